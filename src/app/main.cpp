@@ -1,0 +1,6 @@
+#include "startup/Entry.h"
+
+int main(int argc, char** argv)
+{
+    return kv::RunKalvaro(argc, argv);
+}

@@ -1,0 +1,203 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/SqliteFunctions.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace kv::db {
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+}  // namespace
+
+Database::Database()
+    : m_name(QStringLiteral("kv-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Database::~Database()
+{
+    close();
+    m_db = QSqlDatabase();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+void Database::open(const ConnectionParams& params)
+{
+    close();
+    m_params = params;
+    m_dialect = Dialect(params.backend);
+    if (params.backend == Backend::SQLite)
+        openSqlite();
+    else
+        openServer();
+}
+
+void Database::openSqlite()
+{
+    const QString path = m_params.filePath;
+    if (!m_params.createIfMissing && !QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
+    if (!QSqlDatabase::contains(m_name))
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    else
+        m_db = QSqlDatabase::database(m_name, false);
+    // A URI so that a missing file is never created by accident.
+    QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    uri.setQuery(m_params.createIfMissing ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+    m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=15000"));
+    if (!m_db.open())
+        throw DbError(errorText(m_db.lastError()));
+
+    const QVariant h = m_db.driver()->handle();
+    sqlite3* handle = nullptr;
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        handle = *static_cast<sqlite3* const*>(h.constData());
+    QString error;
+    if (!handle || !registerSqliteFunctions(handle, &error)) {
+        m_db.close();
+        throw DbError(handle ? error : QStringLiteral("Нет доступа к соединению SQLite"));
+    }
+    // SQLite opens lazily: read the schema now so that a file that is not a
+    // database fails here, not at the first query.
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        const QString msg = errorText(q.lastError());
+        q.finish();
+        m_db.close();
+        throw DbError(msg);
+    }
+    q.finish();
+    exec(QStringLiteral("pragma foreign_keys = off"));
+}
+
+void Database::openServer()
+{
+    if (!QSqlDatabase::contains(m_name))
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
+    else
+        m_db = QSqlDatabase::database(m_name, false);
+    m_db.setHostName(m_params.host);
+    m_db.setPort(m_params.port);
+    m_db.setUserName(m_params.user);
+    m_db.setPassword(m_params.password);
+    m_db.setDatabaseName(m_params.database);
+    m_db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1")
+                               .arg(m_params.connectTimeoutSeconds));
+    if (!m_db.open())
+        throw DbError(errorText(m_db.lastError()));
+    exec(QStringLiteral("set names utf8mb4 collate utf8mb4_general_ci"));
+}
+
+void Database::close()
+{
+    if (m_db.isValid() && m_db.isOpen())
+        m_db.close();
+    m_depth = 0;
+}
+
+bool Database::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+bool Database::ping()
+{
+    if (!isOpen())
+        return false;
+    if (!isServer())
+        return true;
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("select 1"));
+}
+
+void Database::reconnect()
+{
+    const ConnectionParams p = m_params;
+    close();
+    open(p);
+}
+
+void Database::exec(const QString& sql)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(sql))
+        throw DbError(errorText(q.lastError()), sql);
+}
+
+void Database::beginTransaction()
+{
+    if (m_depth == 0)
+        exec(isServer() ? QStringLiteral("start transaction") : QStringLiteral("begin immediate"));
+    else
+        exec(QStringLiteral("savepoint kv_%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth <= 0)
+        throw DbError(QStringLiteral("Нет открытой транзакции"));
+    --m_depth;
+    if (m_depth == 0)
+        exec(QStringLiteral("commit"));
+    else
+        exec(QStringLiteral("release savepoint kv_%1").arg(m_depth));
+}
+
+void Database::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    if (m_depth == 0)
+        exec(QStringLiteral("rollback"));
+    else
+    {
+        exec(QStringLiteral("rollback to savepoint kv_%1").arg(m_depth));
+        exec(QStringLiteral("release savepoint kv_%1").arg(m_depth));
+    }
+}
+
+Transaction::Transaction(Database& db) : m_db(db)
+{
+    m_db.beginTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_db.rollback();
+    } catch (...) {
+        // The connection is gone: the server has rolled back already.
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_done = true;
+}
+
+}  // namespace kv::db

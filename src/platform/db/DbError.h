@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace kv::db {
+
+// A statement or connection failure, carrying the database's own message.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message, const QString& sql = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_sql(sql) {}
+
+    // The database's message, as shown to the user.
+    const QString& message() const { return m_message; }
+    // The statement that failed (its text only; values are never part of it).
+    const QString& sql() const { return m_sql; }
+
+private:
+    QString m_message;
+    QString m_sql;
+};
+
+}  // namespace kv::db

@@ -1,0 +1,62 @@
+// Everything that differs between the file database (SQLite) and the server
+// (MariaDB/MySQL): Boolean values, date forms, row limits, column types and
+// the statements that build the schema.
+#pragma once
+
+#include "platform/db/Schema.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace kv::db {
+
+enum class Backend { SQLite, MariaDB };
+
+class Dialect {
+public:
+    explicit Dialect(Backend backend = Backend::SQLite) : m_backend(backend) {}
+
+    Backend backend() const { return m_backend; }
+    // True for the server: the program's InternetServer.
+    bool isServer() const { return m_backend == Backend::MariaDB; }
+
+    // Value of a Boolean parameter: 1/0 on the server, a Boolean on the file.
+    QVariant GetBool(bool b) const;
+    // Reads a Boolean column: the server's 1, the file's true; null is false.
+    bool GetBoolValue(const QVariant& v) const;
+
+    // A value as it goes to the database: dates in the dialect's form, money
+    // exact, Booleans through GetBool.
+    QVariant toDatabase(const QVariant& v) const;
+
+    // Date forms. The text form "dd.MM.yyyy HH:mm:ss" is what both dialects'
+    // conversions read; bind it as a parameter and wrap the marker:
+    //   textToDateTime(":С") gives CDate(:С) or STR_TO_DATE(:С, '%d.%m.%Y %H:%i:%s').
+    static QString dateTimeText(const QDateTime& dt);
+    QString textToDateTime(const QString& expr) const;
+    // The day of a date and time: DateValue(x) or DATE(x).
+    QString dateOf(const QString& expr) const;
+    // " limit n" / " limit n offset m", the same in both dialects here.
+    static QString limit(int count, int offset = 0);
+
+    // Schema statements.
+    QString columnType(const ColumnDef& c) const;
+    QString createTable(const TableDef& t) const;
+    QString addColumn(const QString& table, const ColumnDef& c) const;
+    QString dropColumn(const QString& table, const QString& column) const;
+    // Index names are per table on the server, per database on SQLite: there
+    // the name is the table's and the column's.
+    QString indexName(const QString& table, const QString& column) const;
+    QString createIndex(const QString& table, const QString& column, bool unique = false) const;
+
+    // An insert of a declared row; values follow the columns' kinds.
+    QString insertRow(const TableDef& t, const RowDef& r, QVariantList* values) const;
+    QVariant literalValue(const ColumnDef& c, const QString& literal) const;
+
+private:
+    Backend m_backend;
+};
+
+}  // namespace kv::db

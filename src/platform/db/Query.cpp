@@ -1,0 +1,214 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/DateText.h"
+#include "platform/db/SqlText.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kv::db {
+
+namespace {
+
+QString key(const QString& name)
+{
+    QString n = name.startsWith(u':') ? name.mid(1) : name;
+    return n.toLower();
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+}  // namespace
+
+Query::Query(Database& db) : m_db(db) {}
+
+Query::Query(Database& db, const QString& sql) : m_db(db), m_text(sql) {}
+
+Query& Query::sql(const QString& text)
+{
+    m_text = text;
+    return *this;
+}
+
+Query& Query::add(const QString& line)
+{
+    if (!m_text.isEmpty())
+        m_text += u'\n';
+    m_text += line;
+    return *this;
+}
+
+void Query::clear()
+{
+    m_text.clear();
+    m_params.clear();
+    closeResult();
+}
+
+Query& Query::bind(const QString& name, const QVariant& value)
+{
+    m_params.insert(key(name), value);
+    return *this;
+}
+
+int Query::exec()
+{
+    run(false);
+    return m_rowsAffected;
+}
+
+void Query::open()
+{
+    run(true);
+}
+
+void Query::closeResult()
+{
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_rows.clear();
+    m_row = 0;
+}
+
+void Query::run(bool select)
+{
+    closeResult();
+    const PositionalSql ps = toPositional(m_text, m_db.isServer());
+    QSqlQuery q(m_db.qt());
+    q.setForwardOnly(true);
+    bool ok = false;
+    if (ps.names.isEmpty()) {
+        ok = q.exec(ps.sql);
+    } else {
+        if (!q.prepare(ps.sql))
+            throw DbError(errorText(q.lastError()), m_text);
+        for (const QString& n : ps.names) {
+            const auto it = m_params.constFind(n.toLower());
+            if (it == m_params.constEnd())
+                throw DbError(QStringLiteral("Не задано значение параметра :%1").arg(n), m_text);
+            q.addBindValue(m_db.dialect().toDatabase(*it));
+        }
+        ok = q.exec();
+    }
+    if (!ok)
+        throw DbError(errorText(q.lastError()), m_text);
+
+    if (!select || !q.isSelect()) {
+        m_lastInsertId = q.lastInsertId().toLongLong();
+        m_rowsAffected = q.numRowsAffected();
+        return;
+    }
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        m_fields << rec.fieldName(i);
+        const QString k = rec.fieldName(i).toLower();
+        if (!m_fieldIndex.contains(k))
+            m_fieldIndex.insert(k, i);
+    }
+    while (q.next()) {
+        QList<QVariant> row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row.append(q.value(i));
+        m_rows.append(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw DbError(errorText(q.lastError()), m_text);
+}
+
+bool Query::locate(const QString& field, const QVariant& value)
+{
+    const int c = column(field);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i][c] == value || m_rows[i][c].toString() == value.toString()) {
+            m_row = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Query::hasField(const QString& name) const
+{
+    return m_fieldIndex.contains(name.toLower());
+}
+
+int Query::column(const QString& field) const
+{
+    const auto it = m_fieldIndex.constFind(field.toLower());
+    if (it == m_fieldIndex.constEnd())
+        throw DbError(QStringLiteral("Поле %1 не найдено").arg(field), m_text);
+    return *it;
+}
+
+QVariant Query::value(int c) const
+{
+    if (eof())
+        throw DbError(QStringLiteral("Нет текущей строки"), m_text);
+    return m_rows[m_row][c];
+}
+
+QVariant Query::value(const QString& field) const
+{
+    return value(column(field));
+}
+
+bool Query::isNull(const QString& field) const
+{
+    return value(field).isNull();
+}
+
+QString Query::str(const QString& field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime && !m_db.isServer())
+        return canonicalDateTime(v.toDateTime());
+    return v.toString();
+}
+
+int Query::integer(const QString& field) const
+{
+    return int(int64(field));
+}
+
+qlonglong Query::int64(const QString& field) const
+{
+    const QVariant v = value(field);
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toDouble(&ok);
+    return ok ? qlonglong(d) : 0;
+}
+
+double Query::number(const QString& field) const
+{
+    return value(field).toDouble();
+}
+
+Money Query::money(const QString& field) const
+{
+    return Money::fromVariant(value(field));
+}
+
+QDateTime Query::dateTime(const QString& field) const
+{
+    return parseDateTime(value(field));
+}
+
+bool Query::boolean(const QString& field) const
+{
+    return m_db.dialect().GetBoolValue(value(field));
+}
+
+}  // namespace kv::db

@@ -1,0 +1,102 @@
+// A statement on the program's connection, in the style the windows use:
+// the text (line by line or whole), named parameters, then exec() for a
+// change or open() for a result that is read row by row with fields by name.
+//
+//   Query q(db);
+//   q.add("select ID, Значение from Настройки where User_ID=:User_ID");
+//   q.add("and Параметр=:Параметр");
+//   q.bind("User_ID", userId).bind("Параметр", key);
+//   q.open();
+//   for (; !q.eof(); q.next()) ... q.integer("Значение") ...
+//
+// Parameter names may be Cyrillic; values are always bound, never pasted into
+// the text. The result is read whole when opened, so the connection is free
+// for other statements while it is walked.
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/db/Money.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <type_traits>
+
+namespace kv::db {
+
+class Query {
+public:
+    explicit Query(Database& db);
+    Query(Database& db, const QString& sql);
+
+    // The statement text.
+    Query& sql(const QString& text);
+    Query& add(const QString& line);  // appends a line, as SQL.Add does
+    const QString& text() const { return m_text; }
+    void clear();
+
+    // Named parameters, with or without the leading colon.
+    Query& bind(const QString& name, const QVariant& value);
+    Query& bind(const QString& name, const char* utf8) { return bind(name, QVariant(QString::fromUtf8(utf8))); }
+    template <typename T>
+        requires(!std::is_convertible_v<const T&, const char*> && !std::is_same_v<T, QVariant>)
+    Query& bind(const QString& name, const T& value) { return bind(name, QVariant::fromValue(value)); }
+    Query& bindNull(const QString& name) { return bind(name, QVariant()); }
+
+    // Runs a change; returns the rows affected. Throws DbError.
+    int exec();
+    // Runs a select and reads its rows; the cursor is on the first row.
+    void open();
+    void closeResult();
+
+    // The key of the row just inserted.
+    qlonglong lastInsertId() const { return m_lastInsertId; }
+
+    // Result walking.
+    bool eof() const { return m_row >= m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    void next() { if (m_row < m_rows.size()) ++m_row; }
+    void first() { m_row = 0; }
+    int recordCount() const { return int(m_rows.size()); }
+    int recNo() const { return int(m_row); }
+    void setRecNo(int row) { m_row = row; }
+    // Moves to the first row whose field equals value exactly; false if none.
+    bool locate(const QString& field, const QVariant& value);
+
+    const QStringList& fieldNames() const { return m_fields; }
+    bool hasField(const QString& name) const;
+
+    // Values of the current row. A missing field raises DbError.
+    QVariant value(const QString& field) const;
+    QVariant value(int column) const;
+    bool isNull(const QString& field) const;
+    QString str(const QString& field) const;       // null is ""
+    int integer(const QString& field) const;       // null or not a number is 0
+    qlonglong int64(const QString& field) const;
+    double number(const QString& field) const;     // null is 0
+    Money money(const QString& field) const;       // null is 0
+    QDateTime dateTime(const QString& field) const; // invalid when null
+    bool boolean(const QString& field) const;      // GetBoolValue of the dialect
+
+    Database& database() { return m_db; }
+
+private:
+    int column(const QString& field) const;
+    void run(bool select);
+
+    Database& m_db;
+    QString m_text;
+    QHash<QString, QVariant> m_params;  // keyed by the lower-case name
+    QStringList m_fields;
+    QHash<QString, int> m_fieldIndex;   // lower-case name -> column
+    QList<QList<QVariant>> m_rows;
+    qsizetype m_row = 0;
+    qlonglong m_lastInsertId = 0;
+    int m_rowsAffected = 0;
+};
+
+}  // namespace kv::db

@@ -1,0 +1,59 @@
+// Tables declared as data, in the neutral notation of the schema:
+//
+//   table Константы
+//     Ключ      text(255) key
+//     Значение  memo
+//   row Константы
+//     Ключ = Ver_DB
+//     Значение = 3.0
+//
+// Column types: counter, integer, double, datetime, flag, byte, text(n), memo,
+// money, blob; followed optionally by "default <value>" ("default on" for a
+// flag that starts true) and "key" (the table's key when it has no counter).
+// Row values run to the end of the line; "" is an empty text, null is NULL.
+// '#' starts a comment line.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace kv::db {
+
+enum class ColumnKind { Counter, Integer, Double, DateTime, Flag, Byte, Text, Memo, Money, Blob };
+
+struct ColumnDef {
+    QString name;
+    ColumnKind kind = ColumnKind::Integer;
+    int length = 0;                       // text(n)
+    std::optional<QString> defaultValue;  // neutral: "0", "on", "off", a number
+    bool key = false;
+
+    // Parses "text(50) default on key" and the like; false on an unknown type.
+    static bool parseType(const QString& typeText, ColumnDef* out, QString* error);
+};
+
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;
+    const ColumnDef* column(const QString& name) const;
+};
+
+struct RowDef {
+    QString table;
+    QList<QPair<QString, QString>> values;  // column, neutral literal ("" text, null)
+};
+
+struct SchemaDef {
+    QList<TableDef> tables;
+    QList<RowDef> rows;
+
+    const TableDef* table(const QString& name) const;
+
+    // Throws DbError with the line number on a malformed text.
+    static SchemaDef parse(const QString& text);
+};
+
+}  // namespace kv::db

@@ -1,0 +1,32 @@
+// What the file database (SQLite) adds to every connection, so that it
+// answers like the server and like the statements written for the file side:
+//
+// - text compares without regard to case, Cyrillic included, as the server's
+//   utf8 general_ci does (Ё equals Е, trailing blanks are ignored): the
+//   collation CI of every text column, and lower/upper/like over all letters;
+// - sum()/total() add with compensation, so money sums are kopeck-exact;
+// - the date and helper functions that file-side statements use: Now, Date,
+//   Format, DateValue, CDate, Year, Month, Day, Hour, Minute, Second, Weekday,
+//   DateAdd, DateDiff, DateSerial, Nz, Val, CStr, CInt, CLng, CDbl, Int, Len,
+//   Mid, UCase, LCase, InStr.
+#pragma once
+
+struct sqlite3;
+
+#include <QString>
+
+namespace kv::db {
+
+// Registers the collation and the functions on one open connection.
+// Returns false with a message when SQLite refuses.
+bool registerSqliteFunctions(sqlite3* db, QString* error);
+
+// The comparison behind the collation CI: <0, 0, >0.
+int compareCaseInsensitive(const QString& a, const QString& b);
+// The "like" of the file database: % and _, case-insensitive as above.
+bool likeCaseInsensitive(const QString& pattern, const QString& text, QChar escape = QChar());
+
+// Jet-style Format of a date/time or number ("dd.mm.yyyy  hh:nn", "0.00").
+QString jetFormat(const QString& value, const QString& format);
+
+}  // namespace kv::db

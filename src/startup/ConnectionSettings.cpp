@@ -1,0 +1,183 @@
+#include "startup/ConnectionSettings.h"
+
+#include "platform/ini/IniFile.h"
+#include "startup/StartupFailure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace kv {
+
+namespace {
+
+constexpr char16_t kScrambleKey = 0x4B56;
+
+QString withSlash(QString dir)
+{
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
+}  // namespace
+
+QString UnscrambleConfig(const QString& text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = QChar(char16_t(text[i].unicode() ^ kScrambleKey));
+    return out;
+}
+
+QByteArray EncodeConfigSet(const QStringList& lines)
+{
+    const QString scrambled = UnscrambleConfig(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    QByteArray out;
+    out.reserve(scrambled.size() * 2);
+    for (QChar c : scrambled) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+ConfigEntries ReadConnectionConfig(const QString& programDir)
+{
+    ConfigEntries e;
+    const QDir dir(programDir);
+    const QString setPath = dir.filePath(kConfigSet);
+    if (QFileInfo::exists(setPath)) {
+        QFile f(setPath);
+        const StartupFailure damaged(QStringLiteral("Ошибка"),
+                                     QStringLiteral("Файл настроек подключения \"config.set\" поврежден.\n"
+                                                    "Программа будет закрыта."));
+        if (!f.open(QIODevice::ReadOnly))
+            throw damaged;
+        const QByteArray data = f.readAll();
+        if (data.size() % 2 != 0)
+            throw damaged;
+        QString scrambled(data.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < scrambled.size(); ++i)
+            scrambled[i] = QChar(char16_t(quint8(data[2 * i]) | (quint8(data[2 * i + 1]) << 8)));
+        const QString text = UnscrambleConfig(scrambled);
+        for (QChar c : text)
+            if (c.unicode() < 0x20 && c != u'\r' && c != u'\n' && c != u'\t')
+                throw damaged;
+        QString normal = text;
+        normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QStringList lines = normal.split(u'\n');
+        for (int i = 0; i < 8 && i < lines.size(); ++i)
+            e[i] = lines[i];
+        return e;
+    }
+    const IniFile ini(dir.filePath(kConfigIni));
+    if (!ini.exists())
+        return e;
+    const QString kind = ini.readString(QStringLiteral("Common"), QStringLiteral("Connection"),
+                                        QStringLiteral("standard"));
+    if (kind == u"internet") {
+        e[0] = kind;
+        e[1] = ini.readString(QStringLiteral("Common"), QStringLiteral("HostName"));
+        e[2] = ini.readString(QStringLiteral("Common"), QStringLiteral("UserName"));
+        e[3] = ini.readString(QStringLiteral("Common"), QStringLiteral("Password"));
+        e[4] = ini.readString(QStringLiteral("Common"), QStringLiteral("Database"));
+        e[5] = ini.readString(QStringLiteral("FTP"), QStringLiteral("HostName"));
+        e[6] = ini.readString(QStringLiteral("FTP"), QStringLiteral("UserName"));
+        e[7] = ini.readString(QStringLiteral("FTP"), QStringLiteral("Password"));
+    } else if (kind == u"terminal") {
+        e[0] = kind;
+    } else {
+        e[0] = QStringLiteral("standard");
+        const QString path = ini.readString(QStringLiteral("Common"), QStringLiteral("DataBasePath"));
+        if (!path.isEmpty())
+            e[1] = path;
+    }
+    return e;
+}
+
+ProgramSettings ProgramSettings::read(const QString& programDir)
+{
+    ProgramSettings s;
+    const IniFile ini(QDir(programDir).filePath(kConfigIni));
+    if (!ini.exists())
+        return s;
+    s.defaultServerPassword = ini.readString(QStringLiteral("Defaults"), QStringLiteral("ServerPassword"),
+                                             s.defaultServerPassword);
+    s.serviceHost = ini.readString(QStringLiteral("Service"), QStringLiteral("Host"));
+    return s;
+}
+
+QString ProgramSettings::serviceUrl(const QString& path, const QString& query) const
+{
+    if (serviceHost.isEmpty())
+        return {};
+    QString base = serviceHost;
+    if (!base.contains(QStringLiteral("://")))
+        base.prepend(QStringLiteral("http://"));
+    QUrl url(base);
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    url.setPath(path);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+ConnectionPlan PlanConnection(const ConfigEntries& config, const QString& programDir,
+                              const ProgramSettings& settings)
+{
+    ConnectionPlan plan;
+    const QString progDir = withSlash(QDir(programDir).absolutePath());
+    plan.TerminalMode = config[0] == u"terminal";
+    if (config[0] != u"internet") {
+        plan.InternetServer = false;
+        plan.WorkBase = config[1];
+        if (!plan.WorkBase.isEmpty()) {
+            if (!plan.WorkBase.contains(kDatabaseFileName))
+                plan.WorkBase = withSlash(plan.WorkBase) + kDatabaseFileName;
+            plan.WorkDir = withSlash(QFileInfo(plan.WorkBase).absolutePath());
+        } else {
+            plan.WorkDir = progDir;
+            plan.WorkBase = plan.WorkDir + kDatabaseFileName;
+        }
+        if (!QFileInfo(plan.WorkBase).isFile())
+            throw StartupFailure(QStringLiteral("Ошибка"),
+                                 QStringLiteral("Не найден файл базы данных \"DataBASE.KV\".\n"
+                                                "Программа будет закрыта."));
+        plan.params.backend = db::Backend::SQLite;
+        plan.params.filePath = plan.WorkBase;
+        return plan;
+    }
+
+    plan.InternetServer = true;
+    db::ConnectionParams& p = plan.params;
+    p.backend = db::Backend::MariaDB;
+    const QString host = config[1];
+    const qsizetype colon = host.indexOf(u':');
+    if (colon < 0) {
+        p.host = host;
+        p.port = 3306;
+    } else {
+        p.host = host.left(colon);
+        const QString portText = host.mid(colon + 1, 5);
+        bool ok = false;
+        const int port = portText.trimmed().toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            throw StartupFailure(QStringLiteral("Ошибка"),
+                                 QStringLiteral("Неверный номер порта сервера базы данных: \"%1\".\n"
+                                                "Проверьте настройки подключения в файле \"%2\".\n"
+                                                "Программа будет закрыта.")
+                                     .arg(host.mid(colon + 1), kConfigIni));
+        p.port = port;
+    }
+    p.user = config[2];
+    p.password = config[3].isEmpty() ? settings.defaultServerPassword : config[3];
+    p.database = config[4];
+    plan.WorkDir = progDir;
+    return plan;
+}
+
+}  // namespace kv

@@ -1,0 +1,149 @@
+#include "startup/DesktopStartup.h"
+
+#include "platform/db/Query.h"
+#include "platform/sys/SystemInfo.h"
+#include "startup/OrdersListQuery.h"
+#include "startup/StartupFailure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrlQuery>
+
+namespace kv {
+
+namespace {
+
+QString withSlash(QString dir)
+{
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
+void writeReleaseNotes(const QString& programDir)
+{
+    const QString path = QDir(programDir).filePath(QStringLiteral("Innovations.txt"));
+    const QString notes = BuiltInReleaseNotes();
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        const bool same = QString::fromUtf8(f.readAll()) == notes;
+        f.close();
+        if (same)
+            return;
+    }
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(notes.toUtf8());
+}
+
+// Blanks shipped beside the program are kept read-only so that a document
+// filled from one is never saved over it.
+void protectBlanks(const QString& programDir)
+{
+    const QDir blanks(QDir(programDir).filePath(QStringLiteral("Бланки")));
+    if (!blanks.exists())
+        return;
+    for (const QFileInfo& fi : blanks.entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (!fi.isWritable())
+            continue;
+        QFile::setPermissions(fi.absoluteFilePath(),
+                              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+}  // namespace
+
+QString BuiltInReleaseNotes()
+{
+    QFile f(QStringLiteral(":/startup/Innovations.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+QString ReadDatabaseFormat(db::Database& db)
+{
+    try {
+        db::Query q(db, QStringLiteral("select Значение from Константы where Ключ='Ver_DB'"));
+        q.open();
+        return q.eof() ? QString() : q.str(QStringLiteral("Значение"));
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+int NormaliseVat(db::Database& db, SettingsStore& settings)
+{
+    db::Query q(db, QStringLiteral("select Значение from Константы where Ключ='НДС'"));
+    q.open();
+    if (q.eof())
+        return 20;
+    bool ok = false;
+    const int v = q.str(QStringLiteral("Значение")).trimmed().toInt(&ok);
+    if (!ok)
+        return 20;
+    if (v == 18) {
+        settings.SaveConstantValue(QStringLiteral("НДС"), QStringLiteral("20"));
+        return 20;
+    }
+    return v;
+}
+
+void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& settings,
+                      const SchemaUpgrade& upgrade)
+{
+    env.ProgramDir = withSlash(env.ProgramDir);
+    env.AppDataDir = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    env.CurrentVersion = GetExeFileVersion();
+
+    // Settings and the connection's plan.
+    env.Settings = ProgramSettings::read(env.ProgramDir);
+    env.Config = ReadConnectionConfig(env.ProgramDir);
+    const ConnectionPlan plan = PlanConnection(env.Config, env.ProgramDir, env.Settings);
+    env.InternetServer = plan.InternetServer;
+    env.TerminalMode = plan.TerminalMode;
+    env.WorkBase = plan.InternetServer ? QString() : plan.WorkBase;
+    env.WorkDir = plan.WorkDir;
+
+    // Connect.
+    try {
+        db.open(plan.params);
+    } catch (const db::DbError&) {
+        throw StartupFailure(QStringLiteral("Ошибка"), QStringLiteral("Невозможно подключиться к базе данных."),
+                             QStringLiteral("Невозможно подключиться к базе данных"));
+    }
+
+    env.DocDir = env.WorkDir + QStringLiteral("Файлы/");
+    env.WebDocDir = QStringLiteral("/kv-files/");
+    env.MisDocDir = env.WorkDir + QStringLiteral("Поручения/");
+    env.WebMisDocDir = QStringLiteral("/kv-mission/");
+    env.ActDocDir = env.WorkDir + QStringLiteral("Действия/");
+    env.WebActDocDir = QStringLiteral("/kv-actions/");
+    env.CardDir = env.WorkDir + QStringLiteral("Документы/");
+    env.WebCardDir = QStringLiteral("/kv-docs/");
+    env.Ati = QFileInfo::exists(env.ProgramDir + QStringLiteral("ati.api"));
+
+    // The format gate: only a database of this program's format is opened.
+    if (ReadDatabaseFormat(db) != kDatabaseFormat) {
+        db.close();
+        throw StartupFailure(QStringLiteral("Ошибка"), QStringLiteral("Недопустимый формат базы данных."));
+    }
+
+    env.NDS = NormaliseVat(db, settings);
+
+    if (env.Mode == RunMode::SendMode)
+        return;
+
+    writeReleaseNotes(env.ProgramDir);
+
+    if (upgrade)
+        upgrade(env, db);
+
+    env.OrdersListQuery = BuildOrdersListQuery(env.InternetServer);
+    env.CurBeginDate = env.CurEndDate = QDateTime::currentDateTime();
+    env.LastTracking = QDateTime::currentDateTime().addSecs(-600);
+    protectBlanks(env.ProgramDir);
+}
+
+}  // namespace kv

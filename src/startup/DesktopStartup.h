@@ -1,0 +1,34 @@
+// What the main window does when it is created: read the connection settings,
+// connect, check the database's format, normalise the VAT rate, upgrade the
+// schema and prepare paths and the journal query.
+#pragma once
+
+#include "platform/db/Database.h"
+#include "shell/SettingsStore.h"
+#include "startup/DesktopEnvironment.h"
+
+#include <functional>
+
+namespace kv {
+
+inline const QString kDatabaseFormat = QStringLiteral("3.0");
+
+// The schema upgrade stage; receives the environment and the open connection.
+using SchemaUpgrade = std::function<void(DesktopEnvironment&, db::Database&)>;
+
+// Fills env (Mode and ProgramDir set by the caller) and opens db.
+// Throws StartupFailure for the fatal cases; the connection is closed then.
+void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& settings,
+                      const SchemaUpgrade& upgrade);
+
+// Reads the format mark; "" when the row or the table is missing.
+QString ReadDatabaseFormat(db::Database& db);
+
+// Reads the VAT rate and rewrites 18 as 20; a value that is not a whole
+// number gives 20 and writes nothing.
+int NormaliseVat(db::Database& db, SettingsStore& settings);
+
+// The release notes shipped inside the program.
+QString BuiltInReleaseNotes();
+
+}  // namespace kv

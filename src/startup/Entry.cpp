@@ -1,0 +1,112 @@
+#include "startup/Entry.h"
+
+#include "shell/DesktopUnit.h"
+#include "startup/RunMode.h"
+#include "startup/SplashUnit.h"
+#include "startup/StartupFailure.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+void showUpdateFailure()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Ошибка обновления"),
+                    QStringLiteral("<b>Невозможно обновить программу</b>, так как файл занят другим процессом.<br>"
+                                   "<b>Причина</b>: программа используется другим пользователем.<br><br>"
+                                   "<b>Обновление</b> будет выполнено автоматически при следующем запуске."));
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+void showUpdaterMissing()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ошибка обновления"),
+                    QStringLiteral("<b>Новая версия</b> программы загружена, но <b>программа обновления</b> "
+                                   "не найдена рядом с программой.<br><br>"
+                                   "Программа будет запущена <b>без обновления</b>."));
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}
+
+int fatal(const StartupFailure& f, const ProgramSettings& settings)
+{
+    QMessageBox::critical(nullptr, f.title, f.text);
+    if (!f.supportAbout.isEmpty()) {
+        QString about = f.supportAbout;
+        const QString url = settings.serviceUrl(QStringLiteral("/support/"),
+                                                QStringLiteral("about=") + about.replace(u' ', QStringLiteral("%20")));
+        if (!url.isEmpty())
+            QDesktopServices::openUrl(QUrl(url));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunKalvaro(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kalvaro"));
+    const QString programDir = QApplication::applicationDirPath();
+    const RunMode mode = ParseRunMode(QApplication::arguments().mid(1));
+
+    if (mode == RunMode::SendMode) {
+        auto desktop = std::make_unique<TDesktopForm>();
+        try {
+            desktop->FormCreate(mode, programDir, {});
+        } catch (const StartupFailure& f) {
+            return fatal(f, ProgramSettings::read(programDir));
+        }
+        return 0;
+    }
+
+    if (mode == RunMode::ErrorUpdate) {
+        showUpdateFailure();
+    } else {
+        switch (CheckUpdateHandover(mode, programDir)) {
+        case UpdateHandover::StartUpdater:
+            QProcess::startDetached(QDir(programDir).filePath(kUpdaterFile), {kUpdaterArgument}, programDir);
+            return 0;
+        case UpdateHandover::UpdaterMissing:
+            showUpdaterMissing();
+            break;
+        case UpdateHandover::None:
+            break;
+        }
+    }
+
+    auto* splash = new TSplashForm;
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+    QApplication::setApplicationDisplayName(QStringLiteral("Kalvaro"));
+
+    auto desktop = std::make_unique<TDesktopForm>();
+    try {
+        desktop->FormCreate(mode, programDir, {});
+    } catch (const StartupFailure& f) {
+        splash->close();
+        return fatal(f, ProgramSettings::read(programDir));
+    }
+    QApplication::processEvents();
+    splash->UpPB();
+
+    desktop->showMaximized();
+    splash->Fill();
+    splash->close();
+    desktop->PingTimer->start();
+    return QApplication::exec();
+}
+
+}  // namespace kv

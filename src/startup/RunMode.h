@@ -1,0 +1,32 @@
+// The program's runs, chosen by its first command-line argument.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+enum class RunMode {
+    Interactive,
+    SendMode,     // hidden background run that sends the queued documents
+    ErrorUpdate,  // interactive, after the updater failed to replace the program
+};
+
+// Only the first argument counts, compared exactly; arguments exclude the
+// program's own path.
+RunMode ParseRunMode(const QStringList& arguments);
+
+inline const QString kNewVersionFile = QStringLiteral("Kalvaro.new");
+inline const QString kUpdaterFile = QStringLiteral("Updater");
+inline const QString kUpdaterArgument = QStringLiteral("UpdateKalvaro");
+
+enum class UpdateHandover {
+    None,           // start normally
+    StartUpdater,   // start the updater hidden and end at once
+    UpdaterMissing, // a new version waits but there is nothing to install it
+};
+
+// Whether an interactive start hands over to the updater.
+UpdateHandover CheckUpdateHandover(RunMode mode, const QString& programDir);
+
+}  // namespace kv

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace kv {
+
+// A failure that ends the program before its main window exists: shown in a
+// plain system message box, then the process ends with exit code 0.
+struct StartupFailure : std::exception {
+    StartupFailure(QString t, QString x, QString about = {})
+        : title(std::move(t)), text(std::move(x)), supportAbout(std::move(about)) {}
+    const char* what() const noexcept override { return "startup failure"; }
+
+    QString title;
+    QString text;
+    // When set, the product's support page about this is opened as well.
+    QString supportAbout;
+};
+
+}  // namespace kv

@@ -1,0 +1,193 @@
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+#include "startup/ConnectionSettings.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::db;
+using kv::test::DbTest;
+
+namespace {
+
+void createTable(Database& db, const char* schemaText)
+{
+    const SchemaDef s = SchemaDef::parse(QString::fromUtf8(schemaText));
+    for (const TableDef& t : s.tables)
+        db.exec(db.dialect().createTable(t));
+}
+
+QStringList column(Database& db, const QString& sql, const QString& field)
+{
+    Query q(db, sql);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << q.str(field);
+    return out;
+}
+
+}  // namespace
+
+class DatabaseDialects : public DbTest {};
+KV_INSTANTIATE_DB_TEST(DatabaseDialects);
+
+TEST_P(DatabaseDialects, TextComparesWithoutCaseIncludingCyrillic)
+{
+    createTable(db(), "table Люди\n  ID counter\n  Фамилия text(60)\n  Заметки memo\n");
+    for (const char* name : {"яма", "Ель", "Иванов", "ёж"}) {
+        Query q(db(), "insert into Люди (Фамилия, Заметки) values (:Фамилия, :Фамилия)");
+        q.bind("Фамилия", QString::fromUtf8(name));
+        q.exec();
+    }
+    Query eq(db(), "select Фамилия from Люди where Фамилия=:Ф");
+    eq.bind("Ф", QStringLiteral("ИВАНОВ"));
+    eq.open();
+    ASSERT_EQ(eq.recordCount(), 1);
+    EXPECT_EQ(eq.str("Фамилия"), "Иванов");
+
+    EXPECT_EQ(column(db(), "select Фамилия from Люди where Заметки like '%иван%'", "Фамилия"),
+              QStringList{"Иванов"});
+    EXPECT_EQ(column(db(), "select Фамилия from Люди where Фамилия='ЕЖ'", "Фамилия"), QStringList{"ёж"});
+    EXPECT_EQ(column(db(), "select Фамилия from Люди order by Фамилия", "Фамилия"),
+              QStringList({"ёж", "Ель", "Иванов", "яма"}));
+    EXPECT_EQ(column(db(), "select lower(Фамилия) as L from Люди where ID=3", "L"), QStringList{"иванов"});
+    EXPECT_EQ(column(db(), "select upper(Заметки) as U from Люди where ID=3", "U"), QStringList{"ИВАНОВ"});
+}
+
+TEST_P(DatabaseDialects, MoneySumsAreKopeckExact)
+{
+    createTable(db(), "table Суммы\n  ID counter\n  А money\n  Б money\n");
+    Transaction tx(db());
+    for (int i = 0; i < 1000; ++i) {
+        Query q(db(), "insert into Суммы (А, Б) values (:А, :Б)");
+        q.bind("А", Money::fromKopecks(10));             // 0.10
+        q.bind("Б", Money::fromKopecks(i % 2 ? 1 : 19));  // 0.01 / 0.19
+        q.exec();
+    }
+    tx.commit();
+    Query q(db(), "select sum(А) as СА, sum(Б) as СБ, sum(А)+sum(Б) as Всего from Суммы");
+    q.open();
+    EXPECT_EQ(q.money("СА").kopecks(), 10000);
+    EXPECT_EQ(q.money("СБ").kopecks(), 10000);
+    EXPECT_EQ(q.money("Всего").kopecks(), 20000);
+    // The sums compare equal inside SQL too.
+    Query eqq(db(), "select count(*) as N from Суммы having sum(А)=100 and sum(А)=sum(Б)");
+    eqq.open();
+    EXPECT_EQ(eqq.recordCount(), 1);
+}
+
+TEST_P(DatabaseDialects, BooleansDatesAndNamesRoundTrip)
+{
+    createTable(db(), "table Т\n  ID counter\n  Флаг flag\n  Когда datetime\n  Имя text(20)\n");
+    const QDateTime when(QDate(2024, 1, 5), QTime(10, 30, 15));
+    Query ins(db(), "insert into Т (Флаг, Когда, Имя) values (:Флаг, :Когда, :Имя)");
+    ins.bind("Флаг", db().dialect().GetBool(true)).bind("Когда", when).bind("Имя", QStringLiteral("Ёлка"));
+    ins.exec();
+    EXPECT_EQ(ins.lastInsertId(), 1);
+    ins.bind("Флаг", db().dialect().GetBool(false)).bind("Когда", QVariant()).bind("Имя", QStringLiteral("x"));
+    ins.exec();
+
+    Query q(db(), "select * from Т order by ID");
+    q.open();
+    EXPECT_TRUE(q.boolean("Флаг"));
+    EXPECT_EQ(q.dateTime("Когда"), when);
+    EXPECT_EQ(q.str("Имя"), "Ёлка");
+    q.next();
+    EXPECT_FALSE(q.boolean("Флаг"));
+    EXPECT_FALSE(q.dateTime("Когда").isValid());
+    EXPECT_TRUE(q.isNull("Когда"));
+
+    // The date forms of the dialect read the text form of a date.
+    Query byDate(db(), "select ID from Т where Когда >= " + db().dialect().textToDateTime(":С")
+                           + " and " + db().dialect().dateOf("Когда") + " = "
+                           + db().dialect().dateOf(db().dialect().textToDateTime(":Д")));
+    byDate.bind("С", Dialect::dateTimeText(QDateTime(QDate(2024, 1, 5), QTime(0, 0))));
+    byDate.bind("Д", QStringLiteral("05.01.2024 23:59:59"));
+    byDate.open();
+    EXPECT_EQ(byDate.recordCount(), 1);
+}
+
+TEST_P(DatabaseDialects, TransactionGuardRollsBackUnlessCommitted)
+{
+    createTable(db(), "table Т\n  ID counter\n  Имя text(20)\n");
+    auto count = [&] {
+        Query q(db(), "select count(*) as N from Т");
+        q.open();
+        return q.integer("N");
+    };
+    {
+        Transaction tx(db());
+        db().exec("insert into Т (Имя) values ('a')");
+    }
+    EXPECT_EQ(count(), 0);
+    {
+        Transaction tx(db());
+        db().exec("insert into Т (Имя) values ('a')");
+        {
+            Transaction inner(db());
+            db().exec("insert into Т (Имя) values ('b')");
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+TEST_P(DatabaseDialects, ErrorsCarryTheDatabaseMessage)
+{
+    try {
+        Query q(db(), "select Нет from Константы");
+        q.open();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_EQ(e.sql(), "select Нет from Константы");
+    }
+    Query missing(db(), "select * from Константы where Ключ=:Ключ");
+    EXPECT_THROW(missing.open(), DbError);
+}
+
+TEST(SqliteFile, MissingFileIsNotCreated)
+{
+    kv::test::TempDir dir;
+    Database db;
+    ConnectionParams p;
+    p.filePath = dir.file("DataBASE.KV");
+    EXPECT_THROW(db.open(p), DbError);
+    EXPECT_FALSE(QFile::exists(p.filePath));
+}
+
+TEST(SqliteFile, FileThatIsNotADatabaseFailsAndStaysUnchanged)
+{
+    kv::test::TempDir dir;
+    const QByteArray junk("This is not a database file at all, just some text.\n");
+    dir.write("DataBASE.KV", junk);
+    Database db;
+    ConnectionParams p;
+    p.filePath = dir.file("DataBASE.KV");
+    EXPECT_THROW(db.open(p), DbError);
+    EXPECT_EQ(dir.read("DataBASE.KV"), junk);
+}
+
+TEST(SqliteFile, FileSideFunctions)
+{
+    kv::test::TestDatabase t(Backend::SQLite);
+    auto one = [&](const QString& expr) {
+        Query q(t.db(), "select " + expr + " as V");
+        q.open();
+        return q.str("V");
+    };
+    EXPECT_EQ(one("Format('2024-03-05 09:07:00', \"dd.mm.yyyy  hh:nn\")"), "05.03.2024  09:07");
+    EXPECT_EQ(one("DateValue('05.03.2024 10:11:12')"), "2024-03-05 00:00:00");
+    EXPECT_EQ(one("CDate('05.03.2024 10:11:12')"), "2024-03-05 10:11:12");
+    EXPECT_EQ(one("Year('2024-03-05 10:11:12') * 100 + Month('2024-03-05')"), "202403");
+    EXPECT_EQ(one("DateAdd('d', 30, '2024-02-01 08:00:00')"), "2024-03-02 08:00:00");
+    EXPECT_EQ(one("DateDiff('d', '2024-02-01', '2024-03-02')"), "30");
+    EXPECT_EQ(one("Nz(null, 5)"), "5");
+    EXPECT_EQ(one("Mid('Заказ 123', 7)"), "123");
+    EXPECT_EQ(one("InStr('абв', 'Б')"), "2");
+    EXPECT_EQ(one("Val('12.5 т')"), "12.5");
+    EXPECT_EQ(QDateTime::fromString(one("Now()"), "yyyy-MM-dd HH:mm:ss").date(), QDate::currentDate());
+}

@@ -1,0 +1,44 @@
+#include "platform/db/SqlText.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using kv::db::toPositional;
+
+struct SqlCase {
+    const char* in;
+    const char* out;
+    std::vector<const char*> names;
+    bool server = false;
+};
+
+class NamedParameters : public ::testing::TestWithParam<SqlCase> {};
+
+TEST_P(NamedParameters, AreReplacedOutsideLiterals)
+{
+    const SqlCase& c = GetParam();
+    const auto r = toPositional(QString::fromUtf8(c.in), c.server);
+    EXPECT_EQ(r.sql, QString::fromUtf8(c.out));
+    QStringList names;
+    for (const char* n : c.names)
+        names << QString::fromUtf8(n);
+    EXPECT_EQ(r.names, names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamedParameters,
+    ::testing::Values(
+        SqlCase{"update Настройки set Значение=:Значение where ID=:ID", "update Настройки set Значение=? where ID=?",
+                {"Значение", "ID"}},
+        SqlCase{"values (:Status_ID, :Поле, :Поле)", "values (?, ?, ?)", {"Status_ID", "Поле", "Поле"}},
+        SqlCase{"select ':Нет' as A, \"x:y\" from T where B=:Да", "select ':Нет' as A, \"x:y\" from T where B=?",
+                {"Да"}},
+        SqlCase{"select 'it''s :no' from T where a=:yes", "select 'it''s :no' from T where a=?", {"yes"}},
+        SqlCase{"select STR_TO_DATE('01.02.2024 10:00:00', '%d.%m.%Y %H:%i:%s')",
+                "select STR_TO_DATE('01.02.2024 10:00:00', '%d.%m.%Y %H:%i:%s')", {}},
+        SqlCase{"select 'a\\':b' from t where x=:p", "select 'a\\':b' from t where x=?", {"p"}, true},
+        SqlCase{"select [a:b], `c:d` from t -- :comment\nwhere x=:p /* :c2 */",
+                "select [a:b], `c:d` from t -- :comment\nwhere x=? /* :c2 */", {"p"}},
+        SqlCase{"select a::text, b:c from t", "select a::text, b:c from t", {}},
+        SqlCase{"select 1", "select 1", {}}));

@@ -1,0 +1,183 @@
+#include "platform/db/Query.h"
+#include "startup/DesktopStartup.h"
+#include "startup/StartupFailure.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+using kv::test::DbTest;
+using kv::test::TempDir;
+
+namespace {
+
+// A program folder that points at the test database.
+void pointAt(const kv::test::TestDatabase& t, const TempDir& prog, const QString& password = {})
+{
+    if (t.backend() == db::Backend::SQLite) {
+        prog.write("config.ini", ("[Common]\nConnection=standard\nDataBasePath=" + t.dir().path() + "\n").toUtf8());
+        return;
+    }
+    const db::ConnectionParams& p = t.params();
+    prog.write("config.ini", QStringLiteral("[Common]\nConnection=internet\nHostName=%1:%2\nUserName=%3\n"
+                                            "Password=%4\nDatabase=%5\n")
+                                 .arg(p.host)
+                                 .arg(p.port)
+                                 .arg(p.user, password.isEmpty() ? p.password : password, p.database)
+                                 .toUtf8());
+}
+
+void setConstant(db::Database& db, const QString& key, const QVariant& value)
+{
+    Query q(db, "delete from Константы where Ключ=:К");
+    q.bind("К", key).exec();
+    if (value.isNull())
+        return;
+    Query ins(db, "insert into Константы (Ключ, Значение) values (:К, :З)");
+    ins.bind("К", key).bind("З", value).exec();
+}
+
+QString constant(db::Database& db, const QString& key)
+{
+    Query q(db, "select Значение from Константы where Ключ=:К");
+    q.bind("К", key).open();
+    return q.eof() ? QStringLiteral("<none>") : q.str("Значение");
+}
+
+struct StartRun {
+    DesktopEnvironment env;
+    db::Database db;
+    Session session;
+    SettingsStore settings{db, session};
+    int upgrades = 0;
+
+    void create(const TempDir& prog, RunMode mode = RunMode::Interactive)
+    {
+        env.Mode = mode;
+        env.ProgramDir = prog.path();
+        RunDesktopCreate(env, db, settings, [this](DesktopEnvironment&, db::Database&) { ++upgrades; });
+    }
+};
+
+}  // namespace
+
+class DesktopCreate : public DbTest {};
+KV_INSTANTIATE_DB_TEST(DesktopCreate);
+
+TEST_P(DesktopCreate, ConnectsAndPreparesTheMainWindow)
+{
+    TempDir prog;
+    pointAt(tdb(), prog);
+    StartRun r;
+    r.create(prog);
+    EXPECT_TRUE(r.db.isOpen());
+    EXPECT_EQ(r.env.InternetServer, server());
+    EXPECT_EQ(r.db.isServer(), server());
+    const QString workDir = server() ? prog.path() : tdb().dir().path();
+    EXPECT_EQ(r.env.WorkDir, workDir);
+    EXPECT_EQ(r.env.DocDir, workDir + "Файлы/");
+    EXPECT_EQ(r.env.WebCardDir, "/kv-docs/");
+    EXPECT_EQ(r.env.NDS, 20);
+    EXPECT_EQ(r.upgrades, 1);
+    EXPECT_TRUE(r.env.OrdersListQuery.startsWith("select Заказы.ID, OrderNum"));
+    EXPECT_TRUE(QFile::exists(prog.file("Innovations.txt")));
+    EXPECT_EQ(prog.read("Innovations.txt"), BuiltInReleaseNotes().toUtf8());
+    EXPECT_EQ(r.env.CurrentVersion, KV_VERSION);
+}
+
+TEST_P(DesktopCreate, VatIsNormalised)
+{
+    TempDir prog;
+    pointAt(tdb(), prog);
+    struct Case {
+        QVariant stored;
+        int nds;
+        QString after;
+    };
+    const Case cases[] = {
+        {QStringLiteral("18"), 20, QStringLiteral("20")},
+        {QStringLiteral("10"), 10, QStringLiteral("10")},
+        {QStringLiteral("abc"), 20, QStringLiteral("abc")},
+        {QVariant(), 20, QStringLiteral("<none>")},
+    };
+    for (const Case& c : cases) {
+        setConstant(db(), "НДС", c.stored);
+        StartRun r;
+        r.create(prog);
+        EXPECT_EQ(r.env.NDS, c.nds) << c.stored.toString().toStdString();
+        EXPECT_EQ(constant(db(), "НДС"), c.after);
+    }
+}
+
+TEST_P(DesktopCreate, ForeignFormatIsRefused)
+{
+    TempDir prog;
+    pointAt(tdb(), prog);
+    for (const QVariant& v : {QVariant(QStringLiteral("3.0 ")), QVariant(QStringLiteral("3.01")),
+                              QVariant(QStringLiteral("2.0")), QVariant()}) {
+        setConstant(db(), "Ver_DB", v);
+        StartRun r;
+        try {
+            r.create(prog);
+            FAIL() << "accepted " << v.toString().toStdString();
+        } catch (const StartupFailure& f) {
+            EXPECT_EQ(f.title, "Ошибка");
+            EXPECT_EQ(f.text, "Недопустимый формат базы данных.");
+        }
+        EXPECT_FALSE(r.db.isOpen());
+        EXPECT_EQ(r.upgrades, 0);
+    }
+}
+
+TEST_P(DesktopCreate, SendModeStopsAfterTheChecks)
+{
+    TempDir prog;
+    pointAt(tdb(), prog);
+    StartRun r;
+    r.create(prog, RunMode::SendMode);
+    EXPECT_TRUE(r.db.isOpen());
+    EXPECT_EQ(r.upgrades, 0);
+    EXPECT_TRUE(r.env.OrdersListQuery.isEmpty());
+    EXPECT_FALSE(QFile::exists(prog.file("Innovations.txt")));
+}
+
+TEST_P(DesktopCreate, RefusedConnection)
+{
+    TempDir prog;
+    TempDir data;
+    if (server()) {
+        pointAt(tdb(), prog, QStringLiteral("wrong-password"));
+    } else {
+        data.write("DataBASE.KV", "not a database");
+        prog.write("config.ini", ("[Common]\nDataBasePath=" + data.path() + "\n").toUtf8());
+    }
+    const QByteArray config = prog.read("config.ini");
+    StartRun r;
+    try {
+        r.create(prog);
+        FAIL();
+    } catch (const StartupFailure& f) {
+        EXPECT_EQ(f.text, "Невозможно подключиться к базе данных.");
+        EXPECT_EQ(f.supportAbout, "Невозможно подключиться к базе данных");
+    }
+    EXPECT_EQ(prog.read("config.ini"), config);
+    EXPECT_FALSE(QFile::exists(prog.file("Innovations.txt")));
+    if (!server())
+        EXPECT_EQ(data.read("DataBASE.KV"), QByteArray("not a database"));
+}
+
+TEST(DesktopCreateFile, MissingDatabaseFile)
+{
+    TempDir prog;
+    StartRun r;
+    try {
+        r.create(prog);
+        FAIL();
+    } catch (const StartupFailure& f) {
+        EXPECT_EQ(f.text, "Не найден файл базы данных \"DataBASE.KV\".\nПрограмма будет закрыта.");
+    }
+    EXPECT_FALSE(QFile::exists(prog.file("DataBASE.KV")));
+}

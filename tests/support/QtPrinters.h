@@ -1,0 +1,29 @@
+// Readable Qt values in test failure messages.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+inline void PrintTo(const QDateTime& d, std::ostream* os)
+{
+    *os << d.toString(Qt::ISODate).toStdString();
+}
+
+inline void PrintTo(const QVariant& v, std::ostream* os)
+{
+    *os << v.typeName() << '(' << v.toString().toStdString() << ')';
+}

@@ -1,0 +1,17 @@
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    // A copy of the test program that only waits, for tests that look for
+    // another running copy of a program.
+    if (argc > 1 && QByteArray(argv[1]) == "--kv-idle") {
+        QThread::sleep(10);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
