@@ -49,12 +49,7 @@ void TDesktopForm::FormCreate(RunMode mode, const QString& programDir, const Sch
 
 void TDesktopForm::CheckConnection()
 {
-    if (InternetServer) {
-        if (!ADOConnection1.ping())
-            ADOConnection1.reconnect();
-    } else if (!ADOConnection1.isOpen()) {
-        ADOConnection1.reconnect();
-    }
+    kv::CheckConnection(ADOConnection1);
 }
 
 void TDesktopForm::PingTimerTimer()

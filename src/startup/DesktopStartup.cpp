@@ -62,6 +62,16 @@ QString BuiltInReleaseNotes()
     return QString::fromUtf8(f.readAll());
 }
 
+void CheckConnection(db::Database& db)
+{
+    if (db.isServer()) {
+        if (!db.ping())
+            db.reconnect();
+    } else if (!db.isOpen()) {
+        db.reconnect();
+    }
+}
+
 QString ReadDatabaseFormat(db::Database& db)
 {
     try {

@@ -21,6 +21,11 @@ using SchemaUpgrade = std::function<void(DesktopEnvironment&, db::Database&)>;
 void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& settings,
                       const SchemaUpgrade& upgrade);
 
+// Makes sure the connection is usable before a query: the server is pinged
+// and reconnected when it does not answer; a closed file is opened again.
+// Errors of the reconnect reach the caller.
+void CheckConnection(db::Database& db);
+
 // Reads the format mark; "" when the row or the table is missing.
 QString ReadDatabaseFormat(db::Database& db);
 

@@ -181,3 +181,24 @@ TEST(DesktopCreateFile, MissingDatabaseFile)
     }
     EXPECT_FALSE(QFile::exists(prog.file("DataBASE.KV")));
 }
+
+TEST_P(DesktopCreate, CheckConnectionRestoresALostConnection)
+{
+    TempDir prog;
+    pointAt(tdb(), prog);
+    StartRun r;
+    r.create(prog);
+    if (server()) {
+        // The server drops this session, as after a network failure.
+        Query id(r.db, "select connection_id() as N");
+        id.open();
+        tdb().db().exec(QStringLiteral("kill %1").arg(id.integer("N")));
+        EXPECT_FALSE(r.db.ping());
+    } else {
+        r.db.close();
+    }
+    CheckConnection(r.db);
+    Query q(r.db, "select Значение from Константы where Ключ='Ver_DB'");
+    q.open();
+    EXPECT_EQ(q.str("Значение"), "3.0");
+}
