@@ -41,9 +41,11 @@ public:
 
     // Named parameters, with or without the leading colon.
     Query& bind(const QString& name, const QVariant& value);
+    Query& bind(const QString& name, const QString& text) { return bind(name, QVariant(text)); }
     Query& bind(const QString& name, const char* utf8) { return bind(name, QVariant(QString::fromUtf8(utf8))); }
+    // Anything else QVariant holds (numbers, dates, Money); text goes above.
     template <typename T>
-        requires(!std::is_convertible_v<const T&, const char*> && !std::is_same_v<T, QVariant>)
+        requires(!std::is_convertible_v<const T&, QString> && !std::is_same_v<T, QVariant>)
     Query& bind(const QString& name, const T& value) { return bind(name, QVariant::fromValue(value)); }
     Query& bindNull(const QString& name) { return bind(name, QVariant()); }
 
