@@ -16,6 +16,38 @@ namespace {
 
 // Columns and tables of the current schema that the base does not have yet.
 const char* kCurrentAdditions = R"(
+table UseNow
+  ID                counter
+  Order_ID          integer
+  User_ID           integer
+  Opened            datetime
+
+table Платежи
+  ID                counter
+  ДатаДок           datetime
+  ContractType      integer
+
+table ИспПлатежи
+  ID                counter
+  ДатаДок           datetime
+  ContractType      integer
+
+table Инфо
+  ID                counter
+  Заказ_ID          integer
+  ПозИнфо           text(255)
+
+table Доставлены
+  ID                counter
+  Заказ_ID          integer
+  НомерДокумента    text(255)
+  Комментарий       text(255)
+  Доставлен         flag
+
+table BusyInfo
+  ID                counter
+  Order_ID          integer
+
 table ИспКонтакты
   ID                counter
   Исп_ID            integer
@@ -36,6 +68,17 @@ const Added kAddedColumns[] = {
     {"Пользователи", "ST", "integer default 0"},
     {"Пользователи", "PC", "text(50)"},
     {"Пользователи", "Отдел_ID", "integer default 0"},
+    {"Пользователи", "UserGroup", "text(255)"},
+    {"Пользователи", "OwnClientOrders", "flag"},
+    {"Пользователи", "ClientGroup", "text(255)"},
+    {"Пользователи", "OnlyOwnClients", "flag"},
+    {"Пользователи", "UserFirmList", "text(255)"},
+    {"Пользователи", "ClientLimit", "memo"},
+    {"Пользователи", "PreorderLimit", "flag"},
+    {"Пользователи", "HideContacts", "flag"},
+    {"Пользователи", "Favorites", "memo"},
+    {"Пользователи", "SumMonLimit", "money"},
+    {"Клиенты", "Manager_ID", "integer default 0"},
     {"Заказы", "УПД_ID", "integer default 0"},
     {"Заказы", "SentState", "integer default 0"},
     {"Заказы", "ИспКонтакт_ID", "integer default 1"},
