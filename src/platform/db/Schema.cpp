@@ -38,6 +38,8 @@ bool ColumnDef::parseType(const QString& typeText, ColumnDef* out, QString* erro
             out->key = true;
         } else if (w == u"default" && i + 1 < words.size()) {
             out->defaultValue = words[++i].toLower();
+        } else if (w == u"server" && i + 1 < words.size()) {
+            out->serverType = words[++i].toLower();
         } else {
             *error = QStringLiteral("непонятное слово \"%1\"").arg(words[i]);
             return false;
