@@ -208,7 +208,14 @@ void parseHeader(const QString& text, int line, UpgradeStep* step)
     if (!ok || step->number <= 0)
         parseFail(line, QStringLiteral("неверный номер шага \"%1\"").arg(w[1]));
     const QString kind = w[2];
-    const QString rest = text.section(u' ', 3).trimmed();
+    QString rest = text.section(u' ', 3).trimmed();
+    const qsizetype unless = rest.indexOf(QStringLiteral("unless "));
+    if (unless >= 0) {
+        if (kind != u"probe" && kind != u"download")
+            parseFail(line, QStringLiteral("unless только у шагов probe и download"));
+        splitColumn(rest.mid(unless + 7).trimmed(), line, &step->unlessTable, &step->unlessColumn);
+        rest = rest.left(unless).trimmed();
+    }
     if (kind == u"probe" || kind == u"probe-always") {
         step->kind = kind == u"probe" ? StepKind::Probe : StepKind::ProbeAlways;
         splitColumn(rest, line, &step->probeTable, &step->probeColumn);
@@ -222,11 +229,8 @@ void parseHeader(const QString& text, int line, UpgradeStep* step)
         step->check = rest;
     } else if (kind == u"download") {
         step->kind = StepKind::Download;
-        if (!rest.isEmpty()) {
-            if (!rest.startsWith(QStringLiteral("unless ")))
-                parseFail(line, QStringLiteral("ожидается unless Таблица.Столбец"));
-            splitColumn(rest.mid(7).trimmed(), line, &step->probeTable, &step->probeColumn);
-        }
+        if (!rest.isEmpty())
+            parseFail(line, QStringLiteral("ожидается unless Таблица.Столбец"));
     } else if (kind == u"index") {
         step->kind = StepKind::Index;
     } else {
@@ -324,6 +328,10 @@ public:
         m_fetchFailed = false;
         bool write = false;
         try {
+            if (!s.unlessTable.isEmpty() && probe(s.unlessTable, s.unlessColumn)) {
+                writeCounter(s.number);
+                return;
+            }
             runOps(s.first);
             switch (s.kind) {
             case StepKind::Probe:
@@ -355,12 +363,8 @@ public:
                     runChanges(s.number, s.main);
                 break;
             case StepKind::Download:
-                if (!s.probeTable.isEmpty() && probe(s.probeTable, s.probeColumn)) {
-                    write = true;
-                } else {
-                    runChanges(s.number, s.main);
-                    write = !m_fetchFailed;
-                }
+                runChanges(s.number, s.main);
+                write = !m_fetchFailed;
                 break;
             case StepKind::Index:
                 write = runIndexes(s.main);

@@ -58,7 +58,10 @@ struct UpgradeOp {
 struct UpgradeStep {
     int number = 0;
     StepKind kind = StepKind::Always;
-    QString probeTable, probeColumn;  // Probe, ProbeAlways, Download "unless"
+    QString probeTable, probeColumn;  // Probe, ProbeAlways
+    // "unless T.C": when this probe succeeds, a later step has superseded
+    // this one; it is done (its counter is written) and nothing runs.
+    QString unlessTable, unlessColumn;
     QString check;                    // RowCheck: the select; FileCheck: the file
     QList<UpgradeOp> first;           // before the decider
     QList<UpgradeOp> main;            // the decided part

@@ -389,7 +389,7 @@ Routine FindRoutine(const QString& name)
 
 bool IsReadOnlyFile(const QString& path)
 {
-    return !(QFile::permissions(path) & (QFile::WriteOwner | QFile::WriteUser));
+    return !(QFile::permissions(path) & QFile::WriteOwner);
 }
 
 void SetReadOnly(const QString& path, bool readOnly)

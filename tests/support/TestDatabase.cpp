@@ -112,21 +112,35 @@ db::ConnectionParams serverParams()
     return p;
 }
 
-TestDatabase::TestDatabase(db::Backend backend)
+TestDatabase::TestDatabase(db::Backend backend, Content content)
 {
     if (backend == db::Backend::SQLite) {
         const QString path = m_dir.file(kDatabaseFileName);
+        if (content == Content::Empty) {
+            m_params.backend = backend;
+            m_params.filePath = path;
+            m_params.createIfMissing = true;
+            m_db.open(m_params);
+            m_params.createIfMissing = false;
+            return;
+        }
         QFile::copy(templateFile(), path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         m_params.backend = backend;
         m_params.filePath = path;
     } else {
-        const QString tpl = serverTemplate();
         const QString name = serverPrefix() + QString::number(g_serverCounter.fetchAndAddRelaxed(1));
         db::Database admin;
         admin.open(serverParams());
         admin.exec(QStringLiteral("drop database if exists %1").arg(name));
         admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci").arg(name));
+        m_params = serverParams();
+        m_params.database = name;
+        if (content == Content::Empty) {
+            m_db.open(m_params);
+            return;
+        }
+        const QString tpl = serverTemplate();
         db::Query tables(admin, QStringLiteral("select table_name as T from information_schema.tables "
                                                "where table_schema=:S"));
         tables.bind(QStringLiteral("S"), tpl);
@@ -136,8 +150,6 @@ TestDatabase::TestDatabase(db::Backend backend)
             admin.exec(QStringLiteral("create table %1.`%3` like %2.`%3`").arg(name, tpl, t));
             admin.exec(QStringLiteral("insert into %1.`%3` select * from %2.`%3`").arg(name, tpl, t));
         }
-        m_params = serverParams();
-        m_params.database = name;
     }
     m_db.open(m_params);
 }

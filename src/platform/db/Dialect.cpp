@@ -116,6 +116,8 @@ QString Dialect::columnType(const ColumnDef& c) const
     }
     if (c.key)
         t += server ? QStringLiteral(" not null") : QStringLiteral(" not null primary key");
+    if (c.unique)
+        t += QStringLiteral(" unique");
     return t;
 }
 
