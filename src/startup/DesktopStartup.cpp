@@ -147,8 +147,16 @@ void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& 
 
     writeReleaseNotes(env.ProgramDir);
 
-    if (upgrade)
-        upgrade(env, db);
+    // A failed step stops the start: its message is shown and the program
+    // ends, and the next start goes on from the last step confirmed.
+    if (upgrade) {
+        try {
+            upgrade(env, db);
+        } catch (const StartupFailure&) {
+            db.close();
+            throw;
+        }
+    }
 
     env.OrdersListQuery = BuildOrdersListQuery(env.InternetServer);
     env.CurBeginDate = env.CurEndDate = QDateTime::currentDateTime();

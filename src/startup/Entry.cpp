@@ -2,6 +2,7 @@
 
 #include "shell/DesktopUnit.h"
 #include "startup/RunMode.h"
+#include "startup/SchemaUpgrade.h"
 #include "startup/SplashUnit.h"
 #include "startup/StartupFailure.h"
 
@@ -64,7 +65,7 @@ int RunKalvaro(int argc, char** argv)
     if (mode == RunMode::SendMode) {
         auto desktop = std::make_unique<TDesktopForm>();
         try {
-            desktop->FormCreate(mode, programDir, {});
+            desktop->FormCreate(mode, programDir, &UpgradeDatabaseSchema);
         } catch (const StartupFailure& f) {
             return fatal(f, ProgramSettings::read(programDir));
         }
@@ -94,7 +95,7 @@ int RunKalvaro(int argc, char** argv)
 
     auto desktop = std::make_unique<TDesktopForm>();
     try {
-        desktop->FormCreate(mode, programDir, {});
+        desktop->FormCreate(mode, programDir, &UpgradeDatabaseSchema);
     } catch (const StartupFailure& f) {
         splash->close();
         return fatal(f, ProgramSettings::read(programDir));

@@ -4,6 +4,7 @@
 #include "platform/db/Schema.h"
 #include "startup/ConnectionSettings.h"
 #include "startup/NewDatabase.h"
+#include "startup/SchemaUpgrade.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -14,107 +15,20 @@ namespace kv::test {
 
 namespace {
 
-// Columns and tables of the current schema that the base does not have yet.
-const char* kCurrentAdditions = R"(
-table UseNow
-  ID                counter
-  Order_ID          integer
-  User_ID           integer
-  Opened            datetime
-
-table Платежи
-  ID                counter
-  ДатаДок           datetime
-  ContractType      integer
-
-table ИспПлатежи
-  ID                counter
-  ДатаДок           datetime
-  ContractType      integer
-
-table Инфо
-  ID                counter
-  Заказ_ID          integer
-  ПозИнфо           text(255)
-
-table Доставлены
-  ID                counter
-  Заказ_ID          integer
-  НомерДокумента    text(255)
-  Комментарий       text(255)
-  Доставлен         flag
-
-table BusyInfo
-  ID                counter
-  Order_ID          integer
-
-table ИспКонтакты
-  ID                counter
-  Исп_ID            integer
-  ФИО               text(60)
-  Телефон           text(255)
-  Активно           flag default on
-)";
-
-struct Added {
-    const char* table;
-    const char* column;
-    const char* type;
-};
-
-const Added kAddedColumns[] = {
-    {"Протокол", "User_ID", "integer"},
-    {"Протокол", "Описание", "memo"},
-    {"Пользователи", "ST", "integer default 0"},
-    {"Пользователи", "PC", "text(50)"},
-    {"Пользователи", "Отдел_ID", "integer default 0"},
-    {"Пользователи", "UserGroup", "text(255)"},
-    {"Пользователи", "OwnClientOrders", "flag"},
-    {"Пользователи", "ClientGroup", "text(255)"},
-    {"Пользователи", "OnlyOwnClients", "flag"},
-    {"Пользователи", "UserFirmList", "text(255)"},
-    {"Пользователи", "ClientLimit", "memo"},
-    {"Пользователи", "PreorderLimit", "flag"},
-    {"Пользователи", "HideContacts", "flag"},
-    {"Пользователи", "Favorites", "memo"},
-    {"Пользователи", "SumMonLimit", "money"},
-    {"Клиенты", "Manager_ID", "integer default 0"},
-    {"Заказы", "УПД_ID", "integer default 0"},
-    {"Заказы", "SentState", "integer default 0"},
-    {"Заказы", "ИспКонтакт_ID", "integer default 1"},
-    {"Заказы", "OrderNum", "integer"},
-    {"Заказы", "Состояние_ID", "integer default 0"},
-    {"Заказы", "CltNum", "text(50)"},
-    {"Заказы", "CloseOrder", "flag"},
-    {"Клиенты", "CltDayForDoc", "integer default 0"},
-    {"Исполнители", "WrkDayForDoc", "integer default 0"},
-    {"Оплата", "WrkNal", "integer default 0"},
-    {"Оплата", "Валюта_ID", "integer default 1"},
-    {"Оплата", "ВалютаКлт", "money"},
-    {"Оплата", "ВалютаИсп", "money"},
-    {"Оплата", "BonusSum", "money"},
-    {"Оплата", "BonusPayment", "flag"},
-    {"Оплата", "BonusPayDate", "datetime"},
-    {"Оплата", "SubSum", "money"},
-    {"Оплата", "Insurance", "money"},
-};
-
+// The current schema: a new database as the tool makes it, brought up to date
+// by every upgrade step. The steps need a program folder and a data folder;
+// scratch ones serve, and no web service is set, so nothing is fetched.
 void buildCurrentSchema(db::Database& db)
 {
     AdminAccount admin;
     admin.login = kAdminLogin;
     admin.password = kAdminPassword;
     CreateBaseDatabase(db, admin);
-    const db::SchemaDef extra = db::SchemaDef::parse(QString::fromUtf8(kCurrentAdditions));
-    CreateTables(db, extra);
-    db.exec(QStringLiteral("insert into ИспКонтакты (ID, Исп_ID, ФИО, Активно) values (1, -1, '', 0)"));
-    for (const Added& a : kAddedColumns) {
-        db::ColumnDef c;
-        c.name = QString::fromUtf8(a.column);
-        QString error;
-        db::ColumnDef::parseType(QString::fromUtf8(a.type), &c, &error);
-        db.exec(db.dialect().addColumn(QString::fromUtf8(a.table), c));
-    }
+    TempDir folders;
+    SchemaUpgradeOptions options;
+    options.programDir = folders.path();
+    options.workDir = folders.path();
+    RunSchemaUpgrade(db, options);
 }
 
 QString templateFile()
@@ -198,21 +112,35 @@ db::ConnectionParams serverParams()
     return p;
 }
 
-TestDatabase::TestDatabase(db::Backend backend)
+TestDatabase::TestDatabase(db::Backend backend, Content content)
 {
     if (backend == db::Backend::SQLite) {
         const QString path = m_dir.file(kDatabaseFileName);
+        if (content == Content::Empty) {
+            m_params.backend = backend;
+            m_params.filePath = path;
+            m_params.createIfMissing = true;
+            m_db.open(m_params);
+            m_params.createIfMissing = false;
+            return;
+        }
         QFile::copy(templateFile(), path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         m_params.backend = backend;
         m_params.filePath = path;
     } else {
-        const QString tpl = serverTemplate();
         const QString name = serverPrefix() + QString::number(g_serverCounter.fetchAndAddRelaxed(1));
         db::Database admin;
         admin.open(serverParams());
         admin.exec(QStringLiteral("drop database if exists %1").arg(name));
         admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci").arg(name));
+        m_params = serverParams();
+        m_params.database = name;
+        if (content == Content::Empty) {
+            m_db.open(m_params);
+            return;
+        }
+        const QString tpl = serverTemplate();
         db::Query tables(admin, QStringLiteral("select table_name as T from information_schema.tables "
                                                "where table_schema=:S"));
         tables.bind(QStringLiteral("S"), tpl);
@@ -222,8 +150,6 @@ TestDatabase::TestDatabase(db::Backend backend)
             admin.exec(QStringLiteral("create table %1.`%3` like %2.`%3`").arg(name, tpl, t));
             admin.exec(QStringLiteral("insert into %1.`%3` select * from %2.`%3`").arg(name, tpl, t));
         }
-        m_params = serverParams();
-        m_params.database = name;
     }
     m_db.open(m_params);
 }

@@ -25,7 +25,10 @@ db::ConnectionParams serverParams();
 
 class TestDatabase {
 public:
-    explicit TestDatabase(db::Backend backend);
+    // Current: a copy of the current schema with its rows. Empty: a database
+    // without any table (for building a new one).
+    enum class Content { Current, Empty };
+    explicit TestDatabase(db::Backend backend, Content content = Content::Current);
     ~TestDatabase();
 
     db::Database& db() { return m_db; }

@@ -78,11 +78,18 @@ QString Dialect::limit(int count, int offset)
     return QStringLiteral(" limit %1").arg(count);
 }
 
+QString Dialect::quoteName(const QString& name) const
+{
+    return isServer() ? u'`' + name + u'`' : name;
+}
+
 QString Dialect::columnType(const ColumnDef& c) const
 {
     QString t;
     const bool server = isServer();
-    switch (c.kind) {
+    if (server && !c.serverType.isEmpty() && c.kind != ColumnKind::Counter) {
+        t = c.serverType;
+    } else switch (c.kind) {
     case ColumnKind::Counter:
         return server ? QStringLiteral("int(11) not null auto_increment")
                       : QStringLiteral("integer primary key autoincrement");
@@ -109,6 +116,8 @@ QString Dialect::columnType(const ColumnDef& c) const
     }
     if (c.key)
         t += server ? QStringLiteral(" not null") : QStringLiteral(" not null primary key");
+    if (c.unique)
+        t += QStringLiteral(" unique");
     return t;
 }
 
@@ -117,27 +126,56 @@ QString Dialect::createTable(const TableDef& t) const
     QStringList parts;
     QString key;
     for (const ColumnDef& c : t.columns) {
-        parts << c.name + u' ' + columnType(c);
+        parts << quoteName(c.name) + u' ' + columnType(c);
         if (c.kind == ColumnKind::Counter || c.key)
             key = c.name;
     }
     if (isServer()) {
         if (!key.isEmpty())
-            parts << QStringLiteral("primary key (%1)").arg(key);
+            parts << QStringLiteral("primary key (%1)").arg(quoteName(key));
         return QStringLiteral("create table %1 (%2) character set utf8mb4 collate utf8mb4_general_ci")
-            .arg(t.name, parts.join(QStringLiteral(", ")));
+            .arg(quoteName(t.name), parts.join(QStringLiteral(", ")));
     }
     return QStringLiteral("create table %1 (%2)").arg(t.name, parts.join(QStringLiteral(", ")));
 }
 
+QString Dialect::createStepTable(const TableDef& t) const
+{
+    TableDef full{t.name, {}};
+    ColumnDef id;
+    id.name = QStringLiteral("ID");
+    id.kind = ColumnKind::Counter;
+    full.columns << id << t.columns;
+    QString sql = createTable(full);
+    if (isServer())
+        sql.replace(QStringLiteral("primary key (`ID`))"),
+                    QStringLiteral("primary key (`ID`), INDEX Auto_Increment_Key (`ID`))"));
+    return sql;
+}
+
 QString Dialect::addColumn(const QString& table, const ColumnDef& c) const
 {
-    return QStringLiteral("alter table %1 add column %2 %3").arg(table, c.name, columnType(c));
+    return QStringLiteral("alter table %1 add column %2 %3").arg(quoteName(table), quoteName(c.name), columnType(c));
 }
 
 QString Dialect::dropColumn(const QString& table, const QString& column) const
 {
-    return QStringLiteral("alter table %1 drop column %2").arg(table, column);
+    return QStringLiteral("alter table %1 drop column %2").arg(quoteName(table), quoteName(column));
+}
+
+QString Dialect::changeColumn(const QString& table, const ColumnDef& c) const
+{
+    if (!isServer())
+        return {};
+    return QStringLiteral("alter table %1 change column %2 %2 %3").arg(quoteName(table), quoteName(c.name), columnType(c));
+}
+
+QString Dialect::renameColumn(const QString& table, const QString& from, const ColumnDef& to) const
+{
+    if (!isServer())
+        return {};
+    return QStringLiteral("alter table %1 change column %2 %3 %4")
+        .arg(quoteName(table), quoteName(from), quoteName(to.name), columnType(to));
 }
 
 QString Dialect::indexName(const QString& table, const QString& column) const
@@ -148,7 +186,8 @@ QString Dialect::indexName(const QString& table, const QString& column) const
 QString Dialect::createIndex(const QString& table, const QString& column, bool unique) const
 {
     return QStringLiteral("create %1index %2 on %3(%4)")
-        .arg(unique ? QStringLiteral("unique ") : QString(), indexName(table, column), table, column);
+        .arg(unique ? QStringLiteral("unique ") : QString(), quoteName(indexName(table, column)),
+             quoteName(table), quoteName(column));
 }
 
 QVariant Dialect::literalValue(const ColumnDef& c, const QString& literal) const
@@ -190,12 +229,12 @@ QString Dialect::insertRow(const TableDef& t, const RowDef& r, QVariantList* val
         const ColumnDef* c = t.column(name);
         if (!c)
             throw DbError(QStringLiteral("В таблице %1 нет столбца %2").arg(t.name, name));
-        cols << c->name;
+        cols << quoteName(c->name);
         marks << QStringLiteral("?");
         values->append(literalValue(*c, literal));
     }
     return QStringLiteral("insert into %1 (%2) values (%3)")
-        .arg(t.name, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        .arg(quoteName(t.name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
 }  // namespace kv::db

@@ -41,11 +41,22 @@ public:
     // " limit n" / " limit n offset m", the same in both dialects here.
     static QString limit(int count, int offset = 0);
 
-    // Schema statements.
+    // Schema statements. Names are quoted on the server, where some of them
+    // (Load) are reserved words.
+    QString quoteName(const QString& name) const;
     QString columnType(const ColumnDef& c) const;
     QString createTable(const TableDef& t) const;
+    // A table made by an upgrade step: the counter ID first; on the server it
+    // carries the extra index Auto_Increment_Key as well.
+    QString createStepTable(const TableDef& t) const;
     QString addColumn(const QString& table, const ColumnDef& c) const;
     QString dropColumn(const QString& table, const QString& column) const;
+    // A change of a column's type. SQLite keeps a type affinity per column
+    // and stores any value in any column, so there is nothing to change:
+    // the result is empty and the caller runs nothing.
+    QString changeColumn(const QString& table, const ColumnDef& c) const;
+    // Server only: a column renamed with its new type; empty on SQLite.
+    QString renameColumn(const QString& table, const QString& from, const ColumnDef& to) const;
     // Index names are per table on the server, per database on SQLite: there
     // the name is the table's and the column's.
     QString indexName(const QString& table, const QString& column) const;

@@ -36,8 +36,12 @@ bool ColumnDef::parseType(const QString& typeText, ColumnDef* out, QString* erro
         const QString w = words[i].toLower();
         if (w == u"key") {
             out->key = true;
+        } else if (w == u"unique") {
+            out->unique = true;
         } else if (w == u"default" && i + 1 < words.size()) {
             out->defaultValue = words[++i].toLower();
+        } else if (w == u"server" && i + 1 < words.size()) {
+            out->serverType = words[++i].toLower();
         } else {
             *error = QStringLiteral("непонятное слово \"%1\"").arg(words[i]);
             return false;

@@ -9,7 +9,10 @@
 //
 // Column types: counter, integer, double, datetime, flag, byte, text(n), memo,
 // money, blob; followed optionally by "default <value>" ("default on" for a
-// flag that starts true) and "key" (the table's key when it has no counter).
+// flag that starts true), "key" (the table's key when it has no counter),
+// "unique" (no two rows share a value; the server names the key after the
+// column) and "server <type>" (the server's own spelling where it differs from the
+// mapping, such as "byte server tinyint(1)").
 // Row values run to the end of the line; "" is an empty text, null is NULL.
 // '#' starts a comment line.
 #pragma once
@@ -30,6 +33,8 @@ struct ColumnDef {
     int length = 0;                       // text(n)
     std::optional<QString> defaultValue;  // neutral: "0", "on", "off", a number
     bool key = false;
+    bool unique = false;
+    QString serverType;                   // the server's spelling, when given
 
     // Parses "text(50) default on key" and the like; false on an unknown type.
     static bool parseType(const QString& typeText, ColumnDef* out, QString* error);

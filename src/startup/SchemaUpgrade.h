@@ -1,0 +1,133 @@
+// The schema upgrade: the numbered steps (schema/upgrade.steps) that bring a
+// database of format "3.0" up to date, run at every start right after the
+// format check. Each data folder keeps the number of the last step confirmed
+// in its properties.ini (section Common, DatabaseStructure for a file,
+// WebDatabaseStructure for a server); only the steps above it run.
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
+#include "startup/ConnectionSettings.h"
+#include "startup/DesktopEnvironment.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+namespace kv {
+
+// ---- The step table -------------------------------------------------------
+
+enum class StepKind { Probe, ProbeAlways, Always, RowCheck, FileCheck, Download, Index };
+
+struct UpgradeOp {
+    enum Type {
+        Add, Create, Change, Rename, Drop, Index, Unique, Sql, Copy, Guard,
+        Fetch, Replace, Updater, Foreign, CopyFile, Code
+    };
+    enum class Only { Both, File, Server };
+
+    Type type = Sql;
+    Only only = Only::Both;
+    QString table;
+    QStringList columns;     // Index: the columns; Rename: the old name
+    db::ColumnDef column;    // Add, Change, Rename (the new name and type)
+    db::TableDef tableDef;   // Create
+    QString text;            // Sql: the statement; Code: the routine's name
+    // Copy: the source key, the copied keys and the granted keys.
+    QString source;
+    QStringList targets;
+    QStringList granted;
+    bool reading = false;
+    bool perProfile = false;
+    // Fetch, Replace, Updater, Foreign: the path on the web service and the
+    // file beside the program; CopyFile: source and target files.
+    QString url;
+    QString file;
+    QString sourceFile;
+    bool readOnly = false;
+    bool ifMissing = false;
+    bool replace = false;    // CopyFile
+    bool passOver = false;   // Index: a failure is passed over
+    int line = 0;
+};
+
+struct UpgradeStep {
+    int number = 0;
+    StepKind kind = StepKind::Always;
+    QString probeTable, probeColumn;  // Probe, ProbeAlways
+    // "unless T.C": when this probe succeeds, a later step has superseded
+    // this one; it is done (its counter is written) and nothing runs.
+    QString unlessTable, unlessColumn;
+    QString check;                    // RowCheck: the select; FileCheck: the file
+    QList<UpgradeOp> first;           // before the decider
+    QList<UpgradeOp> main;            // the decided part
+    QList<UpgradeOp> always;          // ProbeAlways: in any case
+};
+
+// Parses a step table; throws db::DbError naming the line on a malformed text.
+QList<UpgradeStep> ParseUpgradeSteps(const QString& text);
+// The steps shipped with the program, numbered 1 to LastUpgradeStep().
+const QList<UpgradeStep>& UpgradeSteps();
+int LastUpgradeStep();
+
+// ---- The runner ------------------------------------------------------------
+
+// A step that stopped the upgrade: its number and the message to show.
+class SchemaUpgradeError : public std::runtime_error {
+public:
+    SchemaUpgradeError(int step, QString message, QString sql = {})
+        : std::runtime_error(message.toStdString()), m_step(step), m_message(std::move(message)),
+          m_sql(std::move(sql)) {}
+    int step() const { return m_step; }  // 0: before any step (the lock)
+    const QString& message() const { return m_message; }
+    const QString& sql() const { return m_sql; }
+
+private:
+    int m_step;
+    QString m_message;
+    QString m_sql;
+};
+
+struct SchemaUpgradeOptions {
+    QString programDir;          // blanks and auxiliary files beside the program
+    QString workDir;             // the data folder: properties.ini and the lock
+    ProgramSettings settings;    // the web service that files are fetched from
+    // How long to wait for another workstation's upgrade of the same
+    // database (or data folder) to end.
+    int lockTimeoutSeconds = 300;
+    // Test seams: called once the lock is held, and before each step runs.
+    std::function<void()> onLocked;
+    std::function<void(int step)> beforeStep;
+    // Replaces the shipped step table (tests).
+    const QList<UpgradeStep>* steps = nullptr;
+};
+
+struct SchemaUpgradeResult {
+    int counterRead = 0;
+    int counter = 0;                 // the counter after this start
+    QList<int> counterWrites;        // steps that wrote the counter
+    QList<int> stepsChanged;         // steps whose operations ran
+    QStringList fetched;             // files saved from the web service
+};
+
+// The key of the counter in properties.ini for this kind of database.
+QString UpgradeCounterKey(bool server);
+// The counter of a data folder (0 when the file or the key is missing).
+int ReadUpgradeCounter(const QString& workDir, bool server);
+
+// Runs the steps above the counter. Two upgrades of one database never run
+// at once: the server holds a named lock of the database, the file database
+// a lock file in its folder. Throws SchemaUpgradeError when a step fails (the
+// steps after it do not run; the counter keeps its last value) or the lock
+// cannot be had in time.
+SchemaUpgradeResult RunSchemaUpgrade(db::Database& db, const SchemaUpgradeOptions& options);
+
+// The upgrade stage of the main window's creation: runs the upgrade for the
+// environment and turns a failure into a StartupFailure that names the step.
+void UpgradeDatabaseSchema(DesktopEnvironment& env, db::Database& db);
+
+}  // namespace kv

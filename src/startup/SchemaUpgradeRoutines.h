@@ -1,0 +1,32 @@
+// The irregular operations of the upgrade steps, written in code beside the
+// step table and named there by "code NAME".
+#pragma once
+
+#include "platform/db/Database.h"
+#include "startup/SchemaUpgrade.h"
+
+#include <QString>
+
+namespace kv::upgrade {
+
+struct Context {
+    db::Database& db;
+    const SchemaUpgradeOptions& options;
+    int counterRead = 0;  // the counter read at this start
+    int step = 0;
+
+    bool server() const { return db.isServer(); }
+    // A file beside the program, by its path relative to the program folder.
+    QString programFile(const QString& relative) const;
+};
+
+using Routine = void (*)(Context&);
+
+// The routine of that name, or nullptr.
+Routine FindRoutine(const QString& name);
+
+// Whether the file carries no write permission (the read-only attribute).
+bool IsReadOnlyFile(const QString& path);
+void SetReadOnly(const QString& path, bool readOnly);
+
+}  // namespace kv::upgrade

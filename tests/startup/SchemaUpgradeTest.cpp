@@ -1,0 +1,716 @@
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "startup/DesktopStartup.h"
+#include "startup/NewDatabase.h"
+#include "startup/SchemaUpgrade.h"
+#include "startup/StartupFailure.h"
+#include "support/FakeHttpServer.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace kv;
+using kv::db::Query;
+using kv::test::DbTest;
+using kv::test::FakeHttpServer;
+using kv::test::TempDir;
+using kv::test::TestDatabase;
+
+namespace {
+
+// A program folder and a data folder for one workstation.
+struct Workstation {
+    TempDir prog;
+    TempDir data;
+
+    SchemaUpgradeOptions options(const QString& host = {}) const
+    {
+        SchemaUpgradeOptions o;
+        o.programDir = prog.path();
+        o.workDir = data.path();
+        o.settings.serviceHost = host;
+        return o;
+    }
+    void setCounter(bool server, int n) const
+    {
+        IniFile(data.file("properties.ini")).writeInteger("Common", UpgradeCounterKey(server), n);
+    }
+    int counter(bool server) const { return ReadUpgradeCounter(data.path(), server); }
+};
+
+// The shipped steps whose numbers are listed.
+QList<UpgradeStep> onlySteps(std::initializer_list<int> numbers)
+{
+    QList<UpgradeStep> out;
+    for (const UpgradeStep& s : UpgradeSteps())
+        if (std::find(numbers.begin(), numbers.end(), s.number) != numbers.end())
+            out << s;
+    return out;
+}
+
+QList<UpgradeStep> stepsUpTo(int last)
+{
+    return UpgradeSteps().mid(0, last);
+}
+
+// Everything a step could change: tables, columns, indexes and rows.
+QString snapshot(db::Database& db)
+{
+    QStringList out;
+    QStringList tables;
+    if (db.isServer()) {
+        Query c(db, "select table_name as T, column_name as C, column_type as Y, column_default as D "
+                    "from information_schema.columns where table_schema=database() order by table_name, ordinal_position");
+        c.open();
+        for (; !c.eof(); c.next())
+            out << c.str("T") + "." + c.str("C") + " " + c.str("Y") + " " + c.str("D");
+        Query i(db, "select table_name as T, index_name as I, column_name as C from information_schema.statistics "
+                    "where table_schema=database() order by table_name, index_name, seq_in_index");
+        i.open();
+        for (; !i.eof(); i.next())
+            out << "index " + i.str("T") + " " + i.str("I") + " " + i.str("C");
+        Query t(db, "select table_name as T from information_schema.tables where table_schema=database() "
+                    "order by table_name");
+        t.open();
+        for (; !t.eof(); t.next())
+            tables << t.str("T");
+    } else {
+        Query m(db, "select type, name, sql from sqlite_master where name<>'sqlite_sequence' order by type, name");
+        m.open();
+        for (; !m.eof(); m.next()) {
+            out << m.str("type") + " " + m.str("name") + " " + m.str("sql");
+            if (m.str("type") == "table")
+                tables << m.str("name");
+        }
+    }
+    for (const QString& t : tables) {
+        Query r(db, QStringLiteral("select * from %1 order by 1").arg(db.dialect().quoteName(t)));
+        r.open();
+        for (; !r.eof(); r.next()) {
+            QStringList cells;
+            for (int c = 0; c < r.fieldNames().size(); ++c)
+                cells << r.value(c).toString();
+            out << t + ": " + cells.join('|');
+        }
+    }
+    return out.join('\n');
+}
+
+bool hasColumn(db::Database& db, const QString& table, const QString& column)
+{
+    try {
+        Query(db, QStringLiteral("select %1 from %2 where ID=1").arg(column, table)).open();
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+int count(db::Database& db, const QString& sql)
+{
+    Query q(db, sql);
+    q.open();
+    return q.integer(q.fieldNames().first());
+}
+
+void dropColumn(db::Database& db, const QString& table, const QString& column)
+{
+    db.exec(db.dialect().dropColumn(table, column));
+}
+
+void dropIndex(db::Database& db, const QString& table, const QString& column, bool unique = false)
+{
+    const QString name = unique ? QStringLiteral("ID") : db.dialect().indexName(table, column);
+    if (db.isServer())
+        db.exec(QStringLiteral("drop index `%1` on `%2`").arg(name, table));
+    else
+        db.exec(QStringLiteral("drop index %1").arg(name));
+}
+
+class NewDatabaseUpgrade : public ::testing::TestWithParam<db::Backend> {
+protected:
+    void SetUp() override
+    {
+        m_tdb = std::make_unique<TestDatabase>(GetParam(), TestDatabase::Content::Empty);
+        AdminAccount admin;
+        admin.password = QStringLiteral("Пароль-1");
+        CreateBaseDatabase(db(), admin);
+    }
+    db::Database& db() { return m_tdb->db(); }
+    TestDatabase& tdb() { return *m_tdb; }
+    bool server() const { return GetParam() == db::Backend::MariaDB; }
+
+private:
+    std::unique_ptr<TestDatabase> m_tdb;
+};
+KV_INSTANTIATE_DB_TEST(NewDatabaseUpgrade);
+
+class SchemaUpgradeRun : public DbTest {};
+KV_INSTANTIATE_DB_TEST(SchemaUpgradeRun);
+
+}  // namespace
+
+// ---- The step table ----------------------------------------------------------
+
+TEST(UpgradeStepTable, HoldsEveryStepInOrder)
+{
+    const QList<UpgradeStep>& steps = UpgradeSteps();
+    ASSERT_EQ(steps.size(), 207);
+    EXPECT_EQ(LastUpgradeStep(), 207);
+    for (int i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i].number, i + 1);
+    EXPECT_EQ(steps[0].kind, StepKind::Probe);
+    EXPECT_EQ(steps[0].probeTable, "Заказы");
+    EXPECT_EQ(steps[0].probeColumn, "УПД_ID");
+    EXPECT_EQ(steps[123].kind, StepKind::Index);
+    EXPECT_EQ(steps[87].kind, StepKind::ProbeAlways);
+    EXPECT_EQ(steps[87].always.size(), 1);
+    EXPECT_EQ(steps[107].first.size(), 1);  // step 108 fetches before its probe
+    const UpgradeOp& polisy = steps[153].main.first();
+    EXPECT_EQ(polisy.type, UpgradeOp::Create);
+    EXPECT_EQ(polisy.tableDef.columns.size(), 41);
+}
+
+TEST(UpgradeStepTable, MalformedTextNamesItsLine)
+{
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"step 1 probe Т.C\n  add Т.C integer\nstep 3 always\n", "строка 3"},
+        {"step 1 wobble\n", "строка 1"},
+        {"step 1 always\n  add Т integer\n", "строка 2"},
+        {"step 1 always\n  code nothingLikeThis\n", "строка 2"},
+        {"step 1 always\n  add Т.C quux\n", "строка 2"},
+        {"  sql select 1\n", "строка 1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseUpgradeSteps(QString::fromUtf8(c.text));
+            ADD_FAILURE() << c.text;
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.line))) << e.message().toStdString();
+        }
+    }
+}
+
+// ---- A new database ------------------------------------------------------------
+
+TEST_P(NewDatabaseUpgrade, RunsEveryStepThenASecondStartOnlyConfirms)
+{
+    Workstation ws;
+    const SchemaUpgradeResult first = RunSchemaUpgrade(db(), ws.options());
+    EXPECT_EQ(first.counterRead, 0);
+    // Step 207 made its change in this start; its probe confirms it next time.
+    EXPECT_EQ(first.counter, 206);
+    EXPECT_EQ(ws.counter(server()), 206);
+    EXPECT_TRUE(first.stepsChanged.contains(207));
+    EXPECT_TRUE(first.stepsChanged.contains(1));
+    EXPECT_TRUE(first.fetched.isEmpty());
+
+    // What the steps made.
+    for (const auto& [t, c] : {std::pair{"Клиенты", "FaceType"}, {"Протокол", "Описание"}, {"Заказы", "OrderNum"},
+                               {"SendTask", "Done"}, {"Полисы", "ClaimAddInfo"}, {"Фирмы", "Requisites"}})
+        EXPECT_TRUE(hasColumn(db(), t, c)) << t << "." << c;
+    EXPECT_FALSE(hasColumn(db(), "Протокол", "Логин"));
+    EXPECT_FALSE(hasColumn(db(), "Фирмы", "GOGP"));
+    EXPECT_EQ(count(db(), "select count(*) from Валюты"), 3);
+    EXPECT_EQ(count(db(), "select count(*) from Состояния"), 4);
+    EXPECT_EQ(count(db(), "select count(*) from Формулы where ID like 'Profit%'"), 16);
+    EXPECT_EQ(count(db(), "select count(*) from SMS where ServicePass='PD_PRESET'"), 3);
+    EXPECT_EQ(count(db(), "select count(*) from SMS where FromName='_DEBT_'"), 1);
+    EXPECT_EQ(count(db(), "select ID from SMS where ServiceLogin='PAY_COND'"), 2);  // after the gateway row
+    EXPECT_EQ(count(db(), "select count(*) from ИспКонтакты where ID=1 and Исп_ID=-1"), 1);
+    // Granted (a new database's administrator holds every right already, so
+    // the profile has a second row of it: the step inserts it unconditionally).
+    EXPECT_EQ(count(db(), "select count(*) from Полномочия where Status_ID=1 and Поле='ACCESS_EDITOR_STATE' "
+                          "and Изменение=0"), 0);
+    EXPECT_EQ(count(db(), "select count(*) from ИнфоПозиции where ИнфоКод like '%РЕКВИЗИТЫ$'"), 2);
+    Query firm(db(), "select Requisites, SinglePayment from Фирмы where ID=1");
+    firm.open();
+    EXPECT_EQ(firm.str("Requisites"), "11001111");
+    EXPECT_EQ(firm.str("SinglePayment"), "Оплата по счету № $СЧЕТ$ за транспортные услуги");
+    EXPECT_TRUE(QFileInfo::exists(ws.prog.file("Договоры.ini")));
+    EXPECT_TRUE(QFileInfo::exists(ws.prog.file("Бланки/Подпись.txt")));
+
+    const QString made = snapshot(db());
+    const SchemaUpgradeResult second = RunSchemaUpgrade(db(), ws.options());
+    EXPECT_EQ(second.counterRead, 206);
+    EXPECT_EQ(second.counterWrites, QList<int>{207});
+    EXPECT_TRUE(second.stepsChanged.isEmpty());
+    EXPECT_EQ(ws.counter(server()), 207);
+    EXPECT_EQ(snapshot(db()), made);
+
+    const SchemaUpgradeResult third = RunSchemaUpgrade(db(), ws.options());
+    EXPECT_TRUE(third.counterWrites.isEmpty());
+    EXPECT_TRUE(third.stepsChanged.isEmpty());
+}
+
+TEST_P(NewDatabaseUpgrade, AFailingStatementStopsTheStartAndTheNextResumes)
+{
+    // Step 77 creates Отделы, then fails to add a column that is already there.
+    db::ColumnDef c;
+    c.name = "Отдел_ID";
+    db().exec(db().dialect().addColumn("Пользователи", c));
+    Workstation ws;
+    std::vector<int> ran;
+    SchemaUpgradeOptions o = ws.options();
+    o.beforeStep = [&](int n) { ran.push_back(n); };
+    try {
+        RunSchemaUpgrade(db(), o);
+        FAIL() << "the upgrade went through";
+    } catch (const SchemaUpgradeError& e) {
+        EXPECT_EQ(e.step(), 77);
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_EQ(ran.back(), 77);
+    EXPECT_EQ(ws.counter(server()), 72);  // steps 73 to 76 made their change and wrote nothing
+    EXPECT_FALSE(hasColumn(db(), "MISSION", "ID"));
+
+    // The main window's stage names the step (the same failure again).
+    db().exec("drop table Отделы");
+    DesktopEnvironment env;
+    env.ProgramDir = ws.prog.path();
+    env.WorkDir = ws.data.path();
+    try {
+        UpgradeDatabaseSchema(env, db());
+        FAIL();
+    } catch (const StartupFailure& f) {
+        EXPECT_EQ(f.title, "Ошибка");
+        EXPECT_TRUE(f.text.contains("шаг 77")) << f.text.toStdString();
+    }
+}
+
+TEST_P(NewDatabaseUpgrade, ResumesAfterTheFailedStep)
+{
+    // The next start goes on after the last counter written; step 77 made
+    // its table before it failed, so its probe now confirms it.
+    db::ColumnDef c;
+    c.name = "Отдел_ID";
+    db().exec(db().dialect().addColumn("Пользователи", c));
+    Workstation ws;
+    EXPECT_THROW(RunSchemaUpgrade(db(), ws.options()), SchemaUpgradeError);
+    SchemaUpgradeOptions o = ws.options();
+    std::vector<int> ran;
+    o.beforeStep = [&](int n) { ran.push_back(n); };
+    const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(r.counterRead, 72);
+    EXPECT_EQ(ran.front(), 73);
+    EXPECT_TRUE(r.counterWrites.contains(77));
+    EXPECT_FALSE(r.stepsChanged.contains(77));
+    EXPECT_TRUE(hasColumn(db(), "MISSION", "ID"));
+    EXPECT_EQ(r.counter, 206);
+}
+
+TEST_P(NewDatabaseUpgrade, OwnFirmRequisitesComeFromTheTwoFlags)
+{
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    const QList<UpgradeStep> before = stepsUpTo(74);
+    o.steps = &before;
+    RunSchemaUpgrade(db(), o);
+    db().exec("insert into Фирмы (Firm) values ('Вторая')");
+    Query u(db(), "update Фирмы set GOGP=:A, GZPL=:B where ID=1");
+    u.bind("A", db().dialect().GetBool(true)).bind("B", db().dialect().GetBool(false)).exec();
+    const QList<UpgradeStep> step75 = onlySteps({75});
+    o.steps = &step75;
+    RunSchemaUpgrade(db(), o);
+    Query q(db(), "select ID, Requisites from Фирмы order by ID");
+    q.open();
+    EXPECT_EQ(q.str("Requisites"), "11101111");
+    q.next();
+    EXPECT_EQ(q.str("Requisites"), "11001111");
+    EXPECT_FALSE(hasColumn(db(), "Фирмы", "GOGP"));
+    EXPECT_FALSE(hasColumn(db(), "Фирмы", "GZPL"));
+}
+
+TEST_P(NewDatabaseUpgrade, PerformerContactPlaceholderAndOrders)
+{
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    const QList<UpgradeStep> before = stepsUpTo(33);
+    o.steps = &before;
+    RunSchemaUpgrade(db(), o);
+    db().exec("insert into Заказы (Клиент_ID) values (1)");
+    db().exec("insert into Заказы (Клиент_ID) values (2)");
+    const QList<UpgradeStep> step34 = onlySteps({34});
+    o.steps = &step34;
+    const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
+    EXPECT_TRUE(r.counterWrites.isEmpty());
+    EXPECT_EQ(count(db(), "select count(*) from ИспКонтакты"), 1);
+    EXPECT_EQ(count(db(), "select count(*) from Заказы where ИспКонтакт_ID=1"), 2);
+    Query c(db(), "select ID, Исп_ID, ФИО, Активно from ИспКонтакты");
+    c.open();
+    EXPECT_EQ(c.integer("ID"), 1);
+    EXPECT_EQ(c.integer("Исп_ID"), -1);
+    EXPECT_FALSE(c.boolean("Активно"));
+}
+
+// ---- A current database ------------------------------------------------------------
+
+TEST_P(SchemaUpgradeRun, ANewCounterOnACurrentDatabaseChangesNothing)
+{
+    Workstation ws;
+    const QString before = snapshot(db());
+    const SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
+    EXPECT_EQ(r.counter, 207);
+    EXPECT_TRUE(snapshot(db()) == before);
+    // Probes, checks and index lists confirm themselves.
+    for (int n : {1, 2, 11, 14, 48, 124, 128, 206, 207})
+        EXPECT_TRUE(r.counterWrites.contains(n)) << n;
+    // Without a web service nothing is fetched and the downloads stay open.
+    for (int n : {60, 65, 102, 148, 149, 152})
+        EXPECT_FALSE(r.counterWrites.contains(n)) << n;
+    EXPECT_TRUE(r.counterWrites.contains(59));  // its newer blank belongs to step 64
+    EXPECT_TRUE(r.fetched.isEmpty());
+}
+
+TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
+{
+    Workstation ws;
+    // The last step's change is missing: it is made, the counter stays.
+    for (const char* c : {"FaceType", "Passport", "Birthdate"})
+        dropColumn(db(), "Клиенты", c);
+    ws.setCounter(server(), 206);
+    SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
+    EXPECT_EQ(r.stepsChanged, QList<int>{207});
+    EXPECT_TRUE(r.counterWrites.isEmpty());
+    EXPECT_EQ(ws.counter(server()), 206);
+    EXPECT_TRUE(hasColumn(db(), "Клиенты", "FaceType"));
+    r = RunSchemaUpgrade(db(), ws.options());
+    EXPECT_EQ(r.counterWrites, QList<int>{207});
+    EXPECT_TRUE(r.stepsChanged.isEmpty());
+
+    // In the middle: a later step of the same start moves the counter past it.
+    dropColumn(db(), "Протокол", "Описание");
+    ws.setCounter(server(), 183);
+    r = RunSchemaUpgrade(db(), ws.options());
+    EXPECT_TRUE(r.stepsChanged.contains(184));
+    EXPECT_FALSE(r.counterWrites.contains(184));
+    EXPECT_TRUE(r.counterWrites.contains(185));
+    EXPECT_EQ(r.counter, 207);
+    EXPECT_TRUE(hasColumn(db(), "Протокол", "Описание"));
+}
+
+TEST_P(SchemaUpgradeRun, AnIndexStepWritesItsCounterAtTheNextStart)
+{
+    dropIndex(db(), "ТС", "Наименование");
+    dropIndex(db(), "ТС", "Активно");
+    if (server())
+        dropIndex(db(), "ФиксТарифы", "ID", true);
+    dropIndex(db(), "ФиксТарифы", "ФиксТариф");
+    dropIndex(db(), "ФиксТарифы", "Активно");
+    if (server())
+        dropIndex(db(), "Фирмы", "ID", true);
+    dropIndex(db(), "Фирмы", "Firm");
+    dropIndex(db(), "Фирмы", "Active");
+    const QString before = snapshot(db());
+
+    Workstation ws;
+    ws.setCounter(server(), 127);
+    SchemaUpgradeOptions o = ws.options();
+    const QList<UpgradeStep> upTo128 = stepsUpTo(128);
+    o.steps = &upTo128;
+    SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(r.stepsChanged, QList<int>{128});
+    EXPECT_TRUE(r.counterWrites.isEmpty());
+    EXPECT_NE(snapshot(db()), before);
+    r = RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(r.counterWrites, QList<int>{128});
+}
+
+TEST_P(SchemaUpgradeRun, SendModeRunsNoStep)
+{
+    // The main window's creation stops before the upgrade in the send run.
+    TempDir prog;
+    if (server()) {
+        const db::ConnectionParams& p = tdb().params();
+        prog.write("config.ini", QStringLiteral("[Common]\nConnection=internet\nHostName=%1:%2\nUserName=%3\n"
+                                                "Password=%4\nDatabase=%5\n")
+                                     .arg(p.host)
+                                     .arg(p.port)
+                                     .arg(p.user, p.password, p.database)
+                                     .toUtf8());
+    } else {
+        prog.write("config.ini", ("[Common]\nConnection=standard\nDataBasePath=" + tdb().dir().path() + "\n").toUtf8());
+    }
+    DesktopEnvironment env;
+    env.Mode = RunMode::SendMode;
+    env.ProgramDir = prog.path();
+    db::Database db2;
+    Session session;
+    SettingsStore settings(db2, session);
+    RunDesktopCreate(env, db2, settings, &UpgradeDatabaseSchema);
+    EXPECT_FALSE(QFileInfo::exists(env.WorkDir + "properties.ini"));
+    EXPECT_FALSE(QFileInfo::exists(env.WorkDir + "upgrade.lock"));
+
+    env = DesktopEnvironment();
+    env.ProgramDir = prog.path();
+    db::Database db3;
+    SettingsStore settings3(db3, session);
+    RunDesktopCreate(env, db3, settings3, &UpgradeDatabaseSchema);
+    EXPECT_EQ(ReadUpgradeCounter(env.WorkDir, server()), 207);
+}
+
+TEST_P(SchemaUpgradeRun, RightsCopiesAndDuplicates)
+{
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    auto run = [&](const QList<UpgradeStep>& steps) {
+        ws.setCounter(server(), steps.first().number - 1);
+        o.steps = &steps;
+        return RunSchemaUpgrade(db(), o);
+    };
+    // Step 48: the new key exists already: confirmed, nothing copied.
+    const QList<UpgradeStep> step48 = onlySteps({48});
+    const int before = count(db(), "select count(*) from Полномочия");
+    EXPECT_EQ(run(step48).counterWrites, QList<int>{48});
+    EXPECT_EQ(count(db(), "select count(*) from Полномочия"), before);
+    // Without the new key and its source nothing is inserted and nothing written.
+    db().exec("delete from Полномочия where Поле='ACCESS_PAID_EDIT' or Поле='ACCESS_INVOICE_EDIT'");
+    EXPECT_TRUE(run(step48).counterWrites.isEmpty());
+    EXPECT_EQ(count(db(), "select count(*) from Полномочия where Поле='ACCESS_PAID_EDIT'"), 0);
+    // With the source: copied with its value of Изменение.
+    db().exec("insert into Статусы (Название) values ('Диспетчер')");
+    Query ins(db(), "insert into Полномочия (Status_ID, Поле, Изменение) values (:S, 'ACCESS_INVOICE_EDIT', :I)");
+    ins.bind("S", 2).bind("I", db().dialect().GetBool(false)).exec();
+    EXPECT_TRUE(run(step48).counterWrites.isEmpty());
+    Query copied(db(), "select Status_ID, Изменение from Полномочия where Поле='ACCESS_PAID_EDIT'");
+    copied.open();
+    ASSERT_EQ(copied.recordCount(), 1);
+    EXPECT_EQ(copied.integer("Status_ID"), 2);
+    EXPECT_FALSE(copied.boolean("Изменение"));
+
+    // Step 56: of three rows of a key only the last survives; single rows stay.
+    for (int i = 0; i < 2; ++i)
+        db().exec("insert into Полномочия (Status_ID, Поле, Изменение) values (2, 'ACCESS_PAID_EDIT', 1)");
+    Query last(db(), "select max(ID) as M from Полномочия");
+    last.open();
+    const int lastId = last.integer("M");
+    const int fieldState = count(db(), "select count(*) from Полномочия where Поле='FIELD_STATE'");
+    const QList<UpgradeStep> step56 = onlySteps({56});
+    run(step56);
+    Query kept(db(), "select ID from Полномочия where Поле='ACCESS_PAID_EDIT' and Status_ID=2");
+    kept.open();
+    ASSERT_EQ(kept.recordCount(), 1);
+    EXPECT_EQ(kept.integer("ID"), lastId);
+    EXPECT_EQ(count(db(), "select count(*) from Полномочия where Поле='FIELD_STATE'"), fieldState);
+}
+
+TEST_P(SchemaUpgradeRun, CapacityAndPalletsBecomeNumbers)
+{
+    db().exec("insert into Авто (Марка, ГП, КЕ) values ('А', 12.5, 0)");
+    db().exec("insert into Авто (Марка, ГП, КЕ) values ('Б', 0, 33)");
+    if (!server())  // SQLite keeps a text that does not read as a number
+        db().exec("insert into Авто (Марка, ГП, КЕ) values ('В', 'пять', 'шесть')");
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    const QList<UpgradeStep> steps = onlySteps({78, 165});
+    o.steps = &steps;
+    RunSchemaUpgrade(db(), o);
+    Query q(db(), "select Марка, ГП, КЕ from Авто where ID>1 order by ID");
+    q.open();
+    EXPECT_DOUBLE_EQ(q.number("ГП"), 12.5);
+    EXPECT_TRUE(q.isNull("КЕ"));
+    q.next();
+    EXPECT_TRUE(q.isNull("ГП"));
+    EXPECT_EQ(q.integer("КЕ"), 33);
+    if (!server()) {
+        q.next();
+        EXPECT_TRUE(q.isNull("ГП"));
+        EXPECT_TRUE(q.isNull("КЕ"));
+    }
+}
+
+// ---- Files ------------------------------------------------------------------------
+
+TEST_P(SchemaUpgradeRun, FileStepsFetchFromTheWebService)
+{
+    FakeHttpServer web;
+    web.serve("/update/blank/TN2021.xls", "TN 2021");
+    web.serve("/update/blank/SF2021_07.xls", "SF 2021");
+    web.serve("/update/blank/SF2021_07_P.xls", "SF 2021 print");
+    web.serve("/update/blank/Debt.doc", "debt letter");
+    web.serve("/update/blank/WayList6S.xls", "way list 6S");
+    Workstation ws;
+    QDir(ws.prog.path()).mkpath("Бланки");
+    SchemaUpgradeOptions o = ws.options(web.host());
+    // Each run below starts with the counter just before its step.
+    auto only = [&](const QList<UpgradeStep>& steps) {
+        ws.setCounter(server(), steps.first().number - 1);
+        o.steps = &steps;
+    };
+
+    // A missing blank is fetched and made read-only; the counter waits for a
+    // start that finds it.
+    const QList<UpgradeStep> step147 = onlySteps({147});
+    only(step147);
+    SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(r.fetched, QStringList{"Бланки/ТН.xls"});
+    EXPECT_TRUE(r.counterWrites.isEmpty());
+    EXPECT_EQ(ws.prog.read("Бланки/ТН.xls"), QByteArray("TN 2021"));
+    EXPECT_FALSE(QFile::permissions(ws.prog.file("Бланки/ТН.xls")) & QFile::WriteOwner);
+    ws.setCounter(server(), 146);
+    EXPECT_EQ(RunSchemaUpgrade(db(), o).counterWrites, QList<int>{147});
+
+    // Fetch and replace: a read-only copy is replaced and stays read-only.
+    QFile::setPermissions(ws.prog.file("Бланки/ТН.xls"), QFile::ReadOwner);
+    web.serve("/update/blank/TN2021.xls", "TN 2021 corrected");
+    const QList<UpgradeStep> step148 = onlySteps({148});
+    only(step148);
+    EXPECT_EQ(RunSchemaUpgrade(db(), o).counterWrites, QList<int>{148});
+    EXPECT_EQ(ws.prog.read("Бланки/ТН.xls"), QByteArray("TN 2021 corrected"));
+    EXPECT_FALSE(QFile::permissions(ws.prog.file("Бланки/ТН.xls")) & QFile::WriteOwner);
+
+    // A failed fetch leaves the file as it was and writes no counter.
+    ws.prog.write("Бланки/УПД.xls", "old UPD");
+    const QList<UpgradeStep> step65 = onlySteps({65});
+    only(step65);
+    r = RunSchemaUpgrade(db(), o);
+    EXPECT_TRUE(r.counterWrites.isEmpty());
+    EXPECT_EQ(ws.prog.read("Бланки/УПД.xls"), QByteArray("old UPD"));
+
+    // Only the missing files; not read-only; the counter in any case.
+    ws.prog.write("Бланки/Сч-ф.xls", "mine");
+    const QList<UpgradeStep> step166 = onlySteps({166});
+    only(step166);
+    r = RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(r.fetched, QStringList{"Бланки/Сч-ф_печать.xls"});
+    EXPECT_EQ(ws.prog.read("Бланки/Сч-ф.xls"), QByteArray("mine"));
+    EXPECT_TRUE(QFile::permissions(ws.prog.file("Бланки/Сч-ф_печать.xls")) & QFile::WriteOwner);
+    EXPECT_EQ(r.counterWrites, QList<int>{166});
+
+    // A plain fetch does not overwrite a read-only copy; the step goes on.
+    ws.prog.write("Бланки/ПутевойЛист_6С.xls", "kept");
+    QFile::setPermissions(ws.prog.file("Бланки/ПутевойЛист_6С.xls"), QFile::ReadOwner);
+    const QList<UpgradeStep> step79 = onlySteps({79});
+    only(step79);
+    EXPECT_EQ(RunSchemaUpgrade(db(), o).counterWrites, QList<int>{79});
+    EXPECT_EQ(ws.prog.read("Бланки/ПутевойЛист_6С.xls"), QByteArray("kept"));
+
+    // The debt letter blank is fetched; its template row exists already.
+    const QList<UpgradeStep> step136 = onlySteps({136});
+    only(step136);
+    RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(ws.prog.read("Бланки/Долг.doc"), QByteArray("debt letter"));
+    EXPECT_EQ(count(db(), "select count(*) from SMS where FromName='_DEBT_'"), 1);
+
+    // Programs of the other platform are never asked for.
+    const QList<UpgradeStep> foreign = onlySteps({92, 152, 153});
+    only(foreign);
+    r = RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(r.counterWrites, QList<int>{153});
+    for (const QString& path : web.requests())
+        EXPECT_FALSE(path.endsWith(".exe") || path.endsWith(".dll")) << path.toStdString();
+}
+
+TEST_P(SchemaUpgradeRun, WithoutAWebServiceNothingIsFetched)
+{
+    FakeHttpServer web;
+    web.serve("/update/blank/TN2021.xls", "TN 2021");
+    Workstation ws;
+    QDir(ws.prog.path()).mkpath("Бланки");
+    ws.prog.write("Бланки/ТН.xls", "old");
+    SchemaUpgradeOptions o = ws.options();  // no host
+    const QList<UpgradeStep> steps = onlySteps({147, 148, 149, 158});
+    o.steps = &steps;
+    const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
+    EXPECT_TRUE(r.fetched.isEmpty());
+    EXPECT_TRUE(web.requests().isEmpty());
+    EXPECT_EQ(ws.prog.read("Бланки/ТН.xls"), QByteArray("old"));
+    EXPECT_EQ(r.counterWrites, (QList<int>{147, 158}));
+}
+
+TEST_P(SchemaUpgradeRun, FileStoreSettingsSurviveANewWorkstation)
+{
+    Workstation ws;
+    const QByteArray config = "[Common]\nConnection=internet\n[FTP]\nHostName=files.local\nUserName=kv\nPassword=secret\n";
+    ws.prog.write("config.ini", config);
+    SchemaUpgradeOptions o = ws.options();
+    const QList<UpgradeStep> step66 = onlySteps({66});
+    o.steps = &step66;
+    // A workstation that never ran the upgrade keeps its settings.
+    EXPECT_EQ(RunSchemaUpgrade(db(), o).counterWrites, QList<int>{66});
+    EXPECT_EQ(ws.prog.read("config.ini"), config);
+    // One upgrading from an older step has them emptied (server only).
+    ws.setCounter(server(), 65);
+    RunSchemaUpgrade(db(), o);
+    const IniFile ini(ws.prog.file("config.ini"));
+    EXPECT_EQ(ini.readString("FTP", "HostName"), server() ? "" : "files.local");
+    EXPECT_EQ(ini.readString("FTP", "Password"), server() ? "" : "secret");
+    EXPECT_EQ(ini.readString("Common", "Connection"), "internet");
+}
+
+// ---- Two workstations ---------------------------------------------------------------
+
+TEST_P(SchemaUpgradeRun, ASecondUpgradeWaitsForTheFirst)
+{
+    Workstation ws;
+    Workstation other;
+    bool refused = false;
+    SchemaUpgradeOptions o = ws.options();
+    o.onLocked = [&] {
+        // While this upgrade holds the lock, another one gives up at once.
+        auto db2 = tdb().openSecond();
+        SchemaUpgradeOptions o2 = (server() ? other : ws).options();
+        o2.lockTimeoutSeconds = 0;
+        bool ran = false;
+        o2.beforeStep = [&](int) { ran = true; };
+        try {
+            RunSchemaUpgrade(*db2, o2);
+        } catch (const SchemaUpgradeError& e) {
+            refused = e.step() == 0 && e.message().contains("другом рабочем месте");
+        }
+        EXPECT_FALSE(ran);
+    };
+    RunSchemaUpgrade(db(), o);
+    EXPECT_TRUE(refused);
+    // Once it is over, the other one goes through.
+    auto db2 = tdb().openSecond();
+    EXPECT_NO_THROW(RunSchemaUpgrade(*db2, (server() ? other : ws).options()));
+}
+
+TEST_P(SchemaUpgradeRun, TwoUpgradesAtOnceRunOneAfterTheOther)
+{
+    // A file database shares its data folder, and with it the counter; each
+    // server workstation keeps its own.
+    Workstation a, b;
+    const Workstation& bFolders = server() ? b : a;
+    QMutex mutex;
+    QList<QPair<char, int>> events;
+    int bChanged = -1;
+    auto runIn = [&](char who, const Workstation& w, int* changed) {
+        return QThread::create([&, who, changed, options = w.options()]() mutable {
+            options.beforeStep = [&](int n) {
+                QMutexLocker l(&mutex);
+                events << qMakePair(who, n);
+            };
+            auto db2 = tdb().openSecond();
+            const SchemaUpgradeResult r = RunSchemaUpgrade(*db2, options);
+            if (changed)
+                *changed = int(r.stepsChanged.size());
+        });
+    };
+    QThread* ta = runIn('a', a, nullptr);
+    QThread* tb = runIn('b', bFolders, &bChanged);
+    ta->start();
+    tb->start();
+    ta->wait();
+    tb->wait();
+    delete ta;
+    delete tb;
+    // The steps of one upgrade never interleave with the other's.
+    int switches = 0;
+    for (int i = 1; i < events.size(); ++i)
+        if (events[i].first != events[i - 1].first)
+            ++switches;
+    EXPECT_LE(switches, 1);
+    EXPECT_GE(bChanged, 0);
+}
