@@ -339,18 +339,20 @@ void TDesktopForm::AddNewWindowButton(int WindowNumber, int IconIndex, const QSt
     m_newWindow = true;
     try {
         WindowBar->addButton(WindowNumber, WindowCaption, IconIndex);
-        for (TChildForm* c : ChildWindows()) {
-            if (c->Tag == WindowNumber && c->SubWindow() && !c->m_closing) {
-                c->SubWindow()->show();
-                m_mdi->setActiveSubWindow(c->SubWindow());
-            }
-        }
-        SetActive(WindowNumber);
-        VisualUpdate();
     } catch (...) {
         // A failed button never leaves the program disabled.
     }
     setEnabled(true);
+    // The window appears and becomes the active one (a disabled frame
+    // activates nothing, so this comes after the enabling).
+    for (TChildForm* c : ChildWindows()) {
+        if (c->Tag == WindowNumber && c->SubWindow() && !c->m_closing) {
+            c->SubWindow()->show();
+            m_mdi->setActiveSubWindow(c->SubWindow());
+        }
+    }
+    SetActive(WindowNumber);
+    VisualUpdate();
 }
 
 void TDesktopForm::settleActiveChild()
@@ -359,6 +361,8 @@ void TDesktopForm::settleActiveChild()
     if (!active || !active->SubWindow())
         return;
     QMdiSubWindow* sub = active->SubWindow();
+    // The free area as it is now that the window bar has its new button.
+    m_workArea->layout()->activate();
     if (active != MDI_OrdersListForm) {
         if (AutoMaximized->isChecked() || MaxWinState) {
             sub->showMaximized();
@@ -436,6 +440,7 @@ void TDesktopForm::VisualUpdate()
     TChildForm* journal = MDI_OrdersListForm;
     if (!journal || !journal->SubWindow())
         return;
+    m_workArea->layout()->activate();
     journal->SubWindow()->setGeometry(QRect(QPoint(0, 0), m_mdi->viewport()->size()));
 }
 

@@ -96,6 +96,7 @@ QToolButton* TWindowBar::addButton(int number, const QString& caption, int iconI
     b->setCursor(Qt::PointingHandCursor);
     m_group->addButton(b);
     m_layout->addWidget(b);
+    b->show();
     m_buttons.insert(number, b);
     connect(b, &QToolButton::clicked, this, [this, number] { Q_EMIT buttonClicked(number); });
     updateGeometry();

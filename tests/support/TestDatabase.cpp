@@ -22,6 +22,20 @@ table ИспКонтакты
   ФИО               text(60)
   Телефон           text(255)
   Активно           flag default on
+
+table Платежи
+  ID                counter
+  ПлатДок           integer
+  Клиент_ID         integer
+  НомерДок          integer
+  ДатаДок           datetime
+
+table ИспПлатежи
+  ID                counter
+  ПлатДок           integer
+  Исполнитель_ID    integer
+  НомерДок          integer
+  ДатаДок           datetime
 )";
 
 struct Added {
@@ -44,6 +58,10 @@ const Added kAddedColumns[] = {
     {"Заказы", "CltNum", "text(50)"},
     {"Заказы", "CloseOrder", "flag"},
     {"Клиенты", "CltDayForDoc", "integer default 0"},
+    {"Клиенты", "DayForPay", "integer"},
+    {"Клиенты", "LimitAction", "byte"},
+    {"Исполнители", "DayForPay", "integer"},
+    {"Исполнители", "LimitAction", "byte"},
     {"Исполнители", "WrkDayForDoc", "integer default 0"},
     {"Оплата", "WrkNal", "integer default 0"},
     {"Оплата", "Валюта_ID", "integer default 1"},
