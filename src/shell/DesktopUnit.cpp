@@ -764,7 +764,7 @@ void TDesktopForm::ApplyDBuf(QWidget* Form, bool)
     // The frame of a child window: its title bar when active.
     if (auto* child = qobject_cast<TChildForm*>(Form); child && child->SubWindow()) {
         QPalette pal = child->SubWindow()->palette();
-        pal.setColor(QPalette::Highlight, ui::ToQColor(CurDownColor));
+        pal.setColor(QPalette::Highlight, ui::ToQColor(CurDarkColor));
         child->SubWindow()->setPalette(pal);
     }
 }
@@ -883,7 +883,7 @@ int TDesktopForm::GetPayTypeForBase(int z) const
 
 int TDesktopForm::GetPayTypeForField(int z) const
 {
-    return kv::GetPayTypeForField(z);
+    return kv::GetPayTypeForField(z, int(PAY_TYPE.size()) - 1);
 }
 
 QString TDesktopForm::GetMobilePhone(const QString& s) const

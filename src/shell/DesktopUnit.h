@@ -221,6 +221,9 @@ public:
     // The journal's call notice.
     void ShowCallPanel(const QString& Phone);
 
+    // The payment types as the lists show them, in list order.
+    QStringList PAY_TYPE{QStringLiteral("с НДС"), QStringLiteral("без НДС"), QStringLiteral("карта"),
+                         QStringLiteral("наличными")};
     int GetPayTypeForBase(int z) const;
     int GetPayTypeForField(int z) const;
     QString GetMobilePhone(const QString& s) const;

@@ -36,7 +36,7 @@ QString SortOrderList(const QStringList& items);
 // The comparison of SortOrderList: < 0, 0, > 0.
 int CompareOrderListItems(const QString& a, const QString& b);
 
-// Time part of a period text from its two times ("hh:nn").
+// The times of a period text from its two times ("hh:nn").
 QString GetTruePeriodTime(const QString& t1, const QString& t2);
 // A period text "dd.mm.yyyy  hh:nn — hh:nn" without a repeated time.
 QString TrimPeriodTime(const QString& t);

@@ -37,24 +37,7 @@ void showUpdateFailure()
     box.exec();
 }
 
-// The shared windows that live for the whole run, in the order of creation,
-// the splash one step on after each.
-void createSharedWindows(TDesktopForm* desktop, TSplashForm* splash)
-{
-    const auto step = [splash] {
-        QApplication::processEvents();
-        splash->UpPB();
-    };
-    new TMessageQuestion(desktop);
-    step();
-    new TMessageInformation(desktop);
-    step();
-    new TLongMessageInformation(desktop);
-    step();
-    new TInputBoxForm(desktop);
-    step();
-    desktop->ApplyColorScheme();
-}
+
 
 void showUpdaterMissing()
 {
@@ -82,6 +65,23 @@ int fatal(const StartupFailure& f, const ProgramSettings& settings)
 }
 
 }  // namespace
+
+void CreateSharedWindows(TDesktopForm& desktop, TSplashForm& splash)
+{
+    const auto step = [&splash] {
+        QApplication::processEvents();
+        splash.UpPB();
+    };
+    new TMessageQuestion(&desktop);
+    step();
+    new TMessageInformation(&desktop);
+    step();
+    new TLongMessageInformation(&desktop);
+    step();
+    new TInputBoxForm(&desktop);
+    step();
+    desktop.ApplyColorScheme();
+}
 
 int RunKalvaro(int argc, char** argv)
 {
@@ -131,7 +131,7 @@ int RunKalvaro(int argc, char** argv)
     }
     QApplication::processEvents();
     splash->UpPB();
-    createSharedWindows(desktop.get(), splash);
+    CreateSharedWindows(*desktop, *splash);
 
     desktop->showMaximized();
     splash->Fill();

@@ -450,7 +450,7 @@ void TRibbon::applyStyle()
     const QString dark = TColorToHex(m_colors.Dark);
     const QString super = TColorToHex(m_colors.Super);
     const QString sheet = QStringLiteral(
-        "#Ribbon { background: %1; }\n"
+        "#Ribbon { background: %1; border-bottom: 1px solid %3; }\n"
         "#RibbonStrip { background: %1; }\n"
         "#RibbonAppButton { background: %6; color: white; font-weight: bold; border: none;"
         " padding: 5px 16px; margin: 0; }\n"

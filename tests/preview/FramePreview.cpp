@@ -3,7 +3,11 @@
 // window and saves a picture of it.
 //
 //   kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N]
-//                         [--plain-icons] [--backstage] [--dialog]
+//                         [--plain-icons] [--backstage] [--dialog] [--bare]
+//                         [--crop X,Y,W,H]
+//
+// --bare leaves the ribbon as the program has it now: only the commands with
+// a handler show.
 #include "shell/ChildForm.h"
 #include "shell/DesktopUnit.h"
 #include "shell/InputBoxUnit.h"
@@ -147,8 +151,9 @@ int main(int argc, char** argv)
     new kv::TInputBoxForm(&desk);
 
     // Every command of the ribbon shown, each opening the sample list.
-    for (const QString& name : desk.MainMenu->commandNames())
-        desk.BindCommand(name, [] {});
+    if (!args.contains(QStringLiteral("--bare")))
+        for (const QString& name : desk.MainMenu->commandNames())
+            desk.BindCommand(name, [] {});
     desk.MainMenu->setCurrentTab(QStringLiteral("EditorsTab"));
 
     if (const int accent = option(QStringLiteral("--accent")))

@@ -79,7 +79,7 @@ public:
     TFailingForm() { throw db::DbError(QStringLiteral("Нет связи с базой данных")); }
 };
 
-// The parts of the orders journal that the main window drives.
+// What the main window drives on the orders journal.
 class TTestJournalForm : public TChildForm, public OrdersJournalSurface {
     Q_OBJECT
 

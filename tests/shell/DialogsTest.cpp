@@ -30,23 +30,23 @@ void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QApplication::sendEvent(w, &up);
 }
 
-// The formats of the rendered text: whether the part is bold and its colour.
+// The formats of the rendered text: whether some words are bold, and their colour.
 struct Run {
     bool bold;
     QColor color;
 };
 
-Run runOf(const QString& richText, const QString& part)
+Run runOf(const QString& richText, const QString& words)
 {
     QTextDocument doc;
     doc.setHtml(richText);
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().text().contains(part)) {
+            if (it.fragment().text().contains(words)) {
                 const QTextCharFormat f = it.fragment().charFormat();
                 return {f.fontWeight() >= QFont::Bold, f.foreground().color()};
             }
-    ADD_FAILURE() << "no run with " << part.toStdString();
+    ADD_FAILURE() << "no run with " << words.toStdString();
     return {false, {}};
 }
 
