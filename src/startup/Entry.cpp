@@ -1,12 +1,18 @@
 #include "startup/Entry.h"
 
 #include "shell/DesktopUnit.h"
+#include "shell/InputBoxUnit.h"
+#include "shell/LongMessageInformationUnit.h"
+#include "shell/MessageInformationUnit.h"
+#include "shell/MessageQuestionUnit.h"
 #include "startup/RunMode.h"
 #include "startup/SchemaUpgrade.h"
 #include "startup/SplashUnit.h"
 #include "startup/StartupFailure.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
@@ -22,21 +28,27 @@ namespace {
 
 void showUpdateFailure()
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Ошибка обновления"),
-                    QStringLiteral("<b>Невозможно обновить программу</b>, так как файл занят другим процессом.<br>"
-                                   "<b>Причина</b>: программа используется другим пользователем.<br><br>"
-                                   "<b>Обновление</b> будет выполнено автоматически при следующем запуске."));
-    box.setTextFormat(Qt::RichText);
+    TMessageInformation box;
+    box.Position = TSharedDialog::Placement::ScreenCenter;
+    box.setWindowTitle(QStringLiteral("Ошибка обновления"));
+    box.Message->setHTMLText(
+        QStringLiteral("<b>Невозможно обновить программу</b>, так как файл занят другим процессом.<br>"
+                       "<b>Причина</b>: программа используется другим пользователем.<br><br>"
+                       "<b>Обновление</b> будет выполнено автоматически при следующем запуске."));
     box.exec();
 }
 
+
+
 void showUpdaterMissing()
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ошибка обновления"),
-                    QStringLiteral("<b>Новая версия</b> программы загружена, но <b>программа обновления</b> "
-                                   "не найдена рядом с программой.<br><br>"
-                                   "Программа будет запущена <b>без обновления</b>."));
-    box.setTextFormat(Qt::RichText);
+    TMessageInformation box;
+    box.Position = TSharedDialog::Placement::ScreenCenter;
+    box.AutoClose->setChecked(false);
+    box.setWindowTitle(QStringLiteral("Ошибка обновления"));
+    box.Message->setHTMLText(QStringLiteral("<b>Новая версия</b> программы загружена, но <b>программа обновления</b> "
+                                            "не найдена рядом с программой.<br><br>"
+                                            "Программа будет запущена <b>без обновления</b>."));
     box.exec();
 }
 
@@ -55,10 +67,28 @@ int fatal(const StartupFailure& f, const ProgramSettings& settings)
 
 }  // namespace
 
+void CreateSharedWindows(TDesktopForm& desktop, TSplashForm& splash)
+{
+    const auto step = [&splash] {
+        QApplication::processEvents();
+        splash.UpPB();
+    };
+    new TMessageQuestion(&desktop);
+    step();
+    new TMessageInformation(&desktop);
+    step();
+    new TLongMessageInformation(&desktop);
+    step();
+    new TInputBoxForm(&desktop);
+    step();
+    desktop.ApplyColorScheme();
+}
+
 int RunKalvaro(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvaro"));
+    ui::ApplyApplicationLook(app);
     const QString programDir = QApplication::applicationDirPath();
     const RunMode mode = ParseRunMode(QApplication::arguments().mid(1));
 
@@ -102,6 +132,7 @@ int RunKalvaro(int argc, char** argv)
     }
     QApplication::processEvents();
     splash->UpPB();
+    CreateSharedWindows(*desktop, *splash);
 
     desktop->showMaximized();
     splash->Fill();

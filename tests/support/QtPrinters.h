@@ -23,6 +23,11 @@ inline void PrintTo(const QDateTime& d, std::ostream* os)
     *os << d.toString(Qt::ISODate).toStdString();
 }
 
+inline void PrintTo(const QDate& d, std::ostream* os)
+{
+    *os << d.toString(Qt::ISODate).toStdString();
+}
+
 inline void PrintTo(const QVariant& v, std::ostream* os)
 {
     *os << v.typeName() << '(' << v.toString().toStdString() << ')';

@@ -1,0 +1,59 @@
+#include "shell/BusinessDays.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace kv {
+
+const StopDays& StopDays::Standard()
+{
+    static const StopDays days = [] {
+        QFile f(QStringLiteral(":/shell/StopDays.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            return StopDays();
+        return Parse(QString::fromUtf8(f.readAll()));
+    }();
+    return days;
+}
+
+StopDays StopDays::Parse(const QString& text)
+{
+    StopDays s;
+    const QStringList lines = text.split(u'\n');
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QDate d = QDate::fromString(line, QStringLiteral("dd.MM.yyyy"));
+        if (d.isValid())
+            s.add(d);
+    }
+    return s;
+}
+
+int StopDays::lastYear() const
+{
+    int y = 0;
+    for (const QDate& d : m_days)
+        y = std::max(y, d.year());
+    return y;
+}
+
+QDateTime AddBusinessDay(const QDateTime& from, int dayCount, const StopDays& stopDays)
+{
+    if (dayCount <= 0)
+        return from;
+    QDateTime d = from;
+    int counted = 0;
+    while (counted < dayCount) {
+        d = d.addDays(1);
+        const int dow = d.date().dayOfWeek();
+        if (dow == Qt::Saturday || dow == Qt::Sunday)
+            continue;
+        if (!stopDays.contains(d.date()))
+            ++counted;
+    }
+    return d;
+}
+
+}  // namespace kv

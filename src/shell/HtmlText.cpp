@@ -1,0 +1,117 @@
+#include "shell/HtmlText.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace kv {
+
+namespace {
+
+const QHash<QString, QString>& paletteNames()
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("clblack"), QStringLiteral("#000000")},
+        {QStringLiteral("clmaroon"), QStringLiteral("#800000")},
+        {QStringLiteral("clgreen"), QStringLiteral("#008000")},
+        {QStringLiteral("clolive"), QStringLiteral("#808000")},
+        {QStringLiteral("clnavy"), QStringLiteral("#000080")},
+        {QStringLiteral("clpurple"), QStringLiteral("#800080")},
+        {QStringLiteral("clteal"), QStringLiteral("#008080")},
+        {QStringLiteral("clgray"), QStringLiteral("#808080")},
+        {QStringLiteral("clgrey"), QStringLiteral("#808080")},
+        {QStringLiteral("clsilver"), QStringLiteral("#C0C0C0")},
+        {QStringLiteral("clred"), QStringLiteral("#FF0000")},
+        {QStringLiteral("cllime"), QStringLiteral("#00FF00")},
+        {QStringLiteral("clyellow"), QStringLiteral("#FFFF00")},
+        {QStringLiteral("clblue"), QStringLiteral("#0000FF")},
+        {QStringLiteral("clfuchsia"), QStringLiteral("#FF00FF")},
+        {QStringLiteral("claqua"), QStringLiteral("#00FFFF")},
+        {QStringLiteral("clwhite"), QStringLiteral("#FFFFFF")},
+        {QStringLiteral("clmoneygreen"), QStringLiteral("#C0DCC0")},
+        {QStringLiteral("clskyblue"), QStringLiteral("#A6CAF0")},
+        {QStringLiteral("clcream"), QStringLiteral("#FFFBF0")},
+        {QStringLiteral("clmedgray"), QStringLiteral("#A4A0A0")},
+    };
+    return names;
+}
+
+QString fontAttributes(const QString& attrs)
+{
+    static const QRegularExpression attr(QStringLiteral(R"re((\w+)\s*=\s*("([^"]*)"|'([^']*)'|([^\s>]+)))re"));
+    QString out;
+    QString style;
+    auto it = attr.globalMatch(attrs);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1).toLower();
+        QString value = m.captured(3);
+        if (value.isEmpty())
+            value = m.captured(4);
+        if (value.isEmpty())
+            value = m.captured(5);
+        if (name == u"color") {
+            const QString hex = paletteNames().value(value.toLower());
+            out += QStringLiteral(" color=\"%1\"").arg(hex.isEmpty() ? value : hex);
+        } else if (name == u"size") {
+            bool ok = false;
+            const int pt = value.toInt(&ok);
+            if (ok && pt > 0)
+                style += QStringLiteral("font-size:%1pt;").arg(pt);
+        } else {
+            out += QStringLiteral(" %1=\"%2\"").arg(name, value);
+        }
+    }
+    if (!style.isEmpty())
+        out += QStringLiteral(" style=\"%1\"").arg(style);
+    return out;
+}
+
+}  // namespace
+
+QString ToRichText(const QString& html)
+{
+    static const QRegularExpression font(QStringLiteral("<font\\b([^>]*)>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    auto it = font.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += html.mid(last, m.capturedStart() - last);
+        out += QStringLiteral("<font") + fontAttributes(m.captured(1)) + u'>';
+        last = m.capturedEnd();
+    }
+    out += html.mid(last);
+    return out;
+}
+
+QString HtmlToPlainText(const QString& html)
+{
+    QString text = html;
+    static const QRegularExpression br(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    text.replace(br, QStringLiteral("\n"));
+
+    QString plain;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == u'<') {
+            const qsizetype close = text.indexOf(u'>', i + 1);
+            if (close < 0) {
+                plain += text.mid(i);
+                break;
+            }
+            i = close + 1;
+            continue;
+        }
+        plain += text[i];
+        ++i;
+    }
+    plain.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    plain.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    plain.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    plain.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    plain.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return plain;
+}
+
+}  // namespace kv

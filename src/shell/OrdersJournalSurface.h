@@ -1,0 +1,38 @@
+// What the main window drives on the orders journal: the progress panel, the
+// call notice, the filter state, the period menu and the journal's colours.
+// The journal window implements it; the main window reaches it through
+// MDI_OrdersListForm and does nothing while there is no journal.
+#pragma once
+
+#include "shell/ColorScheme.h"
+
+class QLabel;
+class QPoint;
+class QProgressBar;
+class QTimer;
+class QWidget;
+
+namespace kv {
+
+class OrdersJournalSurface {
+public:
+    virtual ~OrdersJournalSurface() = default;
+
+    // The progress panel, its caption and its bar.
+    virtual QWidget* ProgressBarPanel() = 0;
+    virtual QLabel* PBLabel() = 0;
+    virtual QProgressBar* PB() = 0;
+    // The call notice, its number and the timer that hides it.
+    virtual QWidget* CallPanel() = 0;
+    virtual QLabel* CallNumber() = 0;
+    virtual QTimer* CallPanelTimer() = 0;
+
+    // 0 = no filter, 5 = the period filter.
+    virtual int FilterType() const = 0;
+    // Pops the journal's period menu up at a screen position.
+    virtual void PopupPeriodMenu(const QPoint& globalPos) = 0;
+    // Paints the journal in the current colours and background.
+    virtual void ApplyColorScheme(const CurrentColors& colors, TColor background) = 0;
+};
+
+}  // namespace kv

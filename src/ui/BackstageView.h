@@ -1,0 +1,64 @@
+// The settings view that the ribbon's application button opens over the
+// whole window: page captions and commands in a column on the left, the
+// chosen page on the right. Esc or the back button closes it.
+#pragma once
+
+#include "shell/ColorScheme.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kv::ui {
+
+class TBackstageView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TBackstageView(QWidget* parent = nullptr);
+
+    // A page; caption may hold a line break.
+    void addPage(const QString& name, const QString& caption, QWidget* page);
+    // A command below the pages ("Выход").
+    QAction* addCommand(const QString& name, const QString& caption);
+
+    void setCurrentPage(const QString& name);
+    QString currentPage() const;
+    QWidget* page(const QString& name) const;
+    void setPageVisible(const QString& name, bool visible);
+    bool isPageShown(const QString& name) const;
+
+    void setAccent(const CurrentColors& colors);
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    struct Page {
+        QPushButton* button = nullptr;
+        QWidget* widget = nullptr;
+        QString caption;
+    };
+    void applyStyle();
+
+    QWidget* m_nav = nullptr;
+    QVBoxLayout* m_navLayout = nullptr;
+    int m_commandsAt = 0;
+    QButtonGroup* m_pageButtons = nullptr;
+    QLabel* m_title = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QHash<QString, Page> m_pages;
+    CurrentColors m_colors;
+};
+
+}  // namespace kv::ui

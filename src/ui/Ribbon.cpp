@@ -1,0 +1,482 @@
+#include "ui/Ribbon.h"
+
+#include "ui/RibbonIcons.h"
+#include "ui/Theme.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kv::ui {
+
+namespace {
+
+constexpr int kLargeIcon = 32;
+constexpr int kSmallIcon = 16;
+constexpr int kPanelHeight = 96;
+
+// A large button's caption on up to two lines, split at the blank nearest
+// the middle.
+QString largeCaption(const QString& caption)
+{
+    const QString t = caption.trimmed();
+    if (t.size() <= 11 || !t.contains(u' '))
+        return t;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t[i] == u' ' && (best < 0 || qAbs(i - t.size() / 2) < qAbs(best - t.size() / 2)))
+            best = i;
+    return t.left(best) + u'\n' + t.mid(best + 1);
+}
+
+}  // namespace
+
+class RibbonGroup : public QWidget {
+public:
+    struct Item {
+        QAction* action;
+        QToolButton* button;
+        CommandKind kind;
+        QMenu* menu;
+    };
+
+    RibbonGroup(const QString& caption, const QString& name, QWidget* parent)
+        : QWidget(parent), caption(caption), name(name)
+    {
+        setObjectName(QStringLiteral("RibbonGroup"));
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(6, 3, 7, 2);
+        outer->setSpacing(0);
+        columns = new QHBoxLayout;
+        columns->setSpacing(2);
+        columns->setContentsMargins(0, 0, 0, 0);
+        outer->addLayout(columns, 1);
+        captionLabel = new QLabel(caption, this);
+        captionLabel->setObjectName(QStringLiteral("RibbonGroupCaption"));
+        captionLabel->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        outer->addWidget(captionLabel);
+    }
+
+    // Lays out the buttons whose commands are shown; false when none is.
+    bool rebuild()
+    {
+        while (QLayoutItem* it = columns->takeAt(0)) {
+            if (QLayout* l = it->layout()) {
+                while (QLayoutItem* inner = l->takeAt(0))
+                    delete inner;
+            }
+            delete it;
+        }
+        bool any = false;
+        QVBoxLayout* smallColumn = nullptr;
+        int inColumn = 0;
+        for (const Item& item : items) {
+            bool shown = item.action->isVisible();
+            if (item.menu) {
+                bool child = false;
+                for (QAction* a : item.menu->actions())
+                    child = child || (a->isVisible() && !a->isSeparator());
+                shown = shown && child;
+            }
+            item.button->setVisible(shown);
+            if (!shown)
+                continue;
+            any = true;
+            if (item.kind == CommandKind::Small) {
+                if (!smallColumn || inColumn == 3) {
+                    smallColumn = new QVBoxLayout;
+                    smallColumn->setSpacing(1);
+                    smallColumn->setContentsMargins(0, 0, 0, 0);
+                    columns->addLayout(smallColumn);
+                    inColumn = 0;
+                }
+                smallColumn->addWidget(item.button);
+                ++inColumn;
+            } else {
+                if (smallColumn)
+                    smallColumn->addStretch(1);
+                smallColumn = nullptr;
+                columns->addWidget(item.button, 0, Qt::AlignTop);
+            }
+        }
+        if (smallColumn)
+            smallColumn->addStretch(1);
+        setVisible(any);
+        return any;
+    }
+
+    QString caption;
+    QString name;
+    QList<Item> items;
+    QHBoxLayout* columns = nullptr;
+    QLabel* captionLabel = nullptr;
+    QColor separator = QColor(0xDD, 0xDD, 0xDD);
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(separator);
+        p.drawLine(width() - 1, 6, width() - 1, height() - 6);
+    }
+};
+
+TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Ribbon"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_strip = new QWidget(this);
+    m_strip->setObjectName(QStringLiteral("RibbonStrip"));
+    m_strip->setAttribute(Qt::WA_StyledBackground);
+    m_tabLayout = new QHBoxLayout(m_strip);
+    m_tabLayout->setContentsMargins(0, 0, 6, 0);
+    m_tabLayout->setSpacing(0);
+
+    m_appButton = new QToolButton(m_strip);
+    m_appButton->setObjectName(QStringLiteral("RibbonAppButton"));
+    m_appButton->setText(kApplicationButtonCaption);
+    m_appButton->setToolTip(QStringLiteral("Настройки программы"));
+    m_appButton->setCursor(Qt::PointingHandCursor);
+    connect(m_appButton, &QToolButton::clicked, this, &TRibbon::applicationButtonClicked);
+    m_tabLayout->addWidget(m_appButton);
+    m_tabLayout->addSpacing(4);
+
+    m_tabButtons = new QButtonGroup(this);
+    m_tabButtons->setExclusive(true);
+
+    m_quickBar = new QWidget(m_strip);
+    m_quickBar->setObjectName(QStringLiteral("QuickBar"));
+    m_quickBar->setToolTip(QStringLiteral("Панель быстрого доступа"));
+    m_quickLayout = new QHBoxLayout(m_quickBar);
+    m_quickLayout->setContentsMargins(0, 0, 0, 0);
+    m_quickLayout->setSpacing(1);
+    m_tabLayout->addStretch(1);
+    m_tabLayout->addWidget(m_quickBar);
+    outer->addWidget(m_strip);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("RibbonPanel"));
+    m_pages->setFixedHeight(kPanelHeight);
+    outer->addWidget(m_pages);
+
+    m_colors = AccentColors(kDefaultAccent);
+    applyStyle();
+}
+
+TRibbon::~TRibbon() = default;
+
+TRibbon::Tab* TRibbon::tab(const QString& name)
+{
+    for (Tab& t : m_tabs)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+const TRibbon::Tab* TRibbon::tab(const QString& name) const
+{
+    for (const Tab& t : m_tabs)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+RibbonGroup* TRibbon::group(const QString& tabName, const QString& caption) const
+{
+    if (const Tab* t = tab(tabName))
+        for (RibbonGroup* g : t->groups)
+            if (g->caption == caption)
+                return g;
+    return nullptr;
+}
+
+void TRibbon::addTab(const QString& name, const QString& caption)
+{
+    if (tab(name))
+        return;
+    Tab t;
+    t.name = name;
+    t.button = new QToolButton(m_strip);
+    t.button->setObjectName(QStringLiteral("RibbonTab"));
+    t.button->setProperty("tabName", name);
+    t.button->setText(caption);
+    t.button->setCheckable(true);
+    t.button->setCursor(Qt::PointingHandCursor);
+    m_tabButtons->addButton(t.button);
+    m_tabLayout->insertWidget(m_tabLayout->count() - 2, t.button);
+    t.page = new QWidget(m_pages);
+    t.page->setObjectName(QStringLiteral("RibbonPage"));
+    t.layout = new QHBoxLayout(t.page);
+    t.layout->setContentsMargins(2, 2, 2, 2);
+    t.layout->setSpacing(0);
+    t.layout->addStretch(1);
+    m_pages->addWidget(t.page);
+    QWidget* page = t.page;
+    connect(t.button, &QToolButton::toggled, this, [this, page](bool on) {
+        if (on)
+            m_pages->setCurrentWidget(page);
+    });
+    m_tabs.append(t);
+    refresh();
+}
+
+void TRibbon::addGroup(const QString& tabName, const QString& caption, const QString& name)
+{
+    Tab* t = tab(tabName);
+    if (!t || group(tabName, caption))
+        return;
+    auto* g = new RibbonGroup(caption, name, t->page);
+    t->groups.append(g);
+    t->layout->insertWidget(t->layout->count() - 1, g);
+    g->hide();
+}
+
+QAction* TRibbon::addCommand(const MainCommandDef& def)
+{
+    if (m_commands.contains(def.name))
+        return m_commands.value(def.name);
+    auto* action = new QAction(def.caption.trimmed(), this);
+    action->setObjectName(def.name);
+    if (!def.shortcut.isEmpty())
+        action->setShortcut(QKeySequence(def.shortcut));
+    m_commands.insert(def.name, action);
+    m_defs.insert(def.name, def);
+
+    if (!def.menu.isEmpty()) {
+        // An item of a drop-down menu.
+        QMenu* menu = m_menus.value(def.menu);
+        if (!menu)
+            return action;
+        menu->addAction(action);
+        action->setVisible(false);
+        connect(action, &QAction::changed, this, &TRibbon::refresh);
+        return action;
+    }
+
+    RibbonGroup* g = group(def.tab, def.group);
+    if (!g)
+        return action;
+    auto* button = new QToolButton(g);
+    button->setObjectName(def.kind == CommandKind::Small ? QStringLiteral("RibbonSmall")
+                                                          : QStringLiteral("RibbonLarge"));
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QMenu* menu = nullptr;
+    if (def.kind == CommandKind::Small) {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(kSmallIcon, kSmallIcon));
+        button->setMinimumHeight(24);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(kLargeIcon, kLargeIcon));
+        button->setMinimumWidth(54);
+        button->setMinimumHeight(70);
+        action->setIconText(largeCaption(def.caption));
+        if (def.kind == CommandKind::Menu) {
+            menu = new QMenu(button);
+            menu->setObjectName(def.name + QStringLiteral("Menu"));
+            action->setMenu(menu);
+            button->setPopupMode(QToolButton::InstantPopup);
+            m_menus.insert(def.name, menu);
+        }
+    }
+    // A command shows once a handler is bound; a drop-down shows while one
+    // of its items does.
+    action->setVisible(def.kind == CommandKind::Menu);
+    m_buttons.insert(def.name, button);
+    g->items.append({action, button, def.kind, menu});
+    connect(action, &QAction::changed, this, &TRibbon::refresh);
+    updateIcons();
+    refresh();
+    return action;
+}
+
+void TRibbon::addFromTables(const QList<RibbonTabDef>& tabs, const QList<RibbonGroupDef>& groups,
+                            const QList<MainCommandDef>& commands)
+{
+    for (const RibbonTabDef& t : tabs)
+        addTab(t.name, t.caption);
+    for (const RibbonGroupDef& g : groups)
+        addGroup(g.tab, g.caption, g.name);
+    for (const MainCommandDef& c : commands)
+        addCommand(c);
+    updateIcons();
+    refresh();
+}
+
+QAction* TRibbon::command(const QString& name) const
+{
+    return m_commands.value(name);
+}
+
+QStringList TRibbon::commandNames() const
+{
+    return m_commands.keys();
+}
+
+QToolButton* TRibbon::commandButton(const QString& name) const
+{
+    return m_buttons.value(name);
+}
+
+void TRibbon::addQuickAccess(QAction* action)
+{
+    auto* b = new QToolButton(m_quickBar);
+    b->setObjectName(QStringLiteral("QuickAccessButton"));
+    b->setDefaultAction(action);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setIconSize(QSize(kSmallIcon, kSmallIcon));
+    m_quickLayout->addWidget(b);
+    m_quick.append({action, b});
+    connect(action, &QAction::changed, this, &TRibbon::refresh);
+    refresh();
+}
+
+void TRibbon::setCurrentTab(const QString& name)
+{
+    if (Tab* t = tab(name); t && !t->button->isHidden())
+        t->button->setChecked(true);
+}
+
+QString TRibbon::currentTab() const
+{
+    for (const Tab& t : m_tabs)
+        if (t.button->isChecked())
+            return t.name;
+    return {};
+}
+
+bool TRibbon::isTabShown(const QString& name) const
+{
+    const Tab* t = tab(name);
+    return t && !t->button->isHidden();
+}
+
+bool TRibbon::isGroupShown(const QString& tabName, const QString& caption) const
+{
+    const RibbonGroup* g = group(tabName, caption);
+    return g && !g->isHidden();
+}
+
+bool TRibbon::isGroupShown(const QString& barName) const
+{
+    for (const Tab& t : m_tabs)
+        for (const RibbonGroup* g : t.groups)
+            if (g->name == barName)
+                return !g->isHidden() && !t.button->isHidden();
+    return false;
+}
+
+QStringList TRibbon::shownTabs() const
+{
+    QStringList l;
+    for (const Tab& t : m_tabs)
+        if (!t.button->isHidden())
+            l.append(t.name);
+    return l;
+}
+
+void TRibbon::refresh()
+{
+    for (Tab& t : m_tabs) {
+        bool any = false;
+        for (RibbonGroup* g : t.groups)
+            any = g->rebuild() || any;
+        t.button->setVisible(any);
+    }
+    // The current tab stays unless it has gone; then the first shown one.
+    QAbstractButton* current = m_tabButtons->checkedButton();
+    if (!current || current->isHidden()) {
+        for (Tab& t : m_tabs) {
+            if (!t.button->isHidden()) {
+                t.button->setChecked(true);
+                break;
+            }
+        }
+    }
+    for (const auto& [action, button] : m_quick)
+        button->setVisible(action->isVisible());
+    m_pages->setVisible(!shownTabs().isEmpty());
+}
+
+void TRibbon::setColorScheme(int scheme)
+{
+    m_scheme = scheme;
+    applyStyle();
+}
+
+void TRibbon::setAccent(const CurrentColors& colors)
+{
+    m_colors = colors;
+    applyStyle();
+}
+
+void TRibbon::setMulticoloured(bool on)
+{
+    if (m_multicoloured == on)
+        return;
+    m_multicoloured = on;
+    updateIcons();
+}
+
+void TRibbon::updateIcons()
+{
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it) {
+        const MainCommandDef& def = m_defs[it.key()];
+        const int size = (def.kind == CommandKind::Small || !def.menu.isEmpty()) ? kSmallIcon : kLargeIcon;
+        it.value()->setIcon(RibbonIcon(def.icon, m_multicoloured, size));
+    }
+}
+
+void TRibbon::applyStyle()
+{
+    const RibbonPalette pal = RibbonThemePalette(m_scheme);
+    const QString hot = TColorToHex(m_colors.Hot);
+    const QString down = TColorToHex(m_colors.Down);
+    const QString dark = TColorToHex(m_colors.Dark);
+    const QString super = TColorToHex(m_colors.Super);
+    const QString sheet = QStringLiteral(
+        "#Ribbon { background: %1; border-bottom: 1px solid %3; }\n"
+        "#RibbonStrip { background: %1; }\n"
+        "#RibbonAppButton { background: %6; color: white; font-weight: bold; border: none;"
+        " padding: 5px 16px; margin: 0; }\n"
+        "#RibbonAppButton:hover { background: %7; }\n"
+        "#RibbonTab { color: %4; background: transparent; border: 1px solid transparent;"
+        " border-bottom: none; padding: 5px 13px 5px 13px; margin-top: 2px; }\n"
+        "#RibbonTab:hover { color: %6; }\n"
+        "#RibbonTab:checked { background: %2; color: %6; border-color: %3; font-weight: bold; }\n"
+        "#RibbonPanel { background: %2; border-top: 1px solid %3; border-bottom: 1px solid %3; }\n"
+        "#RibbonPage { background: %2; }\n"
+        "#RibbonGroupCaption { color: %5; font-size: 8pt; padding-bottom: 1px; }\n"
+        "#RibbonLarge, #RibbonSmall, #QuickAccessButton { color: %4; border: 1px solid transparent;"
+        " border-radius: 2px; background: transparent; padding: 2px 4px; }\n"
+        "#RibbonSmall { text-align: left; }\n"
+        "#RibbonLarge:hover, #RibbonSmall:hover, #QuickAccessButton:hover { background: %8; border-color: %9; }\n"
+        "#RibbonLarge:pressed, #RibbonSmall:pressed, #QuickAccessButton:pressed { background: %9; }\n"
+        "#RibbonLarge::menu-indicator { subcontrol-position: bottom center; subcontrol-origin: padding;"
+        " bottom: -2px; }\n")
+        .arg(pal.tabStrip.name(), pal.panel.name(), pal.border.name(), pal.text.name(),
+             pal.groupCaption.name(), dark, super, hot, down);
+    setStyleSheet(sheet);
+    for (const Tab& t : m_tabs)
+        for (RibbonGroup* g : t.groups) {
+            g->separator = pal.separator;
+            g->update();
+        }
+}
+
+}  // namespace kv::ui

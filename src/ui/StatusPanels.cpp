@@ -1,0 +1,74 @@
+#include "ui/StatusPanels.h"
+
+#include "shell/WindowProtocol.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kv::ui {
+
+TStatusPanels::TStatusPanels(QWidget* parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar"));
+    setSizeGripEnabled(false);
+    setMouseTracking(true);
+    setFixedHeight(24);
+    for (int i = 0; i < kStatusPanelCount; ++i)
+        m_texts.append(QString());
+}
+
+void TStatusPanels::setPanelText(int index, const QString& text)
+{
+    if (index < 0 || index >= m_texts.size())
+        return;
+    m_texts[index] = text;
+    update();
+}
+
+QString TStatusPanels::panelText(int index) const
+{
+    return m_texts.value(index);
+}
+
+void TStatusPanels::setNote(const QString& text)
+{
+    m_note = text;
+    update();
+}
+
+void TStatusPanels::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
+    p.setPen(QColor(0xD2, 0xD2, 0xD2));
+    p.drawLine(0, 0, width(), 0);
+    int x = 0;
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        const int w = kStatusPanelWidths[i];
+        p.setPen(QColor(0x44, 0x44, 0x44));
+        p.drawText(QRect(x + 8, 1, w - 14, height() - 1), Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(m_texts[i], Qt::ElideRight, w - 14));
+        x += w;
+        p.setPen(QColor(0xD0, 0xD0, 0xD0));
+        p.drawLine(x - 1, 5, x - 1, height() - 5);
+    }
+    if (!m_note.isEmpty() && width() - x > 40) {
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawText(QRect(x + 8, 1, width() - x - 16, height() - 1), Qt::AlignVCenter | Qt::AlignRight,
+                   fontMetrics().elidedText(m_note, Qt::ElideLeft, width() - x - 16));
+    }
+}
+
+void TStatusPanels::mouseMoveEvent(QMouseEvent* e)
+{
+    Q_EMIT mouseMovedAt(int(e->position().x()));
+    QStatusBar::mouseMoveEvent(e);
+}
+
+void TStatusPanels::mousePressEvent(QMouseEvent* e)
+{
+    Q_EMIT mousePressedAt(int(e->position().x()), e->globalPosition().toPoint(), e->button());
+    QStatusBar::mousePressEvent(e);
+}
+
+}  // namespace kv::ui

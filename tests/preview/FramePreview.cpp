@@ -1,0 +1,226 @@
+// kalvaro-frame-preview: the main window with two sample child windows, for
+// looking at the frame. It opens the database of a program folder, shows the
+// window and saves a picture of it.
+//
+//   kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N]
+//                         [--plain-icons] [--backstage] [--dialog] [--bare]
+//                         [--crop X,Y,W,H]
+//
+// --bare leaves the ribbon as the program has it now: only the commands with
+// a handler show.
+#include "shell/ChildForm.h"
+#include "shell/DesktopUnit.h"
+#include "shell/InputBoxUnit.h"
+#include "shell/LongMessageInformationUnit.h"
+#include "shell/MessageInformationUnit.h"
+#include "shell/MessageQuestionUnit.h"
+#include "ui/Ribbon.h"
+#include "ui/StatusPanels.h"
+#include "ui/Theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+class TSampleListForm : public kv::TChildForm {
+public:
+    TSampleListForm()
+    {
+        setWindowTitle(QStringLiteral("Клиенты"));
+        resize(760, 420);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(10, 10, 10, 10);
+        auto* top = new QHBoxLayout;
+        auto* search = new QLineEdit(this);
+        search->setPlaceholderText(QStringLiteral("Поиск по названию, ИНН или телефону"));
+        top->addWidget(search, 1);
+        auto* active = new QCheckBox(QStringLiteral("Только активные"), this);
+        active->setChecked(true);
+        top->addWidget(active);
+        auto* create = new QPushButton(QStringLiteral("Создать"), this);
+        top->addWidget(create);
+        col->addLayout(top);
+        auto* grid = new QTableWidget(6, 4, this);
+        grid->setHorizontalHeaderLabels({QStringLiteral("Организация"), QStringLiteral("ИНН/КПП"),
+                                         QStringLiteral("Телефон"), QStringLiteral("Менеджер")});
+        const char* rows[6][4] = {
+            {"ООО «Северный ветер»", "7701000001/770101001", "+7 495 000-00-01", "Иванова А."},
+            {"АО «Пример логистик»", "7802000002/780201001", "+7 812 000-00-02", "Петров С."},
+            {"ИП Смирнов К. Л.", "500300000003", "+7 916 000-00-03", "Иванова А."},
+            {"ООО «Тестовая мебель»", "6604000004/660401001", "+7 343 000-00-04", "Сидоров В."},
+            {"ООО «Образец»", "5405000005/540501001", "+7 383 000-00-05", "Петров С."},
+            {"ЗАО «Демо-склад»", "1606000006/160601001", "+7 843 000-00-06", "Сидоров В."},
+        };
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 4; ++c)
+                grid->setItem(r, c, new QTableWidgetItem(QString::fromUtf8(rows[r][c])));
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->setColumnWidth(0, 230);
+        grid->setColumnWidth(1, 180);
+        grid->setColumnWidth(2, 150);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setAlternatingRowColors(true);
+        grid->verticalHeader()->hide();
+        grid->selectRow(1);
+        col->addWidget(grid, 1);
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(new QLabel(QStringLiteral("Клиентов: 6"), this));
+        bottom->addStretch(1);
+        bottom->addWidget(new QPushButton(QStringLiteral("Редактировать"), this));
+        bottom->addWidget(new QPushButton(QStringLiteral("Закрыть"), this));
+        col->addLayout(bottom);
+    }
+};
+
+class TSampleCardForm : public kv::TChildForm {
+public:
+    TSampleCardForm()
+    {
+        setWindowTitle(QStringLiteral("Карточка клиента"));
+        resize(460, 330);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(14, 12, 14, 12);
+        auto* form = new QFormLayout;
+        form->setLabelAlignment(Qt::AlignRight);
+        auto* name = new QLineEdit(QStringLiteral("ООО «Северный ветер»"), this);
+        form->addRow(QStringLiteral("Организация:"), name);
+        form->addRow(QStringLiteral("ИНН/КПП:"), new QLineEdit(QStringLiteral("7701000001/770101001"), this));
+        form->addRow(QStringLiteral("Телефон:"), new QLineEdit(QStringLiteral("+7 495 000-00-01"), this));
+        auto* group = new QComboBox(this);
+        group->addItems({QStringLiteral("Постоянные клиенты"), QStringLiteral("Новые клиенты")});
+        form->addRow(QStringLiteral("Категория:"), group);
+        auto* date = new QDateEdit(QDate(2025, 3, 14), this);
+        date->setCalendarPopup(true);
+        form->addRow(QStringLiteral("Договор от:"), date);
+        form->addRow(QString(), new QCheckBox(QStringLiteral("Работает без НДС"), this));
+        col->addLayout(form);
+        col->addStretch(1);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* ok = new QPushButton(QStringLiteral("Сохранить"), this);
+        ok->setDefault(true);
+        buttons->addWidget(ok);
+        buttons->addWidget(new QPushButton(QStringLiteral("Отмена"), this));
+        col->addLayout(buttons);
+        m_focus = name;
+    }
+    QWidget* m_focus = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    kv::ui::ApplyApplicationLook(app);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 3) {
+        QTextStream(stderr) << "kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N] "
+                               "[--plain-icons] [--backstage] [--dialog]\n";
+        return 2;
+    }
+    const QString programDir = args[1];
+    const QString out = args[2];
+    auto option = [&args](const QString& name) {
+        const qsizetype i = args.indexOf(name);
+        return i > 0 && i + 1 < args.size() ? args[i + 1].toInt() : 0;
+    };
+
+    kv::TDesktopForm desk;
+    desk.FormCreate(kv::RunMode::Interactive, programDir, {});
+    new kv::TMessageQuestion(&desk);
+    new kv::TMessageInformation(&desk);
+    new kv::TLongMessageInformation(&desk);
+    new kv::TInputBoxForm(&desk);
+
+    // Every command of the ribbon shown, each opening the sample list.
+    if (!args.contains(QStringLiteral("--bare")))
+        for (const QString& name : desk.MainMenu->commandNames())
+            desk.BindCommand(name, [] {});
+    desk.MainMenu->setCurrentTab(QStringLiteral("EditorsTab"));
+
+    if (const int accent = option(QStringLiteral("--accent")))
+        desk.Accent1Click(QList<QCheckBox*>{desk.Accent1, desk.Accent2, desk.Accent3, desk.Accent4,
+                                            desk.Accent5}.value(accent - 1, desk.Accent1));
+    if (const int scheme = option(QStringLiteral("--scheme")))
+        desk.ColorScheme1Click(QList<QCheckBox*>{desk.ColorScheme1, desk.ColorScheme2,
+                                                 desk.ColorScheme3}.value(scheme - 1, desk.ColorScheme2));
+    if (args.contains(QStringLiteral("--plain-icons"))) {
+        desk.ColorButtons->setChecked(false);
+        desk.ApplyColorScheme();
+    }
+
+    desk.StatusBar->setPanelText(0, QStringLiteral("Заказов: 128"));
+    desk.StatusBar->setPanelText(1, QStringLiteral("Выбрано: 1"));
+    desk.StatusBar->setPanelText(2, QStringLiteral("Период: март 2025"));
+    desk.StatusBar->setPanelText(3, QStringLiteral("Администратор"));
+    desk.StatusBar->setPanelText(4, QStringLiteral("Заявка: стандартная"));
+    desk.StatusBar->setPanelText(5, QStringLiteral("Все фирмы"));
+
+    desk.resize(1400, 860);
+    desk.show();
+    QApplication::processEvents();
+
+    kv::OpenChildWindow<TSampleListForm>(desk, {.name = QStringLiteral("ClientManagerForm"), .single = true});
+    kv::OpenChildWindow<TSampleCardForm>(
+        desk, {.name = QStringLiteral("ClientEditForm")},
+        {.load = [](TSampleCardForm& w) { w.m_focus->setFocus(); }});
+    if (QMdiSubWindow* sub = desk.ChildWindows().first()->SubWindow())
+        sub->move(24, 18);
+
+    if (args.contains(QStringLiteral("--backstage")))
+        desk.MainMenuApplicationMenuClick();
+
+    bool dialog = args.contains(QStringLiteral("--dialog"));
+    int status = 0;
+    auto shoot = [&] {
+        QApplication::processEvents();
+        QPixmap shot;
+        QWidget* target = dialog ? static_cast<QWidget*>(kv::MessageQuestion) : static_cast<QWidget*>(&desk);
+        if (QGuiApplication::platformName() == u"xcb") {
+            const QRect g = target->frameGeometry();
+            shot = target->screen()->grabWindow(0, g.x(), g.y(), g.width(), g.height());
+        } else {
+            shot = target->grab();
+        }
+        const qsizetype crop = args.indexOf(QStringLiteral("--crop"));
+        if (crop > 0 && crop + 1 < args.size()) {
+            const QStringList r = args[crop + 1].split(u',');
+            if (r.size() == 4)
+                shot = shot.copy(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()).scaled(r[2].toInt() * 3, r[3].toInt() * 3);
+        }
+        status = shot.save(out) ? 0 : 1;
+        if (dialog)
+            kv::MessageQuestion->reject();
+        else
+            app.quit();
+    };
+    QTimer::singleShot(400, shoot);
+    if (dialog) {
+        kv::MessageQuestion->setWindowTitle(QStringLiteral("Подтверждение действия"));
+        kv::MessageQuestion->Message->setHTMLText(
+            QStringLiteral("Удалить клиента <b>ООО «Северный ветер»</b>?<br>"
+                           "<FONT color=\"clRed\">Действие нельзя будет отменить.</FONT>"));
+        kv::MessageQuestion->exec();
+        return status;
+    }
+    QApplication::exec();
+    return status;
+}
