@@ -63,6 +63,9 @@ TDesktopForm::TDesktopForm(QWidget* parent)
     PingTimer = new QTimer(this);
     PingTimer->setInterval(60000);
     connect(PingTimer, &QTimer::timeout, this, &TDesktopForm::PingTimerTimer);
+    SendTime = new QTimer(this);
+    SendTime->setInterval(15000);
+    connect(SendTime, &QTimer::timeout, this, &TDesktopForm::SendTimeTimer);
 
     // Tool tips in the program's font, shown for as long as the mouse rests.
     QToolTip::setFont(QFont(QStringLiteral("Arial"), 10));
@@ -132,6 +135,12 @@ void TDesktopForm::buildFrame()
     AutoMaximized = new QCheckBox(QStringLiteral("Всегда развернутые окна"), this);
     AutoMaximized->setObjectName(QStringLiteral("AutoMaximized"));
     AutoMaximized->hide();
+    ConfirmExit = new QCheckBox(QStringLiteral("Подтверждать выход"), this);
+    ConfirmExit->setObjectName(QStringLiteral("ConfirmExit"));
+    ConfirmExit->hide();
+    MobileSending = new QCheckBox(QStringLiteral("Отправка заявок в мобильном приложении"), this);
+    MobileSending->setObjectName(QStringLiteral("MobileSending"));
+    MobileSending->hide();
 }
 
 void TDesktopForm::buildViewSheet()

@@ -13,6 +13,7 @@
 #include "shell/ChildForm.h"
 #include "shell/ColorScheme.h"
 #include "shell/ParamExchange.h"
+#include "shell/Rights.h"
 #include "shell/Session.h"
 #include "shell/SettingsStore.h"
 #include "shell/WindowProtocol.h"
@@ -47,7 +48,7 @@ class TWindowBar;
 
 class OrdersJournalSurface;
 
-class TDesktopForm : public QMainWindow, public DesktopEnvironment, public Session {
+class TDesktopForm : public QMainWindow, public DesktopEnvironment, public Session, public Rights {
     Q_OBJECT
 
 public:
@@ -246,11 +247,47 @@ public:
     void AddItemToBase(const QString& s, int t) { ItemsBase.AddItemToBase(s, t); }
     QString GetBaseItems(const QString& s, int t) const { return ItemsBase.GetBaseItems(s, t); }
 
+    // ---- Session, timers and shutdown ---------------------------------------
+
+    // What a successful sign-in hands over to: loads what depends on the user.
+    void UserAuthorization();
+    // Removes the user's open-order marks: all of them with -1.
+    void NoUseNow(int Order_ID);
+
+    // The options "Подтверждать выход" and "Отправка заявок в мобильном
+    // приложении" (placed on their settings page with the other options).
+    QCheckBox* ConfirmExit = nullptr;
+    QCheckBox* MobileSending = nullptr;
+    // Starts the background send run every 15 s while MobileSending is ticked
+    // and no earlier run still works.
+    QTimer* SendTime = nullptr;
+    void SendTimeTimer();
+    // How the background run is started (replaced in tests).
+    std::function<void()> startSendRun;
+
+    // ---- Database file care -----------------------------------------------
+
+    // The clean-up statements; with compaction (the command) also compacts
+    // the database file.
+    void CompactDatabaseBtnClick(bool compact);
+    // The manual backup: asks for the file, copies the database into it.
+    void ReserveDatabaseBtnClick();
+    // Copies the database into the backup folder (the setting, or the
+    // program's "Резервные копии"); true when the copy is made.
+    bool CreateBackup(const QString& UserPath);
+    // At exit: the scheduled backup when it is due.
+    void RunScheduledBackup();
+    // The error of the last compaction or backup, "" after success.
+    QString ResultMessage;
+    // Asks where to save the manual backup; "" when cancelled (replaced in tests).
+    std::function<QString(const QString& suggested)> chooseBackupFile;
+
 public Q_SLOTS:
     void PingTimerTimer();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -123,6 +123,9 @@ const CommandRow kCommands[] = {
     {"ManagementTab", "База данных", "", "ImportToolBtn", "Импорт данных", "import", "", 'L'},
     {"ManagementTab", "База данных", "", "DatabaseSub", "Локальная база", "database", "", 'M'},
     {"ManagementTab", "База данных", "DatabaseSub", "ImportDataBtn", "Офис-обмен", "import", "", 'S'},
+    {"ManagementTab", "База данных", "DatabaseSub", "DatabaseConfigBtn", "Настройки БД", "settings", "", 'S'},
+    {"ManagementTab", "База данных", "DatabaseSub", "CompactDatabaseBtn", "Сжать и восстановить", "database", "", 'S'},
+    {"ManagementTab", "База данных", "DatabaseSub", "ReserveDatabaseBtn", "Резервная копия", "shield", "", 'S'},
 
     // БУХГАЛТЕРИЯ
     {"AccountsTab", "Платежные документы для клиента", "", "PDPackBtn", "Платежные документы", "documents", "", 'L'},

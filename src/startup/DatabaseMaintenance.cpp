@@ -148,6 +148,8 @@ QString BackupDatabaseTo(db::Database& db, const QString& target, int busyTimeou
     if (!h)
         return QStringLiteral("Резервная копия делается только для файла базы данных.");
     const QFileInfo fi(target);
+    if (fi.exists() && fi.canonicalFilePath() == QFileInfo(db.params().filePath).canonicalFilePath())
+        return QStringLiteral("Резервную копию нельзя сохранить поверх рабочего файла базы данных.");
     if (!QDir().mkpath(fi.absolutePath()))
         return QStringLiteral("Не удается создать папку %1").arg(fi.absolutePath());
     const QString temp = tempNameBeside(target, QStringLiteral("DataBASE_"));

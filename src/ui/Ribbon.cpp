@@ -346,6 +346,12 @@ void TRibbon::addQuickAccess(QAction* action)
     refresh();
 }
 
+void TRibbon::setPanelsCollapsed(bool collapsed)
+{
+    m_collapsed = collapsed;
+    refresh();
+}
+
 void TRibbon::setCurrentTab(const QString& name)
 {
     if (Tab* t = tab(name); t && !t->button->isHidden())
@@ -410,7 +416,7 @@ void TRibbon::refresh()
     }
     for (const auto& [action, button] : m_quick)
         button->setVisible(action->isVisible());
-    m_pages->setVisible(!shownTabs().isEmpty());
+    m_pages->setVisible(!m_collapsed && !shownTabs().isEmpty());
 }
 
 void TRibbon::setColorScheme(int scheme)

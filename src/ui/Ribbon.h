@@ -56,6 +56,10 @@ public:
 
     QToolButton* applicationButton() const { return m_appButton; }
 
+    // Tabs only, without their groups (small screens).
+    void setPanelsCollapsed(bool collapsed);
+    bool panelsCollapsed() const { return m_collapsed; }
+
     void setCurrentTab(const QString& name);
     QString currentTab() const;
     bool isTabShown(const QString& name) const;
@@ -108,6 +112,7 @@ private:
     int m_scheme = kDefaultColorScheme;
     bool m_multicoloured = true;
     bool m_refreshPending = false;
+    bool m_collapsed = false;
 };
 
 }  // namespace kv::ui

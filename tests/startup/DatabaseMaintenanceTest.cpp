@@ -115,6 +115,8 @@ TEST(FileCare, BackupIsAConsistentCopyAndAFailureChangesNothing)
         EXPECT_EQ(f.readAll(), copyBytes);
     }
     EXPECT_NE(BackupDatabaseTo(t.db(), "/proc/kv-no/DataBASE.KV"), "");
+    // Never over the working file itself.
+    EXPECT_NE(BackupDatabaseTo(t.db(), t.params().filePath), "");
     Query q(t.db(), "select Значение from Константы where Ключ='Ver_DB'");
     q.open();
     EXPECT_EQ(q.str("Значение"), "3.0");
