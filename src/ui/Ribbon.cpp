@@ -269,6 +269,8 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         // An item of a drop-down menu.
         if (QMenu* menu = m_menus.value(def.menu))
             menu->addAction(action);
+        if (first && def.kind != CommandKind::Separator)
+            action->setIcon(RibbonIcon(def.icon, m_multicoloured, kSmallIcon));
         refresh();
         return action;
     }
@@ -306,7 +308,8 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         m_buttons.insert(def.name, button);
     m_allButtons.insert(def.name, button);
     g->items.append({action, button, def.kind, menu});
-    updateIcons();
+    if (first)
+        action->setIcon(RibbonIcon(def.icon, m_multicoloured, def.kind == CommandKind::Small ? kSmallIcon : kLargeIcon));
     refresh();
     return action;
 }
@@ -314,14 +317,14 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
 void TRibbon::addFromTables(const QList<RibbonTabDef>& tabs, const QList<RibbonGroupDef>& groups,
                             const QList<MainCommandDef>& commands)
 {
+    beginUpdate();
     for (const RibbonTabDef& t : tabs)
         addTab(t.name, t.caption);
     for (const RibbonGroupDef& g : groups)
         addGroup(g.tab, g.caption, g.name);
     for (const MainCommandDef& c : commands)
         addCommand(c);
-    updateIcons();
-    refresh();
+    endUpdate();
 }
 
 QAction* TRibbon::command(const QString& name) const
