@@ -14,7 +14,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 
 namespace kv::ui {
@@ -270,7 +269,7 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         if (QMenu* menu = m_menus.value(def.menu))
             menu->addAction(action);
         if (first && def.kind != CommandKind::Separator)
-            action->setIcon(RibbonIcon(def.icon, m_multicoloured, kSmallIcon));
+            action->setIcon(iconOf(def));
         refresh();
         return action;
     }
@@ -304,12 +303,10 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
             m_menus.insert(def.name, menu);
         }
     }
-    if (!m_buttons.contains(def.name))
-        m_buttons.insert(def.name, button);
-    m_allButtons.insert(def.name, button);
+    m_buttons[def.name].append(button);
     g->items.append({action, button, def.kind, menu});
     if (first)
-        action->setIcon(RibbonIcon(def.icon, m_multicoloured, def.kind == CommandKind::Small ? kSmallIcon : kLargeIcon));
+        action->setIcon(iconOf(def));
     refresh();
     return action;
 }
@@ -339,14 +336,12 @@ QStringList TRibbon::commandNames() const
 
 QToolButton* TRibbon::commandButton(const QString& name) const
 {
-    return m_buttons.value(name);
+    return m_buttons.value(name).value(0);
 }
 
 QList<QToolButton*> TRibbon::commandButtons(const QString& name) const
 {
-    QList<QToolButton*> l = m_allButtons.values(name);
-    std::reverse(l.begin(), l.end());
-    return l;
+    return m_buttons.value(name);
 }
 
 void TRibbon::beginUpdate()
@@ -424,7 +419,6 @@ void TRibbon::bindQuickLink(QuickLink& link, QAction* action)
     link.action = action;
     auto* b = new QToolButton(m_quickBar);
     b->setObjectName(QStringLiteral("QuickAccessButton"));
-    b->setProperty("linkName", link.name);
     b->setDefaultAction(action);
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -590,14 +584,18 @@ void TRibbon::setMulticoloured(bool on)
     updateIcons();
 }
 
+QIcon TRibbon::iconOf(const MainCommandDef& def) const
+{
+    const int size = (def.kind == CommandKind::Small || !def.menu.isEmpty()) ? kSmallIcon : kLargeIcon;
+    return RibbonIcon(def.icon, m_multicoloured, size);
+}
+
 void TRibbon::updateIcons()
 {
     for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it) {
         const MainCommandDef& def = m_defs[it.key()];
-        if (def.kind == CommandKind::Separator)
-            continue;
-        const int size = (def.kind == CommandKind::Small || !def.menu.isEmpty()) ? kSmallIcon : kLargeIcon;
-        it.value()->setIcon(RibbonIcon(def.icon, m_multicoloured, size));
+        if (def.kind != CommandKind::Separator)
+            it.value()->setIcon(iconOf(def));
     }
 }
 

@@ -27,6 +27,7 @@
 class QAction;
 class QButtonGroup;
 class QHBoxLayout;
+class QIcon;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -133,6 +134,7 @@ private:
     void bindQuickLink(QuickLink& link, QAction* action);
     void refresh();
     void applyStyle();
+    QIcon iconOf(const MainCommandDef& def) const;
     void updateIcons();
 
     QWidget* m_strip = nullptr;
@@ -145,8 +147,7 @@ private:
     QList<Tab> m_tabs;
     QHash<QString, QAction*> m_commands;
     QHash<QString, MainCommandDef> m_defs;
-    QHash<QString, QToolButton*> m_buttons;
-    QMultiHash<QString, QToolButton*> m_allButtons;
+    QHash<QString, QList<QToolButton*>> m_buttons;
     QHash<QString, QMenu*> m_menus;
     QSet<QString> m_places;
     QSet<QString> m_hidden;
