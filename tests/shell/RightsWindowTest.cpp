@@ -309,9 +309,16 @@ TEST_F(RightsOnTheRibbon, ServerModeKeepsTheOfficeExchangeInTheLocalBaseMenu)
 TEST_F(RightsOnTheRibbon, WithoutTheFreightExchangeDictionary)
 {
     ribbon->addCommand(row("OperationsTab", "Запросы", "ATIOrderGruzBtn", "ExportSub"));
+    // The unload modes that the 1C exchange window shows in its menu.
+    QAction* acts = ribbon->addCommand(row("", "", "Mode4"));
+    acts->setCheckable(true);
+    QAction* byOrigDate = ribbon->addCommand(row("", "", "ByOrigDate"));
     bindAll();
+    byOrigDate->setVisible(false);
     desk->Ati = false;
     desk->HideUnavailableCommands();
+    EXPECT_TRUE(acts->isChecked());
+    EXPECT_TRUE(byOrigDate->isVisible());
     EXPECT_FALSE(desk->Command("AtiBtn")->isVisible());
     EXPECT_FALSE(desk->Command("ATIOrderGruzBtn")->isVisible());
     grantAll();
