@@ -38,7 +38,12 @@ void quietly(F&& step)
 void TDesktopForm::UserAuthorization()
 {
     SaveToLog(QStringLiteral("Вход в систему"));
+    HideUnavailableCommands();
     LoadRights(ADOConnection1, Status_ID);
+    // The user's settings, order states, journal columns and favourites are
+    // loaded here as their windows arrive.
+    ApplyRights();
+    ApplyQuickAccessBar();
     if (LoadParamValue(QStringLiteral("MaxWindowState")) == 1)
         showMaximized();
     else if (!MaxWinState)

@@ -51,6 +51,12 @@ FieldRight* Rights::fieldPair(const QString& key)
     return it == fieldMembers().constEnd() ? nullptr : &(this->*(*it));
 }
 
+const FieldRight* Rights::fieldPair(const QString& key) const
+{
+    const auto it = fieldMembers().constFind(key);
+    return it == fieldMembers().constEnd() ? nullptr : &(this->*(*it));
+}
+
 bool Rights::granted(const QString& key) const
 {
     const auto it = accessMembers().constFind(key);

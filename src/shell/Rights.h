@@ -24,6 +24,7 @@ struct Rights {
     // The flag of a key given as text; nullptr for an unknown key.
     bool* accessFlag(const QString& key);
     FieldRight* fieldPair(const QString& key);
+    const FieldRight* fieldPair(const QString& key) const;
     // Whether a single right is granted; an unknown key is refused.
     bool granted(const QString& key) const;
 
