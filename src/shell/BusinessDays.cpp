@@ -24,8 +24,13 @@ StopDays StopDays::Parse(const QString& text)
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        const QDate d = QDate::fromString(line, QStringLiteral("dd.MM.yyyy"));
-        if (d.isValid())
+        const bool working = line.startsWith(u'+');
+        const QDate d = QDate::fromString(working ? line.mid(1).trimmed() : line, QStringLiteral("dd.MM.yyyy"));
+        if (!d.isValid())
+            continue;
+        if (working)
+            s.addWorkingDay(d);
+        else
             s.add(d);
     }
     return s;
@@ -48,7 +53,7 @@ QDateTime AddBusinessDay(const QDateTime& from, int dayCount, const StopDays& st
     while (counted < dayCount) {
         d = d.addDays(1);
         const int dow = d.date().dayOfWeek();
-        if (dow == Qt::Saturday || dow == Qt::Sunday)
+        if ((dow == Qt::Saturday || dow == Qt::Sunday) && !stopDays.isWorkingDay(d.date()))
             continue;
         if (!stopDays.contains(d.date()))
             ++counted;

@@ -13,6 +13,7 @@
 #include "shell/ChildForm.h"
 #include "shell/ColorScheme.h"
 #include "shell/ParamExchange.h"
+#include "shell/Rights.h"
 #include "shell/Session.h"
 #include "shell/SettingsStore.h"
 #include "shell/WindowProtocol.h"
@@ -20,9 +21,11 @@
 #include "startup/DesktopStartup.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -46,8 +49,12 @@ class TWindowBar;
 }  // namespace ui
 
 class OrdersJournalSurface;
+struct Installation;
 
-class TDesktopForm : public QMainWindow, public DesktopEnvironment, public Session {
+// The rights flags of the signed-in user are fields of the main window
+// (kv::Rights): every window that guards a command or a field reads them
+// here.
+class TDesktopForm : public QMainWindow, public DesktopEnvironment, public Session, public Rights {
     Q_OBJECT
 
 public:
@@ -157,10 +164,49 @@ public:
     ui::TWindowBar* WindowBar = nullptr;
     ui::TStatusPanels* StatusBar = nullptr;
 
-    // Binds a handler to a ribbon command and shows the command. Errors the
-    // handler throws are shown as the application's error message.
+    // Binds a handler to a ribbon command and shows the command, unless the
+    // installation or the applied rights leave it out. Errors the handler
+    // throws are shown as the application's error message; a run the rights
+    // refuse shows the access message instead and does nothing.
     QAction* BindCommand(const QString& name, std::function<void()> handler);
     QAction* Command(const QString& name) const;
+
+    // ---- Rights on the main window -------------------------------------
+
+    // Hides what this installation does not offer: the database-file
+    // commands in server mode, the freight-exchange items without its
+    // dictionary; puts the 1C unload mode on "Акты". Once, at sign-in.
+    void HideUnavailableCommands();
+    // Hides the commands, menus, bars, tabs and settings pages that the
+    // signed-in user's rights refuse, then every container left without a
+    // shown member. Once, after the rights and the user settings are loaded.
+    void ApplyRights();
+    // Shows the links of the quick-access bar whose option boxes are ticked
+    // (a command the rights hide shows no link all the same).
+    void ApplyQuickAccessBar();
+    // Normal false: the orders journal shows the trash; every ribbon item but
+    // the trash and journal commands is disabled, "Восстановить заказ"
+    // enabled, "Корзина" becomes "Выйти из корзины". Normal true: back, each
+    // item with the state it had before.
+    void SetTrashMenuState(bool Normal);
+    // Whether the signed-in user's rights let the command run; every command
+    // may run until the rights are applied.
+    bool CommandAllowed(const QString& name) const;
+    // Runs a command as its button would, for the roads that do not pass
+    // its button (forwarded commands, favourites): a command the rights
+    // refuse shows the access message; a disabled or unbound command does
+    // nothing. True when the command ran.
+    bool RunCommand(const QString& name);
+    bool RightsApplied() const { return m_rightsApplied; }
+
+    // The quick-access options ("Создать заказ", "Дублировать заказ",
+    // "Фильтр заказов", "Контрагент", "Обновить журнал"), ticked unless the
+    // user unticked them; their settings page places them.
+    QCheckBox* QuickOrderCreate = nullptr;
+    QCheckBox* QuickOrderDublicate = nullptr;
+    QCheckBox* QuickFilter = nullptr;
+    QCheckBox* QuickContragent = nullptr;
+    QCheckBox* QuickRefresh = nullptr;
     // Opens and closes the settings view.
     void MainMenuApplicationMenuClick();
     void RibbonBackstageViewCloseUp();
@@ -246,16 +292,58 @@ public:
     void AddItemToBase(const QString& s, int t) { ItemsBase.AddItemToBase(s, t); }
     QString GetBaseItems(const QString& s, int t) const { return ItemsBase.GetBaseItems(s, t); }
 
+    // ---- Session, timers and shutdown ---------------------------------------
+
+    // What a successful sign-in hands over to: loads what depends on the user.
+    void UserAuthorization();
+    // Removes the user's open-order marks: all of them with -1.
+    void NoUseNow(int Order_ID);
+
+    // The options "Подтверждать выход" and "Отправка заявок в мобильном
+    // приложении" (placed on their settings page with the other options).
+    QCheckBox* ConfirmExit = nullptr;
+    QCheckBox* MobileSending = nullptr;
+    // Starts the background send run every 15 s while MobileSending is ticked
+    // and no earlier run still works.
+    QTimer* SendTime = nullptr;
+    void SendTimeTimer();
+    // How the background run is started (replaced in tests).
+    std::function<void()> startSendRun;
+
+    // ---- Database file care -----------------------------------------------
+
+    // The clean-up statements; with compaction (the command) also compacts
+    // the database file.
+    void CompactDatabaseBtnClick(bool compact);
+    // The manual backup: asks for the file, copies the database into it.
+    void ReserveDatabaseBtnClick();
+    // Copies the database into the backup folder (the setting, or the
+    // program's "Резервные копии"); true when the copy is made.
+    bool CreateBackup(const QString& UserPath);
+    // At exit: the scheduled backup when it is due.
+    void RunScheduledBackup();
+    // The error of the last compaction or backup, "" after success.
+    QString ResultMessage;
+    // Asks where to save the manual backup; "" when cancelled (replaced in tests).
+    std::function<QString(const QString& suggested)> chooseBackupFile;
+
 public Q_SLOTS:
     void PingTimerTimer();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildFrame();
     void buildViewSheet();
+    void buildQuickAccess();
+    Installation installation() const;
+    bool commandOffered(const QString& name) const;
+    void hideItem(const QString& name);
+    void updateRightsContainers();
+    void showAccessDenied();
     void subWindowActivated(QMdiSubWindow* sub);
     void settleActiveChild();
     QList<int> usedNumbers() const;
@@ -273,6 +361,11 @@ private:
     bool m_destroying = false;
     bool m_choiceGuard = false;
     bool m_firmMenuStaysOpen = false;
+    bool m_unavailableHidden = false;
+    bool m_rightsApplied = false;
+    bool m_trashView = false;
+    QHash<QString, bool> m_enabledBeforeTrash;
+    QSet<QString> m_bound;
 };
 
 // The main window of the running program.

@@ -2,7 +2,8 @@
 // the commands in each group, with the names that the handlers and the rights
 // use. A command is shown only once a handler is bound to it (see the main
 // window), so rows can be listed before their windows exist; a group with no
-// shown command, and a tab with no shown group, are hidden.
+// shown command, and a tab with no shown group, are hidden. A command that
+// stands in two places has a row for each, with the same name and caption.
 #pragma once
 
 #include <QList>
@@ -25,6 +26,7 @@ enum class CommandKind {
     Large,   // a large button: icon above the caption
     Small,   // a small button: icon beside the caption, three to a column
     Menu,    // a large button that drops down a menu of the rows that name it
+    Separator,  // a captioned separator inside a drop-down menu
 };
 
 struct MainCommandDef {

@@ -5,6 +5,7 @@
 #include "shell/LongMessageInformationUnit.h"
 #include "shell/MessageInformationUnit.h"
 #include "shell/MessageQuestionUnit.h"
+#include "startup/DesktopShow.h"
 #include "startup/RunMode.h"
 #include "startup/SchemaUpgrade.h"
 #include "startup/SplashUnit.h"
@@ -99,7 +100,7 @@ int RunKalvaro(int argc, char** argv)
         } catch (const StartupFailure& f) {
             return fatal(f, ProgramSettings::read(programDir));
         }
-        return 0;
+        return RunSendMode(*desktop);
     }
 
     if (mode == RunMode::ErrorUpdate) {
@@ -134,10 +135,11 @@ int RunKalvaro(int argc, char** argv)
     splash->UpPB();
     CreateSharedWindows(*desktop, *splash);
 
+    BindStartupCommands(*desktop);
     desktop->showMaximized();
-    splash->Fill();
-    splash->close();
-    desktop->PingTimer->start();
+    const std::unique_ptr<SecretStore> secrets = makeDesktopSecretStore();
+    if (!RunDesktopShow(*desktop, splash, secrets.get()))
+        return 0;
     return QApplication::exec();
 }
 

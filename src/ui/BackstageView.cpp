@@ -89,7 +89,9 @@ void TBackstageView::addPage(const QString& name, const QString& caption, QWidge
         m_title->setText(QString(caption).replace(u'\n', u' '));
     });
     m_pages.insert(name, p);
-    if (m_pages.size() == 1)
+    if (m_hiddenNames.contains(name))
+        p.button->setVisible(false);
+    else if (currentPage().isEmpty())
         p.button->setChecked(true);
 }
 
@@ -134,6 +136,10 @@ QWidget* TBackstageView::page(const QString& name) const
 
 void TBackstageView::setPageVisible(const QString& name, bool visible)
 {
+    if (visible)
+        m_hiddenNames.remove(name);
+    else
+        m_hiddenNames.insert(name);
     const auto it = m_pages.constFind(name);
     if (it == m_pages.cend())
         return;

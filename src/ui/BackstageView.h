@@ -6,6 +6,7 @@
 #include "shell/ColorScheme.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 class QAction;
@@ -32,7 +33,10 @@ public:
     void setCurrentPage(const QString& name);
     QString currentPage() const;
     QWidget* page(const QString& name) const;
+    // Shows or hides a page's caption. The choice is kept by name, so a page
+    // added later (or another item of the view under that name) follows it.
     void setPageVisible(const QString& name, bool visible);
+    bool isPageHiddenByName(const QString& name) const { return m_hiddenNames.contains(name); }
     bool isPageShown(const QString& name) const;
 
     void setAccent(const CurrentColors& colors);
@@ -58,6 +62,7 @@ private:
     QLabel* m_title = nullptr;
     QStackedWidget* m_stack = nullptr;
     QHash<QString, Page> m_pages;
+    QSet<QString> m_hiddenNames;
     CurrentColors m_colors;
 };
 

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace kv::ui {
 
 namespace {
@@ -65,7 +67,7 @@ public:
     }
 
     // Lays out the buttons whose commands are shown; false when none is.
-    bool rebuild()
+    bool rebuild(const std::function<bool(const Item&)>& shownItem, bool hidden)
     {
         while (QLayoutItem* it = columns->takeAt(0)) {
             if (QLayout* l = it->layout()) {
@@ -78,13 +80,7 @@ public:
         QVBoxLayout* smallColumn = nullptr;
         int inColumn = 0;
         for (const Item& item : items) {
-            bool shown = item.action->isVisible();
-            if (item.menu) {
-                bool child = false;
-                for (QAction* a : item.menu->actions())
-                    child = child || (a->isVisible() && !a->isSeparator());
-                shown = shown && child;
-            }
+            const bool shown = !hidden && shownItem(item);
             item.button->setVisible(shown);
             if (!shown)
                 continue;
@@ -244,28 +240,42 @@ void TRibbon::addGroup(const QString& tabName, const QString& caption, const QSt
 
 QAction* TRibbon::addCommand(const MainCommandDef& def)
 {
-    if (m_commands.contains(def.name))
-        return m_commands.value(def.name);
-    auto* action = new QAction(def.caption.trimmed(), this);
-    action->setObjectName(def.name);
-    if (!def.shortcut.isEmpty())
-        action->setShortcut(QKeySequence(def.shortcut));
-    m_commands.insert(def.name, action);
-    m_defs.insert(def.name, def);
+    const QString place = def.name + u'|' + def.tab + u'|' + def.group + u'|' + def.menu;
+    QAction* action = m_commands.value(def.name);
+    if (action && m_places.contains(place))
+        return action;
+    m_places.insert(place);
+    const bool first = action == nullptr;
+    if (first) {
+        action = new QAction(def.caption.trimmed(), this);
+        action->setObjectName(def.name);
+        if (!def.shortcut.isEmpty())
+            action->setShortcut(QKeySequence(def.shortcut));
+        // A command shows once a handler is bound; a drop-down shows while
+        // one of its items does; a separator stands as designed.
+        action->setVisible(def.kind == CommandKind::Menu || def.kind == CommandKind::Separator);
+        if (def.kind == CommandKind::Separator)
+            action->setSeparator(true);
+        m_commands.insert(def.name, action);
+        m_defs.insert(def.name, def);
+        connect(action, &QAction::changed, this, &TRibbon::refresh);
+        for (QuickLink& link : m_quick)
+            if (!link.action && link.name == def.name)
+                bindQuickLink(link, action);
+    }
 
     if (!def.menu.isEmpty()) {
         // An item of a drop-down menu.
-        QMenu* menu = m_menus.value(def.menu);
-        if (!menu)
-            return action;
-        menu->addAction(action);
-        action->setVisible(false);
-        connect(action, &QAction::changed, this, &TRibbon::refresh);
+        if (QMenu* menu = m_menus.value(def.menu))
+            menu->addAction(action);
+        if (first && def.kind != CommandKind::Separator)
+            action->setIcon(iconOf(def));
+        refresh();
         return action;
     }
 
     RibbonGroup* g = group(def.tab, def.group);
-    if (!g)
+    if (!g || def.kind == CommandKind::Separator || (!first && def.kind == CommandKind::Menu))
         return action;
     auto* button = new QToolButton(g);
     button->setObjectName(def.kind == CommandKind::Small ? QStringLiteral("RibbonSmall")
@@ -293,13 +303,10 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
             m_menus.insert(def.name, menu);
         }
     }
-    // A command shows once a handler is bound; a drop-down shows while one
-    // of its items does.
-    action->setVisible(def.kind == CommandKind::Menu);
-    m_buttons.insert(def.name, button);
+    m_buttons[def.name].append(button);
     g->items.append({action, button, def.kind, menu});
-    connect(action, &QAction::changed, this, &TRibbon::refresh);
-    updateIcons();
+    if (first)
+        action->setIcon(iconOf(def));
     refresh();
     return action;
 }
@@ -307,14 +314,14 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
 void TRibbon::addFromTables(const QList<RibbonTabDef>& tabs, const QList<RibbonGroupDef>& groups,
                             const QList<MainCommandDef>& commands)
 {
+    beginUpdate();
     for (const RibbonTabDef& t : tabs)
         addTab(t.name, t.caption);
     for (const RibbonGroupDef& g : groups)
         addGroup(g.tab, g.caption, g.name);
     for (const MainCommandDef& c : commands)
         addCommand(c);
-    updateIcons();
-    refresh();
+    endUpdate();
 }
 
 QAction* TRibbon::command(const QString& name) const
@@ -329,21 +336,161 @@ QStringList TRibbon::commandNames() const
 
 QToolButton* TRibbon::commandButton(const QString& name) const
 {
+    return m_buttons.value(name).value(0);
+}
+
+QList<QToolButton*> TRibbon::commandButtons(const QString& name) const
+{
     return m_buttons.value(name);
 }
 
-void TRibbon::addQuickAccess(QAction* action)
+void TRibbon::beginUpdate()
 {
+    ++m_updateDepth;
+}
+
+void TRibbon::endUpdate()
+{
+    if (m_updateDepth > 0 && --m_updateDepth == 0 && m_refreshPending)
+        refresh();
+}
+
+void TRibbon::setItemHidden(const QString& name, bool hidden)
+{
+    if (hidden == m_hidden.contains(name))
+        return;
+    if (hidden)
+        m_hidden.insert(name);
+    else
+        m_hidden.remove(name);
+    refresh();
+}
+
+bool TRibbon::isItemHidden(const QString& name) const
+{
+    return m_hidden.contains(name);
+}
+
+bool TRibbon::actionShown(const QAction* action) const
+{
+    if (!action || !action->isVisible() || m_hidden.contains(action->objectName()))
+        return false;
+    if (const QMenu* menu = m_menus.value(action->objectName())) {
+        for (const QAction* item : menu->actions())
+            if (!item->isSeparator() && actionShown(item))
+                return true;
+        return false;
+    }
+    return true;
+}
+
+bool TRibbon::groupShown(const RibbonGroup* g) const
+{
+    if (!g->name.isEmpty() && m_hidden.contains(g->name))
+        return false;
+    for (const RibbonGroup::Item& item : g->items)
+        if (actionShown(item.action))
+            return true;
+    return false;
+}
+
+bool TRibbon::isShown(const QString& name) const
+{
+    if (const QAction* action = m_commands.value(name))
+        return actionShown(action);
+    for (const Tab& t : m_tabs) {
+        if (t.name == name) {
+            if (m_hidden.contains(name))
+                return false;
+            for (const RibbonGroup* g : t.groups)
+                if (groupShown(g))
+                    return true;
+            return false;
+        }
+        for (const RibbonGroup* g : t.groups)
+            if (!g->name.isEmpty() && g->name == name)
+                return groupShown(g);
+    }
+    return false;
+}
+
+void TRibbon::bindQuickLink(QuickLink& link, QAction* action)
+{
+    link.action = action;
     auto* b = new QToolButton(m_quickBar);
     b->setObjectName(QStringLiteral("QuickAccessButton"));
     b->setDefaultAction(action);
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setIconSize(QSize(kSmallIcon, kSmallIcon));
-    m_quickLayout->addWidget(b);
-    m_quick.append({action, b});
-    connect(action, &QAction::changed, this, &TRibbon::refresh);
+    // In the order of the links, whichever was bound first.
+    int at = 0;
+    for (const QuickLink& other : m_quick) {
+        if (&other == &link)
+            break;
+        if (other.button)
+            ++at;
+    }
+    m_quickLayout->insertWidget(at, b);
+    link.button = b;
+    connect(action, &QAction::changed, this, &TRibbon::refresh, Qt::UniqueConnection);
+}
+
+void TRibbon::addQuickAccess(QAction* action)
+{
+    m_quick.append({action->objectName(), nullptr, nullptr, true});
+    bindQuickLink(m_quick.last(), action);
     refresh();
+}
+
+void TRibbon::setPanelsCollapsed(bool collapsed)
+{
+    m_collapsed = collapsed;
+    refresh();
+}
+
+void TRibbon::addQuickAccessLink(const QString& name)
+{
+    for (const QuickLink& link : m_quick)
+        if (link.name == name)
+            return;
+    m_quick.append({name, nullptr, nullptr, true});
+    if (QAction* action = m_commands.value(name))
+        bindQuickLink(m_quick.last(), action);
+    refresh();
+}
+
+void TRibbon::setQuickAccessLinkVisible(const QString& name, bool visible)
+{
+    for (QuickLink& link : m_quick)
+        if (link.name == name)
+            link.visible = visible;
+    refresh();
+}
+
+bool TRibbon::isQuickAccessLinkVisible(const QString& name) const
+{
+    for (const QuickLink& link : m_quick)
+        if (link.name == name)
+            return link.visible;
+    return false;
+}
+
+bool TRibbon::quickLinkShown(const QuickLink& link) const
+{
+    if (!link.visible || !link.action)
+        return false;
+    // A command of the ribbon follows its own rules; an outside action its
+    // visibility.
+    return m_commands.value(link.name) == link.action ? actionShown(link.action) : link.action->isVisible();
+}
+
+bool TRibbon::isQuickAccessShown(const QString& name) const
+{
+    for (const QuickLink& link : m_quick)
+        if (link.name == name)
+            return quickLinkShown(link);
+    return false;
 }
 
 void TRibbon::setCurrentTab(const QString& name)
@@ -392,10 +539,19 @@ QStringList TRibbon::shownTabs() const
 
 void TRibbon::refresh()
 {
+    if (m_updateDepth > 0) {
+        m_refreshPending = true;
+        return;
+    }
+    m_refreshPending = false;
+    const auto shownItem = [this](const RibbonGroup::Item& item) { return actionShown(item.action); };
     for (Tab& t : m_tabs) {
+        const bool tabHidden = m_hidden.contains(t.name);
         bool any = false;
-        for (RibbonGroup* g : t.groups)
-            any = g->rebuild() || any;
+        for (RibbonGroup* g : t.groups) {
+            const bool groupHidden = tabHidden || (!g->name.isEmpty() && m_hidden.contains(g->name));
+            any = g->rebuild(shownItem, groupHidden) || any;
+        }
         t.button->setVisible(any);
     }
     // The current tab stays unless it has gone; then the first shown one.
@@ -408,9 +564,10 @@ void TRibbon::refresh()
             }
         }
     }
-    for (const auto& [action, button] : m_quick)
-        button->setVisible(action->isVisible());
-    m_pages->setVisible(!shownTabs().isEmpty());
+    for (const QuickLink& link : m_quick)
+        if (link.button)
+            link.button->setVisible(quickLinkShown(link));
+    m_pages->setVisible(!m_collapsed && !shownTabs().isEmpty());
 }
 
 void TRibbon::setColorScheme(int scheme)
@@ -433,12 +590,18 @@ void TRibbon::setMulticoloured(bool on)
     updateIcons();
 }
 
+QIcon TRibbon::iconOf(const MainCommandDef& def) const
+{
+    const int size = (def.kind == CommandKind::Small || !def.menu.isEmpty()) ? kSmallIcon : kLargeIcon;
+    return RibbonIcon(def.icon, m_multicoloured, size);
+}
+
 void TRibbon::updateIcons()
 {
     for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it) {
         const MainCommandDef& def = m_defs[it.key()];
-        const int size = (def.kind == CommandKind::Small || !def.menu.isEmpty()) ? kSmallIcon : kLargeIcon;
-        it.value()->setIcon(RibbonIcon(def.icon, m_multicoloured, size));
+        if (def.kind != CommandKind::Separator)
+            it.value()->setIcon(iconOf(def));
     }
 }
 

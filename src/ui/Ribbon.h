@@ -6,7 +6,13 @@
 // Every command is a QAction named like its control ("ClientManagerBtn").
 // The ribbon shows a command's button exactly while its action is visible; a
 // group is shown while one of its commands is, a tab while one of its groups
-// is. The owner makes an action visible once it binds a handler to it.
+// is. The owner makes an action visible once it binds a handler to it. A
+// command may stand in several places (two groups, two drop-down menus); all
+// its buttons share the one action.
+//
+// Groups (by their bar names), tabs and drop-down menus can also be hidden
+// outright, whatever their commands do (setItemHidden): the rights hide whole
+// bars that way.
 #pragma once
 
 #include "shell/ColorScheme.h"
@@ -15,11 +21,13 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QAction;
 class QButtonGroup;
 class QHBoxLayout;
+class QIcon;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -39,7 +47,9 @@ public:
     void addTab(const QString& name, const QString& caption);
     void addGroup(const QString& tab, const QString& caption, const QString& name = {});
     // Adds a command to its group (or to its drop-down menu); the action
-    // starts hidden and disabled-free. Returns the action.
+    // starts hidden (a drop-down menu and a separator start shown). A name
+    // that exists already gets one more place with the same action. Returns
+    // the action.
     QAction* addCommand(const MainCommandDef& def);
     // Builds tabs, groups and commands from the tables.
     void addFromTables(const QList<RibbonTabDef>& tabs, const QList<RibbonGroupDef>& groups,
@@ -47,14 +57,43 @@ public:
 
     QAction* command(const QString& name) const;
     QStringList commandNames() const;
-    // The button that shows a command; null for menu items.
+    // The button that shows a command (its first place); null for menu items.
     QToolButton* commandButton(const QString& name) const;
+    // Every button of a command, one per group it stands in.
+    QList<QToolButton*> commandButtons(const QString& name) const;
 
-    // The quick-access bar ("Панель быстрого доступа").
+    // Many changes at once: the layout is brought up to date once, at the
+    // outermost endUpdate. isShown answers correctly in between.
+    void beginUpdate();
+    void endUpdate();
+
+    // Hides a group (named by its bar name), a tab, a drop-down menu or a
+    // command whatever its contents do; false leaves it to them again.
+    void setItemHidden(const QString& name, bool hidden);
+    bool isItemHidden(const QString& name) const;
+    // Whether an item shows by itself (its tab aside): a command while its
+    // action is visible, a drop-down menu while it and one of its items are,
+    // a group while one of its commands is, a tab while one of its groups
+    // is. Items hidden with setItemHidden and unknown names do not show.
+    bool isShown(const QString& name) const;
+
+    // The quick-access bar ("Панель быстрого доступа"): links to commands,
+    // in the order added. A link shows its command while the link is
+    // visible and the command shows.
     void addQuickAccess(QAction* action);
+    // A link to the command of that name; a name that is not a command yet
+    // is linked when the command is added.
+    void addQuickAccessLink(const QString& name);
+    void setQuickAccessLinkVisible(const QString& name, bool visible);
+    bool isQuickAccessLinkVisible(const QString& name) const;
+    bool isQuickAccessShown(const QString& name) const;
     QWidget* quickAccessBar() const { return m_quickBar; }
 
     QToolButton* applicationButton() const { return m_appButton; }
+
+    // Tabs only, without their groups (small screens).
+    void setPanelsCollapsed(bool collapsed);
+    bool panelsCollapsed() const { return m_collapsed; }
 
     void setCurrentTab(const QString& name);
     QString currentTab() const;
@@ -83,12 +122,23 @@ private:
         QList<RibbonGroup*> groups;
     };
 
+    struct QuickLink {
+        QString name;
+        QPointer<QAction> action;
+        QToolButton* button = nullptr;
+        bool visible = true;
+    };
+
     Tab* tab(const QString& name);
     const Tab* tab(const QString& name) const;
     RibbonGroup* group(const QString& tab, const QString& caption) const;
+    bool groupShown(const RibbonGroup* g) const;
+    bool actionShown(const QAction* action) const;
+    bool quickLinkShown(const QuickLink& link) const;
+    void bindQuickLink(QuickLink& link, QAction* action);
     void refresh();
-    void scheduleRefresh();
     void applyStyle();
+    QIcon iconOf(const MainCommandDef& def) const;
     void updateIcons();
 
     QWidget* m_strip = nullptr;
@@ -101,13 +151,17 @@ private:
     QList<Tab> m_tabs;
     QHash<QString, QAction*> m_commands;
     QHash<QString, MainCommandDef> m_defs;
-    QHash<QString, QToolButton*> m_buttons;
+    QHash<QString, QList<QToolButton*>> m_buttons;
     QHash<QString, QMenu*> m_menus;
-    QList<QPair<QAction*, QToolButton*>> m_quick;
+    QSet<QString> m_places;
+    QSet<QString> m_hidden;
+    QList<QuickLink> m_quick;
     CurrentColors m_colors;
     int m_scheme = kDefaultColorScheme;
     bool m_multicoloured = true;
+    int m_updateDepth = 0;
     bool m_refreshPending = false;
+    bool m_collapsed = false;
 };
 
 }  // namespace kv::ui

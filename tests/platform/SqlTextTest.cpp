@@ -42,3 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "select [a:b], `c:d` from t -- :comment\nwhere x=? /* :c2 */", {"p"}},
         SqlCase{"select a::text, b:c from t", "select a::text, b:c from t", {}},
         SqlCase{"select 1", "select 1", {}}));
+
+TEST(ScriptText, SplitsAtSemicolonsOutsideLiterals)
+{
+    const QString script = "update A set B='x;y' where C=1;\n-- a comment; with a semicolon\n"
+                           "insert into D (E) values (\"q;\");;\n/* ; */ delete from F";
+    EXPECT_EQ(kv::db::splitStatements(script, false),
+              QStringList({"update A set B='x;y' where C=1", "insert into D (E) values (\"q;\")", "delete from F"}));
+    EXPECT_EQ(kv::db::splitStatements("select 'a\\';b'; select 2", true),
+              QStringList({"select 'a\\';b'", "select 2"}));
+    EXPECT_TRUE(kv::db::splitStatements("  ;  ", false).isEmpty());
+}

@@ -25,11 +25,13 @@ TEST(BusinessDays, WorkingDaysAcrossHolidays)
     const Case cases[] = {
         {"29.12.2023", 1, "09.01.2024"},  // 1 to 8 January 2024 are weekend days or holidays
         {"06.03.2024", 2, "11.03.2024"},  // 8 March
-        {"27.12.2024", 1, "09.01.2025"},  // 30 and 31 December 2024, then 1 to 8 January 2025
+        {"27.12.2024", 1, "28.12.2024"},  // Saturday 28 December 2024 was a working day
+        {"28.12.2024", 1, "09.01.2025"},  // 30 and 31 December 2024, then 1 to 8 January 2025
         {"30.04.2025", 1, "05.05.2025"},  // 1 and 2 May 2025
         {"30.04.2025", 4, "12.05.2025"},  // 8 and 9 May 2025
         {"11.06.2025", 1, "16.06.2025"},  // 12 and 13 June 2025
-        {"31.10.2025", 1, "05.11.2025"},  // 3 and 4 November 2025
+        {"31.10.2025", 1, "01.11.2025"},  // Saturday 1 November 2025 was a working day
+        {"01.11.2025", 1, "05.11.2025"},  // 3 and 4 November 2025
         {"30.12.2025", 1, "12.01.2026"},  // 31 December 2025, then 1 to 11 January 2026
         {"29.12.2025", 3, "13.01.2026"},
         {"20.02.2026", 1, "24.02.2026"},  // 23 February 2026
@@ -60,25 +62,30 @@ TEST(BusinessDays, TheListCoversTheOfficialCalendarsTo2026)
     EXPECT_EQ(days.lastYear(), 2026);
     // The 44 dates of 2022 to 2024, then 15 of 2025 and 14 of 2026.
     EXPECT_EQ(days.size(), 44 + 15 + 14);
-    // Working weekdays a year.
+    // Working days a year, as the official calendars count them (working
+    // Saturdays included).
     auto workingDays = [&days](int year) {
         int n = 0;
         for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1))
-            if (d.dayOfWeek() < Qt::Saturday && !days.contains(d))
+            if ((d.dayOfWeek() < Qt::Saturday && !days.contains(d)) || days.isWorkingDay(d))
                 ++n;
         return n;
     };
+    EXPECT_EQ(workingDays(2022), 247);
+    EXPECT_EQ(workingDays(2023), 247);
+    EXPECT_EQ(workingDays(2024), 248);
+    EXPECT_EQ(workingDays(2025), 247);
     EXPECT_EQ(workingDays(2026), 247);
-    // 2025 has 247 working days, one of them Saturday 1 November, which the
-    // count of weekdays does not see.
-    EXPECT_EQ(workingDays(2025), 246);
-    EXPECT_EQ(workingDays(2024), 248 - 3);  // Saturdays 27 April, 2 November and 28 December 2024 worked
+    // A working Saturday counts: from Friday 31.10.2025 one day is Saturday 1 November.
+    EXPECT_EQ(AddBusinessDay(QDateTime(QDate(2025, 10, 31), QTime(9, 0)), 1).date(), QDate(2025, 11, 1));
+    EXPECT_EQ(AddBusinessDay(QDateTime(QDate(2024, 12, 27), QTime(9, 0)), 1).date(), QDate(2024, 12, 28));
 }
 
 TEST(BusinessDays, ParsedFromText)
 {
-    const StopDays days = StopDays::Parse("# comment\n01.01.2030\n\n  02.01.2030  \nsomething\n31.02.2030\n");
+    const StopDays days = StopDays::Parse("# comment\n01.01.2030\n\n  02.01.2030  \nsomething\n31.02.2030\n+05.01.2030\n");
     EXPECT_EQ(days.size(), 2);
+    EXPECT_TRUE(days.isWorkingDay(QDate(2030, 1, 5)));
     EXPECT_TRUE(days.contains(QDate(2030, 1, 2)));
     // Added dates count at once.
     StopDays extended = days;

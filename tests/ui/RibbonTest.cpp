@@ -1,3 +1,4 @@
+#include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
 #include "ui/WindowBar.h"
 #include "support/QtPrinters.h"
@@ -131,6 +132,160 @@ TEST_F(RibbonLayout, QuickAccessBarShowsVisibleCommands)
     EXPECT_FALSE(ribbon.quickAccessBar()->findChildren<QToolButton*>().first()->isHidden());
     create.setVisible(false);
     EXPECT_TRUE(ribbon.quickAccessBar()->findChildren<QToolButton*>().first()->isHidden());
+}
+
+TEST_F(RibbonLayout, ACommandInTwoPlacesSharesItsAction)
+{
+    ribbon.addFromTables({{"DocumentsTab", "ДОКУМЕНТЫ"}},
+                         {{"OrdersTab", "Уже подписанные", "PrintFormsBar"},
+                          {"DocumentsTab", "Печатные заявки", "DocsPrintFormsBar"}},
+                         {command("OrdersTab", "Уже подписанные", "CLT_OrderPrintFormBtn", "Заявка Клиента"),
+                          command("DocumentsTab", "Печатные заявки", "CLT_OrderPrintFormBtn", "Заявка Клиента"),
+                          command("EditorsTab", "Редакторы", "DocsSub", "Документы", CommandKind::Menu),
+                          command("EditorsTab", "Редакторы", "CLT_OrderPrintFormBtn", "Заявка Клиента",
+                                  CommandKind::Small, "ExportSub"),
+                          command("EditorsTab", "Редакторы", "CLT_OrderPrintFormBtn", "Заявка Клиента",
+                                  CommandKind::Small, "DocsSub")});
+    QAction* print = ribbon.command("CLT_OrderPrintFormBtn");
+    ASSERT_NE(print, nullptr);
+    const QList<QToolButton*> buttons = ribbon.commandButtons("CLT_OrderPrintFormBtn");
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons.first(), ribbon.commandButton("CLT_OrderPrintFormBtn"));
+    EXPECT_EQ(buttons[0]->defaultAction(), print);
+    EXPECT_EQ(buttons[1]->defaultAction(), print);
+    EXPECT_TRUE(ribbon.command("ExportSub")->menu()->actions().contains(print));
+    EXPECT_TRUE(ribbon.command("DocsSub")->menu()->actions().contains(print));
+    // The same place twice adds nothing.
+    ribbon.addCommand(command("OrdersTab", "Уже подписанные", "CLT_OrderPrintFormBtn", "Заявка Клиента"));
+    EXPECT_EQ(ribbon.commandButtons("CLT_OrderPrintFormBtn").size(), 2);
+
+    print->setVisible(true);
+    EXPECT_TRUE(ribbon.isGroupShown("PrintFormsBar"));
+    EXPECT_TRUE(ribbon.isGroupShown("DocsPrintFormsBar"));
+    EXPECT_TRUE(ribbon.isShown("DocsSub"));
+    // One bar hidden outright; the other keeps the command.
+    ribbon.setItemHidden("PrintFormsBar", true);
+    EXPECT_FALSE(ribbon.isGroupShown("PrintFormsBar"));
+    EXPECT_FALSE(ribbon.isShown("PrintFormsBar"));
+    EXPECT_TRUE(buttons[0]->isHidden());
+    EXPECT_FALSE(buttons[1]->isHidden());
+    EXPECT_TRUE(ribbon.isShown("CLT_OrderPrintFormBtn"));
+    ribbon.setItemHidden("PrintFormsBar", false);
+    EXPECT_FALSE(buttons[0]->isHidden());
+    // The command hidden: every place goes.
+    print->setVisible(false);
+    EXPECT_TRUE(buttons[0]->isHidden());
+    EXPECT_TRUE(buttons[1]->isHidden());
+    EXPECT_FALSE(ribbon.isShown("DocsSub"));
+}
+
+TEST_F(RibbonLayout, TabsMenusAndGroupsHiddenOutright)
+{
+    ribbon.command("ClientManagerBtn")->setVisible(true);
+    ribbon.command("RBSCRMBtn")->setVisible(true);
+    EXPECT_TRUE(ribbon.isShown("EditorsTab"));
+    EXPECT_TRUE(ribbon.isShown("ExportSub"));
+    EXPECT_FALSE(ribbon.isShown("OrdersTab"));
+    EXPECT_FALSE(ribbon.isShown("NoSuchItem"));
+
+    ribbon.setItemHidden("ExportSub", true);
+    EXPECT_TRUE(ribbon.isItemHidden("ExportSub"));
+    EXPECT_FALSE(ribbon.isShown("ExportSub"));
+    EXPECT_FALSE(ribbon.isGroupShown("EditorsBar"));
+    EXPECT_TRUE(ribbon.command("ExportSub")->isVisible());
+    ribbon.setItemHidden("ExportSub", false);
+    EXPECT_TRUE(ribbon.isGroupShown("EditorsBar"));
+
+    ribbon.setItemHidden("EditorsTab", true);
+    EXPECT_FALSE(ribbon.isTabShown("EditorsTab"));
+    EXPECT_FALSE(ribbon.isShown("EditorsTab"));
+    // The groups keep their own state; their tab hides them.
+    EXPECT_TRUE(ribbon.isShown("ContractorsBar"));
+    EXPECT_FALSE(ribbon.isGroupShown("ContractorsBar"));
+    EXPECT_TRUE(ribbon.shownTabs().isEmpty());
+    ribbon.setItemHidden("EditorsTab", false);
+    EXPECT_EQ(ribbon.shownTabs(), QStringList{"EditorsTab"});
+}
+
+TEST_F(RibbonLayout, ASeparatorKeepsNoMenuUp)
+{
+    ribbon.addCommand(command("EditorsTab", "Редакторы", "DebitSeparator", "Дебиторская задолженность",
+                              CommandKind::Separator, "ExportSub"));
+    QAction* separator = ribbon.command("DebitSeparator");
+    ASSERT_NE(separator, nullptr);
+    EXPECT_TRUE(separator->isSeparator());
+    EXPECT_TRUE(separator->isVisible());
+    EXPECT_EQ(separator->text(), "Дебиторская задолженность");
+    EXPECT_EQ(ribbon.command("ExportSub")->menu()->actions().size(), 2);
+    EXPECT_FALSE(ribbon.isShown("ExportSub"));
+    ribbon.command("RBSCRMBtn")->setVisible(true);
+    EXPECT_TRUE(ribbon.isShown("ExportSub"));
+}
+
+TEST_F(RibbonLayout, ManyChangesLayOutOnceAndAnswerAtOnce)
+{
+    ribbon.beginUpdate();
+    ribbon.beginUpdate();
+    ribbon.command("ClientManagerBtn")->setVisible(true);
+    // Known at once, laid out later.
+    EXPECT_TRUE(ribbon.isShown("ContractorsBar"));
+    EXPECT_TRUE(ribbon.commandButton("ClientManagerBtn")->isHidden());
+    ribbon.endUpdate();
+    EXPECT_TRUE(ribbon.commandButton("ClientManagerBtn")->isHidden());
+    ribbon.endUpdate();
+    EXPECT_FALSE(ribbon.commandButton("ClientManagerBtn")->isHidden());
+    EXPECT_TRUE(ribbon.isTabShown("EditorsTab"));
+}
+
+TEST_F(RibbonLayout, QuickAccessLinksByName)
+{
+    // Links in their order, whether their commands exist yet or not.
+    ribbon.addQuickAccessLink("OrderCreateBtn");
+    ribbon.addQuickAccessLink("FindBtn");
+    auto links = [this] { return ribbon.quickAccessBar()->findChildren<QToolButton*>(); };
+    ASSERT_EQ(links().size(), 1);
+    EXPECT_EQ(links().first()->defaultAction(), ribbon.command("FindBtn"));
+    EXPECT_FALSE(ribbon.isQuickAccessShown("FindBtn"));
+    ribbon.command("FindBtn")->setVisible(true);
+    EXPECT_TRUE(ribbon.isQuickAccessShown("FindBtn"));
+    EXPECT_FALSE(links().first()->isHidden());
+
+    ribbon.addCommand(command("OrdersTab", "Навигация", "OrderCreateBtn", "Создать"));
+    ASSERT_EQ(links().size(), 2);
+    auto* layout = ribbon.quickAccessBar()->layout();
+    EXPECT_EQ(static_cast<QToolButton*>(layout->itemAt(0)->widget())->defaultAction(),
+              ribbon.command("OrderCreateBtn"));
+    EXPECT_FALSE(ribbon.isQuickAccessShown("OrderCreateBtn"));
+
+    // A link turned off stays off while its command shows; turned on, it
+    // shows nothing while its command is hidden.
+    ribbon.command("OrderCreateBtn")->setVisible(true);
+    EXPECT_TRUE(ribbon.isQuickAccessShown("OrderCreateBtn"));
+    ribbon.setQuickAccessLinkVisible("OrderCreateBtn", false);
+    EXPECT_FALSE(ribbon.isQuickAccessLinkVisible("OrderCreateBtn"));
+    EXPECT_FALSE(ribbon.isQuickAccessShown("OrderCreateBtn"));
+    EXPECT_TRUE(ribbon.command("OrderCreateBtn")->isVisible());
+    ribbon.setQuickAccessLinkVisible("OrderCreateBtn", true);
+    ribbon.command("OrderCreateBtn")->setVisible(false);
+    EXPECT_TRUE(ribbon.isQuickAccessLinkVisible("OrderCreateBtn"));
+    EXPECT_FALSE(ribbon.isQuickAccessShown("OrderCreateBtn"));
+    EXPECT_TRUE(static_cast<QToolButton*>(layout->itemAt(0)->widget())->isHidden());
+}
+
+TEST(Backstage, APageHiddenBeforeItIsAddedStaysHidden)
+{
+    TBackstageView view;
+    view.setPageVisible("OrderListColumnsSheet", false);
+    EXPECT_TRUE(view.isPageHiddenByName("OrderListColumnsSheet"));
+    view.addPage("OrderListColumnsSheet", "Набор данных\nв журнале заказов", new QWidget);
+    view.addPage("ViewSheet", "Интерфейс", new QWidget);
+    EXPECT_FALSE(view.isPageShown("OrderListColumnsSheet"));
+    EXPECT_TRUE(view.isPageShown("ViewSheet"));
+    // The first page that shows is the current one.
+    EXPECT_EQ(view.currentPage(), "ViewSheet");
+    view.setPageVisible("OrderListColumnsSheet", true);
+    EXPECT_TRUE(view.isPageShown("OrderListColumnsSheet"));
+    EXPECT_FALSE(view.isPageHiddenByName("OrderListColumnsSheet"));
 }
 
 TEST(WindowBar, OneButtonPerWindowOneDown)

@@ -68,10 +68,7 @@ void Database::openSqlite()
     if (!m_db.open())
         throw DbError(errorText(m_db.lastError()));
 
-    const QVariant h = m_db.driver()->handle();
-    sqlite3* handle = nullptr;
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        handle = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3* handle = sqliteHandle();
     QString error;
     if (!handle || !registerSqliteFunctions(handle, &error)) {
         m_db.close();
@@ -106,6 +103,16 @@ void Database::openServer()
     if (!m_db.open())
         throw DbError(errorText(m_db.lastError()));
     exec(QStringLiteral("set names utf8mb4 collate utf8mb4_general_ci"));
+}
+
+sqlite3* Database::sqliteHandle()
+{
+    if (!m_db.isValid() || isServer())
+        return nullptr;
+    const QVariant h = m_db.driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(h.constData());
+    return nullptr;
 }
 
 void Database::close()

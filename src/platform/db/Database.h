@@ -9,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 namespace kv::db {
 
 struct ConnectionParams {
@@ -60,6 +62,8 @@ public:
     int transactionDepth() const { return m_depth; }
 
     QSqlDatabase& qt() { return m_db; }
+    // The SQLite handle of a file database (nullptr on the server).
+    ::sqlite3* sqliteHandle();
     QString connectionName() const { return m_name; }
 
 private:

@@ -75,4 +75,63 @@ PositionalSql toPositional(const QString& sql, bool backslashEscapes)
     return out;
 }
 
+QStringList splitStatements(const QString& script, bool backslashEscapes)
+{
+    QStringList out;
+    QString current;
+    const qsizetype n = script.size();
+    qsizetype i = 0;
+    auto copyUntil = [&](QChar close, bool doubling, bool backslash) {
+        current += script[i++];
+        while (i < n) {
+            const QChar c = script[i];
+            if (backslash && c == u'\\' && i + 1 < n) {
+                current += c;
+                current += script[i + 1];
+                i += 2;
+                continue;
+            }
+            current += c;
+            ++i;
+            if (c == close) {
+                if (doubling && i < n && script[i] == close) {
+                    current += script[i++];
+                    continue;
+                }
+                return;
+            }
+        }
+    };
+    auto flush = [&] {
+        const QString t = current.trimmed();
+        if (!t.isEmpty())
+            out << t;
+        current.clear();
+    };
+    while (i < n) {
+        const QChar c = script[i];
+        if (c == u'\'' || c == u'"') {
+            copyUntil(c, true, backslashEscapes);
+        } else if (c == u'`') {
+            copyUntil(u'`', true, false);
+        } else if (c == u'[') {
+            copyUntil(u']', false, false);
+        } else if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
+            const qsizetype end = script.indexOf(u'\n', i);
+            i = end < 0 ? n : end;
+        } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
+            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u';') {
+            flush();
+            ++i;
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
 }  // namespace kv::db

@@ -18,4 +18,8 @@ struct PositionalSql {
 // character inside a string literal.
 PositionalSql toPositional(const QString& sql, bool backslashEscapes);
 
+// The statements of a script, split at semicolons outside string literals,
+// quoted identifiers and comments; empty statements are dropped.
+QStringList splitStatements(const QString& script, bool backslashEscapes);
+
 }  // namespace kv::db

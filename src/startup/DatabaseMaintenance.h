@@ -1,0 +1,43 @@
+// Care of the database: the clean-up statements run at every exit, the
+// compaction of the database file, and its backup copies.
+#pragma once
+
+#include "platform/db/Database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+// Runs the clean-up statements one by one. A statement that fails is skipped
+// and its message returned; nothing here ever stops the caller.
+QStringList RunCleanupStatements(db::Database& db);
+
+// Compacts the open file database: a compacted copy is written beside it
+// (VACUUM INTO) and checked, then copied back into the file in one
+// transaction through SQLite's backup, so the file is never deleted and other
+// connections stay consistent. Returns "" on success, else the error; on an
+// error the file is unchanged.
+QString CompactDatabaseFile(db::Database& db, int busyTimeoutMs = 15000);
+
+// An online backup of the open file database to target, through SQLite's
+// backup. The copy is written to a temporary file first and only then put in
+// place of target, so a failed backup leaves target as it was. "" or error.
+QString BackupDatabaseTo(db::Database& db, const QString& target, int busyTimeoutMs = 15000);
+
+// "DataBASE_dd-mm-yyyy.KV".
+QString BackupFileName(const QDate& day);
+// The folder of scheduled backups: the setting, or "Резервные копии/" beside
+// the program; always with a trailing '/'.
+QString BackupFolder(const QString& setting, const QString& programDir);
+
+// Whether the scheduled backup is due: BackupMode 1 daily, 2 weekly, 3
+// monthly; BackupLastTime empty or unreadable counts as 90 days ago.
+bool IsBackupDue(const QString& mode, const QString& lastTime, const QDateTime& now);
+// BackupUserGroup: empty means everyone; otherwise the user must be listed.
+bool UserMakesBackup(const QString& userGroup, int userId);
+// The text BackupLastTime is written as.
+QString BackupTimeText(const QDateTime& t);
+
+}  // namespace kv

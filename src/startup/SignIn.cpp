@@ -1,0 +1,303 @@
+#include "startup/SignIn.h"
+
+#include "platform/db/Query.h"
+#include "platform/sys/PasswordHash.h"
+#include "platform/sys/SystemInfo.h"
+
+#include <QRegularExpression>
+
+namespace kv {
+
+using db::Query;
+
+Workstation Workstation::current()
+{
+    Workstation w;
+    w.computerName = GetComputerNetName();
+    w.workstationId = GetWorkstationID();
+    w.otherInstanceRunning = [] { return FindOtherInstance() != 0; };
+    return w;
+}
+
+std::optional<QString> NormalizeIdList(const QString& list)
+{
+    static const QRegularExpression number(QStringLiteral("^-?\\d{1,10}$"));
+    QStringList ids;
+    for (const QString& part : list.split(u',')) {
+        const QString p = part.trimmed();
+        if (p.isEmpty())
+            continue;
+        if (!number.match(p).hasMatch())
+            return std::nullopt;
+        ids << QString::number(p.toLongLong());
+    }
+    return ids.join(u',');
+}
+
+std::optional<UserScope> BuildUserScope(const UserScopeSource& s)
+{
+    const auto groups = NormalizeIdList(s.userGroup);
+    const auto clients = NormalizeIdList(s.clientGroup);
+    const auto firms = NormalizeIdList(s.firmList);
+    const auto limit = NormalizeIdList(s.clientLimit);
+    if (!groups || !clients || !firms || !limit)
+        return std::nullopt;
+    const QString n = QString::number(s.userId);
+    const QString managed =
+        QStringLiteral("Заказы.Клиент_ID in (select ID from Клиенты where Manager_ID=%1 or Manager_ID=-1)").arg(n);
+
+    UserScope r;
+    // Orders.
+    QStringList alternatives;
+    if (!groups->isEmpty())
+        alternatives << QStringLiteral("Creator_ID in (%1)").arg(*groups);
+    if (s.onlyOwnOrders) {
+        alternatives << QStringLiteral("Creator_ID=") + n;
+        if (s.ownClientOrders)
+            alternatives << managed;
+    }
+    if (!alternatives.isEmpty())
+        r.UserGroup = QStringLiteral("and (") + alternatives.join(QStringLiteral(" or ")) + u')';
+
+    // Clients.
+    if (!clients->isEmpty())
+        r.UserCond = QStringLiteral("and (Manager_ID in (%1) or Manager_ID=-1)").arg(*clients);
+    else if (s.onlyOwnClients)
+        r.UserCond = QStringLiteral("and (Manager_ID=%1 or Manager_ID=-1)").arg(n);
+
+    // Own firms.
+    if (!firms->isEmpty())
+        r.UserGroup += QStringLiteral(" and (Фирма_ID in (%1))").arg(*firms);
+
+    // A client limit replaces both (the firm part is dropped).
+    if (!limit->isEmpty()) {
+        r.UserCond = QStringLiteral("and (Клиенты.ID in (%1))").arg(*limit);
+        if (s.onlyOwnOrders && s.ownClientOrders)
+            r.UserGroup = QStringLiteral("and (Creator_ID=%1 and (Заказы.Клиент_ID in (%2) or %3))").arg(n, *limit, managed);
+        else if (s.onlyOwnOrders)
+            r.UserGroup = QStringLiteral("and (Creator_ID=%1 and Заказы.Клиент_ID in (%2))").arg(n, *limit);
+        else
+            r.UserGroup = QStringLiteral("and (Заказы.Клиент_ID in (%1))").arg(*limit);
+    }
+    return r;
+}
+
+SignInService::SignInService(db::Database& db, bool internetServer, bool terminalMode, Workstation workstation,
+                             SecretStore* secrets, QString secretScope)
+    : m_db(db),
+      m_internetServer(internetServer),
+      m_terminalMode(terminalMode),
+      m_ws(std::move(workstation)),
+      m_secrets(secrets),
+      m_secretScope(std::move(secretScope))
+{
+}
+
+SignInMessage SignInService::emptyFields()
+{
+    return {QStringLiteral("Авторизация пользователя"),
+            QStringLiteral("Для входа в программу необходимо ввести <b>логин</b> и <b>пароль</b>.")};
+}
+
+SignInMessage SignInService::wrongCredentials()
+{
+    return {QStringLiteral("Авторизация пользователя"),
+            QStringLiteral("<b>Неверный логин или пароль!</b><br>Проверьте правильность написания логина.<br>"
+                           "Убедитесь, что пароль вводится на нужном языке.<br>Посмотрите, не нажат ли [Caps Lock].")};
+}
+
+SignInMessage SignInService::secondCopy()
+{
+    return {QStringLiteral("Техническое ограничение"),
+            QStringLiteral("<b>Один экземпляр</b> программы <b>уже открыт</b> на данном рабочем месте.<br><br>"
+                           "Дополнительная авторизация с этого компьютера невозможна.")};
+}
+
+SignInMessage SignInService::sessionLocked()
+{
+    return {QStringLiteral("Техническое ограничение"),
+            QStringLiteral("Данный <b>пользователь</b> уже находится <b>в системе</b>.<br><br>"
+                           "Если получилось <b>некорректное завершение работы</b> под этой учетной записью<br>"
+                           "на другом ПК, — выполните <b>авторизацию</b> и <b>выход</b> на том же компьютере.")};
+}
+
+SignInMessage SignInService::badScope()
+{
+    return {QStringLiteral("Авторизация пользователя"),
+            QStringLiteral("<b>Ограничения доступа</b> этого пользователя заданы неверно.<br>"
+                           "Вход невозможен. Обратитесь к администратору.")};
+}
+
+QString SignInService::secretKey(const QString& login) const
+{
+    return m_secretScope + u'|' + login.toLower();
+}
+
+SignInService::Prefill SignInService::LoadPrefill(SettingsStore& settings)
+{
+    Prefill p;
+    if (m_ws.computerName.isEmpty())
+        return p;
+    if (settings.LoadConstantValue(QStringLiteral("NoSavePassword")) == u"1")
+        p.savePasswordVisible = false;
+    if (settings.LoadConstantValue(QStringLiteral("NoSaveLogin")) == u"1") {
+        p.loginTag = true;
+        if (!p.savePasswordVisible)
+            return p;
+    }
+    Query q(m_db, QStringLiteral("select * from Автовход where PCNetName=:PCNetName"));
+    q.bind(QStringLiteral("PCNetName"), m_ws.computerName);
+    q.open();
+    if (!q.eof()) {
+        const QString login = q.str(QStringLiteral("UserLogin"));
+        if (p.savePasswordVisible) {
+            p.savePasswordChecked = q.boolean(QStringLiteral("SavePassword"));
+            if (p.savePasswordChecked) {
+                p.login = login;
+                if (m_secrets)
+                    p.password = m_secrets->read(secretKey(login)).value_or(QString());
+            } else if (!p.loginTag) {
+                p.login = login;
+            }
+        } else if (!p.loginTag) {
+            p.login = login;
+        }
+    }
+    if (!p.login.isEmpty() && !p.password.isEmpty())
+        p.focus = Prefill::Focus::Remember;
+    else if (p.login.isEmpty() && p.password.isEmpty())
+        p.focus = Prefill::Focus::Login;
+    else
+        p.focus = Prefill::Focus::Password;
+    return p;
+}
+
+std::optional<SignInMessage> SignInService::SignIn(const QString& login, const QString& password,
+                                                   const Prefill& box, Session& session, QStringList* favorites,
+                                                   const QDateTime& now)
+{
+    if (login.isEmpty() || password.isEmpty())
+        return emptyFields();
+
+    // The user by login among active users; the password against its hash.
+    Query u(m_db, QStringLiteral("select * from Пользователи where Логин=:Логин and Active=:Active order by ID"));
+    u.bind(QStringLiteral("Логин"), login).bind(QStringLiteral("Active"), m_db.dialect().GetBool(true));
+    u.open();
+    bool found = false;
+    for (; !u.eof(); u.next()) {
+        if (verifyPassword(u.str(QStringLiteral("Пароль")), password)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return wrongCredentials();
+
+    const int n = u.integer(QStringLiteral("ID"));
+    auto flag = [&](const char* column) {
+        const QString c = QString::fromUtf8(column);
+        return u.hasField(c) && u.boolean(c);
+    };
+    auto text = [&](const char* column) {
+        const QString c = QString::fromUtf8(column);
+        return u.hasField(c) ? u.str(c) : QString();
+    };
+
+    UserScopeSource src;
+    src.userId = n;
+    src.userGroup = text("UserGroup");
+    src.onlyOwnOrders = flag("OnlyOwnOrders");
+    src.ownClientOrders = flag("OwnClientOrders");
+    src.clientGroup = text("ClientGroup");
+    src.onlyOwnClients = flag("OnlyOwnClients");
+    src.firmList = text("UserFirmList");
+    src.clientLimit = text("ClientLimit");
+    const std::optional<UserScope> scope = BuildUserScope(src);
+    if (!scope)
+        return badScope();
+
+    // Workstation and session rules, outside terminal mode.
+    if (!m_terminalMode) {
+        if (!m_internetServer && m_ws.otherInstanceRunning && m_ws.otherInstanceRunning())
+            return secondCopy();
+        const int st = u.hasField(QStringLiteral("ST")) ? u.integer(QStringLiteral("ST")) : 0;
+        const QString pc = text("PC");
+        if (st != 0 && pc != m_ws.workstationId) {
+            Query last(m_db);
+            last.add(QStringLiteral("select max(ДатаВремя) as ДатаВремя from Протокол"));
+            last.add(QStringLiteral("where ID=(select max(ID) as ID from Протокол where User_ID=:User_ID)"));
+            last.bind(QStringLiteral("User_ID"), n);
+            last.open();
+            const QDateTime at = last.eof() ? QDateTime() : last.dateTime(QStringLiteral("ДатаВремя"));
+            if (!at.isValid() || qAbs(at.secsTo(now)) / 3600 <= 1)
+                return sessionLocked();
+            Query free(m_db, QStringLiteral("update Пользователи set ST=0 where ID=:ID"));
+            free.bind(QStringLiteral("ID"), n).exec();
+        }
+    }
+
+    session.UserID = n;
+    session.Status_ID = u.integer(QStringLiteral("Status_ID"));
+    session.UserLogin = u.str(QStringLiteral("Логин"));
+    session.UserFullName = u.str(QStringLiteral("ФИО"));
+    session.SumMonLimit = u.hasField(QStringLiteral("SumMonLimit")) ? u.number(QStringLiteral("SumMonLimit")) : 0;
+    session.UserGroup = scope->UserGroup;
+    session.UserCond = scope->UserCond;
+    session.UserFirmList = *NormalizeIdList(src.firmList);
+    session.PreorderLimit = flag("PreorderLimit");
+    session.HideContacts = flag("HideContacts");
+    if (favorites) {
+        QString fav = text("Favorites");
+        fav.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        *favorites = fav.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    Query mark(m_db, QStringLiteral("update Пользователи set ST=1, PC=:PC where ID=:ID"));
+    mark.bind(QStringLiteral("PC"), m_ws.workstationId).bind(QStringLiteral("ID"), n).exec();
+
+    Query marks(m_db, QStringLiteral("delete from UseNow where User_ID=:User_ID"));
+    marks.bind(QStringLiteral("User_ID"), n).exec();
+
+    if (box.savePasswordVisible || !box.loginTag)
+        remember(login, password, box);
+    return std::nullopt;
+}
+
+void SignInService::remember(const QString& login, const QString& password, const Prefill& box)
+{
+    if (m_ws.computerName.isEmpty())
+        return;
+    const bool keep = box.savePasswordVisible && box.savePasswordChecked;
+    Query exists(m_db, QStringLiteral("select PCNetName from Автовход where PCNetName=:PCNetName"));
+    exists.bind(QStringLiteral("PCNetName"), m_ws.computerName).open();
+    Query q(m_db);
+    if (!exists.eof()) {
+        q.add(QStringLiteral("update Автовход set UserLogin=:UserLogin, UserPassword=:UserPassword,"));
+        q.add(QStringLiteral("SavePassword=:SavePassword where PCNetName=:PCNetName"));
+    } else {
+        q.add(QStringLiteral("insert into Автовход (PCNetName, UserLogin, UserPassword, SavePassword)"));
+        q.add(QStringLiteral("values (:PCNetName, :UserLogin, :UserPassword, :SavePassword)"));
+    }
+    // The password itself never goes to the shared database.
+    q.bind(QStringLiteral("PCNetName"), m_ws.computerName)
+        .bind(QStringLiteral("UserLogin"), login)
+        .bind(QStringLiteral("UserPassword"), QString())
+        .bind(QStringLiteral("SavePassword"), m_db.dialect().GetBool(keep));
+    q.exec();
+
+    if (!m_secrets)
+        return;
+    if (keep) {
+        if (!m_secrets->write(secretKey(login), password)) {
+            // No store answered: nothing is remembered, so nothing is prefilled.
+            Query off(m_db, QStringLiteral("update Автовход set SavePassword=:SavePassword where PCNetName=:PCNetName"));
+            off.bind(QStringLiteral("SavePassword"), m_db.dialect().GetBool(false))
+                .bind(QStringLiteral("PCNetName"), m_ws.computerName)
+                .exec();
+        }
+    } else {
+        m_secrets->remove(secretKey(login));
+    }
+}
+
+}  // namespace kv

@@ -1,0 +1,99 @@
+// Signing a user in: the check of login and password, the workstation and
+// session rules, the data-scope conditions of the user, and what this
+// computer remembers of the last sign-in.
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/sys/SecretStore.h"
+#include "shell/Session.h"
+#include "shell/SettingsStore.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace kv {
+
+// What the sign-in needs to know about this computer.
+struct Workstation {
+    QString computerName;   // the network name, key of the remembered sign-in
+    QString workstationId;  // the identifier written into the session mark
+    std::function<bool()> otherInstanceRunning;
+
+    static Workstation current();
+};
+
+// A refusal, shown in the information dialog.
+struct SignInMessage {
+    QString title;
+    QString text;
+};
+
+// The data-scope conditions of a user, each a fragment beginning with "and"
+// and enclosed in parentheses so that it limits the whole query it is
+// appended to. Built only from lists of whole numbers.
+struct UserScope {
+    QString UserGroup;  // orders
+    QString UserCond;   // clients
+};
+
+struct UserScopeSource {
+    int userId = 0;
+    QString userGroup;    // user IDs whose orders the user sees
+    bool onlyOwnOrders = false;
+    bool ownClientOrders = false;
+    QString clientGroup;  // manager IDs whose clients the user sees
+    bool onlyOwnClients = false;
+    QString firmList;     // own-firm IDs
+    QString clientLimit;  // client IDs
+};
+
+// Nothing when a list holds anything but whole numbers.
+std::optional<UserScope> BuildUserScope(const UserScopeSource& s);
+// "1, 2,3" -> "1,2,3"; "" -> ""; nothing when an entry is not a whole number.
+std::optional<QString> NormalizeIdList(const QString& list);
+
+class SignInService {
+public:
+    SignInService(db::Database& db, bool internetServer, bool terminalMode, Workstation workstation,
+                  SecretStore* secrets, QString secretScope);
+
+    struct Prefill {
+        bool savePasswordVisible = true;
+        bool savePasswordChecked = true;  // as designed
+        bool loginTag = false;            // the login is not to be remembered
+        QString login;
+        QString password;
+        enum class Focus { Login, Password, Remember } focus = Focus::Login;
+    };
+    // What the sign-in window shows when it opens.
+    Prefill LoadPrefill(SettingsStore& settings);
+
+    // The sign-in; nothing on success (the session is filled, marked and
+    // remembered), the refusal otherwise. Database errors reach the caller.
+    std::optional<SignInMessage> SignIn(const QString& login, const QString& password, const Prefill& box,
+                                        Session& session, QStringList* favorites,
+                                        const QDateTime& now = QDateTime::currentDateTime());
+
+    static SignInMessage emptyFields();
+    static SignInMessage wrongCredentials();
+    static SignInMessage secondCopy();
+    static SignInMessage sessionLocked();
+    static SignInMessage badScope();
+
+private:
+    QString secretKey(const QString& login) const;
+    void remember(const QString& login, const QString& password, const Prefill& box);
+
+    db::Database& m_db;
+    bool m_internetServer;
+    bool m_terminalMode;
+    Workstation m_ws;
+    SecretStore* m_secrets;
+    QString m_secretScope;
+};
+
+}  // namespace kv

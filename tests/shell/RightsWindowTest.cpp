@@ -1,0 +1,436 @@
+#include "shell/CommandRights.h"
+#include "shell/DesktopUnit.h"
+#include "shell/MainCommands.h"
+#include "shell/MessageInformationUnit.h"
+#include "support/QtPrinters.h"
+#include "support/TestDatabase.h"
+#include "ui/BackstageView.h"
+#include "ui/Ribbon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+
+namespace {
+
+// What the information dialog showed while work ran (it is answered at once).
+struct Shown {
+    int count = 0;
+    QString title;
+    QString text;
+};
+
+Shown dialogsDuring(const std::function<void()>& work)
+{
+    Shown shown;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        if (auto* box = qobject_cast<TMessageInformation*>(QApplication::activeModalWidget())) {
+            ++shown.count;
+            shown.title = box->windowTitle();
+            shown.text = box->Message->HTMLText();
+            box->reject();
+        }
+    });
+    answer.start();
+    work();
+    return shown;
+}
+
+MainCommandDef row(const char* tab, const char* group, const char* name, const char* menu = "")
+{
+    return {tab, group, menu, name, name, "document", "", CommandKind::Large};
+}
+
+}  // namespace
+
+class RightsOnTheRibbon : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+        freshDesk();
+    }
+    // A main window as at start, on the same database.
+    void freshDesk()
+    {
+        desk.reset();
+        runs.clear();
+        desk = std::make_unique<TDesktopForm>();
+        desk->FormCreate(RunMode::Interactive, m_db->dir().path(), {});
+        info = new TMessageInformation(desk.get());
+        info->AutoClose->setChecked(false);
+        ribbon = desk->MainMenu;
+        desk->resize(1200, 800);
+        desk->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { desk.reset(); }
+
+    // The commands that other windows own, put where the tests need them.
+    void addOrderCommands()
+    {
+        for (const char* name : {"OrderCreateBtn", "OrderDublicateBtn", "FilterBtn", "RefreshBtn", "ContragentBtn",
+                                 "OrderDeleteBtn", "TrashFilterBtn", "RestoreOrderBtn", "CleanTrashBtn"})
+            ribbon->addCommand(row("OrdersTab", "Навигация", name));
+        ribbon->addCommand(row("OperationsTab", "Журнал заказов", "SetStatusBtn"));
+        for (const char* name : {"DatabaseConfigBtn", "CompactDatabaseBtn", "ReserveDatabaseBtn"})
+            ribbon->addCommand(row("ManagementTab", "База данных", name, "DatabaseSub"));
+    }
+
+    // Every command bound to a handler that counts its runs.
+    void bindAll()
+    {
+        for (const QString& name : ribbon->commandNames())
+            desk->BindCommand(name, [this, name] { ++runs[name]; });
+    }
+
+    void grant(std::initializer_list<const char*> keys)
+    {
+        for (const char* key : keys) {
+            bool* flag = desk->accessFlag(QString::fromUtf8(key));
+            ASSERT_NE(flag, nullptr) << key;
+            *flag = true;
+        }
+    }
+
+    void grantAll()
+    {
+#define KV_GRANT_ACCESS(section, key) desk->key = true;
+#define KV_GRANT_FIELD(section, key) desk->key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
+#undef KV_GRANT_ACCESS
+#undef KV_GRANT_FIELD
+    }
+
+    bool shown(const char* name) const { return ribbon->isShown(name); }
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<TDesktopForm> desk;
+    TMessageInformation* info = nullptr;
+    ui::TRibbon* ribbon = nullptr;
+    QHash<QString, int> runs;
+};
+
+TEST_F(RightsOnTheRibbon, ARefusedCommandIsHiddenAndRefusesEveryOtherRoad)
+{
+    bindAll();
+    QAction* clients = desk->Command("ClientManagerBtn");
+    // Before the rights are applied everything runs as bound.
+    clients->trigger();
+    EXPECT_EQ(runs["ClientManagerBtn"], 1);
+    EXPECT_TRUE(desk->CommandAllowed("ClientManagerBtn"));
+
+    grantAll();
+    desk->ACCESS_EDITOR_CLT = false;
+    desk->ApplyRights();
+    EXPECT_TRUE(desk->RightsApplied());
+    EXPECT_FALSE(clients->isVisible());
+    EXPECT_FALSE(shown("ClientManagerBtn"));
+    EXPECT_TRUE(shown("WorkerManagerBtn"));
+    EXPECT_FALSE(desk->CommandAllowed("ClientManagerBtn"));
+
+    // Its action reached directly (a shortcut, a forwarded command) and the
+    // road of favourites both refuse, with the message, and run nothing.
+    Shown s = dialogsDuring([clients] { clients->trigger(); });
+    EXPECT_EQ(s.count, 1);
+    EXPECT_EQ(s.title, "Ограничение доступа");
+    EXPECT_EQ(s.text, "<b>Недостаточно прав</b> для выполнения этой команды.");
+    bool ran = true;
+    s = dialogsDuring([this, &ran] { ran = desk->RunCommand("ClientManagerBtn"); });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(s.count, 1);
+    EXPECT_EQ(runs["ClientManagerBtn"], 1);
+
+    // A granted command runs by every road, without a word.
+    s = dialogsDuring([this, &ran] { ran = desk->RunCommand("WorkerManagerBtn"); });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(s.count, 0);
+    EXPECT_EQ(runs["WorkerManagerBtn"], 1);
+    desk->Command("WorkerManagerBtn")->trigger();
+    EXPECT_EQ(runs["WorkerManagerBtn"], 2);
+    EXPECT_FALSE(desk->RunCommand("NoSuchBtn"));
+    // An unbound command has nothing to run.
+    ribbon->addCommand(row("OrdersTab", "Навигация", "UnboundBtn"));
+    EXPECT_FALSE(desk->RunCommand("UnboundBtn"));
+}
+
+TEST_F(RightsOnTheRibbon, AProfileWithNoRows)
+{
+    for (const QString& page : SettingsPageNames())
+        desk->RibbonBackstageView->addPage(page, page, new QWidget);
+    QAction* partner = desk->RibbonBackstageView->addCommand("PartnerBtn", " Партнерство");
+    bindAll();
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+    // The help materials of the settings view go with the help tab.
+    EXPECT_FALSE(partner->isVisible());
+    // "ОПЕРАЦИИ" stays for the route planning of "Экспорт", "УПРАВЛЕНИЕ" for
+    // the telecom items no right guards; the journal's own commands keep
+    // "ЗАКАЗЫ".
+    EXPECT_EQ(ribbon->shownTabs(), (QStringList{"OrdersTab", "OperationsTab", "ManagementTab"}));
+    for (const char* gone : {"EditorsTab", "AccountsTab", "ReportsTab", "DocumentsTab", "HelpTab"})
+        EXPECT_FALSE(ribbon->isTabShown(gone)) << gone;
+    EXPECT_FALSE(ribbon->isGroupShown("PrintFormsBar"));
+    EXPECT_FALSE(ribbon->isGroupShown("SendBar"));
+    EXPECT_FALSE(ribbon->isGroupShown("InfoBar"));
+    EXPECT_TRUE(ribbon->isGroupShown("OrdersTab", "Навигация"));
+    EXPECT_TRUE(ribbon->isGroupShown("OverviewBar"));
+    EXPECT_FALSE(ribbon->isGroupShown("OrderListBar"));
+    EXPECT_FALSE(ribbon->isGroupShown("HoldingPaymentBar"));
+    EXPECT_FALSE(ribbon->isGroupShown("ExpencesBar"));
+    EXPECT_TRUE(ribbon->isGroupShown("TelecomBar"));
+    EXPECT_FALSE(ribbon->isGroupShown("DataBaseBar"));
+    EXPECT_FALSE(ribbon->isGroupShown("AccessBar"));
+    // "Дополнительные услуги" no right guards does not keep "Редакторы".
+    EXPECT_TRUE(desk->Command("ServiceTypeManagerBtn")->isVisible());
+    EXPECT_FALSE(ribbon->isGroupShown("EditorsBar"));
+    // All five settings pages hidden: the application button goes.
+    for (const QString& page : SettingsPageNames())
+        EXPECT_FALSE(desk->RibbonBackstageView->isPageShown(page)) << page.toStdString();
+    EXPECT_TRUE(desk->RibbonBackstageView->isPageShown("ViewSheet"));
+    EXPECT_TRUE(ribbon->applicationButton()->isHidden());
+}
+
+TEST_F(RightsOnTheRibbon, EveryRightShowsEverything)
+{
+    for (const QString& page : SettingsPageNames())
+        desk->RibbonBackstageView->addPage(page, page, new QWidget);
+    bindAll();
+    grantAll();
+    desk->Ati = true;
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+    for (const RibbonTabDef& t : MainRibbonTabs())
+        EXPECT_TRUE(ribbon->isTabShown(t.name)) << t.name.toStdString();
+    for (const RibbonGroupDef& g : MainRibbonGroups())
+        EXPECT_TRUE(ribbon->isGroupShown(g.tab, g.caption)) << g.caption.toStdString();
+    for (const QString& name : ribbon->commandNames())
+        EXPECT_TRUE(ribbon->isShown(name)) << name.toStdString();
+    EXPECT_FALSE(ribbon->applicationButton()->isHidden());
+}
+
+TEST_F(RightsOnTheRibbon, PrintingWithoutTheSignedRight)
+{
+    // A print confirmation that had both requests ticked.
+    QDialog confirm(desk.get());
+    confirm.setObjectName(kPrintConfirmFormName);
+    auto* clt = new QCheckBox("Заявка Клиента", &confirm);
+    clt->setObjectName("CLT");
+    auto* wrk = new QCheckBox("Заявка Исполнителю", &confirm);
+    wrk->setObjectName("WRK");
+    clt->setChecked(true);
+    wrk->setChecked(true);
+
+    bindAll();
+    grant({"ACCESS_ORDER_PRINT"});
+    desk->ApplyRights();
+    // "Уже подписанные" on "ЗАКАЗЫ" goes; "Печатные заявки" on "ДОКУМЕНТЫ"
+    // keeps the client's request.
+    EXPECT_FALSE(ribbon->isGroupShown("PrintFormsBar"));
+    EXPECT_TRUE(ribbon->isGroupShown("DocsPrintFormsBar"));
+    EXPECT_TRUE(ribbon->isTabShown("DocumentsTab"));
+    const QList<QToolButton*> buttons = ribbon->commandButtons("CLT_OrderPrintFormBtn");
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_TRUE(buttons[0]->isHidden());
+    EXPECT_FALSE(buttons[1]->isHidden());
+    // The performer's request is never offered, though it was ticked.
+    EXPECT_TRUE(clt->isChecked());
+    EXPECT_FALSE(clt->isHidden());
+    EXPECT_FALSE(wrk->isChecked());
+    EXPECT_TRUE(wrk->isHidden());
+}
+
+TEST_F(RightsOnTheRibbon, SetStatusStaysWithAnyOfItsThreeRights)
+{
+    struct Case {
+        const char* right;
+        bool shown;
+    };
+    for (const Case& c : {Case{"", false}, Case{"ACCESS_ORDER_HIDE", true}, Case{"ACCESS_ORDER_CLOSE", true},
+                          Case{"FIELD_STATE.Change", true}, Case{"FIELD_STATE.View", false}}) {
+        SCOPED_TRACE(c.right);
+        freshDesk();
+        addOrderCommands();
+        bindAll();
+        const QString right = c.right;
+        if (right.startsWith("FIELD_STATE"))
+            (right.endsWith("Change") ? desk->FIELD_STATE.Change : desk->FIELD_STATE.View) = true;
+        else if (!right.isEmpty())
+            grant({c.right});
+        desk->ApplyRights();
+        EXPECT_EQ(shown("SetStatusBtn"), c.shown);
+        EXPECT_EQ(ribbon->isGroupShown("OrderListBar"), c.shown);
+    }
+}
+
+TEST_F(RightsOnTheRibbon, ServerModeKeepsTheOfficeExchangeInTheLocalBaseMenu)
+{
+    addOrderCommands();
+    bindAll();
+    desk->InternetServer = true;
+    grantAll();
+    desk->HideUnavailableCommands();
+    for (const char* name : {"DatabaseConfigBtn", "CompactDatabaseBtn", "ReserveDatabaseBtn"})
+        EXPECT_FALSE(desk->Command(name)->isVisible()) << name;
+    desk->ApplyRights();
+    EXPECT_TRUE(shown("DatabaseSub"));
+    EXPECT_TRUE(shown("ImportDataBtn"));
+    // Bound again later, a file command stays out in server mode.
+    desk->BindCommand("CompactDatabaseBtn", [] {});
+    EXPECT_FALSE(desk->Command("CompactDatabaseBtn")->isVisible());
+    EXPECT_TRUE(desk->CommandAllowed("CompactDatabaseBtn"));
+
+    // Without the office exchange as well, the whole menu goes; the bar
+    // stays for the import tool.
+    freshDesk();
+    addOrderCommands();
+    bindAll();
+    desk->InternetServer = true;
+    grantAll();
+    desk->ACCESS_CONTROL_IMPORT = false;
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+    EXPECT_FALSE(shown("DatabaseSub"));
+    EXPECT_TRUE(ribbon->isGroupShown("DataBaseBar"));
+    EXPECT_TRUE(shown("ImportToolBtn"));
+}
+
+TEST_F(RightsOnTheRibbon, WithoutTheFreightExchangeDictionary)
+{
+    ribbon->addCommand(row("OperationsTab", "Запросы", "ATIOrderGruzBtn", "ExportSub"));
+    // The unload modes that the 1C exchange window shows in its menu.
+    QAction* acts = ribbon->addCommand(row("", "", "Mode4"));
+    acts->setCheckable(true);
+    QAction* byOrigDate = ribbon->addCommand(row("", "", "ByOrigDate"));
+    bindAll();
+    byOrigDate->setVisible(false);
+    desk->Ati = false;
+    desk->HideUnavailableCommands();
+    EXPECT_TRUE(acts->isChecked());
+    EXPECT_TRUE(byOrigDate->isVisible());
+    EXPECT_FALSE(desk->Command("AtiBtn")->isVisible());
+    EXPECT_FALSE(desk->Command("ATIOrderGruzBtn")->isVisible());
+    grantAll();
+    desk->ApplyRights();
+    EXPECT_FALSE(desk->Command("AtiBtn")->isVisible());
+    EXPECT_TRUE(desk->Command("MaxoptraBtn")->isVisible());
+}
+
+TEST_F(RightsOnTheRibbon, CommandsBoundAfterTheRightsFollowThem)
+{
+    grant({"ACCESS_EDITOR_WRK", "ACCESS_REPORT_SALARY"});
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+    // Nothing bound yet: every container is empty.
+    EXPECT_TRUE(ribbon->shownTabs().isEmpty());
+
+    desk->BindCommand("ClientManagerBtn", [] {});
+    EXPECT_FALSE(desk->Command("ClientManagerBtn")->isVisible());
+    EXPECT_FALSE(ribbon->isTabShown("EditorsTab"));
+    desk->BindCommand("WorkerManagerBtn", [] {});
+    EXPECT_TRUE(desk->Command("WorkerManagerBtn")->isVisible());
+    EXPECT_TRUE(ribbon->isGroupShown("ContractorsBar"));
+    EXPECT_TRUE(ribbon->isTabShown("EditorsTab"));
+    // A command no right guards does not bring back a group whose guarded
+    // commands are refused.
+    desk->BindCommand("ServiceTypeManagerBtn", [] {});
+    EXPECT_FALSE(ribbon->isGroupShown("EditorsBar"));
+
+    // The salary reports alone keep "Журналы" and with it "ОТЧЕТЫ".
+    desk->BindCommand("ManagerSalaryReportBtn", [] {});
+    EXPECT_TRUE(shown("ListReportSub"));
+    EXPECT_TRUE(ribbon->isTabShown("ReportsTab"));
+    desk->BindCommand("InvoiceReportBtn", [] {});
+    EXPECT_FALSE(desk->Command("InvoiceReportBtn")->isVisible());
+}
+
+TEST_F(RightsOnTheRibbon, QuickAccessLinksFollowTheirOptionsAndTheRights)
+{
+    addOrderCommands();
+    bindAll();
+    grant({"ACCESS_ORDER_NEW", "ACCESS_ORDER_FILTER"});
+    EXPECT_TRUE(desk->QuickFilter->isChecked());
+    EXPECT_TRUE(desk->QuickFilter->isHidden());
+    desk->QuickFilter->setChecked(false);
+    desk->ApplyRights();
+    desk->ApplyQuickAccessBar();
+
+    EXPECT_TRUE(ribbon->isQuickAccessShown("OrderCreateBtn"));
+    EXPECT_TRUE(ribbon->isQuickAccessShown("RefreshBtn"));
+    EXPECT_TRUE(ribbon->isQuickAccessShown("ContragentBtn"));
+    // Turned off by its option: no link, though the command shows.
+    EXPECT_TRUE(desk->Command("FilterBtn")->isVisible());
+    EXPECT_FALSE(ribbon->isQuickAccessShown("FilterBtn"));
+    // Turned on, but the right hides the command: no link either.
+    EXPECT_TRUE(ribbon->isQuickAccessLinkVisible("OrderDublicateBtn"));
+    EXPECT_FALSE(ribbon->isQuickAccessShown("OrderDublicateBtn"));
+
+    // The options are applied again when the settings view closes.
+    desk->QuickFilter->setChecked(true);
+    desk->QuickRefresh->setChecked(false);
+    desk->MainMenuApplicationMenuClick();
+    desk->RibbonBackstageViewCloseUp();
+    EXPECT_TRUE(ribbon->isQuickAccessShown("FilterBtn"));
+    EXPECT_FALSE(ribbon->isQuickAccessShown("RefreshBtn"));
+}
+
+TEST_F(RightsOnTheRibbon, TheTrashViewAndTheWayBack)
+{
+    addOrderCommands();
+    bindAll();
+    grantAll();
+    desk->ACCESS_EDITOR_TLR = false;
+    desk->ApplyRights();
+    QAction* restore = desk->Command("RestoreOrderBtn");
+    QAction* trash = desk->Command("TrashFilterBtn");
+    restore->setEnabled(false);
+    trash->setText("Корзина");
+    // A download is running: the update check is disabled.
+    desk->Command("CheckUpdateBtn")->setEnabled(false);
+
+    desk->SetTrashMenuState(false);
+    const QStringList& keep = TrashViewKeepsState();
+    for (const QString& name : ribbon->commandNames()) {
+        if (!keep.contains(name)) {
+            EXPECT_FALSE(desk->Command(name)->isEnabled()) << name.toStdString();
+        }
+    }
+    for (const char* name : {"FindBtn", "RefreshBtn", "OrderDeleteBtn", "CleanTrashBtn"})
+        EXPECT_TRUE(desk->Command(name)->isEnabled()) << name;
+    EXPECT_TRUE(restore->isEnabled());
+    EXPECT_EQ(trash->text(), "Выйти из корзины");
+    EXPECT_TRUE(trash->isEnabled());
+    // Only the state changes: what the rights hid stays hidden.
+    EXPECT_FALSE(desk->Command("TrailerManagerBtn")->isVisible());
+    EXPECT_TRUE(desk->Command("ClientManagerBtn")->isVisible());
+    // A disabled command runs by no road.
+    EXPECT_FALSE(desk->RunCommand("ClientManagerBtn"));
+    EXPECT_EQ(runs["ClientManagerBtn"], 0);
+    // Told twice, the record of the states before stays.
+    desk->SetTrashMenuState(false);
+
+    desk->SetTrashMenuState(true);
+    EXPECT_FALSE(restore->isEnabled());
+    EXPECT_EQ(trash->text(), "Корзина");
+    EXPECT_TRUE(desk->Command("ClientManagerBtn")->isEnabled());
+    EXPECT_TRUE(desk->Command("FilterBtn")->isEnabled());
+    EXPECT_FALSE(desk->Command("CheckUpdateBtn")->isEnabled());
+    EXPECT_FALSE(desk->Command("TrailerManagerBtn")->isVisible());
+    EXPECT_TRUE(desk->RunCommand("ClientManagerBtn"));
+
+    // Leaving a trash that was never entered changes no state.
+    desk->SetTrashMenuState(true);
+    EXPECT_FALSE(desk->Command("CheckUpdateBtn")->isEnabled());
+    EXPECT_EQ(trash->text(), "Корзина");
+}

@@ -1,0 +1,78 @@
+#include "startup/LoginUnit.h"
+#include "support/TestDatabase.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+Workstation here()
+{
+    Workstation w;
+    w.computerName = "PC-01";
+    w.workstationId = "0123456789ABCDEF0123";
+    w.otherInstanceRunning = [] { return false; };
+    return w;
+}
+
+}  // namespace
+
+TEST(LoginWindow, SignsInRefusesAndCloses)
+{
+    test::TestDatabase t(db::Backend::SQLite);
+    Session session;
+    SettingsStore settings(t.db(), session);
+    SignInService service(t.db(), false, false, here(), nullptr, "db");
+    TLoginForm form(service, settings, session, nullptr);
+    QStringList shown;
+    form.info = [&](const QString& title, const QString&) { shown << title; };
+    int authorized = 0;
+    form.UserAuthorization = [&] { ++authorized; };
+    form.show();
+    form.FormShow();
+    EXPECT_EQ(form.size(), QSize(324, 284));
+    EXPECT_TRUE(form.LoginHint->isVisible());
+    EXPECT_TRUE(form.SavePassword->isChecked());
+
+    // Enter in the login with the password empty moves to the password.
+    form.Login->setFocus();
+    QTest::keyClicks(form.Login, test::kAdminLogin);
+    QTest::keyClick(form.Login, Qt::Key_Return);
+    EXPECT_TRUE(shown.isEmpty());
+    QTest::keyClicks(form.Password, "wrong");
+    QTest::keyClick(form.Password, Qt::Key_Return);
+    EXPECT_EQ(shown, QStringList{"Авторизация пользователя"});
+    EXPECT_FALSE(form.signedIn());
+
+    // Ctrl+Backspace in the password empties it only.
+    QTest::keyClick(form.Password, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(form.Password->text(), "");
+    EXPECT_EQ(form.Login->text(), test::kAdminLogin);
+
+    form.Password->setText(test::kAdminPassword);
+    form.OKBtnClick();
+    EXPECT_TRUE(form.signedIn());
+    EXPECT_EQ(authorized, 1);
+    EXPECT_EQ(session.UserID, 1);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(LoginWindow, EscapeEndsWithoutSigningIn)
+{
+    test::TestDatabase t(db::Backend::SQLite);
+    Session session;
+    SettingsStore settings(t.db(), session);
+    SignInService service(t.db(), false, false, here(), nullptr, "db");
+    TLoginForm form(service, settings, session, nullptr);
+    form.show();
+    form.FormShow();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.signedIn());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+}

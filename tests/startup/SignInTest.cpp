@@ -1,0 +1,362 @@
+#include "platform/db/Query.h"
+#include "platform/sys/PasswordHash.h"
+#include "startup/OrdersListQuery.h"
+#include "startup/SignIn.h"
+#include "support/TestDatabase.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+using kv::test::DbTest;
+
+namespace {
+
+class FakeSecrets : public SecretStore {
+public:
+    bool available = true;
+    QHash<QString, QString> items;
+    std::optional<QString> read(const QString& key) override
+    {
+        if (!available || !items.contains(key))
+            return std::nullopt;
+        return items.value(key);
+    }
+    bool write(const QString& key, const QString& secret) override
+    {
+        if (!available)
+            return false;
+        items.insert(key, secret);
+        return true;
+    }
+    void remove(const QString& key) override { items.remove(key); }
+};
+
+Workstation here(bool otherCopy = false)
+{
+    Workstation w;
+    w.computerName = "PC-01";
+    w.workstationId = "ABCDEF0123456789ABCD";
+    w.otherInstanceRunning = [otherCopy] { return otherCopy; };
+    return w;
+}
+
+int addUser(db::Database& db, const QString& login, const QString& password, bool active = true)
+{
+    Query q(db, "insert into Пользователи (ФИО, Логин, Пароль, Status_ID, Active, OnlyOwnOrders, ST) "
+                "values (:ФИО, :Логин, :Пароль, 1, :Active, :Own, 0)");
+    q.bind("ФИО", "Сотрудник " + login)
+        .bind("Логин", login)
+        .bind("Пароль", hashPassword(password))
+        .bind("Active", db.dialect().GetBool(active))
+        .bind("Own", db.dialect().GetBool(false))
+        .exec();
+    return int(q.lastInsertId());
+}
+
+void setSession(db::Database& db, int user, int st, const QString& pc)
+{
+    Query q(db, "update Пользователи set ST=:ST, PC=:PC where ID=:ID");
+    q.bind("ST", st).bind("PC", pc).bind("ID", user).exec();
+}
+
+void logAt(db::Database& db, int user, const QDateTime& at)
+{
+    Query q(db, "insert into Протокол (Действие, User_ID, ДатаВремя) values ('Вход в систему', :U, :T)");
+    q.bind("U", user).bind("T", at).exec();
+}
+
+}  // namespace
+
+class SignInTest : public DbTest {
+protected:
+    SignInService service(bool server = false, bool terminal = false, bool otherCopy = false)
+    {
+        return SignInService(db(), server, terminal, here(otherCopy), &secrets, "db");
+    }
+    FakeSecrets secrets;
+    SignInService::Prefill box;  // remember box visible and ticked, as designed
+};
+KV_INSTANTIATE_DB_TEST(SignInTest);
+
+TEST_P(SignInTest, RefusalsAndASuccessfulSignIn)
+{
+    addUser(db(), "ivanov", "Верный-1");
+    const int inactive = addUser(db(), "gone", "Верный-1", false);
+    (void)inactive;
+    struct Case {
+        QString login, password;
+        SignInMessage expected;
+    };
+    const Case refusals[] = {
+        {"", "x", SignInService::emptyFields()},
+        {"ivanov", "", SignInService::emptyFields()},
+        {"ivanov", "неверный", SignInService::wrongCredentials()},
+        {"ivanov", "верный-1", SignInService::wrongCredentials()},
+        {"gone", "Верный-1", SignInService::wrongCredentials()},
+        {"' or '1'='1", "' or '1'='1", SignInService::wrongCredentials()},
+        {"ivanov' --", "x", SignInService::wrongCredentials()},
+    };
+    for (const Case& c : refusals) {
+        Session s;
+        const auto r = service().SignIn(c.login, c.password, box, s, nullptr);
+        ASSERT_TRUE(r.has_value()) << c.login.toStdString();
+        EXPECT_EQ(r->text, c.expected.text) << c.login.toStdString();
+        EXPECT_EQ(s.UserID, 0);
+    }
+
+    db().exec("insert into UseNow (Order_ID, User_ID) values (5, 2)");
+    Session s;
+    QStringList fav;
+    ASSERT_FALSE(service().SignIn("IVANOV", "Верный-1", box, s, &fav).has_value());
+    EXPECT_EQ(s.UserID, 2);
+    EXPECT_EQ(s.UserLogin, "ivanov");
+    EXPECT_EQ(s.UserFullName, "Сотрудник ivanov");
+    Query u(db(), "select ST, PC from Пользователи where ID=2");
+    u.open();
+    EXPECT_EQ(u.integer("ST"), 1);
+    EXPECT_EQ(u.str("PC"), "ABCDEF0123456789ABCD");
+    Query marks(db(), "select count(*) as N from UseNow where User_ID=2");
+    marks.open();
+    EXPECT_EQ(marks.integer("N"), 0);
+    // The password never reaches the shared database.
+    Query a(db(), "select * from Автовход");
+    a.open();
+    ASSERT_EQ(a.recordCount(), 1);
+    EXPECT_EQ(a.str("UserLogin"), "IVANOV");
+    EXPECT_EQ(a.str("UserPassword"), "");
+    EXPECT_TRUE(a.boolean("SavePassword"));
+    EXPECT_EQ(secrets.items.value("db|ivanov"), "Верный-1");
+}
+
+TEST_P(SignInTest, SessionHeldByAnotherWorkstation)
+{
+    const int user = addUser(db(), "petrov", "p");
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    struct Case {
+        const char* what;
+        QString pc;
+        qint64 minutesAgo;  // -1: no log row
+        bool server, terminal, otherCopy;
+        bool refused;
+        QString title;
+    };
+    const Case cases[] = {
+        {"1 h 59 min", "OTHER", 119, false, false, false, true, "Техническое ограничение"},
+        {"2 h 0 min", "OTHER", 120, false, false, false, false, ""},
+        {"same workstation", "ABCDEF0123456789ABCD", 1, false, false, false, false, ""},
+        {"no log row", "OTHER", -1, false, false, false, true, "Техническое ограничение"},
+        {"terminal mode", "OTHER", 1, false, true, true, false, ""},
+        {"second copy, file", "", -2, false, false, true, true, "Техническое ограничение"},
+        {"second copy, server", "", -2, true, false, true, false, ""},
+        {"server keeps the lock", "OTHER", 30, true, false, false, true, "Техническое ограничение"},
+    };
+    for (const Case& c : cases) {
+        db().exec("delete from Протокол");
+        setSession(db(), user, c.minutesAgo == -2 ? 0 : 1, c.pc);
+        if (c.minutesAgo >= 0)
+            logAt(db(), user, now.addSecs(-60 * c.minutesAgo));
+        Session s;
+        const auto r = service(c.server, c.terminal, c.otherCopy).SignIn("petrov", "p", box, s, nullptr, now);
+        EXPECT_EQ(r.has_value(), c.refused) << c.what;
+        if (r)
+            EXPECT_EQ(r->title, c.title) << c.what;
+    }
+    // The second copy and the lock have their own texts.
+    setSession(db(), user, 0, "");
+    auto r = service(false, false, true).SignIn("petrov", "p", box, *std::make_unique<Session>(), nullptr, now);
+    EXPECT_EQ(r->text, SignInService::secondCopy().text);
+    setSession(db(), user, 1, "OTHER");
+    r = service().SignIn("petrov", "p", box, *std::make_unique<Session>(), nullptr, now);
+    EXPECT_EQ(r->text, SignInService::sessionLocked().text);
+}
+
+TEST_P(SignInTest, WhatThisComputerRemembers)
+{
+    addUser(db(), "sidorov", "s-1");
+    Session session;
+    SettingsStore settings(db(), session);
+
+    // Nothing remembered yet: the box as designed, focus on the login.
+    auto p = service().LoadPrefill(settings);
+    EXPECT_TRUE(p.savePasswordVisible);
+    EXPECT_EQ(p.login, "");
+    EXPECT_EQ(p.focus, SignInService::Prefill::Focus::Login);
+
+    // Ticked: login and password come back (the password from the keyring).
+    Session s;
+    ASSERT_FALSE(service().SignIn("sidorov", "s-1", box, s, nullptr).has_value());
+    p = service().LoadPrefill(settings);
+    EXPECT_EQ(p.login, "sidorov");
+    EXPECT_EQ(p.password, "s-1");
+    EXPECT_EQ(p.focus, SignInService::Prefill::Focus::Remember);
+
+    // Unticked: only the login, and the keyring forgets the password.
+    SignInService::Prefill unticked = box;
+    unticked.savePasswordChecked = false;
+    ASSERT_FALSE(service().SignIn("sidorov", "s-1", unticked, s, nullptr).has_value());
+    EXPECT_TRUE(secrets.items.isEmpty());
+    p = service().LoadPrefill(settings);
+    EXPECT_FALSE(p.savePasswordChecked);
+    EXPECT_EQ(p.login, "sidorov");
+    EXPECT_EQ(p.password, "");
+    EXPECT_EQ(p.focus, SignInService::Prefill::Focus::Password);
+
+    // No keyring: the password is not remembered.
+    secrets.available = false;
+    ASSERT_FALSE(service().SignIn("sidorov", "s-1", box, s, nullptr).has_value());
+    secrets.available = true;
+    p = service().LoadPrefill(settings);
+    EXPECT_EQ(p.password, "");
+
+    // NoSaveLogin with the box visible and ticked: still prefilled and saved.
+    settings.SaveConstantValue("NoSaveLogin", "1");
+    ASSERT_FALSE(service().SignIn("sidorov", "s-1", box, s, nullptr).has_value());
+    p = service().LoadPrefill(settings);
+    EXPECT_TRUE(p.loginTag);
+    EXPECT_EQ(p.login, "sidorov");
+    EXPECT_EQ(p.password, "s-1");
+
+    // NoSavePassword and NoSaveLogin: nothing prefilled, nothing written.
+    settings.SaveConstantValue("NoSavePassword", "1");
+    p = service().LoadPrefill(settings);
+    EXPECT_FALSE(p.savePasswordVisible);
+    EXPECT_EQ(p.login, "");
+    db().exec("delete from Автовход");
+    ASSERT_FALSE(service().SignIn("sidorov", "s-1", p, s, nullptr).has_value());
+    Query a(db(), "select count(*) as N from Автовход");
+    a.open();
+    EXPECT_EQ(a.integer("N"), 0);
+}
+
+TEST(UserScopeText, FragmentsAreParenthesised)
+{
+    struct Case {
+        QString group;
+        bool own, ownClients;
+        QString firms, limit;
+        QString expected;
+    };
+    const QString managed = "Заказы.Клиент_ID in (select ID from Клиенты where Manager_ID=5 or Manager_ID=-1)";
+    const Case cases[] = {
+        {"3, 4", true, true, "", "", "and (Creator_ID in (3,4) or Creator_ID=5 or " + managed + ")"},
+        {"3,4", true, false, "", "", "and (Creator_ID in (3,4) or Creator_ID=5)"},
+        {"3,4", false, true, "", "", "and (Creator_ID in (3,4))"},
+        {"", true, true, "", "", "and (Creator_ID=5 or " + managed + ")"},
+        {"", true, false, "", "", "and (Creator_ID=5)"},
+        {"", false, false, "", "", ""},
+        {"3", false, false, "1,2", "", "and (Creator_ID in (3)) and (Фирма_ID in (1,2))"},
+        {"", false, false, "1", "", " and (Фирма_ID in (1))"},
+        {"3", true, true, "1", "7,8", "and (Creator_ID=5 and (Заказы.Клиент_ID in (7,8) or " + managed + "))"},
+        {"3", true, false, "1", "7", "and (Creator_ID=5 and Заказы.Клиент_ID in (7))"},
+        {"3", false, false, "1", "7", "and (Заказы.Клиент_ID in (7))"},
+    };
+    for (const Case& c : cases) {
+        UserScopeSource s;
+        s.userId = 5;
+        s.userGroup = c.group;
+        s.onlyOwnOrders = c.own;
+        s.ownClientOrders = c.ownClients;
+        s.firmList = c.firms;
+        s.clientLimit = c.limit;
+        const auto r = BuildUserScope(s);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->UserGroup, c.expected);
+    }
+    UserScopeSource s;
+    s.userId = 5;
+    s.clientGroup = "2";
+    EXPECT_EQ(BuildUserScope(s)->UserCond, "and (Manager_ID in (2) or Manager_ID=-1)");
+    s.clientGroup.clear();
+    s.onlyOwnClients = true;
+    EXPECT_EQ(BuildUserScope(s)->UserCond, "and (Manager_ID=5 or Manager_ID=-1)");
+    s.clientLimit = "9";
+    EXPECT_EQ(BuildUserScope(s)->UserCond, "and (Клиенты.ID in (9))");
+    for (const char* bad : {"1) or (1=1", "1;drop table x", "a", "1.5", "1 2"}) {
+        UserScopeSource b;
+        b.userGroup = QString::fromUtf8(bad);
+        EXPECT_FALSE(BuildUserScope(b).has_value()) << bad;
+        b.userGroup.clear();
+        b.clientLimit = QString::fromUtf8(bad);
+        EXPECT_FALSE(BuildUserScope(b).has_value()) << bad;
+    }
+    EXPECT_EQ(*NormalizeIdList(" 1, 2,,3 ,"), "1,2,3");
+}
+
+TEST_P(SignInTest, BadScopeListRefusesTheSignIn)
+{
+    const int user = addUser(db(), "kozlov", "k");
+    Query q(db(), "update Пользователи set UserGroup=:G where ID=:ID");
+    q.bind("G", "1) or (1=1").bind("ID", user).exec();
+    Session s;
+    const auto r = service().SignIn("kozlov", "k", box, s, nullptr);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->text, SignInService::badScope().text);
+    Query st(db(), "select ST from Пользователи where ID=:ID");
+    st.bind("ID", user).open();
+    EXPECT_EQ(st.integer("ST"), 0);
+}
+
+// The scope conditions against real orders: the right orders, each once.
+TEST_P(SignInTest, ScopeSelectsTheRightOrders)
+{
+    // Users 2..4 create orders; clients 1 (manager 3), 2 (manager -1), 3 (manager 4).
+    for (int u = 2; u <= 4; ++u)
+        addUser(db(), QStringLiteral("u%1").arg(u), "p");
+    db().exec("insert into Фирмы (Firm) values ('Вторая')");
+    for (int m : {3, -1, 4}) {
+        Query c(db(), "insert into Клиенты (Организация, Manager_ID) values ('К', :M)");
+        c.bind("M", m).exec();
+        Query f(db(), "insert into Заказчики (Клиент_ID, ФИО) values (:K, 'Ф')");
+        f.bind("K", c.lastInsertId()).exec();
+    }
+    struct Order {
+        int creator, client, firm;
+    };
+    const Order orders[] = {{2, 1, 1}, {2, 2, 2}, {3, 3, 1}, {3, 1, 1}, {4, 3, 2}, {4, 2, 1}};
+    for (const Order& o : orders) {
+        Query q(db(), "insert into Заказы (Клиент_ID, Заказчик_ID, ТипТС_ID, НачалоЗаказа, Исполнитель_ID, "
+                      "Автомобиль_ID, Водитель_ID, Источник_ID, Creator_ID, Фирма_ID, ИспКонтакт_ID) "
+                      "values (:C, :C, 1, :D, 1, 1, 1, 1, :U, :F, 1)");
+        q.bind("C", o.client).bind("D", QDateTime::currentDateTime()).bind("U", o.creator).bind("F", o.firm).exec();
+        Query m(db(), "insert into Оплата (Заказ_ID) values (:Z)");
+        m.bind("Z", q.lastInsertId()).exec();
+    }
+    struct Case {
+        QString group;
+        bool own, ownClients;
+        QString firms, limit;
+        QList<int> ids;
+    };
+    const Case cases[] = {
+        {"2,4", true, true, "", "", {1, 2, 3, 4, 5, 6}},  // user 3: groups 2,4, own, clients managed by 3 or all
+        {"2", true, false, "", "", {1, 2, 3, 4}},
+        {"2", false, false, "", "", {1, 2}},
+        {"", true, true, "", "", {1, 2, 3, 4, 6}},
+        {"", true, false, "", "", {3, 4}},
+        {"", false, false, "", "", {1, 2, 3, 4, 5, 6}},
+        {"2,4", false, false, "2", "", {2, 5}},
+        {"", true, true, "", "3", {3, 4}},
+        {"", true, false, "", "1", {4}},
+        {"", false, false, "2", "2,3", {2, 3, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        UserScopeSource s;
+        s.userId = 3;
+        s.userGroup = c.group;
+        s.onlyOwnOrders = c.own;
+        s.ownClientOrders = c.ownClients;
+        s.firmList = c.firms;
+        s.clientLimit = c.limit;
+        const UserScope scope = *BuildUserScope(s);
+        Query q(db(), BuildOrdersListQuery(server()) + " and Заказы.Клиент_ID > 0 " + scope.UserGroup
+                          + " order by Заказы.ID");
+        q.open();
+        QList<int> ids;
+        for (; !q.eof(); q.next())
+            ids << q.integer("ID");
+        EXPECT_EQ(ids, c.ids) << scope.UserGroup.toStdString();
+    }
+}
