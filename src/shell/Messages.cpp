@@ -7,13 +7,17 @@
 
 namespace kv {
 
-void ShowInformation(const QString& title, const QString& html, TSharedDialog::Placement placement)
+namespace {
+
+// The shared instance of a dialog when it exists (it carries the user's
+// colours), else one of its own for this call.
+template <typename Dialog>
+int runShared(Dialog* shared, const QString& title, const QString& html, TSharedDialog::Placement placement)
 {
-    // The shared instance when it exists (it carries the user's colours).
-    std::unique_ptr<TMessageInformation> own;
-    TMessageInformation* box = MessageInformation;
+    std::unique_ptr<Dialog> own;
+    Dialog* box = shared;
     if (!box) {
-        own = std::make_unique<TMessageInformation>();
+        own = std::make_unique<Dialog>();
         box = own.get();
     }
     const TSharedDialog::Placement before = box->Position;
@@ -22,23 +26,19 @@ void ShowInformation(const QString& title, const QString& html, TSharedDialog::P
     box->Message->setHTMLText(html);
     box->exec();
     box->Position = before;
+    return box->Tag;
+}
+
+}  // namespace
+
+void ShowInformation(const QString& title, const QString& html, TSharedDialog::Placement placement)
+{
+    runShared(MessageInformation, title, html, placement);
 }
 
 bool AskQuestion(const QString& title, const QString& html, TSharedDialog::Placement placement)
 {
-    std::unique_ptr<TMessageQuestion> own;
-    TMessageQuestion* box = MessageQuestion;
-    if (!box) {
-        own = std::make_unique<TMessageQuestion>();
-        box = own.get();
-    }
-    const TSharedDialog::Placement before = box->Position;
-    box->Position = placement;
-    box->setWindowTitle(title);
-    box->Message->setHTMLText(html);
-    box->exec();
-    box->Position = before;
-    return box->Tag == 1;
+    return runShared(MessageQuestion, title, html, placement) == 1;
 }
 
 }  // namespace kv

@@ -1,4 +1,5 @@
 #include "startup/AboutUnit.h"
+#include "ui/Theme.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -7,8 +8,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
 #include <QScreen>
 #include <QUrl>
 
@@ -75,9 +74,7 @@ void TAboutForm::paintEvent(QPaintEvent*)
 void TAboutForm::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 5.5, 5.5);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    ui::SetRoundedShape(this);
 }
 
 // A click anywhere but on a link closes the box.

@@ -1,4 +1,5 @@
 #include "startup/LoginUnit.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -7,9 +8,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 
@@ -104,9 +103,7 @@ TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session&
 void TLoginForm::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 5.5, 5.5);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    ui::SetRoundedShape(this);
 }
 
 void TLoginForm::paintEvent(QPaintEvent*)

@@ -1,13 +1,12 @@
 #include "startup/SplashUnit.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
-#include <QRegion>
 #include <QScreen>
 
 namespace kv {
@@ -87,9 +86,7 @@ TSplashForm::TSplashForm(QWidget* parent)
 void TSplashForm::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 5.5, 5.5);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    ui::SetRoundedShape(this);
 }
 
 void TSplashForm::UpPB()

@@ -1,5 +1,9 @@
 #include "ui/Theme.h"
 
+#include <QPainterPath>
+#include <QRegion>
+#include <QWidget>
+
 #include "ui/RibbonIcons.h"
 
 #include <QApplication>
@@ -153,6 +157,13 @@ QString WindowStyleSheet(const CurrentColors& c)
              "QToolTip { background: %4; color: #222222; border: 1px solid %3; }\n")
              .arg(hot, super, down, lite);
     return s;
+}
+
+void SetRoundedShape(QWidget* window)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(window->rect()), 5.5, 5.5);
+    window->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 }  // namespace kv::ui

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 namespace kv::ui {
 
@@ -37,5 +38,9 @@ void ApplyApplicationLook(QApplication& app);
 // hover and pressed colours of buttons, selection colours of lists, grids,
 // calendars and sliders, hover colours of page tabs.
 QString WindowStyleSheet(const CurrentColors& c);
+
+// Gives a borderless window rounded corners (its shape follows its size);
+// called from the window's resize handler.
+void SetRoundedShape(QWidget* window);
 
 }  // namespace kv::ui
