@@ -29,6 +29,14 @@ QColor soft(const QColor& c)
     return s;
 }
 
+// A closed shape in the icon's colour, filled with its soft tint.
+void outline(QPainter& p, const QColor& c, std::initializer_list<QPointF> points)
+{
+    p.setPen(pen(c));
+    p.setBrush(soft(c));
+    p.drawPolygon(points.begin(), int(points.size()));
+}
+
 void person(QPainter& p, const QColor& c, qreal x, qreal y, qreal s)
 {
     p.setPen(pen(c));
@@ -294,49 +302,20 @@ void tray(QPainter& p, const QColor& c, bool in)
 
 void tag(QPainter& p, const QColor& c)
 {
-    p.setPen(pen(c));
-    p.setBrush(soft(c));
-    QPainterPath t;
-    t.moveTo(4, 6);
-    t.lineTo(16, 6);
-    t.lineTo(28, 18);
-    t.lineTo(18, 28);
-    t.lineTo(4, 16);
-    t.closeSubpath();
-    p.drawPath(t);
+    outline(p, c, {{4, 6}, {16, 6}, {28, 18}, {18, 28}, {4, 16}});
     p.setBrush(Qt::white);
     p.drawEllipse(QPointF(10, 12), 2.2, 2.2);
 }
 
 void megaphone(QPainter& p, const QColor& c)
 {
-    p.setPen(pen(c));
-    p.setBrush(soft(c));
-    QPainterPath m;
-    m.moveTo(4, 12);
-    m.lineTo(11, 12);
-    m.lineTo(25, 5);
-    m.lineTo(25, 27);
-    m.lineTo(11, 20);
-    m.lineTo(4, 20);
-    m.closeSubpath();
-    p.drawPath(m);
+    outline(p, c, {{4, 12}, {11, 12}, {25, 5}, {25, 27}, {11, 20}, {4, 20}});
     p.drawLine(QPointF(9, 20), QPointF(11, 28));
 }
 
 void funnel(QPainter& p, const QColor& c)
 {
-    p.setPen(pen(c));
-    p.setBrush(soft(c));
-    QPainterPath f;
-    f.moveTo(4, 5);
-    f.lineTo(28, 5);
-    f.lineTo(19, 16);
-    f.lineTo(19, 27);
-    f.lineTo(13, 24);
-    f.lineTo(13, 16);
-    f.closeSubpath();
-    p.drawPath(f);
+    outline(p, c, {{4, 5}, {28, 5}, {19, 16}, {19, 27}, {13, 24}, {13, 16}});
 }
 
 void check(QPainter& p, const QColor& c)
