@@ -47,6 +47,7 @@ std::optional<UserScope> BuildUserScope(const UserScopeSource& s)
         QStringLiteral("Заказы.Клиент_ID in (select ID from Клиенты where Manager_ID=%1 or Manager_ID=-1)").arg(n);
 
     UserScope r;
+    r.UserFirmList = *firms;
     // Orders.
     QStringList alternatives;
     if (!groups->isEmpty())
@@ -243,7 +244,7 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
     session.SumMonLimit = u.hasField(QStringLiteral("SumMonLimit")) ? u.number(QStringLiteral("SumMonLimit")) : 0;
     session.UserGroup = scope->UserGroup;
     session.UserCond = scope->UserCond;
-    session.UserFirmList = *NormalizeIdList(src.firmList);
+    session.UserFirmList = scope->UserFirmList;
     session.PreorderLimit = flag("PreorderLimit");
     session.HideContacts = flag("HideContacts");
     if (favorites) {

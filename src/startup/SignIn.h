@@ -38,6 +38,7 @@ struct SignInMessage {
 struct UserScope {
     QString UserGroup;  // orders
     QString UserCond;   // clients
+    QString UserFirmList;  // own-firm IDs, as checked
 };
 
 struct UserScopeSource {

@@ -191,3 +191,14 @@ TEST(SqliteFile, FileSideFunctions)
     EXPECT_EQ(one("Val('12.5 т')"), "12.5");
     EXPECT_EQ(QDateTime::fromString(one("Now()"), "yyyy-MM-dd HH:mm:ss").date(), QDate::currentDate());
 }
+
+TEST(SqliteFile, LatinAndMixedTextCompareAlike)
+{
+    kv::test::TestDatabase t(Backend::SQLite);
+    createTable(t.db(), "table Коды\n  ID counter\n  Код text(20)\n");
+    for (const char* v : {"b2", "ABC ", "abd", "Ж1", "a_", "abc"})
+        Query(t.db(), "insert into Коды (Код) values (:К)").bind("К", v).exec();
+    EXPECT_EQ(column(t.db(), "select Код from Коды where Код='abc' order by ID", "Код"), QStringList({"ABC ", "abc"}));
+    EXPECT_EQ(column(t.db(), "select Код from Коды order by Код, ID", "Код"),
+              QStringList({"ABC ", "abc", "abd", "a_", "b2", "Ж1"}));
+}

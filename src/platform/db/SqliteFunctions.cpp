@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <optional>
 #include <limits>
 
 namespace kv::db {
@@ -91,8 +92,37 @@ void resultDateTime(sqlite3_context* ctx, const QDateTime& dt)
         resultText(ctx, canonicalDateTime(dt));
 }
 
+// Plain ASCII on both sides (codes, numbers, Latin names) needs no decoding:
+// the same weights, byte by byte.
+std::optional<int> compareAscii(const unsigned char* a, int na, const unsigned char* b, int nb)
+{
+    while (na > 0 && a[na - 1] == ' ')
+        --na;
+    while (nb > 0 && b[nb - 1] == ' ')
+        --nb;
+    const int n = std::min(na, nb);
+    for (int i = 0; i < n; ++i) {
+        if (a[i] >= 0x80 || b[i] >= 0x80)
+            return std::nullopt;
+        const unsigned char x = (a[i] >= 'a' && a[i] <= 'z') ? a[i] - 32 : a[i];
+        const unsigned char y = (b[i] >= 'a' && b[i] <= 'z') ? b[i] - 32 : b[i];
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    for (int i = n; i < na; ++i)
+        if (a[i] >= 0x80)
+            return std::nullopt;
+    for (int i = n; i < nb; ++i)
+        if (b[i] >= 0x80)
+            return std::nullopt;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
 int collationCI(void*, int n1, const void* p1, int n2, const void* p2)
 {
+    if (const auto r = compareAscii(static_cast<const unsigned char*>(p1), n1,
+                                    static_cast<const unsigned char*>(p2), n2))
+        return *r;
     const QString a = QString::fromUtf8(static_cast<const char*>(p1), n1);
     const QString b = QString::fromUtf8(static_cast<const char*>(p2), n2);
     return compareCaseInsensitive(a, b);
