@@ -20,6 +20,9 @@ namespace kv::db {
 // Registers the collation and the functions on one open connection.
 // Returns false with a message when SQLite refuses.
 bool registerSqliteFunctions(sqlite3* db, QString* error);
+// Only the collation CI and the text functions over it (like, lower, upper,
+// lcase, ucase); part of registerSqliteFunctions.
+bool registerSqliteCollation(sqlite3* db, QString* error);
 
 // The comparison behind the collation CI: <0, 0, >0.
 int compareCaseInsensitive(const QString& a, const QString& b);
