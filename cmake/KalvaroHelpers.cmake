@@ -1,27 +1,62 @@
-# kv_logic_library(<name> SOURCES ... [LINKS ...])
-#   A library of a folder's logic: Qt Core and Qt SQL only, no widgets.
-function(kv_logic_library name)
+# The table of libraries (src/libraries.txt): kind and direct dependencies of
+# every folder.
+file(STRINGS "${PROJECT_SOURCE_DIR}/src/libraries.txt" _kv_library_lines REGEX "^[a-z]")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/src/libraries.txt")
+foreach(_line IN LISTS _kv_library_lines)
+  string(REGEX REPLACE "[ \t]+" ";" _fields "${_line}")
+  list(POP_FRONT _fields _folder _kind)
+  string(REPLACE "/" "_" _id "${_folder}")
+  set(KV_KIND_${_id} "${_kind}")
+  set(KV_DEPS_${_id} "${_fields}")
+endforeach()
+
+# The target of a folder: platform/db -> kv_platform_db.
+function(kv_target_of folder out)
+  string(REPLACE "/" "_" _id "${folder}")
+  set(${out} "kv_${_id}" PARENT_SCOPE)
+endfunction()
+
+# kv_library(<folder> SOURCES ... [LINKS <outside libraries>] [RESOURCES ...])
+#   The library of one folder of src/, linked to the libraries the table
+#   gives it. Logic libraries get Qt Core and Qt SQL, windows libraries Qt
+#   Widgets as well. Built as one unit per library (fast clean builds).
+function(kv_library folder)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS;RESOURCES" ${ARGN})
+  string(REPLACE "/" "_" _id "${folder}")
+  if(NOT DEFINED KV_KIND_${_id})
+    message(FATAL_ERROR "${folder} is not in src/libraries.txt")
+  endif()
+  kv_target_of(${folder} name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql ${A_LINKS})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set(_deps "")
+  foreach(dep IN LISTS KV_DEPS_${_id})
+    kv_target_of(${dep} t)
+    list(APPEND _deps ${t})
+  endforeach()
+  if(KV_KIND_${_id} STREQUAL "logic")
+    target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql ${_deps} ${A_LINKS})
+  else()
+    target_link_libraries(${name} PUBLIC Qt6::Widgets ${_deps} ${A_LINKS})
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC ON UNITY_BUILD ${KV_UNITY_BUILD})
   if(A_RESOURCES)
     qt_add_resources(${name} "${name}_res" PREFIX "/" FILES ${A_RESOURCES})
   endif()
 endfunction()
 
-# kv_windows_library(<name> SOURCES ... [LINKS ...])
-#   A library of a folder's windows.
-function(kv_windows_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS;RESOURCES" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC Qt6::Widgets ${A_LINKS})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  if(A_RESOURCES)
-    qt_add_resources(${name} "${name}_res" PREFIX "/" FILES ${A_RESOURCES})
-  endif()
+# kv_program(<name> SOURCES ...)
+#   An executable of the app folder, linked to what the table gives it.
+function(kv_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set(_deps "")
+  foreach(dep IN LISTS KV_DEPS_app)
+    kv_target_of(${dep} t)
+    list(APPEND _deps ${t})
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${_deps} ${A_LINKS})
 endfunction()
 
 # kv_test(<name> [GUI] SOURCES ... LINKS ...)
@@ -36,6 +71,7 @@ function(kv_test name)
   endif()
   set_target_properties(${name} PROPERTIES
     AUTOMOC ON
+    UNITY_BUILD ${KV_UNITY_BUILD}
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

@@ -1,4 +1,4 @@
-#include "startup/Entry.h"
+#include "startup/windows/Entry.h"
 
 int main(int argc, char** argv)
 {

@@ -6,38 +6,6 @@
 
 namespace kv {
 
-int GetPayTypeForField(int z, int lastIndex)
-{
-    int r = z;
-    switch (z) {
-    case 0: r = 3; break;
-    case 1: r = 0; break;
-    case 2: r = 1; break;
-    case 3: r = 2; break;
-    default: break;
-    }
-    if (r > lastIndex)
-        r = lastIndex;
-    if (r == -1)
-        r = 0;
-    return r;
-}
-
-int GetPayTypeForBase(int z)
-{
-    int r = z;
-    switch (z) {
-    case 0: r = 1; break;
-    case 1: r = 2; break;
-    case 2: r = 3; break;
-    case 3: r = 0; break;
-    default: break;
-    }
-    if (r == -1)
-        r = 1;
-    return r;
-}
-
 namespace {
 
 // The first number of a phone text: cut before the first line feed, ",", ";".

@@ -1,22 +1,11 @@
-// Small conversions that windows of every kind use: payment types between the
-// database and the screen, phone numbers, file names, order lists and period
-// times.
+// Small conversions that windows of every kind use: phone numbers, file
+// names, order lists and period times.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 namespace kv {
-
-// Payment types: stored as 0 cash, 1 with VAT, 2 without VAT, 3 card; shown
-// in the list PAY_TYPE as "с НДС", "без НДС", "карта", "наличными".
-inline constexpr int kPayTypeLastIndex = 3;
-
-// Stored payment type -> index in the list. A result beyond lastIndex
-// becomes lastIndex; -1 becomes 0.
-int GetPayTypeForField(int z, int lastIndex = kPayTypeLastIndex);
-// Index in the list -> stored payment type; -1 (nothing chosen) is "с НДС".
-int GetPayTypeForBase(int z);
 
 // The first number of a phone text as a Russian mobile number, "79" and nine
 // digits, or "" when it is no mobile number.

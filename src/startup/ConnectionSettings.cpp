@@ -15,13 +15,6 @@ namespace {
 
 constexpr char16_t kScrambleKey = 0x4B56;
 
-QString withSlash(QString dir)
-{
-    if (!dir.endsWith(u'/'))
-        dir += u'/';
-    return dir;
-}
-
 }  // namespace
 
 QString UnscrambleConfig(const QString& text)
@@ -96,34 +89,6 @@ ConfigEntries ReadConnectionConfig(const QString& programDir)
             e[1] = path;
     }
     return e;
-}
-
-ProgramSettings ProgramSettings::read(const QString& programDir)
-{
-    ProgramSettings s;
-    const IniFile ini(QDir(programDir).filePath(kConfigIni));
-    if (!ini.exists())
-        return s;
-    s.defaultServerPassword = ini.readString(QStringLiteral("Defaults"), QStringLiteral("ServerPassword"),
-                                             s.defaultServerPassword);
-    s.serviceHost = ini.readString(QStringLiteral("Service"), QStringLiteral("Host"));
-    return s;
-}
-
-QString ProgramSettings::serviceUrl(const QString& path, const QString& query) const
-{
-    if (serviceHost.isEmpty())
-        return {};
-    QString base = serviceHost;
-    if (!base.contains(QStringLiteral("://")))
-        base.prepend(QStringLiteral("http://"));
-    QUrl url(base);
-    if (!url.isValid() || url.host().isEmpty())
-        return {};
-    url.setPath(path);
-    if (!query.isEmpty())
-        url.setQuery(query);
-    return url.toString(QUrl::FullyEncoded);
 }
 
 ConnectionPlan PlanConnection(const ConfigEntries& config, const QString& programDir,

@@ -3,21 +3,16 @@
 #pragma once
 
 #include "platform/db/Database.h"
+#include "shell/ProgramSettings.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <array>
 
 namespace kv {
 
 inline const QString kDatabaseFileName = QStringLiteral("DataBASE.KV");
-inline const QString kConfigIni = QStringLiteral("config.ini");
 inline const QString kConfigSet = QStringLiteral("config.set");
-
-// The eight connection values: kind; file path or host[:port]; server user,
-// password and database; file-store host[:port], user and password.
-using ConfigEntries = std::array<QString, 8>;
 
 // Every UTF-16 code unit combined with the fixed key by exclusive or; the
 // same call scrambles and unscrambles.
@@ -27,18 +22,6 @@ QByteArray EncodeConfigSet(const QStringList& lines);
 
 // Throws StartupFailure when config.set is damaged.
 ConfigEntries ReadConnectionConfig(const QString& programDir);
-
-// Settings of this installation in config.ini besides the connection.
-struct ProgramSettings {
-    // Used when the server password is left empty.
-    QString defaultServerPassword = QStringLiteral("quillbark");
-    // The product's own web service (support pages, updates); "" = none.
-    QString serviceHost;
-
-    static ProgramSettings read(const QString& programDir);
-    // The address of a page of the web service, or "" when no host is set.
-    QString serviceUrl(const QString& path, const QString& query = {}) const;
-};
 
 struct ConnectionPlan {
     bool InternetServer = false;

@@ -2,7 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/sys/SystemInfo.h"
-#include "startup/OrdersListQuery.h"
+#include "journal/OrdersListQuery.h"
 #include "startup/StartupFailure.h"
 
 #include <QDir>
@@ -14,13 +14,6 @@
 namespace kv {
 
 namespace {
-
-QString withSlash(QString dir)
-{
-    if (!dir.endsWith(u'/'))
-        dir += u'/';
-    return dir;
-}
 
 void writeReleaseNotes(const QString& programDir)
 {
@@ -60,16 +53,6 @@ QString BuiltInReleaseNotes()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
-}
-
-void CheckConnection(db::Database& db)
-{
-    if (db.isServer()) {
-        if (!db.ping())
-            db.reconnect();
-    } else if (!db.isOpen()) {
-        db.reconnect();
-    }
 }
 
 QString ReadDatabaseFormat(db::Database& db)

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "platform/db/Database.h"
+#include "shell/AppContext.h"
 #include "shell/SettingsStore.h"
-#include "startup/DesktopEnvironment.h"
+#include "shell/DesktopEnvironment.h"
 
 #include <functional>
 
@@ -20,11 +21,6 @@ using SchemaUpgrade = std::function<void(DesktopEnvironment&, db::Database&)>;
 // Throws StartupFailure for the fatal cases; the connection is closed then.
 void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& settings,
                       const SchemaUpgrade& upgrade);
-
-// Makes sure the connection is usable before a query: the server is pinged
-// and reconnected when it does not answer; a closed file is opened again.
-// Errors of the reconnect reach the caller.
-void CheckConnection(db::Database& db);
 
 // Reads the format mark; "" when the row or the table is missing.
 QString ReadDatabaseFormat(db::Database& db);

@@ -1,16 +1,12 @@
 // The program's runs, chosen by its first command-line argument.
 #pragma once
 
+#include "shell/DesktopEnvironment.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace kv {
-
-enum class RunMode {
-    Interactive,
-    SendMode,     // hidden background run that sends the queued documents
-    ErrorUpdate,  // interactive, after the updater failed to replace the program
-};
 
 // Only the first argument counts, compared exactly; arguments exclude the
 // program's own path.

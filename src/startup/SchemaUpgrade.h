@@ -8,7 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 #include "startup/ConnectionSettings.h"
-#include "startup/DesktopEnvironment.h"
+#include "shell/DesktopEnvironment.h"
 
 #include <QList>
 #include <QString>

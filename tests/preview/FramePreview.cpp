@@ -8,12 +8,13 @@
 //
 // --bare leaves the ribbon as the program has it now: only the commands with
 // a handler show.
-#include "shell/ChildForm.h"
-#include "shell/DesktopUnit.h"
-#include "shell/InputBoxUnit.h"
-#include "shell/LongMessageInformationUnit.h"
-#include "shell/MessageInformationUnit.h"
-#include "shell/MessageQuestionUnit.h"
+#include "shell/windows/ChildForm.h"
+#include "startup/DesktopStartup.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
 #include "ui/Ribbon.h"
 #include "ui/StatusPanels.h"
 #include "ui/Theme.h"
@@ -40,8 +41,10 @@
 namespace {
 
 class TSampleListForm : public kv::TChildForm {
+    Q_OBJECT
+
 public:
-    TSampleListForm()
+    explicit TSampleListForm(kv::AppContext& ctx) : TChildForm(ctx)
     {
         setWindowTitle(QStringLiteral("Клиенты"));
         resize(760, 420);
@@ -90,8 +93,10 @@ public:
 };
 
 class TSampleCardForm : public kv::TChildForm {
+    Q_OBJECT
+
 public:
-    TSampleCardForm()
+    explicit TSampleCardForm(kv::AppContext& ctx) : TChildForm(ctx)
     {
         setWindowTitle(QStringLiteral("Карточка клиента"));
         resize(460, 330);
@@ -143,8 +148,12 @@ int main(int argc, char** argv)
         return i > 0 && i + 1 < args.size() ? args[i + 1].toInt() : 0;
     };
 
-    kv::TDesktopForm desk;
-    desk.FormCreate(kv::RunMode::Interactive, programDir, {});
+    kv::AppContext ctx;
+    ctx.env().ProgramDir = programDir;
+    kv::RunDesktopCreate(ctx.env(), ctx.db(), ctx.settings(), {});
+    // Shown as it is after a sign-in.
+    ctx.session().UserID = 1;
+    kv::TDesktopForm desk(ctx);
     new kv::TMessageQuestion(&desk);
     new kv::TMessageInformation(&desk);
     new kv::TLongMessageInformation(&desk);
@@ -224,3 +233,5 @@ int main(int argc, char** argv)
     QApplication::exec();
     return status;
 }
+
+#include "FramePreview.moc"

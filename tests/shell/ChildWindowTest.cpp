@@ -1,10 +1,11 @@
 #include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"
-#include "shell/ChildForm.h"
-#include "shell/DesktopUnit.h"
-#include "shell/InputBoxUnit.h"
-#include "shell/MessageInformationUnit.h"
-#include "shell/OrdersJournalSurface.h"
+#include "shell/windows/ChildForm.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/OrdersJournalSurface.h"
+#include "support/ModalAnswerer.h"
 #include "support/TestDatabase.h"
 #include "ui/ErrorReport.h"
 #include "ui/Ribbon.h"
@@ -33,7 +34,7 @@ class TTestCardForm : public TChildForm {
     Q_OBJECT
 
 public:
-    TTestCardForm()
+    explicit TTestCardForm(AppContext& ctx) : TChildForm(ctx)
     {
         setWindowTitle(QStringLiteral("Карточка клиента"));
         resize(320, 200);
@@ -45,7 +46,7 @@ protected:
     void FormActivate() override
     {
         ++activations;
-        slot6 = DesktopForm->ParamExchange.Take(Ref(), 6);
+        slot6 = ctx().exchange().Take(Ref(), 6);
     }
 };
 
@@ -53,7 +54,7 @@ class TTestListForm : public TChildForm {
     Q_OBJECT
 
 public:
-    TTestListForm()
+    explicit TTestListForm(AppContext& ctx) : TChildForm(ctx)
     {
         setWindowTitle(QStringLiteral("Клиенты"));
         resize(500, 300);
@@ -69,14 +70,17 @@ class TTestPickerForm : public TChildForm {
     Q_OBJECT
 
 public:
-    TTestPickerForm() { setWindowTitle(QStringLiteral("Выбор")); }
+    explicit TTestPickerForm(AppContext& ctx) : TChildForm(ctx) { setWindowTitle(QStringLiteral("Выбор")); }
 };
 
 class TFailingForm : public TChildForm {
     Q_OBJECT
 
 public:
-    TFailingForm() { throw db::DbError(QStringLiteral("Нет связи с базой данных")); }
+    explicit TFailingForm(AppContext& ctx) : TChildForm(ctx)
+    {
+        throw db::DbError(QStringLiteral("Нет связи с базой данных"));
+    }
 };
 
 // What the main window drives on the orders journal.
@@ -84,7 +88,7 @@ class TTestJournalForm : public TChildForm, public OrdersJournalSurface {
     Q_OBJECT
 
 public:
-    TTestJournalForm()
+    explicit TTestJournalForm(AppContext& ctx) : TChildForm(ctx)
     {
         setWindowTitle(QStringLiteral("Журнал заказов"));
         panel = new QWidget(this);
@@ -142,8 +146,9 @@ protected:
     void SetUp() override
     {
         m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        desk = std::make_unique<TDesktopForm>();
-        desk->FormCreate(RunMode::Interactive, m_db->dir().path(), {});
+        test::StartContext(ctx, *m_db);
+        ctx.session().UserID = 1;
+        desk = std::make_unique<TDesktopForm>(ctx);
         desk->resize(1200, 800);
         desk->show();
         QCoreApplication::processEvents();
@@ -172,6 +177,7 @@ protected:
     }
 
     std::unique_ptr<test::TestDatabase> m_db;
+    AppContext ctx;
     std::unique_ptr<TDesktopForm> desk;
 };
 
@@ -356,6 +362,7 @@ TEST_F(ChildWindows, MaximisedWindowsAndTheAutoMaximizedOption)
 TEST_F(ChildWindows, AResultForAClosedWindowIsNotTakenByItsSuccessor)
 {
     auto* input = new TInputBoxForm(desk.get());
+    input->Exchange = &ctx.exchange();
     QPointer<TTestCardForm> a = card();
     input->InputLabel->setText("Название группы:");
     input->InputText->setText("Постоянные");
@@ -439,6 +446,48 @@ TEST_F(ChildWindows, ARibbonCommandShowsItsErrorAndTheProgramGoesOn)
     EXPECT_TRUE(desk->isEnabled());
     EXPECT_TRUE(a->isEnabled());
     EXPECT_TRUE(desk->updatesEnabled());
+}
+
+TEST_F(ChildWindows, ASecondClickWhileAWindowOpensOpensNothing)
+{
+    int runs = 0;
+    QAction* a = desk->BindCommand("ClientManagerBtn", [this, &runs] {
+        ++runs;
+        ChildWindowSteps<TTestListForm> steps;
+        // The user clicks again while the window is being built and while
+        // its lists load (a loader's question lets clicks through).
+        steps.prepare = [this](TTestListForm&) { desk->Command("ClientManagerBtn")->trigger(); };
+        steps.load = [this](TTestListForm&) { desk->Command("ClientManagerBtn")->trigger(); };
+        OpenChildWindow<TTestListForm>(
+            *desk, {.name = "ClientManagerForm", .single = true, .command = desk->Command("ClientManagerBtn")},
+            steps);
+    });
+    a->trigger();
+    // The click while it was built did nothing; the one while it loaded
+    // found the window there.
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(desk->ChildWindows().size(), 1);
+    EXPECT_TRUE(a->isEnabled());
+}
+
+TEST_F(ChildWindows, NothingRunsBeforeTheSignIn)
+{
+    int runs = 0;
+    test::ModalAnswerer any;
+    QAction* a = desk->BindCommand("ClientManagerBtn", [&runs] { ++runs; });
+    ctx.session().UserID = 0;
+    a->trigger();
+    EXPECT_FALSE(desk->RunCommand("ClientManagerBtn"));
+    EXPECT_FALSE(desk->CommandAllowed("ClientManagerBtn"));
+    desk->MainMenuApplicationMenuClick();
+    EXPECT_FALSE(desk->BackstageOpen());
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(any.titles.isEmpty());
+
+    ctx.session().UserID = 1;
+    a->trigger();
+    EXPECT_TRUE(desk->RunCommand("ClientManagerBtn"));
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(ChildWindows, CommandsShowOnceBound)

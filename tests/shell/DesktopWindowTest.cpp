@@ -1,4 +1,4 @@
-#include "shell/DesktopUnit.h"
+#include "shell/windows/DesktopUnit.h"
 #include "support/TestDatabase.h"
 
 #include <QMdiArea>
@@ -10,18 +10,18 @@ using namespace kv;
 TEST(DesktopWindow, OpensOnANewFileDatabase)
 {
     test::TestDatabase t(db::Backend::SQLite);
-    TDesktopForm form;
-    EXPECT_EQ(DesktopForm, &form);
-    form.FormCreate(RunMode::Interactive, t.dir().path(), {});
+    AppContext ctx;
+    test::StartContext(ctx, t);
+    TDesktopForm form(ctx);
     form.show();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.windowTitle(), "Kalvaro");
     EXPECT_NE(form.mdiArea(), nullptr);
-    EXPECT_FALSE(form.InternetServer);
-    EXPECT_EQ(form.WorkBase, t.dir().path() + "DataBASE.KV");
+    EXPECT_FALSE(form.env().InternetServer);
+    EXPECT_EQ(form.env().WorkBase, t.dir().path() + "DataBASE.KV");
     EXPECT_EQ(form.GetBool(true), QVariant(true));
     EXPECT_TRUE(form.GetBoolValue(1));
-    form.UserID = 1;
+    form.session().UserID = 1;
     form.SaveToLog("Проверка");
     EXPECT_EQ(form.LoadConstantValue("Ver_DB"), "3.0");
 }

@@ -1,8 +1,7 @@
-#include "shell/DesktopUnit.h"
-#include "shell/InputBoxUnit.h"
-#include "shell/LongMessageInformationUnit.h"
-#include "shell/MessageInformationUnit.h"
-#include "shell/MessageQuestionUnit.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -183,9 +182,10 @@ TEST(Dialogs, LongMessageSizesItselfToItsText)
 
 TEST(Dialogs, InputBoxAnswerAndExchangeSlots)
 {
-    TDesktopForm desk;
-    TInputBoxForm input(&desk);
-    const WindowRef card = desk.ParamExchange.Claim(4);
+    ParamExchangeStore exchange;
+    TInputBoxForm input;
+    input.Exchange = &exchange;
+    const WindowRef card = exchange.Claim(4);
 
     // A note cannot be confirmed empty; other prompts can.
     input.InputLabel->setText("Заметка:");
@@ -206,7 +206,7 @@ TEST(Dialogs, InputBoxAnswerAndExchangeSlots)
     input.open();
     input.CancelBtn->click();
     EXPECT_EQ(input.Tag, 0);
-    EXPECT_EQ(desk.ParamExchange.Get(card, 6), "");
+    EXPECT_EQ(exchange.Get(card, 6), "");
     EXPECT_TRUE(input.Wnd.isNull());
     EXPECT_EQ(input.Prm, 0);
 
@@ -216,7 +216,7 @@ TEST(Dialogs, InputBoxAnswerAndExchangeSlots)
         input.Prm = prm;
         input.open();
         input.OKBtn->click();
-        EXPECT_EQ(desk.ParamExchange.Get(card, prm), "Постоянные клиенты") << prm;
+        EXPECT_EQ(exchange.Get(card, prm), "Постоянные клиенты") << prm;
     }
     // Any other slot gets nothing.
     input.Wnd = card;
@@ -224,7 +224,7 @@ TEST(Dialogs, InputBoxAnswerAndExchangeSlots)
     input.open();
     input.OKBtn->click();
     EXPECT_EQ(input.Tag, 1);
-    EXPECT_EQ(desk.ParamExchange.Get(card, 7), "");
+    EXPECT_EQ(exchange.Get(card, 7), "");
 }
 
 TEST(Dialogs, InputBoxFieldBehaviour)

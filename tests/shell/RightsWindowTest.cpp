@@ -1,7 +1,7 @@
 #include "shell/CommandRights.h"
-#include "shell/DesktopUnit.h"
+#include "shell/windows/DesktopUnit.h"
 #include "shell/MainCommands.h"
-#include "shell/MessageInformationUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
 #include "support/QtPrinters.h"
 #include "support/TestDatabase.h"
 #include "ui/BackstageView.h"
@@ -65,9 +65,12 @@ protected:
     void freshDesk()
     {
         desk.reset();
+        ctx.reset();
         runs.clear();
-        desk = std::make_unique<TDesktopForm>();
-        desk->FormCreate(RunMode::Interactive, m_db->dir().path(), {});
+        ctx = std::make_unique<AppContext>();
+        test::StartContext(*ctx, *m_db);
+        ctx->session().UserID = 1;
+        desk = std::make_unique<TDesktopForm>(*ctx);
         info = new TMessageInformation(desk.get());
         info->AutoClose->setChecked(false);
         ribbon = desk->MainMenu;
@@ -75,7 +78,11 @@ protected:
         desk->show();
         QCoreApplication::processEvents();
     }
-    void TearDown() override { desk.reset(); }
+    void TearDown() override
+    {
+        desk.reset();
+        ctx.reset();
+    }
 
     // The commands that other windows own, put where the tests need them.
     void addOrderCommands()
@@ -98,7 +105,7 @@ protected:
     void grant(std::initializer_list<const char*> keys)
     {
         for (const char* key : keys) {
-            bool* flag = desk->accessFlag(QString::fromUtf8(key));
+            bool* flag = desk->rights().accessFlag(QString::fromUtf8(key));
             ASSERT_NE(flag, nullptr) << key;
             *flag = true;
         }
@@ -106,8 +113,8 @@ protected:
 
     void grantAll()
     {
-#define KV_GRANT_ACCESS(section, key) desk->key = true;
-#define KV_GRANT_FIELD(section, key) desk->key = FieldRight{true, true};
+#define KV_GRANT_ACCESS(section, key) desk->rights().key = true;
+#define KV_GRANT_FIELD(section, key) desk->rights().key = FieldRight{true, true};
         KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
 #undef KV_GRANT_ACCESS
 #undef KV_GRANT_FIELD
@@ -116,6 +123,7 @@ protected:
     bool shown(const char* name) const { return ribbon->isShown(name); }
 
     std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<AppContext> ctx;
     std::unique_ptr<TDesktopForm> desk;
     TMessageInformation* info = nullptr;
     ui::TRibbon* ribbon = nullptr;
@@ -132,7 +140,7 @@ TEST_F(RightsOnTheRibbon, ARefusedCommandIsHiddenAndRefusesEveryOtherRoad)
     EXPECT_TRUE(desk->CommandAllowed("ClientManagerBtn"));
 
     grantAll();
-    desk->ACCESS_EDITOR_CLT = false;
+    desk->rights().ACCESS_EDITOR_CLT = false;
     desk->ApplyRights();
     EXPECT_TRUE(desk->RightsApplied());
     EXPECT_FALSE(clients->isVisible());
@@ -208,7 +216,7 @@ TEST_F(RightsOnTheRibbon, EveryRightShowsEverything)
         desk->RibbonBackstageView->addPage(page, page, new QWidget);
     bindAll();
     grantAll();
-    desk->Ati = true;
+    desk->env().Ati = true;
     desk->HideUnavailableCommands();
     desk->ApplyRights();
     for (const RibbonTabDef& t : MainRibbonTabs())
@@ -265,7 +273,7 @@ TEST_F(RightsOnTheRibbon, SetStatusStaysWithAnyOfItsThreeRights)
         bindAll();
         const QString right = c.right;
         if (right.startsWith("FIELD_STATE"))
-            (right.endsWith("Change") ? desk->FIELD_STATE.Change : desk->FIELD_STATE.View) = true;
+            (right.endsWith("Change") ? desk->rights().FIELD_STATE.Change : desk->rights().FIELD_STATE.View) = true;
         else if (!right.isEmpty())
             grant({c.right});
         desk->ApplyRights();
@@ -278,7 +286,7 @@ TEST_F(RightsOnTheRibbon, ServerModeKeepsTheOfficeExchangeInTheLocalBaseMenu)
 {
     addOrderCommands();
     bindAll();
-    desk->InternetServer = true;
+    desk->env().InternetServer = true;
     grantAll();
     desk->HideUnavailableCommands();
     for (const char* name : {"DatabaseConfigBtn", "CompactDatabaseBtn", "ReserveDatabaseBtn"})
@@ -296,9 +304,9 @@ TEST_F(RightsOnTheRibbon, ServerModeKeepsTheOfficeExchangeInTheLocalBaseMenu)
     freshDesk();
     addOrderCommands();
     bindAll();
-    desk->InternetServer = true;
+    desk->env().InternetServer = true;
     grantAll();
-    desk->ACCESS_CONTROL_IMPORT = false;
+    desk->rights().ACCESS_CONTROL_IMPORT = false;
     desk->HideUnavailableCommands();
     desk->ApplyRights();
     EXPECT_FALSE(shown("DatabaseSub"));
@@ -315,7 +323,7 @@ TEST_F(RightsOnTheRibbon, WithoutTheFreightExchangeDictionary)
     QAction* byOrigDate = ribbon->addCommand(row("", "", "ByOrigDate"));
     bindAll();
     byOrigDate->setVisible(false);
-    desk->Ati = false;
+    desk->env().Ati = false;
     desk->HideUnavailableCommands();
     EXPECT_TRUE(acts->isChecked());
     EXPECT_TRUE(byOrigDate->isVisible());
@@ -390,7 +398,7 @@ TEST_F(RightsOnTheRibbon, TheTrashViewAndTheWayBack)
     addOrderCommands();
     bindAll();
     grantAll();
-    desk->ACCESS_EDITOR_TLR = false;
+    desk->rights().ACCESS_EDITOR_TLR = false;
     desk->ApplyRights();
     QAction* restore = desk->Command("RestoreOrderBtn");
     QAction* trash = desk->Command("TrashFilterBtn");

@@ -1,5 +1,6 @@
-#include "shell/BellPlayer.h"
-#include "shell/DesktopUnit.h"
+#include "shell/windows/BellPlayer.h"
+#include "shell/windows/DesktopOpener.h"
+#include "shell/windows/DesktopUnit.h"
 #include "support/TempDir.h"
 
 #include <QDesktopServices>
@@ -27,7 +28,9 @@ TEST(Services, RunFileHandsTheWholeNameToTheDesktop)
     kv::testing::TUrlRecorder recorder;
     QDesktopServices::setUrlHandler("file", &recorder, "open");
     QDesktopServices::setUrlHandler("https", &recorder, "open");
-    TDesktopForm desk;
+    AppContext ctx;
+    ctx.setOpener(std::make_shared<DesktopOpener>());
+    TDesktopForm desk(ctx);
     test::TempDir dir;
     // Quotes, blanks and signs that a command line would split on stay in the name.
     const QString name = dir.file("Счет \"№ 5\" & del.pdf");
@@ -43,7 +46,8 @@ TEST(Services, RunFileHandsTheWholeNameToTheDesktop)
 
 TEST(Services, PayTypesFollowTheList)
 {
-    TDesktopForm desk;
+    AppContext ctx;
+    TDesktopForm desk(ctx);
     EXPECT_EQ(desk.GetPayTypeForField(0), 3);
     EXPECT_EQ(desk.GetPayTypeForBase(3), 0);
     // A shorter list: a type beyond it shows as its last entry.

@@ -1,6 +1,7 @@
 #include "shell/AutoCompleteLists.h"
 #include "shell/ColorScheme.h"
 #include "shell/HtmlText.h"
+#include "shell/PayTypes.h"
 #include "shell/ValueHelpers.h"
 #include "support/QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "startup/AboutUnit.h"
+#include "startup/windows/AboutUnit.h"
 
 #include <QLabel>
 #include <QTest>

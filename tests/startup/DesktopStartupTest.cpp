@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 #include "startup/DesktopStartup.h"
+#include "shell/AppContext.h"
 #include "startup/StartupFailure.h"
 #include "support/TestDatabase.h"
 

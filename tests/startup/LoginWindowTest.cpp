@@ -1,4 +1,4 @@
-#include "startup/LoginUnit.h"
+#include "startup/windows/LoginUnit.h"
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "shell/DesktopUnit.h"
-#include "shell/InputBoxUnit.h"
-#include "shell/LongMessageInformationUnit.h"
-#include "shell/MessageInformationUnit.h"
-#include "shell/MessageQuestionUnit.h"
-#include "startup/Entry.h"
-#include "startup/SplashUnit.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "startup/windows/Entry.h"
+#include "startup/windows/SplashUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ using namespace kv;
 
 TEST(SharedWindows, CreatedInOrderWithASplashStepEach)
 {
-    TDesktopForm desktop;
+    AppContext ctx;
+    TDesktopForm desktop(ctx);
     auto* splash = new TSplashForm;
     splash->show();
     CreateSharedWindows(desktop, *splash);
@@ -33,5 +34,7 @@ TEST(SharedWindows, CreatedInOrderWithASplashStepEach)
     EXPECT_EQ(order, expected);
     // Painted in the current colours.
     EXPECT_FALSE(MessageQuestion->styleSheet().isEmpty());
+    // The input box hands its text to the run's exchange store.
+    EXPECT_EQ(InputBoxForm->Exchange, &ctx.exchange());
     splash->close();
 }

@@ -1,6 +1,6 @@
 #include "platform/db/Query.h"
 #include "platform/sys/PasswordHash.h"
-#include "startup/OrdersListQuery.h"
+#include "journal/OrdersListQuery.h"
 #include "startup/SignIn.h"
 #include "support/TestDatabase.h"
 

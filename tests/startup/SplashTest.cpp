@@ -1,4 +1,4 @@
-#include "startup/SplashUnit.h"
+#include "startup/windows/SplashUnit.h"
 
 #include <QProgressBar>
 

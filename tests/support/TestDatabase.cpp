@@ -2,7 +2,9 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
+#include "shell/AppContext.h"
 #include "startup/ConnectionSettings.h"
+#include "startup/DesktopStartup.h"
 #include "startup/NewDatabase.h"
 #include "startup/SchemaUpgrade.h"
 
@@ -172,6 +174,13 @@ std::unique_ptr<db::Database> TestDatabase::openSecond() const
     auto second = std::make_unique<db::Database>();
     second->open(m_params);
     return second;
+}
+
+void StartContext(AppContext& ctx, const TestDatabase& t)
+{
+    ctx.env().Mode = RunMode::Interactive;
+    ctx.env().ProgramDir = t.dir().path();
+    RunDesktopCreate(ctx.env(), ctx.db(), ctx.settings(), {});
 }
 
 }  // namespace kv::test

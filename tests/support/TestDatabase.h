@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace kv {
+class AppContext;
+}
+
 namespace kv::test {
 
 inline const QString kAdminLogin = QStringLiteral("admin");
@@ -44,6 +48,11 @@ private:
     db::ConnectionParams m_params;
     db::Database m_db;
 };
+
+// Prepares a run's context as the program does at start (settings read,
+// connected, paths and the format checked; no upgrade) over a file test
+// database, whose folder serves as the program folder.
+void StartContext(AppContext& ctx, const TestDatabase& t);
 
 // A test that runs once per available backend with a fresh database.
 class DbTest : public ::testing::TestWithParam<db::Backend> {

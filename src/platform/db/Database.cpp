@@ -11,11 +11,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace kv::db {
 
 namespace {
 
 QAtomicInt g_connectionCounter;
+
+}  // namespace
 
 QString errorText(const QSqlError& e)
 {
@@ -24,8 +28,6 @@ QString errorText(const QSqlError& e)
         t = e.text().trimmed();
     return t;
 }
-
-}  // namespace
 
 Database::Database()
     : m_name(QStringLiteral("kv-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
@@ -169,12 +171,33 @@ void Database::commit()
         exec(QStringLiteral("commit"));
     else
         exec(QStringLiteral("release savepoint kv_%1").arg(m_depth));
+    if (m_depth == 0) {
+        // Stored: what waited for it runs now, each once.
+        auto waiting = std::move(m_afterCommit);
+        m_afterCommit.clear();
+        for (auto& [level, f] : waiting)
+            f();
+    } else {
+        // Kept by the enclosing level, rolled back with it.
+        for (auto& entry : m_afterCommit)
+            entry.first = std::min(entry.first, m_depth);
+    }
+}
+
+void Database::afterCommit(std::function<void()> f)
+{
+    if (m_depth == 0)
+        f();
+    else
+        m_afterCommit.emplace_back(m_depth, std::move(f));
 }
 
 void Database::rollback()
 {
     if (m_depth <= 0)
         return;
+    const int level = m_depth;
+    std::erase_if(m_afterCommit, [level](const auto& entry) { return entry.first >= level; });
     --m_depth;
     if (m_depth == 0)
         exec(QStringLiteral("rollback"));

@@ -9,6 +9,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 struct sqlite3;
 
 namespace kv::db {
@@ -60,6 +64,10 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+    // Runs f once what is being written is stored: at once outside a
+    // transaction, else after the outermost commit. Dropped when the level
+    // it was given in is rolled back.
+    void afterCommit(std::function<void()> f);
 
     QSqlDatabase& qt() { return m_db; }
     // The SQLite handle of a file database (nullptr on the server).
@@ -75,6 +83,8 @@ private:
     ConnectionParams m_params;
     Dialect m_dialect;
     int m_depth = 0;
+    // Waiting for the commit, with the transaction level they were given in.
+    std::vector<std::pair<int, std::function<void()>>> m_afterCommit;
 };
 
 // Rolls back unless commit() was called.

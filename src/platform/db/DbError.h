@@ -4,7 +4,13 @@
 
 #include <stdexcept>
 
+class QSqlError;
+
 namespace kv::db {
+
+// The database's own message of a Qt SQL error (its driver text when the
+// database said nothing).
+QString errorText(const QSqlError& e);
 
 // A statement or connection failure, carrying the database's own message.
 class DbError : public std::runtime_error {

@@ -17,14 +17,6 @@ QString key(const QString& name)
     return n.toLower();
 }
 
-QString errorText(const QSqlError& e)
-{
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty())
-        t = e.text().trimmed();
-    return t;
-}
-
 }  // namespace
 
 Query::Query(Database& db) : m_db(db) {}

@@ -1,0 +1,21 @@
+#include "order/OpenOrderMarks.h"
+
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+
+namespace kv {
+
+void NoUseNow(AppContext& ctx, int Order_ID)
+{
+    db::Query q(ctx.db());
+    if (Order_ID == -1) {
+        q.sql(QStringLiteral("delete from UseNow where User_ID=:User_ID"));
+    } else {
+        q.sql(QStringLiteral("delete from UseNow where Order_ID=:Order_ID and User_ID=:User_ID"));
+        q.bind(QStringLiteral("Order_ID"), Order_ID);
+    }
+    q.bind(QStringLiteral("User_ID"), ctx.session().UserID);
+    q.exec();
+}
+
+}  // namespace kv

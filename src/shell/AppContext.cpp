@@ -1,0 +1,47 @@
+#include "shell/AppContext.h"
+
+#include "shell/AuditLog.h"
+
+namespace kv {
+
+AppContext::AppContext()
+    : m_settings(m_db, m_session),
+      m_notices(&m_db),
+      m_clock(std::make_shared<Clock>()),
+      m_opener(std::make_shared<NoOpener>())
+{
+}
+
+AppContext::~AppContext() = default;
+
+void AppContext::setClock(std::shared_ptr<Clock> clock)
+{
+    m_clock = clock ? std::move(clock) : std::make_shared<Clock>();
+}
+
+void AppContext::setOpener(std::shared_ptr<Opener> opener)
+{
+    m_opener = opener ? std::move(opener) : std::make_shared<NoOpener>();
+}
+
+void AppContext::CheckConnection()
+{
+    kv::CheckConnection(m_db);
+}
+
+void AppContext::SaveToLog(const QString& action, const QString& description)
+{
+    kv::SaveToLog(m_db, m_session, action, description);
+}
+
+void CheckConnection(db::Database& db)
+{
+    if (db.isServer()) {
+        if (!db.ping())
+            db.reconnect();
+    } else if (!db.isOpen()) {
+        db.reconnect();
+    }
+}
+
+}  // namespace kv

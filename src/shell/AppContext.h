@@ -1,0 +1,72 @@
+// What the services and windows of a run share: the connection, the
+// installation and its paths, the signed-in session and its rights, the
+// settings, the exchange slots of the windows, the notices of stored
+// changes, the clock and the opener of files. Made once at start and handed
+// to whoever needs it; nothing reaches it through a global.
+#pragma once
+
+#include "platform/db/Database.h"
+#include "shell/ChangeNotifier.h"
+#include "shell/Clock.h"
+#include "shell/DesktopEnvironment.h"
+#include "shell/Opener.h"
+#include "shell/ParamExchange.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/Rights.h"
+#include "shell/Session.h"
+#include "shell/SettingsStore.h"
+
+#include <memory>
+
+namespace kv {
+
+class AppContext {
+public:
+    AppContext();
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    db::Database& db() { return m_db; }
+    const db::Dialect& dialect() const { return m_db.dialect(); }
+    DesktopEnvironment& env() { return m_env; }
+    const DesktopEnvironment& env() const { return m_env; }
+    Session& session() { return m_session; }
+    const Session& session() const { return m_session; }
+    Rights& rights() { return m_rights; }
+    const Rights& rights() const { return m_rights; }
+    SettingsStore& settings() { return m_settings; }
+    ParamExchangeStore& exchange() { return m_exchange; }
+    ChangeNotifier& notices() { return m_notices; }
+    ReferenceCaches& caches() { return m_caches; }
+    const Clock& clock() const { return *m_clock; }
+    Opener& opener() { return *m_opener; }
+
+    // Replaced by the desktop at start and by tests.
+    void setClock(std::shared_ptr<Clock> clock);
+    void setOpener(std::shared_ptr<Opener> opener);
+
+    // Makes sure the connection is usable before a query: the server is
+    // pinged and reconnected when it does not answer; a closed file is
+    // opened again. Errors of the reconnect reach the caller.
+    void CheckConnection();
+    // One audit row for the signed-in user.
+    void SaveToLog(const QString& action, const QString& description = {});
+
+private:
+    db::Database m_db;
+    DesktopEnvironment m_env;
+    Session m_session;
+    Rights m_rights;
+    SettingsStore m_settings;
+    ParamExchangeStore m_exchange;
+    ChangeNotifier m_notices;
+    ReferenceCaches m_caches;
+    std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<Opener> m_opener;
+};
+
+// The reconnect rule of AppContext::CheckConnection for any connection.
+void CheckConnection(db::Database& db);
+
+}  // namespace kv

@@ -1,0 +1,19 @@
+// Payment types: how an order is paid, as stored and as the lists show it.
+#pragma once
+
+#include <QStringList>
+
+namespace kv {
+
+// Stored as 0 cash, 1 with VAT, 2 without VAT, 3 card; shown in the lists in
+// the order "с НДС", "без НДС", "карта", "наличными".
+const QStringList& PayTypeNames();
+inline constexpr int kPayTypeLastIndex = 3;
+
+// Stored payment type -> index in the list. A result beyond lastIndex
+// becomes lastIndex; -1 becomes 0.
+int GetPayTypeForField(int z, int lastIndex = kPayTypeLastIndex);
+// Index in the list -> stored payment type; -1 (nothing chosen) is "с НДС".
+int GetPayTypeForBase(int z);
+
+}  // namespace kv

@@ -1,0 +1,236 @@
+// The main window's colours: the theme and accent chosen on the page
+// "Интерфейс" of the settings view, and the painting of every window in them.
+#include "shell/windows/DesktopUnit.h"
+
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "shell/windows/OrdersJournalSurface.h"
+#include "ui/BackstageView.h"
+#include "ui/Ribbon.h"
+#include "ui/Theme.h"
+#include "ui/WindowBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QToolButton>
+
+namespace kv {
+
+void TDesktopForm::buildViewSheet()
+{
+    ViewSheet = new QWidget;
+    ViewSheet->setObjectName(QStringLiteral("ViewSheet"));
+    auto* grid = new QGridLayout(ViewSheet);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(48);
+    grid->setVerticalSpacing(6);
+
+    auto heading = [this](const QString& text) {
+        auto* l = new QLabel(text, ViewSheet);
+        l->setStyleSheet(QStringLiteral("font-weight: bold; color: #444444; padding-top: 8px;"));
+        return l;
+    };
+    auto box = [this](const QString& name, const QString& caption) {
+        auto* b = new QCheckBox(caption, ViewSheet);
+        b->setObjectName(name);
+        return b;
+    };
+
+    ColorSchemeLabel = heading(QStringLiteral("Тема"));
+    ColorSchemeLabel->setObjectName(QStringLiteral("ColorSchemeLabel"));
+    grid->addWidget(ColorSchemeLabel, 0, 0);
+    ColorScheme1 = box(QStringLiteral("ColorScheme1"), ColorSchemeCaption(1));
+    ColorScheme2 = box(QStringLiteral("ColorScheme2"), ColorSchemeCaption(2));
+    ColorScheme3 = box(QStringLiteral("ColorScheme3"), ColorSchemeCaption(3));
+    ColorScheme2->setChecked(true);
+    int row = 1;
+    for (QCheckBox* b : {ColorScheme1, ColorScheme2, ColorScheme3}) {
+        grid->addWidget(b, row++, 0);
+        connect(b, &QCheckBox::clicked, this, [this, b] { ColorScheme1Click(b); });
+    }
+
+    AccentLabel = heading(QStringLiteral("Акцент"));
+    AccentLabel->setObjectName(QStringLiteral("AccentLabel"));
+    grid->addWidget(AccentLabel, 0, 1);
+    Accent1 = box(QStringLiteral("Accent1"), AccentCaption(1));
+    Accent2 = box(QStringLiteral("Accent2"), AccentCaption(2));
+    Accent3 = box(QStringLiteral("Accent3"), AccentCaption(3));
+    Accent4 = box(QStringLiteral("Accent4"), AccentCaption(4));
+    Accent5 = box(QStringLiteral("Accent5"), AccentCaption(5));
+    Accent1->setChecked(true);
+    row = 1;
+    for (QCheckBox* b : {Accent1, Accent2, Accent3, Accent4, Accent5}) {
+        grid->addWidget(b, row++, 1);
+        connect(b, &QCheckBox::clicked, this, [this, b] { Accent1Click(b); });
+    }
+
+    grid->addWidget(heading(QStringLiteral("Визуальное восприятие")), 0, 2);
+    ColorButtons = box(QStringLiteral("ColorButtons"), QStringLiteral("Разноцветные кнопки главного меню"));
+    ColorButtons->setChecked(true);
+    connect(ColorButtons, &QCheckBox::clicked, this, [this] { ApplyColorScheme(); });
+    grid->addWidget(ColorButtons, 1, 2);
+
+    grid->addWidget(heading(QStringLiteral("Цвет фона")), 3, 2);
+    BackgroundColor = new QToolButton(ViewSheet);
+    BackgroundColor->setObjectName(QStringLiteral("BackgroundColor"));
+    BackgroundColor->setFixedSize(64, 24);
+    BackgroundColor->setToolTip(QStringLiteral("Цвет фона журнала заказов"));
+    connect(BackgroundColor, &QToolButton::clicked, this, &TDesktopForm::BackgroundColorMouseDown);
+    grid->addWidget(BackgroundColor, 4, 2, Qt::AlignLeft);
+    SetBackgroundColor(clWhite);
+
+    grid->setRowStretch(7, 1);
+    grid->setColumnStretch(3, 1);
+    RibbonBackstageView->addPage(QStringLiteral("ViewSheet"), QStringLiteral("Интерфейс"), ViewSheet);
+}
+
+int TDesktopForm::SelectedAccent() const
+{
+    if (Accent2->isChecked())
+        return 2;
+    if (Accent3->isChecked())
+        return 3;
+    if (Accent4->isChecked())
+        return 4;
+    if (Accent5->isChecked())
+        return 5;
+    return 1;
+}
+
+int TDesktopForm::SelectedColorScheme() const
+{
+    if (ColorScheme1->isChecked())
+        return 1;
+    if (ColorScheme2->isChecked())
+        return 2;
+    if (ColorScheme3->isChecked())
+        return 3;
+    return 0;
+}
+
+CurrentColors TDesktopForm::CurrentColorSet() const
+{
+    CurrentColors c = AccentColors(SelectedAccent());
+    c.Hot = CurHotColor;
+    c.Down = CurDownColor;
+    c.Lite = CurLiteColor;
+    c.Dark = CurDarkColor;
+    c.Super = CurSuperColor;
+    return c;
+}
+
+void TDesktopForm::ApplyColorScheme()
+{
+    // The ribbon: a ticked accent and theme set its look; with none ticked
+    // it keeps what it has.
+    const CurrentColors colors = AccentColors(SelectedAccent());
+    const bool accentTicked = Accent1->isChecked() || Accent2->isChecked() || Accent3->isChecked()
+                              || Accent4->isChecked() || Accent5->isChecked();
+    if (accentTicked)
+        MainMenu->setAccent(colors);
+    if (const int scheme = SelectedColorScheme())
+        MainMenu->setColorScheme(scheme);
+    MainMenu->setMulticoloured(ColorButtons->isChecked());
+    RibbonBackstageView->setAccent(colors);
+    WindowBar->setAccentColors(TColorToHex(colors.Hot), TColorToHex(colors.Down), TColorToHex(colors.Super));
+
+    CurHotColor = colors.Hot;
+    CurDownColor = colors.Down;
+    CurLiteColor = colors.Lite;
+    CurDarkColor = colors.Dark;
+    CurSuperColor = colors.Super;
+
+    if (OrdersJournalSurface* journal = OrdersJournal())
+        journal->ApplyColorScheme(colors, m_background);
+
+    const QColor glyph = ui::ToQColor(CurDownColor);
+    auto paintGlyph = [&glyph](QLabel* icon) {
+        if (icon)
+            icon->setStyleSheet(QStringLiteral("color: %1;").arg(glyph.name()));
+    };
+    if (MessageQuestion)
+        paintGlyph(MessageQuestion->MessageIcon);
+    if (MessageInformation)
+        paintGlyph(MessageInformation->MessageIcon);
+    if (LongMessageInformation)
+        paintGlyph(LongMessageInformation->MessageIcon);
+
+    for (QWidget* w : {static_cast<QWidget*>(MessageQuestion), static_cast<QWidget*>(MessageInformation),
+                       static_cast<QWidget*>(LongMessageInformation), static_cast<QWidget*>(InputBoxForm)})
+        if (w)
+            ApplyDBuf(w, true);
+    for (const QPointer<QWidget>& w : m_sharedWindows)
+        if (w)
+            ApplyDBuf(w, true);
+    for (TChildForm* c : ChildWindows())
+        ApplyDBuf(c, true);
+
+    QPalette pal = QApplication::palette();
+    pal.setColor(QPalette::ToolTipBase, ui::ToQColor(CurLiteColor));
+    QApplication::setPalette(pal);
+}
+
+void TDesktopForm::ApplyDBuf(QWidget* Form, bool)
+{
+    if (!Form || Form == this)
+        return;
+    Form->setStyleSheet(ui::WindowStyleSheet(CurrentColorSet()));
+    Form->setProperty("kvAccent", SelectedAccent());
+    // The frame of a child window: its title bar when active.
+    if (auto* child = qobject_cast<TChildForm*>(Form); child && child->SubWindow()) {
+        QPalette pal = child->SubWindow()->palette();
+        pal.setColor(QPalette::Highlight, ui::ToQColor(CurDarkColor));
+        child->SubWindow()->setPalette(pal);
+    }
+}
+
+void TDesktopForm::RegisterSharedWindow(QWidget* w)
+{
+    m_sharedWindows.append(w);
+    ApplyDBuf(w, true);
+}
+
+void TDesktopForm::Accent1Click(QCheckBox* Sender)
+{
+    if (m_choiceGuard)
+        return;
+    m_choiceGuard = true;
+    for (QCheckBox* b : {Accent1, Accent2, Accent3, Accent4, Accent5})
+        b->setChecked(b == Sender);
+    m_choiceGuard = false;
+    ApplyColorScheme();
+}
+
+void TDesktopForm::ColorScheme1Click(QCheckBox* Sender)
+{
+    if (m_choiceGuard)
+        return;
+    m_choiceGuard = true;
+    for (QCheckBox* b : {ColorScheme1, ColorScheme2, ColorScheme3})
+        b->setChecked(b == Sender);
+    m_choiceGuard = false;
+    ApplyColorScheme();
+}
+
+void TDesktopForm::SetBackgroundColor(TColor c)
+{
+    m_background = c;
+    BackgroundColor->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid #9A9A9A; }")
+                                       .arg(TColorToHex(c)));
+}
+
+void TDesktopForm::BackgroundColorMouseDown()
+{
+    const QColor chosen = QColorDialog::getColor(ui::ToQColor(m_background), this,
+                                                 QStringLiteral("Цвет фона"));
+    if (chosen.isValid())
+        SetBackgroundColor(ui::FromQColor(chosen));
+}
+
+}  // namespace kv

@@ -1,0 +1,15 @@
+// The opener of an interactive run: the desktop's default program for a file
+// or an address.
+#pragma once
+
+#include "shell/Opener.h"
+
+namespace kv {
+
+class DesktopOpener : public Opener {
+public:
+    // Handed to the desktop as one address, never through a command line.
+    bool open(const QString& fileOrAddress) override;
+};
+
+}  // namespace kv

@@ -1,0 +1,318 @@
+#include "shell/windows/DesktopUnit.h"
+
+#include "shell/CommandRights.h"
+#include "shell/MainCommands.h"
+#include "ui/BackstageView.h"
+#include "ui/ErrorReport.h"
+#include "ui/Ribbon.h"
+#include "ui/StatusPanels.h"
+#include "ui/WindowBar.h"
+#include "shell/DueDates.h"
+#include "shell/ValueHelpers.h"
+#include "shell/windows/BellPlayer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHelpEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+// How long a tool tip stays (the application's hint hide pause).
+constexpr int kHintHidePause = 600000;
+
+}  // namespace
+
+TDesktopForm::TDesktopForm(AppContext& ctx, QWidget* parent)
+    : QMainWindow(parent),
+      m_ctx(ctx),
+      m_host(buildHost()),
+      ADOConnection1(ctx.db()),
+      ParamExchange(ctx.exchange()),
+      MaxWinState(m_host->MaxWinState),
+      MDI_OrdersListForm(m_host->MDI_OrdersListForm),
+      PAY_TYPE(ctx.caches().PAY_TYPE),
+      DayForPay(ctx.caches().DayForPay),
+      StopDaysList(ctx.caches().StopDaysList),
+      ItemsBase(ctx.caches().ItemsBase)
+{
+    setObjectName(QStringLiteral("DesktopForm"));
+    setWindowTitle(QStringLiteral("Kalvaro"));
+    setMinimumSize(1024, 640);
+    buildFrame();
+
+    // Tool tips in the program's font, shown for as long as the mouse rests.
+    QToolTip::setFont(QFont(QStringLiteral("Arial"), 10));
+    qApp->installEventFilter(this);
+
+    ApplyColorScheme();
+}
+
+TDesktopForm::~TDesktopForm()
+{
+    qApp->removeEventFilter(this);
+    // The child windows go first, while the main window is whole.
+    delete m_host;
+    m_host = nullptr;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        delete sub;
+}
+
+TChildWindowHost* TDesktopForm::buildHost()
+{
+    m_workArea = new QWidget;
+    auto* work = new QVBoxLayout(m_workArea);
+    work->setContentsMargins(0, 0, 0, 0);
+    work->setSpacing(0);
+    m_mdi = new QMdiArea(m_workArea);
+    m_mdi->setObjectName(QStringLiteral("ClientArea"));
+    m_mdi->setViewMode(QMdiArea::SubWindowView);
+    m_mdi->setBackground(QColor(0xE4, 0xE7, 0xEB));
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    work->addWidget(m_mdi, 1);
+    m_bar = new ui::TWindowBar(m_workArea);
+    work->addWidget(m_bar);
+    auto* host = new TChildWindowHost(m_ctx, this, m_workArea, m_mdi, m_bar);
+    host->paint = [this](QWidget* w) { ApplyDBuf(w, true); };
+    host->autoMaximized = [this] { return AutoMaximized && AutoMaximized->isChecked(); };
+    return host;
+}
+
+void TDesktopForm::buildFrame()
+{
+    MainMenu = new ui::TRibbon(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    MainMenu->addFromTables(MainRibbonTabs(), MainRibbonGroups(), MainCommands());
+    MainMenu->setCurrentTab(QStringLiteral("OrdersTab"));
+    connect(MainMenu, &ui::TRibbon::applicationButtonClicked, this, &TDesktopForm::MainMenuApplicationMenuClick);
+    setMenuWidget(MainMenu);
+
+    m_central = new QStackedWidget(this);
+    WindowBar = m_bar;
+    m_workArea->setParent(m_central);
+    m_central->addWidget(m_workArea);
+
+    RibbonBackstageView = new ui::TBackstageView(m_central);
+    connect(RibbonBackstageView, &ui::TBackstageView::closeRequested, this,
+            &TDesktopForm::RibbonBackstageViewCloseUp);
+    m_central->addWidget(RibbonBackstageView);
+    setCentralWidget(m_central);
+    buildViewSheet();
+    QAction* exit = RibbonBackstageView->addCommand(QStringLiteral("ExitBtn"), QStringLiteral(" Выход"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    StatusBar = new ui::TStatusPanels(this);
+    setStatusBar(StatusBar);
+    connect(StatusBar, &ui::TStatusPanels::mouseMovedAt, this, &TDesktopForm::StatusBarMouseMove);
+    connect(StatusBar, &ui::TStatusPanels::mousePressedAt, this, &TDesktopForm::StatusBarMouseDown);
+    FirmMenu = new QMenu(this);
+    FirmMenu->setObjectName(QStringLiteral("FirmMenu"));
+    FirmMenu->installEventFilter(this);
+    BlankMenu = new QMenu(this);
+    BlankMenu->setObjectName(QStringLiteral("BlankMenu"));
+
+    AutoMaximized = new QCheckBox(QStringLiteral("Всегда развернутые окна"), this);
+    AutoMaximized->setObjectName(QStringLiteral("AutoMaximized"));
+    AutoMaximized->hide();
+    ConfirmExit = new QCheckBox(QStringLiteral("Подтверждать выход"), this);
+    ConfirmExit->setObjectName(QStringLiteral("ConfirmExit"));
+    ConfirmExit->hide();
+    MobileSending = new QCheckBox(QStringLiteral("Отправка заявок в мобильном приложении"), this);
+    MobileSending->setObjectName(QStringLiteral("MobileSending"));
+    MobileSending->hide();
+    buildQuickAccess();
+}
+
+void TDesktopForm::buildQuickAccess()
+{
+    auto option = [this](const QString& name, const QString& caption) {
+        auto* box = new QCheckBox(caption, this);
+        box->setObjectName(name);
+        box->setChecked(true);
+        box->hide();
+        return box;
+    };
+    QuickOrderCreate = option(QStringLiteral("QuickOrderCreate"), QStringLiteral("Создать заказ"));
+    QuickOrderDublicate = option(QStringLiteral("QuickOrderDublicate"), QStringLiteral("Дублировать заказ"));
+    QuickFilter = option(QStringLiteral("QuickFilter"), QStringLiteral("Фильтр заказов"));
+    QuickContragent = option(QStringLiteral("QuickContragent"), QStringLiteral("Контрагент"));
+    QuickRefresh = option(QStringLiteral("QuickRefresh"), QStringLiteral("Обновить журнал"));
+    for (const QuickAccessLink& link : QuickAccessLinks())
+        MainMenu->addQuickAccessLink(link.command);
+}
+
+void TDesktopForm::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (MDI_OrdersListForm)
+        VisualUpdate();
+}
+
+void TDesktopForm::closeEvent(QCloseEvent* e)
+{
+    if (OnCloseQuery && !OnCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    // The open windows are asked first, so that one with unsaved edits can
+    // ask in turn; one that stays open keeps the program running.
+    if (!m_host->CloseAll()) {
+        e->ignore();
+        return;
+    }
+    if (OnClose)
+        OnClose();
+    e->accept();
+}
+
+// ---- Ribbon ---------------------------------------------------------------
+
+QAction* TDesktopForm::BindCommand(const QString& name, std::function<void()> handler)
+{
+    QAction* action = Command(name);
+    if (!action)
+        return nullptr;
+    action->disconnect(this);
+    // The rights are checked where the command runs, whatever road led
+    // there (its button, a shortcut, a forwarded command, a favourite).
+    connect(action, &QAction::triggered, this, [this, name, handler = std::move(handler)] {
+        // Before the sign-in nothing of the main window works.
+        if (!signedIn())
+            return;
+        if (!CommandAllowed(name)) {
+            showAccessDenied();
+            return;
+        }
+        ui::RunGuarded(handler);
+    });
+    m_bound.insert(name);
+    action->setVisible(commandOffered(name));
+    if (m_rightsApplied)
+        updateRightsContainers();
+    return action;
+}
+
+QAction* TDesktopForm::Command(const QString& name) const
+{
+    return MainMenu->command(name);
+}
+
+void TDesktopForm::MainMenuApplicationMenuClick()
+{
+    if (!signedIn())
+        return;
+    // The settings view covers the ribbon and the windows; the window bar
+    // goes with the windows.
+    MainMenu->hide();
+    m_central->setCurrentWidget(RibbonBackstageView);
+    RibbonBackstageView->setFocus();
+}
+
+void TDesktopForm::RibbonBackstageViewCloseUp()
+{
+    m_central->setCurrentWidget(m_workArea);
+    MainMenu->show();
+    ApplyQuickAccessBar();
+    ApplyColorScheme();
+}
+
+bool TDesktopForm::BackstageOpen() const
+{
+    return m_central->currentWidget() == RibbonBackstageView;
+}
+
+void TDesktopForm::PlayBell(int t)
+{
+    kv::PlayBell(t);
+}
+
+void TDesktopForm::RunFile(const QString& a)
+{
+    if (!a.isEmpty())
+        m_ctx.opener().open(a);
+}
+
+int TDesktopForm::GetPayTypeForBase(int z) const
+{
+    return kv::GetPayTypeForBase(z);
+}
+
+int TDesktopForm::GetPayTypeForField(int z) const
+{
+    return kv::GetPayTypeForField(z, int(PAY_TYPE.size()) - 1);
+}
+
+QString TDesktopForm::GetMobilePhone(const QString& s) const
+{
+    return kv::GetMobilePhone(s);
+}
+
+QString TDesktopForm::GetShowPhone(const QString& s) const
+{
+    return kv::GetShowPhone(s);
+}
+
+QString TDesktopForm::SortOrderList(const QStringList& s) const
+{
+    return kv::SortOrderList(s);
+}
+
+QString TDesktopForm::GetTruePeriodTime(const QString& t1, const QString& t2) const
+{
+    return kv::GetTruePeriodTime(t1, t2);
+}
+
+QString TDesktopForm::TrimPeriodTime(const QString& t) const
+{
+    return kv::TrimPeriodTime(t);
+}
+
+QDateTime TDesktopForm::AddBusinessDay(const QDateTime& CDT, int DayCount) const
+{
+    return kv::AddBusinessDay(CDT, DayCount, StopDaysList);
+}
+
+void TDesktopForm::GetClientLimitDate(const QDateTime& FromDate, int Order_ID)
+{
+    CurDate = kv::GetClientLimitDate(ADOConnection1, FromDate, Order_ID, DayForPay, StopDaysList);
+}
+
+void TDesktopForm::GetWorkerLimitDate(const QDateTime& FromDate, int Order_ID)
+{
+    CurDate = kv::GetWorkerLimitDate(ADOConnection1, FromDate, Order_ID, DayForPay, StopDaysList);
+}
+
+bool TDesktopForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The firm menu opened with the right button stays open after a choice.
+    if (watched == FirmMenu && event->type() == QEvent::MouseButtonRelease && m_firmMenuStaysOpen) {
+        if (QAction* a = FirmMenu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            if (a->isEnabled() && !a->menu() && !a->isSeparator()) {
+                a->trigger();
+                return true;
+            }
+        }
+    }
+    // HintStyle: every tool tip of the program in Arial 10, kept up while
+    // the mouse rests.
+    if (event->type() == QEvent::ToolTip) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (w && !w->toolTip().isEmpty()) {
+            QToolTip::showText(help->globalPos(), w->toolTip(), w, {}, kHintHidePause);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace kv

@@ -1,0 +1,312 @@
+// The main window: the frame in which every journal, card and tool opens as
+// a child window.
+//
+// Its frame is a ribbon (tabs of command groups, the settings view behind the
+// application button), the child windows' area, the window bar and the status
+// bar. What the run shares (connection, session, rights, settings) lives in
+// the AppContext it is given; the names other windows know on the main
+// window (ADOConnection1, SaveToLog, BeginVisualUpdate...) forward there or to
+// the child-window host.
+#pragma once
+
+#include "shell/AppContext.h"
+#include "shell/ColorScheme.h"
+#include "shell/windows/ChildForm.h"
+#include "shell/windows/ChildWindowHost.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+
+namespace kv {
+
+namespace ui {
+class TBackstageView;
+class TRibbon;
+class TStatusPanels;
+class TWindowBar;
+}  // namespace ui
+
+class OrdersJournalSurface;
+struct Installation;
+
+class TDesktopForm : public QMainWindow {
+    Q_OBJECT
+
+    // First, so that the forwards below can refer to them.
+    AppContext& m_ctx;
+    QWidget* m_workArea = nullptr;
+    QMdiArea* m_mdi = nullptr;
+    ui::TWindowBar* m_bar = nullptr;
+    TChildWindowHost* m_host = nullptr;
+    TChildWindowHost* buildHost();
+
+public:
+    explicit TDesktopForm(AppContext& ctx, QWidget* parent = nullptr);
+    ~TDesktopForm() override;
+
+    AppContext& ctx() const { return m_ctx; }
+    DesktopEnvironment& env() const { return m_ctx.env(); }
+    Session& session() const { return m_ctx.session(); }
+    Rights& rights() const { return m_ctx.rights(); }
+    SettingsStore& settings() const { return m_ctx.settings(); }
+    TChildWindowHost& Host() const { return *m_host; }
+
+    // The one connection of the program.
+    db::Database& ADOConnection1;
+    void CheckConnection() { m_ctx.CheckConnection(); }
+    QVariant GetBool(bool b) const { return ADOConnection1.dialect().GetBool(b); }
+    bool GetBoolValue(const QVariant& v) const { return ADOConnection1.dialect().GetBoolValue(v); }
+    void SaveToLog(const QString& action, const QString& description = {}) { m_ctx.SaveToLog(action, description); }
+    int LoadParamValue(const QString& key) { return settings().LoadParamValue(key); }
+    int LoadParamRecordValue(const QString& key) { return settings().LoadParamRecordValue(key); }
+    void SaveParamValue(const QString& key, int value) { settings().SaveParamValue(key, value); }
+    QString LoadConstantValue(const QString& key) { return settings().LoadConstantValue(key); }
+    QString LoadConstantRecordValue(const QString& key) { return settings().LoadConstantRecordValue(key); }
+    void SaveConstantValue(const QString& key, const QString& value) { settings().SaveConstantValue(key, value); }
+
+    // ---- Child-window protocol (see TChildWindowHost) ----------------------
+
+    void BeginVisualUpdate() { m_host->BeginVisualUpdate(); }
+    int GetNextFreeWindowNumber() { return m_host->GetNextFreeWindowNumber(); }
+    QString GetTypeFreeName(const QString& FormType) const { return m_host->GetTypeFreeName(FormType); }
+    void AddNewWindowButton(int WindowNumber, int IconIndex, const QString& WindowCaption)
+    {
+        m_host->AddNewWindowButton(WindowNumber, IconIndex, WindowCaption);
+    }
+    void EndVisualUpdate() { m_host->EndVisualUpdate(); }
+    void SetActive(int n) { m_host->SetActive(n); }
+    void DeleteBtn(int n) { m_host->DeleteBtn(n); }
+    void CloseAllWindows(const QString& FormType) { m_host->CloseAllWindows(FormType); }
+    void VisualUpdate() { m_host->VisualUpdate(); }
+    TWindowProperties LoadWindowProperties(const QString& FormName) const
+    {
+        return m_host->LoadWindowProperties(FormName);
+    }
+    void SaveWindowProperties(const QString& FormName, int L, int T, int H, int W)
+    {
+        m_host->SaveWindowProperties(FormName, L, T, H, W);
+    }
+    // The click of a window-bar button: brings that window to the front.
+    void ActivateWindowButton(int number) { m_host->ActivateWindowButton(number); }
+    QList<TChildForm*> ChildWindows() const { return m_host->ChildWindows(); }
+    TChildForm* FindChildWindow(const QString& name) const { return m_host->FindChildWindow(name); }
+    TChildForm* ActiveChild() const { return m_host->ActiveChild(); }
+    QMdiArea* mdiArea() const { return m_mdi; }
+
+    // Exchange slots of the child windows (rows by window, slots 1 to 255).
+    ParamExchangeStore& ParamExchange;
+    // Whether the active child window was maximised at the last
+    // BeginVisualUpdate.
+    bool& MaxWinState;
+    // The orders journal, child window 1 for the whole run once it exists.
+    QPointer<TChildForm>& MDI_OrdersListForm;
+    OrdersJournalSurface* OrdersJournal() const { return m_host->OrdersJournal(); }
+    // The option "Всегда развернутые окна" (placed on its settings page with
+    // the other personal options).
+    QCheckBox* AutoMaximized = nullptr;
+
+    // Status bar zones.
+    void StatusBarMouseMove(int x);
+    void StatusBarMouseDown(int x, const QPoint& globalPos, Qt::MouseButton button);
+    QMenu* FirmMenu = nullptr;    // firms to choose from, filled with the firm list
+    QMenu* BlankMenu = nullptr;   // blanks of the printed request
+
+    // ---- Ribbon ------------------------------------------------------------
+
+    ui::TRibbon* MainMenu = nullptr;
+    ui::TBackstageView* RibbonBackstageView = nullptr;
+    ui::TWindowBar* WindowBar = nullptr;
+    ui::TStatusPanels* StatusBar = nullptr;
+
+    // Binds a handler to a ribbon command and shows the command, unless the
+    // installation or the applied rights leave it out. Errors the handler
+    // throws are shown as the application's error message; a run the rights
+    // refuse shows the access message instead and does nothing, and before
+    // anyone has signed in nothing runs at all.
+    QAction* BindCommand(const QString& name, std::function<void()> handler);
+    QAction* Command(const QString& name) const;
+
+    // ---- Rights on the main window -------------------------------------
+
+    // Hides what this installation does not offer: the database-file
+    // commands in server mode, the freight-exchange items without its
+    // dictionary; puts the 1C unload mode on "Акты". Once, at sign-in.
+    void HideUnavailableCommands();
+    // Hides the commands, menus, bars, tabs and settings pages that the
+    // signed-in user's rights refuse, then every container left without a
+    // shown member. Once, after the rights and the user settings are loaded.
+    void ApplyRights();
+    // Shows the links of the quick-access bar whose option boxes are ticked
+    // (a command the rights hide shows no link all the same).
+    void ApplyQuickAccessBar();
+    // Normal false: the orders journal shows the trash; every ribbon item but
+    // the trash and journal commands is disabled, "Восстановить заказ"
+    // enabled, "Корзина" becomes "Выйти из корзины". Normal true: back, each
+    // item with the state it had before.
+    void SetTrashMenuState(bool Normal);
+    // Whether the command may run now: someone has signed in, and the rights
+    // (once applied) let it.
+    bool CommandAllowed(const QString& name) const;
+    // Runs a command as its button would, for the roads that do not pass
+    // its button (forwarded commands, favourites): a command the rights
+    // refuse shows the access message; a disabled or unbound command does
+    // nothing. True when the command ran.
+    bool RunCommand(const QString& name);
+    bool RightsApplied() const { return m_rightsApplied; }
+    // Whether a user has signed in on this run.
+    bool signedIn() const { return m_ctx.session().UserID != 0; }
+
+    // The quick-access options ("Создать заказ", "Дублировать заказ",
+    // "Фильтр заказов", "Контрагент", "Обновить журнал"), ticked unless the
+    // user unticked them; their settings page places them.
+    QCheckBox* QuickOrderCreate = nullptr;
+    QCheckBox* QuickOrderDublicate = nullptr;
+    QCheckBox* QuickFilter = nullptr;
+    QCheckBox* QuickContragent = nullptr;
+    QCheckBox* QuickRefresh = nullptr;
+    // Opens and closes the settings view.
+    void MainMenuApplicationMenuClick();
+    void RibbonBackstageViewCloseUp();
+    bool BackstageOpen() const;
+
+    // ---- Colour scheme -----------------------------------------------------
+
+    // Applies theme, accent, icons and background; repaints the shared
+    // windows and every open child window.
+    void ApplyColorScheme();
+    // Paints one window in the current colours (not the main window itself).
+    void ApplyDBuf(QWidget* Form, bool BL = true);
+    // A single shared window that ApplyColorScheme repaints as well, in the
+    // order registered, after the message dialogs.
+    void RegisterSharedWindow(QWidget* w);
+    // The accent the ticked boxes choose: 2 to 5 in this order, else 1.
+    int SelectedAccent() const;
+    int SelectedColorScheme() const;
+
+    TColor CurHotColor = 0;
+    TColor CurDownColor = 0;
+    TColor CurLiteColor = 0;
+    TColor CurDarkColor = 0;
+    TColor CurSuperColor = 0;
+    CurrentColors CurrentColorSet() const;
+
+    // The page "Интерфейс" of the settings view and its choice controls.
+    QWidget* ViewSheet = nullptr;
+    QLabel* ColorSchemeLabel = nullptr;
+    QCheckBox* ColorScheme1 = nullptr;
+    QCheckBox* ColorScheme2 = nullptr;
+    QCheckBox* ColorScheme3 = nullptr;
+    QLabel* AccentLabel = nullptr;
+    QCheckBox* Accent1 = nullptr;
+    QCheckBox* Accent2 = nullptr;
+    QCheckBox* Accent3 = nullptr;
+    QCheckBox* Accent4 = nullptr;
+    QCheckBox* Accent5 = nullptr;
+    QCheckBox* ColorButtons = nullptr;
+    QToolButton* BackgroundColor = nullptr;
+    TColor BackgroundColorValue() const { return m_background; }
+    void SetBackgroundColor(TColor c);
+    // Handlers of the choice controls.
+    void Accent1Click(QCheckBox* Sender);
+    void ColorScheme1Click(QCheckBox* Sender);
+    void BackgroundColorMouseDown();
+
+    // ---- Services ----------------------------------------------------------
+
+    // 1 the information sound, 2 the question sound.
+    void PlayBell(int t);
+    // Opens a file (or a web address) with the desktop's program for it.
+    void RunFile(const QString& a);
+    // The journal's progress panel.
+    void StartProgressBar(int ActionCount, const QString& Title);
+    void NextProgressBarAction();
+    void HideProgressBarAction();
+    // The journal's call notice.
+    void ShowCallPanel(const QString& Phone);
+
+    // The payment types as the lists show them, in list order.
+    QStringList& PAY_TYPE;
+    int GetPayTypeForBase(int z) const;
+    int GetPayTypeForField(int z) const;
+    QString GetMobilePhone(const QString& s) const;
+    QString GetShowPhone(const QString& s) const;
+    QString SortOrderList(const QStringList& s) const;
+    QString GetTruePeriodTime(const QString& t1, const QString& t2) const;
+    QString TrimPeriodTime(const QString& t) const;
+
+    // Working days and the payment due dates (into CurDate).
+    QDateTime AddBusinessDay(const QDateTime& CDT, int DayCount) const;
+    void GetClientLimitDate(const QDateTime& FromDate, int Order_ID);
+    void GetWorkerLimitDate(const QDateTime& FromDate, int Order_ID);
+    int& DayForPay;
+    QDateTime CurDate;
+    StopDays& StopDaysList;
+
+    // The five auto-complete lists.
+    AutoCompleteLists& ItemsBase;
+    bool BaseItemExists(const QString& s, int t) const { return ItemsBase.BaseItemExists(s, t); }
+    void AddItemToBase(const QString& s, int t) { ItemsBase.AddItemToBase(s, t); }
+    QString GetBaseItems(const QString& s, int t) const { return ItemsBase.GetBaseItems(s, t); }
+
+    // ---- Closing -------------------------------------------------------------
+
+    // The options "Подтверждать выход" and "Отправка заявок в мобильном
+    // приложении" (placed on their settings page with the other options).
+    QCheckBox* ConfirmExit = nullptr;
+    QCheckBox* MobileSending = nullptr;
+    // Asked first when the window is closed; false keeps the program
+    // running.
+    std::function<bool()> OnCloseQuery;
+    // Runs once every child window has agreed to close, before the window
+    // closes.
+    std::function<void()> OnClose;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFrame();
+    void buildViewSheet();
+    void buildQuickAccess();
+    Installation installation() const;
+    bool commandOffered(const QString& name) const;
+    bool rightsAllow(const QString& name) const;
+    void hideItem(const QString& name);
+    void updateRightsContainers();
+    void showAccessDenied();
+
+    QStackedWidget* m_central = nullptr;
+    QList<QPointer<QWidget>> m_sharedWindows;
+    TColor m_background = clWhite;
+    bool m_choiceGuard = false;
+    bool m_firmMenuStaysOpen = false;
+    bool m_unavailableHidden = false;
+    bool m_rightsApplied = false;
+    bool m_trashView = false;
+    QHash<QString, bool> m_enabledBeforeTrash;
+    QSet<QString> m_bound;
+};
+
+template <class T>
+T* OpenChildWindow(TDesktopForm& desk, const ChildWindowOptions& options, const ChildWindowSteps<T>& steps = {},
+                   QPointer<T>* reference = nullptr)
+{
+    return OpenChildWindow<T>(desk.Host(), options, steps, reference);
+}
+
+}  // namespace kv

@@ -1,0 +1,116 @@
+#include "shell/windows/InputBoxUnit.h"
+
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+TInputBoxForm* InputBoxForm = nullptr;
+
+bool TInputBoxForm::IsExchangeSlot(int prm)
+{
+    return prm == 6 || prm == 27 || prm == 29 || prm == 41;
+}
+
+TInputBoxForm::TInputBoxForm(QWidget* parent) : TSharedDialog(parent, 178)
+{
+    if (!InputBoxForm)
+        InputBoxForm = this;
+    setObjectName(QStringLiteral("InputBoxForm"));
+    auto* col = new QVBoxLayout(body());
+    col->setContentsMargins(24, 18, 24, 14);
+    col->setSpacing(6);
+    InputLabel = new QLabel(body());
+    InputLabel->setObjectName(QStringLiteral("InputLabel"));
+    col->addWidget(InputLabel);
+    InputText = new QLineEdit(body());
+    InputText->setObjectName(QStringLiteral("InputText"));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(13);
+    InputText->setFont(f);
+    InputText->setMinimumHeight(28);
+    InputText->setMaxLength(50);
+    InputText->installEventFilter(this);
+    col->addWidget(InputText);
+    col->addStretch(1);
+
+    buttonLayout()->addStretch(1);
+    OKBtn = new QPushButton(QStringLiteral("OK"), buttonStrip());
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    QFont bold = OKBtn->font();
+    bold.setBold(true);
+    OKBtn->setFont(bold);
+    OKBtn->setDefault(true);
+    OKBtn->setMinimumWidth(96);
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), buttonStrip());
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setMinimumWidth(96);
+    buttonLayout()->addWidget(OKBtn);
+    buttonLayout()->addWidget(CancelBtn);
+    connect(OKBtn, &QPushButton::clicked, this, &TInputBoxForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TInputBoxForm::CancelBtnClick);
+}
+
+TInputBoxForm::~TInputBoxForm()
+{
+    if (InputBoxForm == this)
+        InputBoxForm = nullptr;
+}
+
+void TInputBoxForm::SetMaxLength(int n)
+{
+    InputText->setMaxLength(n > 0 ? n : 32767);
+}
+
+void TInputBoxForm::showEvent(QShowEvent* e)
+{
+    Tag = 0;
+    TSharedDialog::showEvent(e);
+    if (InputText->text().isEmpty())
+        InputText->setFocus();
+    else
+        OKBtn->setFocus();
+}
+
+bool TInputBoxForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+Backspace empties the field.
+    if (watched == InputText && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
+            InputText->clear();
+            return true;
+        }
+    }
+    return TSharedDialog::eventFilter(watched, event);
+}
+
+void TInputBoxForm::OKBtnClick()
+{
+    // A note is never confirmed empty.
+    if (InputLabel->text() == u"Заметка:" && InputText->text().isEmpty())
+        return;
+    if (IsExchangeSlot(Prm) && Exchange)
+        Exchange->Put(Wnd, Prm, InputText->text());
+    Tag = 1;
+    accept();
+}
+
+void TInputBoxForm::CancelBtnClick()
+{
+    Tag = 0;
+    reject();
+}
+
+void TInputBoxForm::done(int r)
+{
+    TSharedDialog::done(r);
+    Wnd = {};
+    Prm = 0;
+}
+
+}  // namespace kv

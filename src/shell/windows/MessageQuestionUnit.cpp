@@ -1,0 +1,73 @@
+#include "shell/windows/MessageQuestionUnit.h"
+
+#include "shell/windows/BellPlayer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kv {
+
+TMessageQuestion* MessageQuestion = nullptr;
+
+TMessageQuestion::TMessageQuestion(QWidget* parent) : TSharedDialog(parent, 162)
+{
+    if (!MessageQuestion)
+        MessageQuestion = this;
+    setObjectName(QStringLiteral("MessageQuestion"));
+    auto* row = new QHBoxLayout(body());
+    row->setContentsMargins(16, 10, 18, 10);
+    row->setSpacing(14);
+    MessageIcon = makeIcon(QStringLiteral("?"));
+    row->addWidget(MessageIcon);
+    Message = new ui::THtmlLabel(body());
+    Message->setObjectName(QStringLiteral("Message"));
+    Message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette links = Message->palette();
+    links.setColor(QPalette::Link, QColor(0x00, 0x80, 0xC0));
+    Message->setPalette(links);
+    connect(Message, &QLabel::linkActivated, this, [this](const QString& href) {
+        if (href == u"update")
+            Q_EMIT UpdateLinkClicked();
+    });
+    row->addWidget(Message, 1);
+
+    buttonLayout()->addStretch(1);
+    YesBtn = new QPushButton(QStringLiteral("Да"), buttonStrip());
+    YesBtn->setObjectName(QStringLiteral("YesBtn"));
+    QFont bold = YesBtn->font();
+    bold.setBold(true);
+    YesBtn->setFont(bold);
+    YesBtn->setDefault(true);
+    YesBtn->setMinimumWidth(96);
+    NoBtn = new QPushButton(QStringLiteral("Нет"), buttonStrip());
+    NoBtn->setObjectName(QStringLiteral("NoBtn"));
+    NoBtn->setMinimumWidth(96);
+    buttonLayout()->addWidget(YesBtn);
+    buttonLayout()->addWidget(NoBtn);
+    connect(YesBtn, &QPushButton::clicked, this, [this] {
+        Tag = 1;
+        accept();
+    });
+    connect(NoBtn, &QPushButton::clicked, this, [this] {
+        Tag = 0;
+        reject();
+    });
+}
+
+TMessageQuestion::~TMessageQuestion()
+{
+    if (MessageQuestion == this)
+        MessageQuestion = nullptr;
+}
+
+void TMessageQuestion::showEvent(QShowEvent* e)
+{
+    Tag = 0;
+    TSharedDialog::showEvent(e);
+    // Enter answers "Да", Esc "Нет".
+    YesBtn->setFocus();
+    PlayBell(2);
+}
+
+}  // namespace kv

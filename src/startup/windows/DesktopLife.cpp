@@ -1,0 +1,209 @@
+#include "startup/windows/DesktopLife.h"
+
+#include "order/OpenOrderMarks.h"
+#include "platform/db/Query.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/Messages.h"
+#include "startup/DatabaseMaintenance.h"
+#include "startup/SendModeLock.h"
+#include "ui/ErrorReport.h"
+#include "ui/StatusPanels.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+
+// Runs one step of the shutdown; a failure never stops the exit.
+template <typename F>
+void quietly(F&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+TDesktopLife::TDesktopLife(TDesktopForm& desk) : QObject(&desk), m_desk(desk), m_ctx(desk.ctx())
+{
+    PingTimer = new QTimer(this);
+    PingTimer->setInterval(60000);
+    connect(PingTimer, &QTimer::timeout, this, &TDesktopLife::PingTimerTimer);
+    SendTime = new QTimer(this);
+    SendTime->setInterval(15000);
+    connect(SendTime, &QTimer::timeout, this, &TDesktopLife::SendTimeTimer);
+    desk.OnCloseQuery = [this] { return FormCloseQuery(); };
+    desk.OnClose = [this] { FormClose(); };
+}
+
+TDesktopLife::~TDesktopLife()
+{
+    m_desk.OnCloseQuery = nullptr;
+    m_desk.OnClose = nullptr;
+}
+
+void TDesktopLife::UserAuthorization()
+{
+    m_ctx.SaveToLog(QStringLiteral("Вход в систему"));
+    m_desk.HideUnavailableCommands();
+    m_ctx.rights().LoadRights(m_ctx.db(), m_ctx.session().Status_ID);
+    // The user's settings, order states, journal columns and favourites are
+    // loaded here as their windows arrive.
+    m_desk.ApplyRights();
+    m_desk.ApplyQuickAccessBar();
+    if (m_desk.LoadParamValue(QStringLiteral("MaxWindowState")) == 1)
+        m_desk.showMaximized();
+    else if (!m_desk.MaxWinState)
+        m_desk.showNormal();
+    m_desk.StatusBar->setPanelText(3, m_ctx.session().UserFullName);
+}
+
+void TDesktopLife::StartTimers()
+{
+    PingTimer->start();
+    SendTime->start();
+}
+
+void TDesktopLife::PingTimerTimer()
+{
+    try {
+        m_ctx.CheckConnection();
+    } catch (const db::DbError& e) {
+        // The timer keeps running and tries again a minute later.
+        ui::ShowApplicationError(e.message());
+    }
+}
+
+void TDesktopLife::SendTimeTimer()
+{
+    if (!m_desk.MobileSending->isChecked() || SendModeLock::isHeld(m_ctx.env().WorkDir))
+        return;
+    if (startSendRun)
+        startSendRun();
+    else
+        QProcess::startDetached(QApplication::applicationFilePath(), {QStringLiteral("SendMode")});
+}
+
+void TDesktopLife::CompactDatabaseBtnClick(bool compact)
+{
+    const QStringList errors = RunCleanupStatements(m_ctx.db());
+    if (!compact || m_ctx.env().InternetServer)
+        return;
+    if (!errors.isEmpty()) {
+        ShowInformation(QStringLiteral("Ошибка операции"), errors.join(QStringLiteral("<br>")).toHtmlEscaped());
+        return;
+    }
+    ResultMessage = CompactDatabaseFile(m_ctx.db());
+    if (!ResultMessage.isEmpty())
+        ShowInformation(QStringLiteral("Ошибка операции"), ResultMessage.toHtmlEscaped());
+    else
+        ShowInformation(QStringLiteral("Выполнено"),
+                        QStringLiteral("<b>База данных</b> успешно <b>сжата</b> и <b>восстановлена</b>."));
+}
+
+void TDesktopLife::ReserveDatabaseBtnClick()
+{
+    const QString suggested = BackupFileName(m_ctx.clock().today());
+    QString file;
+    if (chooseBackupFile) {
+        file = chooseBackupFile(suggested);
+    } else {
+        QFileDialog dialog(&m_desk, QStringLiteral("Сохранить резервную копию базы данных"),
+                           QDir(QDir::homePath()).filePath(suggested),
+                           QStringLiteral("Базы данных Kalvaro (*.KV)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("KV"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            file = dialog.selectedFiles().first();
+    }
+    if (file.isEmpty())
+        return;
+    ResultMessage = BackupDatabaseTo(m_ctx.db(), file);
+    if (ResultMessage.isEmpty()) {
+        m_ctx.SaveToLog(QStringLiteral("Резервная копия базы данных"));
+        ShowInformation(QStringLiteral("Выполнено"),
+                        QStringLiteral("<b>Резервная копия</b> файла базы данных <b>успешно сохранена</b>."));
+    } else {
+        ShowInformation(QStringLiteral("Ошибка операции"), ResultMessage.toHtmlEscaped());
+    }
+}
+
+bool TDesktopLife::CreateBackup(const QString& UserPath)
+{
+    const QString target = BackupFolder(UserPath, m_ctx.env().ProgramDir) + BackupFileName(m_ctx.clock().today());
+    ResultMessage = BackupDatabaseTo(m_ctx.db(), target);
+    if (ResultMessage.isEmpty() && QFileInfo::exists(target)) {
+        m_desk.SaveConstantValue(QStringLiteral("BackupLastTime"), BackupTimeText(m_ctx.clock().now()));
+        m_ctx.SaveToLog(QStringLiteral("Автоматическая плановая резервная копия базы данных"));
+        ShowInformation(QStringLiteral("Резервное копирование"),
+                        QStringLiteral("<b>Успешно выполнено</b><br>автоматическое плановое резервное копирование "
+                                       "базы данных:<br>")
+                            + target.toHtmlEscaped());
+        return true;
+    }
+    ShowInformation(QStringLiteral("Ошибка резервного копирования"),
+                    QStringLiteral("<b>Не удается</b><br>выполнить автоматическое плановое резервное копирование "
+                                   "базы данных:<br>")
+                        + target.toHtmlEscaped() + QStringLiteral("<br><br>") + ResultMessage.toHtmlEscaped());
+    return false;
+}
+
+void TDesktopLife::RunScheduledBackup()
+{
+    if (m_ctx.env().InternetServer)
+        return;
+    if (!IsBackupDue(m_desk.LoadConstantValue(QStringLiteral("BackupMode")),
+                     m_desk.LoadConstantValue(QStringLiteral("BackupLastTime")), m_ctx.clock().now()))
+        return;
+    if (!UserMakesBackup(m_desk.LoadConstantValue(QStringLiteral("BackupUserGroup")), m_ctx.session().UserID))
+        return;
+    CreateBackup(m_desk.LoadConstantValue(QStringLiteral("BackupPath")));
+}
+
+bool TDesktopLife::FormCloseQuery()
+{
+    return !m_desk.ConfirmExit->isChecked()
+           || AskQuestion(QStringLiteral("Завершение работы"),
+                          QStringLiteral("Вы действительно хотите <b>закрыть программу?</b>"));
+}
+
+void TDesktopLife::FormClose()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Закрытие Kalvaro"));
+    db::Database& db = m_ctx.db();
+    const DesktopEnvironment& env = m_ctx.env();
+    if (db.isOpen() && m_ctx.session().UserID != 0) {
+        quietly([&] { m_ctx.SaveToLog(QStringLiteral("Завершение работы")); });
+        RunCleanupStatements(db);
+        if (!env.InternetServer)
+            quietly([&] { RunScheduledBackup(); });
+        m_desk.showMinimized();
+        // The session mark and the open-order marks of the user.
+        quietly([&] {
+            db::Query q(db, QStringLiteral("update Пользователи set ST=0 where ID=:ID"));
+            q.bind(QStringLiteral("ID"), m_ctx.session().UserID).exec();
+        });
+        quietly([&] { NoUseNow(m_ctx, -1); });
+    }
+    // Working copies of documents and temporary map pages.
+    if (!env.AppDataDir.isEmpty())
+        QDir(env.AppDataDir + QStringLiteral("Kalvaro/TempWord/")).removeRecursively();
+    if (!env.ProgramDir.isEmpty()) {
+        QDir(env.ProgramDir + QStringLiteral("Карты/")).removeRecursively();
+        QDir(env.ProgramDir + QStringLiteral("Маршруты/")).removeRecursively();
+    }
+    PingTimer->stop();
+    SendTime->stop();
+    db.close();
+}
+
+}  // namespace kv

@@ -1,0 +1,148 @@
+#include "startup/windows/DesktopShow.h"
+
+#include "shell/windows/DesktopUnit.h"
+#include "startup/windows/DesktopLife.h"
+#include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/Messages.h"
+#include "startup/windows/AboutUnit.h"
+#include "startup/DesktopStartup.h"
+#include "startup/windows/LoginUnit.h"
+#include "startup/OneShotScript.h"
+#include "startup/SendModeLock.h"
+#include "startup/windows/SplashUnit.h"
+#include "ui/Ribbon.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+namespace kv {
+
+namespace {
+
+// The key under which this database's remembered passwords are kept.
+QString secretScope(AppContext& ctx)
+{
+    if (ctx.env().InternetServer)
+        return QStringLiteral("%1:%2/%3")
+            .arg(ctx.db().params().host)
+            .arg(ctx.db().params().port)
+            .arg(ctx.db().params().database);
+    return ctx.env().WorkBase;
+}
+
+void offerScript(AppContext& ctx)
+{
+    const QString path = QDir(ctx.env().ProgramDir).filePath(kScriptFile);
+    if (!QFile::exists(path))
+        return;
+    const auto screen = TSharedDialog::Placement::ScreenCenter;
+    if (!AskQuestion(QStringLiteral("Скрипт"),
+                     QStringLiteral("Обнаружен файл со скриптом. <b>Выполнить данный скрипт?</b>"), screen))
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ShowInformation(QStringLiteral("Ошибка"), f.errorString().toHtmlEscaped(), screen);
+        return;
+    }
+    const QString script = QString::fromUtf8(f.readAll());
+    f.close();
+    try {
+        RunScript(ctx.db(), script);
+    } catch (const db::DbError& e) {
+        // The file stays and is offered again at the next start.
+        ShowInformation(QStringLiteral("Ошибка"), e.message().toHtmlEscaped(), screen);
+        return;
+    }
+    QFile::remove(path);
+    ShowInformation(QStringLiteral("Выполнено"), QStringLiteral("Скрипт выполнен."), screen);
+}
+
+void showReleaseNotes()
+{
+    const QString html = BuiltInReleaseNotes().toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+    if (!LongMessageInformation) {
+        ShowInformation(QStringLiteral("Список изменений"), html);
+        return;
+    }
+    LongMessageInformation->setWindowTitle(QStringLiteral("Список изменений"));
+    LongMessageInformation->LongMessage->setHTMLText(html);
+    LongMessageInformation->exec();
+}
+
+}  // namespace
+
+void ShowAboutBox(TDesktopForm& desktop)
+{
+    desktop.CheckConnection();
+    TAboutForm about(desktop.env().Settings.serviceUrl(QStringLiteral("/")), &desktop);
+    about.Version->setText(desktop.env().CurrentVersion);
+    about.ChangesClick = [] { showReleaseNotes(); };
+    about.exec();
+}
+
+void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life)
+{
+    desktop.BindCommand(QStringLiteral("AboutBtn"), [&desktop] { ShowAboutBox(desktop); });
+    desktop.BindCommand(QStringLiteral("CompactDatabaseBtn"), [&life] { life.CompactDatabaseBtnClick(true); });
+    desktop.BindCommand(QStringLiteral("ReserveDatabaseBtn"), [&life] { life.ReserveDatabaseBtnClick(); });
+}
+
+bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets)
+{
+    if (splash) {
+        splash->Fill();
+        splash->close();
+    }
+
+    AppContext& ctx = desktop.ctx();
+    SignInService service(ctx.db(), ctx.env().InternetServer, ctx.env().TerminalMode, Workstation::current(),
+                          secrets, secretScope(ctx));
+    TLoginForm login(service, ctx.settings(), ctx.session(), nullptr);
+    login.info = [](const QString& title, const QString& html) {
+        ShowInformation(title, html, TSharedDialog::Placement::ScreenCenter);
+    };
+    login.about = [&desktop] { ShowAboutBox(desktop); };
+    login.help = [&ctx] {
+        const QString url = ctx.env().Settings.serviceUrl(QStringLiteral("/help/zapusk_programmy.html"));
+        if (!url.isEmpty())
+            ctx.opener().open(url);
+    };
+    login.UserAuthorization = [&life] { life.UserAuthorization(); };
+    // Modal over the whole program: nothing of the main window can be
+    // reached before the sign-in.
+    login.setWindowModality(Qt::ApplicationModal);
+    login.FormShow();
+    login.exec();
+    if (!login.signedIn()) {
+        ctx.db().close();
+        return false;
+    }
+
+    offerScript(ctx);
+
+    // Small screens: the window maximised and the ribbon as tabs only.
+    if (const QScreen* s = desktop.screen(); s && s->geometry().height() <= 800) {
+        desktop.showMaximized();
+        desktop.MainMenu->setPanelsCollapsed(true);
+        desktop.MaxWinState = true;
+    }
+
+    life.StartTimers();
+    return true;
+}
+
+int RunSendMode(AppContext& ctx)
+{
+    SendModeLock lock(ctx.env().WorkDir);
+    if (!lock.tryAcquire())
+        return 0;
+    // The queued documents are sent here once the send queue exists.
+    return 0;
+}
+
+}  // namespace kv

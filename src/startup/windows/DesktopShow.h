@@ -1,0 +1,30 @@
+// What happens when the main window is first shown: the sign-in, the
+// one-shot script, the screen rule and the timers; and the background send
+// run.
+#pragma once
+
+#include "platform/sys/SecretStore.h"
+
+namespace kv {
+
+class AppContext;
+class TDesktopForm;
+class TDesktopLife;
+class TSplashForm;
+
+// The interactive start after the main window is shown. False when the user
+// closed the sign-in without signing in: the program then ends.
+bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets);
+
+// The background send run; returns the exit code. A run that finds another
+// one still working ends at once.
+int RunSendMode(AppContext& ctx);
+
+// The commands of these windows on the ribbon: the about box and the care of
+// the database file.
+void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life);
+
+// The about box, with the running program's version.
+void ShowAboutBox(TDesktopForm& desktop);
+
+}  // namespace kv

@@ -1,0 +1,184 @@
+#include "startup/windows/Entry.h"
+
+#include "shell/AppContext.h"
+#include "shell/windows/BellPlayer.h"
+#include "shell/windows/DesktopOpener.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "startup/DesktopStartup.h"
+#include "startup/windows/DesktopLife.h"
+#include "startup/windows/DesktopShow.h"
+#include "startup/RunMode.h"
+#include "startup/SchemaUpgrade.h"
+#include "startup/windows/SplashUnit.h"
+#include "startup/StartupFailure.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+#include <QTranslator>
+#include <QUrl>
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+void showUpdateFailure()
+{
+    TMessageInformation box;
+    box.Position = TSharedDialog::Placement::ScreenCenter;
+    box.setWindowTitle(QStringLiteral("Ошибка обновления"));
+    box.Message->setHTMLText(
+        QStringLiteral("<b>Невозможно обновить программу</b>, так как файл занят другим процессом.<br>"
+                       "<b>Причина</b>: программа используется другим пользователем.<br><br>"
+                       "<b>Обновление</b> будет выполнено автоматически при следующем запуске."));
+    box.exec();
+}
+
+
+
+void showUpdaterMissing()
+{
+    TMessageInformation box;
+    box.Position = TSharedDialog::Placement::ScreenCenter;
+    box.AutoClose->setChecked(false);
+    box.setWindowTitle(QStringLiteral("Ошибка обновления"));
+    box.Message->setHTMLText(QStringLiteral("<b>Новая версия</b> программы загружена, но <b>программа обновления</b> "
+                                            "не найдена рядом с программой.<br><br>"
+                                            "Программа будет запущена <b>без обновления</b>."));
+    box.exec();
+}
+
+int fatal(const StartupFailure& f, const ProgramSettings& settings)
+{
+    QMessageBox::critical(nullptr, f.title, f.text);
+    if (!f.supportAbout.isEmpty()) {
+        QString about = f.supportAbout;
+        const QString url = settings.serviceUrl(QStringLiteral("/support/"),
+                                                QStringLiteral("about=") + about.replace(u' ', QStringLiteral("%20")));
+        if (!url.isEmpty())
+            QDesktopServices::openUrl(QUrl(url));
+    }
+    // The start failed: whoever started the program learns it from the code.
+    return 1;
+}
+
+// Qt's own texts (the file and colour dialogs, the standard buttons) in
+// Russian, from the translations that come with Qt.
+void loadQtTranslations(QApplication& app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& name : {QStringLiteral("qtbase_ru"), QStringLiteral("qt_ru")}) {
+        auto* t = new QTranslator(&app);
+        if (t->load(name, folder))
+            QApplication::installTranslator(t);
+        else
+            delete t;
+    }
+}
+
+// The status note of the main window: where its data lie.
+void showConnectionNote(TDesktopForm& desktop)
+{
+    const AppContext& ctx = desktop.ctx();
+    if (ctx.env().InternetServer)
+        desktop.StatusBar->setNote(QStringLiteral("Сервер: %1").arg(desktop.ADOConnection1.params().host));
+    else
+        desktop.StatusBar->setNote(QStringLiteral("База данных: %1").arg(ctx.env().WorkBase));
+}
+
+}  // namespace
+
+void CreateSharedWindows(TDesktopForm& desktop, TSplashForm& splash)
+{
+    new TMessageQuestion(&desktop);
+    splash.UpPB();
+    new TMessageInformation(&desktop);
+    splash.UpPB();
+    new TLongMessageInformation(&desktop);
+    splash.UpPB();
+    auto* input = new TInputBoxForm(&desktop);
+    input->Exchange = &desktop.ctx().exchange();
+    splash.UpPB();
+    desktop.ApplyColorScheme();
+}
+
+int RunKalvaro(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kalvaro"));
+    loadQtTranslations(app);
+    ui::ApplyApplicationLook(app);
+    const QString programDir = QApplication::applicationDirPath();
+    const RunMode mode = ParseRunMode(QApplication::arguments().mid(1));
+
+    AppContext ctx;
+    ctx.env().Mode = mode;
+    ctx.env().ProgramDir = programDir;
+
+    if (mode == RunMode::SendMode) {
+        try {
+            RunDesktopCreate(ctx.env(), ctx.db(), ctx.settings(), &UpgradeDatabaseSchema);
+        } catch (const StartupFailure& f) {
+            return fatal(f, ProgramSettings::read(programDir));
+        }
+        return RunSendMode(ctx);
+    }
+
+    if (mode == RunMode::ErrorUpdate) {
+        showUpdateFailure();
+    } else {
+        switch (CheckUpdateHandover(mode, programDir)) {
+        case UpdateHandover::StartUpdater:
+            QProcess::startDetached(QDir(programDir).filePath(kUpdaterFile), {kUpdaterArgument}, programDir);
+            return 0;
+        case UpdateHandover::UpdaterMissing:
+            showUpdaterMissing();
+            break;
+        case UpdateHandover::None:
+            break;
+        }
+    }
+
+    auto* splash = new TSplashForm;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    splash->repaint();
+    QApplication::setApplicationDisplayName(QStringLiteral("Kalvaro"));
+
+    try {
+        RunDesktopCreate(ctx.env(), ctx.db(), ctx.settings(), &UpgradeDatabaseSchema);
+    } catch (const StartupFailure& f) {
+        splash->close();
+        return fatal(f, ProgramSettings::read(programDir));
+    }
+    ctx.setOpener(std::make_shared<DesktopOpener>());
+    SetBellFolder(ctx.env().ProgramDir);
+
+    TDesktopForm desktop(ctx);
+    auto* life = new TDesktopLife(desktop);
+    showConnectionNote(desktop);
+    splash->UpPB();
+    CreateSharedWindows(desktop, *splash);
+
+    BindStartupCommands(desktop, *life);
+    desktop.showMaximized();
+    const std::unique_ptr<SecretStore> secrets = makeDesktopSecretStore();
+    if (!RunDesktopShow(desktop, *life, splash, secrets.get()))
+        return 0;
+    return QApplication::exec();
+}
+
+}  // namespace kv

@@ -1,0 +1,247 @@
+#include "startup/windows/LoginUnit.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+
+const char* kEditStyle =
+    "QLineEdit { border: 1px solid #B7C4D6; border-radius: 3px; padding: 4px 6px; background: white;"
+    " font-size: 13px; }"
+    "QLineEdit:focus { border-color: #2E75B6; }";
+
+}  // namespace
+
+TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session& session, QStringList* favorites,
+                       QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog),
+      m_service(service),
+      m_settings(settings),
+      m_session(session),
+      m_favorites(favorites)
+{
+    setFixedSize(324, 284);
+    setWindowTitle(QStringLiteral("Авторизация пользователя"));
+
+    LOGO = new QLabel(QStringLiteral("Kalvaro"), this);
+    LOGO->setGeometry(24, 22, 200, 40);
+    LOGO->setStyleSheet(QStringLiteral("color: white; font-size: 26px; font-weight: bold;"));
+    LOGO->setCursor(Qt::PointingHandCursor);
+    LOGO->installEventFilter(this);
+
+    auto* caption = new QLabel(QStringLiteral("Вход в программу"), this);
+    caption->setGeometry(24, 62, 260, 20);
+    caption->setStyleSheet(QStringLiteral("color: #DDE8F5; font-size: 12px;"));
+
+    Login = new QLineEdit(this);
+    Login->setGeometry(24, 104, 276, 30);
+    Login->setStyleSheet(QString::fromLatin1(kEditStyle));
+    Login->setMaxLength(15);
+    Password = new QLineEdit(this);
+    Password->setGeometry(24, 144, 276, 30);
+    Password->setStyleSheet(QString::fromLatin1(kEditStyle));
+    Password->setEchoMode(QLineEdit::Password);
+    Login->installEventFilter(this);
+    Password->installEventFilter(this);
+    // The mask character of the field.
+    Password->setStyleSheet(Password->styleSheet() + QStringLiteral(" QLineEdit { lineedit-password-character: 9679; }"));
+
+    LoginHint = new QLabel(QStringLiteral("Введите логин"), Login);
+    PasswordHint = new QLabel(QStringLiteral("Введите пароль"), Password);
+    for (QLabel* hint : {LoginHint, PasswordHint}) {
+        hint->setGeometry(8, 0, 200, 30);
+        hint->setStyleSheet(QStringLiteral("color: #9AA5B1; font-size: 13px; background: transparent;"));
+        hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    SavePassword = new QCheckBox(this);
+    SavePassword->setGeometry(24, 186, 20, 20);
+    SavePassword->setChecked(true);
+    SavePasswordLabel = new QLabel(QStringLiteral("Запомнить"), this);
+    SavePasswordLabel->setGeometry(46, 186, 100, 20);
+    SavePasswordLabel->setStyleSheet(QStringLiteral("color: white;"));
+    SavePasswordLabel->setCursor(Qt::PointingHandCursor);
+    SavePasswordLabel->installEventFilter(this);
+
+    OKBtn = new QPushButton(QStringLiteral("Войти"), this);
+    OKBtn->setGeometry(24, 222, 276, 36);
+    OKBtn->setAutoDefault(false);
+    OKBtn->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #F2A93B; color: #1F2A37; border: none; border-radius: 4px; font-size: 14px;"
+        " font-weight: bold; } QPushButton:pressed { padding-left: 2px; padding-top: 2px; background: #E0962A; }"));
+    connect(OKBtn, &QPushButton::clicked, this, &TLoginForm::OKBtnClick);
+
+    CloseBtn = new QPushButton(QStringLiteral("✕"), this);
+    CloseBtn->setGeometry(292, 8, 24, 24);
+    CloseBtn->setFlat(true);
+    CloseBtn->setAutoDefault(false);
+    CloseBtn->setToolTip(QStringLiteral("Закрыть"));
+    CloseBtn->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; font-size: 14px; }"
+                                           "QPushButton:hover { color: #F2A93B; }"));
+    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    Timer = new QTimer(this);
+    Timer->setInterval(10);
+    connect(Timer, &QTimer::timeout, this, &TLoginForm::TimerTimer);
+    Timer->start();
+
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TLoginForm::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    ui::SetRoundedShape(this);
+}
+
+void TLoginForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0x1F, 0x4E, 0x79));
+    g.setColorAt(1, QColor(0x2E, 0x75, 0xB6));
+    p.fillRect(rect(), g);
+}
+
+void TLoginForm::TimerTimer()
+{
+    LoginHint->setVisible(Login->text().isEmpty());
+    PasswordHint->setVisible(Password->text().isEmpty());
+}
+
+void TLoginForm::FormShow()
+{
+    m_box = m_service.LoadPrefill(m_settings);
+    SavePassword->setVisible(m_box.savePasswordVisible);
+    SavePasswordLabel->setVisible(m_box.savePasswordVisible);
+    SavePassword->setChecked(m_box.savePasswordChecked);
+    Login->setText(m_box.login);
+    Password->setText(m_box.password);
+    TimerTimer();
+    switch (m_box.focus) {
+    case SignInService::Prefill::Focus::Login: Login->setFocus(); break;
+    case SignInService::Prefill::Focus::Password: Password->setFocus(); break;
+    case SignInService::Prefill::Focus::Remember: SavePassword->setFocus(); break;
+    }
+}
+
+void TLoginForm::OKBtnClick()
+{
+    // One sign-in at a time: a second Enter while the first one works (or
+    // after it succeeded) does nothing.
+    if (m_working || m_signedIn)
+        return;
+    m_working = true;
+    const struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_working};
+    SignInService::Prefill box = m_box;
+    box.savePasswordChecked = SavePassword->isChecked();
+    std::optional<SignInMessage> refusal;
+    try {
+        refusal = m_service.SignIn(Login->text(), Password->text(), box, m_session, m_favorites);
+    } catch (const db::DbError& e) {
+        refusal = SignInMessage{QStringLiteral("Ошибка"), e.message().toHtmlEscaped()};
+    }
+    if (refusal) {
+        if (info)
+            info(refusal->title, refusal->text);
+        return;
+    }
+    if (UserAuthorization)
+        UserAuthorization();
+    m_signedIn = true;
+    accept();
+}
+
+void TLoginForm::clearBoth()
+{
+    Login->clear();
+    Password->clear();
+    Login->setFocus();
+}
+
+void TLoginForm::keyPressEvent(QKeyEvent* e)
+{
+    // Keys that reach the window itself (neither edit took them).
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+    } else if (e->key() == Qt::Key_F1) {
+        if (help)
+            help();
+    } else if (e->key() == Qt::Key_Backspace && e->modifiers() == Qt::ControlModifier) {
+        clearBoth();
+    } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        OKBtnClick();
+    } else {
+        QDialog::keyPressEvent(e);
+    }
+}
+
+// The edits' own keys: Enter moves on or signs in, Ctrl+Backspace empties.
+bool TLoginForm::editKey(QLineEdit* edit, QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Backspace && e->modifiers() == Qt::ControlModifier) {
+        if (edit == Login)
+            clearBoth();
+        else
+            Password->clear();
+        return true;
+    }
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    QLineEdit* other = edit == Login ? Password : Login;
+    if (!edit->text().isEmpty() && other->text().isEmpty())
+        other->setFocus();
+    else if (!edit->text().isEmpty())
+        OKBtnClick();
+    return true;
+}
+
+bool TLoginForm::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && (o == Login || o == Password)) {
+        if (editKey(static_cast<QLineEdit*>(o), static_cast<QKeyEvent*>(e)))
+            return true;
+    } else if (e->type() == QEvent::MouseButtonRelease) {
+        if (o == SavePasswordLabel) {
+            SavePassword->toggle();
+            return true;
+        }
+        if (o == LOGO && about) {
+            about();
+            return true;
+        }
+    } else if (o == SavePasswordLabel && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
+        QFont f = SavePasswordLabel->font();
+        f.setUnderline(e->type() == QEvent::Enter);
+        SavePasswordLabel->setFont(f);
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TLoginForm::mousePressEvent(QMouseEvent* e)
+{
+    m_dragFrom = e->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void TLoginForm::mouseMoveEvent(QMouseEvent* e)
+{
+    if (e->buttons() & Qt::LeftButton)
+        move(e->globalPosition().toPoint() - m_dragFrom);
+}
+
+}  // namespace kv

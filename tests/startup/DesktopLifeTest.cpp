@@ -1,0 +1,187 @@
+#include "platform/db/Query.h"
+#include "shell/windows/ChildForm.h"
+#include "shell/windows/DesktopUnit.h"
+#include "startup/windows/DesktopLife.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "startup/SendModeLock.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestDatabase.h"
+#include "ui/StatusPanels.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMdiArea>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+
+namespace {
+
+// A child window with unsaved edits that refuses to close.
+class BusyWindow : public TChildForm {
+    Q_OBJECT
+
+public:
+    using TChildForm::TChildForm;
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (refuse)
+            e->ignore();
+        else
+            TChildForm::closeEvent(e);
+    }
+};
+
+struct Desk {
+    test::TestDatabase t{db::Backend::SQLite};
+    AppContext ctx;
+    TDesktopForm form;
+    TDesktopLife* life;
+    Desk() : form((test::StartContext(ctx, t), ctx))
+    {
+        life = new TDesktopLife(form);
+        ctx.session().UserID = 1;
+        ctx.session().Status_ID = 1;
+        ctx.session().UserFullName = "Администратор";
+        form.show();
+    }
+    int st()
+    {
+        Query q(t.db(), "select ST from Пользователи where ID=1");
+        q.open();
+        return q.integer("ST");
+    }
+};
+
+}  // namespace
+
+TEST(DesktopLife, UserAuthorizationLoadsTheUser)
+{
+    Desk d;
+    d.life->UserAuthorization();
+    EXPECT_TRUE(d.form.rights().ACCESS_ORDER_NEW);
+    EXPECT_TRUE(d.form.rights().FIELD_CLT.View);
+    EXPECT_EQ(d.form.StatusBar->panelText(3), "Администратор");
+    Query q(d.t.db(), "select Действие from Протокол where User_ID=1");
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.str("Действие"), "Вход в систему");
+}
+
+TEST(DesktopLife, ExitAsksTheOpenWindowsFirst)
+{
+    Desk d;
+    d.t.db().exec("update Пользователи set ST=1, PC='X' where ID=1");
+    d.t.db().exec("insert into UseNow (Order_ID, User_ID) values (3, 1)");
+    auto* busy = new BusyWindow(d.ctx);
+    busy->setWindowTitle("Заказ");
+    d.form.Host().AttachChild(busy);
+    d.form.Host().ShowChild(busy);
+
+    // The window with unsaved edits keeps the program running.
+    EXPECT_FALSE(d.form.close());
+    EXPECT_TRUE(d.form.ADOConnection1.isOpen());
+    EXPECT_EQ(d.st(), 1);
+
+    busy->refuse = false;
+    EXPECT_TRUE(d.form.close());
+    EXPECT_FALSE(d.form.ADOConnection1.isOpen());
+    EXPECT_EQ(d.st(), 0);
+    Query marks(d.t.db(), "select count(*) as N from UseNow");
+    marks.open();
+    EXPECT_EQ(marks.integer("N"), 0);
+    Query log(d.t.db(), "select Действие from Протокол order by ID desc");
+    log.open();
+    EXPECT_EQ(log.str("Действие"), "Завершение работы");
+}
+
+TEST(DesktopLife, ConfirmedExitAndAFailingCleanUp)
+{
+    Desk d;
+    d.form.ConfirmExit->setChecked(true);
+    {
+        test::ModalAnswerer no([](QDialog* dlg) { dlg->reject(); });
+        EXPECT_FALSE(d.form.close());
+        EXPECT_EQ(no.titles, QStringList{"Завершение работы"});
+    }
+    // A clean-up statement that fails does not stop the exit.
+    d.t.db().exec("drop table BusyInfo");
+    test::ModalAnswerer yes([](QDialog* dlg) {
+        if (auto* q = qobject_cast<TMessageQuestion*>(dlg))
+            q->YesBtn->click();
+        else
+            dlg->accept();
+    });
+    EXPECT_TRUE(d.form.close());
+}
+
+TEST(DesktopLife, ScheduledBackupAtExit)
+{
+    Desk d;
+    d.form.SaveConstantValue("BackupMode", "1");
+    d.form.SaveConstantValue("BackupPath", d.t.dir().path() + "копии");
+    test::ModalAnswerer ok;
+    EXPECT_TRUE(d.form.close());
+    EXPECT_EQ(ok.titles, QStringList{"Резервное копирование"});
+    EXPECT_TRUE(QFile::exists(d.t.dir().path() + "копии/" +
+                              "DataBASE_" + QDate::currentDate().toString("dd-MM-yyyy") + ".KV"));
+    Query q(d.t.db(), "select Значение from Константы where Ключ='BackupLastTime'");
+    q.open();
+    EXPECT_FALSE(q.str("Значение").isEmpty());
+}
+
+TEST(DesktopLife, ManualBackupAndCompaction)
+{
+    Desk d;
+    const QString target = d.t.dir().path() + "manual.KV";
+    d.life->chooseBackupFile = [&](const QString& suggested) {
+        EXPECT_EQ(suggested, "DataBASE_" + QDate::currentDate().toString("dd-MM-yyyy") + ".KV");
+        return target;
+    };
+    {
+        test::ModalAnswerer ok;
+        d.life->ReserveDatabaseBtnClick();
+        EXPECT_EQ(ok.titles, QStringList{"Выполнено"});
+    }
+    EXPECT_TRUE(QFile::exists(target));
+    // Over the working file itself: refused, reported, nothing changed.
+    d.life->chooseBackupFile = [&](const QString&) { return d.form.env().WorkBase; };
+    {
+        test::ModalAnswerer ok;
+        d.life->ReserveDatabaseBtnClick();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка операции"});
+    }
+    {
+        test::ModalAnswerer ok;
+        d.life->CompactDatabaseBtnClick(true);
+        EXPECT_EQ(ok.titles, QStringList{"Выполнено"});
+    }
+    Query q(d.form.ADOConnection1, "select Значение from Константы where Ключ='Ver_DB'");
+    q.open();
+    EXPECT_EQ(q.str("Значение"), "3.0");
+}
+
+TEST(DesktopLife, SendRunsNeverOverlap)
+{
+    Desk d;
+    int started = 0;
+    d.life->startSendRun = [&] { ++started; };
+    d.life->SendTimeTimer();
+    EXPECT_EQ(started, 0);  // the option is off
+    d.form.MobileSending->setChecked(true);
+    d.life->SendTimeTimer();
+    EXPECT_EQ(started, 1);
+    SendModeLock running(d.form.env().WorkDir);
+    ASSERT_TRUE(running.tryAcquire());
+    d.life->SendTimeTimer();
+    EXPECT_EQ(started, 1);
+}
+
+#include "DesktopLifeTest.moc"
