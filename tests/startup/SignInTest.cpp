@@ -1,6 +1,6 @@
+#include "journal/OrdersListQuery.h"
 #include "platform/db/Query.h"
 #include "platform/sys/PasswordHash.h"
-#include "startup/OrdersListQuery.h"
 #include "startup/SignIn.h"
 #include "support/TestDatabase.h"
 

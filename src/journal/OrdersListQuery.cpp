@@ -1,4 +1,4 @@
-#include "startup/OrdersListQuery.h"
+#include "journal/OrdersListQuery.h"
 
 #include <QStringList>
 

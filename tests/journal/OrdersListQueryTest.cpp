@@ -1,5 +1,5 @@
+#include "journal/OrdersListQuery.h"
 #include "platform/db/Query.h"
-#include "startup/OrdersListQuery.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
