@@ -1,7 +1,8 @@
 // The one SELECT text that the orders journal and the reports over chosen
-// orders start from. Its readers cut column groups out of it by exact text
-// replacement, so its exact form (item order, ", " and " and " separators, no
-// line breaks) is a contract.
+// orders start from: every column group, no condition (OrdersQuery renders
+// it). Readers that cut column groups out of it by exact text replacement
+// rely on its exact form (item order, ", " and " and " separators, no line
+// breaks); new readers build their statement with OrdersQuery instead.
 #pragma once
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "startup/DesktopStartup.h"
 
+#include "journal/OrdersListQuery.h"
 #include "platform/db/Query.h"
 #include "platform/sys/SystemInfo.h"
-#include "journal/OrdersListQuery.h"
 #include "startup/StartupFailure.h"
 
 #include <QDir>

@@ -4,8 +4,6 @@
 #include "platform/sys/PasswordHash.h"
 #include "platform/sys/SystemInfo.h"
 
-#include <QRegularExpression>
-
 namespace kv {
 
 using db::Query;
@@ -17,70 +15,6 @@ Workstation Workstation::current()
     w.workstationId = GetWorkstationID();
     w.otherInstanceRunning = [] { return FindOtherInstance() != 0; };
     return w;
-}
-
-std::optional<QString> NormalizeIdList(const QString& list)
-{
-    static const QRegularExpression number(QStringLiteral("^-?\\d{1,10}$"));
-    QStringList ids;
-    for (const QString& part : list.split(u',')) {
-        const QString p = part.trimmed();
-        if (p.isEmpty())
-            continue;
-        if (!number.match(p).hasMatch())
-            return std::nullopt;
-        ids << QString::number(p.toLongLong());
-    }
-    return ids.join(u',');
-}
-
-std::optional<UserScope> BuildUserScope(const UserScopeSource& s)
-{
-    const auto groups = NormalizeIdList(s.userGroup);
-    const auto clients = NormalizeIdList(s.clientGroup);
-    const auto firms = NormalizeIdList(s.firmList);
-    const auto limit = NormalizeIdList(s.clientLimit);
-    if (!groups || !clients || !firms || !limit)
-        return std::nullopt;
-    const QString n = QString::number(s.userId);
-    const QString managed =
-        QStringLiteral("Заказы.Клиент_ID in (select ID from Клиенты where Manager_ID=%1 or Manager_ID=-1)").arg(n);
-
-    UserScope r;
-    r.UserFirmList = *firms;
-    // Orders.
-    QStringList alternatives;
-    if (!groups->isEmpty())
-        alternatives << QStringLiteral("Creator_ID in (%1)").arg(*groups);
-    if (s.onlyOwnOrders) {
-        alternatives << QStringLiteral("Creator_ID=") + n;
-        if (s.ownClientOrders)
-            alternatives << managed;
-    }
-    if (!alternatives.isEmpty())
-        r.UserGroup = QStringLiteral("and (") + alternatives.join(QStringLiteral(" or ")) + u')';
-
-    // Clients.
-    if (!clients->isEmpty())
-        r.UserCond = QStringLiteral("and (Manager_ID in (%1) or Manager_ID=-1)").arg(*clients);
-    else if (s.onlyOwnClients)
-        r.UserCond = QStringLiteral("and (Manager_ID=%1 or Manager_ID=-1)").arg(n);
-
-    // Own firms.
-    if (!firms->isEmpty())
-        r.UserGroup += QStringLiteral(" and (Фирма_ID in (%1))").arg(*firms);
-
-    // A client limit replaces both (the firm part is dropped).
-    if (!limit->isEmpty()) {
-        r.UserCond = QStringLiteral("and (Клиенты.ID in (%1))").arg(*limit);
-        if (s.onlyOwnOrders && s.ownClientOrders)
-            r.UserGroup = QStringLiteral("and (Creator_ID=%1 and (Заказы.Клиент_ID in (%2) or %3))").arg(n, *limit, managed);
-        else if (s.onlyOwnOrders)
-            r.UserGroup = QStringLiteral("and (Creator_ID=%1 and Заказы.Клиент_ID in (%2))").arg(n, *limit);
-        else
-            r.UserGroup = QStringLiteral("and (Заказы.Клиент_ID in (%1))").arg(*limit);
-    }
-    return r;
 }
 
 SignInService::SignInService(db::Database& db, bool internetServer, bool terminalMode, Workstation workstation,
@@ -213,7 +147,7 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
     src.onlyOwnClients = flag("OnlyOwnClients");
     src.firmList = text("UserFirmList");
     src.clientLimit = text("ClientLimit");
-    const std::optional<UserScope> scope = BuildUserScope(src);
+    const std::optional<DataScope> scope = DataScope::fromSource(src);
     if (!scope)
         return badScope();
 
@@ -242,9 +176,9 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
     session.UserLogin = u.str(QStringLiteral("Логин"));
     session.UserFullName = u.str(QStringLiteral("ФИО"));
     session.SumMonLimit = u.hasField(QStringLiteral("SumMonLimit")) ? u.number(QStringLiteral("SumMonLimit")) : 0;
-    session.UserGroup = scope->UserGroup;
-    session.UserCond = scope->UserCond;
-    session.UserFirmList = scope->UserFirmList;
+    session.UserGroup = scope->ordersText();
+    session.UserCond = scope->clientsText();
+    session.UserFirmList = scope->firmListText();
     session.PreorderLimit = flag("PreorderLimit");
     session.HideContacts = flag("HideContacts");
     if (favorites) {

@@ -3,6 +3,7 @@
 // computer remembers of the last sign-in.
 #pragma once
 
+#include "journal/DataScope.h"
 #include "platform/db/Database.h"
 #include "platform/sys/SecretStore.h"
 #include "shell/Session.h"
@@ -31,31 +32,6 @@ struct SignInMessage {
     QString title;
     QString text;
 };
-
-// The data-scope conditions of a user, each a fragment beginning with "and"
-// and enclosed in parentheses so that it limits the whole query it is
-// appended to. Built only from lists of whole numbers.
-struct UserScope {
-    QString UserGroup;  // orders
-    QString UserCond;   // clients
-    QString UserFirmList;  // own-firm IDs, as checked
-};
-
-struct UserScopeSource {
-    int userId = 0;
-    QString userGroup;    // user IDs whose orders the user sees
-    bool onlyOwnOrders = false;
-    bool ownClientOrders = false;
-    QString clientGroup;  // manager IDs whose clients the user sees
-    bool onlyOwnClients = false;
-    QString firmList;     // own-firm IDs
-    QString clientLimit;  // client IDs
-};
-
-// Nothing when a list holds anything but whole numbers.
-std::optional<UserScope> BuildUserScope(const UserScopeSource& s);
-// "1, 2,3" -> "1,2,3"; "" -> ""; nothing when an entry is not a whole number.
-std::optional<QString> NormalizeIdList(const QString& list);
 
 class SignInService {
 public:

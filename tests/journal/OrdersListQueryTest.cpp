@@ -1,5 +1,6 @@
-#include "platform/db/Query.h"
 #include "journal/OrdersListQuery.h"
+#include "journal/OrdersQuery.h"
+#include "platform/db/Query.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,14 @@ TEST(OrdersListQueryText, IsExactInBothDialects)
     EXPECT_EQ(select.split(", ").size(), 98);
     EXPECT_FALSE(server.contains('\n'));
     EXPECT_FALSE(server.endsWith(' '));
+
+    // The builder with every group and nothing else gives the same text,
+    // with nothing to bind.
+    for (bool internetServer : {true, false}) {
+        const BoundSql b = OrdersQuery(internetServer).columns(EveryOrdersColumnGroup()).render();
+        EXPECT_EQ(b.text, internetServer ? QString::fromUtf8(kServerText) : fileText());
+        EXPECT_TRUE(b.values.isEmpty());
+    }
 }
 
 class OrdersListQueryRun : public DbTest {};

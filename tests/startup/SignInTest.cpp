@@ -1,6 +1,5 @@
 #include "platform/db/Query.h"
 #include "platform/sys/PasswordHash.h"
-#include "journal/OrdersListQuery.h"
 #include "startup/SignIn.h"
 #include "support/TestDatabase.h"
 
@@ -231,60 +230,6 @@ TEST_P(SignInTest, WhatThisComputerRemembers)
     EXPECT_EQ(a.integer("N"), 0);
 }
 
-TEST(UserScopeText, FragmentsAreParenthesised)
-{
-    struct Case {
-        QString group;
-        bool own, ownClients;
-        QString firms, limit;
-        QString expected;
-    };
-    const QString managed = "Заказы.Клиент_ID in (select ID from Клиенты where Manager_ID=5 or Manager_ID=-1)";
-    const Case cases[] = {
-        {"3, 4", true, true, "", "", "and (Creator_ID in (3,4) or Creator_ID=5 or " + managed + ")"},
-        {"3,4", true, false, "", "", "and (Creator_ID in (3,4) or Creator_ID=5)"},
-        {"3,4", false, true, "", "", "and (Creator_ID in (3,4))"},
-        {"", true, true, "", "", "and (Creator_ID=5 or " + managed + ")"},
-        {"", true, false, "", "", "and (Creator_ID=5)"},
-        {"", false, false, "", "", ""},
-        {"3", false, false, "1,2", "", "and (Creator_ID in (3)) and (Фирма_ID in (1,2))"},
-        {"", false, false, "1", "", " and (Фирма_ID in (1))"},
-        {"3", true, true, "1", "7,8", "and (Creator_ID=5 and (Заказы.Клиент_ID in (7,8) or " + managed + "))"},
-        {"3", true, false, "1", "7", "and (Creator_ID=5 and Заказы.Клиент_ID in (7))"},
-        {"3", false, false, "1", "7", "and (Заказы.Клиент_ID in (7))"},
-    };
-    for (const Case& c : cases) {
-        UserScopeSource s;
-        s.userId = 5;
-        s.userGroup = c.group;
-        s.onlyOwnOrders = c.own;
-        s.ownClientOrders = c.ownClients;
-        s.firmList = c.firms;
-        s.clientLimit = c.limit;
-        const auto r = BuildUserScope(s);
-        ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(r->UserGroup, c.expected);
-    }
-    UserScopeSource s;
-    s.userId = 5;
-    s.clientGroup = "2";
-    EXPECT_EQ(BuildUserScope(s)->UserCond, "and (Manager_ID in (2) or Manager_ID=-1)");
-    s.clientGroup.clear();
-    s.onlyOwnClients = true;
-    EXPECT_EQ(BuildUserScope(s)->UserCond, "and (Manager_ID=5 or Manager_ID=-1)");
-    s.clientLimit = "9";
-    EXPECT_EQ(BuildUserScope(s)->UserCond, "and (Клиенты.ID in (9))");
-    for (const char* bad : {"1) or (1=1", "1;drop table x", "a", "1.5", "1 2"}) {
-        UserScopeSource b;
-        b.userGroup = QString::fromUtf8(bad);
-        EXPECT_FALSE(BuildUserScope(b).has_value()) << bad;
-        b.userGroup.clear();
-        b.clientLimit = QString::fromUtf8(bad);
-        EXPECT_FALSE(BuildUserScope(b).has_value()) << bad;
-    }
-    EXPECT_EQ(*NormalizeIdList(" 1, 2,,3 ,"), "1,2,3");
-}
-
 TEST_P(SignInTest, BadScopeListRefusesTheSignIn)
 {
     const int user = addUser(db(), "kozlov", "k");
@@ -299,64 +244,17 @@ TEST_P(SignInTest, BadScopeListRefusesTheSignIn)
     EXPECT_EQ(st.integer("ST"), 0);
 }
 
-// The scope conditions against real orders: the right orders, each once.
-TEST_P(SignInTest, ScopeSelectsTheRightOrders)
+// The session keeps the scope's text forms for the readers that append them.
+TEST_P(SignInTest, ScopeReachesTheSession)
 {
-    // Users 2..4 create orders; clients 1 (manager 3), 2 (manager -1), 3 (manager 4).
-    for (int u = 2; u <= 4; ++u)
-        addUser(db(), QStringLiteral("u%1").arg(u), "p");
-    db().exec("insert into Фирмы (Firm) values ('Вторая')");
-    for (int m : {3, -1, 4}) {
-        Query c(db(), "insert into Клиенты (Организация, Manager_ID) values ('К', :M)");
-        c.bind("M", m).exec();
-        Query f(db(), "insert into Заказчики (Клиент_ID, ФИО) values (:K, 'Ф')");
-        f.bind("K", c.lastInsertId()).exec();
-    }
-    struct Order {
-        int creator, client, firm;
-    };
-    const Order orders[] = {{2, 1, 1}, {2, 2, 2}, {3, 3, 1}, {3, 1, 1}, {4, 3, 2}, {4, 2, 1}};
-    for (const Order& o : orders) {
-        Query q(db(), "insert into Заказы (Клиент_ID, Заказчик_ID, ТипТС_ID, НачалоЗаказа, Исполнитель_ID, "
-                      "Автомобиль_ID, Водитель_ID, Источник_ID, Creator_ID, Фирма_ID, ИспКонтакт_ID) "
-                      "values (:C, :C, 1, :D, 1, 1, 1, 1, :U, :F, 1)");
-        q.bind("C", o.client).bind("D", QDateTime::currentDateTime()).bind("U", o.creator).bind("F", o.firm).exec();
-        Query m(db(), "insert into Оплата (Заказ_ID) values (:Z)");
-        m.bind("Z", q.lastInsertId()).exec();
-    }
-    struct Case {
-        QString group;
-        bool own, ownClients;
-        QString firms, limit;
-        QList<int> ids;
-    };
-    const Case cases[] = {
-        {"2,4", true, true, "", "", {1, 2, 3, 4, 5, 6}},  // user 3: groups 2,4, own, clients managed by 3 or all
-        {"2", true, false, "", "", {1, 2, 3, 4}},
-        {"2", false, false, "", "", {1, 2}},
-        {"", true, true, "", "", {1, 2, 3, 4, 6}},
-        {"", true, false, "", "", {3, 4}},
-        {"", false, false, "", "", {1, 2, 3, 4, 5, 6}},
-        {"2,4", false, false, "2", "", {2, 5}},
-        {"", true, true, "", "3", {3, 4}},
-        {"", true, false, "", "1", {4}},
-        {"", false, false, "2", "2,3", {2, 3, 5, 6}},
-    };
-    for (const Case& c : cases) {
-        UserScopeSource s;
-        s.userId = 3;
-        s.userGroup = c.group;
-        s.onlyOwnOrders = c.own;
-        s.ownClientOrders = c.ownClients;
-        s.firmList = c.firms;
-        s.clientLimit = c.limit;
-        const UserScope scope = *BuildUserScope(s);
-        Query q(db(), BuildOrdersListQuery(server()) + " and Заказы.Клиент_ID > 0 " + scope.UserGroup
-                          + " order by Заказы.ID");
-        q.open();
-        QList<int> ids;
-        for (; !q.eof(); q.next())
-            ids << q.integer("ID");
-        EXPECT_EQ(ids, c.ids) << scope.UserGroup.toStdString();
-    }
+    const int user = addUser(db(), "orlov", "o");
+    Query q(db(), "update Пользователи set UserGroup=:G, OnlyOwnOrders=:Own, ClientGroup=:C, UserFirmList=:F "
+                  "where ID=:ID");
+    q.bind("G", "3, 4").bind("Own", db().dialect().GetBool(true)).bind("C", "7").bind("F", "1,2").bind("ID", user);
+    q.exec();
+    Session s;
+    ASSERT_FALSE(service().SignIn("orlov", "o", box, s, nullptr).has_value());
+    EXPECT_EQ(s.UserGroup, QString("and (Creator_ID in (3,4) or Creator_ID=%1) and (Фирма_ID in (1,2))").arg(user));
+    EXPECT_EQ(s.UserCond, "and (Manager_ID in (7) or Manager_ID=-1)");
+    EXPECT_EQ(s.UserFirmList, "1,2");
 }
