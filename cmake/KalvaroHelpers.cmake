@@ -39,6 +39,11 @@ function(kv_library folder)
     target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql ${_deps} ${A_LINKS})
   else()
     target_link_libraries(${name} PUBLIC Qt6::Widgets ${_deps} ${A_LINKS})
+    # Windows wait for the user, not for the processor: they are optimised
+    # less, which halves their compile time.
+    if(KV_FAST_BUILD)
+      target_compile_options(${name} PRIVATE -O1)
+    endif()
   endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON UNITY_BUILD ${KV_UNITY_BUILD})
   if(A_RESOURCES)
@@ -72,7 +77,13 @@ function(kv_test name)
   set_target_properties(${name} PROPERTIES
     AUTOMOC ON
     UNITY_BUILD ${KV_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE 0
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  # Tests are compiled for compiling fast: the code they test is optimised
+  # in its libraries, and test bodies gain nothing from it.
+  if(KV_FAST_BUILD)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_PROGRAM_DIR=${KV_BIN_DIR}")
