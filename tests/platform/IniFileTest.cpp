@@ -172,6 +172,7 @@ TEST(IniFile, RefusesWhatWouldNotReadBackAndLeavesTheFile)
         EXPECT_EQ(dir.read("config.ini"), QByteArray("[Common]\r\nConnection=internet\r\n"));
     }
     EXPECT_FALSE(ini.sectionExists("Defaults"));
+    EXPECT_THROW(ini.writeString("Common", "Note", QString(QChar(0xD800))), kv::IniError);  // no UTF-8 for it
     IniFile missing(dir.file("missing.ini"));
     EXPECT_THROW(missing.writeString("A", "k", "a\nb"), kv::IniError);
     EXPECT_FALSE(missing.exists());

@@ -90,4 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"select 1 # a; b\n; select 2", false, {"select 1 # a", "b", "select 2"}},
                       ScriptCase{"select 1--1; select 2", true, {"select 1--1", "select 2"}},
                       ScriptCase{"select 1--1; select 2", false, {"select 1"}},
-                      ScriptCase{"select a-- c;\nfrom t", false, {"select a \nfrom t"}}));
+                      ScriptCase{"select a-- c;\nfrom t", false, {"select a \nfrom t"}},
+                      // A blank would make a comment of the server's "--" before it.
+                      ScriptCase{"select 1--/* c */2; select 1----\n2", true, {"select 1--/* c */2", "select 1----\n2"}},
+                      ScriptCase{"select 1-/* c */-2", true, {"select 1- -2"}}));

@@ -108,7 +108,10 @@ QStringList splitStatements(const QString& script, bool server)
     qsizetype i = 0;
     while (i < n) {
         if (const Skipped s = skipLiteral(script, i, server); s.end >= 0) {
-            if (s.comment)
+            // On the server dashes before a comment ("1--/**/2" is one minus
+            // minus two) would become a comment themselves with a blank
+            // after them: there the comment stays.
+            if (s.comment && !(server && current.endsWith(QStringLiteral("--"))))
                 current += u' ';
             else
                 current += QStringView(script).mid(i, s.end - i);

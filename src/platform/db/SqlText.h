@@ -22,7 +22,8 @@ PositionalSql toPositional(const QString& sql, bool server);
 
 // The statements of a script, split at semicolons outside string literals,
 // quoted identifiers and comments; comments are left out (each one leaves a
-// blank, so that the words around it stay apart), empty statements dropped.
+// blank, so that the words around it stay apart; on the server a comment
+// right after "--" stays), empty statements dropped.
 QStringList splitStatements(const QString& script, bool server);
 
 }  // namespace kv::db

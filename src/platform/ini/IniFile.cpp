@@ -144,19 +144,15 @@ qsizetype findKey(const QList<Line>& lines, const Range& r, const QString& key)
     return -1;
 }
 
-// A new line in the file's encoding; nothing when the encoding lacks one of
-// its characters.
+// A new line in the file's encoding; nothing when it would not read back as
+// the same text (a character windows-1251 lacks, a lone surrogate).
 std::optional<Line> newLine(bool utf8, const QByteArray& eol, const QString& text)
 {
     Line l{{}, eol, text};
-    if (utf8) {
-        l.bytes = text.toUtf8();
-    } else {
-        bool ok = false;
-        l.bytes = toWindows1251(text, &ok);
-        if (!ok)
-            return std::nullopt;
-    }
+    bool ok = true;
+    l.bytes = utf8 ? text.toUtf8() : toWindows1251(text, &ok);
+    if (!ok || (utf8 ? QString::fromUtf8(l.bytes) : fromWindows1251(l.bytes)) != text)
+        return std::nullopt;
     return l;
 }
 
@@ -308,7 +304,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
                              .arg(m_path, key, section);
     if (hasLineBreak(value))
         throw IniError(what + QStringLiteral("в значении есть перевод строки."));
-    const QString lacking = what + QStringLiteral("в кодировке файла (windows-1251) нет некоторых его знаков.");
+    const QString lacking = what + QStringLiteral("в кодировке файла нет некоторых его знаков.");
     Content c = load(true);
     const std::optional<Line> line = newLine(c.utf8, c.eol, key + u'=' + storedValue(value));
     if (!line)
