@@ -15,6 +15,13 @@ namespace {
 
 constexpr char16_t kScrambleKey = 0x4B56;
 
+StartupFailure damagedConfigSet()
+{
+    return StartupFailure(QStringLiteral("Ошибка"),
+                          QStringLiteral("Файл настроек подключения \"config.set\" поврежден.\n"
+                                         "Программа будет закрыта."));
+}
+
 }  // namespace
 
 QString UnscrambleConfig(const QString& text)
@@ -37,6 +44,26 @@ QByteArray EncodeConfigSet(const QStringList& lines)
     return out;
 }
 
+ConfigEntries DecodeConfigSet(const QByteArray& data)
+{
+    ConfigEntries e;
+    if (data.size() % 2 != 0)
+        throw damagedConfigSet();
+    QString scrambled(data.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < scrambled.size(); ++i)
+        scrambled[i] = QChar(char16_t(quint8(data[2 * i]) | (quint8(data[2 * i + 1]) << 8)));
+    const QString text = UnscrambleConfig(scrambled);
+    for (QChar c : text)
+        if (c.unicode() < 0x20 && c != u'\r' && c != u'\n' && c != u'\t')
+            throw damagedConfigSet();
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList lines = normal.split(u'\n');
+    for (int i = 0; i < 8 && i < lines.size(); ++i)
+        e[i] = lines[i];
+    return e;
+}
+
 ConfigEntries ReadConnectionConfig(const QString& programDir)
 {
     ConfigEntries e;
@@ -44,27 +71,9 @@ ConfigEntries ReadConnectionConfig(const QString& programDir)
     const QString setPath = dir.filePath(kConfigSet);
     if (QFileInfo::exists(setPath)) {
         QFile f(setPath);
-        const StartupFailure damaged(QStringLiteral("Ошибка"),
-                                     QStringLiteral("Файл настроек подключения \"config.set\" поврежден.\n"
-                                                    "Программа будет закрыта."));
         if (!f.open(QIODevice::ReadOnly))
-            throw damaged;
-        const QByteArray data = f.readAll();
-        if (data.size() % 2 != 0)
-            throw damaged;
-        QString scrambled(data.size() / 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < scrambled.size(); ++i)
-            scrambled[i] = QChar(char16_t(quint8(data[2 * i]) | (quint8(data[2 * i + 1]) << 8)));
-        const QString text = UnscrambleConfig(scrambled);
-        for (QChar c : text)
-            if (c.unicode() < 0x20 && c != u'\r' && c != u'\n' && c != u'\t')
-                throw damaged;
-        QString normal = text;
-        normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        const QStringList lines = normal.split(u'\n');
-        for (int i = 0; i < 8 && i < lines.size(); ++i)
-            e[i] = lines[i];
-        return e;
+            throw damagedConfigSet();
+        return DecodeConfigSet(f.readAll());
     }
     const IniFile ini(dir.filePath(kConfigIni));
     if (!ini.exists())

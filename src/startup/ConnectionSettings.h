@@ -20,7 +20,12 @@ QString UnscrambleConfig(const QString& text);
 // The bytes of a config.set holding these lines (UTF-16LE, scrambled).
 QByteArray EncodeConfigSet(const QStringList& lines);
 
-// Throws StartupFailure when config.set is damaged.
+// The entries held in the bytes of a config.set (the lines past the eighth
+// are ignored, missing ones are empty); throws StartupFailure when the bytes
+// are damaged.
+ConfigEntries DecodeConfigSet(const QByteArray& data);
+// config.set when there is one, else config.ini. Throws StartupFailure when
+// config.set is damaged.
 ConfigEntries ReadConnectionConfig(const QString& programDir);
 
 struct ConnectionPlan {

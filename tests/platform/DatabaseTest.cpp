@@ -149,6 +149,16 @@ TEST_P(DatabaseDialects, ErrorsCarryTheDatabaseMessage)
     EXPECT_THROW(missing.open(), DbError);
 }
 
+// The dialect's own comments hide what looks like a parameter: "#" on the
+// server (where "1--:C" is one minus minus C), "--" on SQLite.
+TEST_P(DatabaseDialects, ParametersInCommentsAreLeftAlone)
+{
+    Query q(db(), db().isServer() ? "select :A as X # :B\n, 1--:C as Y" : "select :A as X -- :B\n, 1 - -:C as Y");
+    q.bind("A", 5).bind("C", 2).open();
+    EXPECT_EQ(q.integer("X"), 5);
+    EXPECT_EQ(q.integer("Y"), 3);
+}
+
 TEST(SqliteFile, MissingFileIsNotCreated)
 {
     kv::test::TempDir dir;

@@ -1,7 +1,11 @@
 #include "platform/ini/IniFile.h"
+#include "platform/ini/Windows1251.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
 
 using kv::IniFile;
 using kv::test::TempDir;
@@ -71,4 +75,142 @@ TEST(IniFile, WriteToUnwritablePlaceRaises)
 {
     IniFile ini("/proc/kv-no-such-dir/a.ini");
     EXPECT_THROW(ini.writeString("A", "k", "v"), kv::IniError);
+}
+
+namespace {
+
+// Words in windows-1251: "Окно", "Заголовок", "Привет", "Ключ", "значение".
+const QByteArray kOkno("\xCE\xEA\xED\xEE");
+const QByteArray kTitle("\xC7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA");
+const QByteArray kHello("\xCF\xF0\xE8\xE2\xE5\xF2");
+const QByteArray kKey("\xCA\xEB\xFE\xF7");
+const QByteArray kValue("\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5");
+
+}  // namespace
+
+TEST(IniFile, ReadsAndWritesWindows1251Files)
+{
+    TempDir dir;
+    const QByteArray head = "; " + kHello + "\r\n[" + kOkno + "]\r\n" + kTitle + "=" + kHello + "\r\n";
+    dir.write("a.ini", head + "[Common]\r\nDatabaseStructure=5\r\n");
+    IniFile ini(dir.file("a.ini"));
+    EXPECT_EQ(ini.readString("окно", "Заголовок"), "Привет");
+    EXPECT_EQ(ini.readSections(), QStringList({"Окно", "Common"}));
+
+    ini.writeInteger("Common", "DatabaseStructure", 6);
+    EXPECT_EQ(dir.read("a.ini"), head + "[Common]\r\nDatabaseStructure=6\r\n");
+    ini.writeString("Окно", "Ключ", "значение");
+    EXPECT_EQ(dir.read("a.ini"),
+              head + kKey + "=" + kValue + "\r\n[Common]\r\nDatabaseStructure=6\r\n");
+    EXPECT_EQ(ini.readString("Окно", "Ключ"), "значение");
+
+    // A character that windows-1251 lacks is refused; the file stays.
+    const QByteArray before = dir.read("a.ini");
+    EXPECT_THROW(ini.writeString("Окно", "Ключ", "価格"), kv::IniError);
+    EXPECT_THROW(ini.writeString("価格", "k", "v"), kv::IniError);
+    EXPECT_EQ(dir.read("a.ini"), before);
+}
+
+TEST(IniFile, CallerStatesWindows1251WhereTheBytesDoNotTell)
+{
+    TempDir dir;
+    IniFile fresh(dir.file("new.ini"), kv::IniEncoding::Windows1251);
+    fresh.writeString("Окно", "Ключ", "значение");
+    EXPECT_EQ(dir.read("new.ini"), "[" + kOkno + "]\n" + kKey + "=" + kValue + "\n");
+
+    dir.write("ascii.ini", "[A]\r\nk=1\r\n");
+    IniFile stated(dir.file("ascii.ini"), kv::IniEncoding::Windows1251);
+    stated.writeString("A", "Ключ", "значение");
+    EXPECT_EQ(dir.read("ascii.ini"), "[A]\r\nk=1\r\n" + kKey + "=" + kValue + "\r\n");
+    EXPECT_EQ(stated.readString("A", "Ключ"), "значение");
+
+    // Without a word from the caller plain ASCII is taken for UTF-8, and a
+    // byte-order mark says UTF-8 whatever the caller said.
+    dir.write("ascii.ini", "[A]\n");
+    IniFile(dir.file("ascii.ini")).writeString("A", "Ключ", "значение");
+    EXPECT_EQ(dir.read("ascii.ini"), QByteArray("[A]\nКлюч=значение\n"));
+    dir.write("bom.ini", "\xEF\xBB\xBF[A]\n");
+    IniFile(dir.file("bom.ini"), kv::IniEncoding::Windows1251).writeString("A", "Ключ", "значение");
+    EXPECT_EQ(dir.read("bom.ini"), QByteArray("\xEF\xBB\xBF[A]\nКлюч=значение\n"));
+}
+
+TEST(IniFile, LinesAWriteDoesNotTouchKeepTheirBytes)
+{
+    TempDir dir;
+    // Mixed line ends, a byte that is no UTF-8, a last line without a line end.
+    dir.write("a.ini", "\xEF\xBB\xBF[S]\nk=1\r\nbad=\xFF\xFE\n  odd   line\t\nlast=x");
+    IniFile ini(dir.file("a.ini"));
+    ini.writeInteger("S", "k", 2);
+    EXPECT_EQ(dir.read("a.ini"), QByteArray("\xEF\xBB\xBF[S]\nk=2\r\nbad=\xFF\xFE\n  odd   line\t\nlast=x"));
+    ini.writeString("S", "new", "y");
+    EXPECT_EQ(dir.read("a.ini"), QByteArray("\xEF\xBB\xBF[S]\nk=2\r\nbad=\xFF\xFE\n  odd   line\t\nlast=x\r\nnew=y\r\n"));
+    ini.deleteKey("S", "k");
+    EXPECT_EQ(dir.read("a.ini"), QByteArray("\xEF\xBB\xBF[S]\nbad=\xFF\xFE\n  odd   line\t\nlast=x\r\nnew=y\r\n"));
+}
+
+TEST(IniFile, RefusesWhatWouldNotReadBackAndLeavesTheFile)
+{
+    TempDir dir;
+    dir.write("config.ini", "[Common]\r\nConnection=internet\r\n");
+    IniFile ini(dir.file("config.ini"));
+    const std::vector<std::array<const char*, 3>> refused = {
+        {"Common", "Note", "a\n[Defaults]\nServerPassword=evil"},
+        {"Common", "Note", "a\r[Defaults]\rServerPassword=evil"},
+        {"Common", "Note", "\r\n"},
+        {"Common", "a\nb", "v"},
+        {"Common", "", "v"},
+        {"Common", " Note", "v"},
+        {"Common", "a=b", "v"},
+        {"Common", ";a", "v"},
+        {"Common", "[Defaults]", "v"},
+        {"Defaults]\n[Common", "k", "v"},
+        {"", "k", "v"},
+    };
+    for (const auto& [section, key, value] : refused) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(ini.writeString(section, key, value), kv::IniError);
+        EXPECT_EQ(dir.read("config.ini"), QByteArray("[Common]\r\nConnection=internet\r\n"));
+    }
+    EXPECT_FALSE(ini.sectionExists("Defaults"));
+    EXPECT_THROW(ini.writeString("Common", "Note", QString(QChar(0xD800))), kv::IniError);  // no UTF-8 for it
+    IniFile missing(dir.file("missing.ini"));
+    EXPECT_THROW(missing.writeString("A", "k", "a\nb"), kv::IniError);
+    EXPECT_FALSE(missing.exists());
+}
+
+TEST(IniFile, ValuesReadBackAsWritten)
+{
+    TempDir dir;
+    const char* values[] = {"\"x\"", "'x'", "\"\"", "\"", "'", " a ", "\t", "a\"b\"", "\"a\" \"b\"", "\"x'",
+                            "=", ";x", "[x]", "x=y", "Привет, \"мир\"", ""};
+    for (const kv::IniEncoding encoding : {kv::IniEncoding::Detect, kv::IniEncoding::Windows1251}) {
+        IniFile ini(dir.file(encoding == kv::IniEncoding::Detect ? "utf8.ini" : "cp1251.ini"), encoding);
+        for (const char* v : values) {
+            SCOPED_TRACE(v);
+            ini.writeString("S", "k", v);
+            EXPECT_EQ(ini.readString("S", "k", "default"), QString::fromUtf8(v));
+        }
+    }
+}
+
+TEST(Windows1251, OwnTableAgreesWithQt)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = kv::fromWindows1251(all);
+    EXPECT_EQ(kv::detail::fromWindows1251Table(all), text);
+    EXPECT_EQ(text.mid(0xC0, 3), "АБВ");
+    EXPECT_EQ(text.mid(0xB8, 2), "ё№");
+    bool ok = false;
+    EXPECT_EQ(kv::toWindows1251(text, &ok), all);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(kv::detail::toWindows1251Table(text, &ok), all);
+    EXPECT_TRUE(ok);
+    for (const char* lacking : {"é", "価", "😀"}) {
+        kv::toWindows1251(QString::fromUtf8(lacking), &ok);
+        EXPECT_FALSE(ok) << lacking;
+        kv::detail::toWindows1251Table(QString::fromUtf8(lacking), &ok);
+        EXPECT_FALSE(ok) << lacking;
+    }
 }

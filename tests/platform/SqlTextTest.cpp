@@ -41,7 +41,18 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"select [a:b], `c:d` from t -- :comment\nwhere x=:p /* :c2 */",
                 "select [a:b], `c:d` from t -- :comment\nwhere x=? /* :c2 */", {"p"}},
         SqlCase{"select a::text, b:c from t", "select a::text, b:c from t", {}},
-        SqlCase{"select 1", "select 1", {}}));
+        SqlCase{"select 1", "select 1", {}},
+        // "#" starts a comment on the server only.
+        SqlCase{"select a # :x\nfrom t where b=:p", "select a # :x\nfrom t where b=?", {"p"}, true},
+        SqlCase{"select a # :x\nfrom t where b=:p", "select a # ?\nfrom t where b=?", {"x", "p"}},
+        SqlCase{"select '#', `#`, \"#\" from t where b=:p", "select '#', `#`, \"#\" from t where b=?", {"p"}, true},
+        // The server's "--" comment needs a blank or a control character after it.
+        SqlCase{"select 1--:p, 2 -- :x\n, 3 --\t:y\n, :q --", "select 1--?, 2 -- :x\n, 3 --\t:y\n, ? --", {"p", "q"},
+                true},
+        SqlCase{"select 1--:p\n, :q", "select 1--:p\n, ?", {"q"}},
+        SqlCase{"select \"a\\\":b\", 'c\\\\', :p", "select \"a\\\":b\", 'c\\\\', ?", {"p"}, true},
+        SqlCase{"select /* :a */:p/**/, ':b'::text", "select /* :a */?/**/, ':b'::text", {"p"}},
+        SqlCase{"select 'unterminated :p", "select 'unterminated :p", {}}));
 
 TEST(ScriptText, SplitsAtSemicolonsOutsideLiterals)
 {
@@ -53,3 +64,33 @@ TEST(ScriptText, SplitsAtSemicolonsOutsideLiterals)
               QStringList({"select 'a\\';b'", "select 2"}));
     EXPECT_TRUE(kv::db::splitStatements("  ;  ", false).isEmpty());
 }
+
+struct ScriptCase {
+    const char* in;
+    bool server;
+    std::vector<const char*> out;
+};
+
+class ScriptComments : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScriptComments, AreLeftOutAsBlanksInTheirDialect)
+{
+    const ScriptCase& c = GetParam();
+    QStringList out;
+    for (const char* s : c.out)
+        out << QString::fromUtf8(s);
+    EXPECT_EQ(kv::db::splitStatements(QString::fromUtf8(c.in), c.server), out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptComments,
+    ::testing::Values(ScriptCase{"select a/**/from t; select 1", false, {"select a from t", "select 1"}},
+                      ScriptCase{"select a/* ; */from t; select 1", true, {"select a from t", "select 1"}},
+                      ScriptCase{"select 1 # a; b\n; select 2", true, {"select 1", "select 2"}},
+                      ScriptCase{"select 1 # a; b\n; select 2", false, {"select 1 # a", "b", "select 2"}},
+                      ScriptCase{"select 1--1; select 2", true, {"select 1--1", "select 2"}},
+                      ScriptCase{"select 1--1; select 2", false, {"select 1"}},
+                      ScriptCase{"select a-- c;\nfrom t", false, {"select a \nfrom t"}},
+                      // A blank would make a comment of the server's "--" before it.
+                      ScriptCase{"select 1--/* c */2; select 1----\n2", true, {"select 1--/* c */2", "select 1----\n2"}},
+                      ScriptCase{"select 1-/* c */-2", true, {"select 1- -2"}}));

@@ -16,7 +16,7 @@ struct Skipped {
     bool comment = false;
 };
 
-Skipped skipLiteral(const QString& sql, qsizetype i, bool backslashEscapes)
+Skipped skipLiteral(const QString& sql, qsizetype i, bool server)
 {
     const qsizetype n = sql.size();
     const QChar c = sql[i];
@@ -39,16 +39,25 @@ Skipped skipLiteral(const QString& sql, qsizetype i, bool backslashEscapes)
         }
         return Skipped{j, false};
     };
+    auto toLineEnd = [&] {
+        const qsizetype end = sql.indexOf(u'\n', i);
+        return Skipped{end < 0 ? n : end, true};
+    };
     if (c == u'\'' || c == u'"')
-        return quoted(c, true, backslashEscapes);
+        return quoted(c, true, server);
     if (c == u'`')
         return quoted(u'`', true, false);
     if (c == u'[')
         return quoted(u']', false, false);
     if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-        const qsizetype end = sql.indexOf(u'\n', i);
-        return Skipped{end < 0 ? n : end, true};
+        // The server wants a blank or a control character after the dashes:
+        // it reads "1--2" as one minus minus two.
+        if (!server || i + 2 >= n || sql[i + 2].unicode() <= 0x20 || sql[i + 2].unicode() == 0x7F)
+            return toLineEnd();
+        return {};
     }
+    if (c == u'#' && server)
+        return toLineEnd();
     if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
         const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
         return Skipped{end < 0 ? n : end + 2, true};
@@ -58,7 +67,7 @@ Skipped skipLiteral(const QString& sql, qsizetype i, bool backslashEscapes)
 
 }  // namespace
 
-PositionalSql toPositional(const QString& sql, bool backslashEscapes)
+PositionalSql toPositional(const QString& sql, bool server)
 {
     PositionalSql out;
     out.sql.reserve(sql.size());
@@ -66,7 +75,7 @@ PositionalSql toPositional(const QString& sql, bool backslashEscapes)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        if (const Skipped s = skipLiteral(sql, i, backslashEscapes); s.end >= 0) {
+        if (const Skipped s = skipLiteral(sql, i, server); s.end >= 0) {
             out.sql += QStringView(sql).mid(i, s.end - i);
             i = s.end;
         } else if (c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')
@@ -85,7 +94,7 @@ PositionalSql toPositional(const QString& sql, bool backslashEscapes)
     return out;
 }
 
-QStringList splitStatements(const QString& script, bool backslashEscapes)
+QStringList splitStatements(const QString& script, bool server)
 {
     QStringList out;
     QString current;
@@ -98,8 +107,13 @@ QStringList splitStatements(const QString& script, bool backslashEscapes)
     const qsizetype n = script.size();
     qsizetype i = 0;
     while (i < n) {
-        if (const Skipped s = skipLiteral(script, i, backslashEscapes); s.end >= 0) {
-            if (!s.comment)
+        if (const Skipped s = skipLiteral(script, i, server); s.end >= 0) {
+            // On the server dashes before a comment ("1--/**/2" is one minus
+            // minus two) would become a comment themselves with a blank
+            // after them: there the comment stays.
+            if (s.comment && !(server && current.endsWith(QStringLiteral("--"))))
+                current += u' ';
+            else
                 current += QStringView(script).mid(i, s.end - i);
             i = s.end;
         } else if (script[i] == u';') {

@@ -14,12 +14,16 @@ struct PositionalSql {
     QStringList names;
 };
 
-// backslashEscapes: the server dialect, where a backslash escapes the next
-// character inside a string literal.
-PositionalSql toPositional(const QString& sql, bool backslashEscapes);
+// server: the server's dialect (MariaDB/MySQL) rather than SQLite's. On the
+// server a backslash escapes the next character inside a string literal, "#"
+// starts a comment to the end of the line, and "--" starts one only when a
+// blank or a control character follows it.
+PositionalSql toPositional(const QString& sql, bool server);
 
 // The statements of a script, split at semicolons outside string literals,
-// quoted identifiers and comments; empty statements are dropped.
-QStringList splitStatements(const QString& script, bool backslashEscapes);
+// quoted identifiers and comments; comments are left out (each one leaves a
+// blank, so that the words around it stay apart; on the server a comment
+// right after "--" stays), empty statements dropped.
+QStringList splitStatements(const QString& script, bool server);
 
 }  // namespace kv::db

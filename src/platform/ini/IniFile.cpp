@@ -1,16 +1,35 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/ini/Windows1251.h"
+
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <optional>
 
 namespace kv {
 
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+// One line of the file: its bytes as they are on disk (without the line
+// end), its line end ("\r\n", "\n", or none for a last line without one),
+// and its text.
+struct Line {
+    QByteArray bytes;
+    QByteArray eol;
+    QString text;
+};
+
+}  // namespace
+
 struct IniFile::Content {
-    QStringList lines;
+    QList<Line> lines;
     bool bom = false;
-    bool crlf = false;
+    bool utf8 = true;
+    QByteArray eol = "\n";  // the line end of lines a write adds
 };
 
 namespace {
@@ -32,6 +51,11 @@ bool isSectionLine(const QString& line)
     return t.startsWith(u'[') && t.indexOf(u']') > 0;
 }
 
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
 // Splits "key=value"; comments and lines without '=' give nothing.
 std::optional<std::pair<QString, QString>> keyValue(const QString& line)
 {
@@ -42,15 +66,48 @@ std::optional<std::pair<QString, QString>> keyValue(const QString& line)
     if (eq <= 0)
         return std::nullopt;
     QString value = t.mid(eq + 1).trimmed();
-    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"'))
-                              || (value.startsWith(u'\'') && value.endsWith(u'\''))))
+    if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return std::make_pair(t.left(eq).trimmed(), value);
+}
+
+// The value as it goes after '=': inside one more pair of quotes when the
+// reading rules above would change it.
+QString storedValue(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    const bool blanks = value.front().isSpace() || value.back().isSpace();
+    const bool quoted = value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
+    return blanks || quoted ? u'"' + value + u'"' : value;
+}
+
+bool hasLineBreak(const QString& s)
+{
+    return s.contains(u'\n') || s.contains(u'\r');
+}
+
+// A name that reads back as itself: not empty, no blanks at its ends, no line
+// break; a key without '=' that does not start as a comment or a section.
+bool validName(const QString& name, bool key)
+{
+    if (name.isEmpty() || name != name.trimmed() || hasLineBreak(name))
+        return false;
+    if (key)
+        return !name.contains(u'=') && !name.startsWith(u';') && !name.startsWith(u'#') && !name.startsWith(u'[');
+    return !name.contains(u']');
 }
 
 bool same(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isUtf8(QByteArrayView data)
+{
+    QStringDecoder d(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString ignored = d.decode(data);
+    return !d.hasError();
 }
 
 // Range of lines [begin, end) that belong to a section: begin is the header.
@@ -59,17 +116,17 @@ struct Range {
     qsizetype end = -1;
 };
 
-Range findSection(const QStringList& lines, const QString& section)
+Range findSection(const QList<Line>& lines, const QString& section)
 {
     Range r;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!isSectionLine(lines[i]))
+        if (!isSectionLine(lines[i].text))
             continue;
         if (r.begin >= 0) {
             r.end = i;
             return r;
         }
-        if (same(sectionName(lines[i]), section))
+        if (same(sectionName(lines[i].text), section))
             r.begin = i;
     }
     if (r.begin >= 0)
@@ -77,42 +134,80 @@ Range findSection(const QStringList& lines, const QString& section)
     return r;
 }
 
-qsizetype findKey(const QStringList& lines, const Range& r, const QString& key)
+qsizetype findKey(const QList<Line>& lines, const Range& r, const QString& key)
 {
     for (qsizetype i = r.begin + 1; i < r.end; ++i) {
-        const auto kv = keyValue(lines[i]);
+        const auto kv = keyValue(lines[i].text);
         if (kv && same(kv->first, key))
             return i;
     }
     return -1;
 }
 
+// A new line in the file's encoding; nothing when it would not read back as
+// the same text (a character windows-1251 lacks, a lone surrogate).
+std::optional<Line> newLine(bool utf8, const QByteArray& eol, const QString& text)
+{
+    Line l{{}, eol, text};
+    bool ok = true;
+    l.bytes = utf8 ? text.toUtf8() : toWindows1251(text, &ok);
+    if (!ok || (utf8 ? QString::fromUtf8(l.bytes) : fromWindows1251(l.bytes)) != text)
+        return std::nullopt;
+    return l;
+}
+
 }  // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+IniFile::IniFile(QString path, IniEncoding encoding) : m_path(std::move(path)), m_encoding(encoding) {}
 
 bool IniFile::exists() const
 {
     return QFile::exists(m_path);
 }
 
-IniFile::Content IniFile::load() const
+IniFile::Content IniFile::load(bool forWrite) const
 {
     Content c;
+    c.utf8 = m_encoding != IniEncoding::Windows1251;
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        // A write must not replace a file that is there but cannot be read.
+        if (forWrite && f.exists())
+            throw IniError(QStringLiteral("Не удается прочитать файл %1: %2").arg(m_path, f.errorString()));
         return c;
+    }
     QByteArray data = f.readAll();
-    if (data.startsWith("\xEF\xBB\xBF")) {
+    if (forWrite && f.error() != QFileDevice::NoError)
+        throw IniError(QStringLiteral("Не удается прочитать файл %1: %2").arg(m_path, f.errorString()));
+    if (data.startsWith(kBom)) {
         c.bom = true;
         data.remove(0, 3);
     }
-    c.crlf = data.contains("\r\n");
-    QString text = QString::fromUtf8(data);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    c.lines = text.split(u'\n');
-    if (!c.lines.isEmpty() && c.lines.last().isEmpty())
-        c.lines.removeLast();
+    if (c.bom)
+        c.utf8 = true;
+    else if (m_encoding == IniEncoding::Detect)
+        c.utf8 = isUtf8(data);
+    if (data.contains("\r\n"))
+        c.eol = "\r\n";
+    qsizetype pos = 0;
+    while (pos < data.size()) {
+        Line l;
+        const qsizetype nl = data.indexOf('\n', pos);
+        if (nl < 0) {
+            l.bytes = data.mid(pos);
+            pos = data.size();
+        } else {
+            l.bytes = data.mid(pos, nl - pos);
+            l.eol = "\n";
+            pos = nl + 1;
+            if (l.bytes.endsWith('\r')) {
+                l.bytes.chop(1);
+                l.eol = "\r\n";
+            }
+        }
+        l.text = c.utf8 ? QString::fromUtf8(l.bytes) : fromWindows1251(l.bytes);
+        c.lines << std::move(l);
+    }
     return c;
 }
 
@@ -121,12 +216,15 @@ void IniFile::save(const Content& c) const
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         throw IniError(QStringLiteral("Не удается записать файл %1: %2").arg(m_path, f.errorString()));
-    const QString eol = c.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QByteArray out;
     if (c.bom)
-        out += "\xEF\xBB\xBF";
-    for (const QString& line : c.lines)
-        out += (line + eol).toUtf8();
+        out += kBom;
+    for (qsizetype i = 0; i < c.lines.size(); ++i) {
+        const Line& l = c.lines[i];
+        out += l.bytes;
+        // A last line without a line end gets one when lines follow it now.
+        out += l.eol.isEmpty() && i + 1 < c.lines.size() ? c.eol : l.eol;
+    }
     f.write(out);
     if (!f.commit())
         throw IniError(QStringLiteral("Не удается записать файл %1: %2").arg(m_path, f.errorString()));
@@ -135,14 +233,14 @@ void IniFile::save(const Content& c) const
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const
 {
-    const Content c = load();
+    const Content c = load(false);
     const Range r = findSection(c.lines, section);
     if (r.begin < 0)
         return defaultValue;
     const qsizetype i = findKey(c.lines, r, key);
     if (i < 0)
         return defaultValue;
-    return keyValue(c.lines[i])->second;
+    return keyValue(c.lines[i].text)->second;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
@@ -162,12 +260,12 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 
 bool IniFile::sectionExists(const QString& section) const
 {
-    return findSection(load().lines, section).begin >= 0;
+    return findSection(load(false).lines, section).begin >= 0;
 }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const
 {
-    const Content c = load();
+    const Content c = load(false);
     const Range r = findSection(c.lines, section);
     return r.begin >= 0 && findKey(c.lines, r, key) >= 0;
 }
@@ -175,48 +273,66 @@ bool IniFile::valueExists(const QString& section, const QString& key) const
 QStringList IniFile::readSections() const
 {
     QStringList out;
-    for (const QString& line : load().lines)
-        if (isSectionLine(line))
-            out << sectionName(line);
+    for (const Line& line : load(false).lines)
+        if (isSectionLine(line.text))
+            out << sectionName(line.text);
     return out;
 }
 
 QStringList IniFile::readSection(const QString& section) const
 {
-    const Content c = load();
+    const Content c = load(false);
     const Range r = findSection(c.lines, section);
     QStringList out;
     if (r.begin < 0)
         return out;
     for (qsizetype i = r.begin + 1; i < r.end; ++i)
-        if (const auto kv = keyValue(c.lines[i]))
+        if (const auto kv = keyValue(c.lines[i].text))
             out << kv->first;
     return out;
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    Content c = load();
-    const QString line = key + u'=' + value;
+    if (!validName(section, false))
+        throw IniError(QStringLiteral("Не удается записать в файл %1: недопустимое имя раздела \"%2\".")
+                           .arg(m_path, section));
+    if (!validName(key, true))
+        throw IniError(QStringLiteral("Не удается записать в файл %1: недопустимое имя ключа \"%2\".")
+                           .arg(m_path, key));
+    const QString what = QStringLiteral("Не удается записать в файл %1 значение ключа %2 раздела [%3]: ")
+                             .arg(m_path, key, section);
+    if (hasLineBreak(value))
+        throw IniError(what + QStringLiteral("в значении есть перевод строки."));
+    const QString lacking = what + QStringLiteral("в кодировке файла нет некоторых его знаков.");
+    Content c = load(true);
+    const std::optional<Line> line = newLine(c.utf8, c.eol, key + u'=' + storedValue(value));
+    if (!line)
+        throw IniError(lacking);
     Range r = findSection(c.lines, section);
     if (r.begin < 0) {
-        if (!c.lines.isEmpty() && !c.lines.last().trimmed().isEmpty())
-            c.lines << QString();
-        c.lines << (u'[' + section + u']') << line;
+        const std::optional<Line> header = newLine(c.utf8, c.eol, u'[' + section + u']');
+        if (!header)
+            throw IniError(lacking);
+        if (!c.lines.isEmpty() && !c.lines.last().text.trimmed().isEmpty())
+            c.lines << Line{{}, c.eol, {}};
+        c.lines << *header << *line;
         save(c);
         return;
     }
     const qsizetype i = findKey(c.lines, r, key);
     if (i >= 0) {
-        if (c.lines[i] == line)
+        if (c.lines[i].bytes == line->bytes)
             return;
-        c.lines[i] = line;
+        // The line keeps its own line end.
+        c.lines[i].bytes = line->bytes;
+        c.lines[i].text = line->text;
     } else {
         // After the last non-empty line of the section.
         qsizetype at = r.end;
-        while (at > r.begin + 1 && c.lines[at - 1].trimmed().isEmpty())
+        while (at > r.begin + 1 && c.lines[at - 1].text.trimmed().isEmpty())
             --at;
-        c.lines.insert(at, line);
+        c.lines.insert(at, *line);
     }
     save(c);
 }
@@ -233,7 +349,7 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    Content c = load();
+    Content c = load(true);
     const Range r = findSection(c.lines, section);
     if (r.begin < 0)
         return;
@@ -246,7 +362,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 
 void IniFile::eraseSection(const QString& section)
 {
-    Content c = load();
+    Content c = load(true);
     const Range r = findSection(c.lines, section);
     if (r.begin < 0)
         return;

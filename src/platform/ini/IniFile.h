@@ -1,7 +1,17 @@
 // INI files with private-profile semantics: every call reads the file as it
-// is on disk now, and every write changes only its own line and saves at once.
-// Section and key names compare without regard to case; values are trimmed.
-// Files are UTF-8 (a byte-order mark is kept when present).
+// is on disk now, and every write changes only its own line and saves at once
+// (through a temporary file, so that a failed save leaves the old file whole).
+// The lines a write does not change keep their bytes.
+// Section and key names compare without regard to case. Values are trimmed and
+// one pair of quotes around a value is taken off ("x" reads as x); a value that
+// would not read back as it is (blanks at its ends, quotes around it) is
+// written inside one more pair of quotes, so a value reads back as written.
+// A value with a line break is refused, so is a name that would not read back.
+// Encoding: a file is UTF-8 (with or without a byte-order mark) or
+// windows-1251. Detect takes UTF-8 when the file has a byte-order mark or its
+// bytes are valid UTF-8, else windows-1251; a caller that knows its file is
+// windows-1251 says so (a file of plain ASCII tells nothing). A changed line is
+// written in the file's encoding; a new file is UTF-8 unless stated.
 #pragma once
 
 #include <QString>
@@ -11,9 +21,11 @@
 
 namespace kv {
 
+enum class IniEncoding { Detect, Utf8, Windows1251 };
+
 class IniFile {
 public:
-    explicit IniFile(QString path);
+    explicit IniFile(QString path, IniEncoding encoding = IniEncoding::Detect);
 
     const QString& path() const { return m_path; }
     bool exists() const;
@@ -30,7 +42,10 @@ public:
     QStringList readSections() const;
     QStringList readSection(const QString& section) const;  // key names in file order
 
-    // Writes raise IniError when the file cannot be saved.
+    // Writes raise IniError when the file cannot be read or saved, and when a
+    // name or a value cannot be written (a line break; a character that a
+    // windows-1251 file cannot hold; a name that would read back otherwise);
+    // a refused write leaves the file as it was.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
@@ -39,10 +54,11 @@ public:
 
 private:
     struct Content;
-    Content load() const;
+    Content load(bool forWrite) const;
     void save(const Content& content) const;
 
     QString m_path;
+    IniEncoding m_encoding;
 };
 
 class IniError : public std::runtime_error {
