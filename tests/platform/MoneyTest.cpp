@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using kv::Money;
 
 TEST(Money, ParsesTypedAmounts)
@@ -17,12 +19,26 @@ TEST(Money, ParsesTypedAmounts)
         {"1234.5", true, 123450}, {"1 234,50", true, 123450}, {"-0.01", true, -1}, {"0", true, 0},
         {".5", true, 50},         {"12.345", true, 1235},     {"12.344", true, 1234}, {"", false, 0},
         {"1e5", false, 0},        {"12,3,4", false, 0},       {"abc", false, 0},
+        // Signs, blanks and separators.
+        {"+5", true, 500}, {" - 1 234,5 ", true, -123450}, {"1\u00a0234", true, 123400}, {"1.", true, 100},
+        {"-", false, 0}, {"+", false, 0}, {".", false, 0}, {"-.", false, 0}, {"--5", false, 0},
+        {"+-5", false, 0}, {"5-", false, 0}, {"1.2.3", false, 0}, {"1,234.50", false, 0},
+        {"1\t234", false, 0}, {"\xd9\xa3", false, 0}, {"\xef\xbc\x95", false, 0},
+        // More than two decimals round half away from zero on the third.
+        {"-12.345", true, -1235}, {"0.995", true, 100}, {"0.00499", true, 0}, {"0.005", true, 1},
+        {"1.23x", false, 0}, {"1.234x", false, 0},
+        // What does not fit in kopecks is refused, never wrapped.
+        {"92233720368547758.07", true, INT64_MAX}, {"-92233720368547758.08", true, INT64_MIN},
+        {"92233720368547758.08", false, 0}, {"-92233720368547758.09", false, 0},
+        {"92233720368547758.075", false, 0}, {"99999999999999999999", false, 0},
+        {"92233720368547759", false, 0}, {"000000000000000000000012.5", true, 1250},
     };
     for (const Case& c : cases) {
         Money m;
         EXPECT_EQ(Money::parse(QString::fromUtf8(c.text), &m), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(m.kopecks(), c.kopecks) << c.text;
+        }
     }
 }
 
@@ -34,4 +50,6 @@ TEST(Money, ConvertsFromDatabaseValues)
     EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("19.99"))).kopecks(), 1999);
     EXPECT_EQ(Money::fromKopecks(-1999).toDecimalString(), "-19.99");
     EXPECT_EQ(Money::fromKopecks(5).toDecimalString(), "0.05");
+    EXPECT_EQ(Money::fromKopecks(INT64_MIN).toDecimalString(), "-92233720368547758.08");
+    EXPECT_EQ(Money::fromKopecks(INT64_MAX).toDecimalString(), "92233720368547758.07");
 }

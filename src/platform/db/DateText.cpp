@@ -9,6 +9,11 @@ QString canonicalDateTime(const QDateTime& dt)
     return dt.toString(QString::fromLatin1(kCanonicalDateTime));
 }
 
+QString canonicalDateTime(const QDate& date, const QTime& time)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
 QString canonicalDate(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
@@ -30,9 +35,18 @@ QDateTime parseDateTime(const QVariant& value)
 
 QDateTime parseDateTimeText(const QString& text)
 {
+    QDate date;
+    QTime time;
+    if (!parseDateTimeFields(text, &date, &time))
+        return {};
+    return QDateTime(date, time);
+}
+
+bool parseDateTimeFields(const QString& text, QDate* date, QTime* time)
+{
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return {};
+        return false;
     static const QRegularExpression iso(
         QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?$)"));
     static const QRegularExpression ru(
@@ -55,13 +69,15 @@ QDateTime parseDateTimeText(const QString& text)
         mi = m2.captured(5).toInt();
         s = m2.captured(6).toInt();
     } else {
-        return {};
+        return false;
     }
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, s);
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
+    const QDate dt(y, mo, d);
+    const QTime tm(h, mi, s);
+    if (!dt.isValid() || !tm.isValid())
+        return false;
+    *date = dt;
+    *time = tm;
+    return true;
 }
 
 }  // namespace kv::db

@@ -1,6 +1,7 @@
 #include "platform/db/Money.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kv {
 
@@ -15,8 +16,6 @@ bool Money::parse(const QString& text, Money* out)
     t.remove(u' ');
     t.remove(QChar(0x00A0));
     t.replace(u',', u'.');
-    if (t.isEmpty())
-        return false;
     bool negative = false;
     if (t.startsWith(u'-') || t.startsWith(u'+')) {
         negative = t.startsWith(u'-');
@@ -24,24 +23,30 @@ bool Money::parse(const QString& text, Money* out)
     }
     const qsizetype dot = t.indexOf(u'.');
     const QString whole = dot < 0 ? t : t.left(dot);
-    QString frac = dot < 0 ? QString() : t.mid(dot + 1);
+    const QString frac = dot < 0 ? QString() : t.mid(dot + 1);
     if (whole.isEmpty() && frac.isEmpty())
         return false;
     for (QChar c : QString(whole + frac))
-        if (!c.isDigit() || c.unicode() > '9')
+        if (c.unicode() < '0' || c.unicode() > '9')
             return false;
-    if (frac.size() > 2) {
-        // Round half away from zero on the third digit; the rest must be digits.
-        const bool up = frac.at(2).unicode() >= '5';
-        frac = frac.left(2);
-        std::int64_t k = whole.toLongLong() * 100 + frac.toLongLong() + (up ? 1 : 0);
-        *out = fromKopecks(negative ? -k : k);
-        return true;
-    }
-    while (frac.size() < 2)
-        frac += u'0';
-    const std::int64_t k = (whole.isEmpty() ? 0 : whole.toLongLong()) * 100 + frac.toLongLong();
-    *out = fromKopecks(negative ? -k : k);
+    // The magnitude in kopecks, refused when it leaves 64 bits.
+    std::uint64_t k = 0;
+    auto push = [&k](int digit) {
+        return !__builtin_mul_overflow(k, std::uint64_t(10), &k) && !__builtin_add_overflow(k, std::uint64_t(digit), &k);
+    };
+    for (QChar c : whole)
+        if (!push(c.unicode() - '0'))
+            return false;
+    for (qsizetype i = 0; i < 2; ++i)
+        if (!push(i < frac.size() ? frac.at(i).unicode() - '0' : 0))
+            return false;
+    // More decimals round half away from zero on the third.
+    if (frac.size() > 2 && frac.at(2).unicode() >= '5' && __builtin_add_overflow(k, std::uint64_t(1), &k))
+        return false;
+    constexpr std::uint64_t kMax = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    if (k > kMax + (negative ? 1 : 0))
+        return false;
+    *out = fromKopecks(negative ? std::int64_t(0 - k) : std::int64_t(k));
     return true;
 }
 
@@ -71,11 +76,11 @@ Money Money::fromVariant(const QVariant& v)
 
 QString Money::toDecimalString() const
 {
-    const std::int64_t a = m_kopecks < 0 ? -m_kopecks : m_kopecks;
+    const std::uint64_t a = m_kopecks < 0 ? 0 - std::uint64_t(m_kopecks) : std::uint64_t(m_kopecks);
     return QStringLiteral("%1%2.%3")
         .arg(m_kopecks < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(a % 100, 2, 10, QChar(u'0'));
+        .arg(qulonglong(a / 100))
+        .arg(qulonglong(a % 100), 2, 10, QChar(u'0'));
 }
 
 }  // namespace kv

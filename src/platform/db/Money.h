@@ -20,7 +20,10 @@ public:
     constexpr Money() = default;
     static constexpr Money fromKopecks(std::int64_t k) { Money m; m.m_kopecks = k; return m; }
     static Money fromDouble(double rubles);
-    // Accepts "1234.5", "1 234,50", "-0.01"; returns false on anything else.
+    // Accepts "1234.5", "1 234,50", "-0.01", "+5", ".5": a sign, ASCII
+    // digits, one point or comma, blanks and no-break spaces anywhere; more
+    // than two decimals round half away from zero on the third. Returns false
+    // on anything else and on an amount that does not fit in 64-bit kopecks.
     static bool parse(const QString& text, Money* out);
     // Reads a database value (number, decimal text or null = 0).
     static Money fromVariant(const QVariant& v);

@@ -6,11 +6,17 @@
 //   are ignored, a trailing tab sorts below them): the collation CI of every
 //   text column, and like; lower/upper map one character to one, as the
 //   server's do;
-// - sum()/total() add with compensation, so money sums are kopeck-exact;
+// - sum()/total() add integers and two-decimal amounts exactly in kopecks
+//   (money sums are kopeck-exact) and other reals with compensation; sum() of
+//   integers alone is an integer or the error "integer overflow";
 // - the date and helper functions that file-side statements use: Now, Date,
 //   Format, DateValue, CDate, Year, Month, Day, Hour, Minute, Second, Weekday,
 //   DateAdd, DateDiff, DateSerial, Nz, Val, CStr, CInt, CLng, CDbl, Int, Len,
-//   Mid, UCase, LCase, InStr.
+//   Mid, UCase, LCase, InStr. They answer as Jet's do; where Jet raises an
+//   error (a number that does not fit, a date outside the years 100..9999) so
+//   do they. Dates are wall-clock values: nothing passes through the
+//   machine's time zone. Len, Mid and InStr count Unicode code points, as
+//   SQLite's length() does.
 #pragma once
 
 struct sqlite3;
@@ -45,7 +51,8 @@ bool likeCaseInsensitive(const QString& pattern, const QString& text, QChar esca
 bool likeCaseInsensitiveUtf8(std::string_view pattern, std::string_view text,
                              std::optional<char32_t> escape = std::nullopt);
 
-// Jet-style Format of a date/time or number ("dd.mm.yyyy  hh:nn", "0.00").
+// Jet-style Format of a date/time or number ("dd.mm.yyyy  hh:nn", "0.00");
+// names of months and weekdays are Russian.
 QString jetFormat(const QString& value, const QString& format);
 
 }  // namespace kv::db
