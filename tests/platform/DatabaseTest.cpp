@@ -135,6 +135,56 @@ TEST_P(DatabaseDialects, TransactionGuardRollsBackUnlessCommitted)
     EXPECT_EQ(db().transactionDepth(), 0);
 }
 
+TEST_P(DatabaseDialects, FailedCommitIsLeftToTheGuard)
+{
+    createTable(db(), "table Т\n  ID counter\n  Имя text(20)\n");
+    auto count = [&] {
+        Query q(db(), "select count(*) as N from Т");
+        q.open();
+        return q.integer("N");
+    };
+    // A save point that fails to be released: the level stays open and its
+    // guard rolls it back; the outer level is still there to end.
+    {
+        Transaction outer(db());
+        db().exec("insert into Т (Имя) values ('a')");
+        {
+            Transaction inner(db());
+            db().exec("insert into Т (Имя) values ('b')");
+            db().exec("release savepoint kv_1");  // gone behind the guard's back
+            EXPECT_THROW(inner.commit(), DbError);
+            EXPECT_EQ(db().transactionDepth(), 2);
+        }
+        EXPECT_EQ(db().transactionDepth(), 1);
+    }
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(count(), 0);
+
+    if (!server()) {
+        // A COMMIT that the file database refuses (a deferred key check):
+        // the transaction is still open, and the guard rolls it back.
+        db().exec("pragma foreign_keys = on");
+        db().exec("create table Родитель (ID integer primary key)");
+        db().exec("create table Ребенок (ID integer primary key, "
+                  "Родитель_ID integer references Родитель(ID) deferrable initially deferred)");
+        {
+            Transaction tx(db());
+            db().exec("insert into Ребенок (Родитель_ID) values (5)");
+            EXPECT_THROW(tx.commit(), DbError);
+            EXPECT_EQ(db().transactionDepth(), 1);
+        }
+        EXPECT_EQ(db().transactionDepth(), 0);
+        Query q(db(), "select count(*) as N from Ребенок");
+        q.open();
+        EXPECT_EQ(q.integer("N"), 0);
+    }
+    // The connection goes on as usual.
+    Transaction tx(db());
+    db().exec("insert into Т (Имя) values ('c')");
+    tx.commit();
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_P(DatabaseDialects, ErrorsCarryTheDatabaseMessage)
 {
     try {

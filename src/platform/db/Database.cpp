@@ -164,11 +164,13 @@ void Database::commit()
 {
     if (m_depth <= 0)
         throw DbError(QStringLiteral("Нет открытой транзакции"));
-    --m_depth;
-    if (m_depth == 0)
+    // The level stays open until the database has ended it: a COMMIT or a
+    // RELEASE that fails leaves it for the guard to roll back.
+    if (m_depth == 1)
         exec(QStringLiteral("commit"));
     else
-        exec(QStringLiteral("release savepoint kv_%1").arg(m_depth));
+        exec(QStringLiteral("release savepoint kv_%1").arg(m_depth - 1));
+    --m_depth;
 }
 
 void Database::rollback()
@@ -176,10 +178,14 @@ void Database::rollback()
     if (m_depth <= 0)
         return;
     --m_depth;
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        // SQLite may have rolled back by itself already (a failed COMMIT
+        // after a full disk, an interrupted statement).
+        sqlite3* h = sqliteHandle();
+        if (h && sqlite3_get_autocommit(h))
+            return;
         exec(QStringLiteral("rollback"));
-    else
-    {
+    } else {
         exec(QStringLiteral("rollback to savepoint kv_%1").arg(m_depth));
         exec(QStringLiteral("release savepoint kv_%1").arg(m_depth));
     }

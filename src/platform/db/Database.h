@@ -55,7 +55,8 @@ public:
 
     // Transactions nest: the outermost begins and commits, inner levels use
     // save points. On the file database the outermost takes the write lock at
-    // once (BEGIN IMMEDIATE), so two workstations never deadlock.
+    // once (BEGIN IMMEDIATE), so two workstations never deadlock. A commit
+    // that fails leaves its level open, for the guard (or rollback()) to end.
     void beginTransaction();
     void commit();
     void rollback();
@@ -77,7 +78,7 @@ private:
     int m_depth = 0;
 };
 
-// Rolls back unless commit() was called.
+// Rolls back unless commit() succeeded.
 class Transaction {
 public:
     explicit Transaction(Database& db);
