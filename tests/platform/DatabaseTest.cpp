@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace kv;
 using namespace kv::db;
 using kv::test::DbTest;
@@ -183,6 +185,25 @@ TEST_P(DatabaseDialects, FailedCommitIsLeftToTheGuard)
     db().exec("insert into Т (Имя) values ('c')");
     tx.commit();
     EXPECT_EQ(count(), 1);
+}
+
+TEST_P(DatabaseDialects, UpsertKeepsOneRowPerKey)
+{
+    createTable(db(), "table Пары\n  Ключ text(50) key\n  Значение memo\n  Число integer\n");
+    const QString sql = db().dialect().upsert("Пары", {"Ключ"}, {"Значение", "Число"});
+    for (const auto& [key, value, number] : {std::tuple{"а", "1", 1}, std::tuple{"б", "2", 2},
+                                             std::tuple{"А", "3", 3}}) {
+        Query q(db(), sql);
+        q.bind("Ключ", QString::fromUtf8(key)).bind("Значение", QString::fromUtf8(value)).bind("Число", number);
+        q.exec();
+    }
+    // Keys compare without case, as every text of the database: "А" is "а".
+    Query q(db(), "select * from Пары order by Ключ");
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next())
+        rows << q.str("Ключ") + u':' + q.str("Значение") + u':' + q.str("Число");
+    EXPECT_EQ(rows, QStringList({"а:3:3", "б:2:2"}));
 }
 
 TEST_P(DatabaseDialects, ErrorsCarryTheDatabaseMessage)

@@ -41,6 +41,19 @@ public:
     // " limit n" / " limit n offset m", the same in both dialects here.
     static QString limit(int count, int offset = 0);
 
+    // Inserts a row, or updates the columns `values` of the row whose key
+    // (a primary or unique key of the table) is already there, in one
+    // statement that two workstations may run at once. Parameters are named
+    // after the columns: upsert("Константы", {"Ключ"}, {"Значение"}) binds
+    // :Ключ and :Значение.
+    QString upsert(const QString& table, const QStringList& keys, const QStringList& values) const;
+    // The end of a select inside a transaction that is to change what it
+    // read: on the server the rows read stay locked against other writers
+    // until the transaction ends (" for update"); the file database's
+    // transaction holds the write lock of the whole file from its start
+    // (BEGIN IMMEDIATE), so nothing is added there.
+    QString forUpdate() const;
+
     // Schema statements. Names are quoted on the server, where some of them
     // (Load) are reserved words.
     QString quoteName(const QString& name) const;
