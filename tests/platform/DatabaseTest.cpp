@@ -187,6 +187,38 @@ TEST_P(DatabaseDialects, FailedCommitIsLeftToTheGuard)
     EXPECT_EQ(count(), 1);
 }
 
+TEST_P(DatabaseDialects, MoneyComparesInKopecks)
+{
+    createTable(db(), "table Деньги\n  ID counter\n  А money\n  Б money\n  В money\n  Г double\n");
+    Query ins(db(), "insert into Деньги (А, Б, В, Г) values (:А, :Б, :В, :Г)");
+    ins.bind("А", Money::fromKopecks(10)).bind("Б", Money::fromKopecks(20)).bind("В", Money::fromKopecks(30));
+    ins.bind("Г", 0.1).exec();
+    struct Case {
+        const char* left;
+        const char* op;
+        const char* right;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"А + Б", "=", "В", true},
+        {"А + Б", "<>", "В", false},
+        {"А + Б", ">", "В", false},
+        {"А + Б", ">=", "В", true},
+        {"В - А - Б", "=", "0", true},
+        {"В - А - Б", "<", "0", false},
+        {"В - (А + Б)", ">", "0", false},
+        {"Г + Б", "=", "В", true},  // a double mixed in, on the server too
+        {"(select sum(А) + sum(Б) from Деньги)", "=", "(select sum(В) from Деньги)", true},
+        {"А + Б", "<", "В + 0.01", true},
+    };
+    for (const Case& c : cases) {
+        Query q(db(), QStringLiteral("select count(*) as N from Деньги where ")
+                          + Dialect::compareMoney(c.left, c.op, c.right));
+        q.open();
+        EXPECT_EQ(q.integer("N"), c.holds ? 1 : 0) << c.left << ' ' << c.op << ' ' << c.right;
+    }
+}
+
 TEST_P(DatabaseDialects, UpsertKeepsOneRowPerKey)
 {
     createTable(db(), "table Пары\n  Ключ text(50) key\n  Значение memo\n  Число integer\n");

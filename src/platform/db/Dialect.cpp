@@ -78,6 +78,11 @@ QString Dialect::limit(int count, int offset)
     return QStringLiteral(" limit %1").arg(count);
 }
 
+QString Dialect::compareMoney(const QString& left, const QString& op, const QString& right)
+{
+    return QStringLiteral("round(%1, 2) %2 round(%3, 2)").arg(left, op, right);
+}
+
 QString Dialect::upsert(const QString& table, const QStringList& keys, const QStringList& values) const
 {
     QStringList cols;

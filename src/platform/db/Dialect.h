@@ -41,6 +41,16 @@ public:
     // " limit n" / " limit n offset m", the same in both dialects here.
     static QString limit(int count, int offset = 0);
 
+    // A comparison of two amounts of money in a statement, decided in
+    // kopecks: compareMoney("Сумма", ">", "Оплачено") gives
+    // "round(Сумма, 2) > round(Оплачено, 2)". Use it wherever a statement
+    // compares money (a debt with 0, a payment with a sum): on the file
+    // database money is a REAL, and a sum or a difference of REALs carries
+    // binary noise (0.1 + 0.2 is not 0.3) that a plain comparison would
+    // count; on the server the same holds for anything mixed with a double.
+    // The same in both dialects here.
+    static QString compareMoney(const QString& left, const QString& op, const QString& right);
+
     // Inserts a row, or updates the columns `values` of the row whose key
     // (a primary or unique key of the table) is already there, in one
     // statement that two workstations may run at once. Parameters are named
