@@ -7,11 +7,16 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace kv {
 
 struct DesktopEnvironment {
     RunMode Mode = RunMode::Interactive;
     QString ProgramDir;      // the folder of the program, with a trailing '/'
+    // Shows what the start is waiting for (the splash's text; "" clears it);
+    // set by the caller, may be empty.
+    std::function<void(const QString&)> StartupStatus;
     ConfigEntries Config;
     ProgramSettings Settings;
 

@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
@@ -125,6 +126,10 @@ int RunKalvaro(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Kalvaro"));
 
     auto desktop = std::make_unique<TDesktopForm>();
+    desktop->StartupStatus = [splash = QPointer<TSplashForm>(splash)](const QString& text) {
+        if (splash)
+            splash->SetStatus(text);
+    };
     try {
         desktop->FormCreate(mode, programDir, &UpgradeDatabaseSchema);
     } catch (const StartupFailure& f) {
