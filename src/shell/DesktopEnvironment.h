@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace kv {
 
 // The program's runs, chosen by its first command-line argument.
@@ -18,6 +20,9 @@ enum class RunMode {
 struct DesktopEnvironment {
     RunMode Mode = RunMode::Interactive;
     QString ProgramDir;      // the folder of the program, with a trailing '/'
+    // Shows what the start is waiting for (the splash's text; "" clears it);
+    // set by the caller, may be empty.
+    std::function<void(const QString&)> StartupStatus;
     ConfigEntries Config;
     ProgramSettings Settings;
 

@@ -44,6 +44,14 @@ int SettingsStore::LoadParamRecordValue(const QString& key)
 
 void SettingsStore::SaveParamValue(const QString& key, int value)
 {
+    // Настройки has no unique key: the look-up and the insert run in one
+    // transaction that two workstations cannot both be in for one user (the
+    // file's write lock; on the server the user's row, locked first), so a
+    // setting never gets a second row. The look-up comes after the lock, so
+    // it sees what the other workstation committed.
+    db::Transaction tx(m_db);
+    Query lock(m_db, QStringLiteral("select ID from Пользователи where ID=:User_ID") + m_db.dialect().forUpdate());
+    lock.bind(QStringLiteral("User_ID"), m_session.UserID).open();
     Query q(m_db);
     q.add(QStringLiteral("select ID, Значение from Настройки where User_ID=:User_ID"));
     q.add(QStringLiteral("and Параметр=:Параметр order by ID"));
@@ -56,6 +64,7 @@ void SettingsStore::SaveParamValue(const QString& key, int value)
         Query u(m_db, QStringLiteral("update Настройки set Значение=:Значение where ID=:ID"));
         u.bind(QStringLiteral("Значение"), value).bind(QStringLiteral("ID"), id);
         u.exec();
+        tx.commit();
         return;
     }
     Query ins(m_db);
@@ -65,6 +74,7 @@ void SettingsStore::SaveParamValue(const QString& key, int value)
         .bind(QStringLiteral("Параметр"), key)
         .bind(QStringLiteral("Значение"), value);
     ins.exec();
+    tx.commit();
 }
 
 QString SettingsStore::LoadConstantValue(const QString& key)
@@ -96,18 +106,15 @@ void SettingsStore::SaveConstantValue(const QString& key, const QString& value)
     Query q(m_db, QStringLiteral("select Ключ, Значение from Константы where Ключ=:Ключ"));
     q.bind(QStringLiteral("Ключ"), key);
     q.open();
-    if (!q.eof()) {
-        // Compared exactly: a change of letter case is a change.
-        if (!q.isNull(QStringLiteral("Значение")) && q.str(QStringLiteral("Значение")) == value)
-            return;
-        Query u(m_db, QStringLiteral("update Константы set Значение=:Значение where Ключ=:Ключ"));
-        u.bind(QStringLiteral("Значение"), value).bind(QStringLiteral("Ключ"), key);
-        u.exec();
+    // Compared exactly: a change of letter case is a change.
+    if (!q.eof() && !q.isNull(QStringLiteral("Значение")) && q.str(QStringLiteral("Значение")) == value)
         return;
-    }
-    Query ins(m_db, QStringLiteral("insert into Константы (Ключ, Значение) values (:Ключ, :Значение)"));
-    ins.bind(QStringLiteral("Ключ"), key).bind(QStringLiteral("Значение"), value);
-    ins.exec();
+    // One row per key (the table's key) even when another workstation
+    // writes the same key at the same moment.
+    Query up(m_db, m_db.dialect().upsert(QStringLiteral("Константы"), {QStringLiteral("Ключ")},
+                                         {QStringLiteral("Значение")}));
+    up.bind(QStringLiteral("Ключ"), key).bind(QStringLiteral("Значение"), value);
+    up.exec();
 }
 
 }  // namespace kv

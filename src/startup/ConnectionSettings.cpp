@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <optional>
+
 namespace kv {
 
 namespace {
@@ -20,6 +22,43 @@ StartupFailure damagedConfigSet()
     return StartupFailure(QStringLiteral("Ошибка"),
                           QStringLiteral("Файл настроек подключения \"config.set\" поврежден.\n"
                                          "Программа будет закрыта."));
+}
+
+// The lines of an unscrambled config.set, or nothing when the text is not
+// one: any bytes of even length unscramble to some text, so a damaged or
+// foreign file is told by its form. A config.set is text (no control
+// characters but the line breaks and tabs, no broken UTF-16) whose every line
+// ends with a line break, so a file cut short ends in the middle of a line;
+// its first line is a connection kind, and it holds at least the lines that
+// kind reads: the server's eight (kind, host, user, password, database and
+// the file store's host, user and password), the file's two (kind, path,
+// which may be empty). Lines after the eighth are not read.
+std::optional<QStringList> configSetLines(const QString& text)
+{
+    if (!QStringView(text).isValidUtf16() || !text.endsWith(u'\n'))
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue;
+        if ((c < 0x20 && c != u'\n' && c != u'\t') || (c >= 0x7F && c < 0xA0) || c == 0xFFFE || c == 0xFFFF)
+            return std::nullopt;
+    }
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normal.chop(1);  // the break that ends the last line
+    const QStringList lines = normal.split(u'\n');
+    const QString& kind = lines.first();
+    qsizetype needed = 0;
+    if (kind == u"internet")
+        needed = 8;
+    else if (kind == u"standard" || kind == u"terminal")
+        needed = 2;
+    else
+        return std::nullopt;
+    if (lines.size() < needed)
+        return std::nullopt;
+    return lines;
 }
 
 }  // namespace
@@ -52,15 +91,11 @@ ConfigEntries DecodeConfigSet(const QByteArray& data)
     QString scrambled(data.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < scrambled.size(); ++i)
         scrambled[i] = QChar(char16_t(quint8(data[2 * i]) | (quint8(data[2 * i + 1]) << 8)));
-    const QString text = UnscrambleConfig(scrambled);
-    for (QChar c : text)
-        if (c.unicode() < 0x20 && c != u'\r' && c != u'\n' && c != u'\t')
-            throw damagedConfigSet();
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList lines = normal.split(u'\n');
-    for (int i = 0; i < 8 && i < lines.size(); ++i)
-        e[i] = lines[i];
+    const std::optional<QStringList> lines = configSetLines(UnscrambleConfig(scrambled));
+    if (!lines)
+        throw damagedConfigSet();
+    for (int i = 0; i < 8 && i < lines->size(); ++i)
+        e[i] = lines->at(i);
     return e;
 }
 

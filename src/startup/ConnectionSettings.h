@@ -21,8 +21,9 @@ QString UnscrambleConfig(const QString& text);
 QByteArray EncodeConfigSet(const QStringList& lines);
 
 // The entries held in the bytes of a config.set (the lines past the eighth
-// are ignored, missing ones are empty); throws StartupFailure when the bytes
-// are damaged.
+// are ignored); throws StartupFailure when the bytes are no config.set: not
+// text, a line cut short, an unknown connection kind, fewer lines than the
+// kind reads.
 ConfigEntries DecodeConfigSet(const QByteArray& data);
 // config.set when there is one, else config.ini. Throws StartupFailure when
 // config.set is damaged.

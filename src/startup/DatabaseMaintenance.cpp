@@ -75,6 +75,29 @@ QString copyDatabase(sqlite3* src, const QString& dest, int busyTimeoutMs)
     return e;
 }
 
+// SQLite's check of the open file through the program's connection (the
+// collation CI is registered there): "" when it finds nothing, else its
+// message. The quick check reads every page and every tree; it does not
+// compare indexes with their tables, which a compaction rebuilds anyway.
+QString checkFile(db::Database& db)
+{
+    QStringList problems;
+    try {
+        db::Query q(db, QStringLiteral("pragma quick_check(10)"));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const QString r = q.value(0).toString();
+            if (r != u"ok")
+                problems << r;
+        }
+    } catch (const db::DbError& e) {
+        problems << e.message();
+    }
+    if (problems.isEmpty())
+        return {};
+    return QStringLiteral("Файл базы данных поврежден: %1").arg(problems.join(QStringLiteral("; ")));
+}
+
 QString tempNameBeside(const QString& file, const QString& prefix)
 {
     QTemporaryFile t(QFileInfo(file).absolutePath() + u'/' + prefix + QStringLiteral("XXXXXX.tmp"));
@@ -106,6 +129,8 @@ QString CompactDatabaseFile(db::Database& db, int busyTimeoutMs)
     sqlite3* h = db.sqliteHandle();
     if (!h)
         return QStringLiteral("Сжатие доступно только для файла базы данных.");
+    if (const QString damaged = checkFile(db); !damaged.isEmpty())
+        return damaged;
     const QString file = db.params().filePath;
     const QString copy = tempNameBeside(file, QStringLiteral("KV"));
     if (copy.isEmpty())
@@ -150,6 +175,8 @@ QString BackupDatabaseTo(db::Database& db, const QString& target, int busyTimeou
     const QFileInfo fi(target);
     if (fi.exists() && fi.canonicalFilePath() == QFileInfo(db.params().filePath).canonicalFilePath())
         return QStringLiteral("Резервную копию нельзя сохранить поверх рабочего файла базы данных.");
+    if (const QString damaged = checkFile(db); !damaged.isEmpty())
+        return damaged;
     if (!QDir().mkpath(fi.absolutePath()))
         return QStringLiteral("Не удается создать папку %1").arg(fi.absolutePath());
     const QString temp = tempNameBeside(target, QStringLiteral("DataBASE_"));

@@ -14,6 +14,9 @@ namespace kv {
 // and its message returned; nothing here ever stops the caller.
 QStringList RunCleanupStatements(db::Database& db);
 
+// Both refuse a file whose own check (SQLite's quick check, through this
+// connection) finds damage, with the check's message, before they write.
+//
 // Compacts the open file database: a compacted copy is written beside it
 // (VACUUM INTO) and checked, then copied back into the file in one
 // transaction through SQLite's backup, so the file is never deleted and other

@@ -99,13 +99,32 @@ void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& 
     env.WorkBase = plan.InternetServer ? QString() : plan.WorkBase;
     env.WorkDir = plan.WorkDir;
 
-    // Connect.
+    // Connect. A server that does not answer keeps the start waiting for the
+    // connect time-out of the connection (it covers the greeting as well):
+    // the splash says what for.
+    const db::ConnectionParams& p = plan.params;
+    const QString where = plan.InternetServer
+        ? QStringLiteral("%1:%2").arg(p.host).arg(p.port)
+        : QDir::toNativeSeparators(plan.WorkBase);
+    auto status = [&env](const QString& text) {
+        if (env.StartupStatus)
+            env.StartupStatus(text);
+    };
+    status(plan.InternetServer ? QStringLiteral("Подключение к серверу %1…").arg(where)
+                               : QStringLiteral("Открытие файла базы данных %1…").arg(where));
     try {
-        db.open(plan.params);
-    } catch (const db::DbError&) {
-        throw StartupFailure(QStringLiteral("Ошибка"), QStringLiteral("Невозможно подключиться к базе данных."),
+        db.open(p);
+    } catch (const db::DbError& e) {
+        status({});
+        const QString what = plan.InternetServer
+            ? QStringLiteral("Сервер: %1, база данных \"%2\".").arg(where, p.database)
+            : QStringLiteral("Файл: %1").arg(where);
+        throw StartupFailure(QStringLiteral("Ошибка"),
+                             QStringLiteral("Невозможно подключиться к базе данных.\n%1\nПричина: %2")
+                                 .arg(what, e.message()),
                              QStringLiteral("Невозможно подключиться к базе данных"));
     }
+    status({});
 
     env.DocDir = env.WorkDir + QStringLiteral("Файлы/");
     env.WebDocDir = QStringLiteral("/kv-files/");

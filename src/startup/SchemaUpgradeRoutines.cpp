@@ -124,7 +124,8 @@ void documentPresets(Context& c)
 // The monthly office expenses become rows of the expense book.
 void expenseBook(Context& c)
 {
-    Query rows(c.db, S("select ID, МесГод, Расходные, Описание from Расходные_М where Расходные<>0"));
+    Query rows(c.db, S("select ID, МесГод, Расходные, Описание from Расходные_М where ")
+                         + c.db.dialect().compareMoney(S("Расходные"), S("<>"), S("0")));
     rows.open();
     for (; !rows.eof(); rows.next()) {
         Query q(c.db);

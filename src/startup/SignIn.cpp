@@ -152,11 +152,20 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
         return badScope();
 
     // Workstation and session rules, outside terminal mode.
+    if (!m_terminalMode && !m_internetServer && m_ws.otherInstanceRunning && m_ws.otherInstanceRunning())
+        return secondCopy();
+
+    // The session mark is read and set in one transaction that holds the
+    // user's row (the file's write lock; the row itself on the server), so
+    // two workstations signing in at once cannot both find it free.
+    db::Transaction tx(m_db);
+    Query mine(m_db, QStringLiteral("select * from Пользователи where ID=:ID") + m_db.dialect().forUpdate());
+    mine.bind(QStringLiteral("ID"), n).open();
+    if (mine.eof())
+        return wrongCredentials();  // deleted meanwhile
     if (!m_terminalMode) {
-        if (!m_internetServer && m_ws.otherInstanceRunning && m_ws.otherInstanceRunning())
-            return secondCopy();
-        const int st = u.hasField(QStringLiteral("ST")) ? u.integer(QStringLiteral("ST")) : 0;
-        const QString pc = text("PC");
+        const int st = mine.hasField(QStringLiteral("ST")) ? mine.integer(QStringLiteral("ST")) : 0;
+        const QString pc = mine.hasField(QStringLiteral("PC")) ? mine.str(QStringLiteral("PC")) : QString();
         if (st != 0 && pc != m_ws.workstationId) {
             Query last(m_db);
             last.add(QStringLiteral("select max(ДатаВремя) as ДатаВремя from Протокол"));
@@ -170,6 +179,17 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
             free.bind(QStringLiteral("ID"), n).exec();
         }
     }
+
+    Query mark(m_db, QStringLiteral("update Пользователи set ST=1, PC=:PC where ID=:ID"));
+    mark.bind(QStringLiteral("PC"), m_ws.workstationId).bind(QStringLiteral("ID"), n).exec();
+
+    Query marks(m_db, QStringLiteral("delete from UseNow where User_ID=:User_ID"));
+    marks.bind(QStringLiteral("User_ID"), n).exec();
+
+    const bool rememberHere = (box.savePasswordVisible || !box.loginTag) && !m_ws.computerName.isEmpty();
+    if (rememberHere)
+        rememberLogin(login, box);
+    tx.commit();
 
     session.UserID = n;
     session.Status_ID = u.integer(QStringLiteral("Status_ID"));
@@ -187,42 +207,37 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
         *favorites = fav.split(u'\n', Qt::SkipEmptyParts);
     }
 
-    Query mark(m_db, QStringLiteral("update Пользователи set ST=1, PC=:PC where ID=:ID"));
-    mark.bind(QStringLiteral("PC"), m_ws.workstationId).bind(QStringLiteral("ID"), n).exec();
-
-    Query marks(m_db, QStringLiteral("delete from UseNow where User_ID=:User_ID"));
-    marks.bind(QStringLiteral("User_ID"), n).exec();
-
-    if (box.savePasswordVisible || !box.loginTag)
-        remember(login, password, box);
+    // The keyring is asked only after the commit: it may wait for the user,
+    // and the database must not stay locked meanwhile.
+    if (rememberHere)
+        rememberPassword(login, password, box);
     return std::nullopt;
 }
 
-void SignInService::remember(const QString& login, const QString& password, const Prefill& box)
+bool SignInService::keepsPassword(const Prefill& box)
 {
-    if (m_ws.computerName.isEmpty())
-        return;
-    const bool keep = box.savePasswordVisible && box.savePasswordChecked;
-    Query exists(m_db, QStringLiteral("select PCNetName from Автовход where PCNetName=:PCNetName"));
-    exists.bind(QStringLiteral("PCNetName"), m_ws.computerName).open();
-    Query q(m_db);
-    if (!exists.eof()) {
-        q.add(QStringLiteral("update Автовход set UserLogin=:UserLogin, UserPassword=:UserPassword,"));
-        q.add(QStringLiteral("SavePassword=:SavePassword where PCNetName=:PCNetName"));
-    } else {
-        q.add(QStringLiteral("insert into Автовход (PCNetName, UserLogin, UserPassword, SavePassword)"));
-        q.add(QStringLiteral("values (:PCNetName, :UserLogin, :UserPassword, :SavePassword)"));
-    }
+    return box.savePasswordVisible && box.savePasswordChecked;
+}
+
+void SignInService::rememberLogin(const QString& login, const Prefill& box)
+{
+    // One row per computer (its key), whoever writes it at the same moment.
     // The password itself never goes to the shared database.
+    Query q(m_db, m_db.dialect().upsert(QStringLiteral("Автовход"), {QStringLiteral("PCNetName")},
+                                        {QStringLiteral("UserLogin"), QStringLiteral("UserPassword"),
+                                         QStringLiteral("SavePassword")}));
     q.bind(QStringLiteral("PCNetName"), m_ws.computerName)
         .bind(QStringLiteral("UserLogin"), login)
         .bind(QStringLiteral("UserPassword"), QString())
-        .bind(QStringLiteral("SavePassword"), m_db.dialect().GetBool(keep));
+        .bind(QStringLiteral("SavePassword"), m_db.dialect().GetBool(keepsPassword(box)));
     q.exec();
+}
 
+void SignInService::rememberPassword(const QString& login, const QString& password, const Prefill& box)
+{
     if (!m_secrets)
         return;
-    if (keep) {
+    if (keepsPassword(box)) {
         if (!m_secrets->write(secretKey(login), password)) {
             // No store answered: nothing is remembered, so nothing is prefilled.
             Query off(m_db, QStringLiteral("update Автовход set SavePassword=:SavePassword where PCNetName=:PCNetName"));

@@ -63,7 +63,11 @@ public:
 
 private:
     QString secretKey(const QString& login) const;
-    void remember(const QString& login, const QString& password, const Prefill& box);
+    static bool keepsPassword(const Prefill& box);
+    // What this computer remembers: the login in Автовход (inside the
+    // sign-in's transaction), the password in the keyring (after it).
+    void rememberLogin(const QString& login, const Prefill& box);
+    void rememberPassword(const QString& login, const QString& password, const Prefill& box);
 
     db::Database& m_db;
     bool m_internetServer;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace kv;
 using namespace kv::db;
 using kv::test::DbTest;
@@ -133,6 +135,107 @@ TEST_P(DatabaseDialects, TransactionGuardRollsBackUnlessCommitted)
     }
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+TEST_P(DatabaseDialects, FailedCommitIsLeftToTheGuard)
+{
+    createTable(db(), "table Т\n  ID counter\n  Имя text(20)\n");
+    auto count = [&] {
+        Query q(db(), "select count(*) as N from Т");
+        q.open();
+        return q.integer("N");
+    };
+    // A save point that fails to be released: the level stays open and its
+    // guard rolls it back; the outer level is still there to end.
+    {
+        Transaction outer(db());
+        db().exec("insert into Т (Имя) values ('a')");
+        {
+            Transaction inner(db());
+            db().exec("insert into Т (Имя) values ('b')");
+            db().exec("release savepoint kv_1");  // gone behind the guard's back
+            EXPECT_THROW(inner.commit(), DbError);
+            EXPECT_EQ(db().transactionDepth(), 2);
+        }
+        EXPECT_EQ(db().transactionDepth(), 1);
+    }
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(count(), 0);
+
+    if (!server()) {
+        // A COMMIT that the file database refuses (a deferred key check):
+        // the transaction is still open, and the guard rolls it back.
+        db().exec("pragma foreign_keys = on");
+        db().exec("create table Родитель (ID integer primary key)");
+        db().exec("create table Ребенок (ID integer primary key, "
+                  "Родитель_ID integer references Родитель(ID) deferrable initially deferred)");
+        {
+            Transaction tx(db());
+            db().exec("insert into Ребенок (Родитель_ID) values (5)");
+            EXPECT_THROW(tx.commit(), DbError);
+            EXPECT_EQ(db().transactionDepth(), 1);
+        }
+        EXPECT_EQ(db().transactionDepth(), 0);
+        Query q(db(), "select count(*) as N from Ребенок");
+        q.open();
+        EXPECT_EQ(q.integer("N"), 0);
+    }
+    // The connection goes on as usual.
+    Transaction tx(db());
+    db().exec("insert into Т (Имя) values ('c')");
+    tx.commit();
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(DatabaseDialects, MoneyComparesInKopecks)
+{
+    createTable(db(), "table Деньги\n  ID counter\n  А money\n  Б money\n  В money\n  Г double\n");
+    Query ins(db(), "insert into Деньги (А, Б, В, Г) values (:А, :Б, :В, :Г)");
+    ins.bind("А", Money::fromKopecks(10)).bind("Б", Money::fromKopecks(20)).bind("В", Money::fromKopecks(30));
+    ins.bind("Г", 0.1).exec();
+    struct Case {
+        const char* left;
+        const char* op;
+        const char* right;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"А + Б", "=", "В", true},
+        {"А + Б", "<>", "В", false},
+        {"А + Б", ">", "В", false},
+        {"А + Б", ">=", "В", true},
+        {"В - А - Б", "=", "0", true},
+        {"В - А - Б", "<", "0", false},
+        {"В - (А + Б)", ">", "0", false},
+        {"Г + Б", "=", "В", true},  // a double mixed in, on the server too
+        {"(select sum(А) + sum(Б) from Деньги)", "=", "(select sum(В) from Деньги)", true},
+        {"А + Б", "<", "В + 0.01", true},
+    };
+    for (const Case& c : cases) {
+        Query q(db(), QStringLiteral("select count(*) as N from Деньги where ")
+                          + Dialect::compareMoney(c.left, c.op, c.right));
+        q.open();
+        EXPECT_EQ(q.integer("N"), c.holds ? 1 : 0) << c.left << ' ' << c.op << ' ' << c.right;
+    }
+}
+
+TEST_P(DatabaseDialects, UpsertKeepsOneRowPerKey)
+{
+    createTable(db(), "table Пары\n  Ключ text(50) key\n  Значение memo\n  Число integer\n");
+    const QString sql = db().dialect().upsert("Пары", {"Ключ"}, {"Значение", "Число"});
+    for (const auto& [key, value, number] : {std::tuple{"а", "1", 1}, std::tuple{"б", "2", 2},
+                                             std::tuple{"А", "3", 3}}) {
+        Query q(db(), sql);
+        q.bind("Ключ", QString::fromUtf8(key)).bind("Значение", QString::fromUtf8(value)).bind("Число", number);
+        q.exec();
+    }
+    // Keys compare without case, as every text of the database: "А" is "а".
+    Query q(db(), "select * from Пары order by Ключ");
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next())
+        rows << q.str("Ключ") + u':' + q.str("Значение") + u':' + q.str("Число");
+    EXPECT_EQ(rows, QStringList({"а:3:3", "б:2:2"}));
 }
 
 TEST_P(DatabaseDialects, ErrorsCarryTheDatabaseMessage)

@@ -1,8 +1,11 @@
 #include "platform/db/Query.h"
 #include "shell/SettingsStore.h"
+#include "support/Contender.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kv;
 using kv::db::Query;
@@ -103,4 +106,39 @@ TEST_P(Settings, GlobalValuesAreNeverLost)
     // A key with a quote in it is just a key.
     store->SaveConstantValue("it's", "v");
     EXPECT_EQ(store->LoadConstantValue("it's"), "v");
+}
+
+TEST_P(Settings, TwoWorkstationsSavingAtOnceKeepOneRow)
+{
+    // The other workstation saves the same setting in a transaction still
+    // open when this one saves: this one waits, then changes that row.
+    struct Case {
+        const char* what;
+        std::function<void(SettingsStore&, int)> save;
+        const char* rowsSql;
+    };
+    const Case cases[] = {
+        {"per user", [](SettingsStore& s, int v) { s.SaveParamValue("Ширина", v); },
+         "select Значение as V from Настройки where User_ID=1 and Параметр='Ширина'"},
+        {"global", [](SettingsStore& s, int v) { s.SaveConstantValue("Ширина", QString::number(v)); },
+         "select Значение as V from Константы where Ключ='Ширина'"},
+    };
+    for (const Case& c : cases) {
+        auto other = tdb().openSecond();
+        db::Transaction hold(*other);
+        SettingsStore theirs(*other, session);
+        c.save(theirs, 7);
+        test::Contender we(tdb(), [&](db::Database& conn) {
+            SettingsStore ours(conn, session);
+            c.save(ours, 5);
+        });
+        const bool waited = we.waitUntilBlocked(*other);
+        hold.commit();
+        EXPECT_NO_THROW(we.finish()) << c.what;
+        EXPECT_TRUE(waited) << c.what;
+        Query q(db(), c.rowsSql);
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1) << c.what;
+        EXPECT_EQ(q.integer("V"), 5) << c.what;
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace kv;
 using kv::test::TempDir;
 
@@ -82,6 +84,69 @@ TEST(ConnectionConfig, DamagedConfigSetIsReportedAndLeftAlone)
     // Even length but not text once unscrambled.
     dir.write("config.set", QByteArray("\x56\x4B\x56\x4B", 4));
     EXPECT_THROW(ReadConnectionConfig(dir.path()), StartupFailure);
+}
+
+TEST(ConnectionConfig, ConfigSetMustBeASettingsFile)
+{
+    TempDir dir;
+    auto damaged = [&](const QByteArray& bytes) {
+        dir.write("config.set", bytes);
+        try {
+            ReadConnectionConfig(dir.path());
+            return false;
+        } catch (const StartupFailure&) {
+            return true;
+        }
+    };
+    // Random bytes, of even and odd lengths.
+    std::mt19937 random(20261214);
+    for (int length = 0; length <= 300; ++length) {
+        for (int k = 0; k < 3; ++k) {
+            QByteArray bytes(length, Qt::Uninitialized);
+            for (char& b : bytes)
+                b = char(random() & 0xFF);
+            EXPECT_TRUE(damaged(bytes)) << "length " << length;
+        }
+    }
+    // Good files, and every file cut short of them.
+    const QStringList good[] = {
+        {"internet", "db:3307", "user", "pw", "kv", "", "", ""},
+        {"standard", "/data/Kalvaro"},
+        {"terminal", ""},
+    };
+    for (const QStringList& lines : good) {
+        const QByteArray whole = EncodeConfigSet(lines);
+        EXPECT_FALSE(damaged(whole)) << lines.join('|').toStdString();
+        for (qsizetype n = 0; n < whole.size(); ++n)
+            EXPECT_TRUE(damaged(whole.left(n))) << lines.join('|').toStdString() << " cut at " << n;
+    }
+    // Line by line.
+    struct Case {
+        QString text;  // before scrambling
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"standard\n/data\n", false},  // bare line feeds
+        {"standard\r\n\r\n", false},   // the path may be empty
+        {"standard\r\n/data\r\nmore\r\n", false},
+        {"server\r\n/data\r\n", true},  // not a kind
+        {"Standard\r\n/data\r\n", true},
+        {"standard\r\n/da\x01ta\r\n", true},  // a control character
+        {"standard\r\n/da\rta\r\n", true},
+        {"standard\r\n/data", true},  // the last line cut
+        {"internet\r\nh\r\nu\r\np\r\nd\r\n", true},  // the file store's lines missing
+        {"standard\r\n" + QString(QChar(0xD800)) + "\r\n", true},  // broken UTF-16
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes;
+        for (QChar ch : UnscrambleConfig(c.text)) {
+            bytes.append(char(ch.unicode() & 0xFF));
+            bytes.append(char(ch.unicode() >> 8));
+        }
+        EXPECT_EQ(damaged(bytes), c.damaged) << c.text.toStdString();
+    }
+    writeSet(dir, {"internet", "db:3307", "user", "pw", "kv", "ftp", "fu", "fp"});
+    EXPECT_EQ(ReadConnectionConfig(dir.path())[4], "kv");
 }
 
 TEST(ConnectionPlan, FileMode)

@@ -122,6 +122,48 @@ TEST(FileCare, BackupIsAConsistentCopyAndAFailureChangesNothing)
     EXPECT_EQ(q.str("Значение"), "3.0");
 }
 
+TEST(FileCare, DamagedFileIsNeitherCompactedNorCopied)
+{
+    test::TempDir out;
+    test::TestDatabase t(db::Backend::SQLite);
+    db::Database& db = t.db();
+    db.exec("create table Битая (ID integer primary key, Текст text)");
+    db.exec("create index Битая_Текст on Битая(Текст)");
+    {
+        db::Transaction tx(db);
+        for (int i = 0; i < 500; ++i)
+            Query(db, "insert into Битая (Текст) values (:T)").bind("T", QStringLiteral("строка %1").arg(i)).exec();
+        tx.commit();
+    }
+    Query page(db, "select (select page_size from pragma_page_size) as S, rootpage as R from sqlite_master "
+                   "where name='Битая_Текст'");
+    page.open();
+    const qint64 at = qint64(page.integer("S")) * (page.integer("R") - 1);
+    db.close();
+    // The index's root page overwritten: the tables still read, the file
+    // opens, but its own check finds the damage.
+    {
+        QFile f(t.params().filePath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(at);
+        f.write(QByteArray(64, '\xAB'));
+    }
+    db.open(t.params());
+    Query rows(db, "select count(*) as N from Битая");
+    rows.open();
+    EXPECT_EQ(rows.integer("N"), 500);
+
+    const QByteArray before = t.dir().read("DataBASE.KV");
+    const QString compacted = CompactDatabaseFile(db);
+    EXPECT_TRUE(compacted.startsWith("Файл базы данных поврежден: ")) << compacted.toStdString();
+    EXPECT_EQ(t.dir().read("DataBASE.KV"), before);
+    const QString target = out.file(BackupFileName(QDate(2026, 12, 14)));
+    const QString copied = BackupDatabaseTo(db, target);
+    EXPECT_TRUE(copied.startsWith("Файл базы данных поврежден: ")) << copied.toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(QDir(t.dir().path()).entryList({"KV*.tmp"}, QDir::Files).size(), 0);
+}
+
 TEST(FileCare, ScheduledBackupRules)
 {
     const QDateTime now(QDate(2026, 12, 14), QTime(18, 0));

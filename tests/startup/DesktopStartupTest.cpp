@@ -5,6 +5,7 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -161,13 +162,59 @@ TEST_P(DesktopCreate, RefusedConnection)
         r.create(prog);
         FAIL();
     } catch (const StartupFailure& f) {
-        EXPECT_EQ(f.text, "Невозможно подключиться к базе данных.");
+        // Which database, and the database's own reason.
+        const db::ConnectionParams& p = tdb().params();
+        const QString where = server()
+            ? QStringLiteral("Сервер: %1:%2, база данных \"%3\".").arg(p.host).arg(p.port).arg(p.database)
+            : QStringLiteral("Файл: %1").arg(data.file("DataBASE.KV"));
+        const QString reason = server() ? QStringLiteral("Access denied") : QStringLiteral("not a database");
+        EXPECT_TRUE(f.text.startsWith("Невозможно подключиться к базе данных.\n" + where + "\nПричина: "))
+            << f.text.toStdString();
+        EXPECT_TRUE(f.text.contains(reason)) << f.text.toStdString();
+        EXPECT_FALSE(f.text.contains("wrong-password"));
         EXPECT_EQ(f.supportAbout, "Невозможно подключиться к базе данных");
     }
     EXPECT_EQ(prog.read("config.ini"), config);
     EXPECT_FALSE(QFile::exists(prog.file("Innovations.txt")));
     if (!server())
         EXPECT_EQ(data.read("DataBASE.KV"), QByteArray("not a database"));
+}
+
+TEST(DesktopCreateServer, ServerThatNeverAnswers)
+{
+    // A server that takes the connection and says nothing: the start waits
+    // for the connect time-out, telling what it waits for, then names the
+    // server and the reason.
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(mute.serverPort());
+    TempDir prog;
+    prog.write("config.ini", ("[Common]\nConnection=internet\nHostName=" + where
+                              + "\nUserName=kv\nPassword=secret\nDatabase=kalvaro\n")
+                                 .toUtf8());
+    StartRun r;
+    QStringList shown;
+    bool connectedBeforeTheText = false;
+    r.env.StartupStatus = [&](const QString& text) {
+        if (shown.isEmpty())
+            connectedBeforeTheText = mute.waitForNewConnection(0);
+        shown << text;
+    };
+    try {
+        r.create(prog);
+        FAIL();
+    } catch (const StartupFailure& f) {
+        EXPECT_EQ(f.title, "Ошибка");
+        const QString head = "Невозможно подключиться к базе данных.\nСервер: " + where
+            + ", база данных \"kalvaro\".\nПричина: ";
+        EXPECT_TRUE(f.text.startsWith(head)) << f.text.toStdString();
+        EXPECT_GT(f.text.size(), head.size() + 5) << f.text.toStdString();
+        EXPECT_FALSE(f.text.contains("secret"));
+    }
+    EXPECT_EQ(shown, QStringList({"Подключение к серверу " + where + "…", ""}));
+    EXPECT_FALSE(connectedBeforeTheText);
+    EXPECT_TRUE(mute.waitForNewConnection(0));  // the program did connect, and waited for the greeting
+    EXPECT_FALSE(r.db.isOpen());
 }
 
 TEST(DesktopCreateFile, MissingDatabaseFile)

@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 #include "platform/sys/PasswordHash.h"
 #include "startup/SignIn.h"
+#include "support/Contender.h"
 #include "support/TestDatabase.h"
 
 #include <QHash>
@@ -228,6 +229,63 @@ TEST_P(SignInTest, WhatThisComputerRemembers)
     Query a(db(), "select count(*) as N from Автовход");
     a.open();
     EXPECT_EQ(a.integer("N"), 0);
+}
+
+TEST_P(SignInTest, TwoWorkstationsSigningInAtOnce)
+{
+    // The other workstation is in the middle of its sign-in (its transaction
+    // is held open) when this one signs in: this one waits for it, then
+    // sees what it wrote.
+    addUser(db(), "petrov", "p");
+    addUser(db(), "sidorov", "s");
+    struct Case {
+        const char* what;
+        bool terminal;
+        QString theirLogin, theirPassword, theirComputer;
+        QString ourLogin, ourPassword;
+        bool refused;
+    };
+    const Case cases[] = {
+        // The session mark: one of the two gets in.
+        {"one user, two computers", false, "petrov", "p", "PC-02", "petrov", "p", true},
+        // What a computer remembers: one row for it, the later sign-in's.
+        {"two users, one computer", true, "sidorov", "s", "PC-01", "petrov", "p", false},
+    };
+    for (const Case& c : cases) {
+        db().exec("update Пользователи set ST=0, PC=''");
+        db().exec("delete from Автовход");
+        auto other = tdb().openSecond();
+        Workstation theirs = here();
+        theirs.computerName = c.theirComputer;
+        theirs.workstationId = "FEDCBA9876543210FEDC";
+        db::Transaction hold(*other);
+        Session s;
+        ASSERT_FALSE(SignInService(*other, server(), c.terminal, theirs, nullptr, "db")
+                         .SignIn(c.theirLogin, c.theirPassword, box, s, nullptr)
+                         .has_value())
+            << c.what;
+
+        std::optional<SignInMessage> ours;
+        test::Contender we(tdb(), [&](db::Database& conn) {
+            Session mine;
+            ours = SignInService(conn, server(), c.terminal, here(), nullptr, "db")
+                       .SignIn(c.ourLogin, c.ourPassword, box, mine, nullptr);
+        });
+        const bool waited = we.waitUntilBlocked(*other);
+        hold.commit();
+        EXPECT_NO_THROW(we.finish()) << c.what;
+        EXPECT_TRUE(waited) << c.what;
+        EXPECT_EQ(ours.has_value(), c.refused) << c.what;
+        if (ours && c.refused) {
+            EXPECT_EQ(ours->text, SignInService::sessionLocked().text) << c.what;
+        }
+        Query a(db(), "select PCNetName, UserLogin from Автовход where PCNetName='PC-01'");
+        a.open();
+        EXPECT_EQ(a.recordCount(), c.refused ? 0 : 1) << c.what;
+        if (!c.refused) {
+            EXPECT_EQ(a.str("UserLogin"), c.ourLogin) << c.what;
+        }
+    }
 }
 
 TEST_P(SignInTest, BadScopeListRefusesTheSignIn)

@@ -1,6 +1,8 @@
 #include "startup/windows/SplashUnit.h"
 
+#include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 
 #include "support/QtPrinters.h"
 
@@ -19,5 +21,39 @@ TEST(Splash, StepsShowTheMessageFromTheFourthToTheTwelfth)
         EXPECT_EQ(s->PBT->value(), s->position());
         EXPECT_EQ(s->messageVisible(), step >= 4 && step <= 12) << step;
     }
+    s->close();
+}
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+}  // namespace
+
+TEST(Splash, StatusIsPaintedBeforeTheCallReturns)
+{
+    auto* s = new TSplashForm;
+    s->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+    PaintCounter counter;
+    s->Status->installEventFilter(&counter);
+    // What follows the call is a wait on this thread: no event loop runs.
+    s->SetStatus(QStringLiteral("Подключение к серверу 127.0.0.1:3306…"));
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_TRUE(s->Status->isVisible());
+    EXPECT_EQ(s->Status->text(), QStringLiteral("Подключение к серверу 127.0.0.1:3306…"));
+    EXPECT_TRUE(s->rect().contains(s->Status->geometry()));
+    EXPECT_FALSE(s->Status->geometry().intersects(s->PB->geometry()));
+    s->SetStatus({});
+    EXPECT_FALSE(s->Status->isVisible());
     s->close();
 }

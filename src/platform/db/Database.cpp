@@ -166,11 +166,13 @@ void Database::commit()
 {
     if (m_depth <= 0)
         throw DbError(QStringLiteral("Нет открытой транзакции"));
-    --m_depth;
-    if (m_depth == 0)
+    // The level stays open until the database has ended it: a COMMIT or a
+    // RELEASE that fails leaves it for the guard to roll back.
+    if (m_depth == 1)
         exec(QStringLiteral("commit"));
     else
-        exec(QStringLiteral("release savepoint kv_%1").arg(m_depth));
+        exec(QStringLiteral("release savepoint kv_%1").arg(m_depth - 1));
+    --m_depth;
     if (m_depth == 0) {
         // Stored: what waited for it runs now, each once.
         auto waiting = std::move(m_afterCommit);
@@ -199,10 +201,14 @@ void Database::rollback()
     const int level = m_depth;
     std::erase_if(m_afterCommit, [level](const auto& entry) { return entry.first >= level; });
     --m_depth;
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        // SQLite may have rolled back by itself already (a failed COMMIT
+        // after a full disk, an interrupted statement).
+        sqlite3* h = sqliteHandle();
+        if (h && sqlite3_get_autocommit(h))
+            return;
         exec(QStringLiteral("rollback"));
-    else
-    {
+    } else {
         exec(QStringLiteral("rollback to savepoint kv_%1").arg(m_depth));
         exec(QStringLiteral("release savepoint kv_%1").arg(m_depth));
     }

@@ -59,7 +59,8 @@ public:
 
     // Transactions nest: the outermost begins and commits, inner levels use
     // save points. On the file database the outermost takes the write lock at
-    // once (BEGIN IMMEDIATE), so two workstations never deadlock.
+    // once (BEGIN IMMEDIATE), so two workstations never deadlock. A commit
+    // that fails leaves its level open, for the guard (or rollback()) to end.
     void beginTransaction();
     void commit();
     void rollback();
@@ -87,7 +88,7 @@ private:
     std::vector<std::pair<int, std::function<void()>>> m_afterCommit;
 };
 
-// Rolls back unless commit() was called.
+// Rolls back unless commit() succeeded.
 class Transaction {
 public:
     explicit Transaction(Database& db);

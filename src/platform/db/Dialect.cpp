@@ -78,6 +78,38 @@ QString Dialect::limit(int count, int offset)
     return QStringLiteral(" limit %1").arg(count);
 }
 
+QString Dialect::compareMoney(const QString& left, const QString& op, const QString& right)
+{
+    return QStringLiteral("round(%1, 2) %2 round(%3, 2)").arg(left, op, right);
+}
+
+QString Dialect::upsert(const QString& table, const QStringList& keys, const QStringList& values) const
+{
+    QStringList cols;
+    QStringList marks;
+    for (const QString& c : keys + values) {
+        cols << quoteName(c);
+        marks << u':' + c;
+    }
+    QStringList sets;
+    for (const QString& c : values)
+        sets << (isServer() ? QStringLiteral("%1=values(%1)") : QStringLiteral("%1=excluded.%1")).arg(quoteName(c));
+    QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(quoteName(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (isServer())
+        return sql + QStringLiteral(" on duplicate key update ") + sets.join(QStringLiteral(", "));
+    QStringList keyCols;
+    for (const QString& k : keys)
+        keyCols << quoteName(k);
+    return sql + QStringLiteral(" on conflict (%1) do update set ").arg(keyCols.join(QStringLiteral(", ")))
+        + sets.join(QStringLiteral(", "));
+}
+
+QString Dialect::forUpdate() const
+{
+    return isServer() ? QStringLiteral(" for update") : QString();
+}
+
 QString Dialect::quoteName(const QString& name) const
 {
     return isServer() ? u'`' + name + u'`' : name;

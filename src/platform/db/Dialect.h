@@ -41,6 +41,29 @@ public:
     // " limit n" / " limit n offset m", the same in both dialects here.
     static QString limit(int count, int offset = 0);
 
+    // A comparison of two amounts of money in a statement, decided in
+    // kopecks: compareMoney("Сумма", ">", "Оплачено") gives
+    // "round(Сумма, 2) > round(Оплачено, 2)". Use it wherever a statement
+    // compares money (a debt with 0, a payment with a sum): on the file
+    // database money is a REAL, and a sum or a difference of REALs carries
+    // binary noise (0.1 + 0.2 is not 0.3) that a plain comparison would
+    // count; on the server the same holds for anything mixed with a double.
+    // The same in both dialects here.
+    static QString compareMoney(const QString& left, const QString& op, const QString& right);
+
+    // Inserts a row, or updates the columns `values` of the row whose key
+    // (a primary or unique key of the table) is already there, in one
+    // statement that two workstations may run at once. Parameters are named
+    // after the columns: upsert("Константы", {"Ключ"}, {"Значение"}) binds
+    // :Ключ and :Значение.
+    QString upsert(const QString& table, const QStringList& keys, const QStringList& values) const;
+    // The end of a select inside a transaction that is to change what it
+    // read: on the server the rows read stay locked against other writers
+    // until the transaction ends (" for update"); the file database's
+    // transaction holds the write lock of the whole file from its start
+    // (BEGIN IMMEDIATE), so nothing is added there.
+    QString forUpdate() const;
+
     // Schema statements. Names are quoted on the server, where some of them
     // (Load) are reserved words.
     QString quoteName(const QString& name) const;

@@ -24,6 +24,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QTranslator>
@@ -158,6 +159,11 @@ int RunKalvaro(int argc, char** argv)
     splash->repaint();
     QApplication::setApplicationDisplayName(QStringLiteral("Kalvaro"));
 
+    // What the start waits for shows on the splash.
+    ctx.env().StartupStatus = [splash = QPointer<TSplashForm>(splash)](const QString& text) {
+        if (splash)
+            splash->SetStatus(text);
+    };
     try {
         RunDesktopCreate(ctx.env(), ctx.db(), ctx.settings(), &UpgradeDatabaseSchema);
     } catch (const StartupFailure& f) {

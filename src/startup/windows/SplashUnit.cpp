@@ -79,6 +79,15 @@ TSplashForm::TSplashForm(QWidget* parent)
     MSG->setGeometry(width() - 128 - 12, 12, 128, 128);
     MSG->hide();
 
+    Status = new QLabel(this);
+    Status->setObjectName(QStringLiteral("Status"));
+    Status->setGeometry(16, 176, width() - 32, 48);
+    Status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Status->setWordWrap(true);
+    Status->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    Status->setStyleSheet(QStringLiteral("color: white;"));
+    Status->hide();
+
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -104,6 +113,14 @@ void TSplashForm::Fill()
     PB->setValue(kSteps);
     PBT->setValue(kSteps);
     MSG->hide();
+    repaint();
+    QApplication::processEvents();
+}
+
+void TSplashForm::SetStatus(const QString& text)
+{
+    Status->setText(text);
+    Status->setVisible(!text.isEmpty());
     repaint();
     QApplication::processEvents();
 }

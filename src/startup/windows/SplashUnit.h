@@ -20,6 +20,9 @@ public:
     void UpPB();
     // Runs the bars to the end.
     void Fill();
+    // A line under the title telling what the start is waiting for ("" hides
+    // it); painted at once, since a wait on the interface thread follows.
+    void SetStatus(const QString& text);
 
     int position() const;
     bool messageVisible() const;
@@ -28,6 +31,7 @@ public:
     QProgressBar* PB = nullptr;
     QProgressBar* PBT = nullptr;
     QLabel* MSG = nullptr;
+    QLabel* Status = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
