@@ -147,6 +147,7 @@ QWidget* sampleWindow(const QString& name, kv::AppContext& ctx, kv::TDesktopForm
         auto* splash = new kv::TSplashForm;
         for (int i = 0; i < 5; ++i)
             splash->UpPB();
+        splash->StatusText->setText(QStringLiteral("Подключение к серверу 127.0.0.1:3306…"));
         return splash;
     }
     if (name == u"about") {

@@ -1,7 +1,9 @@
 #include "startup/windows/SplashUnit.h"
 
+#include <QLabel>
 #include <QProgressBar>
 
+#include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -20,4 +22,26 @@ TEST(Splash, StepsShowTheMessageFromTheFourthToTheTwelfth)
         EXPECT_EQ(s->messageVisible(), step >= 4 && step <= 12) << step;
     }
     s->close();
+}
+
+TEST(Splash, TheStatusLineHasRoomUnderTheBarsAndTextsFit)
+{
+    for (const int points : {9, 12}) {
+        const kv::test::AppFontSize font(points);
+        auto* s = new TSplashForm;
+        EXPECT_EQ(s->StatusText->text(), "");
+        kv::test::ShowLaidOut(s);
+        // Empty, the line still keeps its room under the bars.
+        EXPECT_GE(s->StatusText->y(), s->PBT->geometry().bottom()) << points;
+        EXPECT_GE(s->StatusText->height(), s->StatusText->fontMetrics().height()) << points;
+
+        for (int step = 0; step < 4; ++step)
+            s->UpPB();
+        ASSERT_TRUE(s->messageVisible());
+        s->StatusText->setText("Подключение к серверу 127.0.0.1:3306…");
+        QApplication::processEvents();
+        EXPECT_EQ(kv::test::TextFaults(s), QStringList()) << points;
+        EXPECT_EQ(s->size(), QSize(452, 284)) << points;
+        s->close();
+    }
 }

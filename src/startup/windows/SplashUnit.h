@@ -24,13 +24,17 @@ public:
     int position() const;
     bool messageVisible() const;
 
-    QLabel* IMG = nullptr;
     QProgressBar* PB = nullptr;
     QProgressBar* PBT = nullptr;
     QLabel* MSG = nullptr;
+    // One line under the bars: what the start is doing now; empty as designed.
+    QLabel* StatusText = nullptr;
 
 protected:
+    // The splash picture fills the window behind the bars.
+    void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 };
 
 // The single splash of this run, while it exists.
