@@ -4,12 +4,17 @@
 //
 //   kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N]
 //                         [--plain-icons] [--backstage] [--dialog] [--bare]
-//                         [--crop X,Y,W,H]
+//                         [--window NAME] [--font-pt N] [--crop X,Y,W,H]
 //
 // --bare leaves the ribbon as the program has it now: only the commands with
-// a handler show.
+// a handler show. --window pictures one window instead of the main window:
+// login, splash, about, question (as --dialog), information,
+// long-information or input. --font-pt sets the application's font size.
 #include "shell/windows/ChildForm.h"
 #include "startup/DesktopStartup.h"
+#include "startup/windows/AboutUnit.h"
+#include "startup/windows/LoginUnit.h"
+#include "startup/windows/SplashUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/LongMessageInformationUnit.h"
@@ -129,6 +134,58 @@ public:
     QWidget* m_focus = nullptr;
 };
 
+// A window of the program filled with sample texts, as a caller shows it.
+QWidget* sampleWindow(const QString& name, kv::AppContext& ctx, kv::TDesktopForm& desk)
+{
+    if (name == u"login") {
+        static kv::SignInService service(ctx.db(), false, false, kv::Workstation::current(), nullptr, {});
+        auto* login = new kv::TLoginForm(service, ctx.settings(), ctx.session(), nullptr);
+        login->FormShow();
+        return login;
+    }
+    if (name == u"splash") {
+        auto* splash = new kv::TSplashForm;
+        for (int i = 0; i < 5; ++i)
+            splash->UpPB();
+        splash->StatusText->setText(QStringLiteral("Подключение к серверу 127.0.0.1:3306…"));
+        return splash;
+    }
+    if (name == u"about") {
+        auto* about = new kv::TAboutForm(QStringLiteral("https://kalvaro.example/"), &desk);
+        about->Version->setText(QStringLiteral("3.0.0.128"));
+        return about;
+    }
+    if (name == u"question") {
+        kv::MessageQuestion->setWindowTitle(QStringLiteral("Подтверждение действия"));
+        kv::MessageQuestion->Message->setHTMLText(
+            QStringLiteral("Удалить клиента <b>ООО «Северный ветер»</b>?<br>"
+                           "<FONT color=\"clRed\">Действие нельзя будет отменить.</FONT>"));
+        return kv::MessageQuestion;
+    }
+    if (name == u"information") {
+        kv::MessageInformation->setWindowTitle(QStringLiteral("Ошибка заполнения"));
+        kv::MessageInformation->Message->setHTMLText(
+            QStringLiteral("Не указан <b>клиент</b> заказа.<br>Выберите клиента из справочника или создайте нового."));
+        return kv::MessageInformation;
+    }
+    if (name == u"long-information") {
+        QString notes;
+        for (int i = 1; i <= 8; ++i)
+            notes += QStringLiteral("<b>3.0.%1</b> — исправлены ошибки печати документов заказа.<br>").arg(i);
+        kv::LongMessageInformation->setWindowTitle(QStringLiteral("Список изменений"));
+        kv::LongMessageInformation->LongMessage->setHTMLText(notes);
+        return kv::LongMessageInformation;
+    }
+    if (name == u"input") {
+        kv::InputBoxForm->setWindowTitle(QStringLiteral("Новая группа"));
+        kv::InputBoxForm->InputLabel->setText(QStringLiteral("Название:"));
+        kv::InputBoxForm->InputText->setText(QStringLiteral("Постоянные клиенты"));
+        kv::InputBoxForm->OKBtn->setText(QStringLiteral("Создать"));
+        return kv::InputBoxForm;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -138,15 +195,21 @@ int main(int argc, char** argv)
     const QStringList args = QApplication::arguments();
     if (args.size() < 3) {
         QTextStream(stderr) << "kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N] "
-                               "[--plain-icons] [--backstage] [--dialog]\n";
+                               "[--plain-icons] [--backstage] [--dialog] [--window NAME] [--font-pt N]\n";
         return 2;
     }
     const QString programDir = args[1];
     const QString out = args[2];
-    auto option = [&args](const QString& name) {
+    auto text = [&args](const QString& name) {
         const qsizetype i = args.indexOf(name);
-        return i > 0 && i + 1 < args.size() ? args[i + 1].toInt() : 0;
+        return i > 0 && i + 1 < args.size() ? args[i + 1] : QString();
     };
+    auto option = [&text](const QString& name) { return text(name).toInt(); };
+    if (const int pt = option(QStringLiteral("--font-pt"))) {
+        QFont f = QApplication::font();
+        f.setPointSize(pt);
+        QApplication::setFont(f);
+    }
 
     kv::AppContext ctx;
     ctx.env().ProgramDir = programDir;
@@ -197,12 +260,14 @@ int main(int argc, char** argv)
     if (args.contains(QStringLiteral("--backstage")))
         desk.MainMenuApplicationMenuClick();
 
-    bool dialog = args.contains(QStringLiteral("--dialog"));
+    QWidget* window = sampleWindow(args.contains(QStringLiteral("--dialog")) ? QStringLiteral("question")
+                                                                               : text(QStringLiteral("--window")),
+                                   ctx, desk);
     int status = 0;
     auto shoot = [&] {
         QApplication::processEvents();
         QPixmap shot;
-        QWidget* target = dialog ? static_cast<QWidget*>(kv::MessageQuestion) : static_cast<QWidget*>(&desk);
+        QWidget* target = window ? window : static_cast<QWidget*>(&desk);
         if (QGuiApplication::platformName() == u"xcb") {
             const QRect g = target->frameGeometry();
             shot = target->screen()->grabWindow(0, g.x(), g.y(), g.width(), g.height());
@@ -216,20 +281,11 @@ int main(int argc, char** argv)
                 shot = shot.copy(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()).scaled(r[2].toInt() * 3, r[3].toInt() * 3);
         }
         status = shot.save(out) ? 0 : 1;
-        if (dialog)
-            kv::MessageQuestion->reject();
-        else
-            app.quit();
+        app.quit();
     };
     QTimer::singleShot(400, shoot);
-    if (dialog) {
-        kv::MessageQuestion->setWindowTitle(QStringLiteral("Подтверждение действия"));
-        kv::MessageQuestion->Message->setHTMLText(
-            QStringLiteral("Удалить клиента <b>ООО «Северный ветер»</b>?<br>"
-                           "<FONT color=\"clRed\">Действие нельзя будет отменить.</FONT>"));
-        kv::MessageQuestion->exec();
-        return status;
-    }
+    if (window)
+        window->show();
     QApplication::exec();
     return status;
 }

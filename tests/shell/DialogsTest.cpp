@@ -2,6 +2,7 @@
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -16,6 +17,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace kv;
 
@@ -162,22 +166,87 @@ TEST(Dialogs, MessageHtmlRendersAsRichText)
 TEST(Dialogs, LongMessageSizesItselfToItsText)
 {
     TLongMessageInformation box;
-    box.LongMessage->setHTMLText("Одна строка");
-    const int oneLineTop = box.LongMessage->y();
-    EXPECT_EQ(oneLineTop, 65);
-    EXPECT_EQ(box.height(), box.LongMessage->height() + 120);
-    EXPECT_EQ(box.LongMessage->x(), 64);
-    EXPECT_EQ(box.LongMessage->width(), 444);
-    const int oneLineHeight = box.height();
+    box.AutoClose->setChecked(false);
+    const QLabel* label = box.LongMessage;
+    // Where the first line is drawn: the label centres its lines.
+    auto textTop = [label] { return label->y() + (label->height() - label->heightForWidth(label->width())) / 2; };
 
+    box.LongMessage->setHTMLText("Одна строка");
+    box.open();
+    test::SettleLayouts();
+    EXPECT_EQ(box.size(), QSize(524, 174));
+    const int oneLineTop = textTop();
+
+    // A longer text while shown: the window grows, its lines start higher.
     QString many;
     for (int i = 1; i <= 12; ++i)
         many += QString("Строка %1 длинного сообщения об ошибке.<br>").arg(i);
     box.LongMessage->setHTMLText(many);
-    EXPECT_EQ(box.LongMessage->y(), 42);
-    EXPECT_GT(box.height(), oneLineHeight);
-    EXPECT_EQ(box.height(), box.LongMessage->height() + 120);
+    test::SettleLayouts();
+    EXPECT_EQ(box.width(), 524);
+    EXPECT_GT(box.height(), 174);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_LT(textTop(), oneLineTop);
+    box.accept();
+
+    // One line again for the next showing: the designed size again.
+    box.LongMessage->setHTMLText("Одна строка");
+    box.open();
+    test::SettleLayouts();
+    EXPECT_EQ(box.size(), QSize(524, 174));
+    box.accept();
     EXPECT_EQ(box.MessageLabel(), box.LongMessage);
+}
+
+TEST(Dialogs, TextsFitAtTheProgramsFontAndALargerOne)
+{
+    QString text = "Не удалось сохранить заказ <b>№ 15</b>: клиент <b>ООО «Северный ветер»</b> не найден "
+                   "в справочнике клиентов, а исполнитель не назначен.";
+    for (int i = 1; i <= 6; ++i)
+        text += QString("<br>Строка %1 пояснения.").arg(i);
+    struct Case {
+        const char* name;
+        int designedHeight;
+        std::function<std::unique_ptr<TSharedDialog>()> make;
+    };
+    const Case cases[] = {
+        {"question", 162,
+         [&] {
+             auto d = std::make_unique<TMessageQuestion>();
+             d->Message->setHTMLText(text);
+             return std::unique_ptr<TSharedDialog>(std::move(d));
+         }},
+        {"information", 162,
+         [&] {
+             auto d = std::make_unique<TMessageInformation>();
+             d->Message->setHTMLText(text);
+             return std::unique_ptr<TSharedDialog>(std::move(d));
+         }},
+        {"long information", 174,
+         [&] {
+             auto d = std::make_unique<TLongMessageInformation>();
+             d->LongMessage->setHTMLText(text);
+             return std::unique_ptr<TSharedDialog>(std::move(d));
+         }},
+        {"input", 178,
+         [] {
+             auto d = std::make_unique<TInputBoxForm>();
+             d->InputLabel->setText("Название группы клиентов для отчетов и рассылок:");
+             d->OKBtn->setText("Сохранить");
+             return std::unique_ptr<TSharedDialog>(std::move(d));
+         }},
+    };
+    for (const int points : {9, 12})
+        for (const Case& c : cases) {
+            const test::AppFontSize font(points);
+            const std::unique_ptr<TSharedDialog> dialog = c.make();
+            dialog->open();
+            test::SettleLayouts();
+            EXPECT_EQ(test::TextFaults(dialog.get()), QStringList()) << c.name << ' ' << points;
+            EXPECT_EQ(dialog->width(), TSharedDialog::kWidth) << c.name << ' ' << points;
+            EXPECT_GE(dialog->height(), c.designedHeight) << c.name << ' ' << points;
+            dialog->reject();
+        }
 }
 
 TEST(Dialogs, InputBoxAnswerAndExchangeSlots)

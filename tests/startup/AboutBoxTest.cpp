@@ -1,4 +1,6 @@
 #include "startup/windows/AboutUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/QtPrinters.h"
 
 #include <QLabel>
 #include <QTest>
@@ -40,4 +42,16 @@ TEST(AboutBox, NoSiteWithoutAServiceHost)
     TAboutForm about("");
     EXPECT_TRUE(about.Site->isHidden());
     EXPECT_TRUE(about.SiteLabel->isHidden());
+}
+
+TEST(AboutBox, TextsFitAtTheProgramsFontAndALargerOne)
+{
+    for (const int points : {9, 12}) {
+        const kv::test::AppFontSize font(points);
+        TAboutForm about("https://kalvaro.example/");
+        about.Version->setText("3.0.0.128");
+        kv::test::ShowLaidOut(&about);
+        EXPECT_EQ(kv::test::TextFaults(&about), QStringList()) << points;
+        EXPECT_EQ(about.size(), QSize(452, 284)) << points;
+    }
 }

@@ -1,4 +1,6 @@
 #include "startup/windows/LoginUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/QtPrinters.h"
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
@@ -75,4 +77,20 @@ TEST(LoginWindow, EscapeEndsWithoutSigningIn)
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.signedIn());
     EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+TEST(LoginWindow, TextsFitAtTheProgramsFontAndALargerOne)
+{
+    test::TestDatabase t(db::Backend::SQLite);
+    Session session;
+    SettingsStore settings(t.db(), session);
+    SignInService service(t.db(), false, false, here(), nullptr, "db");
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        TLoginForm form(service, settings, session, nullptr);
+        form.FormShow();
+        test::ShowLaidOut(&form);
+        EXPECT_EQ(test::TextFaults(&form), QStringList()) << points;
+        EXPECT_EQ(form.size(), QSize(324, 284)) << points;
+    }
 }

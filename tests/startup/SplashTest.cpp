@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -45,15 +46,38 @@ TEST(Splash, StatusIsPaintedBeforeTheCallReturns)
     s->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
     PaintCounter counter;
-    s->Status->installEventFilter(&counter);
+    s->StatusText->installEventFilter(&counter);
     // What follows the call is a wait on this thread: no event loop runs.
     s->SetStatus(QStringLiteral("Подключение к серверу 127.0.0.1:3306…"));
     EXPECT_GT(counter.paints, 0);
-    EXPECT_TRUE(s->Status->isVisible());
-    EXPECT_EQ(s->Status->text(), QStringLiteral("Подключение к серверу 127.0.0.1:3306…"));
-    EXPECT_TRUE(s->rect().contains(s->Status->geometry()));
-    EXPECT_FALSE(s->Status->geometry().intersects(s->PB->geometry()));
+    EXPECT_TRUE(s->StatusText->isVisible());
+    EXPECT_EQ(s->StatusText->text(), QStringLiteral("Подключение к серверу 127.0.0.1:3306…"));
+    EXPECT_TRUE(s->rect().contains(s->StatusText->geometry()));
+    EXPECT_FALSE(s->StatusText->geometry().intersects(s->PB->geometry()));
     s->SetStatus({});
-    EXPECT_FALSE(s->Status->isVisible());
+    EXPECT_EQ(s->StatusText->text(), "");
     s->close();
+}
+
+
+TEST(Splash, TheStatusLineHasRoomUnderTheBarsAndTextsFit)
+{
+    for (const int points : {9, 12}) {
+        const kv::test::AppFontSize font(points);
+        auto* s = new TSplashForm;
+        EXPECT_EQ(s->StatusText->text(), "");
+        kv::test::ShowLaidOut(s);
+        // Empty, the line still keeps its room under the bars.
+        EXPECT_GE(s->StatusText->y(), s->PBT->geometry().bottom()) << points;
+        EXPECT_GE(s->StatusText->height(), s->StatusText->fontMetrics().height()) << points;
+
+        for (int step = 0; step < 4; ++step)
+            s->UpPB();
+        ASSERT_TRUE(s->messageVisible());
+        s->StatusText->setText("Подключение к серверу 127.0.0.1:3306…");
+        QApplication::processEvents();
+        EXPECT_EQ(kv::test::TextFaults(s), QStringList()) << points;
+        EXPECT_EQ(s->size(), QSize(452, 284)) << points;
+        s->close();
+    }
 }

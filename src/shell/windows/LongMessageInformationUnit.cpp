@@ -1,5 +1,6 @@
 #include "shell/windows/LongMessageInformationUnit.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace kv {
@@ -12,34 +13,19 @@ TLongMessageInformation::TLongMessageInformation(QWidget* parent) : TMessageInfo
         LongMessageInformation = this;
     LongMessage = new ui::THtmlLabel(body());
     LongMessage->setObjectName(QStringLiteral("LongMessage"));
-    LongMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LongMessage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     LongMessage->setToolTip(QStringLiteral("Ctrl+C — скопировать текст сообщения"));
-    MessageIcon->setParent(body());
-    connect(LongMessage, &ui::THtmlLabel::htmlChanged, this, &TLongMessageInformation::LongMessageResize);
-    LongMessageResize();
+    // The glyph stays by the first lines.
+    QHBoxLayout* row = placeMessage(MessageIcon, LongMessage);
+    row->setContentsMargins(0, 36, 16, 14);
+    row->setSpacing(0);
+    row->setAlignment(MessageIcon, Qt::AlignTop);
 }
 
 TLongMessageInformation::~TLongMessageInformation()
 {
     if (LongMessageInformation == this)
         LongMessageInformation = nullptr;
-}
-
-void TLongMessageInformation::LongMessageResize()
-{
-    const int width = kLabelWidth;
-    const int height = std::max(LongMessage->heightForWidth(width), LongMessage->fontMetrics().height());
-    const bool oneLine = height < 2 * LongMessage->fontMetrics().lineSpacing();
-    const int top = oneLine ? kOneLineTop : kManyLinesTop;
-    setFixedSize(kWidth, height + 120);
-    LongMessage->setGeometry(kLabelLeft, top, width, height);
-    MessageIcon->setGeometry(0, top - 20, kLabelLeft, 80);
-}
-
-void TLongMessageInformation::showEvent(QShowEvent* e)
-{
-    LongMessageResize();
-    TMessageInformation::showEvent(e);
 }
 
 }  // namespace kv

@@ -54,16 +54,13 @@ void TMessageInformation::build(bool longText)
 {
     setObjectName(longText ? QStringLiteral("LongMessageInformation") : QStringLiteral("MessageInformation"));
     MessageIcon = makeIcon(QStringLiteral("!"));
+    // The long box lays out its own label.
     if (!longText) {
-        auto* row = new QHBoxLayout(body());
-        row->setContentsMargins(16, 10, 18, 10);
-        row->setSpacing(14);
-        row->addWidget(MessageIcon);
         Message = new ui::THtmlLabel(body());
         Message->setObjectName(QStringLiteral("Message"));
         Message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         Message->setToolTip(QStringLiteral("Ctrl+C — скопировать текст сообщения"));
-        row->addWidget(Message, 1);
+        placeMessage(MessageIcon, Message);
     }
 
     AutoClose = new QCheckBox(QStringLiteral("Скрыть автоматически"), buttonStrip());

@@ -15,11 +15,7 @@ TMessageQuestion::TMessageQuestion(QWidget* parent) : TSharedDialog(parent, 162)
     if (!MessageQuestion)
         MessageQuestion = this;
     setObjectName(QStringLiteral("MessageQuestion"));
-    auto* row = new QHBoxLayout(body());
-    row->setContentsMargins(16, 10, 18, 10);
-    row->setSpacing(14);
     MessageIcon = makeIcon(QStringLiteral("?"));
-    row->addWidget(MessageIcon);
     Message = new ui::THtmlLabel(body());
     Message->setObjectName(QStringLiteral("Message"));
     Message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -30,7 +26,7 @@ TMessageQuestion::TMessageQuestion(QWidget* parent) : TSharedDialog(parent, 162)
         if (href == u"update")
             Q_EMIT UpdateLinkClicked();
     });
-    row->addWidget(Message, 1);
+    placeMessage(MessageIcon, Message);
 
     buttonLayout()->addStretch(1);
     YesBtn = new QPushButton(QStringLiteral("Да"), buttonStrip());

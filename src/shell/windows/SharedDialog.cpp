@@ -1,5 +1,6 @@
 #include "shell/windows/SharedDialog.h"
 
+#include "ui/WindowSize.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@ TSharedDialog::TSharedDialog(QWidget* parent, int clientHeight) : QDialog(parent
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
     setModal(true);
-    setFixedSize(kWidth, clientHeight);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -31,6 +31,7 @@ TSharedDialog::TSharedDialog(QWidget* parent, int clientHeight) : QDialog(parent
     m_stripLayout->setContentsMargins(16, 9, 16, 9);
     m_stripLayout->setSpacing(8);
     outer->addWidget(m_strip);
+    ui::SetDesignedSize(this, {kWidth, clientHeight});
 }
 
 QLabel* TSharedDialog::makeIcon(const QString& glyph)
@@ -42,9 +43,19 @@ QLabel* TSharedDialog::makeIcon(const QString& glyph)
     f.setBold(true);
     icon->setFont(f);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setFixedWidth(64);
+    icon->setMinimumWidth(64);
     icon->setStyleSheet(QStringLiteral("color: #A2BCE2;"));
     return icon;
+}
+
+QHBoxLayout* TSharedDialog::placeMessage(QLabel* icon, QLabel* message)
+{
+    auto* row = new QHBoxLayout(m_body);
+    row->setContentsMargins(16, 10, 18, 10);
+    row->setSpacing(14);
+    row->addWidget(icon);
+    row->addWidget(message, 1);
+    return row;
 }
 
 void TSharedDialog::showEvent(QShowEvent* e)

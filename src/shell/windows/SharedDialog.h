@@ -1,6 +1,7 @@
-// The common frame of the shared message and input dialogs: a fixed dialog
-// 524 pixels wide with a button strip at the bottom, its answer in Tag, and
-// placed over the main window or the screen as the caller asks.
+// The common frame of the shared message and input dialogs: a dialog of the
+// size it was designed with, 524 pixels wide, that grows when its text needs
+// more room; a white body over a button strip; its answer in Tag; placed over
+// the main window or the screen as the caller asks.
 #pragma once
 
 #include <QDialog>
@@ -24,10 +25,14 @@ public:
     Placement Position = Placement::OwnerFormCenter;
 
 protected:
+    // clientHeight: the designed height, the least the dialog has.
     TSharedDialog(QWidget* parent, int clientHeight);
 
     // The big glyph at the left ("!" or "?").
     QLabel* makeIcon(const QString& glyph);
+    // Lays the glyph and the message side by side in the body; the message
+    // takes the room left and wraps its lines.
+    QHBoxLayout* placeMessage(QLabel* icon, QLabel* message);
     // The strip at the bottom that holds the buttons.
     QWidget* buttonStrip() const { return m_strip; }
     QHBoxLayout* buttonLayout() const { return m_stripLayout; }

@@ -1,28 +1,39 @@
 #include "startup/windows/AboutUnit.h"
 #include "ui/Theme.h"
+#include "ui/WindowSize.h"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace kv {
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& text, const QRect& geometry, const QString& style,
-              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+QLabel* label(QWidget* parent, const QString& text, const QString& style)
 {
     auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
     l->setStyleSheet(QStringLiteral("background: transparent; font-family: Arial; ") + style);
-    l->setAlignment(align);
     return l;
+}
+
+// Widgets one after another along a row pushed to its right end.
+QHBoxLayout* rightRow(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addStretch(1);
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    return row;
 }
 
 }  // namespace
@@ -31,18 +42,21 @@ TAboutForm::TAboutForm(const QString& site, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog | Qt::WindowStaysOnTopHint), m_site(site)
 {
     setWindowTitle(QStringLiteral("О программе"));
-    setFixedSize(452, 284);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     const QString pale = QStringLiteral("color: #698BBB; font-size: 12px;");
-    VersionLabel = label(this, QStringLiteral("версия"), {340, 8, 101, 15}, pale + QStringLiteral(" font-weight: bold;"),
-                         Qt::AlignRight | Qt::AlignVCenter);
-    Version = label(this, QString(), {298, 23, 144, 18}, QStringLiteral("color: black; font-size: 15px; font-weight: bold;"),
-                    Qt::AlignRight | Qt::AlignVCenter);
-    ChangesLabel = label(this, QStringLiteral("см."), {314, 45, 18, 15}, pale);
-    Changes = label(this, QStringLiteral("список изменений"), {335, 45, 106, 15}, pale, Qt::AlignRight | Qt::AlignVCenter);
-    SiteLabel = label(this, QStringLiteral("Сайт программы:"), {206, 259, 150, 15}, pale, Qt::AlignRight | Qt::AlignVCenter);
-    Site = label(this, QUrl(site).host().isEmpty() ? site : QUrl(site).host(), {362, 259, 84, 15},
+    VersionLabel = label(this, QStringLiteral("версия"), pale + QStringLiteral(" font-weight: bold;"));
+    Version = label(this, QString(), QStringLiteral("color: black; font-size: 15px; font-weight: bold;"));
+    ChangesLabel = label(this, QStringLiteral("см."), pale);
+    Changes = label(this, QStringLiteral("список изменений"), pale);
+    // The name over the picture.
+    auto* title = new QLabel(QStringLiteral("Kalvaro"), this);
+    title->setStyleSheet(QStringLiteral("color: #1F4E79; font-family: 'DejaVu Sans'; font-size: 30pt; font-weight: bold;"));
+    auto* subtitle = new QLabel(QStringLiteral("Грузоперевозки и переезды: заказы, исполнители, расчеты"), this);
+    subtitle->setStyleSheet(QStringLiteral("color: #698BBB; font-family: 'DejaVu Sans'; font-size: 10pt;"));
+    subtitle->setWordWrap(true);
+    SiteLabel = label(this, QStringLiteral("Сайт программы:"), pale);
+    Site = label(this, QUrl(site).host().isEmpty() ? site : QUrl(site).host(),
                  QStringLiteral("color: #466A9B; font-size: 12px; font-weight: bold;"));
     SiteLabel->setVisible(!site.isEmpty());
     Site->setVisible(!site.isEmpty());
@@ -51,24 +65,38 @@ TAboutForm::TAboutForm(const QString& site, QWidget* parent)
         link->setAttribute(Qt::WA_Hover);
         link->installEventFilter(this);
     }
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+
+    // The version in the top right corner, the name in the middle, the site
+    // at the bottom right.
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 8, 10, 10);
+    col->setSpacing(0);
+    col->addLayout(rightRow({VersionLabel}));
+    col->addLayout(rightRow({Version}));
+    col->addSpacing(4);
+    col->addLayout(rightRow({ChangesLabel, Changes}));
+    col->addStretch(1);
+    col->addWidget(title);
+    col->addWidget(subtitle);
+    col->addStretch(2);
+    col->addLayout(rightRow({SiteLabel, Site}));
+    ui::SetDesignedSize(this, {452, 284});
 }
 
 void TAboutForm::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, width(), height());
     g.setColorAt(0, QColor(0xF4, 0xF7, 0xFB));
     g.setColorAt(1, QColor(0xDD, 0xE6, 0xF2));
     p.fillRect(rect(), g);
-    p.setPen(QColor(0x1F, 0x4E, 0x79));
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 30, QFont::Bold));
-    p.drawText(QRect(24, 90, 300, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kalvaro"));
-    p.setPen(QColor(0x69, 0x8B, 0xBB));
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    p.drawText(QRect(26, 140, 400, 20), Qt::AlignLeft, QStringLiteral("Грузоперевозки и переезды: заказы, исполнители, расчеты"));
+}
+
+void TAboutForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
 }
 
 void TAboutForm::resizeEvent(QResizeEvent* e)

@@ -1,8 +1,10 @@
 #include "startup/windows/LoginUnit.h"
 #include "ui/Theme.h"
+#include "ui/WindowSize.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace kv {
 
@@ -31,25 +34,20 @@ TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session&
       m_session(session),
       m_favorites(favorites)
 {
-    setFixedSize(324, 284);
     setWindowTitle(QStringLiteral("Авторизация пользователя"));
 
     LOGO = new QLabel(QStringLiteral("Kalvaro"), this);
-    LOGO->setGeometry(24, 22, 200, 40);
     LOGO->setStyleSheet(QStringLiteral("color: white; font-size: 26px; font-weight: bold;"));
     LOGO->setCursor(Qt::PointingHandCursor);
     LOGO->installEventFilter(this);
 
     auto* caption = new QLabel(QStringLiteral("Вход в программу"), this);
-    caption->setGeometry(24, 62, 260, 20);
     caption->setStyleSheet(QStringLiteral("color: #DDE8F5; font-size: 12px;"));
 
     Login = new QLineEdit(this);
-    Login->setGeometry(24, 104, 276, 30);
     Login->setStyleSheet(QString::fromLatin1(kEditStyle));
     Login->setMaxLength(15);
     Password = new QLineEdit(this);
-    Password->setGeometry(24, 144, 276, 30);
     Password->setStyleSheet(QString::fromLatin1(kEditStyle));
     Password->setEchoMode(QLineEdit::Password);
     Login->installEventFilter(this);
@@ -57,25 +55,28 @@ TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session&
     // The mask character of the field.
     Password->setStyleSheet(Password->styleSheet() + QStringLiteral(" QLineEdit { lineedit-password-character: 9679; }"));
 
+    // The prompts lie over the edits, where the typed text starts.
     LoginHint = new QLabel(QStringLiteral("Введите логин"), Login);
     PasswordHint = new QLabel(QStringLiteral("Введите пароль"), Password);
     for (QLabel* hint : {LoginHint, PasswordHint}) {
-        hint->setGeometry(8, 0, 200, 30);
         hint->setStyleSheet(QStringLiteral("color: #9AA5B1; font-size: 13px; background: transparent;"));
         hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* over = new QHBoxLayout(hint->parentWidget());
+        over->setContentsMargins(8, 0, 0, 0);
+        over->addWidget(hint);
     }
+    for (QLineEdit* edit : {Login, Password})
+        edit->setMinimumHeight(30);
 
     SavePassword = new QCheckBox(this);
-    SavePassword->setGeometry(24, 186, 20, 20);
     SavePassword->setChecked(true);
     SavePasswordLabel = new QLabel(QStringLiteral("Запомнить"), this);
-    SavePasswordLabel->setGeometry(46, 186, 100, 20);
     SavePasswordLabel->setStyleSheet(QStringLiteral("color: white;"));
     SavePasswordLabel->setCursor(Qt::PointingHandCursor);
     SavePasswordLabel->installEventFilter(this);
 
     OKBtn = new QPushButton(QStringLiteral("Войти"), this);
-    OKBtn->setGeometry(24, 222, 276, 36);
+    OKBtn->setMinimumHeight(36);
     OKBtn->setAutoDefault(false);
     OKBtn->setStyleSheet(QStringLiteral(
         "QPushButton { background: #F2A93B; color: #1F2A37; border: none; border-radius: 4px; font-size: 14px;"
@@ -83,7 +84,7 @@ TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session&
     connect(OKBtn, &QPushButton::clicked, this, &TLoginForm::OKBtnClick);
 
     CloseBtn = new QPushButton(QStringLiteral("✕"), this);
-    CloseBtn->setGeometry(292, 8, 24, 24);
+    CloseBtn->setMinimumSize(24, 24);
     CloseBtn->setFlat(true);
     CloseBtn->setAutoDefault(false);
     CloseBtn->setToolTip(QStringLiteral("Закрыть"));
@@ -91,11 +92,44 @@ TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session&
                                            "QPushButton:hover { color: #F2A93B; }"));
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The cross sits in the corner, nearer the edges than the rest.
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 8, 8, 26);
+    col->setSpacing(0);
+    auto* head = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 14, 0, 0);
+    titles->setSpacing(4);
+    titles->addWidget(LOGO, 0, Qt::AlignLeft);
+    titles->addWidget(caption);
+    head->addLayout(titles, 1);
+    head->addWidget(CloseBtn, 0, Qt::AlignTop);
+    col->addLayout(head);
+    col->addStretch(1);
+    auto* fields = new QVBoxLayout;
+    fields->setContentsMargins(0, 0, 16, 0);
+    fields->setSpacing(10);
+    fields->addWidget(Login);
+    fields->addWidget(Password);
+    auto* remember = new QHBoxLayout;
+    remember->setSpacing(4);
+    remember->addWidget(SavePassword);
+    remember->addWidget(SavePasswordLabel, 1);
+    fields->addLayout(remember);
+    fields->addSpacing(6);
+    fields->addWidget(OKBtn);
+    col->addLayout(fields);
+    ui::SetDesignedSize(this, {324, 284});
+
     Timer = new QTimer(this);
     Timer->setInterval(10);
     connect(Timer, &QTimer::timeout, this, &TLoginForm::TimerTimer);
     Timer->start();
+}
 
+void TLoginForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }

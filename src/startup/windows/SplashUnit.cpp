@@ -1,5 +1,6 @@
 #include "startup/windows/SplashUnit.h"
 #include "ui/Theme.h"
+#include "ui/WindowSize.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -8,32 +9,13 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace kv {
 
 TSplashForm* SplashForm = nullptr;
 
 namespace {
-
-QPixmap splashPicture(const QSize& size)
-{
-    QPixmap pm(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, QColor(0x1F, 0x4E, 0x79));
-    g.setColorAt(1, QColor(0x2E, 0x75, 0xB6));
-    p.fillRect(pm.rect(), g);
-    p.setPen(Qt::white);
-    QFont title(QStringLiteral("DejaVu Sans"), 34, QFont::Bold);
-    p.setFont(title);
-    p.drawText(QRect(0, 60, size.width(), 60), Qt::AlignHCenter, QStringLiteral("Kalvaro"));
-    QFont sub(QStringLiteral("DejaVu Sans"), 11);
-    p.setFont(sub);
-    p.drawText(QRect(0, 128, size.width(), 30), Qt::AlignHCenter,
-               QStringLiteral("Грузоперевозки и переезды"));
-    return pm;
-}
 
 QPixmap messagePicture()
 {
@@ -56,46 +38,66 @@ TSplashForm::TSplashForm(QWidget* parent)
 {
     SplashForm = this;
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(452, 284);
-
-    IMG = new QLabel(this);
-    IMG->setGeometry(rect());
-    IMG->setPixmap(splashPicture(size()));
-
-    PB = new QProgressBar(this);
-    PB->setRange(0, kSteps);
-    PB->setValue(0);
-    PB->setTextVisible(false);
-    PB->setGeometry(0, height() - 25 - 13, width(), 25);
-
-    PBT = new QProgressBar(this);
-    PBT->setRange(0, kSteps);
-    PBT->setValue(0);
-    PBT->setTextVisible(false);
-    PBT->setGeometry(0, height() - 13, width(), 13);
 
     MSG = new QLabel(this);
     MSG->setPixmap(messagePicture());
-    MSG->setGeometry(width() - 128 - 12, 12, 128, 128);
+    MSG->setContentsMargins(0, 0, 12, 0);
     MSG->hide();
 
-    Status = new QLabel(this);
-    Status->setObjectName(QStringLiteral("Status"));
-    Status->setGeometry(16, 176, width() - 32, 48);
-    Status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Status->setWordWrap(true);
-    Status->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    Status->setStyleSheet(QStringLiteral("color: white;"));
-    Status->hide();
+    // The bars show no text: they keep their designed heights.
+    PB = new QProgressBar(this);
+    PB->setFixedHeight(25);
+    PBT = new QProgressBar(this);
+    PBT->setFixedHeight(13);
+    for (QProgressBar* bar : {PB, PBT}) {
+        bar->setRange(0, kSteps);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+    }
 
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    StatusText = new QLabel(this);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setStyleSheet(QStringLiteral("color: white;"));
+    StatusText->setAlignment(Qt::AlignCenter);
+    StatusText->setContentsMargins(12, 0, 12, 0);
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 12, 0, 2);
+    col->setSpacing(0);
+    col->addWidget(MSG, 0, Qt::AlignRight);
+    col->addStretch(1);
+    col->addWidget(PB);
+    col->addWidget(PBT);
+    col->addWidget(StatusText);
+    ui::SetDesignedSize(this, {452, 284});
+}
+
+void TSplashForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, QColor(0x1F, 0x4E, 0x79));
+    g.setColorAt(1, QColor(0x2E, 0x75, 0xB6));
+    p.fillRect(rect(), g);
+    p.setPen(Qt::white);
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 34, QFont::Bold));
+    p.drawText(QRect(0, 60, width(), 60), Qt::AlignHCenter, QStringLiteral("Kalvaro"));
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    p.drawText(QRect(0, 128, width(), 30), Qt::AlignHCenter, QStringLiteral("Грузоперевозки и переезды"));
 }
 
 void TSplashForm::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     ui::SetRoundedShape(this);
+}
+
+void TSplashForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
 }
 
 void TSplashForm::UpPB()
@@ -119,10 +121,9 @@ void TSplashForm::Fill()
 
 void TSplashForm::SetStatus(const QString& text)
 {
-    Status->setText(text);
-    Status->setVisible(!text.isEmpty());
+    StatusText->setText(text);
+    // Painted now: a wait on the interface thread follows.
     repaint();
-    QApplication::processEvents();
 }
 
 int TSplashForm::position() const

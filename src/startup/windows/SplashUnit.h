@@ -20,21 +20,24 @@ public:
     void UpPB();
     // Runs the bars to the end.
     void Fill();
-    // A line under the title telling what the start is waiting for ("" hides
-    // it); painted at once, since a wait on the interface thread follows.
+    // The line under the bars telling what the start is waiting for ("" for
+    // nothing); painted at once, since a wait on the interface thread follows.
     void SetStatus(const QString& text);
 
     int position() const;
     bool messageVisible() const;
 
-    QLabel* IMG = nullptr;
     QProgressBar* PB = nullptr;
     QProgressBar* PBT = nullptr;
     QLabel* MSG = nullptr;
-    QLabel* Status = nullptr;
+    // One line under the bars: what the start is doing now; empty as designed.
+    QLabel* StatusText = nullptr;
 
 protected:
+    // The splash picture fills the window behind the bars.
+    void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 };
 
 // The single splash of this run, while it exists.
