@@ -233,12 +233,23 @@ void SignInService::rememberLogin(const QString& login, const Prefill& box)
     q.exec();
 }
 
+SignInMessage SignInService::passwordNotRememberedMessage()
+{
+    return {QStringLiteral("Вход в систему"),
+            QStringLiteral("<b>Пароль не запомнен</b>: на этом компьютере нет доступного хранилища паролей.<br>"
+                           "При следующем входе пароль нужно будет ввести снова.")};
+}
+
 void SignInService::rememberPassword(const QString& login, const QString& password, const Prefill& box)
 {
-    if (!m_secrets)
+    m_passwordNotRemembered = false;
+    if (!m_secrets) {
+        m_passwordNotRemembered = keepsPassword(box);
         return;
+    }
     if (keepsPassword(box)) {
         if (!m_secrets->write(secretKey(login), password)) {
+            m_passwordNotRemembered = true;
             // No store answered: nothing is remembered, so nothing is prefilled.
             Query off(m_db, QStringLiteral("update Автовход set SavePassword=:SavePassword where PCNetName=:PCNetName"));
             off.bind(QStringLiteral("SavePassword"), m_db.dialect().GetBool(false))

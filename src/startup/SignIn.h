@@ -55,6 +55,11 @@ public:
                                         Session& session, QStringList* favorites,
                                         const QDateTime& now = QDateTime::currentDateTime());
 
+    // After a sign-in: the user asked to remember the password, but no
+    // secret store of the desktop took it (it is not remembered).
+    bool passwordNotRemembered() const { return m_passwordNotRemembered; }
+    static SignInMessage passwordNotRememberedMessage();
+
     static SignInMessage emptyFields();
     static SignInMessage wrongCredentials();
     static SignInMessage secondCopy();
@@ -75,6 +80,7 @@ private:
     Workstation m_ws;
     SecretStore* m_secrets;
     QString m_secretScope;
+    bool m_passwordNotRemembered = false;
 };
 
 }  // namespace kv

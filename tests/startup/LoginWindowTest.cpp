@@ -94,3 +94,42 @@ TEST(LoginWindow, TextsFitAtTheProgramsFontAndALargerOne)
         EXPECT_EQ(form.size(), QSize(324, 284)) << points;
     }
 }
+
+namespace {
+
+// A desktop without a secret store: nothing can be remembered.
+class NoStore : public SecretStore {
+public:
+    std::optional<QString> read(const QString&) override { return std::nullopt; }
+    bool write(const QString&, const QString&) override { return false; }
+    void remove(const QString&) override {}
+};
+
+}  // namespace
+
+TEST(LoginWindow, APasswordThatCannotBeRememberedIsToldOnceAndASecondEnterDoesNothing)
+{
+    test::TestDatabase t(db::Backend::SQLite);
+    NoStore store;
+    for (int run = 1; run <= 2; ++run) {
+        Session session;
+        SettingsStore settings(t.db(), session);
+        SignInService service(t.db(), false, true, here(), &store, "db");
+        TLoginForm form(service, settings, session, nullptr);
+        QStringList shown;
+        form.info = [&](const QString& title, const QString&) { shown << title; };
+        int authorized = 0;
+        form.UserAuthorization = [&] { ++authorized; };
+        form.show();
+        form.FormShow();
+        // Asked at the first sign-in; stored unticked, so not the second time.
+        EXPECT_EQ(form.SavePassword->isChecked(), run == 1) << run;
+        form.Login->setText(test::kAdminLogin);
+        form.Password->setText(test::kAdminPassword);
+        form.OKBtnClick();
+        form.OKBtnClick();
+        EXPECT_TRUE(form.signedIn());
+        EXPECT_EQ(authorized, 1) << run;
+        EXPECT_EQ(shown, run == 1 ? QStringList{"Вход в систему"} : QStringList{}) << run;
+    }
+}

@@ -195,6 +195,12 @@ void TLoginForm::OKBtnClick()
             info(refusal->title, refusal->text);
         return;
     }
+    // Told once, at this sign-in: the box is stored unticked, so the next
+    // sign-in does not ask again unless the user ticks it.
+    if (m_service.passwordNotRemembered() && info) {
+        const SignInMessage m = SignInService::passwordNotRememberedMessage();
+        info(m.title, m.text);
+    }
     if (UserAuthorization)
         UserAuthorization();
     m_signedIn = true;
