@@ -1,6 +1,8 @@
+#include "shell/windows/DesktopUnit.h"
 #include "startup/windows/Entry.h"
 
 int main(int argc, char** argv)
 {
-    return kv::RunKalvaro(argc, argv);
+    // Every subsystem's windows bind their ribbon commands here.
+    return kv::RunKalvaro(argc, argv, [](kv::TDesktopForm& desktop) { Q_UNUSED(desktop); });
 }

@@ -116,7 +116,7 @@ void CreateSharedWindows(TDesktopForm& desktop, TSplashForm& splash)
     desktop.ApplyColorScheme();
 }
 
-int RunKalvaro(int argc, char** argv)
+int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvaro"));
@@ -180,6 +180,8 @@ int RunKalvaro(int argc, char** argv)
     CreateSharedWindows(desktop, *splash);
 
     BindStartupCommands(desktop, *life);
+    if (bindCommands)
+        bindCommands(desktop);
     desktop.showMaximized();
     const std::unique_ptr<SecretStore> secrets = makeDesktopSecretStore();
     if (!RunDesktopShow(desktop, *life, splash, secrets.get()))

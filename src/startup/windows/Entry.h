@@ -1,9 +1,16 @@
 #pragma once
 
+#include <functional>
+
 namespace kv {
 
 class TDesktopForm;
 class TSplashForm;
+
+// Binds the ribbon commands of every subsystem's windows to the main window
+// (each subsystem's windows library offers its Bind...Commands); the program
+// hands it in, so that the start knows no other subsystem's windows.
+using CommandBinder = std::function<void(TDesktopForm&)>;
 
 // The shared windows that live for the whole run, after the main window and
 // in this order: the question, information, long-message and input dialogs;
@@ -11,6 +18,6 @@ class TSplashForm;
 void CreateSharedWindows(TDesktopForm& desktop, TSplashForm& splash);
 
 // The program: from process start to the end of the message loop.
-int RunKalvaro(int argc, char** argv);
+int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands = {});
 
 }  // namespace kv
