@@ -240,15 +240,18 @@ void TRibbon::addGroup(const QString& tabName, const QString& caption, const QSt
 
 QAction* TRibbon::addCommand(const MainCommandDef& def)
 {
-    const QString place = def.name + u'|' + def.tab + u'|' + def.group + u'|' + def.menu;
-    QAction* action = m_commands.value(def.name);
+    const QString name = CommandName(def.command);
+    const QString tabName = CommandName(def.tab);
+    const QString menuName = def.menu ? CommandName(*def.menu) : QString();
+    const QString place = name + u'|' + tabName + u'|' + def.group + u'|' + menuName;
+    QAction* action = m_commands.value(name);
     if (action && m_places.contains(place))
         return action;
     m_places.insert(place);
     const bool first = action == nullptr;
     if (first) {
         action = new QAction(def.caption.trimmed(), this);
-        action->setObjectName(def.name);
+        action->setObjectName(name);
         if (!def.shortcut.isEmpty())
             action->setShortcut(QKeySequence(def.shortcut));
         // A command shows once a handler is bound; a drop-down shows while
@@ -256,17 +259,17 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         action->setVisible(def.kind == CommandKind::Menu || def.kind == CommandKind::Separator);
         if (def.kind == CommandKind::Separator)
             action->setSeparator(true);
-        m_commands.insert(def.name, action);
-        m_defs.insert(def.name, def);
+        m_commands.insert(name, action);
+        m_defs.insert(name, def);
         connect(action, &QAction::changed, this, &TRibbon::refresh);
         for (QuickLink& link : m_quick)
-            if (!link.action && link.name == def.name)
+            if (!link.action && link.name == name)
                 bindQuickLink(link, action);
     }
 
-    if (!def.menu.isEmpty()) {
+    if (!menuName.isEmpty()) {
         // An item of a drop-down menu.
-        if (QMenu* menu = m_menus.value(def.menu))
+        if (QMenu* menu = m_menus.value(menuName))
             menu->addAction(action);
         if (first && def.kind != CommandKind::Separator)
             action->setIcon(iconOf(def));
@@ -274,7 +277,7 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         return action;
     }
 
-    RibbonGroup* g = group(def.tab, def.group);
+    RibbonGroup* g = group(tabName, def.group);
     if (!g || def.kind == CommandKind::Separator || (!first && def.kind == CommandKind::Menu))
         return action;
     auto* button = new QToolButton(g);
@@ -297,13 +300,13 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         action->setIconText(largeCaption(def.caption));
         if (def.kind == CommandKind::Menu) {
             menu = new QMenu(button);
-            menu->setObjectName(def.name + QStringLiteral("Menu"));
+            menu->setObjectName(name + QStringLiteral("Menu"));
             action->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);
-            m_menus.insert(def.name, menu);
+            m_menus.insert(name, menu);
         }
     }
-    m_buttons[def.name].append(button);
+    m_buttons[name].append(button);
     g->items.append({action, button, def.kind, menu});
     if (first)
         action->setIcon(iconOf(def));
@@ -316,9 +319,9 @@ void TRibbon::addFromTables(const QList<RibbonTabDef>& tabs, const QList<RibbonG
 {
     beginUpdate();
     for (const RibbonTabDef& t : tabs)
-        addTab(t.name, t.caption);
+        addTab(CommandName(t.tab), t.caption);
     for (const RibbonGroupDef& g : groups)
-        addGroup(g.tab, g.caption, g.name);
+        addGroup(CommandName(g.tab), g.caption, g.bar ? CommandName(*g.bar) : QString());
     for (const MainCommandDef& c : commands)
         addCommand(c);
     endUpdate();
@@ -592,7 +595,7 @@ void TRibbon::setMulticoloured(bool on)
 
 QIcon TRibbon::iconOf(const MainCommandDef& def) const
 {
-    const int size = (def.kind == CommandKind::Small || !def.menu.isEmpty()) ? kSmallIcon : kLargeIcon;
+    const int size = (def.kind == CommandKind::Small || def.menu) ? kSmallIcon : kLargeIcon;
     return RibbonIcon(def.icon, m_multicoloured, size);
 }
 

@@ -12,11 +12,12 @@
 
 using namespace kv;
 using namespace kv::ui;
+using namespace kv::cmd;
 
 namespace {
 
-MainCommandDef command(const char* tab, const char* group, const char* name, const char* caption,
-                       CommandKind kind = CommandKind::Large, const char* menu = "")
+MainCommandDef command(CommandId tab, const char* group, CommandId name, const char* caption,
+                       CommandKind kind = CommandKind::Large, std::optional<CommandId> menu = {})
 {
     return {tab, group, menu, name, caption, "document", "", kind};
 }
@@ -26,15 +27,15 @@ protected:
     void SetUp() override
     {
         ribbon.addFromTables(
-            {{"OrdersTab", "ЗАКАЗЫ"}, {"EditorsTab", "СПРАВОЧНИКИ"}},
-            {{"OrdersTab", "Навигация", ""}, {"EditorsTab", "Контрагенты", "ContractorsBar"},
-             {"EditorsTab", "Редакторы", "EditorsBar"}},
-            {command("OrdersTab", "Навигация", "FindBtn", "Найти в журнале"),
-             command("EditorsTab", "Контрагенты", "ClientManagerBtn", "Клиенты"),
-             command("EditorsTab", "Контрагенты", "AutoTypeManagerBtn", "Типы транспорта и тарифы"),
-             command("EditorsTab", "Редакторы", "ExpensesManagerBtn", "Виды расходов", CommandKind::Small),
-             command("EditorsTab", "Редакторы", "ExportSub", "Экспорт", CommandKind::Menu),
-             command("EditorsTab", "Редакторы", "RBSCRMBtn", "Обмен", CommandKind::Small, "ExportSub")});
+            {{OrdersTab, "ЗАКАЗЫ"}, {EditorsTab, "СПРАВОЧНИКИ"}},
+            {{OrdersTab, "Навигация", {}}, {EditorsTab, "Контрагенты", ContractorsBar},
+             {EditorsTab, "Редакторы", EditorsBar}},
+            {command(OrdersTab, "Навигация", FindBtn, "Найти в журнале"),
+             command(EditorsTab, "Контрагенты", ClientManagerBtn, "Клиенты"),
+             command(EditorsTab, "Контрагенты", AutoTypeManagerBtn, "Типы транспорта и тарифы"),
+             command(EditorsTab, "Редакторы", ExpensesManagerBtn, "Виды расходов", CommandKind::Small),
+             command(EditorsTab, "Редакторы", ExportSub, "Экспорт", CommandKind::Menu),
+             command(EditorsTab, "Редакторы", RBSCRMBtn, "Обмен", CommandKind::Small, ExportSub)});
         ribbon.resize(1000, 130);
         ribbon.show();
     }
@@ -136,16 +137,16 @@ TEST_F(RibbonLayout, QuickAccessBarShowsVisibleCommands)
 
 TEST_F(RibbonLayout, ACommandInTwoPlacesSharesItsAction)
 {
-    ribbon.addFromTables({{"DocumentsTab", "ДОКУМЕНТЫ"}},
-                         {{"OrdersTab", "Уже подписанные", "PrintFormsBar"},
-                          {"DocumentsTab", "Печатные заявки", "DocsPrintFormsBar"}},
-                         {command("OrdersTab", "Уже подписанные", "CLT_OrderPrintFormBtn", "Заявка Клиента"),
-                          command("DocumentsTab", "Печатные заявки", "CLT_OrderPrintFormBtn", "Заявка Клиента"),
-                          command("EditorsTab", "Редакторы", "DocsSub", "Документы", CommandKind::Menu),
-                          command("EditorsTab", "Редакторы", "CLT_OrderPrintFormBtn", "Заявка Клиента",
-                                  CommandKind::Small, "ExportSub"),
-                          command("EditorsTab", "Редакторы", "CLT_OrderPrintFormBtn", "Заявка Клиента",
-                                  CommandKind::Small, "DocsSub")});
+    ribbon.addFromTables({{DocumentsTab, "ДОКУМЕНТЫ"}},
+                         {{OrdersTab, "Уже подписанные", PrintFormsBar},
+                          {DocumentsTab, "Печатные заявки", DocsPrintFormsBar}},
+                         {command(OrdersTab, "Уже подписанные", CLT_OrderPrintFormBtn, "Заявка Клиента"),
+                          command(DocumentsTab, "Печатные заявки", CLT_OrderPrintFormBtn, "Заявка Клиента"),
+                          command(EditorsTab, "Редакторы", OtherDocumentSub, "Документы", CommandKind::Menu),
+                          command(EditorsTab, "Редакторы", CLT_OrderPrintFormBtn, "Заявка Клиента",
+                                  CommandKind::Small, ExportSub),
+                          command(EditorsTab, "Редакторы", CLT_OrderPrintFormBtn, "Заявка Клиента",
+                                  CommandKind::Small, OtherDocumentSub)});
     QAction* print = ribbon.command("CLT_OrderPrintFormBtn");
     ASSERT_NE(print, nullptr);
     const QList<QToolButton*> buttons = ribbon.commandButtons("CLT_OrderPrintFormBtn");
@@ -154,15 +155,15 @@ TEST_F(RibbonLayout, ACommandInTwoPlacesSharesItsAction)
     EXPECT_EQ(buttons[0]->defaultAction(), print);
     EXPECT_EQ(buttons[1]->defaultAction(), print);
     EXPECT_TRUE(ribbon.command("ExportSub")->menu()->actions().contains(print));
-    EXPECT_TRUE(ribbon.command("DocsSub")->menu()->actions().contains(print));
+    EXPECT_TRUE(ribbon.command("OtherDocumentSub")->menu()->actions().contains(print));
     // The same place twice adds nothing.
-    ribbon.addCommand(command("OrdersTab", "Уже подписанные", "CLT_OrderPrintFormBtn", "Заявка Клиента"));
+    ribbon.addCommand(command(OrdersTab, "Уже подписанные", CLT_OrderPrintFormBtn, "Заявка Клиента"));
     EXPECT_EQ(ribbon.commandButtons("CLT_OrderPrintFormBtn").size(), 2);
 
     print->setVisible(true);
     EXPECT_TRUE(ribbon.isGroupShown("PrintFormsBar"));
     EXPECT_TRUE(ribbon.isGroupShown("DocsPrintFormsBar"));
-    EXPECT_TRUE(ribbon.isShown("DocsSub"));
+    EXPECT_TRUE(ribbon.isShown("OtherDocumentSub"));
     // One bar hidden outright; the other keeps the command.
     ribbon.setItemHidden("PrintFormsBar", true);
     EXPECT_FALSE(ribbon.isGroupShown("PrintFormsBar"));
@@ -176,7 +177,7 @@ TEST_F(RibbonLayout, ACommandInTwoPlacesSharesItsAction)
     print->setVisible(false);
     EXPECT_TRUE(buttons[0]->isHidden());
     EXPECT_TRUE(buttons[1]->isHidden());
-    EXPECT_FALSE(ribbon.isShown("DocsSub"));
+    EXPECT_FALSE(ribbon.isShown("OtherDocumentSub"));
 }
 
 TEST_F(RibbonLayout, TabsMenusAndGroupsHiddenOutright)
@@ -209,8 +210,8 @@ TEST_F(RibbonLayout, TabsMenusAndGroupsHiddenOutright)
 
 TEST_F(RibbonLayout, ASeparatorKeepsNoMenuUp)
 {
-    ribbon.addCommand(command("EditorsTab", "Редакторы", "DebitSeparator", "Дебиторская задолженность",
-                              CommandKind::Separator, "ExportSub"));
+    ribbon.addCommand(command(EditorsTab, "Редакторы", DebitSeparator, "Дебиторская задолженность",
+                              CommandKind::Separator, ExportSub));
     QAction* separator = ribbon.command("DebitSeparator");
     ASSERT_NE(separator, nullptr);
     EXPECT_TRUE(separator->isSeparator());
@@ -250,7 +251,7 @@ TEST_F(RibbonLayout, QuickAccessLinksByName)
     EXPECT_TRUE(ribbon.isQuickAccessShown("FindBtn"));
     EXPECT_FALSE(links().first()->isHidden());
 
-    ribbon.addCommand(command("OrdersTab", "Навигация", "OrderCreateBtn", "Создать"));
+    ribbon.addCommand(command(OrdersTab, "Навигация", OrderCreateBtn, "Создать"));
     ASSERT_EQ(links().size(), 2);
     auto* layout = ribbon.quickAccessBar()->layout();
     EXPECT_EQ(static_cast<QToolButton*>(layout->itemAt(0)->widget())->defaultAction(),
