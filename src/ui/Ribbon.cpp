@@ -170,7 +170,11 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
     applyStyle();
 }
 
-TRibbon::~TRibbon() = default;
+TRibbon::~TRibbon()
+{
+    // The drop-down menus have no parent widget (see addCommand).
+    qDeleteAll(m_menus);
+}
 
 TRibbon::Tab* TRibbon::tab(const QString& name)
 {
@@ -299,7 +303,11 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         button->setMinimumHeight(70);
         action->setIconText(largeCaption(def.caption));
         if (def.kind == CommandKind::Menu) {
-            menu = new QMenu(button);
+            // A menu enables and disables the action it drops down from as it
+            // is itself enabled. Inside the ribbon it would follow the ribbon,
+            // which the main window disables while a window opens, and leave
+            // the command disabled for good; so it stands outside.
+            menu = new QMenu;
             menu->setObjectName(name + QStringLiteral("Menu"));
             action->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);

@@ -91,6 +91,18 @@ TEST_F(RibbonLayout, ADropDownShowsWhileOneOfItsItemsDoes)
     EXPECT_FALSE(ribbon.isGroupShown("EditorsBar"));
 }
 
+TEST_F(RibbonLayout, ADropDownStaysUsableWhenTheRibbonWasDisabled)
+{
+    // The main window disables its ribbon while a window opens.
+    ribbon.command("RBSCRMBtn")->setVisible(true);
+    ribbon.setEnabled(false);
+    EXPECT_FALSE(ribbon.commandButton("ExportSub")->isEnabled());
+    ribbon.setEnabled(true);
+    EXPECT_TRUE(ribbon.command("ExportSub")->isEnabled());
+    EXPECT_TRUE(ribbon.commandButton("ExportSub")->isEnabled());
+    EXPECT_TRUE(ribbon.command("ExportSub")->menu()->isEnabled());
+}
+
 TEST_F(RibbonLayout, ButtonsAndCaptions)
 {
     ribbon.command("AutoTypeManagerBtn")->setVisible(true);
