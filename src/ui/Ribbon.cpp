@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +38,31 @@ QString largeCaption(const QString& caption)
             best = i;
     return t.left(best) + u'\n' + t.mid(best + 1);
 }
+
+// A drop-down's caption carries its arrow: after the second line, or on a
+// line of its own under a one-line caption. The arrow never covers the
+// caption, however long, and the button grows with it.
+QString menuCaption(const QString& caption)
+{
+    const QString lines = largeCaption(caption);
+    const QChar arrow(0x25BE);  // ▾
+    return lines.contains(u'\n') ? lines + u' ' + arrow : lines + u'\n' + arrow;
+}
+
+// A large button that drops down a menu. Its arrow is part of its caption
+// (menuCaption), so the style is told of no menu and draws no arrow of its
+// own over the caption.
+class RibbonMenuButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void initStyleOption(QStyleOptionToolButton* option) const override
+    {
+        QToolButton::initStyleOption(option);
+        option->features &= ~(QStyleOptionToolButton::Menu | QStyleOptionToolButton::HasMenu);
+    }
+};
 
 }  // namespace
 
@@ -284,7 +310,7 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
     RibbonGroup* g = group(tabName, def.group);
     if (!g || def.kind == CommandKind::Separator || (!first && def.kind == CommandKind::Menu))
         return action;
-    auto* button = new QToolButton(g);
+    auto* button = def.kind == CommandKind::Menu ? new RibbonMenuButton(g) : new QToolButton(g);
     button->setObjectName(def.kind == CommandKind::Small ? QStringLiteral("RibbonSmall")
                                                           : QStringLiteral("RibbonLarge"));
     button->setDefaultAction(action);
@@ -303,6 +329,7 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         button->setMinimumHeight(70);
         action->setIconText(largeCaption(def.caption));
         if (def.kind == CommandKind::Menu) {
+            action->setIconText(menuCaption(def.caption));
             // A menu enables and disables the action it drops down from as it
             // is itself enabled. Inside the ribbon it would follow the ribbon,
             // which the main window disables while a window opens, and leave
@@ -640,9 +667,7 @@ void TRibbon::applyStyle()
         " border-radius: 2px; background: transparent; padding: 2px 4px; }\n"
         "#RibbonSmall { text-align: left; }\n"
         "#RibbonLarge:hover, #RibbonSmall:hover, #QuickAccessButton:hover { background: %8; border-color: %9; }\n"
-        "#RibbonLarge:pressed, #RibbonSmall:pressed, #QuickAccessButton:pressed { background: %9; }\n"
-        "#RibbonLarge::menu-indicator { subcontrol-position: bottom center; subcontrol-origin: padding;"
-        " bottom: -2px; }\n")
+        "#RibbonLarge:pressed, #RibbonSmall:pressed, #QuickAccessButton:pressed { background: %9; }\n")
         .arg(pal.tabStrip.name(), pal.panel.name(), pal.border.name(), pal.text.name(),
              pal.groupCaption.name(), dark, super, hot, down);
     setStyleSheet(sheet);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
+#include <QImage>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,50 @@ TEST_F(RibbonLayout, ADropDownStaysUsableWhenTheRibbonWasDisabled)
     EXPECT_TRUE(ribbon.command("ExportSub")->isEnabled());
     EXPECT_TRUE(ribbon.commandButton("ExportSub")->isEnabled());
     EXPECT_TRUE(ribbon.command("ExportSub")->menu()->isEnabled());
+}
+
+TEST_F(RibbonLayout, ADropDownsArrowFollowsItsCaption)
+{
+    ribbon.addCommand(command(EditorsTab, "Редакторы", DocumentReportSub, "Документы за период", CommandKind::Menu));
+    ribbon.addCommand(command(EditorsTab, "Редакторы", DocumentDeliveryReportBtn, "Контроль", CommandKind::Small,
+                              DocumentReportSub));
+    ribbon.command("RBSCRMBtn")->setVisible(true);
+    ribbon.command("DocumentDeliveryReportBtn")->setVisible(true);
+    struct Case {
+        const char* menu;
+        const char* text;
+    };
+    // Under a one-line caption on a line of its own; after a second line.
+    for (const Case& c : {Case{"ExportSub", "Экспорт\n▾"}, Case{"DocumentReportSub", "Документы\nза период ▾"}}) {
+        SCOPED_TRACE(c.menu);
+        QToolButton* button = ribbon.commandButton(c.menu);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+        // It draws its icon and its caption and nothing more: the style adds
+        // no arrow of its own over the caption. A plain button of the same
+        // look draws the same picture.
+        QToolButton twin(button->parentWidget());
+        twin.setObjectName(button->objectName());
+        twin.setToolButtonStyle(button->toolButtonStyle());
+        twin.setIconSize(button->iconSize());
+        twin.setIcon(button->icon());
+        twin.setText(button->text());
+        twin.setAutoRaise(true);
+        twin.resize(button->size());
+        QImage drawn(button->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage plain(button->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        plain.fill(Qt::transparent);
+        button->render(&drawn);
+        twin.render(&plain);
+        EXPECT_TRUE(drawn == plain);
+        // The button is as wide as its longest line.
+        for (const QString& line : button->text().split('\n'))
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width()) << line.toStdString();
+        // The action keeps its plain caption for every other road.
+        EXPECT_FALSE(ribbon.command(c.menu)->text().contains(QChar(0x25BE)));
+    }
 }
 
 TEST_F(RibbonLayout, ButtonsAndCaptions)
