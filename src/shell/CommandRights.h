@@ -1,15 +1,16 @@
 // Which items of the main window the signed-in user's rights and this
 // installation leave out: ribbon commands, drop-down menus, bars and tabs,
 // the settings pages, the items the bar manager lends to other windows'
-// menus, and the boxes of the print confirmation. Items are named as in the
-// ribbon (see MainCommands); a rule applies to a name whenever an item of
-// that name exists, so rules stand here before their windows do.
+// menus, and the boxes of the print confirmation. Items are named by their
+// ids (CommandIds.h); a rule applies to an item whenever it exists, so rules
+// stand here before their windows do.
 //
 // A refused right hides; nothing is greyed out because of a right. A command
 // the rights hide must not run by any other road either (a shortcut, a
 // forwarded command, a favourite): CommandAllowed answers for all of them.
 #pragma once
 
+#include "shell/CommandIds.h"
 #include "shell/Rights.h"
 
 #include <QList>
@@ -18,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -29,59 +31,66 @@ struct Installation {
 
 // Left out because the installation does not offer it: the database-file
 // commands in server mode, the freight-exchange items without "ati.api".
-bool HiddenByInstallation(const QString& name, const Installation& installation);
+bool HiddenByInstallation(CommandId item, const Installation& installation);
 
 // Hidden by a refused right (a pair or a triple of rights hides only when
 // all are refused). The rule of ATI_GRUZ_ADD applies only when the
 // freight-exchange dictionary is there.
-bool HiddenByRights(const QString& name, const Rights& rights, const Installation& installation);
+bool HiddenByRights(CommandId item, const Rights& rights, const Installation& installation);
 
 // Whether the item may show and its command run for these rights in this
 // installation.
-bool CommandAllowed(const QString& name, const Rights& rights, const Installation& installation);
+bool CommandAllowed(CommandId item, const Rights& rights, const Installation& installation);
 
-// Every name a rights rule addresses, and every name an installation rule
-// addresses, in table order.
-QStringList RightsRuleNames();
-QStringList InstallationRuleNames();
+// One row of the rights: its items go when every right of the row is
+// refused. A right is an ACCESS_ key, ATI_GRUZ_ADD, or one member of a field
+// pair ("FIELD_STATE.Change").
+struct RightsRule {
+    QStringList rights;
+    QList<CommandId> items;
+    bool onlyWithAti = false;   // applies only when the freight-exchange dictionary is there
+};
+const QList<RightsRule>& RightsRules();
+
+// Every item a rights rule addresses, and every item an installation rule
+// addresses (server mode first, then the freight exchange), in table order.
+QList<CommandId> RightsRuleItems();
+QList<CommandId> InstallationRuleItems();
 
 // The five settings pages that the option rights hide.
-const QStringList& SettingsPageNames();
+const QList<CommandId>& SettingsPages();
 
 // A container that goes when none of its members shows: a bar, a drop-down
 // menu, a tab, the application button or a separator of the settings view.
-// The first name of `hidden` is the container; further names go with it.
+// The first item of `hidden` is the container; further items go with it.
 struct ContainerRule {
-    QStringList hidden;
-    QStringList members;
+    QList<CommandId> hidden;
+    QList<CommandId> members;
 };
 const QList<ContainerRule>& RightsContainers();
-
-// The ribbon's application button, which opens the settings view.
-inline const QString kApplicationButtonItem = QStringLiteral("ApplicationButton");
 
 // The containers to hide, worked through in table order: a container goes
 // when none of its members shows; a member that is a container gone before
 // counts as not shown; `shown` answers for every other member.
-QSet<QString> HiddenContainers(const std::function<bool(const QString&)>& shown);
+QSet<CommandId> HiddenContainers(const std::function<bool(CommandId)>& shown);
 
 // The links of the quick-access bar in their order, each with the settings
 // box that shows it (none for the favourites, which always show).
 struct QuickAccessLink {
-    QString command;
-    QString option;
+    CommandId command;
+    std::optional<CommandId> option;
 };
 const QList<QuickAccessLink>& QuickAccessLinks();
 
 // The items that keep their state while the orders journal shows the trash.
-const QStringList& TrashViewKeepsState();
+const QList<CommandId>& TrashViewKeepsState();
 inline const QString kTrashCaption = QStringLiteral("Корзина");
 inline const QString kLeaveTrashCaption = QStringLiteral("Выйти из корзины");
 
 // The boxes of the print confirmation ("Печать заявок") and the right that
 // offers each: a refused right clears and hides its box.
 struct DialogBoxRight {
-    QString box;
+    CommandId box;
     QString right;
 };
 const QList<DialogBoxRight>& PrintConfirmBoxRights();

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +38,31 @@ QString largeCaption(const QString& caption)
             best = i;
     return t.left(best) + u'\n' + t.mid(best + 1);
 }
+
+// A drop-down's caption carries its arrow: after the second line, or on a
+// line of its own under a one-line caption. The arrow never covers the
+// caption, however long, and the button grows with it.
+QString menuCaption(const QString& caption)
+{
+    const QString lines = largeCaption(caption);
+    const QChar arrow(0x25BE);  // ▾
+    return lines.contains(u'\n') ? lines + u' ' + arrow : lines + u'\n' + arrow;
+}
+
+// A large button that drops down a menu. Its arrow is part of its caption
+// (menuCaption), so the style is told of no menu and draws no arrow of its
+// own over the caption.
+class RibbonMenuButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void initStyleOption(QStyleOptionToolButton* option) const override
+    {
+        QToolButton::initStyleOption(option);
+        option->features &= ~(QStyleOptionToolButton::Menu | QStyleOptionToolButton::HasMenu);
+    }
+};
 
 }  // namespace
 
@@ -170,7 +196,11 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
     applyStyle();
 }
 
-TRibbon::~TRibbon() = default;
+TRibbon::~TRibbon()
+{
+    // The drop-down menus have no parent widget (see addCommand).
+    qDeleteAll(m_menus);
+}
 
 TRibbon::Tab* TRibbon::tab(const QString& name)
 {
@@ -240,15 +270,18 @@ void TRibbon::addGroup(const QString& tabName, const QString& caption, const QSt
 
 QAction* TRibbon::addCommand(const MainCommandDef& def)
 {
-    const QString place = def.name + u'|' + def.tab + u'|' + def.group + u'|' + def.menu;
-    QAction* action = m_commands.value(def.name);
+    const QString name = CommandName(def.command);
+    const QString tabName = CommandName(def.tab);
+    const QString menuName = def.menu ? CommandName(*def.menu) : QString();
+    const QString place = name + u'|' + tabName + u'|' + def.group + u'|' + menuName;
+    QAction* action = m_commands.value(name);
     if (action && m_places.contains(place))
         return action;
     m_places.insert(place);
     const bool first = action == nullptr;
     if (first) {
         action = new QAction(def.caption.trimmed(), this);
-        action->setObjectName(def.name);
+        action->setObjectName(name);
         if (!def.shortcut.isEmpty())
             action->setShortcut(QKeySequence(def.shortcut));
         // A command shows once a handler is bound; a drop-down shows while
@@ -256,17 +289,17 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         action->setVisible(def.kind == CommandKind::Menu || def.kind == CommandKind::Separator);
         if (def.kind == CommandKind::Separator)
             action->setSeparator(true);
-        m_commands.insert(def.name, action);
-        m_defs.insert(def.name, def);
+        m_commands.insert(name, action);
+        m_defs.insert(name, def);
         connect(action, &QAction::changed, this, &TRibbon::refresh);
         for (QuickLink& link : m_quick)
-            if (!link.action && link.name == def.name)
+            if (!link.action && link.name == name)
                 bindQuickLink(link, action);
     }
 
-    if (!def.menu.isEmpty()) {
+    if (!menuName.isEmpty()) {
         // An item of a drop-down menu.
-        if (QMenu* menu = m_menus.value(def.menu))
+        if (QMenu* menu = m_menus.value(menuName))
             menu->addAction(action);
         if (first && def.kind != CommandKind::Separator)
             action->setIcon(iconOf(def));
@@ -274,10 +307,10 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         return action;
     }
 
-    RibbonGroup* g = group(def.tab, def.group);
+    RibbonGroup* g = group(tabName, def.group);
     if (!g || def.kind == CommandKind::Separator || (!first && def.kind == CommandKind::Menu))
         return action;
-    auto* button = new QToolButton(g);
+    auto* button = def.kind == CommandKind::Menu ? new RibbonMenuButton(g) : new QToolButton(g);
     button->setObjectName(def.kind == CommandKind::Small ? QStringLiteral("RibbonSmall")
                                                           : QStringLiteral("RibbonLarge"));
     button->setDefaultAction(action);
@@ -296,14 +329,19 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         button->setMinimumHeight(70);
         action->setIconText(largeCaption(def.caption));
         if (def.kind == CommandKind::Menu) {
-            menu = new QMenu(button);
-            menu->setObjectName(def.name + QStringLiteral("Menu"));
+            action->setIconText(menuCaption(def.caption));
+            // A menu enables and disables the action it drops down from as it
+            // is itself enabled. Inside the ribbon it would follow the ribbon,
+            // which the main window disables while a window opens, and leave
+            // the command disabled for good; so it stands outside.
+            menu = new QMenu;
+            menu->setObjectName(name + QStringLiteral("Menu"));
             action->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);
-            m_menus.insert(def.name, menu);
+            m_menus.insert(name, menu);
         }
     }
-    m_buttons[def.name].append(button);
+    m_buttons[name].append(button);
     g->items.append({action, button, def.kind, menu});
     if (first)
         action->setIcon(iconOf(def));
@@ -316,9 +354,9 @@ void TRibbon::addFromTables(const QList<RibbonTabDef>& tabs, const QList<RibbonG
 {
     beginUpdate();
     for (const RibbonTabDef& t : tabs)
-        addTab(t.name, t.caption);
+        addTab(CommandName(t.tab), t.caption);
     for (const RibbonGroupDef& g : groups)
-        addGroup(g.tab, g.caption, g.name);
+        addGroup(CommandName(g.tab), g.caption, g.bar ? CommandName(*g.bar) : QString());
     for (const MainCommandDef& c : commands)
         addCommand(c);
     endUpdate();
@@ -592,7 +630,7 @@ void TRibbon::setMulticoloured(bool on)
 
 QIcon TRibbon::iconOf(const MainCommandDef& def) const
 {
-    const int size = (def.kind == CommandKind::Small || !def.menu.isEmpty()) ? kSmallIcon : kLargeIcon;
+    const int size = (def.kind == CommandKind::Small || def.menu) ? kSmallIcon : kLargeIcon;
     return RibbonIcon(def.icon, m_multicoloured, size);
 }
 
@@ -629,9 +667,7 @@ void TRibbon::applyStyle()
         " border-radius: 2px; background: transparent; padding: 2px 4px; }\n"
         "#RibbonSmall { text-align: left; }\n"
         "#RibbonLarge:hover, #RibbonSmall:hover, #QuickAccessButton:hover { background: %8; border-color: %9; }\n"
-        "#RibbonLarge:pressed, #RibbonSmall:pressed, #QuickAccessButton:pressed { background: %9; }\n"
-        "#RibbonLarge::menu-indicator { subcontrol-position: bottom center; subcontrol-origin: padding;"
-        " bottom: -2px; }\n")
+        "#RibbonLarge:pressed, #RibbonSmall:pressed, #QuickAccessButton:pressed { background: %9; }\n")
         .arg(pal.tabStrip.name(), pal.panel.name(), pal.border.name(), pal.text.name(),
              pal.groupCaption.name(), dark, super, hot, down);
     setStyleSheet(sheet);

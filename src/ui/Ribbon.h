@@ -3,7 +3,9 @@
 // buttons with their captions; a quick-access bar sits at the right of the
 // tab row.
 //
-// Every command is a QAction named like its control ("ClientManagerBtn").
+// Every command is a QAction named like its control ("ClientManagerBtn"),
+// the name of its id (shell/CommandIds.h); the tables give ids, the queries
+// below take the names.
 // The ribbon shows a command's button exactly while its action is visible; a
 // group is shown while one of its commands is, a tab while one of its groups
 // is. The owner makes an action visible once it binds a handler to it. A

@@ -70,7 +70,7 @@ QIcon ApplicationIcon()
         p.setBrush(QColor(0x25, 0x4C, 0x86));
         p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
         const int inner = size * 3 / 4;
-        p.drawPixmap((size - inner) / 2, (size - inner) / 2, GlyphPixmap(QStringLiteral("truck"), Qt::white, inner));
+        p.drawPixmap((size - inner) / 2, (size - inner) / 2, IconPixmap(QStringLiteral("truck"), Qt::white, inner));
         p.end();
         icon.addPixmap(pm);
     }

@@ -4,12 +4,15 @@
 //
 //   kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N]
 //                         [--plain-icons] [--backstage] [--dialog] [--bare]
-//                         [--window NAME] [--font-pt N] [--crop X,Y,W,H]
+//                         [--window NAME] [--font-pt N] [--crop X,Y,W,H] [--tab TAB]
 //
 // --bare leaves the ribbon as the program has it now: only the commands with
 // a handler show. --window pictures one window instead of the main window:
 // login, splash, about, question (as --dialog), information,
 // long-information or input. --font-pt sets the application's font size.
+// --tab opens another ribbon tab than "СПРАВОЧНИКИ" (its name: OrdersTab,
+// ManagementTab ...).
+#include "shell/MainCommands.h"
 #include "shell/windows/ChildForm.h"
 #include "startup/DesktopStartup.h"
 #include "startup/windows/AboutUnit.h"
@@ -195,7 +198,8 @@ int main(int argc, char** argv)
     const QStringList args = QApplication::arguments();
     if (args.size() < 3) {
         QTextStream(stderr) << "kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N] "
-                               "[--plain-icons] [--backstage] [--dialog] [--window NAME] [--font-pt N]\n";
+                               "[--plain-icons] [--backstage] [--dialog] [--bare] [--window NAME] "
+                               "[--font-pt N] [--crop X,Y,W,H] [--tab TAB]\n";
         return 2;
     }
     const QString programDir = args[1];
@@ -224,9 +228,10 @@ int main(int argc, char** argv)
 
     // Every command of the ribbon shown, each opening the sample list.
     if (!args.contains(QStringLiteral("--bare")))
-        for (const QString& name : desk.MainMenu->commandNames())
-            desk.BindCommand(name, [] {});
-    desk.MainMenu->setCurrentTab(QStringLiteral("EditorsTab"));
+        for (const kv::MainCommandDef& c : kv::MainCommands())
+            desk.BindCommand(c.command, [] {});
+    const qsizetype tab = args.indexOf(QStringLiteral("--tab"));
+    desk.MainMenu->setCurrentTab(tab > 0 && tab + 1 < args.size() ? args[tab + 1] : QStringLiteral("EditorsTab"));
 
     if (const int accent = option(QStringLiteral("--accent")))
         desk.Accent1Click(QList<QCheckBox*>{desk.Accent1, desk.Accent2, desk.Accent3, desk.Accent4,

@@ -433,11 +433,11 @@ TEST_F(ChildWindows, ARibbonCommandShowsItsErrorAndTheProgramGoesOn)
 {
     QStringList shown;
     ui::SetApplicationErrorReporter([&shown](const QString& m) { shown.append(m); });
-    QAction* a = desk->BindCommand("ClientManagerBtn", [this] {
+    QAction* a = desk->BindCommand(cmd::ClientManagerBtn, [this] {
         ChildWindowSteps<TTestListForm> steps;
         steps.load = [](TTestListForm&) { throw db::DbError("Таблица недоступна"); };
         OpenChildWindow<TTestListForm>(*desk, {.name = "ClientManagerForm", .single = true,
-                                               .command = desk->Command("ClientManagerBtn")},
+                                               .command = desk->Command(cmd::ClientManagerBtn)},
                                        steps);
     });
     ASSERT_NE(a, nullptr);
@@ -451,15 +451,15 @@ TEST_F(ChildWindows, ARibbonCommandShowsItsErrorAndTheProgramGoesOn)
 TEST_F(ChildWindows, ASecondClickWhileAWindowOpensOpensNothing)
 {
     int runs = 0;
-    QAction* a = desk->BindCommand("ClientManagerBtn", [this, &runs] {
+    QAction* a = desk->BindCommand(cmd::ClientManagerBtn, [this, &runs] {
         ++runs;
         ChildWindowSteps<TTestListForm> steps;
         // The user clicks again while the window is being built and while
         // its lists load (a loader's question lets clicks through).
-        steps.prepare = [this](TTestListForm&) { desk->Command("ClientManagerBtn")->trigger(); };
-        steps.load = [this](TTestListForm&) { desk->Command("ClientManagerBtn")->trigger(); };
+        steps.prepare = [this](TTestListForm&) { desk->Command(cmd::ClientManagerBtn)->trigger(); };
+        steps.load = [this](TTestListForm&) { desk->Command(cmd::ClientManagerBtn)->trigger(); };
         OpenChildWindow<TTestListForm>(
-            *desk, {.name = "ClientManagerForm", .single = true, .command = desk->Command("ClientManagerBtn")},
+            *desk, {.name = "ClientManagerForm", .single = true, .command = desk->Command(cmd::ClientManagerBtn)},
             steps);
     });
     a->trigger();
@@ -474,11 +474,11 @@ TEST_F(ChildWindows, NothingRunsBeforeTheSignIn)
 {
     int runs = 0;
     test::ModalAnswerer any;
-    QAction* a = desk->BindCommand("ClientManagerBtn", [&runs] { ++runs; });
+    QAction* a = desk->BindCommand(cmd::ClientManagerBtn, [&runs] { ++runs; });
     ctx.session().UserID = 0;
     a->trigger();
-    EXPECT_FALSE(desk->RunCommand("ClientManagerBtn"));
-    EXPECT_FALSE(desk->CommandAllowed("ClientManagerBtn"));
+    EXPECT_FALSE(desk->RunCommand(cmd::ClientManagerBtn));
+    EXPECT_FALSE(desk->CommandAllowed(cmd::ClientManagerBtn));
     desk->MainMenuApplicationMenuClick();
     EXPECT_FALSE(desk->BackstageOpen());
     EXPECT_EQ(runs, 0);
@@ -486,7 +486,7 @@ TEST_F(ChildWindows, NothingRunsBeforeTheSignIn)
 
     ctx.session().UserID = 1;
     a->trigger();
-    EXPECT_TRUE(desk->RunCommand("ClientManagerBtn"));
+    EXPECT_TRUE(desk->RunCommand(cmd::ClientManagerBtn));
     EXPECT_EQ(runs, 2);
 }
 
@@ -495,10 +495,14 @@ TEST_F(ChildWindows, CommandsShowOnceBound)
     ui::TRibbon* ribbon = desk->MainMenu;
     EXPECT_FALSE(ribbon->isTabShown("EditorsTab"));
     EXPECT_FALSE(ribbon->command("ClientManagerBtn")->isVisible());
-    EXPECT_EQ(desk->BindCommand("NoSuchBtn", [] {}), nullptr);
+    // Nothing to bind: an id the registry lacks, an item of a window the
+    // ribbon does not hold.
+    EXPECT_EQ(desk->BindCommand(CommandId(), [] {}), nullptr);
+    EXPECT_EQ(desk->BindCommand(CommandId::fromIndex(0xFFF0), [] {}), nullptr);
+    EXPECT_EQ(desk->BindCommand(cmd::TOrderForm::AddClientBtn, [] {}), nullptr);
 
     int runs = 0;
-    desk->BindCommand("ClientManagerBtn", [&runs] { ++runs; });
+    desk->BindCommand(cmd::ClientManagerBtn, [&runs] { ++runs; });
     EXPECT_TRUE(ribbon->isTabShown("EditorsTab"));
     EXPECT_TRUE(ribbon->isGroupShown("EditorsTab", "Контрагенты"));
     EXPECT_TRUE(ribbon->isGroupShown("ContractorsBar"));
@@ -549,11 +553,11 @@ TEST_F(ChildWindows, StatusBarZonesReachTheJournal)
     desk->StatusBarMouseMove(300);
     EXPECT_EQ(desk->StatusBar->toolTip(), "Быстрый фильтр");
 
-    MainCommandDef cancel{"OrdersTab", "Навигация", "", "DeleteFilterLBtn", "Отменить фильтр", "search", "",
+    MainCommandDef cancel{cmd::OrdersTab, "Навигация", {}, cmd::DeleteFilterLBtn, "Отменить фильтр", "search", "",
                           CommandKind::Small};
     desk->MainMenu->addCommand(cancel);
     int cancelled = 0;
-    desk->BindCommand("DeleteFilterLBtn", [&cancelled] { ++cancelled; });
+    desk->BindCommand(cmd::DeleteFilterLBtn, [&cancelled] { ++cancelled; });
     j->filterType = 5;
     desk->StatusBarMouseMove(495);
     EXPECT_EQ(desk->StatusBar->toolTip(), "Отменить фильтр (ESC)");

@@ -1,4 +1,5 @@
 #include "shell/MainCommands.h"
+#include "support/CommandPrinter.h"
 #include "support/QtPrinters.h"
 
 #include <QHash>
@@ -10,49 +11,53 @@ using namespace kv;
 
 TEST(MainCommands, TheRibbonTableHoldsTogether)
 {
-    QSet<QString> tabs;
+    QSet<CommandId> tabs;
     for (const RibbonTabDef& t : MainRibbonTabs()) {
         EXPECT_FALSE(t.caption.isEmpty());
-        EXPECT_FALSE(tabs.contains(t.name)) << t.name.toStdString();
-        tabs.insert(t.name);
+        EXPECT_FALSE(tabs.contains(t.tab)) << testing::PrintToString(t.tab);
+        tabs.insert(t.tab);
     }
     QSet<QString> groups;
+    QSet<CommandId> bars;
     for (const RibbonGroupDef& g : MainRibbonGroups()) {
         EXPECT_TRUE(tabs.contains(g.tab)) << g.caption.toStdString();
-        const QString key = g.tab + '/' + g.caption;
+        const QString key = CommandName(g.tab) + '/' + g.caption;
         EXPECT_FALSE(groups.contains(key)) << key.toStdString();
         groups.insert(key);
+        if (g.bar) {
+            EXPECT_FALSE(bars.contains(*g.bar)) << testing::PrintToString(*g.bar);
+            bars.insert(*g.bar);
+        }
     }
-    QSet<QString> names;
     QSet<QString> places;
-    QHash<QString, MainCommandDef> first;
-    QSet<QString> menus;
+    QHash<CommandId, MainCommandDef> first;
+    QSet<CommandId> menus;
     for (const MainCommandDef& c : MainCommands()) {
         // A command may stand in several places, once in each, always the
         // same command.
-        const QString place = c.name + '|' + c.tab + '|' + c.group + '|' + c.menu;
+        const QString place = CommandName(c.command) + '|' + CommandName(c.tab) + '|' + c.group + '|'
+                              + (c.menu ? CommandName(*c.menu) : QString());
         EXPECT_FALSE(places.contains(place)) << place.toStdString();
         places.insert(place);
-        if (first.contains(c.name)) {
-            EXPECT_EQ(first[c.name].caption, c.caption) << c.name.toStdString();
-            EXPECT_EQ(first[c.name].shortcut, c.shortcut) << c.name.toStdString();
-            EXPECT_NE(c.kind, CommandKind::Menu) << c.name.toStdString();
+        if (first.contains(c.command)) {
+            EXPECT_EQ(first[c.command].caption, c.caption) << testing::PrintToString(c.command);
+            EXPECT_EQ(first[c.command].shortcut, c.shortcut) << testing::PrintToString(c.command);
+            EXPECT_NE(c.kind, CommandKind::Menu) << testing::PrintToString(c.command);
         }
-        first.insert(c.name, c);
-        names.insert(c.name);
-        EXPECT_FALSE(c.caption.trimmed().isEmpty()) << c.name.toStdString();
+        first.insert(c.command, c);
+        EXPECT_FALSE(c.caption.trimmed().isEmpty()) << testing::PrintToString(c.command);
         if (c.kind == CommandKind::Separator) {
-            EXPECT_FALSE(c.menu.isEmpty()) << c.name.toStdString();
+            EXPECT_TRUE(c.menu.has_value()) << testing::PrintToString(c.command);
         } else {
-            EXPECT_FALSE(c.icon.isEmpty()) << c.name.toStdString();
+            EXPECT_FALSE(c.icon.isEmpty()) << testing::PrintToString(c.command);
         }
-        EXPECT_TRUE(groups.contains(c.tab + '/' + c.group)) << c.name.toStdString();
+        EXPECT_TRUE(groups.contains(CommandName(c.tab) + '/' + c.group)) << testing::PrintToString(c.command);
         if (c.kind == CommandKind::Menu)
-            menus.insert(c.name);
-        if (!c.menu.isEmpty()) {
-            EXPECT_TRUE(menus.contains(c.menu)) << c.name.toStdString();
+            menus.insert(c.command);
+        if (c.menu) {
+            EXPECT_TRUE(menus.contains(*c.menu)) << testing::PrintToString(c.command);
         }
     }
-    EXPECT_TRUE(names.contains("ClientManagerBtn"));
+    EXPECT_TRUE(first.contains(cmd::ClientManagerBtn));
     EXPECT_EQ(MainRibbonTabs().first().caption, "ЗАКАЗЫ");
 }

@@ -2,6 +2,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/windows/MessageInformationUnit.h"
+#include "support/CommandPrinter.h"
 #include "support/QtPrinters.h"
 #include "support/TestDatabase.h"
 #include "ui/BackstageView.h"
@@ -47,9 +48,9 @@ Shown dialogsDuring(const std::function<void()>& work)
     return shown;
 }
 
-MainCommandDef row(const char* tab, const char* group, const char* name, const char* menu = "")
+MainCommandDef row(CommandId tab, const char* group, CommandId command, std::optional<CommandId> menu = {})
 {
-    return {tab, group, menu, name, name, "document", "", CommandKind::Large};
+    return {tab, group, menu, command, CommandName(command), "document", "", CommandKind::Large};
 }
 
 }  // namespace
@@ -71,6 +72,10 @@ protected:
         test::StartContext(*ctx, *m_db);
         ctx->session().UserID = 1;
         desk = std::make_unique<TDesktopForm>(*ctx);
+        onRibbon.clear();
+        for (const MainCommandDef& c : MainCommands())
+            if (!onRibbon.contains(c.command))
+                onRibbon.append(c.command);
         info = new TMessageInformation(desk.get());
         info->AutoClose->setChecked(false);
         ribbon = desk->MainMenu;
@@ -84,22 +89,32 @@ protected:
         ctx.reset();
     }
 
-    // The commands that other windows own, put where the tests need them.
-    void addOrderCommands()
+    // Puts a command on the ribbon (for the bindings of bindAll).
+    QAction* add(const MainCommandDef& def)
     {
-        for (const char* name : {"OrderCreateBtn", "OrderDublicateBtn", "FilterBtn", "RefreshBtn", "ContragentBtn",
-                                 "OrderDeleteBtn", "TrashFilterBtn", "RestoreOrderBtn", "CleanTrashBtn"})
-            ribbon->addCommand(row("OrdersTab", "Навигация", name));
-        ribbon->addCommand(row("OperationsTab", "Журнал заказов", "SetStatusBtn"));
-        for (const char* name : {"DatabaseConfigBtn", "CompactDatabaseBtn", "ReserveDatabaseBtn"})
-            ribbon->addCommand(row("ManagementTab", "База данных", name, "DatabaseSub"));
+        if (!onRibbon.contains(def.command))
+            onRibbon.append(def.command);
+        return ribbon->addCommand(def);
     }
 
-    // Every command bound to a handler that counts its runs.
+    // The commands whose rows come with the orders journal, put where the
+    // tests need them.
+    void addOrderCommands()
+    {
+        using namespace cmd;
+        for (CommandId c : {OrderCreateBtn, OrderDublicateBtn, FilterBtn, RefreshBtn, ContragentBtn, OrderDeleteBtn,
+                            TrashFilterBtn, RestoreOrderBtn, CleanTrashBtn})
+            add(row(OrdersTab, "Навигация", c));
+        add(row(OperationsTab, "Журнал заказов", SetStatusBtn));
+        for (CommandId c : {DatabaseConfigBtn, CompactDatabaseBtn, ReserveDatabaseBtn})
+            add(row(ManagementTab, "База данных", c, DatabaseSub));
+    }
+
+    // Every command on the ribbon bound to a handler that counts its runs.
     void bindAll()
     {
-        for (const QString& name : ribbon->commandNames())
-            desk->BindCommand(name, [this, name] { ++runs[name]; });
+        for (CommandId c : onRibbon)
+            desk->BindCommand(c, [this, c] { ++runs[c]; });
     }
 
     void grant(std::initializer_list<const char*> keys)
@@ -127,17 +142,18 @@ protected:
     std::unique_ptr<TDesktopForm> desk;
     TMessageInformation* info = nullptr;
     ui::TRibbon* ribbon = nullptr;
-    QHash<QString, int> runs;
+    QList<CommandId> onRibbon;
+    QHash<CommandId, int> runs;
 };
 
 TEST_F(RightsOnTheRibbon, ARefusedCommandIsHiddenAndRefusesEveryOtherRoad)
 {
     bindAll();
-    QAction* clients = desk->Command("ClientManagerBtn");
+    QAction* clients = desk->Command(cmd::ClientManagerBtn);
     // Before the rights are applied everything runs as bound.
     clients->trigger();
-    EXPECT_EQ(runs["ClientManagerBtn"], 1);
-    EXPECT_TRUE(desk->CommandAllowed("ClientManagerBtn"));
+    EXPECT_EQ(runs[cmd::ClientManagerBtn], 1);
+    EXPECT_TRUE(desk->CommandAllowed(cmd::ClientManagerBtn));
 
     grantAll();
     desk->rights().ACCESS_EDITOR_CLT = false;
@@ -146,7 +162,7 @@ TEST_F(RightsOnTheRibbon, ARefusedCommandIsHiddenAndRefusesEveryOtherRoad)
     EXPECT_FALSE(clients->isVisible());
     EXPECT_FALSE(shown("ClientManagerBtn"));
     EXPECT_TRUE(shown("WorkerManagerBtn"));
-    EXPECT_FALSE(desk->CommandAllowed("ClientManagerBtn"));
+    EXPECT_FALSE(desk->CommandAllowed(cmd::ClientManagerBtn));
 
     // Its action reached directly (a shortcut, a forwarded command) and the
     // road of favourites both refuse, with the message, and run nothing.
@@ -155,29 +171,31 @@ TEST_F(RightsOnTheRibbon, ARefusedCommandIsHiddenAndRefusesEveryOtherRoad)
     EXPECT_EQ(s.title, "Ограничение доступа");
     EXPECT_EQ(s.text, "<b>Недостаточно прав</b> для выполнения этой команды.");
     bool ran = true;
-    s = dialogsDuring([this, &ran] { ran = desk->RunCommand("ClientManagerBtn"); });
+    s = dialogsDuring([this, &ran] { ran = desk->RunCommand(cmd::ClientManagerBtn); });
     EXPECT_FALSE(ran);
     EXPECT_EQ(s.count, 1);
-    EXPECT_EQ(runs["ClientManagerBtn"], 1);
+    EXPECT_EQ(runs[cmd::ClientManagerBtn], 1);
 
     // A granted command runs by every road, without a word.
-    s = dialogsDuring([this, &ran] { ran = desk->RunCommand("WorkerManagerBtn"); });
+    s = dialogsDuring([this, &ran] { ran = desk->RunCommand(cmd::WorkerManagerBtn); });
     EXPECT_TRUE(ran);
     EXPECT_EQ(s.count, 0);
-    EXPECT_EQ(runs["WorkerManagerBtn"], 1);
-    desk->Command("WorkerManagerBtn")->trigger();
-    EXPECT_EQ(runs["WorkerManagerBtn"], 2);
-    EXPECT_FALSE(desk->RunCommand("NoSuchBtn"));
+    EXPECT_EQ(runs[cmd::WorkerManagerBtn], 1);
+    desk->Command(cmd::WorkerManagerBtn)->trigger();
+    EXPECT_EQ(runs[cmd::WorkerManagerBtn], 2);
+    // An id the registry lacks names nothing to run.
+    EXPECT_FALSE(desk->RunCommand(CommandId()));
+    EXPECT_FALSE(desk->CommandAllowed(CommandId()));
     // An unbound command has nothing to run.
-    ribbon->addCommand(row("OrdersTab", "Навигация", "UnboundBtn"));
-    EXPECT_FALSE(desk->RunCommand("UnboundBtn"));
+    ribbon->addCommand(row(cmd::OrdersTab, "Навигация", cmd::OrderEditBtn));
+    EXPECT_FALSE(desk->RunCommand(cmd::OrderEditBtn));
 }
 
 TEST_F(RightsOnTheRibbon, AProfileWithNoRows)
 {
-    for (const QString& page : SettingsPageNames())
-        desk->RibbonBackstageView->addPage(page, page, new QWidget);
-    QAction* partner = desk->RibbonBackstageView->addCommand("PartnerBtn", " Партнерство");
+    for (CommandId page : SettingsPages())
+        desk->RibbonBackstageView->addPage(CommandName(page), CommandName(page), new QWidget);
+    QAction* partner = desk->RibbonBackstageView->addCommand(CommandName(cmd::PartnerBtn), " Партнерство");
     bindAll();
     desk->HideUnavailableCommands();
     desk->ApplyRights();
@@ -201,28 +219,28 @@ TEST_F(RightsOnTheRibbon, AProfileWithNoRows)
     EXPECT_FALSE(ribbon->isGroupShown("DataBaseBar"));
     EXPECT_FALSE(ribbon->isGroupShown("AccessBar"));
     // "Дополнительные услуги" no right guards does not keep "Редакторы".
-    EXPECT_TRUE(desk->Command("ServiceTypeManagerBtn")->isVisible());
+    EXPECT_TRUE(desk->Command(cmd::ServiceTypeManagerBtn)->isVisible());
     EXPECT_FALSE(ribbon->isGroupShown("EditorsBar"));
     // All five settings pages hidden: the application button goes.
-    for (const QString& page : SettingsPageNames())
-        EXPECT_FALSE(desk->RibbonBackstageView->isPageShown(page)) << page.toStdString();
+    for (CommandId page : SettingsPages())
+        EXPECT_FALSE(desk->RibbonBackstageView->isPageShown(CommandName(page))) << ::testing::PrintToString(page);
     EXPECT_TRUE(desk->RibbonBackstageView->isPageShown("ViewSheet"));
     EXPECT_TRUE(ribbon->applicationButton()->isHidden());
 }
 
 TEST_F(RightsOnTheRibbon, EveryRightShowsEverything)
 {
-    for (const QString& page : SettingsPageNames())
-        desk->RibbonBackstageView->addPage(page, page, new QWidget);
+    for (CommandId page : SettingsPages())
+        desk->RibbonBackstageView->addPage(CommandName(page), CommandName(page), new QWidget);
     bindAll();
     grantAll();
     desk->env().Ati = true;
     desk->HideUnavailableCommands();
     desk->ApplyRights();
     for (const RibbonTabDef& t : MainRibbonTabs())
-        EXPECT_TRUE(ribbon->isTabShown(t.name)) << t.name.toStdString();
+        EXPECT_TRUE(ribbon->isTabShown(CommandName(t.tab))) << ::testing::PrintToString(t.tab);
     for (const RibbonGroupDef& g : MainRibbonGroups())
-        EXPECT_TRUE(ribbon->isGroupShown(g.tab, g.caption)) << g.caption.toStdString();
+        EXPECT_TRUE(ribbon->isGroupShown(CommandName(g.tab), g.caption)) << g.caption.toStdString();
     for (const QString& name : ribbon->commandNames())
         EXPECT_TRUE(ribbon->isShown(name)) << name.toStdString();
     EXPECT_FALSE(ribbon->applicationButton()->isHidden());
@@ -234,9 +252,9 @@ TEST_F(RightsOnTheRibbon, PrintingWithoutTheSignedRight)
     QDialog confirm(desk.get());
     confirm.setObjectName(kPrintConfirmFormName);
     auto* clt = new QCheckBox("Заявка Клиента", &confirm);
-    clt->setObjectName("CLT");
+    clt->setObjectName(CommandName(cmd::TPrintConfirmForm::CLT));
     auto* wrk = new QCheckBox("Заявка Исполнителю", &confirm);
-    wrk->setObjectName("WRK");
+    wrk->setObjectName(CommandName(cmd::TPrintConfirmForm::WRK));
     clt->setChecked(true);
     wrk->setChecked(true);
 
@@ -289,15 +307,15 @@ TEST_F(RightsOnTheRibbon, ServerModeKeepsTheOfficeExchangeInTheLocalBaseMenu)
     desk->env().InternetServer = true;
     grantAll();
     desk->HideUnavailableCommands();
-    for (const char* name : {"DatabaseConfigBtn", "CompactDatabaseBtn", "ReserveDatabaseBtn"})
-        EXPECT_FALSE(desk->Command(name)->isVisible()) << name;
+    for (CommandId c : {cmd::DatabaseConfigBtn, cmd::CompactDatabaseBtn, cmd::ReserveDatabaseBtn})
+        EXPECT_FALSE(desk->Command(c)->isVisible()) << ::testing::PrintToString(c);
     desk->ApplyRights();
     EXPECT_TRUE(shown("DatabaseSub"));
     EXPECT_TRUE(shown("ImportDataBtn"));
     // Bound again later, a file command stays out in server mode.
-    desk->BindCommand("CompactDatabaseBtn", [] {});
-    EXPECT_FALSE(desk->Command("CompactDatabaseBtn")->isVisible());
-    EXPECT_TRUE(desk->CommandAllowed("CompactDatabaseBtn"));
+    desk->BindCommand(cmd::CompactDatabaseBtn, [] {});
+    EXPECT_FALSE(desk->Command(cmd::CompactDatabaseBtn)->isVisible());
+    EXPECT_TRUE(desk->CommandAllowed(cmd::CompactDatabaseBtn));
 
     // Without the office exchange as well, the whole menu goes; the bar
     // stays for the import tool.
@@ -316,23 +334,24 @@ TEST_F(RightsOnTheRibbon, ServerModeKeepsTheOfficeExchangeInTheLocalBaseMenu)
 
 TEST_F(RightsOnTheRibbon, WithoutTheFreightExchangeDictionary)
 {
-    ribbon->addCommand(row("OperationsTab", "Запросы", "ATIOrderGruzBtn", "ExportSub"));
-    // The unload modes that the 1C exchange window shows in its menu.
-    QAction* acts = ribbon->addCommand(row("", "", "Mode4"));
+    add(row(cmd::OperationsTab, "Запросы", cmd::ATIOrderGruzBtn, cmd::ExportSub));
+    // The unload modes that the 1C exchange window shows in its menu: items
+    // without a place in the ribbon.
+    QAction* acts = add(row(cmd::OperationsTab, "", cmd::TExchange1CForm::Mode4));
     acts->setCheckable(true);
-    QAction* byOrigDate = ribbon->addCommand(row("", "", "ByOrigDate"));
+    QAction* byOrigDate = add(row(cmd::OperationsTab, "", cmd::TExchange1CForm::ByOrigDate));
     bindAll();
     byOrigDate->setVisible(false);
     desk->env().Ati = false;
     desk->HideUnavailableCommands();
     EXPECT_TRUE(acts->isChecked());
     EXPECT_TRUE(byOrigDate->isVisible());
-    EXPECT_FALSE(desk->Command("AtiBtn")->isVisible());
-    EXPECT_FALSE(desk->Command("ATIOrderGruzBtn")->isVisible());
+    EXPECT_FALSE(desk->Command(cmd::AtiBtn)->isVisible());
+    EXPECT_FALSE(desk->Command(cmd::ATIOrderGruzBtn)->isVisible());
     grantAll();
     desk->ApplyRights();
-    EXPECT_FALSE(desk->Command("AtiBtn")->isVisible());
-    EXPECT_TRUE(desk->Command("MaxoptraBtn")->isVisible());
+    EXPECT_FALSE(desk->Command(cmd::AtiBtn)->isVisible());
+    EXPECT_TRUE(desk->Command(cmd::MaxoptraBtn)->isVisible());
 }
 
 TEST_F(RightsOnTheRibbon, CommandsBoundAfterTheRightsFollowThem)
@@ -343,24 +362,24 @@ TEST_F(RightsOnTheRibbon, CommandsBoundAfterTheRightsFollowThem)
     // Nothing bound yet: every container is empty.
     EXPECT_TRUE(ribbon->shownTabs().isEmpty());
 
-    desk->BindCommand("ClientManagerBtn", [] {});
-    EXPECT_FALSE(desk->Command("ClientManagerBtn")->isVisible());
+    desk->BindCommand(cmd::ClientManagerBtn, [] {});
+    EXPECT_FALSE(desk->Command(cmd::ClientManagerBtn)->isVisible());
     EXPECT_FALSE(ribbon->isTabShown("EditorsTab"));
-    desk->BindCommand("WorkerManagerBtn", [] {});
-    EXPECT_TRUE(desk->Command("WorkerManagerBtn")->isVisible());
+    desk->BindCommand(cmd::WorkerManagerBtn, [] {});
+    EXPECT_TRUE(desk->Command(cmd::WorkerManagerBtn)->isVisible());
     EXPECT_TRUE(ribbon->isGroupShown("ContractorsBar"));
     EXPECT_TRUE(ribbon->isTabShown("EditorsTab"));
     // A command no right guards does not bring back a group whose guarded
     // commands are refused.
-    desk->BindCommand("ServiceTypeManagerBtn", [] {});
+    desk->BindCommand(cmd::ServiceTypeManagerBtn, [] {});
     EXPECT_FALSE(ribbon->isGroupShown("EditorsBar"));
 
     // The salary reports alone keep "Журналы" and with it "ОТЧЕТЫ".
-    desk->BindCommand("ManagerSalaryReportBtn", [] {});
+    desk->BindCommand(cmd::ManagerSalaryReportBtn, [] {});
     EXPECT_TRUE(shown("ListReportSub"));
     EXPECT_TRUE(ribbon->isTabShown("ReportsTab"));
-    desk->BindCommand("InvoiceReportBtn", [] {});
-    EXPECT_FALSE(desk->Command("InvoiceReportBtn")->isVisible());
+    desk->BindCommand(cmd::InvoiceReportBtn, [] {});
+    EXPECT_FALSE(desk->Command(cmd::InvoiceReportBtn)->isVisible());
 }
 
 TEST_F(RightsOnTheRibbon, QuickAccessLinksFollowTheirOptionsAndTheRights)
@@ -378,7 +397,7 @@ TEST_F(RightsOnTheRibbon, QuickAccessLinksFollowTheirOptionsAndTheRights)
     EXPECT_TRUE(ribbon->isQuickAccessShown("RefreshBtn"));
     EXPECT_TRUE(ribbon->isQuickAccessShown("ContragentBtn"));
     // Turned off by its option: no link, though the command shows.
-    EXPECT_TRUE(desk->Command("FilterBtn")->isVisible());
+    EXPECT_TRUE(desk->Command(cmd::FilterBtn)->isVisible());
     EXPECT_FALSE(ribbon->isQuickAccessShown("FilterBtn"));
     // Turned on, but the right hides the command: no link either.
     EXPECT_TRUE(ribbon->isQuickAccessLinkVisible("OrderDublicateBtn"));
@@ -400,45 +419,47 @@ TEST_F(RightsOnTheRibbon, TheTrashViewAndTheWayBack)
     grantAll();
     desk->rights().ACCESS_EDITOR_TLR = false;
     desk->ApplyRights();
-    QAction* restore = desk->Command("RestoreOrderBtn");
-    QAction* trash = desk->Command("TrashFilterBtn");
+    QAction* restore = desk->Command(cmd::RestoreOrderBtn);
+    QAction* trash = desk->Command(cmd::TrashFilterBtn);
     restore->setEnabled(false);
     trash->setText("Корзина");
     // A download is running: the update check is disabled.
-    desk->Command("CheckUpdateBtn")->setEnabled(false);
+    desk->Command(cmd::CheckUpdateBtn)->setEnabled(false);
 
     desk->SetTrashMenuState(false);
-    const QStringList& keep = TrashViewKeepsState();
+    QSet<QString> keep;
+    for (CommandId c : TrashViewKeepsState())
+        keep.insert(CommandName(c));
     for (const QString& name : ribbon->commandNames()) {
         if (!keep.contains(name)) {
-            EXPECT_FALSE(desk->Command(name)->isEnabled()) << name.toStdString();
+            EXPECT_FALSE(ribbon->command(name)->isEnabled()) << name.toStdString();
         }
     }
-    for (const char* name : {"FindBtn", "RefreshBtn", "OrderDeleteBtn", "CleanTrashBtn"})
-        EXPECT_TRUE(desk->Command(name)->isEnabled()) << name;
+    for (CommandId c : {cmd::FindBtn, cmd::RefreshBtn, cmd::OrderDeleteBtn, cmd::CleanTrashBtn})
+        EXPECT_TRUE(desk->Command(c)->isEnabled()) << ::testing::PrintToString(c);
     EXPECT_TRUE(restore->isEnabled());
     EXPECT_EQ(trash->text(), "Выйти из корзины");
     EXPECT_TRUE(trash->isEnabled());
     // Only the state changes: what the rights hid stays hidden.
-    EXPECT_FALSE(desk->Command("TrailerManagerBtn")->isVisible());
-    EXPECT_TRUE(desk->Command("ClientManagerBtn")->isVisible());
+    EXPECT_FALSE(desk->Command(cmd::TrailerManagerBtn)->isVisible());
+    EXPECT_TRUE(desk->Command(cmd::ClientManagerBtn)->isVisible());
     // A disabled command runs by no road.
-    EXPECT_FALSE(desk->RunCommand("ClientManagerBtn"));
-    EXPECT_EQ(runs["ClientManagerBtn"], 0);
+    EXPECT_FALSE(desk->RunCommand(cmd::ClientManagerBtn));
+    EXPECT_EQ(runs[cmd::ClientManagerBtn], 0);
     // Told twice, the record of the states before stays.
     desk->SetTrashMenuState(false);
 
     desk->SetTrashMenuState(true);
     EXPECT_FALSE(restore->isEnabled());
     EXPECT_EQ(trash->text(), "Корзина");
-    EXPECT_TRUE(desk->Command("ClientManagerBtn")->isEnabled());
-    EXPECT_TRUE(desk->Command("FilterBtn")->isEnabled());
-    EXPECT_FALSE(desk->Command("CheckUpdateBtn")->isEnabled());
-    EXPECT_FALSE(desk->Command("TrailerManagerBtn")->isVisible());
-    EXPECT_TRUE(desk->RunCommand("ClientManagerBtn"));
+    EXPECT_TRUE(desk->Command(cmd::ClientManagerBtn)->isEnabled());
+    EXPECT_TRUE(desk->Command(cmd::FilterBtn)->isEnabled());
+    EXPECT_FALSE(desk->Command(cmd::CheckUpdateBtn)->isEnabled());
+    EXPECT_FALSE(desk->Command(cmd::TrailerManagerBtn)->isVisible());
+    EXPECT_TRUE(desk->RunCommand(cmd::ClientManagerBtn));
 
     // Leaving a trash that was never entered changes no state.
     desk->SetTrashMenuState(true);
-    EXPECT_FALSE(desk->Command("CheckUpdateBtn")->isEnabled());
+    EXPECT_FALSE(desk->Command(cmd::CheckUpdateBtn)->isEnabled());
     EXPECT_EQ(trash->text(), "Корзина");
 }

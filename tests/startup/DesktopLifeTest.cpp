@@ -4,13 +4,18 @@
 #include "startup/windows/DesktopLife.h"
 #include "shell/windows/MessageQuestionUnit.h"
 #include "startup/SendModeLock.h"
+#include "startup/windows/DesktopShow.h"
+#include "support/CommandPrinter.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestDatabase.h"
+#include "ui/Ribbon.h"
 #include "ui/StatusPanels.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMdiArea>
 #include <QPushButton>
 
@@ -73,6 +78,46 @@ TEST(DesktopLife, UserAuthorizationLoadsTheUser)
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.str("Действие"), "Вход в систему");
+}
+
+// The messages Qt logs while it lives.
+class LoggedMessages {
+public:
+    LoggedMessages() { previous = qInstallMessageHandler(&LoggedMessages::handler); }
+    ~LoggedMessages() { qInstallMessageHandler(previous); }
+    static inline QStringList messages;
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& text) { messages.append(text); }
+    QtMessageHandler previous = nullptr;
+};
+
+TEST(DesktopLife, EveryStartupBindingFindsItsCommand)
+{
+    Desk d;
+    LoggedMessages::messages.clear();
+    {
+        LoggedMessages log;
+        BindStartupCommands(d.form, *d.life);
+    }
+    // A binding to an item the main window does not hold is refused aloud.
+    for (const QString& m : LoggedMessages::messages)
+        EXPECT_FALSE(m.startsWith("BindCommand")) << m.toStdString();
+    // What shows is a command of the main window's ribbon: the bound
+    // commands, their drop-down menus and separators.
+    int bound = 0;
+    for (const QString& name : d.form.MainMenu->commandNames()) {
+        QAction* action = d.form.MainMenu->command(name);
+        if (!action->isVisible())
+            continue;
+        const std::optional<CommandId> id = FindMainCommand(name);
+        ASSERT_TRUE(id.has_value()) << name.toStdString();
+        EXPECT_EQ(d.form.Command(*id), action);
+        if (!action->menu() && !action->isSeparator())
+            ++bound;
+    }
+    EXPECT_GT(bound, 0);
+    EXPECT_TRUE(d.form.Command(cmd::AboutBtn)->isVisible());
 }
 
 TEST(DesktopLife, ExitAsksTheOpenWindowsFirst)

@@ -6,17 +6,19 @@
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
+#include <QImage>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 using namespace kv;
 using namespace kv::ui;
+using namespace kv::cmd;
 
 namespace {
 
-MainCommandDef command(const char* tab, const char* group, const char* name, const char* caption,
-                       CommandKind kind = CommandKind::Large, const char* menu = "")
+MainCommandDef command(CommandId tab, const char* group, CommandId name, const char* caption,
+                       CommandKind kind = CommandKind::Large, std::optional<CommandId> menu = {})
 {
     return {tab, group, menu, name, caption, "document", "", kind};
 }
@@ -26,15 +28,15 @@ protected:
     void SetUp() override
     {
         ribbon.addFromTables(
-            {{"OrdersTab", "ЗАКАЗЫ"}, {"EditorsTab", "СПРАВОЧНИКИ"}},
-            {{"OrdersTab", "Навигация", ""}, {"EditorsTab", "Контрагенты", "ContractorsBar"},
-             {"EditorsTab", "Редакторы", "EditorsBar"}},
-            {command("OrdersTab", "Навигация", "FindBtn", "Найти в журнале"),
-             command("EditorsTab", "Контрагенты", "ClientManagerBtn", "Клиенты"),
-             command("EditorsTab", "Контрагенты", "AutoTypeManagerBtn", "Типы транспорта и тарифы"),
-             command("EditorsTab", "Редакторы", "ExpensesManagerBtn", "Виды расходов", CommandKind::Small),
-             command("EditorsTab", "Редакторы", "ExportSub", "Экспорт", CommandKind::Menu),
-             command("EditorsTab", "Редакторы", "RBSCRMBtn", "Обмен", CommandKind::Small, "ExportSub")});
+            {{OrdersTab, "ЗАКАЗЫ"}, {EditorsTab, "СПРАВОЧНИКИ"}},
+            {{OrdersTab, "Навигация", {}}, {EditorsTab, "Контрагенты", ContractorsBar},
+             {EditorsTab, "Редакторы", EditorsBar}},
+            {command(OrdersTab, "Навигация", FindBtn, "Найти в журнале"),
+             command(EditorsTab, "Контрагенты", ClientManagerBtn, "Клиенты"),
+             command(EditorsTab, "Контрагенты", AutoTypeManagerBtn, "Типы транспорта и тарифы"),
+             command(EditorsTab, "Редакторы", ExpensesManagerBtn, "Виды расходов", CommandKind::Small),
+             command(EditorsTab, "Редакторы", ExportSub, "Экспорт", CommandKind::Menu),
+             command(EditorsTab, "Редакторы", RBSCRMBtn, "Обмен", CommandKind::Small, ExportSub)});
         ribbon.resize(1000, 130);
         ribbon.show();
     }
@@ -90,6 +92,62 @@ TEST_F(RibbonLayout, ADropDownShowsWhileOneOfItsItemsDoes)
     EXPECT_FALSE(ribbon.isGroupShown("EditorsBar"));
 }
 
+TEST_F(RibbonLayout, ADropDownStaysUsableWhenTheRibbonWasDisabled)
+{
+    // The main window disables its ribbon while a window opens.
+    ribbon.command("RBSCRMBtn")->setVisible(true);
+    ribbon.setEnabled(false);
+    EXPECT_FALSE(ribbon.commandButton("ExportSub")->isEnabled());
+    ribbon.setEnabled(true);
+    EXPECT_TRUE(ribbon.command("ExportSub")->isEnabled());
+    EXPECT_TRUE(ribbon.commandButton("ExportSub")->isEnabled());
+    EXPECT_TRUE(ribbon.command("ExportSub")->menu()->isEnabled());
+}
+
+TEST_F(RibbonLayout, ADropDownsArrowFollowsItsCaption)
+{
+    ribbon.addCommand(command(EditorsTab, "Редакторы", DocumentReportSub, "Документы за период", CommandKind::Menu));
+    ribbon.addCommand(command(EditorsTab, "Редакторы", DocumentDeliveryReportBtn, "Контроль", CommandKind::Small,
+                              DocumentReportSub));
+    ribbon.command("RBSCRMBtn")->setVisible(true);
+    ribbon.command("DocumentDeliveryReportBtn")->setVisible(true);
+    struct Case {
+        const char* menu;
+        const char* text;
+    };
+    // Under a one-line caption on a line of its own; after a second line.
+    for (const Case& c : {Case{"ExportSub", "Экспорт\n▾"}, Case{"DocumentReportSub", "Документы\nза период ▾"}}) {
+        SCOPED_TRACE(c.menu);
+        QToolButton* button = ribbon.commandButton(c.menu);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+        // It draws its icon and its caption and nothing more: the style adds
+        // no arrow of its own over the caption. A plain button of the same
+        // look draws the same picture.
+        QToolButton twin(button->parentWidget());
+        twin.setObjectName(button->objectName());
+        twin.setToolButtonStyle(button->toolButtonStyle());
+        twin.setIconSize(button->iconSize());
+        twin.setIcon(button->icon());
+        twin.setText(button->text());
+        twin.setAutoRaise(true);
+        twin.resize(button->size());
+        QImage drawn(button->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage plain(button->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        plain.fill(Qt::transparent);
+        button->render(&drawn);
+        twin.render(&plain);
+        EXPECT_TRUE(drawn == plain);
+        // The button is as wide as its longest line.
+        for (const QString& line : button->text().split('\n'))
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width()) << line.toStdString();
+        // The action keeps its plain caption for every other road.
+        EXPECT_FALSE(ribbon.command(c.menu)->text().contains(QChar(0x25BE)));
+    }
+}
+
 TEST_F(RibbonLayout, ButtonsAndCaptions)
 {
     ribbon.command("AutoTypeManagerBtn")->setVisible(true);
@@ -136,16 +194,16 @@ TEST_F(RibbonLayout, QuickAccessBarShowsVisibleCommands)
 
 TEST_F(RibbonLayout, ACommandInTwoPlacesSharesItsAction)
 {
-    ribbon.addFromTables({{"DocumentsTab", "ДОКУМЕНТЫ"}},
-                         {{"OrdersTab", "Уже подписанные", "PrintFormsBar"},
-                          {"DocumentsTab", "Печатные заявки", "DocsPrintFormsBar"}},
-                         {command("OrdersTab", "Уже подписанные", "CLT_OrderPrintFormBtn", "Заявка Клиента"),
-                          command("DocumentsTab", "Печатные заявки", "CLT_OrderPrintFormBtn", "Заявка Клиента"),
-                          command("EditorsTab", "Редакторы", "DocsSub", "Документы", CommandKind::Menu),
-                          command("EditorsTab", "Редакторы", "CLT_OrderPrintFormBtn", "Заявка Клиента",
-                                  CommandKind::Small, "ExportSub"),
-                          command("EditorsTab", "Редакторы", "CLT_OrderPrintFormBtn", "Заявка Клиента",
-                                  CommandKind::Small, "DocsSub")});
+    ribbon.addFromTables({{DocumentsTab, "ДОКУМЕНТЫ"}},
+                         {{OrdersTab, "Уже подписанные", PrintFormsBar},
+                          {DocumentsTab, "Печатные заявки", DocsPrintFormsBar}},
+                         {command(OrdersTab, "Уже подписанные", CLT_OrderPrintFormBtn, "Заявка Клиента"),
+                          command(DocumentsTab, "Печатные заявки", CLT_OrderPrintFormBtn, "Заявка Клиента"),
+                          command(EditorsTab, "Редакторы", OtherDocumentSub, "Документы", CommandKind::Menu),
+                          command(EditorsTab, "Редакторы", CLT_OrderPrintFormBtn, "Заявка Клиента",
+                                  CommandKind::Small, ExportSub),
+                          command(EditorsTab, "Редакторы", CLT_OrderPrintFormBtn, "Заявка Клиента",
+                                  CommandKind::Small, OtherDocumentSub)});
     QAction* print = ribbon.command("CLT_OrderPrintFormBtn");
     ASSERT_NE(print, nullptr);
     const QList<QToolButton*> buttons = ribbon.commandButtons("CLT_OrderPrintFormBtn");
@@ -154,15 +212,15 @@ TEST_F(RibbonLayout, ACommandInTwoPlacesSharesItsAction)
     EXPECT_EQ(buttons[0]->defaultAction(), print);
     EXPECT_EQ(buttons[1]->defaultAction(), print);
     EXPECT_TRUE(ribbon.command("ExportSub")->menu()->actions().contains(print));
-    EXPECT_TRUE(ribbon.command("DocsSub")->menu()->actions().contains(print));
+    EXPECT_TRUE(ribbon.command("OtherDocumentSub")->menu()->actions().contains(print));
     // The same place twice adds nothing.
-    ribbon.addCommand(command("OrdersTab", "Уже подписанные", "CLT_OrderPrintFormBtn", "Заявка Клиента"));
+    ribbon.addCommand(command(OrdersTab, "Уже подписанные", CLT_OrderPrintFormBtn, "Заявка Клиента"));
     EXPECT_EQ(ribbon.commandButtons("CLT_OrderPrintFormBtn").size(), 2);
 
     print->setVisible(true);
     EXPECT_TRUE(ribbon.isGroupShown("PrintFormsBar"));
     EXPECT_TRUE(ribbon.isGroupShown("DocsPrintFormsBar"));
-    EXPECT_TRUE(ribbon.isShown("DocsSub"));
+    EXPECT_TRUE(ribbon.isShown("OtherDocumentSub"));
     // One bar hidden outright; the other keeps the command.
     ribbon.setItemHidden("PrintFormsBar", true);
     EXPECT_FALSE(ribbon.isGroupShown("PrintFormsBar"));
@@ -176,7 +234,7 @@ TEST_F(RibbonLayout, ACommandInTwoPlacesSharesItsAction)
     print->setVisible(false);
     EXPECT_TRUE(buttons[0]->isHidden());
     EXPECT_TRUE(buttons[1]->isHidden());
-    EXPECT_FALSE(ribbon.isShown("DocsSub"));
+    EXPECT_FALSE(ribbon.isShown("OtherDocumentSub"));
 }
 
 TEST_F(RibbonLayout, TabsMenusAndGroupsHiddenOutright)
@@ -209,8 +267,8 @@ TEST_F(RibbonLayout, TabsMenusAndGroupsHiddenOutright)
 
 TEST_F(RibbonLayout, ASeparatorKeepsNoMenuUp)
 {
-    ribbon.addCommand(command("EditorsTab", "Редакторы", "DebitSeparator", "Дебиторская задолженность",
-                              CommandKind::Separator, "ExportSub"));
+    ribbon.addCommand(command(EditorsTab, "Редакторы", DebitSeparator, "Дебиторская задолженность",
+                              CommandKind::Separator, ExportSub));
     QAction* separator = ribbon.command("DebitSeparator");
     ASSERT_NE(separator, nullptr);
     EXPECT_TRUE(separator->isSeparator());
@@ -250,7 +308,7 @@ TEST_F(RibbonLayout, QuickAccessLinksByName)
     EXPECT_TRUE(ribbon.isQuickAccessShown("FindBtn"));
     EXPECT_FALSE(links().first()->isHidden());
 
-    ribbon.addCommand(command("OrdersTab", "Навигация", "OrderCreateBtn", "Создать"));
+    ribbon.addCommand(command(OrdersTab, "Навигация", OrderCreateBtn, "Создать"));
     ASSERT_EQ(links().size(), 2);
     auto* layout = ribbon.quickAccessBar()->layout();
     EXPECT_EQ(static_cast<QToolButton*>(layout->itemAt(0)->widget())->defaultAction(),

@@ -47,7 +47,7 @@ void TDesktopForm::StatusBarMouseDown(int x, const QPoint& globalPos, Qt::MouseB
     case StatusZone::Filter:
         if (OrdersJournalSurface* journal = OrdersJournal()) {
             if (journal->FilterType() != 0) {
-                if (QAction* cancel = Command(QStringLiteral("DeleteFilterLBtn")))
+                if (QAction* cancel = Command(cmd::DeleteFilterLBtn))
                     cancel->trigger();
             } else {
                 journal->PopupPeriodMenu(globalPos);
@@ -55,7 +55,7 @@ void TDesktopForm::StatusBarMouseDown(int x, const QPoint& globalPos, Qt::MouseB
         }
         break;
     case StatusZone::PrintKind:
-        if (!StatusBar->panelText(4).isEmpty() && MainMenu->isGroupShown(QStringLiteral("PrintFormsBar"))
+        if (!StatusBar->panelText(4).isEmpty() && MainMenu->isGroupShown(CommandName(cmd::PrintFormsBar))
             && !BlankMenu->isEmpty())
             BlankMenu->popup(globalPos);
         break;

@@ -18,26 +18,27 @@ Installation TDesktopForm::installation() const
     return Installation{env().InternetServer, env().Ati};
 }
 
-bool TDesktopForm::CommandAllowed(const QString& name) const
+bool TDesktopForm::CommandAllowed(CommandId command) const
 {
-    return signedIn() && rightsAllow(name);
+    return IsRegistered(command) && signedIn() && rightsAllow(command);
 }
 
-bool TDesktopForm::rightsAllow(const QString& name) const
+bool TDesktopForm::rightsAllow(CommandId command) const
 {
-    return !m_rightsApplied || !HiddenByRights(name, rights(), installation());
+    return !m_rightsApplied || !HiddenByRights(command, rights(), installation());
 }
 
-bool TDesktopForm::commandOffered(const QString& name) const
+bool TDesktopForm::commandOffered(CommandId command) const
 {
-    return (!m_unavailableHidden || !HiddenByInstallation(name, installation())) && rightsAllow(name);
+    return (!m_unavailableHidden || !HiddenByInstallation(command, installation())) && rightsAllow(command);
 }
 
-void TDesktopForm::hideItem(const QString& name)
+void TDesktopForm::hideItem(CommandId item)
 {
-    if (QAction* action = Command(name)) {
+    const QString name = CommandName(item);
+    if (QAction* action = Command(item)) {
         action->setVisible(false);
-    } else if (SettingsPageNames().contains(name)) {
+    } else if (SettingsPages().contains(item)) {
         RibbonBackstageView->setPageVisible(name, false);
     } else if (auto* backstage = RibbonBackstageView->findChild<QAction*>(name)) {
         backstage->setVisible(false);
@@ -53,14 +54,14 @@ void TDesktopForm::HideUnavailableCommands()
     MainMenu->beginUpdate();
     // The unload mode of the 1C exchange starts on "Акты", by original date
     // on offer.
-    if (QAction* acts = Command(QStringLiteral("Mode4")))
+    if (QAction* acts = Command(cmd::TExchange1CForm::Mode4))
         acts->setChecked(true);
-    if (QAction* byOrigDate = Command(QStringLiteral("ByOrigDate")))
+    if (QAction* byOrigDate = Command(cmd::TExchange1CForm::ByOrigDate))
         byOrigDate->setVisible(true);
     const Installation here = installation();
-    for (const QString& name : InstallationRuleNames())
-        if (HiddenByInstallation(name, here))
-            hideItem(name);
+    for (CommandId item : InstallationRuleItems())
+        if (HiddenByInstallation(item, here))
+            hideItem(item);
     MainMenu->endUpdate();
 }
 
@@ -69,9 +70,9 @@ void TDesktopForm::ApplyRights()
     m_rightsApplied = true;
     const Installation here = installation();
     MainMenu->beginUpdate();
-    for (const QString& name : RightsRuleNames())
-        if (HiddenByRights(name, rights(), here))
-            hideItem(name);
+    for (CommandId item : RightsRuleItems())
+        if (HiddenByRights(item, rights(), here))
+            hideItem(item);
     // The print confirmation never offers a request the user may not print,
     // whatever was ticked before.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -80,7 +81,7 @@ void TDesktopForm::ApplyRights()
         for (const DialogBoxRight& box : PrintConfirmBoxRights()) {
             if (rights().granted(box.right))
                 continue;
-            if (auto* b = w->findChild<QCheckBox*>(box.box)) {
+            if (auto* b = w->findChild<QCheckBox*>(CommandName(box.box))) {
                 b->setChecked(false);
                 b->hide();
             }
@@ -97,22 +98,22 @@ void TDesktopForm::updateRightsContainers()
     const Installation here = installation();
     MainMenu->beginUpdate();
     for (const ContainerRule& rule : RightsContainers())
-        for (const QString& name : rule.hidden)
-            MainMenu->setItemHidden(name, false);
-    const QSet<QString> gone = HiddenContainers([this, &here](const QString& member) {
-        if (SettingsPageNames().contains(member))
+        for (CommandId item : rule.hidden)
+            MainMenu->setItemHidden(CommandName(item), false);
+    const QSet<CommandId> gone = HiddenContainers([this, &here](CommandId member) {
+        if (SettingsPages().contains(member))
             return !HiddenByRights(member, rights(), here);
-        return MainMenu->isShown(member);
+        return MainMenu->isShown(CommandName(member));
     });
     for (const ContainerRule& rule : RightsContainers()) {
-        for (const QString& name : rule.hidden) {
-            const bool hide = gone.contains(name);
-            if (name == kApplicationButtonItem)
+        for (CommandId item : rule.hidden) {
+            const bool hide = gone.contains(item);
+            if (item == cmd::ApplicationButton)
                 MainMenu->applicationButton()->setVisible(!hide);
-            else if (name == u"OrdersListSeparator")
-                RibbonBackstageView->setPageVisible(name, !hide);  // an item of the settings view
+            else if (item == cmd::OrdersListSeparator)
+                RibbonBackstageView->setPageVisible(CommandName(item), !hide);  // an item of the settings view
             else
-                MainMenu->setItemHidden(name, hide);
+                MainMenu->setItemHidden(CommandName(item), hide);
         }
     }
     MainMenu->endUpdate();
@@ -120,24 +121,26 @@ void TDesktopForm::updateRightsContainers()
 
 void TDesktopForm::ApplyQuickAccessBar()
 {
-    const QHash<QString, const QCheckBox*> options = {
-        {QStringLiteral("QuickOrderCreate"), QuickOrderCreate},
-        {QStringLiteral("QuickOrderDublicate"), QuickOrderDublicate},
-        {QStringLiteral("QuickFilter"), QuickFilter},
-        {QStringLiteral("QuickContragent"), QuickContragent},
-        {QStringLiteral("QuickRefresh"), QuickRefresh},
+    const QHash<CommandId, const QCheckBox*> options = {
+        {cmd::QuickOrderCreate, QuickOrderCreate},
+        {cmd::QuickOrderDublicate, QuickOrderDublicate},
+        {cmd::QuickFilter, QuickFilter},
+        {cmd::QuickContragent, QuickContragent},
+        {cmd::QuickRefresh, QuickRefresh},
     };
     MainMenu->beginUpdate();
     for (const QuickAccessLink& link : QuickAccessLinks()) {
-        const QCheckBox* box = options.value(link.option);
-        MainMenu->setQuickAccessLinkVisible(link.command, !box || box->isChecked());
+        const QCheckBox* box = link.option ? options.value(*link.option) : nullptr;
+        MainMenu->setQuickAccessLinkVisible(CommandName(link.command), !box || box->isChecked());
     }
     MainMenu->endUpdate();
 }
 
 void TDesktopForm::SetTrashMenuState(bool Normal)
 {
-    const QStringList& keep = TrashViewKeepsState();
+    QSet<QString> keep;
+    for (CommandId item : TrashViewKeepsState())
+        keep.insert(CommandName(item));
     MainMenu->beginUpdate();
     if (!Normal) {
         // Entering the trash: each item's state is kept for the way back
@@ -145,7 +148,7 @@ void TDesktopForm::SetTrashMenuState(bool Normal)
         for (const QString& name : MainMenu->commandNames()) {
             if (keep.contains(name))
                 continue;
-            QAction* action = Command(name);
+            QAction* action = MainMenu->command(name);
             if (!m_trashView)
                 m_enabledBeforeTrash.insert(name, action->isEnabled());
             action->setEnabled(false);
@@ -156,27 +159,27 @@ void TDesktopForm::SetTrashMenuState(bool Normal)
         // enabled).
         for (const QString& name : MainMenu->commandNames())
             if (!keep.contains(name))
-                Command(name)->setEnabled(m_enabledBeforeTrash.value(name, true));
+                MainMenu->command(name)->setEnabled(m_enabledBeforeTrash.value(name, true));
         m_enabledBeforeTrash.clear();
         m_trashView = false;
     }
-    if (QAction* restore = Command(QStringLiteral("RestoreOrderBtn")))
+    if (QAction* restore = Command(cmd::RestoreOrderBtn))
         restore->setEnabled(!Normal);
-    if (QAction* trash = Command(QStringLiteral("TrashFilterBtn")))
+    if (QAction* trash = Command(cmd::TrashFilterBtn))
         trash->setText(Normal ? kTrashCaption : kLeaveTrashCaption);
     MainMenu->endUpdate();
 }
 
-bool TDesktopForm::RunCommand(const QString& name)
+bool TDesktopForm::RunCommand(CommandId command)
 {
-    QAction* action = Command(name);
+    QAction* action = Command(command);
     if (!action || !signedIn())
         return false;
-    if (!CommandAllowed(name)) {
+    if (!CommandAllowed(command)) {
         showAccessDenied();
         return false;
     }
-    if (!m_bound.contains(name) || !action->isEnabled())
+    if (!m_bound.contains(command) || !action->isEnabled())
         return false;
     action->trigger();
     return true;

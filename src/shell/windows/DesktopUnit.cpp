@@ -92,7 +92,7 @@ void TDesktopForm::buildFrame()
     MainMenu = new ui::TRibbon(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     MainMenu->addFromTables(MainRibbonTabs(), MainRibbonGroups(), MainCommands());
-    MainMenu->setCurrentTab(QStringLiteral("OrdersTab"));
+    MainMenu->setCurrentTab(CommandName(cmd::OrdersTab));
     connect(MainMenu, &ui::TRibbon::applicationButtonClicked, this, &TDesktopForm::MainMenuApplicationMenuClick);
     setMenuWidget(MainMenu);
 
@@ -107,7 +107,7 @@ void TDesktopForm::buildFrame()
     m_central->addWidget(RibbonBackstageView);
     setCentralWidget(m_central);
     buildViewSheet();
-    QAction* exit = RibbonBackstageView->addCommand(QStringLiteral("ExitBtn"), QStringLiteral(" Выход"));
+    QAction* exit = RibbonBackstageView->addCommand(CommandName(cmd::ExitBtn), QStringLiteral(" Выход"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     StatusBar = new ui::TStatusPanels(this);
@@ -147,7 +147,7 @@ void TDesktopForm::buildQuickAccess()
     QuickContragent = option(QStringLiteral("QuickContragent"), QStringLiteral("Контрагент"));
     QuickRefresh = option(QStringLiteral("QuickRefresh"), QStringLiteral("Обновить журнал"));
     for (const QuickAccessLink& link : QuickAccessLinks())
-        MainMenu->addQuickAccessLink(link.command);
+        MainMenu->addQuickAccessLink(CommandName(link.command));
 }
 
 void TDesktopForm::resizeEvent(QResizeEvent* e)
@@ -176,34 +176,42 @@ void TDesktopForm::closeEvent(QCloseEvent* e)
 
 // ---- Ribbon ---------------------------------------------------------------
 
-QAction* TDesktopForm::BindCommand(const QString& name, std::function<void()> handler)
+QAction* TDesktopForm::BindCommand(CommandId command, std::function<void()> handler)
 {
-    QAction* action = Command(name);
-    if (!action)
+    QAction* action = Command(command);
+    if (!action) {
+        if (IsRegistered(command))
+            qWarning("BindCommand: the main window holds no %s::%s", qPrintable(CommandWindow(command)),
+                     qPrintable(CommandName(command)));
+        else
+            qWarning("BindCommand: command #%d is not registered", int(command.index()));
         return nullptr;
+    }
     action->disconnect(this);
     // The rights are checked where the command runs, whatever road led
     // there (its button, a shortcut, a forwarded command, a favourite).
-    connect(action, &QAction::triggered, this, [this, name, handler = std::move(handler)] {
+    connect(action, &QAction::triggered, this, [this, command, handler = std::move(handler)] {
         // Before the sign-in nothing of the main window works.
         if (!signedIn())
             return;
-        if (!CommandAllowed(name)) {
+        if (!CommandAllowed(command)) {
             showAccessDenied();
             return;
         }
         ui::RunGuarded(handler);
     });
-    m_bound.insert(name);
-    action->setVisible(commandOffered(name));
+    m_bound.insert(command);
+    action->setVisible(commandOffered(command));
     if (m_rightsApplied)
         updateRightsContainers();
     return action;
 }
 
-QAction* TDesktopForm::Command(const QString& name) const
+QAction* TDesktopForm::Command(CommandId command) const
 {
-    return MainMenu->command(name);
+    if (!IsRegistered(command))
+        return nullptr;
+    return MainMenu->command(CommandName(command));
 }
 
 void TDesktopForm::MainMenuApplicationMenuClick()

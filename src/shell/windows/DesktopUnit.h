@@ -11,6 +11,7 @@
 
 #include "shell/AppContext.h"
 #include "shell/ColorScheme.h"
+#include "shell/CommandIds.h"
 #include "shell/windows/ChildForm.h"
 #include "shell/windows/ChildWindowHost.h"
 
@@ -135,9 +136,11 @@ public:
     // installation or the applied rights leave it out. Errors the handler
     // throws are shown as the application's error message; a run the rights
     // refuse shows the access message instead and does nothing, and before
-    // anyone has signed in nothing runs at all.
-    QAction* BindCommand(const QString& name, std::function<void()> handler);
-    QAction* Command(const QString& name) const;
+    // anyone has signed in nothing runs at all. An id the registry lacks, or
+    // one the ribbon has no item for, binds nothing: null.
+    QAction* BindCommand(CommandId command, std::function<void()> handler);
+    // The ribbon's action of an item; null when there is none.
+    QAction* Command(CommandId command) const;
 
     // ---- Rights on the main window -------------------------------------
 
@@ -159,12 +162,12 @@ public:
     void SetTrashMenuState(bool Normal);
     // Whether the command may run now: someone has signed in, and the rights
     // (once applied) let it.
-    bool CommandAllowed(const QString& name) const;
+    bool CommandAllowed(CommandId command) const;
     // Runs a command as its button would, for the roads that do not pass
     // its button (forwarded commands, favourites): a command the rights
     // refuse shows the access message; a disabled or unbound command does
     // nothing. True when the command ran.
-    bool RunCommand(const QString& name);
+    bool RunCommand(CommandId command);
     bool RightsApplied() const { return m_rightsApplied; }
     // Whether a user has signed in on this run.
     bool signedIn() const { return m_ctx.session().UserID != 0; }
@@ -284,9 +287,9 @@ private:
     void buildViewSheet();
     void buildQuickAccess();
     Installation installation() const;
-    bool commandOffered(const QString& name) const;
-    bool rightsAllow(const QString& name) const;
-    void hideItem(const QString& name);
+    bool commandOffered(CommandId command) const;
+    bool rightsAllow(CommandId command) const;
+    void hideItem(CommandId item);
     void updateRightsContainers();
     void showAccessDenied();
 
@@ -299,7 +302,7 @@ private:
     bool m_rightsApplied = false;
     bool m_trashView = false;
     QHash<QString, bool> m_enabledBeforeTrash;
-    QSet<QString> m_bound;
+    QSet<CommandId> m_bound;
 };
 
 template <class T>

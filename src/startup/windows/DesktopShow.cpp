@@ -87,9 +87,9 @@ void ShowAboutBox(TDesktopForm& desktop)
 
 void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life)
 {
-    desktop.BindCommand(QStringLiteral("AboutBtn"), [&desktop] { ShowAboutBox(desktop); });
-    desktop.BindCommand(QStringLiteral("CompactDatabaseBtn"), [&life] { life.CompactDatabaseBtnClick(true); });
-    desktop.BindCommand(QStringLiteral("ReserveDatabaseBtn"), [&life] { life.ReserveDatabaseBtnClick(); });
+    desktop.BindCommand(cmd::AboutBtn, [&desktop] { ShowAboutBox(desktop); });
+    desktop.BindCommand(cmd::CompactDatabaseBtn, [&life] { life.CompactDatabaseBtnClick(true); });
+    desktop.BindCommand(cmd::ReserveDatabaseBtn, [&life] { life.ReserveDatabaseBtnClick(); });
 }
 
 bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets)
