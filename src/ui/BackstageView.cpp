@@ -178,7 +178,7 @@ void TBackstageView::applyStyle()
 {
     const QString dark = TColorToHex(m_colors.Dark);
     const QString super = TColorToHex(m_colors.Super);
-    setStyleSheet(QStringLiteral(
+    const QString sheet = QStringLiteral(
         "#BackstageNav { background: %1; }\n"
         "#BackstageBack { color: white; background: transparent; border: 2px solid rgba(255,255,255,150);"
         " border-radius: 15px; min-width: 26px; min-height: 26px; max-width: 26px; max-height: 26px;"
@@ -191,7 +191,10 @@ void TBackstageView::applyStyle()
         "#BackstageContent { background: white; }\n"
         "#BackstageContent QScrollArea, #BackstageContent QScrollArea > QWidget > QWidget { background: white; }\n"
         "#BackstageTitle { color: %1; font-size: 20pt; font-weight: 300; }\n")
-                      .arg(dark, super));
+                              .arg(dark, super);
+    // Only a change is applied: a style sheet repolishes every page.
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
 }
 
 }  // namespace kv::ui

@@ -670,7 +670,9 @@ void TRibbon::applyStyle()
         "#RibbonLarge:pressed, #RibbonSmall:pressed, #QuickAccessButton:pressed { background: %9; }\n")
         .arg(pal.tabStrip.name(), pal.panel.name(), pal.border.name(), pal.text.name(),
              pal.groupCaption.name(), dark, super, hot, down);
-    setStyleSheet(sheet);
+    // A style sheet costs a polish of every button: only a change is applied.
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
     for (const Tab& t : m_tabs)
         for (RibbonGroup* g : t.groups) {
             g->separator = pal.separator;

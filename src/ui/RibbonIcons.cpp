@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QIconEngine>
+#include <QPixmapCache>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+
+#include <algorithm>
 
 namespace kv::ui {
 
@@ -78,9 +82,14 @@ QStringList RibbonIconNames()
 
 QColor IconColor(const QString& name)
 {
-    static const QRegularExpression rootColor(QStringLiteral("<svg[^>]*\\scolor=\"(#[0-9A-Fa-f]{6})\""));
-    const QRegularExpressionMatch m = rootColor.match(QString::fromUtf8(iconSource(name)));
-    return m.hasMatch() ? QColor(m.captured(1)) : QColor();
+    static QHash<QString, QColor> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        static const QRegularExpression rootColor(QStringLiteral("<svg[^>]*\\scolor=\"(#[0-9A-Fa-f]{6})\""));
+        const QRegularExpressionMatch m = rootColor.match(QString::fromUtf8(iconSource(name)));
+        it = cache.insert(name, m.hasMatch() ? QColor(m.captured(1)) : QColor());
+    }
+    return *it;
 }
 
 QPixmap IconPixmap(const QString& name, const QColor& color, int size)
@@ -102,15 +111,58 @@ QPixmap IconPixmap(const QString& name, const QColor& color, int size)
     return pm;
 }
 
+namespace {
+
+// An icon drawn from its SVG only when it is first painted, in its colour or
+// in the disabled grey: a ribbon of hundreds of commands, most of them never
+// shown, costs nothing to build.
+class TintedIconEngine : public QIconEngine {
+public:
+    TintedIconEngine(QString name, QColor color, int size) : m_name(std::move(name)), m_color(color), m_size(size) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const bool disabled = mode == QIcon::Disabled;
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        const QString key = QStringLiteral("%1/%2/%3").arg(m_name, m_color.name()).arg(disabled ? -side : side);
+        QPixmap pm;
+        if (!QPixmapCache::find(key, &pm)) {
+            pm = IconPixmap(m_name, disabled ? kDisabledColor : m_color, side);
+            QPixmapCache::insert(key, pm);
+        }
+        return pm;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = pixmap(rect.size() * ratio, mode, state);
+        pm.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, pm);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return size.boundedTo(QSize(m_size, m_size));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(m_size, m_size)}; }
+    QIconEngine* clone() const override { return new TintedIconEngine(*this); }
+    QString key() const override { return QStringLiteral("kv-tinted-svg"); }
+
+private:
+    QString m_name;
+    QColor m_color;
+    int m_size;
+};
+
+}  // namespace
+
 QIcon RibbonIcon(const QString& name, bool multicoloured, int size)
 {
-    const QPixmap normal = IconPixmap(name, multicoloured ? IconColor(name) : kPlainColor, size);
-    if (normal.isNull())
+    if (iconSource(name).isEmpty())
         return {};
-    QIcon icon;
-    icon.addPixmap(normal);
-    icon.addPixmap(IconPixmap(name, kDisabledColor, size), QIcon::Disabled);
-    return icon;
+    return QIcon(new TintedIconEngine(name, multicoloured ? IconColor(name) : kPlainColor, size));
 }
 
 }  // namespace kv::ui

@@ -151,8 +151,9 @@ void TDesktopForm::ApplyColorScheme()
 
     const QColor glyph = ui::ToQColor(CurDownColor);
     auto paintGlyph = [&glyph](QLabel* icon) {
-        if (icon)
-            icon->setStyleSheet(QStringLiteral("color: %1;").arg(glyph.name()));
+        const QString sheet = QStringLiteral("color: %1;").arg(glyph.name());
+        if (icon && icon->styleSheet() != sheet)
+            icon->setStyleSheet(sheet);
     };
     if (MessageQuestion)
         paintGlyph(MessageQuestion->MessageIcon);
@@ -171,16 +172,22 @@ void TDesktopForm::ApplyColorScheme()
     for (TChildForm* c : ChildWindows())
         ApplyDBuf(c, true);
 
+    // A new application palette repolishes every widget: set only a change.
     QPalette pal = QApplication::palette();
-    pal.setColor(QPalette::ToolTipBase, ui::ToQColor(CurLiteColor));
-    QApplication::setPalette(pal);
+    if (pal.color(QPalette::ToolTipBase) != ui::ToQColor(CurLiteColor)) {
+        pal.setColor(QPalette::ToolTipBase, ui::ToQColor(CurLiteColor));
+        QApplication::setPalette(pal);
+    }
 }
 
 void TDesktopForm::ApplyDBuf(QWidget* Form, bool)
 {
     if (!Form || Form == this)
         return;
-    Form->setStyleSheet(ui::WindowStyleSheet(CurrentColorSet()));
+    // Applied only when it changes: every style sheet polishes the whole window.
+    const QString sheet = ui::WindowStyleSheet(CurrentColorSet());
+    if (Form->styleSheet() != sheet)
+        Form->setStyleSheet(sheet);
     Form->setProperty("kvAccent", SelectedAccent());
     // The frame of a child window: its title bar when active.
     if (auto* child = qobject_cast<TChildForm*>(Form); child && child->SubWindow()) {

@@ -117,6 +117,10 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
     // reached before the sign-in.
     login.setWindowModality(Qt::ApplicationModal);
     login.FormShow();
+    // The start-up benchmark (scripts/bench-startup) measures the start up to
+    // here: the run ends as soon as the sign-in window is up.
+    if (qEnvironmentVariableIsSet("KALVARO_STARTUP_PROBE"))
+        QTimer::singleShot(0, &login, &QDialog::reject);
     login.exec();
     if (!login.signedIn()) {
         ctx.db().close();

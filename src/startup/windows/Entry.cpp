@@ -157,6 +157,8 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands)
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();
     splash->repaint();
+    // The splash is mapped before anything else exists to receive events.
+    QApplication::processEvents();
     QApplication::setApplicationDisplayName(QStringLiteral("Kalvaro"));
 
     // What the start waits for shows on the splash.

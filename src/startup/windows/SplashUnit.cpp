@@ -74,17 +74,25 @@ TSplashForm::TSplashForm(QWidget* parent)
 
 void TSplashForm::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, width(), height());
-    g.setColorAt(0, QColor(0x1F, 0x4E, 0x79));
-    g.setColorAt(1, QColor(0x2E, 0x75, 0xB6));
-    p.fillRect(rect(), g);
-    p.setPen(Qt::white);
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 34, QFont::Bold));
-    p.drawText(QRect(0, 60, width(), 60), Qt::AlignHCenter, QStringLiteral("Kalvaro"));
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
-    p.drawText(QRect(0, 128, width(), 30), Qt::AlignHCenter, QStringLiteral("Грузоперевозки и переезды"));
+    // The picture is drawn once per size and kept: the splash repaints at
+    // every step of the start, and only the bars change.
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.size() != size() * ratio) {
+        m_picture = QPixmap(size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        QPainter p(&m_picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, width(), height());
+        g.setColorAt(0, QColor(0x1F, 0x4E, 0x79));
+        g.setColorAt(1, QColor(0x2E, 0x75, 0xB6));
+        p.fillRect(rect(), g);
+        p.setPen(Qt::white);
+        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 34, QFont::Bold));
+        p.drawText(QRect(0, 60, width(), 60), Qt::AlignHCenter, QStringLiteral("Kalvaro"));
+        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+        p.drawText(QRect(0, 128, width(), 30), Qt::AlignHCenter, QStringLiteral("Грузоперевозки и переезды"));
+    }
+    QPainter(this).drawPixmap(0, 0, m_picture);
 }
 
 void TSplashForm::resizeEvent(QResizeEvent* e)
@@ -107,7 +115,6 @@ void TSplashForm::UpPB()
     PBT->setValue(pos);
     MSG->setVisible(pos >= 4 && pos <= 12);
     repaint();
-    QApplication::processEvents();
 }
 
 void TSplashForm::Fill()
@@ -116,7 +123,6 @@ void TSplashForm::Fill()
     PBT->setValue(kSteps);
     MSG->hide();
     repaint();
-    QApplication::processEvents();
 }
 
 void TSplashForm::SetStatus(const QString& text)

@@ -1,6 +1,7 @@
 // The splash window shown while the program's shared windows are created.
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -38,6 +39,9 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+
+private:
+    QPixmap m_picture;
 };
 
 // The single splash of this run, while it exists.
