@@ -15,6 +15,7 @@
 #include "startup/SchemaUpgrade.h"
 #include "startup/windows/SplashUnit.h"
 #include "startup/StartupFailure.h"
+#include "ui/Ribbon.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -181,9 +182,12 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands)
     splash->UpPB();
     CreateSharedWindows(desktop, *splash);
 
+    // The ribbon is laid out once, after every command is bound.
+    desktop.MainMenu->beginUpdate();
     BindStartupCommands(desktop, *life);
     if (bindCommands)
         bindCommands(desktop);
+    desktop.MainMenu->endUpdate();
     desktop.showMaximized();
     const std::unique_ptr<SecretStore> secrets = makeDesktopSecretStore();
     if (!RunDesktopShow(desktop, *life, splash, secrets.get()))
