@@ -1,8 +1,12 @@
+#include "journal/windows/JournalCommands.h"
 #include "shell/windows/DesktopUnit.h"
 #include "startup/windows/Entry.h"
 
 int main(int argc, char** argv)
 {
-    // Every subsystem's windows bind their ribbon commands here.
-    return kv::RunKalvaro(argc, argv, [](kv::TDesktopForm& desktop) { Q_UNUSED(desktop); });
+    // Every subsystem's windows bind their ribbon commands here; the orders
+    // journal opens after the sign-in.
+    return kv::RunKalvaro(
+        argc, argv, [](kv::TDesktopForm& desktop) { kv::BindJournalCommands(desktop); },
+        [](kv::TDesktopForm& desktop) { kv::OpenJournalAfterSignIn(desktop); });
 }

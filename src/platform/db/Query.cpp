@@ -69,11 +69,9 @@ void Query::closeResult()
     m_row = 0;
 }
 
-void Query::run(bool select)
+void Query::execute(QSqlQuery& q) const
 {
-    closeResult();
     const PositionalSql ps = toPositional(m_text, m_db.isServer());
-    QSqlQuery q(m_db.qt());
     q.setForwardOnly(true);
     bool ok = false;
     if (ps.names.isEmpty()) {
@@ -91,6 +89,13 @@ void Query::run(bool select)
     }
     if (!ok)
         throw DbError(errorText(q.lastError()), m_text);
+}
+
+void Query::run(bool select)
+{
+    closeResult();
+    QSqlQuery q(m_db.qt());
+    execute(q);
 
     if (!select || !q.isSelect()) {
         m_lastInsertId = q.lastInsertId().toLongLong();
@@ -201,6 +206,44 @@ QDateTime Query::dateTime(const QString& field) const
 bool Query::boolean(const QString& field) const
 {
     return m_db.dialect().GetBoolValue(value(field));
+}
+
+Cursor::Cursor(Query& q) : m_text(q.text()), m_q(std::make_unique<QSqlQuery>(q.database().qt()))
+{
+    q.execute(*m_q);
+    const QSqlRecord rec = m_q->record();
+    for (int i = 0; i < rec.count(); ++i) {
+        m_fields << rec.fieldName(i);
+        const QString k = rec.fieldName(i).toLower();
+        if (!m_fieldIndex.contains(k))
+            m_fieldIndex.insert(k, i);
+    }
+}
+
+Cursor::~Cursor() = default;
+
+int Cursor::column(const QString& field) const
+{
+    return m_fieldIndex.value(field.toLower(), -1);
+}
+
+int Cursor::size() const
+{
+    return m_q->size();
+}
+
+bool Cursor::next()
+{
+    if (m_q->next())
+        return true;
+    if (m_q->lastError().isValid())
+        throw DbError(errorText(m_q->lastError()), m_text);
+    return false;
+}
+
+QVariant Cursor::value(int column) const
+{
+    return m_q->value(column);
 }
 
 }  // namespace kv::db

@@ -10,6 +10,7 @@
 #include "startup/OneShotScript.h"
 #include "startup/SendModeLock.h"
 #include "startup/windows/SplashUnit.h"
+#include "ui/ErrorReport.h"
 #include "ui/Ribbon.h"
 
 #include <QApplication>
@@ -92,7 +93,8 @@ void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life)
     desktop.BindCommand(cmd::ReserveDatabaseBtn, [&life] { life.ReserveDatabaseBtnClick(); });
 }
 
-bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets)
+bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets,
+                    const std::function<void(TDesktopForm&)>& openFirstWindows)
 {
     if (splash) {
         splash->Fill();
@@ -126,6 +128,11 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
         ctx.db().close();
         return false;
     }
+
+    // The first child window: the orders journal. A failure to open it is
+    // shown; the program goes on without it.
+    if (openFirstWindows)
+        ui::RunGuarded([&] { openFirstWindows(desktop); });
 
     offerScript(ctx);
 

@@ -1,0 +1,660 @@
+#include "journal/OrdersJournal.h"
+
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+
+namespace kv {
+
+using db::Cursor;
+using db::Query;
+using F = OrderField;
+
+struct OrdersJournal::Needs {
+    std::array<bool, kJournalKindCount + 1> written{};
+    QList<OrderField> fields;
+    bool invoices = false, upds = false, marks = false, wayLists = false, files = false, stages = false,
+         trailers = false, source = false, departments = false, states = false, delivered1 = false,
+         delivered2 = false, firms = false, feedItems = false;
+};
+
+namespace {
+
+constexpr int kProgressStep = 5000;
+
+// A look-up statement: its base, then "and" the one order's key when a
+// single order is refreshed, or the lowest key still referenced.
+class LookupQuery {
+public:
+    LookupQuery(db::Database& db, const QString& base) : m_q(db, base) {}
+    LookupQuery& where(const QString& condition)
+    {
+        m_where << condition;
+        return *this;
+    }
+    LookupQuery& value(const QString& name, const QVariant& v)
+    {
+        m_q.bind(name, v);
+        return *this;
+    }
+    // What follows the conditions ("group by", "order by").
+    LookupQuery& tail(const QString& text)
+    {
+        m_tail = text;
+        return *this;
+    }
+    Query& run()
+    {
+        QString text = m_q.text();
+        for (qsizetype i = 0; i < m_where.size(); ++i)
+            text += (i == 0 && !text.contains(QStringLiteral(" where ")) ? QStringLiteral(" where ")
+                                                                            : QStringLiteral(" and "))
+                    + m_where[i];
+        if (!m_tail.isEmpty())
+            text += u' ' + m_tail;
+        m_q.sql(text);
+        m_q.open();
+        return m_q;
+    }
+
+private:
+    Query m_q;
+    QStringList m_where;
+    QString m_tail;
+};
+
+// The prefixes of a firm: the lines of its Prefix text.
+std::array<QString, 5> prefixesOf(const QString& name, const QString& text)
+{
+    std::array<QString, 5> p;
+    p[0] = name;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList lines = t.split(u'\n');
+    for (int i = 0; i < 4 && i < lines.size(); ++i)
+        p[std::size_t(i + 1)] = lines[i];
+    return p;
+}
+
+}  // namespace
+
+OrdersJournal::OrdersJournal(AppContext& ctx) : m_ctx(ctx) {}
+
+void OrdersJournal::LoadSettings()
+{
+    const bool standard = m_columns.Load(m_ctx.settings());
+    m_settings.Load(m_ctx.settings(), m_ctx.db(), standard);
+    PageSize = m_settings.PageOrderCount;
+    m_scope = LoadUserDataScope(m_ctx.db(), m_ctx.session().UserID);
+    if (!m_scope) {
+        // Limits that no longer read (changed since the sign-in): the user's
+        // own orders only.
+        m_scope = DataScope{};
+        m_scope->userId = m_ctx.session().UserID;
+        m_scope->onlyOwnOrders = true;
+    }
+}
+
+bool OrdersJournal::Paged() const
+{
+    return m_settings.Paged(m_ctx.env().InternetServer) && FilterData.isEmpty() && PeriodFilter.isEmpty();
+}
+
+OrdersColumnGroups OrdersJournal::groups() const
+{
+    return m_columns.VisibleGroups(m_settings.BandsShow == RowColoring::Firm, m_settings.InsuranceService);
+}
+
+SqlCondition OrdersJournal::archiveCondition() const
+{
+    const SqlCondition active = SqlCondition::equals(QStringLiteral("Заказы.Done"), QStringLiteral("Done"), false);
+    if (FilterData.isEmpty() && PeriodFilter.isEmpty())
+        return active;
+    switch (m_settings.FilterMode) {
+    case 1: return active;
+    case 2: return SqlCondition::equals(QStringLiteral("Заказы.Done"), QStringLiteral("Done"), true);
+    default: return {};
+    }
+}
+
+SqlCondition OrdersJournal::firmCondition() const
+{
+    if (Firms.FirmMenuTag == 0)
+        return {};
+    if (m_settings.MultySelection) {
+        if (Firms.CurFirmsID.isEmpty())
+            return {};
+        return SqlCondition::in(QStringLiteral("Заказы.Фирма_ID"), QStringLiteral("Фирма"), Firms.CurFirmsID);
+    }
+    return SqlCondition::equals(QStringLiteral("Заказы.Фирма_ID"), QStringLiteral("Фирма"), Firms.FirmMenuTag);
+}
+
+BoundSql OrdersJournal::Statement() const
+{
+    const bool server = m_ctx.env().InternetServer;
+    OrdersQuery q(server);
+    q.columns(groups());
+    q.where(FilterData);
+    q.trash(FilterType == Trash);
+    q.where(PeriodFilter);
+    q.where(archiveCondition());
+    q.where(firmCondition());
+    if (m_scope)
+        q.scope(*m_scope);
+    static const OrdersSort sorts[] = {OrdersSort::None, OrdersSort::Number, OrdersSort::Start, OrdersSort::End,
+                                       OrdersSort::Created, OrdersSort::StartDayByClient};
+    q.orderBy(sorts[qBound(0, m_settings.OrderPriority, 5)], m_settings.OrderPriorityDesc);
+    if (Paged() && PageSize > 0)
+        q.page(PageSize, Page);
+    return q.render();
+}
+
+BoundSql OrdersJournal::CountStatement() const
+{
+    const SqlCondition c = SqlCondition::allOf(
+        {SqlCondition::equals(QStringLiteral("Заказы.Done"), QStringLiteral("Done"), false),
+         SqlCondition::text(QStringLiteral("Заказы.Клиент_ID>0")), firmCondition(),
+         m_scope ? m_scope->ordersCondition() : SqlCondition()});
+    BoundSql b = c.render();
+    b.text = QStringLiteral("select count(*) as X from Заказы where ") + b.text;
+    return b;
+}
+
+std::array<bool, kJournalKindCount + 1> OrdersJournal::writtenPositions() const
+{
+    std::array<bool, kJournalKindCount + 1> w{};
+    for (int p = 1; p <= kJournalKindCount; ++p)
+        w[std::size_t(p)] = m_columns.ColShow[std::size_t(p)] || IsAlwaysFilledKind(m_columns.ColType[std::size_t(p)]);
+    return w;
+}
+
+OrdersJournal::Needs OrdersJournal::needs() const
+{
+    Needs n;
+    n.written = writtenPositions();
+    auto shown = [&](int kind) { return m_columns.IsKindShown(kind); };
+    n.invoices = shown(46) || shown(55) || shown(77);
+    n.upds = shown(73);
+    n.marks = shown(69);
+    n.wayLists = shown(47);
+    n.files = shown(70);
+    n.stages = shown(61);
+    n.trailers = shown(25) || shown(26);
+    n.source = groups().testFlag(OrdersColumnGroup::Source);
+    n.departments = shown(64);
+    n.states = m_settings.UseOrderState;
+    n.delivered1 = m_settings.ShowDoc1 != 0 && shown(74);
+    n.delivered2 = m_settings.ShowDoc2 != 0 && shown(75);
+    n.firms = shown(46) || shown(63) || shown(73);
+
+    std::array<bool, kOrderFieldCount> field{};
+    auto need = [&](const QList<OrderField>& fs) {
+        for (OrderField f : fs)
+            field[std::size_t(f)] = true;
+    };
+    need({F::ID});
+    for (int p = 1; p <= kJournalKindCount; ++p) {
+        if (n.written[std::size_t(p)])
+            need(FieldsOfKind(m_columns.ColType[std::size_t(p)]));
+    }
+    need(FieldsOfRowColoring(m_settings.BandsShow));
+    need({F::Исполнитель});
+    const AutoCompleteLists& items = m_ctx.caches().ItemsBase;
+    n.feedItems = m_settings.SameMode != 0 && items.count(AutoCompleteLists::LoadAddress) > 0
+                  && !(m_settings.SameMode == 2 && !FilterData.isEmpty());
+    if (n.feedItems)
+        need({F::Загрузка, F::Разгрузка, F::Груз, F::Марка});
+    for (int i = 0; i < kOrderFieldCount; ++i) {
+        if (field[std::size_t(i)])
+            n.fields << OrderField(i);
+    }
+    return n;
+}
+
+std::optional<qint64> OrdersJournal::lowest(const QString& column, const QString& where) const
+{
+    // Only while neither a selection nor a period applies: then only active
+    // orders are listed.
+    if (!FilterData.isEmpty() || !PeriodFilter.isEmpty())
+        return std::nullopt;
+    const SqlCondition c = SqlCondition::allOf(
+        {SqlCondition::equals(QStringLiteral("Done"), QStringLiteral("Done"), false), SqlCondition::text(where),
+         firmCondition()});
+    BoundSql b = c.render();
+    b.text = QStringLiteral("select min(%1) as M from Заказы where ").arg(column) + b.text;
+    Query q(m_ctx.db());
+    b.applyTo(q);
+    q.open();
+    if (q.eof() || q.isNull(QStringLiteral("M")))
+        return std::nullopt;
+    const qint64 m = q.int64(QStringLiteral("M"));
+    return m > 1 ? std::optional<qint64>(m) : std::nullopt;
+}
+
+JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one) const
+{
+    db::Database& db = m_ctx.db();
+    const db::Dialect& d = db.dialect();
+    JournalLookups look;
+
+    const qint64 orderId = one ? one->id(F::ID) : 0;
+    // Restricts a look-up to one referenced row (refresh), or from the lowest
+    // ID still referenced (a load of the active orders). False: nothing to
+    // read.
+    auto restrict = [&](LookupQuery& q, const QString& column, OrderField f, const std::optional<qint64>& low) {
+        if (one) {
+            const qint64 id = one->id(f);
+            if (id == 0)
+                return false;
+            q.where(column + QStringLiteral("=:Ключ")).value(QStringLiteral("Ключ"), id);
+        } else if (low) {
+            q.where(column + QStringLiteral(">=:Ключ")).value(QStringLiteral("Ключ"), *low);
+        }
+        return true;
+    };
+    auto readDocuments = [&](bool worker, int kind, OrderField ref, const std::optional<qint64>& low,
+                             QHash<qint64, JournalLookups::PaymentDocument>& out) {
+        LookupQuery q(db, worker ? QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок from ИспПлатежи "
+                                                  "where ПлатДок=%1").arg(kind)
+                                 : QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок, Фир_ID from Платежи "
+                                                  "where ПлатДок=%1").arg(kind));
+        if (!restrict(q, QStringLiteral("ID"), ref, low))
+            return;
+        Query& r = q.run();
+        const bool hasFirm = !worker;
+        for (; !r.eof(); r.next()) {
+            JournalLookups::PaymentDocument doc;
+            doc.number = r.int64(QStringLiteral("НомерДок"));
+            doc.postfix = r.str(QStringLiteral("Постфикс"));
+            doc.date = r.dateTime(QStringLiteral("ДатаДок")).date();
+            doc.firm = hasFirm ? r.integer(QStringLiteral("Фир_ID")) : 0;
+            out.insert(r.int64(QStringLiteral("ID")), doc);
+        }
+    };
+    auto readMarks = [&](int kind, OrderField ref, QHash<qint64, quint8>& out) {
+        LookupQuery q(db, QStringLiteral("select ID, Scan, Sent, Orig from Платежи where ПлатДок=%1").arg(kind));
+        if (!restrict(q, QStringLiteral("ID"), ref, std::nullopt))
+            return;
+        Query& r = q.run();
+        for (; !r.eof(); r.next()) {
+            quint8 m = 0;
+            if (r.boolean(QStringLiteral("Scan")))
+                m |= JournalLookups::Scan;
+            if (r.boolean(QStringLiteral("Sent")))
+                m |= JournalLookups::Sent;
+            if (r.boolean(QStringLiteral("Orig")))
+                m |= JournalLookups::Orig;
+            out.insert(r.int64(QStringLiteral("ID")), m);
+        }
+    };
+    auto byOrder = [&](LookupQuery& q, const std::optional<qint64>& low) -> Query& {
+        if (one)
+            q.where(QStringLiteral("Заказ_ID=:Заказ")).value(QStringLiteral("Заказ"), orderId);
+        else if (low)
+            q.where(QStringLiteral("Заказ_ID>=:Заказ")).value(QStringLiteral("Заказ"), *low);
+        return q.run();
+    };
+
+    if (n.invoices) {
+        readDocuments(false, 1, F::Счет_ID,
+                      one ? std::nullopt : lowest(QStringLiteral("Счет_ID"), QStringLiteral("Счет_ID>0")),
+                      look.invoices);
+        readDocuments(true, 1, F::ИспСчет_ID, std::nullopt, look.workerInvoices);
+    }
+    if (n.upds) {
+        readDocuments(false, 4, F::УПД_ID,
+                      one ? std::nullopt : lowest(QStringLiteral("УПД_ID"), QStringLiteral("УПД_ID>0")), look.upds);
+    }
+    if (n.marks) {
+        readMarks(3, F::Акт_ID, look.actMarks);
+        readMarks(4, F::УПД_ID, look.updMarks);
+    }
+    if (n.wayLists) {
+        LookupQuery q(db, QStringLiteral("select ID, НомерДок from Путевые"));
+        if (restrict(q, QStringLiteral("ID"), F::ПутЛист, std::nullopt)) {
+            for (Query& r = q.run(); !r.eof(); r.next())
+                look.wayLists.insert(r.int64(QStringLiteral("ID")), r.str(QStringLiteral("НомерДок")));
+        }
+    }
+    {
+        // Partial payments, for the colours of the sums.
+        const std::optional<qint64> low = one ? std::nullopt : lowest(QStringLiteral("ID"), QString());
+        const struct {
+            const char* table;
+            QSet<qint64>* out;
+        } partly[] = {{"ЧастОпл", &look.clientPartly}, {"ВодЧастОпл", &look.workerPartly},
+                      {"ДспЧастОпл", &look.dispatcherPartly}};
+        for (const auto& p : partly) {
+            LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from %1").arg(QString::fromUtf8(p.table)));
+            for (Query& r = byOrder(q, low); !r.eof(); r.next())
+                p.out->insert(r.int64(QStringLiteral("Заказ_ID")));
+        }
+    }
+    if (n.files) {
+        LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from Файлы"));
+        for (Query& r = byOrder(q, std::nullopt); !r.eof(); r.next())
+            look.withFiles.insert(r.int64(QStringLiteral("Заказ_ID")));
+    }
+    if (n.stages) {
+        LookupQuery q(db, QStringLiteral("select Заказ_ID, count(*) as N from Привлечены"));
+        q.tail(QStringLiteral("group by Заказ_ID"));
+        for (Query& r = byOrder(q, std::nullopt); !r.eof(); r.next())
+            look.stages.insert(r.int64(QStringLiteral("Заказ_ID")), r.integer(QStringLiteral("N")));
+    }
+    if (n.trailers) {
+        LookupQuery q(db, QStringLiteral("select ID, ПрицепМарка, ПрицепНомер from Прицепы"));
+        if (restrict(q, QStringLiteral("ID"), F::Прицеп_ID, std::nullopt)) {
+            for (Query& r = q.run(); !r.eof(); r.next())
+                look.trailers.insert(r.int64(QStringLiteral("ID")),
+                                     {r.str(QStringLiteral("ПрицепМарка")), r.str(QStringLiteral("ПрицепНомер"))});
+        }
+    }
+    if (n.source) {
+        LookupQuery dsp(db, QStringLiteral("select ID, ФИО, Контакты from Диспетчеры"));
+        if (restrict(dsp, QStringLiteral("ID"), F::Диспетчер_ID, std::nullopt)) {
+            for (Query& r = dsp.run(); !r.eof(); r.next())
+                look.dispatchers.insert(r.int64(QStringLiteral("ID")),
+                                        {r.str(QStringLiteral("ФИО")), r.str(QStringLiteral("Контакты"))});
+        }
+        LookupQuery adv(db, QStringLiteral("select ID, Наименование from Реклама"));
+        if (restrict(adv, QStringLiteral("ID"), F::Реклама_ID, std::nullopt)) {
+            for (Query& r = adv.run(); !r.eof(); r.next())
+                look.adverts.insert(r.int64(QStringLiteral("ID")), r.str(QStringLiteral("Наименование")));
+        }
+    }
+    if (n.departments) {
+        // Inactive departments stay empty.
+        LookupQuery q(db, QStringLiteral("select ID, Отдел from Отделы where Активно=:Активно"));
+        q.value(QStringLiteral("Активно"), d.GetBool(true));
+        if (restrict(q, QStringLiteral("ID"), F::Отдел_ID, std::nullopt)) {
+            for (Query& r = q.run(); !r.eof(); r.next())
+                look.departments.insert(r.int64(QStringLiteral("ID")), r.str(QStringLiteral("Отдел")));
+        }
+    }
+    {
+        LookupQuery q(db, QStringLiteral("select ID, Валюта from Валюты"));
+        if (restrict(q, QStringLiteral("ID"), F::Валюта_ID, std::nullopt)) {
+            for (Query& r = q.run(); !r.eof(); r.next())
+                look.currencies.insert(r.int64(QStringLiteral("ID")), r.str(QStringLiteral("Валюта")));
+        }
+    }
+    if (n.states) {
+        LookupQuery q(db, QStringLiteral("select ID, StateColor, Состояние from Состояния"));
+        if (restrict(q, QStringLiteral("ID"), F::Состояние_ID, std::nullopt)) {
+            for (Query& r = q.run(); !r.eof(); r.next())
+                look.states.insert(r.int64(QStringLiteral("ID")), {r.str(QStringLiteral("Состояние")),
+                                                                   ColorFromText(r.str(QStringLiteral("StateColor")))});
+        }
+    }
+    auto delivered = [&](int kind, QHash<qint64, QDate>& out) {
+        // Only documents marked delivered give a date.
+        LookupQuery q(db, QStringLiteral("select Заказ_ID, Доставлен, ДатаДоставки from Доставлены "
+                                         "where ВидДок_ID=:ВидДок"));
+        q.value(QStringLiteral("ВидДок"), kind).tail(QStringLiteral("order by ID"));
+        for (Query& r = byOrder(q, std::nullopt); !r.eof(); r.next()) {
+            if (r.boolean(QStringLiteral("Доставлен")))
+                out.insert(r.int64(QStringLiteral("Заказ_ID")), ReadWallTime(r.value(QStringLiteral("ДатаДоставки"))).date);
+        }
+    };
+    if (n.delivered1)
+        delivered(m_settings.ShowDoc1, look.delivered1);
+    if (n.delivered2)
+        delivered(m_settings.ShowDoc2, look.delivered2);
+    if (n.firms) {
+        LookupQuery q(db, QStringLiteral("select ID, Firm, Prefix from Фирмы where Active=:Active"));
+        q.value(QStringLiteral("Active"), d.GetBool(true));
+        const std::optional<QList<qlonglong>> userFirms = ParseIdList(m_ctx.session().UserFirmList);
+        if (userFirms && !userFirms->isEmpty()) {
+            QVariantMap values;
+            const QString in = SqlCondition::in(QStringLiteral("ID"), QStringLiteral("Фирма"), *userFirms).render(values);
+            q.where(in);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                q.value(it.key(), it.value());
+        }
+        for (Query& r = q.run(); !r.eof(); r.next()) {
+            const QString name = r.str(QStringLiteral("Firm"));
+            look.firms.insert(r.int64(QStringLiteral("ID")), {name, prefixesOf(name, r.str(QStringLiteral("Prefix")))});
+        }
+    }
+    return look;
+}
+
+JournalCellContext OrdersJournal::CellContext(const JournalLookups& lookups) const
+{
+    JournalCellContext c;
+    c.settings = &m_settings;
+    c.rights = &m_ctx.rights();
+    c.hideContacts = m_ctx.session().HideContacts;
+    c.lookups = &lookups;
+    c.payTypes = m_ctx.caches().PAY_TYPE;
+    const QDateTime now = m_ctx.clock().now();
+    c.now = {now.date(), now.time()};
+    return c;
+}
+
+void OrdersJournal::fillRow(JournalTable::RowBuilder& b, const OrderRecord& r, const JournalCellRules& rules) const
+{
+    for (int p = 1; p <= kJournalKindCount; ++p) {
+        if (!rows.isWritten(p))
+            continue;
+        const int kind = m_columns.ColType[std::size_t(p)];
+        b.set(p, rules.Cell(kind, m_columns.ColSize[std::size_t(p)] > kWideColumn, r));
+    }
+    b.colors = rules.Row(r);
+}
+
+void OrdersJournal::LoadData(const std::function<void(int, int)>& progress)
+{
+    db::Database& db = m_ctx.db();
+    const bool paged = Paged();
+    int orderCount = OrderCount, pageCount = PageCount;
+    if (paged) {
+        Query count(db);
+        CountStatement().applyTo(count);
+        count.open();
+        orderCount = count.eof() ? 0 : count.integer(QStringLiteral("X"));
+        pageCount = JournalPageCount(orderCount, PageSize);
+    }
+
+    const Needs n = needs();
+    JournalTable table;
+    table.setLayout(n.written);
+    // The rules read the positions of this table.
+    std::swap(rows, table);
+    struct Restore {
+        JournalTable& rows;
+        JournalTable& old;
+        bool done = false;
+        ~Restore()
+        {
+            if (!done)
+                std::swap(rows, old);
+        }
+    } restore{rows, table};
+
+    const JournalLookups look = loadLookups(n, nullptr);
+    const JournalCellContext cc = CellContext(look);
+    const JournalCellRules rules(cc);
+
+    Query q(db);
+    Statement().applyTo(q);
+    Cursor c(q);
+    std::vector<std::pair<OrderField, int>> columns;
+    for (OrderField f : n.fields) {
+        const int i = c.column(OrderFieldName(f));
+        if (i >= 0)
+            columns.emplace_back(f, i);
+    }
+    const int expected = c.size();
+    if (expected > 0)
+        rows.reserve(expected);
+
+    OrderRecord r(db.dialect());
+    AutoCompleteLists& items = m_ctx.caches().ItemsBase;
+    const bool vehicleInStatement = groups().testFlag(OrdersColumnGroup::Vehicle);
+    QDate lastStart(2005, 1, 1);
+    bool second = true;
+    const bool dates = m_settings.BandsShow == RowColoring::Dates;
+    int done = 0;
+    while (c.next()) {
+        for (const auto& [f, i] : columns)
+            r.set(f, c.value(i));
+        if (n.feedItems) {
+            const QString load = r.str(F::Загрузка), unload = r.str(F::Разгрузка), cargo = r.str(F::Груз);
+            if (!load.isEmpty() && !load.contains(u';'))
+                items.AddItemToBase(load, AutoCompleteLists::LoadAddress);
+            if (!unload.isEmpty() && !unload.contains(u';'))
+                items.AddItemToBase(unload, AutoCompleteLists::UnloadAddress);
+            if (!cargo.isEmpty())
+                items.AddItemToBase(cargo, AutoCompleteLists::Cargo);
+            if (vehicleInStatement && !r.str(F::Марка).isEmpty())
+                items.AddItemToBase(r.str(F::Марка), AutoCompleteLists::CarMake);
+        }
+        JournalTable::RowBuilder b = rows.newRow(r.id(F::ID));
+        fillRow(b, r, rules);
+        if (dates) {
+            const QDate start = r.moment(F::НачалоЗаказа).date;
+            if (start != lastStart) {
+                second = !second;
+                lastStart = start;
+            }
+            b.colors.background = second ? SecondColor : FirstColor;
+        }
+        rows.append(b);
+        if (progress && ++done % kProgressStep == 0)
+            progress(done, expected);
+    }
+
+    // With own numbers the order of the numbers is the grid's own sort.
+    if (m_settings.OrderPriority == 1 && m_settings.ManualOrderNumber) {
+        const int position = m_columns.GetColumnIndex(1);
+        if (position > 0 && rows.isWritten(position))
+            rows.sortBy(position, m_settings.OrderPriorityDesc);
+    }
+    restore.done = true;
+    OrderCount = orderCount;
+    PageCount = pageCount;
+}
+
+bool OrdersJournal::UpdateRow(int row)
+{
+    if (row < 0 || row >= rows.rowCount())
+        return false;
+    const qint64 id = rows.id(row);
+    if (id == 0)
+        return false;
+    m_ctx.CheckConnection();
+    db::Database& db = m_ctx.db();
+
+    // The order by itself, with none of the selection's lines: an order that
+    // left the selection stays listed until the next load.
+    Query q(db);
+    OrdersQuery(m_ctx.env().InternetServer)
+        .columns(groups())
+        .where(SqlCondition::equals(QStringLiteral("Заказы.ID"), QStringLiteral("ID"), id))
+        .render()
+        .applyTo(q);
+    q.open();
+    if (q.eof())
+        return false;
+    const Needs n = needs();
+    OrderRecord r(db.dialect());
+    for (OrderField f : n.fields) {
+        const QString name = OrderFieldName(f);
+        if (q.hasField(name))
+            r.set(f, q.value(name));
+    }
+    const JournalLookups look = loadLookups(n, &r);
+    const JournalCellContext cc = CellContext(look);
+    const JournalCellRules rules(cc);
+    JournalTable::RowBuilder b = rows.newRow(id);
+    fillRow(b, r, rules);
+    // The date banding depends on the rows around: the row keeps its band.
+    if (m_settings.BandsShow == RowColoring::Dates)
+        b.colors.background = rows.colors(row).background;
+    rows.replace(row, b);
+    return true;
+}
+
+int OrdersJournal::UpdateOrder(qint64 id)
+{
+    const int row = rows.findOrder(id);
+    if (row < 0)
+        return -1;
+    UpdateRow(row);
+    return row;
+}
+
+int OrdersJournal::AddNewOrder(qint64 id)
+{
+    if (rows.rowCount() == 0)
+        return -1;
+    const int row = m_settings.OrderPriorityDesc ? 0 : rows.rowCount();
+    rows.insert(row, rows.newRow(id));
+    if (UpdateRow(row))
+        return row;
+    // Not found by the statement: no row without its order.
+    rows.remove(row);
+    return -1;
+}
+
+QString OrdersJournal::FilterStatusText() const
+{
+    const QString count = QString::number(rows.rowCount());
+    switch (FilterType) {
+    case FilterWindow:
+    case QuickSelection: return QStringLiteral("Отобрано заказов:  ") + count;
+    case SearchResult: return QStringLiteral("Результаты поиска:  ") + count;
+    case PaymentCalendar: return QStringLiteral("Заказов к оплате:  ") + count;
+    case TitledSelection: return FilterHint + QStringLiteral(":  ") + count;
+    case Trash: return QStringLiteral("Корзина:  ") + count;
+    default: return QStringLiteral("Без фильтра");
+    }
+}
+
+QString OrdersJournal::OrderCountText() const
+{
+    return JournalOrderCountText(rows.rowCount(), Paged(), OrderCount);
+}
+
+QString OrdersJournal::PageLinks() const
+{
+    return JournalPageLinks(Page, PageCount);
+}
+
+int JournalPageCount(int orderCount, int pageSize)
+{
+    if (orderCount <= 0)
+        return 0;
+    if (pageSize <= 0)
+        return 1;
+    return (orderCount + pageSize - 1) / pageSize;
+}
+
+QString JournalOrderCountText(int rows, bool paged, int orderCount)
+{
+    if (paged && rows != orderCount && rows > 0)
+        return QStringLiteral("Заказов:  ") + QString::number(rows) + QStringLiteral(" из ") + QString::number(orderCount);
+    return QStringLiteral("Всего заказов:  ") + QString::number(rows);
+}
+
+QString JournalSelectedText(int selected)
+{
+    return QStringLiteral("Выделено:  ") + QString::number(selected);
+}
+
+QString JournalPageLinks(int page, int pageCount)
+{
+    if (pageCount <= 0)
+        return QStringLiteral("<B>1</B>");
+    QString html;
+    for (int i = 1; i <= pageCount; ++i) {
+        const QString n = QString::number(i);
+        if (i == page)
+            html += QStringLiteral("<B>") + n + QStringLiteral("</B> ");
+        else
+            html += QStringLiteral("<A href=\"") + n + QStringLiteral("\">") + n + QStringLiteral("</A> ");
+    }
+    return html;
+}
+
+}  // namespace kv
