@@ -22,9 +22,6 @@ const char* const kFieldNames[] = {
 };
 static_assert(std::size(kFieldNames) == kOrderFieldCount);
 
-const QString kDate = QStringLiteral("dd.MM.yyyy");
-const QString kDateTime = QStringLiteral("dd.MM.yyyy  hh:mm");
-
 // Digits at s[pos, pos + n); -1 when one is not a digit.
 int digits(const QString& s, qsizetype pos, int n)
 {
@@ -38,20 +35,101 @@ int digits(const QString& s, qsizetype pos, int n)
     return v;
 }
 
+// Dates and times written digit by digit: the calendar's own formatting
+// costs more than the rest of a row.
+void put2(QChar*& out, int v)
+{
+    *out++ = QChar(u'0' + v / 10 % 10);
+    *out++ = QChar(u'0' + v % 10);
+}
+
+QString dayText(const QDate& d)
+{
+    if (!d.isValid())
+        return {};
+    QString s(10, Qt::Uninitialized);
+    QChar* out = s.data();
+    put2(out, d.day());
+    *out++ = u'.';
+    put2(out, d.month());
+    *out++ = u'.';
+    const int y = d.year();
+    put2(out, y / 100);
+    put2(out, y % 100);
+    return s;
+}
+
+QString clockText(const QTime& t)
+{
+    QString s(5, Qt::Uninitialized);
+    QChar* out = s.data();
+    put2(out, t.hour());
+    *out++ = u':';
+    put2(out, t.minute());
+    return s;
+}
+
+// "dd.mm.yyyy  hh:nn — hh:nn" (one day), "dd.mm.yyyy  hh:nn — dd.mm.yyyy
+// hh:nn", or the days alone, written into one buffer.
+QString periodText(const WallTime& a, const WallTime& b, bool hideTime)
+{
+    if (hideTime) {
+        const QString sa = a.isValid() ? dayText(a.date) : QString();
+        const QString sb = b.isValid() ? dayText(b.date) : QString();
+        return sa == sb ? sa : sa + QStringLiteral(" — ") + sb;
+    }
+    if (!a.isValid() || !b.isValid()) {
+        auto full = [](const WallTime& t) {
+            return t.isValid() ? dayText(t.date) + QStringLiteral("  ") + clockText(t.time) : QString();
+        };
+        return a.date == b.date ? full(a) + QStringLiteral(" — ") + (b.isValid() ? clockText(b.time) : QString())
+                                : full(a) + QStringLiteral(" — ") + full(b);
+    }
+    const bool sameDay = a.date == b.date;
+    QString s(sameDay ? 25 : 37, Qt::Uninitialized);
+    QChar* out = s.data();
+    auto day = [&out](const QDate& d) {
+        put2(out, d.day());
+        *out++ = u'.';
+        put2(out, d.month());
+        *out++ = u'.';
+        put2(out, d.year() / 100);
+        put2(out, d.year() % 100);
+    };
+    auto time = [&out](const QTime& t) {
+        put2(out, t.hour());
+        *out++ = u':';
+        put2(out, t.minute());
+    };
+    day(a.date);
+    *out++ = u' ';
+    *out++ = u' ';
+    time(a.time);
+    *out++ = u' ';
+    *out++ = QChar(0x2014);
+    *out++ = u' ';
+    if (!sameDay) {
+        day(b.date);
+        *out++ = u' ';
+        *out++ = u' ';
+    }
+    time(b.time);
+    return s;
+}
+
 QString dateText(const WallTime& t)
 {
-    return t.isValid() ? t.date.toString(kDate) : QString();
+    return t.isValid() ? dayText(t.date) : QString();
 }
 
 QString dateTimeText(const WallTime& t)
 {
-    return t.isValid() ? t.date.toString(kDate) + QStringLiteral("  ") + t.time.toString(QStringLiteral("hh:mm"))
-                       : QString();
+    return t.isValid() ? dayText(t.date) + QStringLiteral("  ") + clockText(t.time) : QString();
 }
 
 QString timeText(const WallTime& t)
 {
-    return t.isValid() ? t.time.toString(QStringLiteral("hh:mm")) : QString();
+    return t.isValid() ? clockText(t.time) : QString();
 }
 
 // Line breaks (LF or CR LF) replaced by a text.
@@ -71,9 +149,10 @@ QString firstLine(const QString& s)
     return line;
 }
 
-QString trimmed(const QString& s)
+// Trimmed in place when the text is no longer shared.
+QString trimmed(QString s)
 {
-    return s.trimmed();
+    return std::move(s).trimmed();
 }
 
 JournalCell text(const QString& t)
@@ -324,6 +403,10 @@ QString DueDayText(int days, const QDate& base, const QDate& today)
 
 QString PlainNumberText(double v)
 {
+    if (v == std::trunc(v) && std::abs(v) < 1e15)
+        return QString::number(qint64(v));
+    if (std::abs(v) >= 1e-4 && std::abs(v) < 1e12)
+        return QString::number(v, 'g', 12).replace(u'.', u',');
     QString s = QString::number(v, 'f', 10);
     if (s.contains(u'.')) {
         while (s.endsWith(u'0'))
@@ -465,7 +548,7 @@ JournalCell JournalCellRules::paymentDocument(const JournalLookups::PaymentDocum
     JournalCell c;
     c.type = Type::Html;
     c.text = QStringLiteral("<b>№ ") + number.toHtmlEscaped() + QStringLiteral("</b><FONT color=\"#8f8f8f\"> от ")
-             + d->date.toString(kDate) + QStringLiteral("</FONT>");
+             + dayText(d->date) + QStringLiteral("</FONT>");
     return c;
 }
 
@@ -529,16 +612,7 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
     }
     case 2: {
         const WallTime a = r.moment(F::НачалоЗаказа), b = r.moment(F::ОкончаниеЗаказа);
-        QString t;
-        if (s.HideTime) {
-            const QString sa = dateText(a), sb = dateText(b);
-            t = sa == sb ? sa : sa + QStringLiteral(" — ") + sb;
-        } else if (a.date == b.date) {
-            t = dateTimeText(a) + QStringLiteral(" — ") + timeText(b);
-        } else {
-            t = dateTimeText(a) + QStringLiteral(" — ") + dateTimeText(b);
-        }
-        return withNote(text(t), totalTime());
+        return withNote(text(periodText(a, b, s.HideTime)), totalTime());
     }
     case 3: return text(totalTime());
     case 4: return text(r.flag(F::Экспедирование) ? QStringLiteral("1:00") : QString());
@@ -766,7 +840,7 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         JournalCell c;
         c.type = Type::Html;
         c.text = QStringLiteral("<b>№ ") + number.toHtmlEscaped()
-                 + QStringLiteral("</b><FONT color=\"#8f8f8f\"> от ") + it->date.toString(kDate)
+                 + QStringLiteral("</b><FONT color=\"#8f8f8f\"> от ") + dayText(it->date)
                  + QStringLiteral("</FONT>");
         return c;
     }
@@ -851,7 +925,7 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         if ((kind == 74 ? s.ShowDoc1 : s.ShowDoc2) == 0)
             return {};
         const QDate d = (kind == 74 ? look.delivered1 : look.delivered2).value(orderId);
-        return text(d.isValid() ? d.toString(kDate) : QString());
+        return text(dayText(d));
     }
     case 76: {
         const Money sum = r.money(F::Сумма);
@@ -863,7 +937,7 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
     case 77: {
         const qint64 id = r.id(F::Счет_ID);
         const auto it = look.invoices.constFind(id);
-        return text(id != 0 && it != look.invoices.constEnd() ? it->date.toString(kDate) : QString());
+        return text(id != 0 && it != look.invoices.constEnd() ? dayText(it->date) : QString());
     }
     default: return {};
     }

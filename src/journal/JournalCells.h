@@ -96,6 +96,7 @@ public:
 
     void clear();
     void set(OrderField f, const QVariant& v) { m_values[int(f)] = v; }
+    void set(OrderField f, QVariant&& v) { m_values[int(f)] = std::move(v); }
     const QVariant& value(OrderField f) const { return m_values[int(f)]; }
 
     QString str(OrderField f) const;

@@ -8,12 +8,16 @@ namespace {
 
 // A cell's texts are kept up to this length.
 constexpr qsizetype kMaxText = 0xFFFF;
+// The store grows by chunks of this many cells (24 bytes each): below the
+// size the allocator maps on its own, so that a new load reuses the memory
+// of the last one.
+constexpr std::size_t kChunkCells = 4096;
 
 }  // namespace
 
 void JournalTable::setLayout(const std::array<bool, kJournalKindCount + 1>& written)
 {
-    m_rows.clear();
+    clear();
     m_slots = 0;
     m_slotOf.fill(-1);
     for (int p = 1; p <= kJournalKindCount; ++p) {
@@ -30,6 +34,21 @@ bool JournalTable::isWritten(int position) const
 void JournalTable::clear()
 {
     m_rows.clear();
+    m_chunks.clear();
+    m_chunkSize = m_chunkUsed = m_allocated = 0;
+}
+
+JournalTable::Packed* JournalTable::allocate(std::size_t cells)
+{
+    if (m_chunks.empty() || m_chunkUsed + cells > m_chunkSize) {
+        m_chunkSize = std::max(kChunkCells, cells);
+        m_chunks.push_back(std::make_unique_for_overwrite<Packed[]>(m_chunkSize));
+        m_chunkUsed = 0;
+        m_allocated += m_chunkSize;
+    }
+    Packed* p = m_chunks.back().get() + m_chunkUsed;
+    m_chunkUsed += cells;
+    return p;
 }
 
 int JournalTable::findOrder(qint64 id) const
@@ -57,7 +76,7 @@ void JournalTable::RowBuilder::set(int position, JournalCell cell)
     m_cells[std::size_t(m_table->m_slotOf[std::size_t(position)])] = std::move(cell);
 }
 
-JournalTable::Row JournalTable::pack(const RowBuilder& b) const
+JournalTable::Row JournalTable::pack(const RowBuilder& b)
 {
     Row row;
     row.id = b.m_id;
@@ -65,7 +84,6 @@ JournalTable::Row JournalTable::pack(const RowBuilder& b) const
     row.font = b.colors.font.value_or(0);
     row.hasBackground = b.colors.background.has_value();
     row.background = b.colors.background.value_or(0);
-    row.cells = std::make_unique<Packed[]>(std::size_t(m_slots));
 
     qsizetype total = 0;
     for (const JournalCell& c : b.m_cells) {
@@ -73,20 +91,30 @@ JournalTable::Row JournalTable::pack(const RowBuilder& b) const
         if (c.note != c.text)
             total += qMin(c.note.size(), kMaxText);
     }
-    row.strings.reserve(total);
+    // One allocation: the cells, then the characters (in whole cells).
+    const std::size_t charCells = (std::size_t(total) * sizeof(char16_t) + sizeof(Packed) - 1) / sizeof(Packed);
+    row.block = allocate(std::size_t(m_slots) + charCells);
+    std::fill_n(row.block, m_slots, Packed{0, 0, 0, 0, 0, 0xFFFF, 0, 0});
+    row.chars = quint32(total);
+    char16_t* chars = reinterpret_cast<char16_t*>(row.block + m_slots);
+    quint32 at = 0;
+    auto put = [&](const QString& t, quint16 n) {
+        std::copy_n(reinterpret_cast<const char16_t*>(t.constData()), n, chars + at);
+        at += n;
+    };
     for (int i = 0; i < m_slots; ++i) {
         const JournalCell& c = b.m_cells[std::size_t(i)];
-        Packed& p = row.cells[std::size_t(i)];
+        Packed& p = row.block[std::size_t(i)];
         p.number = c.number;
         p.type = quint8(c.type);
-        p.textStart = quint32(row.strings.size());
+        p.textStart = at;
         p.textLength = quint16(qMin(c.text.size(), kMaxText));
-        row.strings.append(QStringView(c.text).left(p.textLength));
+        put(c.text, p.textLength);
         if (!c.note.isEmpty() && c.note == c.text) {
             p.flags |= NoteIsText;
         } else {
             p.noteLength = quint16(qMin(c.note.size(), kMaxText));
-            row.strings.append(QStringView(c.note).left(p.noteLength));
+            put(c.note, p.noteLength);
         }
         if (c.color) {
             p.flags |= HasColor;
@@ -131,19 +159,19 @@ const JournalTable::Packed* JournalTable::packed(int row, int position) const
 {
     if (row < 0 || row >= rowCount() || !isWritten(position))
         return nullptr;
-    return &m_rows[std::size_t(row)].cells[std::size_t(m_slotOf[std::size_t(position)])];
+    return &cellsOf(m_rows[std::size_t(row)])[m_slotOf[std::size_t(position)]];
 }
 
 QStringView JournalTable::textView(const Row& r, const Packed& p) const
 {
-    return QStringView(r.strings).mid(p.textStart, p.textLength);
+    return QStringView(charsOf(r) + p.textStart, p.textLength);
 }
 
 QStringView JournalTable::noteView(const Row& r, const Packed& p) const
 {
     if (p.flags & NoteIsText)
         return textView(r, p);
-    return QStringView(r.strings).mid(qsizetype(p.textStart) + p.textLength, p.noteLength);
+    return QStringView(charsOf(r) + p.textStart + p.textLength, p.noteLength);
 }
 
 JournalCell JournalTable::cell(int row, int position) const
@@ -220,8 +248,8 @@ void JournalTable::sortBy(int position, bool descending)
         return t == JournalCell::Type::Number || t == JournalCell::Type::Integer;
     };
     auto less = [&](const Row& a, const Row& b) {
-        const Packed& pa = a.cells[std::size_t(slot)];
-        const Packed& pb = b.cells[std::size_t(slot)];
+        const Packed& pa = cellsOf(a)[slot];
+        const Packed& pb = cellsOf(b)[slot];
         if (isNumber(pa) && isNumber(pb))
             return pa.number < pb.number;
         // Texts that are whole numbers (own order numbers) compare as numbers.
@@ -241,12 +269,7 @@ void JournalTable::sortBy(int position, bool descending)
 
 std::size_t JournalTable::memoryUse() const
 {
-    std::size_t bytes = m_rows.capacity() * sizeof(Row);
-    for (const Row& r : m_rows) {
-        bytes += std::size_t(m_slots) * sizeof(Packed);
-        bytes += std::size_t(r.strings.capacity()) * sizeof(QChar) + 16;
-    }
-    return bytes;
+    return m_rows.capacity() * sizeof(Row) + m_allocated * sizeof(Packed);
 }
 
 JournalTotals SumJournal(const JournalTable& table, const JournalColumnSet& columns, const QList<int>& rows)

@@ -69,26 +69,35 @@ public:
     std::size_t memoryUse() const;
 
 private:
+    // Trivial, so that a chunk of the store is not written before use.
     struct Packed {
-        double number = 0;
-        quint32 textStart = 0;
-        quint16 textLength = 0;
-        quint16 noteLength = 0;
-        TColor color = 0;        // the font colour, or the shape's
-        quint16 pictures = 0xFFFF;  // four pictures, four bits each, 0xF none
-        quint8 type = 0;
-        quint8 flags = 0;
+        double number;
+        quint32 textStart;
+        quint16 textLength;
+        quint16 noteLength;
+        TColor color;        // the font colour, or the shape's
+        quint16 pictures;    // four pictures, four bits each, 0xF none
+        quint8 type;
+        quint8 flags;
     };
     enum Flag : quint8 { HasColor = 1, HasShape = 2, Centred = 4, NoteIsText = 8 };
+    // A row's cells and then the characters of their texts, in one block
+    // of the table's store.
     struct Row {
         qint64 id = 0;
-        QString strings;
-        std::unique_ptr<Packed[]> cells;
+        Packed* block = nullptr;
         TColor font = 0, background = 0;
+        quint32 chars = 0;
         bool hasFont = false, hasBackground = false;
     };
+    const Packed* cellsOf(const Row& r) const { return r.block; }
+    const char16_t* charsOf(const Row& r) const { return reinterpret_cast<const char16_t*>(r.block + m_slots); }
+    // The rows' blocks are cut from large chunks, one allocation for many
+    // rows: a row's block is never freed alone (a replaced row leaves its old
+    // block until the table is cleared).
+    Packed* allocate(std::size_t cells);
 
-    Row pack(const RowBuilder& b) const;
+    Row pack(const RowBuilder& b);
     const Packed* packed(int row, int position) const;
     QStringView textView(const Row& r, const Packed& p) const;
     QStringView noteView(const Row& r, const Packed& p) const;
@@ -96,6 +105,8 @@ private:
     std::array<int, kJournalKindCount + 1> m_slotOf{};  // -1: not kept
     int m_slots = 0;
     std::vector<Row> m_rows;
+    std::vector<std::unique_ptr<Packed[]>> m_chunks;
+    std::size_t m_chunkSize = 0, m_chunkUsed = 0, m_allocated = 0;  // in cells
 };
 
 // The journal's totals over some of its rows (Итого по журналу).

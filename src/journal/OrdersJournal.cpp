@@ -22,10 +22,11 @@ namespace {
 constexpr int kProgressStep = 5000;
 
 // A look-up statement: its base, then "and" the one order's key when a
-// single order is refreshed, or the lowest key still referenced.
+// single order is refreshed, or the lowest key still referenced; its rows
+// walked without being kept.
 class LookupQuery {
 public:
-    LookupQuery(db::Database& db, const QString& base) : m_q(db, base) {}
+    LookupQuery(db::Database& db, const QString& base) : m_q(db), m_base(base) {}
     LookupQuery& where(const QString& condition)
     {
         m_where << condition;
@@ -42,9 +43,11 @@ public:
         m_tail = text;
         return *this;
     }
-    Query& run()
+    // f(values) for each row, the values of the fields named, in order.
+    template <class F>
+    void each(std::initializer_list<const char*> fields, F f)
     {
-        QString text = m_q.text();
+        QString text = m_base;
         for (qsizetype i = 0; i < m_where.size(); ++i)
             text += (i == 0 && !text.contains(QStringLiteral(" where ")) ? QStringLiteral(" where ")
                                                                             : QStringLiteral(" and "))
@@ -52,15 +55,31 @@ public:
         if (!m_tail.isEmpty())
             text += u' ' + m_tail;
         m_q.sql(text);
-        m_q.open();
-        return m_q;
+        Cursor c(m_q);
+        std::vector<int> columns;
+        for (const char* name : fields)
+            columns.push_back(c.column(QString::fromUtf8(name)));
+        std::vector<QVariant> values(columns.size());
+        while (c.next()) {
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                values[i] = columns[i] >= 0 ? c.value(columns[i]) : QVariant();
+            f(values);
+        }
     }
 
 private:
     Query m_q;
+    QString m_base;
     QStringList m_where;
     QString m_tail;
 };
+
+qint64 idOf(const QVariant& v)
+{
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n : qint64(v.toDouble());
+}
 
 // The prefixes of a firm: the lines of its Prefix text.
 std::array<QString, 5> prefixesOf(const QString& name, const QString& text)
@@ -210,24 +229,36 @@ OrdersJournal::Needs OrdersJournal::needs() const
     return n;
 }
 
-std::optional<qint64> OrdersJournal::lowest(const QString& column, const QString& where) const
+OrdersJournal::Lowest OrdersJournal::lowest() const
 {
     // Only while neither a selection nor a period applies: then only active
-    // orders are listed.
+    // orders are listed, and the look-ups start at the lowest ID they refer
+    // to. One pass over the orders for the three.
+    Lowest low;
     if (!FilterData.isEmpty() || !PeriodFilter.isEmpty())
-        return std::nullopt;
+        return low;
     const SqlCondition c = SqlCondition::allOf(
-        {SqlCondition::equals(QStringLiteral("Done"), QStringLiteral("Done"), false), SqlCondition::text(where),
-         firmCondition()});
+        {SqlCondition::equals(QStringLiteral("Done"), QStringLiteral("Done"), false), firmCondition()});
     BoundSql b = c.render();
-    b.text = QStringLiteral("select min(%1) as M from Заказы where ").arg(column) + b.text;
+    b.text = QStringLiteral("select min(ID) as O, min(case when Счет_ID>0 then Счет_ID end) as I, "
+                            "min(case when УПД_ID>0 then УПД_ID end) as U from Заказы where ")
+             + b.text;
     Query q(m_ctx.db());
     b.applyTo(q);
     q.open();
-    if (q.eof() || q.isNull(QStringLiteral("M")))
-        return std::nullopt;
-    const qint64 m = q.int64(QStringLiteral("M"));
-    return m > 1 ? std::optional<qint64>(m) : std::nullopt;
+    if (q.eof())
+        return low;
+    auto read = [&](const char* field) -> std::optional<qint64> {
+        const QString f = QString::fromLatin1(field);
+        if (q.isNull(f))
+            return std::nullopt;
+        const qint64 m = q.int64(f);
+        return m > 1 ? std::optional<qint64>(m) : std::nullopt;
+    };
+    low.order = read("O");
+    low.invoice = read("I");
+    low.upd = read("U");
+    return low;
 }
 
 JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one) const
@@ -235,89 +266,77 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
     JournalLookups look;
-
+    const Lowest low = one ? Lowest{} : lowest();
     const qint64 orderId = one ? one->id(F::ID) : 0;
+
     // Restricts a look-up to one referenced row (refresh), or from the lowest
     // ID still referenced (a load of the active orders). False: nothing to
     // read.
-    auto restrict = [&](LookupQuery& q, const QString& column, OrderField f, const std::optional<qint64>& low) {
+    auto restrict = [&](LookupQuery& q, const QString& column, OrderField f, const std::optional<qint64>& from) {
         if (one) {
             const qint64 id = one->id(f);
             if (id == 0)
                 return false;
             q.where(column + QStringLiteral("=:Ключ")).value(QStringLiteral("Ключ"), id);
-        } else if (low) {
-            q.where(column + QStringLiteral(">=:Ключ")).value(QStringLiteral("Ключ"), *low);
+        } else if (from) {
+            q.where(column + QStringLiteral(">=:Ключ")).value(QStringLiteral("Ключ"), *from);
         }
         return true;
     };
-    auto readDocuments = [&](bool worker, int kind, OrderField ref, const std::optional<qint64>& low,
+    auto byOrder = [&](LookupQuery& q, const std::optional<qint64>& from) -> LookupQuery& {
+        if (one)
+            q.where(QStringLiteral("Заказ_ID=:Заказ")).value(QStringLiteral("Заказ"), orderId);
+        else if (from)
+            q.where(QStringLiteral("Заказ_ID>=:Заказ")).value(QStringLiteral("Заказ"), *from);
+        return q;
+    };
+    auto readDocuments = [&](bool worker, int kind, OrderField ref, const std::optional<qint64>& from,
                              QHash<qint64, JournalLookups::PaymentDocument>& out) {
         LookupQuery q(db, worker ? QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок from ИспПлатежи "
                                                   "where ПлатДок=%1").arg(kind)
                                  : QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок, Фир_ID from Платежи "
                                                   "where ПлатДок=%1").arg(kind));
-        if (!restrict(q, QStringLiteral("ID"), ref, low))
+        if (!restrict(q, QStringLiteral("ID"), ref, from))
             return;
-        Query& r = q.run();
-        const bool hasFirm = !worker;
-        for (; !r.eof(); r.next()) {
-            JournalLookups::PaymentDocument doc;
-            doc.number = r.int64(QStringLiteral("НомерДок"));
-            doc.postfix = r.str(QStringLiteral("Постфикс"));
-            doc.date = r.dateTime(QStringLiteral("ДатаДок")).date();
-            doc.firm = hasFirm ? r.integer(QStringLiteral("Фир_ID")) : 0;
-            out.insert(r.int64(QStringLiteral("ID")), doc);
-        }
+        q.each({"ID", "НомерДок", "Постфикс", "ДатаДок", "Фир_ID"}, [&](const std::vector<QVariant>& v) {
+            out.insert(idOf(v[0]), {idOf(v[1]), v[2].toString(), ReadWallTime(v[3]).date, int(idOf(v[4]))});
+        });
     };
     auto readMarks = [&](int kind, OrderField ref, QHash<qint64, quint8>& out) {
         LookupQuery q(db, QStringLiteral("select ID, Scan, Sent, Orig from Платежи where ПлатДок=%1").arg(kind));
         if (!restrict(q, QStringLiteral("ID"), ref, std::nullopt))
             return;
-        Query& r = q.run();
-        for (; !r.eof(); r.next()) {
+        q.each({"ID", "Scan", "Sent", "Orig"}, [&](const std::vector<QVariant>& v) {
             quint8 m = 0;
-            if (r.boolean(QStringLiteral("Scan")))
+            if (d.GetBoolValue(v[1]))
                 m |= JournalLookups::Scan;
-            if (r.boolean(QStringLiteral("Sent")))
+            if (d.GetBoolValue(v[2]))
                 m |= JournalLookups::Sent;
-            if (r.boolean(QStringLiteral("Orig")))
+            if (d.GetBoolValue(v[3]))
                 m |= JournalLookups::Orig;
-            out.insert(r.int64(QStringLiteral("ID")), m);
-        }
+            out.insert(idOf(v[0]), m);
+        });
     };
-    auto byOrder = [&](LookupQuery& q, const std::optional<qint64>& low) -> Query& {
-        if (one)
-            q.where(QStringLiteral("Заказ_ID=:Заказ")).value(QStringLiteral("Заказ"), orderId);
-        else if (low)
-            q.where(QStringLiteral("Заказ_ID>=:Заказ")).value(QStringLiteral("Заказ"), *low);
-        return q.run();
+    auto readNames = [&](const QString& base, const char* name, OrderField ref, QHash<qint64, QString>& out) {
+        LookupQuery q(db, base);
+        if (restrict(q, QStringLiteral("ID"), ref, std::nullopt))
+            q.each({"ID", name}, [&](const std::vector<QVariant>& v) { out.insert(idOf(v[0]), v[1].toString()); });
     };
 
     if (n.invoices) {
-        readDocuments(false, 1, F::Счет_ID,
-                      one ? std::nullopt : lowest(QStringLiteral("Счет_ID"), QStringLiteral("Счет_ID>0")),
-                      look.invoices);
+        readDocuments(false, 1, F::Счет_ID, low.invoice, look.invoices);
         readDocuments(true, 1, F::ИспСчет_ID, std::nullopt, look.workerInvoices);
     }
-    if (n.upds) {
-        readDocuments(false, 4, F::УПД_ID,
-                      one ? std::nullopt : lowest(QStringLiteral("УПД_ID"), QStringLiteral("УПД_ID>0")), look.upds);
-    }
+    if (n.upds)
+        readDocuments(false, 4, F::УПД_ID, low.upd, look.upds);
     if (n.marks) {
         readMarks(3, F::Акт_ID, look.actMarks);
         readMarks(4, F::УПД_ID, look.updMarks);
     }
-    if (n.wayLists) {
-        LookupQuery q(db, QStringLiteral("select ID, НомерДок from Путевые"));
-        if (restrict(q, QStringLiteral("ID"), F::ПутЛист, std::nullopt)) {
-            for (Query& r = q.run(); !r.eof(); r.next())
-                look.wayLists.insert(r.int64(QStringLiteral("ID")), r.str(QStringLiteral("НомерДок")));
-        }
-    }
+    if (n.wayLists)
+        readNames(QStringLiteral("select ID, НомерДок from Путевые"), "НомерДок", F::ПутЛист, look.wayLists);
     {
         // Partial payments, for the colours of the sums.
-        const std::optional<qint64> low = one ? std::nullopt : lowest(QStringLiteral("ID"), QString());
         const struct {
             const char* table;
             QSet<qint64>* out;
@@ -325,64 +344,51 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
                       {"ДспЧастОпл", &look.dispatcherPartly}};
         for (const auto& p : partly) {
             LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from %1").arg(QString::fromUtf8(p.table)));
-            for (Query& r = byOrder(q, low); !r.eof(); r.next())
-                p.out->insert(r.int64(QStringLiteral("Заказ_ID")));
+            byOrder(q, low.order).each({"Заказ_ID"}, [&](const std::vector<QVariant>& v) { p.out->insert(idOf(v[0])); });
         }
     }
     if (n.files) {
         LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from Файлы"));
-        for (Query& r = byOrder(q, std::nullopt); !r.eof(); r.next())
-            look.withFiles.insert(r.int64(QStringLiteral("Заказ_ID")));
+        byOrder(q, std::nullopt).each({"Заказ_ID"}, [&](const std::vector<QVariant>& v) { look.withFiles.insert(idOf(v[0])); });
     }
     if (n.stages) {
         LookupQuery q(db, QStringLiteral("select Заказ_ID, count(*) as N from Привлечены"));
         q.tail(QStringLiteral("group by Заказ_ID"));
-        for (Query& r = byOrder(q, std::nullopt); !r.eof(); r.next())
-            look.stages.insert(r.int64(QStringLiteral("Заказ_ID")), r.integer(QStringLiteral("N")));
+        byOrder(q, std::nullopt).each({"Заказ_ID", "N"}, [&](const std::vector<QVariant>& v) {
+            look.stages.insert(idOf(v[0]), int(idOf(v[1])));
+        });
     }
     if (n.trailers) {
         LookupQuery q(db, QStringLiteral("select ID, ПрицепМарка, ПрицепНомер from Прицепы"));
         if (restrict(q, QStringLiteral("ID"), F::Прицеп_ID, std::nullopt)) {
-            for (Query& r = q.run(); !r.eof(); r.next())
-                look.trailers.insert(r.int64(QStringLiteral("ID")),
-                                     {r.str(QStringLiteral("ПрицепМарка")), r.str(QStringLiteral("ПрицепНомер"))});
+            q.each({"ID", "ПрицепМарка", "ПрицепНомер"}, [&](const std::vector<QVariant>& v) {
+                look.trailers.insert(idOf(v[0]), {v[1].toString(), v[2].toString()});
+            });
         }
     }
     if (n.source) {
         LookupQuery dsp(db, QStringLiteral("select ID, ФИО, Контакты from Диспетчеры"));
         if (restrict(dsp, QStringLiteral("ID"), F::Диспетчер_ID, std::nullopt)) {
-            for (Query& r = dsp.run(); !r.eof(); r.next())
-                look.dispatchers.insert(r.int64(QStringLiteral("ID")),
-                                        {r.str(QStringLiteral("ФИО")), r.str(QStringLiteral("Контакты"))});
+            dsp.each({"ID", "ФИО", "Контакты"}, [&](const std::vector<QVariant>& v) {
+                look.dispatchers.insert(idOf(v[0]), {v[1].toString(), v[2].toString()});
+            });
         }
-        LookupQuery adv(db, QStringLiteral("select ID, Наименование from Реклама"));
-        if (restrict(adv, QStringLiteral("ID"), F::Реклама_ID, std::nullopt)) {
-            for (Query& r = adv.run(); !r.eof(); r.next())
-                look.adverts.insert(r.int64(QStringLiteral("ID")), r.str(QStringLiteral("Наименование")));
-        }
+        readNames(QStringLiteral("select ID, Наименование from Реклама"), "Наименование", F::Реклама_ID, look.adverts);
     }
     if (n.departments) {
         // Inactive departments stay empty.
         LookupQuery q(db, QStringLiteral("select ID, Отдел from Отделы where Активно=:Активно"));
         q.value(QStringLiteral("Активно"), d.GetBool(true));
-        if (restrict(q, QStringLiteral("ID"), F::Отдел_ID, std::nullopt)) {
-            for (Query& r = q.run(); !r.eof(); r.next())
-                look.departments.insert(r.int64(QStringLiteral("ID")), r.str(QStringLiteral("Отдел")));
-        }
+        if (restrict(q, QStringLiteral("ID"), F::Отдел_ID, std::nullopt))
+            q.each({"ID", "Отдел"}, [&](const std::vector<QVariant>& v) { look.departments.insert(idOf(v[0]), v[1].toString()); });
     }
-    {
-        LookupQuery q(db, QStringLiteral("select ID, Валюта from Валюты"));
-        if (restrict(q, QStringLiteral("ID"), F::Валюта_ID, std::nullopt)) {
-            for (Query& r = q.run(); !r.eof(); r.next())
-                look.currencies.insert(r.int64(QStringLiteral("ID")), r.str(QStringLiteral("Валюта")));
-        }
-    }
+    readNames(QStringLiteral("select ID, Валюта from Валюты"), "Валюта", F::Валюта_ID, look.currencies);
     if (n.states) {
         LookupQuery q(db, QStringLiteral("select ID, StateColor, Состояние from Состояния"));
         if (restrict(q, QStringLiteral("ID"), F::Состояние_ID, std::nullopt)) {
-            for (Query& r = q.run(); !r.eof(); r.next())
-                look.states.insert(r.int64(QStringLiteral("ID")), {r.str(QStringLiteral("Состояние")),
-                                                                   ColorFromText(r.str(QStringLiteral("StateColor")))});
+            q.each({"ID", "Состояние", "StateColor"}, [&](const std::vector<QVariant>& v) {
+                look.states.insert(idOf(v[0]), {v[1].toString(), ColorFromText(v[2].toString())});
+            });
         }
     }
     auto delivered = [&](int kind, QHash<qint64, QDate>& out) {
@@ -390,10 +396,10 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
         LookupQuery q(db, QStringLiteral("select Заказ_ID, Доставлен, ДатаДоставки from Доставлены "
                                          "where ВидДок_ID=:ВидДок"));
         q.value(QStringLiteral("ВидДок"), kind).tail(QStringLiteral("order by ID"));
-        for (Query& r = byOrder(q, std::nullopt); !r.eof(); r.next()) {
-            if (r.boolean(QStringLiteral("Доставлен")))
-                out.insert(r.int64(QStringLiteral("Заказ_ID")), ReadWallTime(r.value(QStringLiteral("ДатаДоставки"))).date);
-        }
+        byOrder(q, std::nullopt).each({"Заказ_ID", "Доставлен", "ДатаДоставки"}, [&](const std::vector<QVariant>& v) {
+            if (d.GetBoolValue(v[1]))
+                out.insert(idOf(v[0]), ReadWallTime(v[2]).date);
+        });
     };
     if (n.delivered1)
         delivered(m_settings.ShowDoc1, look.delivered1);
@@ -410,10 +416,10 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
             for (auto it = values.cbegin(); it != values.cend(); ++it)
                 q.value(it.key(), it.value());
         }
-        for (Query& r = q.run(); !r.eof(); r.next()) {
-            const QString name = r.str(QStringLiteral("Firm"));
-            look.firms.insert(r.int64(QStringLiteral("ID")), {name, prefixesOf(name, r.str(QStringLiteral("Prefix")))});
-        }
+        q.each({"ID", "Firm", "Prefix"}, [&](const std::vector<QVariant>& v) {
+            const QString name = v[1].toString();
+            look.firms.insert(idOf(v[0]), {name, prefixesOf(name, v[2].toString())});
+        });
     }
     return look;
 }

@@ -119,7 +119,11 @@ private:
     SqlCondition archiveCondition() const;
     SqlCondition firmCondition() const;
     JournalLookups loadLookups(const Needs& n, const OrderRecord* one) const;
-    std::optional<qint64> lowest(const QString& column, const QString& where) const;
+    // The lowest order, invoice and UPD that an active order refers to.
+    struct Lowest {
+        std::optional<qint64> order, invoice, upd;
+    };
+    Lowest lowest() const;
     void fillRow(JournalTable::RowBuilder& b, const OrderRecord& r, const JournalCellRules& rules) const;
 
     AppContext& m_ctx;

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 namespace kv::db {
 
 namespace {
@@ -208,19 +210,78 @@ bool Query::boolean(const QString& field) const
     return m_db.dialect().GetBoolValue(value(field));
 }
 
-Cursor::Cursor(Query& q) : m_text(q.text()), m_q(std::make_unique<QSqlQuery>(q.database().qt()))
+Cursor::Cursor(Query& q) : m_text(q.text())
 {
-    q.execute(*m_q);
-    const QSqlRecord rec = m_q->record();
-    for (int i = 0; i < rec.count(); ++i) {
-        m_fields << rec.fieldName(i);
-        const QString k = rec.fieldName(i).toLower();
+    if (!q.database().isServer() && q.database().sqliteHandle()) {
+        prepareSqlite(q);
+    } else {
+        m_q = std::make_unique<QSqlQuery>(q.database().qt());
+        q.execute(*m_q);
+        const QSqlRecord rec = m_q->record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
+    }
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const QString k = m_fields[i].toLower();
         if (!m_fieldIndex.contains(k))
             m_fieldIndex.insert(k, i);
     }
 }
 
-Cursor::~Cursor() = default;
+void Cursor::prepareSqlite(Query& q)
+{
+    sqlite3* handle = q.database().sqliteHandle();
+    const PositionalSql ps = toPositional(m_text, false);
+    const QByteArray sql = ps.sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw DbError(message, m_text);
+    }
+    int i = 1;
+    for (const QString& n : ps.names) {
+        const auto it = q.m_params.constFind(n.toLower());
+        if (it == q.m_params.constEnd())
+            throw DbError(QStringLiteral("Не задано значение параметра :%1").arg(n), m_text);
+        const QVariant v = q.database().dialect().toDatabase(*it);
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, i);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(m_stmt, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, i, v.toDouble());
+                break;
+            default: {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(m_stmt, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
+        ++i;
+    }
+    const int columns = sqlite3_column_count(m_stmt);
+    for (int c = 0; c < columns; ++c)
+        m_fields << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(m_stmt, c)));
+}
+
+Cursor::~Cursor()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
 
 int Cursor::column(const QString& field) const
 {
@@ -229,11 +290,19 @@ int Cursor::column(const QString& field) const
 
 int Cursor::size() const
 {
-    return m_q->size();
+    return m_q ? m_q->size() : -1;
 }
 
 bool Cursor::next()
 {
+    if (m_stmt) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_text);
+    }
     if (m_q->next())
         return true;
     if (m_q->lastError().isValid())
@@ -243,7 +312,24 @@ bool Cursor::next()
 
 QVariant Cursor::value(int column) const
 {
-    return m_q->value(column);
+    if (!m_stmt)
+        return m_q->value(column);
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
+                          sqlite3_column_bytes(m_stmt, column));
+    default: {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
+        const int bytes = sqlite3_column_bytes16(m_stmt, column);
+        return QVariant(QString::fromUtf16(text, bytes / int(sizeof(char16_t))));
+    }
+    }
 }
 
 }  // namespace kv::db

@@ -28,6 +28,7 @@
 #include <type_traits>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace kv::db {
 
@@ -110,7 +111,9 @@ private:
 // A select walked one row at a time without keeping its rows: for results
 // too large to hold whole (the orders of the journal). The statement and its
 // parameters are those of a Query; the connection serves no other statement
-// until the cursor is gone.
+// until the cursor is gone. On the file database the rows are read straight
+// from SQLite, each value only when asked for (as Qt's driver gives it:
+// whole numbers as qlonglong, reals as double, texts, null).
 //
 //   Query q(db, "select ID, Груз from Заказы where Done=:Done");
 //   q.bind("Done", false);
@@ -138,8 +141,11 @@ public:
     QVariant value(int column) const;
 
 private:
+    void prepareSqlite(Query& q);
+
     QString m_text;
-    std::unique_ptr<QSqlQuery> m_q;
+    std::unique_ptr<QSqlQuery> m_q;  // the server
+    sqlite3_stmt* m_stmt = nullptr;  // the file database
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex;
 };
