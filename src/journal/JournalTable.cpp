@@ -1,6 +1,7 @@
 #include "journal/JournalTable.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kv {
 
@@ -69,6 +70,14 @@ JournalTable::RowBuilder JournalTable::newRow(qint64 id) const
     return b;
 }
 
+void JournalTable::RowBuilder::reset(qint64 id)
+{
+    m_id = id;
+    colors = {};
+    for (JournalCell& c : m_cells)
+        c = JournalCell{};
+}
+
 void JournalTable::RowBuilder::set(int position, JournalCell cell)
 {
     if (!m_table || !m_table->isWritten(position))
@@ -88,7 +97,7 @@ JournalTable::Row JournalTable::pack(const RowBuilder& b)
     qsizetype total = 0;
     for (const JournalCell& c : b.m_cells) {
         total += qMin(c.text.size(), kMaxText);
-        if (c.note != c.text)
+        if (c.note.isEmpty() || c.note != c.text)
             total += qMin(c.note.size(), kMaxText);
     }
     // One allocation: the cells, then the characters (in whole cells).
@@ -99,7 +108,8 @@ JournalTable::Row JournalTable::pack(const RowBuilder& b)
     char16_t* chars = reinterpret_cast<char16_t*>(row.block + m_slots);
     quint32 at = 0;
     auto put = [&](const QString& t, quint16 n) {
-        std::copy_n(reinterpret_cast<const char16_t*>(t.constData()), n, chars + at);
+        if (n)
+            std::memcpy(chars + at, t.constData(), std::size_t(n) * sizeof(char16_t));
         at += n;
     };
     for (int i = 0; i < m_slots; ++i) {

@@ -37,6 +37,9 @@ public:
     class RowBuilder {
     public:
         void set(int position, JournalCell cell);
+        // Starts another row with the same cells' room (a load builds every
+        // row in one builder).
+        void reset(qint64 id);
         RowColors colors;
 
     private:

@@ -32,6 +32,15 @@ public:
         m_where << condition;
         return *this;
     }
+    // A condition with its values bound.
+    LookupQuery& where(const SqlCondition& condition)
+    {
+        QVariantMap values;
+        m_where << condition.render(values);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            m_q.bind(it.key(), it.value());
+        return *this;
+    }
     LookupQuery& value(const QString& name, const QVariant& v)
     {
         m_q.bind(name, v);
@@ -229,36 +238,16 @@ OrdersJournal::Needs OrdersJournal::needs() const
     return n;
 }
 
-OrdersJournal::Lowest OrdersJournal::lowest() const
+SqlCondition OrdersJournal::activeReferences(const QString& column, const QString& reference) const
 {
     // Only while neither a selection nor a period applies: then only active
-    // orders are listed, and the look-ups start at the lowest ID they refer
-    // to. One pass over the orders for the three.
-    Lowest low;
+    // orders are listed, and a look-up reads only the rows they refer to.
     if (!FilterData.isEmpty() || !PeriodFilter.isEmpty())
-        return low;
-    const SqlCondition c = SqlCondition::allOf(
-        {SqlCondition::equals(QStringLiteral("Done"), QStringLiteral("Done"), false), firmCondition()});
-    BoundSql b = c.render();
-    b.text = QStringLiteral("select min(ID) as O, min(case when Счет_ID>0 then Счет_ID end) as I, "
-                            "min(case when УПД_ID>0 then УПД_ID end) as U from Заказы where ")
-             + b.text;
-    Query q(m_ctx.db());
-    b.applyTo(q);
-    q.open();
-    if (q.eof())
-        return low;
-    auto read = [&](const char* field) -> std::optional<qint64> {
-        const QString f = QString::fromLatin1(field);
-        if (q.isNull(f))
-            return std::nullopt;
-        const qint64 m = q.int64(f);
-        return m > 1 ? std::optional<qint64>(m) : std::nullopt;
-    };
-    low.order = read("O");
-    low.invoice = read("I");
-    low.upd = read("U");
-    return low;
+        return {};
+    return SqlCondition::text(column + QStringLiteral(" in (select ") + reference + QStringLiteral(" from Заказы where "))
+        .add(SqlCondition::allOf({SqlCondition::equals(QStringLiteral("Done"), QStringLiteral("Done"), false),
+                                  firmCondition()}))
+        .add(QStringLiteral(")"));
 }
 
 JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one) const
@@ -266,31 +255,31 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
     JournalLookups look;
-    const Lowest low = one ? Lowest{} : lowest();
     const qint64 orderId = one ? one->id(F::ID) : 0;
+    using Refs = SqlCondition;
 
-    // Restricts a look-up to one referenced row (refresh), or from the lowest
-    // ID still referenced (a load of the active orders). False: nothing to
-    // read.
-    auto restrict = [&](LookupQuery& q, const QString& column, OrderField f, const std::optional<qint64>& from) {
+    // Restricts a look-up to one referenced row (refresh), or to the rows
+    // the listed active orders refer to (a load without selection). False:
+    // nothing to read.
+    auto restrict = [&](LookupQuery& q, const QString& column, OrderField f, const Refs& active) {
         if (one) {
             const qint64 id = one->id(f);
             if (id == 0)
                 return false;
             q.where(column + QStringLiteral("=:Ключ")).value(QStringLiteral("Ключ"), id);
-        } else if (from) {
-            q.where(column + QStringLiteral(">=:Ключ")).value(QStringLiteral("Ключ"), *from);
+        } else if (!active.isEmpty()) {
+            q.where(active);
         }
         return true;
     };
-    auto byOrder = [&](LookupQuery& q, const std::optional<qint64>& from) -> LookupQuery& {
+    auto byOrder = [&](LookupQuery& q, const Refs& active) -> LookupQuery& {
         if (one)
             q.where(QStringLiteral("Заказ_ID=:Заказ")).value(QStringLiteral("Заказ"), orderId);
-        else if (from)
-            q.where(QStringLiteral("Заказ_ID>=:Заказ")).value(QStringLiteral("Заказ"), *from);
+        else if (!active.isEmpty())
+            q.where(active);
         return q;
     };
-    auto readDocuments = [&](bool worker, int kind, OrderField ref, const std::optional<qint64>& from,
+    auto readDocuments = [&](bool worker, int kind, OrderField ref, const Refs& from,
                              QHash<qint64, JournalLookups::PaymentDocument>& out) {
         LookupQuery q(db, worker ? QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок from ИспПлатежи "
                                                   "where ПлатДок=%1").arg(kind)
@@ -304,7 +293,7 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
     };
     auto readMarks = [&](int kind, OrderField ref, QHash<qint64, quint8>& out) {
         LookupQuery q(db, QStringLiteral("select ID, Scan, Sent, Orig from Платежи where ПлатДок=%1").arg(kind));
-        if (!restrict(q, QStringLiteral("ID"), ref, std::nullopt))
+        if (!restrict(q, QStringLiteral("ID"), ref, {}))
             return;
         q.each({"ID", "Scan", "Sent", "Orig"}, [&](const std::vector<QVariant>& v) {
             quint8 m = 0;
@@ -319,16 +308,18 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
     };
     auto readNames = [&](const QString& base, const char* name, OrderField ref, QHash<qint64, QString>& out) {
         LookupQuery q(db, base);
-        if (restrict(q, QStringLiteral("ID"), ref, std::nullopt))
+        if (restrict(q, QStringLiteral("ID"), ref, {}))
             q.each({"ID", name}, [&](const std::vector<QVariant>& v) { out.insert(idOf(v[0]), v[1].toString()); });
     };
 
     if (n.invoices) {
-        readDocuments(false, 1, F::Счет_ID, low.invoice, look.invoices);
-        readDocuments(true, 1, F::ИспСчет_ID, std::nullopt, look.workerInvoices);
+        readDocuments(false, 1, F::Счет_ID, activeReferences(QStringLiteral("ID"), QStringLiteral("Счет_ID")),
+                      look.invoices);
+        readDocuments(true, 1, F::ИспСчет_ID, activeReferences(QStringLiteral("ID"), QStringLiteral("ИспСчет_ID")),
+                      look.workerInvoices);
     }
     if (n.upds)
-        readDocuments(false, 4, F::УПД_ID, low.upd, look.upds);
+        readDocuments(false, 4, F::УПД_ID, activeReferences(QStringLiteral("ID"), QStringLiteral("УПД_ID")), look.upds);
     if (n.marks) {
         readMarks(3, F::Акт_ID, look.actMarks);
         readMarks(4, F::УПД_ID, look.updMarks);
@@ -344,23 +335,23 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
                       {"ДспЧастОпл", &look.dispatcherPartly}};
         for (const auto& p : partly) {
             LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from %1").arg(QString::fromUtf8(p.table)));
-            byOrder(q, low.order).each({"Заказ_ID"}, [&](const std::vector<QVariant>& v) { p.out->insert(idOf(v[0])); });
+            byOrder(q, activeReferences(QStringLiteral("Заказ_ID"), QStringLiteral("ID"))).each({"Заказ_ID"}, [&](const std::vector<QVariant>& v) { p.out->insert(idOf(v[0])); });
         }
     }
     if (n.files) {
         LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from Файлы"));
-        byOrder(q, std::nullopt).each({"Заказ_ID"}, [&](const std::vector<QVariant>& v) { look.withFiles.insert(idOf(v[0])); });
+        byOrder(q, {}).each({"Заказ_ID"}, [&](const std::vector<QVariant>& v) { look.withFiles.insert(idOf(v[0])); });
     }
     if (n.stages) {
         LookupQuery q(db, QStringLiteral("select Заказ_ID, count(*) as N from Привлечены"));
         q.tail(QStringLiteral("group by Заказ_ID"));
-        byOrder(q, std::nullopt).each({"Заказ_ID", "N"}, [&](const std::vector<QVariant>& v) {
+        byOrder(q, {}).each({"Заказ_ID", "N"}, [&](const std::vector<QVariant>& v) {
             look.stages.insert(idOf(v[0]), int(idOf(v[1])));
         });
     }
     if (n.trailers) {
         LookupQuery q(db, QStringLiteral("select ID, ПрицепМарка, ПрицепНомер from Прицепы"));
-        if (restrict(q, QStringLiteral("ID"), F::Прицеп_ID, std::nullopt)) {
+        if (restrict(q, QStringLiteral("ID"), F::Прицеп_ID, {})) {
             q.each({"ID", "ПрицепМарка", "ПрицепНомер"}, [&](const std::vector<QVariant>& v) {
                 look.trailers.insert(idOf(v[0]), {v[1].toString(), v[2].toString()});
             });
@@ -368,7 +359,7 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
     }
     if (n.source) {
         LookupQuery dsp(db, QStringLiteral("select ID, ФИО, Контакты from Диспетчеры"));
-        if (restrict(dsp, QStringLiteral("ID"), F::Диспетчер_ID, std::nullopt)) {
+        if (restrict(dsp, QStringLiteral("ID"), F::Диспетчер_ID, {})) {
             dsp.each({"ID", "ФИО", "Контакты"}, [&](const std::vector<QVariant>& v) {
                 look.dispatchers.insert(idOf(v[0]), {v[1].toString(), v[2].toString()});
             });
@@ -379,13 +370,13 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
         // Inactive departments stay empty.
         LookupQuery q(db, QStringLiteral("select ID, Отдел from Отделы where Активно=:Активно"));
         q.value(QStringLiteral("Активно"), d.GetBool(true));
-        if (restrict(q, QStringLiteral("ID"), F::Отдел_ID, std::nullopt))
+        if (restrict(q, QStringLiteral("ID"), F::Отдел_ID, {}))
             q.each({"ID", "Отдел"}, [&](const std::vector<QVariant>& v) { look.departments.insert(idOf(v[0]), v[1].toString()); });
     }
     readNames(QStringLiteral("select ID, Валюта from Валюты"), "Валюта", F::Валюта_ID, look.currencies);
     if (n.states) {
         LookupQuery q(db, QStringLiteral("select ID, StateColor, Состояние from Состояния"));
-        if (restrict(q, QStringLiteral("ID"), F::Состояние_ID, std::nullopt)) {
+        if (restrict(q, QStringLiteral("ID"), F::Состояние_ID, {})) {
             q.each({"ID", "Состояние", "StateColor"}, [&](const std::vector<QVariant>& v) {
                 look.states.insert(idOf(v[0]), {v[1].toString(), ColorFromText(v[2].toString())});
             });
@@ -396,7 +387,7 @@ JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one
         LookupQuery q(db, QStringLiteral("select Заказ_ID, Доставлен, ДатаДоставки from Доставлены "
                                          "where ВидДок_ID=:ВидДок"));
         q.value(QStringLiteral("ВидДок"), kind).tail(QStringLiteral("order by ID"));
-        byOrder(q, std::nullopt).each({"Заказ_ID", "Доставлен", "ДатаДоставки"}, [&](const std::vector<QVariant>& v) {
+        byOrder(q, {}).each({"Заказ_ID", "Доставлен", "ДатаДоставки"}, [&](const std::vector<QVariant>& v) {
             if (d.GetBoolValue(v[1]))
                 out.insert(idOf(v[0]), ReadWallTime(v[2]).date);
         });
@@ -501,6 +492,7 @@ void OrdersJournal::LoadData(const std::function<void(int, int)>& progress)
     bool second = true;
     const bool dates = m_settings.BandsShow == RowColoring::Dates;
     int done = 0;
+    JournalTable::RowBuilder b = rows.newRow(0);
     while (c.next()) {
         for (const auto& [f, i] : columns)
             r.set(f, c.value(i));
@@ -515,7 +507,7 @@ void OrdersJournal::LoadData(const std::function<void(int, int)>& progress)
             if (vehicleInStatement && !r.str(F::Марка).isEmpty())
                 items.AddItemToBase(r.str(F::Марка), AutoCompleteLists::CarMake);
         }
-        JournalTable::RowBuilder b = rows.newRow(r.id(F::ID));
+        b.reset(r.id(F::ID));
         fillRow(b, r, rules);
         if (dates) {
             const QDate start = r.moment(F::НачалоЗаказа).date;

@@ -119,11 +119,9 @@ private:
     SqlCondition archiveCondition() const;
     SqlCondition firmCondition() const;
     JournalLookups loadLookups(const Needs& n, const OrderRecord* one) const;
-    // The lowest order, invoice and UPD that an active order refers to.
-    struct Lowest {
-        std::optional<qint64> order, invoice, upd;
-    };
-    Lowest lowest() const;
+    // "column in (the references of the active orders)", or nothing while a
+    // selection or a period applies.
+    SqlCondition activeReferences(const QString& column, const QString& reference) const;
     void fillRow(JournalTable::RowBuilder& b, const OrderRecord& r, const JournalCellRules& rules) const;
 
     AppContext& m_ctx;

@@ -1,6 +1,7 @@
 #include "journal/windows/JournalGrid.h"
 
 #include "journal/JournalHints.h"
+#include "platform/db/DbError.h"
 #include "shell/HtmlText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -110,7 +111,12 @@ QVariant TJournalModel::data(const QModelIndex& index, int role) const
             return {};
         const JournalCell c = rows.cell(row, column);
         if (hints) {
-            QString h = hints->Hint(kind, rows.id(row), c);
+            QString h;
+            try {
+                h = hints->Hint(kind, rows.id(row), c);
+            } catch (const db::DbError&) {
+                // A hint that cannot be read is no hint; the note stands.
+            }
             if (!h.isEmpty()) {
                 for (int p = 1; p <= 4; ++p)
                     h.replace(QStringLiteral("idx:%1").arg(p), JournalPicturePath(JournalPicture(p)));

@@ -400,19 +400,21 @@ void TOrdersListForm::LoadSettings()
 void TOrdersListForm::applyLook()
 {
     const JournalSettings& s = m_journal.settings();
-    QFont f = Grid->font();
+    // The fonts the standard widths were made for (where the desktop lacks
+    // them, the nearest it has).
+    QFont f;
     int rowHeight = 22;
     switch (s.GridFontSize) {
     case 1:
-        f.setPointSize(8);
+        f = QFont(QStringLiteral("Tahoma"), 8);
         rowHeight = 21;
         break;
     case 3:
-        f.setPointSize(12);
+        f = QFont(QStringLiteral("Arial"), 12);
         rowHeight = 24;
         break;
     default:
-        f.setPointSize(10);
+        f = QFont(QStringLiteral("Arial"), 10);
         break;
     }
     Grid->setFont(f);
