@@ -250,3 +250,38 @@ TEST_P(JournalWindow, ChoiceGuardsAndNotices)
     settle();
     EXPECT_FALSE(j->CallPanel()->isVisible());
 }
+
+// The totals window: kopecks and the currency by the options; without the
+// insurance service no insurance line.
+TEST(TotalsWindow, FormatsByTheOptions)
+{
+    AppContext ctx;
+    JournalTotals t;
+    t.Summ = Money::fromKopecks(123456);
+    t.Insurance = Money::fromKopecks(5000);
+    t.Profit = Money::fromKopecks(-1050);
+    t.OrderCount = 3;
+    struct Case {
+        bool insurance, noKopecks, noCurrency;
+        const char *summ, *profit;
+    };
+    const Case cases[] = {
+        {true, false, false, "1\u00A0234,56 руб.", "-10,50 руб."},
+        {false, true, false, "1\u00A0235 руб.", "-11 руб."},
+        {false, false, true, "1\u00A0234,56", "-10,50"},
+    };
+    for (const Case& c : cases) {
+        JournalSettings s;
+        s.Currency = " руб.";
+        s.InsuranceService = c.insurance;
+        s.EnableOrderHideZeros = c.noKopecks;
+        s.EnableOrderHideCurrency = c.noCurrency;
+        TTotalForm w(ctx);
+        w.ApplySettings(s);
+        w.SetTotals(t);
+        EXPECT_EQ(w.Summ->text(), QString::fromUtf8(c.summ));
+        EXPECT_EQ(w.Profit->text(), QString::fromUtf8(c.profit));
+        EXPECT_EQ(w.Insurance->isVisibleTo(&w), c.insurance);
+        EXPECT_EQ(w.OrderCountLabel->text(), "Количество заказов:  3");
+    }
+}

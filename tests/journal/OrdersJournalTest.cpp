@@ -73,7 +73,8 @@ TEST_P(JournalDb, StatementsOfTheLoad)
     kv::test::addSampleOrders(ctx.db());
     const bool s = server();
     using Setup = std::function<void(OrdersJournal&)>;
-    const auto showOnly = [](std::initializer_list<int> kinds) {
+    const auto showOnly = [](std::initializer_list<int> list) {
+        const QList<int> kinds(list);
         return [kinds](OrdersJournal& j) {
             for (int p = 1; p <= kJournalKindCount; ++p)
                 j.columns().ColShow[std::size_t(p)] = false;

@@ -228,17 +228,21 @@ Cursor::Cursor(Query& q) : m_text(q.text())
     }
 }
 
+void Cursor::Finalize::operator()(sqlite3_stmt* s) const
+{
+    sqlite3_finalize(s);
+}
+
 void Cursor::prepareSqlite(Query& q)
 {
     sqlite3* handle = q.database().sqliteHandle();
     const PositionalSql ps = toPositional(m_text, false);
     const QByteArray sql = ps.sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-        throw DbError(message, m_text);
-    }
+    sqlite3_stmt* stmt = nullptr;
+    const int prepared = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr);
+    m_stmt.reset(stmt);
+    if (prepared != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
     int i = 1;
     for (const QString& n : ps.names) {
         const auto it = q.m_params.constFind(n.toLower());
@@ -247,7 +251,7 @@ void Cursor::prepareSqlite(Query& q)
         const QVariant v = q.database().dialect().toDatabase(*it);
         int rc = SQLITE_OK;
         if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(m_stmt, i);
+            rc = sqlite3_bind_null(m_stmt.get(), i);
         } else {
             switch (v.metaType().id()) {
             case QMetaType::Int:
@@ -255,15 +259,15 @@ void Cursor::prepareSqlite(Query& q)
             case QMetaType::LongLong:
             case QMetaType::ULongLong:
             case QMetaType::Bool:
-                rc = sqlite3_bind_int64(m_stmt, i, v.toLongLong());
+                rc = sqlite3_bind_int64(m_stmt.get(), i, v.toLongLong());
                 break;
             case QMetaType::Double:
             case QMetaType::Float:
-                rc = sqlite3_bind_double(m_stmt, i, v.toDouble());
+                rc = sqlite3_bind_double(m_stmt.get(), i, v.toDouble());
                 break;
             default: {
                 const QString t = v.toString();
-                rc = sqlite3_bind_text16(m_stmt, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text16(m_stmt.get(), i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
                 break;
             }
             }
@@ -272,16 +276,12 @@ void Cursor::prepareSqlite(Query& q)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
         ++i;
     }
-    const int columns = sqlite3_column_count(m_stmt);
+    const int columns = sqlite3_column_count(m_stmt.get());
     for (int c = 0; c < columns; ++c)
-        m_fields << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(m_stmt, c)));
+        m_fields << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(m_stmt.get(), c)));
 }
 
-Cursor::~Cursor()
-{
-    if (m_stmt)
-        sqlite3_finalize(m_stmt);
-}
+Cursor::~Cursor() = default;
 
 int Cursor::column(const QString& field) const
 {
@@ -296,12 +296,12 @@ int Cursor::size() const
 bool Cursor::next()
 {
     if (m_stmt) {
-        const int rc = sqlite3_step(m_stmt);
+        const int rc = sqlite3_step(m_stmt.get());
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_text);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt.get()))), m_text);
     }
     if (m_q->next())
         return true;
@@ -314,19 +314,19 @@ QVariant Cursor::value(int column) const
 {
     if (!m_stmt)
         return m_q->value(column);
-    switch (sqlite3_column_type(m_stmt, column)) {
+    switch (sqlite3_column_type(m_stmt.get(), column)) {
     case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt.get(), column)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, column));
+        return QVariant(sqlite3_column_double(m_stmt.get(), column));
     case SQLITE_NULL:
         return QVariant();
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
-                          sqlite3_column_bytes(m_stmt, column));
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt.get(), column)),
+                          sqlite3_column_bytes(m_stmt.get(), column));
     default: {
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
-        const int bytes = sqlite3_column_bytes16(m_stmt, column);
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt.get(), column));
+        const int bytes = sqlite3_column_bytes16(m_stmt.get(), column);
         return QVariant(QString::fromUtf16(text, bytes / int(sizeof(char16_t))));
     }
     }

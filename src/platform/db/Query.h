@@ -143,9 +143,14 @@ public:
 private:
     void prepareSqlite(Query& q);
 
+    // Finalizes the statement, also when the constructor throws.
+    struct Finalize {
+        void operator()(sqlite3_stmt* s) const;
+    };
+
     QString m_text;
-    std::unique_ptr<QSqlQuery> m_q;  // the server
-    sqlite3_stmt* m_stmt = nullptr;  // the file database
+    std::unique_ptr<QSqlQuery> m_q;                    // the server
+    std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;    // the file database
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex;
 };
