@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace kv {
@@ -969,8 +970,11 @@ SchemaUpgradeResult RunSchemaUpgrade(db::Database& db, const SchemaUpgradeOption
     SchemaUpgradeResult result;
     result.counterRead = ReadUpgradeCounter(options.workDir, db.isServer());
     result.counter = result.counterRead;
-    const IniFile properties(QDir(options.workDir).filePath(kProperties));
-    Runner runner(db, options, result, properties.readInteger(kCommon, begunKey(db.isServer()), 0));
+    // The note of a step left half-way matters only to a start with steps to run.
+    int begun = 0;
+    if (std::any_of(steps.begin(), steps.end(), [&](const UpgradeStep& s) { return s.number > result.counterRead; }))
+        begun = IniFile(QDir(options.workDir).filePath(kProperties)).readInteger(kCommon, begunKey(db.isServer()), 0);
+    Runner runner(db, options, result, begun);
     int last = result.counterRead;
     for (const UpgradeStep& s : steps) {
         if (s.number <= result.counterRead)
