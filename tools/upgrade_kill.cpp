@@ -11,7 +11,9 @@
 // the rows (without their counters) and the counter are compared with the
 // expected ones, and a further start of each workstation must change nothing
 // and confirm the last step. Differences are printed; the exit code is 1 when
-// there is any. scripts/upgrade-kill-test runs it on both databases.
+// there is any. A start that cannot even open a database file whose schema
+// the other workstation is changing is made again and counted (see
+// kSchemaChanged). scripts/upgrade-kill-test runs it on both databases.
 //
 //   build/tools/upgrade-kill worker (--file PATH | --database NAME) --data DIR --program DIR
 //
@@ -34,6 +36,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 
 using namespace kv;
 using db::Query;
@@ -90,9 +93,14 @@ int worker(const QStringList& args)
         out() << "step " << n << "\n";
         out().flush();
     };
+    db::Database db;
     try {
-        db::Database db;
         db.open(params);
+    } catch (const db::DbError& e) {
+        QTextStream(stderr) << e.message() << "\n";
+        return 3;
+    }
+    try {
         const SchemaUpgradeResult r = RunSchemaUpgrade(db, o);
         QStringList changed;
         for (int n : r.stepsChanged)
@@ -193,6 +201,13 @@ private:
     QList<Workstation> m_ws;
 };
 
+// SQLite gives up a statement with this message when another connection
+// changes the schema again and again meanwhile: a workstation that opens the
+// file while the other one upgrades it can fail so before it ever asks for
+// the upgrade lock. Not the upgrade's doing: such a start is made again and
+// counted.
+const QString kSchemaChanged = QStringLiteral("database schema has changed");
+
 // One workstation's start, as a process.
 class Start {
 public:
@@ -237,6 +252,14 @@ public:
     {
         return m_p.exitStatus() == QProcess::NormalExit && m_p.exitCode() == 0 && m_done;
     }
+    // It could not open the database while the other one changed its schema.
+    bool notOpened()
+    {
+        if (m_p.exitStatus() != QProcess::NormalExit || m_p.exitCode() != 3)
+            return false;
+        m_errors = QString::fromUtf8(m_p.readAllStandardError()).trimmed();
+        return m_errors.contains(kSchemaChanged);
+    }
     // The step it is at now (0: none yet, waiting for the other's lock).
     int progress()
     {
@@ -247,7 +270,16 @@ public:
     }
     int lastStep() const { return m_lastStep; }
     const QString& changed() const { return m_changed; }
-    QString errors() { return QString::fromUtf8(m_p.readAllStandardError()).trimmed(); }
+    // How it ended, and what it said on the way.
+    QString errors()
+    {
+        QString how = m_p.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                               : QStringLiteral("exit code %1").arg(m_p.exitCode());
+        if (m_lastStep > 0)
+            how += QStringLiteral(", at step %1").arg(m_lastStep);
+        const QString said = m_errors + QString::fromUtf8(m_p.readAllStandardError()).trimmed();
+        return said.isEmpty() ? how : how + u": " + said;
+    }
 
 private:
     void read()
@@ -270,6 +302,7 @@ private:
     }
 
     QProcess m_p;
+    QString m_errors;
     QByteArray m_pending;
     int m_lastStep = 0;
     bool m_done = false;
@@ -379,22 +412,24 @@ public:
         NewDatabase d(m_server, name(0));
         QElapsedTimer t;
         t.start();
-        Start a(d, 0), b(d, 1);
+        std::unique_ptr<Start> s[2] = {std::make_unique<Start>(d, 0), std::make_unique<Start>(d, 1)};
         // The one that waited for the other's lock ends last.
         int last = -1;
         for (;;) {
-            const bool ra = a.running(), rb = b.running();
+            const bool ra = s[0]->running(), rb = s[1]->running();
             if (!ra && !rb)
                 break;
             if (ra != rb)
                 last = ra ? 0 : 1;
             QThread::msleep(2);
         }
-        a.wait();
-        b.wait();
+        for (int w = 0; w < 2; ++w)
+            if (settle(d, w, s[w]))
+                last = w;
         m_expected.ms = t.elapsed();
-        if (!a.ok() || !b.ok()) {
-            out() << label() << ": the upgrade without a kill failed: " << a.errors() << " " << b.errors() << "\n";
+        if (!s[0]->ok() || !s[1]->ok()) {
+            out() << label() << ": the upgrade without a kill failed: " << s[0]->errors() << "; " << s[1]->errors()
+                  << "\n";
             return false;
         }
         if (last < 0)
@@ -414,20 +449,20 @@ public:
     {
         NewDatabase d(m_server, name(n));
         const qint64 delay = m_random.bounded(qint64(m_expected.ms) + 1);
-        Start a(d, 0), b(d, 1);
+        std::unique_ptr<Start> s[2] = {std::make_unique<Start>(d, 0), std::make_unique<Start>(d, 1)};
         QThread::msleep(quint64(delay));
         int victim = int(m_random.bounded(2));
         if (m_random.bounded(4) != 0) {
-            const int pa = a.progress(), pb = b.progress();
-            if (pa > 0 && a.running() && (pb == 0 || !b.running()))
+            const int pa = s[0]->progress(), pb = s[1]->progress();
+            if (pa > 0 && s[0]->running() && (pb == 0 || !s[1]->running()))
                 victim = 0;
-            else if (pb > 0 && b.running() && (pa == 0 || !a.running()))
+            else if (pb > 0 && s[1]->running() && (pa == 0 || !s[0]->running()))
                 victim = 1;
         }
-        Start& killed = victim == 0 ? a : b;
-        Start& other = victim == 0 ? b : a;
+        Start& killed = *s[victim];
         const bool wasRunning = killed.kill();
-        other.wait();
+        settle(d, 1 - victim, s[1 - victim]);
+        Start& other = *s[1 - victim];
         QString what = QStringLiteral("%1: trial %2: %3 killed after %4 ms")
                            .arg(label())
                            .arg(n)
@@ -438,10 +473,10 @@ public:
             out() << what << ": the other workstation failed: " << other.errors() << "\n";
             return false;
         }
-        Start again(d, victim);
-        again.wait();
-        if (!again.ok()) {
-            out() << what << ": the start after the kill failed: " << again.errors() << "\n";
+        auto again = std::make_unique<Start>(d, victim);
+        settle(d, victim, again);
+        if (!again->ok()) {
+            out() << what << ": the start after the kill failed: " << again->errors() << "\n";
             return false;
         }
         bool good = true;
@@ -468,6 +503,25 @@ private:
         return QStringLiteral("kvkill_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
     }
 
+    // Waits for a start to end; one that could not open the database while
+    // the other changed its schema is made again. True when it was.
+    bool settle(const NewDatabase& d, int ws, std::unique_ptr<Start>& s)
+    {
+        int again = 0;
+        s->wait();
+        while (again < 3 && s->notOpened()) {
+            ++m_notOpened;
+            ++again;
+            s = std::make_unique<Start>(d, ws);
+            s->wait();
+        }
+        return again > 0;
+    }
+
+public:
+    int notOpened() const { return m_notOpened; }
+
+private:
     // A further start of each workstation changes nothing and confirms the last step.
     bool confirm(const NewDatabase& d, const QString& what)
     {
@@ -491,6 +545,7 @@ private:
     bool m_server;
     QRandomGenerator& m_random;
     Expected m_expected;
+    int m_notOpened = 0;
 };
 
 }  // namespace
@@ -536,6 +591,10 @@ int main(int argc, char** argv)
                 if (!check.trial(n))
                     ++failed;
             }
+            if (check.notOpened() > 0)
+                out() << (server ? "server" : "file") << ": " << check.notOpened()
+                      << " start(s) could not open the database (\"" << kSchemaChanged
+                      << "\") while the other workstation changed its schema, and were made again\n";
         } catch (const std::exception& e) {
             out() << "error: " << e.what() << "\n";
             return 1;
