@@ -194,8 +194,8 @@ KV_INSTANTIATE_DB_TEST(SchemaUpgradeRun);
 TEST(UpgradeStepTable, HoldsEveryStepInOrder)
 {
     const QList<UpgradeStep>& steps = UpgradeSteps();
-    ASSERT_EQ(steps.size(), 207);
-    EXPECT_EQ(LastUpgradeStep(), 207);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(LastUpgradeStep(), steps.back().number);
     for (int i = 0; i < steps.size(); ++i)
         EXPECT_EQ(steps[i].number, i + 1);
     EXPECT_EQ(steps[0].kind, StepKind::Probe);
@@ -240,10 +240,12 @@ TEST_P(NewDatabaseUpgrade, RunsEveryStepThenASecondStartOnlyConfirms)
     Workstation ws;
     const SchemaUpgradeResult first = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(first.counterRead, 0);
-    // Step 207 made its change in this start; its probe confirms it next time.
-    EXPECT_EQ(first.counter, 206);
-    EXPECT_EQ(ws.counter(server()), 206);
-    EXPECT_TRUE(first.stepsChanged.contains(207));
+    // The last step made its change in this start; its probe confirms it
+    // next time.
+    const int last = LastUpgradeStep();
+    EXPECT_EQ(first.counter, last - 1);
+    EXPECT_EQ(ws.counter(server()), last - 1);
+    EXPECT_TRUE(first.stepsChanged.contains(last));
     EXPECT_TRUE(first.stepsChanged.contains(1));
     EXPECT_TRUE(first.fetched.isEmpty());
 
@@ -274,10 +276,10 @@ TEST_P(NewDatabaseUpgrade, RunsEveryStepThenASecondStartOnlyConfirms)
 
     const QString made = snapshot(db());
     const SchemaUpgradeResult second = RunSchemaUpgrade(db(), ws.options());
-    EXPECT_EQ(second.counterRead, 206);
-    EXPECT_EQ(second.counterWrites, QList<int>{207});
+    EXPECT_EQ(second.counterRead, last - 1);
+    EXPECT_EQ(second.counterWrites, QList<int>{last});
     EXPECT_TRUE(second.stepsChanged.isEmpty());
-    EXPECT_EQ(ws.counter(server()), 207);
+    EXPECT_EQ(ws.counter(server()), last);
     EXPECT_EQ(snapshot(db()), made);
 
     const SchemaUpgradeResult third = RunSchemaUpgrade(db(), ws.options());
@@ -336,7 +338,7 @@ TEST_P(NewDatabaseUpgrade, ResumesAfterTheFailedStep)
     EXPECT_TRUE(r.stepsChanged.contains(77));
     EXPECT_FALSE(r.stepsChanged.contains(73));
     EXPECT_TRUE(hasColumn(db(), "MISSION", "ID"));
-    EXPECT_EQ(r.counter, 206);
+    EXPECT_EQ(r.counter, LastUpgradeStep() - 1);
 }
 
 TEST_P(NewDatabaseUpgrade, OwnFirmRequisitesComeFromTheTwoFlags)
@@ -390,7 +392,7 @@ TEST_P(SchemaUpgradeRun, ANewCounterOnACurrentDatabaseChangesNothing)
     Workstation ws;
     const QString before = snapshot(db());
     const SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
-    EXPECT_EQ(r.counter, 207);
+    EXPECT_EQ(r.counter, LastUpgradeStep());
     EXPECT_TRUE(snapshot(db()) == before);
     // Probes, checks and index lists confirm themselves.
     for (int n : {1, 2, 11, 14, 48, 124, 128, 206, 207})
@@ -425,7 +427,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(r.stepsChanged.contains(184));
     EXPECT_FALSE(r.counterWrites.contains(184));
     EXPECT_TRUE(r.counterWrites.contains(185));
-    EXPECT_EQ(r.counter, 207);
+    EXPECT_EQ(r.counter, LastUpgradeStep());
     EXPECT_TRUE(hasColumn(db(), "Протокол", "Описание"));
 }
 
@@ -486,7 +488,7 @@ TEST_P(SchemaUpgradeRun, SendModeRunsNoStep)
     db::Database db3;
     SettingsStore settings3(db3, session);
     RunDesktopCreate(env, db3, settings3, &UpgradeDatabaseSchema);
-    EXPECT_EQ(ReadUpgradeCounter(env.WorkDir, server()), 207);
+    EXPECT_EQ(ReadUpgradeCounter(env.WorkDir, server()), LastUpgradeStep());
 }
 
 TEST_P(SchemaUpgradeRun, RightsCopiesAndDuplicates)
