@@ -1,0 +1,12 @@
+#include "clients/windows/ClientsCommands.h"
+
+#include "shell/windows/DesktopUnit.h"
+
+namespace kv {
+
+void BindClientsCommands(TDesktopForm& desktop)
+{
+    Q_UNUSED(desktop);
+}
+
+}  // namespace kv
