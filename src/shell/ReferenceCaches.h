@@ -5,6 +5,7 @@
 #include "shell/AutoCompleteLists.h"
 #include "shell/BusinessDays.h"
 #include "shell/PayTypes.h"
+#include "shell/ProfitRules.h"
 
 #include <QStringList>
 
@@ -19,6 +20,8 @@ struct ReferenceCaches {
     StopDays StopDaysList = StopDays::Standard();
     // The five auto-complete lists.
     AutoCompleteLists ItemsBase;
+    // The profit corrections of the calculation formulas.
+    ProfitRules ProfitRule;
 };
 
 }  // namespace kv
