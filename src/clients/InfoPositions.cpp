@@ -92,25 +92,34 @@ Refusal InfoPositionStore::Save(InfoPosition& p)
     return {};
 }
 
-Refusal InfoPositionStore::Delete(int id)
+Refusal InfoPositionStore::CheckDelete(int id)
 {
     if (!m_ctx.rights().ACCESS_EDITOR_INFO_DEL)
         return catalogue::AccessDenied();
     const InfoPosition p = Load(id);
     if (p.ID == 0)
         return {};
+    const QString name = QStringLiteral("<b>Невозможно удалить</b> информационную позицию <b>«") +
+                         p.Name.toHtmlEscaped() + QStringLiteral("»</b>, ");
     if (IsServiceInfoCode(p.Code))
-        return catalogue::DeleteRefused(QStringLiteral("<b>Невозможно удалить</b> информационную позицию <b>«") +
-                                        p.Name.toHtmlEscaped() +
-                                        QStringLiteral("»</b>, так как она относится к служебным константам."));
-    db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
-    db::Query used(db, QStringLiteral("select count(*) as N from Инфо where Позиция_ID=:ID"));
+        return catalogue::DeleteRefused(name + QStringLiteral("так как она относится к служебным константам."));
+    db::Query used(m_ctx.db(), QStringLiteral("select count(*) as N from Инфо where Позиция_ID=:ID"));
     used.bind(QStringLiteral("ID"), id).open();
     if (used.integer(QStringLiteral("N")) > 0)
-        return catalogue::DeleteRefused(QStringLiteral("<b>Невозможно удалить</b> информационную позицию <b>«") +
-                                        p.Name.toHtmlEscaped() +
-                                        QStringLiteral("»</b>, так как она заполнена в заказах."));
+        return catalogue::DeleteRefused(name + QStringLiteral("так как она заполнена в заказах."));
+    return {};
+}
+
+Refusal InfoPositionStore::Delete(int id)
+{
+    m_ctx.CheckConnection();
+    db::Database& db = m_ctx.db();
+    db::Transaction tr(db);
+    if (const Refusal r = CheckDelete(id))
+        return r;
+    const InfoPosition p = Load(id);
+    if (p.ID == 0)
+        return {};
     db::Query d(db, QStringLiteral("delete from ИнфоПозиции where ID=:ID"));
     d.bind(QStringLiteral("ID"), id).exec();
     m_ctx.SaveToLog(QStringLiteral("Удаление информационной позиции ") + p.Name);

@@ -38,8 +38,9 @@ public:
     Refusal Save(InfoPosition& p);
     // Deletes the position; needs the right ACCESS_EDITOR_INFO_DEL, and is
     // refused for a service position and for one that orders hold values
-    // of.
+    // of (CheckDelete tells which before the user is asked).
     Refusal Delete(int id);
+    Refusal CheckDelete(int id);
 
 private:
     AppContext& m_ctx;

@@ -1,5 +1,7 @@
 #include "order/CalcFormulas.h"
 
+#include "clients/FormulUtil.h"
+
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/ReferenceCaches.h"
@@ -77,6 +79,24 @@ QStringList ProfitFormulaWords()
             QStringLiteral("РасходСНДС"),
             QStringLiteral("РасходБезНДС"),
             QStringLiteral("Расход")};
+}
+
+QString CheckCalcFormula(const QString& text, const QStringList& words)
+{
+    QString sample = text;
+    for (const QString& w : words) {
+        // "(1)", "(1.)", "(1.0)", "(1.00)"...: the word's own length.
+        QString one = QStringLiteral("(1");
+        if (w.size() > 3)
+            one += u'.' + QString(w.size() - 4, u'0');
+        sample.replace(w, one.left(w.size() - 1) + u')');
+    }
+    TFormula f;
+    f.setText(sample);
+    if (f.MistakeCode() == 0)
+        return f.IsBoolean() ? QStringLiteral("формула должна давать число, а не условие") : QString();
+    const QString what = FormulaMistakeText(f.MistakeCode());
+    return f.MistakePosition() > 0 ? QStringLiteral("%1 (символ %2)").arg(what).arg(f.MistakePosition()) : what;
 }
 
 QString LegacyProfitKey(int client, int worker)

@@ -50,6 +50,12 @@ QString CalcFormulaKey(CalcFormula f);
 QStringList CalcFormulaWords(CalcFormula f);
 QStringList ProfitFormulaWords();
 
+// The check of a formula as it is typed: the words are given a value of 1
+// in a text of the same length, and the formula must give a number. "" when
+// it does; otherwise what is wrong, with the position of the fault in the
+// text as typed when the evaluator gives one.
+QString CheckCalcFormula(const QString& text, const QStringList& words);
+
 inline const QString kCommonRulesKey = QStringLiteral("CommonRules");
 inline const QString kUseWorkerSummFormulaKey = QStringLiteral("UseWorkerSummFormula");
 // The most characters of a formula.

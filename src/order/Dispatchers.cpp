@@ -102,24 +102,33 @@ Refusal DispatcherStore::Save(Dispatcher& d)
     return {};
 }
 
-Refusal DispatcherStore::Delete(int id)
+Refusal DispatcherStore::CheckDelete(int id)
 {
     if (!m_ctx.rights().ACCESS_EDITOR_DSP_DEL)
         return catalogue::AccessDenied();
+    db::Query used(m_ctx.db());
+    used.add(QStringLiteral("select count(*) as N, max(ФИО) as Имя from Заказы, Диспетчеры"));
+    used.add(QStringLiteral("where Диспетчер_ID=:ID and Диспетчеры.ID=:ID"));
+    used.bind(QStringLiteral("ID"), id).open();
+    if (used.integer(QStringLiteral("N")) > 0)
+        return catalogue::DeleteRefused(QStringLiteral("<b>Невозможно удалить</b> диспетчера <b>«") +
+                                        used.str(QStringLiteral("Имя")).toHtmlEscaped() +
+                                        QStringLiteral("»</b>, так как он указан в заказах."));
+    return {};
+}
+
+Refusal DispatcherStore::Delete(int id)
+{
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
+    if (const Refusal r = CheckDelete(id))
+        return r;
     db::Query n(db, QStringLiteral("select ФИО from Диспетчеры where ID=:ID"));
     n.bind(QStringLiteral("ID"), id).open();
     if (n.isEmpty())
         return {};
     const QString name = n.str(QStringLiteral("ФИО"));
-    db::Query used(db, QStringLiteral("select count(*) as N from Заказы where Диспетчер_ID=:ID"));
-    used.bind(QStringLiteral("ID"), id).open();
-    if (used.integer(QStringLiteral("N")) > 0)
-        return catalogue::DeleteRefused(QStringLiteral("<b>Невозможно удалить</b> диспетчера <b>«") +
-                                        name.toHtmlEscaped() +
-                                        QStringLiteral("»</b>, так как он указан в заказах."));
     db::Query d(db, QStringLiteral("delete from Диспетчеры where ID=:ID"));
     d.bind(QStringLiteral("ID"), id).exec();
     m_ctx.SaveToLog(QStringLiteral("Удаление диспетчера ") + name);

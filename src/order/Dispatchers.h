@@ -48,8 +48,10 @@ public:
     // has it.
     Refusal Save(Dispatcher& d);
     // Deletes the dispatcher; needs the right ACCESS_EDITOR_DSP_DEL and is
-    // refused while orders name the dispatcher.
+    // refused while orders name the dispatcher (CheckDelete tells so before
+    // the user is asked).
     Refusal Delete(int id);
+    Refusal CheckDelete(int id);
 
 private:
     AppContext& m_ctx;

@@ -45,13 +45,15 @@ TSearchGrid::TSearchGrid(QWidget* parent) : QWidget(parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
 
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("Найти"), this));
-    SearchEdit = new QLineEdit(this);
+    m_searchRow = new QWidget(this);
+    auto* searchRow = new QHBoxLayout(m_searchRow);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->addWidget(new QLabel(QStringLiteral("Найти"), m_searchRow));
+    SearchEdit = new QLineEdit(m_searchRow);
     SearchEdit->setObjectName(QStringLiteral("ClientSearch"));
     SearchEdit->setMaxLength(255);
     searchRow->addWidget(SearchEdit, 1);
-    NextSearch = new QToolButton(this);
+    NextSearch = new QToolButton(m_searchRow);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
     NextSearch->setText(QStringLiteral("далее"));
     NextSearch->setToolTip(QStringLiteral("далее"));
@@ -59,7 +61,7 @@ TSearchGrid::TSearchGrid(QWidget* parent) : QWidget(parent)
     NextSearch->setFocusPolicy(Qt::NoFocus);
     NextSearch->hide();
     searchRow->addWidget(NextSearch);
-    col->addLayout(searchRow);
+    col->addWidget(m_searchRow);
 
     GridLabel = new QLabel(this);
     col->addWidget(GridLabel);
@@ -103,6 +105,11 @@ void TSearchGrid::updateCaption()
     GridLabel->setText(m_withCount ? QStringLiteral("%1 (%2):").arg(m_caption).arg(Grid->rowCount())
                                    : m_caption + u':');
     GridLabel->setVisible(!m_caption.isEmpty());
+}
+
+void TSearchGrid::setSearchVisible(bool visible)
+{
+    m_searchRow->setVisible(visible);
 }
 
 void TSearchGrid::setExtraColumns(const QStringList& headers)

@@ -38,6 +38,8 @@ public:
     // "Типы транспорта в системе (3):", or without the count when withCount
     // is false.
     void setCaption(const QString& caption, bool withCount = true);
+    // Hides the search row; typing in the grid still searches.
+    void setSearchVisible(bool visible);
     // Columns after the text: their headers (the header row shows only when
     // there are some).
     void setExtraColumns(const QStringList& headers);
@@ -66,6 +68,7 @@ private:
     void updateCaption();
     QStringList texts() const;
 
+    QWidget* m_searchRow = nullptr;
     QString m_caption;
     bool m_withCount = true;
     QStringList m_extraHeaders;

@@ -75,7 +75,7 @@ bool TCatalogueListForm::Refused(const Refusal& r)
 
 void TCatalogueListForm::HandOver(int slot, const QString& value)
 {
-    if (Prm == slot)
+    if (slot > 0 && Prm == slot)
         ctx().exchange().Put(Wnd, slot, value);
 }
 
@@ -132,7 +132,7 @@ bool TCatalogueCardForm::Refused(const Refusal& r)
 
 void TCatalogueCardForm::HandOver(int slot, const QString& value)
 {
-    if (Prm == slot)
+    if (slot > 0 && Prm == slot)
         ctx().exchange().Put(Wnd, slot, value);
 }
 
