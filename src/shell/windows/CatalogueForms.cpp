@@ -58,8 +58,14 @@ TCatalogueListForm::TCatalogueListForm(AppContext& ctx, const QStringList& table
             [this](int id) { ui::RunGuarded([this, id] { DeleteBtnClick(id); }); });
     connect(Body, &ui::TCatalogueList::closeRequested, this, [this] { closeWindow(this); });
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this, tables](const Change& c) {
-        if (tables.contains(c.table))
-            ui::RunGuarded([this] { LoadData(); });
+        if (!tables.contains(c.table))
+            return;
+        ui::RunGuarded([this, c] {
+            LoadData();
+            // A row just created is the one the user wants to see.
+            if (c.kind == Change::Kind::Created && c.id > 0)
+                Body->List->selectId(c.id);
+        });
     });
 }
 
