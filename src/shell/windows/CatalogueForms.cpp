@@ -156,8 +156,13 @@ void TCatalogueCardForm::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        // Enter stores the card, except in a field of several lines.
+        // Enter stores the card, except in a field of several lines; on a
+        // button it presses that button.
         QWidget* f = focusWidget();
+        if (auto* button = qobject_cast<QPushButton*>(f)) {
+            button->click();
+            return;
+        }
         if (!qobject_cast<QPlainTextEdit*>(f) && !qobject_cast<QTextEdit*>(f) && OKBtn->isEnabled()) {
             OKBtnClick();
             return;
