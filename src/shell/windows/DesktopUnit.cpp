@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QHelpEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>

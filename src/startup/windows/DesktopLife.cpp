@@ -1,5 +1,6 @@
 #include "startup/windows/DesktopLife.h"
 
+#include "order/CalcFormulas.h"
 #include "order/OpenOrderMarks.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
@@ -56,6 +57,7 @@ void TDesktopLife::UserAuthorization()
     m_ctx.SaveToLog(QStringLiteral("Вход в систему"));
     m_desk.HideUnavailableCommands();
     m_ctx.rights().LoadRights(m_ctx.db(), m_ctx.session().Status_ID);
+    LoadProfitRules(m_ctx.db(), m_ctx.caches());
     // The user's settings, order states, journal columns and favourites are
     // loaded here as their windows arrive.
     m_desk.ApplyRights();
