@@ -2,10 +2,12 @@
 
 #include "order/OpenOrderMarks.h"
 #include "platform/db/Query.h"
+#include "platform/net/Waiting.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
 #include "startup/DatabaseMaintenance.h"
 #include "startup/SendModeLock.h"
+#include "startup/windows/DesktopUpdate.h"
 #include "ui/ErrorReport.h"
 #include "ui/StatusPanels.h"
 
@@ -43,6 +45,7 @@ TDesktopLife::TDesktopLife(TDesktopForm& desk) : QObject(&desk), m_desk(desk), m
     connect(SendTime, &QTimer::timeout, this, &TDesktopLife::SendTimeTimer);
     desk.OnCloseQuery = [this] { return FormCloseQuery(); };
     desk.OnClose = [this] { FormClose(); };
+    Update = new TDesktopUpdate(desk);
 }
 
 TDesktopLife::~TDesktopLife()
@@ -71,6 +74,7 @@ void TDesktopLife::StartTimers()
 {
     PingTimer->start();
     SendTime->start();
+    Update->Start();
 }
 
 void TDesktopLife::PingTimerTimer()
@@ -171,6 +175,14 @@ void TDesktopLife::RunScheduledBackup()
 
 bool TDesktopLife::FormCloseQuery()
 {
+    // A request being waited for ends first (its time-out is short).
+    if (net::IsWaiting())
+        return false;
+    if (Update->Downloading()) {
+        ShowInformation(QStringLiteral("Идет загрузка обновления"),
+                        QStringLiteral("Пожалуйста, дождитесь окончания загрузки обновления."));
+        return false;
+    }
     return !m_desk.ConfirmExit->isChecked()
            || AskQuestion(QStringLiteral("Завершение работы"),
                           QStringLiteral("Вы действительно хотите <b>закрыть программу?</b>"));
