@@ -229,23 +229,29 @@ void UpdateCheck::startDownload()
     WebFileSize = 0;
     const QString base = UpdateURL();
     const QString target = NewVersionPath();
+    // The program may take long: a long whole time-out, but a transfer that
+    // stops fails soon all the same.
+    const net::HttpOptions small = httpOptions;
     const net::HttpOptions options = [this] {
         net::HttpOptions o = httpOptions;
-        o.maxBytes = qint64(2) * 1024 * 1024 * 1024;  // the program, not an answer
+        o.maxBytes = qint64(2) * 1024 * 1024 * 1024;
         o.timeoutSeconds = qMax(o.timeoutSeconds, 3600);
+        if (o.stallTimeoutSeconds <= 0)
+            o.stallTimeoutSeconds = 60;
         return o;
     }();
-    m_thread = QThread::create([this, base, target, options] {
+    m_thread = QThread::create([this, base, target, small, options] {
+        const net::HttpClient ask(small);
         const net::HttpClient client(options);
         net::DownloadResult result;
         // The size the service announces, and its checksum when it publishes one.
-        const net::HttpResult head = client.head(base + kPublishedProgramFile);
+        const net::HttpResult head = ask.head(base + kPublishedProgramFile);
         const qint64 announced = head.ok ? head.contentLength : -1;
         QMetaObject::invokeMethod(this, [this, announced] { WebFileSize = qMax<qint64>(announced, 0); },
                                   Qt::QueuedConnection);
         net::DownloadCheck check;
         check.expectedSize = announced > 0 ? announced : -1;
-        const net::HttpResult sum = client.get(base + kPublishedChecksumFile);
+        const net::HttpResult sum = ask.get(base + kPublishedChecksumFile);
         if (sum.ok) {
             check.sha256 = net::ParseSha256(sum.body);
             if (check.sha256.isEmpty())
@@ -258,7 +264,8 @@ void UpdateCheck::startDownload()
             result = net::DownloadFile(client, base + kPublishedProgramFile, target, check,
                                        [this, &posted](qint64 received, qint64 total) {
                                            // A step a megabyte, and the last one.
-                                           if (received - posted >= 1024 * 1024 || received == total || posted < 0) {
+                                           if (received != posted
+                                               && (posted < 0 || received - posted >= 1024 * 1024 || received == total)) {
                                                posted = received;
                                                QMetaObject::invokeMethod(
                                                    this, [this, received, total] { DownloadProgress(received, total); },

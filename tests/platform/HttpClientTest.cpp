@@ -114,6 +114,13 @@ TEST(HttpClient, NoAnswerATimeOutAndACutAnswerAreFailures)
     const auto silent = HttpClient(quickOptions()).get(server.url("/silent"));
     EXPECT_FALSE(silent.ok);
     EXPECT_TRUE(silent.timedOut);
+    // A long exchange may take its time, but not stand still.
+    HttpOptions patient = quickOptions();
+    patient.timeoutSeconds = 600;
+    patient.stallTimeoutSeconds = 1;
+    const auto stalled = HttpClient(patient).get(server.url("/silent"));
+    EXPECT_FALSE(stalled.ok);
+    EXPECT_TRUE(stalled.timedOut);
     const auto cut = HttpClient(quickOptions()).get(server.url("/cut"));
     EXPECT_FALSE(cut.ok);
     EXPECT_FALSE(cut.timedOut);

@@ -29,6 +29,9 @@ struct HttpResult {
 struct HttpOptions {
     int connectTimeoutSeconds = 15;
     int timeoutSeconds = 120;            // the whole exchange
+    // A transfer during which nothing arrives for this long fails (for
+    // long downloads with a long whole-exchange time-out); 0 = no such limit.
+    int stallTimeoutSeconds = 0;
     qint64 maxBytes = 64 * 1024 * 1024;  // a larger answer fails
     bool followRedirects = false;        // at most five, to http or https only
     // The certificates to trust instead of the system's ("" = the system's).

@@ -30,12 +30,12 @@ TInnovationsForm::TInnovationsForm(QWidget* parent) : QDialog(parent)
 void TInnovationsForm::GetFormat()
 {
     static const QRegularExpression version(QStringLiteral("3\\.[0-4]\\."));
-    static const QRegularExpression address(QStringLiteral("https?://[^\\s<>\"]+"));
+    static const QRegularExpression address(QStringLiteral("(https?://[^\\s<>\"]+)"));
     const QStringList lines = Innovations->toPlainText().split(u'\n');
     QString html = QStringLiteral("<div style=\"white-space: pre-wrap\">");
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i].toHtmlEscaped();
-        line.replace(address, QStringLiteral("<a href=\"\\0\">\\0</a>"));
+        line.replace(address, QStringLiteral("<a href=\"\\1\">\\1</a>"));
         if (lines[i].contains(version))
             line = QStringLiteral("<b>") + line + QStringLiteral("</b>");
         if (i == 0 && Tag == 1)
