@@ -8,6 +8,7 @@
 #include "startup/windows/UpdatePanelsUnit.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QProcess>
 #include <QProgressBar>
@@ -27,7 +28,7 @@ TDesktopUpdate::TDesktopUpdate(TDesktopForm& desk) : QObject(&desk), m_desk(desk
             m_desk.ctx().opener().open(href);
     });
     startProcess = [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
+        return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
     };
     quit = [] { QApplication::exit(0); };
 }
