@@ -566,7 +566,10 @@ bool ExtractData::GetSovComData(const QString& AUrl)
         InsurerAnswerList = SplitLines(QString::fromUtf8(r.body));
         return true;
     }
-    if (r.status > 0) {
+    // An error status of the service, whose text the windows read; else the
+    // exchange itself failed (no connection, a refused certificate, an
+    // answer cut short).
+    if (r.status > 0 && (r.status < 200 || r.status > 299)) {
         const QString body = QString::fromUtf8(r.body);
         info(kRequestErrorTitle, escaped(secretFree(r.statusLine + u'/' + body)));
         InsurerAnswerList << r.statusLine << body;

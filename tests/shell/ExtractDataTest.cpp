@@ -371,21 +371,38 @@ TEST_P(Tracker, AsksNothingWithoutTokenUnitOrHost)
     EXPECT_TRUE(opener->opened.isEmpty());
 }
 
-TEST_P(Tracker, ATimeOutOrAForeignCertificateIsReported)
+TEST_P(Tracker, AnErrorATimeOutACutAnswerOrAForeignCertificateIsReported)
 {
     TestCertificateAuthority other("Another CA");
     FakeHttpServer foreign(other.issueServer());
-    FakeHttpServer silent;
-    silent.setHandler([](const FakeRequest&) { return FakeAnswer{200, {}, {}, FakeAnswer::Mode::Silent}; });
-    for (FakeHttpServer* s : {&foreign, &silent}) {
+    FakeHttpServer broken(ca.issueServer());
+    QList<FakeAnswer> answers = {{500, "{}", {}, {}},
+                                 {200, R"({"eid":"x"})", {}, FakeAnswer::Mode::CutShort},
+                                 {200, {}, {}, FakeAnswer::Mode::Silent}};
+    QMutex mutex;
+    FakeAnswer current;
+    broken.setHandler([&](const FakeRequest&) {
+        QMutexLocker lock(&mutex);
+        return std::optional<FakeAnswer>(current);
+    });
+    const auto tryOnce = [&](const QString& host) {
         x().WialonSID.clear();
         messages->shown.clear();
-        ctx.env().Settings.trackingHost = s->url();
+        ctx.env().Settings.trackingHost = host;
         x().GetCurrentTrackerPlace(car);
         ASSERT_EQ(messages->shown.size(), 1);
         EXPECT_TRUE(messages->last().startsWith("<b>Сервис мониторинга</b> не ответил."));
         EXPECT_FALSE(messages->last().contains(fake.token));
         EXPECT_TRUE(opener->opened.isEmpty());
+    };
+    tryOnce(foreign.url());
+    EXPECT_TRUE(foreign.requests().isEmpty());
+    for (const FakeAnswer& a : answers) {
+        {
+            QMutexLocker lock(&mutex);
+            current = a;
+        }
+        tryOnce(broken.url());
     }
 }
 
@@ -649,6 +666,7 @@ TEST_P(Insurer, AnswersErrorsAndRefusedCertificates)
     api.serve("/api/PIN-12345/policies", "{\"policies\":[]}\n{\"x\":1}");
     api.serve("/api/PIN-12345/bad", "{\"error\":\"Неверный запрос PIN-12345\"}", 400);
     api.answer("GET", "/api/PIN-12345/slow", {200, {}, {}, FakeAnswer::Mode::Silent});
+    api.answer("GET", "/api/PIN-12345/cut", {200, "{\"policies\":[", {}, FakeAnswer::Mode::CutShort});
     x().Pin = "PIN-12345";
 
     ASSERT_TRUE(x().GetSovComData(api.url("/api/PIN-12345/policies")));
@@ -663,8 +681,12 @@ TEST_P(Insurer, AnswersErrorsAndRefusedCertificates)
     EXPECT_FALSE(messages->last().contains("PIN-12345"));
     EXPECT_TRUE(messages->last().contains("Неверный запрос"));
 
-    EXPECT_FALSE(x().GetSovComData(api.url("/api/PIN-12345/slow")));
-    EXPECT_TRUE(x().InsurerAnswerList.isEmpty());
+    for (const char* path : {"/api/PIN-12345/slow", "/api/PIN-12345/cut"}) {
+        messages->shown.clear();
+        EXPECT_FALSE(x().GetSovComData(api.url(path))) << path;
+        EXPECT_TRUE(x().InsurerAnswerList.isEmpty()) << path;
+        EXPECT_EQ(messages->titles(), QStringList{"Ошибка запроса"}) << path;
+    }
 
     TestCertificateAuthority other("Another CA");
     FakeHttpServer foreign(other.issueServer());

@@ -157,6 +157,7 @@ TEST_F(UpdateCheckTest, OnlyANewerVersionIsOffered)
         {"no version, by hand", "<html>oops</html>", 200, true, 0, "Ошибка связи"},
         {"an error, by hand", "", 500, true, 0, "Ошибка связи"},
         {"no answer, by hand", "3.0.1", 0, true, 0, "Ошибка связи"},
+        {"cut short, by hand", "3.0.1", 1, true, 0, "Ошибка связи"},
     };
     server.serve("/update/Kalvaro.exe", QByteArray(3 * 1024 * 1024, 'k'));
     server.serve("/update/UserManual.txt", "0");
@@ -165,6 +166,8 @@ TEST_F(UpdateCheckTest, OnlyANewerVersionIsOffered)
         messages->shown.clear();
         if (c.status == 0)
             server.answer("GET", "/update/Kalvaro.txt", {200, {}, {}, FakeAnswer::Mode::Silent});
+        else if (c.status == 1)
+            server.answer("GET", "/update/Kalvaro.txt", {200, c.published, {}, FakeAnswer::Mode::CutShort});
         else
             server.serve("/update/Kalvaro.txt", c.published, c.status);
         check->CheckUpdateBtnClick(c.manual);
@@ -180,6 +183,20 @@ TEST_F(UpdateCheckTest, OnlyANewerVersionIsOffered)
     EXPECT_TRUE(messages->last().startsWith("Доступна новая версия — <b>3.0.1</b> (размер: 3"));
     EXPECT_TRUE(messages->last().contains("Ваша версия — 3.0.0.<br>"));
     EXPECT_TRUE(messages->last().contains("<A href=\"update\">Что нового</A>"));
+}
+
+TEST_F(UpdateCheckTest, AServiceWithAForeignCertificateIsRefused)
+{
+    TestCertificateAuthority other("Another CA");
+    FakeHttpServer foreign(other.issueServer());
+    foreign.serve("/update/Kalvaro.txt", "3.0.1");
+    foreign.serve("/update/news.txt", "Новости");
+    ctx.env().Settings.serviceHost = foreign.url();
+    check->NewsTimerTimer();
+    check->CheckUpdateBtnClick(true);
+    EXPECT_TRUE(surface.news.isEmpty());
+    EXPECT_EQ(messages->titles(), QStringList{"Ошибка связи"});
+    EXPECT_TRUE(foreign.requests().isEmpty());
 }
 
 TEST_F(UpdateCheckTest, NothingIsAskedWithoutTheServiceHost)
