@@ -58,7 +58,7 @@ qsizetype findLabel(const QString& line, const Label& l)
 
 struct Hit {
     qsizetype line;
-    const Label* label;
+    Label label;
     QString value;  // the trimmed line after the label
 };
 
@@ -75,7 +75,7 @@ std::optional<Hit> search(const QStringList& lines, const QList<Label>& labels,
                 continue;
             if (accept && !accept(line, l))
                 continue;
-            return Hit{i, &l, line.mid(p + l.text.size())};
+            return Hit{i, l, line.mid(p + l.text.size())};
         }
     }
     return std::nullopt;
@@ -248,8 +248,8 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
         QString v = TrimControls(h->value);
         v = TrimControls(removeAll(v, {QStringLiteral("\""), QStringLiteral("«"), QStringLiteral("»"),
                                        QStringLiteral("?"), colon, QStringLiteral("'"), QStringLiteral("&quot;")}));
-        const QString name = h->label->prefix == u"ИП" ? QString(QStringLiteral("ИП ") + v)
-                                                       : QString(h->label->prefix + QStringLiteral(" \"") + v + u'"');
+        const QString name = h->label.prefix == u"ИП" ? QString(QStringLiteral("ИП ") + v)
+                                                       : QString(h->label.prefix + QStringLiteral(" \"") + v + u'"');
         rec.FullName = GetCutBack(name);
         if (rec.Firm.isEmpty())
             rec.Firm = name;
