@@ -29,7 +29,7 @@ bool IsWaiting();
 // once.
 void SetWaitIndicator(std::function<void(bool busy)> indicator);
 
-// The text the Parts of the program hand back for a failed request.
+// The text the checks of the program hand back for a failed request.
 inline constexpr const char* kRequestError = "!ERROR!";
 
 }  // namespace kv::net
