@@ -1,6 +1,7 @@
 #include "shell/AppContext.h"
 
 #include "shell/AuditLog.h"
+#include "shell/ExtractData.h"
 
 namespace kv {
 
@@ -8,7 +9,8 @@ AppContext::AppContext()
     : m_settings(m_db, m_session),
       m_notices(&m_db),
       m_clock(std::make_shared<Clock>()),
-      m_opener(std::make_shared<NoOpener>())
+      m_opener(std::make_shared<NoOpener>()),
+      m_messages(std::make_shared<NoMessages>())
 {
 }
 
@@ -22,6 +24,18 @@ void AppContext::setClock(std::shared_ptr<Clock> clock)
 void AppContext::setOpener(std::shared_ptr<Opener> opener)
 {
     m_opener = opener ? std::move(opener) : std::make_shared<NoOpener>();
+}
+
+void AppContext::setMessages(std::shared_ptr<UserMessages> messages)
+{
+    m_messages = messages ? std::move(messages) : std::make_shared<NoMessages>();
+}
+
+ExtractData& AppContext::extractData()
+{
+    if (!m_extractData)
+        m_extractData = std::make_unique<ExtractData>(*this);
+    return *m_extractData;
 }
 
 void AppContext::CheckConnection()

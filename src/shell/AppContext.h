@@ -15,10 +15,13 @@
 #include "shell/Rights.h"
 #include "shell/Session.h"
 #include "shell/SettingsStore.h"
+#include "shell/UserMessages.h"
 
 #include <memory>
 
 namespace kv {
+
+class ExtractData;
 
 class AppContext {
 public:
@@ -41,10 +44,15 @@ public:
     ReferenceCaches& caches() { return m_caches; }
     const Clock& clock() const { return *m_clock; }
     Opener& opener() { return *m_opener; }
+    UserMessages& messages() { return *m_messages; }
+    // The single service of requisites, look-ups, tracking and the file
+    // store (the hidden service window), made on first use.
+    ExtractData& extractData();
 
     // Replaced by the desktop at start and by tests.
     void setClock(std::shared_ptr<Clock> clock);
     void setOpener(std::shared_ptr<Opener> opener);
+    void setMessages(std::shared_ptr<UserMessages> messages);
 
     // Makes sure the connection is usable before a query: the server is
     // pinged and reconnected when it does not answer; a closed file is
@@ -64,6 +72,8 @@ private:
     ReferenceCaches m_caches;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<Opener> m_opener;
+    std::shared_ptr<UserMessages> m_messages;
+    std::unique_ptr<ExtractData> m_extractData;
 };
 
 // The reconnect rule of AppContext::CheckConnection for any connection.

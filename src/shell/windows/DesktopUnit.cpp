@@ -88,6 +88,12 @@ TChildWindowHost* TDesktopForm::buildHost()
     return host;
 }
 
+void TDesktopForm::AddNoticePanel(QWidget* panel)
+{
+    auto* work = static_cast<QVBoxLayout*>(m_workArea->layout());
+    work->insertWidget(work->indexOf(m_bar), panel);
+}
+
 void TDesktopForm::buildFrame()
 {
     MainMenu = new ui::TRibbon(this);
