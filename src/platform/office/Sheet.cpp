@@ -1332,7 +1332,8 @@ void Sheet::copyRow(int from, int to)
             }
         }
     }
-    // Merges inside the row come along; those that crossed the target go.
+    // Merges inside the row come along in place of the target row's own;
+    // merges over several rows stay as they are.
     pugi::xml_node ws = d->edit();
     QList<Area> add;
     for (const Area& a : merges())
@@ -1343,7 +1344,7 @@ void Sheet::copyRow(int from, int to)
         for (pugi::xml_node m = mc.first_child(); m;) {
             pugi::xml_node next = m.next_sibling();
             if (const auto a = Area::parse(QString::fromUtf8(m.attribute("ref").value())))
-                if (a->first.row <= to && a->last.row >= to)
+                if (a->first.row == to && a->last.row == to)
                     mc.remove_child(m);
             m = next;
         }
