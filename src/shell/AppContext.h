@@ -18,6 +18,11 @@
 
 #include <memory>
 
+namespace kv::office {
+class Converter;
+class Printer;
+}  // namespace kv::office
+
 namespace kv {
 
 class AppContext {
@@ -41,10 +46,16 @@ public:
     ReferenceCaches& caches() { return m_caches; }
     const Clock& clock() const { return *m_clock; }
     Opener& opener() { return *m_opener; }
+    // Documents to PDF (LibreOffice, kept for the run: its profile is made
+    // once) and the printer; both replaced by tests.
+    office::Converter& converter();
+    office::Printer& printer();
 
     // Replaced by the desktop at start and by tests.
     void setClock(std::shared_ptr<Clock> clock);
     void setOpener(std::shared_ptr<Opener> opener);
+    void setConverter(std::shared_ptr<office::Converter> converter);
+    void setPrinter(std::shared_ptr<office::Printer> printer);
 
     // Makes sure the connection is usable before a query: the server is
     // pinged and reconnected when it does not answer; a closed file is
@@ -64,6 +75,8 @@ private:
     ReferenceCaches m_caches;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<Opener> m_opener;
+    std::shared_ptr<office::Converter> m_converter;
+    std::shared_ptr<office::Printer> m_printer;
 };
 
 // The reconnect rule of AppContext::CheckConnection for any connection.
