@@ -160,6 +160,16 @@ TEST(Spreadsheet, RussianNumberFormatsMeanWhatTheySay)
     }
     EXPECT_EQ(back.sheet(1).numberFormat({row, 1}), QStringLiteral("@"));
     EXPECT_EQ(textOf(back.sheet(1).value({row, 1})), QStringLiteral("00123"));
+    if (!kv::test::officeToolsPresent())
+        return;
+    // and so a Russian viewer shows them
+    TempDir dir;
+    wb.save(dir.file(QStringLiteral("formats.xlsx")));
+    Converter().convert(dir.file(QStringLiteral("formats.xlsx")), dir.file(QStringLiteral("formats.pdf")));
+    QString shown = kv::test::pdfText(dir.file(QStringLiteral("formats.pdf")));
+    shown.replace(QChar(0xA0), u' ').replace(QChar(0x202F), u' ');
+    for (const char* s : {"1234,50", "1 234,50", "1 234 567", "3,5", "7,00 руб.", "00123"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(s))) << s << "\n" << shown.toStdString();
 }
 
 TEST(Spreadsheet, RowInsertionCarriesEverythingBelowAlong)

@@ -137,8 +137,20 @@ QStringList Converter::runGroup(const QList<Conversion>& items, const QString& f
     QStringList errors;
     for (qsizetype i = 0; i < items.size(); ++i)
         errors << QString();
-    if (!m_profile || !m_profile->isValid())
+    if (!m_profile || !m_profile->isValid()) {
         m_profile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kalvaro-office-XXXXXX"));
+        // Numbers, dates and true/false as a Russian viewer shows them
+        // ("1 234,50", "ИСТИНА"), whatever the locale of the process.
+        QDir(m_profile->path()).mkpath(QStringLiteral("user"));
+        QFile settings(m_profile->filePath(QStringLiteral("user/registrymodifications.xcu")));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items "
+                           "xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                           "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                           "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
+                           "oor:op=\"fuse\"><value>ru-RU</value></prop></item>\n</oor:items>\n");
+    }
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/kalvaro-convert-XXXXXX"));
     if (!m_profile->isValid() || !work.isValid()) {
         for (QString& e : errors)
