@@ -72,6 +72,9 @@ QByteArray invoiceLikeBook()
     p.setData(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels);
     QByteArray sheet = p.data(QStringLiteral("xl/worksheets/sheet1.xml"));
     sheet.replace("<legacyDrawing", "<drawing r:id=\"rId90\"/><legacyDrawing");
+    sheet.replace("<pageMargins", "<conditionalFormatting sqref=\"D5 D12:D14\"><cfRule type=\"cellIs\" dxfId=\"0\" "
+                                  "priority=\"1\" operator=\"lessThan\"><formula>0</formula></cfRule>"
+                                  "</conditionalFormatting><pageMargins");
     p.setData(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
     QByteArray types = p.data(QStringLiteral("[Content_Types].xml"));
     types.replace("</Types>",
@@ -208,6 +211,7 @@ TEST(Spreadsheet, RowInsertionCarriesEverythingBelowAlong)
     const QByteArray drawing = p.data(QStringLiteral("xl/drawings/drawing1.xml"));
     EXPECT_TRUE(drawing.contains("<xdr:row>14</xdr:row>")) << drawing.constData();
     EXPECT_TRUE(drawing.contains("<xdr:row>17</xdr:row>"));
+    EXPECT_TRUE(p.data(QStringLiteral("xl/worksheets/sheet1.xml")).contains("<conditionalFormatting sqref=\"D5 D15:D17\">"));
     const QByteArray vml = p.data(QStringLiteral("xl/drawings/vmlDrawing1.vml"));
     EXPECT_TRUE(vml.contains("<x:Row>13</x:Row>")) << vml.constData();
 }

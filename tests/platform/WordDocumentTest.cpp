@@ -121,6 +121,23 @@ TEST(WordDocument, PlaceholdersAreReplacedWhereverTheyStand)
     }
 }
 
+TEST(WordDocument, ABlankSavedUnchangedKeepsEveryPartByteForByte)
+{
+    const Package original = Package::fromData(wordBlank());
+    WordDocument d = WordDocument::fromData(wordBlank());
+    (void)d.text(WordDocument::AllStories);
+    (void)d.find(QStringLiteral("$НОМЕР$"));
+    const Package copy = Package::fromData(d.toData());
+    ASSERT_EQ(copy.names(), original.names());
+    for (const QString& part : original.names())
+        EXPECT_EQ(copy.data(part), original.data(part)) << part.toStdString();
+    // a replacement in the header leaves the main text's part as it was
+    d.replaceAll(QStringLiteral("$НОМЕР$"), QStringLiteral("1"), WordDocument::Headers);
+    const Package changed = Package::fromData(d.toData());
+    EXPECT_EQ(changed.data(QStringLiteral("word/document.xml")), original.data(QStringLiteral("word/document.xml")));
+    EXPECT_NE(changed.data(QStringLiteral("word/header1.xml")), original.data(QStringLiteral("word/header1.xml")));
+}
+
 TEST(WordDocument, AValueTakesTheFormattingOfThePlaceholdersFirstCharacter)
 {
     WordDocument d = WordDocument::fromData(wordBlank());
