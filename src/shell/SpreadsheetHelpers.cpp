@@ -8,8 +8,6 @@ namespace kv {
 namespace {
 bool colour(office::Sheet& sheet, int y, int x)
 {
-    if (y < 1 || x < 1 || y > office::kMaxRow || x > office::kMaxColumn)
-        return false;
     try {
         sheet.cell({y, x}).setFill(office::kLightGrey);
         return true;

@@ -127,6 +127,9 @@ TEST(Spreadsheet, ValuesKeepTheirKindThroughSaveAndOpen)
     for (const auto& c : cases)
         EXPECT_EQ(r.text(c.cell), c.shown) << c.cell.a1().toStdString();
     EXPECT_EQ(r.usedRange()->a1(), QStringLiteral("A1:A7"));
+    EXPECT_THROW(r.set({0, 1}, 1.0), OfficeError);
+    EXPECT_THROW(r.set({1, kMaxColumn + 1}, 1.0), OfficeError);
+    EXPECT_EQ(r.text({kMaxRow + 1, 1}), QString());
 }
 
 TEST(Spreadsheet, RussianNumberFormatsMeanWhatTheySay)

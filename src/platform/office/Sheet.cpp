@@ -255,6 +255,11 @@ struct SheetData {
 
     pugi::xml_node row(int r, bool create)
     {
+        if (r < 1 || r > kMaxRow) {
+            if (create)
+                throw OfficeError(QStringLiteral("На листе нет <b>строки %1</b>.").arg(r));
+            return {};
+        }
         index();
         if (const auto it = rows.find(r); it != rows.end()) {
             if (create)
@@ -274,6 +279,11 @@ struct SheetData {
 
     pugi::xml_node cell(const Cell& at, bool create)
     {
+        if (at.col < 1 || at.col > kMaxColumn) {
+            if (create)
+                throw OfficeError(QStringLiteral("На листе нет <b>колонки %1</b>.").arg(at.col));
+            return {};
+        }
         pugi::xml_node r = row(at.row, create);
         if (!r)
             return {};
