@@ -86,7 +86,13 @@ QString ShowDocument(AppContext& ctx, const office::WordDocument& doc, const QSt
 
 void PrintDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName, int copies)
 {
-    print(ctx, book, baseName, copies, QStringLiteral(".xlsx"));
+    if (copies < 1)
+        return;
+    // The first sheet is the document; the others stay on the screen.
+    office::Workbook first = office::Workbook::fromData(book.toData());
+    while (first.sheetCount() > 1)
+        first.removeSheet(2);
+    print(ctx, first, baseName, copies, QStringLiteral(".xlsx"));
 }
 
 void PrintDocument(AppContext& ctx, const office::WordDocument& doc, const QString& baseName, int copies)

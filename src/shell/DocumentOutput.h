@@ -28,8 +28,8 @@ QString FreeFileName(const QString& folder, const QString& baseName, const QStri
 QString ShowDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName);
 QString ShowDocument(AppContext& ctx, const office::WordDocument& doc, const QString& baseName);
 
-// Prints the document on the default printer, copies times (none for 0).
-// Throws office::OfficeError.
+// Prints the document on the default printer, copies times (none for 0):
+// of a workbook, its first sheet. Throws office::OfficeError.
 void PrintDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName, int copies);
 void PrintDocument(AppContext& ctx, const office::WordDocument& doc, const QString& baseName, int copies);
 

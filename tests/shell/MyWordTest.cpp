@@ -205,6 +205,15 @@ TEST(DocumentOutput, ShownDocumentsGetMeaningfulNamesInTheWorkingFolder)
     EXPECT_EQ(opener->opened.size(), 3);
     PrintDocument(ctx, book, QStringLiteral("Счет"), 0);
     EXPECT_TRUE(printer->jobs.isEmpty());
+    if (!kv::test::officeToolsPresent())
+        return;
+    // a workbook prints its first sheet only
+    book.sheet(1).set({1, 1}, QStringLiteral("Счет № 15"));
+    book.addSheet(QStringLiteral("Реестр")).set({1, 1}, QStringLiteral("второй лист"));
+    PrintDocument(ctx, book, QStringLiteral("Счет № 15"), 2);
+    EXPECT_EQ(printer->jobs, QStringList{QStringLiteral("Счет № 15.pdf|2|Счет № 15")});
+    EXPECT_EQ(printer->pages, QList<int>{1});
+    EXPECT_EQ(book.sheetCount(), 2);
 }
 
 TEST(SpreadsheetHelpers, LightGreyOnARowsFirstCellsOrOnOneCell)
