@@ -1602,9 +1602,8 @@ QList<int> Sheet::rowBreaks() const
 // ---------------------------------------------------------------- Range
 
 template <class Edit>
-Range& Range::apply(const QString& key, Edit edit)
+Range& Range::apply(Edit edit)
 {
-    Q_UNUSED(key);
     SheetData& sd = *m_sheet->d;
     WorkbookData& book = m_sheet->m_book;
     QHash<int, int> done;
@@ -1657,38 +1656,38 @@ Range& Range::apply(const QString& key, Edit edit)
 
 Range& Range::setFont(const Font& font)
 {
-    return apply(QStringLiteral("font"), [&](Styles& st, int s) { return st.withFont(s, font); });
+    return apply([&](Styles& st, int s) { return st.withFont(s, font); });
 }
 
 Range& Range::setFill(Color color)
 {
-    return apply(QStringLiteral("fill"), [&](Styles& st, int s) { return st.withFill(s, color); });
+    return apply([&](Styles& st, int s) { return st.withFill(s, color); });
 }
 
 Range& Range::clearFill()
 {
-    return apply(QStringLiteral("fill"), [&](Styles& st, int s) { return st.withFill(s, std::nullopt); });
+    return apply([&](Styles& st, int s) { return st.withFill(s, std::nullopt); });
 }
 
 Range& Range::setNumberFormat(const QString& russianFormat)
 {
     const QString code = fileNumberFormat(russianFormat);
-    return apply(QStringLiteral("format"), [&](Styles& st, int s) { return st.withNumberFormat(s, code); });
+    return apply([&](Styles& st, int s) { return st.withNumberFormat(s, code); });
 }
 
 Range& Range::setAlignment(std::optional<HAlign> h, std::optional<VAlign> v)
 {
-    return apply(QStringLiteral("align"), [&](Styles& st, int s) { return st.withAlignment(s, h, v, std::nullopt); });
+    return apply([&](Styles& st, int s) { return st.withAlignment(s, h, v, std::nullopt); });
 }
 
 Range& Range::setWrap(bool wrap)
 {
-    return apply(QStringLiteral("wrap"), [&](Styles& st, int s) { return st.withAlignment(s, std::nullopt, std::nullopt, wrap); });
+    return apply([&](Styles& st, int s) { return st.withAlignment(s, std::nullopt, std::nullopt, wrap); });
 }
 
 Range& Range::setBorders(int edges, LineStyle style)
 {
-    return apply(QStringLiteral("borders"), [&](Styles& st, int s) { return st.withBorders(s, edges, style); });
+    return apply([&](Styles& st, int s) { return st.withBorders(s, edges, style); });
 }
 
 Range& Range::merge()

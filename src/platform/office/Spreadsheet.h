@@ -41,7 +41,7 @@ private:
     friend class Sheet;
     enum class Kind { Area, Rows, Columns };
     Range(Sheet& sheet, Kind kind, Area area) : m_sheet(&sheet), m_kind(kind), m_area(area) {}
-    template <class Edit> Range& apply(const QString& key, Edit edit);
+    template <class Edit> Range& apply(Edit edit);
     Sheet* m_sheet;
     Kind m_kind;
     Area m_area;

@@ -326,7 +326,7 @@ WordDocument WordDocument::open(const QString& path)
     try {
         doc.d->package = Package::load(path);
         locateParts(*doc.d, path);
-    } catch (const OfficeError& e) {
+    } catch (const OfficeError&) {
         if (!QFileInfo::exists(path))
             throw;
         throw OfficeError(notDocument(path));

@@ -163,7 +163,7 @@ Workbook Workbook::open(const QString& path)
     Workbook wb;
     try {
         wb.d->package = Package::load(path);
-    } catch (const OfficeError& e) {
+    } catch (const OfficeError&) {
         if (path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive) && QFileInfo::exists(path))
             throw OfficeError(notWorkbook(path));
         throw;
