@@ -129,6 +129,12 @@ TEST(Converter, NamesBatchesConcurrencyAndDamagedInput)
     for (const char* pdf : {"a.pdf", "b.pdf", "c.pdf"})
         EXPECT_EQ(kv::test::pdfPages(dir.file(QString::fromLatin1(pdf))), 1) << pdf;
     EXPECT_TRUE(converter.version().startsWith(QStringLiteral("LibreOffice"))) << converter.version().toStdString();
+
+    // A workbook of the old format that a user gives is read through its
+    // new twin.
+    converter.convert(book, dir.file(QStringLiteral("Старый.xls")));
+    converter.convert(dir.file(QStringLiteral("Старый.xls")), dir.file(QStringLiteral("Старый.xlsx")));
+    EXPECT_EQ(Workbook::open(dir.file(QStringLiteral("Старый.xlsx"))).sheet(1).text({1, 1}), QStringLiteral("Счет № 15"));
 }
 
 TEST(Printer, LpGetsTheCopiesAndTheFile)
