@@ -1,5 +1,6 @@
 #include "shell/AppContext.h"
 
+#include "platform/office/Converter.h"
 #include "shell/AuditLog.h"
 #include "shell/ExtractData.h"
 
@@ -37,6 +38,23 @@ ExtractData& AppContext::extractData()
         m_extractData = std::make_unique<ExtractData>(*this);
     return *m_extractData;
 }
+
+office::Converter& AppContext::converter()
+{
+    if (!m_converter)
+        m_converter = std::make_shared<office::Converter>();
+    return *m_converter;
+}
+
+office::Printer& AppContext::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_shared<office::LpPrinter>();
+    return *m_printer;
+}
+
+void AppContext::setConverter(std::shared_ptr<office::Converter> converter) { m_converter = std::move(converter); }
+void AppContext::setPrinter(std::shared_ptr<office::Printer> printer) { m_printer = std::move(printer); }
 
 void AppContext::CheckConnection()
 {

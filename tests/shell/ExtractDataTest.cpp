@@ -2,6 +2,7 @@
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/Tracking.h"
+#include "support/RecordingOpener.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeMailAndFileServers.h"
 #include "support/QtPrinters.h"
@@ -28,18 +29,9 @@ using kv::test::FakeAnswer;
 using kv::test::FakeHttpServer;
 using kv::test::FakeRequest;
 using kv::test::RecordingMessages;
+using kv::test::RecordingOpener;
 using kv::test::TempDir;
 using kv::test::TestCertificateAuthority;
-
-class RecordingOpener : public Opener {
-public:
-    QStringList opened;
-    bool open(const QString& url) override
-    {
-        opened << url;
-        return true;
-    }
-};
 
 namespace {
 
