@@ -4,6 +4,7 @@
 // and pieces of SQL find their literal match or nothing.
 #include "FilterFixture.h"
 #include "journal/FilterPresets.h"
+#include "journal/JournalSearches.h"
 #include "journal/OrdersFilter.h"
 #include "journal/OrdersQuery.h"
 #include "platform/db/Query.h"
@@ -274,4 +275,129 @@ TEST_P(OrdersFilterDb, PresetRoundTrip)
     EXPECT_FALSE(SaveFilterPreset(db(), name, other));
     EXPECT_FALSE(LoadFilterPreset(db(), name, back));
     EXPECT_EQ(FilterPresetNames(db()), QStringList{QStringLiteral("Пустой")});
+}
+
+// The quick filter of a header click, per column kind: the value of the
+// current order's cell (and the order) leave the orders of equal value.
+TEST_P(OrdersFilterDb, QuickFilterPerColumnKind)
+{
+    db().exec(QStringLiteral("update Оплата set КлтСрок=1, КлтСрокДата='2024-03-20 10:00:00' where Заказ_ID=4"));
+    struct Case {
+        int kind;
+        const char* value;
+        qint64 order;
+        QList<qint64> expected;
+    };
+    const Case cases[] = {
+        {6, "Вега", 1, {1, 4}},
+        {6, "Вега' or ''='", 1, {}},
+        {8, "Контакт", 1, {1, 2, 3, 4, 5, 6}},
+        {10, "a_b", 4, {4}},
+        {10, "скидка 100%", 3, {3}},
+        {12, "Пианино O'Neil", 2, {2}},
+        {12, "мебель", 1, {1, 4, 6}},
+        {20, "Своя фирма", 1, {1, 4}},
+        {25, "", 1, {1, 2, 3, 4, 5, 6}},
+        {27, "Петров", 4, {4, 6}},
+        {46, "15", 1, {1, 3}},
+        {46, "", 2, {2, 5, 6}},
+        {48, "Менеджер 3", 3, {3, 4}},
+        {49, "10.02.2024 12:00", 1, {1}},
+        {60, "Новый", 1, {1, 3}},
+        {60, "", 2, {2, 5, 6}},
+        {65, "05.03.2024  09:00", 1, {1, 6}},
+        {35, "20.03.2024", 4, {4}},
+        {35, "", 1, {1, 2, 3, 5, 6}},
+        {36, "", 1, {1, 2, 3, 4, 5, 6}},
+        {58, "05.03.2024 15:00", 1, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.value);
+        const std::optional<SqlCondition> cond = QuickFilterCondition(c.kind, QString::fromUtf8(c.value), c.order, 0);
+        ASSERT_TRUE(cond.has_value());
+        EXPECT_EQ(ordersWhere(db(), *cond), c.expected);
+    }
+    // Kinds that do not filter, and an event-date column without its document kind.
+    for (int kind : {1, 2, 3, 9, 33, 77, 74, 75})
+        EXPECT_FALSE(QuickFilterCondition(kind, QStringLiteral("x"), 1, 0).has_value()) << kind;
+}
+
+// The ribbon's number search and the search by a document's number in its
+// seven areas.
+TEST_P(OrdersFilterDb, NumberAndDocumentSearches)
+{
+    struct NumberCase {
+        NumberSearchMode mode;
+        const char* text;
+        QList<qint64> expected;
+    };
+    const NumberCase numbers[] = {
+        {NumberSearchMode::Order, "1", {1}},       // no own number: by its ID
+        {NumberSearchMode::Order, "2", {}},        // order 2 has its own number 5
+        {NumberSearchMode::Order, "5", {2}},       // own number 5 (order 5 has 7)
+        {NumberSearchMode::Order, "12", {6}},
+        {NumberSearchMode::ClientInvoice, "15", {1, 3}},
+        {NumberSearchMode::ClientInvoice, "16", {4}},
+        {NumberSearchMode::WorkerInvoice, "15", {2}},
+    };
+    for (const NumberCase& c : numbers) {
+        SCOPED_TRACE(c.text);
+        const auto cond = NumberSearchCondition(c.mode, QString::fromUtf8(c.text));
+        ASSERT_TRUE(cond.has_value());
+        EXPECT_EQ(ordersWhere(db(), *cond), c.expected);
+    }
+    for (const char* bad : {"", "12a", "1' or '1'='1", " "})
+        EXPECT_FALSE(NumberSearchCondition(NumberSearchMode::Order, QString::fromUtf8(bad)).has_value()) << bad;
+
+    struct DocCase {
+        DocumentArea area;
+        const char* text;
+        QList<qint64> expected;
+    };
+    const DocCase docs[] = {
+        {DocumentArea::Delivered, "77/1", {6}},
+        {DocumentArea::Delivered, "%", {}},
+        {DocumentArea::Delivered, "' or ''='", {}},
+        {DocumentArea::ClientDocuments, "15/2", {1, 3}},  // invoice 15 of 1 and 3, act 15 of 1
+        {DocumentArea::ClientDocuments, "16", {4}},
+        {DocumentArea::OrderNumber, "1", {1}},
+        {DocumentArea::OrderNumber, "5a", {3}},
+        {DocumentArea::OrderNumber, "2", {}},
+        {DocumentArea::ClientNumber, "К-1", {1}},
+        {DocumentArea::ClientNumber, "' or ''='", {}},
+        {DocumentArea::ClientPayment, "п/п 9", {1, 3}},
+        {DocumentArea::WorkerDocuments, " 15", {2}},
+        {DocumentArea::WorkerPayment, "п/п 9", {}},
+    };
+    for (const DocCase& c : docs) {
+        SCOPED_TRACE(testing::Message() << int(c.area) << " " << c.text);
+        EXPECT_EQ(SearchOrdersByDocument(db(), c.area, QString::fromUtf8(c.text)), c.expected);
+    }
+    EXPECT_EQ(LeadingNumber(QStringLiteral("  -15/2")), -15);
+    EXPECT_EQ(LeadingNumber(QStringLiteral("№15")), 0);
+}
+
+// Keyword suggestions: at most 16, clients first; a chip's condition leaves
+// its orders, several chips any of theirs.
+TEST_P(OrdersFilterDb, KeywordSuggestionsAndChips)
+{
+    EXPECT_TRUE(KeywordSuggestions(db(), QStringLiteral("В"), {}, {}).isEmpty());
+    const QList<KeywordSuggestion> s = KeywordSuggestions(db(), QStringLiteral("ве"), {}, {QStringLiteral("Тверь")});
+    QStringList titles;
+    for (const KeywordSuggestion& k : s)
+        titles << k.title;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Клиент — Вега"), QStringLiteral("Загрузка — Тверь"),
+                                   QStringLiteral("Разгрузка — Тверь")}));
+    ASSERT_EQ(s.size(), 3);
+    const QList<KeywordSuggestion> drivers = KeywordSuggestions(db(), QStringLiteral("петров"), {}, {});
+    ASSERT_EQ(drivers.size(), 1);
+    EXPECT_EQ(drivers.front().title, QStringLiteral("Водитель — Петров"));
+    EXPECT_TRUE(KeywordSuggestions(db(), QStringLiteral("%%"), {}, {}).isEmpty());
+    EXPECT_EQ(ordersWhere(db(), ChipsCondition({s[0].condition, s[1].condition})), (QList<qint64>{1, 2, 4}));
+    EXPECT_TRUE(ChipsCondition({}).isEmpty());
+
+    EXPECT_TRUE(CellMatches(QStringLiteral("<b>Тент</b>"), QStringLiteral("тент"), true, false));
+    EXPECT_FALSE(CellMatches(QStringLiteral("Тентованный"), QStringLiteral("тент"), true, false));
+    EXPECT_TRUE(CellMatches(QStringLiteral("Тентованный"), QStringLiteral("тент"), false, false));
+    EXPECT_FALSE(CellMatches(QStringLiteral("Тентованный"), QStringLiteral("тент"), false, true));
 }
