@@ -118,6 +118,8 @@ const QList<MainCommandDef>& MainCommands()
         {OrdersTab, "Навигация", {}, SearchDocumentBtn, "Поиск документа", "document-search", "", 'L'},
         {OrdersTab, "Навигация", {}, RefreshBtn, "Обновить журнал", "refresh", "F5", 'L'},
         {OrdersTab, "Навигация", {}, DeleteFilterLBtn, "Отменить фильтр", "filter-off", "", 'L'},
+        {OrdersTab, "Навигация", {}, FilterBtn, "Фильтр", "filter", "Ctrl+S", 'L'},
+        {OrdersTab, "Навигация", {}, SelectionToolBtn, "Выборка", "selection", "", 'L'},
         {OrdersTab, "Сведения", {}, CRMBtn, "CRM", "crm", "", 'L'},
         {OrdersTab, "Сведения", {}, WorkersBusyListBtn, "Занятость", "calendar", "", 'L'},
         {OrdersTab, "Сведения", {}, PreorderBtn, "Предзаказы", "preorder", "", 'L'},

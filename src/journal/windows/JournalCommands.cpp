@@ -1,7 +1,9 @@
 #include "journal/windows/JournalCommands.h"
 
+#include "journal/windows/FilterUnit.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "journal/windows/SearchByDocUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
 
@@ -18,6 +20,18 @@ void BindJournalCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::DeleteFilterLBtn, [&desktop] {
         if (TOrdersListForm* j = OrdersJournalOf(desktop))
             j->DeleteFilter();
+    });
+    desktop.BindCommand(cmd::FilterBtn, [&desktop] {
+        if (OrdersJournalOf(desktop))
+            OpenFilterWindow(desktop);
+    });
+    desktop.BindCommand(cmd::SelectionToolBtn, [&desktop] {
+        if (TOrdersListForm* j = OrdersJournalOf(desktop))
+            j->ToggleSelectionTool();
+    });
+    desktop.BindCommand(cmd::SearchDocumentBtn, [&desktop] {
+        if (OrdersJournalOf(desktop))
+            OpenSearchByDoc(desktop);
     });
     desktop.BindCommand(cmd::TotalCalcBtn, [&desktop] {
         if (TOrdersListForm* j = OrdersJournalOf(desktop))
