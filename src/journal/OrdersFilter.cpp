@@ -133,6 +133,26 @@ bool wholeNumber(const QString& s, qlonglong* value = nullptr)
 
 }  // namespace
 
+bool FilterPeriodDays(int code, int year, const QDate& today, QDate* first, QDate* last)
+{
+    if (code >= 1 && code <= 12) {
+        *first = QDate(year, code, 1);
+        *last = first->addMonths(1).addDays(-1);
+        return true;
+    }
+    if (code >= 31 && code <= 34) {
+        *first = QDate(year, (code - 31) * 3 + 1, 1);
+        *last = first->addMonths(3).addDays(-1);
+        return true;
+    }
+    if (code == 41) {
+        *first = QDate(year, 1, 1);
+        *last = today;
+        return true;
+    }
+    return false;
+}
+
 QString LikeContainsPattern(const QString& value)
 {
     QString p;

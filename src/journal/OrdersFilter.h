@@ -99,6 +99,11 @@ struct OrdersFilter {
 // client invoice number that is no whole number.
 QString OrdersFilterProblem(const OrdersFilter& f);
 
+// The days a period code of the period menu stands for in a year: 1..12 a
+// month, 31..34 a quarter, 41 from the 1st of January to today. False for
+// any other code.
+bool FilterPeriodDays(int code, int year, const QDate& today, QDate* first, QDate* last);
+
 // "%" + text + "%" with the wildcards of the text made literal for
 // "like ... escape '!'".
 QString LikeContainsPattern(const QString& text);

@@ -119,6 +119,18 @@ TEST_P(FilterWindows, ConditionsGroupsAndPresets)
     EXPECT_EQ(f->Pages->tabText(0), "Заказ");
     EXPECT_EQ(f->Pages->tabText(9), "ПД");
 
+    // The period menu fills the order date row whose "Еще" was clicked.
+    const auto& start = f->Row(FilterField::OrderStart);
+    f->SetPeriod(33);
+    EXPECT_FALSE(start.box->isChecked());
+    f->CurDateType = 2;
+    f->SetPeriod(33);
+    EXPECT_TRUE(start.box->isChecked());
+    EXPECT_EQ(start.from->dateTime(), QDateTime(QDate(2024, 7, 1), QTime(0, 0)));
+    EXPECT_EQ(start.to->dateTime(), QDateTime(QDate(2024, 9, 30), QTime(23, 59, 59)));
+    f->ToDefaultBtn->click();
+    EXPECT_FALSE(start.box->isChecked());
+
     // Cargo containing "еб" and not paid by the client, then "Плюс", then
     // the client Бета: orders 4 and 6, or 3 and 5.
     const auto& gruz = f->Row(FilterField::Gruz);

@@ -206,6 +206,29 @@ TEST(OrdersFilterProblems, RangesAndNumbers)
     EXPECT_EQ(LikeContainsPattern(QStringLiteral("a%b_c!d\\")), QStringLiteral("%a!%b!_c!!d\\%"));
 }
 
+TEST(OrdersFilterProblems, PeriodCodes)
+{
+    struct Case {
+        int code;
+        QDate first, last;
+    };
+    const QDate today(2024, 5, 20);
+    const Case cases[] = {
+        {2, {2024, 2, 1}, {2024, 2, 29}},   {4, {2024, 4, 1}, {2024, 4, 30}},
+        {12, {2024, 12, 1}, {2024, 12, 31}}, {31, {2024, 1, 1}, {2024, 3, 31}},
+        {33, {2024, 7, 1}, {2024, 9, 30}},   {41, {2024, 1, 1}, today},
+    };
+    for (const Case& c : cases) {
+        QDate first, last;
+        ASSERT_TRUE(FilterPeriodDays(c.code, 2024, today, &first, &last)) << c.code;
+        EXPECT_EQ(first, c.first) << c.code;
+        EXPECT_EQ(last, c.last) << c.code;
+    }
+    QDate a, b;
+    for (int bad : {0, 13, 30, 35, 42})
+        EXPECT_FALSE(FilterPeriodDays(bad, 2024, today, &a, &b)) << bad;
+}
+
 // A preset holds every tick and value and gives them back as they were, to
 // the second, on both databases; a name is any text.
 TEST_P(OrdersFilterDb, PresetRoundTrip)

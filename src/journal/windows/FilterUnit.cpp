@@ -203,6 +203,23 @@ void TFilterForm::build()
     for (const RowDef& d : kRows)
         addRow(d.field);
 
+    // The period menu of the order date rows.
+    PeriodMenu = new QMenu(this);
+    PeriodMenu->setObjectName(QStringLiteral("PeriodMenu"));
+    const char* const months[] = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь",
+                                  "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+    auto periodItem = [this](const QString& caption, int code) {
+        PeriodMenu->addAction(caption, this, [this, code] { SetPeriod(code); });
+    };
+    PeriodMenu->addSection(QStringLiteral("Месяц"));
+    for (int m = 1; m <= 12; ++m)
+        periodItem(u8(months[m - 1]), m);
+    PeriodMenu->addSection(QStringLiteral("Квартал"));
+    for (int q = 1; q <= 4; ++q)
+        periodItem(QStringLiteral("%1 квартал").arg(q), 30 + q);
+    PeriodMenu->addSection(QStringLiteral("Год"));
+    periodItem(QStringLiteral("С начала года"), 41);
+
     // The archive scope.
     auto* scope = new QHBoxLayout;
     OrderStatus0 = new QRadioButton(QStringLiteral("Все заказы"), this);
@@ -373,6 +390,33 @@ void TFilterForm::addRow(FilterField f)
         row.mode->setItemData(0, QStringLiteral("Равно"), Qt::ToolTipRole);
         row.mode->setItemData(1, QStringLiteral("Содержит"), Qt::ToolTipRole);
         editors->addWidget(row.mode);
+    }
+    if (d.editor == Editor::Moments) {
+        // Quick dates of the order date rows, and the period menu ("Еще").
+        const int dateType = f == FL::OrderCreate ? 1 : (f == FL::OrderStart ? 2 : 3);
+        auto* quick = new QHBoxLayout;
+        auto link = [&](const QString& caption, const std::function<void()>& click) {
+            auto* l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(caption), p);
+            quick->addWidget(l);
+            connect(l, &QLabel::linkActivated, this, click);
+        };
+        auto day = [this, f](int offset) {
+            const QDate d = ctx().clock().today().addDays(offset);
+            ConditionRow& row = m_rows[std::size_t(f)];
+            row.from->setDateTime(QDateTime(d, QTime(0, 0)));
+            row.to->setDateTime(QDateTime(d, QTime(23, 59, 59)));
+            row.box->setChecked(true);
+        };
+        link(QStringLiteral("Вчера"), [day] { day(-1); });
+        link(QStringLiteral("Сегодня"), [day] { day(0); });
+        if (f != FL::OrderCreate)
+            link(QStringLiteral("Завтра"), [day] { day(1); });
+        link(QStringLiteral("Еще"), [this, dateType] {
+            CurDateType = dateType;
+            PeriodMenu->popup(QCursor::pos());
+        });
+        quick->addStretch(1);
+        grid->addLayout(quick, r + 1, 1);
     }
     if (f == FL::Agent) {
         AgentIsStaff = new QCheckBox(QStringLiteral("Персонал"), p);
@@ -729,6 +773,20 @@ void TFilterForm::FilterListChange()
         SetFilter(f);
     ToDefaultBtn->setEnabled(true);
     ApplyBtn->setFocus();
+}
+
+void TFilterForm::SetPeriod(int p)
+{
+    if (CurDateType < 1 || CurDateType > 3)
+        return;
+    const FilterField f = CurDateType == 1 ? FL::OrderCreate : (CurDateType == 2 ? FL::OrderStart : FL::OrderEnd);
+    ConditionRow& row = m_rows[std::size_t(f)];
+    QDate first, last;
+    if (!FilterPeriodDays(p, row.from->date().year(), ctx().clock().today(), &first, &last))
+        return;
+    row.from->setDate(first);
+    row.to->setDate(last);
+    row.box->setChecked(true);
 }
 
 void TFilterForm::keyPressEvent(QKeyEvent* e)

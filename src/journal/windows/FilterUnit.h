@@ -20,6 +20,7 @@ class QDateTimeEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -76,6 +77,12 @@ public:
     void RemoveFilterPreset();
     void FilterListChange();
 
+    // A period code of the period menu (1..12 months, 31..34 quarters, 41
+    // the year to date) into the order date row whose "Еще" was clicked
+    // (CurDateType 1 creation, 2 start, 3 end), in the year of its "с" date.
+    void SetPeriod(int p);
+    int CurDateType = 0;
+
     const ConditionRow& Row(FilterField f) const { return m_rows[std::size_t(f)]; }
     // The groups collected by "Плюс" so far.
     int GroupCount() const { return int(m_groups.size()); }
@@ -94,6 +101,7 @@ public:
     QRadioButton* PDType1 = nullptr;       // "Клиенту"
     QRadioButton* PDType2 = nullptr;       // "от Исполнителя"
     QCheckBox* AgentIsStaff = nullptr;     // "Персонал"
+    QMenu* PeriodMenu = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
