@@ -1,5 +1,6 @@
 #include "journal/JournalSearches.h"
 
+#include "journal/JournalTable.h"
 #include "journal/OrdersFilter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -7,6 +8,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 namespace kv {
@@ -428,6 +430,64 @@ bool CellMatches(const QString& cellHtml, const QString& word, bool whole, bool 
     if (whole)
         return text.compare(word, cs) == 0;
     return text.contains(word, cs);
+}
+
+QList<int> JournalRowsMatching(const JournalTable& rows, const QList<int>& positions, const QString& word, bool whole,
+                               bool matchCase)
+{
+    QList<int> out;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        for (int p : positions) {
+            if (CellMatches(rows.text(r, p), word, whole, matchCase)) {
+                out << r;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QStringList JournalColumnValues(const JournalTable& rows, int position)
+{
+    QStringList values;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString v = PlainCellText(rows.text(r, position)).trimmed();
+        if (!v.isEmpty() && !values.contains(v))
+            values << v;
+    }
+    return values;
+}
+
+QStringList ValueSuggestions(const QStringList& values, const QString& word, int limit)
+{
+    QStringList out;
+    for (const QString& v : values) {
+        if (out.size() >= limit)
+            break;
+        if (v.contains(word, Qt::CaseInsensitive) && !out.contains(v))
+            out << v;
+    }
+    return out;
+}
+
+std::optional<std::pair<int, int>> NextMatchingCell(const JournalTable& rows, const QList<int>& positions, int row,
+                                                    int position, const QString& word, bool whole, bool matchCase)
+{
+    if (positions.isEmpty() || rows.rowCount() == 0)
+        return std::nullopt;
+    int r = std::clamp(row, 0, rows.rowCount() - 1);
+    qsizetype i = positions.indexOf(position);  // -1: start at the row's first position
+    const qsizetype cells = qsizetype(rows.rowCount()) * positions.size();
+    for (qsizetype step = 0; step <= cells; ++step) {
+        if (++i >= positions.size()) {
+            i = 0;
+            if (++r >= rows.rowCount())
+                r = 0;
+        }
+        if (CellMatches(rows.text(r, positions[i]), word, whole, matchCase))
+            return std::make_pair(r, positions[i]);
+    }
+    return std::nullopt;
 }
 
 }  // namespace kv

@@ -70,4 +70,20 @@ QString PlainCellText(const QString& html);
 // with or without regard to letter case.
 bool CellMatches(const QString& cellHtml, const QString& word, bool whole, bool matchCase);
 
+class JournalTable;
+
+// The rows of the journal with a cell that matches the word, in the given
+// positions (1..77).
+QList<int> JournalRowsMatching(const JournalTable& rows, const QList<int>& positions, const QString& word, bool whole,
+                               bool matchCase);
+// The distinct non-empty trimmed texts of a position, in row order.
+QStringList JournalColumnValues(const JournalTable& rows, int position);
+// The first `limit` values that contain the word, letter case ignored.
+QStringList ValueSuggestions(const QStringList& values, const QString& word, int limit = 3);
+// The cell after (row, position) in row order, then left to right over the
+// positions, that matches; wraps round to the first row once. Nothing when
+// no cell matches.
+std::optional<std::pair<int, int>> NextMatchingCell(const JournalTable& rows, const QList<int>& positions, int row,
+                                                    int position, const QString& word, bool whole, bool matchCase);
+
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "journal/windows/SearchByDocUnit.h"
+#include "journal/windows/SearchByKeywordUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "support/ModalAnswerer.h"
@@ -289,4 +290,55 @@ TEST_P(FilterWindows, QuickFilterNumberSearchAndChips)
     qobject_cast<QToolButton*>(bar->Chip(0))->click();
     EXPECT_EQ(listedOrders(journal), kUnfiltered);
     EXPECT_FALSE(bar->isVisible());
+}
+
+// "Найти в журнале": the rows with the word stay, the others come back when
+// the window closes; the cursor mode moves from hit to hit.
+TEST_P(FilterWindows, SearchInTheJournal)
+{
+    desk->Command(cmd::FindBtn)->trigger();
+    settleFilter();
+    TSearchByKeywordForm* s = active<TSearchByKeywordForm>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->SearchField->itemText(0), "(Все)");
+    TJournalGrid* grid = journal->Grid;
+    auto shown = [&] {
+        QList<qint64> ids;
+        for (int r = 0; r < journal->Journal().rows.rowCount(); ++r) {
+            if (!grid->isRowHidden(r))
+                ids << journal->Journal().rows.id(r);
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    s->SearchWord->setText(QStringLiteral("вега"));
+    s->ApplyBtn->click();
+    EXPECT_EQ(shown(), (QList<qint64>{1, 4}));
+    s->WholeWordOption->setChecked(true);
+    s->SearchWord->setText(QStringLiteral("ве"));
+    s->ApplyBtn->click();
+    EXPECT_EQ(shown(), QList<qint64>());
+    s->ChooseColumn(QStringLiteral(" Клиент"));
+    EXPECT_EQ(s->SearchField->currentText(), "Клиент");
+    s->WholeWordOption->setChecked(false);
+    s->SearchWord->setText(QStringLiteral("ЕТ"));
+    s->ApplyBtn->click();
+    EXPECT_EQ(shown(), (QList<qint64>{5}));
+    s->CancelBtn->click();
+    settleFilter();
+    EXPECT_EQ(shown(), kUnfiltered);
+
+    // The cursor mode: every row stays, the cursor goes to the next hit.
+    desk->Command(cmd::FindBtn)->trigger();
+    settleFilter();
+    s = active<TSearchByKeywordForm>();
+    ASSERT_NE(s, nullptr);
+    s->OnlyCursor->setChecked(true);
+    s->SearchWord->setText(QStringLiteral("Вега"));
+    s->ApplyBtn->click();
+    const qint64 first = journal->Journal().rows.id(grid->CurrentRow());
+    s->ApplyBtn->click();
+    const qint64 second = journal->Journal().rows.id(grid->CurrentRow());
+    EXPECT_EQ((QSet<qint64>{first, second}), (QSet<qint64>{1, 4}));
+    EXPECT_EQ(shown(), kUnfiltered);
 }

@@ -5,6 +5,7 @@
 #include "FilterFixture.h"
 #include "journal/FilterPresets.h"
 #include "journal/JournalSearches.h"
+#include "journal/JournalTable.h"
 #include "journal/OrdersFilter.h"
 #include "journal/OrdersQuery.h"
 #include "platform/db/Query.h"
@@ -423,4 +424,42 @@ TEST_P(OrdersFilterDb, KeywordSuggestionsAndChips)
     EXPECT_FALSE(CellMatches(QStringLiteral("Тентованный"), QStringLiteral("тент"), true, false));
     EXPECT_TRUE(CellMatches(QStringLiteral("Тентованный"), QStringLiteral("тент"), false, false));
     EXPECT_FALSE(CellMatches(QStringLiteral("Тентованный"), QStringLiteral("тент"), false, true));
+}
+
+// The search in the journal's rows: whole words or parts, letter case,
+// values of a column, suggestions and the next matching cell.
+TEST(JournalGridSearch, RowsCellsAndSuggestions)
+{
+    JournalTable t;
+    std::array<bool, kJournalKindCount + 1> written{};
+    written[1] = written[2] = true;
+    t.setLayout(written);
+    const char* const cells[][2] = {{"Тент", "Москва"}, {"Тентованный", "<b>Тверь</b>"}, {"Борт", "Москва"}};
+    for (int r = 0; r < 3; ++r) {
+        JournalTable::RowBuilder b = t.newRow(r + 1);
+        JournalCell a, c;
+        a.text = QString::fromUtf8(cells[r][0]);
+        c.text = QString::fromUtf8(cells[r][1]);
+        c.type = JournalCell::Type::Html;
+        b.set(1, a);
+        b.set(2, c);
+        t.append(b);
+    }
+    const QList<int> both = {1, 2};
+    EXPECT_EQ(JournalRowsMatching(t, both, QStringLiteral("тент"), true, false), (QList<int>{0}));
+    EXPECT_EQ(JournalRowsMatching(t, both, QStringLiteral("тент"), false, false), (QList<int>{0, 1}));
+    EXPECT_EQ(JournalRowsMatching(t, both, QStringLiteral("тент"), false, true), (QList<int>{}));
+    EXPECT_EQ(JournalRowsMatching(t, both, QStringLiteral("тверь"), true, false), (QList<int>{1}));
+    EXPECT_EQ(JournalRowsMatching(t, {1}, QStringLiteral("москва"), false, false), (QList<int>{}));
+    EXPECT_EQ(JournalColumnValues(t, 2), (QStringList{QStringLiteral("Москва"), QStringLiteral("Тверь")}));
+    EXPECT_EQ(ValueSuggestions({QStringLiteral("Москва"), QStringLiteral("Тверь"), QStringLiteral("Мостовая"),
+                                QStringLiteral("Смоленск"), QStringLiteral("Омск")},
+                               QStringLiteral("мо")),
+              (QStringList{QStringLiteral("Москва"), QStringLiteral("Мостовая"), QStringLiteral("Смоленск")}));
+    // From cell to cell, round to the first row.
+    using Cell = std::pair<int, int>;
+    EXPECT_EQ(NextMatchingCell(t, both, 0, 1, QStringLiteral("москва"), false, false), Cell(0, 2));
+    EXPECT_EQ(NextMatchingCell(t, both, 0, 2, QStringLiteral("москва"), false, false), Cell(2, 2));
+    EXPECT_EQ(NextMatchingCell(t, both, 2, 2, QStringLiteral("москва"), false, false), Cell(0, 2));
+    EXPECT_FALSE(NextMatchingCell(t, both, 0, 1, QStringLiteral("Казань"), false, false).has_value());
 }

@@ -4,6 +4,7 @@
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "journal/windows/SearchByDocUnit.h"
+#include "journal/windows/SearchByKeywordUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
 
@@ -28,6 +29,10 @@ void BindJournalCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::SelectionToolBtn, [&desktop] {
         if (TOrdersListForm* j = OrdersJournalOf(desktop))
             j->ToggleSelectionTool();
+    });
+    desktop.BindCommand(cmd::FindBtn, [&desktop] {
+        if (OrdersJournalOf(desktop))
+            OpenSearchByKeyword(desktop);
     });
     desktop.BindCommand(cmd::SearchDocumentBtn, [&desktop] {
         if (OrdersJournalOf(desktop))

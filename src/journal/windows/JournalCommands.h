@@ -8,8 +8,8 @@ namespace kv {
 
 class TDesktopForm;
 
-// Binds "Обновить журнал", "Отменить фильтр", "Фильтр", "Выборка", "Поиск
-// документа" and "Итого по журналу".
+// Binds "Обновить журнал", "Отменить фильтр", "Фильтр", "Выборка", "Найти в
+// журнале", "Поиск документа" and "Итого по журналу".
 void BindJournalCommands(TDesktopForm& desktop);
 
 // What the start opens after the sign-in: the orders journal.
