@@ -170,6 +170,15 @@ TEST_P(FilterWindows, ConditionsGroupsAndPresets)
     f->ShowBtn->click();
     EXPECT_EQ(listedOrders(journal), (QList<qint64>{3}));
 
+    // The archive scope: order 3 is done.
+    f->OrderStatus1->setChecked(true);
+    f->ShowBtn->click();
+    EXPECT_EQ(listedOrders(journal), QList<qint64>());
+    f->OrderStatus2->setChecked(true);
+    f->ShowBtn->click();
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{3}));
+    f->OrderStatus0->setChecked(true);
+
     // A preset of the conditions: created under a name with an apostrophe,
     // the window reset, the preset chosen again.
     const QString name = QStringLiteral("Бета's №2");

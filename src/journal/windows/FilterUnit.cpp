@@ -11,6 +11,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/WindowSize.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -229,6 +230,11 @@ void TFilterForm::build()
     OrderStatus1->setObjectName(QStringLiteral("OrderStatus1"));
     OrderStatus2->setObjectName(QStringLiteral("OrderStatus2"));
     OrderStatus0->setChecked(true);
+    // The three act as one choice.
+    auto* scopes = new QButtonGroup(this);
+    scopes->addButton(OrderStatus0);
+    scopes->addButton(OrderStatus1);
+    scopes->addButton(OrderStatus2);
     scope->addWidget(OrderStatus0);
     scope->addWidget(OrderStatus1);
     scope->addWidget(OrderStatus2);
@@ -431,6 +437,9 @@ void TFilterForm::addRow(FilterField f)
         PDType1 = new QRadioButton(QStringLiteral("Клиенту"), p);
         PDType2 = new QRadioButton(QStringLiteral("от Исполнителя"), p);
         PDType1->setChecked(true);
+        auto* sidesGroup = new QButtonGroup(this);
+        sidesGroup->addButton(PDType1);
+        sidesGroup->addButton(PDType2);
         auto* sides = new QHBoxLayout;
         sides->addWidget(PDType1);
         sides->addWidget(PDType2);
