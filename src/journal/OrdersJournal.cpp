@@ -582,16 +582,24 @@ int OrdersJournal::UpdateOrder(qint64 id)
     return row;
 }
 
-int OrdersJournal::AddNewOrder(qint64 id)
+int OrdersJournal::AddNewOrder(qint64 id, const RowsNotice& notice)
 {
     if (rows.rowCount() == 0)
         return -1;
     const int row = m_settings.OrderPriorityDesc ? 0 : rows.rowCount();
+    auto tell = [row](const std::function<void(int)>& f) {
+        if (f)
+            f(row);
+    };
+    tell(notice.aboutToInsert);
     rows.insert(row, rows.newRow(id));
+    tell(notice.inserted);
     if (UpdateRow(row))
         return row;
     // Not found by the statement: no row without its order.
+    tell(notice.aboutToRemove);
     rows.remove(row);
+    tell(notice.removed);
     return -1;
 }
 

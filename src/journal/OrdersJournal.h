@@ -98,8 +98,13 @@ public:
     int UpdateOrder(qint64 id);
     // A newly stored order: its row at the top (reverse order) or at the end,
     // filled by UpdateRow; the row, or -1 when it was not found. Nothing when
-    // the journal shows no order: the caller loads it whole instead.
-    int AddNewOrder(qint64 id);
+    // the journal shows no order: the caller loads it whole instead. A view
+    // over the rows is told before and after the row comes and, when the
+    // order is not found, goes.
+    struct RowsNotice {
+        std::function<void(int row)> aboutToInsert, inserted, aboutToRemove, removed;
+    };
+    int AddNewOrder(qint64 id, const RowsNotice& notice = {});
 
     // The status-bar texts.
     QString FilterStatusText() const;

@@ -622,9 +622,14 @@ void TOrdersListForm::changed(const Change& change)
                 LoadData();
                 return;
             }
-            const int row = m_journal.AddNewOrder(change.id);
+            TJournalModel* model = Grid->Model();
+            OrdersJournal::RowsNotice notice;
+            notice.aboutToInsert = [model](int r) { model->aboutToInsert(r); };
+            notice.inserted = [model](int) { model->inserted(); };
+            notice.aboutToRemove = [model](int r) { model->aboutToRemove(r); };
+            notice.removed = [model](int) { model->removed(); };
+            const int row = m_journal.AddNewOrder(change.id, notice);
             if (row >= 0) {
-                Grid->Model()->rowInserted(row);
                 Grid->ClearSelection();
                 Grid->SelectRow(row);
                 Grid->scrollTo(Grid->Model()->index(row, 1));
