@@ -10,9 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
 
 namespace kv {
 
@@ -126,13 +131,12 @@ UpgradeOp parseOp(QString text, int line)
         }
     } else if (word == u"index" || word == u"unique") {
         op.type = word == u"index" ? UpgradeOp::Index : UpgradeOp::Unique;
-        static const QRegularExpression re(QStringLiteral(R"(^(\S+?)\((.*)\)\s*(passover)?$)"));
+        static const QRegularExpression re(QStringLiteral(R"(^(\S+?)\((.*)\)$)"));
         const auto m = re.match(rest);
         if (!m.hasMatch())
             parseFail(line, QStringLiteral("ожидается %1 Таблица(Столбец, ...)").arg(word));
         op.table = m.captured(1);
         op.columns = splitTopLevel(m.captured(2));
-        op.passOver = !m.captured(3).isEmpty();
         if (op.columns.isEmpty())
             parseFail(line, QStringLiteral("нет столбцов индекса"));
     } else if (word == u"sql") {
@@ -255,6 +259,100 @@ QString withoutSemicolon(QString sql)
     return sql.trimmed();
 }
 
+// The key beside the counter that names the step a start was making when it
+// stopped (see Runner::noteBegun).
+QString begunKey(bool server)
+{
+    return UpgradeCounterKey(server) + QStringLiteral("Begun");
+}
+
+// The tables, columns and indexes the database holds, read from its own
+// catalogue (SQLite: sqlite_master and table_info; the server:
+// information_schema) at the first step that asks, and kept up to date with
+// the changes the steps make: under the upgrade lock nobody else changes the
+// schema. It alone decides whether a change is there; a statement that fails
+// stops the upgrade whatever its message.
+class Catalogue {
+public:
+    explicit Catalogue(db::Database& db) : m_db(db) {}
+
+    bool hasTable(const QString& table) { return find(table) != nullptr; }
+    bool hasColumn(const QString& table, const QString& column)
+    {
+        const Table* t = find(table);
+        return t && t->columns.contains(key(column));
+    }
+    // Index names as Dialect::indexName gives them.
+    bool hasIndex(const QString& table, const QString& name)
+    {
+        const Table* t = find(table);
+        return t && t->indexes.contains(key(name));
+    }
+
+    void tableCreated(const db::TableDef& t)
+    {
+        Table& made = m_tables[key(t.name)];
+        made.columns.insert(key(QStringLiteral("ID")));
+        for (const db::ColumnDef& c : t.columns)
+            made.columns.insert(key(c.name));
+    }
+    void columnAdded(const QString& table, const QString& column) { m_tables[key(table)].columns.insert(key(column)); }
+    void columnDropped(const QString& table, const QString& column) { m_tables[key(table)].columns.remove(key(column)); }
+    void indexCreated(const QString& table, const QString& name) { m_tables[key(table)].indexes.insert(key(name)); }
+
+private:
+    struct Table {
+        QSet<QString> columns;
+        QSet<QString> indexes;
+    };
+
+    // Names compare as both databases compare them: without regard to case.
+    static QString key(const QString& name) { return name.toCaseFolded(); }
+
+    const Table* find(const QString& table)
+    {
+        load();
+        const auto it = m_tables.constFind(key(table));
+        return it == m_tables.constEnd() ? nullptr : &*it;
+    }
+
+    void load()
+    {
+        if (m_loaded)
+            return;
+        QString columns, indexes;
+        if (m_db.isServer()) {
+            // Base tables only: a view of the same name does not hold the change.
+            columns = QStringLiteral(
+                "select c.table_name as T, c.column_name as C from information_schema.columns c "
+                "join information_schema.tables t on t.table_schema=c.table_schema and t.table_name=c.table_name "
+                "where c.table_schema=database() and t.table_type='BASE TABLE'");
+            indexes = QStringLiteral("select table_name as T, index_name as I from information_schema.statistics "
+                                     "where table_schema=database()");
+        } else {
+            columns = QStringLiteral("select m.name as T, p.name as C from sqlite_master m, pragma_table_info(m.name) p "
+                                     "where m.type='table'");
+            indexes = QStringLiteral("select tbl_name as T, name as I from sqlite_master where type='index'");
+        }
+        Query c(m_db, columns);
+        c.open();
+        for (; !c.eof(); c.next())
+            m_tables[key(c.str(QStringLiteral("T")))].columns.insert(key(c.str(QStringLiteral("C"))));
+        Query i(m_db, indexes);
+        i.open();
+        for (; !i.eof(); i.next()) {
+            const auto t = m_tables.find(key(i.str(QStringLiteral("T"))));
+            if (t != m_tables.end())
+                t->indexes.insert(key(i.str(QStringLiteral("I"))));
+        }
+        m_loaded = true;
+    }
+
+    db::Database& m_db;
+    QHash<QString, Table> m_tables;
+    bool m_loaded = false;
+};
+
 // Holds the upgrade of one database against every other workstation.
 class UpgradeLock {
 public:
@@ -317,8 +415,8 @@ private:
 
 class Runner {
 public:
-    Runner(db::Database& db, const SchemaUpgradeOptions& o, SchemaUpgradeResult& r)
-        : m_db(db), m_o(o), m_r(r), m_ctx{db, o, r.counterRead, 0}
+    Runner(db::Database& db, const SchemaUpgradeOptions& o, SchemaUpgradeResult& r, int begun)
+        : m_db(db), m_o(o), m_r(r), m_ctx{db, o, r.counterRead, 0}, m_cat(db), m_begunRead(begun)
     {
     }
 
@@ -328,21 +426,20 @@ public:
         m_fetchFailed = false;
         bool write = false;
         try {
-            if (!s.unlessTable.isEmpty() && probe(s.unlessTable, s.unlessColumn)) {
+            if (!s.unlessTable.isEmpty() && m_cat.hasColumn(s.unlessTable, s.unlessColumn)) {
                 writeCounter(s.number);
                 return;
             }
             runOps(s.first);
             switch (s.kind) {
             case StepKind::Probe:
-                if (probe(s.probeTable, s.probeColumn))
-                    write = true;
-                else
-                    runChanges(s.number, s.main);
+                // Found: confirmed, once whatever an earlier start left undone
+                // is made. Not found: made now and confirmed at the next start.
+                write = m_cat.hasColumn(s.probeTable, s.probeColumn);
+                completeStep(s.number, s.main, write);
                 break;
             case StepKind::ProbeAlways:
-                if (!probe(s.probeTable, s.probeColumn))
-                    runChanges(s.number, s.main);
+                completeStep(s.number, s.main, m_cat.hasColumn(s.probeTable, s.probeColumn));
                 runOps(s.always);
                 write = true;
                 break;
@@ -379,23 +476,124 @@ public:
             writeCounter(s.number);
     }
 
+    // At the end of a start that went through: no step is left half-way.
+    void finish(int lastStep)
+    {
+        if (m_begunRead <= 0 && m_begunNoted <= 0)
+            return;
+        IniFile ini(QDir(m_o.workDir).filePath(kProperties));
+        try {
+            ini.deleteKey(kCommon, begunKey(m_db.isServer()));
+        } catch (const IniError& e) {
+            throw SchemaUpgradeError(lastStep, e.message());
+        }
+    }
+
 private:
+    void markChanged(int number)
+    {
+        if (m_r.stepsChanged.isEmpty() || m_r.stepsChanged.last() != number)
+            m_r.stepsChanged << number;
+    }
+
     void runChanges(int number, const QList<UpgradeOp>& ops)
     {
-        if (!ops.isEmpty() && (m_r.stepsChanged.isEmpty() || m_r.stepsChanged.last() != number))
-            m_r.stepsChanged << number;
+        if (!ops.isEmpty())
+            markChanged(number);
         runOps(ops);
     }
 
-    bool probe(const QString& table, const QString& column)
+    // What the catalogue shows of an operation's change.
+    enum class Shown { Not, Missing, Partly, There };
+
+    // A change of a column's type or name that SQLite has no statement for
+    // (its columns keep any value whatever their declared type).
+    bool nothingHere(const UpgradeOp& op) const
     {
-        try {
-            Query q(m_db, QStringLiteral("select %1 from %2 where ID=1").arg(column, table));
-            q.open();
-            return true;
-        } catch (const DbError&) {
-            return false;
+        const db::Dialect& d = m_db.dialect();
+        if (op.type == UpgradeOp::Change)
+            return d.changeColumn(op.table, op.column).isEmpty();
+        if (op.type == UpgradeOp::Rename)
+            return d.renameColumn(op.table, op.columns.first(), op.column).isEmpty();
+        return false;
+    }
+
+    Shown shown(const UpgradeOp& op)
+    {
+        auto of = [](bool there) { return there ? Shown::There : Shown::Missing; };
+        switch (op.type) {
+        case UpgradeOp::Add: return of(m_cat.hasColumn(op.table, op.column.name));
+        case UpgradeOp::Create: return of(m_cat.hasTable(op.table));
+        case UpgradeOp::Drop: return of(!m_cat.hasColumn(op.table, op.column.name));
+        case UpgradeOp::Rename: return of(m_cat.hasColumn(op.table, op.column.name));
+        case UpgradeOp::Index:
+        case UpgradeOp::Unique: {
+            qsizetype there = 0;
+            for (const QString& c : op.columns)
+                there += m_cat.hasIndex(op.table, m_db.dialect().indexName(op.table, c)) ? 1 : 0;
+            return there == 0 ? Shown::Missing : there == op.columns.size() ? Shown::There : Shown::Partly;
         }
+        default: return Shown::Not;
+        }
+    }
+
+    // The decided part of a probe step, made whatever of it is missing. An
+    // earlier start that was cut short ran the operations in order up to
+    // where it stopped, and the last change the catalogue shows marks how far
+    // it got: of the operations before it only the schema changes still
+    // missing are made again (a later step may have undone one); those after
+    // it run, and their data statements are written to be harmless the
+    // second time. A step whose every change is there has nothing left,
+    // unless the start that made it may have stopped after its last change
+    // and before the statements that follow it (noteBegun).
+    void completeStep(int number, const QList<UpgradeOp>& main, bool probeThere)
+    {
+        QList<UpgradeOp> ops;
+        for (const UpgradeOp& op : main)
+            if (applies(op, m_db.isServer()) && !nothingHere(op))
+                ops << op;
+        QList<Shown> states;
+        qsizetype reached = -1;    // the last operation whose change is there, wholly or in part
+        qsizetype lastSchema = -1; // the last operation the catalogue can show
+        bool complete = true;
+        for (qsizetype i = 0; i < ops.size(); ++i) {
+            const Shown st = shown(ops[i]);
+            states << st;
+            if (st == Shown::Not)
+                continue;
+            lastSchema = i;
+            if (st != Shown::Missing)
+                reached = i;
+            if (st != Shown::There)
+                complete = false;
+        }
+        const bool tail = lastSchema + 1 < ops.size();
+        if (complete && probeThere && !(tail && number == m_begunRead))
+            return;
+        QList<UpgradeOp> todo;
+        for (qsizetype i = 0; i < ops.size(); ++i)
+            if (states[i] == Shown::Not ? i > reached : states[i] != Shown::There)
+                todo << ops[i];
+        if (todo.isEmpty())
+            return;
+        if (tail)
+            noteBegun(number);
+        markChanged(number);
+        runOps(todo);
+    }
+
+    // A start cut short after a step's last schema change and before the
+    // statements after it leaves a step that the catalogue shows complete.
+    // Before such a step makes its changes, its number goes beside the
+    // counter, and a start that ends removes it; the start after one that
+    // did not end runs those statements of that step again.
+    void noteBegun(int number)
+    {
+        if (m_begunNoted == number)
+            return;
+        IniFile ini(QDir(m_o.workDir).filePath(kProperties));
+        ini.writeInteger(kCommon, begunKey(m_db.isServer()), number);
+        m_begunNoted = number;
     }
 
     bool hasRows(const QString& select)
@@ -416,9 +614,14 @@ private:
         return !q.isEmpty();
     }
 
+    // Rows are written whole: a routine or a copy of rights runs in one
+    // transaction, and so does the rest of a step after its guard, so that a
+    // start cut short in the middle leaves none of it and the next start
+    // does it all.
     void runOps(const QList<UpgradeOp>& ops)
     {
         m_inGuard = false;
+        std::optional<db::Transaction> guarded;
         for (const UpgradeOp& op : ops) {
             if (!applies(op, m_db.isServer()))
                 continue;
@@ -426,10 +629,20 @@ private:
                 if (rightsExist(op.source))
                     break;
                 m_inGuard = true;
+                if (!guarded)
+                    guarded.emplace(m_db);
                 continue;
             }
-            runOp(op);
+            if (op.type == UpgradeOp::Code || op.type == UpgradeOp::Copy) {
+                db::Transaction t(m_db);
+                runOp(op);
+                t.commit();
+            } else {
+                runOp(op);
+            }
         }
+        if (guarded)
+            guarded->commit();
         m_inGuard = false;
     }
 
@@ -439,21 +652,53 @@ private:
             m_db.exec(sql);
     }
 
+    void createIndex(const UpgradeOp& op, const QString& column)
+    {
+        const db::Dialect& d = m_db.dialect();
+        const QString name = d.indexName(op.table, column);
+        if (m_cat.hasIndex(op.table, name))
+            return;
+        m_db.exec(d.createIndex(op.table, column, op.type == UpgradeOp::Unique));
+        m_cat.indexCreated(op.table, name);
+    }
+
+    // Schema changes are made only where the catalogue shows them missing.
     void runOp(const UpgradeOp& op)
     {
         const db::Dialect& d = m_db.dialect();
         switch (op.type) {
-        case UpgradeOp::Add: exec(d.addColumn(op.table, op.column)); break;
-        case UpgradeOp::Create: exec(d.createStepTable(op.tableDef)); break;
+        case UpgradeOp::Add:
+            if (!m_cat.hasColumn(op.table, op.column.name)) {
+                m_db.exec(d.addColumn(op.table, op.column));
+                m_cat.columnAdded(op.table, op.column.name);
+            }
+            break;
+        case UpgradeOp::Create:
+            if (!m_cat.hasTable(op.table)) {
+                m_db.exec(d.createStepTable(op.tableDef));
+                m_cat.tableCreated(op.tableDef);
+            }
+            break;
         // Empty on SQLite: a column's declared type there is only an affinity.
         case UpgradeOp::Change: exec(d.changeColumn(op.table, op.column)); break;
-        case UpgradeOp::Rename: exec(d.renameColumn(op.table, op.columns.first(), op.column)); break;
-        case UpgradeOp::Drop: exec(d.dropColumn(op.table, op.column.name)); break;
-        case UpgradeOp::Index:
-            for (const QString& c : op.columns)
-                exec(d.createIndex(op.table, c));
+        case UpgradeOp::Rename:
+            if (!m_db.isServer() || m_cat.hasColumn(op.table, op.column.name))
+                break;
+            m_db.exec(d.renameColumn(op.table, op.columns.first(), op.column));
+            m_cat.columnDropped(op.table, op.columns.first());
+            m_cat.columnAdded(op.table, op.column.name);
             break;
-        case UpgradeOp::Unique: exec(d.createIndex(op.table, op.columns.first(), true)); break;
+        case UpgradeOp::Drop:
+            if (m_cat.hasColumn(op.table, op.column.name)) {
+                m_db.exec(d.dropColumn(op.table, op.column.name));
+                m_cat.columnDropped(op.table, op.column.name);
+            }
+            break;
+        case UpgradeOp::Index:
+        case UpgradeOp::Unique:
+            for (const QString& c : op.columns)
+                createIndex(op, c);
+            break;
         case UpgradeOp::Sql: {
             Query q(m_db, withoutSemicolon(op.text));
             q.exec();
@@ -480,25 +725,30 @@ private:
         }
     }
 
+    // An index step makes each index the catalogue does not show. Its first
+    // index decides the counter as a probe does: there already, the step is
+    // confirmed (once the others are made); made now, it is confirmed at the
+    // next start.
     bool runIndexes(const QList<UpgradeOp>& ops)
     {
-        const db::Dialect& d = m_db.dialect();
+        std::optional<bool> firstThere;
+        bool made = false;
         for (const UpgradeOp& op : ops) {
             if (!applies(op, m_db.isServer()))
                 continue;
             for (const QString& c : op.columns) {
-                try {
-                    m_db.exec(d.createIndex(op.table, c, op.type == UpgradeOp::Unique));
-                } catch (const DbError&) {
-                    if (op.passOver)
-                        continue;
-                    return true;  // normally: the indexes are there already
+                const bool there = m_cat.hasIndex(op.table, m_db.dialect().indexName(op.table, c));
+                if (!firstThere)
+                    firstThere = there;
+                if (!there) {
+                    createIndex(op, c);
+                    made = true;
                 }
             }
         }
-        if (m_r.stepsChanged.isEmpty() || m_r.stepsChanged.last() != m_ctx.step)
-            m_r.stepsChanged << m_ctx.step;
-        return false;
+        if (made)
+            markChanged(m_ctx.step);
+        return firstThere.value_or(true);
     }
 
     void insertRight(const QVariant& status, const QString& key, const QVariant* reading, bool change,
@@ -607,6 +857,9 @@ private:
     const SchemaUpgradeOptions& m_o;
     SchemaUpgradeResult& m_r;
     upgrade::Context m_ctx;
+    Catalogue m_cat;
+    int m_begunRead = 0;   // the step noted beside the counter when this start began
+    int m_begunNoted = 0;  // the step this start noted last
     bool m_fetchFailed = false;
     bool m_inGuard = false;
 };
@@ -717,19 +970,54 @@ SchemaUpgradeResult RunSchemaUpgrade(db::Database& db, const SchemaUpgradeOption
     SchemaUpgradeResult result;
     result.counterRead = ReadUpgradeCounter(options.workDir, db.isServer());
     result.counter = result.counterRead;
-    Runner runner(db, options, result);
+    // The note of a step left half-way matters only to a start with steps to run.
+    int begun = 0;
+    if (std::any_of(steps.begin(), steps.end(), [&](const UpgradeStep& s) { return s.number > result.counterRead; }))
+        begun = IniFile(QDir(options.workDir).filePath(kProperties)).readInteger(kCommon, begunKey(db.isServer()), 0);
+    Runner runner(db, options, result, begun);
+    int last = result.counterRead;
     for (const UpgradeStep& s : steps) {
         if (s.number <= result.counterRead)
             continue;
         if (options.beforeStep)
             options.beforeStep(s.number);
         runner.run(s);
+        last = s.number;
     }
+    runner.finish(last);
     return result;
 }
 
+namespace {
+
+// The number of the last step in the steps file, read without parsing the
+// steps (a start with nothing to do needs no more).
+int lastStepNumber()
+{
+    static const int last = [] {
+        QFile f(QStringLiteral(":/startup/schema/upgrade.steps"));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        int n = 0;
+        while (!f.atEnd()) {
+            const QByteArray line = f.readLine();
+            if (line.startsWith("step "))
+                n = std::max(n, line.mid(5).split(' ').value(0).trimmed().toInt());
+        }
+        return n;
+    }();
+    return last;
+}
+
+}  // namespace
+
 void UpgradeDatabaseSchema(DesktopEnvironment& env, db::Database& db)
 {
+    // The usual start: the counter is at the last step already. Read without
+    // the lock: nobody lowers it, and a start that finds it lower takes the
+    // lock and reads it again.
+    if (lastStepNumber() > 0 && ReadUpgradeCounter(env.WorkDir, db.isServer()) >= lastStepNumber())
+        return;
     SchemaUpgradeOptions o;
     o.programDir = env.ProgramDir;
     o.workDir = env.WorkDir;

@@ -51,7 +51,6 @@ struct UpgradeOp {
     bool readOnly = false;
     bool ifMissing = false;
     bool replace = false;    // CopyFile
-    bool passOver = false;   // Index: a failure is passed over
     int line = 0;
 };
 

@@ -121,11 +121,14 @@ void documentPresets(Context& c)
     }
 }
 
-// The monthly office expenses become rows of the expense book.
+// The monthly office expenses become rows of the expense book; a month that
+// has its row already (a start cut short) is left as it is.
 void expenseBook(Context& c)
 {
-    Query rows(c.db, S("select ID, МесГод, Расходные, Описание from Расходные_М where ")
-                         + c.db.dialect().compareMoney(S("Расходные"), S("<>"), S("0")));
+    Query rows(c.db);
+    rows.add(S("select ID, МесГод, Расходные, Описание from Расходные_М where ")
+             + c.db.dialect().compareMoney(S("Расходные"), S("<>"), S("0")));
+    rows.add(S("and not exists (select * from РасходКнига where М_ID=Расходные_М.ID)"));
     rows.open();
     for (; !rows.eof(); rows.next()) {
         Query q(c.db);
@@ -142,9 +145,14 @@ void expenseBook(Context& c)
     }
 }
 
-// The right to edit order states, for the administrator's profile.
+// The right to edit order states, for the administrator's profile, unless
+// the profile has it.
 void stateEditorRight(Context& c)
 {
+    Query check(c.db, S("select ID from Полномочия where Status_ID=1 and Поле='ACCESS_EDITOR_STATE'"));
+    check.open();
+    if (!check.isEmpty())
+        return;
     Query q(c.db);
     q.add(S("insert into Полномочия (Status_ID, Поле, Изменение)"));
     q.add(S("values (1, 'ACCESS_EDITOR_STATE', :Изменение)"));
@@ -350,11 +358,13 @@ void debtTemplate(Context& c)
                         {S("WRK_MSG"), S("Долг")}});
 }
 
-// The purpose of payment of every firm.
+// The purpose of payment of every firm that has none yet.
 void paymentWording(Context& c)
 {
     const QString text = S("Оплата по счету № $СЧЕТ$ за транспортные услуги");
-    Query q(c.db, S("update Фирмы set SinglePayment=:SinglePayment, CommonPayment=:CommonPayment"));
+    Query q(c.db);
+    q.add(S("update Фирмы set SinglePayment=:SinglePayment, CommonPayment=:CommonPayment"));
+    q.add(S("where SinglePayment is null and CommonPayment is null"));
     q.bind(S("SinglePayment"), text).bind(S("CommonPayment"), text).exec();
 }
 

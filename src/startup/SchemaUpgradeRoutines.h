@@ -1,5 +1,8 @@
 // The irregular operations of the upgrade steps, written in code beside the
-// step table and named there by "code NAME".
+// step table and named there by "code NAME". Each runs in one transaction
+// and may run a second time after a start cut short, so it adds only what is
+// missing. A routine changes data and column types only: the runner keeps its
+// own view of the tables, columns and indexes.
 #pragma once
 
 #include "platform/db/Database.h"

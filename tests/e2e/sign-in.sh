@@ -24,18 +24,32 @@ cp "$bin/Kalvaro" "$tmp/"
 password="e2e-$RANDOM$RANDOM"
 KALVARO_ADMIN_PASSWORD=$password "$bin/kalvaro-newdb" --file "$tmp/DataBASE.KV" >/dev/null
 
-# A virtual display of its own.
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
+# A virtual display of its own: Xvfb picks a free one and tells its number.
+exec 3>"$tmp/display"
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+exec 3>&-
+for _ in $(seq 1 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || { echo "e2e: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$tmp/display")"
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 unset QT_QPA_PLATFORM
 "$tmp/Kalvaro" >"$tmp/app.log" 2>&1 &
 app=$!
+
+# The first visible window whose name matches, looked for again and again
+# until the time is up: a window that appears, or goes away (the splash) while
+# being looked at, makes a single look-up fail on a busy machine.
+find_window() {
+  local name=$1 seconds=$2 id
+  for _ in $(seq 1 $((seconds * 10))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1) || true
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
 
 fail() {
   echo "e2e: $*" >&2
@@ -44,23 +58,29 @@ fail() {
   exit 1
 }
 
-login=$(timeout 60 xdotool search --sync --onlyvisible --name "Авторизация пользователя" | head -n 1) \
-  || fail "the sign-in window did not appear"
-xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
-sleep 0.3
+login=$(find_window "Авторизация пользователя" 90) || fail "the sign-in window did not appear"
+# The keys go where the focus is: wait until the sign-in window has it (a busy
+# machine takes its time to hand it over).
+for _ in $(seq 1 100); do
+  xdotool windowactivate "$login" 2>/dev/null || xdotool windowfocus "$login" 2>/dev/null || true
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$login" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowfocus 2>/dev/null)" = "$login" ] || fail "the sign-in window did not get the focus"
+sleep 0.5
 xdotool type --delay 30 "admin"
 xdotool key Return
 xdotool type --delay 30 "$password"
 xdotool key Return
 
 # The sign-in window goes away and the main window stays.
-for _ in $(seq 1 100); do
-  xdotool search --onlyvisible --name "Авторизация пользователя" >/dev/null 2>&1 || break
+for _ in $(seq 1 600); do
+  [ -z "$(xdotool search --onlyvisible --name "Авторизация пользователя" 2>/dev/null)" ] && break
   sleep 0.1
 done
-xdotool search --onlyvisible --name "Авторизация пользователя" >/dev/null 2>&1 && fail "still at the sign-in"
+[ -n "$(xdotool search --onlyvisible --name "Авторизация пользователя" 2>/dev/null)" ] && fail "still at the sign-in"
 kill -0 "$app" 2>/dev/null || fail "the program ended after the sign-in"
-main=$(xdotool search --onlyvisible --name "^Kalvaro$" | head -n 1) || fail "no main window"
+main=$(find_window "^Kalvaro$" 30) || fail "no main window"
 sleep 1
 import -window root "$out/e2e-main-window.png"
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 
 using kv::Money;
@@ -52,4 +54,10 @@ TEST(Money, ConvertsFromDatabaseValues)
     EXPECT_EQ(Money::fromKopecks(5).toDecimalString(), "0.05");
     EXPECT_EQ(Money::fromKopecks(INT64_MIN).toDecimalString(), "-92233720368547758.08");
     EXPECT_EQ(Money::fromKopecks(INT64_MAX).toDecimalString(), "92233720368547758.07");
+    // Values no amount reaches (damaged data) convert without undefined
+    // behaviour: the nearest end of the range, nothing for not a number.
+    EXPECT_EQ(Money::fromVariant(QVariant(1e300)).kopecks(), INT64_MAX);
+    EXPECT_EQ(Money::fromVariant(QVariant(-1e300)).kopecks(), INT64_MIN);
+    EXPECT_EQ(Money::fromVariant(QVariant(std::nan(""))).kopecks(), 0);
+    EXPECT_EQ(Money::fromVariant(QVariant(qlonglong(INT64_MAX))).kopecks(), INT64_MAX);
 }

@@ -103,6 +103,35 @@ QString snapshot(db::Database& db)
     return out.join('\n');
 }
 
+// The tables with their columns and types, and the indexes with their
+// columns, in name order (a column made again goes to the table's end).
+QStringList schemaOf(db::Database& db)
+{
+    QStringList out;
+    QString columns, indexes;
+    if (db.isServer()) {
+        columns = "select table_name as T, column_name as C, column_type as Y from information_schema.columns "
+                  "where table_schema=database()";
+        indexes = "select table_name as T, index_name as I, column_name as C, non_unique as U "
+                  "from information_schema.statistics where table_schema=database()";
+    } else {
+        columns = "select m.name as T, p.name as C, p.type as Y from sqlite_master m, pragma_table_info(m.name) p "
+                  "where m.type='table'";
+        indexes = "select m.tbl_name as T, m.name as I, i.name as C, 1 - l.\"unique\" as U from sqlite_master m, "
+                  "pragma_index_info(m.name) i, pragma_index_list(m.tbl_name) l where m.type='index' and l.name=m.name";
+    }
+    Query c(db, columns);
+    c.open();
+    for (; !c.eof(); c.next())
+        out << c.str("T") + "." + c.str("C") + " " + c.str("Y");
+    Query i(db, indexes);
+    i.open();
+    for (; !i.eof(); i.next())
+        out << "index " + i.str("T") + " " + i.str("I") + " (" + i.str("C") + ")" + (i.integer("U") ? "" : " unique");
+    out.sort();
+    return out;
+}
+
 bool hasColumn(db::Database& db, const QString& table, const QString& column)
 {
     try {
@@ -120,8 +149,11 @@ int count(db::Database& db, const QString& sql)
     return q.integer(q.fieldNames().first());
 }
 
+// With its index: SQLite drops no column that an index holds.
 void dropColumn(db::Database& db, const QString& table, const QString& column)
 {
+    if (!db.isServer())
+        db.exec(QStringLiteral("drop index if exists %1").arg(db.dialect().indexName(table, column)));
     db.exec(db.dialect().dropColumn(table, column));
 }
 
@@ -133,6 +165,8 @@ void dropIndex(db::Database& db, const QString& table, const QString& column, bo
     else
         db.exec(QStringLiteral("drop index %1").arg(name));
 }
+
+}  // namespace
 
 class NewDatabaseUpgrade : public ::testing::TestWithParam<db::Backend> {
 protected:
@@ -155,15 +189,13 @@ KV_INSTANTIATE_DB_TEST(NewDatabaseUpgrade);
 class SchemaUpgradeRun : public DbTest {};
 KV_INSTANTIATE_DB_TEST(SchemaUpgradeRun);
 
-}  // namespace
-
 // ---- The step table ----------------------------------------------------------
 
 TEST(UpgradeStepTable, HoldsEveryStepInOrder)
 {
     const QList<UpgradeStep>& steps = UpgradeSteps();
-    ASSERT_EQ(steps.size(), 207);
-    EXPECT_EQ(LastUpgradeStep(), 207);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(LastUpgradeStep(), steps.back().number);
     for (int i = 0; i < steps.size(); ++i)
         EXPECT_EQ(steps[i].number, i + 1);
     EXPECT_EQ(steps[0].kind, StepKind::Probe);
@@ -208,10 +240,12 @@ TEST_P(NewDatabaseUpgrade, RunsEveryStepThenASecondStartOnlyConfirms)
     Workstation ws;
     const SchemaUpgradeResult first = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(first.counterRead, 0);
-    // Step 207 made its change in this start; its probe confirms it next time.
-    EXPECT_EQ(first.counter, 206);
-    EXPECT_EQ(ws.counter(server()), 206);
-    EXPECT_TRUE(first.stepsChanged.contains(207));
+    // The last step made its change in this start; its probe confirms it
+    // next time.
+    const int last = LastUpgradeStep();
+    EXPECT_EQ(first.counter, last - 1);
+    EXPECT_EQ(ws.counter(server()), last - 1);
+    EXPECT_TRUE(first.stepsChanged.contains(last));
     EXPECT_TRUE(first.stepsChanged.contains(1));
     EXPECT_TRUE(first.fetched.isEmpty());
 
@@ -242,10 +276,10 @@ TEST_P(NewDatabaseUpgrade, RunsEveryStepThenASecondStartOnlyConfirms)
 
     const QString made = snapshot(db());
     const SchemaUpgradeResult second = RunSchemaUpgrade(db(), ws.options());
-    EXPECT_EQ(second.counterRead, 206);
-    EXPECT_EQ(second.counterWrites, QList<int>{207});
+    EXPECT_EQ(second.counterRead, last - 1);
+    EXPECT_EQ(second.counterWrites, QList<int>{last});
     EXPECT_TRUE(second.stepsChanged.isEmpty());
-    EXPECT_EQ(ws.counter(server()), 207);
+    EXPECT_EQ(ws.counter(server()), last);
     EXPECT_EQ(snapshot(db()), made);
 
     const SchemaUpgradeResult third = RunSchemaUpgrade(db(), ws.options());
@@ -255,10 +289,8 @@ TEST_P(NewDatabaseUpgrade, RunsEveryStepThenASecondStartOnlyConfirms)
 
 TEST_P(NewDatabaseUpgrade, AFailingStatementStopsTheStartAndTheNextResumes)
 {
-    // Step 77 creates Отделы, then fails to add a column that is already there.
-    db::ColumnDef c;
-    c.name = "Отдел_ID";
-    db().exec(db().dialect().addColumn("Пользователи", c));
+    // Step 77 creates Отделы, where a view of that name stands.
+    db().exec("create view Отделы as select 1 as ID");
     Workstation ws;
     std::vector<int> ran;
     SchemaUpgradeOptions o = ws.options();
@@ -275,7 +307,6 @@ TEST_P(NewDatabaseUpgrade, AFailingStatementStopsTheStartAndTheNextResumes)
     EXPECT_FALSE(hasColumn(db(), "MISSION", "ID"));
 
     // The main window's stage names the step (the same failure again).
-    db().exec("drop table Отделы");
     DesktopEnvironment env;
     env.ProgramDir = ws.prog.path();
     env.WorkDir = ws.data.path();
@@ -290,23 +321,24 @@ TEST_P(NewDatabaseUpgrade, AFailingStatementStopsTheStartAndTheNextResumes)
 
 TEST_P(NewDatabaseUpgrade, ResumesAfterTheFailedStep)
 {
-    // The next start goes on after the last counter written; step 77 made
-    // its table before it failed, so its probe now confirms it.
-    db::ColumnDef c;
-    c.name = "Отдел_ID";
-    db().exec(db().dialect().addColumn("Пользователи", c));
+    // The next start goes on after the last counter written: the steps that
+    // made their change before the failure are confirmed, step 77 is made.
+    db().exec("create view Отделы as select 1 as ID");
     Workstation ws;
     EXPECT_THROW(RunSchemaUpgrade(db(), ws.options()), SchemaUpgradeError);
+    db().exec("drop view Отделы");
     SchemaUpgradeOptions o = ws.options();
     std::vector<int> ran;
     o.beforeStep = [&](int n) { ran.push_back(n); };
     const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
     EXPECT_EQ(r.counterRead, 72);
     EXPECT_EQ(ran.front(), 73);
-    EXPECT_TRUE(r.counterWrites.contains(77));
-    EXPECT_FALSE(r.stepsChanged.contains(77));
+    EXPECT_TRUE(r.counterWrites.contains(73));
+    EXPECT_FALSE(r.counterWrites.contains(77));
+    EXPECT_TRUE(r.stepsChanged.contains(77));
+    EXPECT_FALSE(r.stepsChanged.contains(73));
     EXPECT_TRUE(hasColumn(db(), "MISSION", "ID"));
-    EXPECT_EQ(r.counter, 206);
+    EXPECT_EQ(r.counter, LastUpgradeStep() - 1);
 }
 
 TEST_P(NewDatabaseUpgrade, OwnFirmRequisitesComeFromTheTwoFlags)
@@ -360,7 +392,7 @@ TEST_P(SchemaUpgradeRun, ANewCounterOnACurrentDatabaseChangesNothing)
     Workstation ws;
     const QString before = snapshot(db());
     const SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
-    EXPECT_EQ(r.counter, 207);
+    EXPECT_EQ(r.counter, LastUpgradeStep());
     EXPECT_TRUE(snapshot(db()) == before);
     // Probes, checks and index lists confirm themselves.
     for (int n : {1, 2, 11, 14, 48, 124, 128, 206, 207})
@@ -395,7 +427,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(r.stepsChanged.contains(184));
     EXPECT_FALSE(r.counterWrites.contains(184));
     EXPECT_TRUE(r.counterWrites.contains(185));
-    EXPECT_EQ(r.counter, 207);
+    EXPECT_EQ(r.counter, LastUpgradeStep());
     EXPECT_TRUE(hasColumn(db(), "Протокол", "Описание"));
 }
 
@@ -456,7 +488,7 @@ TEST_P(SchemaUpgradeRun, SendModeRunsNoStep)
     db::Database db3;
     SettingsStore settings3(db3, session);
     RunDesktopCreate(env, db3, settings3, &UpgradeDatabaseSchema);
-    EXPECT_EQ(ReadUpgradeCounter(env.WorkDir, server()), 207);
+    EXPECT_EQ(ReadUpgradeCounter(env.WorkDir, server()), LastUpgradeStep());
 }
 
 TEST_P(SchemaUpgradeRun, RightsCopiesAndDuplicates)
@@ -527,6 +559,219 @@ TEST_P(SchemaUpgradeRun, CapacityAndPalletsBecomeNumbers)
         EXPECT_TRUE(q.isNull("ГП"));
         EXPECT_TRUE(q.isNull("КЕ"));
     }
+}
+
+// ---- A start cut short -----------------------------------------------------------
+
+TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
+{
+    // What a start killed in the middle of a step leaves: the step's first
+    // changes are there, the others are not.
+    struct Index {
+        const char* table;
+        const char* column;
+        bool unique = false;  // the server's unique ID index
+    };
+    const struct {
+        int step;
+        std::vector<std::pair<const char*, const char*>> columns;
+        std::vector<const char*> tables;
+        std::vector<Index> indexes;
+        bool confirmed;  // the probe (the first index) was there: the counter is written
+    } cases[] = {
+        {160,
+         {{"Авто", "DOPOG"}, {"Авто", "DOPOGDate"}, {"Прицепы", "DOPOG"}, {"Прицепы", "DOPOGDate"},
+          {"Прицепы", "SanInfo"}, {"Водители", "DOPOG"}, {"Водители", "DOPOGDate"}},
+         {}, {}, true},
+        {85, {{"ИспПлатежи", "Sub_ID"}}, {}, {}, true},
+        {143,
+         {{"Фильтр", "ActCreateFilter"}, {"Фильтр", "ActCreateDateFrom"}, {"Фильтр", "ActCreateDateTo"},
+          {"Фильтр", "ActOrigFilter"}, {"Фильтр", "ActOrigDateFrom"}, {"Фильтр", "ActOrigDateTo"}},
+         {"КлтЧастПлат", "ИспЧастПлат"}, {}, true},
+        {138, {}, {"Грузчики"}, {}, true},
+        // The probe is the step's second column: the first is not made twice.
+        {130, {{"Исполнители", "ВремяЗвонка"}, {"Взаимоотношения", "Исполнитель_ID"}}, {}, {}, false},
+        {128, {}, {},
+         {{"ТС", "Активно"}, {"ФиксТарифы", "ID", true}, {"ФиксТарифы", "ФиксТариф"}, {"ФиксТарифы", "Активно"},
+          {"Фирмы", "ID", true}, {"Фирмы", "Firm"}, {"Фирмы", "Active"}},
+         true},
+        {124, {}, {}, {{"Заказы", "Создано"}, {"Заказы", "Состояние_ID"}, {"Оплата", "ИспСрокДата"}}, true},
+    };
+    const QStringList whole = schemaOf(db());
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        for (const auto& [t, col] : c.columns)
+            dropColumn(db(), t, col);
+        for (const char* t : c.tables)
+            db().exec(QStringLiteral("drop table %1").arg(QString::fromUtf8(t)));
+        for (const Index& i : c.indexes)
+            if (server() || !i.unique)
+                dropIndex(db(), i.table, i.column, i.unique);
+        ASSERT_NE(schemaOf(db()), whole);
+        ws.setCounter(server(), c.step - 1);
+        const QList<UpgradeStep> steps = onlySteps({c.step});
+        o.steps = &steps;
+        const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
+        EXPECT_EQ(schemaOf(db()), whole);
+        EXPECT_EQ(r.stepsChanged, QList<int>{c.step});
+        EXPECT_EQ(r.counterWrites, c.confirmed ? QList<int>{c.step} : QList<int>{});
+    }
+}
+
+TEST_P(SchemaUpgradeRun, AStepCutShortAddsItsRowsOnce)
+{
+    // The step's rows are made when it is completed, never twice.
+    const struct {
+        int step;
+        const char* table;
+        std::vector<const char*> columns;  // dropped: the step was cut short before them
+        const char* undo;                  // the rows the step had not made yet
+        std::vector<std::pair<const char*, int>> counts;
+    } cases[] = {
+        {8, "Оплата", {"Валюта_ID", "ВалютаКлт", "ВалютаИсп"}, "delete from Валюты where Валюта<>'р'",
+         {{"select count(*) from Валюты", 3}, {"select count(distinct Валюта) from Валюты", 3}}},
+        {18, "Исполнители", {"Категория_ID"}, nullptr, {{"select count(*) from Категории", 1}}},
+        {34, "Заказы", {"ИспКонтакт_ID"}, nullptr, {{"select count(*) from ИспКонтакты where Исп_ID=-1", 1}}},
+        {54, "Заказы", {"Состояние_ID"}, "delete from Состояния where ID>2",
+         {{"select count(*) from Состояния", 4},
+          {"select count(distinct Состояние) from Состояния", 4},
+          {"select count(*) from Полномочия where Status_ID=1 and Поле='ACCESS_EDITOR_STATE'", 1}}},
+    };
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        for (const char* column : c.columns)
+            dropColumn(db(), c.table, column);
+        if (c.undo)
+            db().exec(c.undo);
+        ws.setCounter(server(), c.step - 1);
+        const QList<UpgradeStep> steps = onlySteps({c.step});
+        o.steps = &steps;
+        RunSchemaUpgrade(db(), o);
+        for (const char* column : c.columns)
+            EXPECT_TRUE(hasColumn(db(), c.table, column)) << column;
+        for (const auto& [sql, n] : c.counts)
+            EXPECT_EQ(count(db(), sql), n) << sql;
+    }
+}
+
+TEST_P(SchemaUpgradeRun, AStepStoppedAfterItsLastColumnRunsItsStatementsAtTheNextStart)
+{
+    // Step 76 adds Прицепы.Auto_ID, then sets it where it is null.
+    const QString unset = "select count(*) from Прицепы where Auto_ID is null";
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    const QList<UpgradeStep> step76 = onlySteps({76});
+
+    // A new workstation on a current database changes no rows of it.
+    db().exec("update Прицепы set Auto_ID=null");
+    ASSERT_GT(count(db(), unset), 0);
+    ws.setCounter(server(), 75);
+    o.steps = &step76;
+    EXPECT_EQ(RunSchemaUpgrade(db(), o).counterWrites, QList<int>{76});
+    EXPECT_GT(count(db(), unset), 0);
+
+    // A start that stopped after the column (here: a statement that fails in
+    // the place of the update) is followed by one that sets it.
+    dropColumn(db(), "Прицепы", "Auto_ID");
+    QList<UpgradeStep> stopped = step76;
+    stopped[0].main.last().text = "update НетТакойТаблицы set Auto_ID=-1";
+    ws.setCounter(server(), 75);
+    o.steps = &stopped;
+    EXPECT_THROW(RunSchemaUpgrade(db(), o), SchemaUpgradeError);
+    EXPECT_TRUE(hasColumn(db(), "Прицепы", "Auto_ID"));
+    o.steps = &step76;
+    const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(count(db(), unset), 0);
+    EXPECT_EQ(r.stepsChanged, QList<int>{76});
+    EXPECT_EQ(r.counterWrites, QList<int>{76});
+    // Done with: the start after that one changes nothing.
+    db().exec("update Прицепы set Auto_ID=null");
+    ws.setCounter(server(), 75);
+    EXPECT_TRUE(RunSchemaUpgrade(db(), o).stepsChanged.isEmpty());
+    EXPECT_GT(count(db(), unset), 0);
+}
+
+TEST_P(SchemaUpgradeRun, TheRestAfterAGuardIsWrittenWhole)
+{
+    // The second statement after the guard fails: the copy before it is
+    // undone, so that the next start does not find the guard's key and skip.
+    const QList<UpgradeStep> steps = ParseUpgradeSteps("step 1 always\n"
+                                                       "  guard ACCESS_TEST_GUARD\n"
+                                                       "  copy ACCESS_ORDER_NEW to ACCESS_TEST_GUARD\n"
+                                                       "  sql update НетТакойТаблицы set X=1\n");
+    ASSERT_GT(count(db(), "select count(*) from Полномочия where Поле='ACCESS_ORDER_NEW'"), 0);
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    o.steps = &steps;
+    EXPECT_THROW(RunSchemaUpgrade(db(), o), SchemaUpgradeError);
+    EXPECT_EQ(count(db(), "select count(*) from Полномочия where Поле='ACCESS_TEST_GUARD'"), 0);
+}
+
+TEST_P(SchemaUpgradeRun, AFailingSchemaStatementStopsTheUpgrade)
+{
+    // A unique index over rows that repeat a value: the database's message,
+    // not "the index is there".
+    db().exec("insert into Клиенты (Организация, EMAIL) values ('Первый', 'one@example.com')");
+    db().exec("insert into Клиенты (Организация, EMAIL) values ('Второй', 'one@example.com')");
+    const char* texts[] = {
+        "step 1 index\n  unique Клиенты(EMAIL)\n",
+        "step 1 probe Клиенты.EMAIL\n  unique Клиенты(EMAIL)\n",
+    };
+    const QString before = snapshot(db());
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const QList<UpgradeStep> steps = ParseUpgradeSteps(QString::fromUtf8(text));
+        Workstation ws;
+        SchemaUpgradeOptions o = ws.options();
+        o.steps = &steps;
+        try {
+            RunSchemaUpgrade(db(), o);
+            ADD_FAILURE() << "the upgrade went through";
+        } catch (const SchemaUpgradeError& e) {
+            EXPECT_EQ(e.step(), 1);
+            EXPECT_TRUE(e.message().contains(server() ? "Duplicate entry" : "UNIQUE constraint failed"))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(ws.counter(server()), 0);
+        EXPECT_EQ(snapshot(db()), before);
+    }
+}
+
+TEST_P(SchemaUpgradeRun, ALockedOrLostDatabaseStopsAnIndexStep)
+{
+    for (const char* c : {"Наименование", "Активно"})
+        dropIndex(db(), "ТС", c);
+    // Another connection holds the file's write lock; the server's connection is cut.
+    auto other = tdb().openSecond();
+    Workstation ws;
+    ws.setCounter(server(), 127);
+    SchemaUpgradeOptions o = ws.options();
+    const QList<UpgradeStep> step128 = onlySteps({128});
+    o.steps = &step128;
+    o.onLocked = [&] {
+        if (server()) {
+            Query id(db(), "select connection_id() as N");
+            id.open();
+            other->exec(QStringLiteral("kill %1").arg(id.integer("N")));
+        } else {
+            db().exec("pragma busy_timeout = 50");
+            other->exec("begin immediate");
+        }
+    };
+    try {
+        RunSchemaUpgrade(db(), o);
+        ADD_FAILURE() << "the upgrade went through";
+    } catch (const SchemaUpgradeError& e) {
+        EXPECT_EQ(e.step(), 128);
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_EQ(ws.counter(server()), 127);
+    if (!server())
+        other->exec("rollback");
 }
 
 // ---- Files ------------------------------------------------------------------------

@@ -7,7 +7,16 @@ namespace kv {
 
 Money Money::fromDouble(double rubles)
 {
-    return fromKopecks(static_cast<std::int64_t>(std::llround(rubles * 100.0)));
+    // Far beyond any real amount, and undefined to convert: the nearest
+    // amount that fits (not a number is nothing).
+    const double k = rubles * 100.0;
+    if (std::isnan(k))
+        return {};
+    if (k >= 9.2e18)
+        return fromKopecks(std::numeric_limits<std::int64_t>::max());
+    if (k <= -9.2e18)
+        return fromKopecks(std::numeric_limits<std::int64_t>::min());
+    return fromKopecks(static_cast<std::int64_t>(std::llround(k)));
 }
 
 bool Money::parse(const QString& text, Money* out)
@@ -61,7 +70,12 @@ Money Money::fromVariant(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return fromKopecks(v.toLongLong() * 100);
+    {
+        std::int64_t k = 0;
+        if (__builtin_mul_overflow(v.toLongLong(), std::int64_t(100), &k))
+            return fromDouble(v.toDouble());
+        return fromKopecks(k);
+    }
     case QMetaType::Double:
     case QMetaType::Float:
         return fromDouble(v.toDouble());

@@ -3,6 +3,8 @@
 #include "platform/db/DateText.h"
 #include "platform/db/SqlText.h"
 
+#include <cmath>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -187,7 +189,10 @@ qlonglong Query::int64(const QString& field) const
     if (ok)
         return n;
     const double d = v.toDouble(&ok);
-    return ok ? qlonglong(d) : 0;
+    // A real beyond the 64-bit range (or not a number) converts to no value.
+    if (!ok || !std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18)
+        return 0;
+    return qlonglong(d);
 }
 
 double Query::number(const QString& field) const
