@@ -452,6 +452,11 @@ void OrdersJournal::LoadData(const std::function<void(int, int)>& progress)
         pageCount = JournalPageCount(orderCount, PageSize);
     }
 
+    // The statements of a long load may take a while before the first row.
+    const int listed = paged ? (PageSize > 0 ? qMin(PageSize, orderCount) : orderCount) : rows.rowCount();
+    if (progress && (!m_loaded || listed >= kProgressStep))
+        progress(0, paged ? listed : -1);
+
     const Needs n = needs();
     JournalTable table;
     table.setLayout(n.written);
@@ -529,6 +534,7 @@ void OrdersJournal::LoadData(const std::function<void(int, int)>& progress)
             rows.sortBy(position, m_settings.OrderPriorityDesc);
     }
     restore.done = true;
+    m_loaded = true;
     OrderCount = orderCount;
     PageCount = pageCount;
 }

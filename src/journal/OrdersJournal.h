@@ -86,8 +86,11 @@ public:
     BoundSql CountStatement() const;
 
     // Rebuilds the rows. Reports the walk every few thousand rows (rows done,
-    // rows expected or -1). Throws db::DbError and leaves the rows as they
-    // were.
+    // rows expected or -1); a load that may be long (the first one, one
+    // after a long list, a page of many orders) is reported once more, with
+    // 0 rows done, before its statements run: the server sends the whole
+    // result before the first row. Throws db::DbError and leaves the rows as
+    // they were.
     void LoadData(const std::function<void(int done, int expected)>& progress = {});
 
     // Refills row n from the database with the same rules as a load; false
@@ -133,6 +136,7 @@ private:
     JournalSettings m_settings;
     JournalColumnSet m_columns;
     std::optional<DataScope> m_scope;
+    bool m_loaded = false;  // a load has succeeded
 };
 
 // Pages of the paging bar: the active orders divided by the page size,

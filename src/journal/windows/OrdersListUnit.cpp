@@ -468,7 +468,8 @@ void TOrdersListForm::setCaption(bool loading)
 
 void TOrdersListForm::showProgress(int done, int expected)
 {
-    PBLabelWidget->setText(QStringLiteral("Загрузка журнала: %1").arg(done));
+    PBLabelWidget->setText(done > 0 ? QStringLiteral("Загрузка журнала: %1").arg(done)
+                                    : QStringLiteral("Загрузка журнала..."));
     if (expected > 0) {
         PBWidget->setMaximum(expected);
         PBWidget->setValue(qMin(done, expected));
