@@ -452,6 +452,11 @@ void OrdersJournal::LoadData(const std::function<void(int, int)>& progress)
         pageCount = JournalPageCount(orderCount, PageSize);
     }
 
+    // The statements of a long load may take a while before the first row.
+    const int listed = paged ? (PageSize > 0 ? qMin(PageSize, orderCount) : orderCount) : rows.rowCount();
+    if (progress && (!m_loaded || listed >= kProgressStep))
+        progress(0, paged ? listed : -1);
+
     const Needs n = needs();
     JournalTable table;
     table.setLayout(n.written);
@@ -529,6 +534,7 @@ void OrdersJournal::LoadData(const std::function<void(int, int)>& progress)
             rows.sortBy(position, m_settings.OrderPriorityDesc);
     }
     restore.done = true;
+    m_loaded = true;
     OrderCount = orderCount;
     PageCount = pageCount;
 }
@@ -582,16 +588,24 @@ int OrdersJournal::UpdateOrder(qint64 id)
     return row;
 }
 
-int OrdersJournal::AddNewOrder(qint64 id)
+int OrdersJournal::AddNewOrder(qint64 id, const RowsNotice& notice)
 {
     if (rows.rowCount() == 0)
         return -1;
     const int row = m_settings.OrderPriorityDesc ? 0 : rows.rowCount();
+    auto tell = [row](const std::function<void(int)>& f) {
+        if (f)
+            f(row);
+    };
+    tell(notice.aboutToInsert);
     rows.insert(row, rows.newRow(id));
+    tell(notice.inserted);
     if (UpdateRow(row))
         return row;
     // Not found by the statement: no row without its order.
+    tell(notice.aboutToRemove);
     rows.remove(row);
+    tell(notice.removed);
     return -1;
 }
 

@@ -86,8 +86,11 @@ public:
     BoundSql CountStatement() const;
 
     // Rebuilds the rows. Reports the walk every few thousand rows (rows done,
-    // rows expected or -1). Throws db::DbError and leaves the rows as they
-    // were.
+    // rows expected or -1); a load that may be long (the first one, one
+    // after a long list, a page of many orders) is reported once more, with
+    // 0 rows done, before its statements run: the server sends the whole
+    // result before the first row. Throws db::DbError and leaves the rows as
+    // they were.
     void LoadData(const std::function<void(int done, int expected)>& progress = {});
 
     // Refills row n from the database with the same rules as a load; false
@@ -98,8 +101,13 @@ public:
     int UpdateOrder(qint64 id);
     // A newly stored order: its row at the top (reverse order) or at the end,
     // filled by UpdateRow; the row, or -1 when it was not found. Nothing when
-    // the journal shows no order: the caller loads it whole instead.
-    int AddNewOrder(qint64 id);
+    // the journal shows no order: the caller loads it whole instead. A view
+    // over the rows is told before and after the row comes and, when the
+    // order is not found, goes.
+    struct RowsNotice {
+        std::function<void(int row)> aboutToInsert, inserted, aboutToRemove, removed;
+    };
+    int AddNewOrder(qint64 id, const RowsNotice& notice = {});
 
     // The status-bar texts.
     QString FilterStatusText() const;
@@ -128,6 +136,7 @@ private:
     JournalSettings m_settings;
     JournalColumnSet m_columns;
     std::optional<DataScope> m_scope;
+    bool m_loaded = false;  // a load has succeeded
 };
 
 // Pages of the paging bar: the active orders divided by the page size,

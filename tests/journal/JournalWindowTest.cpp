@@ -17,6 +17,7 @@
 #include "ui/StatusPanels.h"
 #include "ui/WindowBar.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -102,6 +103,8 @@ TEST_P(JournalWindow, ListsSelectsRefreshesAndPages)
     EXPECT_TRUE(j->SubWindow()->windowFlags() & Qt::FramelessWindowHint);
     TJournalGrid* grid = j->Grid;
     TJournalModel* model = grid->Model();
+    // Every change of the rows keeps the model's contract with its views.
+    QAbstractItemModelTester modelTester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const int client = j->Journal().columns().GetColumnIndex(6);
     const int cargo = j->Journal().columns().GetColumnIndex(12);
 
@@ -187,6 +190,11 @@ TEST_P(JournalWindow, ListsSelectsRefreshesAndPages)
     ctx.notices().post({QStringLiteral("Заказы"), int(created), Change::Kind::Created});
     ASSERT_EQ(grid->RowCount(), 5);
     EXPECT_EQ(model->index(4, cargo).data().toString(), "Сейф");
+    EXPECT_EQ(grid->SelectedIDs(), QList<qint64>({created}));
+    // A notice of an order the statement does not find adds no row.
+    ctx.notices().post({QStringLiteral("Заказы"), int(created) + 100, Change::Kind::Created});
+    EXPECT_EQ(grid->RowCount(), 5);
+    EXPECT_EQ(model->rowCount(), 5);
     EXPECT_EQ(grid->SelectedIDs(), QList<qint64>({created}));
     // (Paged, the count of the last load stays until the next one.)
     EXPECT_EQ(panel(0), server() ? "Заказов:  5 из 4" : "Всего заказов:  5");

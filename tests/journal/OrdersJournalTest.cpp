@@ -247,6 +247,29 @@ TEST_P(JournalDb, PagesCountTheActiveOrders)
     }
 }
 
+// A load that may be long tells so before its statements run: the first
+// one, whatever its size; a short list after it runs without a word.
+TEST_P(JournalDb, TheFirstLoadIsReportedBeforeItsRows)
+{
+    kv::test::addSampleOrders(ctx.db());
+    OrdersJournal j(ctx);
+    j.LoadSettings();
+    QList<int> done;
+    int rowsAtReport = -1;
+    const auto report = [&](int d, int) {
+        done << d;
+        rowsAtReport = j.rows.rowCount();
+    };
+    j.LoadData(report);
+    EXPECT_EQ(done, QList<int>({0}));
+    EXPECT_EQ(rowsAtReport, 0);
+    ASSERT_EQ(j.rows.rowCount(), 4);
+    done.clear();
+    j.LoadData(report);
+    EXPECT_EQ(done, QList<int>());
+    EXPECT_EQ(j.rows.rowCount(), 4);
+}
+
 TEST(JournalTexts, PagesAndStatus)
 {
     EXPECT_EQ(JournalPageCount(1000, 500), 2);

@@ -77,12 +77,6 @@ void TJournalModel::rowChanged(int row)
     Q_EMIT dataChanged(index(row, 0), index(row, kJournalKindCount));
 }
 
-void TJournalModel::rowInserted(int row)
-{
-    beginInsertRows({}, row, row);
-    endInsertRows();
-}
-
 QVariant TJournalModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_journal.rows.rowCount())

@@ -39,7 +39,11 @@ public:
     void beginReload() { beginResetModel(); }
     void endReload() { endResetModel(); }
     void rowChanged(int row);
-    void rowInserted(int row);
+    // Tells the views of a row coming or going (around the change).
+    void aboutToInsert(int row) { beginInsertRows({}, row, row); }
+    void inserted() { endInsertRows(); }
+    void aboutToRemove(int row) { beginRemoveRows({}, row, row); }
+    void removed() { endRemoveRows(); }
 
     // Looks up the hint of a cell that reads the database (set by the window).
     JournalHints* hints = nullptr;

@@ -515,7 +515,8 @@ void TOrdersListForm::setCaption(bool loading)
 
 void TOrdersListForm::showProgress(int done, int expected)
 {
-    PBLabelWidget->setText(QStringLiteral("Загрузка журнала: %1").arg(done));
+    PBLabelWidget->setText(done > 0 ? QStringLiteral("Загрузка журнала: %1").arg(done)
+                                    : QStringLiteral("Загрузка журнала..."));
     if (expected > 0) {
         PBWidget->setMaximum(expected);
         PBWidget->setValue(qMin(done, expected));
@@ -671,9 +672,14 @@ void TOrdersListForm::changed(const Change& change)
                 LoadData();
                 return;
             }
-            const int row = m_journal.AddNewOrder(change.id);
+            TJournalModel* model = Grid->Model();
+            OrdersJournal::RowsNotice notice;
+            notice.aboutToInsert = [model](int r) { model->aboutToInsert(r); };
+            notice.inserted = [model](int) { model->inserted(); };
+            notice.aboutToRemove = [model](int r) { model->aboutToRemove(r); };
+            notice.removed = [model](int) { model->removed(); };
+            const int row = m_journal.AddNewOrder(change.id, notice);
             if (row >= 0) {
-                Grid->Model()->rowInserted(row);
                 Grid->ClearSelection();
                 Grid->SelectRow(row);
                 Grid->scrollTo(Grid->Model()->index(row, 1));
