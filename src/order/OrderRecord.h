@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/db/Money.h"
+#include "shell/UserMessages.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -259,23 +260,15 @@ struct OrderOptions {
     QStringList PayTypes;            // the list of payment types; empty: the standard one
 };
 
-// The dialogs the checks and the storing show: the shared information and
-// question dialogs of the desktop, or an answerer for runs without a user.
-class OrderDialogs {
-public:
-    virtual ~OrderDialogs() = default;
-    virtual void ShowInformation(const QString& title, const QString& html) = 0;
-    // True for "Да".
-    virtual bool AskQuestion(const QString& title, const QString& html) = 0;
-};
-
 // Shows nothing and answers every question the same way: imports and bulk
-// commands that decide beforehand.
-class FixedAnswers : public OrderDialogs {
+// commands that decide beforehand. (The window passes the desktop's
+// messages, ctx.messages().)
+class FixedAnswers : public UserMessages {
 public:
     explicit FixedAnswers(bool yes) : m_yes(yes) {}
     void ShowInformation(const QString&, const QString&) override {}
     bool AskQuestion(const QString&, const QString&) override { return m_yes; }
+    void ShowLongInformation(const QString&, const QString&) override {}
 
 private:
     bool m_yes;

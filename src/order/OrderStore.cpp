@@ -264,7 +264,7 @@ void remember(OrderRecord& r, int state, const OrderOptions& o)
     r.memory.reference = MakeChangeSnapshot(r, o);
 }
 
-OrderSaveResult failed(OrderDialogs& d, const QString& what, const db::DbError& e)
+OrderSaveResult failed(UserMessages& d, const QString& what, const db::DbError& e)
 {
     OrderSaveResult res;
     res.outcome = OrderSaveResult::Outcome::Failed;
@@ -281,7 +281,7 @@ OrderSaveResult refused(int step)
     return res;
 }
 
-OrderSaveResult storePreorder(AppContext& ctx, OrderRecord& r, const OrderRefs& refs, OrderDialogs& d)
+OrderSaveResult storePreorder(AppContext& ctx, OrderRecord& r, const OrderRefs& refs, UserMessages& d)
 {
     db::Database& db = ctx.db();
     const db::Dialect& dl = db.dialect();
@@ -347,7 +347,7 @@ OrderSaveResult storePreorder(AppContext& ctx, OrderRecord& r, const OrderRefs& 
 
 OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o, const OrderSaveRequest& how)
 {
-    OrderDialogs& d = how.dialogs;
+    UserMessages& d = how.messages;
     if (r.ReadOnly)
         return {};
     auto step = [&how] {
@@ -526,7 +526,7 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
     return res;
 }
 
-OrderSaveResult QuickSaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o, OrderDialogs& d)
+OrderSaveResult QuickSaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o, UserMessages& d)
 {
     if (r.stored() || r.ReadOnly || r.DraftMode)
         return {};

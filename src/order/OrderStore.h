@@ -9,7 +9,7 @@
 // What the order window, the journal's bulk commands and the imports call:
 //
 //   OrderRecord r;               // filled from the window, or LoadOrderRecord
-//   OrderSaveResult res = SaveOrder(ctx, r, options, {dialogs, files});
+//   OrderSaveResult res = SaveOrder(ctx, r, options, {ctx.messages(), files});
 //   if (res.saved()) ... res.mailEvents ...
 #pragma once
 
@@ -26,7 +26,7 @@ class AppContext;
 class OrderFileStore;
 
 struct OrderSaveRequest {
-    OrderDialogs& dialogs;
+    UserMessages& messages;
     OrderFileStore& files;
     // "Записать": the window stays open and marks the order as its own.
     bool keepOpen = false;
@@ -62,7 +62,7 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
 // Stores a new order in a minimal form (client, contact, vehicle type, days,
 // source, firms, number, sums) before a window that needs the order's ID;
 // nothing when the order is stored already. The full save later updates it.
-OrderSaveResult QuickSaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o, OrderDialogs& d);
+OrderSaveResult QuickSaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o, UserMessages& d);
 
 // Reads a stored order into the record: values, names and rows. What the
 // window shows (the ...Shown fields, SpecOffered) is the caller's and is

@@ -88,7 +88,7 @@ QString overlapLines(const QString& begin, const QString& end)
 // The contract of a counterparty with the own firm, of the kind (1 when 0).
 // Asks when it ended before today; false on "Нет".
 bool checkContract(AppContext& ctx, const QString& table, const QString& partyColumn, int partyId, int firmId,
-                   int kind, const QString& who, OrderDialogs& d)
+                   int kind, const QString& who, UserMessages& d)
 {
     Query q(ctx.db());
     q.add(QStringLiteral("select Договор, ДатаДоговора, Expiration from %1 where %2=:P").arg(table, partyColumn));
@@ -114,7 +114,7 @@ struct DocKindCheck {
 };
 
 // The expiry questions of one vehicle, trailer or driver by its ID.
-bool checkDocExpiryOf(AppContext& ctx, OrderRecord& r, int kind, int id, OrderDialogs& d)
+bool checkDocExpiryOf(AppContext& ctx, OrderRecord& r, int kind, int id, UserMessages& d)
 {
     if (id <= kPlaceholderID)
         return true;
@@ -234,7 +234,7 @@ Debt readDebt(AppContext& ctx, bool client, const QString& whose, int id)
 // Asks (no limit, or within it) or refuses (beyond the limit) over a debt;
 // false when the order is not to be taken.
 bool judgeDebt(const Debt& debt, Money maxDebt, const QString& title, const QString& line1, const QString& question,
-               const QString& refusal, const OrderOptions& o, OrderDialogs& d)
+               const QString& refusal, const OrderOptions& o, UserMessages& d)
 {
     const QString lines = line1 + QStringLiteral("на общую сумму заказов — <b>") + withCurrency(debt.total, o)
         + QStringLiteral("</b> / ") + QStringLiteral("из них просрочено — <b>") + withCurrency(debt.overdue, o)
@@ -261,7 +261,7 @@ OrderMessage WorkerDocumentsHeldMessage()
                            "Чтобы сменить исполнителя, исключите заказ из этих документов.")};
 }
 
-bool CheckDocExpiry(AppContext& ctx, OrderRecord& r, int kind, OrderDialogs& d)
+bool CheckDocExpiry(AppContext& ctx, OrderRecord& r, int kind, UserMessages& d)
 {
     int id = 0;
     if (kind == 1) {
@@ -306,7 +306,7 @@ bool CheckOrderNumber(AppContext& ctx, const OrderRecord& r, int firmId, const O
     return !q.eof();
 }
 
-bool CheckClientDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, OrderDialogs& d)
+bool CheckClientDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, UserMessages& d)
 {
     if (!o.EnableCheckDebt || r.ClientName.trimmed().isEmpty())
         return true;
@@ -349,7 +349,7 @@ bool CheckClientDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, Ord
     return true;
 }
 
-bool CheckWorkerDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, OrderDialogs& d)
+bool CheckWorkerDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, UserMessages& d)
 {
     if (!o.EnableCheckDebt || r.WorkerName.trimmed().isEmpty())
         return true;
@@ -372,7 +372,7 @@ bool CheckWorkerDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, Ord
     return true;
 }
 
-OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o, OrderDialogs& d)
+OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o, UserMessages& d)
 {
     db::Database& db = ctx.db();
     OrderCheckResult res;

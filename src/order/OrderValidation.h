@@ -50,7 +50,7 @@ struct OrderCheckResult {
 
 // The whole chain on the record. Messages and questions go to dialogs; a
 // refusal may clear fields of the record. Database errors reach the caller.
-OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o, OrderDialogs& d);
+OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o, UserMessages& d);
 
 // The checks of the parts below also run when the window picks a client, a
 // performer or a vehicle.
@@ -58,16 +58,16 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
 // Documents of the vehicle (kind 1), trailer (2) or driver (3) whose date
 // lies on or before the order's last day: each asks; "Нет" clears the choice
 // and gives false.
-bool CheckDocExpiry(AppContext& ctx, OrderRecord& r, int kind, OrderDialogs& d);
+bool CheckDocExpiry(AppContext& ctx, OrderRecord& r, int kind, UserMessages& d);
 // True when another order of the same year (and, with SeparateNumber, of the
 // same own firm) has the record's number.
 bool CheckOrderNumber(AppContext& ctx, const OrderRecord& r, int firmId, const OrderOptions& o);
 // The unpaid orders of the record's client and of its group of companies
 // against their debt limits: false (the client cleared) when the user
 // refuses or a limit forbids the order.
-bool CheckClientDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, OrderDialogs& d);
+bool CheckClientDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, UserMessages& d);
 // The same for the performer (no group).
-bool CheckWorkerDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, OrderDialogs& d);
+bool CheckWorkerDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, UserMessages& d);
 
 // The message of a refusal: title and HTML text.
 struct OrderMessage {

@@ -1,6 +1,8 @@
 #include "shell/AppContext.h"
 
+#include "platform/office/Converter.h"
 #include "shell/AuditLog.h"
+#include "shell/ExtractData.h"
 
 namespace kv {
 
@@ -8,7 +10,8 @@ AppContext::AppContext()
     : m_settings(m_db, m_session),
       m_notices(&m_db),
       m_clock(std::make_shared<Clock>()),
-      m_opener(std::make_shared<NoOpener>())
+      m_opener(std::make_shared<NoOpener>()),
+      m_messages(std::make_shared<NoMessages>())
 {
 }
 
@@ -23,6 +26,35 @@ void AppContext::setOpener(std::shared_ptr<Opener> opener)
 {
     m_opener = opener ? std::move(opener) : std::make_shared<NoOpener>();
 }
+
+void AppContext::setMessages(std::shared_ptr<UserMessages> messages)
+{
+    m_messages = messages ? std::move(messages) : std::make_shared<NoMessages>();
+}
+
+ExtractData& AppContext::extractData()
+{
+    if (!m_extractData)
+        m_extractData = std::make_unique<ExtractData>(*this);
+    return *m_extractData;
+}
+
+office::Converter& AppContext::converter()
+{
+    if (!m_converter)
+        m_converter = std::make_shared<office::Converter>();
+    return *m_converter;
+}
+
+office::Printer& AppContext::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_shared<office::LpPrinter>();
+    return *m_printer;
+}
+
+void AppContext::setConverter(std::shared_ptr<office::Converter> converter) { m_converter = std::move(converter); }
+void AppContext::setPrinter(std::shared_ptr<office::Printer> printer) { m_printer = std::move(printer); }
 
 void AppContext::CheckConnection()
 {

@@ -15,10 +15,18 @@
 #include "shell/Rights.h"
 #include "shell/Session.h"
 #include "shell/SettingsStore.h"
+#include "shell/UserMessages.h"
 
 #include <memory>
 
+namespace kv::office {
+class Converter;
+class Printer;
+}  // namespace kv::office
+
 namespace kv {
+
+class ExtractData;
 
 class AppContext {
 public:
@@ -41,10 +49,21 @@ public:
     ReferenceCaches& caches() { return m_caches; }
     const Clock& clock() const { return *m_clock; }
     Opener& opener() { return *m_opener; }
+    UserMessages& messages() { return *m_messages; }
+    // The single service of requisites, look-ups, tracking and the file
+    // store (the hidden service window), made on first use.
+    ExtractData& extractData();
+    // Documents to PDF (LibreOffice, kept for the run: its profile is made
+    // once) and the printer; both replaced by tests.
+    office::Converter& converter();
+    office::Printer& printer();
 
     // Replaced by the desktop at start and by tests.
     void setClock(std::shared_ptr<Clock> clock);
     void setOpener(std::shared_ptr<Opener> opener);
+    void setMessages(std::shared_ptr<UserMessages> messages);
+    void setConverter(std::shared_ptr<office::Converter> converter);
+    void setPrinter(std::shared_ptr<office::Printer> printer);
 
     // Makes sure the connection is usable before a query: the server is
     // pinged and reconnected when it does not answer; a closed file is
@@ -64,6 +83,10 @@ private:
     ReferenceCaches m_caches;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<Opener> m_opener;
+    std::shared_ptr<UserMessages> m_messages;
+    std::unique_ptr<ExtractData> m_extractData;
+    std::shared_ptr<office::Converter> m_converter;
+    std::shared_ptr<office::Printer> m_printer;
 };
 
 // The reconnect rule of AppContext::CheckConnection for any connection.

@@ -16,23 +16,43 @@ ProgramSettings ProgramSettings::read(const QString& programDir)
     s.defaultServerPassword = ini.readString(QStringLiteral("Defaults"), QStringLiteral("ServerPassword"),
                                              s.defaultServerPassword);
     s.serviceHost = ini.readString(QStringLiteral("Service"), QStringLiteral("Host"));
+    s.lookupHost = ini.readString(QStringLiteral("Service"), QStringLiteral("LookupHost"));
+    s.trackingHost = ini.readString(QStringLiteral("Service"), QStringLiteral("TrackingHost"));
+    s.mapHost = ini.readString(QStringLiteral("Service"), QStringLiteral("MapHost"));
     return s;
 }
 
-QString ProgramSettings::serviceUrl(const QString& path, const QString& query) const
+namespace {
+
+QString pageUrl(const QString& host, const QString& defaultScheme, const QString& path, const QString& query)
 {
-    if (serviceHost.isEmpty())
+    if (host.trimmed().isEmpty())
         return {};
-    QString base = serviceHost;
+    QString base = host.trimmed();
     if (!base.contains(QStringLiteral("://")))
-        base.prepend(QStringLiteral("http://"));
+        base.prepend(defaultScheme + QStringLiteral("://"));
     QUrl url(base);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        return {};
     if (!url.isValid() || url.host().isEmpty())
         return {};
     url.setPath(path);
     if (!query.isEmpty())
         url.setQuery(query);
     return url.toString(QUrl::FullyEncoded);
+}
+
+}  // namespace
+
+QString ProgramSettings::serviceUrl(const QString& path, const QString& query) const
+{
+    return pageUrl(serviceHost, QStringLiteral("http"), path, query);
+}
+
+QString ProgramSettings::outsideUrl(const QString& host, const QString& path, const QString& query)
+{
+    return pageUrl(host, QStringLiteral("https"), path, query);
 }
 
 }  // namespace kv

@@ -29,10 +29,19 @@ struct ProgramSettings {
     QString defaultServerPassword = QStringLiteral("quillbark");
     // The product's own web service (support pages, updates); "" = none.
     QString serviceHost;
+    // The outside services, in the same section ([Service]); "" = none, and
+    // nothing is asked of a service without a host. A host written without
+    // "http://" or "https://" is reached over https.
+    QString lookupHost;    // LookupHost: company and bank requisites look-up
+    QString trackingHost;  // TrackingHost: the GPS tracking service's API
+    QString mapHost;       // MapHost: the web maps that show a position or a track
 
     static ProgramSettings read(const QString& programDir);
     // The address of a page of the web service, or "" when no host is set.
     QString serviceUrl(const QString& path, const QString& query = {}) const;
+    // The address of a page of one of the outside services, or "" when its
+    // host is not set.
+    static QString outsideUrl(const QString& host, const QString& path, const QString& query = {});
 };
 
 }  // namespace kv

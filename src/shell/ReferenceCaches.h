@@ -5,6 +5,7 @@
 #include "shell/AutoCompleteLists.h"
 #include "shell/BusinessDays.h"
 #include "shell/PayTypes.h"
+#include "shell/ProfitRules.h"
 
 #include <QStringList>
 
@@ -19,6 +20,16 @@ struct ReferenceCaches {
     StopDays StopDaysList = StopDays::Standard();
     // The five auto-complete lists.
     AutoCompleteLists ItemsBase;
+    // The profit corrections of the calculation formulas.
+    ProfitRules ProfitRule;
+    // The settings of the price books, as the settings pages give them: the
+    // short name of the currency written after amounts, the names of the two
+    // extra tariff units (lower case), and whether the second one is the
+    // tonne-kilometre.
+    QString Currency;
+    QString CurFirstTarif = QStringLiteral("т");
+    QString CurSecondTarif = QStringLiteral("м3");
+    bool UseTKM = false;
 };
 
 }  // namespace kv

@@ -59,15 +59,22 @@ fail() {
 }
 
 login=$(find_window "Авторизация пользователя" 90) || fail "the sign-in window did not appear"
-xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
-sleep 0.3
+# The keys go where the focus is: wait until the sign-in window has it (a busy
+# machine takes its time to hand it over).
+for _ in $(seq 1 100); do
+  xdotool windowactivate "$login" 2>/dev/null || xdotool windowfocus "$login" 2>/dev/null || true
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$login" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowfocus 2>/dev/null)" = "$login" ] || fail "the sign-in window did not get the focus"
+sleep 0.5
 xdotool type --delay 30 "admin"
 xdotool key Return
 xdotool type --delay 30 "$password"
 xdotool key Return
 
 # The sign-in window goes away and the main window stays.
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   [ -z "$(xdotool search --onlyvisible --name "Авторизация пользователя" 2>/dev/null)" ] && break
   sleep 0.1
 done

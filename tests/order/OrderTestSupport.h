@@ -32,7 +32,7 @@ inline void PrintTo(const ChangeEntry& e, std::ostream* os)
 
 namespace kv::test {
 
-class RecordingDialogs : public OrderDialogs {
+class RecordingDialogs : public UserMessages {
 public:
     struct Shown {
         QString title;
@@ -45,6 +45,7 @@ public:
     bool defaultAnswer = true;
 
     void ShowInformation(const QString& title, const QString& html) override { shown.append({title, html, false}); }
+    void ShowLongInformation(const QString& title, const QString& html) override { shown.append({title, html, false}); }
     bool AskQuestion(const QString& title, const QString& html) override
     {
         shown.append({title, html, true});

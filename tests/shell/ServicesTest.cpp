@@ -1,9 +1,17 @@
 #include "shell/windows/BellPlayer.h"
 #include "shell/windows/DesktopOpener.h"
+#include "shell/ExtractData.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/DialogMessages.h"
+#include "shell/windows/ExtractDataUnit.h"
+#include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -75,3 +83,37 @@ TEST(Services, SoundsComeFromTheProgramFolder)
 }
 
 #include "ServicesTest.moc"
+
+TEST(Services, TheClipboardFeedsTheRequisitesParser)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    AppContext ctx;
+    ExtractData& x = ctx.extractData();
+    clipboard->setText("ИНН 7701234567\r\nКПП 770101001\r\n");
+    ExtractClipboard(x);
+    EXPECT_EQ(x.ExtractBtnTag, 1);
+    EXPECT_EQ(x.INN, "7701234567");
+    EXPECT_EQ(x.KPP, "770101001");
+
+    clipboard->setText("г. Москва,\r\nул. Ленина, д. 1");
+    GetFullStr();
+    EXPECT_EQ(clipboard->text(), "г. Москва,ул. Ленина, д. 1");
+}
+
+TEST(Services, MessagesOfLogicAreTheSharedDialogs)
+{
+    DialogMessages messages;
+    QStringList titles;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            titles << d->windowTitle();
+            d->done(0);
+        }
+    });
+    answer.start(10);
+    messages.ShowInformation("Сообщение", "<b>Текст</b>");
+    EXPECT_FALSE(messages.AskQuestion("Подтверждение действия", "Продолжить?"));
+    messages.ShowLongInformation("Пользователи в системе", "<b>Иванов</b>");
+    EXPECT_EQ(titles, (QStringList{"Сообщение", "Подтверждение действия", "Пользователи в системе"}));
+}

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QHelpEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -85,6 +86,12 @@ TChildWindowHost* TDesktopForm::buildHost()
     host->paint = [this](QWidget* w) { ApplyDBuf(w, true); };
     host->autoMaximized = [this] { return AutoMaximized && AutoMaximized->isChecked(); };
     return host;
+}
+
+void TDesktopForm::AddNoticePanel(QWidget* panel)
+{
+    auto* work = static_cast<QVBoxLayout*>(m_workArea->layout());
+    work->insertWidget(work->indexOf(m_bar), panel);
 }
 
 void TDesktopForm::buildFrame()

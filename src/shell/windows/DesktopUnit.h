@@ -106,6 +106,9 @@ public:
     TChildForm* FindChildWindow(const QString& name) const { return m_host->FindChildWindow(name); }
     TChildForm* ActiveChild() const { return m_host->ActiveChild(); }
     QMdiArea* mdiArea() const { return m_mdi; }
+    // A panel of notices below the child windows' area (the update's
+    // notices, news and progress).
+    void AddNoticePanel(QWidget* panel);
 
     // Exchange slots of the child windows (rows by window, slots 1 to 255).
     ParamExchangeStore& ParamExchange;

@@ -1,11 +1,14 @@
 #include "startup/windows/DesktopLife.h"
 
+#include "order/CalcFormulas.h"
 #include "order/OpenOrderMarks.h"
 #include "platform/db/Query.h"
+#include "platform/net/Waiting.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
 #include "startup/DatabaseMaintenance.h"
 #include "startup/SendModeLock.h"
+#include "startup/windows/DesktopUpdate.h"
 #include "ui/ErrorReport.h"
 #include "ui/StatusPanels.h"
 
@@ -43,6 +46,7 @@ TDesktopLife::TDesktopLife(TDesktopForm& desk) : QObject(&desk), m_desk(desk), m
     connect(SendTime, &QTimer::timeout, this, &TDesktopLife::SendTimeTimer);
     desk.OnCloseQuery = [this] { return FormCloseQuery(); };
     desk.OnClose = [this] { FormClose(); };
+    Update = new TDesktopUpdate(desk);
 }
 
 TDesktopLife::~TDesktopLife()
@@ -56,6 +60,7 @@ void TDesktopLife::UserAuthorization()
     m_ctx.SaveToLog(QStringLiteral("Вход в систему"));
     m_desk.HideUnavailableCommands();
     m_ctx.rights().LoadRights(m_ctx.db(), m_ctx.session().Status_ID);
+    LoadProfitRules(m_ctx.db(), m_ctx.caches());
     // The user's settings, order states, journal columns and favourites are
     // loaded here as their windows arrive.
     m_desk.ApplyRights();
@@ -71,6 +76,7 @@ void TDesktopLife::StartTimers()
 {
     PingTimer->start();
     SendTime->start();
+    Update->Start();
 }
 
 void TDesktopLife::PingTimerTimer()
@@ -171,6 +177,14 @@ void TDesktopLife::RunScheduledBackup()
 
 bool TDesktopLife::FormCloseQuery()
 {
+    // A request being waited for ends first (its time-out is short).
+    if (net::IsWaiting())
+        return false;
+    if (Update->Downloading()) {
+        ShowInformation(QStringLiteral("Идет загрузка обновления"),
+                        QStringLiteral("Пожалуйста, дождитесь окончания загрузки обновления."));
+        return false;
+    }
     return !m_desk.ConfirmExit->isChecked()
            || AskQuestion(QStringLiteral("Завершение работы"),
                           QStringLiteral("Вы действительно хотите <b>закрыть программу?</b>"));

@@ -13,6 +13,7 @@ namespace kv {
 
 class AppContext;
 class TDesktopForm;
+class TDesktopUpdate;
 
 class TDesktopLife : public QObject {
     Q_OBJECT
@@ -36,7 +37,9 @@ public:
     void SendTimeTimer();
     // How the background run is started (replaced in tests).
     std::function<void()> startSendRun;
-    // Starts both timers (after the sign-in).
+    // The update's check, news and download.
+    TDesktopUpdate* Update = nullptr;
+    // Starts the timers (after the sign-in), those of the update too.
     void StartTimers();
 
     // The clean-up statements; with compaction (the command) also compacts
@@ -54,9 +57,10 @@ public:
     // Asks where to save the manual backup; "" when cancelled (replaced in tests).
     std::function<QString(const QString& suggested)> chooseBackupFile;
 
-    // The close of the main window: the optional confirmation, then (once
-    // the child windows agreed) the shutdown steps, each of which may fail
-    // without stopping the exit.
+    // The close of the main window: refused while an update downloads or a
+    // request is waited for; the optional confirmation, then (once the child
+    // windows agreed) the shutdown steps, each of which may fail without
+    // stopping the exit.
     bool FormCloseQuery();
     void FormClose();
 

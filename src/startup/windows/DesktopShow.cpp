@@ -2,7 +2,8 @@
 
 #include "shell/windows/DesktopUnit.h"
 #include "startup/windows/DesktopLife.h"
-#include "shell/windows/LongMessageInformationUnit.h"
+#include "startup/windows/DesktopUpdate.h"
+#include "startup/windows/InnovationsUnit.h"
 #include "shell/windows/Messages.h"
 #include "startup/windows/AboutUnit.h"
 #include "startup/DesktopStartup.h"
@@ -62,18 +63,6 @@ void offerScript(AppContext& ctx)
     ShowInformation(QStringLiteral("Выполнено"), QStringLiteral("Скрипт выполнен."), screen);
 }
 
-void showReleaseNotes()
-{
-    const QString html = BuiltInReleaseNotes().toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
-    if (!LongMessageInformation) {
-        ShowInformation(QStringLiteral("Список изменений"), html);
-        return;
-    }
-    LongMessageInformation->setWindowTitle(QStringLiteral("Список изменений"));
-    LongMessageInformation->LongMessage->setHTMLText(html);
-    LongMessageInformation->exec();
-}
-
 }  // namespace
 
 void ShowAboutBox(TDesktopForm& desktop)
@@ -81,7 +70,11 @@ void ShowAboutBox(TDesktopForm& desktop)
     desktop.CheckConnection();
     TAboutForm about(desktop.env().Settings.serviceUrl(QStringLiteral("/")), &desktop);
     about.Version->setText(desktop.env().CurrentVersion);
-    about.ChangesClick = [] { showReleaseNotes(); };
+    // The notes built into the program, over the about box.
+    about.ChangesClick = [&desktop, &about] {
+        ShowInnovations(&about, BuiltInReleaseNotes(), false,
+                        [&desktop](const QString& url) { desktop.ctx().opener().open(url); });
+    };
     about.exec();
 }
 
@@ -90,6 +83,7 @@ void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life)
     desktop.BindCommand(cmd::AboutBtn, [&desktop] { ShowAboutBox(desktop); });
     desktop.BindCommand(cmd::CompactDatabaseBtn, [&life] { life.CompactDatabaseBtnClick(true); });
     desktop.BindCommand(cmd::ReserveDatabaseBtn, [&life] { life.ReserveDatabaseBtnClick(); });
+    desktop.BindCommand(cmd::CheckUpdateBtn, [&life] { life.Update->CheckUpdateBtnClick(); });
 }
 
 bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets)

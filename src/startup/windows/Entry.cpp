@@ -5,6 +5,7 @@
 #include "shell/windows/DesktopOpener.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/DialogMessages.h"
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
@@ -174,6 +175,8 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands)
         return fatal(f, ProgramSettings::read(programDir));
     }
     ctx.setOpener(std::make_shared<DesktopOpener>());
+    ctx.setMessages(std::make_shared<DialogMessages>());
+    InstallRequestWaitCursor();
     SetBellFolder(ctx.env().ProgramDir);
 
     TDesktopForm desktop(ctx);

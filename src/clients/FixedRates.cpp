@@ -1,0 +1,125 @@
+#include "clients/FixedRates.h"
+
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+
+namespace kv {
+
+namespace {
+
+const QString kFixedRates = QStringLiteral("ФиксТарифы");
+const QString kFixedRateExists =
+    QStringLiteral("Фиксированная ставка с данным наименованием <b>уже существует</b> в системе.");
+
+}  // namespace
+
+QString FixedRateName(const QString& departure, const QString& destination)
+{
+    return departure.trimmed() + kRouteDash + destination.trimmed();
+}
+
+QPair<QString, QString> SplitFixedRateName(const QString& name)
+{
+    const qsizetype dash = name.indexOf(kRouteDash);
+    if (dash < 0)
+        return {QString(), name};
+    return {name.left(dash), name.mid(dash + 1, kRoutePlaceLength)};
+}
+
+QString FixedRateListText(const QString& name)
+{
+    if (!name.contains(kRouteDash))
+        return name;
+    const auto [from, to] = SplitFixedRateName(name);
+    return from + u' ' + kRouteDash + u' ' + to;
+}
+
+DaysAndMinutes SplitNormTime(int minutes)
+{
+    if (minutes < 0)
+        minutes = 0;
+    return {minutes / 1440, minutes % 1440};
+}
+
+QList<catalogue::Row> FixedRateStore::List()
+{
+    m_ctx.CheckConnection();
+    db::Query q(m_ctx.db(), QStringLiteral("select ID, ФиксТариф from ФиксТарифы where Активно=:Активно order by ФиксТариф"));
+    q.bind(QStringLiteral("Активно"), m_ctx.dialect().GetBool(true));
+    QList<catalogue::Row> rows = catalogue::ReadRows(q, QStringLiteral("ФиксТариф"));
+    for (catalogue::Row& r : rows)
+        r.text = FixedRateListText(r.text);
+    return rows;
+}
+
+FixedRate FixedRateStore::Load(int id)
+{
+    m_ctx.CheckConnection();
+    db::Query q(m_ctx.db(), QStringLiteral("select * from ФиксТарифы where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    FixedRate r;
+    if (q.isEmpty())
+        return r;
+    r.ID = q.integer(QStringLiteral("ID"));
+    r.Name = q.str(QStringLiteral("ФиксТариф"));
+    r.ClientPrice = q.money(QStringLiteral("КлнФиксЦена"));
+    r.WorkerPrice = q.money(QStringLiteral("ИспФиксЦена"));
+    r.NormMinutes = q.integer(QStringLiteral("НормВремя"));
+    return r;
+}
+
+Refusal FixedRateStore::Save(FixedRate& r, bool orderRate)
+{
+    r.Name = r.Name.trimmed();
+    // A route name needs both places.
+    if (r.Name.isEmpty() || (!orderRate && (r.Name.startsWith(kRouteDash) || r.Name.endsWith(kRouteDash))))
+        return catalogue::RequiredFields();
+    m_ctx.CheckConnection();
+    db::Database& db = m_ctx.db();
+    const bool isNew = r.ID == 0;
+    db::Transaction tr(db);
+    if (catalogue::NameTaken(db, {kFixedRates, QStringLiteral("ФиксТариф"), QStringLiteral("Активно"), {}, {}}, r.Name,
+                             r.ID))
+        return catalogue::Duplicate(isNew, kFixedRateExists);
+    db::Query q(db);
+    if (isNew) {
+        q.add(QStringLiteral("insert into ФиксТарифы (ФиксТариф, КлнФиксЦена, ИспФиксЦена, НормВремя, Активно)"));
+        q.add(QStringLiteral("values (:ФиксТариф, :КлнФиксЦена, :ИспФиксЦена, :НормВремя, :Активно)"));
+        q.bind(QStringLiteral("Активно"), db.dialect().GetBool(!orderRate));
+    } else {
+        q.add(QStringLiteral("update ФиксТарифы set ФиксТариф=:ФиксТариф, КлнФиксЦена=:КлнФиксЦена, "
+                             "ИспФиксЦена=:ИспФиксЦена,"));
+        q.add(QStringLiteral("НормВремя=:НормВремя where ID=:ID"));
+        q.bind(QStringLiteral("ID"), r.ID);
+    }
+    q.bind(QStringLiteral("ФиксТариф"), r.Name)
+        .bind(QStringLiteral("КлнФиксЦена"), r.ClientPrice)
+        .bind(QStringLiteral("ИспФиксЦена"), r.WorkerPrice)
+        .bind(QStringLiteral("НормВремя"), r.NormMinutes);
+    q.exec();
+    if (isNew)
+        r.ID = int(q.lastInsertId());
+    m_ctx.SaveToLog((isNew ? QStringLiteral("Создание фиксированной ставки ")
+                           : QStringLiteral("Редактирование фиксированной ставки ")) +
+                    r.Name);
+    m_ctx.notices().post({kFixedRates, r.ID, isNew ? Change::Kind::Created : Change::Kind::Changed});
+    tr.commit();
+    return {};
+}
+
+Refusal FixedRateStore::Delete(int id)
+{
+    if (!m_ctx.rights().ACCESS_EDITOR_FIX_DEL)
+        return catalogue::AccessDenied();
+    m_ctx.CheckConnection();
+    db::Transaction tr(m_ctx.db());
+    const std::optional<QString> name = catalogue::Deactivate(m_ctx.db(), kFixedRates, QStringLiteral("ФиксТариф"), id);
+    if (!name)
+        return {};
+    m_ctx.SaveToLog(QStringLiteral("Удаление фиксированной ставки ") + *name);
+    m_ctx.notices().post({kFixedRates, id, Change::Kind::Deleted});
+    tr.commit();
+    return {};
+}
+
+}  // namespace kv

@@ -1,0 +1,162 @@
+#include "clients/windows/FixTarifEditUnit.h"
+
+#include "shell/AppContext.h"
+#include "shell/windows/ChildWindowHost.h"
+#include "ui/MoneyEdit.h"
+#include "ui/WindowSize.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+const QString kRequiredMark = QStringLiteral(" <font color=\"#FF0000\">*</font>");
+
+}  // namespace
+
+TFixTarifEditForm::TFixTarifEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store(ctx)
+{
+    setWindowTitle(QStringLiteral("Новая фиксированная ставка"));
+    auto* col = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    FromLabel = new QLabel(QStringLiteral("Пункт отправления:") + kRequiredMark, this);
+    FromPoint = new QLineEdit(this);
+    FromPoint->setObjectName(QStringLiteral("FromPoint"));
+    FromPoint->setMaxLength(kRoutePlaceLength);
+    ToLabel = new QLabel(QStringLiteral("Пункт назначения:") + kRequiredMark, this);
+    ToPoint = new QLineEdit(this);
+    ToPoint->setObjectName(QStringLiteral("ToPoint"));
+    ToPoint->setMaxLength(kRoutePlaceLength);
+    form->addRow(FromLabel, FromPoint);
+    form->addRow(ToLabel, ToPoint);
+    col->addLayout(form);
+    PointHint = new QLabel(this);
+    PointHint->setStyleSheet(QStringLiteral("color: gray;"));
+    col->addWidget(PointHint);
+    FromPoint->installEventFilter(this);
+    ToPoint->installEventFilter(this);
+
+    auto* pages = new QTabWidget(this);
+    auto* page = new QWidget(pages);
+    auto* pageCol = new QVBoxLayout(page);
+    auto* norm = new QGroupBox(QStringLiteral("Нормативное время"), page);
+    auto* normForm = new QFormLayout(norm);
+    Days = new QLineEdit(QStringLiteral("0"), norm);
+    Days->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), Days));
+    Hours = new QTimeEdit(norm);
+    Hours->setDisplayFormat(QStringLiteral("HH:mm"));
+    normForm->addRow(QStringLiteral("Дней"), Days);
+    normForm->addRow(QStringLiteral("Часов"), Hours);
+    pageCol->addWidget(norm);
+    auto* prices = new QGroupBox(QStringLiteral("Стоимость маршрута"), page);
+    auto* pricesForm = new QFormLayout(prices);
+    ClientPrice = new ui::TMoneyEdit(prices);
+    ClientPrice->setObjectName(QStringLiteral("ClientPrice"));
+    WorkerPrice = new ui::TMoneyEdit(prices);
+    WorkerPrice->setObjectName(QStringLiteral("WorkerPrice"));
+    pricesForm->addRow(QStringLiteral("Клиент"), ClientPrice);
+    pricesForm->addRow(QStringLiteral("Исполнитель"), WorkerPrice);
+    pageCol->addWidget(prices);
+    pageCol->addStretch(1);
+    pages->addTab(page, QStringLiteral("Тарификация"));
+    col->addWidget(pages, 1);
+    col->addLayout(ButtonRow());
+    HelpPage = QStringLiteral("fiksirovannye_stavki.html");
+    ui::SetDesignedSize(this, {440, 360});
+}
+
+TFixTarifEditForm* TFixTarifEditForm::Open(TChildWindowHost& host, int id, WindowRef wnd, int prm,
+                                           const QString& baseName)
+{
+    FixedRate r;
+    if (id != 0) {
+        r = FixedRateStore(host.app()).Load(id);
+        if (r.ID == 0)
+            return nullptr;
+    }
+    const QString caption =
+        id != 0 ? QStringLiteral("Редактирование фиксированной ставки") : QStringLiteral("Новая фиксированная ставка");
+    return OpenChildWindow<TFixTarifEditForm>(
+        host,
+        {.name = baseName,
+         .buttonCaption = id != 0 ? caption + QStringLiteral(": ") + FixedRateListText(r.Name) : caption},
+        {.prepare =
+             [&](TFixTarifEditForm& w) {
+                 w.Wnd = wnd;
+                 w.Prm = prm;
+                 w.setWindowTitle(caption);
+                 w.LoadCard(r);
+             },
+         .load =
+             [id](TFixTarifEditForm& w) {
+                 if (id != 0)
+                     w.OKBtn->setFocus();
+                 else
+                     w.FromPoint->setFocus();
+             }});
+}
+
+void TFixTarifEditForm::LoadCard(const FixedRate& r)
+{
+    ID = r.ID;
+    SetMode(r.ID != 0 ? 1 : 0);
+    const auto [from, to] = SplitFixedRateName(r.Name);
+    FromPoint->setText(from);
+    ToPoint->setText(to);
+    const DaysAndMinutes norm = SplitNormTime(r.NormMinutes);
+    Days->setText(QString::number(norm.days));
+    Hours->setTime(QTime(0, 0).addSecs(norm.minutes * 60));
+    ClientPrice->setValue(r.ClientPrice);
+    WorkerPrice->setValue(r.WorkerPrice);
+}
+
+void TFixTarifEditForm::SetOrderMode(const QString& name)
+{
+    m_orderMode = true;
+    FromLabel->setText(QStringLiteral("Наименование:"));
+    FromPoint->setMaxLength(255);
+    FromPoint->setText(name);
+    FromPoint->setEnabled(false);
+    ToLabel->hide();
+    ToPoint->hide();
+    OKBtn->setText(QStringLiteral("Применить"));
+}
+
+Refusal TFixTarifEditForm::Store()
+{
+    FixedRate r;
+    r.ID = ID;
+    r.Name = m_orderMode ? FromPoint->text() : FixedRateName(FromPoint->text(), ToPoint->text());
+    r.ClientPrice = ClientPrice->value();
+    r.WorkerPrice = WorkerPrice->value();
+    const QTime t = Hours->time();
+    r.NormMinutes = Days->text().toInt() * 1440 + t.hour() * 60 + t.minute();
+    if (const Refusal refusal = m_store.Save(r, m_orderMode))
+        return refusal;
+    ID = r.ID;
+    HandOver(14, r.Name);
+    return {};
+}
+
+bool TFixTarifEditForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The hint of the point that the order window reads from a place.
+    if (event->type() == QEvent::FocusIn)
+        PointHint->setText(watched == FromPoint ? QStringLiteral("точка в конце — не заполнять адрес загрузки в заказе")
+                                                : QStringLiteral("точка в конце — не заполнять адрес разгрузки в заказе"));
+    else if (event->type() == QEvent::FocusOut)
+        PointHint->clear();
+    return TCatalogueCardForm::eventFilter(watched, event);
+}
+
+}  // namespace kv

@@ -1,0 +1,140 @@
+#include "order/Dispatchers.h"
+
+#include "order/CalcFormulas.h"
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+
+namespace kv {
+
+namespace {
+
+const QString kDispatchers = QStringLiteral("Диспетчеры");
+const QString kDispatcherExists = QStringLiteral("Диспетчер с данным именем <b>уже существует</b> в системе.");
+
+}  // namespace
+
+QStringList ExpandPercentText(const QString& text, int payTypes)
+{
+    QStringList lines = QString(text).remove(u'\r').split(u'\n');
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    const int n = qBound(0, payTypes, kMaxPayTypes);
+    QStringList entries;
+    for (int i = 0; i < n; ++i) {
+        if (lines.size() == 1)
+            entries << lines.first().trimmed();
+        else
+            entries << (i < lines.size() ? lines[i].trimmed() : QString());
+    }
+    return entries;
+}
+
+QString JoinPercentText(const QStringList& entries)
+{
+    QString text;
+    for (const QString& e : entries)
+        text += e + QStringLiteral("\r\n");
+    return text;
+}
+
+QList<catalogue::Row> DispatcherStore::List()
+{
+    m_ctx.CheckConnection();
+    db::Query q(m_ctx.db(), QStringLiteral("select ID, ФИО from Диспетчеры order by ФИО"));
+    return catalogue::ReadRows(q, QStringLiteral("ФИО"));
+}
+
+Dispatcher DispatcherStore::Load(int id, int payTypes)
+{
+    m_ctx.CheckConnection();
+    db::Query q(m_ctx.db(), QStringLiteral("select * from Диспетчеры where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    Dispatcher d;
+    if (q.isEmpty())
+        return d;
+    d.ID = q.integer(QStringLiteral("ID"));
+    d.Name = q.str(QStringLiteral("ФИО"));
+    d.Cash = q.boolean(QStringLiteral("Нал"));
+    d.CashMode = q.integer(QStringLiteral("CashMode")) == 2 ? 2 : 1;
+    d.Contacts = q.str(QStringLiteral("Контакты"));
+    d.SumPercents = ExpandPercentText(q.str(QStringLiteral("SumPercent")), payTypes);
+    d.WorkerPercents = ExpandPercentText(q.str(QStringLiteral("WorkerPercent")), payTypes);
+    d.ProfitPercents = ExpandPercentText(q.str(QStringLiteral("ProfitPercent")), payTypes);
+    return d;
+}
+
+Refusal DispatcherStore::Save(Dispatcher& d)
+{
+    d.Name = d.Name.trimmed();
+    if (d.Name.isEmpty())
+        return catalogue::RequiredFields();
+    m_ctx.CheckConnection();
+    db::Database& db = m_ctx.db();
+    const bool isNew = d.ID == 0;
+    db::Transaction tr(db);
+    if (catalogue::NameTaken(db, {kDispatchers, QStringLiteral("ФИО"), {}, {}, {}}, d.Name, d.ID))
+        return catalogue::Duplicate(isNew, kDispatcherExists);
+    db::Query q(db);
+    if (isNew) {
+        q.add(QStringLiteral("insert into Диспетчеры (ФИО, Нал, SumPercent, WorkerPercent, ProfitPercent, CashMode, "
+                             "Контакты)"));
+        q.add(QStringLiteral("values (:ФИО, :Нал, :SumPercent, :WorkerPercent, :ProfitPercent, :CashMode, :Контакты)"));
+    } else {
+        q.add(QStringLiteral("update Диспетчеры set ФИО=:ФИО, Нал=:Нал, SumPercent=:SumPercent,"));
+        q.add(QStringLiteral("WorkerPercent=:WorkerPercent, ProfitPercent=:ProfitPercent,"));
+        q.add(QStringLiteral("CashMode=:CashMode, Контакты=:Контакты where ID=:ID"));
+        q.bind(QStringLiteral("ID"), d.ID);
+    }
+    q.bind(QStringLiteral("ФИО"), d.Name)
+        .bind(QStringLiteral("Нал"), db.dialect().GetBool(d.Cash))
+        .bind(QStringLiteral("SumPercent"), JoinPercentText(d.SumPercents))
+        .bind(QStringLiteral("WorkerPercent"), JoinPercentText(d.WorkerPercents))
+        .bind(QStringLiteral("ProfitPercent"), JoinPercentText(d.ProfitPercents))
+        .bind(QStringLiteral("CashMode"), d.CashMode == 2 ? 2 : 1)
+        .bind(QStringLiteral("Контакты"), d.Contacts);
+    q.exec();
+    if (isNew)
+        d.ID = int(q.lastInsertId());
+    m_ctx.SaveToLog((isNew ? QStringLiteral("Создание диспетчера ") : QStringLiteral("Редактирование диспетчера ")) +
+                    d.Name);
+    m_ctx.notices().post({kDispatchers, d.ID, isNew ? Change::Kind::Created : Change::Kind::Changed});
+    tr.commit();
+    return {};
+}
+
+Refusal DispatcherStore::CheckDelete(int id)
+{
+    if (!m_ctx.rights().ACCESS_EDITOR_DSP_DEL)
+        return catalogue::AccessDenied();
+    db::Query used(m_ctx.db());
+    used.add(QStringLiteral("select count(*) as N, max(ФИО) as Имя from Заказы, Диспетчеры"));
+    used.add(QStringLiteral("where Диспетчер_ID=:ID and Диспетчеры.ID=:ID"));
+    used.bind(QStringLiteral("ID"), id).open();
+    if (used.integer(QStringLiteral("N")) > 0)
+        return catalogue::DeleteRefused(QStringLiteral("<b>Невозможно удалить</b> диспетчера <b>«") +
+                                        used.str(QStringLiteral("Имя")).toHtmlEscaped() +
+                                        QStringLiteral("»</b>, так как он указан в заказах."));
+    return {};
+}
+
+Refusal DispatcherStore::Delete(int id)
+{
+    m_ctx.CheckConnection();
+    db::Database& db = m_ctx.db();
+    db::Transaction tr(db);
+    if (const Refusal r = CheckDelete(id))
+        return r;
+    db::Query n(db, QStringLiteral("select ФИО from Диспетчеры where ID=:ID"));
+    n.bind(QStringLiteral("ID"), id).open();
+    if (n.isEmpty())
+        return {};
+    const QString name = n.str(QStringLiteral("ФИО"));
+    db::Query d(db, QStringLiteral("delete from Диспетчеры where ID=:ID"));
+    d.bind(QStringLiteral("ID"), id).exec();
+    m_ctx.SaveToLog(QStringLiteral("Удаление диспетчера ") + name);
+    m_ctx.notices().post({kDispatchers, id, Change::Kind::Deleted});
+    tr.commit();
+    return {};
+}
+
+}  // namespace kv

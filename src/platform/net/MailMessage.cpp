@@ -1,0 +1,129 @@
+#include "platform/net/MailMessage.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace kv::net {
+
+namespace {
+
+bool plainAscii(const QString& s)
+{
+    for (const QChar c : s) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    }
+    return true;
+}
+
+QByteArray base64Lines(const QByteArray& data)
+{
+    const QByteArray b = data.toBase64();
+    QByteArray out;
+    out.reserve(b.size() + b.size() / 76 * 2 + 2);
+    for (qsizetype i = 0; i < b.size(); i += 76)
+        out += b.mid(i, 76) + "\r\n";
+    return out;
+}
+
+QByteArray address(const QString& name, const QString& addr)
+{
+    if (name.isEmpty())
+        return addr.toUtf8();
+    if (plainAscii(name)) {
+        QString quoted = name;
+        quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        return '"' + quoted.toUtf8() + "\" <" + addr.toUtf8() + '>';
+    }
+    return EncodeHeaderText(name) + " <" + addr.toUtf8() + '>';
+}
+
+QByteArray randomHex(int bytes)
+{
+    QByteArray b(bytes, Qt::Uninitialized);
+    for (char& c : b)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return b.toHex();
+}
+
+QByteArray textPart(const MailMessage& m)
+{
+    QByteArray p = m.html ? "Content-Type: text/html; charset=utf-8\r\n" : "Content-Type: text/plain; charset=utf-8\r\n";
+    QString body = m.body;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+    p += "Content-Transfer-Encoding: base64\r\n\r\n" + base64Lines(body.toUtf8());
+    return p;
+}
+
+}  // namespace
+
+QByteArray EncodeHeaderText(const QString& text)
+{
+    if (plainAscii(text))
+        return text.toUtf8();
+    // Words of at most 45 bytes (60 in base64), never splitting a character.
+    QList<QByteArray> words;
+    QByteArray current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray ch = text.mid(i, n).toUtf8();
+        i += n - 1;
+        if (current.size() + ch.size() > 45) {
+            words << current;
+            current.clear();
+        }
+        current += ch;
+    }
+    if (!current.isEmpty())
+        words << current;
+    QByteArray out;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + words[i].toBase64() + "?=";
+    }
+    return out;
+}
+
+QByteArray BuildMailMessage(const MailMessage& m)
+{
+    const QDateTime date = m.date.isValid() ? m.date : QDateTime::currentDateTime();
+    const QString domain = m.fromAddress.section(u'@', 1);
+    QByteArray out;
+    out += "From: " + address(m.fromName, m.fromAddress) + "\r\n";
+    QList<QByteArray> to, cc;
+    for (const QString& a : m.to)
+        to << a.toUtf8();
+    for (const QString& a : m.cc)
+        cc << a.toUtf8();
+    if (!to.isEmpty())
+        out += "To: " + to.join(",\r\n ") + "\r\n";
+    if (!cc.isEmpty())
+        out += "Cc: " + cc.join(",\r\n ") + "\r\n";
+    out += "Subject: " + EncodeHeaderText(m.subject) + "\r\n";
+    out += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
+    out += "Message-ID: <" + randomHex(12) + '@' + (domain.isEmpty() ? QByteArray("kalvaro") : domain.toUtf8()) + ">\r\n";
+    out += "MIME-Version: 1.0\r\n";
+    if (m.attachments.isEmpty()) {
+        out += textPart(m);
+        return out;
+    }
+    const QByteArray boundary = "=_kv_" + randomHex(16);
+    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    out += "--" + boundary + "\r\n" + textPart(m);
+    for (const MailAttachment& a : m.attachments) {
+        const QByteArray type = a.contentType.isEmpty() ? QByteArray("application/octet-stream") : a.contentType;
+        out += "--" + boundary + "\r\n";
+        QByteArray encodedName = EncodeHeaderText(a.fileName);
+        encodedName.replace("\r\n ", "");
+        encodedName.replace('"', "");
+        out += "Content-Type: " + type + "; name=\"" + encodedName + "\"\r\n";
+        out += "Content-Transfer-Encoding: base64\r\n";
+        out += "Content-Disposition: attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(a.fileName) + "\r\n\r\n";
+        out += base64Lines(a.data);
+    }
+    out += "--" + boundary + "--\r\n";
+    return out;
+}
+
+}  // namespace kv::net

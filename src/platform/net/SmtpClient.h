@@ -1,0 +1,44 @@
+// Sends a prepared MIME message through an SMTP server: plain, with
+// STARTTLS (required then) or over SSL from the start, with or without
+// authentication. Certificates and host names are always verified.
+// Blocking: run it on a worker (Waiting.h).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kv::net {
+
+enum class SmtpSecurity {
+    None,      // plain SMTP
+    StartTls,  // STARTTLS, refused when the server does not offer it
+    Ssl,       // TLS from the connect on (usually port 465)
+};
+
+struct SmtpOptions {
+    QString host;
+    int port = 25;
+    SmtpSecurity security = SmtpSecurity::StartTls;
+    QString user;  // authentication when not empty
+    QString password;
+    int connectTimeoutSeconds = 15;
+    int timeoutSeconds = 120;
+    QString caFile;  // certificates to trust instead of the system's
+};
+
+struct SmtpResult {
+    bool ok = false;
+    bool timedOut = false;
+    QString error;
+};
+
+// The envelope: the sender and the recipients as bare addresses
+// ("name@host"); the message as it goes on the wire (CR LF lines).
+SmtpResult SendMail(const SmtpOptions& options, const QString& from, const QStringList& to, const QByteArray& message);
+
+// A bare address fit for the envelope: one "@", no blanks, brackets or
+// control characters.
+bool IsMailAddress(const QString& address);
+
+}  // namespace kv::net

@@ -1,0 +1,21 @@
+// The failure of a document operation: a Russian message ready for the
+// user's dialog (HTML with <b>bold</b>), titled by the caller.
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace kv::office {
+
+class OfficeError : public std::runtime_error {
+public:
+    explicit OfficeError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+}  // namespace kv::office

@@ -1,0 +1,89 @@
+// What the catalogue windows (vehicle types, fixed rates, services, document
+// kinds, dispatchers, clients, performers...) share below their windows: the
+// messages with which a store refuses a row, the bound look-up that keeps
+// names unique, the type-ahead search of their lists and the rows the lists
+// show.
+//
+// A store answers a refused request with a Refusal, which the window shows
+// as it is; an empty Refusal means that the request was carried out.
+#pragma once
+
+#include "platform/db/Database.h"
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace kv {
+
+namespace db {
+class Query;
+}
+
+struct Refusal {
+    QString title;
+    QString html;
+
+    bool refused() const { return !title.isEmpty(); }
+    explicit operator bool() const { return refused(); }
+};
+
+namespace catalogue {
+
+// "Ошибка заполнения": a required field is empty.
+Refusal RequiredFields();
+// A name that another row holds: "Ошибка создания" for a new row, "Ошибка
+// сохранения" for a stored one, with the catalogue's own text.
+Refusal Duplicate(bool newRow, const QString& html);
+// The user's rights refuse the request.
+Refusal AccessDenied();
+// "Ошибка удаления" with the catalogue's own text.
+Refusal DeleteRefused(const QString& html);
+
+inline const QString kRequiredFieldsText =
+    QStringLiteral("Не заполнены <b>обязательные поля</b>, отмеченные звездочкой <FONT color=\"#FF0000\">*</FONT>.");
+
+// A name is unique among the rows of a table: among its active rows when
+// activeColumn is given, and within the rows whose scopeColumn holds
+// scopeValue when that is given. Names are compared by the database's
+// collation (without regard to case).
+struct UniqueName {
+    QString table;
+    QString column;
+    QString activeColumn;
+    QString scopeColumn;
+    QVariant scopeValue;
+};
+
+// Whether a row other than exceptId holds the name. Every value is bound.
+bool NameTaken(db::Database& db, const UniqueName& rule, const QString& name, int exceptId = 0);
+
+// One row of a catalogue list: the key, the text shown (which the search
+// reads), bold for the rows that are marked (service rows), the names of
+// small icons beside the text and the texts of further columns.
+struct Row {
+    int id = 0;
+    QString text;
+    bool bold = false;
+    QStringList icons;
+    QStringList extra;
+};
+
+// The rows of a select of ID and a name column, in the select's order.
+QList<Row> ReadRows(db::Query& q, const QString& nameColumn);
+
+// Marks a row of a table with an Активно column inactive (the catalogues
+// keep their rows, so that orders keep pointing at them). The row's name for
+// the log; nothing when there is no such row.
+std::optional<QString> Deactivate(db::Database& db, const QString& table, const QString& nameColumn, int id);
+
+// Type-ahead: the first of texts, from index `from` on, that contains text
+// without regard to case; -1 when none does (and for an empty text).
+int FindRow(const QStringList& texts, const QString& text, int from = 0);
+
+}  // namespace catalogue
+
+}  // namespace kv

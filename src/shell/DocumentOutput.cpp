@@ -1,0 +1,113 @@
+#include "shell/DocumentOutput.h"
+
+#include "platform/office/Converter.h"
+#include "platform/office/OfficeError.h"
+#include "platform/office/Spreadsheet.h"
+#include "platform/office/WordDocument.h"
+#include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kv {
+
+QString DocumentWorkFolder(AppContext& ctx)
+{
+    QString base = ctx.env().AppDataDir;
+    if (base.isEmpty())
+        base = QDir::tempPath() + u'/';
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    const QString folder = base + QStringLiteral("Kalvaro/TempWord/")
+                           + ctx.clock().now().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss")) + u'/';
+    if (!QDir().mkpath(folder))
+        throw office::OfficeError(QStringLiteral("Не удалось создать <b>рабочую папку</b> документов<br>%1.")
+                                      .arg(folder.toHtmlEscaped()));
+    return folder;
+}
+
+QString FreeFileName(const QString& folder, const QString& baseName, const QString& extension)
+{
+    QString stem = SanitizeFileName(baseName).trimmed();
+    if (stem.isEmpty())
+        stem = QStringLiteral("Документ");
+    QString name = folder + stem + extension;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = folder + stem + QStringLiteral(" (%1)").arg(n) + extension;
+    return name;
+}
+
+namespace {
+
+template <class Doc>
+QString show(AppContext& ctx, const Doc& doc, const QString& baseName, const QString& extension)
+{
+    const QString file = FreeFileName(DocumentWorkFolder(ctx), baseName, extension);
+    doc.save(file);
+    if (!ctx.opener().open(file))
+        throw office::OfficeError(QStringLiteral("Документ сохранен, но <b>не открылся</b>: нет программы для файлов %1."
+                                                 "<br>Файл: %2")
+                                      .arg(extension, file.toHtmlEscaped()));
+    return file;
+}
+
+template <class Doc>
+void toPdf(AppContext& ctx, const Doc& doc, const QString& pdfPath, const QString& extension)
+{
+    const QString work = FreeFileName(DocumentWorkFolder(ctx), QFileInfo(pdfPath).completeBaseName(), extension);
+    doc.save(work);
+    ctx.converter().convert(work, pdfPath);
+    QFile::remove(work);
+}
+
+template <class Doc>
+void print(AppContext& ctx, const Doc& doc, const QString& baseName, int copies, const QString& extension)
+{
+    if (copies < 1)
+        return;
+    const QString pdf = FreeFileName(DocumentWorkFolder(ctx), baseName, QStringLiteral(".pdf"));
+    toPdf(ctx, doc, pdf, extension);
+    ctx.printer().print(pdf, copies, baseName);
+}
+
+}  // namespace
+
+QString ShowDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName)
+{
+    return show(ctx, book, baseName, QStringLiteral(".xlsx"));
+}
+
+QString ShowDocument(AppContext& ctx, const office::WordDocument& doc, const QString& baseName)
+{
+    return show(ctx, doc, baseName, QStringLiteral(".docx"));
+}
+
+void PrintDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName, int copies)
+{
+    if (copies < 1)
+        return;
+    // The first sheet is the document; the others stay on the screen.
+    office::Workbook first = office::Workbook::fromData(book.toData());
+    while (first.sheetCount() > 1)
+        first.removeSheet(2);
+    print(ctx, first, baseName, copies, QStringLiteral(".xlsx"));
+}
+
+void PrintDocument(AppContext& ctx, const office::WordDocument& doc, const QString& baseName, int copies)
+{
+    print(ctx, doc, baseName, copies, QStringLiteral(".docx"));
+}
+
+void SaveDocumentAsPdf(AppContext& ctx, const office::Workbook& book, const QString& pdfPath)
+{
+    toPdf(ctx, book, pdfPath, QStringLiteral(".xlsx"));
+}
+
+void SaveDocumentAsPdf(AppContext& ctx, const office::WordDocument& doc, const QString& pdfPath)
+{
+    toPdf(ctx, doc, pdfPath, QStringLiteral(".docx"));
+}
+
+}  // namespace kv

@@ -1,0 +1,41 @@
+// Where the documents of a run go besides the files the callers name: the
+// working folder of the user's data folder (removed when the program
+// closes), showing a document to the user in the desktop's program for it,
+// and printing it on the default printer.
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+class AppContext;
+
+namespace office {
+class Workbook;
+class WordDocument;
+}  // namespace office
+
+// A new dated folder for this moment's working files, with a trailing '/':
+// <data folder>/Kalvaro/TempWord/dd-MM-yyyy hh-mm-ss/ (two documents of one
+// second share it).
+QString DocumentWorkFolder(AppContext& ctx);
+// A file name in the folder from a document's name (made fit for a file
+// name); a name taken gets " (2)", " (3)"...
+QString FreeFileName(const QString& folder, const QString& baseName, const QString& extension);
+
+// Saves the document under its name in a working folder and opens it with
+// the desktop's program; the file. Throws office::OfficeError.
+QString ShowDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName);
+QString ShowDocument(AppContext& ctx, const office::WordDocument& doc, const QString& baseName);
+
+// Prints the document on the default printer, copies times (none for 0):
+// of a workbook, its first sheet. Throws office::OfficeError.
+void PrintDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName, int copies);
+void PrintDocument(AppContext& ctx, const office::WordDocument& doc, const QString& baseName, int copies);
+
+// The document as a PDF file at pdfPath, an older file of that name
+// replaced; throws office::OfficeError.
+void SaveDocumentAsPdf(AppContext& ctx, const office::Workbook& book, const QString& pdfPath);
+void SaveDocumentAsPdf(AppContext& ctx, const office::WordDocument& doc, const QString& pdfPath);
+
+}  // namespace kv

@@ -1,0 +1,29 @@
+// The messages and questions that logic shows the user: the shared
+// information, question and long-message dialogs of the desktop, reached
+// through this interface so that the logic needs no window. Texts are the
+// dialogs' HTML.
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+class UserMessages {
+public:
+    virtual ~UserMessages() = default;
+    virtual void ShowInformation(const QString& title, const QString& html) = 0;
+    // True for "Да".
+    virtual bool AskQuestion(const QString& title, const QString& html) = 0;
+    virtual void ShowLongInformation(const QString& title, const QString& html) = 0;
+};
+
+// Shows nothing and answers every question "Нет": the messages of runs
+// without a desktop (the background send run, tools).
+class NoMessages : public UserMessages {
+public:
+    void ShowInformation(const QString&, const QString&) override {}
+    bool AskQuestion(const QString&, const QString&) override { return false; }
+    void ShowLongInformation(const QString&, const QString&) override {}
+};
+
+}  // namespace kv

@@ -1,0 +1,390 @@
+#include "startup/UpdateCheck.h"
+
+#include "order/OpenOrderMarks.h"
+#include "platform/db/Query.h"
+#include "platform/ini/Windows1251.h"
+#include "platform/net/Waiting.h"
+#include "shell/AppContext.h"
+#include "startup/RunMode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QThread>
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+
+const QString kError = QString::fromLatin1(net::kRequestError);
+const QString kUpdateTitle = QStringLiteral("Обновление Kalvaro");
+
+std::optional<QList<qint64>> versionParts(const QString& v)
+{
+    const QString t = v.trimmed();
+    if (t.isEmpty() || t.size() > 40)
+        return std::nullopt;
+    QList<qint64> parts;
+    for (const QString& p : t.split(u'.')) {
+        bool ok = false;
+        const qint64 n = p.toLongLong(&ok);
+        if (!ok || n < 0 || p.isEmpty() || !p.front().isDigit())
+            return std::nullopt;
+        parts << n;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::optional<int> CompareVersions(const QString& a, const QString& b)
+{
+    const auto pa = versionParts(a), pb = versionParts(b);
+    if (!pa || !pb)
+        return std::nullopt;
+    for (qsizetype i = 0; i < qMax(pa->size(), pb->size()); ++i) {
+        const qint64 x = pa->value(i, 0), y = pb->value(i, 0);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+QString DecodeServiceText(const QByteArray& body, const QByteArray& contentType)
+{
+    if (body.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(body.mid(3));
+    if (contentType.toLower().contains("charset=utf-8"))
+        return QString::fromUtf8(body);
+    return fromWindows1251(body);
+}
+
+UpdateCheck::UpdateCheck(AppContext& ctx, UpdateSurface& surface, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_surface(surface)
+{
+    const auto once = [this](int ms, void (UpdateCheck::*slot)()) {
+        auto* t = new QTimer(this);
+        t->setInterval(ms);
+        t->setSingleShot(true);
+        connect(t, &QTimer::timeout, this, slot);
+        return t;
+    };
+    CheckUpdateTimer = once(2000, &UpdateCheck::CheckUpdateTimerTimer);
+    NewsTimer = once(100, &UpdateCheck::NewsTimerTimer);
+    UpdateTimer = once(1000, &UpdateCheck::UpdateTimerTimer);
+}
+
+UpdateCheck::~UpdateCheck()
+{
+    if (m_thread) {
+        m_cancel = true;
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+QString UpdateCheck::UpdateURL() const
+{
+    return m_ctx.env().Settings.serviceUrl(QStringLiteral("/update/"));
+}
+
+QString UpdateCheck::NewVersionPath() const
+{
+    return QDir(m_ctx.env().ProgramDir).filePath(kNewVersionFile);
+}
+
+QString UpdateCheck::UpdaterPath() const
+{
+    return QDir(m_ctx.env().ProgramDir).filePath(kUpdaterFile);
+}
+
+void UpdateCheck::info(const QString& title, const QString& html)
+{
+    m_ctx.messages().ShowInformation(title, html);
+}
+
+bool UpdateCheck::ask(const QString& title, const QString& html)
+{
+    return m_ctx.messages().AskQuestion(title, html);
+}
+
+void UpdateCheck::StartTimers()
+{
+    NewsTimer->start();
+    CheckUpdateTimer->start();
+}
+
+// One file of the update folder as text, waited for; "!ERROR!" for a failure
+// and for an empty answer.
+QString UpdateCheck::fetchText(const QString& file)
+{
+    const QString base = UpdateURL();
+    if (base.isEmpty())
+        return kError;
+    const QString url = base + file;
+    const net::HttpResult r =
+        net::Waiting<net::HttpResult>([&] { return net::HttpClient(httpOptions).get(url); });
+    if (!r.ok)
+        return kError;
+    const QString text = DecodeServiceText(r.body, r.contentType).trimmed();
+    return text.isEmpty() ? kError : text;
+}
+
+void UpdateCheck::NewsTimerTimer()
+{
+    NewsTimer->stop();
+    ResultNews = fetchText(kNewsFile);
+    if (ResultNews == kError)
+        return;
+    m_surface.ShowNews(ResultNews);
+}
+
+void UpdateCheck::CheckUpdateTimerTimer()
+{
+    CheckUpdateTimer->stop();
+    if (m_ctx.settings().LoadConstantValue(QStringLiteral("CheckUpdate")) != u"0")
+        CheckUpdateBtnClick(false);
+}
+
+void UpdateCheck::CheckUpdateBtnClick(bool manual)
+{
+    if (m_downloading)
+        return;
+    try {
+        m_ctx.CheckConnection();
+    } catch (const db::DbError&) {
+        // The web service is asked all the same; the timer tells the rest.
+    }
+    ResultUpdate = fetchText(kPublishedVersionFile);
+    const QString current = m_ctx.env().CurrentVersion;
+    const std::optional<int> order =
+        ResultUpdate == kError ? std::nullopt : CompareVersions(ResultUpdate, current);
+    if (!order) {
+        if (manual)
+            info(QStringLiteral("Ошибка связи"),
+                 UpdateURL().isEmpty()
+                     ? QStringLiteral("<b>Не удалось проверить обновления</b>.<br>Не указан адрес сервиса обновлений.")
+                     : QStringLiteral("<b>Не удалось проверить обновления</b>.<br>Повторите попытку позднее."));
+        return;
+    }
+    if (*order > 0) {
+        // Only a newer version is offered.
+        if (!manual) {
+            m_surface.ShowNewVersionNotice();
+            return;
+        }
+        QString size;
+        const QString url = UpdateURL() + kPublishedProgramFile;
+        const net::HttpResult head =
+            net::Waiting<net::HttpResult>([&] { return net::HttpClient(httpOptions).head(url); });
+        if (head.ok && head.contentLength > 0)
+            size = QStringLiteral(" (размер: ") + QLocale().toString(head.contentLength / 1024.0 / 1024.0, 'f', 1)
+                   + QStringLiteral(" Мб)");
+        const QString question = QStringLiteral("Доступна новая версия — <b>") + ResultUpdate.toHtmlEscaped()
+                                 + QStringLiteral("</b>") + size
+                                 + QStringLiteral(" — см. <b><A href=\"update\">Что нового</A></b><br>")
+                                 + QStringLiteral("Ваша версия — ") + current.toHtmlEscaped() + QStringLiteral(".<br>")
+                                 + QStringLiteral("<b>Установить</b> новую версию сейчас?");
+        if (ask(kUpdateTitle, question))
+            startDownload();
+        return;
+    }
+
+    // The program is current: the user manual.
+    qint64 local = 0;
+    const QString manualPath = QDir(m_ctx.env().ProgramDir).filePath(kManualFile);
+    if (QFileInfo::exists(manualPath)) {
+        QFile f(manualPath);
+        local = f.open(QIODevice::ReadOnly) ? f.size() : 1;
+    }
+    ResultManual = fetchText(kManualSizeFile);
+    bool number = false;
+    ResultManual.toLongLong(&number);
+    if (ResultManual != kError && number && local != 1 && ResultManual != QString::number(local)) {
+        if (!manual) {
+            m_surface.ShowNewVersionNotice();
+            return;
+        }
+        if (ask(kUpdateTitle, QStringLiteral("Доступна <b>новая версия</b> руководства пользователя.<br><br>"
+                                             "Загрузить новую версию сейчас?"))
+            && !m_surface.StartUpdater({QStringLiteral("DownloadUserManual"), UpdateURL() + kManualFile}))
+            info(QStringLiteral("Ошибка обновления"),
+                 QStringLiteral("<b>Программа обновления</b> не найдена рядом с программой."));
+        return;
+    }
+    if (manual)
+        info(QStringLiteral("Нет обновлений"), QStringLiteral("Вы используете самую новую версию <b>Kalvaro</b>."));
+}
+
+void UpdateCheck::startDownload()
+{
+    m_surface.HideNewVersionNotice();
+    // Disabled until the program starts again.
+    m_surface.SetCheckUpdateEnabled(false);
+    m_downloading = true;
+    m_cancel = false;
+    m_download = {};
+    WebFileSize = 0;
+    const QString base = UpdateURL();
+    const QString target = NewVersionPath();
+    // The program may take long: a long whole time-out, but a transfer that
+    // stops fails soon all the same.
+    const net::HttpOptions small = httpOptions;
+    const net::HttpOptions options = [this] {
+        net::HttpOptions o = httpOptions;
+        o.maxBytes = qint64(2) * 1024 * 1024 * 1024;
+        o.timeoutSeconds = qMax(o.timeoutSeconds, 3600);
+        if (o.stallTimeoutSeconds <= 0)
+            o.stallTimeoutSeconds = 60;
+        return o;
+    }();
+    m_thread = QThread::create([this, base, target, small, options] {
+        const net::HttpClient ask(small);
+        const net::HttpClient client(options);
+        net::DownloadResult result;
+        // The size the service announces, and its checksum when it publishes one.
+        const net::HttpResult head = ask.head(base + kPublishedProgramFile);
+        const qint64 announced = head.ok ? head.contentLength : -1;
+        QMetaObject::invokeMethod(this, [this, announced] { WebFileSize = qMax<qint64>(announced, 0); },
+                                  Qt::QueuedConnection);
+        net::DownloadCheck check;
+        check.expectedSize = announced > 0 ? announced : -1;
+        const net::HttpResult sum = ask.get(base + kPublishedChecksumFile);
+        if (sum.ok) {
+            check.sha256 = net::ParseSha256(sum.body);
+            if (check.sha256.isEmpty())
+                result.error = QStringLiteral("Контрольная сумма на сервере неверна");
+        } else if (sum.status != 404) {
+            result.error = QStringLiteral("Не удалось получить контрольную сумму: ") + sum.error;
+        }
+        if (result.error.isEmpty()) {
+            qint64 posted = -1;
+            result = net::DownloadFile(client, base + kPublishedProgramFile, target, check,
+                                       [this, &posted](qint64 received, qint64 total) {
+                                           // A step a megabyte, and the last one.
+                                           if (received != posted
+                                               && (posted < 0 || received - posted >= 1024 * 1024 || received == total)) {
+                                               posted = received;
+                                               QMetaObject::invokeMethod(
+                                                   this, [this, received, total] { DownloadProgress(received, total); },
+                                                   Qt::QueuedConnection);
+                                           }
+                                           return !m_cancel.load();
+                                       });
+        }
+        QMetaObject::invokeMethod(this, [this, result] { m_download = result; }, Qt::QueuedConnection);
+    });
+    connect(m_thread, &QThread::finished, this, &UpdateCheck::DownloadTerminate, Qt::QueuedConnection);
+    m_surface.SetUpdatePanelVisible(true);
+    m_surface.SetDownloadProgress(0, -1);
+    m_thread->start();
+}
+
+void UpdateCheck::DownloadProgress(qint64 received, qint64 total)
+{
+    m_surface.SetDownloadProgress(received, total > 0 ? total : (WebFileSize > 0 ? WebFileSize : -1));
+}
+
+void UpdateCheck::DownloadTerminate()
+{
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    UpdateTimer->start();
+}
+
+bool UpdateCheck::othersSignedIn()
+{
+    db::Database& db = m_ctx.db();
+    const QVariant yes = db.dialect().GetBool(true);
+    db::Query count(db, QStringLiteral("select count(*) as cc from Пользователи where ST=1 and Active=:Active"));
+    count.bind(QStringLiteral("Active"), yes).open();
+    if (count.integer(QStringLiteral("cc")) <= 1)
+        return false;
+    db::Query names(db, QStringLiteral("select ФИО from Пользователи where ST=1 and Active=:Active and ID<>:ID "
+                                       "order by ФИО"));
+    names.bind(QStringLiteral("Active"), yes).bind(QStringLiteral("ID"), m_ctx.session().UserID).open();
+    QStringList list;
+    for (; !names.eof(); names.next())
+        list << QStringLiteral("<b>") + names.str(QStringLiteral("ФИО")).toHtmlEscaped() + QStringLiteral("</b>");
+    m_ctx.messages().ShowLongInformation(QStringLiteral("Пользователи в системе"), list.join(QStringLiteral("<br>")));
+    return true;
+}
+
+void UpdateCheck::UpdateTimerTimer()
+{
+    UpdateTimer->stop();
+    m_surface.SetUpdatePanelVisible(false);
+    m_downloading = false;
+    if (!m_download.ok) {
+        QFile::remove(NewVersionPath());
+        QString html = QStringLiteral("<b>Не удалось загрузить обновление</b>.<br>Повторите попытку позднее.");
+        if (!m_download.error.isEmpty())
+            html += QStringLiteral("<br><br>") + m_download.error.toHtmlEscaped();
+        info(QStringLiteral("Ошибка обновления"), html);
+        return;
+    }
+    if (!ask(kUpdateTitle, QStringLiteral("<b>Новая версия</b> программы готова к установке.<br>"
+                                          "Для установки обновления необходимо перезапустить программу.<br>"
+                                          "— Выполнить перезапуск сейчас?")))
+        return;  // "Kalvaro.new" waits for the next start
+    if (!m_ctx.env().InternetServer) {
+        while (othersSignedIn()) {
+            if (!ask(kUpdateTitle,
+                     QStringLiteral("<b>Для обновления</b> необходимо <b>закрыть программу</b> на других рабочих "
+                                    "местах.<br>В данный момент невозможно обновить файлы, так как программа "
+                                    "используется.<br>— Повторить попытку обновления?")))
+                return;
+        }
+    }
+    const QFileInfo updater(UpdaterPath());
+    if (!updater.isFile() || !updater.isExecutable()) {
+        info(QStringLiteral("Ошибка обновления"),
+             QStringLiteral("<b>Новая версия</b> программы загружена, но <b>программа обновления</b> не найдена "
+                            "рядом с программой.<br><br>Обновление будет выполнено при запуске, когда она "
+                            "появится."));
+        return;
+    }
+    // The user's session mark and open-order marks, then the connection.
+    db::Database& db = m_ctx.db();
+    if (db.isOpen() && m_ctx.session().UserID != 0) {
+        try {
+            db::Query q(db, QStringLiteral("update Пользователи set ST=0 where ID=:ID"));
+            q.bind(QStringLiteral("ID"), m_ctx.session().UserID).exec();
+            NoUseNow(m_ctx, -1);
+        } catch (const db::DbError&) {
+            // The next sign-in cleans what is left.
+        }
+    }
+    db.close();
+    if (!m_surface.StartUpdater({kUpdaterArgument})) {
+        info(QStringLiteral("Ошибка обновления"), QStringLiteral("<b>Не удалось запустить</b> программу обновления."));
+        return;
+    }
+    m_surface.QuitForUpdate();
+}
+
+std::optional<QString> UpdateCheck::FetchInnovations(QString* error)
+{
+    const QString base = UpdateURL();
+    if (base.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Не указан адрес сервиса обновлений.");
+        return std::nullopt;
+    }
+    const QString url = base + kPublishedNotesFile;
+    const net::HttpResult r =
+        net::Waiting<net::HttpResult>([&] { return net::HttpClient(httpOptions).get(url); });
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return std::nullopt;
+    }
+    return DecodeServiceText(r.body, r.contentType);
+}
+
+}  // namespace kv

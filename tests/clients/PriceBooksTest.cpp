@@ -1,0 +1,336 @@
+#include "clients/FixedRates.h"
+#include "clients/Services.h"
+#include "clients/VehicleTypes.h"
+#include "support/ContextDbTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+
+namespace {
+
+QStringList rowTexts(const QList<catalogue::Row>& rows)
+{
+    QStringList l;
+    for (const catalogue::Row& r : rows)
+        l << r.text;
+    return l;
+}
+
+HourlyRates someRates(int base)
+{
+    HourlyRates r;
+    r.hour = Money::fromKopecks(base * 100 + 50);
+    r.km = Money::fromKopecks(base * 10);
+    r.unit1 = Money::fromKopecks(1);
+    r.unit2 = Money::fromKopecks(2);
+    r.workerHour = Money::fromKopecks(base * 80);
+    r.workerKm = Money::fromKopecks(base * 8);
+    r.workerUnit1 = Money::fromKopecks(3);
+    r.workerUnit2 = Money::fromKopecks(4);
+    return r;
+}
+
+}  // namespace
+
+class VehicleTypeStoreTest : public test::ContextDbTest {};
+KV_INSTANTIATE_DB_TEST(VehicleTypeStoreTest);
+
+TEST_P(VehicleTypeStoreTest, CreateEditDuplicateAndDeleteKeepTheRows)
+{
+    ctx.rights().ACCESS_EDITOR_TYPE_DEL = true;
+    VehicleTypeStore store(ctx);
+    VehicleType t;
+    t.Name = QStringLiteral("  Газель 'Next'  ");
+    t.DeliveryMinutes = 90;
+    t.MinimumMinutes = 4 * 60 + 30;
+    t.Rates = someRates(12);
+    ASSERT_FALSE(store.Save(t));
+    ASSERT_GT(t.ID, 0);
+    EXPECT_EQ(t.Name, "Газель 'Next'");
+
+    const VehicleType back = store.Load(t.ID);
+    EXPECT_EQ(back.Name, "Газель 'Next'");
+    EXPECT_EQ(back.DeliveryMinutes, 90);
+    EXPECT_EQ(back.MinimumMinutes, 270);
+    EXPECT_EQ(back.Rates, someRates(12));
+    EXPECT_TRUE(rowTexts(store.List()).contains("Газель 'Next'"));
+
+    // The same name, in another case, is refused for a new type and for
+    // another stored one; a type keeps its own name.
+    VehicleType twin;
+    twin.Name = QStringLiteral("газель 'next'");
+    const Refusal r = store.Save(twin);
+    EXPECT_EQ(r.title, "Ошибка создания");
+    EXPECT_EQ(r.html, "Данный тип транспорта <b>уже существует</b> в системе.");
+    EXPECT_EQ(twin.ID, 0);
+    VehicleType other;
+    other.Name = QStringLiteral("Фура");
+    ASSERT_FALSE(store.Save(other));
+    other.Name = QStringLiteral("Газель 'Next'");
+    EXPECT_EQ(store.Save(other).title, "Ошибка сохранения");
+    VehicleType same = store.Load(t.ID);
+    same.Rates.hour = Money::fromKopecks(99900);
+    EXPECT_FALSE(store.Save(same));
+    EXPECT_EQ(store.Load(t.ID).Rates.hour, Money::fromKopecks(99900));
+
+    VehicleType empty;
+    empty.Name = QStringLiteral("   ");
+    EXPECT_EQ(store.Save(empty).title, "Ошибка заполнения");
+
+    // Deleting keeps the row inactive; its name can then be used again.
+    EXPECT_FALSE(store.Delete(t.ID));
+    EXPECT_FALSE(rowTexts(store.List()).contains("Газель 'Next'"));
+    EXPECT_EQ(store.Load(t.ID).Name, "Газель 'Next'");
+    VehicleType again;
+    again.Name = QStringLiteral("Газель 'Next'");
+    EXPECT_FALSE(store.Save(again));
+    EXPECT_NE(again.ID, t.ID);
+
+    const QStringList log = logActions();
+    EXPECT_TRUE(log.contains("Создание типа транспорта Газель 'Next'"));
+    EXPECT_TRUE(log.contains("Редактирование типа транспорта Газель 'Next'"));
+    EXPECT_TRUE(log.contains("Удаление типа транспорта Газель 'Next'"));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.first(), (Change{QStringLiteral("ТС"), t.ID, Change::Kind::Created}));
+}
+
+TEST_P(VehicleTypeStoreTest, DeletingNeedsTheRight)
+{
+    VehicleTypeStore store(ctx);
+    VehicleType t;
+    t.Name = QStringLiteral("Манипулятор");
+    ASSERT_FALSE(store.Save(t));
+    Tariff tariff;
+    tariff.AutoType_ID = t.ID;
+    tariff.Name = QStringLiteral("Ночной");
+    ASSERT_FALSE(store.SaveTariff(tariff));
+
+    EXPECT_EQ(store.Delete(t.ID).title, "Ограничение доступа");
+    EXPECT_EQ(store.DeleteTariff(tariff.ID).title, "Ограничение доступа");
+    EXPECT_TRUE(rowTexts(store.List()).contains("Манипулятор"));
+    EXPECT_EQ(store.Tariffs(t.ID).size(), 1);
+
+    ctx.rights().ACCESS_EDITOR_TARF_DEL = true;
+    EXPECT_FALSE(store.DeleteTariff(tariff.ID));
+    EXPECT_TRUE(store.Tariffs(t.ID).isEmpty());
+    EXPECT_EQ(store.Delete(t.ID).title, "Ограничение доступа");
+}
+
+TEST_P(VehicleTypeStoreTest, TariffNamesAreUniquePerTypeAndOrderTariffsStayHidden)
+{
+    ctx.rights().ACCESS_EDITOR_TARF_DEL = true;
+    VehicleTypeStore store(ctx);
+    VehicleType a, b;
+    a.Name = QStringLiteral("Тент");
+    b.Name = QStringLiteral("Рефрижератор");
+    ASSERT_FALSE(store.Save(a));
+    ASSERT_FALSE(store.Save(b));
+
+    Tariff ta{0, a.ID, QStringLiteral("Выходной 'двойной'"), someRates(3)};
+    Tariff tb{0, b.ID, QStringLiteral("Выходной 'двойной'"), someRates(4)};
+    ASSERT_FALSE(store.SaveTariff(ta));
+    EXPECT_FALSE(store.SaveTariff(tb));
+    Tariff twin{0, a.ID, QStringLiteral("выходной 'ДВОЙНОЙ'"), {}};
+    const Refusal r = store.SaveTariff(twin);
+    EXPECT_EQ(r.title, "Ошибка создания");
+    EXPECT_EQ(r.html, "Тариф с данным наименованием <b>уже существует</b> у типа транспорта.");
+    EXPECT_EQ(store.LoadTariff(ta.ID).Rates, someRates(3));
+
+    // An order's own tariff is stored inactive and never listed.
+    Tariff own{0, kOrderTariffType, QStringLiteral("Тариф по заказу № 15"), someRates(5)};
+    ASSERT_FALSE(store.SaveTariff(own, true));
+    EXPECT_FALSE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Тарифы"), QStringLiteral("Активно"), own.ID)));
+    EXPECT_TRUE(store.Tariffs(kOrderTariffType).isEmpty());
+    // Storing it again keeps it inactive.
+    own.Rates.hour = Money::fromKopecks(100);
+    ASSERT_FALSE(store.SaveTariff(own, true));
+    EXPECT_FALSE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Тарифы"), QStringLiteral("Активно"), own.ID)));
+    EXPECT_EQ(store.LoadTariff(own.ID).Rates.hour, Money::fromKopecks(100));
+}
+
+TEST_P(VehicleTypeStoreTest, DuplicateCopiesTheTypeAndItsActiveTariffs)
+{
+    ctx.rights().ACCESS_EDITOR_TARF_DEL = true;
+    VehicleTypeStore store(ctx);
+    VehicleType src;
+    src.Name = QStringLiteral("Борт 5т");
+    src.DeliveryMinutes = 60;
+    src.MinimumMinutes = 180;
+    src.Rates = someRates(7);
+    ASSERT_FALSE(store.Save(src));
+    Tariff kept{0, src.ID, QStringLiteral("Дневной"), someRates(8)};
+    Tariff gone{0, src.ID, QStringLiteral("Старый"), someRates(9)};
+    ASSERT_FALSE(store.SaveTariff(kept));
+    ASSERT_FALSE(store.SaveTariff(gone));
+    ASSERT_FALSE(store.DeleteTariff(gone.ID));
+
+    int copyId = 0;
+    ASSERT_FALSE(store.Duplicate(src.ID, QStringLiteral("Борт 5т 'копия'"), &copyId));
+    ASSERT_GT(copyId, 0);
+    const VehicleType copy = store.Load(copyId);
+    EXPECT_EQ(copy.Name, "Борт 5т 'копия'");
+    EXPECT_EQ(copy.DeliveryMinutes, 60);
+    EXPECT_EQ(copy.MinimumMinutes, 180);
+    EXPECT_EQ(copy.Rates, someRates(7));
+    const QList<catalogue::Row> tariffs = store.Tariffs(copyId);
+    ASSERT_EQ(tariffs.size(), 1);
+    EXPECT_EQ(tariffs.first().text, "Дневной");
+    EXPECT_EQ(store.LoadTariff(tariffs.first().id).Rates, someRates(8));
+    // The source keeps its tariffs.
+    EXPECT_EQ(store.Tariffs(src.ID).size(), 1);
+
+    // A name in use is refused and nothing is written.
+    const int before = int(store.List().size());
+    EXPECT_EQ(store.Duplicate(src.ID, QStringLiteral("борт 5т"), nullptr).title, "Ошибка создания");
+    EXPECT_EQ(store.List().size(), before);
+    EXPECT_TRUE(logActions().contains("Создание типа транспорта Борт 5т 'копия'"));
+}
+
+class FixedRateStoreTest : public test::ContextDbTest {};
+KV_INSTANTIATE_DB_TEST(FixedRateStoreTest);
+
+TEST(FixedRateNames, SplitJoinAndListTexts)
+{
+    const QString dash(kRouteDash);
+    EXPECT_EQ(FixedRateName(QStringLiteral(" Москва "), QStringLiteral(" Тверь.")), "Москва" + dash + "Тверь.");
+    struct Case {
+        QString name, from, to, list;
+    };
+    const QString longTo(200, u'я');
+    const QList<Case> cases = {
+        {"Москва" + dash + "Тверь", "Москва", "Тверь", "Москва " + dash + " Тверь"},
+        {"Москва" + dash + "Тверь" + dash + "Клин", "Москва", "Тверь" + dash + "Клин",
+         "Москва " + dash + " Тверь" + dash + "Клин"},
+        {"По городу", "", "По городу", "По городу"},
+        {"А" + dash + longTo, "А", longTo.left(kRoutePlaceLength), "А " + dash + " " + longTo.left(kRoutePlaceLength)},
+    };
+    for (const Case& c : cases) {
+        const auto [from, to] = SplitFixedRateName(c.name);
+        EXPECT_EQ(from, c.from) << c.name.toStdString();
+        EXPECT_EQ(to, c.to) << c.name.toStdString();
+        EXPECT_EQ(FixedRateListText(c.name), c.list) << c.name.toStdString();
+    }
+    struct Time {
+        int minutes, days, rest;
+    };
+    for (const Time& t : {Time{1440, 1, 0}, Time{1500, 1, 60}, Time{59, 0, 59}, Time{4 * 1440 + 5, 4, 5},
+                          Time{-5, 0, 0}}) {
+        EXPECT_EQ(SplitNormTime(t.minutes).days, t.days) << t.minutes;
+        EXPECT_EQ(SplitNormTime(t.minutes).minutes, t.rest) << t.minutes;
+    }
+}
+
+TEST_P(FixedRateStoreTest, CreateEditDeleteAndOrderRates)
+{
+    ctx.rights().ACCESS_EDITOR_FIX_DEL = true;
+    FixedRateStore store(ctx);
+    FixedRate r;
+    r.Name = FixedRateName(QStringLiteral("Склад 'Север'"), QStringLiteral("Тверь"));
+    r.ClientPrice = Money::fromKopecks(1500000);
+    r.WorkerPrice = Money::fromKopecks(1200050);
+    r.NormMinutes = 1500;
+    ASSERT_FALSE(store.Save(r));
+    const FixedRate back = store.Load(r.ID);
+    EXPECT_EQ(back.Name, r.Name);
+    EXPECT_EQ(back.ClientPrice, Money::fromKopecks(1500000));
+    EXPECT_EQ(back.WorkerPrice, Money::fromKopecks(1200050));
+    EXPECT_EQ(back.NormMinutes, 1500);
+    ASSERT_EQ(store.List().size(), 1);
+    EXPECT_EQ(store.List().first().text, FixedRateListText(r.Name));
+
+    FixedRate twin;
+    twin.Name = r.Name;
+    EXPECT_EQ(store.Save(twin).html, "Фиксированная ставка с данным наименованием <b>уже существует</b> в системе.");
+    // A route needs both places.
+    FixedRate half;
+    half.Name = FixedRateName(QString(), QStringLiteral("Тверь"));
+    EXPECT_EQ(store.Save(half).title, "Ошибка заполнения");
+
+    // An order's own rate is inactive from the start and stays so.
+    FixedRate own;
+    own.Name = QStringLiteral("Тариф по заказу № 7");
+    ASSERT_FALSE(store.Save(own, true));
+    own.ClientPrice = Money::fromKopecks(500);
+    ASSERT_FALSE(store.Save(own, true));
+    EXPECT_FALSE(ctx.dialect().GetBoolValue(cell(QStringLiteral("ФиксТарифы"), QStringLiteral("Активно"), own.ID)));
+    EXPECT_EQ(store.List().size(), 1);
+
+    ctx.rights().ACCESS_EDITOR_FIX_DEL = false;
+    EXPECT_EQ(store.Delete(r.ID).title, "Ограничение доступа");
+    ctx.rights().ACCESS_EDITOR_FIX_DEL = true;
+    EXPECT_FALSE(store.Delete(r.ID));
+    EXPECT_TRUE(store.List().isEmpty());
+    FixedRate reuse;
+    reuse.Name = r.Name;
+    EXPECT_FALSE(store.Save(reuse));
+    EXPECT_TRUE(logActions().contains("Удаление фиксированной ставки " + r.Name));
+}
+
+class ServiceStoreTest : public test::ContextDbTest {};
+KV_INSTANTIATE_DB_TEST(ServiceStoreTest);
+
+TEST_P(ServiceStoreTest, CreateEditDeleteAndTheirPrices)
+{
+    ServiceStore store(ctx);
+    Service s;
+    s.Name = QStringLiteral("Упаковка 'люкс'");
+    s.Unit = QStringLiteral("шт");
+    s.UnitCode = QStringLiteral("796");
+    ASSERT_FALSE(store.Save(s));
+    EXPECT_EQ(store.Load(s.ID).FullName, "Упаковка 'люкс'");
+    Service lift;
+    lift.Name = QStringLiteral("Подъем на этаж");
+    lift.FullName = QStringLiteral("Подъем груза на этаж без лифта");
+    ASSERT_FALSE(store.Save(lift));
+    Service twin;
+    twin.Name = QStringLiteral("упаковка 'ЛЮКС'");
+    EXPECT_EQ(store.Save(twin).html, "Услуга с данным наименованием <b>уже существует</b> в системе.");
+
+    VehicleTypeStore types(ctx);
+    VehicleType t;
+    t.Name = QStringLiteral("Тент 'Евро'");
+    ASSERT_FALSE(types.Save(t));
+
+    // No price stored: both are 0, and storing zeros writes nothing.
+    QList<ServicePrice> prices = store.Prices(t.ID, 0);
+    ASSERT_EQ(prices.size(), 2);
+    EXPECT_EQ(prices[0].ServiceName, "Подъем на этаж");
+    EXPECT_EQ(prices[1].ServiceName, "Упаковка 'люкс'");
+    for (const ServicePrice& p : prices) {
+        EXPECT_EQ(p.Client, Money());
+        EXPECT_EQ(p.PriceRowID, 0);
+    }
+    ASSERT_FALSE(store.SavePrices(t.ID, 0, t.Name, prices));
+    Query count(db(), QStringLiteral("select count(*) as N from Тарификация"));
+    count.open();
+    EXPECT_EQ(count.integer("N"), 0);
+
+    prices[1].Client = Money::fromKopecks(25050);
+    prices[1].Worker = Money::fromKopecks(20000);
+    ASSERT_FALSE(store.SavePrices(t.ID, 0, t.Name, prices));
+    prices = store.Prices(t.ID, 0);
+    EXPECT_EQ(prices[1].Client, Money::fromKopecks(25050));
+    EXPECT_EQ(prices[1].Worker, Money::fromKopecks(20000));
+    ASSERT_GT(prices[1].PriceRowID, 0);
+    // The prices of a type are not those of its tariffs.
+    EXPECT_EQ(store.Prices(0, t.ID)[1].Client, Money());
+
+    // A price set back to 0 keeps its row.
+    prices[1].Client = Money();
+    prices[1].Worker = Money();
+    ASSERT_FALSE(store.SavePrices(t.ID, 0, t.Name, prices));
+    EXPECT_EQ(store.Prices(t.ID, 0)[1].PriceRowID, prices[1].PriceRowID);
+    count.open();
+    EXPECT_EQ(count.integer("N"), 1);
+
+    // A deleted service is no longer listed nor priced; its price row stays.
+    EXPECT_FALSE(store.Delete(s.ID));
+    EXPECT_EQ(store.List().size(), 1);
+    EXPECT_EQ(store.Prices(t.ID, 0).size(), 1);
+    count.open();
+    EXPECT_EQ(count.integer("N"), 1);
+    EXPECT_TRUE(logActions().contains("Изменение цен на услуги для типа транспорта Тент 'Евро'"));
+    EXPECT_TRUE(logActions().contains("Удаление услуги Упаковка 'люкс'"));
+}

@@ -1,0 +1,266 @@
+#include "order/CalcFormulas.h"
+#include "order/Dispatchers.h"
+#include "shell/ReferenceCaches.h"
+#include "support/ContextDbTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+
+namespace {
+
+QHash<QString, QString> formulaRows(db::Database& db)
+{
+    QHash<QString, QString> rows;
+    Query q(db, QStringLiteral("select ID, Formula from Формулы"));
+    for (q.open(); !q.eof(); q.next())
+        rows.insert(q.str("ID"), q.str("Formula"));
+    return rows;
+}
+
+int addFirm(db::Database& db, const QString& name, bool active = true)
+{
+    Query q(db, QStringLiteral("insert into Фирмы (Firm, Active) values (:Firm, :Active)"));
+    q.bind("Firm", name).bind("Active", db.dialect().GetBool(active)).exec();
+    return int(q.lastInsertId());
+}
+
+void putFormula(db::Database& db, const QString& key, const QString& formula)
+{
+    Query q(db, db.dialect().upsert(QStringLiteral("Формулы"), {QStringLiteral("ID")}, {QStringLiteral("Formula")}));
+    q.bind("ID", key).bind("Formula", formula).exec();
+}
+
+}  // namespace
+
+TEST(CalcFormulaKeys, ProfitKeysNeverCollide)
+{
+    EXPECT_EQ(ProfitKey(0, 0), "Profit_00");
+    EXPECT_EQ(ProfitKey(1, 2), "Profit_12");
+    EXPECT_EQ(ProfitKey(1, 11), "Profit_1-11");
+    EXPECT_EQ(ProfitKey(11, 1), "Profit_11-1");
+    EXPECT_EQ(LegacyProfitKey(1, 11), LegacyProfitKey(11, 1));
+    EXPECT_EQ(ProfitKey(1, 2) + FirmSuffix(3), "Profit_12_3");
+    EXPECT_EQ(FirmSuffix(0), "");
+    QSet<QString> keys;
+    for (int c = 0; c < kMaxPayTypes; ++c)
+        for (int w = 0; w < kMaxPayTypes; ++w)
+            for (int firm : {0, 1, 12, 112})
+                keys.insert(ProfitKey(c, w) + FirmSuffix(firm));
+    EXPECT_EQ(keys.size(), kMaxPayTypes * kMaxPayTypes * 4);
+}
+
+TEST(CalcFormulaKeys, RulesFallBackToTheCommonOnes)
+{
+    const CalcFormulaTable table({
+        {"Our_Worker_Cash", "0,3 * Сумма"},
+        {"Our_Worker_Cash_2", "0,5 * Сумма"},
+        {"Our_Worker_Cashless_2", "  "},
+        {"Our_Worker_Cashless", "0,2 * Сумма"},
+        {"Client_Cash_2", ""},
+        {"UseWorkerSummFormula", "1"},
+        {"UseWorkerSummFormula_2", "0"},
+        {"Profit_12", "Сумма * 20 / 120"},
+        {"Profit_12_2", "Исп * 20 / 120"},
+        {"Profit_111", "old"},
+        {"Profit_11-1", "new"},
+        {"CommonRules", "0"},
+    });
+    struct Case {
+        QString key;
+        int firm;
+        QString formula;
+    };
+    const QList<Case> cases = {
+        {"Our_Worker_Cash", 0, "0,3 * Сумма"},
+        {"Our_Worker_Cash", 2, "0,5 * Сумма"},
+        {"Our_Worker_Cash", 3, "0,3 * Сумма"},
+        // An empty rule of the firm shows the common one, as the editor does.
+        {"Our_Worker_Cashless", 2, "0,2 * Сумма"},
+        // A missing client's rule leaves the sum as it is.
+        {"Client_Cash", 2, "Сумма"},
+        {"Client_Cashless", 0, "Сумма"},
+        {"Disp_Cash", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table.Formula(c.key, c.firm), c.formula) << c.key.toStdString() << " " << c.firm;
+    EXPECT_TRUE(table.UseWorkerSummFormula(0));
+    EXPECT_FALSE(table.UseWorkerSummFormula(2));
+    EXPECT_TRUE(table.UseWorkerSummFormula(3));
+    EXPECT_FALSE(table.CommonRules());
+    EXPECT_TRUE(CalcFormulaTable().CommonRules());
+
+    EXPECT_EQ(table.Profit(1, 2, 0), "Сумма * 20 / 120");
+    EXPECT_EQ(table.Profit(1, 2, 2), "Исп * 20 / 120");
+    EXPECT_EQ(table.Profit(1, 2, 5), "Сумма * 20 / 120");
+    EXPECT_EQ(table.Profit(0, 0, 0), "0");
+    // The old shared key is read for both pairs until each has its own.
+    EXPECT_EQ(table.Profit(1, 11, 0), "old");
+    EXPECT_EQ(table.Profit(11, 1, 0), "new");
+}
+
+class CalcFormulaStoreTest : public test::ContextDbTest {};
+KV_INSTANTIATE_DB_TEST(CalcFormulaStoreTest);
+
+TEST_P(CalcFormulaStoreTest, CommonAndFirmRulesAreStoredUnderTheirKeys)
+{
+    const int firm = addFirm(db(), QStringLiteral("ООО 'Вектор'"));
+    addFirm(db(), QStringLiteral("Старая фирма"), false);
+    CalcFormulaStore store(ctx);
+    QStringList firms;
+    for (const OwnFirm& f : store.Firms())
+        firms << f.Name;
+    EXPECT_TRUE(firms.contains("ООО 'Вектор'"));
+    EXPECT_FALSE(firms.contains("Старая фирма"));
+
+    // A new database: the client's sum unchanged, no profit correction.
+    CalcFormulaSet common = store.Load(true, 0, 12);
+    EXPECT_EQ(common.Formulas.value(CalcFormula::ClientCash), "Сумма");
+    ASSERT_EQ(common.Profit.size(), 12);
+    EXPECT_EQ(common.Profit[11][1], "0");
+    common.Formulas[CalcFormula::DispCash] = QStringLiteral("Прибыль * 0,05");
+    common.Profit[1][11] = QStringLiteral("Сумма * 0,01");
+    common.Profit[11][1] = QStringLiteral("Исп * 0,02");
+    ASSERT_FALSE(store.Store(common));
+    QHash<QString, QString> rows = formulaRows(db());
+    EXPECT_EQ(rows.value("CommonRules"), "1");
+    EXPECT_EQ(rows.value("Disp_Cash"), "Прибыль * 0,05");
+    EXPECT_EQ(rows.value("Profit_1-11"), "Сумма * 0,01");
+    EXPECT_EQ(rows.value("Profit_11-1"), "Исп * 0,02");
+    EXPECT_FALSE(rows.contains("Profit_111"));
+
+    // A firm without rules of its own is shown the common ones; storing
+    // writes its own rows and leaves the common ones.
+    CalcFormulaSet own = store.Load(false, firm, 12);
+    EXPECT_EQ(own.FirmID, firm);
+    EXPECT_EQ(own.Formulas.value(CalcFormula::DispCash), "Прибыль * 0,05");
+    EXPECT_EQ(own.Profit[11][1], "Исп * 0,02");
+    own.Formulas[CalcFormula::DispCash] = QStringLiteral("50");
+    ASSERT_FALSE(store.Store(own));
+    rows = formulaRows(db());
+    const QString suffix = FirmSuffix(firm);
+    EXPECT_EQ(rows.value("CommonRules"), "0");
+    EXPECT_EQ(rows.value("Disp_Cash" + suffix), "50");
+    EXPECT_EQ(rows.value("Disp_Cash"), "Прибыль * 0,05");
+    EXPECT_EQ(rows.value("Profit_11-1" + suffix), "Исп * 0,02");
+    EXPECT_EQ(store.Load(false, firm, 12).Formulas.value(CalcFormula::DispCash), "50");
+    EXPECT_EQ(store.Load(true, 0, 12).Formulas.value(CalcFormula::DispCash), "Прибыль * 0,05");
+
+    // A firm's rules need a firm; a formula longer than a row holds is refused.
+    CalcFormulaSet nobody = own;
+    nobody.FirmID = 0;
+    const Refusal r = store.Store(nobody);
+    EXPECT_EQ(r.title, "Ошибка сохранения");
+    EXPECT_EQ(r.html, "Не выбрана <b>фирма</b>, для которой записываются формулы.");
+    CalcFormulaSet tooLong = common;
+    tooLong.Formulas[CalcFormula::ClientCash] = QString(kFormulaLength + 1, u'1');
+    EXPECT_TRUE(store.Store(tooLong).refused());
+    EXPECT_EQ(formulaRows(db()).value("CommonRules"), "0");
+    EXPECT_EQ(logActions().count("Редактирование формул расчета"), 2);
+    EXPECT_TRUE(notices.contains(Change{QStringLiteral("Формулы"), 0, Change::Kind::Reloaded}));
+}
+
+TEST_P(CalcFormulaStoreTest, ProfitRulesAreLoadedForTheRun)
+{
+    const int firm = addFirm(db(), QStringLiteral("Вторая"));
+    Query pt(db(), QStringLiteral("insert into SMS (ServiceLogin, CLT_MSG) values (:L, :M)"));
+    pt.bind("L", QStringLiteral("PAY_TYPE"))
+        .bind("M", QStringLiteral("с НДС\r\nбез НДС\r\nкарта\r\nналичными\r\nвзаимозачет\r\n"))
+        .exec();
+    putFormula(db(), QStringLiteral("Profit_04"), QStringLiteral("Сумма * 0,06"));
+    putFormula(db(), QStringLiteral("Profit_04_%1").arg(firm), QStringLiteral("Исп * 0,06"));
+    putFormula(db(), QStringLiteral("CommonRules"), QStringLiteral("0"));
+
+    ReferenceCaches caches;
+    LoadProfitRules(db(), caches);
+    EXPECT_EQ(caches.PAY_TYPE.size(), 5);
+    EXPECT_EQ(caches.PAY_TYPE.last(), "взаимозачет");
+    EXPECT_FALSE(caches.ProfitRule.CommonRules);
+    EXPECT_EQ(caches.ProfitRule.Rule(0, 4, 0), "Сумма * 0,06");
+    EXPECT_EQ(caches.ProfitRule.Rule(0, 4, firm), "Исп * 0,06");
+    EXPECT_EQ(caches.ProfitRule.Rule(0, 4, firm + 100), "Сумма * 0,06");
+    // The seeded pairs are "0".
+    EXPECT_EQ(caches.ProfitRule.Rule(3, 3, 0), "0");
+}
+
+TEST(DispatcherPercents, OneLineServesEveryPayType)
+{
+    struct Case {
+        QString text;
+        int payTypes;
+        QStringList entries;
+    };
+    const QList<Case> cases = {
+        {"7", 4, {"7", "7", "7", "7"}},
+        {"7\r\n", 3, {"7", "7", "7"}},
+        {"10\r\n0\r\n5\r\n12\r\n", 4, {"10", "0", "5", "12"}},
+        {"10\r\n0\r\n", 4, {"10", "0", "", ""}},
+        {"1\r\n2\r\n3\r\n", 2, {"1", "2"}},
+        {"", 2, {"", ""}},
+        {"2,5\n3", 2, {"2,5", "3"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandPercentText(c.text, c.payTypes), c.entries) << c.text.toStdString();
+    EXPECT_EQ(JoinPercentText({"10", "0", "5", "12"}), "10\r\n0\r\n5\r\n12\r\n");
+    EXPECT_EQ(ExpandPercentText(QString(), 200).size(), kMaxPayTypes);
+}
+
+class DispatcherStoreTest : public test::ContextDbTest {};
+KV_INSTANTIATE_DB_TEST(DispatcherStoreTest);
+
+TEST_P(DispatcherStoreTest, CreateEditAndDeleteOnlyWhileNoOrderNamesThem)
+{
+    DispatcherStore store(ctx);
+    Dispatcher d;
+    d.Name = QStringLiteral("Д'Артаньян");
+    d.Cash = true;
+    d.CashMode = 2;
+    d.Contacts = QStringLiteral("тел. 1\r\nтел. 2");
+    d.SumPercents = {"10", "0", "5", "12"};
+    d.WorkerPercents = {"", "", "", ""};
+    d.ProfitPercents = {"2,5", "2,5", "2,5", "2,5"};
+    ASSERT_FALSE(store.Save(d));
+    EXPECT_EQ(cell(QStringLiteral("Диспетчеры"), QStringLiteral("SumPercent"), d.ID).toString(), "10\r\n0\r\n5\r\n12\r\n");
+    const Dispatcher back = store.Load(d.ID, 4);
+    EXPECT_EQ(back.Name, "Д'Артаньян");
+    EXPECT_TRUE(back.Cash);
+    EXPECT_EQ(back.CashMode, 2);
+    EXPECT_EQ(back.Contacts, d.Contacts);
+    EXPECT_EQ(back.SumPercents, d.SumPercents);
+    EXPECT_EQ(back.ProfitPercents, d.ProfitPercents);
+    // A pay type added later shows nothing until a value is typed for it.
+    EXPECT_EQ(store.Load(d.ID, 5).SumPercents.last(), "");
+
+    Dispatcher twin;
+    twin.Name = QStringLiteral("д'артаньян");
+    const Refusal r = store.Save(twin);
+    EXPECT_EQ(r.title, "Ошибка создания");
+    EXPECT_EQ(r.html, "Диспетчер с данным именем <b>уже существует</b> в системе.");
+    Dispatcher other;
+    other.Name = QStringLiteral("Портос");
+    ASSERT_FALSE(store.Save(other));
+    other.Name = d.Name;
+    EXPECT_EQ(store.Save(other).title, "Ошибка сохранения");
+    Dispatcher same = store.Load(d.ID, 4);
+    same.Cash = false;
+    EXPECT_FALSE(store.Save(same));
+    EXPECT_FALSE(store.Load(d.ID, 4).Cash);
+
+    EXPECT_EQ(store.Delete(other.ID).title, "Ограничение доступа");
+    ctx.rights().ACCESS_EDITOR_DSP_DEL = true;
+    Query order(db(), QStringLiteral("insert into Заказы (Клиент_ID, Диспетчер_ID) values (1, :D)"));
+    order.bind("D", d.ID).exec();
+    const Refusal used = store.Delete(d.ID);
+    EXPECT_EQ(used.title, "Ошибка удаления");
+    EXPECT_EQ(used.html, "<b>Невозможно удалить</b> диспетчера <b>«Д'Артаньян»</b>, так как он указан в "
+                         "заказах.");
+    EXPECT_EQ(store.Load(d.ID, 4).ID, d.ID);
+    EXPECT_FALSE(store.Delete(other.ID));
+    EXPECT_EQ(store.Load(other.ID, 4).ID, 0);
+    EXPECT_EQ(store.List().size(), 1);
+    const QStringList log = logActions();
+    EXPECT_TRUE(log.contains("Создание диспетчера Д'Артаньян"));
+    EXPECT_TRUE(log.contains("Редактирование диспетчера Д'Артаньян"));
+    EXPECT_TRUE(log.contains("Удаление диспетчера Портос"));
+}

@@ -1,0 +1,142 @@
+#include "shell/AppContext.h"
+#include "shell/ExtractData.h"
+#include "shell/Requisites.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+
+namespace {
+
+using Field = QString Requisites::*;
+
+struct Expect {
+    Field field;
+    const char* name;
+    const char* value;
+};
+
+#define F(f) &Requisites::f, #f
+
+struct ParseCase {
+    const char* what;
+    const char* text;
+    std::vector<Expect> expect;
+};
+
+Requisites parsedFrom(const char* text)
+{
+    Requisites rec;
+    QStringList lines = SplitLines(QString::fromUtf8(text));
+    ExtractRequisites(lines, rec);
+    return rec;
+}
+
+}  // namespace
+
+TEST(RequisitesParser, FillsEachFieldFromItsLabel)
+{
+    const ParseCase cases[] = {
+        {"INN and KPP with a slash", "ИНН/КПП 7701234567/770101001\nx",
+         {{F(INN), "7701234567"}, {F(KPP), "770101001"}}},
+        // Without the slash the reason code is no part of the taxpayer number.
+        {"INN and KPP without a slash", "ИНН 7701234567 КПП 770101001\nx",
+         {{F(INN), "7701234567"}, {F(KPP), "770101001"}}},
+        {"INN/KPP label, numbers apart", "ИНН/КПП: 7701234567 770101001\nx",
+         {{F(INN), "7701234567"}, {F(KPP), "770101001"}}},
+        {"INN after a comma", "ИНН 7701234567, КПП 770101001\nx", {{F(INN), "7701234567"}, {F(KPP), "770101001"}}},
+        {"a sole trader's twelve digits", "ИНН: 500100732259\nx", {{F(INN), "500100732259"}, {F(KPP), ""}}},
+        {"a first name is no taxpayer label", "Бухгалтер: Инна\nx", {{F(INN), ""}, {F(Buh), "Инна"}}},
+        {"INN beside a first name", "Бухгалтер Инна Петрова, ИНН 7701234567\nx", {{F(INN), "7701234567"}}},
+        // The short name without the rest of its label.
+        {"short and full name",
+         "Сокращенное наименование: ООО «Ромашка»\nПолное наименование: Общество с ограниченной ответственностью "
+         "«Ромашка»",
+         {{F(Firm), "ООО \"Ромашка\""}, {F(FullName), "Общество с ограниченной ответственностью \"Ромашка\""}}},
+        {"short name without a colon", "Сокращенное наименование ООО «Ромашка»\nx", {{F(Firm), "ООО \"Ромашка\""}}},
+        {"sole trader", "ИП Иванов Иван Иванович\nИНН 500100732259",
+         {{F(Firm), "ИП Иванов Иван Иванович"}, {F(FullName), "Индивидуальный предприниматель Иванов Иван Иванович"}}},
+        {"joint-stock company", "Акционерное общество «Вектор»\nx",
+         {{F(Firm), "АО \"Вектор\""}, {F(FullName), "Акционерное общество \"Вектор\""}}},
+        // Short labels count only as whole words.
+        {"\"ао\" inside a word", "Адрес: Тульская обл., Заокский р-н\nx", {{F(Firm), ""}, {F(FullName), ""}}},
+        {"\"фио\" inside a word", "Контакт: Сафиоллин Р.Р.\nx", {{F(Firm), ""}, {F(FullName), ""}}},
+        {"\"ип\" inside a word", "Ипподромная ул., д. 5\nx", {{F(Firm), ""}}},
+        {"registration of a sole trader", "ОГРНИП: 304770000123456\nx", {{F(OGRN), "304770000123456"}}},
+        {"registration number", "ОГРН 1027700132195\nx", {{F(OGRN), "1027700132195"}}},
+        {"eight-digit OKPO", "ОКПО 12345678\nx", {{F(OKPO), "12345678"}}},
+        {"long OKPO without columns", "ОКПО 12345678901234\nx", {{F(OKPO), ""}}},
+        {"OKPO in two columns", "ОКПО: 12345678    ОКАТО: 45286575000\nx", {{F(OKPO), "12345678"}}},
+        {"phone and fax in one", "Тел./факс: 8 (495) 123-45-67\nx",
+         {{F(Phone), "8 (495) 123-45-67"}, {F(Fax), "8 (495) 123-45-67"}}},
+        {"phone then fax", "Телефон: +7 (495) 123-45-67, факс: 8 (495) 765-43-21\nx",
+         {{F(Phone), "7 (495) 123-45-67"}, {F(Fax), "8 (495) 765-43-21"}}},
+        {"phone label alone", "Телефон:\nx", {{F(Phone), ""}}},
+        {"settlement account", "р/сч 40702810100000000001\nx", {{F(BankAccount), "40702810100000000001"}}},
+        {"account cut to 20", "Р/с: 407028101000000000012345\nx", {{F(BankAccount), "40702810100000000001"}}},
+        {"correspondent account", "К/с 30101810400000000225\nx", {{F(CorAccount), "30101810400000000225"}}},
+        {"bank and its code", "в банке ПАО Сбербанк г. Москва, БИК 044525225\nx",
+         {{F(Bank), "ПАО Сбербанк г. Москва"}, {F(BIK), "044525225"}}},
+        {"e-mail", "Электронная почта: info@romashka.ru\nx", {{F(EMail), "info@romashka.ru"}}},
+        {"e-mail without @", "E-mail: нет\nx", {{F(EMail), ""}}},
+        {"director", "Генеральный директор: Иванов И.И. (на основании Устава)\nx", {{F(Boss), "Иванов ИИ"}}},
+        {"accountant", "Главный бухгалтер: Петрова А.А.\nx", {{F(Buh), "Петрова АА"}}},
+        {"legal address", "Юридический адрес: 123456, г. Москва, ул. Ленина, д. 1\nx",
+         {{F(Address), "123456, г. Москва, ул. Ленина, д. 1"}}},
+        {"some address", "Почтовый адрес: 123457, а/я 5\nАдрес: г. Тула\nФактический адрес: г. Тверь",
+         {{F(Address), "г. Тула"}, {F(PostAddress), "123457, а/я 5"}, {F(FaktAddress), "г. Тверь"}}},
+        {"labels in capitals", "ИНН 7701234567\nБИК: 044525225\nР/С 40702810100000000001",
+         {{F(INN), "7701234567"}, {F(BIK), "044525225"}, {F(BankAccount), "40702810100000000001"}}},
+    };
+    for (const ParseCase& c : cases) {
+        const Requisites rec = parsedFrom(c.text);
+        for (const Expect& e : c.expect)
+            EXPECT_EQ(rec.*(e.field), QString::fromUtf8(e.value)) << c.what << ": " << e.name;
+    }
+}
+
+TEST(RequisitesParser, TheShortNameLineFeedsNothingElse)
+{
+    // "Сокращенное наименование: АО ..." must not become the full name (the
+    // line is out of the other searches), and the full name comes from its
+    // own line.
+    const Requisites rec = parsedFrom("Сокращенное наименование: АО «Вектор»\nАкционерное общество «Вектор»");
+    EXPECT_EQ(rec.Firm, "АО \"Вектор\"");
+    EXPECT_EQ(rec.FullName, "Акционерное общество \"Вектор\"");
+}
+
+TEST(RequisitesParser, FirstColumnOfTwo)
+{
+    EXPECT_EQ(GetFirstColumn("12345678    ОКАТО 4528", "окпо"), "12345678");
+    EXPECT_EQ(GetFirstColumn("12345678    ОКПО 4528", "окпо"), "12345678    ОКПО 4528");
+    EXPECT_EQ(GetFirstColumn("12345678 4528", "окпо"), "");
+    EXPECT_EQ(TrimControls(QString("\t\x01 a b \r\n")), "a b");
+    EXPECT_EQ(SplitLines("a\r\nb\rc\nd\n"), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_TRUE(SplitLines("").isEmpty());
+}
+
+TEST(RequisitesParser, ClipboardOfOneLineHoldsNoRequisites)
+{
+    AppContext ctx;
+    auto messages = std::make_shared<test::RecordingMessages>();
+    ctx.setMessages(messages);
+    ExtractData& x = ctx.extractData();
+    x.INNKPP = "7701234567/770101001";  // of an own firm: kept by the clearing
+    x.ExtractClipboard("ИНН 7701234567\nКПП 770101001");
+    EXPECT_EQ(x.ExtractBtnTag, 1);
+    EXPECT_EQ(x.INN, "7701234567");
+    EXPECT_TRUE(messages->shown.isEmpty());
+
+    for (const QString& text : {QStringLiteral("ИНН 7701234567"), QString()}) {
+        x.ExtractClipboard(text);
+        EXPECT_EQ(x.ExtractBtnTag, 0);
+        EXPECT_EQ(x.INN, "");
+        EXPECT_EQ(messages->shown.last().title, "Сообщение");
+        EXPECT_EQ(messages->shown.last().html, "<b>Буфер обмена не содержит реквизитов</b> для автозаполнения.");
+    }
+    EXPECT_EQ(x.INNKPP, "7701234567/770101001");
+}

@@ -1,0 +1,183 @@
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "startup/windows/DesktopLife.h"
+#include "startup/windows/DesktopShow.h"
+#include "startup/windows/DesktopUpdate.h"
+#include "startup/windows/InnovationsUnit.h"
+#include "startup/windows/UpdatePanelsUnit.h"
+#include "support/FakeHttpServer.h"
+#include "support/ModalAnswerer.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingMessages.h"
+#include "support/TestDatabase.h"
+#include "ui/HtmlLabel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::FakeAnswer;
+using kv::test::FakeHttpServer;
+
+namespace {
+
+struct UpdateDesk {
+    test::TestDatabase t{db::Backend::SQLite};
+    AppContext ctx;
+    TDesktopForm form;
+    TDesktopLife* life;
+    FakeHttpServer server;
+    std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
+    UpdateDesk() : form((test::StartContext(ctx, t), ctx))
+    {
+        life = new TDesktopLife(form);
+        ctx.session().UserID = 1;
+        ctx.session().Status_ID = 1;
+        ctx.env().CurrentVersion = "3.0.0";
+        ctx.env().Settings.serviceHost = server.url();
+        ctx.setMessages(messages);
+        life->Update->Check->httpOptions.timeoutSeconds = 2;
+        life->Update->Check->httpOptions.stallTimeoutSeconds = 2;
+        life->Update->Check->UpdateTimer->setInterval(0);
+        life->Update->startProcess = [](const QString&, const QStringList&) { return false; };
+        life->Update->quit = [] {};
+        form.show();
+    }
+    void waitWhileDownloading()
+    {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!life->Update->Downloading())
+                loop.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+};
+
+}  // namespace
+
+TEST(DesktopUpdate, TheWindowStaysOpenWhileAnUpdateDownloads)
+{
+    UpdateDesk d;
+    d.server.serve("/update/Kalvaro.txt", "3.0.1");
+    d.server.answer("GET", "/update/Kalvaro.exe", {200, {}, {}, FakeAnswer::Mode::Silent});
+    BindStartupCommands(d.form, *d.life);
+    QAction* command = d.form.Command(cmd::CheckUpdateBtn);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isVisible());
+
+    d.messages->answers = {true};  // install now
+    command->trigger();
+    ASSERT_TRUE(d.life->Update->Downloading());
+    EXPECT_FALSE(command->isEnabled());
+    EXPECT_FALSE(d.life->Update->Panels->UpdatePanel->isHidden());
+
+    // Only the download's message, not the confirmation.
+    d.form.ConfirmExit->setChecked(true);
+    {
+        test::ModalAnswerer ok;
+        EXPECT_FALSE(d.form.close());
+        EXPECT_EQ(ok.titles, QStringList{"Идет загрузка обновления"});
+    }
+    EXPECT_TRUE(d.form.isVisible());
+
+    // The download fails (the server never sends the file): the window may
+    // close again, the command stays off until the next start.
+    d.waitWhileDownloading();
+    EXPECT_EQ(d.messages->titles().last(), "Ошибка обновления");
+    EXPECT_TRUE(d.life->Update->Panels->UpdatePanel->isHidden());
+    EXPECT_FALSE(command->isEnabled());
+    test::ModalAnswerer yes([](QDialog* dlg) {
+        if (auto* q = qobject_cast<TMessageQuestion*>(dlg))
+            q->YesBtn->click();
+        else
+            dlg->accept();
+    });
+    EXPECT_TRUE(d.form.close());
+    EXPECT_EQ(yes.titles, QStringList{"Завершение работы"});
+}
+
+TEST(DesktopUpdate, NoticesNewsAndProgress)
+{
+    UpdateDesk d;
+    TUpdatePanels* p = d.life->Update->Panels;
+    EXPECT_TRUE(p->isHidden());
+    d.life->Update->ShowNews("<b>Новости</b> дня");
+    EXPECT_FALSE(p->isHidden());
+    EXPECT_FALSE(p->NewsPanel->isHidden());
+    EXPECT_EQ(p->News->HTMLText(), "<b>Новости</b> дня");
+    EXPECT_TRUE(p->NewsShowTime->isActive());
+    p->NewsCloseBtn->click();
+    EXPECT_TRUE(p->NewsPanel->isHidden());
+    EXPECT_TRUE(p->isHidden());
+
+    d.life->Update->ShowNewVersionNotice();
+    EXPECT_FALSE(p->NewVersionPanel->isHidden());
+    EXPECT_TRUE(p->NewVersionTimer->isActive());
+    d.life->Update->HideNewVersionNotice();
+    EXPECT_TRUE(p->NewVersionPanel->isHidden());
+
+    d.life->Update->SetUpdatePanelVisible(true);
+    d.life->Update->SetDownloadProgress(5 * 1024 * 1024, 40LL * 1024 * 1024 * 1024);
+    EXPECT_EQ(p->UpdateProgressBar->maximum(), 40 * 1024 * 1024);
+    EXPECT_EQ(p->UpdateProgressBar->value(), 5 * 1024);
+
+    // A click on the notice checks by hand.
+    d.server.serve("/update/Kalvaro.txt", "3.0.0");
+    d.server.serve("/update/UserManual.txt", "0");
+    p->NewVersionLabel->click();
+    EXPECT_EQ(d.messages->titles(), QStringList{"Нет обновлений"});
+}
+
+TEST(DesktopUpdate, TheWhatsNewWindow)
+{
+    TInnovationsForm f;
+    f.Innovations->setPlainText("3.0.1 — 01.03.2024\n- Новое: https://example.test/x\n\n2.9 — 01.01.2024\n- Старое");
+    f.Tag = 1;
+    f.GetFormat();
+    EXPECT_EQ(f.windowTitle(), "Инновации Kalvaro");
+    EXPECT_TRUE(f.Innovations->isReadOnly());
+    QTextDocument* doc = f.Innovations->document();
+    const QTextCursor version = doc->find("3.0.1 — 01.03.2024");
+    ASSERT_FALSE(version.isNull());
+    EXPECT_GE(version.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(version.charFormat().foreground().color(), QColor(0x00, 0x80, 0xC0));
+    const QTextCursor old = doc->find("2.9 — 01.01.2024");
+    EXPECT_LT(old.charFormat().fontWeight(), QFont::Bold);
+    const QTextCursor link = doc->find("https://example.test/x");
+    EXPECT_TRUE(link.charFormat().isAnchor());
+    QStringList opened;
+    f.openLink = [&](const QString& url) { opened << url; };
+    Q_EMIT f.Innovations->anchorClicked(QUrl("https://example.test/x"));
+    Q_EMIT f.Innovations->anchorClicked(QUrl("file:///etc/passwd"));
+    EXPECT_EQ(opened, QStringList{"https://example.test/x"});
+}
+
+TEST(DesktopUpdate, TheQuestionsLinkShowsThePublishedNotes)
+{
+    UpdateDesk d;
+    auto* question = new TMessageQuestion(&d.form);
+    d.server.serve("/update/Innovations.txt", "3.0.1 — 01.03.2024");
+    d.life->Update->Start();
+    {
+        test::ModalAnswerer ok;
+        Q_EMIT question->UpdateLinkClicked();
+        EXPECT_EQ(ok.titles, QStringList{"Инновации Kalvaro"});
+    }
+    d.server.serve("/update/Innovations.txt", "", 404);
+    test::ModalAnswerer ok;
+    d.life->Update->OpenInnovations(true);
+    EXPECT_EQ(ok.titles, QStringList{"Ошибка связи"});
+    d.life->Update->Check->CheckUpdateTimer->stop();
+    d.life->Update->Check->NewsTimer->stop();
+}
