@@ -7,6 +7,8 @@
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
 
+#include <cstdlib>
+
 namespace kv {
 
 using db::Query;
@@ -159,6 +161,9 @@ bool LoadOrderRecord(AppContext& ctx, int orderId, OrderRecord& r, const OrderOp
     r.CloseOrder = q.boolean(QStringLiteral("CloseOrder"));
     r.Firm = NameOf(db, QStringLiteral("Фирмы"), QStringLiteral("Firm"), q.integer(QStringLiteral("Фирма_ID")));
     r.WRK_Firm = NameOf(db, QStringLiteral("Фирмы"), QStringLiteral("Firm"), q.integer(QStringLiteral("ФирмаИсп_ID")));
+    // A performer's firm of its own is kept even where the window does not
+    // show it.
+    r.WRK_FirmShown = r.WRK_FirmShown || q.integer(QStringLiteral("ФирмаИсп_ID")) != q.integer(QStringLiteral("Фирма_ID"));
     r.CoManager_ID = q.integer(QStringLiteral("CoManager_ID"));
     r.CoManagerName = NameOf(db, QStringLiteral("Пользователи"), QStringLiteral("ФИО"), r.CoManager_ID);
 
@@ -181,6 +186,8 @@ bool LoadOrderRecord(AppContext& ctx, int orderId, OrderRecord& r, const OrderOp
     r.Unload = points(q.str(QStringLiteral("Разгрузка")));
     r.Freight = q.boolean(QStringLiteral("Экспедирование"));
     r.OrderSourceCombo = NameOf(db, QStringLiteral("Источники"), QStringLiteral("Наименование"), q.integer(QStringLiteral("Источник_ID")));
+    // The source's detail, when the order has one, is asked for again.
+    r.SpecOffered = r.SpecOffered || q.integer(QStringLiteral("Реклама_ID")) > 0 || q.integer(QStringLiteral("Диспетчер_ID")) > 0;
     if (q.integer(QStringLiteral("Реклама_ID")) > 0)
         r.SpecCombo = NameOf(db, QStringLiteral("Реклама"), QStringLiteral("Наименование"), q.integer(QStringLiteral("Реклама_ID")));
     else if (q.integer(QStringLiteral("Диспетчер_ID")) > 0)

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kv {
 

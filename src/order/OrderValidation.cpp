@@ -5,7 +5,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
-#include <QRegularExpression>
+#include <cstdlib>
 
 namespace kv {
 

@@ -146,7 +146,14 @@ TEST_P(OrderStore, ResaveUpdatesTheSameRowsAndLogsTheChanges)
 
 TEST_P(OrderStore, LoadedOrderSavesBackUnchanged)
 {
+    exec(QStringLiteral("insert into Диспетчеры (ФИО, Нал) values ('Петров', 0)"));
+    exec(QStringLiteral("insert into Фирмы (Firm, Active) values ('Вторая', :A)"), {{QStringLiteral("A"), yes()}});
     OrderRecord r = sample(3);
+    r.OrderSourceCombo = QStringLiteral("Диспетчер");
+    r.SpecOffered = true;
+    r.SpecCombo = QStringLiteral("Петров");
+    r.WRK_FirmShown = true;
+    r.WRK_Firm = QStringLiteral("Вторая");
     r.ClientPayment = {true, QDate(2024, 5, 10)};
     r.TimeWindows = true;
     r.StartTimeTo = QTime(11, 0);
@@ -168,6 +175,11 @@ TEST_P(OrderStore, LoadedOrderSavesBackUnchanged)
     EXPECT_EQ(back.Info.first().rowId, r.Info.first().rowId);
     stored(back);
     EXPECT_EQ(lastAuditDescription(), QString());
+    // What the window shows decides nothing the order already has.
+    db::Query o(ctx.db(), QStringLiteral("select Диспетчер_ID, ФирмаИсп_ID from Заказы where ID=:ID"));
+    o.bind(QStringLiteral("ID"), r.ID).open();
+    EXPECT_EQ(o.integer(QStringLiteral("Диспетчер_ID")), idOf(QStringLiteral("Диспетчеры"), QStringLiteral("ФИО"), QStringLiteral("Петров")));
+    EXPECT_EQ(o.integer(QStringLiteral("ФирмаИсп_ID")), idOf(QStringLiteral("Фирмы"), QStringLiteral("Firm"), QStringLiteral("Вторая")));
 }
 
 TEST_P(OrderStore, TrashedOrderStaysInTheTrashWhenSaved)
@@ -355,4 +367,20 @@ TEST_P(OrderStore, TextsAreCutToTheirColumns)
     q.bind(QStringLiteral("ID"), r.ID).open();
     EXPECT_EQ(q.str(QStringLiteral("Мест")), QString(10, u'7'));
     EXPECT_EQ(q.str(QStringLiteral("OrderNum")), QString(20, u'9'));
+}
+
+TEST_P(OrderStore, StatusLineIsLoggedOnlyWithTheSave)
+{
+    OrderRecord r = sample(1);
+    r.OrderStateShown = true;
+    r.OrderState = QStringLiteral("Новый");
+    stored(r);
+    exec(QStringLiteral("drop table BusyInfo"));  // the busy days fail after the status is known
+    r.OrderState = QStringLiteral("Назначен");
+    EXPECT_EQ(save(r).outcome, OrderSaveResult::Outcome::Failed);
+    for (const QString& a : auditActions())
+        EXPECT_FALSE(a.startsWith(QStringLiteral("Статус заказа"))) << a.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select Состояние_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}),
+              idOf(QStringLiteral("Состояния"), QStringLiteral("Состояние"), QStringLiteral("Новый")));
+    EXPECT_EQ(r.memory.status, idOf(QStringLiteral("Состояния"), QStringLiteral("Состояние"), QStringLiteral("Новый")));
 }
