@@ -1,4 +1,5 @@
 #include "clients/windows/ClientsCommands.h"
+#include "documents/windows/DocumentsCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "shell/windows/DesktopUnit.h"
 #include "startup/windows/Entry.h"
@@ -9,5 +10,6 @@ int main(int argc, char** argv)
     return kv::RunKalvaro(argc, argv, [](kv::TDesktopForm& desktop) {
         kv::BindOrderCommands(desktop);
         kv::BindClientsCommands(desktop);
+        kv::BindDocumentsCommands(desktop);
     });
 }
