@@ -206,3 +206,30 @@ TEST_P(PDSettingsTest, TokensCodesAndTheirFields)
     EXPECT_EQ(store.DocumentCode(QStringLiteral("ТТН")), "$ТТН$");
     EXPECT_EQ(store.DocumentCode(QStringLiteral("Старый")), "");
 }
+
+// ПД.ini in the data folder sets the widths of the line measurers; what is
+// missing, zero, not a number or unreadable keeps the built-in width.
+TEST_P(PDSettingsTest, WidthsOfTheLineMeasurersFromTheIniFile)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;  // empty: no file
+        std::array<int, 4> widths;  // invoice, VAT invoice, act, transfer document
+    };
+    const std::array<int, 4> builtIn = {320, 217, 360, 194};
+    const QList<Case> cases = {
+        {"no file", {}, builtIn},
+        {"all four", "[Ширина]\nСчет=400\nСчет-фактура=250\nАкт=500\nУПД=210\n", {400, 250, 500, 210}},
+        {"zero, text, negative", "[Ширина]\nСчет=0\nСчет-фактура=abc\nАкт=-5\nУПД=\n", builtIn},
+        {"another section", "[Ширины]\nСчет=400\n", builtIn},
+        {"damaged", QByteArray("\xff\xfe\x00[\x01\nСчет\x00=\xff", 14), builtIn},
+        {"Windows-1251", QByteArray("[\xd8\xe8\xf0\xe8\xed\xe0]\r\n\xd1\xf7\xe5\xf2=333\r\n"), {333, 217, 360, 194}},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(data.file(QStringLiteral("ПД.ini")));
+        if (!c.file.isEmpty())
+            data.write(QStringLiteral("ПД.ini"), c.file);
+        TPDForm pd(ctx);
+        EXPECT_EQ((std::array<int, 4>{pd.TempWidth, pd.Temp_FWidth, pd.Temp_AWidth, pd.Temp_UWidth}), c.widths) << c.name;
+    }
+}
