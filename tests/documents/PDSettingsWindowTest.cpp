@@ -209,4 +209,13 @@ TEST_F(PDSettingsWindow, SharedNumberingFromTheFirmListAndPresets)
     Query gone(m_db->db(), QStringLiteral("select count(*) as N from SMS where ServiceLogin='Рейсы'"));
     gone.open();
     EXPECT_EQ(gone.integer("N"), 0);
+
+    // Closing the settings closes the firm list opened from them.
+    ASSERT_NE(form->NumerationEditBtnClick(), nullptr);
+    EXPECT_NE(desk->FindChildWindow("PDFirmGroupForm1"), nullptr);
+    form->CancelBtn->click();
+    pdProcessDeletes();
+    pdProcessDeletes();
+    EXPECT_EQ(desk->FindChildWindow("PDSettingsForm1"), nullptr);
+    EXPECT_EQ(desk->FindChildWindow("PDFirmGroupForm1"), nullptr);
 }
