@@ -638,4 +638,18 @@ TEST_P(InvoiceTest, PdfOfTheInvoice)
     for (const char* part : {"Общество с ограниченной ответственностью «Вектор»", "Счет на оплату № А-1 от 20 марта 2023 г.",
                              "7 345,67", "Семь тысяч триста сорок пять рублей, 67 копеек", "Договор № 7/23 от 10.01.2023"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+
+    // Printed: the PDF of the converter goes to the printer, as many copies
+    // as asked.
+    auto printer = std::make_shared<PrintJobs>();
+    ctx.setPrinter(printer);
+    update(QStringLiteral("Заказы"), april, {{QStringLiteral("НачалоЗаказа"), at(2023, 3, 25)}});
+    pd.ToSend = false;
+    pd.ToPrint = true;
+    pd.PDCopy1 = 2;
+    const IssuedDocument printed = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 27));
+    ASSERT_TRUE(printed.issued);
+    EXPECT_EQ(printed.outputError, "");
+    ASSERT_EQ(printer->jobs.size(), 1);
+    EXPECT_TRUE(printer->jobs[0].startsWith(QStringLiteral("pdf|2|"))) << printer->jobs[0].toStdString();
 }
