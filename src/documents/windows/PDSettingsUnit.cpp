@@ -92,7 +92,7 @@ TPDSettingsForm::TPDSettingsForm(AppContext& ctx) : TChildForm(ctx), m_store(ctx
 {
     setWindowTitle(QStringLiteral("Настройки платежных документов"));
     build();
-    ui::SetDesignedSize(this, {640, 560});
+    ui::SetDesignedSize(this, {720, 580});
 }
 
 void TPDSettingsForm::build()
