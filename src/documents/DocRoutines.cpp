@@ -157,7 +157,7 @@ QString GetCellName(int col, int row)
     return letters + QString::number(row);
 }
 
-QString MoneyText(Money x)
+QString MoneyTwoDecimals(Money x)
 {
     const std::int64_t k = x.kopecks();
     const unsigned long long mag = k < 0 ? 0ULL - static_cast<unsigned long long>(k) : static_cast<unsigned long long>(k);
@@ -169,12 +169,12 @@ QString MoneyText(Money x)
 
 QString MoneyToRubText(Money x)
 {
-    return MoneyText(x) + QStringLiteral(" руб.");
+    return MoneyTwoDecimals(x) + QStringLiteral(" руб.");
 }
 
 QString MoneyToCurrencyText(const QString& currency, Money x)
 {
-    return MoneyText(x) + u' ' + currency;
+    return MoneyTwoDecimals(x) + u' ' + currency;
 }
 
 QString TrimText(const QString& s)

@@ -68,7 +68,7 @@ QString MoneyToRubText(Money x);
 // The same with the currency's own name: "1500,50 $".
 QString MoneyToCurrencyText(const QString& currency, Money x);
 // Two decimals with a decimal comma, no unit: "1500,50".
-QString MoneyText(Money x);
+QString MoneyTwoDecimals(Money x);
 
 // Without blanks and control characters at both ends.
 QString TrimText(const QString& s);

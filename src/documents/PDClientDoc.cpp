@@ -560,7 +560,7 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
         finishMoney(doc);
         if (doc.Total < Money())
             throw DocumentError(kError, QStringLiteral("Сумма документа <b>меньше нуля</b> (%1). Документ не сформирован.")
-                                            .arg(MoneyText(doc.Total)));
+                                            .arg(MoneyTwoDecimals(doc.Total)));
         if (doc.Total.kopecks() > TInWord::kMaxKopecks)
             throw DocumentError(kError, QStringLiteral("Сумма документа <b>слишком велика</b>. Документ не сформирован."));
         wordAmounts(doc);
