@@ -1,4 +1,5 @@
 #include "clients/windows/ClientsCommands.h"
+#include "documents/windows/DocumentsCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "shell/windows/DesktopUnit.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
             kv::BindJournalCommands(desktop);
             kv::BindOrderCommands(desktop);
             kv::BindClientsCommands(desktop);
+            kv::BindDocumentsCommands(desktop);
         },
         [](kv::TDesktopForm& desktop) { kv::OpenJournalAfterSignIn(desktop); });
 }

@@ -349,6 +349,10 @@
     X_WINDOW(TPDLogForm, GetInvoiceReestrBtn)                               \
     X_WINDOW(TPDLogForm, PDClientDetailInfoReportBtn)                       \
     X_WINDOW(TPDLogForm, PDInvoiceReportBtn)                                \
+    /* The payment-document settings: items of its preset menu */          \
+    X_WINDOW(TPDSettingsForm, NewPDPresetBtn)                               \
+    X_WINDOW(TPDSettingsForm, SavePDPresetBtn)                              \
+    X_WINDOW(TPDSettingsForm, RemovePDPresetBtn)                            \
     /* The 1C exchange: items of its unload-mode menu */                    \
     X_WINDOW(TExchange1CForm, Mode4)                                        \
     X_WINDOW(TExchange1CForm, ByOrigDate)                                   \

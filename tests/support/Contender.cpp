@@ -21,6 +21,11 @@ Contender::Contender(const TestDatabase& t, std::function<void(db::Database&)> w
 {
 }
 
+Contender::Contender(const TestDatabase& t, std::function<void(AppContext&)> work)
+    : m_contextWork(std::move(work)), m_thread([this, params = t.params()] { run(params); })
+{
+}
+
 Contender::~Contender()
 {
     if (m_thread.joinable())
@@ -40,7 +45,13 @@ void Contender::run(const db::ConnectionParams& params)
 {
     try {
         // The connection belongs to this thread: opened and closed here.
-        db::Database c;
+        std::unique_ptr<AppContext> context;
+        std::unique_ptr<db::Database> own;
+        if (m_contextWork)
+            context = std::make_unique<AppContext>();
+        else
+            own = std::make_unique<db::Database>();
+        db::Database& c = context ? context->db() : *own;
         c.open(params);
         if (sqlite3* h = c.sqliteHandle()) {
             sqlite3_busy_handler(h, &Contender::onBusy, this);
@@ -50,7 +61,10 @@ void Contender::run(const db::ConnectionParams& params)
             m_connectionId = id.int64(QStringLiteral("N"));
         }
         m_ready = true;
-        m_work(c);
+        if (context)
+            m_contextWork(*context);
+        else
+            m_work(c);
     } catch (...) {
         m_error = std::current_exception();
     }

@@ -1,10 +1,11 @@
 // Another workstation racing this one: work on a second connection to the
-// same database, run in a thread of its own while this thread holds a
-// transaction. waitUntilBlocked() tells whether the work came to wait for
+// same database (or on a run's context of its own over it), run in a thread
+// of its own while this thread holds a transaction. waitUntilBlocked() tells whether the work came to wait for
 // what this thread holds; once this thread commits, finish() lets it end.
 #pragma once
 
 #include "platform/db/Database.h"
+#include "shell/AppContext.h"
 #include "support/TestDatabase.h"
 
 #include <atomic>
@@ -17,6 +18,8 @@ namespace kv::test {
 class Contender {
 public:
     Contender(const TestDatabase& t, std::function<void(db::Database&)> work);
+    // The work gets a context whose connection is opened on the database.
+    Contender(const TestDatabase& t, std::function<void(AppContext&)> work);
     ~Contender();
     Contender(const Contender&) = delete;
     Contender& operator=(const Contender&) = delete;
@@ -33,6 +36,7 @@ private:
     void run(const db::ConnectionParams& params);
 
     std::function<void(db::Database&)> m_work;
+    std::function<void(AppContext&)> m_contextWork;
     std::atomic<bool> m_ready{false};
     std::atomic<bool> m_blocked{false};
     std::atomic<bool> m_done{false};

@@ -1,0 +1,194 @@
+#include "documents/DocumentBlanks.h"
+
+namespace kv {
+
+namespace {
+
+using office::AllEdges;
+using office::Area;
+using office::Cell;
+using office::EdgeBottom;
+using office::Font;
+using office::HAlign;
+using office::Sheet;
+using office::VAlign;
+using office::Workbook;
+
+Font sized(double pt, bool bold = false)
+{
+    Font f;
+    f.name = QStringLiteral("Arial");
+    f.size = pt;
+    if (bold)
+        f.bold = true;
+    return f;
+}
+
+Area area(int r1, int c1, int r2, int c2)
+{
+    return {{r1, c1}, {r2, c2}};
+}
+
+// A merged box with a text (or empty for the engine) and its look.
+void box(Sheet& s, Area a, const QString& text, const Font& font, HAlign h = HAlign::Left, VAlign v = VAlign::Center,
+         bool wrap = false)
+{
+    if (!text.isEmpty())
+        s.set(a.first, text);
+    s.range(a).setFont(font).setAlignment(h, v).setWrap(wrap);
+    if (a.first != a.last)
+        s.range(a).merge();
+}
+
+// "Счет на оплату" as the company prints it: the bank box of the recipient
+// on top, the title, the parties, the table of lines (row 19 is the template
+// line), the totals and the signatures. Columns B to AK are narrow; the text
+// column D:U is as wide as the engine's line measurer (320 pixels of Arial
+// 8 pt and the cell's margins).
+Workbook invoiceBlank()
+{
+    Workbook wb = Workbook::create(QStringLiteral("Счет"), sized(8));
+    Sheet& s = wb.sheet(1);
+    s.setColumnWidth(1, 1.57);
+    for (int c = 2; c <= 37; ++c)
+        s.setColumnWidth(c, 2.71);
+    for (int r = 1; r <= 32; ++r)
+        s.setRowHeight(r, 11.25);
+
+    const Font small = sized(8);
+    const Font caption = sized(7);
+    const Font bold9 = sized(9, true);
+
+    // The recipient's bank box: rows 2 to 8, columns B to AK.
+    box(s, area(2, 2, 3, 23), {}, small, HAlign::Left, VAlign::Top, true);                    // bank name
+    box(s, area(4, 2, 4, 23), QStringLiteral("Банк получателя"), caption, HAlign::Left, VAlign::Bottom);
+    box(s, area(2, 24, 2, 25), QStringLiteral("БИК"), small);
+    box(s, area(2, 26, 2, 37), {}, small);                                                      // BIC
+    box(s, area(3, 24, 4, 25), QStringLiteral("Сч. №"), small, HAlign::Left, VAlign::Top);
+    box(s, area(3, 26, 4, 37), {}, small, HAlign::Left, VAlign::Top);                           // corr. account
+    box(s, area(5, 2, 5, 4), QStringLiteral("ИНН"), small);
+    box(s, area(5, 5, 5, 12), {}, small);                                                       // INN
+    box(s, area(5, 13, 5, 13), QStringLiteral("КПП"), small);
+    box(s, area(5, 14, 5, 23), {}, small);                                                      // KPP
+    box(s, area(5, 24, 8, 25), QStringLiteral("Сч. №"), small, HAlign::Left, VAlign::Top);
+    box(s, area(5, 26, 8, 37), {}, small, HAlign::Left, VAlign::Top);                           // account
+    box(s, area(6, 2, 7, 23), {}, small, HAlign::Left, VAlign::Top, true);                      // recipient
+    box(s, area(8, 2, 8, 23), QStringLiteral("Получатель"), caption, HAlign::Left, VAlign::Bottom);
+    for (const Area& a : {area(2, 2, 4, 23), area(2, 24, 2, 25), area(2, 26, 2, 37), area(3, 24, 4, 25),
+                          area(3, 26, 4, 37), area(5, 2, 5, 12), area(5, 13, 5, 23), area(6, 2, 8, 23),
+                          area(5, 24, 8, 25), area(5, 26, 8, 37)}) {
+        s.range({a.first, {a.first.row, a.last.col}}).setBorders(office::EdgeTop);
+        s.range({{a.last.row, a.first.col}, a.last}).setBorders(EdgeBottom);
+        s.range({a.first, {a.last.row, a.first.col}}).setBorders(office::EdgeLeft);
+        s.range({{a.first.row, a.last.col}, a.last}).setBorders(office::EdgeRight);
+    }
+    s.setRowHeight(2, 12);
+    s.setRowHeight(3, 12);
+
+    // Title and rule.
+    box(s, area(10, 2, 10, 37), {}, sized(14, true), HAlign::Left, VAlign::Center);
+    s.setRowHeight(10, 24);
+    s.range(area(11, 2, 11, 37)).setBorders(EdgeBottom, office::LineStyle::Medium);
+    s.setRowHeight(11, 6);
+
+    // The parties and the basis.
+    box(s, area(14, 2, 14, 6), QStringLiteral("Поставщик\n(Исполнитель):"), small, HAlign::Left, VAlign::Top, true);
+    box(s, area(14, 7, 14, 37), {}, sized(8, true), HAlign::Left, VAlign::Top, true);
+    s.setRowHeight(14, 24);
+    box(s, area(16, 2, 16, 6), QStringLiteral("Покупатель\n(Заказчик):"), small, HAlign::Left, VAlign::Top, true);
+    box(s, area(16, 7, 16, 37), {}, sized(8, true), HAlign::Left, VAlign::Top, true);
+    s.setRowHeight(16, 24);
+    box(s, area(17, 2, 17, 6), QStringLiteral("Основание:"), small, HAlign::Left, VAlign::Top);
+    box(s, area(17, 7, 17, 37), {}, small, HAlign::Left, VAlign::Top, true);
+    s.setRowHeight(17, 24);  // above 20 points: the basis is printed
+
+    // The table: headings and the template line.
+    const Area headings[] = {area(18, 2, 18, 3),   area(18, 4, 18, 21),  area(18, 22, 18, 24),
+                             area(18, 25, 18, 27), area(18, 28, 18, 32), area(18, 33, 18, 37)};
+    const char* const titles[] = {"№", "Товары (работы, услуги)", "Кол-во", "Ед.", "Цена", "Сумма"};
+    for (int i = 0; i < 6; ++i) {
+        box(s, headings[i], QString::fromUtf8(titles[i]), sized(8, true), HAlign::Center, VAlign::Center, true);
+        s.range(headings[i]).setBorders(AllEdges);
+    }
+    s.range(area(18, 2, 18, 37)).setBorders(office::EdgeTop | EdgeBottom, office::LineStyle::Medium);
+    s.setRowHeight(18, 12);
+    const Area line[] = {area(19, 2, 19, 3),   area(19, 4, 19, 21),  area(19, 22, 19, 24),
+                         area(19, 25, 19, 27), area(19, 28, 19, 32), area(19, 33, 19, 37)};
+    const HAlign align[] = {HAlign::Center, HAlign::Left, HAlign::Right, HAlign::Left, HAlign::Right, HAlign::Right};
+    for (int i = 0; i < 6; ++i) {
+        box(s, line[i], {}, small, align[i], VAlign::Top, i == 1);
+        s.range(line[i]).setBorders(AllEdges);
+    }
+    s.range(line[4]).setNumberFormat(QStringLiteral("# ##0,00"));
+    s.range(line[5]).setNumberFormat(QStringLiteral("# ##0,00"));
+    s.range(area(19, 2, 19, 2)).setBorders(office::EdgeLeft, office::LineStyle::Medium);
+    s.range(area(19, 37, 19, 37)).setBorders(office::EdgeRight, office::LineStyle::Medium);
+    s.range(area(19, 2, 19, 37)).setBorders(EdgeBottom, office::LineStyle::Medium);
+    s.setRowHeight(19, 12);
+    s.setRowHeight(20, 6);
+
+    // Totals: labels in AF (written right to left into the empty cells
+    // before them), amounts in AG:AK.
+    const char* const totals[] = {"Итого:", "", "Всего к оплате:"};
+    for (int i = 0; i < 3; ++i) {
+        const int r = 21 + i;
+        box(s, area(r, 32, r, 32), QString::fromUtf8(totals[i]), sized(8, true), HAlign::Right);
+        box(s, area(r, 33, r, 37), {}, sized(8, true), HAlign::Right);
+        s.range(area(r, 33, r, 37)).setNumberFormat(QStringLiteral("# ##0,00"));
+    }
+    box(s, area(24, 2, 24, 37), {}, small);
+    box(s, area(25, 2, 25, 37), {}, sized(9, true), HAlign::Left, VAlign::Top, true);
+    s.setRowHeight(25, 24);
+    s.range(area(26, 2, 26, 37)).setBorders(EdgeBottom, office::LineStyle::Medium);
+    s.setRowHeight(26, 6);
+
+    // Signatures: the head (row 28) and the accountant (rows 29 and 30).
+    box(s, area(28, 2, 28, 6), QStringLiteral("Руководитель"), bold9, HAlign::Left, VAlign::Bottom);
+    s.range(area(28, 7, 28, 19)).setBorders(EdgeBottom);
+    box(s, area(28, 21, 28, 37), {}, small, HAlign::Left, VAlign::Bottom);
+    s.range(area(28, 21, 28, 37)).setBorders(EdgeBottom);
+    s.setRowHeight(28, 18);
+    s.setRowHeight(29, 8);
+    box(s, area(30, 2, 30, 6), QStringLiteral("Бухгалтер"), bold9, HAlign::Left, VAlign::Bottom);
+    s.range(area(30, 7, 30, 19)).setBorders(EdgeBottom);
+    box(s, area(30, 21, 30, 37), {}, small, HAlign::Left, VAlign::Bottom);
+    s.range(area(30, 21, 30, 37)).setBorders(EdgeBottom);
+    s.setRowHeight(30, 18);
+
+    office::PageSetup page;
+    page.landscape = false;
+    page.left = 28;
+    page.right = 20;
+    page.top = 28;
+    page.bottom = 28;
+    page.fitToPages = std::pair{1, 0};
+    s.setPageSetup(page);
+    s.select({1, 1});
+    return wb;
+}
+
+}  // namespace
+
+QList<office::BlankSource> DocumentBlanks()
+{
+    office::BlankSource invoiceSource;
+    invoiceSource.path = QStringLiteral("Счет.xlsx");
+    invoiceSource.workbook = invoiceBlank;
+    using namespace invoice;
+    const auto empty = [](Cell c) { return office::BlankCell{1, c, QString()}; };
+    invoiceSource.cells = {
+        empty(BankName),   empty(BIK),   empty(CorAccount), empty(BankAccount), empty(INN),   empty(KPP),
+        empty(Recipient),  empty(Title), empty(Seller),     empty(Buyer),       empty(Basis),
+        empty({LineRow, ColNumber}), empty({LineRow, ColText}), empty({LineRow, ColQuantity}),
+        empty({LineRow, ColUnit}),   empty({LineRow, ColPrice}), empty({LineRow, ColSum}),
+        {1, {TotalRow, ColVatLabel}, QStringLiteral("Итого:")}, empty({TotalRow, ColSum}),
+        empty({TotalRow + 1, ColVatLabel}), empty({TotalRow + 1, ColSum}),
+        {1, {TotalRow + 2, ColVatLabel}, QStringLiteral("Всего к оплате:")}, empty({TotalRow + 2, ColSum}),
+        empty({TotalRow + 3, 2}), empty({TotalRow + 4, 2}),
+        {1, HeadTitle, QStringLiteral("Руководитель")}, empty(HeadName),
+        {1, {AccountantRow2, 2}, QStringLiteral("Бухгалтер")}, empty(AccountantName),
+    };
+    return {invoiceSource};
+}
+
+}  // namespace kv

@@ -1,0 +1,616 @@
+// The client payment documents: the orders of a document, its lines and
+// money, the stored row in Платежи with the order links, the amount in
+// words, and the sheet put out.
+#include "documents/DocumentBlanks.h"
+#include "documents/InWord.h"
+#include "documents/InvoiceSheet.h"
+#include "documents/PDUnit.h"
+
+#include "platform/db/Query.h"
+#include "platform/office/BlankLocator.h"
+#include "platform/office/Converter.h"
+#include "platform/office/OfficeError.h"
+#include "platform/office/Spreadsheet.h"
+#include "shell/AppContext.h"
+#include "shell/DocumentOutput.h"
+#include "shell/ExtractData.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <optional>
+
+namespace kv {
+
+using db::Query;
+
+struct TPDForm::OrderRow {
+    int ID = 0;
+    QDateTime Begin, End;
+    bool Intercity = false;
+    QString Load, Unload;
+    Money Amount;          // in the document's currency
+    int Currency = 1;      // 1 roubles
+    QString Gruz;
+    bool Freight = false;
+    int TotalTime = 0;
+    double Km = 0, Tonnage = 0, Volume = 0;
+    QString Make, Number, Driver, VehicleType;
+};
+
+namespace {
+
+const QString kError = QStringLiteral("Ошибка");
+
+// The column that links an order to a client document of the kind.
+QString linkColumn(int kind)
+{
+    static const char* const links[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
+    return QString::fromUtf8(links[kind - 1]);
+}
+
+QString day(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+}  // namespace
+
+QList<TPDForm::OrderRow> TPDForm::selectOrders(int kind)
+{
+    db::Database& db = m_ctx.db();
+    Query q(db);
+    q.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.НачалоЗаказа, Заказы.ОкончаниеЗаказа, Заказы.Межгород,"));
+    q.add(QStringLiteral("Заказы.Загрузка, Заказы.Разгрузка, Оплата.ВалютаКлт, Оплата.СуммаКлиенту, Оплата.Валюта_ID,"));
+    q.add(QStringLiteral("Заказы.Груз, Заказы.Экспедирование, Заказы.ОбщееВремя, Оплата.Пробег as КМ, Оплата.Тоннаж,"));
+    q.add(QStringLiteral("Оплата.Кубометры, Авто.Марка, Авто.Номер, Водители.Водитель, ТС.Наименование"));
+    // Orders without a vehicle, a driver or a vehicle type are documented
+    // all the same.
+    q.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
+    q.add(QStringLiteral("left join Авто on Авто.ID=Заказы.Автомобиль_ID"));
+    q.add(QStringLiteral("left join Водители on Водители.ID=Заказы.Водитель_ID"));
+    q.add(QStringLiteral("left join ТС on ТС.ID=Заказы.ТипТС_ID"));
+    q.add(QStringLiteral("where Заказы.Клиент_ID=:Клиент_ID")).bind(QStringLiteral("Клиент_ID"), Client_ID);
+    const QString link = QStringLiteral("Заказы.") + linkColumn(kind);
+    if (AddCond.DocumentID != 0) {
+        q.add(QStringLiteral("and %1=:Документ").arg(link)).bind(QStringLiteral("Документ"), AddCond.DocumentID);
+    }
+    if (!AddCond.OrderIDs.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < AddCond.OrderIDs.size(); ++i) {
+            marks << QStringLiteral(":O%1").arg(i);
+            q.bind(QStringLiteral("O%1").arg(i), AddCond.OrderIDs[i]);
+        }
+        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(marks.join(u',')));
+    }
+    if (NewDoc) {
+        if (BeginDate.isValid() && EndDate.isValid()) {
+            q.add(QStringLiteral("and Заказы.НачалоЗаказа>=:Начало and Заказы.НачалоЗаказа<=:Конец"));
+            q.bind(QStringLiteral("Начало"), QDateTime(BeginDate, QTime(0, 0)));
+            q.bind(QStringLiteral("Конец"), QDateTime(EndDate, QTime(23, 59, 59)));
+        }
+        q.add(QStringLiteral("and %1=0").arg(link));
+        q.add(QStringLiteral("and (%1 or %2)")
+                  .arg(db::Dialect::compareMoney(QStringLiteral("Оплата.ВалютаКлт"), QStringLiteral("<>"), QStringLiteral("0")),
+                       db::Dialect::compareMoney(QStringLiteral("Оплата.СуммаКлиенту"), QStringLiteral("<>"), QStringLiteral("0"))));
+        if (OnlyCashless)
+            q.add(QStringLiteral("and (Оплата.Нал=1 or Оплата.Нал=2)"));
+        if (OnlyUnpaid) {
+            q.add(QStringLiteral("and (Оплата.ОплатаКлиента=:Нет or Оплата.ОплатаКлиента is null)"));
+            q.bind(QStringLiteral("Нет"), db.dialect().GetBool(false));
+        }
+        q.add(QStringLiteral("and Заказы.Фирма_ID=:Фирма_ID")).bind(QStringLiteral("Фирма_ID"), Firm_ID);
+    }
+    q.add(CurPriority());
+    q.open();
+    QList<OrderRow> rows;
+    for (; !q.eof(); q.next()) {
+        OrderRow r;
+        r.ID = q.integer(QStringLiteral("OrderID"));
+        r.Begin = q.dateTime(QStringLiteral("НачалоЗаказа"));
+        r.End = q.dateTime(QStringLiteral("ОкончаниеЗаказа"));
+        r.Intercity = q.boolean(QStringLiteral("Межгород"));
+        r.Load = q.str(QStringLiteral("Загрузка"));
+        r.Unload = q.str(QStringLiteral("Разгрузка"));
+        const Money foreign = q.money(QStringLiteral("ВалютаКлт"));
+        if (foreign != Money()) {
+            r.Amount = foreign;
+            r.Currency = std::max(1, q.integer(QStringLiteral("Валюта_ID")));
+        } else {
+            r.Amount = q.money(QStringLiteral("СуммаКлиенту"));
+        }
+        r.Gruz = q.str(QStringLiteral("Груз"));
+        r.Freight = q.boolean(QStringLiteral("Экспедирование"));
+        r.TotalTime = q.integer(QStringLiteral("ОбщееВремя"));
+        r.Km = q.number(QStringLiteral("КМ"));
+        r.Tonnage = q.number(QStringLiteral("Тоннаж"));
+        r.Volume = q.number(QStringLiteral("Кубометры"));
+        r.Make = q.str(QStringLiteral("Марка"));
+        r.Number = q.str(QStringLiteral("Номер"));
+        r.Driver = q.str(QStringLiteral("Водитель"));
+        r.VehicleType = q.str(QStringLiteral("Наименование"));
+        rows << r;
+    }
+    return rows;
+}
+
+QString TPDForm::ContractReference(const QList<int>& orders)
+{
+    db::Database& db = m_ctx.db();
+    QString label = QStringLiteral("Договор");
+    if (ContractType <= 1) {
+        if (!Options.ContractFullName.isEmpty())
+            label = Options.ContractFullName;
+    } else {
+        // The kinds of contract after the main one, in the order of their
+        // rows.
+        Query k(db, QStringLiteral("select SendEvent from SMS where ServiceAddress='CONTR_BLANK' order by ID"));
+        k.open();
+        k.setRecNo(ContractType - 2);
+        if (!k.eof() && !k.str(QStringLiteral("SendEvent")).isEmpty())
+            label = k.str(QStringLiteral("SendEvent"));
+    }
+    Query c(db);
+    c.add(QStringLiteral("select Договор, Literal, ДатаДоговора from Договоры"));
+    c.add(QStringLiteral("where Клиент_ID=:C and Тип=:T and Фирма_ID=:F order by ID"));
+    c.bind(QStringLiteral("C"), Client_ID).bind(QStringLiteral("T"), ContractType).bind(QStringLiteral("F"), Firm_ID);
+    c.open();
+    if (!c.eof()) {
+        const QString literal = c.str(QStringLiteral("Literal"));
+        return label + QStringLiteral(" № ") + (literal.isEmpty() ? c.str(QStringLiteral("Договор")) : literal)
+               + QStringLiteral(" от ") + day(c.dateTime(QStringLiteral("ДатаДоговора")).date());
+    }
+    if (Options.PayDocByOrder && orders.size() == 1) {
+        Query o(db, QStringLiteral("select OrderNum, CltNum, Создано from Заказы where ID=:ID"));
+        o.bind(QStringLiteral("ID"), orders.first()).open();
+        if (!o.eof()) {
+            const QString cltNum = o.str(QStringLiteral("CltNum"));
+            const QString orderNum = o.str(QStringLiteral("OrderNum"));
+            const QString number = !cltNum.isEmpty() && !Options.SilentClientOrderNumber ? cltNum
+                                   : !orderNum.isEmpty()                                ? orderNum
+                                                                                        : QString::number(orders.first());
+            QString ref = QStringLiteral("Договор-заявка № ") + number;
+            if (!ref.toLower().contains(QStringLiteral(" от ")))
+                ref += QStringLiteral(" от ") + day(o.dateTime(QStringLiteral("Создано")).date());
+            return ref;
+        }
+    }
+    return QStringLiteral("Основной договор");
+}
+
+void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
+{
+    db::Database& db = m_ctx.db();
+    const auto vatOf = [this](Money m) { return WithoutNDS ? Money() : VatInside(m, NDS); };
+    const auto net = [this](Money m) { return NetOfNDS(NDSRule, NDS, m); };
+    const auto plainLine = [this](DocumentLine::Kind kind, const QString& text, Money price, Money sum) {
+        DocumentLine l;
+        l.kind = kind;
+        l.text = text;
+        l.quantityText = CurQuantity;
+        l.unit = CurMeasureName;
+        l.centred = CurQuantity == u"—";
+        if (CurMeasureName == u"—")
+            l.centred = true;
+        l.price = price;
+        l.sum = sum;
+        return l;
+    };
+
+    if (!UseDetails) {
+        // One line over the period of the orders' start days.
+        for (int i = 0; i < orders.size(); ++i) {
+            const QDate start = orders[i].Begin.date();
+            if (i == 0 || start < BeginDate)
+                BeginDate = start;
+            if (i == 0 || start > EndDate)
+                EndDate = start;
+            doc.Total += orders[i].Amount;
+            doc.Vat += vatOf(orders[i].Amount);
+        }
+        const QString period = BeginDate != EndDate
+                                   ? QString(QStringLiteral(" с ") + day(BeginDate) + QStringLiteral(" по ") + day(EndDate))
+                                   : QString(QStringLiteral(" от ") + day(BeginDate));
+        // The total is final only with the totals; its net is set there.
+        doc.lines << plainLine(DocumentLine::Kind::Summary, CurServiceTitle + QStringLiteral(", ") + period, {}, {});
+        return;
+    }
+
+    for (const OrderRow& o : orders) {
+        // The included expenses and the services with a quantity have lines
+        // of their own, so the order's line holds the rest.
+        struct Expense {
+            QString name;
+            Money amount;
+            bool vat;
+        };
+        QList<Expense> expenses;
+        Query e(db);
+        e.add(QStringLiteral("select Расходы.ПолнРасход, Расходные.Расходные, Расходы.Taxless, Расходы.UseNDS"));
+        e.add(QStringLiteral("from Расходные left join Расходы on Расходы.ID=Расходные.Расход_ID"));
+        e.add(QStringLiteral("where Расходные.Заказ_ID=:ID and Расходные.ВклСчет=:Да order by Расходные.ID"));
+        e.bind(QStringLiteral("ID"), o.ID).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
+        for (; !e.eof(); e.next()) {
+            const bool taxless = e.boolean(QStringLiteral("Taxless"));
+            const bool useNds = e.boolean(QStringLiteral("UseNDS"));
+            expenses << Expense{e.str(QStringLiteral("ПолнРасход")), e.money(QStringLiteral("Расходные")),
+                                !taxless && !(WithoutNDS && !useNds)};
+        }
+        struct Service {
+            QString name, unit;
+            double quantity;
+            Money amount;
+        };
+        QList<Service> services;
+        if (Options.TarificationService) {
+            Query s(db);
+            s.add(QStringLiteral("select Услуги.ПолнНаимУсл, Услуги.ЕдИзмУсл, УчетУслуг.КолВо, УчетУслуг.СуммаКлт"));
+            s.add(QStringLiteral("from УчетУслуг left join Услуги on Услуги.ID=УчетУслуг.Услуга_ID"));
+            s.add(QStringLiteral("where УчетУслуг.Заказ_ID=:ID and УчетУслуг.КолВо<>0 order by УчетУслуг.ID"));
+            s.bind(QStringLiteral("ID"), o.ID).open();
+            for (; !s.eof(); s.next())
+                services << Service{s.str(QStringLiteral("ПолнНаимУсл")), s.str(QStringLiteral("ЕдИзмУсл")),
+                                    s.number(QStringLiteral("КолВо")), s.money(QStringLiteral("СуммаКлт"))};
+        }
+        Money amount = o.Amount;
+        for (const Expense& x : expenses)
+            amount -= x.amount;
+        for (const Service& x : services)
+            amount -= x.amount;
+        doc.Total += amount;
+        doc.Vat += vatOf(amount);
+
+        ServiceStringData data;
+        data.OrderBeginDate = o.Begin;
+        data.OrderEndDate = o.End;
+        data.Load = o.Load;
+        data.Unload = o.Unload;
+        data.AutoType = o.VehicleType;
+        data.AutoName = o.Make;
+        data.AutoNumber = o.Number;
+        data.Driver = o.Driver;
+        data.OrderID = o.ID;
+        data.Gruz = o.Gruz;
+        data.Freight = o.Freight;
+        data.TotalTime = o.TotalTime;
+        data.Mileage = o.Km;
+        data.Tonnage = o.Tonnage;
+        data.Volume = o.Volume;
+        GetServiceString(1, data);
+
+        // Tariff lines show quantity × price; the document's total stays the
+        // sum of the orders' amounts.
+        int tariffLines = 0;
+        if (TarifMode && !o.Intercity) {
+            GetTarifs(o.ID);
+            const auto tariff = [&](DocumentLine::Kind kind, double quantity, double shown, Money price,
+                                    const QString& unit) {
+                if (quantity == 0 || price == Money())
+                    return;
+                DocumentLine l;
+                l.kind = kind;
+                l.text = ServiceString;
+                l.quantity = shown;
+                l.unit = unit;
+                l.price = net(price);
+                l.sum = net(RoundToMoney(quantity * price.toDouble()));
+                doc.lines << l;
+                ++tariffLines;
+            };
+            const int minutes = o.TotalTime + (o.Freight ? 60 : 0);
+            if (o.TotalTime != 0)
+                tariff(DocumentLine::Kind::Hours, minutes / 60.0, RoundMoney(minutes / 60.0), HRPrice, QStringLiteral("ч"));
+            tariff(DocumentLine::Kind::Kilometres, o.Km, o.Km, KMPrice, QStringLiteral("км"));
+            tariff(DocumentLine::Kind::Tonnes, o.Tonnage, o.Tonnage, TTPrice, Options.FirstTarif);
+            tariff(DocumentLine::Kind::Cubes, o.Volume, o.Volume, VLPrice, Options.SecondTarif);
+        }
+        if (tariffLines == 0)
+            doc.lines << plainLine(DocumentLine::Kind::Order, ServiceString, net(amount), net(amount));
+
+        for (const Expense& x : expenses) {
+            doc.Total += x.amount;
+            if (x.vat)
+                doc.Vat += VatInside(x.amount, NDS);
+            const Money shown = x.vat ? net(x.amount) : x.amount;
+            doc.lines << plainLine(DocumentLine::Kind::Expense, x.name, shown, shown);
+        }
+        for (const Service& x : services) {
+            doc.Total += x.amount;
+            doc.Vat += vatOf(x.amount);
+            DocumentLine l;
+            l.kind = DocumentLine::Kind::Service;
+            l.text = x.name;
+            l.quantity = x.quantity;
+            l.quantityTwoDecimals = x.quantity != std::trunc(x.quantity);
+            l.unit = x.unit;
+            l.price = net(RoundToMoney(x.amount.toDouble() / x.quantity));
+            l.sum = net(x.amount);
+            doc.lines << l;
+        }
+    }
+}
+
+void TPDForm::finishMoney(PaymentDocument& doc) const
+{
+    const bool summary = !UseDetails;
+    if (!WithoutNDS && (RecountNDS || summary))
+        doc.Vat = VatInside(doc.Total, NDS);
+    if (summary && !doc.lines.isEmpty()) {
+        const Money line = NetOfNDS(NDSRule, NDS, doc.Total);
+        doc.lines.first().price = line;
+        doc.lines.first().sum = line;
+    }
+    doc.TotalRow = NDSRule == NdsApart ? doc.Total - doc.Vat : doc.Total;
+    if (NDSRule == NdsOnTop && !WithoutNDS) {
+        doc.Vat = VatOnTop(doc.Total, NDS);
+        doc.Total += doc.Vat;
+    }
+    doc.NoVat = WithoutNDS && doc.Vat == Money();
+    if (doc.NoVat)
+        doc.VatLabel = QStringLiteral("Без налога (НДС)");
+    else if (NDSRule == NdsApart || NDSRule == NdsOnTop)
+        doc.VatLabel = QStringLiteral("НДС (%1%):").arg(NDS);
+    else
+        doc.VatLabel = QStringLiteral("В том числе НДС (%1%):").arg(NDS);
+}
+
+void TPDForm::wordAmounts(PaymentDocument& doc)
+{
+    db::Database& db = m_ctx.db();
+    QString file = QStringLiteral("Ruble.lng");
+    if (doc.CurrencyID > 1) {
+        Query c(db, QStringLiteral("select Валюта, Язык from Валюты where ID=:ID"));
+        c.bind(QStringLiteral("ID"), doc.CurrencyID).open();
+        doc.CurrencyName = c.eof() ? QString() : c.str(QStringLiteral("Валюта"));
+        file = c.eof() ? QString() : c.str(QStringLiteral("Язык")).trimmed();
+        if (file.isEmpty() || file.contains(u'/') || file.contains(u'\\') || file.contains(QStringLiteral("..")))
+            throw DocumentError(kError, QStringLiteral("Для валюты <b>%1</b> не указан файл суммы прописью.")
+                                            .arg(doc.CurrencyName.toHtmlEscaped()));
+    }
+    TInWord words;
+    try {
+        words.LoadFromFile(m_ctx.env().ProgramDir + file);
+    } catch (const InWordError& e) {
+        // The built-in words are roubles: good for a rouble document only.
+        if (doc.CurrencyID > 1)
+            throw DocumentError(kError, QStringLiteral("Не удалось прочитать файл суммы прописью <b>%1</b>:<br>%2")
+                                            .arg(file.toHtmlEscaped(), e.message().toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
+    }
+    words.setTarget([](const QString&) {});
+    const QString total = words.GetInWord(doc.Total);
+    doc.WordsLine = doc.NoVat ? total : total + QStringLiteral(", в т.ч. НДС: ") + words.GetInWord(doc.Vat);
+    doc.CountLine = QStringLiteral("Всего наименований %1, на сумму ").arg(doc.lines.size())
+                    + (doc.CurrencyID > 1 ? MoneyToCurrencyText(doc.CurrencyName, doc.Total) : MoneyToRubText(doc.Total));
+}
+
+void TPDForm::store(PaymentDocument& doc)
+{
+    db::Database& db = m_ctx.db();
+    const db::Dialect& d = db.dialect();
+    const QDateTime now = m_ctx.clock().now();
+    Query ins(db);
+    ins.add(QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID, Плательщик_ID,"));
+    ins.add(QStringLiteral("НомерДок, Постфикс, ДатаДок, ПдрДок, Налог, Фир_ID,"));
+    ins.add(QStringLiteral("TarifMode, ContractType, Bank_ID, PayerBank_ID, СуммаДок, СуммаОплач, ДатаОплСч)"));
+    ins.add(QStringLiteral("values (:ПлатДок, :Клиент_ID, :Плательщик_ID,"));
+    ins.add(QStringLiteral(":НомерДок, :Постфикс, :ДатаДок, :ПдрДок, :Налог, :Фир_ID,"));
+    ins.add(QStringLiteral(":TarifMode, :ContractType, :Bank_ID, :PayerBank_ID, :СуммаДок, :СуммаОплач, :ДатаОплСч)"));
+    ins.bind(QStringLiteral("ПлатДок"), doc.DocType)
+        .bind(QStringLiteral("Клиент_ID"), Client_ID)
+        .bind(QStringLiteral("Плательщик_ID"), PayFace_ID)
+        .bind(QStringLiteral("НомерДок"), doc.DocNum)
+        .bind(QStringLiteral("Постфикс"), doc.Postfix)
+        .bind(QStringLiteral("ДатаДок"), QDateTime(doc.DocDate, QTime(0, 0)))
+        .bind(QStringLiteral("ПдрДок"), d.GetBool(UseDetails))
+        .bind(QStringLiteral("Налог"), WithoutNDS ? -1 : NDS)
+        .bind(QStringLiteral("Фир_ID"), Firm_ID)
+        .bind(QStringLiteral("TarifMode"), d.GetBool(TarifMode))
+        .bind(QStringLiteral("ContractType"), ContractType)
+        .bind(QStringLiteral("PayerBank_ID"), PayerBank_ID)
+        .bind(QStringLiteral("СуммаДок"), doc.Total)
+        .bind(QStringLiteral("СуммаОплач"), SetClientPayment ? doc.Total : Money());
+    if (Bank_ID < 1)
+        ins.bindNull(QStringLiteral("Bank_ID"));
+    else
+        ins.bind(QStringLiteral("Bank_ID"), Bank_ID);
+    if (SetClientPayment)
+        ins.bind(QStringLiteral("ДатаОплСч"), QDateTime(now.date(), QTime(0, 0)));
+    else
+        ins.bindNull(QStringLiteral("ДатаОплСч"));
+    ins.exec();
+    doc.ID = int(ins.lastInsertId());
+
+    const QString link = linkColumn(doc.DocType);
+    for (const int order : doc.OrderIDs) {
+        Query mark(db, QStringLiteral("update Заказы set %1=:Документ where ID=:ID and %1=0").arg(link));
+        mark.bind(QStringLiteral("Документ"), doc.ID).bind(QStringLiteral("ID"), order);
+        if (mark.exec() != 1)
+            throw DocumentError(QStringLiteral("Ошибка сохранения"),
+                                QStringLiteral("Заказ <b>%1</b> уже вошел в другой документ. Документ не сохранен.").arg(order));
+        if (SetPaymentLimit) {
+            const QDate due = SetPaymentLimitUserDate ? PaymentLimitUserDate : GetClientLimitDate(doc.DocDate, Client_ID);
+            Query u(db, QStringLiteral("update Оплата set КлтСрок=:Да, КлтСрокДата=:Дата where Заказ_ID=:ID"));
+            u.bind(QStringLiteral("Да"), d.GetBool(true))
+                .bind(QStringLiteral("Дата"), QDateTime(due, QTime(0, 0)))
+                .bind(QStringLiteral("ID"), order)
+                .exec();
+        }
+        if (SetClientPayment) {
+            Query u(db, QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:Дата where Заказ_ID=:ID"));
+            u.bind(QStringLiteral("Да"), d.GetBool(true)).bind(QStringLiteral("Дата"), now).bind(QStringLiteral("ID"), order).exec();
+        }
+        m_ctx.notices().post({QStringLiteral("Заказы"), order, Change::Kind::Changed});
+    }
+    m_ctx.notices().post({QStringLiteral("Платежи"), doc.ID, Change::Kind::Created});
+    m_ctx.SaveToLog(ClientDocumentNames(doc.DocType).logText + QString::number(doc.DocNum) + doc.Postfix);
+}
+
+QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
+{
+    const DocumentKindNames names = ClientDocumentNames(doc.DocType);
+    // "Счет № 15 от 05 марта 2023 г" and the extension after the "г.".
+    QString base = names.filePrefix + doc.Prefix + QString::number(doc.DocNum) + doc.Postfix + QStringLiteral(" от ")
+                   + DateInWords(doc.DocDate);
+    if (base.endsWith(u'.'))
+        base.chop(1);
+    const int copies[] = {PDCopy1, PDCopy2, PDCopy3, PDCopy4};
+    if (ToPrint) {
+        PrintDocument(m_ctx, book, base, copies[doc.DocType - 1]);
+        return {};
+    }
+    if (ToSend) {
+        // The workbook goes into the working folder, and its PDF beside it;
+        // without a converter the workbook itself is what is sent.
+        const QString folder = DocumentWorkFolder(m_ctx);
+        const QString workbook = FreeFileName(folder, base, QStringLiteral(".xlsx"));
+        book.save(workbook);
+        QString file = workbook;
+        try {
+            const QString pdf = FreeFileName(folder, base, QStringLiteral(".pdf"));
+            m_ctx.converter().convert(workbook, pdf);
+            QFile::remove(workbook);
+            file = pdf;
+        } catch (const office::OfficeError&) {
+        }
+        FileList << file;
+        return file;
+    }
+    if (Invisible)
+        return {};
+    return ShowDocument(m_ctx, book, base);
+}
+
+IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate)
+{
+    if (DocType != 1)
+        throw DocumentError(kError, QStringLiteral("Документы этого вида <b>пока не формируются</b>."));
+    if (!DocDate.isValid())
+        throw DocumentError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата документа</b>."));
+    if (!NewDoc && AddCond.isEmpty())
+        throw DocumentError(kError, QStringLiteral("Не указан <b>документ</b>, который нужно сформировать повторно."));
+    m_ctx.CheckConnection();
+    db::Database& db = m_ctx.db();
+    const DocumentKindNames names = ClientDocumentNames(DocType);
+
+    IssuedDocument result;
+    PaymentDocument& doc = result.document;
+    doc.DocType = DocType;
+    doc.Postfix = Postfix;
+    doc.DocDate = DocDate;
+
+    // The blank first: without it nothing is stored.
+    const office::BlankLocator blanks(m_ctx.env().ProgramDir + QStringLiteral("Бланки"));
+    office::BlankRequest request;
+    request.blank = names.blank + QStringLiteral(".xls");
+    request.signedFirst = !FileMark.isEmpty();
+    request.firmId = Firm_ID;
+    std::optional<office::Workbook> book;
+    try {
+        book.emplace(office::Workbook::open(blanks.find(request)));
+    } catch (const office::OfficeError& e) {
+        throw DocumentError(kError, QStringLiteral("Не открылся бланк <b>%1</b>:<br>%2").arg(names.blank, e.message()));
+    }
+
+    try {
+        // Issuing: one transaction that holds the numbering from its first
+        // statement, so that what it reads is current and nobody takes the
+        // same number or the same orders meanwhile.
+        std::optional<db::Transaction> tx;
+        if (NewDoc) {
+            tx.emplace(db);
+            LockNumbering(db);
+        }
+        if (!UseDetails)
+            GetPersonal();
+        const QList<OrderRow> orders = selectOrders(DocType);
+        if (orders.isEmpty())
+            return result;
+        doc.CurrencyID = orders.first().Currency;
+        for (const OrderRow& o : orders) {
+            if (o.Currency != doc.CurrencyID)
+                throw DocumentError(kError, QStringLiteral("В документ попали заказы <b>в разных валютах</b>. "
+                                                           "Сформируйте документы по каждой валюте отдельно."));
+            doc.OrderIDs << o.ID;
+        }
+        if (NewDoc) {
+            if (Firm_ID <= 0)
+                throw DocumentError(kError, QStringLiteral("Не выбрана <b>фирма</b>."));
+            if (DocNum <= 0) {
+                DocNum = NextDocNumber(db, DocType, Firm_ID, DocDate.year());
+            } else if (DocNumberTaken(db, DocType, Firm_ID, DocDate.year(), DocNum, Postfix)) {
+                throw DocumentError(QStringLiteral("Ошибка сохранения"),
+                                    QStringLiteral("Документ с номером <b>%1%2</b> за %3 год <b>уже существует</b> в системе.")
+                                        .arg(DocNum)
+                                        .arg(Postfix.toHtmlEscaped())
+                                        .arg(DocDate.year()));
+            }
+        }
+        doc.DocNum = DocNum;
+        {
+            Query p(db, QStringLiteral("select Prefix from Фирмы where ID=:ID"));
+            p.bind(QStringLiteral("ID"), Firm_ID).open();
+            QString prefixes = p.eof() ? QString() : p.str(QStringLiteral("Prefix"));
+            prefixes.remove(u'\r');
+            doc.Prefix = prefixes.split(u'\n').value(DocType - 1).trimmed();
+        }
+        if (DocType != 2)
+            doc.ContractReference = ContractReference(doc.OrderIDs);
+
+        collectLines(orders, doc);
+        finishMoney(doc);
+        if (doc.Total < Money())
+            throw DocumentError(kError, QStringLiteral("Сумма документа <b>меньше нуля</b> (%1). Документ не сформирован.")
+                                            .arg(MoneyTwoDecimals(doc.Total)));
+        if (doc.Total.kopecks() > TInWord::kMaxKopecks)
+            throw DocumentError(kError, QStringLiteral("Сумма документа <b>слишком велика</b>. Документ не сформирован."));
+        wordAmounts(doc);
+
+        Query buyer(db, QStringLiteral("select ПолноеНаим, ИННКПП, Код, Адрес, КлтТел from Клиенты where ID=:ID"));
+        buyer.bind(QStringLiteral("ID"), PayFace_ID != 0 ? PayFace_ID : Client_ID).open();
+        if (!buyer.eof())
+            doc.BuyerLine = BuyerLine(buyer.str(QStringLiteral("ПолноеНаим")), buyer.integer(QStringLiteral("Код")),
+                                      buyer.str(QStringLiteral("ИННКПП")), buyer.str(QStringLiteral("Адрес")),
+                                      buyer.str(QStringLiteral("КлтТел")), CurRequisites.mid(1, 1) == u"1");
+
+        if (NewDoc)
+            store(doc);
+
+        const ExtractData& ex = m_ctx.extractData();
+        SellerRequisites seller;
+        seller.BankName = ex.BankName;
+        seller.BIK = ex.BIK;
+        seller.CorAccount = ex.CorAccount;
+        seller.BankAccount = ex.BankAccount;
+        seller.INN = ex.INN;
+        seller.KPP = ex.KPP;
+        seller.FullName = ex.FirmFullName;
+        seller.Firm = ex.Firm;
+        seller.DirMark = ex.DirMark;
+        seller.BuhMark = ex.BuhMark;
+        seller.Line = SellerLine(ex.FirmFullName, ex.NumberCode, ex.INN, ex.KPP, ex.Address, ex.Phone,
+                                 CurRequisites.left(1) == u"1");
+        office::Sheet& sheet = book->sheet(1);
+        sheet.setName(names.sheetTitle + QString::number(doc.DocNum));
+        FillInvoiceSheet(sheet, seller, doc, TempWidth);
+        if (tx)
+            tx->commit();
+    } catch (const db::DbError& e) {
+        throw DocumentError(QStringLiteral("Ошибка сохранения"),
+                            QStringLiteral("Документ <b>не сохранен</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+    } catch (const office::OfficeError& e) {
+        throw DocumentError(kError, QStringLiteral("Документ <b>не сформирован</b>:<br>%1").arg(e.message()));
+    }
+    result.issued = true;
+
+    try {
+        result.file = output(*book, doc);
+    } catch (const office::OfficeError& e) {
+        result.outputError = (NewDoc ? QStringLiteral("%1%2%3 <b>сохранен</b>, но не выведен:<br>")
+                                     : QStringLiteral("%1%2%3 не выведен:<br>"))
+                                 .arg(names.sheetTitle, doc.Prefix + QString::number(doc.DocNum), doc.Postfix)
+                             + e.message();
+    }
+    return result;
+}
+
+}  // namespace kv

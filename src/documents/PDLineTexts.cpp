@@ -1,0 +1,362 @@
+// The line texts of the documents: the template of the party and the kind
+// with its placeholders filled for one order.
+#include "documents/PDUnit.h"
+
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+#include "shell/NamesAddresses.h"
+
+#include <QLocale>
+
+#include <functional>
+
+namespace kv {
+
+using db::Query;
+
+namespace {
+
+const QString kDefaultLine = QStringLiteral("Транспортные услуги, $ДАТА$");
+const QString kDefaultPurpose = QStringLiteral("Оплата за оказанные ТУ по заказу № $ЗАКАЗ$ от $ДАТА$");
+
+QString dayText(const QDateTime& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+// The shortest decimal text with a decimal comma: 2.5 gives "2,5", 3 "3".
+QString shortNumber(double v)
+{
+    QString s = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    s.replace(u'.', u',');
+    return s;
+}
+
+// Hours of an order: the minutes (an hour more with forwarding) in hours
+// cut to one decimal.
+QString hoursText(int minutes, bool freight)
+{
+    const qint64 tenths = (qint64(minutes) + (freight ? 60 : 0)) * 10 / 60;  // cut toward zero
+    const qint64 a = tenths < 0 ? -tenths : tenths;
+    QString s = QString::number(a / 10);
+    if (a % 10 != 0)
+        s += u',' + QString::number(a % 10);
+    return tenths < 0 ? u'-' + s : s;
+}
+
+// The localities of an address list: each item cut before its first comma.
+QString localities(const QString& list)
+{
+    if (list.contains(QStringLiteral("; "))) {
+        QStringList items = list.trimmed().split(QStringLiteral("; "));
+        for (QString& item : items) {
+            const qsizetype comma = item.indexOf(u',');
+            if (comma >= 0)
+                item.truncate(comma);
+        }
+        return items.join(QStringLiteral("; "));
+    }
+    const qsizetype comma = list.indexOf(u',');
+    return comma < 0 ? list : list.left(comma);
+}
+
+// The lines of a memo text (CR LF or LF); a missing line is "".
+QString lineOf(const QString& text, int n)
+{
+    QString t = text;
+    t.remove(u'\r');
+    const QStringList lines = t.split(u'\n');
+    return n < lines.size() ? lines[n] : QString();
+}
+
+// Replaces each code of the order's information positions (newest value
+// first), then removes the codes left unfilled.
+void fillInfoCodes(db::Database& db, int orderId, QString& text)
+{
+    Query q(db);
+    q.add(QStringLiteral("select Инфо.ПозИнфо, ИнфоПозиции.ИнфоКод from Инфо inner join ИнфоПозиции"));
+    q.add(QStringLiteral("on Инфо.Позиция_ID=ИнфоПозиции.ID where Инфо.Заказ_ID=:ID"));
+    q.add(QStringLiteral("and ИнфоПозиции.ИнфоКод is not null and Инфо.ПозИнфо<>'' order by Инфо.ID desc"));
+    q.bind(QStringLiteral("ID"), orderId).open();
+    for (; !q.eof(); q.next()) {
+        const QString code = q.str(QStringLiteral("ИнфоКод"));
+        if (!code.isEmpty())
+            text.replace(code, q.str(QStringLiteral("ПозИнфо")));
+    }
+    Query all(db, QStringLiteral("select ИнфоКод from ИнфоПозиции where ИнфоКод<>''"));
+    for (all.open(); !all.eof(); all.next())
+        text.remove(all.str(QStringLiteral("ИнфоКод")));
+}
+
+void fillDocumentCodes(db::Database& db, int orderId, QString& text)
+{
+    Query q(db);
+    q.add(QStringLiteral("select Доставлены.НомерДокумента, ВидыДокументов.ДокКод from Доставлены inner join ВидыДокументов"));
+    q.add(QStringLiteral("on Доставлены.ВидДок_ID=ВидыДокументов.ID where Доставлены.Заказ_ID=:ID"));
+    q.add(QStringLiteral("and ВидыДокументов.ДокКод is not null and Доставлены.НомерДокумента<>''"));
+    q.add(QStringLiteral("order by Доставлены.ID desc"));
+    q.bind(QStringLiteral("ID"), orderId).open();
+    for (; !q.eof(); q.next()) {
+        const QString code = q.str(QStringLiteral("ДокКод"));
+        if (!code.isEmpty())
+            text.replace(code, q.str(QStringLiteral("НомерДокумента")));
+    }
+    Query all(db, QStringLiteral("select ДокКод from ВидыДокументов where ДокКод<>''"));
+    for (all.open(); !all.eof(); all.next())
+        text.remove(all.str(QStringLiteral("ДокКод")));
+}
+
+// "<number> от dd.mm.yyyy" of the first contract found, "" without one.
+QString contractText(Query& q)
+{
+    q.open();
+    if (q.eof())
+        return {};
+    const QString literal = q.str(QStringLiteral("Literal"));
+    const QString number = literal.isEmpty() ? q.str(QStringLiteral("Договор")) : literal;
+    return number + QStringLiteral(" от ") + dayText(q.dateTime(QStringLiteral("ДатаДоговора")));
+}
+
+}  // namespace
+
+void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
+{
+    db::Database& db = m_ctx.db();
+    const bool performer = PDType > 9;
+    const int id = order.OrderID;
+
+    // The template: the party's wording preset, else the firm's.
+    Query party(db, performer ? QStringLiteral("select Preset_ID from Исполнители where ID=:ID")
+                              : QStringLiteral("select Preset_ID from Клиенты where ID=:ID"));
+    party.bind(QStringLiteral("ID"), performer ? Worker_ID : Client_ID).open();
+    const int preset = party.eof() ? 0 : party.integer(QStringLiteral("Preset_ID"));
+    const int kind = PDType % 10;
+    const int line = kind == 1 ? 0 : kind == 2 ? 1 : 2;
+    QString text;
+    bool fromPreset = false;
+    if (preset != 0) {
+        Query p(db, QStringLiteral("select FromName, CLT_MSG, WRK_MSG from SMS where ID=:ID"));
+        p.bind(QStringLiteral("ID"), preset).open();
+        if (!p.eof()) {
+            fromPreset = true;
+            const QString unit = p.str(QStringLiteral("FromName"));
+            if (!unit.isEmpty()) {
+                CurMeasureName = lineOf(unit, 0);
+                CurMeasureCode = lineOf(unit, 1);
+                CurQuantity = CurMeasureName == u"—" ? QStringLiteral("—") : QStringLiteral("1");
+            }
+            text = lineOf(p.str(performer ? QStringLiteral("WRK_MSG") : QStringLiteral("CLT_MSG")), line);
+        }
+    }
+    if (!fromPreset) {
+        Query f(db, QStringLiteral("select CLT_PD_1, CLT_PD_2, CLT_PD_3, WRK_PD_1, WRK_PD_2, WRK_PD_3 from Фирмы where ID=:ID"));
+        f.bind(QStringLiteral("ID"), Firm_ID).open();
+        if (!f.eof())
+            text = f.str(QStringLiteral("%1_PD_%2").arg(performer ? QStringLiteral("WRK") : QStringLiteral("CLT")).arg(line + 1));
+    }
+    if (text.isEmpty())
+        text = kDefaultLine;
+
+    // The placeholders, in this order, every occurrence; a value that needs
+    // a query is looked up only when its placeholder is there.
+    const auto put = [&text](const char* name, const std::function<QString()>& value) {
+        const QString p = QString::fromUtf8(name);
+        if (text.contains(p))
+            text.replace(p, value());
+    };
+    const auto orderField = [&db, id](const QString& sql, const char* field) {
+        Query q(db, sql);
+        q.bind(QStringLiteral("ID"), id).open();
+        return q.eof() ? QString() : q.str(QString::fromUtf8(field));
+    };
+    put("$ДАТА$", [&] { return dayText(order.OrderBeginDate); });
+    put("$ФИНАЛ$", [&] { return dayText(order.OrderEndDate); });
+    put("$ЗАГРУЗКА$", [&] { return TrimAddressList(order.Load); });
+    put("$РАЗГРУЗКА$", [&] { return TrimAddressList(order.Unload); });
+    put("$ОТКУДА$", [&] { return localities(order.Load); });
+    put("$КУДА$", [&] { return localities(order.Unload); });
+    put("$ТС$", [&] { return order.AutoType; });
+    put("$МАРКА$", [&] { return order.AutoName; });
+    put("$НОМЕР$", [&] { return order.AutoNumber; });
+    put("$ВОДИТЕЛЬ$", [&] { return GetShortName(order.Driver); });
+    put("$ФИОВОДИТЕЛЯ$", [&] { return order.Driver; });
+    put("$АБЗАЦ$", [] { return QStringLiteral("\n"); });
+    put("$ЗАКАЗ$", [&] {
+        Query q(db, QStringLiteral("select OrderNum, CltNum from Заказы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), id).open();
+        const QString orderNum = q.eof() ? QString() : q.str(QStringLiteral("OrderNum"));
+        const QString cltNum = q.eof() ? QString() : q.str(QStringLiteral("CltNum"));
+        if (performer)
+            return orderNum.isEmpty() ? QString::number(id) : orderNum;
+        if (!cltNum.isEmpty() && !Options.SilentClientOrderNumber)
+            return cltNum;
+        return orderNum.isEmpty() ? QString::number(id) : orderNum;
+    });
+    put("$СОЗДАН$", [&] {
+        Query q(db, QStringLiteral("select Создано from Заказы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), id).open();
+        return q.eof() ? QString() : dayText(q.dateTime(QStringLiteral("Создано")));
+    });
+    put("$ГРУЗ$", [&] { return order.Gruz; });
+    put("$ЧАС$", [&] { return hoursText(order.TotalTime, order.Freight); });
+    put("$КМ$", [&] { return shortNumber(order.Mileage); });
+    put("$ВЕС$", [&] { return shortNumber(order.Tonnage); });
+    put("$ОБЪЕМ$", [&] { return shortNumber(order.Volume); });
+    put("$ПРИЦЕП$", [&] {
+        return orderField(QStringLiteral("select Прицепы.ПрицепНомер from Прицепы inner join Заказы "
+                                         "on Прицепы.ID=Заказы.Прицеп_ID where Заказы.ID=:ID"),
+                          "ПрицепНомер");
+    });
+    put("$КЛТ_N$", [&] { return orderField(QStringLiteral("select CltNum from Заказы where ID=:ID"), "CltNum"); });
+    put("$КЛТ_N_$", [&] {
+        Query q(db, QStringLiteral("select CltNum, OrderNum from Заказы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), id).open();
+        const QString cltNum = q.eof() ? QString() : q.str(QStringLiteral("CltNum"));
+        const QString orderNum = q.eof() ? QString() : q.str(QStringLiteral("OrderNum"));
+        return !cltNum.isEmpty() ? cltNum : !orderNum.isEmpty() ? orderNum : QString::number(id);
+    });
+    put("$ГРУЗ_ВЕС$", [&] { return orderField(QStringLiteral("select Вес from Заказы where ID=:ID"), "Вес"); });
+    put("$ГРУЗ_МЕСТ$", [&] { return orderField(QStringLiteral("select Мест from Заказы where ID=:ID"), "Мест"); });
+    put("$ВУ$", [&] {
+        return orderField(QStringLiteral("select Водители.DriverDoc from Водители inner join Заказы "
+                                         "on Водители.ID=Заказы.Водитель_ID where Заказы.ID=:ID"),
+                          "DriverDoc");
+    });
+    if (performer)
+        put("$ФРМ_КЛТ$", [&] {
+            return orderField(QStringLiteral("select Фирмы.Firm from Фирмы inner join Заказы "
+                                             "on Фирмы.ID=Заказы.Фирма_ID where Заказы.ID=:ID"),
+                              "Firm");
+        });
+    put("$ДОГОВОР$", [&] {
+        Query q(db);
+        if (performer) {
+            q.add(QStringLiteral("select Договор, Literal, ДатаДоговора from ИспДоговоры where Исп_ID=:P"));
+            q.bind(QStringLiteral("P"), Worker_ID);
+        } else {
+            q.add(QStringLiteral("select Договор, Literal, ДатаДоговора from Договоры where Клиент_ID=:P"));
+            q.bind(QStringLiteral("P"), Client_ID);
+        }
+        q.add(QStringLiteral("and Фирма_ID=:F order by ID")).bind(QStringLiteral("F"), Firm_ID);
+        return contractText(q);
+    });
+    if (text.contains(u'$'))
+        fillInfoCodes(db, id, text);
+    if (text.contains(u'$'))
+        fillDocumentCodes(db, id, text);
+    text.remove(QChar(127));
+    text.remove(QChar(16));
+    ServiceString = text;
+}
+
+QString TPDForm::GetPaymentPurpose(int OrderID)
+{
+    db::Database& db = m_ctx.db();
+    Query o(db);
+    o.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.OrderNum, Заказы.Создано, Заказы.НачалоЗаказа,"));
+    o.add(QStringLiteral("Заказы.ОкончаниеЗаказа, Заказы.Исполнитель_ID, Заказы.Загрузка, Заказы.Разгрузка,"));
+    o.add(QStringLiteral("ТС.Наименование, Авто.Марка, Авто.Номер, Прицепы.ПрицепНомер, Водители.Водитель,"));
+    o.add(QStringLiteral("Водители.DriverDoc, Заказы.Груз, Заказы.Вес, Заказы.ОбщееВремя, Заказы.Экспедирование,"));
+    o.add(QStringLiteral("Оплата.Пробег, Оплата.Тоннаж, Оплата.Кубометры, Заказы.ИспСчет_ID, Заказы.ФирмаИсп_ID"));
+    o.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
+    o.add(QStringLiteral("left join ТС on ТС.ID=Заказы.ТипТС_ID left join Авто on Авто.ID=Заказы.Автомобиль_ID"));
+    o.add(QStringLiteral("left join Прицепы on Прицепы.ID=Заказы.Прицеп_ID left join Водители on Водители.ID=Заказы.Водитель_ID"));
+    o.add(QStringLiteral("where Заказы.ID=:ID"));
+    o.bind(QStringLiteral("ID"), OrderID).open();
+    if (o.eof())
+        return {};
+    const int payer = o.integer(QStringLiteral("ФирмаИсп_ID"));
+    Query f(db, QStringLiteral("select SinglePayment from Фирмы where ID=:ID"));
+    f.bind(QStringLiteral("ID"), payer).open();
+    QString text = f.eof() ? QString() : f.str(QStringLiteral("SinglePayment"));
+    if (text.isEmpty())
+        text = kDefaultPurpose;
+
+    const QString orderNum = o.str(QStringLiteral("OrderNum"));
+    const QString driver = o.str(QStringLiteral("Водитель"));
+    const QList<QPair<QString, QString>> values = {
+        {QStringLiteral("$ЗАКАЗ$"), orderNum.isEmpty() ? QString::number(OrderID) : orderNum},
+        {QStringLiteral("$СОЗДАН$"), dayText(o.dateTime(QStringLiteral("Создано")))},
+        {QStringLiteral("$ДАТА$"), dayText(o.dateTime(QStringLiteral("НачалоЗаказа")))},
+        {QStringLiteral("$ФИНАЛ$"), dayText(o.dateTime(QStringLiteral("ОкончаниеЗаказа")))},
+        {QStringLiteral("$ЗАГРУЗКА$"), o.str(QStringLiteral("Загрузка"))},
+        {QStringLiteral("$РАЗГРУЗКА$"), o.str(QStringLiteral("Разгрузка"))},
+        {QStringLiteral("$ТС$"), o.str(QStringLiteral("Наименование"))},
+        {QStringLiteral("$МАРКА$"), o.str(QStringLiteral("Марка"))},
+        {QStringLiteral("$НОМЕР$"), o.str(QStringLiteral("Номер"))},
+        {QStringLiteral("$ПРИЦЕП$"), o.str(QStringLiteral("ПрицепНомер"))},
+        {QStringLiteral("$ВОДИТЕЛЬ$"), GetShortName(driver)},
+        {QStringLiteral("$ФИОВОДИТЕЛЯ$"), driver},
+        {QStringLiteral("$ОТКУДА$"), localities(o.str(QStringLiteral("Загрузка")))},
+        {QStringLiteral("$КУДА$"), localities(o.str(QStringLiteral("Разгрузка")))},
+        {QStringLiteral("$ГРУЗ$"), o.str(QStringLiteral("Груз"))},
+        {QStringLiteral("$ГРУЗ_ВЕС$"), o.str(QStringLiteral("Вес"))},
+        {QStringLiteral("$ЧАС$"), hoursText(o.integer(QStringLiteral("ОбщееВремя")), o.boolean(QStringLiteral("Экспедирование")))},
+        {QStringLiteral("$КМ$"), shortNumber(o.number(QStringLiteral("Пробег")))},
+        {QStringLiteral("$ВУ$"), o.str(QStringLiteral("DriverDoc"))},
+        {QStringLiteral("$ВЕС$"), shortNumber(o.number(QStringLiteral("Тоннаж")))},
+        {QStringLiteral("$ОБЪЕМ$"), shortNumber(o.number(QStringLiteral("Кубометры")))},
+    };
+    for (const auto& [name, value] : values)
+        text.replace(name, value);
+    if (text.contains(u'$'))
+        fillInfoCodes(db, OrderID, text);
+    text.replace(QStringLiteral("$АБЗАЦ$"), QStringLiteral("\n"));
+
+    if (text.contains(QStringLiteral("$СЧЕТ$"))) {
+        Query s(db, QStringLiteral("select НомерДок, Постфикс, ДатаДок from ИспПлатежи where ID=:ID"));
+        s.bind(QStringLiteral("ID"), o.integer(QStringLiteral("ИспСчет_ID"))).open();
+        QStringList invoices;
+        for (; !s.eof(); s.next())
+            invoices << s.str(QStringLiteral("НомерДок")) + s.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ")
+                            + dayText(s.dateTime(QStringLiteral("ДатаДок")));
+        // The stored wordings write "№ $СЧЕТ$" themselves: no second "№".
+        text.replace(QStringLiteral("№ $СЧЕТ$"),
+                     invoices.isEmpty() ? QString() : QStringLiteral("№ ") + invoices.join(QStringLiteral(", ")));
+        QStringList numbered;
+        for (const QString& i : invoices)
+            numbered << QStringLiteral("№ ") + i;
+        text.replace(QStringLiteral("$СЧЕТ$"), numbered.join(QStringLiteral(", ")));
+    }
+    if (text.contains(QStringLiteral("$ДОГОВОР$"))) {
+        Query c(db);
+        c.add(QStringLiteral("select Договор, Literal, ДатаДоговора from ИспДоговоры"));
+        c.add(QStringLiteral("where Исп_ID=:P and Фирма_ID=:F order by ID"));
+        c.bind(QStringLiteral("P"), o.integer(QStringLiteral("Исполнитель_ID"))).bind(QStringLiteral("F"), payer);
+        text.replace(QStringLiteral("$ДОГОВОР$"), contractText(c));
+    }
+    return text;
+}
+
+namespace {
+
+QString invoiceActs(db::Database& db, const QString& table, const QString& actColumn, const QString& transferColumn,
+                    const QString& invoiceColumn, int invoiceId)
+{
+    for (const QString& column : {actColumn, transferColumn}) {
+        Query q(db);
+        q.add(QStringLiteral("select НомерДок, Постфикс, ДатаДок from %1 where ID in").arg(table));
+        q.add(QStringLiteral("(select %1 from Заказы where %2=:ID) order by ID").arg(column, invoiceColumn));
+        q.bind(QStringLiteral("ID"), invoiceId).open();
+        if (!q.eof())
+            return q.str(QStringLiteral("НомерДок")) + q.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ")
+                   + dayText(q.dateTime(QStringLiteral("ДатаДок")));
+    }
+    return {};
+}
+
+}  // namespace
+
+QString TPDForm::GetClientInvoiceActs(int InvoiceID)
+{
+    return invoiceActs(m_ctx.db(), QStringLiteral("Платежи"), QStringLiteral("Акт_ID"), QStringLiteral("УПД_ID"),
+                       QStringLiteral("Счет_ID"), InvoiceID);
+}
+
+QString TPDForm::GetWorkerInvoiceActs(int InvoiceID)
+{
+    return invoiceActs(m_ctx.db(), QStringLiteral("ИспПлатежи"), QStringLiteral("ИспАкт_ID"),
+                       QStringLiteral("ИспУПД_ID"), QStringLiteral("ИспСчет_ID"), InvoiceID);
+}
+
+}  // namespace kv

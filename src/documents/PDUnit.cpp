@@ -1,0 +1,347 @@
+#include "documents/PDUnit.h"
+
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "shell/AppContext.h"
+#include "shell/BusinessDays.h"
+#include "shell/ExtractData.h"
+
+namespace kv {
+
+using db::Query;
+
+DocumentOptions DocumentOptions::Load(AppContext& ctx)
+{
+    DocumentOptions o;
+    SettingsStore& s = ctx.settings();
+    const int priority = s.LoadParamValue(QStringLiteral("OrderPriority"));
+    o.OrderPriority = priority >= 1 && priority <= 5 ? priority : 1;
+    const auto ticked = [&s](const char* key) { return s.LoadConstantValue(QString::fromUtf8(key)) == u"1"; };
+    o.SilentClientOrderNumber = ticked("SilentClientOrderNumber");
+    o.TarificationService = ticked("TarificationService");
+    o.PayDocByOrder = ticked("PayDocByOrder");
+    o.FirstTarif = ctx.caches().CurFirstTarif;
+    o.SecondTarif = ctx.caches().CurSecondTarif;
+    o.DayForPay = ctx.caches().DayForPay;
+    o.ContractFullName = s.LoadConstantValue(QStringLiteral("ContractFullName"));
+    return o;
+}
+
+TPDForm::TPDForm(AppContext& ctx) : m_ctx(ctx)
+{
+    FormCreate();
+}
+
+TPDForm::~TPDForm() = default;
+
+void TPDForm::Reset()
+{
+    const DocumentOptions options = Options;
+    const int widths[] = {TempWidth, Temp_FWidth, Temp_F21Width, Temp_AWidth, Temp_UWidth};
+    NDS = 0;
+    NDSRule = 0;
+    NewDoc = WithoutNDS = RecountNDS = UseDetails = OnlyCashless = OnlyUnpaid = false;
+    SetClientPayment = SetPaymentLimit = TarifMode = Signed = ToPrint = ToSend = Invisible = false;
+    SetPaymentLimitUserDate = false;
+    Firm_ID = 0;
+    ContractType = 1;
+    Bank_ID = PayerBank_ID = ByOrderID = ByExpenID = Client_ID = PayFace_ID = 0;
+    Worker_ID = Disp_ID = Auto_ID = Driver_ID = Sub_ID = 0;
+    BeginDate = EndDate = PaymentLimitUserDate = QDate();
+    DirDocSum = {};
+    PDCopy1 = PDCopy2 = PDCopy3 = PDCopy4 = 0;
+    HRPrice = KMPrice = TTPrice = VLPrice = {};
+    ServiceString.clear();
+    AddCond = {};
+    FileMark.clear();
+    CurFirm.clear();
+    FileList.clear();
+    Options = options;
+    TempWidth = widths[0];
+    Temp_FWidth = widths[1];
+    Temp_F21Width = widths[2];
+    Temp_AWidth = widths[3];
+    Temp_UWidth = widths[4];
+}
+
+void TPDForm::FormCreate()
+{
+    // ПД.ini beside the database: the widths of the text columns of the
+    // company's blanks. Anything unreadable keeps the built-in widths.
+    try {
+        const IniFile ini(m_ctx.env().WorkDir + QStringLiteral("ПД.ini"));
+        const auto width = [&ini](const char* key, int& field) {
+            const int w = ini.readInteger(QStringLiteral("Ширина"), QString::fromUtf8(key), 0);
+            if (w > 0 && w <= 10000)
+                field = w;
+        };
+        width("Счет", TempWidth);
+        width("Счет-фактура", Temp_FWidth);
+        width("Акт", Temp_AWidth);
+        width("УПД", Temp_UWidth);
+    } catch (const std::exception&) {
+    }
+}
+
+void TPDForm::LoadData()
+{
+    m_ctx.CheckConnection();
+    Query q(m_ctx.db(), QStringLiteral("select ServiceTitle, MeasureName, MeasureCode, Requisites from Фирмы where ID=:ID"));
+    q.bind(QStringLiteral("ID"), Firm_ID).open();
+    const bool found = !q.eof();
+    CurServiceTitle = found ? q.str(QStringLiteral("ServiceTitle")) : QString();
+    CurMeasureName = found ? q.str(QStringLiteral("MeasureName")) : QString();
+    CurMeasureCode = found ? q.str(QStringLiteral("MeasureCode")) : QString();
+    CurRequisites = found ? q.str(QStringLiteral("Requisites")) : QString();
+    if (CurRequisites.size() == 8)
+        CurRequisites += u'1';
+    else if (CurRequisites.isEmpty())
+        CurRequisites = QStringLiteral("111111111");
+    if (CurServiceTitle.isEmpty())
+        CurServiceTitle = QStringLiteral("Транспортные услуги");
+    if (CurMeasureName.isEmpty())
+        CurMeasureName = QStringLiteral("услуга");
+    if (CurMeasureCode.isEmpty())
+        CurMeasureCode = QStringLiteral("—");
+    CurQuantity = CurMeasureName == u"—" ? QStringLiteral("—") : QStringLiteral("1");
+
+    ExtractData& seller = m_ctx.extractData();
+    seller.Bank_ID = Bank_ID;
+    seller.LoadData(Firm_ID);
+    seller.Bank_ID = 0;
+}
+
+void TPDForm::GetPersonal()
+{
+    if (Client_ID == 0)
+        return;
+    db::Database& db = m_ctx.db();
+    Query c(db, QStringLiteral("select Preset_ID from Клиенты where ID=:ID"));
+    c.bind(QStringLiteral("ID"), Client_ID).open();
+    const int preset = c.eof() ? 0 : c.integer(QStringLiteral("Preset_ID"));
+    QString title;
+    if (preset != 0) {
+        Query p(db, QStringLiteral("select ServiceAddress from SMS where ID=:ID"));
+        p.bind(QStringLiteral("ID"), preset).open();
+        title = p.eof() ? QString() : p.str(QStringLiteral("ServiceAddress")).section(u'\n', 0, 0).remove(u'\r');
+    } else {
+        Query f(db, QStringLiteral("select ServiceTitle from Фирмы where ID=:ID"));
+        f.bind(QStringLiteral("ID"), Firm_ID).open();
+        title = f.eof() ? QString() : f.str(QStringLiteral("ServiceTitle"));
+    }
+    // A summary line never starts with its comma: an empty title is the
+    // settings' default.
+    CurServiceTitle = title.trimmed().isEmpty() ? QStringLiteral("Транспортные услуги") : title;
+}
+
+QString TPDForm::CurPriority() const
+{
+    switch (Options.OrderPriority) {
+    case 1:
+        return QStringLiteral("order by Заказы.ID");
+    case 2:
+    case 5:
+        return QStringLiteral("order by НачалоЗаказа, Заказы.ID");
+    case 3:
+        return QStringLiteral("order by ОкончаниеЗаказа");
+    case 4:
+        return QStringLiteral("order by Создано");
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+QDate limitDate(AppContext& ctx, const QString& table, int id, const QDate& from, int defaultDays)
+{
+    Query q(ctx.db(), QStringLiteral("select DayForPay from %1 where ID=:ID").arg(table));
+    q.bind(QStringLiteral("ID"), id).open();
+    int days = q.eof() ? 0 : q.integer(QStringLiteral("DayForPay"));
+    if (days <= 0)
+        days = defaultDays;
+    return AddBusinessDay(QDateTime(from, QTime(0, 0)), days, ctx.caches().StopDaysList).date();
+}
+
+}  // namespace
+
+QDate TPDForm::GetClientLimitDate(const QDate& FromDate, int client)
+{
+    CurLimitDate = limitDate(m_ctx, QStringLiteral("Клиенты"), client, FromDate, Options.DayForPay);
+    return CurLimitDate;
+}
+
+QDate TPDForm::GetWorkerLimitDate(const QDate& FromDate, int worker)
+{
+    CurLimitDate = limitDate(m_ctx, QStringLiteral("Исполнители"), worker, FromDate, Options.DayForPay);
+    return CurLimitDate;
+}
+
+void TPDForm::GetTarifs(int OrderID)
+{
+    HRPrice = KMPrice = TTPrice = VLPrice = {};
+    db::Database& db = m_ctx.db();
+    Query q(db);
+    q.add(QStringLiteral("select Заказы.Клиент_ID, Заказы.ТипТС_ID, Заказы.Тариф_ID,"));
+    q.add(QStringLiteral("ТС.Аренда, ТС.Пробег, ТС.Тонна, ТС.Куб"));
+    q.add(QStringLiteral("from Заказы inner join ТС on ТС.ID=Заказы.ТипТС_ID where Заказы.ID=:ID"));
+    q.bind(QStringLiteral("ID"), OrderID).open();
+    if (q.eof())
+        return;
+    const auto take = [this](const Query& r) {
+        HRPrice = r.money(QStringLiteral("Аренда"));
+        KMPrice = r.money(QStringLiteral("Пробег"));
+        TTPrice = r.money(QStringLiteral("Тонна"));
+        VLPrice = r.money(QStringLiteral("Куб"));
+    };
+    const int client = q.integer(QStringLiteral("Клиент_ID"));
+    const int type = q.integer(QStringLiteral("ТипТС_ID"));
+    const int tariff = q.integer(QStringLiteral("Тариф_ID"));
+    if (tariff != 0) {
+        Query t(db, QStringLiteral("select Аренда, Пробег, Тонна, Куб from Тарифы where ID=:ID"));
+        t.bind(QStringLiteral("ID"), tariff).open();
+        if (!t.eof())
+            take(t);
+    } else {
+        take(q);
+    }
+    Query p(db, QStringLiteral("select Аренда, Пробег, Тонна, Куб from Прайс where Клиент_ID=:C and ТипТС_ID=:T order by ID"));
+    p.bind(QStringLiteral("C"), client).bind(QStringLiteral("T"), type).open();
+    if (!p.eof())
+        take(p);
+}
+
+Money TPDForm::GetNDSSumm(int PD_ID)
+{
+    db::Database& db = m_ctx.db();
+    Query d(db, QStringLiteral("select ПлатДок, Налог, ПдрДок from Платежи where ID=:ID"));
+    d.bind(QStringLiteral("ID"), PD_ID).open();
+    if (d.eof())
+        return {};
+    const int rate = d.integer(QStringLiteral("Налог"));
+    if (rate == -1)
+        return {};
+    static const char* const links[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
+    const int kind = d.integer(QStringLiteral("ПлатДок"));
+    if (kind < 1 || kind > 4)
+        return {};
+    const bool detailed = d.boolean(QStringLiteral("ПдрДок"));
+    const auto vat = [this, rate](Money s) { return NDSRule == NdsOnTop ? VatOnTop(s, rate) : VatInside(s, rate); };
+    Money total;
+    Query o(db);
+    o.add(QStringLiteral("select Заказы.ID as OrderID, Оплата.СуммаКлиенту from Заказы inner join Оплата"));
+    o.add(QStringLiteral("on Оплата.Заказ_ID=Заказы.ID where Заказы.%1=:ID order by Заказы.ID").arg(QString::fromUtf8(links[kind - 1])));
+    o.bind(QStringLiteral("ID"), PD_ID).open();
+    for (; !o.eof(); o.next()) {
+        total += vat(o.money(QStringLiteral("СуммаКлиенту")));
+        if (!detailed)
+            continue;
+        Query e(db);
+        e.add(QStringLiteral("select Расходные.Расходные, Расходы.Taxless from Расходные inner join Расходы"));
+        e.add(QStringLiteral("on Расходы.ID=Расходные.Расход_ID where Расходные.Заказ_ID=:ID and Расходные.ВклСчет=:Да"));
+        e.bind(QStringLiteral("ID"), o.integer(QStringLiteral("OrderID")))
+            .bind(QStringLiteral("Да"), db.dialect().GetBool(true))
+            .open();
+        for (; !e.eof(); e.next())
+            if (e.boolean(QStringLiteral("Taxless")))
+                total -= vat(e.money(QStringLiteral("Расходные")));
+    }
+    return total;
+}
+
+// ---- Numbering -------------------------------------------------------------------
+
+void LockNumbering(db::Database& db)
+{
+    // The rows of every firm, in one order for everybody, so two
+    // workstations never hold each other's firms.
+    if (db.isServer()) {
+        Query q(db, QStringLiteral("select ID from Фирмы order by ID") + db.dialect().forUpdate());
+        q.open();
+    }
+}
+
+QList<int> NumberingFirms(db::Database& db, int firmId)
+{
+    QList<int> firms{firmId};
+    Query q(db, QStringLiteral("select Numeration from Фирмы where ID=:ID"));
+    q.bind(QStringLiteral("ID"), firmId).open();
+    if (q.eof())
+        return firms;
+    for (const QString& part : q.str(QStringLiteral("Numeration")).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (ok && id > 0 && !firms.contains(id))
+            firms << id;
+    }
+    return firms;
+}
+
+namespace {
+
+// "Фир_ID in (:F0,:F1)" with its values bound to q.
+QString firmsCondition(Query& q, const QList<int>& firms)
+{
+    QStringList marks;
+    for (int i = 0; i < firms.size(); ++i) {
+        marks << QStringLiteral(":F%1").arg(i);
+        q.bind(QStringLiteral("F%1").arg(i), firms[i]);
+    }
+    return QStringLiteral("Фир_ID in (%1)").arg(marks.join(u','));
+}
+
+void bindYear(Query& q, int year)
+{
+    q.bind(QStringLiteral("С"), QDateTime(QDate(year, 1, 1), QTime(0, 0)));
+    q.bind(QStringLiteral("По"), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
+}
+
+}  // namespace
+
+int NextDocNumber(db::Database& db, int kind, int firmId, int year)
+{
+    Query q(db);
+    const QString firms = firmsCondition(q, NumberingFirms(db, firmId));
+    q.add(QStringLiteral("select max(НомерДок) as N from Платежи where ПлатДок=:K and ") + firms);
+    q.add(QStringLiteral("and ДатаДок>=:С and ДатаДок<:По"));
+    q.bind(QStringLiteral("K"), kind);
+    bindYear(q, year);
+    q.open();
+    return (q.eof() ? 0 : q.integer(QStringLiteral("N"))) + 1;
+}
+
+bool DocNumberTaken(db::Database& db, int kind, int firmId, int year, int number, const QString& postfix)
+{
+    Query q(db);
+    const QString firms = firmsCondition(q, NumberingFirms(db, firmId));
+    q.add(QStringLiteral("select Постфикс from Платежи where ПлатДок=:K and НомерДок=:N and ") + firms);
+    q.add(QStringLiteral("and ДатаДок>=:С and ДатаДок<:По"));
+    q.bind(QStringLiteral("K"), kind).bind(QStringLiteral("N"), number);
+    bindYear(q, year);
+    for (q.open(); !q.eof(); q.next())
+        if (q.str(QStringLiteral("Постфикс")).trimmed().compare(postfix.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+DocumentKindNames ClientDocumentNames(int kind)
+{
+    switch (kind) {
+    case 1:
+        return {QStringLiteral("Счет"), QStringLiteral("Счет № "), QStringLiteral("Счет № "),
+                QStringLiteral("Формирование счета № ")};
+    case 2:
+        return {QStringLiteral("Счет-фактура"), QStringLiteral("Счет-фактура № "), QStringLiteral("Сч-ф № "),
+                QStringLiteral("Формирование счета-фактуры № ")};
+    case 3:
+        return {QStringLiteral("Акт"), QStringLiteral("Акт № "), QStringLiteral("Акт № "),
+                QStringLiteral("Формирование акта № ")};
+    case 4:
+        return {QStringLiteral("УПД"), QStringLiteral("УПД № "), QStringLiteral("УПД № "),
+                QStringLiteral("Формирование УПД № ")};
+    default:
+        return {};
+    }
+}
+
+}  // namespace kv

@@ -1,0 +1,290 @@
+// The document engine: builds the payment documents on the company's
+// spreadsheet blanks. One per run, made with the run's context; it shows no
+// window and no message of its own.
+//
+// A caller sets the public fields the document reads, calls LoadData for the
+// issuing firm, then one document method per document:
+//
+//   TPDForm& pd = ...;
+//   pd.NDS = 20; pd.NDSRule = NdsInside; pd.UseDetails = true;
+//   pd.Firm_ID = firm; pd.Client_ID = client; pd.ContractType = 1;
+//   pd.BeginDate = from; pd.EndDate = to; pd.NewDoc = true;
+//   pd.LoadData();
+//   const IssuedDocument doc = pd.CLT_DOC(1, 0, "", today);   // 0: the next number
+//
+// Failures come as DocumentError (title and HTML text for the message
+// dialog); a failure stores nothing. Fields keep their values between calls:
+// each caller sets every field the method it calls reads (Reset() puts them
+// all back).
+#pragma once
+
+#include "documents/DocRoutines.h"
+#include "platform/db/Money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace kv {
+
+class AppContext;
+
+namespace db {
+class Database;
+}
+
+namespace office {
+class Workbook;
+}
+
+class DocumentError : public std::runtime_error {
+public:
+    DocumentError(QString title, QString html)
+        : std::runtime_error(html.toStdString()), m_title(std::move(title)), m_html(std::move(html)) {}
+    const QString& title() const { return m_title; }
+    const QString& html() const { return m_html; }
+
+private:
+    QString m_title;
+    QString m_html;
+};
+
+// The settings of the program that the documents read; Load takes them
+// from the run's settings (user and global), tests set them directly.
+struct DocumentOptions {
+    // The order sequence "Очередность заказов": 1 by number, 2 by start,
+    // 3 by end, 4 by creation, 5 by start grouped by client.
+    int OrderPriority = 1;
+    bool SilentClientOrderNumber = false;  // "Не использовать Клт № в документах"
+    bool TarificationService = false;      // "Дополнительные услуги"
+    bool PayDocByOrder = false;            // the order request is the basis of a one-order document
+    QString FirstTarif = QStringLiteral("т");    // the units of the tonnage and volume tariffs
+    QString SecondTarif = QStringLiteral("м3");
+    int DayForPay = 3;                     // working days to pay when a client has no term
+    QString ContractFullName;              // the label of the main contract ("" = "Договор")
+
+    static DocumentOptions Load(AppContext& ctx);
+};
+
+// The extra condition on the orders of a document (in place of a text of
+// SQL): the orders of a stored document of the kind, or a list of orders.
+struct OrderCondition {
+    int DocumentID = 0;    // the orders linked to this stored document of the kind
+    QList<int> OrderIDs;   // only these orders
+    bool isEmpty() const { return DocumentID == 0 && OrderIDs.isEmpty(); }
+};
+
+// What one order gives the line-text templates.
+struct ServiceStringData {
+    QDateTime OrderBeginDate, OrderEndDate;
+    QString Load, Unload;
+    QString AutoType, AutoName, AutoNumber;
+    QString Driver;
+    int OrderID = 0;
+    QString Gruz;
+    bool Freight = false;
+    int TotalTime = 0;  // minutes
+    double Mileage = 0, Tonnage = 0, Volume = 0;
+};
+
+// One line of a document's table.
+struct DocumentLine {
+    enum class Kind { Order, Hours, Kilometres, Tonnes, Cubes, Expense, Service, Summary };
+    Kind kind = Kind::Order;
+    QString text;
+    QString quantityText;                 // "1", "—" (written as text)
+    std::optional<double> quantity;       // a number instead (tariffs, services)
+    bool quantityTwoDecimals = false;     // a service's quantity that is no whole number
+    QString unit;
+    bool centred = false;                 // quantity and unit are "—"
+    Money price, sum;
+};
+
+// A document as the sheet shows it.
+struct PaymentDocument {
+    int DocType = 1;
+    int ID = 0;              // Платежи.ID (0 for a rebuilt document that was not stored)
+    int DocNum = 0;
+    QString Postfix;
+    QDate DocDate;
+    QString Prefix;          // the firm's number prefix of the kind
+    QString ContractReference;
+    QList<int> OrderIDs;
+    QList<DocumentLine> lines;
+    int CurrencyID = 1;      // 1 (or less) roubles
+    QString CurrencyName;    // "" for roubles
+    Money Total;             // the sum of the amounts (with the VAT on top under rule 2)
+    Money TotalRow;          // the total row: net of the VAT under rule 1
+    Money Vat;
+    bool NoVat = false;      // "Без налога (НДС)"
+    QString VatLabel;        // "В том числе НДС (20%):", "НДС (20%):", "Без налога (НДС)"
+    QString CountLine;       // "Всего наименований 2, на сумму 5000,00 руб."
+    QString WordsLine;       // the total in words [+ ", в т.ч. НДС: " + the VAT in words]
+    // The counterparty lines of the header.
+    QString BuyerLine;
+};
+
+struct IssuedDocument {
+    bool issued = false;     // false: no order qualified, nothing was made
+    PaymentDocument document;
+    QString file;            // the file shown, saved for sending, or "" (printed, invisible)
+    // The document is stored but could not be shown, printed or saved: why
+    // (HTML, under the title "Ошибка").
+    QString outputError;
+};
+
+class TPDForm {
+public:
+    explicit TPDForm(AppContext& ctx);
+    ~TPDForm();
+    TPDForm(const TPDForm&) = delete;
+    TPDForm& operator=(const TPDForm&) = delete;
+
+    AppContext& ctx() const { return m_ctx; }
+
+    // ---- Public fields --------------------------------------------------------
+
+    int NDS = 0;             // VAT rate, percent
+    int NDSRule = 0;         // NdsInside, NdsApart, NdsOnTop
+    bool NewDoc = false;     // issue (store, link, log); false: rebuild through AddCond
+    bool WithoutNDS = false;
+    bool RecountNDS = false; // the VAT once from the total
+    bool UseDetails = false; // one line per order (with its expenses and services)
+    bool OnlyCashless = false;
+    bool OnlyUnpaid = false;
+    bool SetClientPayment = false;
+    bool SetPaymentLimit = false;
+    bool TarifMode = false;  // lines by tariff
+    bool Signed = false;     // the signed blank ("_печать")
+    bool ToPrint = false;
+    bool ToSend = false;
+    bool Invisible = false;
+    bool SetPaymentLimitUserDate = false;
+    int Firm_ID = 0;
+    int ContractType = 1;    // 1 the main contract, 2... the kinds of the contract list
+    int Bank_ID = 0;         // 0 the firm's own bank columns, < 0 its main account, > 0 that account
+    int PayerBank_ID = 0;
+    int ByOrderID = 0, ByExpenID = 0;
+    int Client_ID = 0;
+    int PayFace_ID = 0;      // the payer when another client pays
+    int Worker_ID = 0, Disp_ID = 0, Auto_ID = 0, Driver_ID = 0, Sub_ID = 0;
+    QDate BeginDate, EndDate;
+    QDate PaymentLimitUserDate;
+    Money DirDocSum;
+    int PDCopy1 = 0, PDCopy2 = 0, PDCopy3 = 0, PDCopy4 = 0;
+    Money HRPrice, KMPrice, TTPrice, VLPrice;
+    QString ServiceString;
+    OrderCondition AddCond;
+    QString FileMark;        // "_печать" for the signed blank
+    QString CurFirm;
+    // The files saved with ToSend, for the e-mail composer's attachments.
+    QStringList FileList;
+    DocumentOptions Options;
+
+    // ---- Firm-document state (LoadData, GetPersonal, GetServiceString) -----
+
+    QString CurServiceTitle = QStringLiteral("Транспортные услуги");
+    QString CurMeasureName = QStringLiteral("услуга");
+    QString CurMeasureCode = QStringLiteral("—");
+    QString CurQuantity = QStringLiteral("1");
+    QString CurRequisites = QStringLiteral("111111111");
+    QDate CurLimitDate;
+
+    // The widths in pixels of the line measurers: the text columns of the
+    // invoice, the VAT invoice, the act and the transfer document; ПД.ini
+    // [Ширина] may set them.
+    int TempWidth = 320, Temp_FWidth = 217, Temp_F21Width = 231, Temp_AWidth = 360, Temp_UWidth = 194;
+
+    // Every public field back to its value at creation (Options stay).
+    void Reset();
+
+    // ---- Frame ----------------------------------------------------------------
+
+    // Reads the widths of ПД.ini in the data folder; a missing or damaged
+    // file keeps the built-in widths. Done once by the constructor.
+    void FormCreate();
+    // Loads the firm Firm_ID: the firm-document state and the seller's
+    // requisites (ctx().extractData()).
+    void LoadData();
+    // The summary-line title of Client_ID: its wording preset's title, else
+    // the firm's ServiceTitle.
+    void GetPersonal();
+    // The ORDER BY of order lists by Options.OrderPriority.
+    QString CurPriority() const;
+    // The payment due date from FromDate: the client's (performer's) own
+    // working days, or Options.DayForPay; kept in CurLimitDate.
+    QDate GetClientLimitDate(const QDate& FromDate, int client);
+    QDate GetWorkerLimitDate(const QDate& FromDate, int worker);
+    // The prices of an order: the client's price list for the vehicle type,
+    // else the order's tariff, else the vehicle type's own prices.
+    void GetTarifs(int OrderID);
+    // The VAT of a stored client document (0 without VAT), by the engine's
+    // NDSRule.
+    Money GetNDSSumm(int PD_ID);
+
+    // ---- Line texts -----------------------------------------------------------
+
+    // The line text of one order for a document kind (1..4 client, 11..14
+    // performer) into ServiceString; a preset with a unit changes the unit.
+    void GetServiceString(int PDType, const ServiceStringData& order);
+    // The payment purpose of an order for its performer.
+    QString GetPaymentPurpose(int OrderID);
+    // The act (or transfer document) of the orders of a client invoice, and
+    // of a performer invoice: "15а от 05.03.2023"; "" when none.
+    QString GetClientInvoiceActs(int InvoiceID);
+    QString GetWorkerInvoiceActs(int InvoiceID);
+
+    // ---- Client payment documents ----------------------------------------------
+
+    // Issues (NewDoc) or rebuilds one client document of the kind (1
+    // invoice) and puts it out by the output switches. DocNum 0 (or less)
+    // takes the next number of the firm's numbering for the kind and the
+    // year of DocDate, inside the transaction that stores the document; a
+    // number given must be free there. Nothing qualifying: issued false.
+    IssuedDocument CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate);
+
+    // The contract reference of the current client, firm and ContractType
+    // for the orders given (a one-order document may name its request).
+    QString ContractReference(const QList<int>& orders);
+
+private:
+    struct OrderRow;
+    QList<OrderRow> selectOrders(int kind);
+    void collectLines(const QList<OrderRow>& orders, PaymentDocument& doc);
+    void finishMoney(PaymentDocument& doc) const;
+    void wordAmounts(PaymentDocument& doc);
+    void store(PaymentDocument& doc);
+    QString output(office::Workbook& book, const PaymentDocument& doc);
+
+    AppContext& m_ctx;
+};
+
+// The next number of a kind of client document in the numbering of a firm
+// (its own and the firms of its Numeration list) for the year: the largest
+// number plus one, 1 when there is none. Run it inside the transaction that
+// stores the document, after LockNumbering.
+int NextDocNumber(db::Database& db, int kind, int firmId, int year);
+// Whether a number with that postfix is taken in the numbering.
+bool DocNumberTaken(db::Database& db, int kind, int firmId, int year, int number, const QString& postfix);
+// Holds the numbering of every firm until the transaction ends: on the
+// server the rows of Фирмы are locked (in ID order); the file database's
+// transaction holds its write lock already. The first statement of the
+// transaction, so that what it reads afterwards is current.
+void LockNumbering(db::Database& db);
+// The firms whose documents share one numbering with the firm (itself
+// included).
+QList<int> NumberingFirms(db::Database& db, int firmId);
+
+// The blank, sheet title, file prefix and log text of a client document
+// kind (1 invoice, 2 VAT invoice, 3 act, 4 transfer document).
+struct DocumentKindNames {
+    QString blank, sheetTitle, filePrefix, logText;
+};
+DocumentKindNames ClientDocumentNames(int kind);
+
+}  // namespace kv
