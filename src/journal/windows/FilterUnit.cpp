@@ -359,6 +359,22 @@ void TFilterForm::addRow(FilterField f)
         row.text->setMaxLength(d.maxLength);
         editors->addWidget(row.text, 1);
         tickOnChange(f, row.text);
+        if (f == FL::GruzLoad || f == FL::GruzUnload) {
+            // The loading and unloading types come from a small menu.
+            row.text->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(row.text, &QWidget::customContextMenuRequested, this, [this, f](const QPoint&) {
+                QMenu menu(this);
+                for (const QString& kind : {QStringLiteral("верхняя"), QStringLiteral("боковая"), QStringLiteral("задняя")}) {
+                    menu.addAction(kind, this, [this, f, kind] {
+                        ConditionRow& r = m_rows[std::size_t(f)];
+                        r.text->setText(kind);
+                        r.box->setChecked(true);
+                        ApplyBtn->setFocus();
+                    });
+                }
+                menu.exec(QCursor::pos());
+            });
+        }
         break;
     case Editor::Money:
         for (QDoubleSpinBox** e : {&row.sumFrom, &row.sumTo}) {
