@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,24 @@ TEST_P(FilterWindows, ConditionsGroupsAndPresets)
     EXPECT_EQ(start.to->dateTime(), QDateTime(QDate(2024, 9, 30), QTime(23, 59, 59)));
     f->ToDefaultBtn->click();
     EXPECT_FALSE(start.box->isChecked());
+
+    // Editing aids: a ticked list condition picks its entry, a typed invoice
+    // number means an issued invoice, a "с" after its "по" carries it along.
+    const auto& state = f->Row(FilterField::OrderState);
+    state.box->click();
+    EXPECT_EQ(state.list->currentText(), "Запланирован");
+    const auto& invoice = f->Row(FilterField::PD);
+    invoice.text2->setFocus();
+    QTest::keyClicks(invoice.text2, "15");
+    EXPECT_TRUE(invoice.box->isChecked());
+    EXPECT_EQ(invoice.list->currentText(), "Выписан");
+    const auto& numbers = f->Row(FilterField::OrderNumber);
+    numbers.numFrom->setValue(9);
+    Q_EMIT numbers.numFrom->editingFinished();
+    EXPECT_EQ(numbers.numTo->value(), 9);
+    f->ToDefaultBtn->click();
+    EXPECT_FALSE(state.box->isChecked());
+    EXPECT_EQ(state.list->currentIndex(), -1);
 
     // Cargo containing "еб" and not paid by the client, then "Плюс", then
     // the client Бета: orders 4 and 6, or 3 and 5.

@@ -203,6 +203,7 @@ void TFilterForm::build()
     column->addWidget(Pages, 1);
     for (const RowDef& d : kRows)
         addRow(d.field);
+    addEditingAids();
 
     // The period menu of the order date rows.
     PeriodMenu = new QMenu(this);
@@ -461,6 +462,65 @@ void TFilterForm::addRow(FilterField f)
         sides->addWidget(PDType2);
         sides->addStretch(1);
         grid->addLayout(sides, r + 1, 1);
+    }
+}
+
+void TFilterForm::addEditingAids()
+{
+    // Ticking a list condition with no entry chosen picks a sensible one.
+    const std::pair<FilterField, int> defaults[] = {
+        {FL::OrderState, 1},      {FL::OrderUserState, 0}, {FL::PaymentType, 0},   {FL::WorkerPaymentType, 0},
+        {FL::PD, 1},              {FL::ClientDocuments, 1}, {FL::WorkerDocuments, 1}, {FL::ClientPayment, 1},
+        {FL::WorkerPayment, 1},   {FL::DispPayment, 1},    {FL::BonusPayment, 1},
+    };
+    for (const auto& [field, entry] : defaults) {
+        ConditionRow& row = m_rows[std::size_t(field)];
+        connect(row.box, &QCheckBox::clicked, this, [this, &row, e = entry](bool on) {
+            if (on && m_editing && row.list->currentIndex() < 0) {
+                m_editing = false;
+                row.list->setCurrentIndex(e);
+                m_editing = true;
+            }
+        });
+    }
+    // Documents received: today's dates to start with.
+    for (FilterField field : {FL::ClientDocuments, FL::WorkerDocuments}) {
+        ConditionRow& row = m_rows[std::size_t(field)];
+        connect(row.list, &QComboBox::activated, this, [this, &row](int i) {
+            if (i == 0 && m_editing) {
+                const QDate today = ctx().clock().today();
+                row.from->setDate(today);
+                row.to->setDate(today);
+            }
+        });
+    }
+    // A typed invoice number or postfix means an issued invoice.
+    ConditionRow& pd = m_rows[std::size_t(FL::PD)];
+    for (QLineEdit* e : {pd.text2, pd.text3}) {
+        connect(e, &QLineEdit::textEdited, this, [this, &pd] {
+            if (!m_editing)
+                return;
+            m_editing = false;
+            pd.box->setChecked(true);
+            pd.list->setCurrentIndex(0);
+            m_editing = true;
+        });
+    }
+    // A "с" value left after its "по" value carries the "по" value along.
+    for (const RowDef& d : kRows) {
+        ConditionRow& row = m_rows[std::size_t(d.field)];
+        if (row.numFrom) {
+            connect(row.numFrom, &QSpinBox::editingFinished, this, [&row] {
+                if (row.numFrom->value() > row.numTo->value())
+                    row.numTo->setValue(row.numFrom->value());
+            });
+        }
+        if (row.from) {
+            connect(row.from, &QDateTimeEdit::editingFinished, this, [&row] {
+                if (row.from->date() > row.to->date())
+                    row.to->setDate(row.from->date());
+            });
+        }
     }
 }
 

@@ -111,6 +111,7 @@ private:
     QWidget* page(int index);
     void addRow(FilterField f);
     void tickOnChange(FilterField f, QObject* editor);
+    void addEditingAids();
     void fillList(QComboBox* list, const QString& sql, const QStringList& first = {});
     void LoadTarifList();
     void LoadAgentList();
