@@ -277,6 +277,7 @@
     X_WINDOW(TOrdersListForm, VisualPropertiesBtn)                          \
     X_WINDOW(TOrdersListForm, AutoSizeColBtn)                               \
     X_WINDOW(TOrdersListForm, AutoSizeAllCols1Btn)                          \
+    X_WINDOW(TOrdersListForm, SearchFieldBtn)                               \
     X_WINDOW(TOrdersListForm, TomorrowBtn)                                  \
     X_WINDOW(TOrdersListForm, TodayBtn)                                     \
     X_WINDOW(TOrdersListForm, YesterdayBtn)                                 \

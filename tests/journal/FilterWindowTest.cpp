@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -369,4 +370,17 @@ TEST_P(FilterWindows, SearchInTheJournal)
     const qint64 second = journal->Journal().rows.id(grid->CurrentRow());
     EXPECT_EQ((QSet<qint64>{first, second}), (QSet<qint64>{1, 4}));
     EXPECT_EQ(shown(), kUnfiltered);
+    s->CancelBtn->click();
+    settleFilter();
+
+    // "Найти в этом столбце" of the header menu chooses the column.
+    const int client = journal->Journal().columns().GetColumnIndex(6);
+    journal->AutoSizeColPopupMenu->setProperty("Tag", client);
+    QAction* find = journal->AutoSizeColPopupMenu->findChild<QAction*>("SearchFieldBtn");
+    ASSERT_NE(find, nullptr);
+    find->trigger();
+    settleFilter();
+    s = active<TSearchByKeywordForm>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->SearchField->currentText(), "Клиент");
 }

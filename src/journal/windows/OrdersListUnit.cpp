@@ -4,6 +4,7 @@
 #include "journal/JournalPeriods.h"
 #include "journal/JournalSearches.h"
 #include "journal/windows/FlowSearch.h"
+#include "journal/windows/SearchByKeywordUnit.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/TotalUnit.h"
 #include "platform/db/DbError.h"
@@ -364,6 +365,17 @@ void TOrdersListForm::buildMenus()
             Grid->resizeColumnToContents(p);
             GridUpdateColumnSize(p, Grid->columnWidth(p));
         }
+    });
+    AutoSizeColPopupMenu->addSeparator();
+    QAction* find = AutoSizeColPopupMenu->addAction(QStringLiteral("Найти в этом столбце"));
+    find->setObjectName(CommandName(cmd::TOrdersListForm::SearchFieldBtn));
+    connect(find, &QAction::triggered, this, [this] {
+        const int column = AutoSizeColPopupMenu->property("Tag").toInt();
+        TDesktopForm* desk = desktop();
+        if (column < 1 || !desk)
+            return;
+        const int kind = m_journal.columns().ColType[std::size_t(column)];
+        ui::RunGuarded([&] { OpenSearchByKeyword(*desk, GetColumnTitle(kind, m_journal.settings().titles)); });
     });
 
     PeriodPopupMenu = new QMenu(this);
