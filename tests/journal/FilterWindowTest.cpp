@@ -148,6 +148,12 @@ TEST_P(FilterWindows, ConditionsGroupsAndPresets)
     numbers.numFrom->setValue(9);
     Q_EMIT numbers.numFrom->editingFinished();
     EXPECT_EQ(numbers.numTo->value(), 9);
+    const auto& driver = f->Row(FilterField::Driver);
+    ASSERT_NE(driver.search, nullptr);
+    driver.search->setText(QStringLiteral("ов"));
+    Q_EMIT driver.search->textEdited(driver.search->text());
+    EXPECT_TRUE(driver.box->isChecked());
+    EXPECT_EQ(driver.list->currentText(), "Иванов Пётр");
     f->ToDefaultBtn->click();
     EXPECT_FALSE(state.box->isChecked());
     EXPECT_EQ(state.list->currentIndex(), -1);

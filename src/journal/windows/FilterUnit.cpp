@@ -300,6 +300,7 @@ void TFilterForm::addRow(FilterField f)
     grid->addWidget(row.box, r, 0);
     auto* editors = new QHBoxLayout;
     grid->addLayout(editors, r, 1);
+    row.editors = editors;
     auto entries = [&](QComboBox*& list, const char* source) {
         list = new QComboBox(p);
         if (*source)
@@ -506,6 +507,36 @@ void TFilterForm::addEditingAids()
             m_editing = true;
         });
     }
+    // List search: the first entry containing the typed text is chosen;
+    // "далее" goes to the next one.
+    for (FilterField field : {FL::Gruz, FL::Load, FL::Unload, FL::Customer, FL::Agent, FL::Driver, FL::AutoName,
+                              FL::AutoNumber, FL::TrailerName, FL::TrailerNumber}) {
+        ConditionRow& row = m_rows[std::size_t(field)];
+        auto* search = new QLineEdit(row.box->parentWidget());
+        search->setPlaceholderText(QStringLiteral(" Найти"));
+        search->setMaxLength(60);
+        auto* next = new QLabel(QStringLiteral("<a href=\"#\">далее</a>"), row.box->parentWidget());
+        row.editors->addWidget(search);
+        row.editors->addWidget(next);
+        row.search = search;
+        auto find = [this, &row, search](int after) {
+            const QString t = search->text().trimmed();
+            if (t.isEmpty())
+                return;
+            for (int i = after + 1; i < row.list->count(); ++i) {
+                if (row.list->itemText(i).contains(t, Qt::CaseInsensitive)) {
+                    m_editing = false;
+                    row.list->setCurrentIndex(i);
+                    m_editing = true;
+                    row.box->setChecked(true);
+                    return;
+                }
+            }
+        };
+        connect(search, &QLineEdit::textEdited, this, [find] { find(-1); });
+        connect(next, &QLabel::linkActivated, this, [find, &row] { find(row.list->currentIndex()); });
+    }
+
     // A "с" value left after its "по" value carries the "по" value along.
     for (const RowDef& d : kRows) {
         ConditionRow& row = m_rows[std::size_t(d.field)];

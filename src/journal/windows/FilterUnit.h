@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -51,6 +52,8 @@ public:
         QComboBox* list2 = nullptr;     // the tariff
         QLineEdit* text2 = nullptr;     // the invoice number, the information value
         QLineEdit* text3 = nullptr;     // the postfix
+        QLineEdit* search = nullptr;    // finds an entry of the list
+        QHBoxLayout* editors = nullptr;
     };
 
     explicit TFilterForm(AppContext& ctx);
