@@ -12,6 +12,7 @@
 #include "journal/windows/SearchByKeywordUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestDatabase.h"
 
@@ -389,4 +390,29 @@ TEST_P(FilterWindows, SearchInTheJournal)
     s = active<TSearchByKeywordForm>();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->SearchField->currentText(), "Клиент");
+}
+
+// The texts of the three windows fit at the program's font and a larger one,
+// on every page of the filter window.
+TEST_P(FilterWindows, TextsFit)
+{
+    if (server())
+        GTEST_SKIP() << "the same windows as on the file database";
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        TFilterForm filter(ctx);
+        filter.LoadData();
+        test::ShowLaidOut(&filter);
+        for (int page = 0; page < filter.Pages->count(); ++page) {
+            filter.Pages->setCurrentIndex(page);
+            test::SettleLayouts();
+            EXPECT_EQ(test::TextFaults(&filter), QStringList()) << points << " " << page;
+        }
+        TSearchByDocForm doc(ctx);
+        test::ShowLaidOut(&doc);
+        EXPECT_EQ(test::TextFaults(&doc), QStringList()) << points;
+        TSearchByKeywordForm keyword(ctx);
+        test::ShowLaidOut(&keyword);
+        EXPECT_EQ(test::TextFaults(&keyword), QStringList()) << points;
+    }
 }
