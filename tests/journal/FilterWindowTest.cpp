@@ -134,6 +134,15 @@ TEST_P(FilterWindows, ConditionsGroupsAndPresets)
     EXPECT_EQ(start.to->dateTime(), QDateTime(QDate(2024, 9, 30), QTime(23, 59, 59)));
     f->ToDefaultBtn->click();
     EXPECT_FALSE(start.box->isChecked());
+    // The main window's period items reach the active window's SetPeriod.
+    f->CurDateType = 3;
+    desk->Command(cmd::ThisYearBtn)->trigger();
+    const auto& end = f->Row(FilterField::OrderEnd);
+    EXPECT_TRUE(end.box->isChecked());
+    EXPECT_EQ(end.from->date(), QDate(2024, 1, 1));
+    EXPECT_EQ(end.to->date(), QDate(2024, 3, 15));
+    EXPECT_TRUE(f->PeriodMenu->actions().contains(desk->Command(cmd::PeriodQ4Btn)));
+    f->ToDefaultBtn->click();
 
     // Editing aids: a ticked list condition picks its entry, a typed invoice
     // number means an issued invoice, a "с" after its "по" carries it along.

@@ -1,6 +1,7 @@
 #include "journal/windows/FilterUnit.h"
 
 #include "journal/FilterPresets.h"
+#include "journal/windows/JournalCommands.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
@@ -924,7 +925,22 @@ TFilterForm* OpenFilterWindow(TDesktopForm& desktop)
 {
     return OpenChildWindow<TFilterForm>(
         desktop, {.name = QStringLiteral("FilterForm"), .command = desktop.Command(cmd::FilterBtn)},
-        {.prepare = [&desktop](TFilterForm& w) { w.Journal = [&desktop] { return OrdersJournalOf(desktop); }; },
+        {.prepare =
+             [&desktop](TFilterForm& w) {
+                 w.Journal = [&desktop] { return OrdersJournalOf(desktop); };
+                 // The period menu holds the main window's period items.
+                 w.PeriodMenu->clear();
+                 for (const PeriodCommand& p : PeriodCommands()) {
+                     if (p.code == 1)
+                         w.PeriodMenu->addSection(QStringLiteral("Месяц"));
+                     if (p.code == 31)
+                         w.PeriodMenu->addSection(QStringLiteral("Квартал"));
+                     if (p.code == 41)
+                         w.PeriodMenu->addSection(QStringLiteral("Год"));
+                     if (QAction* a = desktop.Command(p.id))
+                         w.PeriodMenu->addAction(a);
+                 }
+             },
          .load =
              [](TFilterForm& w) {
                  w.LoadData();

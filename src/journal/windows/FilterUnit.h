@@ -83,7 +83,7 @@ public:
     // A period code of the period menu (1..12 months, 31..34 quarters, 41
     // the year to date) into the order date row whose "Еще" was clicked
     // (CurDateType 1 creation, 2 start, 3 end), in the year of its "с" date.
-    void SetPeriod(int p);
+    Q_INVOKABLE void SetPeriod(int p);
     int CurDateType = 0;
 
     const ConditionRow& Row(FilterField f) const { return m_rows[std::size_t(f)]; }

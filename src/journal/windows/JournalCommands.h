@@ -2,11 +2,23 @@
 // command on the journal's orders reads its choice.
 #pragma once
 
+#include "shell/CommandIds.h"
+
 #include <QList>
 
 namespace kv {
 
 class TDesktopForm;
+
+// The main window's period items with their codes: 1..12 the months, 31..34
+// the quarters, 41 the year to date. Each calls SetPeriod(code) of the active
+// child window, when it has one (a Q_INVOKABLE SetPeriod(int)).
+struct PeriodCommand {
+    CommandId id;
+    int code;
+    const char* caption;
+};
+const QList<PeriodCommand>& PeriodCommands();
 
 // Binds "Обновить журнал", "Отменить фильтр", "Фильтр", "Выборка", "Найти в
 // журнале", "Поиск документа" and "Итого по журналу".
