@@ -164,6 +164,16 @@ TEST_P(FilterWindows, ConditionsGroupsAndPresets)
     Q_EMIT driver.search->textEdited(driver.search->text());
     EXPECT_TRUE(driver.box->isChecked());
     EXPECT_EQ(driver.list->currentText(), "Иванов Пётр");
+    // The client found by a part of its name in the search grid.
+    const auto& clients = f->Row(FilterField::Client);
+    clients.search->setText(QStringLiteral("ег"));
+    Q_EMIT clients.search->textEdited(clients.search->text());
+    ASSERT_FALSE(clients.grid->isHidden());
+    ASSERT_EQ(clients.grid->count(), 1);
+    Q_EMIT clients.search->returnPressed();
+    EXPECT_TRUE(clients.box->isChecked());
+    EXPECT_EQ(clients.list->currentText(), "Вега");
+    EXPECT_TRUE(clients.grid->isHidden());
     f->ToDefaultBtn->click();
     EXPECT_FALSE(state.box->isChecked());
     EXPECT_EQ(state.list->currentIndex(), -1);

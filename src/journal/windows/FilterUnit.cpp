@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -538,6 +539,9 @@ void TFilterForm::addEditingAids()
         connect(next, &QLabel::linkActivated, this, [find, &row] { find(row.list->currentIndex()); });
     }
 
+    for (FilterField field : {FL::Client, FL::Worker, FL::CompanyGroup})
+        addGridSearch(field);
+
     // A "с" value left after its "по" value carries the "по" value along.
     for (const RowDef& d : kRows) {
         ConditionRow& row = m_rows[std::size_t(d.field)];
@@ -552,6 +556,85 @@ void TFilterForm::addEditingAids()
                 if (row.from->date() > row.to->date())
                     row.to->setDate(row.from->date());
             });
+        }
+    }
+}
+
+void TFilterForm::addGridSearch(FilterField f)
+{
+    // A search field whose rows (name, phone, INN/KPP) open under it; a
+    // double click or Enter takes the current row into the list.
+    ConditionRow& row = m_rows[std::size_t(f)];
+    QWidget* p = row.box->parentWidget();
+    auto* gridLayout = static_cast<QGridLayout*>(p->layout());
+    row.search = new QLineEdit(p);
+    row.search->setPlaceholderText(QStringLiteral(" Найти"));
+    row.search->setMaxLength(60);
+    row.editors->addWidget(row.search);
+    row.grid = new QListWidget(p);
+    row.grid->hide();
+    row.grid->setMaximumHeight(160);
+    int r = 0, c = 0, rs = 0, cs = 0;
+    gridLayout->getItemPosition(gridLayout->indexOf(row.box), &r, &c, &rs, &cs);
+    gridLayout->addWidget(row.grid, r + 1, 1);
+    connect(row.search, &QLineEdit::textEdited, this, [this, f, &row](const QString& typed) {
+        const QString t = typed.trimmed();
+        row.grid->clear();
+        for (const GridRow& g : m_gridRows[std::size_t(f)]) {
+            if (t.isEmpty() || g.shown.contains(t, Qt::CaseInsensitive)) {
+                auto* item = new QListWidgetItem(g.shown, row.grid);
+                item->setData(Qt::UserRole, g.name);
+            }
+        }
+        row.grid->setCurrentRow(0);
+        row.grid->setVisible(row.grid->count() > 0);
+    });
+    connect(row.search, &QLineEdit::returnPressed, this, [this, f] { takeGridRow(f); });
+    connect(row.grid, &QListWidget::itemDoubleClicked, this, [this, f] { takeGridRow(f); });
+}
+
+bool TFilterForm::takeGridRow(FilterField f)
+{
+    ConditionRow& row = m_rows[std::size_t(f)];
+    if (!row.grid || row.grid->isHidden() || !row.grid->currentItem())
+        return false;
+    const QString name = row.grid->currentItem()->data(Qt::UserRole).toString();
+    m_editing = false;
+    row.list->setCurrentIndex(row.list->findText(name, Qt::MatchFixedString));
+    row.list->setEditText(name);
+    m_editing = true;
+    row.box->setChecked(true);
+    row.grid->hide();
+    row.search->clear();
+    return true;
+}
+
+void TFilterForm::fillGridRows()
+{
+    struct Source {
+        FilterField field;
+        QString sql;
+    };
+    const Source sources[] = {
+        {FL::Client, QStringLiteral("select Организация as Имя, КлтТел as Тел, ИННКПП as ИНН from Клиенты where Активно=1 ")
+                         + ctx().session().UserCond + QStringLiteral(" order by Организация")},
+        {FL::Worker, QStringLiteral("select Исполнитель as Имя, ИспТел as Тел, ИспИННКПП as ИНН from Исполнители "
+                                    "where Активно=1 order by Исполнитель")},
+        {FL::CompanyGroup, QStringLiteral("select GroupName as Имя, '' as Тел, '' as ИНН from CompanyGroup order by GroupName")},
+    };
+    for (const Source& s : sources) {
+        QList<GridRow>& rows = m_gridRows[std::size_t(s.field)];
+        rows.clear();
+        db::Query q(ctx().db(), s.sql);
+        for (q.open(); !q.eof(); q.next()) {
+            const QString name = q.str(QStringLiteral("Имя"));
+            if (name.isEmpty())
+                continue;
+            QString shown = name;
+            const QString phone = q.str(QStringLiteral("Тел")), inn = q.str(QStringLiteral("ИНН"));
+            if (!phone.isEmpty() || !inn.isEmpty())
+                shown += QStringLiteral(" — ") + QString(phone + u' ' + inn).trimmed();
+            rows.append({name, shown});
         }
     }
 }
@@ -621,6 +704,7 @@ void TFilterForm::LoadData()
              QStringLiteral("select distinct Организация from Клиенты where Активно=1 ") + ctx().session().UserCond
                  + QStringLiteral(" order by Организация"));
     LoadAgentList();
+    fillGridRows();
     m_editing = editing;
 }
 
@@ -788,6 +872,15 @@ void TFilterForm::SetFilter(const OrdersFilter& f)
 
 void TFilterForm::ApplyBtnClick(Apply how)
 {
+    // Enter in a search field takes its row and applies nothing; an open
+    // search grid's row is taken before the filter is built.
+    for (FilterField field : {FL::Client, FL::Worker, FL::CompanyGroup}) {
+        const ConditionRow& row = m_rows[std::size_t(field)];
+        if ((row.search->hasFocus() || row.grid->hasFocus()) && takeGridRow(field))
+            return;
+    }
+    for (FilterField field : {FL::Client, FL::Worker})
+        takeGridRow(field);
     TOrdersListForm* journal = Journal ? Journal() : nullptr;
     // The trash view takes no filter.
     if (!journal || journal->Journal().FilterType == Trash)

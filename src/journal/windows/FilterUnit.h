@@ -21,6 +21,7 @@ class QDoubleSpinBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -53,6 +54,7 @@ public:
         QLineEdit* text2 = nullptr;     // the invoice number, the information value
         QLineEdit* text3 = nullptr;     // the postfix
         QLineEdit* search = nullptr;    // finds an entry of the list
+        QListWidget* grid = nullptr;    // the rows found by the search (client, performer, company group)
         QHBoxLayout* editors = nullptr;
     };
 
@@ -115,6 +117,10 @@ private:
     void addRow(FilterField f);
     void tickOnChange(FilterField f, QObject* editor);
     void addEditingAids();
+    void addGridSearch(FilterField f);
+    void fillGridRows();
+    // Takes the search grid's current row into the list; false when there is none.
+    bool takeGridRow(FilterField f);
     void fillList(QComboBox* list, const QString& sql, const QStringList& first = {});
     void LoadTarifList();
     void LoadAgentList();
@@ -122,6 +128,10 @@ private:
     QString chosenPreset() const;
 
     std::array<ConditionRow, kFilterFieldCount> m_rows{};
+    struct GridRow {
+        QString name, shown;  // the list's entry; name, phone and INN/KPP
+    };
+    std::array<QList<GridRow>, kFilterFieldCount> m_gridRows;
     QList<QWidget*> m_pages;
     QList<SqlCondition> m_groups;
     bool m_editing = true;  // off while the window fills its own controls
