@@ -8,6 +8,7 @@
 #include "shell/windows/MessageQuestionUnit.h"
 #include "shell/windows/OrdersJournalSurface.h"
 #include "ui/BackstageView.h"
+#include "ui/LinkLabel.h"
 #include "ui/Ribbon.h"
 #include "ui/Theme.h"
 #include "ui/WindowBar.h"
@@ -70,23 +71,60 @@ void TDesktopForm::buildViewSheet()
         connect(b, &QCheckBox::clicked, this, [this, b] { Accent1Click(b); });
     }
 
-    grid->addWidget(heading(QStringLiteral("Визуальное восприятие")), 0, 2);
-    ColorButtons = box(QStringLiteral("ColorButtons"), QStringLiteral("Разноцветные кнопки главного меню"));
-    ColorButtons->setChecked(true);
-    connect(ColorButtons, &QCheckBox::clicked, this, [this] { ApplyColorScheme(); });
-    grid->addWidget(ColorButtons, 1, 2);
+    // Each box keeps its option in the run's options as it is clicked.
+    auto option = [this, &box](const QString& name, const QString& caption, bool PersonalOptions::*member) {
+        QCheckBox* b = box(name, caption);
+        b->setChecked(m_ctx.options().personal.*member);
+        connect(b, &QCheckBox::toggled, this, [this, member](bool on) { m_ctx.options().personal.*member = on; });
+        return b;
+    };
 
-    grid->addWidget(heading(QStringLiteral("Цвет фона")), 3, 2);
+    grid->addWidget(heading(QStringLiteral("Визуальное восприятие")), 0, 2);
+    ColorFields = option(QStringLiteral("ColorFields"), QStringLiteral("Цветовые акценты полей"),
+                         &PersonalOptions::ColorFields);
+    MirrorView = option(QStringLiteral("MirrorView"), QStringLiteral("Зеркальное представление финансов в заказе"),
+                        &PersonalOptions::MirrorView);
+    ColorButtons = option(QStringLiteral("ColorButtons"), QStringLiteral("Разноцветные кнопки главного меню"),
+                          &PersonalOptions::ColorButtons);
+    connect(ColorButtons, &QCheckBox::clicked, this, [this] { ApplyColorScheme(); });
+    grid->addWidget(ColorFields, 1, 2);
+    grid->addWidget(MirrorView, 2, 2);
+    grid->addWidget(ColorButtons, 3, 2);
+
+    grid->addWidget(heading(QStringLiteral("Цвет фона")), 4, 2);
     BackgroundColor = new QToolButton(ViewSheet);
     BackgroundColor->setObjectName(QStringLiteral("BackgroundColor"));
     BackgroundColor->setFixedSize(64, 24);
     BackgroundColor->setToolTip(QStringLiteral("Цвет фона журнала заказов"));
     connect(BackgroundColor, &QToolButton::clicked, this, &TDesktopForm::BackgroundColorMouseDown);
-    grid->addWidget(BackgroundColor, 4, 2, Qt::AlignLeft);
+    grid->addWidget(BackgroundColor, 5, 2, Qt::AlignLeft);
     SetBackgroundColor(clWhite);
 
-    grid->setRowStretch(7, 1);
-    grid->setColumnStretch(3, 1);
+    grid->addWidget(heading(QStringLiteral("Панель быстрого доступа")), 0, 3);
+    QuickOrderCreate = option(QStringLiteral("QuickOrderCreate"), QStringLiteral("Создать заказ"),
+                              &PersonalOptions::QuickOrderCreate);
+    QuickOrderDublicate = option(QStringLiteral("QuickOrderDublicate"), QStringLiteral("Дублировать заказ"),
+                                 &PersonalOptions::QuickOrderDublicate);
+    QuickFilter = option(QStringLiteral("QuickFilter"), QStringLiteral("Фильтр заказов"), &PersonalOptions::QuickFilter);
+    QuickContragent = option(QStringLiteral("QuickContragent"), QStringLiteral("Контрагент"),
+                             &PersonalOptions::QuickContragent);
+    QuickRefresh = option(QStringLiteral("QuickRefresh"), QStringLiteral("Обновить журнал"),
+                          &PersonalOptions::QuickRefresh);
+    row = 1;
+    for (QCheckBox* b : {QuickOrderCreate, QuickOrderDublicate, QuickFilter, QuickContragent, QuickRefresh})
+        grid->addWidget(b, row++, 3);
+    // "Настроить меню": the favourites window, once it is there.
+    auto* favorites = new ui::TLinkLabel(QStringLiteral("Настроить меню"), ViewSheet);
+    favorites->setObjectName(CommandName(cmd::QuickAccessFavoritesBtn));
+    QAction* open = PageCommand(cmd::QuickAccessFavoritesBtn, favorites->text());
+    auto follow = [favorites, open] { favorites->setVisible(open->isVisible()); };
+    connect(open, &QAction::changed, favorites, follow);
+    follow();
+    connect(favorites, &ui::TLinkLabel::clicked, this, [this] { RunCommand(cmd::QuickAccessFavoritesBtn); });
+    grid->addWidget(favorites, row, 3, Qt::AlignLeft);
+
+    grid->setRowStretch(8, 1);
+    grid->setColumnStretch(4, 1);
     RibbonBackstageView->addPage(QStringLiteral("ViewSheet"), QStringLiteral("Интерфейс"), ViewSheet);
 }
 
@@ -211,6 +249,7 @@ void TDesktopForm::Accent1Click(QCheckBox* Sender)
     for (QCheckBox* b : {Accent1, Accent2, Accent3, Accent4, Accent5})
         b->setChecked(b == Sender);
     m_choiceGuard = false;
+    m_ctx.options().personal.Accent = SelectedAccent();
     ApplyColorScheme();
 }
 
@@ -222,12 +261,14 @@ void TDesktopForm::ColorScheme1Click(QCheckBox* Sender)
     for (QCheckBox* b : {ColorScheme1, ColorScheme2, ColorScheme3})
         b->setChecked(b == Sender);
     m_choiceGuard = false;
+    m_ctx.options().personal.ColorScheme = SelectedColorScheme();
     ApplyColorScheme();
 }
 
 void TDesktopForm::SetBackgroundColor(TColor c)
 {
     m_background = c;
+    m_ctx.options().personal.BackgroundColor = c;
     BackgroundColor->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid #9A9A9A; }")
                                        .arg(TColorToHex(c)));
 }

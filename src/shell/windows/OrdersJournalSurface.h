@@ -6,6 +6,8 @@
 
 #include "shell/ColorScheme.h"
 
+#include <QtGlobal>
+
 class QLabel;
 class QPoint;
 class QProgressBar;
@@ -33,6 +35,9 @@ public:
     virtual void PopupPeriodMenu(const QPoint& globalPos) = 0;
     // Paints the journal in the current colours and background.
     virtual void ApplyColorScheme(const CurrentColors& colors, TColor background) = 0;
+    // Loads the journal again after a change of the settings or of the
+    // chosen firm; from its first page when asked.
+    virtual void Reload(bool fromFirstPage) { Q_UNUSED(fromFirstPage); }
 };
 
 }  // namespace kv

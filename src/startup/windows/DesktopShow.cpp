@@ -96,7 +96,7 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
     AppContext& ctx = desktop.ctx();
     SignInService service(ctx.db(), ctx.env().InternetServer, ctx.env().TerminalMode, Workstation::current(),
                           secrets, secretScope(ctx));
-    TLoginForm login(service, ctx.settings(), ctx.session(), nullptr);
+    TLoginForm login(service, ctx.settings(), ctx.session(), &ctx.options().MY_FAV_LIST);
     login.info = [](const QString& title, const QString& html) {
         ShowInformation(title, html, TSharedDialog::Placement::ScreenCenter);
     };
