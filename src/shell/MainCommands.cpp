@@ -292,7 +292,7 @@ const QList<MainCommandDef>& MainCommands()
         {HelpTab, "Поддержка", {}, IdeaBtn, "Написать пожелание", "idea", "", 'L'},
         {HelpTab, "Поддержка", {}, OnlineHelpBtn, "Онлайн помощь", "mail", "", 'L'},
         {HelpTab, "Поддержка", {}, LicenseBtn, "Лицензионное соглашение", "license", "", 'L'},
-        {HelpTab, "В сети", {}, WebSiteBtn, "Сайт программы", "web", "", 'L'},
+        {HelpTab, "В сети", {}, WebSiteBtn, "Сайт программы", "web", "", 'S'},
         {HelpTab, "В сети", {}, YouTubeBtn, "YouTube", "video", "", 'S'},
         {HelpTab, "В сети", {}, VKBtn, "ВКонтакте", "web", "", 'S'},
         {HelpTab, "В сети", {}, FacebookBtn, "Facebook", "web", "", 'S'},

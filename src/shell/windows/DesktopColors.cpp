@@ -8,6 +8,7 @@
 #include "shell/windows/MessageQuestionUnit.h"
 #include "shell/windows/OrdersJournalSurface.h"
 #include "ui/BackstageView.h"
+#include "ui/ColumnFlow.h"
 #include "ui/LinkLabel.h"
 #include "ui/Ribbon.h"
 #include "ui/Theme.h"
@@ -16,7 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QGridLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QToolButton>
@@ -27,14 +28,23 @@ void TDesktopForm::buildViewSheet()
 {
     ViewSheet = new QWidget;
     ViewSheet->setObjectName(QStringLiteral("ViewSheet"));
-    auto* grid = new QGridLayout(ViewSheet);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(48);
-    grid->setVerticalSpacing(6);
+    auto* flow = new ui::TColumnFlow(ViewSheet, 44, 12);
+    // The groups stand in columns, each column from the top.
+    auto column = [this, flow] {
+        auto* w = new QWidget(ViewSheet);
+        w->setObjectName(QStringLiteral("SettingsColumn"));
+        auto* c = new QVBoxLayout(w);
+        c->setContentsMargins(0, 0, 0, 0);
+        c->setSpacing(4);
+        flow->addWidget(w);
+        return c;
+    };
 
     auto heading = [this](const QString& text) {
         auto* l = new QLabel(text, ViewSheet);
+        l->setObjectName(QStringLiteral("SettingsHeading"));
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: #444444; padding-top: 8px;"));
+        l->setIndent(0);
         return l;
     };
     auto box = [this](const QString& name, const QString& caption) {
@@ -43,31 +53,31 @@ void TDesktopForm::buildViewSheet()
         return b;
     };
 
+    QVBoxLayout* themes = column();
     ColorSchemeLabel = heading(QStringLiteral("Тема"));
     ColorSchemeLabel->setObjectName(QStringLiteral("ColorSchemeLabel"));
-    grid->addWidget(ColorSchemeLabel, 0, 0);
+    themes->addWidget(ColorSchemeLabel);
     ColorScheme1 = box(QStringLiteral("ColorScheme1"), ColorSchemeCaption(1));
     ColorScheme2 = box(QStringLiteral("ColorScheme2"), ColorSchemeCaption(2));
     ColorScheme3 = box(QStringLiteral("ColorScheme3"), ColorSchemeCaption(3));
     ColorScheme2->setChecked(true);
-    int row = 1;
     for (QCheckBox* b : {ColorScheme1, ColorScheme2, ColorScheme3}) {
-        grid->addWidget(b, row++, 0);
+        themes->addWidget(b);
         connect(b, &QCheckBox::clicked, this, [this, b] { ColorScheme1Click(b); });
     }
 
+    QVBoxLayout* accents = column();
     AccentLabel = heading(QStringLiteral("Акцент"));
     AccentLabel->setObjectName(QStringLiteral("AccentLabel"));
-    grid->addWidget(AccentLabel, 0, 1);
+    accents->addWidget(AccentLabel);
     Accent1 = box(QStringLiteral("Accent1"), AccentCaption(1));
     Accent2 = box(QStringLiteral("Accent2"), AccentCaption(2));
     Accent3 = box(QStringLiteral("Accent3"), AccentCaption(3));
     Accent4 = box(QStringLiteral("Accent4"), AccentCaption(4));
     Accent5 = box(QStringLiteral("Accent5"), AccentCaption(5));
     Accent1->setChecked(true);
-    row = 1;
     for (QCheckBox* b : {Accent1, Accent2, Accent3, Accent4, Accent5}) {
-        grid->addWidget(b, row++, 1);
+        accents->addWidget(b);
         connect(b, &QCheckBox::clicked, this, [this, b] { Accent1Click(b); });
     }
 
@@ -79,7 +89,8 @@ void TDesktopForm::buildViewSheet()
         return b;
     };
 
-    grid->addWidget(heading(QStringLiteral("Визуальное восприятие")), 0, 2);
+    QVBoxLayout* looks = column();
+    looks->addWidget(heading(QStringLiteral("Визуальное восприятие")));
     ColorFields = option(QStringLiteral("ColorFields"), QStringLiteral("Цветовые акценты полей"),
                          &PersonalOptions::ColorFields);
     MirrorView = option(QStringLiteral("MirrorView"), QStringLiteral("Зеркальное представление финансов в заказе"),
@@ -87,20 +98,19 @@ void TDesktopForm::buildViewSheet()
     ColorButtons = option(QStringLiteral("ColorButtons"), QStringLiteral("Разноцветные кнопки главного меню"),
                           &PersonalOptions::ColorButtons);
     connect(ColorButtons, &QCheckBox::clicked, this, [this] { ApplyColorScheme(); });
-    grid->addWidget(ColorFields, 1, 2);
-    grid->addWidget(MirrorView, 2, 2);
-    grid->addWidget(ColorButtons, 3, 2);
-
-    grid->addWidget(heading(QStringLiteral("Цвет фона")), 4, 2);
+    for (QCheckBox* b : {ColorFields, MirrorView, ColorButtons})
+        looks->addWidget(b);
+    looks->addWidget(heading(QStringLiteral("Цвет фона")));
     BackgroundColor = new QToolButton(ViewSheet);
     BackgroundColor->setObjectName(QStringLiteral("BackgroundColor"));
     BackgroundColor->setFixedSize(64, 24);
     BackgroundColor->setToolTip(QStringLiteral("Цвет фона журнала заказов"));
     connect(BackgroundColor, &QToolButton::clicked, this, &TDesktopForm::BackgroundColorMouseDown);
-    grid->addWidget(BackgroundColor, 5, 2, Qt::AlignLeft);
+    looks->addWidget(BackgroundColor, 0, Qt::AlignLeft);
     SetBackgroundColor(clWhite);
 
-    grid->addWidget(heading(QStringLiteral("Панель быстрого доступа")), 0, 3);
+    QVBoxLayout* quick = column();
+    quick->addWidget(heading(QStringLiteral("Панель быстрого доступа")));
     QuickOrderCreate = option(QStringLiteral("QuickOrderCreate"), QStringLiteral("Создать заказ"),
                               &PersonalOptions::QuickOrderCreate);
     QuickOrderDublicate = option(QStringLiteral("QuickOrderDublicate"), QStringLiteral("Дублировать заказ"),
@@ -110,9 +120,8 @@ void TDesktopForm::buildViewSheet()
                              &PersonalOptions::QuickContragent);
     QuickRefresh = option(QStringLiteral("QuickRefresh"), QStringLiteral("Обновить журнал"),
                           &PersonalOptions::QuickRefresh);
-    row = 1;
     for (QCheckBox* b : {QuickOrderCreate, QuickOrderDublicate, QuickFilter, QuickContragent, QuickRefresh})
-        grid->addWidget(b, row++, 3);
+        quick->addWidget(b);
     // "Настроить меню": the favourites window, once it is there.
     auto* favorites = new ui::TLinkLabel(QStringLiteral("Настроить меню"), ViewSheet);
     favorites->setObjectName(CommandName(cmd::QuickAccessFavoritesBtn));
@@ -121,10 +130,9 @@ void TDesktopForm::buildViewSheet()
     connect(open, &QAction::changed, favorites, follow);
     follow();
     connect(favorites, &ui::TLinkLabel::clicked, this, [this] { RunCommand(cmd::QuickAccessFavoritesBtn); });
-    grid->addWidget(favorites, row, 3, Qt::AlignLeft);
+    quick->addSpacing(4);
+    quick->addWidget(favorites, 0, Qt::AlignLeft);
 
-    grid->setRowStretch(8, 1);
-    grid->setColumnStretch(4, 1);
     RibbonBackstageView->addPage(QStringLiteral("ViewSheet"), QStringLiteral("Интерфейс"), ViewSheet);
 }
 

@@ -4,6 +4,7 @@
 #include "shell/MainCommands.h"
 #include "ui/BackstageView.h"
 #include "ui/ErrorReport.h"
+#include "ui/RibbonIcons.h"
 #include "ui/Ribbon.h"
 #include "ui/StatusPanels.h"
 #include "ui/WindowBar.h"
@@ -130,7 +131,7 @@ void TDesktopForm::buildFrame()
                                  OptionPages->SystemConfigSheet);
     RibbonBackstageView->addPage(CommandName(cmd::ReportSettingsSheet), QStringLiteral("Документы"),
                                  OptionPages->ReportSettingsSheet);
-    RibbonBackstageView->addPage(CommandName(cmd::AdditionalSheet), QStringLiteral("Дополнительные настройки"),
+    RibbonBackstageView->addPage(CommandName(cmd::AdditionalSheet), QStringLiteral("Дополнительные\nнастройки"),
                                  OptionPages->AdditionalSheet);
     // The commands below the pages, each shown once a handler is bound.
     for (const auto& [command, caption] : {std::pair{cmd::InfoSupportBtn, QStringLiteral(" Поддержка")},
@@ -163,7 +164,7 @@ void TDesktopForm::buildQuickAccess()
     FavoriteSub->setObjectName(QStringLiteral("FavoriteSubMenu"));
     auto* favorites = new QAction(QStringLiteral("Избранное"), this);
     favorites->setObjectName(CommandName(cmd::FavoriteSub));
-    favorites->setIcon(QIcon::fromTheme(QStringLiteral("bookmarks")));
+    favorites->setIcon(ui::RibbonIcon(QStringLiteral("list"), true, 16));
     favorites->setToolTip(QStringLiteral("Избранное меню"));
     favorites->setMenu(FavoriteSub);
     MainMenu->addQuickAccess(favorites);

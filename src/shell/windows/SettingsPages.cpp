@@ -4,6 +4,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
+#include "ui/ColumnFlow.h"
 #include "ui/LinkLabel.h"
 
 #include <QAction>
@@ -153,11 +154,23 @@ struct TSettingsPages::Column {
     QWidget* page = nullptr;
     QVBoxLayout* layout = nullptr;
 
+    static Column in(QWidget* page)
+    {
+        auto* w = new QWidget(page);
+        w->setObjectName(QStringLiteral("SettingsColumn"));
+        auto* col = new QVBoxLayout(w);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(4);
+        page->layout()->addWidget(w);
+        return {page, col};
+    }
+
     QLabel* heading(const QString& text)
     {
         auto* l = new QLabel(text, page);
         l->setObjectName(QStringLiteral("SettingsHeading"));
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: #444444; padding-top: 8px;"));
+        l->setIndent(0);
         layout->addWidget(l);
         return l;
     }
@@ -174,24 +187,14 @@ struct TSettingsPages::Column {
 
 namespace {
 
-// A page of columns side by side, each column its groups from the top.
+// A page of columns side by side (one below the other when the page is
+// too narrow), each column its groups from the top.
 QWidget* newPage(const QString& name)
 {
     auto* page = new QWidget;
     page->setObjectName(name);
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(48);
+    new ui::TColumnFlow(page, 44, 12);
     return page;
-}
-
-void finishPage(QWidget* page)
-{
-    auto* row = static_cast<QHBoxLayout*>(page->layout());
-    for (int i = 0; i < row->count(); ++i)
-        if (auto* col = qobject_cast<QVBoxLayout*>(row->itemAt(i)->layout()))
-            col->addStretch(1);
-    row->addStretch(1);
 }
 
 }  // namespace
@@ -291,13 +294,7 @@ ui::TLinkLabel* TSettingsPages::makeLink(QWidget* page, CommandId command, const
 void TSettingsPages::buildJournalPage()
 {
     OrderListSettingsSheet = newPage(QStringLiteral("OrderListSettingsSheet"));
-    auto* row = static_cast<QHBoxLayout*>(OrderListSettingsSheet->layout());
-    auto column = [&] {
-        Column c{OrderListSettingsSheet, new QVBoxLayout};
-        c.layout->setSpacing(4);
-        row->addLayout(c.layout);
-        return c;
-    };
+    auto column = [this] { return Column::in(OrderListSettingsSheet); };
 
     Column c1 = column();
     c1.heading(QStringLiteral("Размер шрифта"))->setObjectName(QStringLiteral("FontSizeLabel"));
@@ -348,20 +345,13 @@ void TSettingsPages::buildJournalPage()
              {QStringLiteral("AutoMaximized"), QStringLiteral("Всегда развернутые окна")}})
         c3.add(makeBox(OrderListSettingsSheet, name, caption));
     m_desk.AutoMaximized = box(QStringLiteral("AutoMaximized"));
-    finishPage(OrderListSettingsSheet);
 }
 
 void TSettingsPages::buildSystemPage()
 {
     SystemConfigSheet = newPage(QStringLiteral("SystemConfigSheet"));
     QWidget* page = SystemConfigSheet;
-    auto* row = static_cast<QHBoxLayout*>(page->layout());
-    auto column = [&] {
-        Column c{page, new QVBoxLayout};
-        c.layout->setSpacing(4);
-        row->addLayout(c.layout);
-        return c;
-    };
+    auto column = [page] { return Column::in(page); };
     auto boxes = [&](Column& c, const QList<QPair<QString, QString>>& list) {
         for (const auto& [name, caption] : list)
             c.add(makeBox(page, name, caption));
@@ -484,20 +474,13 @@ void TSettingsPages::buildSystemPage()
               {QStringLiteral("не использовать"), QStringLiteral("предлагать форматирование"),
                QStringLiteral("автоматически форматировать")},
               {0, 1, 2});
-    finishPage(page);
 }
 
 void TSettingsPages::buildDocumentsPage()
 {
     ReportSettingsSheet = newPage(QStringLiteral("ReportSettingsSheet"));
     QWidget* page = ReportSettingsSheet;
-    auto* row = static_cast<QHBoxLayout*>(page->layout());
-    auto column = [&] {
-        Column c{page, new QVBoxLayout};
-        c.layout->setSpacing(4);
-        row->addLayout(c.layout);
-        return c;
-    };
+    auto column = [page] { return Column::in(page); };
 
     Column c1 = column();
     c1.heading(QStringLiteral("Размер шрифта"));
@@ -550,20 +533,13 @@ void TSettingsPages::buildDocumentsPage()
         for (qsizetype n = 0; n < kRequisites.size(); ++n)
             c.add(makeBox(page, prefix + QString::number(n + 1), kRequisites[n]));
     }
-    finishPage(page);
 }
 
 void TSettingsPages::buildAdditionalPage()
 {
     AdditionalSheet = newPage(QStringLiteral("AdditionalSheet"));
     QWidget* page = AdditionalSheet;
-    auto* row = static_cast<QHBoxLayout*>(page->layout());
-    auto column = [&] {
-        Column c{page, new QVBoxLayout};
-        c.layout->setSpacing(4);
-        row->addLayout(c.layout);
-        return c;
-    };
+    auto column = [page] { return Column::in(page); };
     auto boxes = [&](Column& c, const QList<QPair<QString, QString>>& list) {
         for (const auto& [name, caption] : list)
             c.add(makeBox(page, name, caption));
@@ -663,7 +639,6 @@ void TSettingsPages::buildAdditionalPage()
     boxes(c3, {{QStringLiteral("UnloadBlockOrder"),
                 QStringLiteral("Блокировать заказы после выгрузки платежных документов")},
                {QStringLiteral("UPDDoubleDocument"), QStringLiteral("Выгружать УПД как счет-фактуру и реализацию")}});
-    finishPage(page);
 }
 
 void TSettingsPages::boxClicked(const QString& name, bool on)

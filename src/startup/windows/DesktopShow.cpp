@@ -81,6 +81,7 @@ void ShowAboutBox(TDesktopForm& desktop)
 void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life)
 {
     desktop.BindCommand(cmd::AboutBtn, [&desktop] { ShowAboutBox(desktop); });
+    desktop.BindCommand(cmd::HistoryBtn, [&life] { life.Update->OpenInnovations(false); });
     desktop.BindCommand(cmd::CompactDatabaseBtn, [&life] { life.CompactDatabaseBtnClick(true); });
     desktop.BindCommand(cmd::ReserveDatabaseBtn, [&life] { life.ReserveDatabaseBtnClick(); });
     desktop.BindCommand(cmd::CheckUpdateBtn, [&life] { life.Update->CheckUpdateBtnClick(); });

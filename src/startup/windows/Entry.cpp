@@ -68,9 +68,9 @@ int fatal(const StartupFailure& f, const ProgramSettings& settings)
 {
     QMessageBox::critical(nullptr, f.title, f.text);
     if (!f.supportAbout.isEmpty()) {
-        QString about = f.supportAbout;
-        const QString url = settings.serviceUrl(QStringLiteral("/support/"),
-                                                QStringLiteral("about=") + about.replace(u' ', QStringLiteral("%20")));
+        const QString url = settings.serviceUrl(
+            QStringLiteral("/support/"),
+            QStringLiteral("about=") + QString::fromLatin1(QUrl::toPercentEncoding(f.supportAbout)));
         if (!url.isEmpty())
             QDesktopServices::openUrl(QUrl(url));
     }
