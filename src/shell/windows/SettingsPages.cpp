@@ -5,6 +5,7 @@
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "ui/ColumnFlow.h"
+#include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 
 #include <QAction>
@@ -675,8 +676,8 @@ void TSettingsPages::boxClicked(const QString& name, bool on)
     }
     if (name == u"UseTKM")
         m_ctx.caches().UseTKM = on;
-    if (name == u"MultySelection")
-        m_desk.LoadFirmList();
+    if (name == u"MultySelection" && m_ctx.caches().Firms.loaded)
+        ui::RunGuarded([this] { m_desk.LoadFirmList(); });
     showDependentControls();
 }
 
