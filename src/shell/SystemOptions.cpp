@@ -110,7 +110,7 @@ int readChoice(const QString& text, int last, int absent)
     return ok && v >= 0 && v <= last ? v : -1;
 }
 
-bool allDigits(const QString& text)
+bool onlyDigits(const QString& text)
 {
     for (QChar c : text)
         if (c < u'0' || c > u'9')
@@ -122,7 +122,7 @@ int positiveNumber(const QString& text)
 {
     bool ok = false;
     const int v = text.toInt(&ok);
-    return ok && allDigits(text) && v > 0 ? v : 0;
+    return ok && onlyDigits(text) && v > 0 ? v : 0;
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ int SystemOptions::DayForPay() const
 {
     bool ok = false;
     const int v = DayForPayValue.toInt(&ok);
-    return ok && allDigits(DayForPayValue) ? v : 1;
+    return ok && onlyDigits(DayForPayValue) ? v : 1;
 }
 
 int SystemOptions::ReportMarginPoints() const
@@ -187,7 +187,7 @@ bool SystemOptions::Accepts(Field field, const QString& text)
     switch (field) {
     case Field::DayForPayValue:
     case Field::ReportFontSizeValue:
-        return allDigits(text);
+        return onlyDigits(text);
     case Field::Insure: {
         static const QRegularExpression rate(QStringLiteral("^[0-9]*(,[0-9]*)?$"));
         return rate.match(text).hasMatch();
@@ -230,7 +230,7 @@ void SystemOptions::FinishText(Field field)
         ReportFontSizeValue = QString::number(ReportFontSize);
 }
 
-SystemOptions SystemOptions::FromSettings(SettingsStore& s, const QList<DocumentKind>& kinds)
+SystemOptions SystemOptions::FromSettings(SettingsStore& s, const QList<DateColumnKind>& kinds)
 {
     SystemOptions o;
     auto read = [&s](const char* key) { return s.LoadConstantRecordValue(QString::fromLatin1(key)); };
@@ -275,7 +275,7 @@ SystemOptions SystemOptions::FromSettings(SettingsStore& s, const QList<Document
         col.id = s.LoadConstantRecordValue(QStringLiteral("ShowDoc%1_ID").arg(number)).toInt(&ok);
         if (!ok)
             col.id = 0;
-        for (const DocumentKind& k : kinds)
+        for (const DateColumnKind& k : kinds)
             if (col.id != 0 && k.id == col.id)
                 col.kind = k.name;
         if (col.chosen()) {
@@ -356,12 +356,12 @@ QStringList SystemOptions::Keys()
     return keys;
 }
 
-void SystemOptions::ChooseDocumentKind(int column, const QString& name, const QList<DocumentKind>& kinds)
+void SystemOptions::ChooseDocumentKind(int column, const QString& name, const QList<DateColumnKind>& kinds)
 {
     if (column < 0 || column > 1)
         return;
     DocumentDateColumn& col = ShowDoc[size_t(column)];
-    for (const DocumentKind& k : kinds) {
+    for (const DateColumnKind& k : kinds) {
         if (k.name == name) {
             col.id = k.id;
             col.kind = k.name;
@@ -374,14 +374,14 @@ void SystemOptions::ChooseDocumentKind(int column, const QString& name, const QL
     col.title.clear();
 }
 
-QList<DocumentKind> ActiveDocumentKinds(db::Database& db)
+QList<DateColumnKind> ActiveDateColumnKinds(db::Database& db)
 {
     db::Query q(db);
     q.add(QStringLiteral("select ID, ВидДока from ВидыДокументов where Активно=:Активно"));
     q.add(QStringLiteral("order by ВидДока"));
     q.bind(QStringLiteral("Активно"), db.dialect().GetBool(true));
     q.open();
-    QList<DocumentKind> kinds;
+    QList<DateColumnKind> kinds;
     for (; !q.eof(); q.next())
         kinds.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("ВидДока"))});
     return kinds;

@@ -36,10 +36,10 @@ struct DocumentDateColumn {
 };
 
 // An active document kind that a date column can show.
-struct DocumentKind {
+struct DateColumnKind {
     int id = 0;
     QString name;
-    friend bool operator==(const DocumentKind&, const DocumentKind&) = default;
+    friend bool operator==(const DateColumnKind&, const DateColumnKind&) = default;
 };
 
 struct SystemOptions {
@@ -146,7 +146,7 @@ struct SystemOptions {
     // Reads the options from the bulk-loaded global settings (the "$LOAD$"
     // look-up has run); `kinds` are the active document kinds the date
     // columns may show.
-    static SystemOptions FromSettings(SettingsStore& settings, const QList<DocumentKind>& kinds);
+    static SystemOptions FromSettings(SettingsStore& settings, const QList<DateColumnKind>& kinds);
     // The stored form of a page's block, in the order it is written.
     QList<QPair<QString, QString>> ToSettings(SystemPage page) const;
     // Every key the load reads.
@@ -154,7 +154,7 @@ struct SystemOptions {
 
     // Choosing a date column's kind by name ("(нет)" or an unknown name
     // clears it); the ID of the chosen kind is looked up in `kinds`.
-    void ChooseDocumentKind(int column, const QString& name, const QList<DocumentKind>& kinds);
+    void ChooseDocumentKind(int column, const QString& name, const QList<DateColumnKind>& kinds);
 };
 
 // The margins in points of the five margin choices.
@@ -162,6 +162,6 @@ inline constexpr int kReportMarginPoints[] = {14, 28, 43, 57, 71};
 inline const QString kNoDocumentKind = QStringLiteral("(нет)");
 
 // The active document kinds by name.
-QList<DocumentKind> ActiveDocumentKinds(db::Database& db);
+QList<DateColumnKind> ActiveDateColumnKinds(db::Database& db);
 
 }  // namespace kv

@@ -22,7 +22,7 @@ bool UserSettings::Load(AppContext& ctx)
     if (standard)
         personal.SetStandardLayout();
 
-    documentKinds = ActiveDocumentKinds(ctx.db());
+    documentKinds = ActiveDateColumnKinds(ctx.db());
     s.LoadConstantRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
     system = SystemOptions::FromSettings(s, documentKinds);
     for (const QString& key : SystemOptions::Keys())

@@ -30,7 +30,7 @@ public:
     PersonalOptions personal;
     SystemOptions system;
     // The active document kinds the journal's date columns may show.
-    QList<DocumentKind> documentKinds;
+    QList<DateColumnKind> documentKinds;
     // The favourites menu: one ribbon command a line, "+" before the name
     // for a command in the menu (Пользователи.Favorites).
     QStringList MY_FAV_LIST;

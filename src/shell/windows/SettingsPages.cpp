@@ -713,7 +713,7 @@ void TSettingsPages::fillDocumentKinds()
         QComboBox* combo = ShowDoc[size_t(c)];
         combo->clear();
         combo->addItem(kNoDocumentKind);
-        for (const DocumentKind& k : o.documentKinds)
+        for (const DateColumnKind& k : o.documentKinds)
             combo->addItem(k.name);
         const DocumentDateColumn& col = o.system.ShowDoc[size_t(c)];
         combo->setCurrentIndex(col.chosen() ? qMax(0, combo->findText(col.kind)) : 0);
