@@ -36,9 +36,9 @@ const MainCommandDef* ribbonRow(const QString& name)
 
 // ---- Options -----------------------------------------------------------------
 
-void TDesktopForm::LoadUserSetting()
+bool TDesktopForm::LoadUserSetting()
 {
-    m_ctx.options().Load(m_ctx);
+    const bool standardLayout = m_ctx.options().Load(m_ctx);
     const PersonalOptions& p = m_ctx.options().personal;
     OptionPages->LoadFromOptions();
     const QList<std::pair<QCheckBox*, bool>> boxes = {
@@ -60,6 +60,7 @@ void TDesktopForm::LoadUserSetting()
     m_choiceGuard = false;
     SetBackgroundColor(p.BackgroundColor);
     ApplyColorScheme();
+    return standardLayout;
 }
 
 void TDesktopForm::SaveUserSetting()

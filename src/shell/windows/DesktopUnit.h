@@ -208,8 +208,10 @@ public:
     // "Документы" and "Дополнительные настройки".
     TSettingsPages* OptionPages = nullptr;
     // At sign-in: reads the options into the run and shows them on the pages
-    // (the colours and the quick-access bar follow them).
-    void LoadUserSetting();
+    // (the colours and the quick-access bar follow them). True when the user
+    // shows no journal column: the boxes of the standard layout were set, and
+    // the journal's column set is to be reset as well.
+    bool LoadUserSetting();
     // At exit: writes the options (those of the system pages only when the
     // user may see the page), the favourites and the end of the session.
     void SaveUserSetting();
