@@ -38,6 +38,11 @@ QString SupportPageUrl(const ProgramSettings& settings, const SupportRequest& re
     return settings.serviceUrl(QStringLiteral("/support/"), query.join(u'&'));
 }
 
+QString FailureSupportUrl(const ProgramSettings& settings, const QString& about)
+{
+    return settings.serviceUrl(QStringLiteral("/support/"), param(QStringLiteral("about"), about));
+}
+
 QString SupportMailAddress(const ProgramSettings& settings)
 {
     const QString home = settings.serviceUrl(QStringLiteral("/"));

@@ -37,6 +37,10 @@ struct SupportRequest {
 // (system). "" without a service host.
 QString SupportPageUrl(const ProgramSettings& settings, const SupportRequest& request);
 
+// The support page for a start that failed: ?about=… (the failure's
+// description). "" without a service host.
+QString FailureSupportUrl(const ProgramSettings& settings, const QString& about);
+
 // The support mail address: "support@" and the service's host; "" without a
 // service host.
 QString SupportMailAddress(const ProgramSettings& settings);

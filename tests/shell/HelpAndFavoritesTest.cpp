@@ -100,6 +100,19 @@ TEST(HelpLinks, TheSupportRequestKeepsEachValueInItsParameter)
     }
 }
 
+TEST(HelpLinks, AFailedStartTellsTheSupportWhatFailed)
+{
+    ProgramSettings s;
+    EXPECT_EQ(FailureSupportUrl(s, "x"), "");
+    s.serviceHost = "https://kv.example";
+    const QString about = "3.0.0 (Debian 12): нет файла C:\\Данные #2 & копия+1";
+    const QString url = FailureSupportUrl(s, about);
+    EXPECT_FALSE(url.contains(' '));
+    const QUrlQuery q{QUrl(url, QUrl::StrictMode)};
+    EXPECT_EQ(q.queryItemValue("about", QUrl::FullyDecoded), about);
+    EXPECT_EQ(q.queryItems().size(), 1);
+}
+
 TEST(HelpLinks, TheOnlineQuestionBecomesAMailForTheSupport)
 {
     ProgramSettings s;
