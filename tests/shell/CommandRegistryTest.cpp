@@ -64,8 +64,9 @@ public:
     {
         ++m_checked;
         EXPECT_TRUE(IsRegistered(id)) << table << ": " << testing::PrintToString(id);
-        if (!window.isEmpty())
+        if (!window.isEmpty()) {
             EXPECT_EQ(CommandWindow(id), window.toString()) << table << ": " << testing::PrintToString(id);
+        }
     }
     int checked() const { return m_checked; }
 

@@ -80,8 +80,9 @@ TEST(CommandRights, EveryRuleHidesWithNoRightAndNothingWithAllRights)
     }
     // What no rule names is never hidden by the rights.
     for (const CommandEntry& e : CommandRegistry())
-        if (!named.contains(e.id))
+        if (!named.contains(e.id)) {
             EXPECT_FALSE(HiddenByRights(e.id, none, kFile)) << testing::PrintToString(e.id);
+        }
     EXPECT_TRUE(CommandAllowed(FindBtn, none, kFile));
 }
 

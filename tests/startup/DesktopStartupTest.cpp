@@ -176,8 +176,9 @@ TEST_P(DesktopCreate, RefusedConnection)
     }
     EXPECT_EQ(prog.read("config.ini"), config);
     EXPECT_FALSE(QFile::exists(prog.file("Innovations.txt")));
-    if (!server())
+    if (!server()) {
         EXPECT_EQ(data.read("DataBASE.KV"), QByteArray("not a database"));
+    }
 }
 
 TEST(DesktopCreateServer, ServerThatNeverAnswers)

@@ -166,6 +166,8 @@ void dropIndex(db::Database& db, const QString& table, const QString& column, bo
         db.exec(QStringLiteral("drop index %1").arg(name));
 }
 
+}  // namespace
+
 class NewDatabaseUpgrade : public ::testing::TestWithParam<db::Backend> {
 protected:
     void SetUp() override
@@ -186,8 +188,6 @@ KV_INSTANTIATE_DB_TEST(NewDatabaseUpgrade);
 
 class SchemaUpgradeRun : public DbTest {};
 KV_INSTANTIATE_DB_TEST(SchemaUpgradeRun);
-
-}  // namespace
 
 // ---- The step table ----------------------------------------------------------
 
