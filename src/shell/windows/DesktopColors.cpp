@@ -2,6 +2,7 @@
 // "Интерфейс" of the settings view, and the painting of every window in them.
 #include "shell/windows/DesktopUnit.h"
 
+#include "shell/windows/ColumnListPage.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
@@ -189,6 +190,8 @@ void TDesktopForm::ApplyColorScheme()
     CurHotColor = colors.Hot;
     CurDownColor = colors.Down;
     CurLiteColor = colors.Lite;
+    if (OrderListColumnsSheet)
+        OrderListColumnsSheet->SetHoverColor(CurLiteColor);
     CurDarkColor = colors.Dark;
     CurSuperColor = colors.Super;
 

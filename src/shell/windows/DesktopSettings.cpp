@@ -6,6 +6,9 @@
 #include "shell/CommandRights.h"
 #include "shell/Favorites.h"
 #include "shell/MainCommands.h"
+#include "shell/windows/ColumnListPage.h"
+#include "shell/windows/Messages.h"
+#include "shell/windows/OrdersJournalSurface.h"
 #include "shell/windows/SettingsPages.h"
 #include "ui/BackstageView.h"
 #include "ui/ErrorReport.h"
@@ -69,12 +72,49 @@ void TDesktopForm::SaveUserSetting()
     const SystemPagesShown pages{shown(cmd::SystemConfigSheet), shown(cmd::ReportSettingsSheet),
                                  shown(cmd::AdditionalSheet)};
     m_ctx.options().Save(m_ctx, pages, windowState() & Qt::WindowMaximized);
+    // The column set only from a user who may arrange it.
+    if (OrdersJournalSurface* journal = OrdersJournal(); journal && shown(cmd::OrderListColumnsSheet))
+        journal->SaveColumnSet();
 }
 
 void TDesktopForm::SetDefaultUserSettings()
 {
     m_ctx.options().personal.SetStandardLayout();
     OptionPages->LoadFromOptions();
+    if (OrdersJournalSurface* journal = OrdersJournal())
+        journal->SetDefaultColumns();
+}
+
+// ---- Column set ------------------------------------------------------------------
+
+void TDesktopForm::LoadColumnList()
+{
+    ColumnList list;
+    ColumnKindTexts texts;
+    if (OrdersJournalSurface* journal = OrdersJournal()) {
+        journal->LoadColumnList(list);
+        texts = journal->ColumnTexts();
+    }
+    OrderListColumnsSheet->LoadColumnList(list, texts);
+}
+
+void TDesktopForm::StoreColumnList()
+{
+    ColumnList list;
+    OrderListColumnsSheet->StoreColumnList(list);
+    OrdersJournalSurface* journal = OrdersJournal();
+    // An empty grid (no journal when the view opened) brings nothing back.
+    if (journal && !list.rows.isEmpty())
+        journal->StoreColumnList(list);
+}
+
+void TDesktopForm::DefaultGridSettingsBtnClick()
+{
+    if (!AskQuestion(QStringLiteral("Сброс настроек журнала заказов"),
+                     QStringLiteral("Вы действительно хотите <b>установить стандартные настройки</b>?")))
+        return;
+    SetDefaultUserSettings();
+    LoadColumnList();
 }
 
 // ---- Reference caches ----------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "shell/CommandRights.h"
 #include "shell/MainCommands.h"
+#include "shell/windows/ColumnListPage.h"
 #include "ui/BackstageView.h"
 #include "ui/ErrorReport.h"
 #include "ui/RibbonIcons.h"
@@ -121,8 +122,12 @@ void TDesktopForm::buildFrame()
             &TDesktopForm::RibbonBackstageViewCloseUp);
     m_central->addWidget(RibbonBackstageView);
     setCentralWidget(m_central);
-    // The pages in their order; the page of the journal's column set goes
-    // before them.
+    // The pages in their order, the journal's column set first.
+    OrderListColumnsSheet = new TColumnListPage;
+    connect(OrderListColumnsSheet, &TColumnListPage::resetRequested, this,
+            &TDesktopForm::DefaultGridSettingsBtnClick);
+    RibbonBackstageView->addPage(CommandName(cmd::OrderListColumnsSheet),
+                                 QStringLiteral("Набор данных\nв журнале заказов"), OrderListColumnsSheet);
     OptionPages = new TSettingsPages(*this);
     RibbonBackstageView->addPage(CommandName(cmd::OrderListSettingsSheet),
                                  QStringLiteral("Настройки\nжурнала заказов"), OptionPages->OrderListSettingsSheet);
@@ -258,6 +263,8 @@ void TDesktopForm::MainMenuApplicationMenuClick()
     // The settings view covers the ribbon and the windows; the window bar
     // goes with the windows.
     MainMenu->hide();
+    if (RibbonBackstageView->isPageShown(CommandName(cmd::OrderListColumnsSheet)))
+        ui::RunGuarded([this] { LoadColumnList(); });
     m_central->setCurrentWidget(RibbonBackstageView);
     RibbonBackstageView->setFocus();
 }
@@ -270,6 +277,8 @@ void TDesktopForm::RibbonBackstageViewCloseUp()
     if (QWidget* focus = RibbonBackstageView->focusWidget())
         focus->clearFocus();
     ui::RunGuarded([this] { CheckConnection(); });
+    if (RibbonBackstageView->isPageShown(CommandName(cmd::OrderListColumnsSheet)))
+        ui::RunGuarded([this] { StoreColumnList(); });
     m_central->setCurrentWidget(m_workArea);
     MainMenu->show();
     // The currency and the units as the pages give them now.

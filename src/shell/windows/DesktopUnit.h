@@ -41,6 +41,7 @@ class TWindowBar;
 }  // namespace ui
 
 class OrdersJournalSurface;
+class TColumnListPage;
 class TSettingsPages;
 struct Installation;
 
@@ -215,9 +216,22 @@ public:
     // At exit: writes the options (those of the system pages only when the
     // user may see the page), the favourites and the end of the session.
     void SaveUserSetting();
-    // The boxes of the standard journal layout (the column set has its own
-    // reset).
+    // The boxes of the standard journal layout and the journal's standard
+    // column set.
     void SetDefaultUserSettings();
+
+    // The page "Набор данных в журнале заказов": the journal's column set,
+    // shown to users with ACCESS_OPTION_COLUMN. The settings view fills it
+    // when it opens on a user who sees it, and brings it back into the
+    // journal's set when it closes; the set is written at exit.
+    TColumnListPage* OrderListColumnsSheet = nullptr;
+    // The grid from the journal's set; the journal's set from the grid.
+    void LoadColumnList();
+    void StoreColumnList();
+    // "Сброс настроек": asks, then the standard set in the grid.
+    void DefaultGridSettingsBtnClick();
+    // "Настроить столбцы" of the journal's menu.
+    void OrdersListSettingsBtnClick() { OpenSettingsPage(cmd::OrderListColumnsSheet); }
 
     // ---- Reference caches (see ReferenceCaches.h) --------------------------
 

@@ -11,6 +11,7 @@
 #include "startup/OneShotScript.h"
 #include "startup/SendModeLock.h"
 #include "startup/windows/SplashUnit.h"
+#include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
 
 #include <QApplication>
@@ -130,6 +131,9 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
         desktop.MainMenu->setPanelsCollapsed(true);
         desktop.MaxWinState = true;
     }
+    // The settings view opens on the journal's column set the first time
+    // (a user who may not see that page gets the first page shown).
+    desktop.RibbonBackstageView->setCurrentPage(CommandName(cmd::OrderListColumnsSheet));
 
     life.StartTimers();
     return true;
