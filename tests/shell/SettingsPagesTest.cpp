@@ -1,10 +1,14 @@
 #include "platform/db/Query.h"
 #include "shell/CommandRights.h"
 #include "shell/MainCommands.h"
+#include "shell/windows/ChildForm.h"
+#include "shell/windows/ColumnListPage.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "shell/windows/OrdersJournalSurface.h"
 #include "shell/windows/SettingsPages.h"
 #include "shell/windows/ShellCommands.h"
 #include "support/CommandPrinter.h"
@@ -12,6 +16,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/TestDatabase.h"
 #include "ui/BackstageView.h"
+#include "ui/LinkLabel.h"
 #include "ui/Ribbon.h"
 #include "ui/StatusPanels.h"
 
@@ -24,9 +29,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -49,10 +56,100 @@ public:
     QStringList opened;
 };
 
-const QStringList kSettingsPageNames = {"OrderListSettingsSheet", "ViewSheet", "SystemConfigSheet",
+const QStringList kSettingsPageNames = {"OrderListColumnsSheet", "OrderListSettingsSheet", "ViewSheet", "SystemConfigSheet",
                                         "ReportSettingsSheet", "AdditionalSheet"};
 
 }  // namespace
+
+namespace kv::testing {
+
+// An orders journal that keeps a column set as the journal does: read from
+// the user's settings when opened, written back when asked.
+class TColumnsJournalForm : public TChildForm, public OrdersJournalSurface {
+    Q_OBJECT
+
+public:
+    explicit TColumnsJournalForm(AppContext& ctx) : TChildForm(ctx)
+    {
+        panel = new QWidget(this);
+        panel->hide();
+        label = new QLabel(panel);
+        bar = new QProgressBar(panel);
+        call = new QWidget(this);
+        call->hide();
+        number = new QLabel(call);
+        timer = new QTimer(this);
+        SetDefaultColumns();
+        for (int p = 1; p <= 77; ++p) {
+            const auto i = std::size_t(p);
+            if (const int kind = ctx.settings().LoadParamValue(QStringLiteral("ColType%1").arg(p)); kind > 0)
+                ColType[i] = kind;
+            if (const int shown = ctx.settings().LoadParamValue(QStringLiteral("ColShow%1").arg(p)); shown >= 0)
+                ColShow[i] = shown == 1;
+            if (const int width = ctx.settings().LoadParamValue(QStringLiteral("ColWidth%1").arg(p)); width >= 0)
+                ColSize[i] = width;
+        }
+    }
+    QWidget* ProgressBarPanel() override { return panel; }
+    QLabel* PBLabel() override { return label; }
+    QProgressBar* PB() override { return bar; }
+    QWidget* CallPanel() override { return call; }
+    QLabel* CallNumber() override { return number; }
+    QTimer* CallPanelTimer() override { return timer; }
+    int FilterType() const override { return 0; }
+    void PopupPeriodMenu(const QPoint&) override {}
+    void ApplyColorScheme(const CurrentColors&, TColor) override {}
+    void Reload(bool) override { ++reloads; }
+
+    void LoadColumnList(ColumnList& list) override { list.LoadColumnList(*this); }
+    void StoreColumnList(const ColumnList& list) override
+    {
+        ++stores;
+        list.StoreColumnList(*this);
+    }
+    void SetDefaultColumns() override
+    {
+        for (int p = 1; p <= 77; ++p) {
+            const auto i = std::size_t(p);
+            ColType[i] = p;
+            ColShow[i] = p <= 11;
+            ColSize[i] = 60;
+        }
+    }
+    void SaveColumnSet() override
+    {
+        for (int p = 1; p <= 77; ++p) {
+            const auto i = std::size_t(p);
+            ctx().settings().SaveParamValue(QStringLiteral("ColType%1").arg(p), ColType[i]);
+            ctx().settings().SaveParamValue(QStringLiteral("ColShow%1").arg(p), ColShow[i] ? 1 : 0);
+            ctx().settings().SaveParamValue(QStringLiteral("ColWidth%1").arg(p), ColSize[i]);
+        }
+    }
+    ColumnKindTexts ColumnTexts() const override
+    {
+        return {[](int k) { return k == 33 ? QStringLiteral("Сумма") : QStringLiteral("Столбец %1").arg(k); },
+                [](int k) { return QStringLiteral("Подсказка %1").arg(k); },
+                [](int k) { return k == 33 ? QStringLiteral("Дата оплаты") : QStringLiteral("—"); }};
+    }
+
+    std::array<int, 78> ColType{};
+    std::array<bool, 78> ColShow{};
+    std::array<int, 78> ColSize{};
+    int reloads = 0;
+    int stores = 0;
+
+private:
+    QWidget* panel;
+    QLabel* label;
+    QProgressBar* bar;
+    QWidget* call;
+    QLabel* number;
+    QTimer* timer;
+};
+
+}  // namespace kv::testing
+
+using kv::testing::TColumnsJournalForm;
 
 // The main window on a test database of either kind, signed in as user 1.
 class SettingsDesk : public DbTest {
@@ -90,6 +187,7 @@ protected:
         ctx->session().UserFullName = "Администратор";
         desk = std::make_unique<TDesktopForm>(*ctx);
         info = new TMessageInformation(desk.get());
+        new TMessageQuestion(desk.get());
         new TLongMessageInformation(desk.get());
         new TInputBoxForm(desk.get());
         if (bindRibbon)
@@ -134,6 +232,20 @@ protected:
         return q.eof() ? -1 : q.integer("Значение");
     }
     TSettingsPages& pages() { return *desk->OptionPages; }
+    TColumnsJournalForm* journal()
+    {
+        auto* j = OpenChildWindow<TColumnsJournalForm>(*desk, {.name = "OrdersListForm", .single = true});
+        desk->MDI_OrdersListForm = j;
+        return j;
+    }
+    TColumnListPage& columns() { return *desk->OrderListColumnsSheet; }
+    QStringList gridTitles()
+    {
+        QStringList t;
+        for (int r = 0; r < columns().Grid->topLevelItemCount(); ++r)
+            t.append(columns().Grid->topLevelItem(r)->text(0));
+        return t;
+    }
 
     std::unique_ptr<AppContext> ctx;
     std::unique_ptr<TDesktopForm> desk;
@@ -311,6 +423,7 @@ TEST_P(SettingsDesk, PagesFollowTheOptionRights)
         QStringList hidden;
     };
     const QList<Case> cases = {
+        {"ACCESS_OPTION_COLUMN", {"OrderListColumnsSheet"}},
         {"ACCESS_OPTION_GRID", {"OrderListSettingsSheet"}},
         {"ACCESS_OPTION_SYSTEM", {"SystemConfigSheet", "ReportSettingsSheet"}},
         {"ACCESS_OPTION_MODULE", {"AdditionalSheet"}},
@@ -530,3 +643,127 @@ TEST_P(SettingsDesk, AQuickMainMenuFollowsTheMouse)
     QCoreApplication::sendEvent(reports, &enter);
     EXPECT_EQ(desk->MainMenu->currentTab(), "ReportsTab");
 }
+
+TEST_P(SettingsDesk, TheColumnPageArrangesTheJournalsColumns)
+{
+    signIn();
+    TColumnsJournalForm* j = journal();
+    // The view opens on the column set after the sign-in.
+    desk->SettingsViewOnColumnSet();
+    desk->MainMenuApplicationMenuClick();
+    ASSERT_EQ(desk->RibbonBackstageView->currentPage(), "OrderListColumnsSheet");
+    QTreeWidget* grid = columns().Grid;
+    ASSERT_EQ(grid->topLevelItemCount(), 77);
+    QTreeWidgetItem* sum = grid->topLevelItem(32);
+    EXPECT_EQ(sum->text(0), "Сумма");
+    EXPECT_EQ(sum->toolTip(0), "Подсказка 33");
+    EXPECT_EQ(sum->text(1), "Дата оплаты");
+    EXPECT_EQ(sum->checkState(2), Qt::Unchecked);
+    EXPECT_FALSE(sum->font(0).bold());
+    EXPECT_TRUE(grid->topLevelItem(0)->font(0).bold());
+
+    // "Сумма" dragged to the first row and ticked; the number unticked by a
+    // double click on its title; a right click on its note ticks it again
+    // and a second one unticks it; a double click on the box column and a
+    // right click outside the rows change nothing.
+    columns().MoveRow(32, 0);
+    grid->topLevelItem(0)->setCheckState(2, Qt::Checked);
+    EXPECT_TRUE(grid->topLevelItem(0)->font(1).bold());
+    QTreeWidgetItem* number = grid->topLevelItem(1);
+    Q_EMIT grid->itemDoubleClicked(number, 0);
+    EXPECT_EQ(number->checkState(2), Qt::Unchecked);
+    EXPECT_FALSE(number->font(0).bold());
+    const QPoint onNote(grid->columnViewportPosition(1) + 5, grid->visualItemRect(number).center().y());
+    Q_EMIT grid->customContextMenuRequested(onNote);
+    EXPECT_EQ(number->checkState(2), Qt::Checked);
+    Q_EMIT grid->customContextMenuRequested(onNote);
+    Q_EMIT grid->itemDoubleClicked(number, 2);
+    Q_EMIT grid->customContextMenuRequested(QPoint(5, grid->viewport()->height() + 50));
+    EXPECT_EQ(number->checkState(2), Qt::Unchecked);
+    // Nothing reaches the journal before the view closes.
+    EXPECT_EQ(j->ColType[1], 1);
+    desk->RibbonBackstageViewCloseUp();
+    EXPECT_EQ(j->ColType[1], 33);
+    EXPECT_TRUE(j->ColShow[1]);
+    EXPECT_EQ(j->ColType[2], 1);
+    EXPECT_FALSE(j->ColShow[2]);
+    EXPECT_EQ(j->reloads, 1);
+
+    // Stored at exit, found again after a restart.
+    desk->SaveUserSetting();
+    EXPECT_EQ(param("ColType1"), 33);
+    EXPECT_EQ(param("ColShow2"), 0);
+    open();
+    signIn();
+    journal();
+    EXPECT_TRUE(desk->OpenSettingsPage(cmd::OrderListColumnsSheet));
+    EXPECT_EQ(gridTitles().mid(0, 3), (QStringList{"Сумма", "Столбец 1", "Столбец 2"}));
+    EXPECT_EQ(columns().Grid->topLevelItem(1)->checkState(2), Qt::Unchecked);
+}
+
+TEST_P(SettingsDesk, TheColumnPageSearchesAndResets)
+{
+    signIn();
+    TColumnsJournalForm* j = journal();
+    j->ColShow[20] = true;
+    desk->OrdersListSettingsBtnClick();
+    ASSERT_TRUE(desk->BackstageOpen());
+    ASSERT_EQ(desk->RibbonBackstageView->currentPage(), "OrderListColumnsSheet");
+    QTreeWidget* grid = columns().Grid;
+
+    columns().FieldSearch->setFocus();
+    columns().FieldSearch->setText("сум");
+    QStringList shown;
+    for (int r = 0; r < grid->topLevelItemCount(); ++r)
+        if (!grid->topLevelItem(r)->isHidden())
+            shown.append(grid->topLevelItem(r)->text(0));
+    EXPECT_EQ(shown, QStringList{"Сумма"});
+    // The box ticked in the found row; leaving the search shows all again.
+    grid->topLevelItem(32)->setCheckState(2, Qt::Checked);
+    EXPECT_FALSE(columns().SearchTimer->isActive());
+    columns().SearchTimerTimer();
+    EXPECT_EQ(columns().FieldSearch->text(), "");
+    for (int r = 0; r < grid->topLevelItemCount(); ++r)
+        EXPECT_FALSE(grid->topLevelItem(r)->isHidden()) << r;
+
+    // "Сброс настроек" answered "Нет" keeps the grid; "Да" puts the
+    // standard set into it.
+    columns().MoveRow(32, 0);
+    {
+        test::ModalAnswerer no([](QDialog* d) { d->reject(); });
+        Q_EMIT columns().DefaultGridSettingsBtn->clicked();
+        EXPECT_EQ(no.titles, QStringList{"Сброс настроек журнала заказов"});
+    }
+    EXPECT_EQ(gridTitles().first(), "Сумма");
+    {
+        test::ModalAnswerer yes([](QDialog* d) {
+            if (auto* q = qobject_cast<TMessageQuestion*>(d))
+                q->YesBtn->click();
+        });
+        Q_EMIT columns().DefaultGridSettingsBtn->clicked();
+    }
+    EXPECT_EQ(gridTitles().first(), "Столбец 1");
+    EXPECT_EQ(grid->topLevelItem(19)->checkState(2), Qt::Unchecked);
+    EXPECT_EQ(grid->topLevelItem(32)->checkState(2), Qt::Unchecked);
+    desk->RibbonBackstageViewCloseUp();
+    EXPECT_EQ(j->ColType[1], 1);
+    EXPECT_FALSE(j->ColShow[20]);
+}
+
+TEST_P(SettingsDesk, WithoutTheColumnRightTheSetIsNeverStored)
+{
+    signIn({"ACCESS_OPTION_COLUMN"});
+    TColumnsJournalForm* j = journal();
+    // The view opens on the first page the user sees.
+    desk->SettingsViewOnColumnSet();
+    desk->MainMenuApplicationMenuClick();
+    EXPECT_EQ(desk->RibbonBackstageView->currentPage(), "OrderListSettingsSheet");
+    desk->RibbonBackstageViewCloseUp();
+    desk->OrdersListSettingsBtnClick();
+    EXPECT_FALSE(desk->BackstageOpen());
+    EXPECT_EQ(j->stores, 0);
+    desk->SaveUserSetting();
+    EXPECT_EQ(param("ColType1"), -1);
+}
+
+#include "SettingsPagesTest.moc"

@@ -88,7 +88,7 @@ TColumnListPage::TColumnListPage(QWidget* parent) : QWidget(parent)
 
     connect(DefaultGridSettingsBtn, &ui::TLinkLabel::clicked, this, &TColumnListPage::resetRequested);
     connect(FieldSearch, &QLineEdit::textChanged, this, &TColumnListPage::searchChanged);
-    connect(SearchTimer, &QTimer::timeout, this, &TColumnListPage::searchTimerTimer);
+    connect(SearchTimer, &QTimer::timeout, this, &TColumnListPage::SearchTimerTimer);
     connect(Grid, &QTreeWidget::itemDoubleClicked, this, &TColumnListPage::toggleAt);
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         toggleAt(Grid->itemAt(pos), Grid->columnAt(pos.x()));
@@ -180,7 +180,7 @@ void TColumnListPage::searchChanged(const QString& text)
     Grid->setUpdatesEnabled(true);
 }
 
-void TColumnListPage::searchTimerTimer()
+void TColumnListPage::SearchTimerTimer()
 {
     FieldSearch->clear();
     FieldSearch->setStyleSheet(kSearchIdle);

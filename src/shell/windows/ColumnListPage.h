@@ -47,6 +47,9 @@ public:
     void MoveRow(int from, int to);
     // The row the pointer is over paints in the accent's light colour.
     void SetHoverColor(TColor c) { m_hover = c; }
+    // The search timer's tick: the prompt back, every row shown, the row
+    // last ticked in the middle of the view.
+    void SearchTimerTimer();
 
 Q_SIGNALS:
     // "Сброс настроек" was clicked.
@@ -58,7 +61,6 @@ protected:
 private:
     void toggleAt(QTreeWidgetItem* item, int column);
     void searchChanged(const QString& text);
-    void searchTimerTimer();
     void hoverRow(QTreeWidgetItem* item);
     void fitColumns();
 

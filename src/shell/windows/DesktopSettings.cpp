@@ -108,6 +108,11 @@ void TDesktopForm::StoreColumnList()
         journal->StoreColumnList(list);
 }
 
+void TDesktopForm::SettingsViewOnColumnSet()
+{
+    RibbonBackstageView->setCurrentPage(CommandName(cmd::OrderListColumnsSheet));
+}
+
 void TDesktopForm::DefaultGridSettingsBtnClick()
 {
     if (!AskQuestion(QStringLiteral("Сброс настроек журнала заказов"),

@@ -230,6 +230,9 @@ public:
     void StoreColumnList();
     // "Сброс настроек": asks, then the standard set in the grid.
     void DefaultGridSettingsBtnClick();
+    // The settings view opens on the column set when next shown (a user who
+    // may not see that page gets the first page shown).
+    void SettingsViewOnColumnSet();
     // "Настроить столбцы" of the journal's menu.
     void OrdersListSettingsBtnClick() { OpenSettingsPage(cmd::OrderListColumnsSheet); }
 

@@ -11,7 +11,6 @@
 #include "startup/OneShotScript.h"
 #include "startup/SendModeLock.h"
 #include "startup/windows/SplashUnit.h"
-#include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
 
 #include <QApplication>
@@ -131,9 +130,7 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
         desktop.MainMenu->setPanelsCollapsed(true);
         desktop.MaxWinState = true;
     }
-    // The settings view opens on the journal's column set the first time
-    // (a user who may not see that page gets the first page shown).
-    desktop.RibbonBackstageView->setCurrentPage(CommandName(cmd::OrderListColumnsSheet));
+    desktop.SettingsViewOnColumnSet();
 
     life.StartTimers();
     return true;
