@@ -13,8 +13,9 @@
 // long-information or input. --font-pt sets the application's font size.
 // --tab opens another ribbon tab than "СПРАВОЧНИКИ" (its name: OrdersTab,
 // ManagementTab ...). --page opens the settings view on a page, with the
-// options of the database as the sign-in reads them: OrderListSettingsSheet,
-// ViewSheet, SystemConfigSheet, ReportSettingsSheet or AdditionalSheet.
+// options of the database as the sign-in reads them: OrderListColumnsSheet,
+// OrderListSettingsSheet, ViewSheet, SystemConfigSheet, ReportSettingsSheet
+// or AdditionalSheet.
 #include "shell/MainCommands.h"
 #include "shell/windows/ChildForm.h"
 #include "startup/DesktopStartup.h"
@@ -26,6 +27,7 @@
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "shell/windows/ColumnListPage.h"
 #include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
 #include "ui/StatusPanels.h"
@@ -279,6 +281,22 @@ int main(int argc, char** argv)
         desk.LoadUserSetting();
         desk.RibbonBackstageView->setCurrentPage(page);
         desk.MainMenuApplicationMenuClick();
+        // The column page holds the journal's set; without the journal a
+        // sample set in the standard order, with notes of every length.
+        if (page == kv::CommandName(kv::cmd::OrderListColumnsSheet)) {
+            kv::ColumnList list;
+            for (int k = 1; k <= 77; ++k)
+                list.rows.append({k, k <= 11, 60});
+            const kv::ColumnKindTexts texts{
+                [](int k) { return QStringLiteral("Столбец журнала %1").arg(k); },
+                [](int k) { return QStringLiteral("Подсказка к столбцу %1").arg(k); },
+                [](int k) {
+                    return k % 3 == 0   ? QStringLiteral("—")
+                           : k % 3 == 1 ? QStringLiteral("Дата счета, сумма, оплачено, № платежного поручения")
+                                        : QStringLiteral("Телефон и заметки клиента");
+                }};
+            desk.OrderListColumnsSheet->LoadColumnList(list, texts);
+        }
     }
 
     QWidget* window = sampleWindow(args.contains(QStringLiteral("--dialog")) ? QStringLiteral("question")

@@ -3,6 +3,7 @@
 #include "ui/LinkLabel.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -109,6 +110,8 @@ void TColumnListPage::LoadColumnList(const ColumnList& list, const ColumnKindTex
     Grid->setUpdatesEnabled(false);
     Grid->clear();
     auto text = [](const std::function<QString(int)>& f, int kind) { return f ? f(kind) : QString(); };
+    // Rows of 21 pixels, higher for a larger font.
+    const QSize rowSize(0, qMax(21, Grid->fontMetrics().height() + 6));
     for (const ColumnListRow& r : list.rows) {
         auto* item = new QTreeWidgetItem(Grid);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
@@ -118,6 +121,7 @@ void TColumnListPage::LoadColumnList(const ColumnList& list, const ColumnKindTex
         item->setCheckState(ShowCol, r.shown ? Qt::Checked : Qt::Unchecked);
         item->setData(TitleCol, kKindRole, r.kind);
         item->setData(TitleCol, kWidthRole, r.width);
+        item->setSizeHint(TitleCol, rowSize);
     }
     for (int row = 0; row < Grid->topLevelItemCount(); ++row)
         MarkColumnRow(row);
@@ -208,12 +212,21 @@ void TColumnListPage::hoverRow(QTreeWidgetItem* item)
 
 void TColumnListPage::fitColumns()
 {
-    // The title and the note share what the box column leaves.
-    const int w = (Grid->viewport()->width() - Grid->header()->sectionSize(ShowCol)) / 2;
-    if (w > 0) {
-        Grid->header()->resizeSection(TitleCol, w);
-        Grid->header()->resizeSection(NoteCol, w);
-    }
+    // The title and the note share what the box column leaves: the title
+    // as wide as its longest text (at most half), the note the rest, so
+    // that a long note is not cut while titles leave room.
+    const int room = Grid->viewport()->width() - Grid->header()->sectionSize(ShowCol);
+    if (room <= 0)
+        return;
+    QFont bold = Grid->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int longest = Grid->header()->sectionSizeHint(TitleCol);
+    for (int row = 0; row < Grid->topLevelItemCount(); ++row)
+        longest = qMax(longest, fm.horizontalAdvance(Grid->topLevelItem(row)->text(TitleCol)) + 24);
+    const int title = qMin(room / 2, longest);
+    Grid->header()->resizeSection(TitleCol, title);
+    Grid->header()->resizeSection(NoteCol, room - title);
 }
 
 bool TColumnListPage::eventFilter(QObject* watched, QEvent* event)
