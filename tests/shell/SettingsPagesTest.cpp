@@ -748,6 +748,19 @@ TEST_P(SettingsDesk, TheColumnPageSearchesAndResets)
     desk->RibbonBackstageViewCloseUp();
     EXPECT_EQ(j->ColType[1], 1);
     EXPECT_FALSE(j->ColShow[20]);
+
+    // "По умолчанию" of the journal's menu: the standard layout and set in
+    // the journal at once, and the journal reloaded.
+    j->ColType[1] = 2;
+    j->ColType[2] = 1;
+    click("HideZeros");
+    const int reloads = j->reloads;
+    desk->OrderListDefaultBtnClick();
+    EXPECT_EQ(j->ColType[1], 1);
+    EXPECT_EQ(j->ColType[2], 2);
+    EXPECT_FALSE(box("HideZeros")->isChecked());
+    EXPECT_FALSE(ctx->options().personal.HideZeros);
+    EXPECT_EQ(j->reloads, reloads + 1);
 }
 
 TEST_P(SettingsDesk, WithoutTheColumnRightTheSetIsNeverStored)

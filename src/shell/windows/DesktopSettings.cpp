@@ -113,6 +113,14 @@ void TDesktopForm::SettingsViewOnColumnSet()
     RibbonBackstageView->setCurrentPage(CommandName(cmd::OrderListColumnsSheet));
 }
 
+void TDesktopForm::OrderListDefaultBtnClick()
+{
+    SetDefaultUserSettings();
+    LoadColumnList();
+    StoreColumnList();
+    reloadJournal(false);
+}
+
 void TDesktopForm::DefaultGridSettingsBtnClick()
 {
     if (!AskQuestion(QStringLiteral("Сброс настроек журнала заказов"),

@@ -233,6 +233,9 @@ public:
     // The settings view opens on the column set when next shown (a user who
     // may not see that page gets the first page shown).
     void SettingsViewOnColumnSet();
+    // "По умолчанию" of the journal's menu: the standard layout and column
+    // set, taken into the journal at once, and the journal reloaded.
+    void OrderListDefaultBtnClick();
     // "Настроить столбцы" of the journal's menu.
     void OrdersListSettingsBtnClick() { OpenSettingsPage(cmd::OrderListColumnsSheet); }
 
