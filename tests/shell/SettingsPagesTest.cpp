@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -679,6 +680,23 @@ TEST_P(SettingsDesk, TheColumnPageArrangesTheJournalsColumns)
     Q_EMIT grid->customContextMenuRequested(onNote);
     Q_EMIT grid->itemDoubleClicked(number, 2);
     Q_EMIT grid->customContextMenuRequested(QPoint(5, grid->viewport()->height() + 50));
+    EXPECT_EQ(number->checkState(2), Qt::Unchecked);
+    // The row under the pointer shows in the accent's light colour; over a
+    // title or note the cursor tells that the row can be dragged.
+    auto moveTo = [grid](const QPoint& p) {
+        QMouseEvent e(QEvent::MouseMove, p, grid->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &e);
+    };
+    QTreeWidgetItem* third = grid->topLevelItem(2);
+    const int y = grid->visualItemRect(third).center().y();
+    moveTo({grid->columnViewportPosition(0) + 5, y});
+    EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::SizeVerCursor);
+    EXPECT_EQ(third->background(2).color(), QColor(TColorRed(desk->CurLiteColor), TColorGreen(desk->CurLiteColor),
+                                                   TColorBlue(desk->CurLiteColor)));
+    moveTo({grid->columnViewportPosition(2) + 5, grid->visualItemRect(number).center().y()});
+    EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(third->background(0).style(), Qt::NoBrush);
     EXPECT_EQ(number->checkState(2), Qt::Unchecked);
     // Nothing reaches the journal before the view closes.
     EXPECT_EQ(j->ColType[1], 1);

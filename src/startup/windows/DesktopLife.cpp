@@ -62,7 +62,8 @@ void TDesktopLife::UserAuthorization()
     m_ctx.rights().LoadRights(m_ctx.db(), m_ctx.session().Status_ID);
     m_desk.LoadUserSetting();
     m_desk.LoadOrderStates();
-    // The journal's column set is loaded here once the journal is there.
+    // The journal reads its column set with the user's settings when it
+    // opens; the settings view fills its column page from the journal.
     m_desk.LoadFavorites();
     m_desk.ApplyRights();
     m_desk.ApplyQuickAccessBar();
