@@ -5,6 +5,13 @@
 
 namespace kv {
 
+void UseNow(AppContext& ctx, int Order_ID)
+{
+    db::Query q(ctx.db(), QStringLiteral("insert into UseNow (Order_ID, User_ID, Opened) values (:Order_ID, :User_ID, Now())"));
+    q.bind(QStringLiteral("Order_ID"), Order_ID).bind(QStringLiteral("User_ID"), ctx.session().UserID);
+    q.exec();
+}
+
 void NoUseNow(AppContext& ctx, int Order_ID)
 {
     db::Query q(ctx.db());

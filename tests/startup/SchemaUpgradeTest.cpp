@@ -235,16 +235,28 @@ TEST(UpgradeStepTable, MalformedTextNamesItsLine)
 
 // ---- A new database ------------------------------------------------------------
 
+// The steps at the end are probes (207 and 208): a new database gets their
+// changes in its first start, and the next start confirms them.
+constexpr int kFirstTrailingProbe = 207;
+
+QList<int> trailingProbes()
+{
+    QList<int> steps;
+    for (int n = kFirstTrailingProbe; n <= LastUpgradeStep(); ++n)
+        steps << n;
+    return steps;
+}
+
 TEST_P(NewDatabaseUpgrade, RunsEveryStepThenASecondStartOnlyConfirms)
 {
     Workstation ws;
     const SchemaUpgradeResult first = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(first.counterRead, 0);
-    // The last step made its change in this start; its probe confirms it
-    // next time.
+    // The last steps made their change in this start; their probes confirm
+    // it next time.
     const int last = LastUpgradeStep();
-    EXPECT_EQ(first.counter, last - 1);
-    EXPECT_EQ(ws.counter(server()), last - 1);
+    EXPECT_EQ(first.counter, kFirstTrailingProbe - 1);
+    EXPECT_EQ(ws.counter(server()), kFirstTrailingProbe - 1);
     EXPECT_TRUE(first.stepsChanged.contains(last));
     EXPECT_TRUE(first.stepsChanged.contains(1));
     EXPECT_TRUE(first.fetched.isEmpty());
@@ -276,8 +288,8 @@ TEST_P(NewDatabaseUpgrade, RunsEveryStepThenASecondStartOnlyConfirms)
 
     const QString made = snapshot(db());
     const SchemaUpgradeResult second = RunSchemaUpgrade(db(), ws.options());
-    EXPECT_EQ(second.counterRead, last - 1);
-    EXPECT_EQ(second.counterWrites, QList<int>{last});
+    EXPECT_EQ(second.counterRead, kFirstTrailingProbe - 1);
+    EXPECT_EQ(second.counterWrites, trailingProbes());
     EXPECT_TRUE(second.stepsChanged.isEmpty());
     EXPECT_EQ(ws.counter(server()), last);
     EXPECT_EQ(snapshot(db()), made);
@@ -338,7 +350,7 @@ TEST_P(NewDatabaseUpgrade, ResumesAfterTheFailedStep)
     EXPECT_TRUE(r.stepsChanged.contains(77));
     EXPECT_FALSE(r.stepsChanged.contains(73));
     EXPECT_TRUE(hasColumn(db(), "MISSION", "ID"));
-    EXPECT_EQ(r.counter, LastUpgradeStep() - 1);
+    EXPECT_EQ(r.counter, kFirstTrailingProbe - 1);
 }
 
 TEST_P(NewDatabaseUpgrade, OwnFirmRequisitesComeFromTheTwoFlags)
@@ -407,17 +419,19 @@ TEST_P(SchemaUpgradeRun, ANewCounterOnACurrentDatabaseChangesNothing)
 TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
 {
     Workstation ws;
-    // The last step's change is missing: it is made, the counter stays.
+    // The last steps' changes are missing: they are made, the counter stays.
     for (const char* c : {"FaceType", "Passport", "Birthdate"})
         dropColumn(db(), "Клиенты", c);
+    db().exec(QStringLiteral("drop table НомераЗаказов"));
     ws.setCounter(server(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
-    EXPECT_EQ(r.stepsChanged, QList<int>{207});
+    EXPECT_EQ(r.stepsChanged, trailingProbes());
     EXPECT_TRUE(r.counterWrites.isEmpty());
     EXPECT_EQ(ws.counter(server()), 206);
     EXPECT_TRUE(hasColumn(db(), "Клиенты", "FaceType"));
+    EXPECT_TRUE(hasColumn(db(), "НомераЗаказов", "Ключ"));
     r = RunSchemaUpgrade(db(), ws.options());
-    EXPECT_EQ(r.counterWrites, QList<int>{207});
+    EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());
 
     // In the middle: a later step of the same start moves the counter past it.

@@ -1,0 +1,178 @@
+#include "order/OrderFiles.h"
+
+#include "order/OrderRecord.h"
+#include "platform/net/Waiting.h"
+#include "shell/AppContext.h"
+#include "shell/ExtractData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+// Replaces `to` by `from` in one step, as the file system renames.
+bool replaceFile(const QString& from, const QString& to, QString* error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+bool refuseName(const QString& name, QString* error)
+{
+    if (IsPlainFileName(name))
+        return false;
+    if (error)
+        *error = QStringLiteral("недопустимое имя файла");
+    return true;
+}
+
+}  // namespace
+
+QString DiskOrderFileStore::folder(int orderId) const
+{
+    return withSlash(m_root) + QString::number(orderId) + u'/';
+}
+
+bool DiskOrderFileStore::put(int orderId, const QString& sourcePath, const QString& name, QString* error)
+{
+    if (refuseName(name, error))
+        return false;
+    const QFileInfo source(sourcePath);
+    if (!source.isFile() || !source.isReadable()) {
+        if (error)
+            *error = QStringLiteral("файл не найден или недоступен для чтения");
+        return false;
+    }
+    const QString dir = folder(orderId);
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(dir));
+        return false;
+    }
+    // Copied beside its place first, so that the name shows either the old
+    // content or the whole new one.
+    const QString part = dir + u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
+    QFile in(sourcePath);
+    if (!in.copy(part)) {
+        if (error)
+            *error = in.errorString();
+        QFile::remove(part);
+        return false;
+    }
+    if (!replaceFile(part, dir + name, error)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+bool DiskOrderFileStore::rename(int orderId, const QString& from, const QString& to, QString* error)
+{
+    if (refuseName(from, error) || refuseName(to, error))
+        return false;
+    const QString dir = folder(orderId);
+    return replaceFile(dir + from, dir + to, error);
+}
+
+bool DiskOrderFileStore::remove(int orderId, const QString& name, QString* error)
+{
+    if (refuseName(name, error))
+        return false;
+    QFile f(folder(orderId) + name);
+    if (!f.exists() || f.remove())
+        return true;
+    if (error)
+        *error = f.errorString();
+    return false;
+}
+
+FtpOrderFileStore::FtpOrderFileStore(net::FtpOptions options, QString webRoot)
+    : m_ftp(options), m_host(options.host), m_root(std::move(webRoot))
+{
+    if (!m_root.startsWith(u'/'))
+        m_root.prepend(u'/');
+}
+
+QString FtpOrderFileStore::folder(int orderId) const
+{
+    return withSlash(m_root) + QString::number(orderId) + u'/';
+}
+
+bool FtpOrderFileStore::done(const net::FtpResult& r, QString* error) const
+{
+    if (r.ok)
+        return true;
+    if (error) {
+        if (r.failure == net::FtpFailure::Connect)
+            *error = QStringLiteral("нет связи с файловым сервером %1").arg(m_host);
+        else if (r.failure == net::FtpFailure::BadName)
+            *error = QStringLiteral("недопустимое имя файла");
+        else
+            *error = r.error;
+    }
+    return false;
+}
+
+bool FtpOrderFileStore::put(int orderId, const QString& sourcePath, const QString& name, QString* error)
+{
+    if (refuseName(name, error))
+        return false;
+    const QFileInfo source(sourcePath);
+    if (!source.isFile() || !source.isReadable()) {
+        if (error)
+            *error = QStringLiteral("файл не найден или недоступен для чтения");
+        return false;
+    }
+    const QString dir = folder(orderId);
+    return done(net::Waiting<net::FtpResult>([&] { return m_ftp.store(sourcePath, dir, name); }), error);
+}
+
+bool FtpOrderFileStore::rename(int orderId, const QString& from, const QString& to, QString* error)
+{
+    if (refuseName(from, error) || refuseName(to, error))
+        return false;
+    const QString dir = folder(orderId);
+    return done(net::Waiting<net::FtpResult>([&] { return m_ftp.rename(dir, from, to); }), error);
+}
+
+bool FtpOrderFileStore::remove(int orderId, const QString& name, QString* error)
+{
+    if (refuseName(name, error))
+        return false;
+    const QString dir = folder(orderId);
+    const net::FtpResult r = net::Waiting<net::FtpResult>([&] {
+        net::FtpResult removed = m_ftp.remove(dir, name);
+        if (removed.ok || removed.failure != net::FtpFailure::Transfer)
+            return removed;
+        // Refused: no error when the file is not there (any more).
+        const net::FtpResult listed = m_ftp.list(dir);
+        if ((listed.ok && !listed.names.contains(name)) || listed.failure == net::FtpFailure::Folder)
+            return net::FtpResult{true, net::FtpFailure::None, {}, {}};
+        return removed;
+    });
+    return done(r, error);
+}
+
+std::unique_ptr<OrderFileStore> MakeOrderFileStore(AppContext& ctx)
+{
+    const DesktopEnvironment& env = ctx.env();
+    const QString host = env.Config[5].section(u':', 0, 0).trimmed();
+    if (!env.InternetServer || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<DiskOrderFileStore>(env.DocDir);
+    if (host.isEmpty())
+        return std::make_unique<DatabaseOrderFileStore>();
+    return std::make_unique<FtpOrderFileStore>(ctx.extractData().FileStoreOptions(), env.WebDocDir);
+}
+
+}  // namespace kv

@@ -1,0 +1,85 @@
+// Where the files of orders are kept: in a folder per order on the local
+// disk (the file database, or a server whose file store is "localhost"), in
+// the rows of Файлы themselves (a server without a file store), or on the
+// FTP file store of a server. The order's save talks to the store through
+// this interface.
+//
+// The save writes a new file under its own name before the row that records
+// it is committed and takes it away again when the save fails; a file whose
+// row is removed is deleted once the removal is committed. A killed save
+// leaves at worst a file without a row, which a later file of that name
+// replaces.
+#pragma once
+
+#include "platform/net/FtpClient.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace kv {
+
+class AppContext;
+
+class OrderFileStore {
+public:
+    virtual ~OrderFileStore() = default;
+    // True when the files go into the rows of Файлы (column Файл) and the
+    // store keeps nothing itself.
+    virtual bool inDatabase() const { return false; }
+    // Copies the local file into the order's folder under the plain name,
+    // replacing a file of that name. False with the reason.
+    virtual bool put(int orderId, const QString& sourcePath, const QString& name, QString* error) = 0;
+    // Renames a file of the order's folder, replacing a file of the new name.
+    virtual bool rename(int orderId, const QString& from, const QString& to, QString* error) = 0;
+    // Deletes a file of the order's folder; a missing file is no error.
+    virtual bool remove(int orderId, const QString& name, QString* error) = 0;
+};
+
+// The folder root + order ID + "/" on the local disk.
+class DiskOrderFileStore : public OrderFileStore {
+public:
+    explicit DiskOrderFileStore(QString root) : m_root(std::move(root)) {}
+    QString folder(int orderId) const;
+    bool put(int orderId, const QString& sourcePath, const QString& name, QString* error) override;
+    bool rename(int orderId, const QString& from, const QString& to, QString* error) override;
+    bool remove(int orderId, const QString& name, QString* error) override;
+
+private:
+    QString m_root;
+};
+
+// The files in the rows of Файлы.
+class DatabaseOrderFileStore : public OrderFileStore {
+public:
+    bool inDatabase() const override { return true; }
+    bool put(int, const QString&, const QString&, QString*) override { return true; }
+    bool rename(int, const QString&, const QString&, QString*) override { return true; }
+    bool remove(int, const QString&, QString*) override { return true; }
+};
+
+// The folder web root + order ID + "/" on the server's FTP file store
+// ("/kv-files/12/"). Each call is one exchange with the server; the
+// interface waits for it.
+class FtpOrderFileStore : public OrderFileStore {
+public:
+    FtpOrderFileStore(net::FtpOptions options, QString webRoot);
+    QString folder(int orderId) const;
+    bool put(int orderId, const QString& sourcePath, const QString& name, QString* error) override;
+    bool rename(int orderId, const QString& from, const QString& to, QString* error) override;
+    bool remove(int orderId, const QString& name, QString* error) override;
+
+private:
+    bool done(const net::FtpResult& r, QString* error) const;
+    net::FtpClient m_ftp;
+    QString m_host;
+    QString m_root;
+};
+
+// The store the settings of the run name: the local folder DocDir with the
+// file database or with the file store "localhost", the database rows on a
+// server without a file store, otherwise the file server.
+std::unique_ptr<OrderFileStore> MakeOrderFileStore(AppContext& ctx);
+
+}  // namespace kv

@@ -1,0 +1,213 @@
+// Order numbers: the largest numeric number of the year (and firm) plus one,
+// taken inside the save so that two workstations never get the same one.
+#include "OrderTestSupport.h"
+
+#include "order/OrderNumbering.h"
+#include "support/Contender.h"
+
+#include <QSet>
+
+#include <thread>
+
+using namespace kv;
+using kv::test::OrderDbTest;
+
+class OrderNumbers : public OrderDbTest {
+public:
+    // Saves a new order of the samples starting in the year, with the number
+    // typed ("" to have one given), and gives the number it was stored with.
+    QString saveIn(int year, const QString& typed, const QString& firm = QStringLiteral("Наша фирма"))
+    {
+        OrderRecord r = samples->order(++m_n, QDateTime(QDate(year, 3, 1), QTime(9, 0)), 1);
+        r.OrderNumber = typed;
+        r.Firm = firm;
+        r.WorkerName.clear();
+        r.AutoCombo.clear();
+        r.AgentCombo.clear();
+        r.TrailerLabel.clear();
+        r.DriverCombo.clear();
+        const OrderSaveResult res = save(r);
+        EXPECT_TRUE(res.saved()) << dialogs.lastText().toStdString();
+        dialogs.clear();
+        return scalar(QStringLiteral("select count(*) from Заказы where ID=:ID and OrderNum=''"), {{QStringLiteral("ID"), r.ID}})
+            ? QStringLiteral("-")
+            : r.OrderNumber;
+    }
+    // An order written by other means, with its number.
+    void addBehind(int year, const QString& number)
+    {
+        exec(QStringLiteral("insert into Заказы (Клиент_ID, НачалоЗаказа, ОкончаниеЗаказа, Фирма_ID, OrderNum) values (1, :S, :S, 1, :N)"),
+             {{QStringLiteral("S"), QDateTime(QDate(year, 6, 1), QTime(9, 0))}, {QStringLiteral("N"), number}});
+    }
+    int m_n = 0;
+};
+KV_INSTANTIATE_DB_TEST(OrderNumbers);
+
+
+TEST(OrderNumberText, OnlyDigitsAreNumbers)
+{
+    EXPECT_EQ(NumericOrderNumber(QStringLiteral(" 42 ")), 42);
+    EXPECT_EQ(NumericOrderNumber(QStringLiteral("0007")), 7);
+    EXPECT_EQ(NumericOrderNumber(QStringLiteral("12А")), -1);
+    EXPECT_EQ(NumericOrderNumber(QStringLiteral("-3")), -1);
+    EXPECT_EQ(NumericOrderNumber(QString()), -1);
+    EXPECT_EQ(NumericOrderNumber(QString(19, u'9')), -1);
+}
+
+TEST_P(OrderNumbers, NextNumberIsTheLargestNumericNumberOfTheYearPlusOne)
+{
+    const struct {
+        int year;
+        const char* typed;
+        const char* stored;  // "-": none, the ID serves
+    } steps[] = {
+        {2024, "", "-"},      // no numbered order yet
+        {2024, "41", "41"},
+        {2024, "", "42"},
+        {2024, "7", "7"},     // a smaller number typed: the largest still counts
+        {2024, "", "43"},
+        {2024, "12А", "12А"}, // not a number
+        {2024, "", "44"},
+        {2025, "", "-"},      // each year has its own numbers
+        {2025, "5", "5"},
+        {2025, "", "6"},
+        {2024, "", "45"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::string(s.typed) + " in " + std::to_string(s.year));
+        EXPECT_EQ(saveIn(s.year, QString::fromUtf8(s.typed)), QString::fromUtf8(s.stored));
+    }
+
+    // Numbers per own firm.
+    options.SeparateNumber = true;
+    exec(QStringLiteral("insert into Фирмы (Firm, Active) values ('Вторая', :A)"), {{QStringLiteral("A"), yes()}});
+    EXPECT_EQ(saveIn(2024, QStringLiteral("100"), QStringLiteral("Вторая")), QStringLiteral("100"));
+    EXPECT_EQ(saveIn(2024, QString(), QStringLiteral("Вторая")), QStringLiteral("101"));
+    EXPECT_EQ(saveIn(2024, QString()), QStringLiteral("46"));
+}
+
+TEST_P(OrderNumbers, NumbersWrittenByOtherMeansAreNotGivenAgain)
+{
+    // Orders of a year numbered before this program kept its counts.
+    addBehind(2023, QStringLiteral("300"));
+    addBehind(2023, QStringLiteral("299"));
+    EXPECT_EQ(saveIn(2023, QString()), QStringLiteral("301"));
+    // Numbers written past the count meanwhile.
+    addBehind(2023, QStringLiteral("302"));
+    addBehind(2023, QStringLiteral("305"));
+    EXPECT_EQ(saveIn(2023, QString()), QStringLiteral("306"));
+    EXPECT_EQ(saveIn(2023, QString()), QStringLiteral("307"));
+}
+
+TEST_P(OrderNumbers, TwoWorkstationsNeverTakeTheSameNumber)
+{
+    ASSERT_EQ(saveIn(2024, QStringLiteral("1")), QStringLiteral("1"));
+    auto observer = tdb().openSecond();
+    QString mine;
+    QString theirs;
+    {
+        db::Transaction hold(ctx.db());
+        mine = TakeNextOrderNumber(ctx.db(), 2024, 0);
+        test::Contender other(tdb(), [&theirs](db::Database& conn) {
+            db::Transaction t(conn);
+            theirs = TakeNextOrderNumber(conn, 2024, 0);
+            t.commit();
+        });
+        const bool waited = other.waitUntilBlocked(*observer);
+        hold.commit();
+        EXPECT_NO_THROW(other.finish());
+        EXPECT_TRUE(waited);
+    }
+    EXPECT_EQ(mine, QStringLiteral("2"));
+    EXPECT_EQ(theirs, QStringLiteral("3"));
+}
+
+TEST_P(OrderNumbers, SavesRacingFromTwoWorkstationsGetDistinctNumbers)
+{
+    ASSERT_EQ(saveIn(2024, QStringLiteral("1")), QStringLiteral("1"));
+    constexpr int kEach = 12;
+    auto workstation = [this](int first) {
+        AppContext c;
+        c.db().open(tdb().params());
+        c.session().UserID = 1;
+        FixedAnswers yes(true);
+        DatabaseOrderFileStore rows;
+        ordergen::SampleOrders orders(c.db());
+        for (int i = 0; i < kEach; ++i) {
+            OrderRecord r = orders.order(first + i, QDateTime(QDate(2024, 4, 1), QTime(9, 0)), 1);
+            r.WorkerName.clear();
+            r.AutoCombo.clear();
+            r.AgentCombo.clear();
+            r.TrailerLabel.clear();
+            r.DriverCombo.clear();
+            const OrderSaveResult res = SaveOrder(c, r, {}, {yes, rows});
+            EXPECT_TRUE(res.saved()) << res.error.toStdString();
+        }
+        c.db().close();
+    };
+    std::thread a(workstation, 100);
+    std::thread b(workstation, 200);
+    a.join();
+    b.join();
+    db::Query q(ctx.db(), QStringLiteral("select OrderNum from Заказы"));
+    q.open();
+    QSet<QString> numbers;
+    for (; !q.eof(); q.next())
+        numbers.insert(q.str(QStringLiteral("OrderNum")));
+    EXPECT_EQ(q.recordCount(), 1 + 2 * kEach);
+    EXPECT_EQ(numbers.size(), 1 + 2 * kEach);
+    EXPECT_TRUE(numbers.contains(QString::number(1 + 2 * kEach)));
+}
+
+namespace {
+
+// A file store that, while the save sends its file, has another workstation
+// take a number of the same year and tells whether it had to wait.
+class NumberTakingFileStore : public OrderFileStore {
+public:
+    NumberTakingFileStore(const test::TestDatabase& t, int year) : m_t(t), m_year(year) {}
+    bool put(int, const QString&, const QString&, QString*) override
+    {
+        auto observer = m_t.openSecond();
+        test::Contender other(m_t, [this](db::Database& conn) {
+            db::Query(conn, QStringLiteral("set session innodb_lock_wait_timeout=1")).exec();
+            db::Transaction t(conn);
+            taken = TakeNextOrderNumber(conn, m_year, 0);
+            t.commit();
+        });
+        waited = other.waitUntilBlocked(*observer);
+        try {
+            other.finish();
+        } catch (const db::DbError&) {
+            // Gave up waiting.
+        }
+        return true;
+    }
+    bool rename(int, const QString&, const QString&, QString*) override { return true; }
+    bool remove(int, const QString&, QString*) override { return true; }
+    bool waited = false;
+    QString taken;
+
+private:
+    const test::TestDatabase& m_t;
+    int m_year;
+};
+
+}  // namespace
+
+TEST_P(OrderNumbers, SendingFilesHoldsNoNumberOfOtherWorkstations)
+{
+    if (!server())
+        GTEST_SKIP() << "the file database has one writer at a time";
+    ASSERT_EQ(saveIn(2024, QStringLiteral("1")), QStringLiteral("1"));
+    NumberTakingFileStore slow(tdb(), 2024);
+    OrderRecord r = samples->order(50, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 1);
+    r.DriverCombo.clear();
+    r.AutoCombo.clear();
+    r.Files = {{QStringLiteral("акт.pdf"), QStringLiteral("/нет/акт.pdf")}};
+    ASSERT_TRUE(SaveOrder(ctx, r, options, {dialogs, slow}).saved()) << dialogs.lastText().toStdString();
+    EXPECT_FALSE(slow.waited);
+    EXPECT_EQ(slow.taken, QStringLiteral("2"));
+    EXPECT_EQ(r.OrderNumber, QStringLiteral("3"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:ID and OrderNum='3'"), {{QStringLiteral("ID"), r.ID}}), 1);
+}
