@@ -201,7 +201,10 @@ bool TDesktopLife::FormCloseQuery()
 
 void TDesktopLife::FormClose()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Закрытие Kalvaro"));
+    // The taskbar shows the window's caption: it tells that the program is
+    // closing. (No application display name: the window system would append
+    // it to every caption.)
+    m_desk.setWindowTitle(QStringLiteral("Закрытие Kalvaro"));
     db::Database& db = m_ctx.db();
     const DesktopEnvironment& env = m_ctx.env();
     if (db.isOpen() && m_ctx.session().UserID != 0) {

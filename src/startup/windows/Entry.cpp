@@ -160,7 +160,6 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
     splash->repaint();
     // The splash is mapped before anything else exists to receive events.
     QApplication::processEvents();
-    QApplication::setApplicationDisplayName(QStringLiteral("Kalvaro"));
 
     // What the start waits for shows on the splash.
     ctx.env().StartupStatus = [splash = QPointer<TSplashForm>(splash)](const QString& text) {
