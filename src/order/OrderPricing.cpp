@@ -3,6 +3,7 @@
 #include "clients/FixedRates.h"
 #include "clients/FormulUtil.h"
 #include "order/OrderLookups.h"
+#include "order/PaymentPanel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "shell/UserMessages.h"
@@ -1116,6 +1117,92 @@ void OrderPricing::InsuranceChange()
     CalcSumm();
     StopProfit = was;
     ProfitCalc();
+}
+
+void OrderPricing::ShowClientSumm(bool shown)
+{
+    ClientSummShown = shown;
+    if (shown)
+        ClientSumm = m_summ;
+    ProfitCalc();
+}
+
+// ---- Currency and insurance ------------------------------------------------------------
+
+void OrderPricing::ConvertClientCurrency(const QDate& payDay, const RateFetcher& fetch)
+{
+    if (!settings.AutoConvertCurrency || ClientCurrency == 0)
+        return;
+    if (const std::optional<Money> sum = ConvertCurrency(m_db, CurrencyName, ClientCurrency, payDay, fetch, m_messages))
+        setSumm(*sum);
+}
+
+void OrderPricing::ConvertWorkerCurrency(const QDate& payDay, const RateFetcher& fetch)
+{
+    if (!settings.AutoConvertCurrency || WorkerCurrency == 0)
+        return;
+    if (const std::optional<Money> sum = ConvertCurrency(m_db, CurrencyName, WorkerCurrency, payDay, fetch, m_messages))
+        setWorkerMoney(*sum);
+}
+
+void OrderPricing::CargoCostChange()
+{
+    if (StopCalc || ClaimShown)
+        return;
+    setInsurance(InsuranceSum(CargoCost, Insure, settings.Insure));
+}
+
+void OrderPricing::setInsurance(Money m)
+{
+    if (m == Insurance)
+        return;
+    Insurance = m;
+    InsuranceChange();
+}
+
+void OrderPricing::InsurerClick(bool company)
+{
+    Insurer1 = company;
+    InsuranceChange();
+}
+
+void OrderPricing::CopyInsuranceSumBtnClick()
+{
+    for (ExpenseLine& e : expenses)
+        if (e.name.toLower().contains(QStringLiteral("страхов")))
+            e.client = Insurance;
+}
+
+bool OrderPricing::OfferPrevInsurance(const QString& cargo)
+{
+    if (!in.InsuranceShown || Insurance != Money() || Insure == 0 || in.ClientName.isEmpty() || in.AutoType.isEmpty())
+        return false;
+    const std::optional<PreviousInsurance> prev = FindPreviousInsurance(m_db, in.ClientName, in.AutoType, cargo);
+    if (!prev || !m_messages.AskQuestion(kPrevInsuranceTitle, PrevInsuranceQuestion()))
+        return false;
+    const bool was = StopCalc;
+    StopCalc = true;  // the cargo value brings its own insurance sum
+    CargoCost = prev->CargoCost;
+    StopCalc = was;
+    Insurer1 = prev->Insurer1;
+    Insurance = Money();
+    setInsurance(prev->Insurance);
+    return true;
+}
+
+// ---- Payment panel ------------------------------------------------------------------------
+
+OrderPricing::DebtLabels OrderPricing::CheckForMust(int orderId, bool clientPaid, bool workerPaid, bool dispPaid)
+{
+    const QString cur = settings.CurCurrency();
+    DebtLabels l;
+    if (!clientPaid)
+        l.client = DebtLabel(false, S(), PartialPayments(m_db, orderId, PaySide::Client), cur);
+    if (!workerPaid)
+        l.worker = DebtLabel(false, m_workerMoney, PartialPayments(m_db, orderId, PaySide::Worker), cur);
+    if (!dispPaid)
+        l.disp = DebtLabel(false, m_dispMoney, PartialPayments(m_db, orderId, PaySide::Dispatcher), cur);
+    return l;
 }
 
 }  // namespace kv

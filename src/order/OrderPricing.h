@@ -20,6 +20,7 @@
 #pragma once
 
 #include "order/CalcFormulas.h"
+#include "order/CurrencyInsurance.h"
 #include "platform/db/Money.h"
 
 #include <QDateTime>
@@ -272,8 +273,46 @@ public:
     void SummChange();
     void WorkerMoneyChange();
     void PayTypeChange();  // the client's or the performer's payment type changed
-    // Insurance sum or payer changed.
+    // Insurance sum or payer changed: the sums and the profit. (The order's
+    // own fixed rate that the typed sums may then need is made by
+    // CreateOrderFixTarif, which never stores the order itself.)
     void InsuranceChange();
+    // "Сумма к оплате" switched on or off: while on, the sum to pay starts
+    // as the order sum.
+    void ShowClientSumm(bool shown);
+
+    // ---- Currency and insurance ----------------------------------------------
+    QString CurrencyName;          // the chosen currency (in.CurrencyChosen: not the base one)
+    double ClientCurrency = 0, WorkerCurrency = 0;  // the amounts in that currency
+    Money CargoCost;
+    double Insure = 0;             // the client's insurance percent
+    bool ClaimShown = false;       // an insurance application is shown: the sum is its own
+    // The payment day of a side changed while a foreign currency is chosen
+    // and the payment is ticked: the base-currency sum at that day's rate
+    // (when AutoConvertCurrency is on and an amount is typed). A rate that
+    // cannot be had leaves the sum as it was; the user is told.
+    void ConvertClientCurrency(const QDate& payDay, const RateFetcher& fetch);
+    void ConvertWorkerCurrency(const QDate& payDay, const RateFetcher& fetch);
+    // The cargo value changed: the insurance sum by the client's percent or
+    // the default one, unless an application is shown.
+    void CargoCostChange();
+    void setInsurance(Money m);
+    // One of the two payer boxes clicked: company (Insurer1) or client.
+    void InsurerClick(bool company);
+    // "Внести в расходы": the insurance sum into the client's column of every
+    // insurance expense row.
+    void CopyInsuranceSumBtnClick();
+    // The client, the vehicle type or the cargo changed: offers the latest
+    // such order's insurance (asks first). True when it was taken.
+    bool OfferPrevInsurance(const QString& cargo);
+
+    // ---- Payment panel -----------------------------------------------------------
+    struct DebtLabels {
+        QString client, worker, disp;
+    };
+    // The debt labels of a stored order after its partial payments: the
+    // client's is tested and shown on the sum to pay.
+    DebtLabels CheckForMust(int orderId, bool clientPaid, bool workerPaid, bool dispPaid);
 
 private:
     // Evaluates a substituted formula; the message (title "Ошибка расчета")

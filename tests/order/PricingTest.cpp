@@ -856,3 +856,96 @@ TEST_P(PricingRatesTest, PartialPaymentsAndMarks)
     EXPECT_EQ(m->ClientPaymentLimitDate, QDate(2024, 5, 10));
     EXPECT_EQ(m->ClientDocsPassInfo, "оригиналы");
 }
+
+TEST(PricingInsurance, TheSumReachesTheOrdersSumsAndProfit)
+{
+    struct Case {
+        const char* what;
+        bool company;
+        bool claim;
+        Money insurance, summ, profit;
+    };
+    const QList<Case> cases = {
+        {"paid by the company: lowers the profit", true, false, rub(500), rub(10000), rub(9500)},
+        {"paid by the client: added to the sum, the profit the same", false, false, rub(500), rub(10500), rub(10000)},
+        {"an application shown: the cargo value no longer sets the sum", true, true, rub(0), rub(10000), rub(10000)},
+    };
+    for (const Case& c : cases) {
+        PricingBench b({.Insure = "0,3"});
+        OrderPricing& p = b.p;
+        p.Mileage = rub(10000);
+        p.in.InsuranceShown = true;
+        p.Insure = 0.5;
+        p.ClaimShown = c.claim;
+        p.InsurerClick(c.company);
+        p.CargoCost = rub(100000);
+        p.CargoCostChange();
+        EXPECT_EQ(p.Insurance, c.insurance) << c.what;
+        EXPECT_EQ(p.Summ(), c.summ) << c.what;
+        EXPECT_EQ(p.Profit(), c.profit) << c.what;
+    }
+    // "Внести в расходы" fills the insurance rows, which are then not counted twice.
+    PricingBench b;
+    b.p.Mileage = rub(1000);
+    b.p.expenses = {{"Страхование", {}, {}, 1, false}, {"Парковка", rub(10), {}, 1, false}};
+    b.p.setInsurance(rub(300));
+    b.p.CopyInsuranceSumBtnClick();
+    EXPECT_EQ(b.p.expenses[0].client, rub(300));
+    EXPECT_EQ(b.p.expenses[1].client, rub(10));
+    b.p.CalcSumm();
+    EXPECT_EQ(b.p.Summ(), rub(1010));
+}
+
+TEST_P(PricingRatesTest, PaymentPageOfTheModel)
+{
+    auto& d = db();
+    // The previous insurance is offered, and taken only on "Да".
+    const int old = pricingInsert(d, "Заказы", {{"Клиент_ID", alpha}, {"ТипТС_ID", gazelle}, {"Груз", "Мебель"}});
+    pricingInsert(d, "Оплата", {{"Заказ_ID", old}, {"CargoCost", 80000.0}, {"Insurance", 400.0}, {"Insurer", 2}});
+    test::RecordingMessages messages;
+    OrderPricing p(d, {.Currency = "р."}, {}, messages);
+    p.in = {.ClientName = "ООО 'Альфа'", .AutoType = "Газель", .InsuranceShown = true};
+    p.Insure = 0.5;
+    messages.answers = {false};
+    EXPECT_FALSE(p.OfferPrevInsurance("Мебель"));
+    EXPECT_EQ(messages.titles(), QStringList{"Страхование груза"});
+    EXPECT_EQ(p.Insurance, Money());
+    messages.answers = {true};
+    EXPECT_TRUE(p.OfferPrevInsurance("Мебель"));
+    EXPECT_EQ(p.CargoCost, rub(80000));
+    EXPECT_EQ(p.Insurance, rub(400));
+    EXPECT_FALSE(p.Insurer1);
+    EXPECT_FALSE(p.OfferPrevInsurance("Мебель"));  // a sum is there now: not asked
+    EXPECT_EQ(messages.shown.size(), 2);
+
+    // The client's debt is tested and shown on the sum to pay.
+    const int order = pricingInsert(d, "Заказы", {{"Клиент_ID", alpha}});
+    pricingInsert(d, "ЧастОпл", {{"Заказ_ID", order}, {"ЧастОплСум", 1000.0}});
+    p.setSumm(rub(1000));
+    EXPECT_EQ(p.CheckForMust(order, false, false, false).client, "");
+    p.ShowClientSumm(true);
+    p.setClientSumm(rub(1200));
+    EXPECT_EQ(p.CheckForMust(order, false, false, false).client, "<P align=\"right\">долг <B>200р.   </B></P>");
+    EXPECT_EQ(p.CheckForMust(order, true, false, false).client, "");
+
+    // Conversion only under the setting; the sum set through its handler.
+    pricingInsert(d, "Валюты", {{"Валюта", "иена"}, {"Код", "JPY"}});
+    int asked = 0;
+    const RateFetcher fetch = [&](const QString& code, const QDate&) -> std::optional<CurrencyQuote> {
+        ++asked;
+        return code == "JPY" ? std::optional(CurrencyQuote{100, 60.5}) : std::nullopt;
+    };
+    p.ShowClientSumm(false);
+    p.CurrencyName = "иена";
+    p.ClientCurrency = 1000;
+    p.ConvertClientCurrency(QDate(2024, 5, 15), fetch);
+    EXPECT_EQ(asked, 0);
+    p.settings.AutoConvertCurrency = true;
+    p.ConvertClientCurrency(QDate(2024, 5, 15), fetch);
+    p.WorkerCurrency = 10;
+    p.ConvertWorkerCurrency(QDate(2024, 5, 15), fetch);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(p.Summ(), rub(605));
+    EXPECT_EQ(p.WorkerMoney(), rub(6.05));
+    EXPECT_EQ(p.Profit(), rub(605 - 6.05 - 400));  // less the insurance the client pays through us
+}
