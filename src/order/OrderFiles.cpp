@@ -1,7 +1,9 @@
 #include "order/OrderFiles.h"
 
 #include "order/OrderRecord.h"
+#include "platform/net/Waiting.h"
 #include "shell/AppContext.h"
+#include "shell/ExtractData.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,28 +97,74 @@ bool DiskOrderFileStore::remove(int orderId, const QString& name, QString* error
     return false;
 }
 
-bool UnavailableOrderFileStore::put(int, const QString&, const QString&, QString* error)
+FtpOrderFileStore::FtpOrderFileStore(net::FtpOptions options, QString webRoot)
+    : m_ftp(options), m_host(options.host), m_root(std::move(webRoot))
 {
-    if (error)
-        *error = m_reason;
+    if (!m_root.startsWith(u'/'))
+        m_root.prepend(u'/');
+}
+
+QString FtpOrderFileStore::folder(int orderId) const
+{
+    return withSlash(m_root) + QString::number(orderId) + u'/';
+}
+
+bool FtpOrderFileStore::done(const net::FtpResult& r, QString* error) const
+{
+    if (r.ok)
+        return true;
+    if (error) {
+        if (r.failure == net::FtpFailure::Connect)
+            *error = QStringLiteral("нет связи с файловым сервером %1").arg(m_host);
+        else if (r.failure == net::FtpFailure::BadName)
+            *error = QStringLiteral("недопустимое имя файла");
+        else
+            *error = r.error;
+    }
     return false;
 }
 
-bool UnavailableOrderFileStore::rename(int, const QString&, const QString&, QString* error)
+bool FtpOrderFileStore::put(int orderId, const QString& sourcePath, const QString& name, QString* error)
 {
-    if (error)
-        *error = m_reason;
-    return false;
+    if (refuseName(name, error))
+        return false;
+    const QFileInfo source(sourcePath);
+    if (!source.isFile() || !source.isReadable()) {
+        if (error)
+            *error = QStringLiteral("файл не найден или недоступен для чтения");
+        return false;
+    }
+    const QString dir = folder(orderId);
+    return done(net::Waiting<net::FtpResult>([&] { return m_ftp.store(sourcePath, dir, name); }), error);
 }
 
-bool UnavailableOrderFileStore::remove(int, const QString&, QString* error)
+bool FtpOrderFileStore::rename(int orderId, const QString& from, const QString& to, QString* error)
 {
-    if (error)
-        *error = m_reason;
-    return false;
+    if (refuseName(from, error) || refuseName(to, error))
+        return false;
+    const QString dir = folder(orderId);
+    return done(net::Waiting<net::FtpResult>([&] { return m_ftp.rename(dir, from, to); }), error);
 }
 
-std::unique_ptr<OrderFileStore> MakeOrderFileStore(const AppContext& ctx)
+bool FtpOrderFileStore::remove(int orderId, const QString& name, QString* error)
+{
+    if (refuseName(name, error))
+        return false;
+    const QString dir = folder(orderId);
+    const net::FtpResult r = net::Waiting<net::FtpResult>([&] {
+        net::FtpResult removed = m_ftp.remove(dir, name);
+        if (removed.ok || removed.failure != net::FtpFailure::Transfer)
+            return removed;
+        // Refused: no error when the file is not there (any more).
+        const net::FtpResult listed = m_ftp.list(dir);
+        if ((listed.ok && !listed.names.contains(name)) || listed.failure == net::FtpFailure::Folder)
+            return net::FtpResult{true, net::FtpFailure::None, {}, {}};
+        return removed;
+    });
+    return done(r, error);
+}
+
+std::unique_ptr<OrderFileStore> MakeOrderFileStore(AppContext& ctx)
 {
     const DesktopEnvironment& env = ctx.env();
     const QString host = env.Config[5].section(u':', 0, 0).trimmed();
@@ -124,7 +172,7 @@ std::unique_ptr<OrderFileStore> MakeOrderFileStore(const AppContext& ctx)
         return std::make_unique<DiskOrderFileStore>(env.DocDir);
     if (host.isEmpty())
         return std::make_unique<DatabaseOrderFileStore>();
-    return std::make_unique<UnavailableOrderFileStore>(QStringLiteral("файловый сервер %1 недоступен").arg(host));
+    return std::make_unique<FtpOrderFileStore>(ctx.extractData().FileStoreOptions(), env.WebDocDir);
 }
 
 }  // namespace kv

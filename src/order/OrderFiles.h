@@ -2,7 +2,7 @@
 // disk (the file database, or a server whose file store is "localhost"), in
 // the rows of Файлы themselves (a server without a file store), or on the
 // FTP file store of a server. The order's save talks to the store through
-// this interface; the FTP store plugs in with the network layer.
+// this interface.
 //
 // The save writes a new file under its own name before the row that records
 // it is committed and takes it away again when the save fails; a file whose
@@ -10,6 +10,8 @@
 // leaves at worst a file without a row, which a later file of that name
 // replaces.
 #pragma once
+
+#include "platform/net/FtpClient.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,23 +59,27 @@ public:
     bool remove(int, const QString&, QString*) override { return true; }
 };
 
-// A store that cannot be reached: every file it is given fails with the
-// reason (a file server named in the settings before the program can talk
-// to it).
-class UnavailableOrderFileStore : public OrderFileStore {
+// The folder web root + order ID + "/" on the server's FTP file store
+// ("/kv-files/12/"). Each call is one exchange with the server; the
+// interface waits for it.
+class FtpOrderFileStore : public OrderFileStore {
 public:
-    explicit UnavailableOrderFileStore(QString reason) : m_reason(std::move(reason)) {}
-    bool put(int, const QString&, const QString&, QString* error) override;
-    bool rename(int, const QString&, const QString&, QString* error) override;
-    bool remove(int, const QString&, QString* error) override;
+    FtpOrderFileStore(net::FtpOptions options, QString webRoot);
+    QString folder(int orderId) const;
+    bool put(int orderId, const QString& sourcePath, const QString& name, QString* error) override;
+    bool rename(int orderId, const QString& from, const QString& to, QString* error) override;
+    bool remove(int orderId, const QString& name, QString* error) override;
 
 private:
-    QString m_reason;
+    bool done(const net::FtpResult& r, QString* error) const;
+    net::FtpClient m_ftp;
+    QString m_host;
+    QString m_root;
 };
 
 // The store the settings of the run name: the local folder DocDir with the
 // file database or with the file store "localhost", the database rows on a
 // server without a file store, otherwise the file server.
-std::unique_ptr<OrderFileStore> MakeOrderFileStore(const AppContext& ctx);
+std::unique_ptr<OrderFileStore> MakeOrderFileStore(AppContext& ctx);
 
 }  // namespace kv

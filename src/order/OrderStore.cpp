@@ -392,8 +392,8 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
     DocumentChanges documents;
     try {
         db::Transaction tx(db);
-        // What other saves could change is locked first: the stored order,
-        // the documents it belongs to, the year's number.
+        // What other saves could change is locked first: the stored order
+        // and the documents it belongs to (the year's number comes later).
         StoredOrderLinks stored;
         if (wasStored) {
             stored = ReadOrderLinks(db, w.ID, true);
@@ -402,12 +402,6 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
                                        QStringLiteral("Заказ № %1 <b>не найден</b>: скорее всего, он был удален.").arg(w.ID)}};
             LockOrderDocuments(db, stored);
         }
-        const int year = w.Start.date().year();
-        const int numberFirm = o.SeparateNumber ? refs.firm : 0;
-        if (check.takeNumber)
-            w.OrderNumber = TakeNextOrderNumber(db, year, numberFirm);
-        else if (w.OrderNumberShown)
-            NoteOrderNumber(db, year, numberFirm, w.OrderNumber);
         w.OrderNumber = w.OrderNumber.trimmed();
 
         ChangeText changes;
@@ -444,6 +438,21 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
         if (!w.Documents.isEmpty())
             StoreDocuments(db, w.ID, w.Documents);
         step();
+
+        // The number once the files are sent: the year's row of the numbers
+        // stays locked from here to the commit, and other workstations'
+        // saves wait for it only that short while.
+        const int year = w.Start.date().year();
+        const int numberFirm = o.SeparateNumber ? refs.firm : 0;
+        if (check.takeNumber) {
+            w.OrderNumber = TakeNextOrderNumber(db, year, numberFirm);
+            if (!w.OrderNumber.isEmpty()) {
+                Query n(db, QStringLiteral("update Заказы set OrderNum=:OrderNum where ID=:ID"));
+                n.bind(QStringLiteral("OrderNum"), Cut(w.OrderNumber, 20)).bind(QStringLiteral("ID"), w.ID).exec();
+            }
+        } else if (w.OrderNumberShown) {
+            NoteOrderNumber(db, year, numberFirm, w.OrderNumber);
+        }
         const QDateTime end = busyEnd(w);
         StoreBusyDays(db, w.ID, refs.driver, w.Start, end, BusyHint(w.Start, end, w.numberText()));
         step();

@@ -3,6 +3,8 @@
 #include "OrderTestSupport.h"
 
 #include "order/OrderChildRows.h"
+#include "shell/ExtractData.h"
+#include "support/FakeMailAndFileServers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -184,6 +186,50 @@ TEST_P(OrderRows, StaffRowsTakeTheOrdersTimesWhenTheirOwnAreEmpty)
     EXPECT_EQ(q.integer(QStringLiteral("КолВо")), 1);
 }
 
+TEST_P(OrderRows, DocumentRowsAndInsuranceAreWrittenInPlace)
+{
+    OrderRecord r = sample(1);
+    ASSERT_EQ(r.Documents.size(), 2);
+    r.InsuranceShown = true;
+    r.CargoCost = Money::fromKopecks(50'000'000);
+    r.Insurance = Money::fromKopecks(15'000);
+    r.Insurer1 = false;
+    stored(r);
+    const QList<int> keys = {r.Documents[0].rowId, r.Documents[1].rowId};
+    EXPECT_GT(keys[0], 0);
+
+    // Delivered with its day, a comment cut to the column; the other kind
+    // keeps its empty row; insurance hidden leaves the stored figures.
+    r.Documents[0].delivered = true;
+    r.Documents[0].deliveredAt = QDateTime(may(21), QTime(0, 0));
+    r.Documents[0].comment = QString(300, u'к');
+    r.Documents[1].number.clear();
+    r.InsuranceShown = false;
+    r.CargoCost = Money();
+    stored(r);
+    EXPECT_EQ((QList<int>{r.Documents[0].rowId, r.Documents[1].rowId}), keys);
+    db::Query q(ctx.db(), QStringLiteral("select ID, Доставлен, ДатаДоставки, Комментарий, НомерДокумента from Доставлены "
+                                         "where Заказ_ID=:ID order by ID"));
+    q.bind(QStringLiteral("ID"), r.ID).open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_TRUE(q.boolean(QStringLiteral("Доставлен")));
+    EXPECT_EQ(q.dateTime(QStringLiteral("ДатаДоставки")).date(), may(21));
+    EXPECT_EQ(q.str(QStringLiteral("Комментарий")), QString(255, u'к'));
+    q.next();
+    EXPECT_FALSE(q.boolean(QStringLiteral("Доставлен")));
+    EXPECT_TRUE(q.isNull(QStringLiteral("ДатаДоставки")));
+    EXPECT_EQ(q.str(QStringLiteral("НомерДокумента")), QString());
+    const QList<QPair<QString, QVariant>> id = {{QStringLiteral("ID"), r.ID}};
+    EXPECT_EQ(money(QStringLiteral("select CargoCost from Оплата where Заказ_ID=:ID"), id), Money::fromKopecks(50'000'000));
+    EXPECT_EQ(money(QStringLiteral("select Insurance from Оплата where Заказ_ID=:ID"), id), Money::fromKopecks(15'000));
+    EXPECT_EQ(scalar(QStringLiteral("select Insurer from Оплата where Заказ_ID=:ID"), id), 2);
+
+    // Undelivered again: the day goes.
+    r.Documents[0].delivered = false;
+    stored(r);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Доставлены where Заказ_ID=:ID and ДатаДоставки is not null"), id), 0);
+}
+
 TEST_P(OrderRows, FilesAreStoredUnderPlainNamesOrReportedWithoutARow)
 {
     OrderRecord r = sample(1);
@@ -251,4 +297,86 @@ TEST_P(OrderRows, FilesGoIntoTheRowsWhenTheServerHasNoFileStore)
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.value(QStringLiteral("Файл")).toByteArray(), QByteArray("\xff\xd8\x00\x01", 4));
     EXPECT_FALSE(QDir(fileRoot).exists());
+}
+
+TEST(OrderFileStores, TheRunsSettingsChooseWhereFilesAreKept)
+{
+    const struct {
+        bool server;
+        const char* host;
+        const char* kind;
+    } cases[] = {
+        {false, "", "disk"},          {false, "files.example.test", "disk"},
+        {true, "localhost", "disk"},  {true, "LocalHost:2121", "disk"},
+        {true, "", "rows"},           {true, "files.example.test:2121", "ftp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        AppContext run;
+        run.env().InternetServer = c.server;
+        run.env().Config[5] = QString::fromUtf8(c.host);
+        const std::unique_ptr<OrderFileStore> store = MakeOrderFileStore(run);
+        const char* kind = dynamic_cast<DiskOrderFileStore*>(store.get())       ? "disk"
+                           : dynamic_cast<DatabaseOrderFileStore*>(store.get()) ? "rows"
+                           : dynamic_cast<FtpOrderFileStore*>(store.get())      ? "ftp"
+                                                                                : "?";
+        EXPECT_STREQ(kind, c.kind);
+    }
+}
+
+TEST_P(OrderRows, FilesGoToTheFileServerUnderTheOrdersFolder)
+{
+    test::FakeFtpServer server;
+    ctx.env().InternetServer = true;
+    ctx.env().Config[5] = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    ctx.env().Config[6] = server.user();
+    ctx.env().Config[7] = server.password();
+    ctx.env().WebDocDir = QStringLiteral("/kv-files/");
+    const std::unique_ptr<OrderFileStore> ftp = MakeOrderFileStore(ctx);
+    const auto onServer = [&](int orderId, const QString& name) {
+        QFile f(server.root() + QStringLiteral("kv-files/%1/").arg(orderId) + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+
+    OrderRecord r = sample(1);
+    r.Files = {{QStringLiteral("акт №1.pdf"), writeFile(QStringLiteral("акт.pdf"), "first")},
+               {QStringLiteral("нет.pdf"), m_sources.filePath(QStringLiteral("нет.pdf"))}};
+    OrderSaveResult res = SaveOrder(ctx, r, options, {dialogs, *ftp});
+    ASSERT_TRUE(res.saved()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(fileRows(r.ID), QStringList({QStringLiteral("акт №1.pdf")}));
+    EXPECT_EQ(onServer(r.ID, QStringLiteral("акт №1.pdf")), QByteArray("first"));
+    ASSERT_EQ(res.filesNotStored.size(), 1);
+    EXPECT_TRUE(res.filesNotStored[0].startsWith(QStringLiteral("нет.pdf: ")));
+    EXPECT_TRUE(scalar(QStringLiteral("select count(*) from Файлы where Файл is not null")) == 0);
+
+    // Removed and added again in one save: the new content.
+    dialogs.clear();
+    r.Files = {{QStringLiteral("акт №1.pdf"), writeFile(QStringLiteral("акт2.pdf"), "second")}};
+    res = SaveOrder(ctx, r, options, {dialogs, *ftp});
+    ASSERT_TRUE(res.saved());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(fileRows(r.ID), QStringList({QStringLiteral("акт №1.pdf")}));
+    EXPECT_EQ(onServer(r.ID, QStringLiteral("акт №1.pdf")), QByteArray("second"));
+    EXPECT_EQ(QDir(server.root() + QStringLiteral("kv-files/%1").arg(r.ID)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // Removed: from the rows and from the server.
+    r.Files.clear();
+    ASSERT_TRUE(SaveOrder(ctx, r, options, {dialogs, *ftp}).saved());
+    EXPECT_TRUE(fileRows(r.ID).isEmpty());
+    EXPECT_EQ(onServer(r.ID, QStringLiteral("акт №1.pdf")), QByteArray("<none>"));
+
+    // A server that refuses the log-in: the file is reported and has no row;
+    // the order is stored.
+    ctx.extractData().FTPPass = QStringLiteral("неверный");
+    FtpOrderFileStore wrongPassword(ctx.extractData().FileStoreOptions(), ctx.env().WebDocDir);
+    dialogs.clear();
+    r.Files = {{QStringLiteral("скан.jpg"), writeFile(QStringLiteral("скан.jpg"), "scan")}};
+    r.Comment = QStringLiteral("без связи");
+    res = SaveOrder(ctx, r, options, {dialogs, wrongPassword});
+    ASSERT_TRUE(res.saved());
+    EXPECT_TRUE(fileRows(r.ID).isEmpty());
+    ASSERT_EQ(res.filesNotStored.size(), 1);
+    EXPECT_EQ(res.filesNotStored[0], QStringLiteral("скан.jpg: нет связи с файловым сервером 127.0.0.1"));
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where Заметки='без связи'")), 1);
 }

@@ -158,3 +158,56 @@ TEST_P(OrderNumbers, SavesRacingFromTwoWorkstationsGetDistinctNumbers)
     EXPECT_EQ(numbers.size(), 1 + 2 * kEach);
     EXPECT_TRUE(numbers.contains(QString::number(1 + 2 * kEach)));
 }
+
+namespace {
+
+// A file store that, while the save sends its file, has another workstation
+// take a number of the same year and tells whether it had to wait.
+class NumberTakingFileStore : public OrderFileStore {
+public:
+    NumberTakingFileStore(const test::TestDatabase& t, int year) : m_t(t), m_year(year) {}
+    bool put(int, const QString&, const QString&, QString*) override
+    {
+        auto observer = m_t.openSecond();
+        test::Contender other(m_t, [this](db::Database& conn) {
+            db::Query(conn, QStringLiteral("set session innodb_lock_wait_timeout=1")).exec();
+            db::Transaction t(conn);
+            taken = TakeNextOrderNumber(conn, m_year, 0);
+            t.commit();
+        });
+        waited = other.waitUntilBlocked(*observer);
+        try {
+            other.finish();
+        } catch (const db::DbError&) {
+            // Gave up waiting.
+        }
+        return true;
+    }
+    bool rename(int, const QString&, const QString&, QString*) override { return true; }
+    bool remove(int, const QString&, QString*) override { return true; }
+    bool waited = false;
+    QString taken;
+
+private:
+    const test::TestDatabase& m_t;
+    int m_year;
+};
+
+}  // namespace
+
+TEST_P(OrderNumbers, SendingFilesHoldsNoNumberOfOtherWorkstations)
+{
+    if (!server())
+        GTEST_SKIP() << "the file database has one writer at a time";
+    ASSERT_EQ(saveIn(2024, QStringLiteral("1")), QStringLiteral("1"));
+    NumberTakingFileStore slow(tdb(), 2024);
+    OrderRecord r = samples->order(50, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 1);
+    r.DriverCombo.clear();
+    r.AutoCombo.clear();
+    r.Files = {{QStringLiteral("акт.pdf"), QStringLiteral("/нет/акт.pdf")}};
+    ASSERT_TRUE(SaveOrder(ctx, r, options, {dialogs, slow}).saved()) << dialogs.lastText().toStdString();
+    EXPECT_FALSE(slow.waited);
+    EXPECT_EQ(slow.taken, QStringLiteral("2"));
+    EXPECT_EQ(r.OrderNumber, QStringLiteral("3"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:ID and OrderNum='3'"), {{QStringLiteral("ID"), r.ID}}), 1);
+}
