@@ -949,3 +949,115 @@ TEST_P(PricingRatesTest, PaymentPageOfTheModel)
     EXPECT_EQ(p.WorkerMoney(), rub(6.05));
     EXPECT_EQ(p.Profit(), rub(605 - 6.05 - 400));  // less the insurance the client pays through us
 }
+
+TEST(PricingPay, EdgeCasesOfThePayRules)
+{
+    struct Case {
+        const char* what;
+        QHash<QString, QString> formulas;
+        std::function<void(OrderPricing&)> act;
+        std::function<void(const OrderPricing&)> check;
+    };
+    const QList<Case> cases = {
+        {"the sum's handler prefers the driver's percent, the sums' calculation the formula",
+         {{"UseWorkerSummFormula", "1"}, {"Other_Worker_Cashless", "Сумма*0,8"}},
+         [](OrderPricing& p) {
+             p.WorkerPercent = 10;
+             p.LoadClientFormulas();
+             p.Mileage = rub(1000);
+             p.StopCalc = true;  // no calculation: the handler alone
+             p.setSumm(rub(1000));
+             p.StopCalc = false;
+             p.SummChange();
+         },
+         [](const OrderPricing& p) { EXPECT_EQ(p.WorkerMoney(), rub(100)); }},
+        {"... and CalcSumm takes the formula", {{"UseWorkerSummFormula", "1"}, {"Other_Worker_Cashless", "Сумма*0,8"}},
+         [](OrderPricing& p) {
+             p.WorkerPercent = 10;
+             p.LoadClientFormulas();
+             p.Mileage = rub(1000);
+             p.CalcSumm();
+         },
+         [](const OrderPricing& p) { EXPECT_EQ(p.WorkerMoney(), rub(800)); }},
+        {"a frozen performer's sum is changed neither by formula nor by percent",
+         {{"UseWorkerSummFormula", "1"}, {"Other_Worker_Cashless", "Сумма*0,8"}},
+         [](OrderPricing& p) {
+             p.setWorkerMoney(rub(123));
+             p.FixWorkerMoney = true;
+             p.LoadClientFormulas();
+             p.Mileage = rub(1000);
+             p.CalcSumm();
+             p.WorkerPercent = 10;
+             p.CalcDriverPercent();
+         },
+         [](const OrderPricing& p) { EXPECT_EQ(p.WorkerMoney(), rub(123)); }},
+        {"the profit correction sees the profit's absolute value, expenses by kind",
+         {{"Profit_00", "Прибыль+РасходСНДС*10+РасходБезНДС*100+Расход*1000"}},
+         [](OrderPricing& p) {
+             p.Mileage = rub(100);
+             p.WorkerPercent = 150;
+             p.expenses = {{"a", rub(0.01), {}, 4, false}, {"b", rub(0.02), {}, 4, true}, {"c", rub(0.03), {}, 3, false}};
+             p.CalcSumm();
+         },
+         // P = 100 - 150 = -50; K = 50 + 0.4 + 2 + 30 = 82.4; profit = -50 - 82.4 - 0.03
+         [](const OrderPricing& p) { EXPECT_EQ(p.Profit(), rub(-132.43)); }},
+        {"a correction that fails in the dispatcher's profit base counts 0 silently",
+         {{"Profit_00", "Сумма*("}, {"Disp_Cashless", "Прибыль*0,1"}},
+         [](OrderPricing& p) {
+             p.in.OrderSource = "Диспетчер";
+             p.Mileage = rub(1000);
+             p.StopProfit = true;
+             p.CalcSumm();
+         },
+         [](const OrderPricing& p) { EXPECT_EQ(p.DispMoney(), rub(100)); }},
+        {"profitability, and 0% for a sum of 0", {},
+         [](OrderPricing& p) {
+             p.Mileage = rub(1000);
+             p.WorkerPercent = 67;
+             p.CalcSumm();
+         },
+         [](const OrderPricing& p) { EXPECT_EQ(p.Profitability, "33%"); }},
+        {"no sum", {}, [](OrderPricing& p) { p.ProfitCalc(); },
+         [](const OrderPricing& p) { EXPECT_EQ(p.Profitability, "0%"); }},
+        {"what the performer who collected the money owes", {},
+         [](OrderPricing& p) {
+             p.NalToWorker = true;
+             p.Mileage = rub(1000);
+             p.WorkerPercent = 70;
+             p.CalcSumm();
+         },
+         [](const OrderPricing& p) {
+             EXPECT_TRUE(p.DriverMustShown);
+             EXPECT_FALSE(p.WorkerCalcPanelShown);
+             EXPECT_EQ(p.DriverMust, rub(-300));
+         }},
+        {"the breakdown of the client's sum", {},
+         [](OrderPricing& p) {
+             p.settings.Currency = "р.";
+             p.in.StartDate = p.in.EndDate = "15.05.2024";
+             p.in.StartTime = "08:00";
+             p.in.EndTime = "09:30";
+             p.rates.Rent = rub(500);
+             p.rates.Tarif = rub(20);
+             p.rates.Tonn = rub(100);
+             p.in.KM = "10";
+             p.in.TN = "1,5";
+             p.KMPropertiesChange();
+             p.TNPropertiesChange();
+         },
+         [](const OrderPricing& p) {
+             EXPECT_EQ(p.CheckText, "1,5 ч  х  500р.  =  750р.<br>10 км  х  20р.  =  200р.<br><B>ИТОГО  =  1100р.</B>");
+             EXPECT_EQ(p.Summ(), rub(1100));
+         }},
+    };
+    for (const Case& c : cases) {
+        PricingBench b({.PayTypes = PayTypeNames()}, CalcFormulaTable(c.formulas));
+        c.act(b.p);
+        c.check(b.p);
+        EXPECT_TRUE(b.messages.shown.isEmpty()) << c.what;
+        if (HasFailure()) {
+            ADD_FAILURE() << c.what;
+            break;
+        }
+    }
+}
