@@ -6,6 +6,7 @@
 #include "order/PaymentPanel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "shell/AppContext.h"
 #include "shell/UserMessages.h"
 
 #include <cmath>
@@ -96,6 +97,30 @@ const QString kHourlyColumns = QStringLiteral(
 }  // namespace
 
 // ---- Helpers ------------------------------------------------------------------
+
+PricingSettings LoadPricingSettings(AppContext& ctx)
+{
+    SettingsStore& st = ctx.settings();
+    auto on = [&](const char* key) { return st.LoadConstantValue(QString::fromUtf8(key)) == u"1"; };
+    const ReferenceCaches& c = ctx.caches();
+    PricingSettings s;
+    s.RoundUpHour = on("RoundUpHour");
+    s.EnableOrderHideZeros = on("EnableOrderHideZeros");
+    s.EnableOrderHideCurrency = on("EnableOrderHideCurrency");
+    s.TarificationService = on("TarificationService");
+    // Checked while nothing is stored.
+    const QString convert = st.LoadConstantValue(QStringLiteral("AutoConvertCurrency"));
+    s.AutoConvertCurrency = convert.isEmpty() || convert == u"1";
+    s.Insure = st.LoadConstantValue(QStringLiteral("Insure"));
+    s.CanReadValues = ctx.rights().FIELD_VALUE.View;
+    s.UseTKM = c.UseTKM;
+    s.Currency = c.Currency;
+    s.CurFirstTarif = c.CurFirstTarif;
+    s.CurSecondTarif = c.CurSecondTarif;
+    s.DayForPay = c.DayForPay;
+    s.PayTypes = c.PAY_TYPE;
+    return s;
+}
 
 QString OrderTariffName(const QString& numberText)
 {

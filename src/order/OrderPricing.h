@@ -32,6 +32,7 @@
 
 namespace kv {
 
+class AppContext;
 class UserMessages;
 namespace db {
 class Database;
@@ -56,6 +57,11 @@ struct PricingSettings {
     // The text after every amount shown: the currency, or "" when hidden.
     QString CurCurrency() const { return EnableOrderHideCurrency ? QString() : Currency; }
 };
+
+// The settings as the run holds them: the global settings (Константы: "1"
+// is on), the price-book settings and the payment types of the caches, the
+// user's right to read the money fields.
+PricingSettings LoadPricingSettings(AppContext& ctx);
 
 // The first item of the tariff list: the vehicle type's own rates (hourly
 // mode), or no fixed rate (fixed-rate mode).

@@ -1061,3 +1061,25 @@ TEST(PricingPay, EdgeCasesOfThePayRules)
         }
     }
 }
+
+TEST_P(PricingRatesTest, SettingsOfTheRun)
+{
+    PricingSettings s = LoadPricingSettings(ctx);
+    EXPECT_FALSE(s.RoundUpHour);
+    EXPECT_TRUE(s.AutoConvertCurrency);  // checked while nothing is stored
+    EXPECT_FALSE(s.CanReadValues);
+    EXPECT_EQ(s.PayTypes, ctx.caches().PAY_TYPE);
+    ctx.settings().SaveConstantValue("RoundUpHour", "1");
+    ctx.settings().SaveConstantValue("EnableOrderHideZeros", "1");
+    ctx.settings().SaveConstantValue("AutoConvertCurrency", "0");
+    ctx.settings().SaveConstantValue("Insure", "0,3");
+    ctx.rights().FIELD_VALUE.View = true;
+    ctx.caches().Currency = "руб.";
+    s = LoadPricingSettings(ctx);
+    EXPECT_TRUE(s.RoundUpHour);
+    EXPECT_TRUE(s.EnableOrderHideZeros);
+    EXPECT_FALSE(s.AutoConvertCurrency);
+    EXPECT_EQ(s.Insure, "0,3");
+    EXPECT_TRUE(s.CanReadValues);
+    EXPECT_EQ(s.CurCurrency(), "руб.");
+}
