@@ -33,7 +33,7 @@ int pricingInsert(db::Database& db, const QString& table, const PricingCols& col
     return int(q.lastInsertId());
 }
 
-Money rub(double r)
+Money pricingRub(double r)
 {
     return Money::fromDouble(r);
 }
@@ -60,32 +60,32 @@ struct PricingBench {
 
 TEST(PricingMoney, CutKopecksMoneyToStrAndTypedAmounts)
 {
-    EXPECT_EQ(CutKopecks(rub(1234.99), true), rub(1234));
-    EXPECT_EQ(CutKopecks(rub(-5.7), true), rub(-5));
-    EXPECT_EQ(CutKopecks(rub(1234.99), false), rub(1234.99));
+    EXPECT_EQ(CutKopecks(pricingRub(1234.99), true), pricingRub(1234));
+    EXPECT_EQ(CutKopecks(pricingRub(-5.7), true), pricingRub(-5));
+    EXPECT_EQ(CutKopecks(pricingRub(1234.99), false), pricingRub(1234.99));
 
-    EXPECT_EQ(MoneyToStr(rub(1234.5)), "1234,50");
-    EXPECT_EQ(MoneyToStr(rub(1234)), "1234");
-    EXPECT_EQ(MoneyToStr(rub(-0.05)), "-0,05");
+    EXPECT_EQ(MoneyToStr(pricingRub(1234.5)), "1234,50");
+    EXPECT_EQ(MoneyToStr(pricingRub(1234)), "1234");
+    EXPECT_EQ(MoneyToStr(pricingRub(-0.05)), "-0,05");
 
     struct Case {
         QString text;
         std::optional<Money> value;
     };
     const QList<Case> cases = {
-        {"1 234,50", rub(1234.5)}, {"1234.5", rub(1234.5)}, {"1\u00A0234,5", rub(1234.5)},
-        {"-0,01", rub(-0.01)},     {"12,345", rub(12.35)},  {"12,3,4", std::nullopt},
+        {"1 234,50", pricingRub(1234.5)}, {"1234.5", pricingRub(1234.5)}, {"1\u00A0234,5", pricingRub(1234.5)},
+        {"-0,01", pricingRub(-0.01)},     {"12,345", pricingRub(12.35)},  {"12,3,4", std::nullopt},
         {"abc", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseAmount(c.text), c.value) << c.text.toStdString();
 
     // Products are rounded to the kopeck once, in kopecks.
-    EXPECT_EQ(MulDiv(rub(500), 150, 60), rub(1250));
-    EXPECT_EQ(MulDiv(rub(333.33), 61, 60), rub(338.89));
-    EXPECT_EQ(MulDiv(rub(-0.01), 1, 2), rub(-0.01));
-    EXPECT_EQ(MulMoney(rub(20), ParseQuantity("12,5")), rub(250));
-    EXPECT_EQ(MulMoney(rub(0.1), 3), rub(0.3));
+    EXPECT_EQ(MulDiv(pricingRub(500), 150, 60), pricingRub(1250));
+    EXPECT_EQ(MulDiv(pricingRub(333.33), 61, 60), pricingRub(338.89));
+    EXPECT_EQ(MulDiv(pricingRub(-0.01), 1, 2), pricingRub(-0.01));
+    EXPECT_EQ(MulMoney(pricingRub(20), ParseQuantity("12,5")), pricingRub(250));
+    EXPECT_EQ(MulMoney(pricingRub(0.1), 3), pricingRub(0.3));
     EXPECT_EQ(ParseQuantity("2.5"), 2.5);
     EXPECT_EQ(ParseQuantity("x"), 0);
 }
@@ -154,10 +154,10 @@ TEST(PricingSums, HourlyAndFixedSumsWithExpensesAndServices)
         p.in.StartDate = p.in.EndDate = "15.05.2024";
         p.in.StartTime = "08:00";
         p.in.EndTime = "10:30";  // 150 minutes
-        p.rates.Rent = rub(500);
-        p.rates.Tarif = rub(20);
-        p.rates.WorkerPrice = rub(400);
-        p.rates.WorkerMilePrice = rub(15);
+        p.rates.Rent = pricingRub(500);
+        p.rates.Tarif = pricingRub(20);
+        p.rates.WorkerPrice = pricingRub(400);
+        p.rates.WorkerMilePrice = pricingRub(15);
         p.in.KM = "12,5";
     };
     struct Case {
@@ -166,53 +166,53 @@ TEST(PricingSums, HourlyAndFixedSumsWithExpensesAndServices)
         Money summ, worker;
     };
     const QList<Case> cases = {
-        {"time and kilometres", [&](PricingBench& b) { hourly(b); }, rub(1250 + 250), rub(1000 + 187.5)},
+        {"time and kilometres", [&](PricingBench& b) { hourly(b); }, pricingRub(1250 + 250), pricingRub(1000 + 187.5)},
         {"the forwarding hour is billed to both",
-         [&](PricingBench& b) { hourly(b); b.p.in.Freight = true; }, rub(1750 + 250), rub(1400 + 187.5)},
+         [&](PricingBench& b) { hourly(b); b.p.in.Freight = true; }, pricingRub(1750 + 250), pricingRub(1400 + 187.5)},
         {"expenses by mode",
          [&](PricingBench& b) {
              hourly(b);
-             b.p.expenses = {{"Парковка", rub(100), rub(50), 0, false},
-                             {"Платная дорога", rub(200), rub(150), 1, false},
-                             {"Скидка", rub(30), rub(20), 2, false},
-                             {"Штраф", rub(70), rub(70), 3, false},
-                             {"Прочее", rub(999), rub(999), 4, false}};
+             b.p.expenses = {{"Парковка", pricingRub(100), pricingRub(50), 0, false},
+                             {"Платная дорога", pricingRub(200), pricingRub(150), 1, false},
+                             {"Скидка", pricingRub(30), pricingRub(20), 2, false},
+                             {"Штраф", pricingRub(70), pricingRub(70), 3, false},
+                             {"Прочее", pricingRub(999), pricingRub(999), 4, false}};
          },
-         rub(1500 + 100 + 200 - 30), rub(1187.5 + 50 + 150 - 20)},
+         pricingRub(1500 + 100 + 200 - 30), pricingRub(1187.5 + 50 + 150 - 20)},
         {"an own performer's default expense goes to the profit",
          [&](PricingBench& b) {
              hourly(b);
              b.p.OurWorker = true;
-             b.p.expenses = {{"Парковка", rub(100), rub(50), 0, false}};
+             b.p.expenses = {{"Парковка", pricingRub(100), pricingRub(50), 0, false}};
          },
-         rub(1600), rub(1187.5)},
-        {"kopecks hidden", [&](PricingBench& b) { hourly(b); b.p.settings.EnableOrderHideZeros = true; }, rub(1500),
-         rub(1187)},
+         pricingRub(1600), pricingRub(1187.5)},
+        {"kopecks hidden", [&](PricingBench& b) { hourly(b); b.p.settings.EnableOrderHideZeros = true; }, pricingRub(1500),
+         pricingRub(1187)},
         {"fixed rate", [](PricingBench& b) {
              b.p.in.FixTarif = true;
-             b.p.rates.Client_FixPrice = rub(10000);
-             b.p.rates.Worker_FixPrice = rub(8000.5);
+             b.p.rates.Client_FixPrice = pricingRub(10000);
+             b.p.rates.Worker_FixPrice = pricingRub(8000.5);
          },
-         rub(10000), rub(8000.5)},
+         pricingRub(10000), pricingRub(8000.5)},
         {"services are added to a 0 sum, expenses are not",
          [](PricingBench& b) {
              b.p.in.FixTarif = true;
-             b.p.rates.Worker_FixPrice = rub(1000);
+             b.p.rates.Worker_FixPrice = pricingRub(1000);
              b.p.in.ServicesShown = true;
-             b.p.services = {{1, "Упаковка", false, 2, rub(150), rub(100), {}, {}}};
-             b.p.expenses = {{"Парковка", rub(100), rub(50), 1, false}};
+             b.p.services = {{1, "Упаковка", false, 2, pricingRub(150), pricingRub(100), {}, {}}};
+             b.p.expenses = {{"Парковка", pricingRub(100), pricingRub(50), 1, false}};
              b.p.CalcServiceTotals();
          },
-         rub(300), rub(1000 + 50 + 200)},
+         pricingRub(300), pricingRub(1000 + 50 + 200)},
         {"a frozen client sum stays",
          [&](PricingBench& b) {
              hourly(b);
-             b.p.setSumm(rub(777));
+             b.p.setSumm(pricingRub(777));
              b.p.FixClientMoney = true;
-             b.p.expenses = {{"Парковка", rub(100), rub(50), 1, false}};
+             b.p.expenses = {{"Парковка", pricingRub(100), pricingRub(50), 1, false}};
          },
-         rub(777), rub(1187.5 + 50)},
-        {"nothing to price leaves the sums", [](PricingBench& b) { b.p.setSumm(rub(5)); }, rub(5), rub(0)},
+         pricingRub(777), pricingRub(1187.5 + 50)},
+        {"nothing to price leaves the sums", [](PricingBench& b) { b.p.setSumm(pricingRub(5)); }, pricingRub(5), pricingRub(0)},
     };
     for (const Case& c : cases) {
         PricingBench b;
@@ -229,28 +229,28 @@ TEST(PricingSums, QuantitiesInsuranceAndStaff)
     // Tonne-kilometres: 100 km × 2 t × 3.
     {
         PricingBench b({.UseTKM = true});
-        b.p.rates.Kub = rub(3);
-        b.p.rates.Tarif = rub(10);
-        b.p.rates.Tonn = rub(10);
+        b.p.rates.Kub = pricingRub(3);
+        b.p.rates.Tarif = pricingRub(10);
+        b.p.rates.Tonn = pricingRub(10);
         b.p.in.KM = "100";
         b.p.in.TN = "2";
         b.p.KMPropertiesChange();
-        EXPECT_EQ(b.p.KubSumm, rub(600));
+        EXPECT_EQ(b.p.KubSumm, pricingRub(600));
         EXPECT_EQ(b.p.Mileage, Money());
         EXPECT_EQ(b.p.TonnSumm, Money());
     }
     // An insurance row counts only through the insurance fields.
     {
         PricingBench b;
-        b.p.Insurance = rub(500);
-        b.p.expenses = {{"Страховка груза", rub(500), rub(0), 1, false}, {"Парковка", rub(100), rub(0), 1, true}};
+        b.p.Insurance = pricingRub(500);
+        b.p.expenses = {{"Страховка груза", pricingRub(500), pricingRub(0), 1, false}, {"Парковка", pricingRub(100), pricingRub(0), 1, true}};
         for (bool ours : {true, false}) {
             b.p.Insurer1 = ours;
             b.p.CalcExpenseSums();
-            EXPECT_EQ(b.p.CurExpenSum, ours ? rub(100) : rub(600));
-            EXPECT_EQ(b.p.CurExpenProfit, rub(500));
-            EXPECT_EQ(b.p.CurExpenWithNDS, rub(500));
-            EXPECT_EQ(b.p.CurExpenWithoutNDS, rub(100));
+            EXPECT_EQ(b.p.CurExpenSum, ours ? pricingRub(100) : pricingRub(600));
+            EXPECT_EQ(b.p.CurExpenProfit, pricingRub(500));
+            EXPECT_EQ(b.p.CurExpenWithNDS, pricingRub(500));
+            EXPECT_EQ(b.p.CurExpenWithoutNDS, pricingRub(100));
         }
     }
     // Staff hours to one decimal (halves to even), per piece 1; the service
@@ -258,20 +258,20 @@ TEST(PricingSums, QuantitiesInsuranceAndStaff)
     {
         PricingBench b;
         b.p.in.ServicesShown = true;
-        b.p.services = {{1, "Грузчик", false, 0, rub(300), rub(200), {}, {}}};
+        b.p.services = {{1, "Грузчик", false, 0, pricingRub(300), pricingRub(200), {}, {}}};
         b.p.staff = {
-            {1, "Иванов", "Грузчик", "15.05.2024  08:00", "15.05.2024  09:33", false, 0, rub(300), {}},  // 1.55 -> 1.6
-            {2, "Петров", "Грузчик", "15.05.2024  08:00", "15.05.2024  08:15", false, 0, rub(300), {}},  // 0.25 -> 0.2
-            {3, "Сидоров", "Сборка", "", "", true, 0, rub(1000), {}},
+            {1, "Иванов", "Грузчик", "15.05.2024  08:00", "15.05.2024  09:33", false, 0, pricingRub(300), {}},  // 1.55 -> 1.6
+            {2, "Петров", "Грузчик", "15.05.2024  08:00", "15.05.2024  08:15", false, 0, pricingRub(300), {}},  // 0.25 -> 0.2
+            {3, "Сидоров", "Сборка", "", "", true, 0, pricingRub(1000), {}},
         };
         b.p.CalcStaff();
         EXPECT_DOUBLE_EQ(b.p.staff[0].quantity, 1.6);
         EXPECT_DOUBLE_EQ(b.p.staff[1].quantity, 0.2);
         EXPECT_DOUBLE_EQ(b.p.staff[2].quantity, 1);
-        EXPECT_EQ(b.p.staff[0].cost, rub(480));
-        EXPECT_EQ(b.p.staff[2].cost, rub(1000));
+        EXPECT_EQ(b.p.staff[0].cost, pricingRub(480));
+        EXPECT_EQ(b.p.staff[2].cost, pricingRub(1000));
         EXPECT_DOUBLE_EQ(b.p.services[0].count, 1.8);
-        EXPECT_EQ(b.p.ServiceClientTotal(), rub(540));
+        EXPECT_EQ(b.p.ServiceClientTotal(), pricingRub(540));
     }
 }
 
@@ -289,11 +289,11 @@ TEST(PricingPay, PerformerDispatcherAndProfitByEachMode)
     };
     auto dispatcher = [](OrderPricing& p) { p.in.OrderSource = "Диспетчер"; };
     const QList<Case> cases = {
-        {"the driver's percent", {}, [](OrderPricing& p) { p.WorkerPercent = 30; }, rub(10000), rub(3000), rub(0),
-         rub(7000), {}},
+        {"the driver's percent", {}, [](OrderPricing& p) { p.WorkerPercent = 30; }, pricingRub(10000), pricingRub(3000), pricingRub(0),
+         pricingRub(7000), {}},
         {"the performer's formula by pay type",
          {{"UseWorkerSummFormula", "1"}, {"Other_Worker_Cashless", "Сумма*0,8"}, {"Other_Worker_Cash", "Сумма*0,7"}},
-         [](OrderPricing& p) { p.in.WorkerPayType = kCashPayType; }, rub(10000), rub(7000), rub(0), rub(3000), {}},
+         [](OrderPricing& p) { p.in.WorkerPayType = kCashPayType; }, pricingRub(10000), pricingRub(7000), pricingRub(0), pricingRub(3000), {}},
         {"an own performer's formula of the firm", {{"UseWorkerSummFormula", "1"}, {"CommonRules", "0"},
                                                    {"Our_Worker_Cashless", "Сумма*0,5"},
                                                    {"Our_Worker_Cashless_4", "Сумма*0,6"}},
@@ -301,10 +301,10 @@ TEST(PricingPay, PerformerDispatcherAndProfitByEachMode)
              p.OurWorker = true;
              p.in.FirmID = 4;
          },
-         rub(10000), rub(6000), rub(0), rub(4000), {}},
+         pricingRub(10000), pricingRub(6000), pricingRub(0), pricingRub(4000), {}},
         {"a faulty performer formula says so and keeps the sum", {{"UseWorkerSummFormula", "1"},
                                                                   {"Other_Worker_Cashless", "Сумма*("}},
-         [](OrderPricing&) {}, rub(10000), rub(0), rub(0), rub(10000),
+         [](OrderPricing&) {}, pricingRub(10000), pricingRub(0), pricingRub(0), pricingRub(10000),
          {"Неверная формула расчета суммы исполнителю."}},
         {"dispatcher's percent of the sum less the client's insurance, kopecks kept",
          {},
@@ -312,12 +312,12 @@ TEST(PricingPay, PerformerDispatcherAndProfitByEachMode)
              dispatcher(p);
              p.settings.EnableOrderHideZeros = true;
              p.in.InsuranceShown = true;
-             p.Insurance = rub(500);
+             p.Insurance = pricingRub(500);
              p.Insurer1 = false;
              p.in.ClientPayType = 2;
              p.disp.SumPercents = {"2,5"};  // one line serves every pay type
          },
-         rub(10000), rub(0), rub(237.5), rub(9262), {}, rub(9500)},
+         pricingRub(10000), pricingRub(0), pricingRub(237.5), pricingRub(9262), {}, pricingRub(9500)},
         {"dispatcher's percents per pay type (by the performer's)",
          {},
          [&](OrderPricing& p) {
@@ -329,33 +329,33 @@ TEST(PricingPay, PerformerDispatcherAndProfitByEachMode)
              p.disp.WorkerPercents = {"", "", "10", ""};
              p.disp.ProfitPercents = {"", "", "abc", ""};
          },
-         rub(10000), rub(5000), rub(300 + 500), rub(4200), {}},
+         pricingRub(10000), pricingRub(5000), pricingRub(300 + 500), pricingRub(4200), {}},
         {"dispatcher's formula with a negative profit base in parentheses",
          {{"Disp_Cashless", "2*Прибыль"}},
          [&](OrderPricing& p) {
              dispatcher(p);
              p.WorkerPercent = 150;
          },
-         rub(1000), rub(1500), rub(-1000), rub(500), {}},
+         pricingRub(1000), pricingRub(1500), pricingRub(-1000), pricingRub(500), {}},
         {"not brought by a dispatcher: no dispatcher's pay", {{"Disp_Cashless", "Сумма*0,1"}},
-         [](OrderPricing&) {}, rub(1000), rub(0), rub(0), rub(1000), {}},
+         [](OrderPricing&) {}, pricingRub(1000), pricingRub(0), pricingRub(0), pricingRub(1000), {}},
         {"profit correction of the pay types", {{"Profit_00", "Сумма*0,2+Расход"}},
          [](OrderPricing& p) {
              p.WorkerPercent = 50;
-             p.expenses = {{"Штраф", rub(100), rub(0), 3, false}};
+             p.expenses = {{"Штраф", pricingRub(100), pricingRub(0), 3, false}};
          },
-         rub(10000), rub(5000), rub(0), rub(10000 - 5000 - 2100 - 100), {}},
+         pricingRub(10000), pricingRub(5000), pricingRub(0), pricingRub(10000 - 5000 - 2100 - 100), {}},
         {"a faulty profit correction counts 0 and says so", {{"Profit_00", "Сумма*+"}},
-         [](OrderPricing&) {}, rub(1000), rub(0), rub(0), rub(1000),
+         [](OrderPricing&) {}, pricingRub(1000), pricingRub(0), pricingRub(0), pricingRub(1000),
          {"<b>Неверная формула корректировки прибыли</b> для способов оплаты:<br>Клиент — с НДС;<br>Исполнитель — с НДС."}},
         {"the client's correction of the cash pay type", {{"Client_Cash", "Сумма*1,1"}, {"Client_Cashless", "Сумма"}},
-         [](OrderPricing& p) { p.in.ClientPayType = kCashPayType; }, rub(11000), rub(0), rub(0), rub(11000), {},
-         rub(10000)},
+         [](OrderPricing& p) { p.in.ClientPayType = kCashPayType; }, pricingRub(11000), pricingRub(0), pricingRub(0), pricingRub(11000), {},
+         pricingRub(10000)},
         {"an empty client correction of a firm falls back to the common one",
          {{"CommonRules", "0"}, {"Client_Cashless", "Сумма+1"}, {"Client_Cashless_4", ""}},
-         [](OrderPricing& p) { p.in.FirmID = 4; }, rub(10001), rub(0), rub(0), rub(10001), {}, rub(10000)},
-        {"the bonus of the client", {}, [](OrderPricing& p) { p.ClientBonus = 5; }, rub(10000), rub(0), rub(0),
-         rub(9500), {}},
+         [](OrderPricing& p) { p.in.FirmID = 4; }, pricingRub(10001), pricingRub(0), pricingRub(0), pricingRub(10001), {}, pricingRub(10000)},
+        {"the bonus of the client", {}, [](OrderPricing& p) { p.ClientBonus = 5; }, pricingRub(10000), pricingRub(0), pricingRub(0),
+         pricingRub(9500), {}},
     };
     for (const Case& c : cases) {
         PricingBench b({.PayTypes = PayTypeNames()}, CalcFormulaTable(c.formulas));
@@ -530,17 +530,17 @@ TEST_P(PricingRatesTest, RatePrecedence)
         p.LoadPrice();
         const OrderRates& r = p.rates;
         const Expect& e = c.e;
-        EXPECT_EQ(r.Rent, rub(e.rent)) << c.what;
-        EXPECT_EQ(r.Tarif, rub(e.km)) << c.what;
-        EXPECT_EQ(r.WorkerPrice, rub(e.worker)) << c.what;
-        EXPECT_EQ(r.WorkerMilePrice, rub(e.workerKm)) << c.what;
-        EXPECT_EQ(r.WorkerTonn, rub(e.workerTonn)) << c.what;
+        EXPECT_EQ(r.Rent, pricingRub(e.rent)) << c.what;
+        EXPECT_EQ(r.Tarif, pricingRub(e.km)) << c.what;
+        EXPECT_EQ(r.WorkerPrice, pricingRub(e.worker)) << c.what;
+        EXPECT_EQ(r.WorkerMilePrice, pricingRub(e.workerKm)) << c.what;
+        EXPECT_EQ(r.WorkerTonn, pricingRub(e.workerTonn)) << c.what;
         EXPECT_EQ(r.MinTimeValue, e.min) << c.what;
         EXPECT_EQ(r.ComingTimeValue, e.coming) << c.what;
         EXPECT_EQ(r.WorkerMinTimeValue, e.workerMin) << c.what;
         EXPECT_EQ(r.WorkerComingTimeValue, e.workerComing) << c.what;
-        EXPECT_EQ(r.Client_FixPrice, rub(e.clientFix)) << c.what;
-        EXPECT_EQ(r.Worker_FixPrice, rub(e.workerFix)) << c.what;
+        EXPECT_EQ(r.Client_FixPrice, pricingRub(e.clientFix)) << c.what;
+        EXPECT_EQ(r.Worker_FixPrice, pricingRub(e.workerFix)) << c.what;
         if (c.in.TarifName.isEmpty())
             EXPECT_TRUE(p.labels.CLT_HTML.isEmpty() && p.labels.WRK_HTML.isEmpty()) << c.what;
     }
@@ -568,14 +568,14 @@ TEST_P(PricingRatesTest, LabelsRouteAndTheOrdersOwnRate)
     EXPECT_EQ(p.in.Unload, "Тула");
     EXPECT_EQ(p.labels.MinTime, "1 дн. 1,0 ч.");
     EXPECT_EQ(p.labels.CLT_HTML, "<b>1 рейс</b> = 10000р.");
-    EXPECT_EQ(p.Summ(), rub(10000));
-    EXPECT_EQ(p.WorkerMoney(), rub(8000));
+    EXPECT_EQ(p.Summ(), pricingRub(10000));
+    EXPECT_EQ(p.WorkerMoney(), pricingRub(8000));
 
     // Priced by hand: the sums become the order's own fixed rate, but only
     // for a stored order; one not stored is never stored for it.
     p.in.TarifName = kNoFixedRateItem;
     p.LoadPrice();
-    p.setSumm(rub(4321));
+    p.setSumm(pricingRub(4321));
     EXPECT_TRUE(p.NeedsOrderFixTarif());
     const auto countRates = [&] {
         Query q(db(), "select count(*) as N from ФиксТарифы");
@@ -591,7 +591,7 @@ TEST_P(PricingRatesTest, LabelsRouteAndTheOrdersOwnRate)
     EXPECT_EQ(CreateOrderFixTarif(ctx, p, 12, "А-12"), OwnRateResult::Created);
     EXPECT_EQ(countRates(), before + 1);
     EXPECT_EQ(p.in.TarifName, "Тариф по заказу № А-12");
-    EXPECT_EQ(p.rates.Client_FixPrice, rub(4321));
+    EXPECT_EQ(p.rates.Client_FixPrice, pricingRub(4321));
     EXPECT_FALSE(p.NeedsOrderFixTarif());
 }
 
@@ -613,13 +613,13 @@ TEST_P(PricingRatesTest, ServiceAndStaffPrices)
     p.in = {.ClientName = "ООО 'Альфа'", .AutoType = "Газель", .TarifName = "Город", .ServicesShown = true};
     p.services = {{packing, "Упаковка", false, 1, {}, {}, {}, {}}, {loading, "Погрузка", true, 1, {}, {}, {}, {}}};
     p.LoadTarification();
-    EXPECT_EQ(p.services[0].clientPrice, rub(120));  // the tariff's prices
-    EXPECT_EQ(p.services[1].clientPrice, rub(900));  // the client's per-piece price
-    EXPECT_EQ(p.services[1].workerPrice, rub(0));    // the tariff has none
+    EXPECT_EQ(p.services[0].clientPrice, pricingRub(120));  // the tariff's prices
+    EXPECT_EQ(p.services[1].clientPrice, pricingRub(900));  // the client's per-piece price
+    EXPECT_EQ(p.services[1].workerPrice, pricingRub(0));    // the tariff has none
     p.in.TarifName = kDefaultTariffItem;
     p.LoadTarification();
-    EXPECT_EQ(p.services[0].clientPrice, rub(100));  // the vehicle type's
-    EXPECT_EQ(p.services[1].workerPrice, rub(200));
+    EXPECT_EQ(p.services[0].clientPrice, pricingRub(100));  // the vehicle type's
+    EXPECT_EQ(p.services[1].workerPrice, pricingRub(200));
 
     // A staff member's price for the service wins over his price for the
     // fixed rate, which wins over his general price.
@@ -629,9 +629,9 @@ TEST_P(PricingRatesTest, ServiceAndStaffPrices)
                {ivanov, "Иванов", "", "", "", false, 0, {}, {}},
                {ivanov, "Иванов", "Упаковка", "", "", true, 0, {}, {}}};
     p.LoadStaffTarifs();
-    EXPECT_EQ(p.staff[0].price, rub(1500));
-    EXPECT_EQ(p.staff[1].price, rub(250));
-    EXPECT_EQ(p.staff[2].price, rub(1200));
+    EXPECT_EQ(p.staff[0].price, pricingRub(1500));
+    EXPECT_EQ(p.staff[1].price, pricingRub(250));
+    EXPECT_EQ(p.staff[2].price, pricingRub(1200));
 }
 
 // ---- Currency ----------------------------------------------------------------------------
@@ -693,8 +693,8 @@ TEST_P(PricingCurrencyTest, ConversionIsCachedPerDayAndAFailureChangesNothing)
     const QDate day(2024, 5, 15);
 
     // 1000 units quoted for 100 at 60,50: 605,00.
-    EXPECT_EQ(ConvertCurrency(db(), "иена", 1000, day, fetch, messages), rub(605));
-    EXPECT_EQ(ConvertCurrency(db(), "иена", 10, day, fetch, messages), rub(6.05));
+    EXPECT_EQ(ConvertCurrency(db(), "иена", 1000, day, fetch, messages), pricingRub(605));
+    EXPECT_EQ(ConvertCurrency(db(), "иена", 10, day, fetch, messages), pricingRub(6.05));
     EXPECT_EQ(server.requests().size(), 1);  // the second time from the cache
     auto cache = [&] {
         Query q(db(), "select Курс, Обновлено from Валюты where Валюта='иена'");
@@ -712,7 +712,7 @@ TEST_P(PricingCurrencyTest, ConversionIsCachedPerDayAndAFailureChangesNothing)
     EXPECT_EQ(cache().second, day);
 
     // A currency without a code converts at 1, without asking.
-    EXPECT_EQ(ConvertCurrency(db(), "р", 12.34, day, fetch, messages), rub(12.34));
+    EXPECT_EQ(ConvertCurrency(db(), "р", 12.34, day, fetch, messages), pricingRub(12.34));
     EXPECT_EQ(server.requests().size(), 2);
 }
 
@@ -720,10 +720,10 @@ TEST_P(PricingCurrencyTest, ConversionIsCachedPerDayAndAFailureChangesNothing)
 
 TEST(PricingInsurance, SumFromTheClientsOrTheDefaultPercent)
 {
-    EXPECT_EQ(InsuranceSum(rub(100000), 0.5, "0,3"), rub(500));
-    EXPECT_EQ(InsuranceSum(rub(100000), 0, "0,3"), rub(300));
-    EXPECT_EQ(InsuranceSum(rub(100000), 0, "abc"), rub(0));
-    EXPECT_EQ(InsuranceSum(rub(100000), 0, ""), rub(0));
+    EXPECT_EQ(InsuranceSum(pricingRub(100000), 0.5, "0,3"), pricingRub(500));
+    EXPECT_EQ(InsuranceSum(pricingRub(100000), 0, "0,3"), pricingRub(300));
+    EXPECT_EQ(InsuranceSum(pricingRub(100000), 0, "abc"), pricingRub(0));
+    EXPECT_EQ(InsuranceSum(pricingRub(100000), 0, ""), pricingRub(0));
 }
 
 TEST_P(PricingRatesTest, PreviousInsuranceAndApplication)
@@ -740,21 +740,21 @@ TEST_P(PricingRatesTest, PreviousInsuranceAndApplication)
     order("Техника", 90000, 900, 1);
     const auto prev = FindPreviousInsurance(d, "ООО 'Альфа'", "Газель", "Мебель");
     ASSERT_TRUE(prev);
-    EXPECT_EQ(prev->CargoCost, rub(80000));
-    EXPECT_EQ(prev->Insurance, rub(400));
+    EXPECT_EQ(prev->CargoCost, pricingRub(80000));
+    EXPECT_EQ(prev->Insurance, pricingRub(400));
     EXPECT_FALSE(prev->Insurer1);
     EXPECT_FALSE(FindPreviousInsurance(d, "ООО 'Альфа'", "Газель", "Песок"));
 
     InsuranceInfo info = LoadInsuranceInfo(d, latest, false);
     EXPECT_TRUE(info.ClaimInfo.isEmpty());
     EXPECT_TRUE(info.CargoInsuranceBtnShown);
-    EXPECT_EQ(info.Insurance, rub(400));
+    EXPECT_EQ(info.Insurance, pricingRub(400));
     pricingInsert(d, "Полисы", {{"Order_ID", latest}, {"ClaimNumber", ""}, {"StatusName", "Отклонена"},
                                {"CargoCost", 85000.0}, {"CreationDate", QDateTime(QDate(2024, 5, 1), QTime(9, 0))}});
     info = LoadInsuranceInfo(d, latest, false);
     EXPECT_TRUE(info.ClaimInfo.contains("Черновик"));
     EXPECT_TRUE(info.CargoInsuranceBtnShown);
-    EXPECT_EQ(info.CargoCost, rub(85000));
+    EXPECT_EQ(info.CargoCost, pricingRub(85000));
     pricingInsert(d, "Полисы", {{"Order_ID", latest}, {"ClaimNumber", "П-1"}, {"StatusName", "Оформлена"},
                                {"CargoCost", 86000.0}, {"CreationDate", QDateTime(QDate(2024, 5, 2), QTime(9, 0))}});
     info = LoadInsuranceInfo(d, latest, false);
@@ -763,7 +763,7 @@ TEST_P(PricingRatesTest, PreviousInsuranceAndApplication)
     // A duplicate keeps the cargo value and the payer, not the sum or the application.
     info = LoadInsuranceInfo(d, latest, true);
     EXPECT_TRUE(info.ClaimInfo.isEmpty());
-    EXPECT_EQ(info.CargoCost, rub(80000));
+    EXPECT_EQ(info.CargoCost, pricingRub(80000));
     EXPECT_EQ(info.Insurance, Money());
     EXPECT_FALSE(info.Insurer1);
 }
@@ -772,11 +772,11 @@ TEST_P(PricingRatesTest, PreviousInsuranceAndApplication)
 
 TEST(PricingPaymentPanel, DebtLabelsTestAndShowTheSameSum)
 {
-    EXPECT_EQ(DebtLabel(false, rub(1000), rub(400), "р."), "<P align=\"right\">долг <B>600р.   </B></P>");
-    EXPECT_EQ(DebtLabel(false, rub(1000), rub(1000), "р."), "");
-    EXPECT_EQ(DebtLabel(true, rub(1000), rub(400), "р."), "");
-    EXPECT_EQ(DebtLabel(false, rub(0.1) + rub(0.2), rub(0.3), ""), "");
-    EXPECT_EQ(DebtLabel(false, rub(100), rub(150.5), ""), "<P align=\"right\">долг <B>-50,50   </B></P>");
+    EXPECT_EQ(DebtLabel(false, pricingRub(1000), pricingRub(400), "р."), "<P align=\"right\">долг <B>600р.   </B></P>");
+    EXPECT_EQ(DebtLabel(false, pricingRub(1000), pricingRub(1000), "р."), "");
+    EXPECT_EQ(DebtLabel(true, pricingRub(1000), pricingRub(400), "р."), "");
+    EXPECT_EQ(DebtLabel(false, pricingRub(0.1) + pricingRub(0.2), pricingRub(0.3), ""), "");
+    EXPECT_EQ(DebtLabel(false, pricingRub(100), pricingRub(150.5), ""), "<P align=\"right\">долг <B>-50,50   </B></P>");
     EXPECT_EQ(PayCondItems({"Предоплата"}), (QStringList{"Предоплата", "( ... )"}));
 
     const PiecePaymentWindow c = PiecePaymentEntry(PaySide::Client, 3, 125, "А-7", true);
@@ -837,9 +837,9 @@ TEST_P(PricingRatesTest, PartialPaymentsAndMarks)
     pricingInsert(d, "ЧастОпл", {{"Заказ_ID", order}, {"ЧастОплСум", 100.1}});
     pricingInsert(d, "ЧастОпл", {{"Заказ_ID", order}, {"ЧастОплСум", 200.2}});
     pricingInsert(d, "ДспЧастОпл", {{"Заказ_ID", order}, {"ДспЧастОплСум", 50.0}});
-    EXPECT_EQ(PartialPayments(d, order, PaySide::Client), rub(300.3));
+    EXPECT_EQ(PartialPayments(d, order, PaySide::Client), pricingRub(300.3));
     EXPECT_EQ(PartialPayments(d, order, PaySide::Worker), Money());
-    EXPECT_EQ(PartialPayments(d, order, PaySide::Dispatcher), rub(50));
+    EXPECT_EQ(PartialPayments(d, order, PaySide::Dispatcher), pricingRub(50));
 
     EXPECT_FALSE(ReadPaymentMarks(d, order));
     pricingInsert(d, "Оплата", {{"Заказ_ID", order}, {"ОплатаКлиента", d.dialect().GetBool(true)},
@@ -866,19 +866,19 @@ TEST(PricingInsurance, TheSumReachesTheOrdersSumsAndProfit)
         Money insurance, summ, profit;
     };
     const QList<Case> cases = {
-        {"paid by the company: lowers the profit", true, false, rub(500), rub(10000), rub(9500)},
-        {"paid by the client: added to the sum, the profit the same", false, false, rub(500), rub(10500), rub(10000)},
-        {"an application shown: the cargo value no longer sets the sum", true, true, rub(0), rub(10000), rub(10000)},
+        {"paid by the company: lowers the profit", true, false, pricingRub(500), pricingRub(10000), pricingRub(9500)},
+        {"paid by the client: added to the sum, the profit the same", false, false, pricingRub(500), pricingRub(10500), pricingRub(10000)},
+        {"an application shown: the cargo value no longer sets the sum", true, true, pricingRub(0), pricingRub(10000), pricingRub(10000)},
     };
     for (const Case& c : cases) {
         PricingBench b({.Insure = "0,3"});
         OrderPricing& p = b.p;
-        p.Mileage = rub(10000);
+        p.Mileage = pricingRub(10000);
         p.in.InsuranceShown = true;
         p.Insure = 0.5;
         p.ClaimShown = c.claim;
         p.InsurerClick(c.company);
-        p.CargoCost = rub(100000);
+        p.CargoCost = pricingRub(100000);
         p.CargoCostChange();
         EXPECT_EQ(p.Insurance, c.insurance) << c.what;
         EXPECT_EQ(p.Summ(), c.summ) << c.what;
@@ -886,14 +886,14 @@ TEST(PricingInsurance, TheSumReachesTheOrdersSumsAndProfit)
     }
     // "Внести в расходы" fills the insurance rows, which are then not counted twice.
     PricingBench b;
-    b.p.Mileage = rub(1000);
-    b.p.expenses = {{"Страхование", {}, {}, 1, false}, {"Парковка", rub(10), {}, 1, false}};
-    b.p.setInsurance(rub(300));
+    b.p.Mileage = pricingRub(1000);
+    b.p.expenses = {{"Страхование", {}, {}, 1, false}, {"Парковка", pricingRub(10), {}, 1, false}};
+    b.p.setInsurance(pricingRub(300));
     b.p.CopyInsuranceSumBtnClick();
-    EXPECT_EQ(b.p.expenses[0].client, rub(300));
-    EXPECT_EQ(b.p.expenses[1].client, rub(10));
+    EXPECT_EQ(b.p.expenses[0].client, pricingRub(300));
+    EXPECT_EQ(b.p.expenses[1].client, pricingRub(10));
     b.p.CalcSumm();
-    EXPECT_EQ(b.p.Summ(), rub(1010));
+    EXPECT_EQ(b.p.Summ(), pricingRub(1010));
 }
 
 TEST_P(PricingRatesTest, PaymentPageOfTheModel)
@@ -912,8 +912,8 @@ TEST_P(PricingRatesTest, PaymentPageOfTheModel)
     EXPECT_EQ(p.Insurance, Money());
     messages.answers = {true};
     EXPECT_TRUE(p.OfferPrevInsurance("Мебель"));
-    EXPECT_EQ(p.CargoCost, rub(80000));
-    EXPECT_EQ(p.Insurance, rub(400));
+    EXPECT_EQ(p.CargoCost, pricingRub(80000));
+    EXPECT_EQ(p.Insurance, pricingRub(400));
     EXPECT_FALSE(p.Insurer1);
     EXPECT_FALSE(p.OfferPrevInsurance("Мебель"));  // a sum is there now: not asked
     EXPECT_EQ(messages.shown.size(), 2);
@@ -921,10 +921,10 @@ TEST_P(PricingRatesTest, PaymentPageOfTheModel)
     // The client's debt is tested and shown on the sum to pay.
     const int order = pricingInsert(d, "Заказы", {{"Клиент_ID", alpha}});
     pricingInsert(d, "ЧастОпл", {{"Заказ_ID", order}, {"ЧастОплСум", 1000.0}});
-    p.setSumm(rub(1000));
+    p.setSumm(pricingRub(1000));
     EXPECT_EQ(p.CheckForMust(order, false, false, false).client, "");
     p.ShowClientSumm(true);
-    p.setClientSumm(rub(1200));
+    p.setClientSumm(pricingRub(1200));
     EXPECT_EQ(p.CheckForMust(order, false, false, false).client, "<P align=\"right\">долг <B>200р.   </B></P>");
     EXPECT_EQ(p.CheckForMust(order, true, false, false).client, "");
 
@@ -945,9 +945,9 @@ TEST_P(PricingRatesTest, PaymentPageOfTheModel)
     p.WorkerCurrency = 10;
     p.ConvertWorkerCurrency(QDate(2024, 5, 15), fetch);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(p.Summ(), rub(605));
-    EXPECT_EQ(p.WorkerMoney(), rub(6.05));
-    EXPECT_EQ(p.Profit(), rub(605 - 6.05 - 400));  // less the insurance the client pays through us
+    EXPECT_EQ(p.Summ(), pricingRub(605));
+    EXPECT_EQ(p.WorkerMoney(), pricingRub(6.05));
+    EXPECT_EQ(p.Profit(), pricingRub(605 - 6.05 - 400));  // less the insurance the client pays through us
 }
 
 TEST(PricingPay, EdgeCasesOfThePayRules)
@@ -964,55 +964,55 @@ TEST(PricingPay, EdgeCasesOfThePayRules)
          [](OrderPricing& p) {
              p.WorkerPercent = 10;
              p.LoadClientFormulas();
-             p.Mileage = rub(1000);
+             p.Mileage = pricingRub(1000);
              p.StopCalc = true;  // no calculation: the handler alone
-             p.setSumm(rub(1000));
+             p.setSumm(pricingRub(1000));
              p.StopCalc = false;
              p.SummChange();
          },
-         [](const OrderPricing& p) { EXPECT_EQ(p.WorkerMoney(), rub(100)); }},
+         [](const OrderPricing& p) { EXPECT_EQ(p.WorkerMoney(), pricingRub(100)); }},
         {"... and CalcSumm takes the formula", {{"UseWorkerSummFormula", "1"}, {"Other_Worker_Cashless", "Сумма*0,8"}},
          [](OrderPricing& p) {
              p.WorkerPercent = 10;
              p.LoadClientFormulas();
-             p.Mileage = rub(1000);
+             p.Mileage = pricingRub(1000);
              p.CalcSumm();
          },
-         [](const OrderPricing& p) { EXPECT_EQ(p.WorkerMoney(), rub(800)); }},
+         [](const OrderPricing& p) { EXPECT_EQ(p.WorkerMoney(), pricingRub(800)); }},
         {"a frozen performer's sum is changed neither by formula nor by percent",
          {{"UseWorkerSummFormula", "1"}, {"Other_Worker_Cashless", "Сумма*0,8"}},
          [](OrderPricing& p) {
-             p.setWorkerMoney(rub(123));
+             p.setWorkerMoney(pricingRub(123));
              p.FixWorkerMoney = true;
              p.LoadClientFormulas();
-             p.Mileage = rub(1000);
+             p.Mileage = pricingRub(1000);
              p.CalcSumm();
              p.WorkerPercent = 10;
              p.CalcDriverPercent();
          },
-         [](const OrderPricing& p) { EXPECT_EQ(p.WorkerMoney(), rub(123)); }},
+         [](const OrderPricing& p) { EXPECT_EQ(p.WorkerMoney(), pricingRub(123)); }},
         {"the profit correction sees the profit's absolute value, expenses by kind",
          {{"Profit_00", "Прибыль+РасходСНДС*10+РасходБезНДС*100+Расход*1000"}},
          [](OrderPricing& p) {
-             p.Mileage = rub(100);
+             p.Mileage = pricingRub(100);
              p.WorkerPercent = 150;
-             p.expenses = {{"a", rub(0.01), {}, 4, false}, {"b", rub(0.02), {}, 4, true}, {"c", rub(0.03), {}, 3, false}};
+             p.expenses = {{"a", pricingRub(0.01), {}, 4, false}, {"b", pricingRub(0.02), {}, 4, true}, {"c", pricingRub(0.03), {}, 3, false}};
              p.CalcSumm();
          },
          // P = 100 - 150 = -50; K = 50 + 0.4 + 2 + 30 = 82.4; profit = -50 - 82.4 - 0.03
-         [](const OrderPricing& p) { EXPECT_EQ(p.Profit(), rub(-132.43)); }},
+         [](const OrderPricing& p) { EXPECT_EQ(p.Profit(), pricingRub(-132.43)); }},
         {"a correction that fails in the dispatcher's profit base counts 0 silently",
          {{"Profit_00", "Сумма*("}, {"Disp_Cashless", "Прибыль*0,1"}},
          [](OrderPricing& p) {
              p.in.OrderSource = "Диспетчер";
-             p.Mileage = rub(1000);
+             p.Mileage = pricingRub(1000);
              p.StopProfit = true;
              p.CalcSumm();
          },
-         [](const OrderPricing& p) { EXPECT_EQ(p.DispMoney(), rub(100)); }},
+         [](const OrderPricing& p) { EXPECT_EQ(p.DispMoney(), pricingRub(100)); }},
         {"profitability, and 0% for a sum of 0", {},
          [](OrderPricing& p) {
-             p.Mileage = rub(1000);
+             p.Mileage = pricingRub(1000);
              p.WorkerPercent = 67;
              p.CalcSumm();
          },
@@ -1022,14 +1022,14 @@ TEST(PricingPay, EdgeCasesOfThePayRules)
         {"what the performer who collected the money owes", {},
          [](OrderPricing& p) {
              p.NalToWorker = true;
-             p.Mileage = rub(1000);
+             p.Mileage = pricingRub(1000);
              p.WorkerPercent = 70;
              p.CalcSumm();
          },
          [](const OrderPricing& p) {
              EXPECT_TRUE(p.DriverMustShown);
              EXPECT_FALSE(p.WorkerCalcPanelShown);
-             EXPECT_EQ(p.DriverMust, rub(-300));
+             EXPECT_EQ(p.DriverMust, pricingRub(-300));
          }},
         {"the breakdown of the client's sum", {},
          [](OrderPricing& p) {
@@ -1037,9 +1037,9 @@ TEST(PricingPay, EdgeCasesOfThePayRules)
              p.in.StartDate = p.in.EndDate = "15.05.2024";
              p.in.StartTime = "08:00";
              p.in.EndTime = "09:30";
-             p.rates.Rent = rub(500);
-             p.rates.Tarif = rub(20);
-             p.rates.Tonn = rub(100);
+             p.rates.Rent = pricingRub(500);
+             p.rates.Tarif = pricingRub(20);
+             p.rates.Tonn = pricingRub(100);
              p.in.KM = "10";
              p.in.TN = "1,5";
              p.KMPropertiesChange();
@@ -1047,7 +1047,7 @@ TEST(PricingPay, EdgeCasesOfThePayRules)
          },
          [](const OrderPricing& p) {
              EXPECT_EQ(p.CheckText, "1,5 ч  х  500р.  =  750р.<br>10 км  х  20р.  =  200р.<br><B>ИТОГО  =  1100р.</B>");
-             EXPECT_EQ(p.Summ(), rub(1100));
+             EXPECT_EQ(p.Summ(), pricingRub(1100));
          }},
     };
     for (const Case& c : cases) {
