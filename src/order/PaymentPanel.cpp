@@ -2,8 +2,10 @@
 
 #include "order/OrderLookups.h"
 #include "order/OrderRecord.h"
+#include "order/OrderStore.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "shell/AppContext.h"
 
 namespace kv {
 
@@ -205,6 +207,17 @@ PiecePaymentWindow PiecePaymentEntry(PaySide side, int windowNumber, int orderId
         w.number = numberShown && !orderNumber.isEmpty() ? orderNumber : id;
     }
     return w;
+}
+
+std::optional<PiecePaymentWindow> PiecePaymentBtnClick(AppContext& ctx, OrderRecord& r, const OrderOptions& o,
+                                                       UserMessages& messages, PaySide side, int windowNumber)
+{
+    if (!r.stored())
+        QuickSaveOrder(ctx, r, o, messages);
+    if (!r.stored())
+        return std::nullopt;
+    ctx.CheckConnection();
+    return PiecePaymentEntry(side, windowNumber, r.ID, r.OrderNumber, r.OrderNumberShown);
 }
 
 }  // namespace kv

@@ -18,6 +18,10 @@
 
 namespace kv {
 
+class AppContext;
+class UserMessages;
+struct OrderOptions;
+struct OrderRecord;
 namespace db {
 class Database;
 }
@@ -90,5 +94,11 @@ struct PiecePaymentWindow {
 };
 PiecePaymentWindow PiecePaymentEntry(PaySide side, int windowNumber, int orderId, const QString& orderNumber,
                                      bool numberShown);
+
+// A part-payment button clicked: an order not stored yet is stored first
+// (QuickSaveOrder, with its checks and questions); nothing is opened when it
+// is still not stored. Otherwise what the window is opened with.
+std::optional<PiecePaymentWindow> PiecePaymentBtnClick(AppContext& ctx, OrderRecord& r, const OrderOptions& o,
+                                                       UserMessages& messages, PaySide side, int windowNumber);
 
 }  // namespace kv

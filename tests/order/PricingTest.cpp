@@ -1,3 +1,4 @@
+#include "OrderTestSupport.h"
 #include "order/CurrencyInsurance.h"
 #include "order/OrderOwnRate.h"
 #include "order/OrderPricing.h"
@@ -1082,4 +1083,29 @@ TEST_P(PricingRatesTest, SettingsOfTheRun)
     EXPECT_EQ(s.Insure, "0,3");
     EXPECT_TRUE(s.CanReadValues);
     EXPECT_EQ(s.CurCurrency(), "руб.");
+}
+
+class PricingOrderTest : public test::OrderDbTest {};
+KV_INSTANTIATE_DB_TEST(PricingOrderTest);
+
+TEST_P(PricingOrderTest, PartPaymentsOfANewOrderStoreItFirst)
+{
+    OrderRecord refused = sample(1);
+    refused.ClientName = QStringLiteral("Нет такого клиента");  // the quick save stores nothing
+    EXPECT_FALSE(PiecePaymentBtnClick(ctx, refused, options, dialogs, PaySide::Client, 2));
+    EXPECT_FALSE(refused.stored());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы"), {}), 0);
+
+    OrderRecord r = sample(1);
+    const auto w = PiecePaymentBtnClick(ctx, r, options, dialogs, PaySide::Worker, 2);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(r.stored());
+    EXPECT_EQ(w->orderId, r.ID);
+    EXPECT_EQ(w->name, "WorkPiecePaymentForm2");
+    EXPECT_EQ(w->caption, "Платежи исполнителю по заказу — " + QString::number(r.ID));
+    // A stored order is not stored again.
+    const int id = r.ID;
+    EXPECT_TRUE(PiecePaymentBtnClick(ctx, r, options, dialogs, PaySide::Dispatcher, 2));
+    EXPECT_EQ(r.ID, id);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы"), {}), 1);
 }
