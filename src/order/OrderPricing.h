@@ -328,7 +328,6 @@ private:
     Money dispatcherProfitBase();
     QString payTypeName(int index) const;
     bool nothingToPrice() const;
-    bool hourly() const { return !in.FixTarif; }
     bool tariffItemZero() const;
 
     db::Database& m_db;
