@@ -1,13 +1,19 @@
 #include "clients/windows/ClientsCommands.h"
+#include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "shell/windows/DesktopUnit.h"
 #include "startup/windows/Entry.h"
 
 int main(int argc, char** argv)
 {
-    // Every subsystem's windows bind their ribbon commands here.
-    return kv::RunKalvaro(argc, argv, [](kv::TDesktopForm& desktop) {
-        kv::BindOrderCommands(desktop);
-        kv::BindClientsCommands(desktop);
-    });
+    // Every subsystem's windows bind their ribbon commands here; the orders
+    // journal opens after the sign-in.
+    return kv::RunKalvaro(
+        argc, argv,
+        [](kv::TDesktopForm& desktop) {
+            kv::BindJournalCommands(desktop);
+            kv::BindOrderCommands(desktop);
+            kv::BindClientsCommands(desktop);
+        },
+        [](kv::TDesktopForm& desktop) { kv::OpenJournalAfterSignIn(desktop); });
 }

@@ -1,5 +1,7 @@
 #include "journal/DataScope.h"
 
+#include "platform/db/Query.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -137,6 +139,37 @@ QString DataScope::firmListText() const
     for (qlonglong id : firms)
         parts << QString::number(id);
     return parts.join(u',');
+}
+
+UserScopeSource ReadUserScope(const db::Query& u)
+{
+    auto flag = [&](const char* column) {
+        const QString c = QString::fromUtf8(column);
+        return u.hasField(c) && u.boolean(c);
+    };
+    auto text = [&](const char* column) {
+        const QString c = QString::fromUtf8(column);
+        return u.hasField(c) ? u.str(c) : QString();
+    };
+    UserScopeSource src;
+    src.userId = u.integer(QStringLiteral("ID"));
+    src.userGroup = text("UserGroup");
+    src.onlyOwnOrders = flag("OnlyOwnOrders");
+    src.ownClientOrders = flag("OwnClientOrders");
+    src.clientGroup = text("ClientGroup");
+    src.onlyOwnClients = flag("OnlyOwnClients");
+    src.firmList = text("UserFirmList");
+    src.clientLimit = text("ClientLimit");
+    return src;
+}
+
+std::optional<DataScope> LoadUserDataScope(db::Database& db, int userId)
+{
+    db::Query u(db, QStringLiteral("select * from Пользователи where ID=:ID"));
+    u.bind(QStringLiteral("ID"), userId).open();
+    if (u.eof())
+        return std::nullopt;
+    return DataScope::fromSource(ReadUserScope(u));
 }
 
 }  // namespace kv

@@ -11,6 +11,11 @@
 
 namespace kv {
 
+namespace db {
+class Database;
+class Query;
+}  // namespace db
+
 // The limits as the user's row holds them: lists of IDs as text, and flags.
 struct UserScopeSource {
     int userId = 0;
@@ -60,6 +65,14 @@ private:
     };
     OrderParts orderParts() const;
 };
+
+// The limits of the user's row of Пользователи on which the query stands
+// (read with "select *"; a column the database lacks reads as empty).
+UserScopeSource ReadUserScope(const db::Query& userRow);
+// The data scope of a user as the user's row holds it now; nothing when the
+// user is gone or a list holds anything but whole numbers. Database errors
+// reach the caller.
+std::optional<DataScope> LoadUserDataScope(db::Database& db, int userId);
 
 // "1, 2,,3" -> 1, 2, 3; "" -> none; nothing when an entry is not a whole number.
 std::optional<QList<qlonglong>> ParseIdList(const QString& list);

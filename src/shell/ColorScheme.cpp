@@ -1,5 +1,7 @@
 #include "shell/ColorScheme.h"
 
+#include "shell/HtmlText.h"
+
 namespace kv {
 
 TColor TColorFromHex(const QString& hex)
@@ -12,6 +14,29 @@ TColor TColorFromHex(const QString& hex)
     if (!ok || h.size() != 6)
         return 0;
     return RgbToTColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+std::optional<TColor> ColorFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (t.startsWith(u'#')) {
+        if (t.size() != 7)
+            return std::nullopt;
+        bool ok = false;
+        t.mid(1).toUInt(&ok, 16);
+        return ok ? std::optional<TColor>(TColorFromHex(t)) : std::nullopt;
+    }
+    if (t.startsWith(QStringLiteral("cl"), Qt::CaseInsensitive)) {
+        const QString hex = PaletteColorHex(t);
+        return hex.isEmpty() ? std::nullopt : std::optional<TColor>(TColorFromHex(hex));
+    }
+    bool ok = false;
+    const qlonglong n = t.startsWith(u'$') ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
+    if (!ok || n < 0 || n > 0xFFFFFF)
+        return std::nullopt;
+    return TColor(n);
 }
 
 QString TColorToHex(TColor c)

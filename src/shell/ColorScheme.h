@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace kv {
 
 using TColor = quint32;
@@ -25,6 +27,12 @@ TColor TColorFromHex(const QString& hex);
 QString TColorToHex(TColor c);
 
 inline constexpr TColor clWhite = RgbToTColor(0xFF, 0xFF, 0xFF);
+
+// A colour as users and the database write it: a name of the classic palette
+// ("clRed", any case), a number of the 0x00BBGGRR form in decimal or after
+// "$" in hexadecimal ("255", "$0000FF"), or "#RRGGBB". Nothing for anything
+// else, the empty text included.
+std::optional<TColor> ColorFromText(const QString& text);
 
 // Themes of the main ribbon (the setting ColorScheme).
 enum class RibbonTheme { White = 1, LightGray = 2, DarkGray = 3 };

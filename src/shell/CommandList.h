@@ -275,6 +275,36 @@
     X_WINDOW(TOrdersListForm, PDLogByOrderBtn)                              \
     X_WINDOW(TOrdersListForm, OrdersListSettingsBtn)                        \
     X_WINDOW(TOrdersListForm, VisualPropertiesBtn)                          \
+    X_WINDOW(TOrdersListForm, AutoSizeColBtn)                               \
+    X_WINDOW(TOrdersListForm, AutoSizeAllCols1Btn)                          \
+    X_WINDOW(TOrdersListForm, TomorrowBtn)                                  \
+    X_WINDOW(TOrdersListForm, TodayBtn)                                     \
+    X_WINDOW(TOrdersListForm, YesterdayBtn)                                 \
+    X_WINDOW(TOrdersListForm, M1Btn)                                        \
+    X_WINDOW(TOrdersListForm, M2Btn)                                        \
+    X_WINDOW(TOrdersListForm, M3Btn)                                        \
+    X_WINDOW(TOrdersListForm, M4Btn)                                        \
+    X_WINDOW(TOrdersListForm, M5Btn)                                        \
+    X_WINDOW(TOrdersListForm, M6Btn)                                        \
+    X_WINDOW(TOrdersListForm, M7Btn)                                        \
+    X_WINDOW(TOrdersListForm, M8Btn)                                        \
+    X_WINDOW(TOrdersListForm, M9Btn)                                        \
+    X_WINDOW(TOrdersListForm, M10Btn)                                       \
+    X_WINDOW(TOrdersListForm, M11Btn)                                       \
+    X_WINDOW(TOrdersListForm, M12Btn)                                       \
+    X_WINDOW(TOrdersListForm, QuarterShowBtn)                               \
+    X_WINDOW(TOrdersListForm, Q1Btn)                                        \
+    X_WINDOW(TOrdersListForm, Q2Btn)                                        \
+    X_WINDOW(TOrdersListForm, Q3Btn)                                        \
+    X_WINDOW(TOrdersListForm, Q4Btn)                                        \
+    X_WINDOW(TOrdersListForm, YYY)                                          \
+    X_WINDOW(TOrdersListForm, PageOrderCount0)                              \
+    X_WINDOW(TOrdersListForm, PageOrderCount1)                              \
+    X_WINDOW(TOrdersListForm, PageOrderCount2)                              \
+    X_WINDOW(TOrdersListForm, PageOrderCount3)                              \
+    X_WINDOW(TOrdersListForm, PageOrderCount4)                              \
+    X_WINDOW(TOrdersListForm, PageOrderCount5)                              \
+    X_WINDOW(TOrdersListForm, PageOrderCount6)                              \
     /* The order window: items of its menus */                              \
     X_WINDOW(TOrderForm, AddClientBtn)                                      \
     X_WINDOW(TOrderForm, ClientCardBtn)                                     \

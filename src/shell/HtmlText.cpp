@@ -68,6 +68,11 @@ QString fontAttributes(const QString& attrs)
 
 }  // namespace
 
+QString PaletteColorHex(const QString& name)
+{
+    return paletteNames().value(name.trimmed().toLower());
+}
+
 QString ToRichText(const QString& html)
 {
     static const QRegularExpression font(QStringLiteral("<font\\b([^>]*)>"),

@@ -11,6 +11,10 @@ namespace kv {
 // "#RRGGBB" and a font size in points becomes a style.
 QString ToRichText(const QString& html);
 
+// "#RRGGBB" of a name of the classic palette ("clRed", any case); "" for
+// another name.
+QString PaletteColorHex(const QString& name);
+
 // The text a user copies from a message: line breaks where "<br>" stood,
 // tags removed, the common entities decoded. A "<" with no ">" after it is
 // kept as text.

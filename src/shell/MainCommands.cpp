@@ -116,6 +116,8 @@ const QList<MainCommandDef>& MainCommands()
         // ЗАКАЗЫ
         {OrdersTab, "Навигация", {}, FindBtn, "Найти в журнале", "search", "", 'L'},
         {OrdersTab, "Навигация", {}, SearchDocumentBtn, "Поиск документа", "document-search", "", 'L'},
+        {OrdersTab, "Навигация", {}, RefreshBtn, "Обновить журнал", "refresh", "F5", 'L'},
+        {OrdersTab, "Навигация", {}, DeleteFilterLBtn, "Отменить фильтр", "filter-off", "", 'L'},
         {OrdersTab, "Сведения", {}, CRMBtn, "CRM", "crm", "", 'L'},
         {OrdersTab, "Сведения", {}, WorkersBusyListBtn, "Занятость", "calendar", "", 'L'},
         {OrdersTab, "Сведения", {}, PreorderBtn, "Предзаказы", "preorder", "", 'L'},
@@ -125,6 +127,7 @@ const QList<MainCommandDef>& MainCommands()
 
         // ОПЕРАЦИИ
         {OperationsTab, "Журнал заказов", {}, DocumentsApplyBtn, "Документы по заказам", "documents", "", 'L'},
+        {OperationsTab, "Журнал заказов", {}, TotalCalcBtn, "Итого по журналу", "sum", "Ctrl+T", 'L'},
         {OperationsTab, "Проведение оплаты", {}, CLT_SetPiecePaymentBtn, "Клиенту", "payment-in", "", 'S'},
         {OperationsTab, "Проведение оплаты", {}, WRK_SetPiecePaymentBtn, "Исполнителю", "payment-out", "", 'S'},
         {OperationsTab, "Проведение оплаты", {}, DSP_SetPiecePaymentBtn, "Диспетчеру", "payment-out", "", 'S'},

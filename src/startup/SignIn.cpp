@@ -138,16 +138,7 @@ std::optional<SignInMessage> SignInService::SignIn(const QString& login, const Q
         return u.hasField(c) ? u.str(c) : QString();
     };
 
-    UserScopeSource src;
-    src.userId = n;
-    src.userGroup = text("UserGroup");
-    src.onlyOwnOrders = flag("OnlyOwnOrders");
-    src.ownClientOrders = flag("OwnClientOrders");
-    src.clientGroup = text("ClientGroup");
-    src.onlyOwnClients = flag("OnlyOwnClients");
-    src.firmList = text("UserFirmList");
-    src.clientLimit = text("ClientLimit");
-    const std::optional<DataScope> scope = DataScope::fromSource(src);
+    const std::optional<DataScope> scope = DataScope::fromSource(ReadUserScope(u));
     if (!scope)
         return badScope();
 

@@ -13,8 +13,10 @@ TStatusPanels::TStatusPanels(QWidget* parent) : QStatusBar(parent)
     setSizeGripEnabled(false);
     setMouseTracking(true);
     setFixedHeight(24);
-    for (int i = 0; i < kStatusPanelCount; ++i)
+    for (int i = 0; i < kStatusPanelCount; ++i) {
         m_texts.append(QString());
+        m_bold.append(false);
+    }
 }
 
 void TStatusPanels::setPanelText(int index, const QString& text)
@@ -28,6 +30,19 @@ void TStatusPanels::setPanelText(int index, const QString& text)
 QString TStatusPanels::panelText(int index) const
 {
     return m_texts.value(index);
+}
+
+void TStatusPanels::setPanelBold(int index, bool bold)
+{
+    if (index < 0 || index >= m_bold.size() || m_bold[index] == bold)
+        return;
+    m_bold[index] = bold;
+    update();
+}
+
+bool TStatusPanels::panelBold(int index) const
+{
+    return m_bold.value(index);
 }
 
 void TStatusPanels::setNote(const QString& text)
@@ -46,12 +61,16 @@ void TStatusPanels::paintEvent(QPaintEvent*)
     for (int i = 0; i < kStatusPanelCount; ++i) {
         const int w = kStatusPanelWidths[i];
         p.setPen(QColor(0x44, 0x44, 0x44));
+        QFont f = font();
+        f.setBold(m_bold[i]);
+        p.setFont(f);
         p.drawText(QRect(x + 8, 1, w - 14, height() - 1), Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(m_texts[i], Qt::ElideRight, w - 14));
+                   QFontMetrics(f).elidedText(m_texts[i], Qt::ElideRight, w - 14));
         x += w;
         p.setPen(QColor(0xD0, 0xD0, 0xD0));
         p.drawLine(x - 1, 5, x - 1, height() - 5);
     }
+    p.setFont(font());
     if (!m_note.isEmpty() && width() - x > 40) {
         p.setPen(QColor(0x80, 0x80, 0x80));
         p.drawText(QRect(x + 8, 1, width() - x - 16, height() - 1), Qt::AlignVCenter | Qt::AlignRight,

@@ -19,6 +19,9 @@ public:
     int panelCount() const { return int(m_texts.size()); }
     void setPanelText(int index, const QString& text);
     QString panelText(int index) const;
+    // A panel's text in bold (the journal's selection kind).
+    void setPanelBold(int index, bool bold);
+    bool panelBold(int index) const;
     // The text at the right end (where the data lives).
     void setNote(const QString& text);
     QString note() const { return m_note; }
@@ -34,6 +37,7 @@ protected:
 
 private:
     QStringList m_texts;
+    QList<bool> m_bold;
     QString m_note;
 };
 

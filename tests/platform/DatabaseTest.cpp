@@ -1,3 +1,4 @@
+#include "platform/db/DateText.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "startup/ConnectionSettings.h"
@@ -109,6 +110,58 @@ TEST_P(DatabaseDialects, BooleansDatesAndNamesRoundTrip)
     byDate.bind("Д", QStringLiteral("05.01.2024 23:59:59"));
     byDate.open();
     EXPECT_EQ(byDate.recordCount(), 1);
+}
+
+// A cursor walks the rows without keeping them, and reads the values a
+// Query reads: numbers, money, dates, Booleans, texts and nulls, with its
+// parameters bound.
+TEST_P(DatabaseDialects, CursorReadsAsQueryReads)
+{
+    createTable(db(), "table К\n  ID counter\n  Число integer\n  Сумма money\n  Доля double\n  Флаг flag\n"
+                      "  Когда datetime\n  Имя text(20)\n");
+    Query ins(db(), "insert into К (Число, Сумма, Доля, Флаг, Когда, Имя) values (:Ч, :С, :Д, :Ф, :К, :И)");
+    const QDateTime when(QDate(2024, 3, 31), QTime(2, 30));
+    ins.bind("Ч", 7).bind("С", Money::fromKopecks(123456)).bind("Д", 0.25).bind("Ф", true).bind("К", when)
+        .bind("И", QStringLiteral("Ёлка O'Neil"))
+        .exec();
+    ins.bind("Ч", QVariant()).bind("С", QVariant()).bind("Д", QVariant()).bind("Ф", false).bind("К", QVariant())
+        .bind("И", QVariant())
+        .exec();
+    ins.bind("Ч", 9).exec();
+
+    const QString sql = "select ID, Число, Сумма, Доля, Флаг, Когда, Имя from К where ID<=:Последний and Имя "
+                        "is not null or Число is null order by ID";
+    Query q(db(), sql);
+    q.bind("Последний", 1);
+    q.open();
+    Query again(db(), sql);
+    again.bind("Последний", 1);
+    Cursor c(again);
+    EXPECT_EQ(c.column("имя"), 6);
+    EXPECT_EQ(c.column("Нет"), -1);
+    EXPECT_EQ(c.fieldNames(), q.fieldNames());
+    int rows = 0;
+    while (c.next()) {
+        ASSERT_FALSE(q.eof());
+        ++rows;
+        for (int i = 0; i < int(q.fieldNames().size()); ++i) {
+            const QVariant a = q.value(i), b = c.value(i);
+            EXPECT_EQ(a.isNull(), b.isNull()) << i;
+            EXPECT_EQ(a.toString(), b.toString()) << i;
+        }
+        EXPECT_EQ(Money::fromVariant(c.value(2)), q.money("Сумма"));
+        EXPECT_EQ(db().dialect().GetBoolValue(c.value(4)), q.boolean("Флаг"));
+        EXPECT_EQ(parseDateTime(c.value(5)), q.dateTime("Когда"));
+        q.next();
+    }
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(q.eof());
+
+    // A statement the database refuses fails at once, with its message.
+    Query bad(db(), "select Нет from К");
+    EXPECT_THROW(Cursor{bad}, DbError);
+    Query unbound(db(), "select ID from К where ID=:ID");
+    EXPECT_THROW(Cursor{unbound}, DbError);
 }
 
 TEST_P(DatabaseDialects, TransactionGuardRollsBackUnlessCommitted)

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 namespace kv::db {
 
 namespace {
@@ -71,11 +73,9 @@ void Query::closeResult()
     m_row = 0;
 }
 
-void Query::run(bool select)
+void Query::execute(QSqlQuery& q) const
 {
-    closeResult();
     const PositionalSql ps = toPositional(m_text, m_db.isServer());
-    QSqlQuery q(m_db.qt());
     q.setForwardOnly(true);
     bool ok = false;
     if (ps.names.isEmpty()) {
@@ -93,6 +93,13 @@ void Query::run(bool select)
     }
     if (!ok)
         throw DbError(errorText(q.lastError()), m_text);
+}
+
+void Query::run(bool select)
+{
+    closeResult();
+    QSqlQuery q(m_db.qt());
+    execute(q);
 
     if (!select || !q.isSelect()) {
         m_lastInsertId = q.lastInsertId().toLongLong();
@@ -206,6 +213,128 @@ QDateTime Query::dateTime(const QString& field) const
 bool Query::boolean(const QString& field) const
 {
     return m_db.dialect().GetBoolValue(value(field));
+}
+
+Cursor::Cursor(Query& q) : m_text(q.text())
+{
+    if (!q.database().isServer() && q.database().sqliteHandle()) {
+        prepareSqlite(q);
+    } else {
+        m_q = std::make_unique<QSqlQuery>(q.database().qt());
+        q.execute(*m_q);
+        const QSqlRecord rec = m_q->record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
+    }
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const QString k = m_fields[i].toLower();
+        if (!m_fieldIndex.contains(k))
+            m_fieldIndex.insert(k, i);
+    }
+}
+
+void Cursor::Finalize::operator()(sqlite3_stmt* s) const
+{
+    sqlite3_finalize(s);
+}
+
+void Cursor::prepareSqlite(Query& q)
+{
+    sqlite3* handle = q.database().sqliteHandle();
+    const PositionalSql ps = toPositional(m_text, false);
+    const QByteArray sql = ps.sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int prepared = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr);
+    m_stmt.reset(stmt);
+    if (prepared != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
+    int i = 1;
+    for (const QString& n : ps.names) {
+        const auto it = q.m_params.constFind(n.toLower());
+        if (it == q.m_params.constEnd())
+            throw DbError(QStringLiteral("Не задано значение параметра :%1").arg(n), m_text);
+        const QVariant v = q.database().dialect().toDatabase(*it);
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(m_stmt.get(), i);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(m_stmt.get(), i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt.get(), i, v.toDouble());
+                break;
+            default: {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(m_stmt.get(), i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
+        ++i;
+    }
+    const int columns = sqlite3_column_count(m_stmt.get());
+    for (int c = 0; c < columns; ++c)
+        m_fields << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(m_stmt.get(), c)));
+}
+
+Cursor::~Cursor() = default;
+
+int Cursor::column(const QString& field) const
+{
+    return m_fieldIndex.value(field.toLower(), -1);
+}
+
+int Cursor::size() const
+{
+    return m_q ? m_q->size() : -1;
+}
+
+bool Cursor::next()
+{
+    if (m_stmt) {
+        const int rc = sqlite3_step(m_stmt.get());
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt.get()))), m_text);
+    }
+    if (m_q->next())
+        return true;
+    if (m_q->lastError().isValid())
+        throw DbError(errorText(m_q->lastError()), m_text);
+    return false;
+}
+
+QVariant Cursor::value(int column) const
+{
+    if (!m_stmt)
+        return m_q->value(column);
+    switch (sqlite3_column_type(m_stmt.get(), column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt.get(), column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt.get(), column));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt.get(), column)),
+                          sqlite3_column_bytes(m_stmt.get(), column));
+    default: {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt.get(), column));
+        const int bytes = sqlite3_column_bytes16(m_stmt.get(), column);
+        return QVariant(QString::fromUtf16(text, bytes / int(sizeof(char16_t))));
+    }
+    }
 }
 
 }  // namespace kv::db

@@ -24,7 +24,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <type_traits>
+
+class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace kv::db {
 
@@ -87,8 +91,11 @@ public:
     Database& database() { return m_db; }
 
 private:
+    friend class Cursor;
     int column(const QString& field) const;
     void run(bool select);
+    // Runs the statement on q with the parameters bound; throws DbError.
+    void execute(QSqlQuery& q) const;
 
     Database& m_db;
     QString m_text;
@@ -99,6 +106,53 @@ private:
     qsizetype m_row = 0;
     qlonglong m_lastInsertId = 0;
     int m_rowsAffected = 0;
+};
+
+// A select walked one row at a time without keeping its rows: for results
+// too large to hold whole (the orders of the journal). The statement and its
+// parameters are those of a Query; the connection serves no other statement
+// until the cursor is gone. On the file database the rows are read straight
+// from SQLite, each value only when asked for (as Qt's driver gives it:
+// whole numbers as qlonglong, reals as double, texts, null).
+//
+//   Query q(db, "select ID, Груз from Заказы where Done=:Done");
+//   q.bind("Done", false);
+//   Cursor c(q);
+//   const int cargo = c.column("Груз");
+//   while (c.next()) ... c.value(cargo) ...
+class Cursor {
+public:
+    // Runs the query's statement; throws DbError.
+    explicit Cursor(Query& q);
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    const QStringList& fieldNames() const { return m_fields; }
+    // The column of a field of the result, by name as Query finds it; -1 when
+    // the result has none.
+    int column(const QString& field) const;
+    // The number of rows when the database tells it before the walk (the
+    // server), else -1.
+    int size() const;
+    // Moves to the next row; false after the last. Throws DbError when the
+    // walk fails.
+    bool next();
+    QVariant value(int column) const;
+
+private:
+    void prepareSqlite(Query& q);
+
+    // Finalizes the statement, also when the constructor throws.
+    struct Finalize {
+        void operator()(sqlite3_stmt* s) const;
+    };
+
+    QString m_text;
+    std::unique_ptr<QSqlQuery> m_q;                    // the server
+    std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;    // the file database
+    QStringList m_fields;
+    QHash<QString, int> m_fieldIndex;
 };
 
 }  // namespace kv::db

@@ -237,10 +237,14 @@ void TChildWindowHost::CloseAllWindows(const QString& FormType)
 
 bool TChildWindowHost::CloseAll()
 {
+    // The orders journal never closes: it goes with the main window.
     const QList<QMdiSubWindow*> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
-    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
+        if (MDI_OrdersListForm && (*it)->widget() == MDI_OrdersListForm)
+            continue;
         if (!(*it)->close())
             return false;
+    }
     return true;
 }
 

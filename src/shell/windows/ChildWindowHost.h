@@ -89,7 +89,8 @@ public:
     // Brings an open child window to the front.
     void ShowChild(TChildForm* form);
     // Asks every open window to close, the last opened first; false when one
-    // refuses (it and the windows before it stay open).
+    // refuses (it and the windows before it stay open). The orders journal
+    // is not asked: it closes with the main window.
     bool CloseAll();
 
     // Whether the active child window was maximised at the last

@@ -11,6 +11,7 @@
 #include "startup/OneShotScript.h"
 #include "startup/SendModeLock.h"
 #include "startup/windows/SplashUnit.h"
+#include "ui/ErrorReport.h"
 #include "ui/Ribbon.h"
 
 #include <QApplication>
@@ -86,7 +87,8 @@ void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life)
     desktop.BindCommand(cmd::CheckUpdateBtn, [&life] { life.Update->CheckUpdateBtnClick(); });
 }
 
-bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets)
+bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets,
+                    const std::function<void(TDesktopForm&)>& openFirstWindows)
 {
     if (splash) {
         splash->Fill();
@@ -120,6 +122,11 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
         ctx.db().close();
         return false;
     }
+
+    // The first child window: the orders journal. A failure to open it is
+    // shown; the program goes on without it.
+    if (openFirstWindows)
+        ui::RunGuarded([&] { openFirstWindows(desktop); });
 
     offerScript(ctx);
 

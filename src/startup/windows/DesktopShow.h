@@ -5,6 +5,8 @@
 
 #include "platform/sys/SecretStore.h"
 
+#include <functional>
+
 namespace kv {
 
 class AppContext;
@@ -12,9 +14,12 @@ class TDesktopForm;
 class TDesktopLife;
 class TSplashForm;
 
-// The interactive start after the main window is shown. False when the user
-// closed the sign-in without signing in: the program then ends.
-bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets);
+// The interactive start after the main window is shown: the sign-in, then
+// the first windows (the orders journal, opened by openFirstWindows), the
+// one-shot script and the timers. False when the user closed the sign-in
+// without signing in: the program then ends.
+bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets,
+                    const std::function<void(TDesktopForm&)>& openFirstWindows = {});
 
 // The background send run; returns the exit code. A run that finds another
 // one still working ends at once.

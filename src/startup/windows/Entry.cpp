@@ -118,7 +118,7 @@ void CreateSharedWindows(TDesktopForm& desktop, TSplashForm& splash)
     desktop.ApplyColorScheme();
 }
 
-int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands)
+int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const FirstWindows& openFirstWindows)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvaro"));
@@ -193,7 +193,7 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands)
     desktop.MainMenu->endUpdate();
     desktop.showMaximized();
     const std::unique_ptr<SecretStore> secrets = makeDesktopSecretStore();
-    if (!RunDesktopShow(desktop, *life, splash, secrets.get()))
+    if (!RunDesktopShow(desktop, *life, splash, secrets.get(), openFirstWindows))
         return 0;
     return QApplication::exec();
 }

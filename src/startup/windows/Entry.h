@@ -11,6 +11,9 @@ class TSplashForm;
 // (each subsystem's windows library offers its Bind...Commands); the program
 // hands it in, so that the start knows no other subsystem's windows.
 using CommandBinder = std::function<void(TDesktopForm&)>;
+// Opens the windows that stand in the main window from the sign-in on (the
+// orders journal); the program hands it in as well.
+using FirstWindows = std::function<void(TDesktopForm&)>;
 
 // The shared windows that live for the whole run, after the main window and
 // in this order: the question, information, long-message and input dialogs;
@@ -18,6 +21,7 @@ using CommandBinder = std::function<void(TDesktopForm&)>;
 void CreateSharedWindows(TDesktopForm& desktop, TSplashForm& splash);
 
 // The program: from process start to the end of the message loop.
-int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands = {});
+int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands = {},
+               const FirstWindows& openFirstWindows = {});
 
 }  // namespace kv

@@ -1,0 +1,984 @@
+#include "journal/JournalCells.h"
+
+#include "platform/db/DateText.h"
+#include "shell/PayTypes.h"
+#include "shell/Rights.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+using F = OrderField;
+using Type = JournalCell::Type;
+
+const char* const kFieldNames[] = {
+#define KV_ORDER_FIELD_NAME(name) #name,
+    KV_ORDER_FIELDS(KV_ORDER_FIELD_NAME)
+#undef KV_ORDER_FIELD_NAME
+};
+static_assert(std::size(kFieldNames) == kOrderFieldCount);
+
+// Digits at s[pos, pos + n); -1 when one is not a digit.
+int digits(const QString& s, qsizetype pos, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = s[pos + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// Dates and times written digit by digit: the calendar's own formatting
+// costs more than the rest of a row.
+void put2(QChar*& out, int v)
+{
+    *out++ = QChar(u'0' + v / 10 % 10);
+    *out++ = QChar(u'0' + v % 10);
+}
+
+QString dayText(const QDate& d)
+{
+    if (!d.isValid())
+        return {};
+    QString s(10, Qt::Uninitialized);
+    QChar* out = s.data();
+    put2(out, d.day());
+    *out++ = u'.';
+    put2(out, d.month());
+    *out++ = u'.';
+    const int y = d.year();
+    put2(out, y / 100);
+    put2(out, y % 100);
+    return s;
+}
+
+QString clockText(const QTime& t)
+{
+    QString s(5, Qt::Uninitialized);
+    QChar* out = s.data();
+    put2(out, t.hour());
+    *out++ = u':';
+    put2(out, t.minute());
+    return s;
+}
+
+// "dd.mm.yyyy  hh:nn — hh:nn" (one day), "dd.mm.yyyy  hh:nn — dd.mm.yyyy
+// hh:nn", or the days alone, written into one buffer.
+QString periodText(const WallTime& a, const WallTime& b, bool hideTime)
+{
+    if (hideTime) {
+        const QString sa = a.isValid() ? dayText(a.date) : QString();
+        const QString sb = b.isValid() ? dayText(b.date) : QString();
+        return sa == sb ? sa : sa + QStringLiteral(" — ") + sb;
+    }
+    if (!a.isValid() || !b.isValid()) {
+        auto full = [](const WallTime& t) {
+            return t.isValid() ? dayText(t.date) + QStringLiteral("  ") + clockText(t.time) : QString();
+        };
+        return a.date == b.date ? full(a) + QStringLiteral(" — ") + (b.isValid() ? clockText(b.time) : QString())
+                                : full(a) + QStringLiteral(" — ") + full(b);
+    }
+    const bool sameDay = a.date == b.date;
+    QString s(sameDay ? 25 : 37, Qt::Uninitialized);
+    QChar* out = s.data();
+    auto day = [&out](const QDate& d) {
+        put2(out, d.day());
+        *out++ = u'.';
+        put2(out, d.month());
+        *out++ = u'.';
+        put2(out, d.year() / 100);
+        put2(out, d.year() % 100);
+    };
+    auto time = [&out](const QTime& t) {
+        put2(out, t.hour());
+        *out++ = u':';
+        put2(out, t.minute());
+    };
+    day(a.date);
+    *out++ = u' ';
+    *out++ = u' ';
+    time(a.time);
+    *out++ = u' ';
+    *out++ = QChar(0x2014);
+    *out++ = u' ';
+    if (!sameDay) {
+        day(b.date);
+        *out++ = u' ';
+        *out++ = u' ';
+    }
+    time(b.time);
+    return s;
+}
+
+QString dateText(const WallTime& t)
+{
+    return t.isValid() ? dayText(t.date) : QString();
+}
+
+QString dateTimeText(const WallTime& t)
+{
+    return t.isValid() ? dayText(t.date) + QStringLiteral("  ") + clockText(t.time) : QString();
+}
+
+QString timeText(const WallTime& t)
+{
+    return t.isValid() ? clockText(t.time) : QString();
+}
+
+// Line breaks (LF or CR LF) replaced by a text.
+QString joinLines(QString s, const QString& separator)
+{
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(u'\n', separator);
+    return s;
+}
+
+QString firstLine(const QString& s)
+{
+    const qsizetype lf = s.indexOf(u'\n');
+    QString line = lf < 0 ? s : s.left(lf);
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
+}
+
+// Trimmed in place when the text is no longer shared.
+QString trimmed(QString s)
+{
+    return std::move(s).trimmed();
+}
+
+JournalCell text(const QString& t)
+{
+    JournalCell c;
+    c.text = t;
+    return c;
+}
+
+JournalCell numberCell(double v, Type type = Type::Number)
+{
+    JournalCell c;
+    c.type = type;
+    c.number = v;
+    return c;
+}
+
+// The settlements of a route text: each point cut before its first comma.
+QStringList settlements(const QString& route)
+{
+    QString s = route;
+    s.replace(QStringLiteral("; "), QStringLiteral("\n"));
+    QStringList lines = s.split(u'\n');
+    for (QString& line : lines) {
+        const qsizetype comma = line.indexOf(u',');
+        if (comma >= 0)
+            line.truncate(comma);
+    }
+    return lines.join(u'\n').trimmed().split(u'\n');
+}
+
+}  // namespace
+
+// ---- Values ---------------------------------------------------------------
+
+WallTime ReadWallTime(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? WallTime{dt.date(), dt.time()} : WallTime{};
+    }
+    case QMetaType::QDate:
+        return {v.toDate(), QTime(0, 0)};
+    default:
+        break;
+    }
+    const QString s = v.toString();
+    // The two forms every row brings: the stored text and the statement's
+    // formatted one.
+    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+        const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
+        int h = 0, mi = 0, sec = 0;
+        bool ok = y >= 0 && mo >= 0 && d >= 0;
+        if (ok && s.size() == 19 && s[10] == u' ' && s[13] == u':' && s[16] == u':') {
+            h = digits(s, 11, 2), mi = digits(s, 14, 2), sec = digits(s, 17, 2);
+            ok = h >= 0 && mi >= 0 && sec >= 0;
+        } else if (s.size() != 10) {
+            ok = false;
+        }
+        const QDate date(y, mo, d);
+        const QTime time(h, mi, sec);
+        if (ok && date.isValid() && time.isValid())
+            return {date, time};
+    } else if (s.size() == 17 && s[2] == u'.' && s[5] == u'.' && s[10] == u' ' && s[11] == u' ' && s[14] == u':') {
+        const QDate date(digits(s, 6, 4), digits(s, 3, 2), digits(s, 0, 2));
+        const QTime time(digits(s, 12, 2), digits(s, 15, 2));
+        if (date.isValid() && time.isValid())
+            return {date, time};
+    }
+    QDate date;
+    QTime time;
+    if (db::parseDateTimeFields(s, &date, &time))
+        return {date, time};
+    return {};
+}
+
+QString OrderFieldName(OrderField f)
+{
+    return QString::fromUtf8(kFieldNames[int(f)]);
+}
+
+QList<OrderField> FieldsOfKind(int kind)
+{
+    switch (kind) {
+    case 1: return {F::ID, F::OrderNum, F::Заметки};
+    case 2: return {F::НачалоЗаказа, F::ОкончаниеЗаказа, F::ОбщееВремя, F::Экспедирование};
+    case 3: return {F::ОбщееВремя, F::Экспедирование};
+    case 4: return {F::Экспедирование};
+    case 5: return {F::ДопПодача};
+    case 6: return {F::Организация, F::КлтТел, F::Контакты, F::ОплатаКлиента, F::КлтСрок, F::КлтСрокДата};
+    case 7: return {F::КлтТел, F::Контакты};
+    case 8: return {F::Заказчик, F::ЗаказчикТел, F::КлтДокПол};
+    case 9: return {F::ЗаказчикТел, F::Заказчик};
+    case 10: case 71: return {F::Загрузка};
+    case 11: case 72: return {F::Разгрузка};
+    case 12: return {F::Груз, F::Мест, F::Объем, F::Вес, F::Комплектация};
+    case 13: return {F::Мест};
+    case 14: return {F::Объем};
+    case 15: return {F::Вес};
+    case 16: return {F::Комплектация};
+    case 17: return {F::Условия, F::ТипЗагр, F::ТипВыгр};
+    case 18: return {F::ТипЗагр};
+    case 19: return {F::ТипВыгр};
+    case 20: return {F::Исполнитель, F::ИспТел, F::Примечание, F::ОплатаИсполнителю, F::ИспСрок, F::ИспСрокДата};
+    case 21: return {F::ИспТел, F::Примечание};
+    case 22: return {F::ТипТС, F::Марка, F::Номер};
+    case 23: case 24: return {F::Марка, F::Номер, F::ТипТС, F::Длина, F::Ширина, F::Высота, F::ГП};
+    case 25: case 26: return {F::Прицеп_ID};
+    case 27: return {F::Водитель, F::ВодительТел, F::Паспорт, F::ИспДокПол};
+    case 28: return {F::ВодительТел, F::Водитель};
+    case 29: return {F::Пробег, F::Километраж};
+    case 30: return {F::Тоннаж, F::ТоннажСумма};
+    case 31: return {F::Кубометры, F::КубометрыСумма};
+    case 32: return {F::Нал};
+    case 33: return {F::ID, F::Сумма, F::ВалютаКлт, F::Валюта_ID, F::ОплатаКлиента, F::ОплКлтДата};
+    case 34: return {F::WrkNal};
+    case 35: return {F::КлтСрок, F::КлтСрокДата, F::ОплатаКлиента};
+    case 36: return {F::КлтДокПол, F::КлтДокДата, F::КлтДокИнфо, F::CltDayForDoc, F::ОкончаниеЗаказа};
+    case 37: return {F::ID, F::СуммаИсполнителю, F::ВалютаИсп, F::Валюта_ID, F::ОплатаИсполнителю, F::ОплИспДата};
+    case 38: return {F::ИспСрок, F::ИспСрокДата, F::ОплатаИсполнителю};
+    case 39: return {F::ИспДокПол, F::ИспДокДата, F::ИспДокИнфо, F::WrkDayForDoc, F::ОкончаниеЗаказа};
+    case 40: return {F::ID, F::СуммаДиспетчеру, F::ОплатаДиспетчеру, F::ОплДспДата};
+    case 41: return {F::СуммаПрибыли};
+    case 42: return {F::Источник, F::Диспетчер_ID, F::Реклама_ID};
+    case 43: return {F::Реклама_ID};
+    case 44: case 45: return {F::Диспетчер_ID};
+    case 46: case 77: return {F::Счет_ID};
+    case 47: return {F::ПутЛист};
+    case 48: return {F::Автор};
+    case 49: return {F::Создано};
+    case 50: return {F::Заметки};
+    case 51: return {F::Firm};
+    case 52: return {F::SentState};
+    case 53: case 54: return {F::Агент, F::АгентТел};
+    case 55: return {F::ИспСчет_ID};
+    case 56: return {F::ID, F::СуммаКлиенту, F::ОплатаКлиента, F::ОплКлтДата};
+    case 57: return {F::BonusSum, F::BonusPayment, F::BonusPayDate};
+    case 58: return {F::ОплатаКлиента, F::ОплКлтДата};
+    case 59: return {F::ОплатаИсполнителю, F::ОплИспДата};
+    case 60: return {F::Состояние_ID, F::CloseOrder};
+    case 61: case 70: case 74: case 75: return {F::ID};
+    case 62: return {F::CltNum};
+    case 63: return {F::ФирмаИсп_ID};
+    case 64: return {F::Отдел_ID};
+    case 65: return {F::НачалоЗаказа};
+    case 66: return {F::ОкончаниеЗаказа};
+    case 67: return {F::SubSum};
+    case 68: return {F::Insurance};
+    case 69: return {F::Акт_ID, F::УПД_ID};
+    case 73: return {F::УПД_ID};
+    case 76: return {F::СуммаПрибыли, F::Сумма};
+    default: return {};
+    }
+}
+
+QList<OrderField> FieldsOfRowColoring(RowColoring mode)
+{
+    switch (mode) {
+    case RowColoring::Dates: return {F::Исполнитель, F::НачалоЗаказа};
+    case RowColoring::Creator: return {F::Исполнитель, F::Цвет};
+    case RowColoring::Status: return {F::Исполнитель, F::НачалоЗаказа, F::ОкончаниеЗаказа, F::Состояние_ID};
+    case RowColoring::Firm: return {F::Исполнитель, F::ЦветФирмы};
+    case RowColoring::Off: return {};
+    case RowColoring::Rows: return {F::Исполнитель};
+    }
+    return {};
+}
+
+void OrderRecord::clear()
+{
+    for (QVariant& v : m_values)
+        v = QVariant();
+}
+
+QString OrderRecord::str(OrderField f) const
+{
+    const QVariant& v = value(f);
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 OrderRecord::id(OrderField f) const
+{
+    const QVariant& v = value(f);
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toDouble(&ok);
+    return ok ? qint64(d) : 0;
+}
+
+double OrderRecord::number(OrderField f) const
+{
+    return value(f).toDouble();
+}
+
+Money OrderRecord::money(OrderField f) const
+{
+    return Money::fromVariant(value(f));
+}
+
+bool OrderRecord::flag(OrderField f) const
+{
+    return m_dialect.GetBoolValue(value(f));
+}
+
+WallTime OrderRecord::moment(OrderField f) const
+{
+    return ReadWallTime(value(f));
+}
+
+QString JournalLookups::currencyName(qint64 id) const
+{
+    if (id == 0)
+        return QStringLiteral("р");
+    return currencies.value(id);
+}
+
+// ---- Shared texts ---------------------------------------------------------
+
+QString TotalTimeText(int minutes)
+{
+    const int h = minutes / 60;
+    const int r = minutes - 60 * h;
+    return QString::number(h) + (r > 9 ? QStringLiteral(":") : QStringLiteral(":0")) + QString::number(r);
+}
+
+QString CleanRouteText(QString s)
+{
+    while (!s.isEmpty() && (s.back() == u';' || s.back() == u' '))
+        s.chop(1);
+    s.remove(QStringLiteral(" ; "));
+    return s;
+}
+
+QString DueDayText(int days, const QDate& base, const QDate& today)
+{
+    const qint64 d = qAbs(base.addDays(days).daysTo(today));
+    if (d == 0)
+        return QStringLiteral("Сегодня");
+    if (d == 1)
+        return QStringLiteral("Завтра");
+    return QStringLiteral("Через ") + QString::number(d) + QStringLiteral(" дн.");
+}
+
+QString PlainNumberText(double v)
+{
+    if (v == std::trunc(v) && std::abs(v) < 1e15)
+        return QString::number(qint64(v));
+    if (std::abs(v) >= 1e-4 && std::abs(v) < 1e12)
+        return QString::number(v, 'g', 12).replace(u'.', u',');
+    QString s = QString::number(v, 'f', 10);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    if (s == u"-0")
+        s = QStringLiteral("0");
+    return s.replace(u'.', u',');
+}
+
+QString FormatJournalNumber(double v, bool thousands, bool noKopecks)
+{
+    const int decimals = noKopecks ? 0 : 2;
+    if (std::abs(v) < (noKopecks ? 0.5 : 0.005))
+        v = 0;  // no "-0,00"
+    const QString s = QString::number(v, 'f', decimals);
+    const qsizetype point = s.indexOf(u'.');
+    QString whole = point < 0 ? s : s.left(point);
+    const QString fraction = point < 0 ? QString() : s.mid(point + 1);
+    if (thousands) {
+        const bool negative = whole.startsWith(u'-');
+        QString digitsOnly = negative ? whole.mid(1) : whole;
+        for (qsizetype i = digitsOnly.size() - 3; i > 0; i -= 3)
+            digitsOnly.insert(i, QChar(0x00A0));
+        whole = negative ? u'-' + digitsOnly : digitsOnly;
+    }
+    return fraction.isEmpty() ? whole : whole + u',' + fraction;
+}
+
+QString MoneyToStr(double x)
+{
+    // To the nearest kopeck, halves to even (the default rounding mode).
+    QString s = PlainNumberText(std::nearbyint(x * 100.0) / 100.0);
+    const qsizetype comma = s.indexOf(u',');
+    if (comma >= 0 && comma == s.size() - 2)
+        s += u'0';
+    return s;
+}
+
+// ---- Cells ----------------------------------------------------------------
+
+bool JournalCellRules::may(int kind) const
+{
+    const Rights& r = *m_ctx.rights;
+    switch (kind) {
+    case 2: case 3: return r.FIELD_PERIOD.View;
+    case 4: return r.FIELD_EXP.View;
+    case 5: return r.FIELD_ADD.View;
+    case 6: case 7: case 8: case 9: return r.FIELD_CLT.View;
+    case 10: case 11: return r.FIELD_ROUTE.View;
+    case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19: return r.FIELD_GOOD.View;
+    case 20: case 21: case 23: case 24: case 25: case 26: case 27: case 28: case 53: case 54:
+        return r.FIELD_WRK.View;
+    case 22: return r.FIELD_TTT.View;
+    case 29: case 30: case 31: return r.FIELD_VALUE.View;
+    case 32: case 34: return r.FIELD_CASH.View;
+    case 33: case 56: return r.FIELD_CLT_SUMM.View;
+    case 35: return r.FIELD_CLT_LIMIT.View;
+    case 36: return r.FIELD_CLT_DOC.View;
+    case 37: case 67: return r.FIELD_WRK_SUMM.View;
+    case 38: return r.FIELD_WRK_LIMIT.View;
+    case 39: return r.FIELD_WRK_DOC.View;
+    case 40: return r.FIELD_DSP_SUMM.View;
+    case 41: return r.FIELD_PROFIT.View;
+    case 42: case 43: case 44: case 45: return r.FIELD_SRC.View;
+    case 50: return r.FIELD_MEMO.View;
+    case 57: return r.FIELD_BNS_SUMM.View;
+    case 58: return r.FIELD_CLT_PAY.View;
+    case 59: return r.FIELD_WRK_PAY.View;
+    case 76: return r.FIELD_PROFITABILITY.View;
+    default: return true;
+    }
+}
+
+void JournalCellRules::paidColoring(JournalCell& c, bool paid, bool partly) const
+{
+    if (paid)
+        c.color.reset();
+    else
+        c.color = partly ? journal_colors::PartlyPaid : journal_colors::Unpaid;
+}
+
+void JournalCellRules::overdueColoring(JournalCell& c, bool paid, OrderField due, OrderField dueDate,
+                                       const OrderRecord& r) const
+{
+    if (!paid && r.flag(due)) {
+        const WallTime d = r.moment(dueDate);
+        if (d.isValid() && m_ctx.now.date > d.date)
+            c.color = journal_colors::Overdue;
+    }
+}
+
+QString JournalCellRules::documentDeadline(const OrderRecord& r, OrderField daysField) const
+{
+    const int days = int(r.id(daysField));
+    const WallTime end = r.moment(F::ОкончаниеЗаказа);
+    if (days < 1 || !end.isValid())
+        return {};
+    const WallTime due = end.addDays(days);
+    const QDate today = m_ctx.now.date;
+    if (!(m_ctx.now < due)) {
+        return QStringLiteral("<font color=\"#ff0000\">► ") + QString::number(qAbs(due.date.daysTo(today)))
+               + QStringLiteral(" дн.</font>");
+    }
+    return QStringLiteral("<font color=\"#22b14c\">► ") + DueDayText(days, end.date, today) + QStringLiteral("</font>");
+}
+
+QString JournalCellRules::vehicleSize(const OrderRecord& r) const
+{
+    const double l = r.number(F::Длина), w = r.number(F::Ширина), h = r.number(F::Высота);
+    const double gp = r.number(F::ГП);
+    QString s;
+    if (l * w * h != 0) {
+        s = PlainNumberText(l) + QStringLiteral("  x  ") + PlainNumberText(w) + QStringLiteral("  x  ")
+            + PlainNumberText(h) + QStringLiteral("  =  ") + PlainNumberText(std::round(l * w * h * 100.0) / 100.0)
+            + QStringLiteral(" м3");
+    }
+    if (gp != 0) {
+        if (!s.isEmpty())
+            s += u'\n';
+        s += PlainNumberText(gp) + QStringLiteral(" т");
+    }
+    return s;
+}
+
+JournalCell JournalCellRules::paymentDocument(const JournalLookups::PaymentDocument* d, int prefixIndex,
+                                              bool wide) const
+{
+    if (!d)
+        return {};
+    QString prefix;
+    if (const auto firm = m_ctx.lookups->firms.constFind(d->firm); firm != m_ctx.lookups->firms.constEnd())
+        prefix = firm->prefix[prefixIndex];
+    const QString number = prefix + QString::number(d->number) + d->postfix;
+    if (!wide)
+        return text(number);
+    JournalCell c;
+    c.type = Type::Html;
+    c.text = QStringLiteral("<b>№ ") + number.toHtmlEscaped() + QStringLiteral("</b><FONT color=\"#8f8f8f\"> от ")
+             + dayText(d->date) + QStringLiteral("</FONT>");
+    return c;
+}
+
+JournalCell JournalCellRules::status(bool wide, const OrderRecord& r) const
+{
+    const JournalSettings& s = *m_ctx.settings;
+    JournalLookups::State state;
+    const qint64 stateId = r.id(F::Состояние_ID);
+    if (s.UseOrderState && stateId != 0)
+        state = m_ctx.lookups->states.value(stateId);
+    const bool closed = r.flag(F::CloseOrder);
+    const bool mayState = m_ctx.rights->FIELD_STATE.View;
+    JournalCell c;
+    if (!wide) {
+        if (closed) {
+            c.pictures = {JournalPicture::Closed};
+            c.centredPicture = true;
+        } else if (state.color) {
+            c.shape = state.color;
+        } else if (mayState) {
+            c.text = state.name;
+        }
+        return c;
+    }
+    if (closed)
+        c.pictures = {JournalPicture::Closed};
+    else if (state.color)
+        c.shape = state.color;
+    if (mayState)
+        c.text = state.name;
+    return c;
+}
+
+JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) const
+{
+    if (!may(kind))
+        return {};
+    const JournalSettings& s = *m_ctx.settings;
+    const JournalLookups& look = *m_ctx.lookups;
+    const Rights& rights = *m_ctx.rights;
+    const bool hide = m_ctx.hideContacts;
+    const qint64 orderId = r.id(F::ID);
+    auto totalTime = [&] {
+        return TotalTimeText(int(r.id(F::ОбщееВремя)) + (r.flag(F::Экспедирование) ? 60 : 0));
+    };
+    auto withNote = [](JournalCell c, const QString& note) {
+        c.note = note;
+        return c;
+    };
+    switch (kind) {
+    case 1: {
+        JournalCell c;
+        const QString own = r.str(F::OrderNum);
+        if (s.ManualOrderNumber && !own.isEmpty())
+            c.text = own;
+        else
+            c = numberCell(double(orderId), Type::Integer);
+        if (rights.FIELD_MEMO.View)
+            c.note = r.str(F::Заметки);
+        return c;
+    }
+    case 2: {
+        const WallTime a = r.moment(F::НачалоЗаказа), b = r.moment(F::ОкончаниеЗаказа);
+        return withNote(text(periodText(a, b, s.HideTime)), totalTime());
+    }
+    case 3: return text(totalTime());
+    case 4: return text(r.flag(F::Экспедирование) ? QStringLiteral("1:00") : QString());
+    case 5: {
+        const int m = int(r.id(F::ДопПодача));
+        return text(m != 0 ? TotalTimeText(m) : QString());
+    }
+    case 6: {
+        JournalCell c = text(r.str(F::Организация));
+        if (!hide)
+            c.note = trimmed(r.str(F::КлтТел) + u'\n' + r.str(F::Контакты));
+        if (rights.FIELD_CLT_LIMIT.View)
+            overdueColoring(c, r.flag(F::ОплатаКлиента), F::КлтСрок, F::КлтСрокДата, r);
+        return c;
+    }
+    case 7: return withNote(text(hide ? QString() : r.str(F::КлтТел)), trimmed(r.str(F::Контакты)));
+    case 8: {
+        JournalCell c = text(r.str(F::Заказчик));
+        if (!hide)
+            c.note = r.str(F::ЗаказчикТел);
+        if (rights.FIELD_CLT_DOC.View && !r.flag(F::КлтДокПол))
+            c.color = journal_colors::NoDocuments;
+        return c;
+    }
+    case 9:
+        return withNote(text(hide ? QString() : joinLines(r.str(F::ЗаказчикТел), QStringLiteral("; "))),
+                        r.str(F::Заказчик));
+    case 10:
+    case 11: {
+        const QString route = r.str(kind == 10 ? F::Загрузка : F::Разгрузка);
+        const QString clean = CleanRouteText(route);
+        JournalCell c = text(clean);
+        if (!route.isEmpty())
+            c.note = QString(clean).replace(QStringLiteral("; "), QStringLiteral("\n"));
+        return c;
+    }
+    case 12:
+        return withNote(text(r.str(F::Груз)), QStringLiteral("Мест: ") + r.str(F::Мест) + QStringLiteral("\nОбъем: ")
+                                                    + r.str(F::Объем) + QStringLiteral("\nВес: ") + r.str(F::Вес)
+                                                    + QStringLiteral("\nКомплектация: ") + r.str(F::Комплектация));
+    case 13: return text(r.str(F::Мест));
+    case 14: return text(r.str(F::Объем));
+    case 15: return text(r.str(F::Вес));
+    case 16: return text(r.str(F::Комплектация));
+    case 17:
+        return withNote(text(r.str(F::Условия)), QStringLiteral("Тип загрузки: ") + r.str(F::ТипЗагр)
+                                                       + QStringLiteral("\nТип выгрузки: ") + r.str(F::ТипВыгр));
+    case 18: return text(r.str(F::ТипЗагр));
+    case 19: return text(r.str(F::ТипВыгр));
+    case 20: {
+        JournalCell c = withNote(text(r.str(F::Исполнитель)), trimmed(r.str(F::ИспТел) + u'\n' + r.str(F::Примечание)));
+        if (rights.FIELD_WRK_LIMIT.View)
+            overdueColoring(c, r.flag(F::ОплатаИсполнителю), F::ИспСрок, F::ИспСрокДата, r);
+        return c;
+    }
+    case 21: return withNote(text(r.str(F::ИспТел)), trimmed(r.str(F::Примечание)));
+    case 22: {
+        JournalCell c = text(r.str(F::ТипТС));
+        if (rights.FIELD_WRK.View)
+            c.note = trimmed(r.str(F::Марка) + u'\n' + r.str(F::Номер));
+        return c;
+    }
+    case 23:
+    case 24: {
+        const bool make = kind == 23;
+        JournalCell c = text(r.str(make ? F::Марка : F::Номер));
+        if (rights.FIELD_TTT.View)
+            c.note = trimmed(r.str(F::ТипТС) + u'\n' + r.str(make ? F::Номер : F::Марка) + u'\n' + vehicleSize(r));
+        return c;
+    }
+    case 25:
+    case 26: {
+        const qint64 id = r.id(F::Прицеп_ID);
+        if (id == 0)
+            return {};
+        const auto t = look.trailers.value(id);
+        return kind == 25 ? withNote(text(t.first), t.second) : withNote(text(t.second), t.first);
+    }
+    case 27: {
+        JournalCell c = text(r.str(F::Водитель));
+        const QString phone = r.str(F::ВодительТел);
+        if (!phone.isEmpty()) {
+            const QString passport = trimmed(r.str(F::Паспорт));
+            c.note = trimmed(phone + u'\n'
+                             + (passport.isEmpty() ? QString() : QStringLiteral("\nПаспорт\n") + passport));
+        }
+        if (rights.FIELD_WRK_DOC.View && !r.flag(F::ИспДокПол))
+            c.color = journal_colors::NoDocuments;
+        return c;
+    }
+    case 28: return withNote(text(joinLines(r.str(F::ВодительТел), QStringLiteral("; "))), r.str(F::Водитель));
+    case 29:
+    case 30:
+    case 31: {
+        const F qty = kind == 29 ? F::Пробег : (kind == 30 ? F::Тоннаж : F::Кубометры);
+        const F sum = kind == 29 ? F::Километраж : (kind == 30 ? F::ТоннажСумма : F::КубометрыСумма);
+        const double q = r.number(qty), m = r.number(sum);
+        JournalCell c = q != 0 ? numberCell(q) : JournalCell{};
+        if (m != 0)
+            c.note = PlainNumberText(m) + s.Currency;
+        return c;
+    }
+    case 32:
+    case 34: {
+        const int i = GetPayTypeForField(int(r.id(kind == 32 ? F::Нал : F::WrkNal)),
+                                         int(m_ctx.payTypes.size()) - 1);
+        return text(m_ctx.payTypes.value(i));
+    }
+    case 33:
+    case 37: {
+        const bool client = kind == 33;
+        const double sum = r.number(client ? F::Сумма : F::СуммаИсполнителю);
+        JournalCell c;
+        if (sum != 0) {
+            c = numberCell(sum);
+        } else {
+            c = text(PlainNumberText(r.number(client ? F::ВалютаКлт : F::ВалютаИсп))
+                     + look.currencyName(r.id(F::Валюта_ID)));
+        }
+        const bool mayPay = client ? rights.FIELD_CLT_PAY.View : rights.FIELD_WRK_PAY.View;
+        if (mayPay) {
+            const bool paid = r.flag(client ? F::ОплатаКлиента : F::ОплатаИсполнителю);
+            if (paid)
+                c.note = dateText(r.moment(client ? F::ОплКлтДата : F::ОплИспДата));
+            paidColoring(c, paid, (client ? look.clientPartly : look.workerPartly).contains(orderId));
+        }
+        return c;
+    }
+    case 35:
+    case 38: {
+        const bool client = kind == 35;
+        JournalCell c;
+        if (r.flag(client ? F::КлтСрок : F::ИспСрок))
+            c.text = dateText(r.moment(client ? F::КлтСрокДата : F::ИспСрокДата));
+        overdueColoring(c, r.flag(client ? F::ОплатаКлиента : F::ОплатаИсполнителю), client ? F::КлтСрок : F::ИспСрок,
+                        client ? F::КлтСрокДата : F::ИспСрокДата, r);
+        return c;
+    }
+    case 36:
+    case 39: {
+        const bool client = kind == 36;
+        JournalCell c;
+        if (r.flag(client ? F::КлтДокПол : F::ИспДокПол)) {
+            c.text = dateText(r.moment(client ? F::КлтДокДата : F::ИспДокДата));
+            c.note = r.str(client ? F::КлтДокИнфо : F::ИспДокИнфо);
+        } else {
+            c.type = Type::Html;
+            c.text = documentDeadline(r, client ? F::CltDayForDoc : F::WrkDayForDoc);
+        }
+        return c;
+    }
+    case 40: {
+        JournalCell c = numberCell(r.number(F::СуммаДиспетчеру));
+        if (rights.FIELD_DSP_PAY.View) {
+            const bool paid = r.flag(F::ОплатаДиспетчеру);
+            if (paid)
+                c.note = dateText(r.moment(F::ОплДспДата));
+            paidColoring(c, paid || r.money(F::СуммаДиспетчеру) == Money(), look.dispatcherPartly.contains(orderId));
+        }
+        return c;
+    }
+    case 41: return numberCell(r.number(F::СуммаПрибыли));
+    case 42: {
+        JournalCell c = text(r.str(F::Источник));
+        const qint64 dsp = r.id(F::Диспетчер_ID), adv = r.id(F::Реклама_ID);
+        if (dsp != 0)
+            c.note = look.dispatchers.value(dsp).name;
+        else if (adv != 0)
+            c.note = look.adverts.value(adv);
+        return c;
+    }
+    case 43: {
+        const qint64 adv = r.id(F::Реклама_ID);
+        return text(adv != 0 ? look.adverts.value(adv) : QString());
+    }
+    case 44:
+    case 45: {
+        const qint64 dsp = r.id(F::Диспетчер_ID);
+        if (dsp == 0)
+            return {};
+        const JournalLookups::Dispatcher d = look.dispatchers.value(dsp);
+        return kind == 44 ? withNote(text(d.name), d.contacts) : text(firstLine(d.contacts));
+    }
+    case 46:
+    case 73: {
+        const qint64 id = r.id(kind == 46 ? F::Счет_ID : F::УПД_ID);
+        if (id == 0)
+            return {};
+        const auto& docs = kind == 46 ? look.invoices : look.upds;
+        const auto it = docs.constFind(id);
+        return paymentDocument(it == docs.constEnd() ? nullptr : &*it, kind == 46 ? 1 : 4, wide);
+    }
+    case 47: {
+        const qint64 id = r.id(F::ПутЛист);
+        return text(id != 0 ? look.wayLists.value(id) : QString());
+    }
+    case 48: return text(r.str(F::Автор));
+    case 49: return text(dateTimeText(r.moment(F::Создано)));
+    case 50: {
+        const QString notes = r.str(F::Заметки);
+        return withNote(text(firstLine(notes)), notes);
+    }
+    case 51: return text(r.str(F::Firm));
+    case 52: {
+        JournalCell c;
+        const qint64 sent = r.id(F::SentState);
+        if (sent >= 10001) {
+            const QString digitsText = QString::number(sent).mid(1);
+            for (int k = 1; k <= 4; ++k)
+                c.pictures << (k - 1 < digitsText.size() && digitsText[k - 1] == u'1' ? JournalPicture(k)
+                                                                                      : JournalPicture::Blank);
+        }
+        return c;
+    }
+    case 53: return withNote(text(r.str(F::Агент)), r.str(F::АгентТел));
+    case 54: return withNote(text(joinLines(r.str(F::АгентТел), QStringLiteral("; "))), r.str(F::Агент));
+    case 55: {
+        const qint64 id = r.id(F::ИспСчет_ID);
+        const auto it = look.workerInvoices.constFind(id);
+        if (id == 0 || it == look.workerInvoices.constEnd())
+            return {};
+        const QString number = (it->number != 0 ? QString::number(it->number) : QString()) + it->postfix;
+        if (!wide)
+            return text(number);
+        JournalCell c;
+        c.type = Type::Html;
+        c.text = QStringLiteral("<b>№ ") + number.toHtmlEscaped()
+                 + QStringLiteral("</b><FONT color=\"#8f8f8f\"> от ") + dayText(it->date)
+                 + QStringLiteral("</FONT>");
+        return c;
+    }
+    case 56: {
+        JournalCell c = numberCell(r.number(F::СуммаКлиенту));
+        if (rights.FIELD_CLT_PAY.View) {
+            const bool paid = r.flag(F::ОплатаКлиента);
+            if (paid)
+                c.note = dateText(r.moment(F::ОплКлтДата));
+            paidColoring(c, paid, look.clientPartly.contains(orderId));
+        }
+        return c;
+    }
+    case 57: {
+        JournalCell c = numberCell(r.number(F::BonusSum));
+        if (rights.FIELD_BNS_PAY.View) {
+            const bool paid = r.flag(F::BonusPayment);
+            if (paid)
+                c.note = dateText(r.moment(F::BonusPayDate));
+            if (r.money(F::BonusSum) == Money() || paid)
+                c.color.reset();
+            else
+                c.color = journal_colors::Unpaid;
+        }
+        return c;
+    }
+    case 58: return text(r.flag(F::ОплатаКлиента) ? dateText(r.moment(F::ОплКлтДата)) : QString());
+    case 59: return text(r.flag(F::ОплатаИсполнителю) ? dateText(r.moment(F::ОплИспДата)) : QString());
+    case 60: return status(wide, r);
+    case 61: {
+        const int n = look.stages.value(orderId);
+        return n > 0 ? numberCell(n, Type::Integer) : JournalCell{};
+    }
+    case 62: return text(r.str(F::CltNum));
+    case 63: {
+        const qint64 firm = r.id(F::ФирмаИсп_ID);
+        return text(firm >= 1 ? look.firms.value(firm).name : QString());
+    }
+    case 64: {
+        const qint64 dep = r.id(F::Отдел_ID);
+        return text(dep != 0 ? look.departments.value(dep) : QString());
+    }
+    case 65:
+    case 66: {
+        const WallTime t = r.moment(kind == 65 ? F::НачалоЗаказа : F::ОкончаниеЗаказа);
+        if (s.HideTime)
+            return withNote(text(dateText(t)), timeText(t));
+        return text(dateTimeText(t));
+    }
+    case 67: return numberCell(r.number(F::SubSum));
+    case 68: return s.InsuranceService ? numberCell(r.number(F::Insurance)) : JournalCell{};
+    case 69: {
+        auto marks = [&](const QHash<qint64, quint8>& table, F field) {
+            const qint64 id = r.id(field);
+            return id != 0 ? table.value(id) : quint8(0);
+        };
+        const quint8 m = marks(look.actMarks, F::Акт_ID) | marks(look.updMarks, F::УПД_ID);
+        JournalCell c;
+        if (m & JournalLookups::Scan)
+            c.pictures << JournalPicture::Scan;
+        if (m & JournalLookups::Orig)
+            c.pictures << JournalPicture::PaperCopy;
+        else if (m & JournalLookups::Sent)
+            c.pictures << JournalPicture::Sent;
+        return c;
+    }
+    case 70: {
+        JournalCell c;
+        if (look.withFiles.contains(orderId)) {
+            c.pictures = {JournalPicture::Files};
+            c.centredPicture = true;
+        }
+        return c;
+    }
+    case 71:
+    case 72: {
+        const QStringList lines = settlements(r.str(kind == 71 ? F::Загрузка : F::Разгрузка));
+        return withNote(text(lines.join(QStringLiteral("; "))), lines.join(u'\n'));
+    }
+    case 74:
+    case 75: {
+        if ((kind == 74 ? s.ShowDoc1 : s.ShowDoc2) == 0)
+            return {};
+        const QDate d = (kind == 74 ? look.delivered1 : look.delivered2).value(orderId);
+        return text(dayText(d));
+    }
+    case 76: {
+        const Money sum = r.money(F::Сумма);
+        if (sum == Money())
+            return text(QStringLiteral("0%"));
+        const double p = r.money(F::СуммаПрибыли).toDouble() / sum.toDouble() * 100.0;
+        return text(QString::number(qint64(std::nearbyint(p))) + u'%');
+    }
+    case 77: {
+        const qint64 id = r.id(F::Счет_ID);
+        const auto it = look.invoices.constFind(id);
+        return text(id != 0 && it != look.invoices.constEnd() ? dayText(it->date) : QString());
+    }
+    default: return {};
+    }
+}
+
+RowColors JournalCellRules::Row(const OrderRecord& r) const
+{
+    const JournalSettings& s = *m_ctx.settings;
+    RowColors c;
+    const bool noPerformer = r.str(F::Исполнитель).isEmpty();
+    if (noPerformer && s.BandsShow != RowColoring::Off && s.BandsShow != RowColoring::Status)
+        c.font = journal_colors::NoPerformerFont;
+    switch (s.BandsShow) {
+    case RowColoring::Creator:
+        c.background = ColorFromText(r.str(F::Цвет));
+        break;
+    case RowColoring::Firm:
+        c.background = ColorFromText(r.str(F::ЦветФирмы));
+        break;
+    case RowColoring::Status:
+        if (s.UseOrderState) {
+            const qint64 state = r.id(F::Состояние_ID);
+            if (state != 0)
+                c.background = m_ctx.lookups->states.value(state).color;
+        } else if (noPerformer) {
+            c.background = journal_colors::StatusNoPerformer;
+        } else {
+            const WallTime start = r.moment(F::НачалоЗаказа), end = r.moment(F::ОкончаниеЗаказа);
+            const WallTime now = m_ctx.now;
+            if (now < start)
+                c.background = journal_colors::StatusBefore;
+            else if (start < now && now < end)
+                c.background = journal_colors::StatusRunning;
+            else if (start < now)
+                c.background = journal_colors::StatusFinished;
+        }
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
+}  // namespace kv

@@ -1,0 +1,320 @@
+#include "journal/JournalTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+// A cell's texts are kept up to this length.
+constexpr qsizetype kMaxText = 0xFFFF;
+// The store grows by chunks of this many cells (24 bytes each): below the
+// size the allocator maps on its own, so that a new load reuses the memory
+// of the last one.
+constexpr std::size_t kChunkCells = 4096;
+
+}  // namespace
+
+void JournalTable::setLayout(const std::array<bool, kJournalKindCount + 1>& written)
+{
+    clear();
+    m_slots = 0;
+    m_slotOf.fill(-1);
+    for (int p = 1; p <= kJournalKindCount; ++p) {
+        if (written[std::size_t(p)])
+            m_slotOf[std::size_t(p)] = m_slots++;
+    }
+}
+
+bool JournalTable::isWritten(int position) const
+{
+    return position >= 1 && position <= kJournalKindCount && m_slotOf[std::size_t(position)] >= 0;
+}
+
+void JournalTable::clear()
+{
+    m_rows.clear();
+    m_chunks.clear();
+    m_chunkSize = m_chunkUsed = m_allocated = 0;
+}
+
+JournalTable::Packed* JournalTable::allocate(std::size_t cells)
+{
+    if (m_chunks.empty() || m_chunkUsed + cells > m_chunkSize) {
+        m_chunkSize = std::max(kChunkCells, cells);
+        m_chunks.push_back(std::make_unique_for_overwrite<Packed[]>(m_chunkSize));
+        m_chunkUsed = 0;
+        m_allocated += m_chunkSize;
+    }
+    Packed* p = m_chunks.back().get() + m_chunkUsed;
+    m_chunkUsed += cells;
+    return p;
+}
+
+int JournalTable::findOrder(qint64 id) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+JournalTable::RowBuilder JournalTable::newRow(qint64 id) const
+{
+    RowBuilder b;
+    b.m_id = id;
+    b.m_table = this;
+    b.m_cells.resize(std::size_t(m_slots));
+    return b;
+}
+
+void JournalTable::RowBuilder::reset(qint64 id)
+{
+    m_id = id;
+    colors = {};
+    for (JournalCell& c : m_cells)
+        c = JournalCell{};
+}
+
+void JournalTable::RowBuilder::set(int position, JournalCell cell)
+{
+    if (!m_table || !m_table->isWritten(position))
+        return;
+    m_cells[std::size_t(m_table->m_slotOf[std::size_t(position)])] = std::move(cell);
+}
+
+JournalTable::Row JournalTable::pack(const RowBuilder& b)
+{
+    Row row;
+    row.id = b.m_id;
+    row.hasFont = b.colors.font.has_value();
+    row.font = b.colors.font.value_or(0);
+    row.hasBackground = b.colors.background.has_value();
+    row.background = b.colors.background.value_or(0);
+
+    qsizetype total = 0;
+    for (const JournalCell& c : b.m_cells) {
+        total += qMin(c.text.size(), kMaxText);
+        if (c.note.isEmpty() || c.note != c.text)
+            total += qMin(c.note.size(), kMaxText);
+    }
+    // One allocation: the cells, then the characters (in whole cells).
+    const std::size_t charCells = (std::size_t(total) * sizeof(char16_t) + sizeof(Packed) - 1) / sizeof(Packed);
+    row.block = allocate(std::size_t(m_slots) + charCells);
+    std::fill_n(row.block, m_slots, Packed{0, 0, 0, 0, 0, 0xFFFF, 0, 0});
+    row.chars = quint32(total);
+    char16_t* chars = reinterpret_cast<char16_t*>(row.block + m_slots);
+    quint32 at = 0;
+    auto put = [&](const QString& t, quint16 n) {
+        if (n)
+            std::memcpy(chars + at, t.constData(), std::size_t(n) * sizeof(char16_t));
+        at += n;
+    };
+    for (int i = 0; i < m_slots; ++i) {
+        const JournalCell& c = b.m_cells[std::size_t(i)];
+        Packed& p = row.block[std::size_t(i)];
+        p.number = c.number;
+        p.type = quint8(c.type);
+        p.textStart = at;
+        p.textLength = quint16(qMin(c.text.size(), kMaxText));
+        put(c.text, p.textLength);
+        if (!c.note.isEmpty() && c.note == c.text) {
+            p.flags |= NoteIsText;
+        } else {
+            p.noteLength = quint16(qMin(c.note.size(), kMaxText));
+            put(c.note, p.noteLength);
+        }
+        if (c.color) {
+            p.flags |= HasColor;
+            p.color = *c.color;
+        } else if (c.shape) {
+            p.flags |= HasShape;
+            p.color = *c.shape;
+        }
+        if (c.centredPicture)
+            p.flags |= Centred;
+        quint16 pictures = 0xFFFF;
+        for (int k = 0; k < qMin(4, int(c.pictures.size())); ++k) {
+            pictures &= quint16(~(0xF << (4 * k)));
+            pictures |= quint16((int(c.pictures[k]) & 0xF) << (4 * k));
+        }
+        p.pictures = pictures;
+    }
+    return row;
+}
+
+void JournalTable::append(const RowBuilder& b)
+{
+    m_rows.push_back(pack(b));
+}
+
+void JournalTable::replace(int row, const RowBuilder& b)
+{
+    m_rows[std::size_t(row)] = pack(b);
+}
+
+void JournalTable::insert(int row, const RowBuilder& b)
+{
+    m_rows.insert(m_rows.begin() + row, pack(b));
+}
+
+void JournalTable::remove(int row)
+{
+    m_rows.erase(m_rows.begin() + row);
+}
+
+const JournalTable::Packed* JournalTable::packed(int row, int position) const
+{
+    if (row < 0 || row >= rowCount() || !isWritten(position))
+        return nullptr;
+    return &cellsOf(m_rows[std::size_t(row)])[m_slotOf[std::size_t(position)]];
+}
+
+QStringView JournalTable::textView(const Row& r, const Packed& p) const
+{
+    return QStringView(charsOf(r) + p.textStart, p.textLength);
+}
+
+QStringView JournalTable::noteView(const Row& r, const Packed& p) const
+{
+    if (p.flags & NoteIsText)
+        return textView(r, p);
+    return QStringView(charsOf(r) + p.textStart + p.textLength, p.noteLength);
+}
+
+JournalCell JournalTable::cell(int row, int position) const
+{
+    const Packed* p = packed(row, position);
+    if (!p)
+        return {};
+    const Row& r = m_rows[std::size_t(row)];
+    JournalCell c;
+    c.type = JournalCell::Type(p->type);
+    c.number = p->number;
+    c.text = textView(r, *p).toString();
+    c.note = noteView(r, *p).toString();
+    if (p->flags & HasColor)
+        c.color = p->color;
+    if (p->flags & HasShape)
+        c.shape = p->color;
+    c.centredPicture = p->flags & Centred;
+    for (int k = 0; k < 4; ++k) {
+        const int pic = (p->pictures >> (4 * k)) & 0xF;
+        if (pic == 0xF)
+            break;
+        c.pictures << JournalPicture(pic);
+    }
+    return c;
+}
+
+double JournalTable::number(int row, int position) const
+{
+    const Packed* p = packed(row, position);
+    if (!p)
+        return 0;
+    const auto t = JournalCell::Type(p->type);
+    return t == JournalCell::Type::Number || t == JournalCell::Type::Integer ? p->number : 0;
+}
+
+QString JournalTable::text(int row, int position) const
+{
+    const Packed* p = packed(row, position);
+    return p ? textView(m_rows[std::size_t(row)], *p).toString() : QString();
+}
+
+QString JournalTable::note(int row, int position) const
+{
+    const Packed* p = packed(row, position);
+    return p ? noteView(m_rows[std::size_t(row)], *p).toString() : QString();
+}
+
+RowColors JournalTable::colors(int row) const
+{
+    const Row& r = m_rows[std::size_t(row)];
+    RowColors c;
+    if (r.hasFont)
+        c.font = r.font;
+    if (r.hasBackground)
+        c.background = r.background;
+    return c;
+}
+
+void JournalTable::setBackground(int row, std::optional<TColor> c)
+{
+    Row& r = m_rows[std::size_t(row)];
+    r.hasBackground = c.has_value();
+    r.background = c.value_or(0);
+}
+
+void JournalTable::sortBy(int position, bool descending)
+{
+    if (!isWritten(position))
+        return;
+    const int slot = m_slotOf[std::size_t(position)];
+    auto isNumber = [](const Packed& p) {
+        const auto t = JournalCell::Type(p.type);
+        return t == JournalCell::Type::Number || t == JournalCell::Type::Integer;
+    };
+    auto less = [&](const Row& a, const Row& b) {
+        const Packed& pa = cellsOf(a)[slot];
+        const Packed& pb = cellsOf(b)[slot];
+        if (isNumber(pa) && isNumber(pb))
+            return pa.number < pb.number;
+        // Texts that are whole numbers (own order numbers) compare as numbers.
+        const QStringView ta = textView(a, pa), tb = textView(b, pb);
+        bool okA = false, okB = false;
+        const double na = isNumber(pa) ? pa.number : ta.toDouble(&okA);
+        const double nb = isNumber(pb) ? pb.number : tb.toDouble(&okB);
+        if ((okA || isNumber(pa)) && (okB || isNumber(pb)))
+            return na < nb;
+        return ta.compare(tb, Qt::CaseInsensitive) < 0;
+    };
+    if (descending)
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) { return less(b, a); });
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(), less);
+}
+
+std::size_t JournalTable::memoryUse() const
+{
+    return m_rows.capacity() * sizeof(Row) + m_allocated * sizeof(Packed);
+}
+
+JournalTotals SumJournal(const JournalTable& table, const JournalColumnSet& columns, const QList<int>& rows)
+{
+    JournalTotals t;
+    const int summ = columns.GetColumnIndex(33), client = columns.GetColumnIndex(56),
+              worker = columns.GetColumnIndex(37), disp = columns.GetColumnIndex(40),
+              bonus = columns.GetColumnIndex(57), insurance = columns.GetColumnIndex(68),
+              profit = columns.GetColumnIndex(41);
+    auto money = [&](int row, int position) { return Money::fromDouble(table.number(row, position)); };
+    for (int row : rows) {
+        t.Summ += money(row, summ);
+        t.ClientSumm += money(row, client);
+        t.WorkerMoney += money(row, worker);
+        t.DispMoney += money(row, disp);
+        t.BonusSum += money(row, bonus);
+        t.Insurance += money(row, insurance);
+        t.Profit += money(row, profit);
+        ++t.OrderCount;
+    }
+    return t;
+}
+
+QList<int> TotalsRows(int rowCount, const QList<int>& selectedRows)
+{
+    if (selectedRows.size() > 1) {
+        QList<int> rows = selectedRows;
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    QList<int> all;
+    all.reserve(rowCount);
+    for (int i = 0; i < rowCount; ++i)
+        all << i;
+    return all;
+}
+
+}  // namespace kv

@@ -1,0 +1,25 @@
+// The main window's commands on the orders journal, and the two ways every
+// command on the journal's orders reads its choice.
+#pragma once
+
+#include <QList>
+
+namespace kv {
+
+class TDesktopForm;
+
+// Binds "Обновить журнал", "Отменить фильтр" and "Итого по журналу".
+void BindJournalCommands(TDesktopForm& desktop);
+
+// What the start opens after the sign-in: the orders journal.
+void OpenJournalAfterSignIn(TDesktopForm& desktop);
+
+// The order of the journal's current row; 0 when there is none (a command
+// then does nothing, without a message).
+qint64 JournalCurrentOrder(TDesktopForm& desktop);
+// The orders of the journal's selected rows, top to bottom. When no row is
+// selected or the current row holds no order, the message "Не выбраны
+// заказы." is shown and the list is empty.
+QList<qint64> JournalSelectedOrders(TDesktopForm& desktop);
+
+}  // namespace kv

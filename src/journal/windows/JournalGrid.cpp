@@ -1,0 +1,379 @@
+#include "journal/windows/JournalGrid.h"
+
+#include "journal/JournalHints.h"
+#include "platform/db/DbError.h"
+#include "shell/HtmlText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+constexpr int kPictureWidth = 20;
+constexpr int kPictureHeight = 13;
+
+QColor qcolor(TColor c)
+{
+    return QColor(TColorRed(c), TColorGreen(c), TColorBlue(c));
+}
+
+}  // namespace
+
+QString JournalPicturePath(JournalPicture p)
+{
+    return QStringLiteral(":/journal/pictures/%1.svg").arg(int(p));
+}
+
+QPixmap JournalPicturePixmap(JournalPicture p, qreal dpr)
+{
+    const QString key = QStringLiteral("kv-journal-%1-%2").arg(int(p)).arg(dpr);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
+    pm = QPixmap(QSize(kPictureWidth, kPictureHeight) * dpr);
+    pm.fill(Qt::transparent);
+    QSvgRenderer svg(JournalPicturePath(p));
+    QPainter painter(&pm);
+    svg.render(&painter);
+    painter.end();
+    pm.setDevicePixelRatio(dpr);
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+
+// ---- Model ------------------------------------------------------------------
+
+TJournalModel::TJournalModel(OrdersJournal& journal, QObject* parent) : QAbstractTableModel(parent), m_journal(journal)
+{
+}
+
+int TJournalModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_journal.rows.rowCount();
+}
+
+int TJournalModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kJournalKindCount + 1;
+}
+
+int TJournalModel::kindAt(int column) const
+{
+    return column >= 1 && column <= kJournalKindCount ? m_journal.columns().ColType[std::size_t(column)] : 0;
+}
+
+void TJournalModel::rowChanged(int row)
+{
+    Q_EMIT dataChanged(index(row, 0), index(row, kJournalKindCount));
+}
+
+QVariant TJournalModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_journal.rows.rowCount())
+        return {};
+    const int row = index.row(), column = index.column();
+    const JournalTable& rows = m_journal.rows;
+    const JournalSettings& s = m_journal.settings();
+    if (column == 0)
+        return role == Qt::DisplayRole ? QVariant(rows.id(row)) : QVariant();
+    const int kind = kindAt(column);
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (!rows.isWritten(column))
+            return {};
+        const JournalCell c = rows.cell(row, column);
+        switch (c.type) {
+        case JournalCell::Type::Integer: return QString::number(qint64(c.number));
+        case JournalCell::Type::Number: return FormatJournalNumber(c.number, s.ThousandSeparate, s.HideZeros);
+        case JournalCell::Type::Html: return HtmlToPlainText(c.text);
+        case JournalCell::Type::Text: return c.text;
+        }
+        return {};
+    }
+    case Qt::ToolTipRole: {
+        if (!rows.isWritten(column))
+            return {};
+        const JournalCell c = rows.cell(row, column);
+        if (hints) {
+            QString h;
+            try {
+                h = hints->Hint(kind, rows.id(row), c);
+            } catch (const db::DbError&) {
+                // A hint that cannot be read is no hint; the note stands.
+            }
+            if (!h.isEmpty()) {
+                for (int p = 1; p <= 4; ++p)
+                    h.replace(QStringLiteral("idx:%1").arg(p), JournalPicturePath(JournalPicture(p)));
+                return ToRichText(h);
+            }
+        }
+        return c.note.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(c.note, Qt::WhiteSpaceNormal));
+    }
+    case Qt::ForegroundRole: {
+        const JournalCell c = rows.isWritten(column) ? rows.cell(row, column) : JournalCell{};
+        if (c.color)
+            return qcolor(*c.color);
+        if (const RowColors rc = rows.colors(row); rc.font)
+            return qcolor(*rc.font);
+        return {};
+    }
+    case Qt::BackgroundRole: {
+        if (const RowColors rc = rows.colors(row); rc.background)
+            return qcolor(*rc.background);
+        if (s.BandsShow == RowColoring::Rows)
+            return qcolor(row % 2 == 0 ? FirstColor : SecondColor);
+        return {};
+    }
+    case Qt::TextAlignmentRole:
+        return int((IsRightAlignedKind(kind) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant TJournalModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        if (section == 0)
+            return QStringLiteral("ID");
+        return QString(u' ' + GetColumnTitle(kindAt(section), m_journal.settings().titles));
+    }
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+// ---- Delegate ---------------------------------------------------------------
+
+TJournalDelegate::TJournalDelegate(const OrdersJournal& journal, QObject* parent)
+    : QStyledItemDelegate(parent), m_journal(journal)
+{
+}
+
+void TJournalDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int column = index.column();
+    const JournalTable& rows = m_journal.rows;
+    const int kind = column >= 1 ? m_journal.columns().ColType[std::size_t(column)] : 0;
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.font.setBold(IsBoldKind(kind));
+    const JournalCell c = rows.isWritten(column) ? rows.cell(index.row(), column) : JournalCell{};
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+
+    // The cell's ground (background, selection) without its text.
+    QStyleOptionViewItem ground(opt);
+    ground.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &ground, painter, widget);
+
+    QRect r = opt.rect.adjusted(2, 0, -2, 0);
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const int top = r.top() + (r.height() - kPictureHeight) / 2;
+    if (c.centredPicture && c.pictures.size() == 1) {
+        painter->drawPixmap(r.left() + (r.width() - kPictureWidth) / 2, top, JournalPicturePixmap(c.pictures.front(), dpr));
+    } else {
+        for (JournalPicture p : c.pictures) {
+            painter->drawPixmap(r.left(), top, JournalPicturePixmap(p, dpr));
+            r.setLeft(r.left() + kPictureWidth);
+        }
+    }
+    if (c.shape) {
+        const int side = qMin(12, r.height() - 4);
+        const QColor fill = QColor(TColorRed(*c.shape), TColorGreen(*c.shape), TColorBlue(*c.shape));
+        QRect sq(0, 0, side, side);
+        if (c.text.isEmpty())
+            sq.moveCenter(r.center());
+        else
+            sq.moveTopLeft(QPoint(r.left() + 2, r.top() + (r.height() - side) / 2));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(fill.darker(110));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(sq, 3, 3);
+        painter->restore();
+        if (!c.text.isEmpty())
+            r.setLeft(sq.right() + 5);
+    }
+
+    const bool selected = opt.state & QStyle::State_Selected;
+    QColor pen = selected ? opt.palette.color(QPalette::HighlightedText) : opt.palette.color(QPalette::Text);
+    if (!selected) {
+        if (const QVariant fg = index.data(Qt::ForegroundRole); fg.isValid())
+            pen = fg.value<QColor>();
+    }
+    if (c.type == JournalCell::Type::Html && !c.text.isEmpty()) {
+        QTextDocument doc;
+        doc.setDefaultFont(opt.font);
+        doc.setDocumentMargin(0);
+        doc.setHtml(ToRichText(c.text));
+        painter->save();
+        painter->setClipRect(r);
+        painter->translate(r.left(), r.top() + (r.height() - doc.size().height()) / 2);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette.setColor(QPalette::Text, pen);
+        doc.documentLayout()->draw(painter, ctx);
+        painter->restore();
+    } else if (!opt.text.isEmpty()) {
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(pen);
+        const QFontMetrics fm(opt.font);
+        painter->drawText(r, int(opt.displayAlignment),
+                          fm.elidedText(opt.text.section(u'\n', 0, 0), Qt::ElideRight, r.width()));
+        painter->restore();
+    }
+
+    // Grid lines.
+    const JournalSettings& s = m_journal.settings();
+    if (s.HorizontalLines || s.VerticalLines) {
+        painter->save();
+        painter->setPen(QColor(0xE2, 0xE2, 0xE2));
+        if (s.HorizontalLines)
+            painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+        if (s.VerticalLines)
+            painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+        painter->restore();
+    }
+}
+
+QSize TJournalDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const int column = index.column();
+    const int kind = column >= 1 ? m_journal.columns().ColType[std::size_t(column)] : 0;
+    opt.font.setBold(IsBoldKind(kind));
+    const JournalCell c = m_journal.rows.isWritten(column) ? m_journal.rows.cell(index.row(), column) : JournalCell{};
+    const QFontMetrics fm(opt.font);
+    int w = fm.horizontalAdvance(opt.text.section(u'\n', 0, 0)) + 8;
+    w += int(c.pictures.size()) * kPictureWidth;
+    if (c.shape)
+        w += 18;
+    return QSize(w, fm.height() + 4);
+}
+
+// ---- Grid -------------------------------------------------------------------
+
+TJournalGrid::TJournalGrid(OrdersJournal& journal, QWidget* parent)
+    : QTableView(parent), m_model(new TJournalModel(journal, this))
+{
+    setObjectName(QStringLiteral("Grid"));
+    setModel(m_model);
+    setItemDelegate(new TJournalDelegate(journal, this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setResizeContentsPrecision(200);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    setColumnHidden(0, true);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const int column = horizontalHeader()->logicalIndexAt(pos);
+        if (column > 0 && RightClickHeader)
+            RightClickHeader(column, horizontalHeader()->mapToGlobal(pos));
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column > 0 && ClickHeader)
+            ClickHeader(column);
+    });
+}
+
+QList<int> TJournalGrid::SelectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows(0))
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<qint64> TJournalGrid::SelectedIDs() const
+{
+    QList<qint64> ids;
+    for (int row : SelectedRows()) {
+        const qint64 id = m_model->index(row, 0).data().toLongLong();
+        if (id != 0)
+            ids << id;
+    }
+    return ids;
+}
+
+int TJournalGrid::CurrentRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+qint64 TJournalGrid::CurrentID() const
+{
+    const int row = CurrentRow();
+    return row < 0 ? 0 : m_model->index(row, 0).data().toLongLong();
+}
+
+int TJournalGrid::RowCount() const
+{
+    return m_model->rowCount();
+}
+
+void TJournalGrid::SelectRow(int row, bool add)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    const QModelIndex i = m_model->index(row, 1);
+    selectionModel()->setCurrentIndex(i, add ? QItemSelectionModel::Select | QItemSelectionModel::Rows
+                                             : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TJournalGrid::ClearSelection()
+{
+    if (selectionModel())
+        selectionModel()->clearSelection();
+}
+
+void TJournalGrid::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::RightButton) {
+        const QModelIndex i = indexAt(e->position().toPoint());
+        // A right click selects its row only while fewer than two rows are
+        // selected, so that it keeps a selection of several.
+        if (SelectedRows().size() < 2)
+            QTableView::mousePressEvent(e);
+        if (i.isValid() && RightClickCell)
+            RightClickCell(i.row(), i.column(), e->globalPosition().toPoint());
+        return;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void TJournalGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (i.isValid() && e->button() == Qt::LeftButton && DblClickCell) {
+        DblClickCell(i.row(), i.column());
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+}  // namespace kv

@@ -1,0 +1,109 @@
+// The grid of the orders journal: a table view over the loaded rows (the
+// model reads the journal's row store, the delegate draws its HTML,
+// pictures, status squares and lines). Column 0 holds the order's ID and is
+// always hidden; columns 1..77 are the positions of the user's column set.
+//
+// Other windows read the journal's choice through the grid:
+//
+//   QList<qint64> ids = journal->Grid->SelectedIDs();   // in row order
+//   qint64 id = journal->Grid->CurrentID();             // 0: no order
+#pragma once
+
+#include "journal/OrdersJournal.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+
+namespace kv {
+
+class JournalHints;
+
+class TJournalModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // The cell as the delegate draws it.
+    static constexpr int CellRole = Qt::UserRole + 1;
+
+    explicit TJournalModel(OrdersJournal& journal, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The rows were rebuilt (a load) or one row changed.
+    void beginReload() { beginResetModel(); }
+    void endReload() { endResetModel(); }
+    void rowChanged(int row);
+    // Tells the views of a row coming or going (around the change).
+    void aboutToInsert(int row) { beginInsertRows({}, row, row); }
+    void inserted() { endInsertRows(); }
+    void aboutToRemove(int row) { beginRemoveRows({}, row, row); }
+    void removed() { endRemoveRows(); }
+
+    // Looks up the hint of a cell that reads the database (set by the window).
+    JournalHints* hints = nullptr;
+    // The colours of the alternating bands.
+    TColor FirstColor = clWhite, SecondColor = clWhite;
+
+private:
+    int kindAt(int column) const;
+    OrdersJournal& m_journal;
+};
+
+class TJournalDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    TJournalDelegate(const OrdersJournal& journal, QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const OrdersJournal& m_journal;
+};
+
+// The picture of the journal's picture list (0..9), drawn from its SVG.
+QPixmap JournalPicturePixmap(JournalPicture p, qreal devicePixelRatio = 1.0);
+// The resource path of a picture (for the hints).
+QString JournalPicturePath(JournalPicture p);
+
+class TJournalGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    TJournalGrid(OrdersJournal& journal, QWidget* parent = nullptr);
+
+    TJournalModel* Model() const { return m_model; }
+
+    // The orders of the selected rows, top to bottom; the current row counts
+    // only when it is selected.
+    QList<qint64> SelectedIDs() const;
+    QList<int> SelectedRows() const;
+    // The order of the current row; 0 when there is none.
+    qint64 CurrentID() const;
+    int CurrentRow() const;
+    // Rows 0..; the position (1..77) of a grid column.
+    int RowCount() const;
+    void SelectRow(int row, bool add = false);
+    void ClearSelection();
+
+    // A right click inside a selection of several rows keeps it.
+    std::function<void(int row, int column, const QPoint& globalPos)> RightClickCell;
+    std::function<void(int row, int column)> DblClickCell;
+    std::function<void(int column, const QPoint& globalPos)> RightClickHeader;
+    std::function<void(int column)> ClickHeader;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    TJournalModel* m_model;
+};
+
+}  // namespace kv

@@ -1,0 +1,152 @@
+// The orders journal TOrdersListForm: the first child window after the
+// sign-in, open until the program ends. It lists the orders of the user's
+// data scope in the user's columns, pages them on the server, keeps its rows
+// up to date from the notices of changed orders, and carries the notice
+// panels over its grid.
+//
+// What it lists is set through its fields and LoadData (OrdersJournal holds
+// them); the selected orders are read from its Grid:
+//
+//   journal->FilterType = 5;
+//   journal->FilterHint = "Сегодня";
+//   journal->PeriodFilter = OrdersPeriod::runningOn(today).condition(server);
+//   journal->LoadData();
+//   const QList<qint64> ids = journal->Grid->SelectedIDs();
+#pragma once
+
+#include "journal/OrdersJournal.h"
+#include "shell/windows/ChildForm.h"
+#include "shell/windows/OrdersJournalSurface.h"
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QTimer;
+
+namespace kv {
+
+class JournalHints;
+class TDesktopForm;
+class TJournalGrid;
+struct Change;
+
+namespace ui {
+class THtmlLabel;
+class TLinkLabel;
+}  // namespace ui
+
+class TOrdersListForm : public TChildForm, public OrdersJournalSurface {
+    Q_OBJECT
+
+public:
+    explicit TOrdersListForm(AppContext& ctx);
+    ~TOrdersListForm() override;
+
+    // What it lists and what it keeps (FilterType, FilterData, FilterHint,
+    // PeriodFilter, FirstLoad, the rows...).
+    OrdersJournal& Journal() { return m_journal; }
+
+    // Reads the user's options, columns and data scope (once, when opened).
+    void LoadSettings();
+    // Rebuilds the list; a failure is reported and leaves the list as it was.
+    void LoadData();
+    // A new page size: page 1, the first row.
+    void SetPostCount(int c);
+    // Refreshes the row of an order (nothing when it is not listed).
+    void UpdateOrder(int id);
+    void UpdateRow(int n);
+    // Drops every selection and period and reloads from the first row.
+    void DeleteFilter();
+    // The period items: 21..23 days, 1..12 months, 31..34 quarters.
+    void M1BtnClick(int tag);
+    // The journal's totals window (over the selected rows when there are
+    // several, else over all).
+    void TotalCalc();
+
+    // Opens an order: mode 1 its window, 2 its payment page, 4 its notes.
+    // Set by the order window's subsystem; nothing happens while unset.
+    std::function<void(qint64 orderId, int mode)> LoadOrder;
+
+    // ---- Widgets ----
+    TJournalGrid* Grid = nullptr;
+    QWidget* PagesPanel = nullptr;
+    ui::THtmlLabel* Page = nullptr;
+    ui::TLinkLabel* GoPrevPageBtn = nullptr;
+    ui::TLinkLabel* GoNextPageBtn = nullptr;
+    QMenu* OrderPopupMenu = nullptr;
+    QMenu* AutoSizeColPopupMenu = nullptr;
+    QMenu* PeriodPopupMenu = nullptr;
+    QMenu* PageOrderCountMenu = nullptr;
+    QLineEdit* YYY = nullptr;
+
+    // Notice panels.
+    QWidget* NewsPanel = nullptr;
+    ui::THtmlLabel* News = nullptr;
+    QTimer* NewsShowTime = nullptr;
+    QWidget* UpdatePanel = nullptr;
+    QProgressBar* UpdateProgressBar = nullptr;
+    QWidget* NewVersionPanel = nullptr;
+    QTimer* NewVersionTimer = nullptr;
+    QWidget* MissionAlert = nullptr;
+    QLabel* MissionNewAction = nullptr;
+    QWidget* ProgressBarPanelWidget = nullptr;
+    QLabel* PBLabelWidget = nullptr;
+    QProgressBar* PBWidget = nullptr;
+    QWidget* CallPanelWidget = nullptr;
+    QLabel* CallNumberWidget = nullptr;
+    QTimer* CallPanelTimerWidget = nullptr;
+    // Places the corner notices above the news strip when it is shown.
+    void ArrangeNotices();
+
+    // ---- OrdersJournalSurface ----
+    QWidget* ProgressBarPanel() override { return ProgressBarPanelWidget; }
+    QLabel* PBLabel() override { return PBLabelWidget; }
+    QProgressBar* PB() override { return PBWidget; }
+    QWidget* CallPanel() override { return CallPanelWidget; }
+    QLabel* CallNumber() override { return CallNumberWidget; }
+    QTimer* CallPanelTimer() override { return CallPanelTimerWidget; }
+    int FilterType() const override { return m_journal.FilterType; }
+    void PopupPeriodMenu(const QPoint& globalPos) override;
+    void ApplyColorScheme(const CurrentColors& colors, TColor background) override;
+
+protected:
+    bool FormCloseQuery() override { return false; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TDesktopForm* desktop() const;
+    void buildGrid();
+    void buildPages();
+    void buildNotices();
+    void buildMenus();
+    void applyLook();
+    void showOrderCounts();
+    void showFilterStatus();
+    void showPages();
+    void setCaption(bool loading);
+    void changed(const Change& change);
+    void GridDblClickCell(int row, int column);
+    void GridRightClickCell(int row, int column, const QPoint& globalPos);
+    void GridUpdateColumnSize(int column, int width);
+    void PageAnchorClick(const QString& anchor);
+    void goPage(int page);
+    void showProgress(int done, int expected);
+
+    OrdersJournal m_journal;
+    std::unique_ptr<JournalHints> m_hints;
+    QWidget* m_corner = nullptr;
+    QTimer* m_saveWidths = nullptr;
+    QList<int> m_changedWidths;
+    bool m_layingOut = false;
+};
+
+// Opens the orders journal as the first child window and loads it.
+TOrdersListForm* OpenOrdersJournal(TDesktopForm& desktop);
+// The journal of the main window; null while it is not open.
+TOrdersListForm* OrdersJournalOf(TDesktopForm& desktop);
+
+}  // namespace kv
