@@ -435,8 +435,9 @@ TEST(PricingPay, ClientSumLessPerformerAndDispatcherIsTheProfit)
         ASSERT_EQ(p.Profit(), CutKopecks(expected, hide))
             << "order " << i << ": " << pricingText(p.S()) << " - " << pricingText(p.WorkerMoney()) << " - "
             << pricingText(p.DispMoney()) << " - " << pricingText(p.BonusSum());
-        if (!hide && p.BonusSum() == Money() && p.CurExpenProfit == Money())
+        if (!hide && p.BonusSum() == Money() && p.CurExpenProfit == Money()) {
             ASSERT_EQ(p.S() - p.WorkerMoney() - p.DispMoney(), p.Profit()) << "order " << i;
+        }
     }
 }
 
@@ -542,8 +543,9 @@ TEST_P(PricingRatesTest, RatePrecedence)
         EXPECT_EQ(r.WorkerComingTimeValue, e.workerComing) << c.what;
         EXPECT_EQ(r.Client_FixPrice, pricingRub(e.clientFix)) << c.what;
         EXPECT_EQ(r.Worker_FixPrice, pricingRub(e.workerFix)) << c.what;
-        if (c.in.TarifName.isEmpty())
+        if (c.in.TarifName.isEmpty()) {
             EXPECT_TRUE(p.labels.CLT_HTML.isEmpty() && p.labels.WRK_HTML.isEmpty()) << c.what;
+        }
     }
 }
 
