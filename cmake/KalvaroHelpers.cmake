@@ -79,6 +79,9 @@ function(kv_test name)
     UNITY_BUILD ${KV_UNITY_BUILD}
     UNITY_BUILD_BATCH_SIZE 0
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  # A test file's fixtures live in its anonymous namespace; compiled as one
+  # unit with the other files, GCC would take them for a header's.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   # Tests are compiled for compiling fast: the code they test is optimised
   # in its libraries, and test bodies gain nothing from it.
   if(KV_FAST_BUILD)

@@ -3,6 +3,7 @@
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/ShellCommands.h"
 #include "startup/windows/Entry.h"
 
 int main(int argc, char** argv)
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     return kv::RunKalvaro(
         argc, argv,
         [](kv::TDesktopForm& desktop) {
+            kv::BindShellCommands(desktop);
             kv::BindJournalCommands(desktop);
             kv::BindOrderCommands(desktop);
             kv::BindClientsCommands(desktop);

@@ -13,6 +13,7 @@ AppContext::AppContext()
       m_opener(std::make_shared<NoOpener>()),
       m_messages(std::make_shared<NoMessages>())
 {
+    m_cacheFollower = std::make_unique<CacheFollower>(*this);
 }
 
 AppContext::~AppContext() = default;

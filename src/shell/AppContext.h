@@ -1,7 +1,7 @@
 // What the services and windows of a run share: the connection, the
 // installation and its paths, the signed-in session and its rights, the
-// settings, the exchange slots of the windows, the notices of stored
-// changes, the clock and the opener of files. Made once at start and handed
+// settings and the options they hold, the exchange slots of the windows,
+// the notices of stored changes, the clock and the opener of files. Made once at start and handed
 // to whoever needs it; nothing reaches it through a global.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "shell/Session.h"
 #include "shell/SettingsStore.h"
 #include "shell/UserMessages.h"
+#include "shell/UserSettings.h"
 
 #include <memory>
 
@@ -44,9 +45,14 @@ public:
     Rights& rights() { return m_rights; }
     const Rights& rights() const { return m_rights; }
     SettingsStore& settings() { return m_settings; }
+    // The signed-in user's options and those of the whole database.
+    UserSettings& options() { return m_options; }
+    const UserSettings& options() const { return m_options; }
     ParamExchangeStore& exchange() { return m_exchange; }
     ChangeNotifier& notices() { return m_notices; }
     ReferenceCaches& caches() { return m_caches; }
+    // Tells when a reference cache was rebuilt after a stored change.
+    CacheFollower& cacheFollower() { return *m_cacheFollower; }
     const Clock& clock() const { return *m_clock; }
     Opener& opener() { return *m_opener; }
     UserMessages& messages() { return *m_messages; }
@@ -81,6 +87,8 @@ private:
     ParamExchangeStore m_exchange;
     ChangeNotifier m_notices;
     ReferenceCaches m_caches;
+    UserSettings m_options;
+    std::unique_ptr<CacheFollower> m_cacheFollower;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<Opener> m_opener;
     std::shared_ptr<UserMessages> m_messages;

@@ -212,6 +212,18 @@
     X_MAIN(LicenseBtn)                                                      \
     X_MAIN(CheckUpdateBtn)                                                  \
     X_MAIN(AboutBtn)                                                        \
+    X_MAIN(UserGuideBtn)                                                    \
+    X_MAIN(HelpSearchBtn)                                                   \
+    X_MAIN(PresentationBtn)                                                 \
+    X_MAIN(HistoryBtn)                                                      \
+    X_MAIN(SupportBtn)                                                      \
+    X_MAIN(IdeaBtn)                                                         \
+    X_MAIN(OnlineHelpBtn)                                                   \
+    X_MAIN(WebSiteBtn)                                                      \
+    X_MAIN(YouTubeBtn)                                                      \
+    X_MAIN(VKBtn)                                                           \
+    X_MAIN(FacebookBtn)                                                     \
+    X_MAIN(InstagramBtn)                                                    \
     /* commands whose ribbon rows come with their windows */                \
     X_MAIN(OrderCreateBtn)                                                  \
     X_MAIN(OrderEditBtn)                                                    \
@@ -229,6 +241,8 @@
     X_MAIN(DeleteFilterLBtn)                                                \
     X_MAIN(SelectionToolBtn)                                                \
     X_MAIN(RefreshBtn)                                                      \
+    X_MAIN(UnloadsToMapBtn)                                                 \
+    X_MAIN(RouteOnMapBtn)                                                   \
     X_MAIN(WRK_OrderPrintFormBtn)                                           \
     X_MAIN(OrderPrintBtn)                                                   \
     X_MAIN(WRK_SendOrderPrintFormBtn)                                       \
@@ -284,7 +298,18 @@
     X_MAIN(InfoSupportBtn)                                                  \
     X_MAIN(OpenUserHelpBtn)                                                 \
     X_MAIN(PartnerBtn)                                                      \
+    X_MAIN(HomePageBtn)                                                     \
     X_MAIN(ExitBtn)                                                         \
+    /* the settings pages' links and the favourites menu */                 \
+    X_MAIN(QuickAccessFavoritesBtn)                                         \
+    X_MAIN(PaymentTypeEditBtn)                                              \
+    X_MAIN(PayCondManagerMenu)                                              \
+    X_MAIN(ClientPayCondManagerBtn)                                         \
+    X_MAIN(WorkerPayCondManagerBtn)                                         \
+    X_MAIN(OrderTypeEditBtn)                                                \
+    X_MAIN(ContractTypeEditBtn)                                             \
+    X_MAIN(BlanksDownloadBtn)                                               \
+    X_MAIN(FavoritesEditBtn)                                                \
     /* The orders journal: items of its menus */                            \
     X_WINDOW(TOrdersListForm, OrderDocumentsPopupBtn)                       \
     X_WINDOW(TOrdersListForm, WayListByOrderBtn)                            \

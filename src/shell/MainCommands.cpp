@@ -98,6 +98,7 @@ const QList<RibbonGroupDef>& MainRibbonGroups()
         {DocumentsTab, "Транспортные документы", DocsTransportBar},
         {HelpTab, "Справочная", {}},
         {HelpTab, "Поддержка", {}},
+        {HelpTab, "В сети", {}},
         {HelpTab, "Информация", {}},
     };
     static const QList<RibbonGroupDef> groups = [] {
@@ -307,7 +308,19 @@ const QList<MainCommandDef>& MainCommands()
         // СПРАВКА
         {HelpTab, "Справочная", {}, TipsSub, "Полезные советы", "tips", "", 'M'},
         {HelpTab, "Справочная", TipsSub, TipsBtn, "Советы", "tips", "", 'S'},
+        {HelpTab, "Справочная", {}, UserGuideBtn, "Руководство пользователя", "document", "", 'L'},
+        {HelpTab, "Справочная", {}, HelpSearchBtn, "Поиск инструкции", "help", "", 'L'},
+        {HelpTab, "Справочная", {}, PresentationBtn, "Презентация возможностей", "video", "", 'L'},
+        {HelpTab, "Справочная", {}, HistoryBtn, "История изменений", "journal", "", 'L'},
+        {HelpTab, "Поддержка", {}, SupportBtn, "Техническая поддержка", "help", "", 'L'},
+        {HelpTab, "Поддержка", {}, IdeaBtn, "Написать пожелание", "idea", "", 'L'},
+        {HelpTab, "Поддержка", {}, OnlineHelpBtn, "Онлайн помощь", "mail", "", 'L'},
         {HelpTab, "Поддержка", {}, LicenseBtn, "Лицензионное соглашение", "license", "", 'L'},
+        {HelpTab, "В сети", {}, WebSiteBtn, "Сайт программы", "web", "", 'S'},
+        {HelpTab, "В сети", {}, YouTubeBtn, "YouTube", "video", "", 'S'},
+        {HelpTab, "В сети", {}, VKBtn, "ВКонтакте", "web", "", 'S'},
+        {HelpTab, "В сети", {}, FacebookBtn, "Facebook", "web", "", 'S'},
+        {HelpTab, "В сети", {}, InstagramBtn, "Instagram", "web", "", 'S'},
         {HelpTab, "Информация", {}, CheckUpdateBtn, "Проверить обновления", "refresh", "", 'L'},
         {HelpTab, "Информация", {}, AboutBtn, "О программе", "info", "", 'L'},
     };

@@ -349,9 +349,15 @@ void UpdateCheck::UpdateTimerTimer()
                             "появится."));
         return;
     }
-    // The user's session mark and open-order marks, then the connection.
+    // The user's options, session mark and open-order marks, then the
+    // connection.
     db::Database& db = m_ctx.db();
     if (db.isOpen() && m_ctx.session().UserID != 0) {
+        try {
+            m_surface.SaveUserSetting();
+        } catch (const db::DbError&) {
+            // The options stay as stored; the marks are cleared all the same.
+        }
         try {
             db::Query q(db, QStringLiteral("update Пользователи set ST=0 where ID=:ID"));
             q.bind(QStringLiteral("ID"), m_ctx.session().UserID).exec();

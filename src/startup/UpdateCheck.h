@@ -59,6 +59,8 @@ public:
     virtual bool StartUpdater(const QStringList& arguments) = 0;
     // Ends the program at once after the hand-over to the updater.
     virtual void QuitForUpdate() = 0;
+    // Writes the user's options before the program ends for the update.
+    virtual void SaveUserSetting() {}
 };
 
 class UpdateCheck : public QObject {

@@ -144,10 +144,12 @@ void TBackstageView::setPageVisible(const QString& name, bool visible)
     if (it == m_pages.cend())
         return;
     it->button->setVisible(visible);
+    // A hidden current page hands over to the first page shown, in the
+    // order of the captions.
     if (!visible && it->button->isChecked()) {
-        for (auto p = m_pages.cbegin(); p != m_pages.cend(); ++p)
-            if (!p->button->isHidden()) {
-                p->button->setChecked(true);
+        for (QAbstractButton* b : m_pageButtons->buttons())
+            if (!b->isHidden()) {
+                b->setChecked(true);
                 break;
             }
     }

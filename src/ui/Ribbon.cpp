@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -239,6 +240,7 @@ void TRibbon::addTab(const QString& name, const QString& caption)
     t.button->setText(caption);
     t.button->setCheckable(true);
     t.button->setCursor(Qt::PointingHandCursor);
+    t.button->installEventFilter(this);
     m_tabButtons->addButton(t.button);
     m_tabLayout->insertWidget(m_tabLayout->count() - 2, t.button);
     t.page = new QWidget(m_pages);
@@ -461,6 +463,8 @@ void TRibbon::bindQuickLink(QuickLink& link, QAction* action)
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setIconSize(QSize(kSmallIcon, kSmallIcon));
+    if (action->menu())
+        b->setPopupMode(QToolButton::InstantPopup);
     // In the order of the links, whichever was bound first.
     int at = 0;
     for (const QuickLink& other : m_quick) {
@@ -476,9 +480,26 @@ void TRibbon::bindQuickLink(QuickLink& link, QAction* action)
 
 void TRibbon::addQuickAccess(QAction* action)
 {
+    for (QuickLink& link : m_quick) {
+        if (!link.action && link.name == action->objectName()) {
+            bindQuickLink(link, action);
+            refresh();
+            return;
+        }
+    }
     m_quick.append({action->objectName(), nullptr, nullptr, true});
     bindQuickLink(m_quick.last(), action);
     refresh();
+}
+
+bool TRibbon::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter) {
+        const QString name = watched->property("tabName").toString();
+        if (!name.isEmpty())
+            Q_EMIT tabHovered(name);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TRibbon::setPanelsCollapsed(bool collapsed)

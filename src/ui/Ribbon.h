@@ -81,7 +81,9 @@ public:
 
     // The quick-access bar ("Панель быстрого доступа"): links to commands,
     // in the order added. A link shows its command while the link is
-    // visible and the command shows.
+    // visible and the command shows. An action from outside the ribbon
+    // takes the place of a link of its name that waits for its command; an
+    // action with a menu drops it down.
     void addQuickAccess(QAction* action);
     // A link to the command of that name; a name that is not a command yet
     // is linked when the command is added.
@@ -114,6 +116,11 @@ public:
 
 Q_SIGNALS:
     void applicationButtonClicked();
+    // The mouse came over a tab's caption (its name).
+    void tabHovered(const QString& tab);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Tab {

@@ -80,7 +80,7 @@ for _ in $(seq 1 600); do
 done
 [ -n "$(xdotool search --onlyvisible --name "Авторизация пользователя" 2>/dev/null)" ] && fail "still at the sign-in"
 kill -0 "$app" 2>/dev/null || fail "the program ended after the sign-in"
-main=$(find_window "^Kalvaro$" 30) || fail "no main window"
+main=$(find_window "^Kalvaro( — .*)?$" 30) || fail "no main window"
 sleep 1
 import -window root "$out/e2e-main-window.png"
 

@@ -5,13 +5,17 @@
 //   kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N]
 //                         [--plain-icons] [--backstage] [--dialog] [--bare]
 //                         [--window NAME] [--font-pt N] [--crop X,Y,W,H] [--tab TAB]
+//                         [--page PAGE]
 //
 // --bare leaves the ribbon as the program has it now: only the commands with
 // a handler show. --window pictures one window instead of the main window:
 // login, splash, about, question (as --dialog), information,
 // long-information or input. --font-pt sets the application's font size.
 // --tab opens another ribbon tab than "СПРАВОЧНИКИ" (its name: OrdersTab,
-// ManagementTab ...).
+// ManagementTab ...). --page opens the settings view on a page, with the
+// options of the database as the sign-in reads them: OrderListColumnsSheet,
+// OrderListSettingsSheet, ViewSheet, SystemConfigSheet, ReportSettingsSheet
+// or AdditionalSheet.
 #include "shell/MainCommands.h"
 #include "shell/windows/ChildForm.h"
 #include "startup/DesktopStartup.h"
@@ -23,6 +27,8 @@
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "shell/windows/ColumnListPage.h"
+#include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
 #include "ui/StatusPanels.h"
 #include "ui/Theme.h"
@@ -199,7 +205,7 @@ int main(int argc, char** argv)
     if (args.size() < 3) {
         QTextStream(stderr) << "kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N] "
                                "[--plain-icons] [--backstage] [--dialog] [--bare] [--window NAME] "
-                               "[--font-pt N] [--crop X,Y,W,H] [--tab TAB]\n";
+                               "[--font-pt N] [--crop X,Y,W,H] [--tab TAB] [--page PAGE]\n";
         return 2;
     }
     const QString programDir = args[1];
@@ -227,9 +233,16 @@ int main(int argc, char** argv)
     new kv::TInputBoxForm(&desk);
 
     // Every command of the ribbon shown, each opening the sample list.
-    if (!args.contains(QStringLiteral("--bare")))
+    if (!args.contains(QStringLiteral("--bare"))) {
         for (const kv::MainCommandDef& c : kv::MainCommands())
             desk.BindCommand(c.command, [] {});
+        // The links of the settings pages and the commands of the view.
+        for (kv::CommandId c : {kv::cmd::QuickAccessFavoritesBtn, kv::cmd::PaymentTypeEditBtn,
+                                kv::cmd::ClientPayCondManagerBtn, kv::cmd::WorkerPayCondManagerBtn,
+                                kv::cmd::OrderTypeEditBtn, kv::cmd::ContractTypeEditBtn, kv::cmd::BlanksDownloadBtn,
+                                kv::cmd::InfoSupportBtn, kv::cmd::HomePageBtn})
+            desk.BindCommand(c, [] {});
+    }
     const qsizetype tab = args.indexOf(QStringLiteral("--tab"));
     desk.MainMenu->setCurrentTab(tab > 0 && tab + 1 < args.size() ? args[tab + 1] : QStringLiteral("EditorsTab"));
 
@@ -264,6 +277,27 @@ int main(int argc, char** argv)
 
     if (args.contains(QStringLiteral("--backstage")))
         desk.MainMenuApplicationMenuClick();
+    if (const QString page = text(QStringLiteral("--page")); !page.isEmpty()) {
+        desk.LoadUserSetting();
+        desk.RibbonBackstageView->setCurrentPage(page);
+        desk.MainMenuApplicationMenuClick();
+        // The column page holds the journal's set; without the journal a
+        // sample set in the standard order, with notes of every length.
+        if (page == kv::CommandName(kv::cmd::OrderListColumnsSheet)) {
+            kv::ColumnList list;
+            for (int k = 1; k <= 77; ++k)
+                list.rows.append({k, k <= 11, 60});
+            const kv::ColumnKindTexts texts{
+                [](int k) { return QStringLiteral("Столбец журнала %1").arg(k); },
+                [](int k) { return QStringLiteral("Подсказка к столбцу %1").arg(k); },
+                [](int k) {
+                    return k % 3 == 0   ? QStringLiteral("—")
+                           : k % 3 == 1 ? QStringLiteral("Дата счета, сумма, оплачено, № платежного поручения")
+                                        : QStringLiteral("Телефон и заметки клиента");
+                }};
+            desk.OrderListColumnsSheet->LoadColumnList(list, texts);
+        }
+    }
 
     QWidget* window = sampleWindow(args.contains(QStringLiteral("--dialog")) ? QStringLiteral("question")
                                                                                : text(QStringLiteral("--window")),

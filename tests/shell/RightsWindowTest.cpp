@@ -388,7 +388,8 @@ TEST_F(RightsOnTheRibbon, QuickAccessLinksFollowTheirOptionsAndTheRights)
     bindAll();
     grant({"ACCESS_ORDER_NEW", "ACCESS_ORDER_FILTER"});
     EXPECT_TRUE(desk->QuickFilter->isChecked());
-    EXPECT_TRUE(desk->QuickFilter->isHidden());
+    // A box of the page "Интерфейс".
+    EXPECT_TRUE(desk->ViewSheet->isAncestorOf(desk->QuickFilter));
     desk->QuickFilter->setChecked(false);
     desk->ApplyRights();
     desk->ApplyQuickAccessBar();

@@ -229,4 +229,57 @@ TEST(DesktopLife, SendRunsNeverOverlap)
     EXPECT_EQ(started, 1);
 }
 
+TEST(DesktopLife, TheWindowIsNormalAtSignInUnlessTheUserKeptItMaximised)
+{
+    Desk d;
+    d.form.showMaximized();
+    // A maximised child window says nothing about the main window.
+    d.form.MaxWinState = true;
+    d.life->UserAuthorization();
+    EXPECT_FALSE(d.form.windowState() & Qt::WindowMaximized);
+
+    d.ctx.settings().SaveParamValue("MaxWindowState", 1);
+    d.life->UserAuthorization();
+    EXPECT_TRUE(d.form.windowState() & Qt::WindowMaximized);
+}
+
+TEST(DesktopLife, TheSettingsComeWithTheSignInAndGoAtExit)
+{
+    Desk d;
+    d.t.db().exec("insert into Константы (Ключ, Значение) values ('ConfirmExit', '1')");
+    d.t.db().exec("insert into Константы (Ключ, Значение) values ('CurrencyValue', ' руб.')");
+    d.t.db().exec("delete from Фирмы");
+    Query f(d.t.db(), "insert into Фирмы (Firm, MainFirm, Active) values ('Альфа', :M, :A)");
+    f.bind("M", d.t.db().dialect().GetBool(true)).bind("A", d.t.db().dialect().GetBool(true)).exec();
+    // What the sign-in read from the user's row.
+    d.ctx.options().MY_FAV_LIST = {"+AboutBtn", "CRMBtn"};
+    BindStartupCommands(d.form, *d.life);
+    d.life->UserAuthorization();
+    EXPECT_TRUE(d.form.ConfirmExit->isChecked());
+    EXPECT_EQ(d.ctx.caches().Currency, " руб.");
+    EXPECT_EQ(d.ctx.caches().CurrencyList.value(0), "руб.");
+    EXPECT_EQ(d.ctx.caches().Firms.CurrentFirm, "Альфа");
+    EXPECT_EQ(d.form.StatusBar->panelText(5), "Альфа");
+    EXPECT_FALSE(d.ctx.caches().OrderStateList.isEmpty());
+    ASSERT_FALSE(d.form.FavoriteSub->actions().isEmpty());
+    EXPECT_EQ(d.form.FavoriteSub->actions().first()->objectName(), "AboutBtn");
+
+    d.form.MobileSending->click();
+    d.ctx.options().MY_FAV_LIST.append("+FindBtn");
+    test::ModalAnswerer yes([](QDialog* dlg) {
+        if (auto* q = qobject_cast<TMessageQuestion*>(dlg))
+            q->YesBtn->click();
+        else
+            dlg->accept();
+    });
+    EXPECT_TRUE(d.form.close());
+    Query c(d.t.db(), "select Значение from Константы where Ключ='MobileSending'");
+    c.open();
+    EXPECT_EQ(c.str("Значение"), "1");
+    Query u(d.t.db(), "select ST, Favorites from Пользователи where ID=1");
+    u.open();
+    EXPECT_EQ(u.integer("ST"), 0);
+    EXPECT_EQ(u.str("Favorites"), "+AboutBtn\r\nCRMBtn\r\n+FindBtn\r\n");
+}
+
 #include "DesktopLifeTest.moc"

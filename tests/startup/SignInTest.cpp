@@ -161,8 +161,9 @@ TEST_P(SignInTest, SessionHeldByAnotherWorkstation)
         Session s;
         const auto r = service(c.server, c.terminal, c.otherCopy).SignIn("petrov", "p", box, s, nullptr, now);
         EXPECT_EQ(r.has_value(), c.refused) << c.what;
-        if (r)
+        if (r) {
             EXPECT_EQ(r->title, c.title) << c.what;
+        }
     }
     // The second copy and the lock have their own texts.
     setSession(db(), user, 0, "");

@@ -54,6 +54,10 @@ public:
         return updaterStarts;
     }
     void QuitForUpdate() override { ++quits; }
+    // The options are written while the connection is still open.
+    void SaveUserSetting() override { savedWhileOpen = database && database->isOpen(); }
+    db::Database* database = nullptr;
+    bool savedWhileOpen = false;
 };
 
 class UpdateCheckTest : public ::testing::Test {
@@ -236,6 +240,7 @@ TEST_F(UpdateCheckTest, ADownloadIsCheckedThenHandedToTheUpdater)
     server.serve("/update/Kalvaro.exe", program);
     server.serve("/update/Kalvaro.sha256", sum + "  Kalvaro.exe\n");
     makeUpdater();
+    surface.database = &ctx.db();
     messages->answers = {true, true};  // install now; restart now
     check->CheckUpdateBtnClick(true);
     EXPECT_TRUE(check->Downloading());
@@ -248,6 +253,7 @@ TEST_F(UpdateCheckTest, ADownloadIsCheckedThenHandedToTheUpdater)
     ASSERT_EQ(surface.updaterRuns.size(), 1);
     EXPECT_EQ(surface.updaterRuns[0], QStringList{"UpdateKalvaro"});
     EXPECT_EQ(surface.quits, 1);
+    EXPECT_TRUE(surface.savedWhileOpen);
     EXPECT_FALSE(ctx.db().isOpen());
     EXPECT_FALSE(surface.checkEnabled);  // until the program starts again
 }

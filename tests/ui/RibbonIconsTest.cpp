@@ -68,8 +68,9 @@ TEST(RibbonIcons, EachFileDrawsInItsColourOrInGrey)
             ASSERT_EQ(coloured.size(), QSize(size, size));
             const Inks inks = inksOf(coloured);
             EXPECT_TRUE(inks.anyOpaque) << size;
-            if (size == 32)
+            if (size == 32) {
                 EXPECT_TRUE(inks.has(colour));
+            }
             // Plain: greys and white only.
             const Inks plain = inksOf(RibbonIcon(name, false, size).pixmap(size, size));
             EXPECT_TRUE(plain.anyOpaque) << size;

@@ -2,12 +2,15 @@
 // "Интерфейс" of the settings view, and the painting of every window in them.
 #include "shell/windows/DesktopUnit.h"
 
+#include "shell/windows/ColumnListPage.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
 #include "shell/windows/OrdersJournalSurface.h"
 #include "ui/BackstageView.h"
+#include "ui/ColumnFlow.h"
+#include "ui/LinkLabel.h"
 #include "ui/Ribbon.h"
 #include "ui/Theme.h"
 #include "ui/WindowBar.h"
@@ -15,7 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QGridLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QToolButton>
@@ -26,14 +29,23 @@ void TDesktopForm::buildViewSheet()
 {
     ViewSheet = new QWidget;
     ViewSheet->setObjectName(QStringLiteral("ViewSheet"));
-    auto* grid = new QGridLayout(ViewSheet);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(48);
-    grid->setVerticalSpacing(6);
+    auto* flow = new ui::TColumnFlow(ViewSheet, 44, 12);
+    // The groups stand in columns, each column from the top.
+    auto column = [this, flow] {
+        auto* w = new QWidget(ViewSheet);
+        w->setObjectName(QStringLiteral("SettingsColumn"));
+        auto* c = new QVBoxLayout(w);
+        c->setContentsMargins(0, 0, 0, 0);
+        c->setSpacing(4);
+        flow->addWidget(w);
+        return c;
+    };
 
     auto heading = [this](const QString& text) {
         auto* l = new QLabel(text, ViewSheet);
+        l->setObjectName(QStringLiteral("SettingsHeading"));
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: #444444; padding-top: 8px;"));
+        l->setIndent(0);
         return l;
     };
     auto box = [this](const QString& name, const QString& caption) {
@@ -42,51 +54,86 @@ void TDesktopForm::buildViewSheet()
         return b;
     };
 
+    QVBoxLayout* themes = column();
     ColorSchemeLabel = heading(QStringLiteral("Тема"));
     ColorSchemeLabel->setObjectName(QStringLiteral("ColorSchemeLabel"));
-    grid->addWidget(ColorSchemeLabel, 0, 0);
+    themes->addWidget(ColorSchemeLabel);
     ColorScheme1 = box(QStringLiteral("ColorScheme1"), ColorSchemeCaption(1));
     ColorScheme2 = box(QStringLiteral("ColorScheme2"), ColorSchemeCaption(2));
     ColorScheme3 = box(QStringLiteral("ColorScheme3"), ColorSchemeCaption(3));
     ColorScheme2->setChecked(true);
-    int row = 1;
     for (QCheckBox* b : {ColorScheme1, ColorScheme2, ColorScheme3}) {
-        grid->addWidget(b, row++, 0);
+        themes->addWidget(b);
         connect(b, &QCheckBox::clicked, this, [this, b] { ColorScheme1Click(b); });
     }
 
+    QVBoxLayout* accents = column();
     AccentLabel = heading(QStringLiteral("Акцент"));
     AccentLabel->setObjectName(QStringLiteral("AccentLabel"));
-    grid->addWidget(AccentLabel, 0, 1);
+    accents->addWidget(AccentLabel);
     Accent1 = box(QStringLiteral("Accent1"), AccentCaption(1));
     Accent2 = box(QStringLiteral("Accent2"), AccentCaption(2));
     Accent3 = box(QStringLiteral("Accent3"), AccentCaption(3));
     Accent4 = box(QStringLiteral("Accent4"), AccentCaption(4));
     Accent5 = box(QStringLiteral("Accent5"), AccentCaption(5));
     Accent1->setChecked(true);
-    row = 1;
     for (QCheckBox* b : {Accent1, Accent2, Accent3, Accent4, Accent5}) {
-        grid->addWidget(b, row++, 1);
+        accents->addWidget(b);
         connect(b, &QCheckBox::clicked, this, [this, b] { Accent1Click(b); });
     }
 
-    grid->addWidget(heading(QStringLiteral("Визуальное восприятие")), 0, 2);
-    ColorButtons = box(QStringLiteral("ColorButtons"), QStringLiteral("Разноцветные кнопки главного меню"));
-    ColorButtons->setChecked(true);
-    connect(ColorButtons, &QCheckBox::clicked, this, [this] { ApplyColorScheme(); });
-    grid->addWidget(ColorButtons, 1, 2);
+    // Each box keeps its option in the run's options as it is clicked.
+    auto option = [this, &box](const QString& name, const QString& caption, bool PersonalOptions::*member) {
+        QCheckBox* b = box(name, caption);
+        b->setChecked(m_ctx.options().personal.*member);
+        connect(b, &QCheckBox::toggled, this, [this, member](bool on) { m_ctx.options().personal.*member = on; });
+        return b;
+    };
 
-    grid->addWidget(heading(QStringLiteral("Цвет фона")), 3, 2);
+    QVBoxLayout* looks = column();
+    looks->addWidget(heading(QStringLiteral("Визуальное восприятие")));
+    ColorFields = option(QStringLiteral("ColorFields"), QStringLiteral("Цветовые акценты полей"),
+                         &PersonalOptions::ColorFields);
+    MirrorView = option(QStringLiteral("MirrorView"), QStringLiteral("Зеркальное представление финансов в заказе"),
+                        &PersonalOptions::MirrorView);
+    ColorButtons = option(QStringLiteral("ColorButtons"), QStringLiteral("Разноцветные кнопки главного меню"),
+                          &PersonalOptions::ColorButtons);
+    connect(ColorButtons, &QCheckBox::clicked, this, [this] { ApplyColorScheme(); });
+    for (QCheckBox* b : {ColorFields, MirrorView, ColorButtons})
+        looks->addWidget(b);
+    looks->addWidget(heading(QStringLiteral("Цвет фона")));
     BackgroundColor = new QToolButton(ViewSheet);
     BackgroundColor->setObjectName(QStringLiteral("BackgroundColor"));
     BackgroundColor->setFixedSize(64, 24);
     BackgroundColor->setToolTip(QStringLiteral("Цвет фона журнала заказов"));
     connect(BackgroundColor, &QToolButton::clicked, this, &TDesktopForm::BackgroundColorMouseDown);
-    grid->addWidget(BackgroundColor, 4, 2, Qt::AlignLeft);
+    looks->addWidget(BackgroundColor, 0, Qt::AlignLeft);
     SetBackgroundColor(clWhite);
 
-    grid->setRowStretch(7, 1);
-    grid->setColumnStretch(3, 1);
+    QVBoxLayout* quick = column();
+    quick->addWidget(heading(QStringLiteral("Панель быстрого доступа")));
+    QuickOrderCreate = option(QStringLiteral("QuickOrderCreate"), QStringLiteral("Создать заказ"),
+                              &PersonalOptions::QuickOrderCreate);
+    QuickOrderDublicate = option(QStringLiteral("QuickOrderDublicate"), QStringLiteral("Дублировать заказ"),
+                                 &PersonalOptions::QuickOrderDublicate);
+    QuickFilter = option(QStringLiteral("QuickFilter"), QStringLiteral("Фильтр заказов"), &PersonalOptions::QuickFilter);
+    QuickContragent = option(QStringLiteral("QuickContragent"), QStringLiteral("Контрагент"),
+                             &PersonalOptions::QuickContragent);
+    QuickRefresh = option(QStringLiteral("QuickRefresh"), QStringLiteral("Обновить журнал"),
+                          &PersonalOptions::QuickRefresh);
+    for (QCheckBox* b : {QuickOrderCreate, QuickOrderDublicate, QuickFilter, QuickContragent, QuickRefresh})
+        quick->addWidget(b);
+    // "Настроить меню": the favourites window, once it is there.
+    auto* favorites = new ui::TLinkLabel(QStringLiteral("Настроить меню"), ViewSheet);
+    favorites->setObjectName(CommandName(cmd::QuickAccessFavoritesBtn));
+    QAction* open = PageCommand(cmd::QuickAccessFavoritesBtn, favorites->text());
+    auto follow = [favorites, open] { favorites->setVisible(open->isVisible()); };
+    connect(open, &QAction::changed, favorites, follow);
+    follow();
+    connect(favorites, &ui::TLinkLabel::clicked, this, [this] { RunCommand(cmd::QuickAccessFavoritesBtn); });
+    quick->addSpacing(4);
+    quick->addWidget(favorites, 0, Qt::AlignLeft);
+
     RibbonBackstageView->addPage(QStringLiteral("ViewSheet"), QStringLiteral("Интерфейс"), ViewSheet);
 }
 
@@ -143,6 +190,8 @@ void TDesktopForm::ApplyColorScheme()
     CurHotColor = colors.Hot;
     CurDownColor = colors.Down;
     CurLiteColor = colors.Lite;
+    if (OrderListColumnsSheet)
+        OrderListColumnsSheet->SetHoverColor(CurLiteColor);
     CurDarkColor = colors.Dark;
     CurSuperColor = colors.Super;
 
@@ -211,6 +260,7 @@ void TDesktopForm::Accent1Click(QCheckBox* Sender)
     for (QCheckBox* b : {Accent1, Accent2, Accent3, Accent4, Accent5})
         b->setChecked(b == Sender);
     m_choiceGuard = false;
+    m_ctx.options().personal.Accent = SelectedAccent();
     ApplyColorScheme();
 }
 
@@ -222,12 +272,14 @@ void TDesktopForm::ColorScheme1Click(QCheckBox* Sender)
     for (QCheckBox* b : {ColorScheme1, ColorScheme2, ColorScheme3})
         b->setChecked(b == Sender);
     m_choiceGuard = false;
+    m_ctx.options().personal.ColorScheme = SelectedColorScheme();
     ApplyColorScheme();
 }
 
 void TDesktopForm::SetBackgroundColor(TColor c)
 {
     m_background = c;
+    m_ctx.options().personal.BackgroundColor = c;
     BackgroundColor->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid #9A9A9A; }")
                                        .arg(TColorToHex(c)));
 }

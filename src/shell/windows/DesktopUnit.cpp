@@ -2,14 +2,18 @@
 
 #include "shell/CommandRights.h"
 #include "shell/MainCommands.h"
+#include "shell/windows/ColumnListPage.h"
 #include "ui/BackstageView.h"
 #include "ui/ErrorReport.h"
+#include "ui/RibbonIcons.h"
 #include "ui/Ribbon.h"
 #include "ui/StatusPanels.h"
 #include "ui/WindowBar.h"
 #include "shell/DueDates.h"
 #include "shell/ValueHelpers.h"
 #include "shell/windows/BellPlayer.h"
+#include "shell/windows/OrdersJournalSurface.h"
+#include "shell/windows/SettingsPages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +45,7 @@ TDesktopForm::TDesktopForm(AppContext& ctx, QWidget* parent)
       ParamExchange(ctx.exchange()),
       MaxWinState(m_host->MaxWinState),
       MDI_OrdersListForm(m_host->MDI_OrdersListForm),
+      MY_FAV_LIST(ctx.options().MY_FAV_LIST),
       PAY_TYPE(ctx.caches().PAY_TYPE),
       DayForPay(ctx.caches().DayForPay),
       StopDaysList(ctx.caches().StopDaysList),
@@ -50,6 +55,9 @@ TDesktopForm::TDesktopForm(AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("Kalvaro"));
     setMinimumSize(1024, 640);
     buildFrame();
+    // The menus of the status bar follow their caches.
+    connect(&ctx.cacheFollower(), &CacheFollower::firmsReloaded, this, &TDesktopForm::rebuildFirmMenu);
+    connect(&ctx.cacheFollower(), &CacheFollower::blanksReloaded, this, &TDesktopForm::rebuildBlankMenu);
 
     // Tool tips in the program's font, shown for as long as the mouse rests.
     QToolTip::setFont(QFont(QStringLiteral("Arial"), 10));
@@ -101,6 +109,7 @@ void TDesktopForm::buildFrame()
     MainMenu->addFromTables(MainRibbonTabs(), MainRibbonGroups(), MainCommands());
     MainMenu->setCurrentTab(CommandName(cmd::OrdersTab));
     connect(MainMenu, &ui::TRibbon::applicationButtonClicked, this, &TDesktopForm::MainMenuApplicationMenuClick);
+    connect(MainMenu, &ui::TRibbon::tabHovered, this, &TDesktopForm::MainMenuTabHovered);
     setMenuWidget(MainMenu);
 
     m_central = new QStackedWidget(this);
@@ -113,7 +122,29 @@ void TDesktopForm::buildFrame()
             &TDesktopForm::RibbonBackstageViewCloseUp);
     m_central->addWidget(RibbonBackstageView);
     setCentralWidget(m_central);
+    // The pages in their order, the journal's column set first.
+    OrderListColumnsSheet = new TColumnListPage;
+    connect(OrderListColumnsSheet, &TColumnListPage::resetRequested, this,
+            &TDesktopForm::DefaultGridSettingsBtnClick);
+    RibbonBackstageView->addPage(CommandName(cmd::OrderListColumnsSheet),
+                                 QStringLiteral("Набор данных\nв журнале заказов"), OrderListColumnsSheet);
+    OptionPages = new TSettingsPages(*this);
+    RibbonBackstageView->addPage(CommandName(cmd::OrderListSettingsSheet),
+                                 QStringLiteral("Настройки\nжурнала заказов"), OptionPages->OrderListSettingsSheet);
     buildViewSheet();
+    RibbonBackstageView->addPage(CommandName(cmd::SystemConfigSheet), QStringLiteral("Параметры системы"),
+                                 OptionPages->SystemConfigSheet);
+    RibbonBackstageView->addPage(CommandName(cmd::ReportSettingsSheet), QStringLiteral("Документы"),
+                                 OptionPages->ReportSettingsSheet);
+    RibbonBackstageView->addPage(CommandName(cmd::AdditionalSheet), QStringLiteral("Дополнительные\nнастройки"),
+                                 OptionPages->AdditionalSheet);
+    // The commands below the pages, each shown once a handler is bound.
+    for (const auto& [command, caption] : {std::pair{cmd::InfoSupportBtn, QStringLiteral(" Поддержка")},
+                                           std::pair{cmd::HomePageBtn, QStringLiteral(" Сайт программы")}}) {
+        QAction* action = RibbonBackstageView->addCommand(CommandName(command), caption);
+        action->setVisible(false);
+        m_pageCommands.insert(command, action);
+    }
     QAction* exit = RibbonBackstageView->addCommand(CommandName(cmd::ExitBtn), QStringLiteral(" Выход"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
@@ -126,35 +157,26 @@ void TDesktopForm::buildFrame()
     FirmMenu->installEventFilter(this);
     BlankMenu = new QMenu(this);
     BlankMenu->setObjectName(QStringLiteral("BlankMenu"));
-
-    AutoMaximized = new QCheckBox(QStringLiteral("Всегда развернутые окна"), this);
-    AutoMaximized->setObjectName(QStringLiteral("AutoMaximized"));
-    AutoMaximized->hide();
-    ConfirmExit = new QCheckBox(QStringLiteral("Подтверждать выход"), this);
-    ConfirmExit->setObjectName(QStringLiteral("ConfirmExit"));
-    ConfirmExit->hide();
-    MobileSending = new QCheckBox(QStringLiteral("Отправка заявок в мобильном приложении"), this);
-    MobileSending->setObjectName(QStringLiteral("MobileSending"));
-    MobileSending->hide();
     buildQuickAccess();
 }
 
 void TDesktopForm::buildQuickAccess()
 {
-    auto option = [this](const QString& name, const QString& caption) {
-        auto* box = new QCheckBox(caption, this);
-        box->setObjectName(name);
-        box->setChecked(true);
-        box->hide();
-        return box;
-    };
-    QuickOrderCreate = option(QStringLiteral("QuickOrderCreate"), QStringLiteral("Создать заказ"));
-    QuickOrderDublicate = option(QStringLiteral("QuickOrderDublicate"), QStringLiteral("Дублировать заказ"));
-    QuickFilter = option(QStringLiteral("QuickFilter"), QStringLiteral("Фильтр заказов"));
-    QuickContragent = option(QStringLiteral("QuickContragent"), QStringLiteral("Контрагент"));
-    QuickRefresh = option(QStringLiteral("QuickRefresh"), QStringLiteral("Обновить журнал"));
     for (const QuickAccessLink& link : QuickAccessLinks())
         MainMenu->addQuickAccessLink(CommandName(link.command));
+    // The favourites menu: a drop-down at the end of the bar.
+    FavoriteSub = new QMenu(this);
+    FavoriteSub->setObjectName(QStringLiteral("FavoriteSubMenu"));
+    auto* favorites = new QAction(QStringLiteral("Избранное"), this);
+    favorites->setObjectName(CommandName(cmd::FavoriteSub));
+    favorites->setIcon(ui::RibbonIcon(QStringLiteral("list"), true, 16));
+    favorites->setToolTip(QStringLiteral("Избранное меню"));
+    favorites->setMenu(FavoriteSub);
+    MainMenu->addQuickAccess(favorites);
+    QAction* edit = PageCommand(cmd::FavoritesEditBtn, QStringLiteral("Настроить меню"));
+    BindCommand(cmd::FavoritesEditBtn, [this] { RunCommand(cmd::QuickAccessFavoritesBtn); });
+    Q_UNUSED(edit);
+    LoadFavorites();
 }
 
 void TDesktopForm::resizeEvent(QResizeEvent* e)
@@ -218,7 +240,20 @@ QAction* TDesktopForm::Command(CommandId command) const
 {
     if (!IsRegistered(command))
         return nullptr;
+    if (QAction* own = m_pageCommands.value(command))
+        return own;
     return MainMenu->command(CommandName(command));
+}
+
+QAction* TDesktopForm::PageCommand(CommandId command, const QString& caption)
+{
+    if (QAction* own = m_pageCommands.value(command))
+        return own;
+    auto* action = new QAction(caption, this);
+    action->setObjectName(CommandName(command));
+    action->setVisible(false);
+    m_pageCommands.insert(command, action);
+    return action;
 }
 
 void TDesktopForm::MainMenuApplicationMenuClick()
@@ -228,16 +263,51 @@ void TDesktopForm::MainMenuApplicationMenuClick()
     // The settings view covers the ribbon and the windows; the window bar
     // goes with the windows.
     MainMenu->hide();
+    if (RibbonBackstageView->isPageShown(CommandName(cmd::OrderListColumnsSheet)))
+        ui::RunGuarded([this] { LoadColumnList(); });
     m_central->setCurrentWidget(RibbonBackstageView);
     RibbonBackstageView->setFocus();
 }
 
 void TDesktopForm::RibbonBackstageViewCloseUp()
 {
+    if (!BackstageOpen())
+        return;
+    // A field left with a half-typed value takes its final form first.
+    if (QWidget* focus = RibbonBackstageView->focusWidget())
+        focus->clearFocus();
+    ui::RunGuarded([this] { CheckConnection(); });
+    if (RibbonBackstageView->isPageShown(CommandName(cmd::OrderListColumnsSheet)))
+        ui::RunGuarded([this] { StoreColumnList(); });
     m_central->setCurrentWidget(m_workArea);
     MainMenu->show();
+    // The currency and the units as the pages give them now.
+    m_ctx.options().HandToCaches(m_ctx);
     ApplyQuickAccessBar();
     ApplyColorScheme();
+    reloadJournal(false);
+}
+
+bool TDesktopForm::OpenSettingsPage(CommandId page)
+{
+    const QString name = CommandName(page);
+    if (!signedIn() || !RibbonBackstageView->page(name) || !RibbonBackstageView->isPageShown(name))
+        return false;
+    RibbonBackstageView->setCurrentPage(name);
+    MainMenuApplicationMenuClick();
+    return BackstageOpen() && RibbonBackstageView->currentPage() == name;
+}
+
+void TDesktopForm::MainMenuTabHovered(const QString& tab)
+{
+    if (m_ctx.options().personal.FastMainMenu)
+        MainMenu->setCurrentTab(tab);
+}
+
+void TDesktopForm::reloadJournal(bool fromFirstPage)
+{
+    if (OrdersJournalSurface* journal = OrdersJournal())
+        ui::RunGuarded([journal, fromFirstPage] { journal->Reload(fromFirstPage); });
 }
 
 bool TDesktopForm::BackstageOpen() const

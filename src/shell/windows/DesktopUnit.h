@@ -41,6 +41,8 @@ class TWindowBar;
 }  // namespace ui
 
 class OrdersJournalSurface;
+class TColumnListPage;
+class TSettingsPages;
 struct Installation;
 
 class TDesktopForm : public QMainWindow {
@@ -118,8 +120,8 @@ public:
     // The orders journal, child window 1 for the whole run once it exists.
     QPointer<TChildForm>& MDI_OrdersListForm;
     OrdersJournalSurface* OrdersJournal() const { return m_host->OrdersJournal(); }
-    // The option "Всегда развернутые окна" (placed on its settings page with
-    // the other personal options).
+    // The option "Всегда развернутые окна" of the page "Настройки журнала
+    // заказов".
     QCheckBox* AutoMaximized = nullptr;
 
     // Status bar zones.
@@ -135,15 +137,21 @@ public:
     ui::TWindowBar* WindowBar = nullptr;
     ui::TStatusPanels* StatusBar = nullptr;
 
-    // Binds a handler to a ribbon command and shows the command, unless the
+    // Binds a handler to a ribbon command (or a link of the settings pages,
+    // a command of the settings view) and shows the command, unless the
     // installation or the applied rights leave it out. Errors the handler
     // throws are shown as the application's error message; a run the rights
     // refuse shows the access message instead and does nothing, and before
     // anyone has signed in nothing runs at all. An id the registry lacks, or
     // one the ribbon has no item for, binds nothing: null.
     QAction* BindCommand(CommandId command, std::function<void()> handler);
-    // The ribbon's action of an item; null when there is none.
+    // The ribbon's action of an item, or that of a command of the settings
+    // view or its pages; null when there is none.
     QAction* Command(CommandId command) const;
+    // The action of a command that stands outside the ribbon (a link of a
+    // settings page, an item of the favourites menu): made once, hidden until
+    // a handler is bound to it.
+    QAction* PageCommand(CommandId command, const QString& caption);
 
     // ---- Rights on the main window -------------------------------------
 
@@ -176,17 +184,93 @@ public:
     bool signedIn() const { return m_ctx.session().UserID != 0; }
 
     // The quick-access options ("Создать заказ", "Дублировать заказ",
-    // "Фильтр заказов", "Контрагент", "Обновить журнал"), ticked unless the
-    // user unticked them; their settings page places them.
+    // "Фильтр заказов", "Контрагент", "Обновить журнал") of the page
+    // "Интерфейс", ticked unless the user unticked them.
     QCheckBox* QuickOrderCreate = nullptr;
     QCheckBox* QuickOrderDublicate = nullptr;
     QCheckBox* QuickFilter = nullptr;
     QCheckBox* QuickContragent = nullptr;
     QCheckBox* QuickRefresh = nullptr;
-    // Opens and closes the settings view.
+    // Opens and closes the settings view. Closing it hands the currency and
+    // the extra units to the reference caches, applies the quick-access bar
+    // and the colours and reloads the orders journal.
     void MainMenuApplicationMenuClick();
     void RibbonBackstageViewCloseUp();
     bool BackstageOpen() const;
+    // Opens the settings view on a page; a page the rights refuse (or an
+    // unknown one) opens nothing. True when the view opened on it.
+    bool OpenSettingsPage(CommandId page);
+    // "Визуальные предпочтения" of the journal's menu.
+    void VisualPropertiesBtnClick() { OpenSettingsPage(cmd::OrderListSettingsSheet); }
+
+    // ---- Settings --------------------------------------------------------
+
+    // The pages "Настройки журнала заказов", "Параметры системы",
+    // "Документы" and "Дополнительные настройки".
+    TSettingsPages* OptionPages = nullptr;
+    // At sign-in: reads the options into the run and shows them on the pages
+    // (the colours and the quick-access bar follow them). True when the user
+    // shows no journal column: the boxes of the standard layout were set, and
+    // the journal's column set is to be reset as well.
+    bool LoadUserSetting();
+    // At exit: writes the options (those of the system pages only when the
+    // user may see the page), the favourites and the end of the session.
+    void SaveUserSetting();
+    // The boxes of the standard journal layout and the journal's standard
+    // column set.
+    void SetDefaultUserSettings();
+
+    // The page "Набор данных в журнале заказов": the journal's column set,
+    // shown to users with ACCESS_OPTION_COLUMN. The settings view fills it
+    // when it opens on a user who sees it, and brings it back into the
+    // journal's set when it closes; the set is written at exit.
+    TColumnListPage* OrderListColumnsSheet = nullptr;
+    // The grid from the journal's set; the journal's set from the grid.
+    void LoadColumnList();
+    void StoreColumnList();
+    // "Сброс настроек": asks, then the standard set in the grid.
+    void DefaultGridSettingsBtnClick();
+    // The settings view opens on the column set when next shown (a user who
+    // may not see that page gets the first page shown).
+    void SettingsViewOnColumnSet();
+    // "По умолчанию" of the journal's menu: the standard layout and column
+    // set, taken into the journal at once, and the journal reloaded.
+    void OrderListDefaultBtnClick();
+    // "Настроить столбцы" of the journal's menu.
+    void OrdersListSettingsBtnClick() { OpenSettingsPage(cmd::OrderListColumnsSheet); }
+
+    // ---- Reference caches (see ReferenceCaches.h) --------------------------
+
+    // The firm menu of the status bar from the firm list; the choice shows
+    // in the status bar.
+    void LoadFirmList();
+    // A choice in the firm menu (0 = "Все фирмы"); reloads the journal.
+    void SetActiveFirm(int firmId);
+    void LoadFinances();
+    // The blank menu of the status bar; shown only while the group of the
+    // printed requests is.
+    void LoadBlanks();
+    void SetActiveBlank(int kindId);
+    void LoadOrderStates();
+
+    // ---- Favourites ----------------------------------------------------------
+
+    // The user's favourites menu: one ribbon command a line, "+" before the
+    // name of a command the menu shows.
+    QStringList& MY_FAV_LIST;
+    // The menu at the end of the quick-access bar.
+    QMenu* FavoriteSub = nullptr;
+    // Rebuilds the menu from MY_FAV_LIST: the commands marked "+" that may be
+    // offered, then "Настроить меню".
+    void LoadFavorites();
+    // A command's title in the favourites window.
+    QString GetFavoriteTitle(const QString& BtnName) const;
+    // Whether a command may be offered as a favourite.
+    bool GetAccess(const QString& BtnName) const;
+    // The command's icon name.
+    QString GetButtonIcon(const QString& BtnName) const;
+    // Whether the command is shown on the ribbon.
+    bool GetButtonState(const QString& BtnName) const;
 
     // ---- Colour scheme -----------------------------------------------------
 
@@ -222,6 +306,8 @@ public:
     QCheckBox* Accent4 = nullptr;
     QCheckBox* Accent5 = nullptr;
     QCheckBox* ColorButtons = nullptr;
+    QCheckBox* ColorFields = nullptr;
+    QCheckBox* MirrorView = nullptr;
     QToolButton* BackgroundColor = nullptr;
     TColor BackgroundColorValue() const { return m_background; }
     void SetBackgroundColor(TColor c);
@@ -270,7 +356,7 @@ public:
     // ---- Closing -------------------------------------------------------------
 
     // The options "Подтверждать выход" and "Отправка заявок в мобильном
-    // приложении" (placed on their settings page with the other options).
+    // приложении" of the system pages.
     QCheckBox* ConfirmExit = nullptr;
     QCheckBox* MobileSending = nullptr;
     // Asked first when the window is closed; false keeps the program
@@ -289,6 +375,10 @@ private:
     void buildFrame();
     void buildViewSheet();
     void buildQuickAccess();
+    void MainMenuTabHovered(const QString& tab);
+    void reloadJournal(bool fromFirstPage);
+    void rebuildFirmMenu();
+    void rebuildBlankMenu();
     Installation installation() const;
     bool commandOffered(CommandId command) const;
     bool rightsAllow(CommandId command) const;
@@ -306,6 +396,7 @@ private:
     bool m_trashView = false;
     QHash<QString, bool> m_enabledBeforeTrash;
     QSet<CommandId> m_bound;
+    QHash<CommandId, QAction*> m_pageCommands;
 };
 
 template <class T>

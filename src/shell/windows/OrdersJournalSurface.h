@@ -1,10 +1,14 @@
 // What the main window drives on the orders journal: the progress panel, the
-// call notice, the filter state, the period menu and the journal's colours.
+// call notice, the filter state, the period menu, the journal's colours and
+// its column set.
 // The journal window implements it; the main window reaches it through
 // MDI_OrdersListForm and does nothing while there is no journal.
 #pragma once
 
 #include "shell/ColorScheme.h"
+#include "shell/ColumnList.h"
+
+#include <QtGlobal>
 
 class QLabel;
 class QPoint;
@@ -33,6 +37,25 @@ public:
     virtual void PopupPeriodMenu(const QPoint& globalPos) = 0;
     // Paints the journal in the current colours and background.
     virtual void ApplyColorScheme(const CurrentColors& colors, TColor background) = 0;
+    // Loads the journal again after a change of the settings or of the
+    // chosen firm; from its first page when asked.
+    virtual void Reload(bool fromFirstPage) { Q_UNUSED(fromFirstPage); }
+
+    // The column set, which the settings page "Набор данных в журнале
+    // заказов" edits. The journal keeps the set (read with the user's
+    // settings); the page fills its grid from it when the settings view
+    // opens and brings the grid back when it closes. A journal without a
+    // column set leaves the list empty.
+    virtual void LoadColumnList(ColumnList& list) { list.rows.clear(); }
+    virtual void StoreColumnList(const ColumnList& list) { Q_UNUSED(list); }
+    // The standard set (the reset of the page and of the journal's menu).
+    virtual void SetDefaultColumns() {}
+    // Writes the set into the user's settings (at exit, while the page is
+    // shown to the user).
+    virtual void SaveColumnSet() {}
+    // The titles, hints and notes of the kinds, with the current unit names
+    // and captions of the settings pages.
+    virtual ColumnKindTexts ColumnTexts() const { return {}; }
 };
 
 }  // namespace kv

@@ -60,16 +60,25 @@ void TDesktopLife::UserAuthorization()
     m_ctx.SaveToLog(QStringLiteral("Вход в систему"));
     m_desk.HideUnavailableCommands();
     m_ctx.rights().LoadRights(m_ctx.db(), m_ctx.session().Status_ID);
-    LoadProfitRules(m_ctx.db(), m_ctx.caches());
-    // The user's settings, order states, journal columns and favourites are
-    // loaded here as their windows arrive.
+    m_desk.LoadUserSetting();
+    m_desk.LoadOrderStates();
+    // The journal reads its column set with the user's settings when it
+    // opens; the settings view fills its column page from the journal.
+    m_desk.LoadFavorites();
     m_desk.ApplyRights();
     m_desk.ApplyQuickAccessBar();
+    LoadProfitRules(m_ctx.db(), m_ctx.caches());
     if (m_desk.LoadParamValue(QStringLiteral("MaxWindowState")) == 1)
         m_desk.showMaximized();
-    else if (!m_desk.MaxWinState)
+    else
         m_desk.showNormal();
     m_desk.StatusBar->setPanelText(3, m_ctx.session().UserFullName);
+    // The own firms, the currencies and payment wordings, the request blanks:
+    // after the options (the currency, the firm multi-selection) and the
+    // rights (the group of printed requests).
+    m_desk.LoadFirmList();
+    m_desk.LoadFinances();
+    m_desk.LoadBlanks();
 }
 
 void TDesktopLife::StartTimers()
@@ -192,7 +201,10 @@ bool TDesktopLife::FormCloseQuery()
 
 void TDesktopLife::FormClose()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Закрытие Kalvaro"));
+    // The taskbar shows the window's caption: it tells that the program is
+    // closing. (No application display name: the window system would append
+    // it to every caption.)
+    m_desk.setWindowTitle(QStringLiteral("Закрытие Kalvaro"));
     db::Database& db = m_ctx.db();
     const DesktopEnvironment& env = m_ctx.env();
     if (db.isOpen() && m_ctx.session().UserID != 0) {
@@ -201,11 +213,9 @@ void TDesktopLife::FormClose()
         if (!env.InternetServer)
             quietly([&] { RunScheduledBackup(); });
         m_desk.showMinimized();
-        // The session mark and the open-order marks of the user.
-        quietly([&] {
-            db::Query q(db, QStringLiteral("update Пользователи set ST=0 where ID=:ID"));
-            q.bind(QStringLiteral("ID"), m_ctx.session().UserID).exec();
-        });
+        // The options, the favourites and the end of the session mark, then
+        // the open-order marks of the user.
+        quietly([&] { m_desk.SaveUserSetting(); });
         quietly([&] { NoUseNow(m_ctx, -1); });
     }
     // Working copies of documents and temporary map pages.

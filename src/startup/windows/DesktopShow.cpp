@@ -82,6 +82,7 @@ void ShowAboutBox(TDesktopForm& desktop)
 void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life)
 {
     desktop.BindCommand(cmd::AboutBtn, [&desktop] { ShowAboutBox(desktop); });
+    desktop.BindCommand(cmd::HistoryBtn, [&life] { life.Update->OpenInnovations(false); });
     desktop.BindCommand(cmd::CompactDatabaseBtn, [&life] { life.CompactDatabaseBtnClick(true); });
     desktop.BindCommand(cmd::ReserveDatabaseBtn, [&life] { life.ReserveDatabaseBtnClick(); });
     desktop.BindCommand(cmd::CheckUpdateBtn, [&life] { life.Update->CheckUpdateBtnClick(); });
@@ -98,7 +99,7 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
     AppContext& ctx = desktop.ctx();
     SignInService service(ctx.db(), ctx.env().InternetServer, ctx.env().TerminalMode, Workstation::current(),
                           secrets, secretScope(ctx));
-    TLoginForm login(service, ctx.settings(), ctx.session(), nullptr);
+    TLoginForm login(service, ctx.settings(), ctx.session(), &ctx.options().MY_FAV_LIST);
     login.info = [](const QString& title, const QString& html) {
         ShowInformation(title, html, TSharedDialog::Placement::ScreenCenter);
     };
@@ -136,6 +137,7 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
         desktop.MainMenu->setPanelsCollapsed(true);
         desktop.MaxWinState = true;
     }
+    desktop.SettingsViewOnColumnSet();
 
     life.StartTimers();
     return true;

@@ -25,8 +25,8 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
 // one still working ends at once.
 int RunSendMode(AppContext& ctx);
 
-// The commands of these windows on the ribbon: the about box, the care of
-// the database file and the update check.
+// The commands of these windows on the ribbon: the about box, the list of
+// changes, the care of the database file and the update check.
 void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life);
 
 // The about box, with the running program's version.

@@ -113,6 +113,11 @@ bool TDesktopUpdate::StartUpdater(const QStringList& arguments)
     return startProcess && startProcess(Check->UpdaterPath(), arguments);
 }
 
+void TDesktopUpdate::SaveUserSetting()
+{
+    m_desk.SaveUserSetting();
+}
+
 void TDesktopUpdate::QuitForUpdate()
 {
     m_desk.showMinimized();

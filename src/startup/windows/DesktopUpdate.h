@@ -47,6 +47,7 @@ public:
     void SetCheckUpdateEnabled(bool enabled) override;
     bool StartUpdater(const QStringList& arguments) override;
     void QuitForUpdate() override;
+    void SaveUserSetting() override;
 
 private:
     TDesktopForm& m_desk;

@@ -1,6 +1,7 @@
 #include "startup/windows/Entry.h"
 
 #include "shell/AppContext.h"
+#include "shell/HelpLinks.h"
 #include "shell/windows/BellPlayer.h"
 #include "shell/windows/DesktopOpener.h"
 #include "shell/windows/DesktopUnit.h"
@@ -68,9 +69,7 @@ int fatal(const StartupFailure& f, const ProgramSettings& settings)
 {
     QMessageBox::critical(nullptr, f.title, f.text);
     if (!f.supportAbout.isEmpty()) {
-        QString about = f.supportAbout;
-        const QString url = settings.serviceUrl(QStringLiteral("/support/"),
-                                                QStringLiteral("about=") + about.replace(u' ', QStringLiteral("%20")));
+        const QString url = FailureSupportUrl(settings, f.supportAbout);
         if (!url.isEmpty())
             QDesktopServices::openUrl(QUrl(url));
     }
@@ -161,7 +160,6 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
     splash->repaint();
     // The splash is mapped before anything else exists to receive events.
     QApplication::processEvents();
-    QApplication::setApplicationDisplayName(QStringLiteral("Kalvaro"));
 
     // What the start waits for shows on the splash.
     ctx.env().StartupStatus = [splash = QPointer<TSplashForm>(splash)](const QString& text) {

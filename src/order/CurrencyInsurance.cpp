@@ -1,0 +1,232 @@
+#include "order/CurrencyInsurance.h"
+
+#include "order/OrderLookups.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ini/Windows1251.h"
+#include "shell/UserMessages.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrlQuery>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace kv {
+
+using db::Query;
+
+namespace {
+
+// The answer as text: windows-1251 unless its declaration names UTF-8; the
+// declaration itself is dropped, so that the reader takes the text as it is.
+QString decodeAnswer(const QByteArray& xml)
+{
+    const QByteArray head = xml.left(200).toLower();
+    static const QRegularExpression decl(QStringLiteral("^\\s*<\\?xml[^>]*\\?>"));
+    QString text = head.contains("utf-8") ? QString::fromUtf8(xml) : fromWindows1251(xml);
+    text.remove(decl);
+    return text;
+}
+
+// A decimal number with a comma (or a point), blanks allowed.
+std::optional<double> readDecimal(QString t)
+{
+    t.remove(u' ');
+    t.remove(QChar(0x00A0));
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+double CurrencyQuote::unitRate() const
+{
+    if (nominal == 0)
+        return 0;
+    return std::round(value / nominal * 10000.0) / 10000.0;
+}
+
+std::optional<CurrencyQuote> ParseDailyRates(const QByteArray& xml, const QString& code)
+{
+    QXmlStreamReader r(decodeAnswer(xml));
+    if (!r.readNextStartElement())
+        return std::nullopt;
+    // The root's children in order; of each, the texts of its children.
+    while (r.readNextStartElement()) {
+        QStringList fields;
+        while (r.readNextStartElement())
+            fields << r.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        if (r.hasError())
+            return std::nullopt;
+        if (fields.size() >= 5 && fields[1] == code) {
+            bool ok = false;
+            const int nominal = fields[2].toInt(&ok);
+            const std::optional<double> value = readDecimal(fields[4]);
+            if (!ok || nominal <= 0 || !value)
+                return std::nullopt;
+            return CurrencyQuote{nominal, *value};
+        }
+    }
+    return std::nullopt;
+}
+
+QString CurrencyRateSource::url(const QDate& date) const
+{
+    QString base = baseUrl;
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base + QStringLiteral("/scripts/XML_daily.asp?date_req=") + date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+std::optional<CurrencyQuote> LoadCurrate(const CurrencyRateSource& source, const QString& code, const QDate& date)
+{
+    if (code.isEmpty() || !date.isValid())
+        return std::nullopt;
+    const net::HttpClient client(source.options);
+    const net::HttpResult res = client.get(source.url(date));
+    if (!res.ok)
+        return std::nullopt;
+    return ParseDailyRates(res.body, code);
+}
+
+RateFetcher HttpRateFetcher(CurrencyRateSource source)
+{
+    return [source = std::move(source)](const QString& code, const QDate& date) {
+        return LoadCurrate(source, code, date);
+    };
+}
+
+std::optional<Money> ConvertCurrency(db::Database& db, const QString& currency, double amount, const QDate& payDay,
+                                     const RateFetcher& fetch, UserMessages& messages)
+{
+    QString code;
+    double cached = 0;
+    QDate cachedDay;
+    {
+        Query q(db);
+        q.add(QStringLiteral("select Код, Курс, Обновлено from Валюты where Валюта=:Валюта"));
+        q.bind(QStringLiteral("Валюта"), currency).open();
+        if (!q.eof()) {
+            code = q.str(QStringLiteral("Код")).trimmed();
+            cached = q.number(QStringLiteral("Курс"));
+            cachedDay = q.dateTime(QStringLiteral("Обновлено")).date();
+        }
+    }
+    double rate = 1;
+    if (!code.isEmpty()) {
+        if (cachedDay.isValid() && cachedDay == payDay) {
+            rate = cached;
+        } else {
+            const std::optional<CurrencyQuote> quote = fetch ? fetch(code, payDay) : std::nullopt;
+            if (!quote) {
+                messages.ShowInformation(QStringLiteral("Ошибка связи"),
+                                         QStringLiteral("Не удается получить курс валюты.<br>Повторите попытку позднее."));
+                return std::nullopt;
+            }
+            rate = quote->unitRate();
+            Query u(db, QStringLiteral("update Валюты set Обновлено=:Обновлено, Курс=:Курс where Валюта=:Валюта"));
+            u.bind(QStringLiteral("Обновлено"), QDateTime(payDay, QTime(0, 0)))
+                .bind(QStringLiteral("Курс"), rate)
+                .bind(QStringLiteral("Валюта"), currency)
+                .exec();
+        }
+    }
+    // The rate has four decimals and the amount two: the product is rounded
+    // to the kopeck once.
+    return Money::fromDouble(std::round(amount * rate * 100.0) / 100.0);
+}
+
+// ---- Cargo insurance ------------------------------------------------------------
+
+Money InsuranceSum(Money cargoCost, double clientPercent, const QString& defaultPercent)
+{
+    double percent = clientPercent;
+    if (percent == 0) {
+        QString t = defaultPercent.trimmed();
+        t.replace(u',', u'.');
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        percent = ok && std::isfinite(v) ? v : 0;
+    }
+    return Money::fromDouble(std::round(double(cargoCost.kopecks()) * percent / 100.0) / 100.0);
+}
+
+std::optional<PreviousInsurance> FindPreviousInsurance(db::Database& db, const QString& clientName,
+                                                       const QString& autoType, const QString& cargo)
+{
+    if (clientName.isEmpty() || autoType.isEmpty())
+        return std::nullopt;
+    const QString active = QStringLiteral("Активно");
+    const int clientId = orderdb::FindByName(db, QStringLiteral("Клиенты"), QStringLiteral("Организация"), clientName,
+                                             active, false);
+    const int typeId =
+        orderdb::FindByName(db, QStringLiteral("ТС"), QStringLiteral("Наименование"), autoType, active, false);
+    Query q(db);
+    q.add(QStringLiteral("select Оплата.CargoCost, Оплата.Insurance, Оплата.Insurer from Заказы, Оплата"));
+    q.add(QStringLiteral("where Оплата.Заказ_ID=Заказы.ID and Заказы.Клиент_ID=:Клиент and Заказы.ТипТС_ID=:Тип"));
+    q.add(QStringLiteral("and Заказы.Груз=:Груз"));
+    q.add(QStringLiteral("and (") + db::Dialect::compareMoney(QStringLiteral("Оплата.CargoCost"), QStringLiteral(">"),
+                                                               QStringLiteral("0")) +
+          QStringLiteral(" or ") +
+          db::Dialect::compareMoney(QStringLiteral("Оплата.Insurance"), QStringLiteral(">"), QStringLiteral("0")) +
+          QStringLiteral(")"));
+    q.add(QStringLiteral("order by Заказы.ID desc") + db::Dialect::limit(1));
+    q.bind(QStringLiteral("Клиент"), clientId).bind(QStringLiteral("Тип"), typeId).bind(QStringLiteral("Груз"), cargo);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return PreviousInsurance{q.money(QStringLiteral("CargoCost")), q.money(QStringLiteral("Insurance")),
+                             q.integer(QStringLiteral("Insurer")) != 2};
+}
+
+QString PrevInsuranceQuestion()
+{
+    return QStringLiteral("Подставить ли <b>данные о страховании груза</b> из предыдущего заказа<br>"
+                          "от данного клиента, с таким же грузом и типом транспорта?<br>"
+                          "— <b>Заполнить поля</b> в этом заказе?");
+}
+
+InsuranceInfo LoadInsuranceInfo(db::Database& db, int orderId, bool duplicate)
+{
+    InsuranceInfo info;
+    if (!duplicate) {
+        Query q(db);
+        q.add(QStringLiteral("select ClaimNumber, CreationDate, StatusName, CargoCost from Полисы"));
+        q.add(QStringLiteral("where Order_ID=:ID order by ID"));
+        q.bind(QStringLiteral("ID"), orderId).open();
+        if (!q.isEmpty()) {
+            q.setRecNo(q.recordCount() - 1);
+            QString number = q.str(QStringLiteral("ClaimNumber"));
+            if (number.isEmpty())
+                number = QStringLiteral("Черновик");
+            const QString status = q.str(QStringLiteral("StatusName"));
+            const QDateTime created = q.dateTime(QStringLiteral("CreationDate"));
+            info.ClaimInfo = QStringLiteral("<B>Оформлена анкета:</B><br><A href=\"1\">") + number.toHtmlEscaped() +
+                             QStringLiteral("</A><br>от ") + created.toString(QStringLiteral("dd.MM.yyyy H:mm:ss")) +
+                             QStringLiteral("<br><br><A href=\"1\">") + status.toHtmlEscaped() + QStringLiteral("</A>");
+            info.ClaimCargoCost = q.money(QStringLiteral("CargoCost"));
+            info.CargoInsuranceBtnShown = status == u"Аннулирована" || status == u"Требует изменений" ||
+                                          status == u"Отклонена";
+        }
+    }
+    Query p(db, QStringLiteral("select CargoCost, Insurance, Insurer from Оплата where Заказ_ID=:ID"));
+    p.bind(QStringLiteral("ID"), orderId).open();
+    if (!p.eof()) {
+        info.CargoCost = p.money(QStringLiteral("CargoCost"));
+        if (!duplicate)
+            info.Insurance = p.money(QStringLiteral("Insurance"));
+        info.Insurer1 = p.integer(QStringLiteral("Insurer")) != 2;
+    }
+    // The application's cargo value stands unless it is 0.
+    if (info.ClaimCargoCost && *info.ClaimCargoCost != Money())
+        info.CargoCost = *info.ClaimCargoCost;
+    return info;
+}
+
+}  // namespace kv

@@ -1,0 +1,1233 @@
+#include "order/OrderPricing.h"
+
+#include "clients/FixedRates.h"
+#include "clients/FormulUtil.h"
+#include "order/OrderLookups.h"
+#include "order/PaymentPanel.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+#include "shell/UserMessages.h"
+
+#include <cmath>
+
+namespace kv {
+
+using db::Query;
+
+namespace {
+
+const QString kActive = QStringLiteral("Активно");
+const QString kCalcError = QStringLiteral("Ошибка расчета");
+const QString kDispatcherSource = QStringLiteral("Диспетчер");
+
+// An amount written as the ordinary float-to-text conversion of a Russian
+// locale writes it: a decimal comma, no trailing zeros ("1234,5").
+QString floatText(Money m)
+{
+    QString t = MoneyText(m);
+    if (t.contains(u',')) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u','))
+            t.chop(1);
+    }
+    return t;
+}
+
+QString numberText(double v, int decimals)
+{
+    QString t = QString::number(v, 'f', decimals);
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.'))
+            t.chop(1);
+    }
+    t.replace(u'.', u',');
+    return t == u"-0" ? QStringLiteral("0") : t;
+}
+
+Money percentOf(Money m, double percent)
+{
+    return Money::fromDouble(std::round(double(m.kopecks()) * percent / 100.0) / 100.0);
+}
+
+int findActive(db::Database& db, const QString& table, const QString& column, const QString& name)
+{
+    if (name.isEmpty())
+        return 0;
+    return orderdb::FindByName(db, table, column, name, kActive, false);
+}
+
+QDateTime parseMoment(const QString& date, const QString& time)
+{
+    const QDate d = QDate::fromString(date.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    QTime t = QTime::fromString(time.trimmed(), QStringLiteral("HH:mm"));
+    if (!t.isValid())
+        t = QTime::fromString(time.trimmed(), QStringLiteral("H:mm"));
+    if (!t.isValid())
+        t = QTime::fromString(time.trimmed(), QStringLiteral("HH:mm:ss"));
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QDateTime(d, t);
+}
+
+// Whole minutes from a to b (b not before a).
+int minutesBetween(const QDateTime& a, const QDateTime& b)
+{
+    return int(a.secsTo(b) / 60);
+}
+
+void readHourly(const Query& q, OrderRates& r)
+{
+    r.Rent = q.money(QStringLiteral("Аренда"));
+    r.Tarif = q.money(QStringLiteral("Пробег"));
+    r.WorkerPrice = q.money(QStringLiteral("СтавкаИсполнителя"));
+    r.WorkerMilePrice = q.money(QStringLiteral("ПробегИсполнителя"));
+    r.Tonn = q.money(QStringLiteral("Тонна"));
+    r.Kub = q.money(QStringLiteral("Куб"));
+    r.WorkerTonn = q.money(QStringLiteral("ТоннаИсполнителя"));
+    r.WorkerKub = q.money(QStringLiteral("КубИсполнителя"));
+}
+
+const QString kHourlyColumns = QStringLiteral(
+    "ID, Аренда, Пробег, СтавкаИсполнителя, ПробегИсполнителя, Тонна, Куб, ТоннаИсполнителя, КубИсполнителя");
+
+}  // namespace
+
+// ---- Helpers ------------------------------------------------------------------
+
+PricingSettings LoadPricingSettings(AppContext& ctx)
+{
+    SettingsStore& st = ctx.settings();
+    auto on = [&](const char* key) { return st.LoadConstantValue(QString::fromUtf8(key)) == u"1"; };
+    const ReferenceCaches& c = ctx.caches();
+    PricingSettings s;
+    s.RoundUpHour = on("RoundUpHour");
+    s.EnableOrderHideZeros = on("EnableOrderHideZeros");
+    s.EnableOrderHideCurrency = on("EnableOrderHideCurrency");
+    s.TarificationService = on("TarificationService");
+    // Checked while nothing is stored.
+    const QString convert = st.LoadConstantValue(QStringLiteral("AutoConvertCurrency"));
+    s.AutoConvertCurrency = convert.isEmpty() || convert == u"1";
+    s.Insure = st.LoadConstantValue(QStringLiteral("Insure"));
+    s.CanReadValues = ctx.rights().FIELD_VALUE.View;
+    s.UseTKM = c.UseTKM;
+    s.Currency = c.Currency;
+    s.CurFirstTarif = c.CurFirstTarif;
+    s.CurSecondTarif = c.CurSecondTarif;
+    s.DayForPay = c.DayForPay;
+    s.PayTypes = c.PAY_TYPE;
+    return s;
+}
+
+QString OrderTariffName(const QString& numberText)
+{
+    return kOrderTariffPrefix + numberText;
+}
+
+bool IsOrderTariffName(const QString& name)
+{
+    return name.contains(kOrderTariffPrefix);
+}
+
+QString HoursMinutesText(int minutes)
+{
+    const int h = minutes / 60;
+    const int m = minutes % 60;
+    return QString::number(h) + (m < 10 ? QStringLiteral(":0") : QStringLiteral(":")) + QString::number(m);
+}
+
+QString NormTimeText(int minutes)
+{
+    if (minutes <= 1440)
+        return HoursMinutesText(minutes);
+    const int days = minutes / 1440;
+    const double hours = std::round(double(minutes % 1440) / 60.0 * 10.0) / 10.0;
+    return QString::number(days) + QStringLiteral(" дн. ") + QString::number(hours, 'f', 1).replace(u'.', u',') +
+           QStringLiteral(" ч.");
+}
+
+Money CutKopecks(Money m, bool hideZeros)
+{
+    if (!hideZeros)
+        return m;
+    return Money::fromKopecks(m.kopecks() / 100 * 100);
+}
+
+QString MoneyToStr(Money m)
+{
+    return MoneyText(m);
+}
+
+std::optional<Money> ParseAmount(const QString& text)
+{
+    Money m;
+    if (!Money::parse(text, &m))
+        return std::nullopt;
+    return m;
+}
+
+double ParseQuantity(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(u' ');
+    t.remove(QChar(0x00A0));
+    if (t.isEmpty())
+        return 0;
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+Money MulMoney(Money rate, double quantity)
+{
+    const double k = std::round(double(rate.kopecks()) * quantity);
+    if (!std::isfinite(k) || std::fabs(k) > 9.0e18)
+        return Money::fromDouble(k / 100.0);
+    return Money::fromKopecks(std::int64_t(k));
+}
+
+Money MulDiv(Money m, std::int64_t num, std::int64_t den)
+{
+    if (den == 0)
+        return Money();
+    const __int128 a = __int128(m.kopecks()) * num;
+    __int128 b = den;
+    __int128 x = a;
+    if (b < 0) {
+        x = -x;
+        b = -b;
+    }
+    const __int128 q = x >= 0 ? (2 * x + b) / (2 * b) : -((-2 * x + b) / (2 * b));
+    return Money::fromKopecks(std::int64_t(q));
+}
+
+// ---- The model ------------------------------------------------------------------
+
+OrderPricing::OrderPricing(db::Database& db, PricingSettings s, CalcFormulaTable f, UserMessages& messages)
+    : settings(std::move(s)), formulas(std::move(f)), now(QDateTime::currentDateTime()), m_db(db),
+      m_messages(messages)
+{
+}
+
+void OrderPricing::setSumm(Money m)
+{
+    if (m == m_summ)
+        return;
+    m_summ = m;
+    SummChange();
+}
+
+void OrderPricing::setWorkerMoney(Money m)
+{
+    if (m == m_workerMoney)
+        return;
+    m_workerMoney = m;
+    WorkerMoneyChange();
+}
+
+void OrderPricing::setDispMoney(Money m)
+{
+    if (m == m_dispMoney)
+        return;
+    m_dispMoney = m;
+    ProfitCalc();
+}
+
+void OrderPricing::setBonusSum(Money m)
+{
+    if (m == m_bonusSum)
+        return;
+    m_bonusSum = m;
+    ProfitCalc();
+}
+
+void OrderPricing::setClientSumm(Money m)
+{
+    if (m == ClientSumm)
+        return;
+    ClientSumm = m;
+    SummChange();
+}
+
+bool OrderPricing::tariffItemZero() const
+{
+    return in.TarifName.isEmpty() || in.TarifName == kDefaultTariffItem || in.TarifName == kNoFixedRateItem;
+}
+
+// ---- Rates ------------------------------------------------------------------------
+
+void OrderPricing::LoadConditions()
+{
+    rates.MinTimeValue = rates.ComingTimeValue = rates.WorkerMinTimeValue = rates.WorkerComingTimeValue = 0;
+    if (in.FixTarif) {
+        labels.ComingTimeShown = false;
+        labels.TimeCondLabel = QStringLiteral("Нормативное");
+        labels.MileagePanelShown = false;
+    } else {
+        labels.ComingTimeShown = true;
+        labels.TimeCondLabel = QStringLiteral("Минимальное");
+        labels.MileagePanelShown = settings.CanReadValues;
+        if (!in.AutoType.isEmpty()) {
+            Query q(m_db);
+            q.add(QStringLiteral("select Минимал, ВремяПодачи from ТС where Наименование=:Имя and Активно=:Активно"));
+            q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
+            q.bind(QStringLiteral("Имя"), in.AutoType).bind(QStringLiteral("Активно"), m_db.dialect().GetBool(true));
+            q.open();
+            if (!q.eof()) {
+                rates.MinTimeValue = rates.WorkerMinTimeValue = q.integer(QStringLiteral("Минимал"));
+                rates.ComingTimeValue = rates.WorkerComingTimeValue = q.integer(QStringLiteral("ВремяПодачи"));
+            }
+        }
+    }
+    ShowTimeConditions();
+    LoadClientFormulas();
+}
+
+void OrderPricing::ShowTimeConditions()
+{
+    labels.MinTime = HoursMinutesText(rates.MinTimeValue);
+    labels.ComingTime = HoursMinutesText(rates.ComingTimeValue);
+}
+
+void OrderPricing::LoadPrice()
+{
+    rates.Rent = rates.Tarif = rates.WorkerPrice = rates.WorkerMilePrice = Money();
+    rates.Tonn = rates.Kub = rates.WorkerTonn = rates.WorkerKub = Money();
+    rates.Client_FixPrice = rates.Worker_FixPrice = Money();
+    labels.CLT_HTML.clear();
+    labels.WRK_HTML.clear();
+    if (in.TarifName.isEmpty())
+        return;
+    const QVariant yes = m_db.dialect().GetBool(true);
+    const bool own = IsOrderTariffName(in.TarifName);
+    const QString cur = settings.CurCurrency();
+    auto amount = [&](Money m) -> QString { return floatText(CutKopecks(m, settings.EnableOrderHideZeros)) + cur; };
+
+    if (in.FixTarif) {
+        int rateId = 0;
+        {
+            Query q(m_db);
+            q.add(QStringLiteral("select ID, КлнФиксЦена, ИспФиксЦена, НормВремя from ФиксТарифы"));
+            q.add(QStringLiteral("where ФиксТариф=:Имя"));
+            if (!own)
+                q.add(QStringLiteral("and Активно=:Активно")).bind(QStringLiteral("Активно"), yes);
+            q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
+            q.bind(QStringLiteral("Имя"), in.TarifName).open();
+            if (!q.eof()) {
+                rateId = q.integer(QStringLiteral("ID"));
+                rates.Client_FixPrice = q.money(QStringLiteral("КлнФиксЦена"));
+                rates.Worker_FixPrice = q.money(QStringLiteral("ИспФиксЦена"));
+                rates.MinTimeValue = q.integer(QStringLiteral("НормВремя"));
+            } else {
+                rates.MinTimeValue = 0;
+            }
+        }
+        auto ownPrice = [&](const QString& table, const QString& who, int whoId, Money& target) {
+            Query q(m_db);
+            q.add(QStringLiteral("select Rate from %1 where %2=:Кто and T_ID=:Ставка").arg(table, who));
+            q.bind(QStringLiteral("Кто"), whoId).bind(QStringLiteral("Ставка"), rateId).open();
+            if (!q.eof())
+                target = q.money(QStringLiteral("Rate"));
+        };
+        if (!own && !in.ClientName.isEmpty())
+            ownPrice(QStringLiteral("ФиксКлт"), QStringLiteral("C_ID"),
+                     findActive(m_db, QStringLiteral("Клиенты"), QStringLiteral("Организация"), in.ClientName),
+                     rates.Client_FixPrice);
+        if (!own && !in.WorkerName.isEmpty())
+            ownPrice(QStringLiteral("ФиксИсп"), QStringLiteral("W_ID"),
+                     findActive(m_db, QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), in.WorkerName),
+                     rates.Worker_FixPrice);
+        labels.MinTime = NormTimeText(rates.MinTimeValue);
+        labels.CLT_HTML = QStringLiteral("<b>1 рейс</b> = ") + amount(rates.Client_FixPrice);
+        labels.WRK_HTML = QStringLiteral("<b>1 рейс</b> = ") + amount(rates.Worker_FixPrice);
+        return;
+    }
+
+    // Hourly mode: the vehicle type's rates or a tariff's.
+    int typeId = 0;
+    if (!tariffItemZero()) {
+        typeId = findActive(m_db, QStringLiteral("ТС"), QStringLiteral("Наименование"), in.AutoType);
+        Query q(m_db);
+        q.add(QStringLiteral("select %1 from Тарифы where Тариф=:Имя").arg(kHourlyColumns));
+        if (!own) {
+            q.add(QStringLiteral("and Активно=:Активно")).bind(QStringLiteral("Активно"), yes);
+            q.add(QStringLiteral("and ТипТС_ID=:Тип")).bind(QStringLiteral("Тип"), typeId);
+        }
+        q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
+        q.bind(QStringLiteral("Имя"), in.TarifName).open();
+        if (!q.eof())
+            readHourly(q, rates);
+    } else {
+        Query q(m_db);
+        q.add(QStringLiteral("select %1 from ТС where Наименование=:Имя and Активно=:Активно").arg(kHourlyColumns));
+        q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
+        q.bind(QStringLiteral("Имя"), in.AutoType).bind(QStringLiteral("Активно"), yes).open();
+        if (!q.eof()) {
+            typeId = q.integer(QStringLiteral("ID"));
+            readHourly(q, rates);
+        }
+    }
+
+    if (!own) {
+        // The client's price list: times only when set, rates even when 0.
+        if (!in.ClientName.isEmpty()) {
+            const int clientId = findActive(m_db, QStringLiteral("Клиенты"), QStringLiteral("Организация"), in.ClientName);
+            Query q(m_db);
+            q.add(QStringLiteral("select ВремяПодачи, Минимал, Аренда, Пробег, Тонна, Куб from Прайс"));
+            q.add(QStringLiteral("where Клиент_ID=:Кто and ТипТС_ID=:Тип order by ID") + db::Dialect::limit(1));
+            q.bind(QStringLiteral("Кто"), clientId).bind(QStringLiteral("Тип"), typeId).open();
+            if (!q.eof()) {
+                if (const int v = q.integer(QStringLiteral("ВремяПодачи")); v != 0)
+                    rates.ComingTimeValue = v;
+                if (const int v = q.integer(QStringLiteral("Минимал")); v != 0)
+                    rates.MinTimeValue = v;
+                rates.Rent = q.money(QStringLiteral("Аренда"));
+                rates.Tarif = q.money(QStringLiteral("Пробег"));
+                rates.Tonn = q.money(QStringLiteral("Тонна"));
+                rates.Kub = q.money(QStringLiteral("Куб"));
+                ShowTimeConditions();
+            }
+        }
+        // The performer's price list: everything, zeros included.
+        if (!in.WorkerName.isEmpty()) {
+            const int workerId =
+                findActive(m_db, QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), in.WorkerName);
+            Query q(m_db);
+            q.add(QStringLiteral("select ВремяПодачи, Минимал, Аренда, Пробег, Тонна, Куб from ИспПрайс"));
+            q.add(QStringLiteral("where Исполнитель_ID=:Кто and ТипТС_ID=:Тип order by ID") + db::Dialect::limit(1));
+            q.bind(QStringLiteral("Кто"), workerId).bind(QStringLiteral("Тип"), typeId).open();
+            if (!q.eof()) {
+                rates.WorkerComingTimeValue = q.integer(QStringLiteral("ВремяПодачи"));
+                rates.WorkerMinTimeValue = q.integer(QStringLiteral("Минимал"));
+                rates.WorkerPrice = q.money(QStringLiteral("Аренда"));
+                rates.WorkerMilePrice = q.money(QStringLiteral("Пробег"));
+                rates.WorkerTonn = q.money(QStringLiteral("Тонна"));
+                rates.WorkerKub = q.money(QStringLiteral("Куб"));
+            }
+        }
+        // The driver's own rates, when he has any.
+        if (!in.DriverCombo.isEmpty()) {
+            Query q(m_db);
+            q.add(QStringLiteral("select ЧасТариф, КмТариф, ТнТариф, КубТариф from Водители"));
+            q.add(QStringLiteral("where Водитель=:Имя and Активно=:Активно order by ID") + db::Dialect::limit(1));
+            q.bind(QStringLiteral("Имя"), in.DriverCombo).bind(QStringLiteral("Активно"), yes).open();
+            if (!q.eof()) {
+                const Money h = q.money(QStringLiteral("ЧасТариф"));
+                const Money km = q.money(QStringLiteral("КмТариф"));
+                const Money t = q.money(QStringLiteral("ТнТариф"));
+                const Money k = q.money(QStringLiteral("КубТариф"));
+                if (h != Money() || km != Money() || t != Money() || k != Money()) {
+                    rates.WorkerPrice = h;
+                    rates.WorkerMilePrice = km;
+                    rates.WorkerTonn = t;
+                    rates.WorkerKub = k;
+                }
+            }
+        }
+    }
+
+    auto lines = [&](Money hour, Money km, Money unit1, Money unit2) {
+        QString s = QStringLiteral("<b>1 час</b> = ") + amount(hour);
+        s += QStringLiteral("<br><b>1 км </b> = ") + amount(km);
+        s += QStringLiteral("<br><b>1 ") + settings.CurFirstTarif + QStringLiteral(" </b> = ") + amount(unit1);
+        if (settings.UseTKM)
+            s += QStringLiteral("<br><b>1 т·км </b> = ") + amount(unit2);
+        else
+            s += QStringLiteral("<br><b>1 ") + settings.CurSecondTarif + QStringLiteral(" </b> = ") + amount(unit2);
+        return s;
+    };
+    labels.CLT_HTML = lines(rates.Rent, rates.Tarif, rates.Tonn, rates.Kub);
+    labels.WRK_HTML = lines(rates.WorkerPrice, rates.WorkerMilePrice, rates.WorkerTonn, rates.WorkerKub);
+}
+
+void OrderPricing::LoadTarification()
+{
+    if (!in.ServicesShown || in.AutoType.isEmpty() || in.TarifName.isEmpty())
+        return;
+    for (ServiceLine& s : services)
+        s.clientPrice = s.workerPrice = Money();
+    const int typeId = findActive(m_db, QStringLiteral("ТС"), QStringLiteral("Наименование"), in.AutoType);
+    const int clientId = findActive(m_db, QStringLiteral("Клиенты"), QStringLiteral("Организация"), in.ClientName);
+    const int workerId = findActive(m_db, QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), in.WorkerName);
+    int tariffId = 0;
+    if (!in.FixTarif && !tariffItemZero() && !IsOrderTariffName(in.TarifName))
+        tariffId = orderdb::FindID(m_db, QStringLiteral("Тарифы"), QStringLiteral("Тариф=:Имя and ТипТС_ID=:Тип"),
+                                   {{QStringLiteral("Имя"), in.TarifName}, {QStringLiteral("Тип"), typeId}}, kActive,
+                                   false);
+    {
+        Query q(m_db);
+        q.add(QStringLiteral("select Услуга_ID, ЦенаКлт, ЦенаИсп from Тарификация"));
+        if (tariffId != 0)
+            q.add(QStringLiteral("where Тариф_ID=:К")).bind(QStringLiteral("К"), tariffId);
+        else
+            q.add(QStringLiteral("where ТипТС_ID=:К")).bind(QStringLiteral("К"), typeId);
+        q.add(QStringLiteral("order by ID"));
+        for (q.open(); !q.eof(); q.next()) {
+            const int id = q.integer(QStringLiteral("Услуга_ID"));
+            for (ServiceLine& s : services)
+                if (s.serviceId == id) {
+                    s.clientPrice = q.money(QStringLiteral("ЦенаКлт"));
+                    s.workerPrice = q.money(QStringLiteral("ЦенаИсп"));
+                }
+        }
+    }
+    auto own = [&](const QString& column, int whoId, bool client) {
+        Query q(m_db);
+        q.add(QStringLiteral("select Услуга_ID, ЦенаЧас, Ставка from УслугиПрайс where %1=:Кто order by ID").arg(column));
+        q.bind(QStringLiteral("Кто"), whoId);
+        for (q.open(); !q.eof(); q.next()) {
+            const int id = q.integer(QStringLiteral("Услуга_ID"));
+            for (ServiceLine& s : services)
+                if (s.serviceId == id)
+                    (client ? s.clientPrice : s.workerPrice) =
+                        q.money(s.fixPrice ? QStringLiteral("Ставка") : QStringLiteral("ЦенаЧас"));
+        }
+    };
+    if (clientId != 0)
+        own(QStringLiteral("Клт_ID"), clientId, true);
+    if (workerId != 0)
+        own(QStringLiteral("Исп_ID"), workerId, false);
+}
+
+void OrderPricing::LoadStaffTarifs()
+{
+    if (!settings.TarificationService)
+        return;
+    int rateId = 0;
+    if (in.FixTarif && !tariffItemZero())
+        rateId = findActive(m_db, QStringLiteral("ФиксТарифы"), QStringLiteral("ФиксТариф"), in.TarifName);
+    for (StaffLine& line : staff) {
+        const bool s = line.fixPrice;
+        const QString column = s ? QStringLiteral("Ставка") : QStringLiteral("ЦенаЧас");
+        Money price;
+        {
+            Query q(m_db, QStringLiteral("select ЦенаЧас, Ставка from Персонал where ID=:ID"));
+            q.bind(QStringLiteral("ID"), line.staffId).open();
+            if (!q.eof())
+                price = q.money(column);
+        }
+        if (s && rateId != 0) {
+            Query q(m_db, QStringLiteral("select Rate from ФиксПерс where P_ID=:Кто and T_ID=:Ставка"));
+            q.bind(QStringLiteral("Кто"), line.staffId).bind(QStringLiteral("Ставка"), rateId).open();
+            if (!q.eof())
+                price = q.money(QStringLiteral("Rate"));
+        }
+        const int serviceId = findActive(m_db, QStringLiteral("Услуги"), QStringLiteral("Услуга"), line.service);
+        if (serviceId != 0) {
+            Query q(m_db);
+            q.add(QStringLiteral("select ЦенаЧас, Ставка from УслугиПрайс where Услуга_ID=:Услуга and Пер_ID=:Кто"));
+            q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
+            q.bind(QStringLiteral("Услуга"), serviceId).bind(QStringLiteral("Кто"), line.staffId).open();
+            if (!q.eof())
+                price = q.money(column);
+        }
+        line.price = price;
+    }
+}
+
+void OrderPricing::TarifNameChange()
+{
+    if (in.FixTarif && !tariffItemZero()) {
+        const int dash = in.TarifName.indexOf(kRouteDash);
+        if (dash >= 0) {
+            const QString from = in.TarifName.left(dash);
+            const QString to = in.TarifName.mid(dash + 1).left(kRoutePlaceLength);
+            if (!from.endsWith(u'.'))
+                in.Load = from;
+            if (!to.endsWith(u'.'))
+                in.Unload = to;
+        }
+    }
+    StopCalc = StopProfit = true;
+    LoadPrice();
+    LoadTarification();
+    CalcServiceTotals();
+    CalcTotal();
+    if (in.KMVisible)
+        KMPropertiesChange();
+    if (in.TNVisible)
+        TNPropertiesChange();
+    if (in.KBVisible)
+        KBPropertiesChange();
+    CalcServiceTotals();
+    StopCalc = false;
+    CalcSumm();
+    StopProfit = false;
+    ProfitCalc();
+}
+
+void OrderPricing::FixTarifClick()
+{
+    StopCalc = StopProfit = true;
+    LoadConditions();
+    LoadPrice();
+    LoadTarification();
+    CalcServiceTotals();
+    CalcTotal();
+    StopCalc = false;
+    CalcSumm();
+    StopProfit = false;
+    ProfitCalc();
+}
+
+bool OrderPricing::NeedsOrderFixTarif() const
+{
+    const Money z;
+    const bool noRates = in.FixTarif
+                             ? rates.Client_FixPrice == z && rates.Worker_FixPrice == z
+                             : rates.Rent == z && Mileage == z && TonnSumm == z && KubSumm == z &&
+                                   rates.WorkerPrice == z && rates.WorkerMilePrice == z && rates.WorkerTonn == z &&
+                                   rates.WorkerKub == z;
+    return noRates && (m_summ != z || m_workerMoney != z);
+}
+
+// ---- Time and sums ------------------------------------------------------------------
+
+void OrderPricing::CalcTotal()
+{
+    QDateTime start = now, end = now;
+    if (const QDateTime s = parseMoment(in.StartDate, in.StartTime); s.isValid())
+        start = s;
+    if (const QDateTime e = parseMoment(in.EndDate, in.EndTime); e.isValid())
+        end = e;
+    if (start > end)
+        start = end = now;
+    int m = minutesBetween(start, end);
+    if ((m + 1) % 10 == 0)
+        m += 1;
+    auto roundUp = [&](int p) { return settings.RoundUpHour && p % 60 != 0 ? p / 60 * 60 + 60 : p; };
+
+    int p = roundUp(std::max(m, rates.MinTimeValue) + rates.ComingTimeValue);
+    TotalTimeValue = p;
+    AddTimeValue = in.AddTimeMinutes;
+    if (in.Freight)
+        p += 60;
+    TotalTimeValue += AddTimeValue;
+    p += AddTimeValue;
+    TotalTime = HoursMinutesText(p);
+
+    const int q = roundUp(std::max(m, rates.WorkerMinTimeValue) + rates.WorkerComingTimeValue);
+    WorkerTotalTimeValue = q + AddTimeValue;
+}
+
+bool OrderPricing::nothingToPrice() const
+{
+    const Money z;
+    if (in.FixTarif)
+        return rates.Client_FixPrice == z && rates.Worker_FixPrice == z;
+    return rates.Rent == z && Mileage == z && TonnSumm == z && KubSumm == z && rates.WorkerPrice == z &&
+           rates.WorkerMilePrice == z && rates.WorkerTonn == z && rates.WorkerKub == z && !UseFormula;
+}
+
+void OrderPricing::CalcSumm()
+{
+    if (StopCalc || in.CurrencyChosen)
+        return;
+    CalcTotal();
+    if (nothingToPrice())
+        return;
+    const bool hide = settings.EnableOrderHideZeros;
+    const Money z;
+    if (in.FixTarif) {
+        if (!FixClientMoney && SummEnabled)
+            setSumm(CutKopecks(rates.Client_FixPrice, hide));
+        if (!FixWorkerMoney && WorkerMoneyEnabled)
+            setWorkerMoney(CutKopecks(rates.Worker_FixPrice, hide));
+    } else {
+        if (!FixClientMoney && SummEnabled &&
+            !(rates.Rent == z && Mileage == z && TonnSumm == z && KubSumm == z)) {
+            const int t = TotalTimeValue + (in.Freight ? 60 : 0);
+            setSumm(CutKopecks(Mileage + MulDiv(rates.Rent, t, 60) + TonnSumm + KubSumm, hide));
+        }
+        if (!FixWorkerMoney && WorkerMoneyEnabled) {
+            if (UseFormula) {
+                CalcWorker();
+            } else if (WorkerPercent != 0) {
+                CalcDriverPercent();
+            } else if (!(rates.WorkerPrice == z && rates.WorkerMilePrice == z && rates.WorkerTonn == z &&
+                         rates.WorkerKub == z)) {
+                const int t = WorkerTotalTimeValue + (in.Freight ? 60 : 0);
+                setWorkerMoney(
+                    CutKopecks(WRK_Mileage + MulDiv(rates.WorkerPrice, t, 60) + WRK_TonnSumm + WRK_KubSumm, hide));
+            }
+        }
+    }
+    CalcExpenseSums();
+    if (!FixClientMoney && SummEnabled && m_summ != z)
+        setSumm(CutKopecks(m_summ + CurExpenSum, hide));
+    if (!FixWorkerMoney && WorkerMoneyEnabled && m_workerMoney != z)
+        setWorkerMoney(CutKopecks(m_workerMoney + CurExpenWorkerSum, hide));
+    if (in.ServicesShown) {
+        if (!FixClientMoney && SummEnabled)
+            setSumm(CutKopecks(m_summ + m_serviceClientTotal, hide));
+        if (!FixWorkerMoney && WorkerMoneyEnabled)
+            setWorkerMoney(CutKopecks(m_workerMoney + m_serviceWorkerTotal, hide));
+    }
+    CalcDisp();
+    CorrectTotalSumm();
+    if (NalToWorker)
+        CalcWorkerMust();
+}
+
+void OrderPricing::KMPropertiesChange()
+{
+    if (in.KM.isEmpty())
+        in.KM = QStringLiteral("0");
+    const double km = ParseQuantity(in.KM);
+    if (settings.UseTKM) {
+        if (in.TN.isEmpty())
+            in.TN = QStringLiteral("0");
+        const double t = ParseQuantity(in.TN);
+        if (km != 0 && t != 0) {
+            Mileage = WRK_Mileage = TonnSumm = WRK_TonnSumm = Money();
+            KubSumm = MulMoney(rates.Kub, km * t);
+            WRK_KubSumm = MulMoney(rates.WorkerKub, km * t);
+            AmountsChanged();
+            return;
+        }
+    }
+    Mileage = MulMoney(rates.Tarif, km);
+    WRK_Mileage = MulMoney(rates.WorkerMilePrice, km);
+    AmountsChanged();
+}
+
+void OrderPricing::TNPropertiesChange()
+{
+    if (in.TN.isEmpty())
+        in.TN = QStringLiteral("0");
+    const double t = ParseQuantity(in.TN);
+    if (settings.UseTKM) {
+        if (in.KM.isEmpty())
+            in.KM = QStringLiteral("0");
+        const double km = ParseQuantity(in.KM);
+        if (km != 0 && t != 0) {
+            Mileage = WRK_Mileage = TonnSumm = WRK_TonnSumm = Money();
+            KubSumm = MulMoney(rates.Kub, km * t);
+            WRK_KubSumm = MulMoney(rates.WorkerKub, km * t);
+            AmountsChanged();
+            return;
+        }
+    }
+    TonnSumm = MulMoney(rates.Tonn, t);
+    WRK_TonnSumm = MulMoney(rates.WorkerTonn, t);
+    AmountsChanged();
+}
+
+void OrderPricing::KBPropertiesChange()
+{
+    if (in.KB.isEmpty())
+        in.KB = QStringLiteral("0");
+    const double m3 = ParseQuantity(in.KB);
+    KubSumm = MulMoney(rates.Kub, m3);
+    WRK_KubSumm = MulMoney(rates.WorkerKub, m3);
+    AmountsChanged();
+}
+
+void OrderPricing::AmountsChanged()
+{
+    const bool was = StopProfit;
+    StopProfit = true;
+    CalcSumm();
+    StopProfit = was;
+    ProfitCalc();
+}
+
+void OrderPricing::CalcExpenseSums()
+{
+    CurExpenSum = CurExpenWorkerSum = CurExpenProfit = CurExpenWithNDS = CurExpenWithoutNDS = Money();
+    const Money z;
+    for (const ExpenseLine& e : expenses) {
+        const bool insuranceRow = Insurance != z && e.name.toLower().contains(QStringLiteral("страхов"));
+        if (!insuranceRow) {
+            switch (e.mode) {
+            case 0:
+                CurExpenSum += e.client;
+                (OurWorker ? CurExpenProfit : CurExpenWorkerSum) += e.worker;
+                break;
+            case 1:
+                CurExpenSum += e.client;
+                CurExpenWorkerSum += e.worker;
+                break;
+            case 2:
+                CurExpenSum -= e.client;
+                CurExpenWorkerSum -= e.worker;
+                break;
+            case 3:
+                CurExpenProfit += e.client + e.worker;
+                break;
+            default:
+                break;
+            }
+        }
+        (e.taxless ? CurExpenWithoutNDS : CurExpenWithNDS) += e.client + e.worker;
+    }
+    if (Insurance != z) {
+        if (Insurer1) {
+            CurExpenProfit += Insurance;
+        } else {
+            CurExpenSum += Insurance;
+            CurExpenProfit += Insurance;
+        }
+    }
+}
+
+QPair<Money, Money> OrderPricing::CalcExpensesTotal() const
+{
+    Money c, w;
+    for (const ExpenseLine& e : expenses) {
+        c += e.client;
+        w += e.worker;
+    }
+    return {CutKopecks(c, settings.EnableOrderHideZeros), CutKopecks(w, settings.EnableOrderHideZeros)};
+}
+
+void OrderPricing::CalcServiceTotals()
+{
+    if (!in.ServicesShown)
+        return;
+    Money c, w;
+    for (ServiceLine& s : services) {
+        s.clientCost = MulMoney(s.clientPrice, s.count);
+        s.workerCost = MulMoney(s.workerPrice, s.count);
+        c += s.clientCost;
+        w += s.workerCost;
+    }
+    m_serviceClientTotal = CutKopecks(c, settings.EnableOrderHideZeros);
+    m_serviceWorkerTotal = CutKopecks(w, settings.EnableOrderHideZeros);
+}
+
+void OrderPricing::CalcStaff()
+{
+    for (StaffLine& line : staff) {
+        if (line.fixPrice) {
+            line.quantity = 1;
+        } else if (!line.begin.trimmed().isEmpty() && !line.end.trimmed().isEmpty()) {
+            auto cell = [&](const QString& text) {
+                const QDateTime t = parseMoment(text.left(10), text.mid(12, 5));
+                return t.isValid() ? t : now;
+            };
+            QDateTime b = cell(line.begin), e = cell(line.end);
+            if (b > e)
+                b = e = now;
+            // Hours to one decimal, halves to even: minutes / 6 tenths.
+            const qint64 minutes = b.secsTo(e) / 60;
+            qint64 tenths = minutes / 6;
+            const qint64 rest = minutes % 6;
+            if (rest > 3 || (rest == 3 && tenths % 2 != 0))
+                ++tenths;
+            line.quantity = double(tenths) / 10.0;
+        }
+        line.cost = MulMoney(line.price, line.quantity);
+    }
+    for (ServiceLine& s : services) {
+        double sum = 0;
+        for (const StaffLine& line : staff)
+            if (line.service == s.name && line.quantity != 0)
+                sum += line.quantity;
+        if (sum != 0)
+            s.count = std::round(sum * 10.0) / 10.0;
+    }
+    const bool was = StopProfit;
+    StopProfit = true;
+    CalcServiceTotals();
+    CalcSumm();
+    StopProfit = was;
+    ProfitCalc();
+}
+
+void OrderPricing::ShowCalcDetails()
+{
+    CheckText.clear();
+    int n = 0;
+    Money a;
+    const QString cur = settings.CurCurrency();
+    const Money z;
+    if (in.FixTarif) {
+        if (rates.Client_FixPrice != z) {
+            CheckText = QStringLiteral("1 рейс  х  ") + floatText(rates.Client_FixPrice) + cur + QStringLiteral("  =  ") +
+                        floatText(rates.Client_FixPrice) + cur;
+            a = rates.Client_FixPrice;
+            n = 1;
+        }
+    } else {
+        const int t = TotalTimeValue + (in.Freight ? 60 : 0);
+        const double km = ParseQuantity(in.KM), tn = ParseQuantity(in.TN), kb = ParseQuantity(in.KB);
+        if (rates.Rent != z && t != 0) {
+            const Money cost = MulDiv(rates.Rent, t, 60);
+            CheckText = numberText(t / 60.0, 2) + QStringLiteral(" ч  х  ") + floatText(rates.Rent) + cur +
+                        QStringLiteral("  =  ") + floatText(cost) + cur;
+            a = cost;
+            n = 1;
+        }
+        if (rates.Tarif != z && km != 0) {
+            const Money cost = MulMoney(rates.Tarif, km);
+            if (n > 0)
+                CheckText += QStringLiteral("<br>");
+            CheckText += numberText(km, 10) + QStringLiteral(" км  х  ") + floatText(rates.Tarif) + cur +
+                         QStringLiteral("  =  ") + floatText(cost) + cur;
+            a += cost;
+            n = n > 0 ? 2 : 1;
+        }
+        auto unit = [&](Money rate, double qty, const QString& name) {
+            if (rate == z || qty == 0)
+                return;
+            const Money cost = MulMoney(rate, qty);
+            a += cost;
+            if (n < 2) {
+                if (n == 1)
+                    CheckText += QStringLiteral("<br>");
+                CheckText += numberText(qty, 10) + u' ' + name + QStringLiteral("  х  ") + floatText(rate) + cur +
+                             QStringLiteral("  =  ") + floatText(cost) + cur;
+                ++n;
+            }
+        };
+        unit(rates.Tonn, tn, settings.CurFirstTarif);
+        unit(rates.Kub, kb, settings.CurSecondTarif);
+    }
+    const Money s = in.ServicesShown ? m_serviceClientTotal : Money();
+    if (s != z && n == 1) {
+        CheckText += QStringLiteral("<br>Услуги  =  ") + floatText(s) + cur;
+        n = 2;
+    }
+    a += s;
+    CalcExpenseSums();
+    if (CurExpenSum != z && n == 1) {
+        CheckText += QStringLiteral("<br>Расходы  =  ") + floatText(CurExpenSum) + cur;
+        ++n;
+    }
+    a += CurExpenSum;
+    if (s != z && CurExpenSum != z && n == 2) {
+        const int br = CheckText.lastIndexOf(QStringLiteral("<br>"));
+        CheckText = CheckText.left(br) + QStringLiteral("<br>Услуги, расходы  =  ") + floatText(s + CurExpenSum) + cur;
+    }
+    if (a != z) {
+        if (n == 1)
+            CheckText += QStringLiteral("<br>");
+        CheckText += QStringLiteral("<br><B>ИТОГО  =  ") + floatText(a) + cur + QStringLiteral("</B>");
+    }
+}
+
+// ---- Pay ---------------------------------------------------------------------------
+
+int OrderPricing::GetFirmIndex() const
+{
+    return formulas.CommonRules() ? 0 : in.FirmID;
+}
+
+void OrderPricing::LoadClientFormulas()
+{
+    const int firm = GetFirmIndex();
+    UseFormula = formulas.UseWorkerSummFormula(firm);
+    CashFormula = formulas.Formula(CalcFormula::ClientCash, firm);
+    CashlessFormula = formulas.Formula(CalcFormula::ClientCashless, firm);
+}
+
+void OrderPricing::LoadDispPercents()
+{
+    const int index = disp.DispCashMode == 1 ? in.ClientPayType : in.WorkerPayType;
+    // One line serves every payment type.
+    auto at = [&](const QStringList& list) {
+        if (list.size() == 1)
+            return ParseQuantity(list[0]);
+        return index >= 0 && index < list.size() ? ParseQuantity(list[index]) : 0.0;
+    };
+    DispSumPercent = at(disp.SumPercents);
+    DispWorkerPercent = at(disp.WorkerPercents);
+    DispProfitPercent = at(disp.ProfitPercents);
+}
+
+std::optional<double> OrderPricing::evaluate(const QString& text, const QString& message)
+{
+    TFormula f;
+    f.setText(text);
+    if (f.MistakeCode() == 0 && !f.IsBoolean() && std::isfinite(f.FloatResult()))
+        return f.FloatResult();
+    if (!message.isEmpty())
+        m_messages.ShowInformation(kCalcError, message);
+    return std::nullopt;
+}
+
+void OrderPricing::CalcWorker()
+{
+    if (StopCalc || FixWorkerMoney || !WorkerMoneyEnabled)
+        return;
+    Worker_Nal = in.WorkerPayType == kCashPayType;
+    const CalcFormula key = OurWorker ? (Worker_Nal ? CalcFormula::OurWorkerCash : CalcFormula::OurWorkerCashless)
+                                      : (Worker_Nal ? CalcFormula::OtherWorkerCash : CalcFormula::OtherWorkerCashless);
+    const QString text = formulas.Formula(key, GetFirmIndex());
+    // Without a rule the performer's sum stays as it is.
+    if (text.isEmpty())
+        return;
+    const auto r = evaluate(SubstituteFormulaWords(text, {{QStringLiteral("Сумма"), m_summ.toDouble()}}),
+                            QStringLiteral("Неверная формула расчета суммы исполнителю."));
+    if (r)
+        setWorkerMoney(CutKopecks(Money::fromDouble(*r), settings.EnableOrderHideZeros));
+}
+
+void OrderPricing::CalcDriverPercent()
+{
+    if (StopCalc || FixWorkerMoney || !WorkerMoneyEnabled)
+        return;
+    setWorkerMoney(CutKopecks(percentOf(m_summ, WorkerPercent), settings.EnableOrderHideZeros));
+    ProfitCalc();
+}
+
+Money OrderPricing::profitCorrection(Money base)
+{
+    const int ci = std::max(in.ClientPayType, 0), wi = std::max(in.WorkerPayType, 0);
+    const QString rule = formulas.Profit(ci, wi, GetFirmIndex());
+    if (rule == u"0")
+        return Money();
+    const QString text = SubstituteFormulaWords(rule, {{QStringLiteral("Сумма"), S().toDouble()},
+                                                       {QStringLiteral("Исп"), m_workerMoney.toDouble()},
+                                                       {QStringLiteral("Прибыль"), base.toDouble()},
+                                                       {QStringLiteral("Бонус"), m_bonusSum.toDouble()}});
+    const auto r = evaluate(text, {});
+    return r ? Money::fromDouble(*r) : Money();
+}
+
+Money OrderPricing::dispatcherProfitBase()
+{
+    CalcExpenseSums();
+    Money p = S() - m_workerMoney - m_bonusSum - CurSubWorkerSumm - CurExpenProfit;
+    if (in.InsuranceShown && Insurer1)
+        p -= Insurance;
+    return p - profitCorrection(p);
+}
+
+void OrderPricing::CalcDisp()
+{
+    if (StopCalc || !DispMoneyEnabled || in.OrderSource != kDispatcherSource)
+        return;
+    LoadDispPercents();
+    if (DispSumPercent != 0 || DispWorkerPercent != 0 || DispProfitPercent != 0) {
+        Money r;
+        if (DispSumPercent != 0) {
+            Money base = S();
+            if (in.InsuranceShown && Insurance != Money() && !Insurer1)
+                base -= Insurance;
+            r = percentOf(base, DispSumPercent);
+        }
+        if (DispWorkerPercent != 0)
+            r += percentOf(m_workerMoney, DispWorkerPercent);
+        if (DispProfitPercent != 0)
+            r += percentOf(dispatcherProfitBase(), DispProfitPercent);
+        setDispMoney(r);
+        return;
+    }
+    const QString text =
+        formulas.Formula(disp.Disp_Nal ? CalcFormula::DispCash : CalcFormula::DispCashless, GetFirmIndex());
+    if (text.isEmpty() || text == u"0")
+        return;
+    QString t = SubstituteFormulaWords(
+        text, {{QStringLiteral("Сумма"), S().toDouble()}, {QStringLiteral("Исп"), m_workerMoney.toDouble()}});
+    if (t.contains(QStringLiteral("Прибыль")))
+        t = SubstituteFormulaWords(t, {{QStringLiteral("Прибыль"), dispatcherProfitBase().toDouble()}});
+    const auto r = evaluate(t, QStringLiteral("Неверная формула расчета суммы диспетчеру."));
+    if (r)
+        setDispMoney(CutKopecks(Money::fromDouble(*r), settings.EnableOrderHideZeros));
+}
+
+QString OrderPricing::payTypeName(int index) const
+{
+    return index >= 0 && index < settings.PayTypes.size() ? settings.PayTypes[index] : QString();
+}
+
+void OrderPricing::ProfitCalc()
+{
+    if (StopCalc || StopProfit)
+        return;
+    ShowCalcDetails();
+    CalcExpenseSums();
+    Money staffCost;
+    if (in.StaffShown)
+        for (const StaffLine& line : staff)
+            staffCost += line.cost;
+    const Money p = S() - m_workerMoney - m_dispMoney - m_bonusSum - CurSubWorkerSumm - staffCost;
+    if (in.ClientPayType < 0)
+        in.ClientPayType = 0;
+    if (in.WorkerPayType < 0)
+        in.WorkerPayType = 0;
+    Money k;
+    const QString rule = formulas.Profit(in.ClientPayType, in.WorkerPayType, GetFirmIndex());
+    if (rule != u"0") {
+        const QString text = SubstituteFormulaWords(
+            rule, {{QStringLiteral("Сумма"), S().toDouble()},
+                   {QStringLiteral("Исп"), m_workerMoney.toDouble()},
+                   {QStringLiteral("Прибыль"), std::fabs(p.toDouble())},
+                   {QStringLiteral("Дисп"), m_dispMoney.toDouble()},
+                   {QStringLiteral("Субподряд"), CurSubWorkerSumm.toDouble()},
+                   {QStringLiteral("Бонус"), m_bonusSum.toDouble()},
+                   {QStringLiteral("РасходСНДС"), CurExpenWithNDS.toDouble()},
+                   {QStringLiteral("РасходБезНДС"), CurExpenWithoutNDS.toDouble()},
+                   {QStringLiteral("Расход"), CurExpenProfit.toDouble()}});
+        const auto r = evaluate(text, QStringLiteral("<b>Неверная формула корректировки прибыли</b> для способов "
+                                                     "оплаты:<br>Клиент — ") +
+                                          payTypeName(in.ClientPayType) + QStringLiteral(";<br>Исполнитель — ") +
+                                          payTypeName(in.WorkerPayType) + u'.');
+        if (r)
+            k = Money::fromDouble(*r);
+    }
+    m_profit = CutKopecks(p - k - CurExpenProfit, settings.EnableOrderHideZeros);
+    GetProfitability();
+}
+
+void OrderPricing::GetProfitability()
+{
+    int n = 0;
+    if (m_summ != Money())
+        n = int(std::nearbyint(double(m_profit.kopecks()) / double(m_summ.kopecks()) * 100.0));
+    Profitability = QString::number(n) + u'%';
+}
+
+void OrderPricing::CorrectTotalSumm()
+{
+    if (StopCalc)
+        return;
+    QString text = in.ClientPayType == kCashPayType ? CashFormula : CashlessFormula;
+    // A missing correction keeps the sum as computed.
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("Сумма");
+    const auto r = evaluate(SubstituteFormulaWords(text, {{QStringLiteral("Сумма"), m_summ.toDouble()}}),
+                            QStringLiteral("Неверная формула корректировки суммы заказа."));
+    if (r)
+        setSumm(CutKopecks(Money::fromDouble(*r), settings.EnableOrderHideZeros));
+}
+
+void OrderPricing::CalcWorkerMust()
+{
+    DriverMustShown = NalToWorker;
+    WorkerCalcPanelShown = !NalToWorker && !FixWorkerMoney;
+    if (DriverMustShown)
+        DriverMust = m_workerMoney - m_summ;
+}
+
+void OrderPricing::SummChange()
+{
+    if (WorkerPercent != 0)
+        CalcDriverPercent();
+    else if (UseFormula)
+        CalcWorker();
+    CalcDisp();
+    if (ClientBonus != 0) {
+        setBonusSum(percentOf(m_summ, ClientBonus));
+        if (m_bonusSum != Money() && m_dispMoney == Money())
+            BonusPanelShown = true;
+    }
+    ProfitCalc();
+}
+
+void OrderPricing::WorkerMoneyChange()
+{
+    CalcDisp();
+    ProfitCalc();
+}
+
+void OrderPricing::PayTypeChange()
+{
+    CalcDisp();
+    ProfitCalc();
+}
+
+void OrderPricing::InsuranceChange()
+{
+    if (StopCalc)
+        return;
+    const bool was = StopProfit;
+    StopProfit = true;
+    CalcSumm();
+    StopProfit = was;
+    ProfitCalc();
+}
+
+void OrderPricing::ShowClientSumm(bool shown)
+{
+    ClientSummShown = shown;
+    if (shown)
+        ClientSumm = m_summ;
+    ProfitCalc();
+}
+
+// ---- Currency and insurance ------------------------------------------------------------
+
+void OrderPricing::ConvertClientCurrency(const QDate& payDay, const RateFetcher& fetch)
+{
+    if (!settings.AutoConvertCurrency || ClientCurrency == 0)
+        return;
+    if (const std::optional<Money> sum = ConvertCurrency(m_db, CurrencyName, ClientCurrency, payDay, fetch, m_messages))
+        setSumm(*sum);
+}
+
+void OrderPricing::ConvertWorkerCurrency(const QDate& payDay, const RateFetcher& fetch)
+{
+    if (!settings.AutoConvertCurrency || WorkerCurrency == 0)
+        return;
+    if (const std::optional<Money> sum = ConvertCurrency(m_db, CurrencyName, WorkerCurrency, payDay, fetch, m_messages))
+        setWorkerMoney(*sum);
+}
+
+void OrderPricing::CargoCostChange()
+{
+    if (StopCalc || ClaimShown)
+        return;
+    setInsurance(InsuranceSum(CargoCost, Insure, settings.Insure));
+}
+
+void OrderPricing::setInsurance(Money m)
+{
+    if (m == Insurance)
+        return;
+    Insurance = m;
+    InsuranceChange();
+}
+
+void OrderPricing::InsurerClick(bool company)
+{
+    Insurer1 = company;
+    InsuranceChange();
+}
+
+void OrderPricing::CopyInsuranceSumBtnClick()
+{
+    for (ExpenseLine& e : expenses)
+        if (e.name.toLower().contains(QStringLiteral("страхов")))
+            e.client = Insurance;
+}
+
+bool OrderPricing::OfferPrevInsurance(const QString& cargo)
+{
+    if (!in.InsuranceShown || Insurance != Money() || Insure == 0 || in.ClientName.isEmpty() || in.AutoType.isEmpty())
+        return false;
+    const std::optional<PreviousInsurance> prev = FindPreviousInsurance(m_db, in.ClientName, in.AutoType, cargo);
+    if (!prev || !m_messages.AskQuestion(kPrevInsuranceTitle, PrevInsuranceQuestion()))
+        return false;
+    const bool was = StopCalc;
+    StopCalc = true;  // the cargo value brings its own insurance sum
+    CargoCost = prev->CargoCost;
+    StopCalc = was;
+    Insurer1 = prev->Insurer1;
+    Insurance = Money();
+    setInsurance(prev->Insurance);
+    return true;
+}
+
+// ---- Payment panel ------------------------------------------------------------------------
+
+OrderPricing::DebtLabels OrderPricing::CheckForMust(int orderId, bool clientPaid, bool workerPaid, bool dispPaid)
+{
+    const QString cur = settings.CurCurrency();
+    DebtLabels l;
+    if (!clientPaid)
+        l.client = DebtLabel(false, S(), PartialPayments(m_db, orderId, PaySide::Client), cur);
+    if (!workerPaid)
+        l.worker = DebtLabel(false, m_workerMoney, PartialPayments(m_db, orderId, PaySide::Worker), cur);
+    if (!dispPaid)
+        l.disp = DebtLabel(false, m_dispMoney, PartialPayments(m_db, orderId, PaySide::Dispatcher), cur);
+    return l;
+}
+
+}  // namespace kv

@@ -1,0 +1,100 @@
+#include "shell/UserSettings.h"
+
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+
+#include <exception>
+
+namespace kv {
+
+bool UserSettings::Load(AppContext& ctx)
+{
+    SettingsStore& s = ctx.settings();
+    m_paramsRead.clear();
+    m_constantsRead.clear();
+
+    s.LoadParamRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
+    personal = PersonalOptions::FromSettings(s);
+    for (const auto& [key, value] : personal.ToSettings())
+        if (const int read = s.LoadParamRecordValue(key); read != -1)
+            m_paramsRead.insert(key, read);
+    const bool standard = !AnyJournalColumnShown(s);
+    if (standard)
+        personal.SetStandardLayout();
+
+    documentKinds = ActiveDateColumnKinds(ctx.db());
+    s.LoadConstantRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
+    system = SystemOptions::FromSettings(s, documentKinds);
+    for (const QString& key : SystemOptions::Keys())
+        if (const QString read = s.LoadConstantRecordValue(key); !read.isEmpty())
+            m_constantsRead.insert(key, read);
+
+    HandToCaches(ctx);
+    return standard;
+}
+
+void UserSettings::HandToCaches(AppContext& ctx) const
+{
+    ReferenceCaches& c = ctx.caches();
+    c.DayForPay = system.DayForPay();
+    c.Currency = system.CurrencyValue;
+    c.CurFirstTarif = system.FirstTarif.toLower();
+    c.CurSecondTarif = system.SecondTarif.toLower();
+    c.UseTKM = system.UseTKM;
+}
+
+void UserSettings::Save(AppContext& ctx, const SystemPagesShown& shown, bool maximised)
+{
+    ctx.CheckConnection();
+    std::exception_ptr failed;
+    try {
+        saveOptions(ctx, shown, maximised);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    // The end of the session and the favourites, also when the options could
+    // not be written.
+    db::Query q(ctx.db(), QStringLiteral("update Пользователи set ST=0, Favorites=:Favorites where ID=:ID"));
+    q.bind(QStringLiteral("Favorites"), FavoritesText(MY_FAV_LIST)).bind(QStringLiteral("ID"), ctx.session().UserID);
+    q.exec();
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+void UserSettings::saveOptions(AppContext& ctx, const SystemPagesShown& shown, bool maximised)
+{
+    SettingsStore& s = ctx.settings();
+    // One transaction: the options are stored together or not at all.
+    db::Transaction tx(ctx.db());
+    for (const auto& [key, value] : personal.ToSettings()) {
+        const auto read = m_paramsRead.constFind(key);
+        if (read == m_paramsRead.cend() || *read != value)
+            s.SaveParamValue(key, value);
+    }
+    s.SaveParamValue(QStringLiteral("MaxWindowState"), maximised ? 1 : 0);
+    const QList<std::pair<bool, SystemPage>> blocks = {
+        {shown.system, SystemPage::System},
+        {shown.documents, SystemPage::Documents},
+        {shown.additional, SystemPage::Additional},
+    };
+    for (const auto& [visible, page] : blocks) {
+        if (!visible)
+            continue;
+        for (const auto& [key, value] : system.ToSettings(page)) {
+            const auto read = m_constantsRead.constFind(key);
+            if (read == m_constantsRead.cend() || *read != value)
+                s.SaveConstantValue(key, value);
+        }
+    }
+    tx.commit();
+}
+
+QString FavoritesText(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+}  // namespace kv

@@ -1,0 +1,64 @@
+// The signed-in user's settings as the run keeps them: the personal options,
+// the options of the whole database, and the favourites menu. Read once at
+// sign-in, written once at exit; between the two the settings pages change
+// them here and every reader finds the change at once.
+//
+// A save writes only what differs from what the sign-in read, so an option
+// this run did not change leaves a change made meanwhile on another
+// workstation in place.
+#pragma once
+
+#include "shell/PersonalOptions.h"
+#include "shell/SystemOptions.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace kv {
+
+class AppContext;
+
+// The system pages the signed-in user may see; only those are written.
+struct SystemPagesShown {
+    bool system = false;      // "Параметры системы"
+    bool documents = false;   // "Документы"
+    bool additional = false;  // "Дополнительные настройки"
+};
+
+class UserSettings {
+public:
+    PersonalOptions personal;
+    SystemOptions system;
+    // The active document kinds the journal's date columns may show.
+    QList<DateColumnKind> documentKinds;
+    // The favourites menu: one ribbon command a line, "+" before the name
+    // for a command in the menu (Пользователи.Favorites).
+    QStringList MY_FAV_LIST;
+
+    // Reads the user's options and the global ones, in one query each, and
+    // hands the values other services read to the reference caches. When no
+    // journal column is shown the boxes of the standard layout are set and
+    // true is returned (the column set is then reset as well).
+    bool Load(AppContext& ctx);
+    // Writes the personal options, the window state and the options of the
+    // shown system pages, then the favourites and the end of the session
+    // mark. Database errors reach the caller.
+    void Save(AppContext& ctx, const SystemPagesShown& shown, bool maximised);
+
+    // The values other services read from the reference caches: the working
+    // days to pay, the currency and the extra units (lower case) as the
+    // pages give them.
+    void HandToCaches(AppContext& ctx) const;
+
+private:
+    void saveOptions(AppContext& ctx, const SystemPagesShown& shown, bool maximised);
+    // What the sign-in read from stored rows: an option saved with the value
+    // read is not written again.
+    QHash<QString, int> m_paramsRead;
+    QHash<QString, QString> m_constantsRead;
+};
+
+// The text of the favourites column: the lines, each ended by CR LF.
+QString FavoritesText(const QStringList& lines);
+
+}  // namespace kv
