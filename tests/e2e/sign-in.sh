@@ -78,7 +78,11 @@ for _ in $(seq 1 1800); do
   [ -z "$(xdotool search --onlyvisible --name "Авторизация пользователя" 2>/dev/null)" ] && break
   sleep 0.1
 done
-[ -n "$(xdotool search --onlyvisible --name "Авторизация пользователя" 2>/dev/null)" ] && fail "still at the sign-in"
+if [ -n "$(xdotool search --onlyvisible --name "Авторизация пользователя" 2>/dev/null)" ]; then
+  # Where the program waits, for whoever reads the failure.
+  command -v gdb >/dev/null && gdb -p "$app" -batch -ex "thread apply all bt 30" >"$out/e2e-stuck-backtrace.txt" 2>&1
+  fail "still at the sign-in"
+fi
 kill -0 "$app" 2>/dev/null || fail "the program ended after the sign-in"
 main=$(find_window "^Kalvaro( — .*)?$" 30) || fail "no main window"
 sleep 1

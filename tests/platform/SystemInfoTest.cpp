@@ -53,8 +53,17 @@ TEST(Workstation, FindsAnotherCopyOfTheSameProgramOnly)
     QProcess other;
     other.start(renamed, {"--kv-idle"});
     ASSERT_TRUE(other.waitForStarted());
+    // A copy on another display is another workstation's.
+    QProcess elsewhere;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", qEnvironmentVariable("DISPLAY") + ".other");
+    elsewhere.setProcessEnvironment(env);
+    elsewhere.start(QCoreApplication::applicationFilePath(), {"--kv-idle"});
+    ASSERT_TRUE(elsewhere.waitForStarted());
     QThread::msleep(100);
     EXPECT_EQ(FindOtherInstance(), same.processId());
+    elsewhere.kill();
+    elsewhere.waitForFinished();
     same.kill();
     same.waitForFinished();
     EXPECT_EQ(FindOtherInstance(), 0);

@@ -65,9 +65,36 @@ QString GetComputerNetName()
     return QSysInfo::machineHostName();
 }
 
+namespace {
+
+// The desktop a process shows its windows on: its X display and Wayland
+// display, as its environment names them.
+QByteArray desktopOf(const QByteArray& environ)
+{
+    QByteArray x, wayland;
+    for (const QByteArray& var : environ.split('\0')) {
+        if (var.startsWith("DISPLAY="))
+            x = var.mid(8);
+        else if (var.startsWith("WAYLAND_DISPLAY="))
+            wayland = var.mid(16);
+    }
+    return x + '\n' + wayland;
+}
+
+QByteArray ownDesktop()
+{
+    return qgetenv("DISPLAY") + '\n' + qgetenv("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
 qint64 FindOtherInstance()
 {
+    // The workstation is this user's desktop: copies run by other users, or
+    // on another display of this computer, are other workstations.
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const uint ownUser = QFileInfo(QStringLiteral("/proc/self")).ownerId();
+    const QByteArray desktop = ownDesktop();
     const qint64 ownPid = QCoreApplication::applicationPid();
     const QDir proc(QStringLiteral("/proc"));
     for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -79,7 +106,10 @@ qint64 FindOtherInstance()
         if (name.isEmpty())
             name = readFirstLine(proc.filePath(entry + QStringLiteral("/comm")));
         name.remove(QStringLiteral(" (deleted)"));
-        if (name == self)
+        if (name != self || QFileInfo(proc.filePath(entry)).ownerId() != ownUser)
+            continue;
+        QFile environ(proc.filePath(entry + QStringLiteral("/environ")));
+        if (environ.open(QIODevice::ReadOnly) && desktopOf(environ.readAll()) == desktop)
             return pid;
     }
     return 0;

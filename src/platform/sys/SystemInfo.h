@@ -18,7 +18,7 @@ QString MD5String(const QString& text);
 QString GetWorkstationID();
 QString GetComputerNetName();
 // The process ID of another running process with this program's file name,
-// or 0.
+// run by this user on this desktop (the same X or Wayland display), or 0.
 qint64 FindOtherInstance();
 // The program's version text.
 QString GetExeFileVersion();
