@@ -25,7 +25,7 @@ const QString kDispatcherSource = QStringLiteral("Диспетчер");
 // locale writes it: a decimal comma, no trailing zeros ("1234,5").
 QString floatText(Money m)
 {
-    QString t = MoneyText(m);
+    QString t = MoneyToStr(m);
     if (t.contains(u',')) {
         while (t.endsWith(u'0'))
             t.chop(1);
@@ -154,11 +154,6 @@ Money CutKopecks(Money m, bool hideZeros)
     if (!hideZeros)
         return m;
     return Money::fromKopecks(m.kopecks() / 100 * 100);
-}
-
-QString MoneyToStr(Money m)
-{
-    return MoneyText(m);
 }
 
 std::optional<Money> ParseAmount(const QString& text)

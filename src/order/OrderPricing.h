@@ -84,9 +84,6 @@ QString NormTimeText(int minutes);
 // Money as the window writes it: whole roubles when kopecks are hidden (cut
 // towards zero), else unchanged.
 Money CutKopecks(Money m, bool hideZeros);
-// Money as the windows show it: two decimals after a comma, none for a whole
-// amount ("1234", "12,50", "-0,05").
-QString MoneyToStr(Money m);
 // A typed amount, whatever the locale: "1 234,50", "1234.5". Nothing when it
 // is not one.
 std::optional<Money> ParseAmount(const QString& text);

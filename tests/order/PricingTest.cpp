@@ -41,7 +41,7 @@ Money pricingRub(double r)
 
 std::string pricingText(Money m)
 {
-    return MoneyText(m).toStdString();
+    return MoneyToStr(m).toStdString();
 }
 
 // A model without a database, for what needs none.

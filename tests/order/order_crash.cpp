@@ -279,7 +279,7 @@ QStringList check(const CrashDatabase& d)
         Query m(db, QStringLiteral("select Сумма from Оплата where Заказ_ID=:ID"));
         m.bind(QStringLiteral("ID"), id).open();
         if (g > 0 && m.money(QStringLiteral("Сумма")) != Money::fromKopecks(1'000'000 + g * 100))
-            fault(who + QStringLiteral("сумма ") + MoneyText(m.money(QStringLiteral("Сумма"))));
+            fault(who + QStringLiteral("сумма ") + MoneyToStr(m.money(QStringLiteral("Сумма"))));
 
         Query info(db, QStringLiteral("select ПозИнфо from Инфо where Заказ_ID=:ID"));
         info.bind(QStringLiteral("ID"), id).open();
@@ -304,7 +304,7 @@ QStringList check(const CrashDatabase& d)
             fault(who + QStringLiteral("%1 строк Грузчики").arg(p.recordCount()));
         for (; !p.eof(); p.next()) {
             if (p.money(QStringLiteral("Стоимость")) != Money::fromKopecks(100'000 + g * 100))
-                fault(who + QStringLiteral("стоимость персонала ") + MoneyText(p.money(QStringLiteral("Стоимость"))));
+                fault(who + QStringLiteral("стоимость персонала ") + MoneyToStr(p.money(QStringLiteral("Стоимость"))));
         }
         const int days = std::max(1, 7 - g);
         const QDate last = orders.dateTime(QStringLiteral("ОкончаниеЗаказа")).date();
@@ -341,8 +341,8 @@ QStringList check(const CrashDatabase& d)
                                    "and Счет_ID=:D) as S from Платежи where ID=:D"));
         q.bind(QStringLiteral("D"), d.invoice()).open();
         if (q.money(QStringLiteral("СуммаДок")) != q.money(QStringLiteral("S")))
-            fault(QStringLiteral("счет: %1, а сумма заказов %2").arg(MoneyText(q.money(QStringLiteral("СуммаДок"))),
-                                                                   MoneyText(q.money(QStringLiteral("S")))));
+            fault(QStringLiteral("счет: %1, а сумма заказов %2").arg(MoneyToStr(q.money(QStringLiteral("СуммаДок"))),
+                                                                   MoneyToStr(q.money(QStringLiteral("S")))));
     }
     {
         Query q(db, QStringLiteral("select ID, КлтОстаток, (select -sum(ЧастОплСум) from ЧастОпл, Заказы where ЧастОпл.Заказ_ID=Заказы.ID "
@@ -352,7 +352,7 @@ QStringList check(const CrashDatabase& d)
             if (q.money(QStringLiteral("КлтОстаток")) != q.money(QStringLiteral("Перенесено")))
                 fault(QStringLiteral("клиент %1: остаток %2, перенесено %3")
                           .arg(q.integer(QStringLiteral("ID")))
-                          .arg(MoneyText(q.money(QStringLiteral("КлтОстаток"))), MoneyText(q.money(QStringLiteral("Перенесено")))));
+                          .arg(MoneyToStr(q.money(QStringLiteral("КлтОстаток"))), MoneyToStr(q.money(QStringLiteral("Перенесено")))));
         }
     }
     {
