@@ -1,8 +1,7 @@
 #include "OrdersGenerator.h"
 
+#include "ScratchDatabase.h"
 #include "platform/db/Query.h"
-#include "startup/NewDatabase.h"
-#include "startup/SchemaUpgrade.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -119,13 +118,7 @@ QString phone(Random& r)
 
 void CreateCurrentDatabase(db::Database& db, const QString& scratchFolder)
 {
-    AdminAccount admin;
-    admin.password = QStringLiteral("generated");
-    CreateBaseDatabase(db, admin);
-    SchemaUpgradeOptions options;
-    options.programDir = scratchFolder;
-    options.workDir = scratchFolder;
-    RunSchemaUpgrade(db, options);
+    scratch::CreateCurrent(db, QStringLiteral("generated"), scratchFolder);
 }
 
 GeneratedCounts GenerateOrders(db::Database& db, const GeneratorOptions& o)

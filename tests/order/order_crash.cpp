@@ -22,13 +22,12 @@
 // One workstation saving orders until it is killed; prints "saved ID" after
 // each save.
 #include "OrderGenerator.h"
+#include "ScratchDatabase.h"
 #include "order/OrderFiles.h"
 #include "order/OrderStore.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
-#include "startup/NewDatabase.h"
-#include "startup/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,38 +49,6 @@ QTextStream& out()
 {
     static QTextStream s(stdout);
     return s;
-}
-
-bool haveServer()
-{
-    return !qEnvironmentVariableIsEmpty("KALVARO_TEST_MYSQL_HOST");
-}
-
-db::ConnectionParams serverParams(const QString& database = {})
-{
-    db::ConnectionParams p;
-    p.backend = db::Backend::MariaDB;
-    p.host = qEnvironmentVariable("KALVARO_TEST_MYSQL_HOST");
-    p.port = qEnvironmentVariable("KALVARO_TEST_MYSQL_PORT", QStringLiteral("3306")).toInt();
-    p.user = qEnvironmentVariable("KALVARO_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("KALVARO_TEST_MYSQL_PASSWORD");
-    p.database = database;
-    return p;
-}
-
-db::ConnectionParams fileParams(const QString& path)
-{
-    db::ConnectionParams p;
-    p.filePath = path;
-    return p;
-}
-
-// A kill loses nothing the system has been given: memory serves as well as
-// the disk, faster.
-QString scratchBase()
-{
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
 }
 
 const QDate kDay(2024, 5, 20);
@@ -122,11 +89,9 @@ int worker(const QStringList& args)
     QString filesDir;
     quint32 seed = 1;
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--file")
-            params = fileParams(args[i + 1]);
-        else if (args[i] == u"--database")
-            params = serverParams(args[i + 1]);
-        else if (args[i] == u"--files")
+        if (scratch::ReadWorkerDatabase(args[i], args[i + 1], &params))
+            continue;
+        if (args[i] == u"--files")
             filesDir = args[i + 1];
         else if (args[i] == u"--seed")
             seed = args[i + 1].toUInt();
@@ -172,30 +137,14 @@ int worker(const QStringList& args)
 
 class CrashDatabase {
 public:
-    CrashDatabase(bool server, const QString& name) : m_server(server)
+    CrashDatabase(bool server, const QString& name)
+        : m_where(server ? db::Backend::MariaDB : db::Backend::SQLite,
+                  server ? name : QDir(m_dir.path()).filePath(QStringLiteral("DataBASE.KV")))
     {
-        QDir d(m_dir.path());
-        d.mkpath(QStringLiteral("files"));
-        if (server) {
-            m_name = name;
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(m_name));
-            admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci").arg(m_name));
-        } else {
-            m_file = d.filePath(QStringLiteral("DataBASE.KV"));
-        }
+        QDir(m_dir.path()).mkpath(QStringLiteral("files"));
         AppContext ctx;
-        db::ConnectionParams p = params();
-        p.createIfMissing = true;
-        ctx.db().open(p);
-        AdminAccount a;
-        a.password = QStringLiteral("order-crash");
-        CreateBaseDatabase(ctx.db(), a);
-        SchemaUpgradeOptions o;
-        o.programDir = m_dir.path() + u'/';
-        o.workDir = m_dir.path() + u'/';
-        RunSchemaUpgrade(ctx.db(), o);
+        ctx.db().open(m_where.newParams());
+        scratch::CreateCurrent(ctx.db(), QStringLiteral("order-crash"), m_dir.path() + u'/');
         ctx.session().UserID = 1;
         ordergen::AddSampleReferences(ctx.db());
         ordergen::SampleOrders samples(ctx.db());
@@ -225,33 +174,18 @@ public:
             p.bind(QStringLiteral("ID"), ids[i]).bind(QStringLiteral("D"), QDateTime(kDay, QTime(0, 0))).exec();
         }
     }
-    ~CrashDatabase()
-    {
-        if (!m_server)
-            return;
-        try {
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(m_name));
-        } catch (const db::DbError&) {
-        }
-    }
-
-    db::ConnectionParams params() const { return m_server ? serverParams(m_name) : fileParams(m_file); }
+    db::ConnectionParams params() const { return m_where.params(); }
     QString filesDir() const { return m_dir.path() + QStringLiteral("/files/"); }
     int invoice() const { return m_invoice; }
     QStringList workerArgs(quint32 seed) const
     {
-        return {QStringLiteral("worker"), m_server ? QStringLiteral("--database") : QStringLiteral("--file"),
-                m_server ? m_name : m_file, QStringLiteral("--files"), filesDir(), QStringLiteral("--seed"),
-                QString::number(seed)};
+        return QStringList{QStringLiteral("worker")} + m_where.workerArgs()
+               + QStringList{QStringLiteral("--files"), filesDir(), QStringLiteral("--seed"), QString::number(seed)};
     }
 
 private:
-    bool m_server;
-    QTemporaryDir m_dir{scratchBase() + QStringLiteral("/kv-order-crash-XXXXXX")};
-    QString m_name;
-    QString m_file;
+    QTemporaryDir m_dir{scratch::KillTestScratchBase() + QStringLiteral("/kv-order-crash-XXXXXX")};
+    scratch::ScratchDatabase m_where;
     int m_invoice = 0;
 };
 
@@ -429,7 +363,7 @@ int main(int argc, char** argv)
     try {
         if (only.isEmpty() || only == u"file")
             rc |= run(false, trials, rnd);
-        if ((only.isEmpty() && haveServer()) || only == u"server")
+        if ((only.isEmpty() && scratch::HaveServer()) || only == u"server")
             rc |= run(true, trials, rnd);
     } catch (const db::DbError& e) {
         out() << e.message() << "\n";
