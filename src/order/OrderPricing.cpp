@@ -668,23 +668,32 @@ void OrderPricing::CalcSumm()
         CalcWorkerMust();
 }
 
+bool OrderPricing::tonKilometres()
+{
+    if (!settings.UseTKM)
+        return false;
+    if (in.KM.isEmpty())
+        in.KM = QStringLiteral("0");
+    if (in.TN.isEmpty())
+        in.TN = QStringLiteral("0");
+    const double km = ParseQuantity(in.KM);
+    const double t = ParseQuantity(in.TN);
+    if (km == 0 || t == 0)
+        return false;
+    Mileage = WRK_Mileage = TonnSumm = WRK_TonnSumm = Money();
+    KubSumm = MulMoney(rates.Kub, km * t);
+    WRK_KubSumm = MulMoney(rates.WorkerKub, km * t);
+    AmountsChanged();
+    return true;
+}
+
 void OrderPricing::KMPropertiesChange()
 {
     if (in.KM.isEmpty())
         in.KM = QStringLiteral("0");
+    if (tonKilometres())
+        return;
     const double km = ParseQuantity(in.KM);
-    if (settings.UseTKM) {
-        if (in.TN.isEmpty())
-            in.TN = QStringLiteral("0");
-        const double t = ParseQuantity(in.TN);
-        if (km != 0 && t != 0) {
-            Mileage = WRK_Mileage = TonnSumm = WRK_TonnSumm = Money();
-            KubSumm = MulMoney(rates.Kub, km * t);
-            WRK_KubSumm = MulMoney(rates.WorkerKub, km * t);
-            AmountsChanged();
-            return;
-        }
-    }
     Mileage = MulMoney(rates.Tarif, km);
     WRK_Mileage = MulMoney(rates.WorkerMilePrice, km);
     AmountsChanged();
@@ -694,19 +703,9 @@ void OrderPricing::TNPropertiesChange()
 {
     if (in.TN.isEmpty())
         in.TN = QStringLiteral("0");
+    if (tonKilometres())
+        return;
     const double t = ParseQuantity(in.TN);
-    if (settings.UseTKM) {
-        if (in.KM.isEmpty())
-            in.KM = QStringLiteral("0");
-        const double km = ParseQuantity(in.KM);
-        if (km != 0 && t != 0) {
-            Mileage = WRK_Mileage = TonnSumm = WRK_TonnSumm = Money();
-            KubSumm = MulMoney(rates.Kub, km * t);
-            WRK_KubSumm = MulMoney(rates.WorkerKub, km * t);
-            AmountsChanged();
-            return;
-        }
-    }
     TonnSumm = MulMoney(rates.Tonn, t);
     WRK_TonnSumm = MulMoney(rates.WorkerTonn, t);
     AmountsChanged();

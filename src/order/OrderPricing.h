@@ -326,6 +326,10 @@ private:
     QString payTypeName(int index) const;
     bool nothingToPrice() const;
     bool tariffItemZero() const;
+    // With tonne-kilometres and both the distance and the tonnage given: the
+    // cubic-metre sums hold km × t, the distance and tonnage sums none, and
+    // true. False (nothing changed but an empty field made "0") otherwise.
+    bool tonKilometres();
 
     db::Database& m_db;
     UserMessages& m_messages;
