@@ -32,6 +32,21 @@ db::ConnectionParams FileParams(const QString& path)
     return p;
 }
 
+void MakeServerDatabase(const QString& name)
+{
+    db::Database admin;
+    admin.open(ServerParams());
+    admin.exec(QStringLiteral("drop database if exists %1").arg(name));
+    admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci").arg(name));
+}
+
+void DropServerDatabase(const QString& name)
+{
+    db::Database admin;
+    admin.open(ServerParams());
+    admin.exec(QStringLiteral("drop database if exists %1").arg(name));
+}
+
 void CreateBase(db::Database& db, const QString& adminPassword)
 {
     AdminAccount admin;
@@ -51,12 +66,8 @@ void CreateCurrent(db::Database& db, const QString& adminPassword, const QString
 ScratchDatabase::ScratchDatabase(db::Backend backend, const QString& where)
     : m_server(backend == db::Backend::MariaDB), m_where(where)
 {
-    if (!m_server)
-        return;
-    db::Database admin;
-    admin.open(ServerParams());
-    admin.exec(QStringLiteral("drop database if exists %1").arg(m_where));
-    admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci").arg(m_where));
+    if (m_server)
+        MakeServerDatabase(m_where);
 }
 
 ScratchDatabase::~ScratchDatabase()
@@ -64,9 +75,7 @@ ScratchDatabase::~ScratchDatabase()
     if (!m_server)
         return;
     try {
-        db::Database admin;
-        admin.open(ServerParams());
-        admin.exec(QStringLiteral("drop database if exists %1").arg(m_where));
+        DropServerDatabase(m_where);
     } catch (const db::DbError&) {
     }
 }

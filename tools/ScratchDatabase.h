@@ -19,6 +19,12 @@ db::ConnectionParams ServerParams(const QString& database = {});
 // The file database at the path (not made when it is missing).
 db::ConnectionParams FileParams(const QString& path);
 
+// The database `name` on the server, new and empty (one of that name is
+// dropped first).
+void MakeServerDatabase(const QString& name);
+// Drops the database `name` on the server, when there is one.
+void DropServerDatabase(const QString& name);
+
 // The base database on an open empty database, its administrator with the
 // password given.
 void CreateBase(db::Database& db, const QString& adminPassword);
