@@ -16,6 +16,7 @@
 //
 //   build/bench/kv_journal_bench
 #include "OrdersGenerator.h"
+#include "ScratchDatabase.h"
 #include "journal/JournalPeriods.h"
 #include "journal/OrdersJournal.h"
 #include "platform/db/Query.h"
@@ -34,27 +35,11 @@
 #include <malloc.h>
 
 #include <memory>
+#include <optional>
 
 using namespace kv;
 
 namespace {
-
-bool haveServer()
-{
-    return !qEnvironmentVariableIsEmpty("KALVARO_TEST_MYSQL_HOST");
-}
-
-db::ConnectionParams serverParams(const QString& database = {})
-{
-    db::ConnectionParams p;
-    p.backend = db::Backend::MariaDB;
-    p.host = qEnvironmentVariable("KALVARO_TEST_MYSQL_HOST");
-    p.port = qEnvironmentVariable("KALVARO_TEST_MYSQL_PORT", QStringLiteral("3306")).toInt();
-    p.user = qEnvironmentVariable("KALVARO_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("KALVARO_TEST_MYSQL_PASSWORD");
-    p.database = database;
-    return p;
-}
 
 int orderCount()
 {
@@ -65,32 +50,21 @@ int orderCount()
 // A generated database and a signed-in context on it.
 struct Orders {
     QTemporaryDir folder;
-    QString serverName;
+    std::optional<scratch::ScratchDatabase> made;
     AppContext ctx;
 
     explicit Orders(db::Backend backend)
     {
-        db::ConnectionParams p;
         const QString given = qEnvironmentVariable("KALVARO_BENCH_DATABASE");
         if (backend == db::Backend::SQLite && !given.isEmpty()) {
-            p.filePath = given;
-            ctx.db().open(p);
+            ctx.db().open(scratch::FileParams(given));
             signIn(backend);
             return;
         }
-        if (backend == db::Backend::SQLite) {
-            p.filePath = QDir(folder.path()).filePath(QStringLiteral("DataBASE.KV"));
-            p.createIfMissing = true;
-        } else {
-            serverName = QStringLiteral("kvjournal_%1").arg(QCoreApplication::applicationPid());
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(serverName));
-            admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci")
-                           .arg(serverName));
-            p = serverParams(serverName);
-        }
-        ctx.db().open(p);
+        made.emplace(backend, backend == db::Backend::SQLite
+                                  ? QDir(folder.path()).filePath(QStringLiteral("DataBASE.KV"))
+                                  : QStringLiteral("kvjournal_%1").arg(QCoreApplication::applicationPid()));
+        ctx.db().open(made->newParams());
         gen::CreateCurrentDatabase(ctx.db(), folder.path() + u'/');
         QTextStream err(stderr);
         err << "Generating " << orderCount() << " orders on " << (backend == db::Backend::SQLite ? "SQLite" : "MariaDB")
@@ -108,15 +82,7 @@ struct Orders {
         ctx.session().Status_ID = 1;
         ctx.rights().LoadRights(ctx.db(), 1);
     }
-    ~Orders()
-    {
-        ctx.db().close();
-        if (!serverName.isEmpty()) {
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(serverName));
-        }
-    }
+    ~Orders() { ctx.db().close(); }
 };
 
 std::unique_ptr<Orders> g_orders[2];
@@ -233,7 +199,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     add("SQLite", db::Backend::SQLite);
-    if (haveServer())
+    if (scratch::HaveServer())
         add("MariaDB", db::Backend::MariaDB);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,12 +9,11 @@
 //
 //   build/bench/kv_order_bench [--benchmark_filter=SQLite]
 #include "OrderGenerator.h"
+#include "ScratchDatabase.h"
 #include "order/OrderFiles.h"
 #include "order/OrderStore.h"
 #include "platform/db/Database.h"
 #include "shell/AppContext.h"
-#include "startup/NewDatabase.h"
-#include "startup/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,28 +30,11 @@ using namespace kv;
 
 namespace {
 
-bool haveServer()
-{
-    return !qEnvironmentVariableIsEmpty("KALVARO_TEST_MYSQL_HOST");
-}
-
-db::ConnectionParams serverParams(const QString& database = {})
-{
-    db::ConnectionParams p;
-    p.backend = db::Backend::MariaDB;
-    p.host = qEnvironmentVariable("KALVARO_TEST_MYSQL_HOST");
-    p.port = qEnvironmentVariable("KALVARO_TEST_MYSQL_PORT", QStringLiteral("3306")).toInt();
-    p.user = qEnvironmentVariable("KALVARO_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("KALVARO_TEST_MYSQL_PASSWORD");
-    p.database = database;
-    return p;
-}
-
 // A database of the current schema holding `orders` sample orders, made
 // once per backend and size and kept for all the benchmarks that use it.
 struct OrdersDatabase {
     QTemporaryDir folder;
-    QString serverName;
+    scratch::ScratchDatabase where;
     AppContext ctx;
     std::unique_ptr<ordergen::SampleOrders> samples;
     std::unique_ptr<OrderFileStore> files;
@@ -60,27 +42,12 @@ struct OrdersDatabase {
     int next = 0;
 
     OrdersDatabase(db::Backend backend, int orders)
+        : where(backend, backend == db::Backend::SQLite
+                             ? QDir(folder.path()).filePath(QStringLiteral("DataBASE.KV"))
+                             : QStringLiteral("kvbench_orders_%1_%2").arg(QCoreApplication::applicationPid()).arg(orders))
     {
-        db::ConnectionParams p;
-        if (backend == db::Backend::SQLite) {
-            p.filePath = QDir(folder.path()).filePath(QStringLiteral("DataBASE.KV"));
-            p.createIfMissing = true;
-        } else {
-            serverName = QStringLiteral("kvbench_orders_%1_%2").arg(QCoreApplication::applicationPid()).arg(orders);
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(serverName));
-            admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci").arg(serverName));
-            p = serverParams(serverName);
-        }
-        ctx.db().open(p);
-        AdminAccount admin;
-        admin.password = QStringLiteral("bench");
-        CreateBaseDatabase(ctx.db(), admin);
-        SchemaUpgradeOptions o;
-        o.programDir = folder.path() + u'/';
-        o.workDir = folder.path() + u'/';
-        RunSchemaUpgrade(ctx.db(), o);
+        ctx.db().open(where.newParams());
+        scratch::CreateCurrent(ctx.db(), QStringLiteral("bench"), folder.path() + u'/');
         ctx.session().UserID = 1;
         ordergen::AddSampleReferences(ctx.db());
         QElapsedTimer t;
@@ -98,11 +65,6 @@ struct OrdersDatabase {
     {
         samples.reset();
         ctx.db().close();
-        if (!serverName.isEmpty()) {
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(serverName));
-        }
     }
     OrderRecord order()
     {
@@ -164,7 +126,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::vector<std::pair<const char*, db::Backend>> backends = {{"SQLite", db::Backend::SQLite}};
-    if (haveServer())
+    if (scratch::HaveServer())
         backends.push_back({"MariaDB", db::Backend::MariaDB});
     for (const auto& [name, backend] : backends) {
         benchmark::RegisterBenchmark((std::string("NewOrder/") + name).c_str(), NewOrder, backend)

@@ -4,8 +4,8 @@
 // name a server (the benchmark makes and drops its own databases there).
 //
 //   build/bench/kv_schema_bench
+#include "ScratchDatabase.h"
 #include "platform/db/Database.h"
-#include "startup/NewDatabase.h"
 #include "startup/SchemaUpgrade.h"
 
 #include <QCoreApplication>
@@ -20,58 +20,21 @@ using namespace kv;
 
 namespace {
 
-bool haveServer()
-{
-    return !qEnvironmentVariableIsEmpty("KALVARO_TEST_MYSQL_HOST");
-}
-
-db::ConnectionParams serverParams(const QString& database = {})
-{
-    db::ConnectionParams p;
-    p.backend = db::Backend::MariaDB;
-    p.host = qEnvironmentVariable("KALVARO_TEST_MYSQL_HOST");
-    p.port = qEnvironmentVariable("KALVARO_TEST_MYSQL_PORT", QStringLiteral("3306")).toInt();
-    p.user = qEnvironmentVariable("KALVARO_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("KALVARO_TEST_MYSQL_PASSWORD");
-    p.database = database;
-    return p;
-}
-
 // A new base database with its own folders, ready for the upgrade.
 struct NewDatabase {
     QTemporaryDir folder;
+    scratch::ScratchDatabase where;
     db::Database db;
-    QString serverName;
 
     explicit NewDatabase(db::Backend backend)
+        : where(backend, backend == db::Backend::SQLite
+                             ? QDir(folder.path()).filePath(QStringLiteral("DataBASE.KV"))
+                             : QStringLiteral("kvbench_%1").arg(QCoreApplication::applicationPid()))
     {
-        if (backend == db::Backend::SQLite) {
-            db::ConnectionParams p;
-            p.filePath = QDir(folder.path()).filePath(QStringLiteral("DataBASE.KV"));
-            p.createIfMissing = true;
-            db.open(p);
-        } else {
-            serverName = QStringLiteral("kvbench_%1").arg(QCoreApplication::applicationPid());
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(serverName));
-            admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci")
-                           .arg(serverName));
-            db.open(serverParams(serverName));
-        }
-        AdminAccount admin;
-        admin.password = QStringLiteral("bench");
-        CreateBaseDatabase(db, admin);
+        db.open(where.newParams());
+        scratch::CreateBase(db, QStringLiteral("bench"));
     }
-    ~NewDatabase()
-    {
-        db.close();
-        if (!serverName.isEmpty()) {
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(serverName));
-        }
-    }
+    ~NewDatabase() { db.close(); }
     SchemaUpgradeOptions options() const
     {
         SchemaUpgradeOptions o;
@@ -116,7 +79,7 @@ int main(int argc, char** argv)
         ->Iterations(5);
     benchmark::RegisterBenchmark("NothingToDo/SQLite", NothingToDo, db::Backend::SQLite)
         ->Unit(benchmark::kMicrosecond);
-    if (haveServer()) {
+    if (scratch::HaveServer()) {
         benchmark::RegisterBenchmark("FullUpgrade/MariaDB", FullUpgrade, db::Backend::MariaDB)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);

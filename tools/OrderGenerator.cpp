@@ -1,5 +1,6 @@
 #include "OrderGenerator.h"
 
+#include "BatchInsert.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
@@ -45,30 +46,6 @@ QList<QPair<int, QString>> idNames(db::Database& db, const QString& sql, const Q
     for (; !q.eof(); q.next())
         out.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("N"))});
     return out;
-}
-
-// One insert statement for many rows, every value bound.
-void insertRows(db::Database& db, const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
-{
-    if (rows.isEmpty())
-        return;
-    QStringList groups;
-    Query q(db);
-    int p = 0;
-    QList<QPair<QString, QVariant>> binds;
-    for (const QVariantList& row : rows) {
-        QStringList marks;
-        for (const QVariant& v : row) {
-            const QString name = QStringLiteral("p%1").arg(p++);
-            marks << u':' + name;
-            binds.append({name, v});
-        }
-        groups << u'(' + marks.join(u',') + u')';
-    }
-    q.sql(QStringLiteral("insert into %1 (%2) values %3").arg(table, columns.join(u','), groups.join(u',')));
-    for (const auto& [n, v] : binds)
-        q.bind(n, v);
-    q.exec();
 }
 
 }  // namespace
@@ -250,13 +227,17 @@ int GenerateOrders(db::Database& db, int count, const QDate& until, const Sample
                                      QStringLiteral("BusyMark"), QStringLiteral("Order_ID"), QStringLiteral("BusyHint")};
 
     constexpr int kBatch = 50;      // rows of one statement
-    constexpr int kPerCommit = 20;  // statements of one transaction
+    constexpr int kPerCommit = 20;  // batches of orders in one transaction
     int done = 0;
     while (done < count) {
         db::Transaction tx(db);
+        scratch::BatchInsert orders(db, QStringLiteral("Заказы"), orderColumns, kBatch);
+        scratch::BatchInsert money(db, QStringLiteral("Оплата"), moneyColumns, kBatch);
+        scratch::BatchInsert info(db, QStringLiteral("Инфо"), infoColumns, kBatch);
+        scratch::BatchInsert servicesRows(db, QStringLiteral("УчетУслуг"), serviceColumns, kBatch);
+        scratch::BatchInsert busy(db, QStringLiteral("BusyInfo"), busyColumns, kBatch);
         for (int b = 0; b < kPerCommit && done < count; ++b) {
             const int n = std::min(kBatch, count - done);
-            QList<QVariantList> orders, money, info, servicesRows, busy;
             for (int i = 0; i < n; ++i) {
                 ++id;
                 const int c = rnd.bounded(int(clients.size()));
@@ -268,30 +249,27 @@ int GenerateOrders(db::Database& db, int count, const QDate& until, const Sample
                 const Money sum = Money::fromKopecks(500'000 + rnd.bounded(2'000'000));
                 const Money pay = Money::fromKopecks(sum.kopecks() * 8 / 10);
                 const bool archived = day < until.addDays(-60);
-                orders.append({id, clients[c].first, contacts[c].first, 1, start, end, workers[w].first, 1, 1, 1,
+                orders.add({id, clients[c].first, contacts[c].first, 1, start, end, workers[w].first, 1, 1, 1,
                                drivers[w % drivers.size()].first, 3, 1, 1, 1, QString::number(id), QStringLiteral("Груз %1").arg(id),
                                QStringLiteral("Москва, ул. Складская, %1").arg(id % 300),
                                QStringLiteral("Тверь, пр. Ленина, %1").arg(id % 90), start.addDays(-2), archived ? yes : no, 0, no,
                                0, 0, 0, 0, 0, 0, 0, 0});
-                money.append({id, QVariant::fromValue(sum), QVariant::fromValue(sum), QVariant::fromValue(pay),
+                money.add({id, QVariant::fromValue(sum), QVariant::fromValue(sum), QVariant::fromValue(pay),
                               QVariant::fromValue(sum - pay), archived ? yes : no, archived ? yes : no, no, 1, 1});
                 for (int k = 1; k <= 3; ++k)
-                    info.append({id, k, QStringLiteral("Значение %1").arg(id)});
+                    info.add({id, k, QStringLiteral("Значение %1").arg(id)});
                 const int s = rnd.bounded(int(services.size()));
-                servicesRows.append({id, services[s].first, 1.0, QVariant::fromValue(Money::fromKopecks(100'000)),
+                servicesRows.add({id, services[s].first, 1.0, QVariant::fromValue(Money::fromKopecks(100'000)),
                                      QVariant::fromValue(Money::fromKopecks(80'000))});
                 for (QDate d = day; d <= end.date(); d = d.addDays(1))
-                    busy.append({drivers[w % drivers.size()].first, QDateTime(d, QTime(0, 0)), d < end.date() ? 100 : 65, yes, id,
+                    busy.add({drivers[w % drivers.size()].first, QDateTime(d, QTime(0, 0)), d < end.date() ? 100 : 65, yes, id,
                                  QStringLiteral("%1—%2 (заказ %3)").arg(start.toString(QStringLiteral("HH:mm")),
                                                                           end.toString(QStringLiteral("HH:mm"))).arg(id)});
             }
-            insertRows(db, QStringLiteral("Заказы"), orderColumns, orders);
-            insertRows(db, QStringLiteral("Оплата"), moneyColumns, money);
-            insertRows(db, QStringLiteral("Инфо"), infoColumns, info);
-            insertRows(db, QStringLiteral("УчетУслуг"), serviceColumns, servicesRows);
-            insertRows(db, QStringLiteral("BusyInfo"), busyColumns, busy);
             done += n;
         }
+        for (scratch::BatchInsert* b : {&orders, &money, &info, &servicesRows, &busy})
+            b->flush();
         tx.commit();
     }
     return id;

@@ -8,6 +8,7 @@
 // Adds the reference rows of the samples (once) and N orders (1000 by
 // default) spread over the four years before --until (today by default).
 #include "OrderGenerator.h"
+#include "ScratchDatabase.h"
 
 #include "platform/db/Database.h"
 
@@ -26,16 +27,7 @@ int main(int argc, char** argv)
     int count = 1000;
     QDate until = QDate::currentDate();
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--file") {
-            params.filePath = args[i + 1];
-            have = true;
-        } else if (args[i] == u"--database") {
-            params.backend = db::Backend::MariaDB;
-            params.host = qEnvironmentVariable("KALVARO_TEST_MYSQL_HOST");
-            params.port = qEnvironmentVariable("KALVARO_TEST_MYSQL_PORT", QStringLiteral("3306")).toInt();
-            params.user = qEnvironmentVariable("KALVARO_TEST_MYSQL_USER");
-            params.password = qEnvironmentVariable("KALVARO_TEST_MYSQL_PASSWORD");
-            params.database = args[i + 1];
+        if (scratch::ReadWorkerDatabase(args[i], args[i + 1], &params)) {
             have = true;
         } else if (args[i] == u"--count") {
             count = args[i + 1].toInt();

@@ -19,9 +19,9 @@
 //
 // One workstation's start, the upgrade alone: prints "step N" as each step
 // begins and "done COUNTER CHANGED-STEPS" at the end.
+#include "ScratchDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "startup/NewDatabase.h"
 #include "startup/SchemaUpgrade.h"
 
 #include <QCoreApplication>
@@ -49,30 +49,6 @@ QTextStream& out()
     return s;
 }
 
-bool haveServer()
-{
-    return !qEnvironmentVariableIsEmpty("KALVARO_TEST_MYSQL_HOST");
-}
-
-db::ConnectionParams serverParams(const QString& database = {})
-{
-    db::ConnectionParams p;
-    p.backend = db::Backend::MariaDB;
-    p.host = qEnvironmentVariable("KALVARO_TEST_MYSQL_HOST");
-    p.port = qEnvironmentVariable("KALVARO_TEST_MYSQL_PORT", QStringLiteral("3306")).toInt();
-    p.user = qEnvironmentVariable("KALVARO_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("KALVARO_TEST_MYSQL_PASSWORD");
-    p.database = database;
-    return p;
-}
-
-db::ConnectionParams fileParams(const QString& path)
-{
-    db::ConnectionParams p;
-    p.filePath = path;
-    return p;
-}
-
 // ---- The worker: one workstation's start ------------------------------------------
 
 int worker(const QStringList& args)
@@ -80,11 +56,9 @@ int worker(const QStringList& args)
     db::ConnectionParams params;
     SchemaUpgradeOptions o;
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--file")
-            params = fileParams(args[i + 1]);
-        else if (args[i] == u"--database")
-            params = serverParams(args[i + 1]);
-        else if (args[i] == u"--data")
+        if (scratch::ReadWorkerDatabase(args[i], args[i + 1], &params))
+            continue;
+        if (args[i] == u"--data")
             o.workDir = args[i + 1] + u'/';
         else if (args[i] == u"--program")
             o.programDir = args[i + 1] + u'/';
@@ -117,15 +91,6 @@ int worker(const QStringList& args)
 
 // ---- A new database and its workstations ------------------------------------------
 
-// The folders of a trial: in memory when the system has such a file system
-// (a kill loses nothing that the system has been given, so the disk adds
-// only time).
-QString scratchBase()
-{
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
-}
-
 struct Workstation {
     QString data;     // the data folder: the counter
     QString program;  // the program folder
@@ -133,16 +98,12 @@ struct Workstation {
 
 class NewDatabase {
 public:
-    NewDatabase(bool server, const QString& name) : m_server(server)
+    NewDatabase(bool server, const QString& name)
+        : m_where(server ? db::Backend::MariaDB : db::Backend::SQLite,
+                  server ? name : QDir(m_dir.path()).filePath(QStringLiteral("data/DataBASE.KV")))
     {
         QDir d(m_dir.path());
         if (server) {
-            m_name = name;
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(m_name));
-            admin.exec(
-                QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci").arg(m_name));
             // A workstation of a server keeps its counter in its program folder.
             for (const char* w : {"a", "b"}) {
                 d.mkpath(QString::fromLatin1(w));
@@ -151,53 +112,31 @@ public:
         } else {
             // Both workstations use the folder of the file: one counter.
             d.mkpath(QStringLiteral("data"));
-            m_file = d.filePath(QStringLiteral("data/DataBASE.KV"));
             for (const char* w : {"a", "b"}) {
                 d.mkpath(QString::fromLatin1(w));
                 m_ws << Workstation{d.filePath(QStringLiteral("data")), d.filePath(QString::fromLatin1(w))};
             }
         }
-        db::ConnectionParams p = params();
-        p.createIfMissing = true;
         db::Database db;
-        db.open(p);
-        AdminAccount a;
-        a.password = QStringLiteral("upgrade-kill");
-        CreateBaseDatabase(db, a);
-    }
-    ~NewDatabase()
-    {
-        if (!m_server)
-            return;
-        try {
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(m_name));
-        } catch (const db::DbError&) {
-        }
+        db.open(m_where.newParams());
+        scratch::CreateBase(db, QStringLiteral("upgrade-kill"));
     }
 
-    bool server() const { return m_server; }
-    db::ConnectionParams params() const { return m_server ? serverParams(m_name) : fileParams(m_file); }
+    bool server() const { return m_where.server(); }
+    db::ConnectionParams params() const { return m_where.params(); }
     const Workstation& ws(int i) const { return m_ws[i]; }
-    int counter(int i) const { return ReadUpgradeCounter(m_ws[i].data, m_server); }
+    int counter(int i) const { return ReadUpgradeCounter(m_ws[i].data, server()); }
 
     QStringList workerArgs(int i) const
     {
-        return {QStringLiteral("worker"),
-                m_server ? QStringLiteral("--database") : QStringLiteral("--file"),
-                m_server ? m_name : m_file,
-                QStringLiteral("--data"),
-                m_ws[i].data,
-                QStringLiteral("--program"),
-                m_ws[i].program};
+        return QStringList{QStringLiteral("worker")} + m_where.workerArgs()
+               + QStringList{QStringLiteral("--data"), m_ws[i].data, QStringLiteral("--program"), m_ws[i].program};
     }
 
 private:
-    bool m_server;
-    QTemporaryDir m_dir{scratchBase() + QStringLiteral("/kv-upgrade-kill-XXXXXX")};
-    QString m_name;
-    QString m_file;
+    // The folders of a trial (see KillTestScratchBase).
+    QTemporaryDir m_dir{scratch::KillTestScratchBase() + QStringLiteral("/kv-upgrade-kill-XXXXXX")};
+    scratch::ScratchDatabase m_where;
     QList<Workstation> m_ws;
 };
 
@@ -576,7 +515,7 @@ int main(int argc, char** argv)
     QRandomGenerator random(seed);
     int failed = 0, run = 0;
     for (bool server : {false, true}) {
-        if (server && !haveServer()) {
+        if (server && !scratch::HaveServer()) {
             out() << "server: no server given (KALVARO_TEST_MYSQL_HOST): not checked\n";
             continue;
         }

@@ -1,11 +1,9 @@
 #include "OrdersGenerator.h"
 
+#include "BatchInsert.h"
+#include "ScratchDatabase.h"
 #include "platform/db/Query.h"
-#include "startup/NewDatabase.h"
-#include "startup/SchemaUpgrade.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <cmath>
@@ -16,70 +14,7 @@ namespace kv::gen {
 
 namespace {
 
-// Rows inserted many at a time, each statement carrying up to `batch` rows;
-// the values are bound.
-class BatchInsert {
-public:
-    BatchInsert(db::Database& db, const QString& table, const QStringList& columns, int batch = 8)
-        : m_db(db), m_table(table), m_columns(columns), m_batch(batch)
-    {
-    }
-    ~BatchInsert() { flush(); }
-
-    void add(const QVariantList& values)
-    {
-        if (values.size() != m_columns.size())
-            throw db::DbError(QStringLiteral("%1: %2 values for %3 columns").arg(m_table).arg(values.size()).arg(m_columns.size()));
-        for (const QVariant& v : values)
-            m_values << m_db.dialect().toDatabase(v);
-        if (++m_rows == m_batch)
-            flush();
-    }
-    void flush()
-    {
-        if (m_rows == 0)
-            return;
-        // A full batch reuses its prepared statement.
-        std::unique_ptr<QSqlQuery> partial;
-        QSqlQuery* q = nullptr;
-        if (m_rows == m_batch && m_full) {
-            q = m_full.get();
-        } else {
-            auto prepared = std::make_unique<QSqlQuery>(m_db.qt());
-            const QString sql = statement(m_rows);
-            if (!prepared->prepare(sql))
-                throw db::DbError(db::errorText(prepared->lastError()), sql);
-            q = prepared.get();
-            if (m_rows == m_batch)
-                m_full = std::move(prepared);
-            else
-                partial = std::move(prepared);
-        }
-        for (qsizetype i = 0; i < m_values.size(); ++i)
-            q->bindValue(int(i), m_values[i]);
-        if (!q->exec())
-            throw db::DbError(db::errorText(q->lastError()), q->lastQuery());
-        m_values.clear();
-        m_rows = 0;
-    }
-
-private:
-    QString statement(int rows) const
-    {
-        const QStringList marks(m_columns.size(), QStringLiteral("?"));
-        const QString row = u'(' + marks.join(u',') + u')';
-        return QStringLiteral("insert into %1 (%2) values %3")
-            .arg(m_table, m_columns.join(QStringLiteral(", ")), QStringList(rows, row).join(u','));
-    }
-
-    db::Database& m_db;
-    std::unique_ptr<QSqlQuery> m_full;
-    QString m_table;
-    QStringList m_columns;
-    int m_batch;
-    int m_rows = 0;
-    QVariantList m_values;
-};
+using scratch::BatchInsert;
 
 QStringList words(const char* list)
 {
@@ -119,13 +54,7 @@ QString phone(Random& r)
 
 void CreateCurrentDatabase(db::Database& db, const QString& scratchFolder)
 {
-    AdminAccount admin;
-    admin.password = QStringLiteral("generated");
-    CreateBaseDatabase(db, admin);
-    SchemaUpgradeOptions options;
-    options.programDir = scratchFolder;
-    options.workDir = scratchFolder;
-    RunSchemaUpgrade(db, options);
+    scratch::CreateCurrent(db, QStringLiteral("generated"), scratchFolder);
 }
 
 GeneratedCounts GenerateOrders(db::Database& db, const GeneratorOptions& o)

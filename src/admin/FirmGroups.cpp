@@ -2,8 +2,6 @@
 
 #include "platform/db/Query.h"
 
-#include <QStringList>
-
 namespace kv {
 
 QList<FirmItem> ActiveFirms(db::Database& db)
@@ -14,18 +12,6 @@ QList<FirmItem> ActiveFirms(db::Database& db)
     for (q.open(); !q.eof(); q.next())
         firms.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Firm"))});
     return firms;
-}
-
-QList<int> FirmIdList(const QString& text)
-{
-    QList<int> ids;
-    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int id = part.trimmed().toInt(&ok);
-        if (ok && id > 0 && !ids.contains(id))
-            ids << id;
-    }
-    return ids;
 }
 
 }  // namespace kv

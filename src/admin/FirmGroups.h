@@ -18,7 +18,4 @@ struct FirmItem {
 // The active own firms (Фирмы with Active), ordered by name.
 QList<FirmItem> ActiveFirms(db::Database& db);
 
-// The IDs of a comma-separated list ("1, 3,x" gives 1 and 3).
-QList<int> FirmIdList(const QString& text);
-
 }  // namespace kv

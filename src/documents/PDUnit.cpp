@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "shell/BusinessDays.h"
 #include "shell/ExtractData.h"
+#include "shell/ValueHelpers.h"
 
 namespace kv {
 
@@ -268,12 +269,9 @@ QList<int> NumberingFirms(db::Database& db, int firmId)
     q.bind(QStringLiteral("ID"), firmId).open();
     if (q.eof())
         return firms;
-    for (const QString& part : q.str(QStringLiteral("Numeration")).split(u',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int id = part.trimmed().toInt(&ok);
-        if (ok && id > 0 && !firms.contains(id))
+    for (const int id : FirmIdList(q.str(QStringLiteral("Numeration"))))
+        if (!firms.contains(id))
             firms << id;
-    }
     return firms;
 }
 

@@ -438,16 +438,6 @@ QString FormatJournalNumber(double v, bool thousands, bool noKopecks)
     return fraction.isEmpty() ? whole : whole + u',' + fraction;
 }
 
-QString MoneyToStr(double x)
-{
-    // To the nearest kopeck, halves to even (the default rounding mode).
-    QString s = PlainNumberText(std::nearbyint(x * 100.0) / 100.0);
-    const qsizetype comma = s.indexOf(u',');
-    if (comma >= 0 && comma == s.size() - 2)
-        s += u'0';
-    return s;
-}
-
 // ---- Cells ----------------------------------------------------------------
 
 bool JournalCellRules::may(int kind) const

@@ -242,8 +242,5 @@ private:
 
 // The number format of the journal: "%.0n", "%.2n", "%.0f" or "%.2f".
 QString FormatJournalNumber(double v, bool thousands, bool noKopecks);
-// MoneyToStr: rounded to two decimals (halves to even), a decimal comma,
-// a single decimal digit padded with "0".
-QString MoneyToStr(double x);
 
 }  // namespace kv

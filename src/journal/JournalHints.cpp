@@ -40,9 +40,9 @@ QString JournalHints::paymentDocument(bool worker, qint64 orderId) const
         return {};
     QString h = QStringLiteral("<b>Счет № ") + esc(q.str(QStringLiteral("НомерДок")) + q.str(QStringLiteral("Постфикс")))
                 + QStringLiteral(" от ") + dateOf(q, QStringLiteral("ДатаДок")) + QStringLiteral("</b><br><br>")
-                + QStringLiteral("<b>Сумма</b>:<br>= ") + MoneyToStr(q.money(QStringLiteral("СуммаДок")).toDouble())
+                + QStringLiteral("<b>Сумма</b>:<br>= ") + MoneyToStr(q.money(QStringLiteral("СуммаДок")))
                 + esc(currency()) + QStringLiteral("<br><br>") + QStringLiteral("<b>Оплачено</b>:<br>= ")
-                + MoneyToStr(q.money(QStringLiteral("СуммаОплач")).toDouble()) + esc(currency());
+                + MoneyToStr(q.money(QStringLiteral("СуммаОплач"))) + esc(currency());
     const QString order = q.str(QStringLiteral("PaymentOrder"));
     if (!order.isEmpty()) {
         h += QStringLiteral("<br><br><b>Платежное поручение</b>:<br>") + esc(order);
@@ -79,8 +79,8 @@ QString JournalHints::raw(int kind, qint64 orderId, const JournalCell& cell) con
         Query p(m_db, QStringLiteral("select sum(%1) as S from %2 where Заказ_ID=:ID").arg(column, table));
         p.bind(QStringLiteral("ID"), orderId).open();
         const Money paid = p.eof() ? Money() : p.money(QStringLiteral("S"));
-        return QStringLiteral("<b>Оплачено</b>:<br>= ") + MoneyToStr(paid.toDouble()) + esc(currency())
-               + QStringLiteral("<br><br><b>Долг</b>:<br>= ") + MoneyToStr((total - paid).toDouble()) + esc(currency());
+        return QStringLiteral("<b>Оплачено</b>:<br>= ") + MoneyToStr(paid) + esc(currency())
+               + QStringLiteral("<br><br><b>Долг</b>:<br>= ") + MoneyToStr(total - paid) + esc(currency());
     }
     case 52: {
         Query q(m_db, QStringLiteral("select CltDocDate, WrkDocDate, CltSmsDate, WrkSmsDate from Заказы where ID=:ID"));
@@ -132,7 +132,7 @@ QString JournalHints::raw(int kind, qint64 orderId, const JournalCell& cell) con
             if (const QString driver = q.str(QStringLiteral("Водитель")); !driver.isEmpty())
                 s += QStringLiteral("<br><b>") + esc(driver) + QStringLiteral("</b> — ")
                      + esc(q.str(QStringLiteral("Телефон")));
-            s += QStringLiteral("<br><b>= ") + MoneyToStr(q.money(QStringLiteral("ИспСум")).toDouble()) + esc(currency())
+            s += QStringLiteral("<br><b>= ") + MoneyToStr(q.money(QStringLiteral("ИспСум"))) + esc(currency())
                  + QStringLiteral("</b>");
             stages << s;
         }

@@ -1,6 +1,7 @@
 #include "journal/JournalSettings.h"
 
 #include "platform/db/Query.h"
+#include "shell/PersonalOptions.h"
 #include "shell/SettingsStore.h"
 
 namespace kv {
@@ -20,48 +21,28 @@ QString activeDocumentKind(db::Database& db, int id)
 
 }  // namespace
 
-void JournalSettings::SetStandardLayoutOptions()
-{
-    GridFontSize = 2;
-    BandsShow = RowColoring::Off;
-    SortType = 2;
-    OrderPriority = 1;
-    ThousandSeparate = true;
-    OrderPriorityDesc = false;
-    HideHeaders = false;
-    HideZeros = false;
-    HideTime = false;
-    HorizontalLines = false;
-    VerticalLines = false;
-}
-
 void JournalSettings::Load(SettingsStore& settings, db::Database& db, bool standardLayout)
 {
+    // The user's options are the ones the settings window edits.
     settings.LoadParamRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
-    auto param = [&](const char* key) { return settings.LoadParamRecordValue(QString::fromLatin1(key)); };
-    auto choice = [&](const char* key, int first, int last, int otherwise) {
-        const int v = param(key);
-        return v >= first && v <= last ? v : otherwise;
-    };
-    GridFontSize = choice("GridFontSize", 1, 3, 2);
-    BandsShow = RowColoring(choice("BandsShow", 0, 5, 0));
-    SortType = choice("SortType", 0, 2, 2);
-    OrderPriority = choice("OrderPriority", 1, 5, 1);
-    OrderPriorityDesc = param("OrderPriorityDesc") == 1;
-    HideHeaders = param("HideHeaders") == 1;
-    HideZeros = param("HideZeros") == 1;
-    ThousandSeparate = param("ThousandSeparate") == 1;
-    HideTime = param("HideTime") == 1;
-    TitleLines = param("TitleLines") != 0;
-    HorizontalLines = param("HorizontalLines") != 0;
-    VerticalLines = param("VerticalLines") != 0;
-    CleverMode = param("CleverMode") != 0;
-    const int pageView = param("PageView");
-    PageView = pageView != 0 && pageView != -1;
-    const int pageSize = param("PageOrderCount");
-    PageOrderCount = pageSize < 0 ? 1000 : pageSize;
+    PersonalOptions user = PersonalOptions::FromSettings(settings);
     if (standardLayout)
-        SetStandardLayoutOptions();
+        user.SetStandardLayout();
+    GridFontSize = user.GridFontSize;
+    BandsShow = RowColoring(user.BandsShow);
+    SortType = user.SortType;
+    OrderPriority = user.OrderPriority;
+    OrderPriorityDesc = user.OrderPriorityDesc;
+    HideHeaders = user.HideHeaders;
+    HideZeros = user.HideZeros;
+    ThousandSeparate = user.ThousandSeparate;
+    HideTime = user.HideTime;
+    TitleLines = user.TitleLines;
+    HorizontalLines = user.HorizontalLines;
+    VerticalLines = user.VerticalLines;
+    CleverMode = user.CleverMode;
+    PageView = user.PageView;
+    PageOrderCount = user.PageOrderCount < 0 ? 1000 : user.PageOrderCount;
 
     settings.LoadConstantRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
     auto constant = [&](const char* key) { return settings.LoadConstantRecordValue(QString::fromLatin1(key)); };

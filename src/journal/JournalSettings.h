@@ -55,8 +55,6 @@ struct JournalSettings {
     // layout too. The titles of the event-date columns take the document
     // kind's name when none is stored. Database errors reach the caller.
     void Load(SettingsStore& settings, db::Database& db, bool standardLayout = false);
-    // The options the standard layout sets.
-    void SetStandardLayoutOptions();
 
     // The paging bar exists only with the server.
     bool Paged(bool internetServer) const { return internetServer && PageView; }

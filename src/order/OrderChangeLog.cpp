@@ -110,15 +110,15 @@ QList<ChangeEntry> MakeChangeSnapshot(const OrderRecord& r, const OrderOptions& 
     add(QStringLiteral("GruzUnload"), QStringLiteral("типа выгрузки груза"), r.GruzUnload);
     add(QStringLiteral("Comment"), QStringLiteral("заметок по заказу"), r.Comment);
     add(QStringLiteral("KM"), QStringLiteral("километража"), number(r.KM));
-    add(QStringLiteral("Mileage"), QStringLiteral("суммы клиенту за километраж"), MoneyText(r.Mileage));
-    add(QStringLiteral("WRK_Mileage"), QStringLiteral("суммы исполнителю за километраж"), MoneyText(r.WRK_Mileage));
+    add(QStringLiteral("Mileage"), QStringLiteral("суммы клиенту за километраж"), MoneyToStr(r.Mileage));
+    add(QStringLiteral("WRK_Mileage"), QStringLiteral("суммы исполнителю за километраж"), MoneyToStr(r.WRK_Mileage));
     add(QStringLiteral("TN"), QStringLiteral("тоннажа"), number(r.TN));
-    add(QStringLiteral("TonnSumm"), QStringLiteral("суммы клиенту за тоннаж"), MoneyText(r.TonnSumm));
-    add(QStringLiteral("WRK_TonnSumm"), QStringLiteral("суммы исполнителю за тоннаж"), MoneyText(r.WRK_TonnSumm));
+    add(QStringLiteral("TonnSumm"), QStringLiteral("суммы клиенту за тоннаж"), MoneyToStr(r.TonnSumm));
+    add(QStringLiteral("WRK_TonnSumm"), QStringLiteral("суммы исполнителю за тоннаж"), MoneyToStr(r.WRK_TonnSumm));
     add(QStringLiteral("KB"), QStringLiteral("кубометров"), number(r.KB));
-    add(QStringLiteral("KubSumm"), QStringLiteral("суммы клиенту за кубометры"), MoneyText(r.KubSumm));
-    add(QStringLiteral("WRK_KubSumm"), QStringLiteral("суммы исполнителю за кубометры"), MoneyText(r.WRK_KubSumm));
-    add(QStringLiteral("WorkerMoney"), QStringLiteral("суммы исполнителю"), MoneyText(r.WorkerMoney));
+    add(QStringLiteral("KubSumm"), QStringLiteral("суммы клиенту за кубометры"), MoneyToStr(r.KubSumm));
+    add(QStringLiteral("WRK_KubSumm"), QStringLiteral("суммы исполнителю за кубометры"), MoneyToStr(r.WRK_KubSumm));
+    add(QStringLiteral("WorkerMoney"), QStringLiteral("суммы исполнителю"), MoneyToStr(r.WorkerMoney));
     add(QStringLiteral("WorkerPayType"), QStringLiteral("способа расчета с исполнителем"), payType(r.WorkerPayType, o));
     add(QStringLiteral("WorkerPaymentLimit"), QStringLiteral("срока оплаты исполнителю"), flag(r.WorkerPaymentLimit.on));
     add(QStringLiteral("WorkerPaymentLimitDate"), QStringLiteral("даты срока оплаты исполнителю"), flagDay(r.WorkerPaymentLimit));
@@ -128,7 +128,7 @@ QList<ChangeEntry> MakeChangeSnapshot(const OrderRecord& r, const OrderOptions& 
     add(QStringLiteral("DocsPass"), QStringLiteral("признака наличия документов от исполнителя"), flag(r.DocsPass.on));
     add(QStringLiteral("DocsPassDate"), QStringLiteral("даты получения документов от исполнителя"), flagDay(r.DocsPass));
     add(QStringLiteral("DocsPassInfo"), QStringLiteral("комментария к документам от исполнителя"), r.DocsPassInfo);
-    add(QStringLiteral("Summ"), QStringLiteral("суммы заказа"), MoneyText(r.Summ));
+    add(QStringLiteral("Summ"), QStringLiteral("суммы заказа"), MoneyToStr(r.Summ));
     add(QStringLiteral("ClientPayType"), QStringLiteral("способа расчета с клиентом"), payType(r.ClientPayType, o));
     add(QStringLiteral("ClientPaymentLimit"), QStringLiteral("срока оплаты клиента"), flag(r.ClientPaymentLimit.on));
     add(QStringLiteral("ClientPaymentLimitDate"), QStringLiteral("даты срока оплаты клиента"), flagDay(r.ClientPaymentLimit));
@@ -138,11 +138,11 @@ QList<ChangeEntry> MakeChangeSnapshot(const OrderRecord& r, const OrderOptions& 
     add(QStringLiteral("ClientDocsPass"), QStringLiteral("признака наличия документов от клиента"), flag(r.ClientDocsPass.on));
     add(QStringLiteral("ClientDocsPassDate"), QStringLiteral("даты получения документов от клиента"), flagDay(r.ClientDocsPass));
     add(QStringLiteral("ClientDocsPassInfo"), QStringLiteral("комментария к документам от клиента"), r.ClientDocsPassInfo);
-    add(QStringLiteral("ClientSumm"), QStringLiteral("суммы к оплате клиенту"), MoneyText(r.clientSum()));
-    add(QStringLiteral("DispMoney"), QStringLiteral("суммы диспетчеру"), MoneyText(r.DispMoney));
+    add(QStringLiteral("ClientSumm"), QStringLiteral("суммы к оплате клиенту"), MoneyToStr(r.clientSum()));
+    add(QStringLiteral("DispMoney"), QStringLiteral("суммы диспетчеру"), MoneyToStr(r.DispMoney));
     add(QStringLiteral("DispPayment"), QStringLiteral("признака оплаты диспетчеру"), flag(r.DispPayment.on));
     add(QStringLiteral("DispPayDate"), QStringLiteral("даты оплаты диспетчеру"), flagDay(r.DispPayment));
-    add(QStringLiteral("BonusSum"), QStringLiteral("суммы бонуса"), MoneyText(r.BonusSum));
+    add(QStringLiteral("BonusSum"), QStringLiteral("суммы бонуса"), MoneyToStr(r.BonusSum));
     add(QStringLiteral("BonusPayment"), QStringLiteral("признака оплаты бонуса"), flag(r.BonusPayment.on));
     add(QStringLiteral("BonusPayDate"), QStringLiteral("даты оплаты бонуса"), flagDay(r.BonusPayment));
     add(QStringLiteral("Firm"), QStringLiteral("фирмы"), r.Firm);
@@ -158,14 +158,14 @@ QList<ChangeEntry> MakeChangeSnapshot(const OrderRecord& r, const OrderOptions& 
     for (const OrderExpenseRow& e : r.Expenses) {
         const QString k = QString::number(e.kindId);
         add(QStringLiteral("ExpenseComment_") + k, QStringLiteral("комментария по расходу — ") + e.kindName, e.comment);
-        add(QStringLiteral("ExpenseClient_") + k, QStringLiteral("суммы расхода клиента — ") + e.kindName, MoneyText(e.client));
-        add(QStringLiteral("ExpenseWorker_") + k, QStringLiteral("суммы расхода исполнителя — ") + e.kindName, MoneyText(e.worker));
+        add(QStringLiteral("ExpenseClient_") + k, QStringLiteral("суммы расхода клиента — ") + e.kindName, MoneyToStr(e.client));
+        add(QStringLiteral("ExpenseWorker_") + k, QStringLiteral("суммы расхода исполнителя — ") + e.kindName, MoneyToStr(e.worker));
         add(QStringLiteral("ExpenseInvoice_") + k, QStringLiteral("опции включения расхода в счет — ") + e.kindName,
             flag(e.inInvoice));
     }
     if (r.InsuranceShown) {
-        add(QStringLiteral("CargoCost"), QStringLiteral("стоимости груза"), MoneyText(r.CargoCost));
-        add(QStringLiteral("Insurance"), QStringLiteral("суммы страхования груза"), MoneyText(r.Insurance));
+        add(QStringLiteral("CargoCost"), QStringLiteral("стоимости груза"), MoneyToStr(r.CargoCost));
+        add(QStringLiteral("Insurance"), QStringLiteral("суммы страхования груза"), MoneyToStr(r.Insurance));
         add(QStringLiteral("Insurer"), QStringLiteral("плательщика страхования груза"),
             r.Insurer1 ? QStringLiteral("Наша организация") : QStringLiteral("Клиент"));
     }
@@ -177,9 +177,9 @@ QList<ChangeEntry> MakeChangeSnapshot(const OrderRecord& r, const OrderOptions& 
             add(QStringLiteral("ServiceCount_") + k, QStringLiteral("количества по услуге — ") + v.serviceName,
                 v.count == 0 ? QString() : number(v.count));
             add(QStringLiteral("ServiceClient_") + k, QStringLiteral("суммы клиента по услуге — ") + v.serviceName,
-                MoneyText(v.client));
+                MoneyToStr(v.client));
             add(QStringLiteral("ServiceWorker_") + k, QStringLiteral("суммы исполнителю по услуге — ") + v.serviceName,
-                MoneyText(v.worker));
+                MoneyToStr(v.worker));
         }
         // Staff rows are told apart by their stored row; a row added since
         // gets a key of its own.
@@ -196,7 +196,7 @@ QList<ChangeEntry> MakeChangeSnapshot(const OrderRecord& r, const OrderOptions& 
                 flag(p.fixPrice));
             add(QStringLiteral("StaffCount_") + k, QStringLiteral("количества персонала ") + p.staffName, number(p.workTime));
             add(QStringLiteral("StaffSumm_") + k, QStringLiteral("стоимости персонала ") + p.staffName,
-                p.cost == Money() ? QString() : MoneyText(p.cost));
+                p.cost == Money() ? QString() : MoneyToStr(p.cost));
         }
     }
     add(QStringLiteral("ContractClient"), QStringLiteral("типа договора с клиентом"), contractName(r.CltContractType, o));

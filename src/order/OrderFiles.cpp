@@ -37,6 +37,17 @@ bool refuseName(const QString& name, QString* error)
     return true;
 }
 
+// A file to store that is missing or cannot be read.
+bool refuseSource(const QString& path, QString* error)
+{
+    const QFileInfo source(path);
+    if (source.isFile() && source.isReadable())
+        return false;
+    if (error)
+        *error = QStringLiteral("файл не найден или недоступен для чтения");
+    return true;
+}
+
 }  // namespace
 
 QString DiskOrderFileStore::folder(int orderId) const
@@ -46,14 +57,8 @@ QString DiskOrderFileStore::folder(int orderId) const
 
 bool DiskOrderFileStore::put(int orderId, const QString& sourcePath, const QString& name, QString* error)
 {
-    if (refuseName(name, error))
+    if (refuseName(name, error) || refuseSource(sourcePath, error))
         return false;
-    const QFileInfo source(sourcePath);
-    if (!source.isFile() || !source.isReadable()) {
-        if (error)
-            *error = QStringLiteral("файл не найден или недоступен для чтения");
-        return false;
-    }
     const QString dir = folder(orderId);
     if (!QDir().mkpath(dir)) {
         if (error)
@@ -126,14 +131,8 @@ bool FtpOrderFileStore::done(const net::FtpResult& r, QString* error) const
 
 bool FtpOrderFileStore::put(int orderId, const QString& sourcePath, const QString& name, QString* error)
 {
-    if (refuseName(name, error))
+    if (refuseName(name, error) || refuseSource(sourcePath, error))
         return false;
-    const QFileInfo source(sourcePath);
-    if (!source.isFile() || !source.isReadable()) {
-        if (error)
-            *error = QStringLiteral("файл не найден или недоступен для чтения");
-        return false;
-    }
     const QString dir = folder(orderId);
     return done(net::Waiting<net::FtpResult>([&] { return m_ftp.store(sourcePath, dir, name); }), error);
 }

@@ -25,7 +25,7 @@ const QString kDispatcherSource = QStringLiteral("Диспетчер");
 // locale writes it: a decimal comma, no trailing zeros ("1234,5").
 QString floatText(Money m)
 {
-    QString t = MoneyText(m);
+    QString t = MoneyToStr(m);
     if (t.contains(u',')) {
         while (t.endsWith(u'0'))
             t.chop(1);
@@ -154,11 +154,6 @@ Money CutKopecks(Money m, bool hideZeros)
     if (!hideZeros)
         return m;
     return Money::fromKopecks(m.kopecks() / 100 * 100);
-}
-
-QString MoneyToStr(Money m)
-{
-    return MoneyText(m);
 }
 
 std::optional<Money> ParseAmount(const QString& text)
@@ -673,23 +668,32 @@ void OrderPricing::CalcSumm()
         CalcWorkerMust();
 }
 
+bool OrderPricing::tonKilometres()
+{
+    if (!settings.UseTKM)
+        return false;
+    if (in.KM.isEmpty())
+        in.KM = QStringLiteral("0");
+    if (in.TN.isEmpty())
+        in.TN = QStringLiteral("0");
+    const double km = ParseQuantity(in.KM);
+    const double t = ParseQuantity(in.TN);
+    if (km == 0 || t == 0)
+        return false;
+    Mileage = WRK_Mileage = TonnSumm = WRK_TonnSumm = Money();
+    KubSumm = MulMoney(rates.Kub, km * t);
+    WRK_KubSumm = MulMoney(rates.WorkerKub, km * t);
+    AmountsChanged();
+    return true;
+}
+
 void OrderPricing::KMPropertiesChange()
 {
     if (in.KM.isEmpty())
         in.KM = QStringLiteral("0");
+    if (tonKilometres())
+        return;
     const double km = ParseQuantity(in.KM);
-    if (settings.UseTKM) {
-        if (in.TN.isEmpty())
-            in.TN = QStringLiteral("0");
-        const double t = ParseQuantity(in.TN);
-        if (km != 0 && t != 0) {
-            Mileage = WRK_Mileage = TonnSumm = WRK_TonnSumm = Money();
-            KubSumm = MulMoney(rates.Kub, km * t);
-            WRK_KubSumm = MulMoney(rates.WorkerKub, km * t);
-            AmountsChanged();
-            return;
-        }
-    }
     Mileage = MulMoney(rates.Tarif, km);
     WRK_Mileage = MulMoney(rates.WorkerMilePrice, km);
     AmountsChanged();
@@ -699,19 +703,9 @@ void OrderPricing::TNPropertiesChange()
 {
     if (in.TN.isEmpty())
         in.TN = QStringLiteral("0");
+    if (tonKilometres())
+        return;
     const double t = ParseQuantity(in.TN);
-    if (settings.UseTKM) {
-        if (in.KM.isEmpty())
-            in.KM = QStringLiteral("0");
-        const double km = ParseQuantity(in.KM);
-        if (km != 0 && t != 0) {
-            Mileage = WRK_Mileage = TonnSumm = WRK_TonnSumm = Money();
-            KubSumm = MulMoney(rates.Kub, km * t);
-            WRK_KubSumm = MulMoney(rates.WorkerKub, km * t);
-            AmountsChanged();
-            return;
-        }
-    }
     TonnSumm = MulMoney(rates.Tonn, t);
     WRK_TonnSumm = MulMoney(rates.WorkerTonn, t);
     AmountsChanged();

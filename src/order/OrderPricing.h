@@ -84,9 +84,6 @@ QString NormTimeText(int minutes);
 // Money as the window writes it: whole roubles when kopecks are hidden (cut
 // towards zero), else unchanged.
 Money CutKopecks(Money m, bool hideZeros);
-// Money as the windows show it: two decimals after a comma, none for a whole
-// amount ("1234", "12,50", "-0,05").
-QString MoneyToStr(Money m);
 // A typed amount, whatever the locale: "1 234,50", "1234.5". Nothing when it
 // is not one.
 std::optional<Money> ParseAmount(const QString& text);
@@ -329,6 +326,10 @@ private:
     QString payTypeName(int index) const;
     bool nothingToPrice() const;
     bool tariffItemZero() const;
+    // With tonne-kilometres and both the distance and the tonnage given: the
+    // cubic-metre sums hold km × t, the distance and tonnage sums none, and
+    // true. False (nothing changed but an empty field made "0") otherwise.
+    bool tonKilometres();
 
     db::Database& m_db;
     UserMessages& m_messages;

@@ -21,14 +21,4 @@ bool IsPlainFileName(const QString& name)
     return true;
 }
 
-QString MoneyText(Money m)
-{
-    const std::int64_t k = m.kopecks();
-    const std::uint64_t a = k < 0 ? std::uint64_t(0) - std::uint64_t(k) : std::uint64_t(k);
-    QString t = QString::number(a / 100);
-    if (a % 100 != 0)
-        t += u',' + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-    return k < 0 ? u'-' + t : t;
-}
-
 }  // namespace kv

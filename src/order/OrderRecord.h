@@ -278,8 +278,4 @@ private:
 // folder part, not "." or "..".
 bool IsPlainFileName(const QString& name);
 
-// A money amount as the order window shows it: whole amounts without
-// decimals, others with two after a comma ("1200", "12,50").
-QString MoneyText(Money m);
-
 }  // namespace kv

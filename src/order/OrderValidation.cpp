@@ -26,7 +26,7 @@ QString dayText(const QDateTime& dt)
 // for whole amounts, otherwise as many as it has.
 QString debtText(Money m)
 {
-    QString t = MoneyText(m);
+    QString t = MoneyToStr(m);
     if (t.contains(u',') && t.endsWith(u'0'))
         t.chop(1);
     return t;

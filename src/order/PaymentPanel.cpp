@@ -119,7 +119,7 @@ QString DebtLabel(bool paid, Money sum, Money partialPaid, const QString& curren
     const Money debt = sum - partialPaid;
     if (debt == Money())
         return {};
-    return QStringLiteral("<P align=\"right\">долг <B>") + MoneyText(debt) + currency +
+    return QStringLiteral("<P align=\"right\">долг <B>") + MoneyToStr(debt) + currency +
            QStringLiteral("   </B></P>");
 }
 

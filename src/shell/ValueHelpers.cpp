@@ -138,6 +138,18 @@ QString SortOrderList(const QStringList& items)
     return text;
 }
 
+QList<int> FirmIdList(const QString& text)
+{
+    QList<int> ids;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (ok && id > 0 && !ids.contains(id))
+            ids << id;
+    }
+    return ids;
+}
+
 QString GetTruePeriodTime(const QString& t1, const QString& t2)
 {
     const QString midnight = QStringLiteral("00:00");

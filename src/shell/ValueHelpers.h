@@ -1,7 +1,8 @@
 // Small conversions that windows of every kind use: phone numbers, file
-// names, order lists and period times.
+// names, order lists, firm lists and period times.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,10 @@ QString UnsignedFileName(const QString& s);
 QString SortOrderList(const QStringList& items);
 // The comparison of SortOrderList: < 0, 0, > 0.
 int CompareOrderListItems(const QString& a, const QString& b);
+
+// The firm IDs of a comma-separated list, each once, in list order: what is
+// no number above 0 is left out ("1, 3,x,1" gives 1 and 3).
+QList<int> FirmIdList(const QString& text);
 
 // The times of a period text from its two times ("hh:nn").
 QString GetTruePeriodTime(const QString& t1, const QString& t2);

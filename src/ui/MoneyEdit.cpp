@@ -7,17 +7,6 @@
 
 namespace kv::ui {
 
-QString MoneyText(Money m)
-{
-    const std::int64_t k = m.kopecks();
-    const QString sign = k < 0 ? QStringLiteral("-") : QString();
-    const std::uint64_t a = k < 0 ? std::uint64_t(0) - std::uint64_t(k) : std::uint64_t(k);
-    QString text = sign + QString::number(a / 100);
-    if (a % 100)
-        text += u',' + QStringLiteral("%1").arg(a % 100, 2, 10, QChar(u'0'));
-    return text;
-}
-
 TMoneyEdit::TMoneyEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight);
@@ -34,7 +23,7 @@ Money TMoneyEdit::value() const
 
 void TMoneyEdit::setValue(Money m)
 {
-    setText(MoneyText(m));
+    setText(MoneyToStr(m));
 }
 
 void TMoneyEdit::keyPressEvent(QKeyEvent* e)

@@ -9,9 +9,6 @@
 
 namespace kv::ui {
 
-// An amount as the program writes it.
-QString MoneyText(Money m);
-
 class TMoneyEdit : public QLineEdit {
     Q_OBJECT
 

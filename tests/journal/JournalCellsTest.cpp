@@ -471,9 +471,9 @@ TEST(JournalCells, TextsAndNumbers)
         EXPECT_EQ(FormatJournalNumber(f.v, f.thousands, f.noKopecks), QString::fromUtf8(f.text).replace(u' ', QChar(0xA0)))
             << f.v;
 
-    EXPECT_EQ(MoneyToStr(12.5), "12,50");
-    EXPECT_EQ(MoneyToStr(12), "12");
-    EXPECT_EQ(MoneyToStr(12.25), "12,25");
+    EXPECT_EQ(MoneyToStr(Money::fromDouble(12.5)), "12,50");
+    EXPECT_EQ(MoneyToStr(Money::fromDouble(12)), "12");
+    EXPECT_EQ(MoneyToStr(Money::fromDouble(12.25)), "12,25");
     EXPECT_EQ(PlainNumberText(2.10), "2,1");
 
     // The two forms of the dates every row brings, and the server's values.

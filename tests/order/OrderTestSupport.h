@@ -20,7 +20,7 @@ namespace kv {
 
 inline void PrintTo(const Money& m, std::ostream* os)
 {
-    *os << MoneyText(m).toStdString();
+    *os << MoneyToStr(m).toStdString();
 }
 
 inline void PrintTo(const ChangeEntry& e, std::ostream* os)

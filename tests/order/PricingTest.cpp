@@ -41,7 +41,7 @@ Money pricingRub(double r)
 
 std::string pricingText(Money m)
 {
-    return MoneyText(m).toStdString();
+    return MoneyToStr(m).toStdString();
 }
 
 // A model without a database, for what needs none.
@@ -239,6 +239,40 @@ TEST(PricingSums, QuantitiesInsuranceAndStaff)
         EXPECT_EQ(b.p.KubSumm, pricingRub(600));
         EXPECT_EQ(b.p.Mileage, Money());
         EXPECT_EQ(b.p.TonnSumm, Money());
+    }
+    // Either field changed: tonne-kilometres only with both given; an empty
+    // field becomes "0", the other one only with tonne-kilometres.
+    {
+        const struct {
+            bool tkm;
+            const char *km, *tn;
+            bool kmChanged;
+            const char *kmAfter, *tnAfter;
+            double mileage, tonn, kub;
+        } cases[] = {
+            {true, "100", "2", true, "100", "2", 0, 0, 600},   {true, "100", "2", false, "100", "2", 0, 0, 600},
+            {true, "100", "", true, "100", "0", 1000, 0, 0},   {true, "", "2", false, "0", "2", 0, 20, 0},
+            {false, "100", "", true, "100", "", 1000, 0, 0},   {false, "", "2", false, "", "2", 0, 20, 0},
+            {false, "100", "2", true, "100", "2", 1000, 0, 0}, {true, "0", "2", false, "0", "2", 0, 20, 0},
+        };
+        for (const auto& c : cases) {
+            PricingBench b({.UseTKM = c.tkm});
+            b.p.rates.Kub = pricingRub(3);
+            b.p.rates.Tarif = pricingRub(10);
+            b.p.rates.Tonn = pricingRub(10);
+            b.p.in.KM = c.km;
+            b.p.in.TN = c.tn;
+            if (c.kmChanged)
+                b.p.KMPropertiesChange();
+            else
+                b.p.TNPropertiesChange();
+            const std::string what = std::string(c.tkm ? "tkm " : "") + c.km + " km " + c.tn + " t";
+            EXPECT_EQ(b.p.in.KM, c.kmAfter) << what;
+            EXPECT_EQ(b.p.in.TN, c.tnAfter) << what;
+            EXPECT_EQ(b.p.Mileage, pricingRub(c.mileage)) << what;
+            EXPECT_EQ(b.p.TonnSumm, pricingRub(c.tonn)) << what;
+            EXPECT_EQ(b.p.KubSumm, pricingRub(c.kub)) << what;
+        }
     }
     // An insurance row counts only through the insurance fields.
     {

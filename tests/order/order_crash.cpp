@@ -22,13 +22,12 @@
 // One workstation saving orders until it is killed; prints "saved ID" after
 // each save.
 #include "OrderGenerator.h"
+#include "ScratchDatabase.h"
 #include "order/OrderFiles.h"
 #include "order/OrderStore.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
-#include "startup/NewDatabase.h"
-#include "startup/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,38 +49,6 @@ QTextStream& out()
 {
     static QTextStream s(stdout);
     return s;
-}
-
-bool haveServer()
-{
-    return !qEnvironmentVariableIsEmpty("KALVARO_TEST_MYSQL_HOST");
-}
-
-db::ConnectionParams serverParams(const QString& database = {})
-{
-    db::ConnectionParams p;
-    p.backend = db::Backend::MariaDB;
-    p.host = qEnvironmentVariable("KALVARO_TEST_MYSQL_HOST");
-    p.port = qEnvironmentVariable("KALVARO_TEST_MYSQL_PORT", QStringLiteral("3306")).toInt();
-    p.user = qEnvironmentVariable("KALVARO_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("KALVARO_TEST_MYSQL_PASSWORD");
-    p.database = database;
-    return p;
-}
-
-db::ConnectionParams fileParams(const QString& path)
-{
-    db::ConnectionParams p;
-    p.filePath = path;
-    return p;
-}
-
-// A kill loses nothing the system has been given: memory serves as well as
-// the disk, faster.
-QString scratchBase()
-{
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
 }
 
 const QDate kDay(2024, 5, 20);
@@ -122,11 +89,9 @@ int worker(const QStringList& args)
     QString filesDir;
     quint32 seed = 1;
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--file")
-            params = fileParams(args[i + 1]);
-        else if (args[i] == u"--database")
-            params = serverParams(args[i + 1]);
-        else if (args[i] == u"--files")
+        if (scratch::ReadWorkerDatabase(args[i], args[i + 1], &params))
+            continue;
+        if (args[i] == u"--files")
             filesDir = args[i + 1];
         else if (args[i] == u"--seed")
             seed = args[i + 1].toUInt();
@@ -172,30 +137,14 @@ int worker(const QStringList& args)
 
 class CrashDatabase {
 public:
-    CrashDatabase(bool server, const QString& name) : m_server(server)
+    CrashDatabase(bool server, const QString& name)
+        : m_where(server ? db::Backend::MariaDB : db::Backend::SQLite,
+                  server ? name : QDir(m_dir.path()).filePath(QStringLiteral("DataBASE.KV")))
     {
-        QDir d(m_dir.path());
-        d.mkpath(QStringLiteral("files"));
-        if (server) {
-            m_name = name;
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(m_name));
-            admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci").arg(m_name));
-        } else {
-            m_file = d.filePath(QStringLiteral("DataBASE.KV"));
-        }
+        QDir(m_dir.path()).mkpath(QStringLiteral("files"));
         AppContext ctx;
-        db::ConnectionParams p = params();
-        p.createIfMissing = true;
-        ctx.db().open(p);
-        AdminAccount a;
-        a.password = QStringLiteral("order-crash");
-        CreateBaseDatabase(ctx.db(), a);
-        SchemaUpgradeOptions o;
-        o.programDir = m_dir.path() + u'/';
-        o.workDir = m_dir.path() + u'/';
-        RunSchemaUpgrade(ctx.db(), o);
+        ctx.db().open(m_where.newParams());
+        scratch::CreateCurrent(ctx.db(), QStringLiteral("order-crash"), m_dir.path() + u'/');
         ctx.session().UserID = 1;
         ordergen::AddSampleReferences(ctx.db());
         ordergen::SampleOrders samples(ctx.db());
@@ -225,33 +174,18 @@ public:
             p.bind(QStringLiteral("ID"), ids[i]).bind(QStringLiteral("D"), QDateTime(kDay, QTime(0, 0))).exec();
         }
     }
-    ~CrashDatabase()
-    {
-        if (!m_server)
-            return;
-        try {
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(m_name));
-        } catch (const db::DbError&) {
-        }
-    }
-
-    db::ConnectionParams params() const { return m_server ? serverParams(m_name) : fileParams(m_file); }
+    db::ConnectionParams params() const { return m_where.params(); }
     QString filesDir() const { return m_dir.path() + QStringLiteral("/files/"); }
     int invoice() const { return m_invoice; }
     QStringList workerArgs(quint32 seed) const
     {
-        return {QStringLiteral("worker"), m_server ? QStringLiteral("--database") : QStringLiteral("--file"),
-                m_server ? m_name : m_file, QStringLiteral("--files"), filesDir(), QStringLiteral("--seed"),
-                QString::number(seed)};
+        return QStringList{QStringLiteral("worker")} + m_where.workerArgs()
+               + QStringList{QStringLiteral("--files"), filesDir(), QStringLiteral("--seed"), QString::number(seed)};
     }
 
 private:
-    bool m_server;
-    QTemporaryDir m_dir{scratchBase() + QStringLiteral("/kv-order-crash-XXXXXX")};
-    QString m_name;
-    QString m_file;
+    QTemporaryDir m_dir{scratch::KillTestScratchBase() + QStringLiteral("/kv-order-crash-XXXXXX")};
+    scratch::ScratchDatabase m_where;
     int m_invoice = 0;
 };
 
@@ -279,7 +213,7 @@ QStringList check(const CrashDatabase& d)
         Query m(db, QStringLiteral("select Сумма from Оплата where Заказ_ID=:ID"));
         m.bind(QStringLiteral("ID"), id).open();
         if (g > 0 && m.money(QStringLiteral("Сумма")) != Money::fromKopecks(1'000'000 + g * 100))
-            fault(who + QStringLiteral("сумма ") + MoneyText(m.money(QStringLiteral("Сумма"))));
+            fault(who + QStringLiteral("сумма ") + MoneyToStr(m.money(QStringLiteral("Сумма"))));
 
         Query info(db, QStringLiteral("select ПозИнфо from Инфо where Заказ_ID=:ID"));
         info.bind(QStringLiteral("ID"), id).open();
@@ -304,7 +238,7 @@ QStringList check(const CrashDatabase& d)
             fault(who + QStringLiteral("%1 строк Грузчики").arg(p.recordCount()));
         for (; !p.eof(); p.next()) {
             if (p.money(QStringLiteral("Стоимость")) != Money::fromKopecks(100'000 + g * 100))
-                fault(who + QStringLiteral("стоимость персонала ") + MoneyText(p.money(QStringLiteral("Стоимость"))));
+                fault(who + QStringLiteral("стоимость персонала ") + MoneyToStr(p.money(QStringLiteral("Стоимость"))));
         }
         const int days = std::max(1, 7 - g);
         const QDate last = orders.dateTime(QStringLiteral("ОкончаниеЗаказа")).date();
@@ -341,8 +275,8 @@ QStringList check(const CrashDatabase& d)
                                    "and Счет_ID=:D) as S from Платежи where ID=:D"));
         q.bind(QStringLiteral("D"), d.invoice()).open();
         if (q.money(QStringLiteral("СуммаДок")) != q.money(QStringLiteral("S")))
-            fault(QStringLiteral("счет: %1, а сумма заказов %2").arg(MoneyText(q.money(QStringLiteral("СуммаДок"))),
-                                                                   MoneyText(q.money(QStringLiteral("S")))));
+            fault(QStringLiteral("счет: %1, а сумма заказов %2").arg(MoneyToStr(q.money(QStringLiteral("СуммаДок"))),
+                                                                   MoneyToStr(q.money(QStringLiteral("S")))));
     }
     {
         Query q(db, QStringLiteral("select ID, КлтОстаток, (select -sum(ЧастОплСум) from ЧастОпл, Заказы where ЧастОпл.Заказ_ID=Заказы.ID "
@@ -352,7 +286,7 @@ QStringList check(const CrashDatabase& d)
             if (q.money(QStringLiteral("КлтОстаток")) != q.money(QStringLiteral("Перенесено")))
                 fault(QStringLiteral("клиент %1: остаток %2, перенесено %3")
                           .arg(q.integer(QStringLiteral("ID")))
-                          .arg(MoneyText(q.money(QStringLiteral("КлтОстаток"))), MoneyText(q.money(QStringLiteral("Перенесено")))));
+                          .arg(MoneyToStr(q.money(QStringLiteral("КлтОстаток"))), MoneyToStr(q.money(QStringLiteral("Перенесено")))));
         }
     }
     {
@@ -429,7 +363,7 @@ int main(int argc, char** argv)
     try {
         if (only.isEmpty() || only == u"file")
             rc |= run(false, trials, rnd);
-        if ((only.isEmpty() && haveServer()) || only == u"server")
+        if ((only.isEmpty() && scratch::HaveServer()) || only == u"server")
             rc |= run(true, trials, rnd);
     } catch (const db::DbError& e) {
         out() << e.message() << "\n";

@@ -61,3 +61,18 @@ TEST(Money, ConvertsFromDatabaseValues)
     EXPECT_EQ(Money::fromVariant(QVariant(std::nan(""))).kopecks(), 0);
     EXPECT_EQ(Money::fromVariant(QVariant(qlonglong(INT64_MAX))).kopecks(), INT64_MAX);
 }
+
+TEST(Money, WritesAmountsAsTheProgramShowsThem)
+{
+    struct Case {
+        std::int64_t kopecks;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"},         {1200, "12"},       {1250, "12,50"},     {1225, "12,25"},
+        {-5, "-0,05"},    {-123450, "-1234,50"}, {123456789012345, "1234567890123,45"},
+        {INT64_MAX, "92233720368547758,07"}, {INT64_MIN, "-92233720368547758,08"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kv::MoneyToStr(Money::fromKopecks(c.kopecks)), QString::fromUtf8(c.text)) << c.kopecks;
+}

@@ -96,6 +96,18 @@ TEST(OrderLists, NumbersSortAsNumbers)
     EXPECT_EQ(SortOrderList({}), "");
 }
 
+TEST(FirmLists, IdsOnceInListOrder)
+{
+    const struct {
+        const char* text;
+        QList<int> ids;
+    } cases[] = {
+        {"1, 3,x", {1, 3}}, {"5,2,5, 2", {5, 2}}, {"", {}}, {" , ,", {}}, {"0,-4,7", {7}}, {"2.5, 9", {9}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirmIdList(QString::fromUtf8(c.text)), c.ids) << c.text;
+}
+
 TEST(PeriodTimes, TimePartOfAPeriod)
 {
     struct Case {

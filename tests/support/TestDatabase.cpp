@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include "ScratchDatabase.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "shell/AppContext.h"
@@ -62,22 +63,12 @@ QString serverTemplate()
 {
     static const QString name = [] {
         const QString n = serverPrefix() + QStringLiteral("tpl");
-        db::Database admin;
-        admin.open(serverParams());
-        admin.exec(QStringLiteral("drop database if exists %1").arg(n));
-        admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci").arg(n));
-        admin.close();
-        db::ConnectionParams p = serverParams();
-        p.database = n;
+        scratch::MakeServerDatabase(n);
         db::Database db;
-        db.open(p);
+        db.open(scratch::ServerParams(n));
         buildCurrentSchema(db);
         db.close();
-        std::atexit([] {
-            db::Database a;
-            a.open(serverParams());
-            a.exec(QStringLiteral("drop database if exists %1").arg(serverPrefix() + QStringLiteral("tpl")));
-        });
+        std::atexit([] { scratch::DropServerDatabase(serverPrefix() + QStringLiteral("tpl")); });
         return n;
     }();
     return name;
@@ -87,7 +78,7 @@ QString serverTemplate()
 
 bool serverAvailable()
 {
-    return !qEnvironmentVariableIsEmpty("KALVARO_TEST_MYSQL_HOST");
+    return scratch::HaveServer();
 }
 
 std::vector<db::Backend> availableBackends()
@@ -105,13 +96,7 @@ std::string backendName(const ::testing::TestParamInfo<db::Backend>& info)
 
 db::ConnectionParams serverParams()
 {
-    db::ConnectionParams p;
-    p.backend = db::Backend::MariaDB;
-    p.host = qEnvironmentVariable("KALVARO_TEST_MYSQL_HOST");
-    p.port = qEnvironmentVariable("KALVARO_TEST_MYSQL_PORT", QStringLiteral("3306")).toInt();
-    p.user = qEnvironmentVariable("KALVARO_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("KALVARO_TEST_MYSQL_PASSWORD");
-    return p;
+    return scratch::ServerParams();
 }
 
 TestDatabase::TestDatabase(db::Backend backend, Content content)
@@ -132,10 +117,9 @@ TestDatabase::TestDatabase(db::Backend backend, Content content)
         m_params.filePath = path;
     } else {
         const QString name = serverPrefix() + QString::number(g_serverCounter.fetchAndAddRelaxed(1));
+        scratch::MakeServerDatabase(name);
         db::Database admin;
         admin.open(serverParams());
-        admin.exec(QStringLiteral("drop database if exists %1").arg(name));
-        admin.exec(QStringLiteral("create database %1 character set utf8mb4 collate utf8mb4_general_ci").arg(name));
         m_params = serverParams();
         m_params.database = name;
         if (content == Content::Empty) {
@@ -161,9 +145,7 @@ TestDatabase::~TestDatabase()
     m_db.close();
     if (m_params.backend == db::Backend::MariaDB) {
         try {
-            db::Database admin;
-            admin.open(serverParams());
-            admin.exec(QStringLiteral("drop database if exists %1").arg(m_params.database));
+            scratch::DropServerDatabase(m_params.database);
         } catch (const db::DbError&) {
         }
     }

@@ -2,6 +2,7 @@
 
 #include "admin/FirmGroups.h"
 #include "shell/AppContext.h"
+#include "shell/ValueHelpers.h"
 #include "ui/ErrorReport.h"
 #include "ui/WindowSize.h"
 

@@ -70,7 +70,7 @@ void TTarifBaseForm::LoadData()
     QList<catalogue::Row> rows;
     for (int i = 0; i < m_rates.size(); ++i)
         rows.append({i + 1, m_rates[i].Route(), false, {},
-                     {ui::MoneyText(m_rates[i].Client), ui::MoneyText(m_rates[i].Worker)}});
+                     {MoneyToStr(m_rates[i].Client), MoneyToStr(m_rates[i].Worker)}});
     Grid->setRows(rows);
 }
 

@@ -48,7 +48,7 @@ public:
     {
         Money m;
         const QString text = static_cast<QLineEdit*>(editor)->text();
-        model->setData(index, ui::MoneyText(Money::parse(text, &m) ? m : Money()));
+        model->setData(index, MoneyToStr(Money::parse(text, &m) ? m : Money()));
     }
 };
 
@@ -152,8 +152,8 @@ void TTarificationForm::LoadData()
         name->setFont(bold);
         name->setBackground(QColor(0xF0, 0xF0, 0xF0));
         Grid->setItem(r, NameColumn, name);
-        QString client = ui::MoneyText(p.Client);
-        QString worker = ui::MoneyText(p.Worker);
+        QString client = MoneyToStr(p.Client);
+        QString worker = MoneyToStr(p.Worker);
         if (reload && typed.contains(p.ServiceID)) {
             client = typed.value(p.ServiceID).first;
             worker = typed.value(p.ServiceID).second;

@@ -97,4 +97,14 @@ QString Money::toDecimalString() const
         .arg(qulonglong(a % 100), 2, 10, QChar(u'0'));
 }
 
+QString MoneyToStr(Money m)
+{
+    const std::int64_t k = m.kopecks();
+    const std::uint64_t a = k < 0 ? std::uint64_t(0) - std::uint64_t(k) : std::uint64_t(k);
+    QString text = QString::number(a / 100);
+    if (a % 100 != 0)
+        text += u',' + QStringLiteral("%1").arg(a % 100, 2, 10, QChar(u'0'));
+    return k < 0 ? u'-' + text : text;
+}
+
 }  // namespace kv

@@ -46,6 +46,10 @@ private:
     std::int64_t m_kopecks = 0;
 };
 
+// An amount as the program writes it: whole amounts without decimals,
+// others with two after a comma ("1200", "12,50", "-0,05").
+QString MoneyToStr(Money m);
+
 }  // namespace kv
 
 Q_DECLARE_METATYPE(kv::Money)
