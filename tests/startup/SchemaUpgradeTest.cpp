@@ -235,8 +235,9 @@ TEST(UpgradeStepTable, MalformedTextNamesItsLine)
 
 // ---- A new database ------------------------------------------------------------
 
-// The steps at the end are probes (207 and 208): a new database gets their
-// changes in its first start, and the next start confirms them.
+// The steps at the end are probes (207 and 208) and an index step (209),
+// which confirms itself as a probe does: a new database gets their changes
+// in its first start, and the next start confirms them.
 constexpr int kFirstTrailingProbe = 207;
 
 QList<int> trailingProbes()
@@ -423,6 +424,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     for (const char* c : {"FaceType", "Passport", "Birthdate"})
         dropColumn(db(), "Клиенты", c);
     db().exec(QStringLiteral("drop table НомераЗаказов"));
+    for (const char* c : {"Done+Счет_ID", "Done+ИспСчет_ID"})
+        dropIndex(db(), "Заказы", c);
     ws.setCounter(server(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
@@ -610,6 +613,9 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
           {"Фирмы", "ID", true}, {"Фирмы", "Firm"}, {"Фирмы", "Active"}},
          true},
         {124, {}, {}, {{"Заказы", "Создано"}, {"Заказы", "Состояние_ID"}, {"Оплата", "ИспСрокДата"}}, true},
+        // Indexes over two columns: the first one missing, then only the second.
+        {209, {}, {}, {{"Заказы", "Done+Счет_ID"}, {"Заказы", "Done+ИспСчет_ID"}}, false},
+        {209, {}, {}, {{"Заказы", "Done+ИспСчет_ID"}}, true},
     };
     const QStringList whole = schemaOf(db());
     Workstation ws;

@@ -212,14 +212,19 @@ QString Dialect::renameColumn(const QString& table, const QString& from, const C
 
 QString Dialect::indexName(const QString& table, const QString& column) const
 {
-    return isServer() ? column : table + u'_' + column;
+    QString name = column;
+    name.replace(u'+', u'_');
+    return isServer() ? name : table + u'_' + name;
 }
 
 QString Dialect::createIndex(const QString& table, const QString& column, bool unique) const
 {
+    QStringList columns;
+    for (const QString& c : column.split(u'+'))
+        columns << quoteName(c.trimmed());
     return QStringLiteral("create %1index %2 on %3(%4)")
         .arg(unique ? QStringLiteral("unique ") : QString(), quoteName(indexName(table, column)),
-             quoteName(table), quoteName(column));
+             quoteName(table), columns.join(QStringLiteral(", ")));
 }
 
 QVariant Dialect::literalValue(const ColumnDef& c, const QString& literal) const

@@ -81,7 +81,8 @@ public:
     // Server only: a column renamed with its new type; empty on SQLite.
     QString renameColumn(const QString& table, const QString& from, const ColumnDef& to) const;
     // Index names are per table on the server, per database on SQLite: there
-    // the name is the table's and the column's.
+    // the name is the table's and the column's. An index over several columns
+    // is given as "A+B": its name joins them with "_" ("Done_Счет_ID").
     QString indexName(const QString& table, const QString& column) const;
     QString createIndex(const QString& table, const QString& column, bool unique = false) const;
 
