@@ -387,6 +387,23 @@ TEST_P(JournalWindow, TheColumnPageArrangesTheJournal)
     EXPECT_FALSE(j->Grid->isColumnHidden(6));
 }
 
+// A user who may not arrange the columns finds "Настроить столбцы" left out
+// of the header menu; "По умолчанию" stays.
+TEST_P(JournalWindow, TheColumnItemsFollowTheRights)
+{
+    ctx.rights().ACCESS_OPTION_COLUMN = false;
+    TOrdersListForm* j = signInAndOpen();
+    Q_EMIT j->AutoSizeColPopupMenu->aboutToShow();
+    QAction* arrange = j->AutoSizeColPopupMenu->findChild<QAction*>("OrdersListSettingsBtn");
+    QAction* standard = j->AutoSizeColPopupMenu->findChild<QAction*>("OrderListDefaultBtn");
+    ASSERT_NE(arrange, nullptr);
+    ASSERT_NE(standard, nullptr);
+    EXPECT_FALSE(arrange->isVisible());
+    EXPECT_TRUE(standard->isVisible());
+    arrange->trigger();
+    EXPECT_FALSE(desk->BackstageOpen());
+}
+
 // The totals window: kopecks and the currency by the options; without the
 // insurance service no insurance line.
 TEST(TotalsWindow, FormatsByTheOptions)
