@@ -260,6 +260,25 @@
     X_MAIN(PDManagerByOrderBtn)                                             \
     X_MAIN(WorkerPDBySelOrdersBtn)                                          \
     X_MAIN(WorkerPDLogByOrderBtn)                                           \
+    /* the period items: the active window's SetPeriod with their code */  \
+    X_MAIN(PeriodSub)                                                       \
+    X_MAIN(PeriodMonth1)                                                    \
+    X_MAIN(PeriodMonth2)                                                    \
+    X_MAIN(PeriodMonth3)                                                    \
+    X_MAIN(PeriodMonth4)                                                    \
+    X_MAIN(PeriodMonth5)                                                    \
+    X_MAIN(PeriodMonth6)                                                    \
+    X_MAIN(PeriodMonth7)                                                    \
+    X_MAIN(PeriodMonth8)                                                    \
+    X_MAIN(PeriodMonth9)                                                    \
+    X_MAIN(PeriodMonth10)                                                   \
+    X_MAIN(PeriodMonth11)                                                   \
+    X_MAIN(PeriodMonth12)                                                   \
+    X_MAIN(PeriodQ1Btn)                                                     \
+    X_MAIN(PeriodQ2Btn)                                                     \
+    X_MAIN(PeriodQ3Btn)                                                     \
+    X_MAIN(PeriodQ4Btn)                                                     \
+    X_MAIN(ThisYearBtn)                                                     \
     /* the quick-access bar's own links and the options for its links */    \
     X_MAIN(ContragentBtn)                                                   \
     X_MAIN(FavoriteSub)                                                     \
@@ -303,6 +322,7 @@
     X_WINDOW(TOrdersListForm, VisualPropertiesBtn)                          \
     X_WINDOW(TOrdersListForm, AutoSizeColBtn)                               \
     X_WINDOW(TOrdersListForm, AutoSizeAllCols1Btn)                          \
+    X_WINDOW(TOrdersListForm, SearchFieldBtn)                               \
     X_WINDOW(TOrdersListForm, TomorrowBtn)                                  \
     X_WINDOW(TOrdersListForm, TodayBtn)                                     \
     X_WINDOW(TOrdersListForm, YesterdayBtn)                                 \

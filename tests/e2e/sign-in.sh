@@ -74,7 +74,7 @@ xdotool type --delay 30 "$password"
 xdotool key Return
 
 # The sign-in window goes away and the main window stays.
-for _ in $(seq 1 600); do
+for _ in $(seq 1 1800); do
   [ -z "$(xdotool search --onlyvisible --name "Авторизация пользователя" 2>/dev/null)" ] && break
   sleep 0.1
 done

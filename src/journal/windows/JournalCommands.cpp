@@ -1,14 +1,40 @@
 #include "journal/windows/JournalCommands.h"
 
+#include "journal/windows/FilterUnit.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "journal/windows/SearchByDocUnit.h"
+#include "journal/windows/SearchByKeywordUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
 
+#include <QMetaObject>
+
 namespace kv {
+
+const QList<PeriodCommand>& PeriodCommands()
+{
+    using namespace cmd;
+    static const QList<PeriodCommand> items = {
+        {PeriodMonth1, 1, "Январь"},    {PeriodMonth2, 2, "Февраль"},   {PeriodMonth3, 3, "Март"},
+        {PeriodMonth4, 4, "Апрель"},    {PeriodMonth5, 5, "Май"},       {PeriodMonth6, 6, "Июнь"},
+        {PeriodMonth7, 7, "Июль"},      {PeriodMonth8, 8, "Август"},    {PeriodMonth9, 9, "Сентябрь"},
+        {PeriodMonth10, 10, "Октябрь"}, {PeriodMonth11, 11, "Ноябрь"},  {PeriodMonth12, 12, "Декабрь"},
+        {PeriodQ1Btn, 31, "1 квартал"}, {PeriodQ2Btn, 32, "2 квартал"}, {PeriodQ3Btn, 33, "3 квартал"},
+        {PeriodQ4Btn, 34, "4 квартал"}, {ThisYearBtn, 41, "С начала года"},
+    };
+    return items;
+}
 
 void BindJournalCommands(TDesktopForm& desktop)
 {
+    for (const PeriodCommand& p : PeriodCommands()) {
+        desktop.BindCommand(p.id, [&desktop, code = p.code] {
+            // Only a window that has periods takes the code; any other does nothing.
+            if (TChildForm* w = desktop.ActiveChild())
+                QMetaObject::invokeMethod(w, "SetPeriod", Q_ARG(int, code));
+        });
+    }
     desktop.BindCommand(cmd::RefreshBtn, [&desktop] {
         if (TOrdersListForm* j = OrdersJournalOf(desktop)) {
             desktop.CheckConnection();
@@ -18,6 +44,22 @@ void BindJournalCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::DeleteFilterLBtn, [&desktop] {
         if (TOrdersListForm* j = OrdersJournalOf(desktop))
             j->DeleteFilter();
+    });
+    desktop.BindCommand(cmd::FilterBtn, [&desktop] {
+        if (OrdersJournalOf(desktop))
+            OpenFilterWindow(desktop);
+    });
+    desktop.BindCommand(cmd::SelectionToolBtn, [&desktop] {
+        if (TOrdersListForm* j = OrdersJournalOf(desktop))
+            j->ToggleSelectionTool();
+    });
+    desktop.BindCommand(cmd::FindBtn, [&desktop] {
+        if (OrdersJournalOf(desktop))
+            OpenSearchByKeyword(desktop);
+    });
+    desktop.BindCommand(cmd::SearchDocumentBtn, [&desktop] {
+        if (OrdersJournalOf(desktop))
+            OpenSearchByDoc(desktop);
     });
     desktop.BindCommand(cmd::TotalCalcBtn, [&desktop] {
         if (TOrdersListForm* j = OrdersJournalOf(desktop))

@@ -2,13 +2,26 @@
 // command on the journal's orders reads its choice.
 #pragma once
 
+#include "shell/CommandIds.h"
+
 #include <QList>
 
 namespace kv {
 
 class TDesktopForm;
 
-// Binds "Обновить журнал", "Отменить фильтр" and "Итого по журналу".
+// The main window's period items with their codes: 1..12 the months, 31..34
+// the quarters, 41 the year to date. Each calls SetPeriod(code) of the active
+// child window, when it has one (a Q_INVOKABLE SetPeriod(int)).
+struct PeriodCommand {
+    CommandId id;
+    int code;
+    const char* caption;
+};
+const QList<PeriodCommand>& PeriodCommands();
+
+// Binds "Обновить журнал", "Отменить фильтр", "Фильтр", "Выборка", "Найти в
+// журнале", "Поиск документа" and "Итого по журналу".
 void BindJournalCommands(TDesktopForm& desktop);
 
 // What the start opens after the sign-in: the orders journal.

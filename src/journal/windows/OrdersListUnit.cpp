@@ -2,6 +2,9 @@
 
 #include "journal/JournalHints.h"
 #include "journal/JournalPeriods.h"
+#include "journal/JournalSearches.h"
+#include "journal/windows/FlowSearch.h"
+#include "journal/windows/SearchByKeywordUnit.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/TotalUnit.h"
 #include "platform/db/DbError.h"
@@ -15,6 +18,8 @@
 #include "ui/StatusPanels.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QCursor>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -84,10 +89,22 @@ TOrdersListForm::TOrdersListForm(AppContext& ctx)
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Grid, 0, 0);
-    layout->addWidget(NewsPanel, 0, 0, Qt::AlignBottom);
-    layout->addWidget(m_corner, 0, 0, Qt::AlignBottom | Qt::AlignRight);
-    layout->addWidget(PagesPanel, 1, 0);
+    SelectionToolPanel = new TFlowSearchBar(ctx, this);
+    SelectionToolPanel->Apply = [this](const SqlCondition& any) {
+        if (any.isEmpty()) {
+            DeleteFilter();
+            return;
+        }
+        m_journal.FilterType = QuickSelection;
+        m_journal.FilterData = any;
+        LoadData();
+        Grid->setFocus();
+    };
+    layout->addWidget(SelectionToolPanel, 0, 0);
+    layout->addWidget(Grid, 1, 0);
+    layout->addWidget(NewsPanel, 1, 0, Qt::AlignBottom);
+    layout->addWidget(m_corner, 1, 0, Qt::AlignBottom | Qt::AlignRight);
+    layout->addWidget(PagesPanel, 2, 0);
 
     m_saveWidths = new QTimer(this);
     m_saveWidths->setSingleShot(true);
@@ -138,8 +155,12 @@ void TOrdersListForm::buildGrid()
         AutoSizeColPopupMenu->popup(pos);
     };
     Grid->ClickHeader = [this](int column) {
-        // Click-to-sort is offered with the sort mode "алфавит"; the quick
-        // filter of the other mode is the header's own business.
+        // Click-to-sort is offered with the sort mode "алфавит", the quick
+        // filter with "быстрый фильтр".
+        if (m_journal.settings().SortType == 2) {
+            ui::RunGuarded([&] { GridClickHeader(column); });
+            return;
+        }
         if (m_journal.settings().SortType != 1)
             return;
         const bool desc = Grid->horizontalHeader()->sortIndicatorSection() == column
@@ -297,6 +318,33 @@ void TOrdersListForm::buildMenus()
     OrderPopupMenu = new QMenu(this);
     OrderPopupMenu->setObjectName(QStringLiteral("OrderPopupMenu"));
 
+    // The number search: the number and what it is the number of.
+    NumberSearchMenu = new QMenu(this);
+    NumberSearchMenu->setObjectName(QStringLiteral("NumberSearchMenu"));
+    SearchNumberEdit = new QLineEdit(NumberSearchMenu);
+    SearchNumberEdit->setObjectName(QStringLiteral("SearchNumberEdit"));
+    SearchNumberEdit->setPlaceholderText(QStringLiteral("Номер"));
+    SearchNumberEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), SearchNumberEdit));
+    auto* numberAction = new QWidgetAction(NumberSearchMenu);
+    numberAction->setDefaultWidget(SearchNumberEdit);
+    NumberSearchMenu->addAction(numberAction);
+    auto* modes = new QActionGroup(NumberSearchMenu);
+    const char* const modeCaptions[] = {"Заказ", "Счет", "Счет от Исп"};
+    for (int m = 1; m <= 3; ++m) {
+        QAction* a = NumberSearchMenu->addAction(QString::fromUtf8(modeCaptions[m - 1]));
+        a->setObjectName(QStringLiteral("NumberSearchMode%1").arg(m));
+        a->setCheckable(true);
+        a->setChecked(m == 1);
+        a->setData(m);
+        modes->addAction(a);
+    }
+    connect(SearchNumberEdit, &QLineEdit::returnPressed, this, [this, modes] {
+        const int mode = modes->checkedAction() ? modes->checkedAction()->data().toInt() : 1;
+        NumberSearchMenu->close();
+        ui::RunGuarded([&] { NumberSearch(SearchNumberEdit->text(), mode); });
+    });
+
     AutoSizeColPopupMenu = new QMenu(this);
     AutoSizeColPopupMenu->setObjectName(QStringLiteral("AutoSizeColPopupMenu"));
     QAction* one = AutoSizeColPopupMenu->addAction(QStringLiteral("Автоширина столбца"));
@@ -317,6 +365,17 @@ void TOrdersListForm::buildMenus()
             Grid->resizeColumnToContents(p);
             GridUpdateColumnSize(p, Grid->columnWidth(p));
         }
+    });
+    AutoSizeColPopupMenu->addSeparator();
+    QAction* find = AutoSizeColPopupMenu->addAction(QStringLiteral("Найти в этом столбце"));
+    find->setObjectName(CommandName(cmd::TOrdersListForm::SearchFieldBtn));
+    connect(find, &QAction::triggered, this, [this] {
+        const int column = AutoSizeColPopupMenu->property("Tag").toInt();
+        TDesktopForm* desk = desktop();
+        if (column < 1 || !desk)
+            return;
+        const int kind = m_journal.columns().ColType[std::size_t(column)];
+        ui::RunGuarded([&] { OpenSearchByKeyword(*desk, GetColumnTitle(kind, m_journal.settings().titles)); });
     });
     // The main window's column commands; each shows while the user's rights
     // let it run.
@@ -586,6 +645,8 @@ void TOrdersListForm::SetPostCount(int c)
 
 void TOrdersListForm::DeleteFilter()
 {
+    if (SelectionToolPanel->isVisible())
+        SelectionToolPanel->CloseFlowSearch();
     m_journal.FilterType = NoFilter;
     m_journal.FilterData = {};
     m_journal.FilterHint.clear();
@@ -927,6 +988,72 @@ TOrdersListForm* OpenOrdersJournal(TDesktopForm& desktop)
                  w.LoadData();
                  w.Journal().FirstLoad = false;
              }});
+}
+
+}  // namespace kv
+
+namespace kv {
+
+void TOrdersListForm::GridClickHeader(int column)
+{
+    ctx().CheckConnection();
+    const int kind = m_journal.columns().ColType[std::size_t(column)];
+    if (kind == 1) {
+        NumberSearchMenu->popup(QCursor::pos());
+        SearchNumberEdit->setFocus();
+        return;
+    }
+    if (kind == 2) {
+        PeriodPopupMenu->popup(QCursor::pos());
+        return;
+    }
+    const int row = Grid->CurrentRow();
+    if (row < 0 || row >= m_journal.rows.rowCount())
+        return;
+    const QString value = PlainCellText(m_journal.rows.text(row, column));
+    const int docKind = kind == 74 ? m_journal.settings().ShowDoc1 : (kind == 75 ? m_journal.settings().ShowDoc2 : 0);
+    const std::optional<SqlCondition> condition = QuickFilterCondition(kind, value, m_journal.rows.id(row), docKind);
+    if (!condition)
+        return;
+    bool same = true;
+    for (int r = 0; r < m_journal.rows.rowCount() && same; ++r)
+        same = PlainCellText(m_journal.rows.text(r, column)) == value;
+    if (same) {
+        // Every row holds the value already: the quick filter is lifted.
+        if (SelectionToolPanel->isVisible() && SelectionToolPanel->ChipCount() > 0) {
+            SelectionToolPanel->ApplyFlowSearch();
+        } else {
+            m_journal.FilterType = NoFilter;
+            m_journal.FilterData = {};
+            m_journal.PeriodFilter = {};
+            m_journal.FirstLoad = true;
+            LoadData();
+            m_journal.FirstLoad = false;
+        }
+        return;
+    }
+    m_journal.FilterType = QuickSelection;
+    m_journal.FilterData = *condition;
+    LoadData();
+}
+
+void TOrdersListForm::NumberSearch(const QString& text, int mode)
+{
+    const std::optional<SqlCondition> condition = NumberSearchCondition(NumberSearchMode(mode), text);
+    if (!condition)
+        return;
+    ctx().CheckConnection();
+    m_journal.FilterType = SearchResult;
+    m_journal.FilterData = *condition;
+    LoadData();
+}
+
+void TOrdersListForm::ToggleSelectionTool()
+{
+    if (SelectionToolPanel->isVisible())
+        SelectionToolPanel->CloseFlowSearch();
+    else
+        SelectionToolPanel->Open();
 }
 
 }  // namespace kv

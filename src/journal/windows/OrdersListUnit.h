@@ -30,6 +30,7 @@ class QTimer;
 namespace kv {
 
 class JournalHints;
+class TFlowSearchBar;
 class TDesktopForm;
 class TJournalGrid;
 struct Change;
@@ -59,8 +60,17 @@ public:
     // Refreshes the row of an order (nothing when it is not listed).
     void UpdateOrder(int id);
     void UpdateRow(int n);
-    // Drops every selection and period and reloads from the first row.
+    // Drops every selection and period (and the search bar's chips) and
+    // reloads from the first row.
     void DeleteFilter();
+    // A click on a column's header in the quick-filter mode: the orders of
+    // the current order's value in that column, or all again when every row
+    // holds it; the number search on "№", the period menu on "Период заказа".
+    void GridClickHeader(int column);
+    // The number search: 1 order, 2 client invoice, 3 performer invoice.
+    void NumberSearch(const QString& text, int mode);
+    // "Выборка": shows the search bar, or closes it when shown.
+    void ToggleSelectionTool();
     // The period items: 21..23 days, 1..12 months, 31..34 quarters.
     void M1BtnClick(int tag);
     // The journal's totals window (over the selected rows when there are
@@ -82,6 +92,9 @@ public:
     QMenu* PeriodPopupMenu = nullptr;
     QMenu* PageOrderCountMenu = nullptr;
     QLineEdit* YYY = nullptr;
+    TFlowSearchBar* SelectionToolPanel = nullptr;
+    QMenu* NumberSearchMenu = nullptr;
+    QLineEdit* SearchNumberEdit = nullptr;
 
     // Notice panels.
     QWidget* NewsPanel = nullptr;

@@ -1,0 +1,437 @@
+// The filter window, the search by a document's number, the quick filter of
+// a header click, the search bar's chips and the number search, over the
+// journal in the main window, reached through the ribbon's commands.
+#include "FilterFixture.h"
+#include "journal/FilterPresets.h"
+#include "journal/windows/FilterUnit.h"
+#include "journal/windows/FlowSearch.h"
+#include "journal/windows/JournalCommands.h"
+#include "journal/windows/JournalGrid.h"
+#include "journal/windows/OrdersListUnit.h"
+#include "journal/windows/SearchByDocUnit.h"
+#include "journal/windows/SearchByKeywordUnit.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::DbTest;
+
+namespace {
+
+void grantFilterRights(Rights& r)
+{
+#define KV_GRANT_ACCESS4(section, key) r.key = true;
+#define KV_GRANT_FIELD4(section, key) r.key = FieldRight{true, true};
+    KV_RIGHTS(KV_GRANT_ACCESS4, KV_GRANT_FIELD4)
+#undef KV_GRANT_ACCESS4
+#undef KV_GRANT_FIELD4
+}
+
+void settleFilter()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Without a filter the journal lists the active orders; order 2, without a
+// driver (0), is not listed while the driver's column is shown.
+const QList<qint64> kUnfiltered = {1, 4, 5};
+
+QList<qint64> listedOrders(TOrdersListForm* j)
+{
+    QList<qint64> ids;
+    for (int r = 0; r < j->Journal().rows.rowCount(); ++r)
+        ids << j->Journal().rows.id(r);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+}  // namespace
+
+class FilterWindows : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ctx.db().open(tdb().params());
+        ctx.env().InternetServer = server();
+        ctx.env().WorkDir = tdb().dir().path() + u'/';
+        ctx.session().UserID = 1;
+        grantFilterRights(ctx.rights());
+        ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(12, 0))));
+        kv::test::addFilterSampleOrders(ctx.db());
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindJournalCommands(*desk);
+        desk->resize(1200, 800);
+        desk->show();
+        settleFilter();
+        journal = OpenOrdersJournal(*desk);
+        settleFilter();
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        ctx.db().close();
+        DbTest::TearDown();
+    }
+    template <class T>
+    T* active()
+    {
+        QMdiSubWindow* s = desk->mdiArea()->activeSubWindow();
+        return s ? qobject_cast<T*>(s->widget()) : nullptr;
+    }
+
+    AppContext ctx;
+    std::unique_ptr<TDesktopForm> desk;
+    TOrdersListForm* journal = nullptr;
+};
+KV_INSTANTIATE_DB_TEST(FilterWindows);
+
+// "Фильтр" opens the window; a condition applied, groups joined by "Плюс",
+// a refused range, a preset created, reset, loaded and saved.
+TEST_P(FilterWindows, ConditionsGroupsAndPresets)
+{
+    ASSERT_NE(journal, nullptr);
+    ASSERT_EQ(listedOrders(journal), kUnfiltered);
+    desk->Command(cmd::FilterBtn)->trigger();
+    settleFilter();
+    TFilterForm* f = active<TFilterForm>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Pages->count(), 10);
+    EXPECT_EQ(f->Pages->tabText(0), "Заказ");
+    EXPECT_EQ(f->Pages->tabText(9), "ПД");
+
+    // The period menu fills the order date row whose "Еще" was clicked.
+    const auto& start = f->Row(FilterField::OrderStart);
+    f->SetPeriod(33);
+    EXPECT_FALSE(start.box->isChecked());
+    f->CurDateType = 2;
+    f->SetPeriod(33);
+    EXPECT_TRUE(start.box->isChecked());
+    EXPECT_EQ(start.from->dateTime(), QDateTime(QDate(2024, 7, 1), QTime(0, 0)));
+    EXPECT_EQ(start.to->dateTime(), QDateTime(QDate(2024, 9, 30), QTime(23, 59, 59)));
+    f->ToDefaultBtn->click();
+    EXPECT_FALSE(start.box->isChecked());
+    // The main window's period items reach the active window's SetPeriod.
+    f->CurDateType = 3;
+    desk->Command(cmd::ThisYearBtn)->trigger();
+    const auto& end = f->Row(FilterField::OrderEnd);
+    EXPECT_TRUE(end.box->isChecked());
+    EXPECT_EQ(end.from->date(), QDate(2024, 1, 1));
+    EXPECT_EQ(end.to->date(), QDate(2024, 3, 15));
+    EXPECT_TRUE(f->PeriodMenu->actions().contains(desk->Command(cmd::PeriodQ4Btn)));
+    f->ToDefaultBtn->click();
+
+    // Editing aids: a ticked list condition picks its entry, a typed invoice
+    // number means an issued invoice, a "с" after its "по" carries it along.
+    const auto& state = f->Row(FilterField::OrderState);
+    state.box->click();
+    EXPECT_EQ(state.list->currentText(), "Запланирован");
+    const auto& invoice = f->Row(FilterField::PD);
+    invoice.text2->setFocus();
+    QTest::keyClicks(invoice.text2, "15");
+    EXPECT_TRUE(invoice.box->isChecked());
+    EXPECT_EQ(invoice.list->currentText(), "Выписан");
+    const auto& numbers = f->Row(FilterField::OrderNumber);
+    numbers.numFrom->setValue(9);
+    Q_EMIT numbers.numFrom->editingFinished();
+    EXPECT_EQ(numbers.numTo->value(), 9);
+    const auto& driver = f->Row(FilterField::Driver);
+    ASSERT_NE(driver.search, nullptr);
+    driver.search->setText(QStringLiteral("ов"));
+    Q_EMIT driver.search->textEdited(driver.search->text());
+    EXPECT_TRUE(driver.box->isChecked());
+    EXPECT_EQ(driver.list->currentText(), "Иванов Пётр");
+    // The client found by a part of its name in the search grid.
+    const auto& clients = f->Row(FilterField::Client);
+    clients.search->setText(QStringLiteral("ег"));
+    Q_EMIT clients.search->textEdited(clients.search->text());
+    ASSERT_FALSE(clients.grid->isHidden());
+    ASSERT_EQ(clients.grid->count(), 1);
+    Q_EMIT clients.search->returnPressed();
+    EXPECT_TRUE(clients.box->isChecked());
+    EXPECT_EQ(clients.list->currentText(), "Вега");
+    EXPECT_TRUE(clients.grid->isHidden());
+    f->ToDefaultBtn->click();
+    EXPECT_FALSE(state.box->isChecked());
+    EXPECT_EQ(state.list->currentIndex(), -1);
+
+    // Cargo containing "еб" and not paid by the client, then "Плюс", then
+    // the client Бета: orders 4 and 6, or 3 and 5.
+    const auto& gruz = f->Row(FilterField::Gruz);
+    gruz.list->setEditText(QStringLiteral("еб"));
+    gruz.box->setChecked(true);
+    gruz.mode->setCurrentIndex(1);
+    const auto& paid = f->Row(FilterField::ClientPayment);
+    paid.list->setCurrentIndex(1);
+    paid.box->setChecked(true);
+    f->PlusBtn->click();
+    EXPECT_EQ(f->windowTitle(), "Фильтр — 2 условия");
+    EXPECT_FALSE(gruz.box->isChecked());
+    EXPECT_EQ(listedOrders(journal), kUnfiltered);  // the journal is not touched yet
+    const auto& client = f->Row(FilterField::Client);
+    EXPECT_GE(client.list->findText(QStringLiteral("Бета")), 0);
+    client.list->setEditText(QStringLiteral("Бета"));
+    client.box->setChecked(true);
+    f->ShowBtn->click();
+    settleFilter();
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{3, 4, 5, 6}));
+    EXPECT_EQ(journal->Journal().FilterType, FilterWindow);
+
+    // A number range from 7 to 5 is refused with a message; the journal stays.
+    const auto& number = f->Row(FilterField::OrderNumber);
+    number.box->setChecked(true);
+    number.numFrom->setValue(7);
+    number.numTo->setValue(5);
+    {
+        test::ModalAnswerer answers;
+        f->ShowBtn->click();
+        EXPECT_EQ(answers.titles, QStringList({"Ошибка"}));
+    }
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{3, 4, 5, 6}));
+    number.numFrom->setValue(2);
+    number.numTo->setValue(4);
+    f->ShowBtn->click();
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{3}));
+
+    // The archive scope: order 3 is done.
+    f->OrderStatus1->setChecked(true);
+    f->ShowBtn->click();
+    EXPECT_EQ(listedOrders(journal), QList<qint64>());
+    f->OrderStatus2->setChecked(true);
+    f->ShowBtn->click();
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{3}));
+    f->OrderStatus0->setChecked(true);
+
+    // A preset of the conditions: created under a name with an apostrophe,
+    // the window reset, the preset chosen again.
+    const QString name = QStringLiteral("Бета's №2");
+    {
+        test::ModalAnswerer answers([&](QDialog* d) {
+            if (auto* box = qobject_cast<TInputBoxForm*>(d)) {
+                box->InputText->setText(name);
+                box->OKBtnClick();
+            } else {
+                d->accept();
+            }
+        });
+        f->NewFilterPreset();
+        EXPECT_EQ(answers.titles, QStringList({"Новый фильтр"}));
+    }
+    EXPECT_EQ(FilterPresetNames(ctx.db()), QStringList{name});
+    EXPECT_EQ(f->FilterList->currentText(), name);
+    f->ToDefaultBtn->click();
+    EXPECT_FALSE(client.box->isChecked());
+    EXPECT_EQ(f->FilterList->currentIndex(), -1);
+    f->FilterList->setCurrentIndex(0);
+    f->FilterListChange();
+    EXPECT_TRUE(client.box->isChecked());
+    EXPECT_EQ(client.list->currentText(), "Бета");
+    EXPECT_EQ(number.numFrom->value(), 2);
+    EXPECT_EQ(number.numTo->value(), 4);
+
+    // The preset gone from another workstation: a save is refused with a message.
+    RemoveFilterPreset(ctx.db(), name);
+    {
+        test::ModalAnswerer answers;
+        f->SaveFilterPreset();
+        EXPECT_EQ(answers.titles, QStringList({"Ошибка сохранения"}));
+    }
+    EXPECT_TRUE(FilterPresetNames(ctx.db()).isEmpty());
+
+    // "Применить" applies and closes.
+    f->ApplyBtn->click();
+    settleFilter();
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{3}));
+    EXPECT_EQ(active<TFilterForm>(), nullptr);
+    desk->Command(cmd::DeleteFilterLBtn)->trigger();
+    EXPECT_EQ(listedOrders(journal), kUnfiltered);
+}
+
+// "Поиск документа": found orders become the search result and the area is
+// remembered; nothing found leaves the window open with a message.
+TEST_P(FilterWindows, SearchByDocument)
+{
+    desk->Command(cmd::SearchDocumentBtn)->trigger();
+    settleFilter();
+    TSearchByDocForm* s = active<TSearchByDocForm>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Area(), 3);
+    s->DocType[1]->click();
+    EXPECT_EQ(s->Area(), 2);
+    EXPECT_FALSE(s->DocType[2]->isChecked());
+    s->DocNum->setText(QStringLiteral("99"));
+    {
+        test::ModalAnswerer answers;
+        s->ApplyBtn->click();
+        EXPECT_EQ(answers.titles, QStringList({"Результат поиска"}));
+    }
+    EXPECT_EQ(active<TSearchByDocForm>(), s);
+    s->DocNum->setText(QStringLiteral("15/2"));
+    s->ApplyBtn->click();
+    settleFilter();
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 3}));
+    EXPECT_EQ(journal->Journal().FilterType, SearchResult);
+    desk->Command(cmd::SearchDocumentBtn)->trigger();
+    settleFilter();
+    TSearchByDocForm* again = active<TSearchByDocForm>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Area(), 2);
+}
+
+// A header click in the quick-filter mode keeps the orders of the current
+// order's value; a second click on the same column shows all again. The
+// number search and the chips of the search bar.
+TEST_P(FilterWindows, QuickFilterNumberSearchAndChips)
+{
+    journal->Journal().settings().SortType = 2;
+    TJournalGrid* grid = journal->Grid;
+    const int client = journal->Journal().columns().GetColumnIndex(6);
+    ASSERT_GT(client, 0);
+    const int row = journal->Journal().rows.findOrder(4);
+    grid->SelectRow(row);
+    journal->GridClickHeader(client);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 4}));
+    EXPECT_EQ(journal->Journal().FilterType, QuickSelection);
+    journal->GridClickHeader(client);
+    EXPECT_EQ(listedOrders(journal), kUnfiltered);
+    EXPECT_EQ(journal->Journal().FilterType, NoFilter);
+
+    journal->NumberSearch(QStringLiteral("12"), 1);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{6}));
+    journal->NumberSearch(QStringLiteral("15"), 2);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 3}));
+    journal->NumberSearch(QStringLiteral("x"), 1);  // ignored
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 3}));
+
+    // "Выборка": a keyword, a suggestion taken as a chip, a second chip;
+    // closing the last chip shows everything and hides the bar.
+    desk->Command(cmd::SelectionToolBtn)->trigger();
+    TFlowSearchBar* bar = journal->SelectionToolPanel;
+    ASSERT_TRUE(bar->isVisible());
+    bar->KeywordChanged(QStringLiteral("Вега"));
+    ASSERT_EQ(bar->SearchResult->count(), 1);
+    bar->SearchResultClick(0);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 4}));
+    bar->KeywordChanged(QStringLiteral("Петров"));
+    ASSERT_EQ(bar->SearchResult->count(), 1);
+    bar->SearchResultClick(0);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 4, 6}));
+    ASSERT_EQ(bar->ChipCount(), 2);
+    qobject_cast<QToolButton*>(bar->Chip(0))->click();
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{4, 6}));
+    qobject_cast<QToolButton*>(bar->Chip(0))->click();
+    EXPECT_EQ(listedOrders(journal), kUnfiltered);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+// "Найти в журнале": the rows with the word stay, the others come back when
+// the window closes; the cursor mode moves from hit to hit.
+TEST_P(FilterWindows, SearchInTheJournal)
+{
+    desk->Command(cmd::FindBtn)->trigger();
+    settleFilter();
+    TSearchByKeywordForm* s = active<TSearchByKeywordForm>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->SearchField->itemText(0), "(Все)");
+    TJournalGrid* grid = journal->Grid;
+    auto shown = [&] {
+        QList<qint64> ids;
+        for (int r = 0; r < journal->Journal().rows.rowCount(); ++r) {
+            if (!grid->isRowHidden(r))
+                ids << journal->Journal().rows.id(r);
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    s->SearchWord->setText(QStringLiteral("вега"));
+    s->ApplyBtn->click();
+    EXPECT_EQ(shown(), (QList<qint64>{1, 4}));
+    s->WholeWordOption->setChecked(true);
+    s->SearchWord->setText(QStringLiteral("ве"));
+    s->ApplyBtn->click();
+    EXPECT_EQ(shown(), QList<qint64>());
+    s->ChooseColumn(QStringLiteral(" Клиент"));
+    EXPECT_EQ(s->SearchField->currentText(), "Клиент");
+    s->WholeWordOption->setChecked(false);
+    s->SearchWord->setText(QStringLiteral("ЕТ"));
+    s->ApplyBtn->click();
+    EXPECT_EQ(shown(), (QList<qint64>{5}));
+    s->CancelBtn->click();
+    settleFilter();
+    EXPECT_EQ(shown(), kUnfiltered);
+
+    // The cursor mode: every row stays, the cursor goes to the next hit.
+    desk->Command(cmd::FindBtn)->trigger();
+    settleFilter();
+    s = active<TSearchByKeywordForm>();
+    ASSERT_NE(s, nullptr);
+    s->OnlyCursor->setChecked(true);
+    s->SearchWord->setText(QStringLiteral("Вега"));
+    s->ApplyBtn->click();
+    const qint64 first = journal->Journal().rows.id(grid->CurrentRow());
+    s->ApplyBtn->click();
+    const qint64 second = journal->Journal().rows.id(grid->CurrentRow());
+    EXPECT_EQ((QSet<qint64>{first, second}), (QSet<qint64>{1, 4}));
+    EXPECT_EQ(shown(), kUnfiltered);
+    s->CancelBtn->click();
+    settleFilter();
+
+    // "Найти в этом столбце" of the header menu chooses the column.
+    const int client = journal->Journal().columns().GetColumnIndex(6);
+    journal->AutoSizeColPopupMenu->setProperty("Tag", client);
+    QAction* find = journal->AutoSizeColPopupMenu->findChild<QAction*>("SearchFieldBtn");
+    ASSERT_NE(find, nullptr);
+    find->trigger();
+    settleFilter();
+    s = active<TSearchByKeywordForm>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->SearchField->currentText(), "Клиент");
+}
+
+// The texts of the three windows fit at the program's font and a larger one,
+// on every page of the filter window.
+TEST_P(FilterWindows, TextsFit)
+{
+    if (server())
+        GTEST_SKIP() << "the same windows as on the file database";
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        TFilterForm filter(ctx);
+        filter.LoadData();
+        test::ShowLaidOut(&filter);
+        for (int page = 0; page < filter.Pages->count(); ++page) {
+            filter.Pages->setCurrentIndex(page);
+            test::SettleLayouts();
+            EXPECT_EQ(test::TextFaults(&filter), QStringList()) << points << " " << page;
+        }
+        TSearchByDocForm doc(ctx);
+        test::ShowLaidOut(&doc);
+        EXPECT_EQ(test::TextFaults(&doc), QStringList()) << points;
+        TSearchByKeywordForm keyword(ctx);
+        test::ShowLaidOut(&keyword);
+        EXPECT_EQ(test::TextFaults(&keyword), QStringList()) << points;
+    }
+}

@@ -1,0 +1,465 @@
+// The filter's condition builder as one table: a condition of the filter
+// window, the orders it leaves of the fixture (FilterFixture.h), on the
+// database of the run. Typed texts with apostrophes, wildcards, backslashes
+// and pieces of SQL find their literal match or nothing.
+#include "FilterFixture.h"
+#include "journal/FilterPresets.h"
+#include "journal/JournalSearches.h"
+#include "journal/JournalTable.h"
+#include "journal/OrdersFilter.h"
+#include "journal/OrdersQuery.h"
+#include "platform/db/Query.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kv;
+using kv::test::DbTest;
+
+namespace {
+
+using FF = FilterField;
+
+QDateTime filterAt(const char* text)
+{
+    return QDateTime::fromString(QString::fromUtf8(text), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+// The orders the journal's statement (no optional column group) lists with
+// the condition.
+QList<qint64> ordersWhere(db::Database& db, const SqlCondition& c)
+{
+    OrdersQuery q(db.dialect().isServer());
+    q.columns({}).where(c).orderBy(OrdersSort::Number);
+    db::Query query(db);
+    q.render().applyTo(query);
+    query.open();
+    QList<qint64> ids;
+    for (; !query.eof(); query.next())
+        ids << query.int64(QStringLiteral("ID"));
+    return ids;
+}
+
+}  // namespace
+
+class OrdersFilterDb : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        kv::test::addFilterSampleOrders(db());
+    }
+};
+KV_INSTANTIATE_DB_TEST(OrdersFilterDb);
+
+TEST_P(OrdersFilterDb, EachConditionLeavesItsOrders)
+{
+    struct Case {
+        const char* name;
+        std::function<void(OrdersFilter&)> set;
+        QList<qint64> expected;
+        bool manual = false;
+    };
+    auto text = [](FF field, const char* t, bool contains = false) {
+        return [=](OrdersFilter& f) { f[field] = {.on = true, .text = QString::fromUtf8(t), .contains = contains}; };
+    };
+    auto entry = [](FF field, int e) { return [=](OrdersFilter& f) { f[field] = {.on = true, .entry = e}; }; };
+    auto days = [](FF field, const char* from, const char* to, int e = -1) {
+        return [=](OrdersFilter& f) {
+            f[field] = {.on = true, .entry = e, .from = filterAt(from), .to = filterAt(to)};
+        };
+    };
+    auto numbers = [](qlonglong a, qlonglong b) {
+        return [=](OrdersFilter& f) { f[FF::OrderNumber] = {.on = true, .numFrom = a, .numTo = b}; };
+    };
+    const QList<qint64> all = {1, 2, 3, 4, 5, 6};
+    const Case cases[] = {
+        {"nothing ticked", [](OrdersFilter&) {}, all},
+        {"a tick off adds nothing", [](OrdersFilter& f) { f[FF::Gruz].text = QStringLiteral("Кирпич"); }, all},
+        {"numbers", numbers(5, 7), {5, 6}},
+        {"numbers with own numbers", numbers(5, 7), {2, 5, 6}, true},
+        {"own numbers are whole numbers", numbers(12, 12), {6}, true},
+        {"created within", days(FF::OrderCreate, "01.02.2024 12:00:00", "10.02.2024 12:00:00"), {1, 2}},
+        {"created to the second", days(FF::OrderCreate, "01.02.2024 12:00:01", "10.02.2024 11:59:59"), {}},
+        {"started within", days(FF::OrderStart, "05.03.2024 00:00:00", "05.03.2024 23:59:59"), {1, 6}},
+        {"no driver is 0 or 1", entry(FF::OrderState, 0), {2, 3}},
+        {"planned", entry(FF::OrderState, 1), {3, 4}},
+        {"under way", entry(FF::OrderState, 2), {}},
+        {"finished", entry(FF::OrderState, 3), {1, 2, 5, 6}},
+        {"no status", entry(FF::OrderUserState, 0), {2, 5, 6}},
+        {"a status", [](OrdersFilter& f) { f[FF::OrderUserState] = {.on = true, .text = "Новый", .entry = 1}; }, {1, 3}},
+        {"cargo equal", text(FF::Gruz, "Мебель"), {1, 4, 6}},
+        {"cargo equal, other letter case", text(FF::Gruz, "мебель"), {1, 4, 6}},
+        {"cargo with an apostrophe", text(FF::Gruz, "Пианино O'Neil"), {2}},
+        {"cargo contains", text(FF::Gruz, "ебе", true), {1, 4, 6}},
+        {"load contains an apostrophe", text(FF::Load, "O'Neil", true), {2}},
+        {"percent is a percent", text(FF::Load, "100%", true), {3}},
+        {"a lone percent", text(FF::Load, "%", true), {3}},
+        {"underscore is an underscore", text(FF::Load, "a_b", true), {4}},
+        {"a lone underscore", text(FF::Load, "_", true), {4}},
+        {"backslash is a backslash", text(FF::Load, "\\путь\\", true), {5}},
+        {"an exclamation mark", text(FF::Load, "!", true), {}},
+        {"quotes and or", text(FF::Load, "' or '1'='1", true), {}},
+        {"quotes and or, equal", text(FF::Load, "x' or 1=1 --", false), {}},
+        {"a statement", text(FF::Load, "x'); delete from Заказы; --", true), {}},
+        {"client equal", text(FF::Client, "Вега"), {1, 4}},
+        {"client contains", text(FF::Client, "ЕТ", true), {3, 5}},
+        {"client of an apostrophe", text(FF::Client, "Вега' or ''='"), {}},
+        {"common client manager", [](OrdersFilter& f) { f[FF::ClientManager] = {.on = true, .entry = 0}; }, {2, 6}},
+        {"client manager", [](OrdersFilter& f) { f[FF::ClientManager] = {.on = true, .text = "Менеджер 3", .entry = 2}; }, {1, 4}},
+        {"order manager", text(FF::Manager, "Менеджер 4"), {5, 6}},
+        {"contact", text(FF::Customer, "Контакт"), all},
+        {"own performer", entry(FF::WorkerType, 0), {1, 4}},
+        {"other performer", entry(FF::WorkerType, 1), {2, 3, 5, 6}},
+        {"performer", text(FF::Worker, "Своя фирма"), {1, 4}},
+        {"driver chosen", text(FF::Driver, "Иванов Пётр"), {1, 5}},
+        {"driver as typed", text(FF::Driver, "ов", true), {1, 3, 4, 5, 6}},
+        {"driver or attracted driver", text(FF::Driver, "Петров"), {3, 4, 6}},
+        {"sum from 1500,50", [](OrdersFilter& f) {
+             f[FF::Summ] = {.on = true, .sumFrom = Money::fromKopecks(150050), .sumTo = Money::fromKopecks(200000)};
+         }, {1, 4}},
+        {"negative sums", [](OrdersFilter& f) {
+             f[FF::Summ] = {.on = true, .sumFrom = Money::fromKopecks(-1000), .sumTo = Money::fromKopecks(0)};
+         }, {5, 6}},
+        {"paid by client", entry(FF::ClientPayment, 0), {1, 3}},
+        {"not paid by client", entry(FF::ClientPayment, 1), {2, 4, 5, 6}},
+        {"payment kind by entry", entry(FF::ClientPayment, -1), all},
+        {"paid on the day", days(FF::ClientPaymentDate, "05.03.2024 00:00:00", "05.03.2024 00:00:00"), {1}},
+        {"paid within days", days(FF::ClientPaymentDate, "05.03.2024 00:00:00", "06.03.2024 00:00:00"), {1, 3}},
+        {"documents not received", entry(FF::ClientDocuments, 1), all},
+        {"documents received", days(FF::ClientDocuments, "01.01.2024 00:00:00", "31.12.2024 00:00:00", 0), {}},
+        {"invoice issued", [](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 0}; }, {1, 3, 4}},
+        {"invoice not issued", [](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 1}; }, {2, 5, 6}},
+        {"invoice number", [](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 0, .text2 = "15"}; }, {1, 3}},
+        {"invoice number and postfix", [](OrdersFilter& f) {
+             f[FF::PD] = {.on = true, .entry = 0, .text2 = "16", .text3 = "/М"};
+         }, {4}},
+        {"invoice postfix of an apostrophe", [](OrdersFilter& f) {
+             f[FF::PD] = {.on = true, .entry = 0, .text2 = "16", .text3 = "' or ''='"};
+         }, {}},
+        {"performer invoice", [](OrdersFilter& f) {
+             f.PDWorkerSide = true;
+             f[FF::PD] = {.on = true, .entry = 0, .text2 = "15"};
+         }, {2}},
+        {"invoice dated", days(FF::InvoiceCreate, "02.03.2024 00:00:00", "02.03.2024 00:00:00"), {4}},
+        {"act dated", days(FF::ActCreate, "01.03.2024 00:00:00", "31.03.2024 00:00:00"), {1}},
+        {"act original", days(FF::ActOrig, "20.03.2024 00:00:00", "20.03.2024 00:00:00"), {1}},
+        {"act original, other day", days(FF::ActOrig, "21.03.2024 00:00:00", "21.03.2024 00:00:00"), {}},
+        {"info equal", [](OrdersFilter& f) { f[FF::Info] = {.on = true, .text = "Пропуск", .text2 = "есть"}; }, {5}},
+        {"info contains", [](OrdersFilter& f) {
+             f[FF::Info] = {.on = true, .text = "Пропуск", .contains = true, .text2 = "ст"};
+         }, {5}},
+        {"info of an unknown position adds nothing", [](OrdersFilter& f) {
+             f[FF::Info] = {.on = true, .text = "Нет такой", .text2 = "есть"};
+         }, all},
+        {"fixed rate", entry(FF::TarifType, 0), {}},
+        {"two conditions", [](OrdersFilter& f) {
+             f[FF::Gruz] = {.on = true, .text = "Мебель"};
+             f[FF::ClientPayment] = {.on = true, .entry = 1};
+         }, {4, 6}},
+    };
+    const QDateTime now = filterAt("15.03.2024 12:00:00");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrdersFilter f;
+        c.set(f);
+        OrdersFilterBuilder b(db(), now, c.manual);
+        EXPECT_EQ(ordersWhere(db(), b.group(f)), c.expected);
+    }
+}
+
+// Groups are joined by "or"; each keeps its own values.
+TEST_P(OrdersFilterDb, GroupsJoinedByOr)
+{
+    OrdersFilter first;
+    first[FF::Gruz] = {.on = true, .text = QStringLiteral("еб"), .contains = true};
+    first[FF::ClientPayment] = {.on = true, .entry = 1};
+    OrdersFilter second;
+    second[FF::Client] = {.on = true, .text = QStringLiteral("Бета")};
+    OrdersFilterBuilder b(db(), filterAt("15.03.2024 12:00:00"), false);
+    EXPECT_EQ(ordersWhere(db(), SqlCondition::anyOf({b.group(first), b.group(second)})), (QList<qint64>{3, 4, 5, 6}));
+}
+
+TEST(OrdersFilterProblems, RangesAndNumbers)
+{
+    struct Case {
+        std::function<void(OrdersFilter&)> set;
+        bool refused;
+    };
+    const Case cases[] = {
+        {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = true, .numFrom = 7, .numTo = 5}; }, true},
+        {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = false, .numFrom = 7, .numTo = 5}; }, false},
+        {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = true, .numFrom = 5, .numTo = 5}; }, false},
+        {[](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 0, .text2 = "15а"}; }, true},
+        {[](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 0, .text2 = " 15 "}; }, false},
+        {[](OrdersFilter& f) {
+             f.PDWorkerSide = true;
+             f[FF::PD] = {.on = true, .entry = 0, .text2 = "15а"};
+         }, false},
+    };
+    for (const Case& c : cases) {
+        OrdersFilter f;
+        c.set(f);
+        EXPECT_EQ(!OrdersFilterProblem(f).isEmpty(), c.refused);
+    }
+    EXPECT_EQ(LikeContainsPattern(QStringLiteral("a%b_c!d\\")), QStringLiteral("%a!%b!_c!!d\\%"));
+}
+
+TEST(OrdersFilterProblems, PeriodCodes)
+{
+    struct Case {
+        int code;
+        QDate first, last;
+    };
+    const QDate today(2024, 5, 20);
+    const Case cases[] = {
+        {2, {2024, 2, 1}, {2024, 2, 29}},   {4, {2024, 4, 1}, {2024, 4, 30}},
+        {12, {2024, 12, 1}, {2024, 12, 31}}, {31, {2024, 1, 1}, {2024, 3, 31}},
+        {33, {2024, 7, 1}, {2024, 9, 30}},   {41, {2024, 1, 1}, today},
+    };
+    for (const Case& c : cases) {
+        QDate first, last;
+        ASSERT_TRUE(FilterPeriodDays(c.code, 2024, today, &first, &last)) << c.code;
+        EXPECT_EQ(first, c.first) << c.code;
+        EXPECT_EQ(last, c.last) << c.code;
+    }
+    QDate a, b;
+    for (int bad : {0, 13, 30, 35, 42})
+        EXPECT_FALSE(FilterPeriodDays(bad, 2024, today, &a, &b)) << bad;
+}
+
+// A preset holds every tick and value and gives them back as they were, to
+// the second, on both databases; a name is any text.
+TEST_P(OrdersFilterDb, PresetRoundTrip)
+{
+    OrdersFilter f;
+    f[FF::OrderNumber] = {.on = true, .numFrom = 5, .numTo = 70000};
+    f[FF::OrderCreate] = {.on = true, .from = filterAt("01.02.2024 00:00:00"), .to = filterAt("10.02.2024 23:59:59")};
+    f[FF::OrderUserState] = {.on = false, .entry = 2};
+    f[FF::Gruz] = {.on = false, .text = QStringLiteral("Пианино O'Neil")};
+    f[FF::Load] = {.on = true, .text = QStringLiteral("100% a_b \\ ' \"")};
+    f[FF::ClientManager] = {.on = true, .text = QStringLiteral("(общий)")};
+    f[FF::ClientDocuments] = {.on = true, .entry = 0, .from = filterAt("01.03.2024 00:00:00"),
+                              .to = filterAt("31.03.2024 00:00:00")};
+    f[FF::WorkerDocuments] = {.on = true, .entry = 1, .from = filterAt("01.03.2024 00:00:00"),
+                              .to = filterAt("31.03.2024 00:00:00")};
+    f[FF::Summ] = {.on = true, .sumFrom = Money::fromKopecks(150050), .sumTo = Money::fromKopecks(-1)};
+    f[FF::TarifType] = {.on = true, .entry = 1, .text2 = QStringLiteral("Тариф 1")};
+    f[FF::PD] = {.on = true, .entry = 0, .text2 = QStringLiteral("15")};
+    f[FF::BonusPaymentDate] = {.on = true, .from = filterAt("02.01.2024 00:00:00"), .to = filterAt("03.01.2024 00:00:00")};
+    f[FF::Info] = {.on = true, .text = QStringLiteral("Пропуск"), .text2 = QStringLiteral("есть")};
+    // Not held: modes and sides keep the state of the window.
+    f[FF::Client] = {.on = true, .text = QStringLiteral("Вега"), .contains = true};
+    f.AgentIsStaff = true;
+
+    const QString name = QStringLiteral("Шаблон O'Neil; drop table Фильтр --");
+    ASSERT_TRUE(CreateFilterPreset(db(), name, f));
+    EXPECT_FALSE(CreateFilterPreset(db(), name, OrdersFilter()));
+    ASSERT_TRUE(CreateFilterPreset(db(), QStringLiteral("Пустой"), OrdersFilter()));
+    EXPECT_EQ(FilterPresetNames(db()), (QStringList{QStringLiteral("Пустой"), name}));
+
+    OrdersFilter back;
+    back.AgentIsStaff = false;
+    ASSERT_TRUE(LoadFilterPreset(db(), name, back));
+    OrdersFilter expected = f;
+    // The days of documents not received are not kept; modes are not held.
+    expected[FF::WorkerDocuments].from = {};
+    expected[FF::WorkerDocuments].to = {};
+    expected[FF::Client].contains = false;
+    expected.AgentIsStaff = false;
+    for (int i = 0; i < kFilterFieldCount; ++i) {
+        SCOPED_TRACE(i);
+        const FilterCondition& a = back.conditions[std::size_t(i)];
+        const FilterCondition& e = expected.conditions[std::size_t(i)];
+        EXPECT_EQ(a.on, e.on);
+        EXPECT_EQ(a.text, e.text);
+        EXPECT_EQ(a.text2, e.text2);
+        EXPECT_EQ(a.entry, e.entry);
+        EXPECT_EQ(a.contains, e.contains);
+        EXPECT_EQ(a.from, e.from);
+        EXPECT_EQ(a.to, e.to);
+        EXPECT_EQ(a.numFrom, e.numFrom);
+        EXPECT_EQ(a.numTo, e.numTo);
+        EXPECT_EQ(a.sumFrom, e.sumFrom);
+        EXPECT_EQ(a.sumTo, e.sumTo);
+    }
+    EXPECT_EQ(back.AgentIsStaff, false);
+
+    // A save writes over the preset; a preset gone is refused and nothing is written.
+    OrdersFilter other;
+    other[FF::Gruz] = {.on = true, .text = QStringLiteral("Кирпич")};
+    ASSERT_TRUE(SaveFilterPreset(db(), name, other));
+    ASSERT_TRUE(LoadFilterPreset(db(), name, back));
+    EXPECT_TRUE(back[FF::Gruz].on);
+    EXPECT_FALSE(back[FF::Load].on);
+    EXPECT_FALSE(back[FF::OrderCreate].from.isValid());
+    RemoveFilterPreset(db(), name);
+    EXPECT_FALSE(SaveFilterPreset(db(), name, other));
+    EXPECT_FALSE(LoadFilterPreset(db(), name, back));
+    EXPECT_EQ(FilterPresetNames(db()), QStringList{QStringLiteral("Пустой")});
+}
+
+// The quick filter of a header click, per column kind: the value of the
+// current order's cell (and the order) leave the orders of equal value.
+TEST_P(OrdersFilterDb, QuickFilterPerColumnKind)
+{
+    db().exec(QStringLiteral("update Оплата set КлтСрок=1, КлтСрокДата='2024-03-20 10:00:00' where Заказ_ID=4"));
+    struct Case {
+        int kind;
+        const char* value;
+        qint64 order;
+        QList<qint64> expected;
+    };
+    const Case cases[] = {
+        {6, "Вега", 1, {1, 4}},
+        {6, "Вега' or ''='", 1, {}},
+        {8, "Контакт", 1, {1, 2, 3, 4, 5, 6}},
+        {10, "a_b", 4, {4}},
+        {10, "скидка 100%", 3, {3}},
+        {12, "Пианино O'Neil", 2, {2}},
+        {12, "мебель", 1, {1, 4, 6}},
+        {20, "Своя фирма", 1, {1, 4}},
+        {25, "", 1, {1, 2, 3, 4, 5, 6}},
+        {27, "Петров", 4, {4, 6}},
+        {46, "15", 1, {1, 3}},
+        {46, "", 2, {2, 5, 6}},
+        {48, "Менеджер 3", 3, {3, 4}},
+        {49, "10.02.2024 12:00", 1, {1}},
+        {60, "Новый", 1, {1, 3}},
+        {60, "", 2, {2, 5, 6}},
+        {65, "05.03.2024  09:00", 1, {1, 6}},
+        {35, "20.03.2024", 4, {4}},
+        {35, "", 1, {1, 2, 3, 5, 6}},
+        {36, "", 1, {1, 2, 3, 4, 5, 6}},
+        {58, "05.03.2024 15:00", 1, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.value);
+        const std::optional<SqlCondition> cond = QuickFilterCondition(c.kind, QString::fromUtf8(c.value), c.order, 0);
+        ASSERT_TRUE(cond.has_value());
+        EXPECT_EQ(ordersWhere(db(), *cond), c.expected);
+    }
+    // Kinds that do not filter, and an event-date column without its document kind.
+    for (int kind : {1, 2, 3, 9, 33, 77, 74, 75})
+        EXPECT_FALSE(QuickFilterCondition(kind, QStringLiteral("x"), 1, 0).has_value()) << kind;
+}
+
+// The ribbon's number search and the search by a document's number in its
+// seven areas.
+TEST_P(OrdersFilterDb, NumberAndDocumentSearches)
+{
+    struct NumberCase {
+        NumberSearchMode mode;
+        const char* text;
+        QList<qint64> expected;
+    };
+    const NumberCase numbers[] = {
+        {NumberSearchMode::Order, "1", {1}},       // no own number: by its ID
+        {NumberSearchMode::Order, "2", {}},        // order 2 has its own number 5
+        {NumberSearchMode::Order, "5", {2}},       // own number 5 (order 5 has 7)
+        {NumberSearchMode::Order, "12", {6}},
+        {NumberSearchMode::ClientInvoice, "15", {1, 3}},
+        {NumberSearchMode::ClientInvoice, "16", {4}},
+        {NumberSearchMode::WorkerInvoice, "15", {2}},
+    };
+    for (const NumberCase& c : numbers) {
+        SCOPED_TRACE(c.text);
+        const auto cond = NumberSearchCondition(c.mode, QString::fromUtf8(c.text));
+        ASSERT_TRUE(cond.has_value());
+        EXPECT_EQ(ordersWhere(db(), *cond), c.expected);
+    }
+    for (const char* bad : {"", "12a", "1' or '1'='1", " "})
+        EXPECT_FALSE(NumberSearchCondition(NumberSearchMode::Order, QString::fromUtf8(bad)).has_value()) << bad;
+
+    struct DocCase {
+        DocumentArea area;
+        const char* text;
+        QList<qint64> expected;
+    };
+    const DocCase docs[] = {
+        {DocumentArea::Delivered, "77/1", {6}},
+        {DocumentArea::Delivered, "%", {}},
+        {DocumentArea::Delivered, "' or ''='", {}},
+        {DocumentArea::ClientDocuments, "15/2", {1, 3}},  // invoice 15 of 1 and 3, act 15 of 1
+        {DocumentArea::ClientDocuments, "16", {4}},
+        {DocumentArea::OrderNumber, "1", {1}},
+        {DocumentArea::OrderNumber, "5a", {3}},
+        {DocumentArea::OrderNumber, "2", {}},
+        {DocumentArea::ClientNumber, "К-1", {1}},
+        {DocumentArea::ClientNumber, "' or ''='", {}},
+        {DocumentArea::ClientPayment, "п/п 9", {1, 3}},
+        {DocumentArea::WorkerDocuments, " 15", {2}},
+        {DocumentArea::WorkerPayment, "п/п 9", {}},
+    };
+    for (const DocCase& c : docs) {
+        SCOPED_TRACE(testing::Message() << int(c.area) << " " << c.text);
+        EXPECT_EQ(SearchOrdersByDocument(db(), c.area, QString::fromUtf8(c.text)), c.expected);
+    }
+    EXPECT_EQ(LeadingNumber(QStringLiteral("  -15/2")), -15);
+    EXPECT_EQ(LeadingNumber(QStringLiteral("№15")), 0);
+}
+
+// Keyword suggestions: at most 16, clients first; a chip's condition leaves
+// its orders, several chips any of theirs.
+TEST_P(OrdersFilterDb, KeywordSuggestionsAndChips)
+{
+    EXPECT_TRUE(KeywordSuggestions(db(), QStringLiteral("В"), {}, {}).isEmpty());
+    const QList<KeywordSuggestion> s = KeywordSuggestions(db(), QStringLiteral("ве"), {}, {QStringLiteral("Тверь")});
+    QStringList titles;
+    for (const KeywordSuggestion& k : s)
+        titles << k.title;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Клиент — Вега"), QStringLiteral("Загрузка — Тверь"),
+                                   QStringLiteral("Разгрузка — Тверь")}));
+    ASSERT_EQ(s.size(), 3);
+    const QList<KeywordSuggestion> drivers = KeywordSuggestions(db(), QStringLiteral("петров"), {}, {});
+    ASSERT_EQ(drivers.size(), 1);
+    EXPECT_EQ(drivers.front().title, QStringLiteral("Водитель — Петров"));
+    EXPECT_TRUE(KeywordSuggestions(db(), QStringLiteral("%%"), {}, {}).isEmpty());
+    EXPECT_EQ(ordersWhere(db(), ChipsCondition({s[0].condition, s[1].condition})), (QList<qint64>{1, 2, 4}));
+    EXPECT_TRUE(ChipsCondition({}).isEmpty());
+
+    EXPECT_TRUE(CellMatches(QStringLiteral("<b>Тент</b>"), QStringLiteral("тент"), true, false));
+    EXPECT_FALSE(CellMatches(QStringLiteral("Тентованный"), QStringLiteral("тент"), true, false));
+    EXPECT_TRUE(CellMatches(QStringLiteral("Тентованный"), QStringLiteral("тент"), false, false));
+    EXPECT_FALSE(CellMatches(QStringLiteral("Тентованный"), QStringLiteral("тент"), false, true));
+}
+
+// The search in the journal's rows: whole words or parts, letter case,
+// values of a column, suggestions and the next matching cell.
+TEST(JournalGridSearch, RowsCellsAndSuggestions)
+{
+    JournalTable t;
+    std::array<bool, kJournalKindCount + 1> written{};
+    written[1] = written[2] = true;
+    t.setLayout(written);
+    const char* const cells[][2] = {{"Тент", "Москва"}, {"Тентованный", "<b>Тверь</b>"}, {"Борт", "Москва"}};
+    for (int r = 0; r < 3; ++r) {
+        JournalTable::RowBuilder b = t.newRow(r + 1);
+        JournalCell a, c;
+        a.text = QString::fromUtf8(cells[r][0]);
+        c.text = QString::fromUtf8(cells[r][1]);
+        c.type = JournalCell::Type::Html;
+        b.set(1, a);
+        b.set(2, c);
+        t.append(b);
+    }
+    const QList<int> both = {1, 2};
+    EXPECT_EQ(JournalRowsMatching(t, both, QStringLiteral("тент"), true, false), (QList<int>{0}));
+    EXPECT_EQ(JournalRowsMatching(t, both, QStringLiteral("тент"), false, false), (QList<int>{0, 1}));
+    EXPECT_EQ(JournalRowsMatching(t, both, QStringLiteral("тент"), false, true), (QList<int>{}));
+    EXPECT_EQ(JournalRowsMatching(t, both, QStringLiteral("тверь"), true, false), (QList<int>{1}));
+    EXPECT_EQ(JournalRowsMatching(t, {1}, QStringLiteral("москва"), false, false), (QList<int>{}));
+    EXPECT_EQ(JournalColumnValues(t, 2), (QStringList{QStringLiteral("Москва"), QStringLiteral("Тверь")}));
+    EXPECT_EQ(ValueSuggestions({QStringLiteral("Москва"), QStringLiteral("Тверь"), QStringLiteral("Мостовая"),
+                                QStringLiteral("Смоленск"), QStringLiteral("Омск")},
+                               QStringLiteral("мо")),
+              (QStringList{QStringLiteral("Москва"), QStringLiteral("Мостовая"), QStringLiteral("Смоленск")}));
+    // From cell to cell, round to the first row.
+    using Cell = std::pair<int, int>;
+    EXPECT_EQ(NextMatchingCell(t, both, 0, 1, QStringLiteral("москва"), false, false), Cell(0, 2));
+    EXPECT_EQ(NextMatchingCell(t, both, 0, 2, QStringLiteral("москва"), false, false), Cell(2, 2));
+    EXPECT_EQ(NextMatchingCell(t, both, 2, 2, QStringLiteral("москва"), false, false), Cell(0, 2));
+    EXPECT_FALSE(NextMatchingCell(t, both, 0, 1, QStringLiteral("Казань"), false, false).has_value());
+}
