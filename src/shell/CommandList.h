@@ -318,6 +318,7 @@
     X_WINDOW(TOrdersListForm, WorkerInvoiceBySelOrdersBtn)                  \
     X_WINDOW(TOrdersListForm, PDLogByOrderBtn)                              \
     X_WINDOW(TOrdersListForm, OrdersListSettingsBtn)                        \
+    X_WINDOW(TOrdersListForm, OrderListDefaultBtn)                          \
     X_WINDOW(TOrdersListForm, VisualPropertiesBtn)                          \
     X_WINDOW(TOrdersListForm, AutoSizeColBtn)                               \
     X_WINDOW(TOrdersListForm, AutoSizeAllCols1Btn)                          \

@@ -8,10 +8,13 @@
 #include "journal/windows/OrdersListUnit.h"
 #include "journal/windows/TotalUnit.h"
 #include "platform/db/Query.h"
+#include "shell/windows/ColumnListPage.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestDatabase.h"
+#include "ui/BackstageView.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/StatusPanels.h"
@@ -22,7 +25,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +80,22 @@ protected:
         BindJournalCommands(*desk);
         desk->resize(1200, 800);
         desk->show();
+        settle();
+        TOrdersListForm* j = OpenOrdersJournal(*desk);
+        settle();
+        return j;
+    }
+    // A run of the program as far as its journal: the user's settings read
+    // and the rights applied, as the sign-in does, then the journal opened.
+    TOrdersListForm* signInAndOpen()
+    {
+        desk = std::make_unique<TDesktopForm>(ctx);
+        new TMessageQuestion(desk.get());
+        BindJournalCommands(*desk);
+        desk->resize(1200, 800);
+        desk->show();
+        desk->LoadUserSetting();
+        desk->ApplyRights();
         settle();
         TOrdersListForm* j = OpenOrdersJournal(*desk);
         settle();
@@ -257,6 +279,129 @@ TEST_P(JournalWindow, ChoiceGuardsAndNotices)
     settle();
     settle();
     EXPECT_FALSE(j->CallPanel()->isVisible());
+}
+
+// The journal's column set on the settings page "Набор данных в журнале
+// заказов": filled from the journal when the view opens, brought back into
+// the journal's grid when it closes, stored per user at exit, and reset to
+// the standard set.
+TEST_P(JournalWindow, TheColumnPageArrangesTheJournal)
+{
+    TOrdersListForm* j = signInAndOpen();
+    ASSERT_NE(j, nullptr);
+    TJournalModel* model = j->Grid->Model();
+    auto header = [&model](int position) {
+        return model->headerData(position, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
+    auto item = [&j](const char* name) {
+        QAction* a = j->AutoSizeColPopupMenu->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    };
+    // The standard set: "№" first, "Клиент" shown at position 6, "Сумма" at 33.
+    const JournalColumnSet standard;
+    EXPECT_EQ(j->Journal().columns().ColType, standard.ColType);
+    EXPECT_EQ(header(1), " №");
+    EXPECT_FALSE(j->Grid->isColumnHidden(6));
+    const int sumWidth = j->Journal().columns().ColSize[33];
+
+    // "Настроить столбцы" of the header menu: the view on the column page,
+    // its rows the journal's positions with the unit the settings page
+    // holds now.
+    ctx.options().system.FirstTarif = "Кг";
+    Q_EMIT j->AutoSizeColPopupMenu->aboutToShow();
+    ASSERT_TRUE(item("OrdersListSettingsBtn")->isVisible());
+    EXPECT_TRUE(item("OrderListDefaultBtn")->isVisible());
+    item("OrdersListSettingsBtn")->trigger();
+    ASSERT_TRUE(desk->BackstageOpen());
+    ASSERT_EQ(desk->RibbonBackstageView->currentPage(), "OrderListColumnsSheet");
+    TColumnListPage& page = *desk->OrderListColumnsSheet;
+    QTreeWidget* rows = page.Grid;
+    ASSERT_EQ(rows->topLevelItemCount(), kJournalKindCount);
+    EXPECT_EQ(rows->topLevelItem(0)->text(0), "№");
+    EXPECT_EQ(rows->topLevelItem(29)->text(0), "Кг");
+    EXPECT_EQ(rows->topLevelItem(5)->text(0), "Клиент");
+    EXPECT_EQ(rows->topLevelItem(5)->checkState(2), Qt::Checked);
+
+    // "Клиент" unticked and "Сумма" dragged to the front: the journal keeps
+    // its columns until the view closes.
+    rows->topLevelItem(5)->setCheckState(2, Qt::Unchecked);
+    page.MoveRow(32, 0);
+    EXPECT_EQ(header(1), " №");
+    desk->RibbonBackstageViewCloseUp();
+    ASSERT_FALSE(desk->BackstageOpen());
+    const JournalColumnSet& set = j->Journal().columns();
+    EXPECT_EQ(set.ColType[1], 33);
+    EXPECT_EQ(set.ColSize[1], sumWidth);
+    EXPECT_EQ(set.ColType[2], 1);
+    EXPECT_EQ(set.ColType[7], 6);
+    EXPECT_FALSE(set.ColShow[7]);
+    EXPECT_TRUE(set.IsPermutation());
+    // The grid drawn anew from the set.
+    EXPECT_EQ(header(1), " Сумма");
+    EXPECT_FALSE(j->Grid->isColumnHidden(1));
+    EXPECT_EQ(header(2), " №");
+    EXPECT_EQ(header(7), " Клиент");
+    EXPECT_TRUE(j->Grid->isColumnHidden(7));
+
+    // Stored at exit, the same set in the journal of the next run.
+    desk->SaveUserSetting();
+    desk.reset();
+    j = signInAndOpen();
+    model = j->Grid->Model();
+    EXPECT_EQ(j->Journal().columns().ColType[1], 33);
+    EXPECT_FALSE(j->Journal().columns().ColShow[7]);
+    EXPECT_EQ(header(1), " Сумма");
+    EXPECT_TRUE(j->Grid->isColumnHidden(7));
+
+    // "Сброс настроек" on the page, answered "Да": the standard set in the
+    // page, and in the journal once the view closes.
+    desk->OrdersListSettingsBtnClick();
+    ASSERT_TRUE(desk->BackstageOpen());
+    EXPECT_EQ(desk->OrderListColumnsSheet->Grid->topLevelItem(0)->text(0), "Сумма");
+    {
+        test::ModalAnswerer yes([](QDialog* d) {
+            if (auto* q = qobject_cast<TMessageQuestion*>(d))
+                q->YesBtn->click();
+        });
+        Q_EMIT desk->OrderListColumnsSheet->DefaultGridSettingsBtn->clicked();
+        EXPECT_EQ(yes.titles, QStringList{"Сброс настроек журнала заказов"});
+    }
+    EXPECT_EQ(desk->OrderListColumnsSheet->Grid->topLevelItem(0)->text(0), "№");
+    desk->RibbonBackstageViewCloseUp();
+    EXPECT_EQ(j->Journal().columns().ColType, standard.ColType);
+    EXPECT_EQ(j->Journal().columns().ColShow, standard.ColShow);
+    EXPECT_EQ(header(1), " №");
+    EXPECT_FALSE(j->Grid->isColumnHidden(6));
+
+    // "По умолчанию" of the header menu: the standard set at once, the
+    // journal drawn anew.
+    j->Journal().columns().ColType[1] = 2;
+    j->Journal().columns().ColType[2] = 1;
+    j->Journal().columns().ColShow[6] = false;
+    item("OrderListDefaultBtn")->trigger();
+    EXPECT_FALSE(desk->BackstageOpen());
+    EXPECT_EQ(j->Journal().columns().ColType, standard.ColType);
+    EXPECT_EQ(j->Journal().columns().ColShow, standard.ColShow);
+    EXPECT_EQ(header(1), " №");
+    EXPECT_FALSE(j->Grid->isColumnHidden(6));
+}
+
+// A user who may not arrange the columns finds "Настроить столбцы" left out
+// of the header menu; "По умолчанию" stays.
+TEST_P(JournalWindow, TheColumnItemsFollowTheRights)
+{
+    ctx.rights().ACCESS_OPTION_COLUMN = false;
+    TOrdersListForm* j = signInAndOpen();
+    Q_EMIT j->AutoSizeColPopupMenu->aboutToShow();
+    QAction* arrange = j->AutoSizeColPopupMenu->findChild<QAction*>("OrdersListSettingsBtn");
+    QAction* standard = j->AutoSizeColPopupMenu->findChild<QAction*>("OrderListDefaultBtn");
+    ASSERT_NE(arrange, nullptr);
+    ASSERT_NE(standard, nullptr);
+    EXPECT_FALSE(arrange->isVisible());
+    EXPECT_TRUE(standard->isVisible());
+    arrange->trigger();
+    EXPECT_FALSE(desk->BackstageOpen());
 }
 
 // The totals window: kopecks and the currency by the options; without the

@@ -15,7 +15,8 @@
 // ManagementTab ...). --page opens the settings view on a page, with the
 // options of the database as the sign-in reads them: OrderListColumnsSheet,
 // OrderListSettingsSheet, ViewSheet, SystemConfigSheet, ReportSettingsSheet
-// or AdditionalSheet.
+// or AdditionalSheet (the column page filled from the orders journal).
+#include "journal/windows/OrdersListUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/windows/ChildForm.h"
 #include "startup/DesktopStartup.h"
@@ -27,7 +28,6 @@
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
-#include "shell/windows/ColumnListPage.h"
 #include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
 #include "ui/StatusPanels.h"
@@ -279,24 +279,19 @@ int main(int argc, char** argv)
         desk.MainMenuApplicationMenuClick();
     if (const QString page = text(QStringLiteral("--page")); !page.isEmpty()) {
         desk.LoadUserSetting();
+        // The column page holds the set of the orders journal: the journal
+        // with the user's settings, its orders not loaded (the picture's
+        // database has no upgrades run on it).
+        if (page == kv::CommandName(kv::cmd::OrderListColumnsSheet)) {
+            kv::OpenChildWindow<kv::TOrdersListForm>(
+                desk, {.name = QStringLiteral("OrdersListForm"), .single = true},
+                {.prepare = [&desk](kv::TOrdersListForm& w) {
+                    desk.MDI_OrdersListForm = &w;
+                    w.LoadSettings();
+                }});
+        }
         desk.RibbonBackstageView->setCurrentPage(page);
         desk.MainMenuApplicationMenuClick();
-        // The column page holds the journal's set; without the journal a
-        // sample set in the standard order, with notes of every length.
-        if (page == kv::CommandName(kv::cmd::OrderListColumnsSheet)) {
-            kv::ColumnList list;
-            for (int k = 1; k <= 77; ++k)
-                list.rows.append({k, k <= 11, 60});
-            const kv::ColumnKindTexts texts{
-                [](int k) { return QStringLiteral("Столбец журнала %1").arg(k); },
-                [](int k) { return QStringLiteral("Подсказка к столбцу %1").arg(k); },
-                [](int k) {
-                    return k % 3 == 0   ? QStringLiteral("—")
-                           : k % 3 == 1 ? QStringLiteral("Дата счета, сумма, оплачено, № платежного поручения")
-                                        : QStringLiteral("Телефон и заметки клиента");
-                }};
-            desk.OrderListColumnsSheet->LoadColumnList(list, texts);
-        }
     }
 
     QWidget* window = sampleWindow(args.contains(QStringLiteral("--dialog")) ? QStringLiteral("question")

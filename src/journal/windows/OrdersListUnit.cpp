@@ -377,6 +377,27 @@ void TOrdersListForm::buildMenus()
         const int kind = m_journal.columns().ColType[std::size_t(column)];
         ui::RunGuarded([&] { OpenSearchByKeyword(*desk, GetColumnTitle(kind, m_journal.settings().titles)); });
     });
+    // The main window's column commands; each shows while the user's rights
+    // let it run.
+    AutoSizeColPopupMenu->addSeparator();
+    auto columnCommand = [this](const QString& caption, CommandId id, void (TDesktopForm::*handler)()) {
+        QAction* a = AutoSizeColPopupMenu->addAction(caption);
+        a->setObjectName(CommandName(id));
+        connect(a, &QAction::triggered, this, [this, id, handler] {
+            if (TDesktopForm* desk = desktop(); desk && desk->CommandAllowed(id))
+                ui::RunGuarded([desk, handler] { (desk->*handler)(); });
+        });
+    };
+    columnCommand(QStringLiteral("По умолчанию"), cmd::TOrdersListForm::OrderListDefaultBtn,
+                  &TDesktopForm::OrderListDefaultBtnClick);
+    columnCommand(QStringLiteral("Настроить столбцы"), cmd::TOrdersListForm::OrdersListSettingsBtn,
+                  &TDesktopForm::OrdersListSettingsBtnClick);
+    connect(AutoSizeColPopupMenu, &QMenu::aboutToShow, this, [this] {
+        TDesktopForm* desk = desktop();
+        for (CommandId id : {cmd::TOrdersListForm::OrderListDefaultBtn, cmd::TOrdersListForm::OrdersListSettingsBtn})
+            if (auto* a = AutoSizeColPopupMenu->findChild<QAction*>(CommandName(id), Qt::FindDirectChildrenOnly))
+                a->setVisible(desk && desk->CommandAllowed(id));
+    });
 
     PeriodPopupMenu = new QMenu(this);
     PeriodPopupMenu->setObjectName(QStringLiteral("PeriodPopupMenu"));
@@ -808,6 +829,48 @@ void TOrdersListForm::GridUpdateColumnSize(int column, int width)
 void TOrdersListForm::PopupPeriodMenu(const QPoint& globalPos)
 {
     PeriodPopupMenu->popup(globalPos);
+}
+
+void TOrdersListForm::Reload(bool fromFirstPage)
+{
+    if (fromFirstPage)
+        m_journal.Page = 1;
+    LoadData();
+}
+
+// ---- Column set ------------------------------------------------------------------------
+
+void TOrdersListForm::LoadColumnList(ColumnList& list)
+{
+    list.LoadColumnList(m_journal.columns());
+}
+
+void TOrdersListForm::StoreColumnList(const ColumnList& list)
+{
+    list.StoreColumnList(m_journal.columns());
+}
+
+void TOrdersListForm::SetDefaultColumns()
+{
+    m_journal.columns().SetDefaultUserSettings();
+}
+
+void TOrdersListForm::SaveColumnSet()
+{
+    m_journal.columns().Save(ctx().settings());
+}
+
+ColumnKindTexts TOrdersListForm::ColumnTexts() const
+{
+    // The unit names and captions as the settings pages hold them now.
+    const SystemOptions& o = ctx().options().system;
+    ColumnTitleTexts texts;
+    texts.FirstTarif = o.FirstTarif;
+    texts.SecondTarif = o.SecondTarif;
+    texts.ShowDocTitle1 = o.ShowDoc[0].chosen() ? o.ShowDoc[0].title : QString();
+    texts.ShowDocTitle2 = o.ShowDoc[1].chosen() ? o.ShowDoc[1].title : QString();
+    return {[texts](int kind) { return GetColumnTitle(kind, texts); }, [](int kind) { return GetColumnHint(kind); },
+            [texts](int kind) { return GetColumnNote(kind, texts); }};
 }
 
 // ---- Notices ---------------------------------------------------------------------------

@@ -125,6 +125,15 @@ public:
     int FilterType() const override { return m_journal.FilterType; }
     void PopupPeriodMenu(const QPoint& globalPos) override;
     void ApplyColorScheme(const CurrentColors& colors, TColor background) override;
+    void Reload(bool fromFirstPage) override;
+    // The column set: the settings page's copy made from it and brought back
+    // into it, the standard set, the user's stored set, and the kinds' texts
+    // with the current unit names and captions of the settings pages.
+    void LoadColumnList(ColumnList& list) override;
+    void StoreColumnList(const ColumnList& list) override;
+    void SetDefaultColumns() override;
+    void SaveColumnSet() override;
+    ColumnKindTexts ColumnTexts() const override;
 
 protected:
     bool FormCloseQuery() override { return false; }
