@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -533,4 +534,38 @@ TEST_P(FilterWindows, WheelAndFocusAfterChoice)
     QTest::keyClick(state.list, Qt::Key_Down);  // the keys step without a drop-down
     settleFilter();
     EXPECT_EQ(f->focusWidget(), state.list);
+}
+
+// The number field takes typed digits only, Backspace, and Ctrl+V as it
+// is; a pasted text that is not a number is ignored by the search.
+TEST_P(FilterWindows, NumberSearchKeys)
+{
+    if (server())
+        GTEST_SKIP() << "the same keys as on the file database";
+    QLineEdit* edit = journal->SearchNumberEdit;
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, "1a2 -3");
+    EXPECT_EQ(edit->text(), "123");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "12");
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_A, Qt::Key_Z})
+        QTest::keyClick(edit, key, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(edit->cursorPosition(), 2);
+
+    QApplication::clipboard()->setText(QStringLiteral("№ 7"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "12№ 7");
+    QTest::keyClick(edit, Qt::Key_Return);
+    settleFilter();
+    EXPECT_EQ(listedOrders(journal), kUnfiltered);
+
+    edit->clear();
+    QApplication::clipboard()->setText(QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "12");
+    QTest::keyClick(edit, Qt::Key_Return);
+    settleFilter();
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{6}));
 }
