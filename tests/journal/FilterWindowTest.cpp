@@ -14,6 +14,7 @@
 #include "shell/windows/InputBoxUnit.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
+#include "support/RecordingOpener.h"
 #include "support/TestDatabase.h"
 #include "ui/Theme.h"
 
@@ -568,4 +569,25 @@ TEST_P(FilterWindows, NumberSearchKeys)
     QTest::keyClick(edit, Qt::Key_Return);
     settleFilter();
     EXPECT_EQ(listedOrders(journal), (QList<qint64>{6}));
+}
+
+// " Инструкция" of the application menu opens the manual's page on the
+// journal; without the service's address the item is not offered.
+TEST_P(FilterWindows, UserManualCommand)
+{
+    if (server())
+        GTEST_SKIP() << "no database work";
+    auto opener = std::make_shared<kv::test::RecordingOpener>();
+    ctx.setOpener(opener);
+    QAction* manual = desk->Command(cmd::OpenUserHelpBtn);
+    ASSERT_NE(manual, nullptr);
+    EXPECT_FALSE(manual->isVisible());
+    manual->trigger();
+    EXPECT_EQ(opener->opened, QStringList());
+
+    ctx.env().Settings.serviceHost = QStringLiteral("127.0.0.1:9");
+    BindJournalCommands(*desk);
+    EXPECT_TRUE(manual->isVisible());
+    manual->trigger();
+    EXPECT_EQ(opener->opened, QStringList{QStringLiteral("http://127.0.0.1:9/help/zhurnal_zakazov.html")});
 }
