@@ -266,7 +266,8 @@ TEST_P(JournalDb, TheFirstLoadIsReportedBeforeItsRows)
     ASSERT_EQ(j.rows.rowCount(), 4);
     done.clear();
     j.LoadData(report);
-    EXPECT_EQ(done, QList<int>());
+    // (Qt's == on two empty lists hands memcmp a null pointer.)
+    EXPECT_TRUE(done.isEmpty());
     EXPECT_EQ(j.rows.rowCount(), 4);
 }
 
