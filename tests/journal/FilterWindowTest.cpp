@@ -14,12 +14,15 @@
 #include "shell/windows/InputBoxUnit.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
+#include "support/RecordingOpener.h"
 #include "support/TestDatabase.h"
+#include "ui/Theme.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -32,6 +35,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -434,4 +438,156 @@ TEST_P(FilterWindows, TextsFit)
         test::ShowLaidOut(&keyword);
         EXPECT_EQ(test::TextFaults(&keyword), QStringList()) << points;
     }
+}
+
+// "Цветовые акценты полей": the editors tinted by group when the window is
+// made with the setting on; left alone with it off.
+TEST_P(FilterWindows, FieldTints)
+{
+    if (server())
+        GTEST_SKIP() << "the same window as on the file database";
+    using R = TFilterForm::ConditionRow;
+    struct Tint {
+        FilterField field;
+        QWidget* (*editor)(const R&);
+        TColor colour;
+    };
+    const Tint tints[] = {
+        {FilterField::Load, [](const R& r) -> QWidget* { return r.list; }, 15138815},
+        {FilterField::OrderStart, [](const R& r) -> QWidget* { return r.from; }, 15138815},
+        {FilterField::Unload, [](const R& r) -> QWidget* { return r.list; }, 12582911},
+        {FilterField::OrderEnd, [](const R& r) -> QWidget* { return r.to; }, 12582911},
+        {FilterField::Client, [](const R& r) -> QWidget* { return r.grid; }, 15134719},
+        {FilterField::Summ, [](const R& r) -> QWidget* { return r.sumTo; }, 15134719},
+        {FilterField::WorkerPaymentDate, [](const R& r) -> QWidget* { return r.from; }, 15794160},
+        {FilterField::DispSumm, [](const R& r) -> QWidget* { return r.sumFrom; }, 16775408},
+        {FilterField::BonusPayment, [](const R& r) -> QWidget* { return r.list; }, 16379635},
+        {FilterField::Profit, [](const R& r) -> QWidget* { return r.sumTo; }, 15400959},
+        {FilterField::OrderNumber, [](const R& r) -> QWidget* { return r.numFrom; }, 15921906},
+        {FilterField::PD, [](const R& r) -> QWidget* { return r.text3; }, 15921906},
+    };
+    for (const bool on : {true, false}) {
+        ctx.options().personal.ColorFields = on;
+        TFilterForm f(ctx);
+        for (const Tint& t : tints) {
+            QWidget* w = t.editor(f.Row(t.field));
+            ASSERT_NE(w, nullptr) << int(t.field);
+            EXPECT_EQ(w->palette().color(QPalette::Base) == ui::ToQColor(t.colour), on) << int(t.field) << " " << on;
+        }
+        EXPECT_EQ(f.Pages->widget(0)->palette().color(QPalette::Window) == ui::ToQColor(16316664), on);
+    }
+}
+
+// The wheel steps a focused list one entry, within its ends, and ticks
+// nothing; an unfocused list does not move. A choice from a list's
+// drop-down hands the focus to "Применить" (the information position to
+// its value); stepping by the keys does not.
+TEST_P(FilterWindows, WheelAndFocusAfterChoice)
+{
+    if (server())
+        GTEST_SKIP() << "the same window as on the file database";
+    desk->Command(cmd::FilterBtn)->trigger();
+    settleFilter();
+    TFilterForm* f = active<TFilterForm>();
+    ASSERT_NE(f, nullptr);
+    const auto& state = f->Row(FilterField::OrderState);  // four entries, none chosen
+    auto wheel = [&](QWidget* w, int delta) {
+        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    f->ApplyBtn->setFocus();
+    wheel(state.list, -120);
+    EXPECT_EQ(state.list->currentIndex(), -1);  // not focused
+    state.list->setFocus();
+    struct Step {
+        int delta, index;
+    };
+    for (const Step& s : {Step{-120, 0}, Step{-120, 1}, Step{120, 0}, Step{120, 0}, Step{-120, 1}, Step{-120, 2},
+                          Step{-120, 3}, Step{-120, 3}}) {
+        wheel(state.list, s.delta);
+        EXPECT_EQ(state.list->currentIndex(), s.index) << s.delta;
+    }
+    EXPECT_FALSE(state.box->isChecked());
+    const auto& load = f->Row(FilterField::Load);  // a list that takes any text
+    ASSERT_GT(load.list->count(), 1);
+    load.list->setFocus();
+    wheel(load.list->lineEdit(), -120);
+    EXPECT_EQ(load.list->currentIndex(), 0);
+    EXPECT_FALSE(load.box->isChecked());
+
+    auto choose = [&](QComboBox* list) {
+        list->setFocus();
+        list->showPopup();
+        settleFilter();
+        QTest::keyClick(list->view(), Qt::Key_Down);
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        settleFilter();
+    };
+    choose(state.list);
+    EXPECT_TRUE(state.box->isChecked());
+    EXPECT_EQ(f->focusWidget(), f->ApplyBtn);
+    const auto& info = f->Row(FilterField::Info);
+    ASSERT_GT(info.list->count(), 0);
+    choose(info.list);
+    EXPECT_EQ(f->focusWidget(), info.text2);
+    state.list->setFocus();
+    QTest::keyClick(state.list, Qt::Key_Down);  // the keys step without a drop-down
+    settleFilter();
+    EXPECT_EQ(f->focusWidget(), state.list);
+}
+
+// The number field takes typed digits only, Backspace, and Ctrl+V as it
+// is; a pasted text that is not a number is ignored by the search.
+TEST_P(FilterWindows, NumberSearchKeys)
+{
+    if (server())
+        GTEST_SKIP() << "the same keys as on the file database";
+    QLineEdit* edit = journal->SearchNumberEdit;
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, "1a2 -3");
+    EXPECT_EQ(edit->text(), "123");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "12");
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_A, Qt::Key_Z})
+        QTest::keyClick(edit, key, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(edit->cursorPosition(), 2);
+
+    QApplication::clipboard()->setText(QStringLiteral("№ 7"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "12№ 7");
+    QTest::keyClick(edit, Qt::Key_Return);
+    settleFilter();
+    EXPECT_EQ(listedOrders(journal), kUnfiltered);
+
+    edit->clear();
+    QApplication::clipboard()->setText(QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "12");
+    QTest::keyClick(edit, Qt::Key_Return);
+    settleFilter();
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{6}));
+}
+
+// " Инструкция" of the application menu opens the manual's page on the
+// journal; without the service's address the item is not offered.
+TEST_P(FilterWindows, UserManualCommand)
+{
+    if (server())
+        GTEST_SKIP() << "no database work";
+    auto opener = std::make_shared<kv::test::RecordingOpener>();
+    ctx.setOpener(opener);
+    QAction* manual = desk->Command(cmd::OpenUserHelpBtn);
+    ASSERT_NE(manual, nullptr);
+    EXPECT_FALSE(manual->isVisible());
+    manual->trigger();
+    EXPECT_EQ(opener->opened, QStringList());
+
+    ctx.env().Settings.serviceHost = QStringLiteral("127.0.0.1:9");
+    BindJournalCommands(*desk);
+    EXPECT_TRUE(manual->isVisible());
+    manual->trigger();
+    EXPECT_EQ(opener->opened, QStringList{QStringLiteral("http://127.0.0.1:9/help/zhurnal_zakazov.html")});
 }

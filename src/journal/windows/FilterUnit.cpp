@@ -10,6 +10,7 @@
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
+#include "ui/Theme.h"
 #include "ui/WindowSize.h"
 
 #include <QButtonGroup>
@@ -30,6 +31,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -206,6 +209,8 @@ void TFilterForm::build()
     for (const RowDef& d : kRows)
         addRow(d.field);
     addEditingAids();
+    if (ctx().options().personal.ColorFields)
+        ColorFields();
 
     // The period menu of the order date rows.
     PeriodMenu = new QMenu(this);
@@ -289,6 +294,20 @@ void TFilterForm::build()
             close();
     });
     column->addLayout(buttons);
+
+    // The wheel and the focus after a choice, on every list of a condition
+    // and on the preset list (focus only).
+    for (const RowDef& d : kRows) {
+        const ConditionRow& row = m_rows[std::size_t(d.field)];
+        for (QComboBox* list : {row.list, row.list2}) {
+            if (!list)
+                continue;
+            wheelRule(list);
+            // The information position goes on to its value.
+            focusAfterChoice(list, d.field == FL::Info && list == row.list ? static_cast<QWidget*>(row.text2) : ApplyBtn);
+        }
+    }
+    focusAfterChoice(FilterList, ApplyBtn);
 }
 
 void TFilterForm::addRow(FilterField f)
@@ -997,6 +1016,154 @@ void TFilterForm::SetPeriod(int p)
     row.from->setDate(first);
     row.to->setDate(last);
     row.box->setChecked(true);
+}
+
+namespace {
+
+// The editors' tints by group (colours as stored, blue in the high byte).
+constexpr TColor kLoadTint = 15138815;     // loading, the "с" of the order dates
+constexpr TColor kUnloadTint = 12582911;   // unloading, the "по" of the order dates
+constexpr TColor kClientTint = 15134719;
+constexpr TColor kWorkerTint = 15794160;
+constexpr TColor kDispTint = 16775408;
+constexpr TColor kBonusTint = 16379635;
+constexpr TColor kProfitTint = 15400959;
+constexpr TColor kOtherTint = 15921906;
+constexpr TColor kPageTint = 16316664;
+
+TColor groupTint(FilterField f)
+{
+    switch (f) {
+    case FL::Load: return kLoadTint;
+    case FL::Unload: return kUnloadTint;
+    case FL::Client:
+    case FL::ClientGroup:
+    case FL::ClientManager:
+    case FL::CompanyGroup:
+    case FL::Customer:
+    case FL::PaymentType:
+    case FL::ClientPayment:
+    case FL::ClientPaymentLimit:
+    case FL::ClientPaymentDate:
+    case FL::Summ: return kClientTint;
+    case FL::Worker:
+    case FL::WorkerGroup:
+    case FL::WorkerType:
+    case FL::Agent:
+    case FL::Driver:
+    case FL::AutoName:
+    case FL::AutoNumber:
+    case FL::WorkerPaymentType:
+    case FL::WorkerPayment:
+    case FL::WorkerPaymentLimit:
+    case FL::WorkerPaymentDate:
+    case FL::WorkerSumm: return kWorkerTint;
+    case FL::Source:
+    case FL::Advert:
+    case FL::Disp:
+    case FL::DispPayment:
+    case FL::DispPaymentDate:
+    case FL::DispSumm: return kDispTint;
+    case FL::AutoType:
+    case FL::BonusPayment:
+    case FL::BonusPaymentDate:
+    case FL::ClientSumm: return kBonusTint;
+    case FL::Profit: return kProfitTint;
+    default: return kOtherTint;
+    }
+}
+
+void tint(QWidget* w, TColor c)
+{
+    if (!w)
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, ui::ToQColor(c));
+    if (qobject_cast<QComboBox*>(w))
+        p.setColor(QPalette::Button, ui::ToQColor(c));  // a list without a text field is drawn as a button
+    w->setPalette(p);
+}
+
+}  // namespace
+
+void TFilterForm::ColorFields()
+{
+    // The setting "Цветовые акценты полей": light pages, and the editors
+    // tinted by the group they belong to.
+    for (QWidget* p : m_pages) {
+        QPalette pal = p->palette();
+        pal.setColor(QPalette::Window, ui::ToQColor(kPageTint));
+        p->setPalette(pal);
+        p->setAutoFillBackground(true);
+    }
+    for (const RowDef& d : kRows) {
+        const ConditionRow& row = m_rows[std::size_t(d.field)];
+        const TColor c = groupTint(d.field);
+        for (QWidget* w : std::initializer_list<QWidget*>{row.list, row.text, row.numFrom, row.numTo, row.sumFrom,
+                                                          row.sumTo, row.list2, row.text2, row.text3, row.grid})
+            tint(w, c);
+        const bool orderDates = d.field == FL::OrderCreate || d.field == FL::OrderStart || d.field == FL::OrderEnd;
+        tint(row.from, orderDates ? kLoadTint : c);
+        tint(row.to, orderDates ? kUnloadTint : c);
+    }
+}
+
+void TFilterForm::wheelRule(QComboBox* list)
+{
+    list->installEventFilter(this);
+    m_wheelLists.insert(list, list);
+    if (QLineEdit* text = list->lineEdit()) {
+        // The wheel over the text field of a list reaches the field first.
+        text->installEventFilter(this);
+        m_wheelLists.insert(text, list);
+    }
+}
+
+void TFilterForm::focusAfterChoice(QComboBox* list, QWidget* target)
+{
+    // Only a choice from the drop-down hands the focus on: the drop-down's
+    // view marks the list while it is open, and the mark is dropped once the
+    // choice has been handled.
+    list->view()->installEventFilter(this);
+    m_dropDowns.insert(list->view(), list);
+    connect(list, &QComboBox::activated, this, [this, list, target] {
+        if (!list->property("kvDropped").toBool() || !m_editing)
+            return;
+        list->setProperty("kvDropped", false);
+        // Once the drop-down has closed and the choice is handled.
+        QTimer::singleShot(0, target, [target] { target->setFocus(Qt::OtherFocusReason); });
+    });
+}
+
+bool TFilterForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (QComboBox* list = m_dropDowns.value(watched)) {
+        if (e->type() == QEvent::Show)
+            list->setProperty("kvDropped", true);
+        else if (e->type() == QEvent::Hide)
+            QTimer::singleShot(0, list, [list] { list->setProperty("kvDropped", false); });
+        return false;
+    }
+    if (e->type() == QEvent::Wheel) {
+        if (QComboBox* list = m_wheelLists.value(watched)) {
+            // The wheel moves a list's entry only while the list has the focus,
+            // one step, never past either end, and ticks nothing.
+            QWidget* focused = window()->focusWidget();
+            if (focused && (focused == list || list->isAncestorOf(focused))) {
+                const int step = static_cast<QWheelEvent*>(e)->angleDelta().y();
+                const int i = list->currentIndex();
+                const int next = step < 0 ? i + 1 : (step > 0 ? i - 1 : i);
+                if (next != i && next >= 0 && next < list->count()) {
+                    const bool editing = m_editing;
+                    m_editing = false;
+                    list->setCurrentIndex(next);
+                    m_editing = editing;
+                }
+            }
+            return true;
+        }
+    }
+    return TChildForm::eventFilter(watched, e);
 }
 
 void TFilterForm::keyPressEvent(QKeyEvent* e)

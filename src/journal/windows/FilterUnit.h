@@ -11,6 +11,8 @@
 #include "journal/OrdersFilter.h"
 #include "shell/windows/ChildForm.h"
 
+#include <QHash>
+
 #include <array>
 #include <functional>
 
@@ -110,6 +112,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build();
@@ -117,6 +120,9 @@ private:
     void addRow(FilterField f);
     void tickOnChange(FilterField f, QObject* editor);
     void addEditingAids();
+    void ColorFields();
+    void wheelRule(QComboBox* list);
+    void focusAfterChoice(QComboBox* list, QWidget* target);
     void addGridSearch(FilterField f);
     void fillGridRows();
     // Takes the search grid's current row into the list; false when there is none.
@@ -134,6 +140,8 @@ private:
     std::array<QList<GridRow>, kFilterFieldCount> m_gridRows;
     QList<QWidget*> m_pages;
     QList<SqlCondition> m_groups;
+    QHash<QObject*, QComboBox*> m_dropDowns;  // a list's drop-down view -> the list
+    QHash<QObject*, QComboBox*> m_wheelLists;
     bool m_editing = true;  // off while the window fills its own controls
 };
 

@@ -65,6 +65,11 @@ void BindJournalCommands(TDesktopForm& desktop)
         if (TOrdersListForm* j = OrdersJournalOf(desktop))
             j->TotalCalc();
     });
+    // " Инструкция" of the application menu: the manual's page on the
+    // journal, in the desktop's browser; nothing without a service address.
+    const QString manual = desktop.env().Settings.serviceUrl(QStringLiteral("/help/zhurnal_zakazov.html"));
+    if (!manual.isEmpty())
+        desktop.BindCommand(cmd::OpenUserHelpBtn, [&desktop, manual] { desktop.RunFile(manual); });
 }
 
 void OpenJournalAfterSignIn(TDesktopForm& desktop)

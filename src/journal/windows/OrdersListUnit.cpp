@@ -75,6 +75,34 @@ QLabel* closeLabel(QWidget* parent, const QString& hint)
     return x;
 }
 
+// The keys of the number search field: of the typed characters only the
+// digits go through, and of the control characters Backspace and Ctrl+V.
+// A paste is taken as it is; a text that is not a number is then ignored
+// by the search. Keys that type nothing (arrows, Delete, Enter) are left.
+class NumberKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, e);
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->matches(QKeySequence::Paste))
+            return false;
+        const bool ctrl = k->modifiers() & Qt::ControlModifier;
+        if (k->key() == Qt::Key_Backspace)
+            return ctrl;  // Ctrl+Backspace is a character of its own
+        if (ctrl)
+            return k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z;  // Ctrl+letter types a control character
+        const QString t = k->text();
+        if (t.isEmpty() || !t.at(0).isPrint())
+            return false;
+        return !(t.size() == 1 && t.at(0) >= u'0' && t.at(0) <= u'9');
+    }
+};
+
 }  // namespace
 
 TOrdersListForm::TOrdersListForm(AppContext& ctx)
@@ -324,8 +352,7 @@ void TOrdersListForm::buildMenus()
     SearchNumberEdit = new QLineEdit(NumberSearchMenu);
     SearchNumberEdit->setObjectName(QStringLiteral("SearchNumberEdit"));
     SearchNumberEdit->setPlaceholderText(QStringLiteral("Номер"));
-    SearchNumberEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), SearchNumberEdit));
+    SearchNumberEdit->installEventFilter(new NumberKeys(SearchNumberEdit));
     auto* numberAction = new QWidgetAction(NumberSearchMenu);
     numberAction->setDefaultWidget(SearchNumberEdit);
     NumberSearchMenu->addAction(numberAction);

@@ -140,6 +140,7 @@ void TDesktopForm::buildFrame()
                                  OptionPages->AdditionalSheet);
     // The commands below the pages, each shown once a handler is bound.
     for (const auto& [command, caption] : {std::pair{cmd::InfoSupportBtn, QStringLiteral(" Поддержка")},
+                                           std::pair{cmd::OpenUserHelpBtn, QStringLiteral(" Инструкция")},
                                            std::pair{cmd::HomePageBtn, QStringLiteral(" Сайт программы")}}) {
         QAction* action = RibbonBackstageView->addCommand(CommandName(command), caption);
         action->setVisible(false);
