@@ -144,7 +144,17 @@ void UpdateCheck::NewsTimerTimer()
 void UpdateCheck::CheckUpdateTimerTimer()
 {
     CheckUpdateTimer->stop();
-    if (m_ctx.settings().LoadConstantValue(QStringLiteral("CheckUpdate")) != u"0")
+    // The program may be closing: its connection is gone, and nothing is
+    // checked then.
+    if (!m_ctx.db().isOpen())
+        return;
+    QString setting;
+    try {
+        setting = m_ctx.settings().LoadConstantValue(QStringLiteral("CheckUpdate"));
+    } catch (const db::DbError&) {
+        return;  // a timer has nobody to tell; the next start checks again
+    }
+    if (setting != u"0")
         CheckUpdateBtnClick(false);
 }
 

@@ -215,6 +215,16 @@ TEST_F(UpdateCheckTest, NothingIsAskedWithoutTheServiceHost)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+TEST_F(UpdateCheckTest, TheAutomaticCheckAfterTheConnectionClosedDoesNothing)
+{
+    // The timer may fire while the program closes, after the connection is
+    // closed: it must neither throw nor ask the service.
+    ctx.db().close();
+    EXPECT_NO_THROW(check->CheckUpdateTimerTimer());
+    EXPECT_TRUE(messages->shown.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(UpdateCheckTest, ANewerManualIsHandedToTheUpdater)
 {
     server.serve("/update/Kalvaro.txt", "3.0.0");
