@@ -109,15 +109,7 @@ Refusal DocumentKindStore::Delete(int id)
 {
     if (!m_ctx.rights().ACCESS_EDITOR_DOC_DEL)
         return catalogue::AccessDenied();
-    m_ctx.CheckConnection();
-    db::Transaction tr(m_ctx.db());
-    const std::optional<QString> name = catalogue::Deactivate(m_ctx.db(), kDocumentKinds, QStringLiteral("ВидДока"), id);
-    if (!name)
-        return {};
-    m_ctx.SaveToLog(QStringLiteral("Удаление вида документа ") + *name);
-    m_ctx.notices().post({kDocumentKinds, id, Change::Kind::Deleted});
-    tr.commit();
-    return {};
+    return catalogue::SoftDelete(m_ctx, kDocumentKinds, QStringLiteral("ВидДока"), id, QStringLiteral("Удаление вида документа "));
 }
 
 }  // namespace kv

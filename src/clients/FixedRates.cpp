@@ -111,15 +111,7 @@ Refusal FixedRateStore::Delete(int id)
 {
     if (!m_ctx.rights().ACCESS_EDITOR_FIX_DEL)
         return catalogue::AccessDenied();
-    m_ctx.CheckConnection();
-    db::Transaction tr(m_ctx.db());
-    const std::optional<QString> name = catalogue::Deactivate(m_ctx.db(), kFixedRates, QStringLiteral("ФиксТариф"), id);
-    if (!name)
-        return {};
-    m_ctx.SaveToLog(QStringLiteral("Удаление фиксированной ставки ") + *name);
-    m_ctx.notices().post({kFixedRates, id, Change::Kind::Deleted});
-    tr.commit();
-    return {};
+    return catalogue::SoftDelete(m_ctx, kFixedRates, QStringLiteral("ФиксТариф"), id, QStringLiteral("Удаление фиксированной ставки "));
 }
 
 }  // namespace kv

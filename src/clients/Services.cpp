@@ -79,15 +79,7 @@ Refusal ServiceStore::Save(Service& s)
 
 Refusal ServiceStore::Delete(int id)
 {
-    m_ctx.CheckConnection();
-    db::Transaction tr(m_ctx.db());
-    const std::optional<QString> name = catalogue::Deactivate(m_ctx.db(), kServices, QStringLiteral("Услуга"), id);
-    if (!name)
-        return {};
-    m_ctx.SaveToLog(QStringLiteral("Удаление услуги ") + *name);
-    m_ctx.notices().post({kServices, id, Change::Kind::Deleted});
-    tr.commit();
-    return {};
+    return catalogue::SoftDelete(m_ctx, kServices, QStringLiteral("Услуга"), id, QStringLiteral("Удаление услуги "));
 }
 
 QList<ServicePrice> ServiceStore::Prices(int typeId, int tariffId)

@@ -154,15 +154,7 @@ Refusal VehicleTypeStore::Delete(int id)
 {
     if (!m_ctx.rights().ACCESS_EDITOR_TYPE_DEL)
         return catalogue::AccessDenied();
-    m_ctx.CheckConnection();
-    db::Transaction tr(m_ctx.db());
-    const std::optional<QString> name = catalogue::Deactivate(m_ctx.db(), kTypes, QStringLiteral("Наименование"), id);
-    if (!name)
-        return {};
-    m_ctx.SaveToLog(QStringLiteral("Удаление типа транспорта ") + *name);
-    m_ctx.notices().post({kTypes, id, Change::Kind::Deleted});
-    tr.commit();
-    return {};
+    return catalogue::SoftDelete(m_ctx, kTypes, QStringLiteral("Наименование"), id, QStringLiteral("Удаление типа транспорта "));
 }
 
 Refusal VehicleTypeStore::Duplicate(int sourceId, const QString& name, int* newId)
@@ -248,15 +240,7 @@ Refusal VehicleTypeStore::DeleteTariff(int id)
 {
     if (!m_ctx.rights().ACCESS_EDITOR_TARF_DEL)
         return catalogue::AccessDenied();
-    m_ctx.CheckConnection();
-    db::Transaction tr(m_ctx.db());
-    const std::optional<QString> name = catalogue::Deactivate(m_ctx.db(), kTariffs, QStringLiteral("Тариф"), id);
-    if (!name)
-        return {};
-    m_ctx.SaveToLog(QStringLiteral("Удаление тарифа ") + *name);
-    m_ctx.notices().post({kTariffs, id, Change::Kind::Deleted});
-    tr.commit();
-    return {};
+    return catalogue::SoftDelete(m_ctx, kTariffs, QStringLiteral("Тариф"), id, QStringLiteral("Удаление тарифа "));
 }
 
 }  // namespace kv

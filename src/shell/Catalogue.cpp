@@ -1,6 +1,7 @@
 #include "shell/Catalogue.h"
 
 #include "platform/db/Query.h"
+#include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 
 namespace kv::catalogue {
@@ -64,6 +65,19 @@ std::optional<QString> Deactivate(db::Database& db, const QString& table, const 
     db::Query u(db, QStringLiteral("update %1 set Активно=:Активно where ID=:ID").arg(table));
     u.bind(QStringLiteral("Активно"), db.dialect().GetBool(false)).bind(QStringLiteral("ID"), id).exec();
     return name;
+}
+
+Refusal SoftDelete(AppContext& ctx, const QString& table, const QString& nameColumn, int id, const QString& logPrefix)
+{
+    ctx.CheckConnection();
+    db::Transaction tr(ctx.db());
+    const std::optional<QString> name = Deactivate(ctx.db(), table, nameColumn, id);
+    if (!name)
+        return {};
+    ctx.SaveToLog(logPrefix + *name);
+    ctx.notices().post({table, id, Change::Kind::Deleted});
+    tr.commit();
+    return {};
 }
 
 int FindRow(const QStringList& texts, const QString& text, int from)

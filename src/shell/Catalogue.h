@@ -19,6 +19,8 @@
 
 namespace kv {
 
+class AppContext;
+
 namespace db {
 class Query;
 }
@@ -79,6 +81,11 @@ QList<Row> ReadRows(db::Query& q, const QString& nameColumn);
 // keep their rows, so that orders keep pointing at them). The row's name for
 // the log; nothing when there is no such row.
 std::optional<QString> Deactivate(db::Database& db, const QString& table, const QString& nameColumn, int id);
+
+// The delete command of a catalogue: the row made inactive in a transaction
+// of its own, "<logPrefix><name>" in the log and a change notice for the
+// table. The caller checks the right first.
+Refusal SoftDelete(AppContext& ctx, const QString& table, const QString& nameColumn, int id, const QString& logPrefix);
 
 // Type-ahead: the first of texts, from index `from` on, that contains text
 // without regard to case; -1 when none does (and for an empty text).
