@@ -55,7 +55,7 @@ TInfoBaseForm::TInfoBaseForm(AppContext& ctx) : TChildForm(ctx), m_store(ctx)
     connect(Route, &ui::TSearchGrid::rowActivated, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
     connect(FillAllBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { FillAllBtnClick(); }); });
     connect(HideBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { HideBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, &TInfoBaseForm::closeWindow);
+    connect(CancelBtn, &QPushButton::clicked, this, &TInfoBaseForm::CloseWindow);
     ui::SetDesignedSize(this, {529, 400});
 }
 
@@ -121,7 +121,7 @@ void TInfoBaseForm::SelectBtnClick()
     }
     if (OnPick)
         OnPick(pick);
-    closeWindow();
+    CloseWindow();
 }
 
 void TInfoBaseForm::FillAllBtnClick()
@@ -138,7 +138,7 @@ void TInfoBaseForm::FillAllBtnClick()
     pick.ValuesByCode = m_store.OrderValuesByCode(source);
     if (OnPick)
         OnPick(pick);
-    closeWindow();
+    CloseWindow();
 }
 
 void TInfoBaseForm::HideBtnClick()
@@ -153,14 +153,6 @@ void TInfoBaseForm::HideBtnClick()
     LoadData();
 }
 
-void TInfoBaseForm::closeWindow()
-{
-    if (QMdiSubWindow* sub = SubWindow())
-        sub->close();
-    else
-        close();
-}
-
 void TInfoBaseForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
@@ -168,7 +160,7 @@ void TInfoBaseForm::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Escape) {
-        closeWindow();
+        CloseWindow();
         return;
     }
     TChildForm::keyPressEvent(e);

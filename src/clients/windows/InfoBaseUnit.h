@@ -73,7 +73,6 @@ private:
     InfoValueFilter filter() const;
     // The selected value as the orders hold it; nothing without a selection.
     std::optional<QString> selected() const;
-    void closeWindow();
 
     QStringList m_values;
 

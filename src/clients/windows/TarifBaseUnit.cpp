@@ -44,7 +44,7 @@ TTarifBaseForm::TTarifBaseForm(AppContext& ctx) : TChildForm(ctx)
     connect(UseArchive, &QCheckBox::toggled, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
     connect(SelectBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
     connect(Grid, &ui::TSearchGrid::rowActivated, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, &TTarifBaseForm::closeWindow);
+    connect(CancelBtn, &QPushButton::clicked, this, &TTarifBaseForm::CloseWindow);
     ui::SetDesignedSize(this, {560, 420});
 }
 
@@ -83,15 +83,7 @@ void TTarifBaseForm::SelectBtnClick()
     const auto [loading, unloading] = SplitRoute(r.Route());
     if (OnPick)
         OnPick(loading, unloading, r.Client, r.Worker);
-    closeWindow();
-}
-
-void TTarifBaseForm::closeWindow()
-{
-    if (QMdiSubWindow* sub = SubWindow())
-        sub->close();
-    else
-        close();
+    CloseWindow();
 }
 
 void TTarifBaseForm::keyPressEvent(QKeyEvent* e)
@@ -101,7 +93,7 @@ void TTarifBaseForm::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Escape) {
-        closeWindow();
+        CloseWindow();
         return;
     }
     TChildForm::keyPressEvent(e);

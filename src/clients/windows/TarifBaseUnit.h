@@ -45,7 +45,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void closeWindow();
     QList<RouteRate> m_rates;
 };
 

@@ -33,14 +33,6 @@ bool showRefusal(const Refusal& r)
     return true;
 }
 
-void closeWindow(TChildForm* w)
-{
-    if (QMdiSubWindow* sub = w->SubWindow())
-        sub->close();
-    else
-        w->close();
-}
-
 }  // namespace
 
 // ---- List ------------------------------------------------------------------
@@ -56,7 +48,7 @@ TCatalogueListForm::TCatalogueListForm(AppContext& ctx, const QStringList& table
             [this](int id) { ui::RunGuarded([this, id] { EditBtnClick(id); }); });
     connect(Body, &ui::TCatalogueList::deleteRequested, this,
             [this](int id) { ui::RunGuarded([this, id] { DeleteBtnClick(id); }); });
-    connect(Body, &ui::TCatalogueList::closeRequested, this, [this] { closeWindow(this); });
+    connect(Body, &ui::TCatalogueList::closeRequested, this, [this] { CloseWindow(); });
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this, tables](const Change& c) {
         if (!tables.contains(c.table))
             return;
@@ -108,7 +100,7 @@ TCatalogueCardForm::TCatalogueCardForm(AppContext& ctx) : TChildForm(ctx)
     row->addWidget(CancelBtn);
     m_buttonRow = row;
     connect(OKBtn, &QPushButton::clicked, this, &TCatalogueCardForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { closeWindow(this); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     SetMode(0);
 }
 
@@ -128,7 +120,7 @@ void TCatalogueCardForm::OKBtnClick()
     bool stored = false;
     ui::RunGuarded([this, &stored] { stored = !Refused(Store()); });
     if (stored)
-        closeWindow(this);
+        CloseWindow();
 }
 
 bool TCatalogueCardForm::Refused(const Refusal& r)
@@ -152,7 +144,7 @@ void TCatalogueCardForm::keyPressEvent(QKeyEvent* e)
         }
         break;
     case Qt::Key_Escape:
-        closeWindow(this);
+        CloseWindow();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {

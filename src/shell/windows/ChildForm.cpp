@@ -29,6 +29,14 @@ QMdiSubWindow* TChildForm::SubWindow() const
     return qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
+void TChildForm::CloseWindow()
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->close();
+    else
+        close();
+}
+
 void TChildForm::FormShow()
 {
     QMdiSubWindow* sub = SubWindow();

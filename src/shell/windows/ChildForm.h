@@ -60,6 +60,8 @@ public:
     QString ClassName() const;
     // The frame of the window inside the main window.
     QMdiSubWindow* SubWindow() const;
+    // Closes the window as its close button does (its frame when hosted).
+    void CloseWindow();
 
     // The base names of the windows this one opens (pickers, sub-cards,
     // dependent lists); they are closed with it.
