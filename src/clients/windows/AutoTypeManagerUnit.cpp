@@ -75,23 +75,10 @@ void TAutoTypeManagerForm::DublicateBtnClick()
     const int source = Body->currentId();
     if (!source)
         return;
-    std::unique_ptr<TInputBoxForm> own;
-    TInputBoxForm* box = InputBoxForm;
-    if (!box) {
-        own = std::make_unique<TInputBoxForm>();
-        box = own.get();
-    }
-    box->setWindowTitle(QStringLiteral("Новый тип транспорта (дублирование)"));
-    box->InputLabel->setText(QStringLiteral("Название:"));
-    box->InputText->clear();
-    box->SetMaxLength(30);
-    box->OKBtn->setText(QStringLiteral("Создать"));
-    box->exec();
-    const QString name = box->InputText->text();
-    box->OKBtn->setText(QStringLiteral("OK"));
-    box->SetMaxLength(50);
-    if (box->Tag != 1)
+    const std::optional<QString> asked = AskNewName(QStringLiteral("Новый тип транспорта (дублирование)"), 30);
+    if (!asked)
         return;
+    const QString& name = *asked;
     int copy = 0;
     if (Refused(m_store.Duplicate(source, name, &copy)))
         return;

@@ -559,23 +559,10 @@ TUserFirmGroupForm* TPDSettingsForm::NumerationEditBtnClick()
 
 void TPDSettingsForm::NewPDPreset()
 {
-    std::unique_ptr<TInputBoxForm> own;
-    TInputBoxForm* box = InputBoxForm;
-    if (!box) {
-        own = std::make_unique<TInputBoxForm>();
-        box = own.get();
-    }
-    box->setWindowTitle(QStringLiteral("Новый шаблон"));
-    box->InputLabel->setText(QStringLiteral("Название:"));
-    box->InputText->clear();
-    box->SetMaxLength(PDSettingsStore::kPresetNameLength);
-    box->OKBtn->setText(QStringLiteral("Создать"));
-    box->exec();
-    const QString name = box->InputText->text();
-    box->OKBtn->setText(QStringLiteral("OK"));
-    box->SetMaxLength(50);
-    if (box->Tag != 1)
+    const std::optional<QString> asked = AskNewName(QStringLiteral("Новый шаблон"), PDSettingsStore::kPresetNameLength);
+    if (!asked)
         return;
+    const QString& name = *asked;
     if (const Refusal r = m_store.NewPreset(name, wording())) {
         ShowInformation(r.title, r.html);
         return;

@@ -937,23 +937,10 @@ QString TFilterForm::chosenPreset() const
 
 void TFilterForm::NewFilterPreset()
 {
-    std::unique_ptr<TInputBoxForm> own;
-    TInputBoxForm* box = InputBoxForm;
-    if (!box) {
-        own = std::make_unique<TInputBoxForm>();
-        box = own.get();
-    }
-    box->setWindowTitle(QStringLiteral("Новый фильтр"));
-    box->InputLabel->setText(QStringLiteral("Название:"));
-    box->InputText->clear();
-    box->SetMaxLength(255);
-    box->OKBtn->setText(QStringLiteral("Создать"));
-    box->exec();
-    const QString name = box->InputText->text();
-    box->OKBtn->setText(QStringLiteral("OK"));
-    box->SetMaxLength(50);
-    if (box->Tag != 1)
+    const std::optional<QString> asked = AskNewName(QStringLiteral("Новый фильтр"), 255);
+    if (!asked)
         return;
+    const QString& name = *asked;
     if (!CreateFilterPreset(ctx().db(), name, Filter())) {
         ShowInformation(QStringLiteral("Ошибка сохранения"),
                         QStringLiteral("Фильтр с данным названием <b>уже существует</b> в системе."));

@@ -1,11 +1,12 @@
 #include "shell/windows/InputBoxUnit.h"
 
-
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace kv {
 
@@ -111,6 +112,28 @@ void TInputBoxForm::done(int r)
     TSharedDialog::done(r);
     Wnd = {};
     Prm = 0;
+}
+
+std::optional<QString> AskNewName(const QString& title, int maxLength)
+{
+    std::unique_ptr<TInputBoxForm> own;
+    TInputBoxForm* box = InputBoxForm;
+    if (!box) {
+        own = std::make_unique<TInputBoxForm>();
+        box = own.get();
+    }
+    box->setWindowTitle(title);
+    box->InputLabel->setText(QStringLiteral("Название:"));
+    box->InputText->clear();
+    box->SetMaxLength(maxLength);
+    box->OKBtn->setText(QStringLiteral("Создать"));
+    box->exec();
+    const QString name = box->InputText->text();
+    box->OKBtn->setText(QStringLiteral("OK"));
+    box->SetMaxLength(50);
+    if (box->Tag != 1)
+        return std::nullopt;
+    return name;
 }
 
 }  // namespace kv

@@ -15,6 +15,8 @@
 #include "shell/ParamExchange.h"
 #include "shell/windows/SharedDialog.h"
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,5 +58,11 @@ protected:
 };
 
 extern TInputBoxForm* InputBoxForm;
+
+// Asks the name of a new item in the shared input box (a box of its own when
+// there is none): the title given, "Название:", the button "Создать", at
+// most maxLength characters. The name typed, or nothing when cancelled; the
+// box is left as the other callers expect it (button "OK", 50 characters).
+std::optional<QString> AskNewName(const QString& title, int maxLength);
 
 }  // namespace kv
