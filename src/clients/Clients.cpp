@@ -69,10 +69,10 @@ Passport Passport::fromText(const QString& text)
     const QString first = lines.value(0);
     const qsizetype two = first.indexOf(QStringLiteral("  "));
     if (two < 0) {
-        p.Number = first;
+        p.Number = first.left(client_limits::PassportNumber);
     } else {
         p.Series = first.left(two);
-        p.Number = first.mid(two + 2, 20);
+        p.Number = first.mid(two + 2, client_limits::PassportNumber);
     }
     p.Issued = lines.value(1);
     p.Office = lines.value(2);

@@ -268,9 +268,9 @@ void TSearchGrid::searchChanged(const QString& text)
         NoSearchBtn->hide();
         return;
     }
+    // Nothing found hides every row, keeps the selection and leaves
+    // "Отменить поиск" as it was.
     const QStringList all = texts();
-    if (catalogue::FindRow(all, t, 0) < 0)
-        return;  // nothing matches: the rows stay as they are
     int first = -1;
     for (int r = 0; r < all.size(); ++r) {
         const bool match = all[r].contains(t, Qt::CaseInsensitive);
@@ -278,6 +278,8 @@ void TSearchGrid::searchChanged(const QString& text)
         if (match && first < 0)
             first = r;
     }
+    if (first < 0)
+        return;
     selectRow(first);
     NoSearchBtn->show();
 }

@@ -170,7 +170,9 @@ TEST_F(CatalogueListWidget, TheHidingSearchHidesAndKeepsItsText)
     grid->SearchEdit->setText(QStringLiteral("7702"));
     EXPECT_EQ(shown(), QList<int>{2});
     grid->SearchEdit->setText(QStringLiteral("<b>"));  // the marks are no text
-    EXPECT_EQ(shown(), QList<int>{2});                  // nothing matches: the rows stay
+    EXPECT_TRUE(shown().isEmpty());                     // nothing matches: nothing shown
+    EXPECT_EQ(grid->currentId(), 2);                    // and the selection stays
+    EXPECT_TRUE(grid->NoSearchBtn->isVisible());
     grid->SearchEdit->setText(QStringLiteral("& К"));
     EXPECT_EQ(shown(), QList<int>{4});
     // Leaving the field keeps the search; a reload keeps it too.
