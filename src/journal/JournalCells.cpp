@@ -324,19 +324,19 @@ QList<OrderField> FieldsOfRowColoring(RowColoring mode)
     return {};
 }
 
-void OrderRecord::clear()
+void JournalOrderRow::clear()
 {
     for (QVariant& v : m_values)
         v = QVariant();
 }
 
-QString OrderRecord::str(OrderField f) const
+QString JournalOrderRow::str(OrderField f) const
 {
     const QVariant& v = value(f);
     return v.isNull() ? QString() : v.toString();
 }
 
-qint64 OrderRecord::id(OrderField f) const
+qint64 JournalOrderRow::id(OrderField f) const
 {
     const QVariant& v = value(f);
     bool ok = false;
@@ -347,22 +347,22 @@ qint64 OrderRecord::id(OrderField f) const
     return ok ? qint64(d) : 0;
 }
 
-double OrderRecord::number(OrderField f) const
+double JournalOrderRow::number(OrderField f) const
 {
     return value(f).toDouble();
 }
 
-Money OrderRecord::money(OrderField f) const
+Money JournalOrderRow::money(OrderField f) const
 {
     return Money::fromVariant(value(f));
 }
 
-bool OrderRecord::flag(OrderField f) const
+bool JournalOrderRow::flag(OrderField f) const
 {
     return m_dialect.GetBoolValue(value(f));
 }
 
-WallTime OrderRecord::moment(OrderField f) const
+WallTime JournalOrderRow::moment(OrderField f) const
 {
     return ReadWallTime(value(f));
 }
@@ -482,7 +482,7 @@ void JournalCellRules::paidColoring(JournalCell& c, bool paid, bool partly) cons
 }
 
 void JournalCellRules::overdueColoring(JournalCell& c, bool paid, OrderField due, OrderField dueDate,
-                                       const OrderRecord& r) const
+                                       const JournalOrderRow& r) const
 {
     if (!paid && r.flag(due)) {
         const WallTime d = r.moment(dueDate);
@@ -491,7 +491,7 @@ void JournalCellRules::overdueColoring(JournalCell& c, bool paid, OrderField due
     }
 }
 
-QString JournalCellRules::documentDeadline(const OrderRecord& r, OrderField daysField) const
+QString JournalCellRules::documentDeadline(const JournalOrderRow& r, OrderField daysField) const
 {
     const int days = int(r.id(daysField));
     const WallTime end = r.moment(F::ОкончаниеЗаказа);
@@ -506,7 +506,7 @@ QString JournalCellRules::documentDeadline(const OrderRecord& r, OrderField days
     return QStringLiteral("<font color=\"#22b14c\">► ") + DueDayText(days, end.date, today) + QStringLiteral("</font>");
 }
 
-QString JournalCellRules::vehicleSize(const OrderRecord& r) const
+QString JournalCellRules::vehicleSize(const JournalOrderRow& r) const
 {
     const double l = r.number(F::Длина), w = r.number(F::Ширина), h = r.number(F::Высота);
     const double gp = r.number(F::ГП);
@@ -542,7 +542,7 @@ JournalCell JournalCellRules::paymentDocument(const JournalLookups::PaymentDocum
     return c;
 }
 
-JournalCell JournalCellRules::status(bool wide, const OrderRecord& r) const
+JournalCell JournalCellRules::status(bool wide, const JournalOrderRow& r) const
 {
     const JournalSettings& s = *m_ctx.settings;
     JournalLookups::State state;
@@ -572,7 +572,7 @@ JournalCell JournalCellRules::status(bool wide, const OrderRecord& r) const
     return c;
 }
 
-JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) const
+JournalCell JournalCellRules::Cell(int kind, bool wide, const JournalOrderRow& r) const
 {
     if (!may(kind))
         return {};
@@ -933,7 +933,7 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
     }
 }
 
-RowColors JournalCellRules::Row(const OrderRecord& r) const
+RowColors JournalCellRules::Row(const JournalOrderRow& r) const
 {
     const JournalSettings& s = *m_ctx.settings;
     RowColors c;

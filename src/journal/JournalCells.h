@@ -4,7 +4,7 @@
 // one row write cells through the same rules; only where the referenced data
 // comes from differs (JournalLookups).
 //
-//   OrderRecord r;                          // the order's row of the statement
+//   JournalOrderRow r;                          // the order's row of the statement
 //   JournalCellRules rules(ctxOfTheLoad);
 //   JournalCell c = rules.Cell(33, false, r);
 #pragma once
@@ -90,9 +90,9 @@ QList<OrderField> FieldsOfRowColoring(RowColoring mode);
 
 // One order's values, by column. A column the statement does not carry
 // reads as null.
-class OrderRecord {
+class JournalOrderRow {
 public:
-    explicit OrderRecord(db::Dialect dialect = db::Dialect()) : m_dialect(dialect) {}
+    explicit JournalOrderRow(db::Dialect dialect = db::Dialect()) : m_dialect(dialect) {}
 
     void clear();
     void set(OrderField f, const QVariant& v) { m_values[int(f)] = v; }
@@ -223,19 +223,19 @@ public:
     explicit JournalCellRules(const JournalCellContext& ctx) : m_ctx(ctx) {}
 
     // The cell of a kind at a position (wide: its width is above 90).
-    JournalCell Cell(int kind, bool wide, const OrderRecord& r) const;
+    JournalCell Cell(int kind, bool wide, const JournalOrderRow& r) const;
     // The font and the background of the row, except the date banding and
     // the alternating bands, which depend on the rows around it.
-    RowColors Row(const OrderRecord& r) const;
+    RowColors Row(const JournalOrderRow& r) const;
 
 private:
     bool may(int kind) const;
     JournalCell paymentDocument(const JournalLookups::PaymentDocument* d, int prefix, bool wide) const;
     void paidColoring(JournalCell& c, bool paid, bool partly) const;
-    void overdueColoring(JournalCell& c, bool paid, OrderField due, OrderField dueDate, const OrderRecord& r) const;
-    QString documentDeadline(const OrderRecord& r, OrderField days) const;
-    QString vehicleSize(const OrderRecord& r) const;
-    JournalCell status(bool wide, const OrderRecord& r) const;
+    void overdueColoring(JournalCell& c, bool paid, OrderField due, OrderField dueDate, const JournalOrderRow& r) const;
+    QString documentDeadline(const JournalOrderRow& r, OrderField days) const;
+    QString vehicleSize(const JournalOrderRow& r) const;
+    JournalCell status(bool wide, const JournalOrderRow& r) const;
 
     const JournalCellContext& m_ctx;
 };

@@ -250,7 +250,7 @@ SqlCondition OrdersJournal::activeReferences(const QString& column, const QStrin
         .add(QStringLiteral(")"));
 }
 
-JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one) const
+JournalLookups OrdersJournal::loadLookups(const Needs& n, const JournalOrderRow* one) const
 {
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
@@ -428,7 +428,7 @@ JournalCellContext OrdersJournal::CellContext(const JournalLookups& lookups) con
     return c;
 }
 
-void OrdersJournal::fillRow(JournalTable::RowBuilder& b, const OrderRecord& r, const JournalCellRules& rules) const
+void OrdersJournal::fillRow(JournalTable::RowBuilder& b, const JournalOrderRow& r, const JournalCellRules& rules) const
 {
     for (int p = 1; p <= kJournalKindCount; ++p) {
         if (!rows.isWritten(p))
@@ -490,7 +490,7 @@ void OrdersJournal::LoadData(const std::function<void(int, int)>& progress)
     if (expected > 0)
         rows.reserve(expected);
 
-    OrderRecord r(db.dialect());
+    JournalOrderRow r(db.dialect());
     AutoCompleteLists& items = m_ctx.caches().ItemsBase;
     const bool vehicleInStatement = groups().testFlag(OrdersColumnGroup::Vehicle);
     QDate lastStart(2005, 1, 1);
@@ -561,7 +561,7 @@ bool OrdersJournal::UpdateRow(int row)
     if (q.eof())
         return false;
     const Needs n = needs();
-    OrderRecord r(db.dialect());
+    JournalOrderRow r(db.dialect());
     for (OrderField f : n.fields) {
         const QString name = OrderFieldName(f);
         if (q.hasField(name))

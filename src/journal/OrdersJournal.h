@@ -126,11 +126,11 @@ private:
     OrdersColumnGroups groups() const;
     SqlCondition archiveCondition() const;
     SqlCondition firmCondition() const;
-    JournalLookups loadLookups(const Needs& n, const OrderRecord* one) const;
+    JournalLookups loadLookups(const Needs& n, const JournalOrderRow* one) const;
     // "column in (the references of the active orders)", or nothing while a
     // selection or a period applies.
     SqlCondition activeReferences(const QString& column, const QString& reference) const;
-    void fillRow(JournalTable::RowBuilder& b, const OrderRecord& r, const JournalCellRules& rules) const;
+    void fillRow(JournalTable::RowBuilder& b, const JournalOrderRow& r, const JournalCellRules& rules) const;
 
     AppContext& m_ctx;
     JournalSettings m_settings;

@@ -30,7 +30,7 @@ QDateTime at(const char* s)
 
 // What a case may change: the order, the settings, the rights, the look-ups.
 struct CellSetup {
-    OrderRecord r;
+    JournalOrderRow r;
     JournalSettings s;
     Rights rights;
     JournalLookups look;
