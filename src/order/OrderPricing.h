@@ -228,6 +228,11 @@ public:
     void setDispMoney(Money m);
     void setBonusSum(Money m);
     void setClientSumm(Money m);
+    // The sums as an order was stored, set without their change handlers
+    // (the window shows a stored order exactly as stored). The expenses, the
+    // services and the insurance are set first: a later recalculation then
+    // does not add them to a typed sum a second time.
+    void RestoreSums(Money summ, Money workerMoney, Money dispMoney, Money bonusSum, Money profit);
 
     // ---- Rates ------------------------------------------------------------
     void LoadConditions();
@@ -247,6 +252,11 @@ public:
 
     // ---- Time and sums ------------------------------------------------------
     void CalcTotal();
+    // The client's and the performer's sums from the rates, the expenses and
+    // the services, then the dispatcher's and the client's correction. Run
+    // twice it gives the same sums: a side without rates keeps its sum as it
+    // stands and follows only the change of what is added to it; a frozen
+    // sum is left alone.
     void CalcSumm();
     void KMPropertiesChange();
     void TNPropertiesChange();
@@ -266,7 +276,9 @@ public:
     int GetFirmIndex() const;
     void LoadClientFormulas();
     void LoadDispPercents();
-    void CalcWorker();
+    // The performer's sum by the formula of the order's firm; false when it
+    // was not computed (frozen, no formula, a formula at fault).
+    bool CalcWorker();
     void CalcDriverPercent();
     void CalcDisp();
     void ProfitCalc();
@@ -334,6 +346,10 @@ private:
     db::Database& m_db;
     UserMessages& m_messages;
     Money m_summ, m_workerMoney, m_dispMoney, m_bonusSum, m_profit;
+    // What the last recalculation added to each side's sum (expenses and
+    // services) and the client's sum as it left it: a recalculation takes
+    // the additions out of a sum that has no rates before it adds them again.
+    Money m_clientAdded, m_workerAdded, m_clientSettled;
     Money m_serviceClientTotal, m_serviceWorkerTotal;
 };
 
