@@ -5,10 +5,20 @@
 
 namespace kv {
 
-void UseNow(AppContext& ctx, int Order_ID)
+int UseNow(AppContext& ctx, int Order_ID)
 {
     db::Query q(ctx.db(), QStringLiteral("insert into UseNow (Order_ID, User_ID, Opened) values (:Order_ID, :User_ID, Now())"));
     q.bind(QStringLiteral("Order_ID"), Order_ID).bind(QStringLiteral("User_ID"), ctx.session().UserID);
+    q.exec();
+    return int(q.lastInsertId());
+}
+
+void NoUseNowMark(AppContext& ctx, int markId)
+{
+    if (markId <= 0)
+        return;
+    db::Query q(ctx.db(), QStringLiteral("delete from UseNow where ID=:ID and User_ID=:User_ID"));
+    q.bind(QStringLiteral("ID"), markId).bind(QStringLiteral("User_ID"), ctx.session().UserID);
     q.exec();
 }
 

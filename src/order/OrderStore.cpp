@@ -525,9 +525,11 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
     if (documents.workerTotals)
         d.ShowInformation(QStringLiteral("Изменение суммы"),
                           QStringLiteral("<b>Изменена сумма</b> в сформированных платежных документах от исполнителя."));
-    if (how.keepOpen) {
+    // A new order that stays open in its window is marked as open there
+    // (a stored one is marked since it was opened).
+    if (how.keepOpen && res.created) {
         try {
-            UseNow(ctx, r.ID);
+            res.openMark = UseNow(ctx, r.ID);
         } catch (const db::DbError&) {
             // The mark only warns others; the order itself is stored.
         }

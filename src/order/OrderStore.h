@@ -28,7 +28,8 @@ class OrderFileStore;
 struct OrderSaveRequest {
     UserMessages& messages;
     OrderFileStore& files;
-    // "Записать": the window stays open and marks the order as its own.
+    // "Записать": the window stays open; a new order is marked as open by
+    // the user (UseNow), and the mark's ID returned.
     bool keepOpen = false;
     // One step of the window's progress bar.
     std::function<void()> progress = {};
@@ -49,6 +50,8 @@ struct OrderSaveResult {
     QStringList mailEvents;
     // Files not stored, "name: reason".
     QStringList filesNotStored;
+    // The open-order mark written for a new order kept open; 0 for none.
+    int openMark = 0;
 
     bool saved() const { return outcome == Outcome::Saved; }
 };

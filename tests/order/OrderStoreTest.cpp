@@ -333,9 +333,17 @@ TEST_P(OrderStore, NotificationsFollowTheBoxesTickedSinceTheLastSave)
 TEST_P(OrderStore, WriteKeepsTheOrderMarkedAsOpen)
 {
     OrderRecord r = sample(1);
-    ASSERT_TRUE(save(r, true).saved());
+    const OrderSaveResult created = save(r, true);
+    ASSERT_TRUE(created.saved());
+    EXPECT_GT(created.openMark, 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID and User_ID=1"), {{QStringLiteral("ID"), r.ID}}), 1);
-    NoUseNow(ctx, r.ID);
+    // Written again in the same window: still one mark.
+    r.Comment = QStringLiteral("еще раз");
+    const OrderSaveResult again = save(r, true);
+    ASSERT_TRUE(again.saved());
+    EXPECT_EQ(again.openMark, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), r.ID}}), 1);
+    NoUseNowMark(ctx, created.openMark);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow")), 0);
 }
 
