@@ -19,5 +19,8 @@ int main(int argc, char** argv)
             kv::BindClientsCommands(desktop);
             kv::BindDocumentsCommands(desktop);
         },
-        [](kv::TDesktopForm& desktop) { kv::OpenJournalAfterSignIn(desktop); });
+        [](kv::TDesktopForm& desktop) {
+            kv::OpenJournalAfterSignIn(desktop);
+            kv::AttachOrderWindowsToJournal(desktop);
+        });
 }

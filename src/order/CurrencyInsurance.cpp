@@ -102,44 +102,59 @@ RateFetcher HttpRateFetcher(CurrencyRateSource source)
     };
 }
 
+std::optional<double> KnownCurrencyRate(db::Database& db, const QString& currency, const QDate& payDay, QString* code)
+{
+    QString c;
+    double cached = 0;
+    QDate cachedDay;
+    Query q(db);
+    q.add(QStringLiteral("select Код, Курс, Обновлено from Валюты where Валюта=:Валюта"));
+    q.bind(QStringLiteral("Валюта"), currency).open();
+    if (!q.eof()) {
+        c = q.str(QStringLiteral("Код")).trimmed();
+        cached = q.number(QStringLiteral("Курс"));
+        cachedDay = q.dateTime(QStringLiteral("Обновлено")).date();
+    }
+    if (code)
+        *code = c;
+    if (c.isEmpty())
+        return 1.0;
+    if (cachedDay.isValid() && cachedDay == payDay)
+        return cached;
+    return std::nullopt;
+}
+
+void StoreCurrencyRate(db::Database& db, const QString& currency, const QDate& payDay, double rate)
+{
+    Query u(db, QStringLiteral("update Валюты set Обновлено=:Обновлено, Курс=:Курс where Валюта=:Валюта"));
+    u.bind(QStringLiteral("Обновлено"), QDateTime(payDay, QTime(0, 0)))
+        .bind(QStringLiteral("Курс"), rate)
+        .bind(QStringLiteral("Валюта"), currency)
+        .exec();
+}
+
+Money ConvertedAmount(double amount, double rate)
+{
+    // The rate has four decimals and the amount two: the product is rounded
+    // to the kopeck once.
+    return Money::fromDouble(std::round(amount * rate * 100.0) / 100.0);
+}
+
 std::optional<Money> ConvertCurrency(db::Database& db, const QString& currency, double amount, const QDate& payDay,
                                      const RateFetcher& fetch, UserMessages& messages)
 {
     QString code;
-    double cached = 0;
-    QDate cachedDay;
-    {
-        Query q(db);
-        q.add(QStringLiteral("select Код, Курс, Обновлено from Валюты where Валюта=:Валюта"));
-        q.bind(QStringLiteral("Валюта"), currency).open();
-        if (!q.eof()) {
-            code = q.str(QStringLiteral("Код")).trimmed();
-            cached = q.number(QStringLiteral("Курс"));
-            cachedDay = q.dateTime(QStringLiteral("Обновлено")).date();
+    std::optional<double> rate = KnownCurrencyRate(db, currency, payDay, &code);
+    if (!rate) {
+        const std::optional<CurrencyQuote> quote = fetch ? fetch(code, payDay) : std::nullopt;
+        if (!quote) {
+            messages.ShowInformation(kRateFailedTitle, kRateFailedText);
+            return std::nullopt;
         }
+        rate = quote->unitRate();
+        StoreCurrencyRate(db, currency, payDay, *rate);
     }
-    double rate = 1;
-    if (!code.isEmpty()) {
-        if (cachedDay.isValid() && cachedDay == payDay) {
-            rate = cached;
-        } else {
-            const std::optional<CurrencyQuote> quote = fetch ? fetch(code, payDay) : std::nullopt;
-            if (!quote) {
-                messages.ShowInformation(QStringLiteral("Ошибка связи"),
-                                         QStringLiteral("Не удается получить курс валюты.<br>Повторите попытку позднее."));
-                return std::nullopt;
-            }
-            rate = quote->unitRate();
-            Query u(db, QStringLiteral("update Валюты set Обновлено=:Обновлено, Курс=:Курс where Валюта=:Валюта"));
-            u.bind(QStringLiteral("Обновлено"), QDateTime(payDay, QTime(0, 0)))
-                .bind(QStringLiteral("Курс"), rate)
-                .bind(QStringLiteral("Валюта"), currency)
-                .exec();
-        }
-    }
-    // The rate has four decimals and the amount two: the product is rounded
-    // to the kopeck once.
-    return Money::fromDouble(std::round(amount * rate * 100.0) / 100.0);
+    return ConvertedAmount(amount, *rate);
 }
 
 // ---- Cargo insurance ------------------------------------------------------------

@@ -76,6 +76,18 @@ RateFetcher HttpRateFetcher(CurrencyRateSource source);
 std::optional<Money> ConvertCurrency(db::Database& db, const QString& currency, double amount, const QDate& payDay,
                                      const RateFetcher& fetch, UserMessages& messages);
 
+// The same in steps, for a window that fetches without waiting: the rate of
+// one unit when it needs no fetch (1 for a currency without a code, the
+// cached rate of that day), else nothing and the code to fetch.
+std::optional<double> KnownCurrencyRate(db::Database& db, const QString& currency, const QDate& payDay, QString* code);
+// A fetched rate of one unit becomes the currency's cached one.
+void StoreCurrencyRate(db::Database& db, const QString& currency, const QDate& payDay, double rate);
+// amount × rate, to the kopeck.
+Money ConvertedAmount(double amount, double rate);
+// What a failed fetch tells the user.
+inline const QString kRateFailedTitle = QStringLiteral("Ошибка связи");
+inline const QString kRateFailedText = QStringLiteral("Не удается получить курс валюты.<br>Повторите попытку позднее.");
+
 // ---- Cargo insurance --------------------------------------------------------------
 
 // The insurance sum of a cargo value: the client's own percent, else the

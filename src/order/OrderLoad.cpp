@@ -57,7 +57,7 @@ void loadRows(db::Database& db, int id, OrderRecord& r)
 {
     r.Info.clear();
     Query info(db);
-    info.add(QStringLiteral("select ИнфоПозиции.ID as P, Наименование, Инфо.ID as R, ПозИнфо from ИнфоПозиции"));
+    info.add(QStringLiteral("select ИнфоПозиции.ID as P, Наименование, ИнфоКод, Инфо.ID as R, ПозИнфо from ИнфоПозиции"));
     info.add(QStringLiteral("left join Инфо on Инфо.Позиция_ID=ИнфоПозиции.ID and Инфо.Заказ_ID=:ID"));
     info.add(QStringLiteral("order by ИнфоПозиции.ID, Инфо.ID"));
     info.bind(QStringLiteral("ID"), id).open();
@@ -66,7 +66,7 @@ void loadRows(db::Database& db, int id, OrderRecord& r)
         if (!r.Info.isEmpty() && r.Info.last().positionId == position)
             continue;
         r.Info.append({position, info.str(QStringLiteral("Наименование")), info.str(QStringLiteral("ПозИнфо")),
-                       info.integer(QStringLiteral("R"))});
+                       info.integer(QStringLiteral("R")), info.str(QStringLiteral("ИнфоКод"))});
     }
 
     r.Expenses.clear();

@@ -2,6 +2,7 @@
 
 #include "clients/FixedRates.h"
 #include "order/OrderPricing.h"
+#include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -24,6 +25,18 @@ OwnRateResult CreateOrderFixTarif(AppContext& ctx, OrderPricing& p, int orderId,
     p.LoadTarification();
     p.CalcServiceTotals();
     return OwnRateResult::Created;
+}
+
+int OrderOwnRateId(db::Database& db, bool fixTarif, const QString& name)
+{
+    db::Query q(db);
+    if (fixTarif)
+        q.add(QStringLiteral("select ID from ФиксТарифы where ФиксТариф=:Имя and Активно=:Нет"));
+    else
+        q.add(QStringLiteral("select ID from Тарифы where Тариф=:Имя and Активно=:Нет"));
+    q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
+    q.bind(QStringLiteral("Имя"), name).bind(QStringLiteral("Нет"), db.dialect().GetBool(false)).open();
+    return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
 }
 
 }  // namespace kv

@@ -12,6 +12,9 @@ namespace kv {
 
 class AppContext;
 class OrderPricing;
+namespace db {
+class Database;
+}
 
 enum class OwnRateResult {
     NotNeeded,    // the order has rates, or both sums are 0
@@ -20,5 +23,9 @@ enum class OwnRateResult {
 };
 
 OwnRateResult CreateOrderFixTarif(AppContext& ctx, OrderPricing& pricing, int orderId, const QString& numberText);
+
+// The stored own rate of that name (an inactive fixed rate with fixTarif, an
+// inactive tariff otherwise); 0 when there is none yet.
+int OrderOwnRateId(db::Database& db, bool fixTarif, const QString& name);
 
 }  // namespace kv

@@ -46,6 +46,7 @@ struct OrderInfoRow {
     QString positionName;  // for the change log
     QString value;
     int rowId = 0;         // Инфо.ID; 0 until stored
+    QString code;          // ИнфоПозиции.ИнфоКод ("$ПОГРУЗКА_ЛИЦО$"...), "" for most
 };
 
 // An expense of the order (Расходные).

@@ -71,6 +71,7 @@ const QList<RibbonGroupDef>& MainRibbonGroups()
 {
     using namespace cmd;
     static const GroupRow rows[] = {
+        {OrdersTab, "Заказ", {}},
         {OrdersTab, "Навигация", {}},
         {OrdersTab, "Сведения", InfoBar},
         {OrdersTab, "Центр задач", {}},
@@ -115,6 +116,11 @@ const QList<MainCommandDef>& MainCommands()
     using namespace cmd;
     static const CommandRow rows[] = {
         // ЗАКАЗЫ
+        {OrdersTab, "Заказ", {}, OrderCreateBtn, "Создать", "order-new", "", 'L'},
+        {OrdersTab, "Заказ", {}, OrderEditBtn, "Редактировать", "order-edit", "", 'S'},
+        {OrdersTab, "Заказ", {}, OrderPaymentBtn, "Оплата", "money", "", 'S'},
+        {OrdersTab, "Заказ", {}, OrderDublicateBtn, "Дублировать", "order-copy", "", 'S'},
+        {OrdersTab, "Заказ", {}, PreorderCopyBtn, "Предзаказ по заказу", "preorder", "", 'S'},
         {OrdersTab, "Навигация", {}, FindBtn, "Найти в журнале", "search", "", 'L'},
         {OrdersTab, "Навигация", {}, SearchDocumentBtn, "Поиск документа", "document-search", "", 'L'},
         {OrdersTab, "Навигация", {}, RefreshBtn, "Обновить журнал", "refresh", "F5", 'L'},

@@ -1,7 +1,11 @@
 #include "order/windows/OrderCommands.h"
 
+#include "journal/windows/JournalCommands.h"
+#include "journal/windows/OrdersListUnit.h"
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
+#include "order/windows/OrderOpen.h"
+#include "order/windows/PayCondManagerUnit.h"
 #include "shell/windows/DesktopUnit.h"
 
 namespace kv {
@@ -12,6 +16,30 @@ void BindOrderCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::DispManagerBtn,
                         [d] { TDispManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::DispManagerBtn)); });
     desktop.BindCommand(cmd::FormulaBtn, [d] { TFormulaForm::Open(d->Host(), d->Command(cmd::FormulaBtn)); });
+
+    auto* orders = new TOrderCommands(desktop);
+    desktop.BindCommand(cmd::OrderCreateBtn, [orders] { orders->OrderCreateBtnClick(); });
+    desktop.BindCommand(cmd::OrderEditBtn, [orders, d] { orders->LoadOrder(JournalCurrentOrder(*d), 1); });
+    desktop.BindCommand(cmd::OrderPaymentBtn, [orders, d] { orders->LoadOrder(JournalCurrentOrder(*d), 2); });
+    desktop.BindCommand(cmd::OrderDublicateBtn, [orders, d] {
+        d->CheckConnection();
+        orders->LoadOrder(JournalCurrentOrder(*d), 3);
+    });
+    desktop.BindCommand(cmd::PreorderCopyBtn, [orders, d] {
+        d->CheckConnection();
+        orders->LoadOrder(JournalCurrentOrder(*d), 5);
+    });
+    desktop.BindCommand(cmd::ClientPayCondManagerBtn, [d] { TPayCondManagerForm::Open(d->Host(), true); });
+    desktop.BindCommand(cmd::WorkerPayCondManagerBtn, [d] { TPayCondManagerForm::Open(d->Host(), false); });
+}
+
+void AttachOrderWindowsToJournal(TDesktopForm& desktop)
+{
+    TOrdersListForm* journal = OrdersJournalOf(desktop);
+    TOrderCommands* orders = TOrderCommands::Of(desktop);
+    if (!journal || !orders)
+        return;
+    journal->LoadOrder = [orders](qint64 id, int mode) { orders->LoadOrder(id, mode); };
 }
 
 }  // namespace kv

@@ -1,0 +1,897 @@
+#include "order/OrderWindowModel.h"
+
+#include "order/CurrencyInsurance.h"
+#include "order/OpenOrderMarks.h"
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+QString quantityText(double v)
+{
+    if (v == 0)
+        return {};
+    return QString::number(v, 'g', 15).replace(u'.', u',');
+}
+
+QString dateText(const QDateTime& d)
+{
+    return d.isValid() ? d.date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString timeText(const QDateTime& d)
+{
+    return d.isValid() ? d.time().toString(QStringLiteral("HH:mm")) : QString();
+}
+
+QString staffCell(const QDateTime& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy  HH:mm")) : QString();
+}
+
+template <class T, class Same>
+bool sameRows(const QList<T>& a, const QList<T>& b, Same same)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!same(a[i], b[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+OrderOptions LoadOrderOptions(AppContext& ctx)
+{
+    const SystemOptions& s = ctx.options().system;
+    OrderOptions o;
+    o.RequiredOrderTime = s.RequiredOrderTime;
+    o.CheckDriverBusy = s.CheckDriverBusy;
+    o.EnableCheckDebt = s.EnableCheckDebt;
+    o.SeparateNumber = s.SeparateNumber;
+    o.ContractType = ctx.caches().ContractType;
+    o.Currency = ctx.caches().Currency;
+    o.PayTypes = ctx.caches().PAY_TYPE;
+    return o;
+}
+
+bool SameOrderContent(const OrderRecord& a, const OrderRecord& b)
+{
+    // Every value the storing writes, field by field.
+#define KV_SAME(f)        \
+    if (!(a.f == b.f)) \
+        return false;
+    KV_SAME(ID) KV_SAME(DraftMode) KV_SAME(Preorder_ID)
+    KV_SAME(OrderNumber) KV_SAME(ClientOrder) KV_SAME(OrderState) KV_SAME(GoToDone) KV_SAME(CloseOrder)
+    KV_SAME(Firm) KV_SAME(WRK_Firm) KV_SAME(CoManager_ID)
+    KV_SAME(ClientName) KV_SAME(ClientFaceCombo) KV_SAME(AutoType) KV_SAME(TarifName) KV_SAME(FixTarif)
+    KV_SAME(Start) KV_SAME(End) KV_SAME(TimeWindows) KV_SAME(StartTimeTo) KV_SAME(EndTimeTo)
+    KV_SAME(TotalTimeValue) KV_SAME(AddTimeValue) KV_SAME(Load) KV_SAME(Unload) KV_SAME(Freight)
+    KV_SAME(OrderSourceCombo) KV_SAME(SpecCombo)
+    KV_SAME(WorkerName) KV_SAME(AgentCombo) KV_SAME(AutoCombo) KV_SAME(TrailerLabel) KV_SAME(DriverCombo)
+    KV_SAME(Gruz) KV_SAME(GruzCnt) KV_SAME(GruzMass) KV_SAME(GruzVol) KV_SAME(GruzComplect) KV_SAME(GruzCond)
+    KV_SAME(GruzLoad) KV_SAME(GruzUnload) KV_SAME(Comment) KV_SAME(CltContractType) KV_SAME(WrkContractType)
+    KV_SAME(Summ) KV_SAME(KM) KV_SAME(TN) KV_SAME(KB) KV_SAME(Mileage) KV_SAME(WRK_Mileage) KV_SAME(TonnSumm)
+    KV_SAME(WRK_TonnSumm) KV_SAME(KubSumm) KV_SAME(WRK_KubSumm) KV_SAME(ClientSumm) KV_SAME(ClientSummShown)
+    KV_SAME(ClientPayment) KV_SAME(ClientDocsPass) KV_SAME(ClientDocsPassInfo) KV_SAME(WorkerMoney)
+    KV_SAME(WorkerPayment) KV_SAME(DocsPass) KV_SAME(DocsPassInfo) KV_SAME(DispMoney) KV_SAME(DispPayment)
+    KV_SAME(Profit) KV_SAME(ClientPayType) KV_SAME(WorkerPayType) KV_SAME(NalToWorker) KV_SAME(FixWorkerMoney)
+    KV_SAME(FixClientMoney) KV_SAME(ClientPaymentLimit) KV_SAME(WorkerPaymentLimit) KV_SAME(ClientPayCond)
+    KV_SAME(WorkerPayCond) KV_SAME(BonusSum) KV_SAME(BonusPayment) KV_SAME(SubSum) KV_SAME(Currency_ID)
+    KV_SAME(ClientCurrency) KV_SAME(WorkerCurrency) KV_SAME(CargoCost) KV_SAME(Insurance) KV_SAME(Insurer1)
+    KV_SAME(LoadFace) KV_SAME(LoadFacePhone) KV_SAME(UnloadFace) KV_SAME(UnloadFacePhone) KV_SAME(DraftKM)
+    KV_SAME(DraftSumm)
+#undef KV_SAME
+    return sameRows(a.Info, b.Info, [](const OrderInfoRow& x, const OrderInfoRow& y) {
+               return x.positionId == y.positionId && x.value == y.value && x.rowId == y.rowId;
+           }) &&
+           sameRows(a.Expenses, b.Expenses, [](const OrderExpenseRow& x, const OrderExpenseRow& y) {
+               return x.kindId == y.kindId && x.comment == y.comment && x.inInvoice == y.inInvoice &&
+                      x.client == y.client && x.worker == y.worker && x.rowId == y.rowId;
+           }) &&
+           sameRows(a.Services, b.Services, [](const OrderServiceRow& x, const OrderServiceRow& y) {
+               return x.serviceId == y.serviceId && x.fixPrice == y.fixPrice && x.count == y.count &&
+                      x.client == y.client && x.worker == y.worker && x.rowId == y.rowId;
+           }) &&
+           sameRows(a.Staff, b.Staff, [](const OrderStaffRow& x, const OrderStaffRow& y) {
+               return x.staffName == y.staffName && x.serviceName == y.serviceName && x.begin == y.begin &&
+                      x.end == y.end && x.fixPrice == y.fixPrice && x.workTime == y.workTime && x.cost == y.cost &&
+                      x.rowId == y.rowId;
+           }) &&
+           sameRows(a.Files, b.Files, [](const OrderFileRow& x, const OrderFileRow& y) {
+               return x.name == y.name && x.sourcePath == y.sourcePath;
+           }) &&
+           sameRows(a.Documents, b.Documents, [](const OrderDocumentRow& x, const OrderDocumentRow& y) {
+               return x.kindId == y.kindId && x.number == y.number && x.comment == y.comment &&
+                      x.delivered == y.delivered && x.deliveredAt == y.deliveredAt && x.rowId == y.rowId;
+           });
+}
+
+OrderWindowModel::OrderWindowModel(AppContext& ctx, OrderWindowMode m, UserMessages& messages)
+    : mode(m), settings(LoadOrderWindowSettings(ctx)), options(LoadOrderOptions(ctx)),
+      pricing(ctx.db(), LoadPricingSettings(ctx), CalcFormulaTable::Read(ctx.db()), messages), m_ctx(ctx),
+      m_messages(messages)
+{
+    pricing.now = ctx.clock().now();
+    m_expenseKinds = OrderExpenseKinds(ctx.db());
+    m_docActions = OrderDocumentActions(ctx.db());
+}
+
+// ---- Filling -----------------------------------------------------------------------------
+
+void OrderWindowModel::setupRecordFlags()
+{
+    const Rights& rt = m_ctx.rights();
+    record = OrderRecord{};
+    record.DraftMode = preorder();
+    record.OrderNumberShown = settings.ManualOrderNumber;
+    record.ClientOrderShown = settings.ClientOrderNumber;
+    record.OrderStateShown = settings.UseOrderState;
+    record.CloseOrderShown = true;
+    record.WRK_FirmShown = settings.EnableSecondFirm;
+    record.CoManagerShown = settings.OtherOrderManager;
+    record.InsuranceShown = settings.InsuranceService;
+    record.ServicesShown = settings.TarificationService;
+    record.SubFirmShown = settings.EnableSecondFirm;
+    record.ClientSummShown = settings.ClientSumToPay;
+    record.InfoShown = rt.FIELD_INFO.View && !preorder();
+}
+
+void OrderWindowModel::FillNew(const QString& firm)
+{
+    setupRecordFlags();
+    const QDate today = m_ctx.clock().now().date();
+    record.Firm = firm;
+    record.Start = record.End = QDateTime(today, QTime(0, 0));
+    record.FixTarif = settings.DefaultFixTarif;
+    record.TarifName = record.FixTarif ? kNoFixedRateItem : kDefaultTariffItem;
+    record.CurrencyType = m_ctx.caches().CurrencyList.value(0);
+    if (!preorder()) {
+        record.WorkerName = OrderPerformerNames(m_ctx.db()).defaultName;
+        record.OrderSourceCombo = OrderSourceNames(m_ctx.db()).defaultName;
+        record.SpecOffered = record.OrderSourceCombo == kDispatcherSourceName || record.OrderSourceCombo == kAdvertSourceName;
+        if (record.InfoShown)
+            record.Info = NewOrderInfoRows(m_ctx.db());
+        if (settings.UseOrderState)
+            record.OrderState = m_ctx.caches().DefaultOrderState;
+    }
+}
+
+bool OrderWindowModel::FillStored(int orderId, const DuplicateKeys& keys)
+{
+    setupRecordFlags();
+    if (!LoadOrderRecord(m_ctx, orderId, record, options))
+        return false;
+    heading = ReadOrderHeading(m_ctx.db(), orderId);
+    record.SubFirmShown = record.SubFirmShown || record.SubSum != Money();
+    // Values of fields the settings hide stay as stored: a typed number, the
+    // client's number; "Закрыть" is written once it is set or touched.
+    record.OrderNumberShown = record.OrderNumberShown || !record.OrderNumber.isEmpty();
+    record.ClientOrderShown = record.ClientOrderShown || !record.ClientOrder.isEmpty();
+    record.CloseOrderShown = record.CloseOrder;
+    KMText = quantityText(record.KM);
+    TNText = quantityText(record.TN);
+    KBText = quantityText(record.KB);
+    if (mode == OrderWindowMode::Duplicate) {
+        sourceOrderId = orderId;
+        PrepareDuplicate(record, settings, m_ctx.clock().now().date(), keys);
+        heading.clientInvoiceId = heading.workerInvoiceId = 0;
+    } else if (mode == OrderWindowMode::PreorderFromOrder) {
+        sourceOrderId = orderId;
+        OrderIntoPreorder(record, m_ctx.rights().FIELD_INFO.View);
+        KMText = quantityText(record.DraftKM);
+    }
+    return true;
+}
+
+bool OrderWindowModel::FillPreorder(int preorderId)
+{
+    setupRecordFlags();
+    OrderRecord r = record;
+    if (!LoadPreorderRecord(m_ctx, preorderId, r))
+        return false;
+    record = r;
+    if (mode == OrderWindowMode::NewFromPreorder) {
+        record.DraftMode = false;
+        record.WorkerName = OrderPerformerNames(m_ctx.db()).defaultName;
+        record.OrderSourceCombo = OrderSourceNames(m_ctx.db()).defaultName;
+        record.SpecOffered = record.OrderSourceCombo == kDispatcherSourceName || record.OrderSourceCombo == kAdvertSourceName;
+        record.CurrencyType = m_ctx.caches().CurrencyList.value(0);
+        if (record.InfoShown)
+            record.Info = NewOrderInfoRows(m_ctx.db());
+        PreorderIntoOrder(record, preorderId, record.InfoShown);
+        KMText = quantityText(record.KM);
+    } else {
+        KMText = quantityText(record.DraftKM);
+    }
+    return true;
+}
+
+void OrderWindowModel::Settle()
+{
+    const QDate today = m_ctx.clock().now().date();
+    locks = mode == OrderWindowMode::StoredOrder
+                ? ApplicableLocks(LockStateOf(record, heading.clientInvoiceId), m_ctx.rights(), today)
+                : OrderLocks{};
+    rules = OrderControlRules::Make(settings, m_ctx.rights(), locks, preorder());
+    record.ReadOnly = locks.viewOnly;
+    loadClientInfo();
+    loadPerformerInfo();
+    loadDriverInfo();
+    loadDispatcher();
+
+    syncInput();
+    pricing.StopCalc = true;
+    pricing.LoadConditions();
+    pricing.LoadPrice();
+    pricing.LoadTarification();
+    pricing.LoadStaffTarifs();
+    pricing.Mileage = record.Mileage;
+    pricing.TonnSumm = record.TonnSumm;
+    pricing.KubSumm = record.KubSumm;
+    pricing.WRK_Mileage = record.WRK_Mileage;
+    pricing.WRK_TonnSumm = record.WRK_TonnSumm;
+    pricing.WRK_KubSumm = record.WRK_KubSumm;
+    pricing.TotalTimeValue = record.TotalTimeValue;
+    pricing.AddTimeValue = record.AddTimeValue;
+    pricing.TotalTime = HoursMinutesText(record.TotalTimeValue + (record.Freight ? 60 : 0));
+    pricing.RestoreSums(record.Summ, record.WorkerMoney, record.DispMoney, record.BonusSum, record.Profit);
+    pricing.BonusPanelShown = record.DispMoney == Money() && record.BonusSum != Money();
+    pricing.GetProfitability();
+    pricing.CalcWorkerMust();
+    pricing.StopCalc = false;
+    if (mode == OrderWindowMode::Duplicate)
+        CalcByTariffs();
+    if (mode == OrderWindowMode::NewFromPreorder || mode == OrderWindowMode::StoredPreorder) {
+        pricing.CalcTotal();
+        takeSums();
+    }
+    baseline = record;
+}
+
+int OrderWindowModel::firmId(const QString& name) const
+{
+    for (const OwnFirms::Firm& f : m_ctx.caches().Firms.firms)
+        if (f.name == name)
+            return f.id;
+    return 0;
+}
+
+void OrderWindowModel::loadClientInfo()
+{
+    client = OrderClientByName(m_ctx, record.ClientName);
+}
+
+void OrderWindowModel::loadPerformerInfo()
+{
+    performer = OrderPerformerByName(m_ctx.db(), record.WorkerName);
+}
+
+void OrderWindowModel::loadDriverInfo()
+{
+    driver = OrderDriverByName(m_ctx.db(), record.DriverCombo);
+}
+
+void OrderWindowModel::loadDispatcher()
+{
+    pricing.disp = DispatcherTerms{};
+    if (record.OrderSourceCombo != kDispatcherSourceName)
+        return;
+    if (const std::optional<OrderDispatcherTerms> t = OrderDispatcherByName(m_ctx.db(), record.SpecCombo)) {
+        pricing.disp.Disp_Nal = t->nal;
+        pricing.disp.DispCashMode = t->cashMode;
+        pricing.disp.SumPercents = t->sumPercents;
+        pricing.disp.WorkerPercents = t->workerPercents;
+        pricing.disp.ProfitPercents = t->profitPercents;
+    }
+}
+
+QStringList OrderWindowModel::TariffItems() const
+{
+    TariffListRequest r;
+    r.fixTarif = record.FixTarif;
+    r.autoType = record.AutoType;
+    r.current = record.TarifName;
+    r.onlyClientTariffs = onlyClientTariffs;
+    r.clientId = client ? client->id : 0;
+    return OrderTariffItems(m_ctx.db(), r);
+}
+
+QStringList OrderWindowModel::ContactItems() const
+{
+    return client ? OrderContactNames(m_ctx.db(), client->id) : QStringList();
+}
+
+QStringList OrderWindowModel::AgentItems() const
+{
+    return OrderAgentNames(m_ctx.db(), performer ? performer->id : 0);
+}
+
+QStringList OrderWindowModel::VehicleItems() const
+{
+    return OrderVehicleEntries(m_ctx.db(), performer ? performer->id : 0);
+}
+
+QStringList OrderWindowModel::DriverItems() const
+{
+    if (!performer || record.AutoCombo.isEmpty())
+        return {};
+    return OrderDriverNames(m_ctx.db(), performer->id, record.AutoCombo);
+}
+
+OrderSourceDetail OrderWindowModel::SourceDetail() const
+{
+    return OrderSourceDetailList(m_ctx.db(), record.OrderSourceCombo);
+}
+
+// ---- Pricing and the record ------------------------------------------------------------------
+
+void OrderWindowModel::syncInput()
+{
+    PricingInput& in = pricing.in;
+    in.ClientName = record.ClientName;
+    in.WorkerName = record.WorkerName;
+    in.AutoType = record.AutoType;
+    in.TarifName = record.TarifName;
+    in.DriverCombo = record.DriverCombo;
+    in.FixTarif = record.FixTarif;
+    in.Load = record.Load.value(0);
+    in.Unload = record.Unload.value(0);
+    in.StartDate = dateText(record.Start);
+    in.StartTime = timeText(record.Start);
+    in.EndDate = dateText(record.End);
+    in.EndTime = timeText(record.End);
+    in.AddTimeMinutes = record.AddTimeValue;
+    in.Freight = record.Freight;
+    in.KM = KMText;
+    in.TN = TNText;
+    in.KB = KBText;
+    const bool values = rules.visible(QStringLiteral("MileagePanel")) && !record.FixTarif;
+    in.KMVisible = values && rules.visible(QStringLiteral("KM"));
+    in.TNVisible = values && rules.visible(QStringLiteral("TN"));
+    in.KBVisible = values && rules.visible(QStringLiteral("KB"));
+    in.ServicesShown = record.ServicesShown;
+    in.StaffShown = record.ServicesShown;
+    in.InsuranceShown = record.InsuranceShown;
+    in.OrderSource = record.OrderSourceCombo;
+    in.ClientPayType = record.ClientPayType;
+    in.WorkerPayType = record.WorkerPayType;
+    in.FirmID = firmId(record.Firm);
+    in.CurrencyChosen = record.Currency_ID > 1;
+
+    pricing.expenses.clear();
+    for (const OrderExpenseRow& e : record.Expenses) {
+        const OrderExpenseKind kind = m_expenseKinds.value(e.kindId);
+        pricing.expenses.append({e.kindName, e.client, e.worker, kind.mode, kind.taxless});
+    }
+    pricing.services.clear();
+    for (const OrderServiceRow& s : record.Services) {
+        ServiceLine l;
+        l.serviceId = s.serviceId;
+        l.name = s.serviceName;
+        l.fixPrice = s.fixPrice;
+        l.count = s.count;
+        l.clientCost = s.client;
+        l.workerCost = s.worker;
+        if (s.count != 0) {
+            l.clientPrice = Money::fromDouble(s.client.toDouble() / s.count);
+            l.workerPrice = Money::fromDouble(s.worker.toDouble() / s.count);
+        }
+        pricing.services.append(l);
+    }
+    pricing.staff.clear();
+    for (const OrderStaffRow& s : record.Staff) {
+        StaffLine l;
+        l.name = s.staffName;
+        l.service = s.serviceName;
+        l.begin = staffCell(s.begin);
+        l.end = staffCell(s.end);
+        l.fixPrice = s.fixPrice;
+        l.quantity = s.workTime;
+        l.cost = s.cost;
+        if (s.workTime != 0)
+            l.price = Money::fromDouble(s.cost.toDouble() / s.workTime);
+        pricing.staff.append(l);
+    }
+    pricing.FixClientMoney = record.FixClientMoney;
+    pricing.FixWorkerMoney = record.FixWorkerMoney;
+    pricing.NalToWorker = record.NalToWorker;
+    pricing.Insurance = record.Insurance;
+    pricing.Insurer1 = record.Insurer1;
+    pricing.CargoCost = record.CargoCost;
+    pricing.ClientSumm = record.ClientSumm;
+    pricing.ClientSummShown = record.ClientSummShown;
+    pricing.ClientCurrency = record.ClientCurrency;
+    pricing.WorkerCurrency = record.WorkerCurrency;
+    pricing.CurrencyName = record.CurrencyType;
+    pricing.ClientBonus = client ? client->bonus : 0;
+    pricing.Insure = client ? client->insure : 0;
+    pricing.OurWorker = performer && performer->our;
+    pricing.WorkerPercent = driver ? driver->percent : 0;
+    pricing.SummEnabled = rules.enabled(QStringLiteral("Summ"));
+    pricing.WorkerMoneyEnabled = rules.enabled(QStringLiteral("WorkerMoney"));
+    pricing.DispMoneyEnabled = rules.enabled(QStringLiteral("DispMoney"));
+    pricing.now = m_ctx.clock().now();
+}
+
+void OrderWindowModel::takeSums()
+{
+    record.Summ = pricing.Summ();
+    record.WorkerMoney = pricing.WorkerMoney();
+    record.DispMoney = pricing.DispMoney();
+    record.BonusSum = pricing.BonusSum();
+    record.Profit = pricing.Profit();
+    record.Mileage = pricing.Mileage;
+    record.TonnSumm = pricing.TonnSumm;
+    record.KubSumm = pricing.KubSumm;
+    record.WRK_Mileage = pricing.WRK_Mileage;
+    record.WRK_TonnSumm = pricing.WRK_TonnSumm;
+    record.WRK_KubSumm = pricing.WRK_KubSumm;
+    record.ClientSumm = pricing.ClientSumm;
+    record.ClientSummShown = pricing.ClientSummShown;
+    record.TotalTimeValue = pricing.TotalTimeValue;
+    record.Insurance = pricing.Insurance;
+    record.Insurer1 = pricing.Insurer1;
+    record.CargoCost = pricing.CargoCost;
+    record.FixClientMoney = pricing.FixClientMoney;
+    record.FixWorkerMoney = pricing.FixWorkerMoney;
+    record.NalToWorker = pricing.NalToWorker;
+    // Quantities the handlers wrote ("0" for an empty field) are kept as
+    // texts; the record's number changes only with its text.
+    auto quantity = [](QString& text, const QString& now, double& value) {
+        if (now == text)
+            return;
+        text = now;
+        if (quantityText(value) != text && !(value == 0 && ParseQuantity(text) == 0))
+            value = ParseQuantity(text);
+    };
+    quantity(KMText, pricing.in.KM, record.KM);
+    quantity(TNText, pricing.in.TN, record.TN);
+    quantity(KBText, pricing.in.KB, record.KB);
+    // A fixed rate named after its route fills the route.
+    if (pricing.in.Load != record.Load.value(0)) {
+        if (record.Load.isEmpty())
+            record.Load << pricing.in.Load;
+        else
+            record.Load[0] = pricing.in.Load;
+    }
+    if (pricing.in.Unload != record.Unload.value(0)) {
+        if (record.Unload.isEmpty())
+            record.Unload << pricing.in.Unload;
+        else
+            record.Unload[0] = pricing.in.Unload;
+    }
+}
+
+// ---- Changes ----------------------------------------------------------------------------------
+
+void OrderWindowModel::ClientChanged()
+{
+    loadClientInfo();
+    record.ClientCardPayCond = client ? client->payCond : QString();
+    if (client && !client->payCond.isEmpty())
+        record.ClientPayCond = client->payCond;
+    syncInput();
+    pricing.StopProfit = true;
+    pricing.LoadConditions();
+    pricing.LoadPrice();
+    pricing.LoadTarification();
+    pricing.LoadStaffTarifs();
+    pricing.CalcServiceTotals();
+    pricing.CalcSumm();
+    pricing.StopProfit = false;
+    pricing.ProfitCalc();
+    takeSums();
+}
+
+void OrderWindowModel::ContactChanged()
+{
+    // The contact person changes no money.
+}
+
+void OrderWindowModel::VehicleTypeChanged()
+{
+    syncInput();
+    pricing.StopProfit = true;
+    pricing.LoadConditions();
+    pricing.LoadPrice();
+    pricing.LoadTarification();
+    pricing.CalcServiceTotals();
+    pricing.CalcSumm();
+    pricing.StopProfit = false;
+    pricing.ProfitCalc();
+    takeSums();
+}
+
+void OrderWindowModel::TariffChanged()
+{
+    syncInput();
+    pricing.TarifNameChange();
+    takeSums();
+}
+
+void OrderWindowModel::FixTarifChanged()
+{
+    syncInput();
+    pricing.FixTarifClick();
+    takeSums();
+}
+
+void OrderWindowModel::PerformerChanged()
+{
+    loadPerformerInfo();
+    record.WorkerCardPayCond = performer ? performer->payCond : QString();
+    if (performer && !performer->payCond.isEmpty())
+        record.WorkerPayCond = performer->payCond;
+    loadDriverInfo();
+    syncInput();
+    pricing.StopProfit = true;
+    pricing.LoadPrice();
+    pricing.LoadTarification();
+    pricing.LoadStaffTarifs();
+    pricing.CalcServiceTotals();
+    pricing.CalcSumm();
+    pricing.StopProfit = false;
+    pricing.ProfitCalc();
+    takeSums();
+}
+
+void OrderWindowModel::AgentChanged() {}
+
+void OrderWindowModel::VehicleChanged() {}
+
+void OrderWindowModel::DriverChanged()
+{
+    loadDriverInfo();
+    syncInput();
+    pricing.StopProfit = true;
+    pricing.LoadPrice();
+    pricing.CalcSumm();
+    pricing.StopProfit = false;
+    pricing.ProfitCalc();
+    takeSums();
+}
+
+void OrderWindowModel::SourceChanged()
+{
+    record.SpecOffered = record.OrderSourceCombo == kDispatcherSourceName || record.OrderSourceCombo == kAdvertSourceName;
+    if (!record.SpecOffered)
+        record.SpecCombo.clear();
+    SpecChanged();
+}
+
+void OrderWindowModel::SpecChanged()
+{
+    loadDispatcher();
+    syncInput();
+    pricing.CalcDisp();
+    pricing.ProfitCalc();
+    takeSums();
+}
+
+void OrderWindowModel::PeriodChanged()
+{
+    syncInput();
+    pricing.StopProfit = true;
+    pricing.CalcTotal();
+    pricing.CalcSumm();
+    pricing.StopProfit = false;
+    pricing.ProfitCalc();
+    takeSums();
+}
+
+void OrderWindowModel::QuantityChanged(char which)
+{
+    syncInput();
+    if (which == 'K')
+        pricing.KMPropertiesChange();
+    else if (which == 'T')
+        pricing.TNPropertiesChange();
+    else
+        pricing.KBPropertiesChange();
+    takeSums();
+}
+
+void OrderWindowModel::AmountsChanged()
+{
+    syncInput();
+    pricing.Mileage = record.Mileage;
+    pricing.TonnSumm = record.TonnSumm;
+    pricing.KubSumm = record.KubSumm;
+    pricing.WRK_Mileage = record.WRK_Mileage;
+    pricing.WRK_TonnSumm = record.WRK_TonnSumm;
+    pricing.WRK_KubSumm = record.WRK_KubSumm;
+    pricing.AmountsChanged();
+    takeSums();
+}
+
+void OrderWindowModel::FreightChanged()
+{
+    syncInput();
+    pricing.AmountsChanged();
+    takeSums();
+}
+
+void OrderWindowModel::SummTyped(Money m)
+{
+    syncInput();
+    pricing.setSumm(m);
+    takeSums();
+}
+
+void OrderWindowModel::ClientSummTyped(Money m)
+{
+    syncInput();
+    pricing.setClientSumm(m);
+    takeSums();
+}
+
+void OrderWindowModel::WorkerMoneyTyped(Money m)
+{
+    syncInput();
+    pricing.setWorkerMoney(m);
+    takeSums();
+}
+
+void OrderWindowModel::DispMoneyTyped(Money m)
+{
+    syncInput();
+    pricing.setDispMoney(m);
+    takeSums();
+}
+
+void OrderWindowModel::BonusTyped(Money m)
+{
+    syncInput();
+    pricing.setBonusSum(m);
+    takeSums();
+}
+
+void OrderWindowModel::PayTypeChanged()
+{
+    syncInput();
+    pricing.PayTypeChange();
+    takeSums();
+}
+
+void OrderWindowModel::CurrencyChanged()
+{
+    syncInput();
+    takeSums();
+}
+
+void OrderWindowModel::CargoCostTyped(Money m)
+{
+    syncInput();
+    pricing.CargoCost = m;
+    pricing.CargoCostChange();
+    takeSums();
+}
+
+void OrderWindowModel::InsuranceTyped(Money m)
+{
+    syncInput();
+    pricing.setInsurance(m);
+    takeSums();
+}
+
+void OrderWindowModel::InsurerClicked(bool company)
+{
+    syncInput();
+    pricing.InsurerClick(company);
+    takeSums();
+}
+
+void OrderWindowModel::CopyInsuranceSum()
+{
+    for (OrderExpenseRow& e : record.Expenses)
+        if (e.kindName.toLower().contains(QStringLiteral("страхов")))
+            e.client = record.Insurance;
+    syncInput();
+}
+
+void OrderWindowModel::CalcByTariffs()
+{
+    syncInput();
+    pricing.StopProfit = true;
+    if (pricing.in.KMVisible)
+        pricing.KMPropertiesChange();
+    if (pricing.in.TNVisible)
+        pricing.TNPropertiesChange();
+    if (pricing.in.KBVisible)
+        pricing.KBPropertiesChange();
+    pricing.CalcSumm();
+    pricing.StopProfit = false;
+    pricing.ProfitCalc();
+    takeSums();
+}
+
+void OrderWindowModel::CalcByFormulas()
+{
+    syncInput();
+    pricing.CalcWorker();
+    pricing.CalcDisp();
+    takeSums();
+}
+
+void OrderWindowModel::DriverPercent()
+{
+    syncInput();
+    pricing.CalcDriverPercent();
+    takeSums();
+}
+
+void OrderWindowModel::DispPercent()
+{
+    syncInput();
+    pricing.CalcDisp();
+    takeSums();
+}
+
+void OrderWindowModel::ShowClientSumm(bool shown)
+{
+    syncInput();
+    pricing.ShowClientSumm(shown);
+    takeSums();
+}
+
+void OrderWindowModel::FreezeClient(bool frozen)
+{
+    record.FixClientMoney = frozen;
+    syncInput();
+}
+
+void OrderWindowModel::FreezeWorker(bool frozen)
+{
+    record.FixWorkerMoney = frozen;
+    syncInput();
+    pricing.CalcWorkerMust();
+}
+
+void OrderWindowModel::SetNalToWorker(bool on)
+{
+    record.NalToWorker = on;
+    syncInput();
+    pricing.CalcWorkerMust();
+}
+
+// ---- Payment panel ----------------------------------------------------------------------------
+
+void OrderWindowModel::PaymentClicked(PaySide side, bool on, const RateOfDay& rateOfDay)
+{
+    const QDate today = m_ctx.clock().now().date();
+    DatedFlag& f = side == PaySide::Client   ? record.ClientPayment
+                   : side == PaySide::Worker ? record.WorkerPayment
+                                             : record.DispPayment;
+    f.on = on;
+    f.date = today;
+    if (side != PaySide::Dispatcher)
+        PayDateChanged(side, today, rateOfDay);
+}
+
+void OrderWindowModel::BonusPaymentClicked(bool on)
+{
+    record.BonusPayment.on = on;
+    record.BonusPayment.date = m_ctx.clock().now().date();
+}
+
+void OrderWindowModel::PayDateChanged(PaySide side, const QDate& day, const RateOfDay& rateOfDay)
+{
+    DatedFlag& f = side == PaySide::Client ? record.ClientPayment : record.WorkerPayment;
+    f.date = day;
+    if (pricing.StopCalc || record.Currency_ID <= 1 || !f.on || !pricing.settings.AutoConvertCurrency)
+        return;
+    const bool client = side == PaySide::Client;
+    const double amount = client ? record.ClientCurrency : record.WorkerCurrency;
+    // A frozen or locked sum is not converted.
+    if (amount == 0 || (client ? record.FixClientMoney || !pricing.SummEnabled
+                               : record.FixWorkerMoney || !pricing.WorkerMoneyEnabled))
+        return;
+    const std::optional<double> rate = rateOfDay ? rateOfDay(record.CurrencyType, day) : std::nullopt;
+    if (!rate)
+        return;
+    syncInput();
+    if (client)
+        pricing.setSumm(ConvertedAmount(amount, *rate));
+    else
+        pricing.setWorkerMoney(ConvertedAmount(amount, *rate));
+    takeSums();
+}
+
+QList<DueDocumentRow> OrderWindowModel::dueDocuments() const
+{
+    QList<DueDocumentRow> rows;
+    for (const OrderDocumentRow& d : record.Documents)
+        rows.append({m_docActions.value(d.kindId), d.delivered, d.deliveredAt.date()});
+    return rows;
+}
+
+void OrderWindowModel::DueClicked(PaySide side, bool on)
+{
+    DatedFlag& f = side == PaySide::Client ? record.ClientPaymentLimit : record.WorkerPaymentLimit;
+    f.on = on;
+    if (!on || pricing.StopCalc)
+        return;
+    DueDateInput in;
+    in.side = side;
+    in.counterparty = side == PaySide::Client ? record.ClientName : record.WorkerName;
+    in.orderId = record.ID;
+    in.today = m_ctx.clock().now().date();
+    in.documents = dueDocuments();
+    in.defaultDays = m_ctx.caches().DayForPay;
+    f.date = DueDate(m_ctx.db(), in, m_ctx.caches().StopDaysList);
+}
+
+void OrderWindowModel::AddDueTerm(PaySide side)
+{
+    DatedFlag& f = side == PaySide::Client ? record.ClientPaymentLimit : record.WorkerPaymentLimit;
+    DueDateInput in;
+    in.side = side;
+    in.counterparty = side == PaySide::Client ? record.ClientName : record.WorkerName;
+    in.orderId = record.ID;
+    in.today = m_ctx.clock().now().date();
+    in.defaultDays = m_ctx.caches().DayForPay;
+    const QDate from = f.date.isValid() ? f.date : in.today;
+    f.date = kv::AddDueTerm(m_ctx.db(), in, from, false, m_ctx.caches().StopDaysList);
+}
+
+OrderPricing::DebtLabels OrderWindowModel::DebtLabels()
+{
+    if (!record.stored() || preorder())
+        return {};
+    syncInput();
+    return pricing.CheckForMust(record.ID, record.ClientPayment.on, record.WorkerPayment.on, record.DispPayment.on);
+}
+
+// ---- Storing ----------------------------------------------------------------------------------
+
+OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileStore& files,
+                                                       const std::function<void()>& progress)
+{
+    StoreOutcome out;
+    if (viewOnly() || record.ReadOnly)
+        return out;
+    out.guarded = GuardEdits(baseline, record, rules);
+    if (record.stored() && !Changed()) {
+        out.unchanged = true;
+        return out;
+    }
+    const bool wasStored = record.stored();
+    out.result = SaveOrder(m_ctx, record, options, {m_messages, files, keepOpen, progress});
+    if (!out.result.saved())
+        return out;
+    out.stored = true;
+    if (out.result.openMark > 0)
+        openMark = out.result.openMark;
+    if (!wasStored) {
+        mode = preorder() ? OrderWindowMode::StoredPreorder : OrderWindowMode::StoredOrder;
+        if (!preorder())
+            heading = ReadOrderHeading(m_ctx.db(), record.ID);
+    }
+    KMText = quantityText(record.DraftMode ? record.DraftKM : record.KM);
+    TNText = quantityText(record.TN);
+    KBText = quantityText(record.KB);
+    baseline = record;
+    return out;
+}
+
+void OrderWindowModel::MarkOpen()
+{
+    if (mode != OrderWindowMode::StoredOrder || !record.stored())
+        return;
+    openMark = UseNow(m_ctx, record.ID);
+    m_ctx.SaveToLog(QStringLiteral("Просмотр заказа № ") + numberText());
+}
+
+void OrderWindowModel::Closed()
+{
+    NoUseNowMark(m_ctx, openMark);
+    openMark = 0;
+}
+
+}  // namespace kv

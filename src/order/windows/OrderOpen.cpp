@@ -1,0 +1,241 @@
+#include "order/windows/OrderOpen.h"
+
+#include "order/windows/OrderNotesUnit.h"
+#include "shell/CommandRights.h"
+#include "shell/windows/DesktopUnit.h"
+#include "ui/Ribbon.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+namespace kv {
+
+TOrderCommands::TOrderCommands(TDesktopForm& desktop) : QObject(&desktop), m_desk(desktop)
+{
+    setObjectName(QStringLiteral("OrderCommands"));
+    Keys = [] {
+        const Qt::KeyboardModifiers k = QGuiApplication::queryKeyboardModifiers();
+        return DuplicateKeys{k.testFlag(Qt::ControlModifier), k.testFlag(Qt::ShiftModifier)};
+    };
+}
+
+TOrderCommands* TOrderCommands::Of(TDesktopForm& desktop)
+{
+    return desktop.findChild<TOrderCommands*>(QStringLiteral("OrderCommands"), Qt::FindDirectChildrenOnly);
+}
+
+void TOrderCommands::SendMailNotification(const QString& event, int orderId, const QString& byOrders)
+{
+    // Kept for the program's messaging, which sends them once it exists.
+    KeptMailEvents.append({event, orderId, byOrders});
+}
+
+bool TOrderCommands::revenueAllows()
+{
+    AppContext& ctx = m_desk.ctx();
+    if (!MonthlyRevenueReached(ctx))
+        return true;
+    ctx.messages().ShowInformation(kRevenueLimitTitle, RevenueLimitText());
+    return false;
+}
+
+TOrderForm* TOrderCommands::open(OrderWindowMode mode, const std::function<bool(OrderWindowModel&)>& fill,
+                                 const QString& buttonCaption)
+{
+    bool found = true;
+    TOrderForm* w = OpenChildWindow<TOrderForm>(
+        m_desk.Host(), {.name = OrderFormBaseName(mode), .buttonCaption = buttonCaption},
+        {.prepare =
+             [&](TOrderForm& f) {
+                 f.Start(mode);
+                 f.Events = this;
+                 f.Files = Files;
+                 f.FetchRate = FetchRate;
+                 found = fill(f.Model());
+                 if (found)
+                     f.Model().Settle();
+                 f.setWindowTitle(OrderWindowCaption(mode, f.Model().preorder() && f.Model().record.stored()
+                                                               ? QString::number(f.Model().record.ID)
+                                                               : f.Model().numberText(),
+                                                     f.Model().heading.author));
+             },
+         .load = [](TOrderForm& f) { f.ShowRecord(); }});
+    if (w && !found) {
+        w->CloseWindow();
+        return nullptr;
+    }
+    return w;
+}
+
+void TOrderCommands::applyPresets(TOrderForm& w)
+{
+    OrderPresets p = std::exchange(Presets, {});
+    // A preset acts only where the user may choose, and its change handler
+    // runs whether the name was found or not.
+    auto apply = [&w](const QString& value, TOrderForm::List list, QComboBox* box, bool add) {
+        if (value.isEmpty() || !w.enabled(list) || !box->isEnabled())
+            return;
+        if (add)
+            w.addAndSelect(list, value);
+        else
+            w.select(list, value);
+        w.changed(list);
+    };
+    apply(p.Client, TOrderForm::List::Clients, w.ClientName, false);
+    apply(p.Customer, TOrderForm::List::Contacts, w.ClientFaceCombo, false);
+    apply(p.Worker, TOrderForm::List::Performers, w.WorkerName, false);
+    apply(p.Agent, TOrderForm::List::Agents, w.AgentCombo, false);
+    apply(p.Driver, TOrderForm::List::Drivers, w.DriverCombo, true);
+    if (!p.Disp.isEmpty() && w.enabled(TOrderForm::List::Sources)) {
+        w.select(TOrderForm::List::Sources, kDispatcherSourceName);
+        w.changed(TOrderForm::List::Sources);
+        w.select(TOrderForm::List::SourceDetail, p.Disp);
+        w.changed(TOrderForm::List::SourceDetail);
+    }
+}
+
+TOrderForm* TOrderCommands::OrderCreateBtnClick()
+{
+    if (!m_desk.MainMenu->isEnabled())
+        return nullptr;
+    AppContext& ctx = m_desk.ctx();
+    ctx.CheckConnection();
+    if (!revenueAllows())
+        return nullptr;
+    const int preorder = std::exchange(Preorder_ID, 0);
+    const OrderWindowMode mode = preorder ? OrderWindowMode::NewFromPreorder : OrderWindowMode::NewOrder;
+    const QString firm = ctx.caches().Firms.CurrentFirmID != 0 ? ctx.caches().Firms.CurrentFirm
+                                                                 : ctx.caches().Firms.DefaultFirm;
+    TOrderForm* w = open(
+        mode,
+        [&](OrderWindowModel& m) {
+            if (preorder)
+                return m.FillPreorder(preorder);
+            const QStringList firms = ctx.caches().Firms.FirmList;
+            m.FillNew(firms.contains(firm) ? firm : firms.value(0));
+            return true;
+        },
+        {});
+    if (!w)
+        return nullptr;
+    w->Pager->setCurrentWidget(w->OrderPage);
+    applyPresets(*w);
+    return w;
+}
+
+TOrderForm* TOrderCommands::LoadOrder(qint64 orderId, int mode)
+{
+    if (QAction* filter = m_desk.Command(cmd::FilterBtn); filter && !filter->isEnabled())
+        return nullptr;
+    AppContext& ctx = m_desk.ctx();
+    ctx.CheckConnection();
+    if (mode < 1 || mode > 5)
+        mode = 1;
+    if (orderId <= 0)
+        return nullptr;
+    const int id = int(orderId);
+    // Only orders within the user's scope open, whatever the road.
+    if (!OrderInUserScope(ctx, id)) {
+        ctx.messages().ShowInformation(QStringLiteral("Ошибка"),
+                                       QStringLiteral("Заказ № %1 <b>не найден</b>.").arg(id));
+        return nullptr;
+    }
+    // Another window of the same stored order: asked for each.
+    for (TChildForm* c : m_desk.ChildWindows()) {
+        auto* other = qobject_cast<TOrderForm*>(c);
+        if (!other || other->Order_ID() != QString::number(id) || other->Model().preorder())
+            continue;
+        if (!ctx.messages().AskQuestion(QStringLiteral("Повторное открытие"),
+                                        QStringLiteral("Данный заказ <b>уже открыт</b> в другом окне.<br><br><b>Открыть "
+                                                       "заказ</b> в новом окне?"))) {
+            m_desk.Host().ShowChild(other);
+            return other;
+        }
+    }
+    if (mode == 4) {
+        EditNotes(id);
+        return nullptr;
+    }
+    if (mode == 3 && !revenueAllows())
+        return nullptr;
+    const OrderWindowMode windowMode = mode == 3   ? OrderWindowMode::Duplicate
+                                       : mode == 5 ? OrderWindowMode::PreorderFromOrder
+                                                   : OrderWindowMode::StoredOrder;
+    const DuplicateKeys keys = Keys ? Keys() : DuplicateKeys{};
+    QString number;
+    if (const std::optional<OrderNotes> notes = ReadOrderNotes(ctx.db(), id))
+        number = notes->caption.mid(QStringLiteral("Заказ № ").size());
+    TOrderForm* w = open(
+        windowMode, [&](OrderWindowModel& m) { return m.FillStored(id, keys); },
+        windowMode == OrderWindowMode::StoredOrder ? OrderButtonCaption(windowMode, number) : QString());
+    if (!w)
+        return nullptr;
+    w->Pager->setCurrentWidget(mode == 2 ? w->PaymentPage : w->OrderPage);
+    if (windowMode == OrderWindowMode::StoredOrder) {
+        w->CheckForMust();
+        w->Model().MarkOpen();
+    }
+    return w;
+}
+
+TOrderForm* TOrderCommands::NewPreorder(const QString& firm)
+{
+    if (!m_desk.MainMenu->isEnabled())
+        return nullptr;
+    m_desk.ctx().CheckConnection();
+    TOrderForm* w = open(
+        OrderWindowMode::NewPreorder,
+        [&](OrderWindowModel& m) {
+            const QStringList firms = m_desk.ctx().caches().Firms.FirmList;
+            m.FillNew(firms.contains(firm) ? firm : firms.value(0));
+            return true;
+        },
+        {});
+    if (!w)
+        return nullptr;
+    OrderPresets p = std::exchange(Presets, {});
+    if (!p.Client.isEmpty() && w->enabled(TOrderForm::List::Clients)) {
+        w->select(TOrderForm::List::Clients, p.Client);
+        w->changed(TOrderForm::List::Clients);
+    }
+    if (!p.Customer.isEmpty() && w->enabled(TOrderForm::List::Contacts)) {
+        w->select(TOrderForm::List::Contacts, p.Customer);
+        w->changed(TOrderForm::List::Contacts);
+    }
+    return w;
+}
+
+TOrderForm* TOrderCommands::EditPreorder(int preorderId)
+{
+    AppContext& ctx = m_desk.ctx();
+    if (!ctx.rights().ACCESS_ORDER_PREORDER_EDIT || preorderId <= 0)
+        return nullptr;
+    ctx.CheckConnection();
+    return open(
+        OrderWindowMode::StoredPreorder, [&](OrderWindowModel& m) { return m.FillPreorder(preorderId); },
+        OrderButtonCaption(OrderWindowMode::StoredPreorder, QString::number(preorderId)));
+}
+
+bool TOrderCommands::EditNotes(int orderId)
+{
+    AppContext& ctx = m_desk.ctx();
+    const std::optional<OrderNotes> notes = ReadOrderNotes(ctx.db(), orderId);
+    if (!notes)
+        return false;
+    // The notes keep the rights and locks their field has in the window.
+    if (const QString refusal = OrderNotesRefusal(ctx, orderId); !refusal.isEmpty()) {
+        ctx.messages().ShowInformation(kAccessDeniedTitle, refusal);
+        return false;
+    }
+    TOrderNotesForm dialog(&m_desk);
+    dialog.setWindowTitle(notes->caption);
+    dialog.Notes->setPlainText(notes->text);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return StoreOrderNotes(ctx, orderId, notes->text, dialog.Notes->toPlainText());
+}
+
+}  // namespace kv

@@ -1,0 +1,803 @@
+#include "order/windows/OrderUnit.h"
+
+#include "order/OrderFiles.h"
+#include "order/OrderValidation.h"
+#include "shell/AppContext.h"
+#include "shell/ProgramSettings.h"
+#include "shell/windows/ChildWindowHost.h"
+#include "ui/HtmlLabel.h"
+#include "ui/LinkLabel.h"
+#include "ui/MoneyEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+// The windows an order window opens, by base name; each is named with the
+// order window's number after it and closes with it.
+const char* const kDependents[] = {
+    "OrderNewClientForm", "ClientSearchForm", "OrderNewCustomerForm", "OrderNewAutoTypeForm", "OrderNewTarifForm",
+    "OrderNewFixTarifForm", "OrderNewWorkerForm", "WorkerSearchForm", "SelectTransportForm", "SelectDriverForm",
+    "OrderNewTransportForm", "OrderNewDriverForm", "SelectTrailerForm", "OrderTrailerEditForm", "PiecePaymentForm",
+    "WorkPiecePaymentForm", "OrderWorkerForm", "OrderBusyList", "RouteBaseForm", "InfoBaseForm", "ClientCardForm",
+    "CustomerCardForm", "AutoTypeCardForm", "TarifCardForm", "FixTarifCardForm", "WorkerCardForm",
+    "TransportCardForm", "DriverCardForm", "TrailerCardForm", "OrderPDForm", "OrderWorkerPDForm", "LoadKladrForm",
+    "UnloadKladrForm", "DispPiecePaymentForm", "OrderNewAgentForm", "AgentCardForm", "TarifBaseForm",
+    "ClientPayCondForm", "WorkerPayCondForm", "AddGruzForm", "SubWorkerPayDocsForm", "ClientOrderDocForm",
+    "WorkerOrderDocForm", "OrderDogovorForm", "OrderWorkerDogovorForm", "OrderSelectStaffForm", "AddPayDocsForm",
+    "ChangeOrderCoManagerForm"};
+
+QTableWidgetItem* cell(const QString& text)
+{
+    return new QTableWidgetItem(text);
+}
+
+}  // namespace
+
+TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
+{
+    setWindowTitle(QStringLiteral("Создание заказа"));
+    setAcceptDrops(true);
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QGridLayout;
+    buildHeading(top);
+    root->addLayout(top);
+
+    Pager = new QTabWidget(this);
+    Pager->setObjectName(QStringLiteral("Pager"));
+    OrderPage = buildOrderPage();
+    buildOtherPages();
+    InsurancePage = buildInsurancePage();
+    PaymentPage = buildPaymentPage();
+    Pager->addTab(OrderPage, QStringLiteral("Заказ"));
+    Pager->addTab(InfoPage, QStringLiteral("Инфо"));
+    Pager->addTab(ServicePage, QStringLiteral("Услуги"));
+    Pager->addTab(StaffPage, QStringLiteral("Персонал"));
+    Pager->addTab(MultiModalPage, QStringLiteral("Этапы"));
+    Pager->addTab(ExpensesPage, QStringLiteral("Расходы"));
+    Pager->addTab(InsurancePage, QStringLiteral("Страховка"));
+    Pager->addTab(DocPage, QStringLiteral("Документы"));
+    Pager->addTab(CommentPage, QStringLiteral("Комментарии"));
+    Pager->addTab(PaymentPage, QStringLiteral("Оплата"));
+    root->addWidget(Pager, 1);
+
+    auto* bottom = new QHBoxLayout;
+    PB = new QProgressBar(this);
+    PB->setObjectName(QStringLiteral("PB"));
+    PB->setTextVisible(false);
+    PB->hide();
+    bottom->addWidget(PB, 1);
+    bottom->addStretch(1);
+    OKBtn = new QPushButton(QStringLiteral("Создать"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    SaveBtn = new QPushButton(QStringLiteral("Записать"), this);
+    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    bottom->addWidget(OKBtn);
+    bottom->addWidget(SaveBtn);
+    bottom->addWidget(CancelBtn);
+    root->addLayout(bottom);
+
+    Timer = new QTimer(this);
+    Timer->setSingleShot(true);
+    Timer->setInterval(1);
+    connect(Timer, &QTimer::timeout, this, [this] {
+        if (OKBtn->isEnabled())
+            OKBtn->setFocus();
+    });
+    buildMenus();
+    connectOrderPage();
+    connectPaymentPage();
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
+    connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    // The payment marks of an order another window changed meanwhile.
+    connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
+        if (m_model && c.table == u"Заказы" && c.kind == Change::Kind::Changed && c.id == m_model->record.ID &&
+            m_model->record.stored() && !m_model->preorder() && CancelBtn->isEnabled())
+            UpdateOptions();
+    });
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<ui::TMoneyEdit*>(w) || qobject_cast<QLineEdit*>(w))
+            w->installEventFilter(this);
+    resize(993, 635);
+}
+
+TOrderForm::~TOrderForm() = default;
+
+void TOrderForm::Start(OrderWindowMode mode)
+{
+    m_model = std::make_unique<OrderWindowModel>(ctx(), mode, ctx().messages());
+}
+
+int TOrderForm::OkTag() const
+{
+    if (!m_model)
+        return 0;
+    if (m_model->viewOnly())
+        return -1;
+    return m_model->record.stored() ? 1 : 0;
+}
+
+QString TOrderForm::Order_ID() const
+{
+    return m_model && m_model->record.stored() ? QString::number(m_model->record.ID) : QString();
+}
+
+// ---- Showing the record ------------------------------------------------------------------------
+
+void TOrderForm::setItems(QComboBox* box, const QStringList& items, const QString& current, bool addMissing)
+{
+    OrderFilling f(m_filling);
+    box->clear();
+    box->addItems(items);
+    if (!current.isEmpty() && addMissing && box->findText(current) < 0)
+        box->addItem(current);
+    box->setCurrentIndex(current.isEmpty() ? -1 : box->findText(current));
+}
+
+void TOrderForm::showLists()
+{
+    OrderWindowModel& m = *m_model;
+    const OrderRecord& r = m.record;
+    const ReferenceCaches& c = ctx().caches();
+    setItems(CLT_Firm, c.Firms.FirmList, r.Firm);
+    setItems(WRK_Firm, c.Firms.FirmList, r.WRK_Firm);
+    setItems(OrderState, c.OrderStateList, r.OrderState);
+    setItems(ClientName, OrderClientNames(ctx()), r.ClientName);
+    setItems(ClientFaceCombo, m.ContactItems(), r.ClientFaceCombo);
+    setItems(AutoType, OrderVehicleTypeNames(ctx().db()), r.AutoType);
+    setItems(TarifName, m.TariffItems(), r.TarifName.isEmpty() ? m.TariffItems().value(0) : r.TarifName);
+    setItems(WorkerName, OrderPerformerNames(ctx().db()).names, r.WorkerName);
+    setItems(AgentCombo, m.AgentItems(), r.AgentCombo.isEmpty() ? QStringLiteral("(нет)") : r.AgentCombo);
+    setItems(AutoCombo, m.VehicleItems(), r.AutoCombo);
+    setItems(DriverCombo, m.DriverItems(), r.DriverCombo);
+    setItems(OrderSourceCombo, OrderSourceNames(ctx().db()).names, r.OrderSourceCombo);
+    const OrderSourceDetail detail = m.SourceDetail();
+    setItems(SpecCombo, detail.names, r.SpecCombo);
+    SpecLabel->setText(detail.label);
+    {
+        OrderFilling f(m_filling);
+        CurrencyType->clear();
+        CurrencyType->addItems(c.CurrencyList);
+        CurrencyType->setCurrentIndex(std::clamp(r.Currency_ID - 1, 0, std::max(0, int(c.CurrencyList.size()) - 1)));
+        for (QComboBox* box : {ClientPayType, WorkerPayType}) {
+            box->clear();
+            box->addItems(c.PAY_TYPE);
+        }
+        ClientPayType->setCurrentIndex(r.ClientPayType);
+        WorkerPayType->setCurrentIndex(r.WorkerPayType);
+    }
+    LoadPayCond(1);
+    LoadPayCond(2);
+}
+
+void TOrderForm::LoadPayCond(int t)
+{
+    OrderFilling f(m_filling);
+    QComboBox* box = t == 1 ? ClientPayCond : WorkerPayCond;
+    const QStringList& list = t == 1 ? ctx().caches().CLT_PAY_COND : ctx().caches().WRK_PAY_COND;
+    QString text = t == 1 ? m_model->record.ClientPayCond : m_model->record.WorkerPayCond;
+    if (text == u"-")
+        text.clear();
+    box->clear();
+    box->addItems(PayCondItems(list));
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+void TOrderForm::showContracts()
+{
+    const QStringList& types = ctx().caches().ContractType;
+    const OrderRecord& r = m_model->record;
+    auto typeOf = [&](int t) { return t < 2 ? types.value(0) : types.value(t - 1); };
+    if (types.size() <= 1) {
+        CltContract->setHTMLText({});
+        WrkContract->setHTMLText({});
+        return;
+    }
+    CltContract->setHTMLText(r.ClientName.isEmpty() ? QString()
+                                                    : QStringLiteral("Тип договора:  <B>") + typeOf(r.CltContractType) +
+                                                          QStringLiteral("</B>"));
+    WrkContract->setHTMLText(r.WorkerName.isEmpty() ? QString()
+                                                    : QStringLiteral("Тип договора:  <B>") + typeOf(r.WrkContractType) +
+                                                          QStringLiteral("</B>"));
+}
+
+void TOrderForm::showOrderPage()
+{
+    OrderFilling f(m_filling);
+    const OrderRecord& r = m_model->record;
+    OrderNumber->setText(r.OrderNumber);
+    ClientOrder->setText(r.ClientOrder);
+    GoToDone->setChecked(r.GoToDone);
+    CloseOrder->setChecked(r.CloseOrder);
+    ManagerNameLabel->setText(r.CoManager_ID > 0 ? r.CoManagerName : QStringLiteral("—"));
+    FixTarif->setChecked(r.FixTarif);
+    const QDateTime start = r.Start.isValid() ? r.Start : QDateTime(ctx().clock().now().date(), QTime(0, 0));
+    const QDateTime end = r.End.isValid() ? r.End : start;
+    StartDate->setDate(start.date());
+    StartTime->setTime(start.time());
+    EndDate->setDate(end.date());
+    EndTime->setTime(end.time());
+    TimePeriodPanel->setVisible(r.TimeWindows);
+    StartTimeTo->setTime(r.StartTimeTo.isValid() ? r.StartTimeTo : QTime(0, 0));
+    EndTimeTo->setTime(r.EndTimeTo.isValid() ? r.EndTimeTo : QTime(0, 0));
+    AddTime->setTime(QTime(r.AddTimeValue / 60 % 24, r.AddTimeValue % 60));
+    Freight->setChecked(r.Freight);
+    Load->setText(r.Load.value(0));
+    Unload->setText(r.Unload.value(0));
+    const qsizetype more = std::max<qsizetype>(0, r.Load.size() - 1) + std::max<qsizetype>(0, r.Unload.size() - 1);
+    RouteMore->setText(more > 0 ? QStringLiteral("Еще точек маршрута: %1").arg(more) : QString());
+    RouteMore->setVisible(more > 0);
+    TrailerLabel->setText(r.TrailerLabel);
+    Gruz->setText(r.Gruz);
+    GruzCnt->setText(r.GruzCnt);
+    GruzMass->setText(r.GruzMass);
+    GruzVol->setText(r.GruzVol);
+    GruzComplect->setText(r.GruzComplect);
+    GruzCond->setText(r.GruzCond);
+    GruzLoad->setText(r.GruzLoad);
+    GruzUnload->setText(r.GruzUnload);
+    if (Comment->toPlainText() != r.Comment)
+        Comment->setPlainText(r.Comment);
+    LoadFace->setText(r.LoadFace);
+    LoadFacePhone->setText(r.LoadFacePhone);
+    UnloadFace->setText(r.UnloadFace);
+    UnloadFacePhone->setText(r.UnloadFacePhone);
+    DraftSumm->setValue(Money::fromDouble(r.DraftSumm));
+    DraftKM->setText(m_model->preorder() ? m_model->KMText : QString());
+    showContracts();
+}
+
+void TOrderForm::showMoney()
+{
+    OrderFilling f(m_filling);
+    OrderWindowModel& m = *m_model;
+    const OrderRecord& r = m.record;
+    const OrderPricing& p = m.pricing;
+    // The field being typed in keeps the user's text.
+    auto set = [this](ui::TMoneyEdit* e, Money v) {
+        if (e != m_typing)
+            e->setValue(v);
+    };
+    auto setText = [this](QLineEdit* e, const QString& t) {
+        if (e != m_typing)
+            e->setText(t);
+    };
+    setText(KM, m.KMText);
+    setText(TN, m.TNText);
+    setText(KB, m.KBText);
+    set(Mileage, r.Mileage);
+    set(TonnSumm, r.TonnSumm);
+    set(KubSumm, r.KubSumm);
+    set(WRK_Mileage, r.WRK_Mileage);
+    set(WRK_TonnSumm, r.WRK_TonnSumm);
+    set(WRK_KubSumm, r.WRK_KubSumm);
+    set(Summ, r.Summ);
+    set(ClientSumm, r.ClientSumm);
+    set(WorkerMoney, r.WorkerMoney);
+    set(DispMoney, r.DispMoney);
+    set(BonusSum, r.BonusSum);
+    set(SubSum, r.SubSum);
+    set(Profit, r.Profit);
+    set(CargoCost, r.CargoCost);
+    set(Insurance, r.Insurance);
+    setText(ClientCurrency, r.ClientCurrency == 0 ? QString() : QString::number(r.ClientCurrency, 'g', 15).replace(u'.', u','));
+    setText(WorkerCurrency, r.WorkerCurrency == 0 ? QString() : QString::number(r.WorkerCurrency, 'g', 15).replace(u'.', u','));
+    Insurer1->setChecked(r.Insurer1);
+    Insurer2->setChecked(!r.Insurer1);
+    CLT_HTML->setHTMLText(p.labels.CLT_HTML);
+    WRK_HTML->setHTMLText(p.labels.WRK_HTML);
+    TimeCondLabel->setText(p.labels.TimeCondLabel);
+    MinTime->setText(p.labels.MinTime);
+    ComingTime->setText(p.labels.ComingTime);
+    TotalTime->setText(p.TotalTime.isEmpty() ? QStringLiteral("0:00") : p.TotalTime);
+    const OrderControlRules& rules = m.rules;
+    ComingTime->setVisible(p.labels.ComingTimeShown);
+    ComingTimeLabel->setVisible(p.labels.ComingTimeShown);
+    MileagePanel->setVisible(rules.visible(QStringLiteral("MileagePanel")) && !r.FixTarif);
+    CheckText->setHTMLText(p.CheckText);
+    CheckPanel->setVisible(!p.CheckText.isEmpty());
+    Profitability->setText(p.Profitability);
+    DriverMust->setValue(p.DriverMust);
+    DriverMust->setVisible(p.DriverMustShown && rules.visible(QStringLiteral("DriverMust")));
+    DriverMustLabel->setVisible(DriverMust->isVisibleTo(WorkerPanel));
+    WorkerCalcBtn->setVisible(p.WorkerCalcPanelShown && rules.visible(QStringLiteral("WorkerCalcPanel")));
+    ClientSummPanel->setVisible(r.ClientSummShown && rules.visible(QStringLiteral("ClientSumm")));
+    const bool foreign = r.Currency_ID > 1;
+    ClientCurrency->setVisible(foreign && rules.visible(QStringLiteral("ClientCurrency")));
+    WorkerCurrency->setVisible(foreign && rules.visible(QStringLiteral("WorkerCurrency")));
+    const QString suffix = foreign ? QStringLiteral(" ") + r.CurrencyType : QString();
+    ClientCurrency->setPlaceholderText(suffix.trimmed());
+    WorkerCurrency->setPlaceholderText(suffix.trimmed());
+    // The bonus panel shows in place of the dispatcher's while the
+    // dispatcher gets nothing and the client has a bonus.
+    if (rules.visible(QStringLiteral("DispPanel"))) {
+        DispPanel->setVisible(!p.BonusPanelShown);
+        BonusPanel->setVisible(p.BonusPanelShown);
+    }
+    Summ->setToolTip(r.FixClientMoney ? QStringLiteral("Сумма заморожена") : QString());
+    WorkerMoney->setToolTip(r.FixWorkerMoney ? QStringLiteral("Сумма заморожена") : QString());
+}
+
+void TOrderForm::showPaymentMarks()
+{
+    OrderFilling f(m_filling);
+    const OrderRecord& r = m_model->record;
+    const OrderControlRules& rules = m_model->rules;
+    const QDate today = ctx().clock().now().date();
+    auto flag = [&](QCheckBox* box, QDateEdit* date, const DatedFlag& value, const char* control) {
+        box->setChecked(value.on);
+        date->setDate(value.date.isValid() ? value.date : today);
+        date->setVisible(value.on && rules.visible(QString::fromUtf8(control)));
+    };
+    flag(ClientPayment, ClientPayDate, r.ClientPayment, "ClientPayDate");
+    flag(WorkerPayment, WorkerPayDate, r.WorkerPayment, "WorkerPayDate");
+    flag(DispPayment, DispPayDate, r.DispPayment, "DispPayDate");
+    flag(BonusPayment, BonusPayDate, r.BonusPayment, "BonusPayDate");
+    flag(ClientDocsPass, ClientDocsPassDate, r.ClientDocsPass, "ClientDocsPassDate");
+    flag(DocsPass, DocsPassDate, r.DocsPass, "DocsPassDate");
+    flag(ClientPaymentLimit, ClientPaymentLimitDate, r.ClientPaymentLimit, "ClientPaymentLimitDate");
+    flag(WorkerPaymentLimit, WorkerPaymentLimitDate, r.WorkerPaymentLimit, "WorkerPaymentLimitDate");
+    ClientLimitPlusBtn->setVisible(r.ClientPaymentLimit.on && rules.visible(QStringLiteral("ClientLimitPlusBtn")) &&
+                                   ClientPaymentLimit->isEnabled());
+    WorkerLimitPlusBtn->setVisible(r.WorkerPaymentLimit.on && rules.visible(QStringLiteral("WorkerLimitPlusBtn")) &&
+                                   WorkerPaymentLimit->isEnabled());
+    ClientDocsPassInfo->setText(r.ClientDocsPassInfo);
+    DocsPassInfo->setText(r.DocsPassInfo);
+}
+
+void TOrderForm::showPages()
+{
+    const OrderRecord& r = m_model->record;
+    InfoGrid->setRowCount(0);
+    for (const OrderInfoRow& row : r.Info) {
+        const int n = InfoGrid->rowCount();
+        InfoGrid->insertRow(n);
+        InfoGrid->setItem(n, 0, cell(row.positionName));
+        InfoGrid->setItem(n, 1, cell(row.value));
+    }
+    Grid->setRowCount(0);
+    for (const OrderExpenseRow& row : r.Expenses) {
+        const int n = Grid->rowCount();
+        Grid->insertRow(n);
+        Grid->setItem(n, 0, cell(row.kindName));
+        Grid->setItem(n, 1, cell(row.comment));
+        Grid->setItem(n, 2, cell(row.inInvoice ? QStringLiteral("Да") : QString()));
+        Grid->setItem(n, 3, cell(MoneyToStr(row.client)));
+        Grid->setItem(n, 4, cell(MoneyToStr(row.worker)));
+    }
+    ServiceGrid->setRowCount(0);
+    for (const OrderServiceRow& row : r.Services) {
+        const int n = ServiceGrid->rowCount();
+        ServiceGrid->insertRow(n);
+        ServiceGrid->setItem(n, 0, cell(row.serviceName));
+        ServiceGrid->setItem(n, 1, cell(QString::number(row.count)));
+        ServiceGrid->setItem(n, 2, cell(MoneyToStr(row.client)));
+        ServiceGrid->setItem(n, 3, cell(MoneyToStr(row.worker)));
+    }
+    StaffGrid->setRowCount(0);
+    for (const OrderStaffRow& row : r.Staff) {
+        const int n = StaffGrid->rowCount();
+        StaffGrid->insertRow(n);
+        StaffGrid->setItem(n, 0, cell(row.staffName));
+        StaffGrid->setItem(n, 1, cell(row.serviceName));
+        StaffGrid->setItem(n, 2, cell(row.begin.toString(QStringLiteral("dd.MM.yyyy  HH:mm"))));
+        StaffGrid->setItem(n, 3, cell(row.end.toString(QStringLiteral("dd.MM.yyyy  HH:mm"))));
+        StaffGrid->setItem(n, 4, cell(QString::number(row.workTime)));
+        StaffGrid->setItem(n, 5, cell(MoneyToStr(row.cost)));
+    }
+    DocGrid->setRowCount(0);
+    for (const OrderDocumentRow& row : r.Documents) {
+        const int n = DocGrid->rowCount();
+        DocGrid->insertRow(n);
+        DocGrid->setItem(n, 0, cell(row.kindName));
+        DocGrid->setItem(n, 1, cell(row.number));
+        DocGrid->setItem(n, 2, cell(row.delivered ? QStringLiteral("Да") : QString()));
+        DocGrid->setItem(n, 3, cell(row.deliveredAt.isValid() ? row.deliveredAt.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
+    }
+    Attachments->setRowCount(0);
+    for (const OrderFileRow& file : r.Files) {
+        const int n = Attachments->rowCount();
+        Attachments->insertRow(n);
+        Attachments->setItem(n, 0, cell(file.name));
+    }
+}
+
+void TOrderForm::showCaption()
+{
+    const OrderWindowModel& m = *m_model;
+    const QString number = m.preorder() ? QString::number(m.record.ID) : m.numberText();
+    setWindowTitle(OrderWindowCaption(m.mode, number, m.heading.author));
+    OKBtn->setText(m.viewOnly() ? kViewOnlyCaption : OrderOkCaption(m.mode));
+    if (Pager->indexOf(OrderPage) >= 0)
+        Pager->setTabText(Pager->indexOf(OrderPage), m.preorder() ? QStringLiteral("Предзаказ") : QStringLiteral("Заказ"));
+    DependentWindows.clear();
+    for (const char* base : kDependents)
+        DependentWindows << QString::fromUtf8(base) + QString::number(Tag);
+}
+
+void TOrderForm::ShowRecord()
+{
+    showCaption();
+    showLists();
+    showOrderPage();
+    showPaymentMarks();
+    showPages();
+    applyRules();
+    applyColors();
+    layoutMoneyPanels();
+    showMoney();
+    if (m_model->viewOnly())
+        showViewOnly();
+}
+
+// ---- Storing and closing ---------------------------------------------------------------------
+
+bool TOrderForm::OKBtnClick(bool keepOpen)
+{
+    if (!m_model || OkTag() == -1 || !CancelBtn->isEnabled() || m_converting > 0)
+        return false;
+    OrderWindowModel& m = *m_model;
+    for (QPushButton* b : {OKBtn, SaveBtn, CancelBtn})
+        b->setEnabled(false);
+    PB->setRange(0, 6);
+    PB->setValue(0);
+    PB->show();
+    std::shared_ptr<OrderFileStore> files = Files ? Files : std::shared_ptr<OrderFileStore>(MakeOrderFileStore(ctx()));
+    OrderWindowModel::StoreOutcome out;
+    try {
+        out = m.Store(keepOpen, *files, [this] { PB->setValue(PB->value() + 1); });
+    } catch (...) {
+        PB->hide();
+        for (QPushButton* b : {OKBtn, SaveBtn, CancelBtn})
+            b->setEnabled(true);
+        throw;
+    }
+    PB->hide();
+    for (QPushButton* b : {OKBtn, SaveBtn, CancelBtn})
+        b->setEnabled(true);
+    if (!out.stored && !out.unchanged) {
+        // A refused check may have cleared the choice at fault.
+        ShowRecord();
+        return false;
+    }
+    if (out.stored) {
+        const int id = m.record.ID;
+        if (Events) {
+            for (const QString& event : out.result.mailEvents)
+                Events->SendMailNotification(event, id, QString::number(id));
+            if (m.preorder())
+                Events->UpdatePreorderList();
+        }
+    }
+    if (!keepOpen) {
+        CloseWindow();
+        return true;
+    }
+    ShowRecord();
+    if (host())
+        host()->SetActive(Tag);
+    return true;
+}
+
+bool TOrderForm::FormCloseQuery()
+{
+    if (!CancelBtn->isEnabled() || m_converting > 0)
+        return false;
+    if (m_model && !m_model->viewOnly()) {
+        const OrderRecord& r = m_model->record;
+        if (!r.stored() && !r.ClientName.isEmpty()) {
+            if (!ctx().messages().AskQuestion(
+                    QStringLiteral("Закрытие окна"),
+                    m_model->preorder()
+                        ? QStringLiteral("Вы действительно хотите <b>закрыть окно нового предзаказа</b> без сохранения?")
+                        : QStringLiteral("Вы действительно хотите <b>закрыть окно нового заказа</b> без сохранения?")))
+                return false;
+        } else if (r.stored() && m_model->Changed()) {
+            if (!ctx().messages().AskQuestion(
+                    QStringLiteral("Закрытие окна"),
+                    QStringLiteral("Вы действительно хотите <b>закрыть окно заказа</b> без сохранения изменений?")))
+                return false;
+        }
+    }
+    if (StopClose) {
+        StopClose = false;
+        return false;
+    }
+    return true;
+}
+
+void TOrderForm::FormClose()
+{
+    if (!m_model)
+        return;
+    try {
+        m_model->Closed();
+    } catch (const db::DbError&) {
+        // The mark only warns others; a lost connection drops it anyway.
+    }
+    ClearOrderSlots(ctx().exchange(), Ref());
+}
+
+void TOrderForm::FormActivate()
+{
+    if (!m_model || Tag == 0 || m_filling > 0)
+        return;
+    TakeOrderSlots(ctx().exchange(), Ref(), *this);
+}
+
+void TOrderForm::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F1: {
+        const QString path = m_model ? OrderHelpPath(m_model->mode, m_model->viewOnly()) : QString();
+        const QString url = path.isEmpty() ? QString() : ctx().env().Settings.serviceUrl(path);
+        if (!url.isEmpty())
+            ctx().opener().open(url);
+        return;
+    }
+    case Qt::Key_F2:
+        Pager->setCurrentWidget(OrderPage);
+        return;
+    case Qt::Key_F3:
+        if (!ClientSearch->hasFocus() && !WorkerSearch->hasFocus() && Pager->isTabVisible(Pager->indexOf(PaymentPage)))
+            Pager->setCurrentWidget(PaymentPage);
+        return;
+    case Qt::Key_Escape:
+        CloseWindow();
+        return;
+    default:
+        break;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+bool TOrderForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The calculator images open the calculator of their field.
+    if (event->type() == QEvent::MouseButtonPress) {
+        ui::TMoneyEdit* field = watched == ClientCalcBtn       ? Summ
+                                : watched == WorkerCalcBtn     ? WorkerMoney
+                                : watched == DispCalcBtn       ? DispMoney
+                                : watched == ClientSummCalcBtn ? ClientSumm
+                                                               : nullptr;
+        if (field) {
+            OpenCalculator(field);
+            return true;
+        }
+    }
+    // Enter in a money field stores and closes, as OK does.
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && qobject_cast<ui::TMoneyEdit*>(watched)) {
+            auto* field = static_cast<ui::TMoneyEdit*>(watched);
+            if (!field->isReadOnly() && OKBtn->isEnabled()) {
+                QTimer::singleShot(0, this, [this] { OKBtnClick(false); });
+                return true;
+            }
+        }
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+// ---- Dropped files ----------------------------------------------------------------------------
+
+void TOrderForm::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (m_model && e->mimeData()->hasUrls() && m_model->rules.editable(QStringLiteral("AddFileBtn")) &&
+        m_model->rules.visible(QStringLiteral("DocPage")) && !m_model->viewOnly())
+        e->acceptProposedAction();
+}
+
+void TOrderForm::dropEvent(QDropEvent* e)
+{
+    QStringList paths;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    DropFiles(paths);
+    e->acceptProposedAction();
+}
+
+void TOrderForm::DropFiles(const QStringList& paths)
+{
+    OrderWindowModel& m = *m_model;
+    // The right to the files holds here too, not only on the buttons.
+    if (m.viewOnly() || !m.rules.editable(QStringLiteral("AddFileBtn")) || !m.rules.visible(QStringLiteral("DocPage")))
+        return;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        if (!IsPlainFileName(name) || !QFileInfo(path).isFile())
+            continue;
+        bool known = false;
+        for (const OrderFileRow& f : m.record.Files)
+            known = known || f.name == name;
+        if (known) {
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка добавления"),
+                                             QStringLiteral("Файл ") + name.toHtmlEscaped() +
+                                                 QStringLiteral(" — <b>уже существует</b>."));
+            continue;
+        }
+        m.record.Files.append({name, path});
+    }
+    showPages();
+}
+
+// ---- The exchange slots -------------------------------------------------------------------------
+
+QComboBox* TOrderForm::listBox(List l) const
+{
+    switch (l) {
+    case List::Clients: return ClientName;
+    case List::Contacts: return ClientFaceCombo;
+    case List::VehicleTypes: return AutoType;
+    case List::Tariffs: return TarifName;
+    case List::Performers: return WorkerName;
+    case List::Agents: return AgentCombo;
+    case List::Vehicles: return AutoCombo;
+    case List::Drivers: return DriverCombo;
+    case List::Sources: return OrderSourceCombo;
+    case List::SourceDetail: return SpecCombo;
+    }
+    return nullptr;
+}
+
+bool TOrderForm::enabled(List l) const
+{
+    return m_model && !m_model->viewOnly() && m_model->rules.editable(listBox(l)->objectName());
+}
+
+void TOrderForm::reloadList(List l)
+{
+    OrderWindowModel& m = *m_model;
+    const OrderRecord& r = m.record;
+    switch (l) {
+    case List::Clients: setItems(ClientName, OrderClientNames(ctx()), r.ClientName, false); break;
+    case List::Contacts: setItems(ClientFaceCombo, m.ContactItems(), r.ClientFaceCombo, false); break;
+    case List::VehicleTypes: setItems(AutoType, OrderVehicleTypeNames(ctx().db()), r.AutoType, false); break;
+    case List::Tariffs: setItems(TarifName, m.TariffItems(), r.TarifName, false); break;
+    case List::Performers: setItems(WorkerName, OrderPerformerNames(ctx().db()).names, r.WorkerName, false); break;
+    case List::Agents: setItems(AgentCombo, m.AgentItems(), r.AgentCombo, false); break;
+    case List::Vehicles: setItems(AutoCombo, m.VehicleItems(), r.AutoCombo, false); break;
+    case List::Drivers: setItems(DriverCombo, m.DriverItems(), r.DriverCombo, false); break;
+    case List::Sources: setItems(OrderSourceCombo, OrderSourceNames(ctx().db()).names, r.OrderSourceCombo, false); break;
+    case List::SourceDetail: {
+        const OrderSourceDetail d = m.SourceDetail();
+        SpecLabel->setText(d.label);
+        setItems(SpecCombo, d.names, r.SpecCombo, false);
+        break;
+    }
+    }
+}
+
+QString TOrderForm::current(List l) const
+{
+    return listBox(l)->currentText();
+}
+
+void TOrderForm::takeChoice(List l)
+{
+    OrderRecord& r = m_model->record;
+    const QString t = listBox(l)->currentText();
+    switch (l) {
+    case List::Clients: r.ClientName = t; break;
+    case List::Contacts: r.ClientFaceCombo = t; break;
+    case List::VehicleTypes: r.AutoType = t; break;
+    case List::Tariffs: r.TarifName = t; break;
+    case List::Performers: r.WorkerName = t; break;
+    case List::Agents: r.AgentCombo = t == u"(нет)" ? QString() : t; break;
+    case List::Vehicles: r.AutoCombo = t; break;
+    case List::Drivers: r.DriverCombo = t; break;
+    case List::Sources: r.OrderSourceCombo = t; break;
+    case List::SourceDetail: r.SpecCombo = t; break;
+    }
+}
+
+bool TOrderForm::select(List l, const QString& name)
+{
+    QComboBox* box = listBox(l);
+    const int i = box->findText(name);
+    if (i < 0)
+        return false;
+    {
+        OrderFilling f(m_filling);
+        box->setCurrentIndex(i);
+    }
+    takeChoice(l);
+    return true;
+}
+
+void TOrderForm::addAndSelect(List l, const QString& name)
+{
+    QComboBox* box = listBox(l);
+    if (box->findText(name) < 0) {
+        OrderFilling f(m_filling);
+        box->addItem(name);
+    }
+    select(l, name);
+}
+
+void TOrderForm::changed(List l)
+{
+    switch (l) {
+    case List::Clients: ClientNameChange(); break;
+    case List::Contacts: takeChoice(l); break;
+    case List::VehicleTypes: AutoTypeChange(); break;
+    case List::Tariffs: TarifNameChange(); break;
+    case List::Performers: WorkerNameChange(); break;
+    case List::Agents: takeChoice(l); break;
+    case List::Vehicles: AutoComboChange(); break;
+    case List::Drivers: DriverComboChange(); break;
+    case List::Sources: OrderSourceComboChange(); break;
+    case List::SourceDetail: SpecComboChange(); break;
+    }
+}
+
+void TOrderForm::clearClient()
+{
+    OrderFilling f(m_filling);
+    m_model->record.ClientFaceCombo.clear();
+    ClientFaceCombo->clear();
+    ClientName->setToolTip({});
+}
+
+void TOrderForm::clearPerformerBlock()
+{
+    OrderFilling f(m_filling);
+    OrderRecord& r = m_model->record;
+    r.AutoCombo.clear();
+    r.DriverCombo.clear();
+    AutoCombo->clear();
+    DriverCombo->clear();
+    WorkerName->setToolTip({});
+}
+
+void TOrderForm::setTrailer(const QString& label, bool checkDocuments)
+{
+    m_model->record.TrailerLabel = label;
+    TrailerLabel->setText(label);
+    if (checkDocuments)
+        CheckDocExpiry(ctx(), m_model->record, 2, ctx().messages());
+}
+
+void TOrderForm::clearSpecHint()
+{
+    SpecCombo->setToolTip({});
+}
+
+void TOrderForm::reloadServices()
+{
+    showPages();
+}
+
+void TOrderForm::focusOk()
+{
+    Timer->start();
+}
+
+}  // namespace kv

@@ -1,0 +1,408 @@
+// The order window TOrderForm: the card of one order or preorder (a new one,
+// a stored one, a duplicate, a preorder made from an order). It shows the
+// record of its OrderWindowModel and hands every change to the model, which
+// recomputes the money, keeps the locks and the rights, and stores.
+//
+// Its pages: "Заказ" (client, vehicle type and tariff, period, route,
+// performer, source, cargo, notes; the preorder panel in preorder mode),
+// "Инфо", "Услуги", "Персонал", "Этапы", "Расходы", "Страховка",
+// "Документы", "Комментарии" and "Оплата" (the payment panel). The pages'
+// own grids and pickers belong to other parts of the program: until they
+// exist their controls are shown read-only.
+//
+// It is opened by the commands of OrderOpen.h; "Создать"/"Сохранить" stores
+// and closes, "Записать" stores and stays, "Отмена" and Esc close (a new
+// order with a client asks first).
+#pragma once
+
+#include "order/OrderSlots.h"
+#include "order/OrderWindowModel.h"
+#include "shell/windows/ChildForm.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimeEdit;
+class QTimer;
+
+namespace kv {
+
+class OrderFileStore;
+
+namespace ui {
+class THtmlLabel;
+class TLinkLabel;
+class TMoneyEdit;
+}  // namespace ui
+
+// Where the window hands what a save leaves to others: the e-mail events of
+// the marks that became set (kept until the messaging of the program sends
+// them) and the refresh of the preorder journals.
+class OrderEventSink {
+public:
+    virtual ~OrderEventSink() = default;
+    virtual void SendMailNotification(const QString& event, int orderId, const QString& byOrders) = 0;
+    virtual void UpdatePreorderList() {}
+};
+
+class TOrderForm : public TChildForm, public OrderSlotTarget {
+    Q_OBJECT
+
+public:
+    TOrderForm(AppContext& ctx);
+    ~TOrderForm() override;
+
+    // The model is made when the opener knows the mode.
+    void Start(OrderWindowMode mode);
+    OrderWindowModel& Model() { return *m_model; }
+    const OrderWindowModel& Model() const { return *m_model; }
+    // The window's mode marker: 0 not stored, 1 stored, -1 view only.
+    int OkTag() const;
+    // Shows the model's record in every control, sets the controls up by the
+    // rules, the captions by the mode; the opener's last step.
+    void ShowRecord();
+    // The order ID the window edits ("" while it is not stored): a duplicate
+    // or a preorder made from an order never names its source.
+    QString Order_ID() const;
+    // Stores ("Создать"/"Сохранить" closes, "Записать" stays). True when the
+    // database holds the record (or nothing needed storing).
+    bool OKBtnClick(bool keepOpen = false);
+    // The debt labels of the payment panel.
+    void CheckForMust();
+    // Refreshes the payment marks from the database after another window
+    // changed them (the journal's refresh of an open order).
+    void UpdateOptions();
+
+    // Services the window uses, set by the opener.
+    OrderEventSink* Events = nullptr;
+    std::shared_ptr<OrderFileStore> Files;
+    // Fetches the central bank's rate of a day (code, day) -> one unit's rate;
+    // run off the window's thread. Replaced by tests.
+    std::function<std::optional<double>(const QString& code, const QDate& day)> FetchRate;
+
+    // Public fields read by other windows.
+    bool StopClose = false;
+    bool UpdateOrdersList = false;
+
+    // ---- Heading ---------------------------------------------------------
+    QComboBox* CLT_Firm = nullptr;
+    QWidget* WRK_Firm_Panel = nullptr;
+    QComboBox* WRK_Firm = nullptr;
+    QLabel* OrderNumberLabel = nullptr;
+    QLineEdit* OrderNumber = nullptr;
+    QLabel* ClientOrderLabel = nullptr;
+    QLineEdit* ClientOrder = nullptr;
+    QLabel* OrderStateLabel = nullptr;
+    QComboBox* OrderState = nullptr;
+    QCheckBox* GoToDone = nullptr;
+    QCheckBox* CloseOrder = nullptr;
+    ui::TLinkLabel* ManagerBtn = nullptr;
+    QLabel* ManagerNameLabel = nullptr;
+    QTabWidget* Pager = nullptr;
+
+    // ---- Pages -------------------------------------------------------------
+    QWidget* OrderPage = nullptr;
+    QWidget* InfoPage = nullptr;
+    QWidget* ServicePage = nullptr;
+    QWidget* StaffPage = nullptr;
+    QWidget* MultiModalPage = nullptr;
+    QWidget* ExpensesPage = nullptr;
+    QWidget* InsurancePage = nullptr;
+    QWidget* DocPage = nullptr;
+    QWidget* CommentPage = nullptr;
+    QWidget* PaymentPage = nullptr;
+
+    // ---- Order page ----------------------------------------------------------
+    QComboBox* ClientName = nullptr;
+    QLineEdit* ClientSearch = nullptr;
+    QComboBox* ClientFaceCombo = nullptr;
+    ui::THtmlLabel* CltContract = nullptr;
+    QComboBox* AutoType = nullptr;
+    QComboBox* TarifName = nullptr;
+    QCheckBox* FixTarif = nullptr;
+    ui::TLinkLabel* TarifChangeBtn = nullptr;
+    QDateEdit* StartDate = nullptr;
+    QTimeEdit* StartTime = nullptr;
+    QDateEdit* EndDate = nullptr;
+    QTimeEdit* EndTime = nullptr;
+    ui::TLinkLabel* ShowTimePeriodBtn = nullptr;
+    QWidget* TimePeriodPanel = nullptr;
+    QTimeEdit* StartTimeTo = nullptr;
+    QTimeEdit* EndTimeTo = nullptr;
+    QLabel* TimeCondLabel = nullptr;
+    QLabel* MinTime = nullptr;
+    QLabel* ComingTimeLabel = nullptr;
+    QLabel* ComingTime = nullptr;
+    QLabel* TotalTime = nullptr;
+    QLabel* AddTimeLabel = nullptr;
+    QTimeEdit* AddTime = nullptr;
+    QCheckBox* Freight = nullptr;
+    QLineEdit* Load = nullptr;
+    QLineEdit* Unload = nullptr;
+    QLabel* RouteMore = nullptr;  // "+N" more points of the route
+    QComboBox* WorkerName = nullptr;
+    QLineEdit* WorkerSearch = nullptr;
+    QComboBox* AgentCombo = nullptr;
+    ui::THtmlLabel* WrkContract = nullptr;
+    QComboBox* AutoCombo = nullptr;
+    QCheckBox* ALLTC = nullptr;
+    QLabel* TrailerLabel = nullptr;
+    QComboBox* DriverCombo = nullptr;
+    QComboBox* OrderSourceCombo = nullptr;
+    QLabel* SpecLabel = nullptr;
+    QComboBox* SpecCombo = nullptr;
+    QLineEdit* Gruz = nullptr;
+    QLineEdit* GruzCnt = nullptr;
+    QLineEdit* GruzMass = nullptr;
+    QLineEdit* GruzVol = nullptr;
+    QLineEdit* GruzComplect = nullptr;
+    QLineEdit* GruzCond = nullptr;
+    QLineEdit* GruzLoad = nullptr;
+    QLineEdit* GruzUnload = nullptr;
+    QPlainTextEdit* Comment = nullptr;
+    QWidget* DraftPanel = nullptr;
+    QLineEdit* LoadFace = nullptr;
+    QLineEdit* LoadFacePhone = nullptr;
+    QLineEdit* UnloadFace = nullptr;
+    QLineEdit* UnloadFacePhone = nullptr;
+    ui::TMoneyEdit* DraftSumm = nullptr;
+    QLineEdit* DraftKM = nullptr;
+
+    // ---- Payment page --------------------------------------------------------
+    QWidget* MileagePanel = nullptr;
+    QLabel* TNLabel = nullptr;
+    QLabel* KBLabel = nullptr;
+    QLineEdit* KM = nullptr;
+    QLineEdit* TN = nullptr;
+    QLineEdit* KB = nullptr;
+    ui::TMoneyEdit* Mileage = nullptr;
+    ui::TMoneyEdit* TonnSumm = nullptr;
+    ui::TMoneyEdit* KubSumm = nullptr;
+    ui::TMoneyEdit* WRK_Mileage = nullptr;
+    ui::TMoneyEdit* WRK_TonnSumm = nullptr;
+    ui::TMoneyEdit* WRK_KubSumm = nullptr;
+    ui::THtmlLabel* CLT_HTML = nullptr;
+    ui::THtmlLabel* WRK_HTML = nullptr;
+    QGroupBox* SummPanel = nullptr;
+    ui::TMoneyEdit* Summ = nullptr;
+    QComboBox* CurrencyType = nullptr;
+    QLineEdit* ClientCurrency = nullptr;
+    QLabel* ClientCalcBtn = nullptr;
+    QComboBox* ClientPayType = nullptr;
+    QComboBox* ClientPayCond = nullptr;
+    QCheckBox* ClientPaymentLimit = nullptr;
+    QDateEdit* ClientPaymentLimitDate = nullptr;
+    ui::TLinkLabel* ClientLimitPlusBtn = nullptr;
+    QCheckBox* ClientPayment = nullptr;
+    QDateEdit* ClientPayDate = nullptr;
+    QCheckBox* ClientDocsPass = nullptr;
+    QDateEdit* ClientDocsPassDate = nullptr;
+    QLineEdit* ClientDocsPassInfo = nullptr;
+    ui::TLinkLabel* PiecePaymentBtn = nullptr;
+    ui::THtmlLabel* PiecePaymentLabel = nullptr;
+    QLabel* ClientPaymentLabel = nullptr;
+    QGroupBox* ClientSummPanel = nullptr;
+    ui::TMoneyEdit* ClientSumm = nullptr;
+    QLabel* ClientSummCalcBtn = nullptr;
+    QGroupBox* WorkerPanel = nullptr;
+    ui::TMoneyEdit* WorkerMoney = nullptr;
+    QLineEdit* WorkerCurrency = nullptr;
+    QLabel* WorkerCalcBtn = nullptr;
+    QComboBox* WorkerPayType = nullptr;
+    QComboBox* WorkerPayCond = nullptr;
+    QCheckBox* WorkerPaymentLimit = nullptr;
+    QDateEdit* WorkerPaymentLimitDate = nullptr;
+    ui::TLinkLabel* WorkerLimitPlusBtn = nullptr;
+    QCheckBox* WorkerPayment = nullptr;
+    QDateEdit* WorkerPayDate = nullptr;
+    QCheckBox* DocsPass = nullptr;
+    QDateEdit* DocsPassDate = nullptr;
+    QLineEdit* DocsPassInfo = nullptr;
+    QLabel* DriverMustLabel = nullptr;
+    ui::TMoneyEdit* DriverMust = nullptr;
+    ui::TLinkLabel* WorkPiecePaymentBtn = nullptr;
+    ui::THtmlLabel* WorkPiecePaymentLabel = nullptr;
+    QLabel* WorkerPaymentLabel = nullptr;
+    QGroupBox* DispPanel = nullptr;
+    ui::TMoneyEdit* DispMoney = nullptr;
+    QLabel* DispCalcBtn = nullptr;
+    QCheckBox* DispPayment = nullptr;
+    QDateEdit* DispPayDate = nullptr;
+    ui::TLinkLabel* DispPiecePaymentBtn = nullptr;
+    ui::THtmlLabel* DispPiecePaymentLabel = nullptr;
+    QLabel* DispPaymentLabel = nullptr;
+    ui::TLinkLabel* BonusBtn = nullptr;
+    QGroupBox* BonusPanel = nullptr;
+    ui::TMoneyEdit* BonusSum = nullptr;
+    QCheckBox* BonusPayment = nullptr;
+    QDateEdit* BonusPayDate = nullptr;
+    ui::TLinkLabel* DispBtn = nullptr;
+    QGroupBox* ProfitPanel = nullptr;
+    QLabel* ProfitCaption = nullptr;
+    ui::TMoneyEdit* Profit = nullptr;
+    QLabel* Profitability = nullptr;
+    QGroupBox* SubFirmPanel = nullptr;
+    ui::TMoneyEdit* SubSum = nullptr;
+    ui::TLinkLabel* CalcSubMenu = nullptr;
+    ui::TLinkLabel* CondSubMenu = nullptr;
+    QMenu* CalcMenu = nullptr;
+    QMenu* CondMenu = nullptr;
+    QFrame* CheckPanel = nullptr;
+    ui::THtmlLabel* CheckText = nullptr;
+
+    // ---- Insurance page --------------------------------------------------------
+    ui::TMoneyEdit* CargoCost = nullptr;
+    ui::TMoneyEdit* Insurance = nullptr;
+    QCheckBox* Insurer1 = nullptr;
+    QCheckBox* Insurer2 = nullptr;
+    ui::TLinkLabel* CopyInsuranceSumBtn = nullptr;
+    ui::THtmlLabel* ClaimInfo = nullptr;
+
+    // ---- Other pages ------------------------------------------------------------
+    QTableWidget* InfoGrid = nullptr;
+    QTableWidget* ServiceGrid = nullptr;
+    QTableWidget* StaffGrid = nullptr;
+    QTableWidget* SubWorkerList = nullptr;
+    QTableWidget* Grid = nullptr;  // expenses
+    QTableWidget* DocGrid = nullptr;
+    QTableWidget* Attachments = nullptr;
+    QPlainTextEdit* CommentFeed = nullptr;
+
+    // ---- Buttons ------------------------------------------------------------------
+    QProgressBar* PB = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* SaveBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QTimer* Timer = nullptr;  // moves the focus to OKBtn once
+
+    // ---- OrderSlotTarget ------------------------------------------------------------
+    bool enabled(List l) const override;
+    void reloadList(List l) override;
+    QString current(List l) const override;
+    bool select(List l, const QString& name) override;
+    void addAndSelect(List l, const QString& name) override;
+    void changed(List l) override;
+    void clearClient() override;
+    void clearPerformerBlock() override;
+    void setTrailer(const QString& label, bool checkDocuments) override;
+    void clearSpecHint() override;
+    void reloadServices() override;
+    void focusOk() override;
+
+    // ---- Handlers ----------------------------------------------------------------------
+    void ClientNameChange();
+    void AutoTypeChange();
+    void TarifNameChange();
+    void FixTarifClick();
+    void WorkerNameChange();
+    void AutoComboChange();
+    void DriverComboChange();
+    void OrderSourceComboChange();
+    void SpecComboChange();
+    void TarifChangeBtnClick();
+    void CalcSubMenuClick();
+    void CondSubMenuClick();
+    // The pay-condition list's last item "( ... )": the conditions window.
+    void PayCondChosen(PaySide side);
+    // The payment lists of the conditions as the caches hold them now.
+    void LoadPayCond(int t);
+    // The calculator of a money field.
+    void OpenCalculator(ui::TMoneyEdit* field);
+    // Files dropped on the window (their full paths).
+    void DropFiles(const QStringList& paths);
+    // The conversion of a paid sum at the day's rate has ended.
+    bool ConvertingCurrency() const { return m_converting > 0; }
+
+Q_SIGNALS:
+    // A conversion at the central bank's rate has ended (tests wait for it).
+    void currencyConverted();
+
+protected:
+    bool FormCloseQuery() override;
+    void FormActivate() override;
+    void FormClose() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    // Building (OrderUnitPages.cpp).
+    void buildHeading(QGridLayout* top);
+    QWidget* buildOrderPage();
+    QWidget* buildPaymentPage();
+    QWidget* buildInsurancePage();
+    void buildOtherPages();
+    QGroupBox* buildSummPanel();
+    QGroupBox* buildWorkerPanel();
+    QGroupBox* buildDispPanel();
+    QGroupBox* buildBonusPanel();
+    void connectOrderPage();
+    void connectPaymentPage();
+    void buildMenus();
+    // Set-up (OrderUnitSetup.cpp).
+    void applyRules();
+    void applyColors();
+    void showViewOnly();
+    void layoutMoneyPanels();
+    // Showing (OrderUnit.cpp).
+    void showLists();
+    void showOrderPage();
+    void showMoney();
+    void showPaymentMarks();
+    void showPages();
+    void showContracts();
+    void showCaption();
+    // Money (OrderUnitMoney.cpp).
+    void moneyTyped(ui::TMoneyEdit* field);
+    void paymentClicked(PaySide side, bool on);
+    void bonusPaymentClicked(bool on);
+    void payDateChanged(PaySide side);
+    void dueClicked(PaySide side, bool on);
+    void addDueTerm(PaySide side);
+    void convert(PaySide side, const QDate& day);
+    void quantityChanged(char which);
+    void periodChanged();
+    void currencyChanged();
+    // Reads the widget of a choice into the record.
+    void takeChoice(List l);
+    QComboBox* listBox(List l) const;
+    void setItems(QComboBox* box, const QStringList& items, const QString& current, bool addMissing = true);
+
+    std::unique_ptr<OrderWindowModel> m_model;
+    // Set while the window shows the record: the change handlers wait.
+    int m_filling = 0;
+    int m_converting = 0;
+    // The field the user is typing in: the showing leaves its text alone.
+    QWidget* m_typing = nullptr;
+};
+
+// The window's filling guard.
+class OrderFilling {
+public:
+    explicit OrderFilling(int& depth) : m_depth(depth) { ++m_depth; }
+    ~OrderFilling() { --m_depth; }
+    OrderFilling(const OrderFilling&) = delete;
+    OrderFilling& operator=(const OrderFilling&) = delete;
+
+private:
+    int& m_depth;
+};
+
+}  // namespace kv

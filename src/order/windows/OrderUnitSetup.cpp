@@ -1,0 +1,444 @@
+// The order window set up by the company's settings, the user's rights and
+// the locks of the order; the order page's choices and fields.
+#include "order/windows/OrderUnit.h"
+
+#include "clients/windows/ManagerUnit.h"
+#include "shell/AppContext.h"
+#include "shell/windows/ChildWindowHost.h"
+#include "ui/HtmlLabel.h"
+#include "ui/LinkLabel.h"
+#include "ui/MoneyEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+namespace kv {
+
+namespace {
+
+// The colour accents of the fields, by side.
+struct FieldAccent {
+    QColor color;
+    QStringList fields;
+};
+
+const QList<FieldAccent>& accents()
+{
+    static const QList<FieldAccent> list = {
+        {QColor(255, 239, 230),
+         {"ClientName", "ClientFaceCombo", "Summ", "ClientSumm", "ClientCurrency", "CurrencyType", "ClientPayCond",
+          "ClientPaymentLimitDate", "ClientPayDate", "ClientDocsPassDate", "ClientDocsPassInfo", "ClientPayType",
+          "DraftSumm"}},
+        {QColor(243, 238, 249), {"AutoType", "TarifName", "BonusSum", "BonusPayDate", "Insurance"}},
+        {QColor(255, 255, 230), {"StartDate", "StartTime", "StartTimeTo", "Load", "AddTime", "LoadFace", "LoadFacePhone"}},
+        {QColor(255, 255, 191), {"EndDate", "EndTime", "EndTimeTo", "Unload", "UnloadFace", "UnloadFacePhone"}},
+        {QColor(240, 255, 240),
+         {"WorkerName", "AgentCombo", "AutoCombo", "DriverCombo", "WorkerMoney", "DriverMust", "WorkerCurrency",
+          "WorkerPaymentLimitDate", "WorkerPayCond", "WorkerPayDate", "DocsPassDate", "DocsPassInfo", "WorkerPayType"}},
+        {QColor(240, 248, 255), {"OrderSourceCombo", "SpecCombo", "DispMoney", "DispPayDate"}},
+        {QColor(242, 242, 242),
+         {"Gruz", "GruzCnt", "GruzMass", "GruzVol", "GruzComplect", "GruzCond", "GruzLoad", "GruzUnload", "ClientOrder",
+          "OrderState"}},
+        {QColor(255, 255, 234),
+         {"KM", "TN", "KB", "Mileage", "TonnSumm", "KubSumm", "WRK_Mileage", "WRK_TonnSumm", "WRK_KubSumm", "CargoCost",
+          "DraftKM"}},
+        {QColor(241, 241, 228), {"SubSum"}},
+    };
+    return list;
+}
+
+const QStringList kPages = {"OrderPage", "InfoPage", "ServicePage", "StaffPage", "MultiModalPage",
+                            "ExpensesPage", "InsurancePage", "DocPage", "CommentPage", "PaymentPage"};
+
+}  // namespace
+
+void TOrderForm::applyRules()
+{
+    const OrderControlRules& rules = m_model->rules;
+    for (const QString& name : OrderControlRules::Controls()) {
+        const ControlState s = rules.state(name);
+        if (kPages.contains(name)) {
+            if (QWidget* page = findChild<QWidget*>(name))
+                Pager->setTabVisible(Pager->indexOf(page), s.visible);
+            continue;
+        }
+        QWidget* w = findChild<QWidget*>(name);
+        if (!w || w == OKBtn || w == CancelBtn)
+            continue;
+        w->setVisible(s.visible);
+        w->setEnabled(s.enabled);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setReadOnly(s.readOnly);
+    }
+    // Captions go with their fields.
+    OrderNumberLabel->setVisible(OrderNumber->isVisibleTo(this));
+    ClientOrderLabel->setVisible(ClientOrder->isVisibleTo(this));
+    OrderStateLabel->setVisible(OrderState->isVisibleTo(this));
+    AddTimeLabel->setVisible(AddTime->isVisibleTo(this));
+    SpecLabel->setVisible(SpecCombo->isVisibleTo(this) && !SpecLabel->text().isEmpty());
+    SpecCombo->setVisible(SpecLabel->isVisibleTo(this));
+    const bool tkm = m_model->settings.UseTKM;
+    TNLabel->setText(m_model->settings.FirstTarif + QStringLiteral(" ="));
+    KBLabel->setText(tkm ? QStringLiteral("ТКМ =") : m_model->settings.SecondTarif + QStringLiteral(" ="));
+    KBLabel->setVisible(!tkm);
+
+    // What this version does not hold yet stays out of sight or read-only:
+    // the partial-payment windows, the insurer's application, the searches
+    // and pickers of the order page and the grids of the other pages.
+    for (QWidget* w : std::initializer_list<QWidget*>{PiecePaymentBtn, WorkPiecePaymentBtn, DispPiecePaymentBtn})
+        w->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{ClientSearch, WorkerSearch, ALLTC})
+        w->setEnabled(false);
+    for (QTableWidget* g : {InfoGrid, ServiceGrid, StaffGrid, SubWorkerList, Grid, DocGrid})
+        g->setEnabled(false);
+    CommentFeed->setEnabled(false);
+    Attachments->setEnabled(rules.editable(QStringLiteral("AddFileBtn")) && !m_model->viewOnly());
+    if (!m_model->rules.visible(QStringLiteral("ManagerBtn")))
+        ManagerNameLabel->hide();
+}
+
+void TOrderForm::applyColors()
+{
+    if (!m_model->settings.ColorFields)
+        return;
+    for (const FieldAccent& a : accents()) {
+        for (const QString& name : a.fields) {
+            QWidget* w = findChild<QWidget*>(name);
+            if (!w)
+                continue;
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, a.color);
+            w->setPalette(p);
+        }
+    }
+}
+
+void TOrderForm::showViewOnly()
+{
+    // View-only: "Записать" is gone, OK reads "Режим просмотра", looks
+    // disabled and does nothing.
+    SaveBtn->hide();
+    OKBtn->setText(kViewOnlyCaption);
+    QPalette p = OKBtn->palette();
+    p.setColor(QPalette::ButtonText, p.color(QPalette::Disabled, QPalette::ButtonText));
+    OKBtn->setPalette(p);
+}
+
+void TOrderForm::layoutMoneyPanels()
+{
+    auto* panels = PaymentPage->findChild<QGridLayout*>(QStringLiteral("MoneyPanels"));
+    if (!panels)
+        return;
+    for (QWidget* w : std::initializer_list<QWidget*>{SummPanel, ClientSummPanel, ProfitPanel, WorkerPanel, DispPanel,
+                                                      BonusPanel, SubFirmPanel})
+        panels->removeWidget(w);
+    // The client's side on the left, the performer's on the right; the
+    // other way round without "Зеркальное представление финансов в заказе".
+    const int client = m_model->settings.MirrorView ? 0 : 1;
+    const int worker = 1 - client;
+    panels->addWidget(SummPanel, 0, client);
+    panels->addWidget(ClientSummPanel, 1, client);
+    panels->addWidget(ProfitPanel, 2, client);
+    panels->addWidget(WorkerPanel, 0, worker);
+    panels->addWidget(DispPanel, 1, worker);
+    panels->addWidget(BonusPanel, 1, worker);
+    panels->addWidget(SubFirmPanel, 2, worker);
+    panels->setColumnStretch(0, 1);
+    panels->setColumnStretch(1, 1);
+    panels->setRowStretch(3, 1);
+    SubFirmPanel->setVisible(m_model->record.SubFirmShown && m_model->rules.visible(QStringLiteral("SubSum")));
+    const bool profit = m_model->rules.visible(QStringLiteral("ProfitPanel"));
+    ProfitPanel->setVisible(profit);
+}
+
+// ---- The order page -------------------------------------------------------------------------------
+
+void TOrderForm::connectOrderPage()
+{
+    auto guarded = [this](auto f) {
+        return [this, f](auto&&...) {
+            if (m_filling == 0 && m_model)
+                f();
+        };
+    };
+    connect(ClientName, &QComboBox::currentIndexChanged, this, guarded([this] {
+                takeChoice(List::Clients);
+                ClientNameChange();
+            }));
+    connect(ClientFaceCombo, &QComboBox::currentIndexChanged, this, guarded([this] { takeChoice(List::Contacts); }));
+    connect(AutoType, &QComboBox::currentIndexChanged, this, guarded([this] {
+                takeChoice(List::VehicleTypes);
+                AutoTypeChange();
+            }));
+    connect(TarifName, &QComboBox::currentIndexChanged, this, guarded([this] {
+                takeChoice(List::Tariffs);
+                TarifNameChange();
+            }));
+    connect(FixTarif, &QCheckBox::toggled, this, guarded([this] { FixTarifClick(); }));
+    connect(WorkerName, &QComboBox::currentIndexChanged, this, guarded([this] {
+                takeChoice(List::Performers);
+                WorkerNameChange();
+            }));
+    connect(AgentCombo, &QComboBox::currentIndexChanged, this, guarded([this] { takeChoice(List::Agents); }));
+    connect(AutoCombo, &QComboBox::currentIndexChanged, this, guarded([this] {
+                takeChoice(List::Vehicles);
+                AutoComboChange();
+            }));
+    connect(DriverCombo, &QComboBox::currentIndexChanged, this, guarded([this] {
+                takeChoice(List::Drivers);
+                DriverComboChange();
+            }));
+    connect(OrderSourceCombo, &QComboBox::currentIndexChanged, this, guarded([this] {
+                takeChoice(List::Sources);
+                OrderSourceComboChange();
+            }));
+    connect(SpecCombo, &QComboBox::currentIndexChanged, this, guarded([this] {
+                takeChoice(List::SourceDetail);
+                SpecComboChange();
+            }));
+    connect(CLT_Firm, &QComboBox::currentIndexChanged, this, guarded([this] {
+                m_model->record.Firm = CLT_Firm->currentText();
+                m_model->PayTypeChanged();
+                showMoney();
+            }));
+    connect(WRK_Firm, &QComboBox::currentIndexChanged, this,
+            guarded([this] { m_model->record.WRK_Firm = WRK_Firm->currentText(); }));
+    connect(OrderState, &QComboBox::currentIndexChanged, this,
+            guarded([this] { m_model->record.OrderState = OrderState->currentText(); }));
+    connect(GoToDone, &QCheckBox::toggled, this, guarded([this] {
+                m_model->record.GoToDone = GoToDone->isChecked();
+                UpdateOrdersList = true;
+            }));
+    connect(CloseOrder, &QCheckBox::toggled, this, guarded([this] {
+                m_model->record.CloseOrder = CloseOrder->isChecked();
+                m_model->record.CloseOrderShown = true;
+            }));
+    connect(OrderNumber, &QLineEdit::textEdited, this, guarded([this] { m_model->record.OrderNumber = OrderNumber->text(); }));
+    connect(ClientOrder, &QLineEdit::textEdited, this, guarded([this] { m_model->record.ClientOrder = ClientOrder->text(); }));
+
+    for (QDateEdit* d : {StartDate, EndDate})
+        connect(d, &QDateEdit::dateChanged, this, guarded([this] { periodChanged(); }));
+    for (QTimeEdit* t : {StartTime, EndTime})
+        connect(t, &QTimeEdit::timeChanged, this, guarded([this] { periodChanged(); }));
+    connect(StartTimeTo, &QTimeEdit::timeChanged, this, guarded([this] { m_model->record.StartTimeTo = StartTimeTo->time(); }));
+    connect(EndTimeTo, &QTimeEdit::timeChanged, this, guarded([this] { m_model->record.EndTimeTo = EndTimeTo->time(); }));
+    connect(ShowTimePeriodBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
+                if (!StartTimeTo->isEnabled())
+                    return;
+                OrderRecord& r = m_model->record;
+                r.TimeWindows = !r.TimeWindows;
+                if (r.TimeWindows) {
+                    r.StartTimeTo = StartTimeTo->time();
+                    r.EndTimeTo = EndTimeTo->time();
+                } else {
+                    r.StartTimeTo = r.EndTimeTo = QTime();
+                }
+                TimePeriodPanel->setVisible(r.TimeWindows);
+            }));
+    connect(AddTime, &QTimeEdit::timeChanged, this, guarded([this] {
+                m_model->record.AddTimeValue = AddTime->time().hour() * 60 + AddTime->time().minute();
+                m_model->PeriodChanged();
+                showMoney();
+            }));
+    connect(Freight, &QCheckBox::toggled, this, guarded([this] {
+                m_model->record.Freight = Freight->isChecked();
+                m_model->FreightChanged();
+                showMoney();
+            }));
+    auto point = [this](QLineEdit* e, QStringList OrderRecord::*list) {
+        connect(e, &QLineEdit::textEdited, this, [this, e, list](const QString& text) {
+            if (m_filling > 0 || !m_model)
+                return;
+            QStringList& points = m_model->record.*list;
+            if (points.isEmpty()) {
+                if (!text.isEmpty())
+                    points << text;
+            } else if (text.isEmpty() && points.size() == 1) {
+                points.clear();
+            } else {
+                points[0] = text;
+            }
+            m_model->pricing.in.Load = m_model->record.Load.value(0);
+            m_model->pricing.in.Unload = m_model->record.Unload.value(0);
+            Q_UNUSED(e);
+        });
+    };
+    point(Load, &OrderRecord::Load);
+    point(Unload, &OrderRecord::Unload);
+    auto text = [this](QLineEdit* e, QString OrderRecord::*field) {
+        connect(e, &QLineEdit::textEdited, this, [this, field](const QString& t) {
+            if (m_filling == 0 && m_model)
+                m_model->record.*field = t;
+        });
+    };
+    text(Gruz, &OrderRecord::Gruz);
+    text(GruzCnt, &OrderRecord::GruzCnt);
+    text(GruzMass, &OrderRecord::GruzMass);
+    text(GruzVol, &OrderRecord::GruzVol);
+    text(GruzComplect, &OrderRecord::GruzComplect);
+    text(GruzCond, &OrderRecord::GruzCond);
+    text(GruzLoad, &OrderRecord::GruzLoad);
+    text(GruzUnload, &OrderRecord::GruzUnload);
+    text(LoadFace, &OrderRecord::LoadFace);
+    text(LoadFacePhone, &OrderRecord::LoadFacePhone);
+    text(UnloadFace, &OrderRecord::UnloadFace);
+    text(UnloadFacePhone, &OrderRecord::UnloadFacePhone);
+    connect(Comment, &QPlainTextEdit::textChanged, this, guarded([this] { m_model->record.Comment = Comment->toPlainText(); }));
+    connect(DraftSumm, &QLineEdit::textEdited, this, guarded([this] { m_model->record.DraftSumm = DraftSumm->value().toDouble(); }));
+    connect(DraftKM, &QLineEdit::textEdited, this, guarded([this] {
+                // The kilometres of a preorder are those of the order's pricing.
+                m_model->record.DraftKM = ParseQuantity(DraftKM->text());
+                m_typing = DraftKM;
+                m_model->KMText = DraftKM->text().isEmpty() ? QStringLiteral("0") : DraftKM->text();
+                m_model->QuantityChanged('K');
+                showMoney();
+                m_typing = nullptr;
+            }));
+    connect(ManagerBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
+                if (!ManagerBtn->isEnabled() || !host() || m_model->viewOnly())
+                    return;
+                QPointer<TOrderForm> self(this);
+                const QString number = m_model->record.stored() ? m_model->numberText() : QString();
+                TManagerForm::OpenOrderCoManager(
+                    *host(), QStringLiteral("ChangeOrderCoManagerForm") + QString::number(Tag),
+                    m_model->record.CoManager_ID, m_model->heading.creatorId,
+                    number.isEmpty() ? QStringLiteral("Со-менеджер по заказу")
+                                     : QStringLiteral("Со-менеджер по заказу — ") + number,
+                    [self](int id, const QString& name) {
+                        if (!self)
+                            return;
+                        self->m_model->record.CoManager_ID = id;
+                        self->m_model->record.CoManagerName = id > 0 ? name : QString();
+                        self->ManagerNameLabel->setText(id > 0 ? name : QStringLiteral("—"));
+                    });
+            }));
+    connect(TarifChangeBtn, &ui::TLinkLabel::clicked, this, guarded([this] { TarifChangeBtnClick(); }));
+}
+
+void TOrderForm::periodChanged()
+{
+    OrderRecord& r = m_model->record;
+    auto moment = [](const QDateTime& was, const QDate& d, const QTime& t) {
+        // Seconds the stored moment had stay while the minute is the same.
+        if (was.isValid() && was.date() == d && was.time().hour() == t.hour() && was.time().minute() == t.minute())
+            return was;
+        return QDateTime(d, QTime(t.hour(), t.minute()));
+    };
+    r.Start = moment(r.Start, StartDate->date(), StartTime->time());
+    r.End = moment(r.End, EndDate->date(), EndTime->time());
+    m_model->PeriodChanged();
+    showMoney();
+}
+
+void TOrderForm::ClientNameChange()
+{
+    OrderWindowModel& m = *m_model;
+    m.record.ClientFaceCombo.clear();
+    m.ClientChanged();
+    setItems(ClientFaceCombo, m.ContactItems(), QString());
+    ClientName->setToolTip(m.client ? m.client->hint : QString());
+    LoadPayCond(1);
+    showContracts();
+    showMoney();
+}
+
+void TOrderForm::AutoTypeChange()
+{
+    OrderWindowModel& m = *m_model;
+    const QStringList items = m.TariffItems();
+    m.record.TarifName = items.value(0);
+    setItems(TarifName, items, m.record.TarifName);
+    m.VehicleTypeChanged();
+    showMoney();
+}
+
+void TOrderForm::TarifNameChange()
+{
+    m_model->TariffChanged();
+    {
+        OrderFilling f(m_filling);
+        Load->setText(m_model->record.Load.value(0));
+        Unload->setText(m_model->record.Unload.value(0));
+    }
+    showMoney();
+    if (Pager->currentWidget() == OrderPage && StartDate->isEnabled())
+        StartDate->setFocus();
+}
+
+void TOrderForm::FixTarifClick()
+{
+    OrderWindowModel& m = *m_model;
+    m.record.FixTarif = FixTarif->isChecked();
+    const QStringList items = m.TariffItems();
+    m.record.TarifName = items.value(0);
+    setItems(TarifName, items, m.record.TarifName);
+    m.FixTarifChanged();
+    showMoney();
+}
+
+void TOrderForm::WorkerNameChange()
+{
+    OrderWindowModel& m = *m_model;
+    OrderRecord& r = m.record;
+    r.AgentCombo.clear();
+    r.AutoCombo.clear();
+    r.DriverCombo.clear();
+    r.TrailerLabel.clear();
+    TrailerLabel->clear();
+    m.PerformerChanged();
+    setItems(AgentCombo, m.AgentItems(), QStringLiteral("(нет)"));
+    setItems(AutoCombo, m.VehicleItems(), QString());
+    setItems(DriverCombo, {}, QString());
+    WorkerName->setToolTip(m.performer ? m.performer->hint : QString());
+    LoadPayCond(2);
+    showContracts();
+    showMoney();
+}
+
+void TOrderForm::AutoComboChange()
+{
+    OrderWindowModel& m = *m_model;
+    m.record.DriverCombo.clear();
+    setItems(DriverCombo, m.DriverItems(), QString());
+    m.VehicleChanged();
+    DriverComboChange();
+}
+
+void TOrderForm::DriverComboChange()
+{
+    m_model->DriverChanged();
+    DriverCombo->setToolTip(m_model->driver ? m_model->driver->phone : QString());
+    showMoney();
+}
+
+void TOrderForm::OrderSourceComboChange()
+{
+    OrderWindowModel& m = *m_model;
+    m.record.SpecCombo.clear();
+    const OrderSourceDetail d = m.SourceDetail();
+    SpecLabel->setText(d.label);
+    setItems(SpecCombo, d.names, QString());
+    const bool shown = !d.label.isEmpty() && m.rules.visible(QStringLiteral("SpecCombo"));
+    SpecLabel->setVisible(shown);
+    SpecCombo->setVisible(shown);
+    m.SourceChanged();
+    showMoney();
+}
+
+void TOrderForm::SpecComboChange()
+{
+    m_model->SpecChanged();
+    showMoney();
+}
+
+}  // namespace kv

@@ -1,0 +1,423 @@
+// The order window's model on both databases: a stored order shown exactly
+// as stored and saved back unchanged without a write, a change stored alone,
+// duplicates and preorders that never hold another order's ID, the open-order
+// marks of each window, the revenue limit, the notes edited without the
+// window, two workstations at one order, the user's scope.
+#include "OrderTestSupport.h"
+#include "order/OpenOrderMarks.h"
+#include "order/OrderWindowModel.h"
+#include "shell/ReferenceCaches.h"
+
+using namespace kv;
+using kv::test::OrderDbTest;
+
+namespace {
+
+void grantAll(Rights& r)
+{
+#define KV_GRANT_ACCESS(section, key) r.key = true;
+#define KV_GRANT_FIELD(section, key) r.key = FieldRight{true, true};
+    KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
+#undef KV_GRANT_ACCESS
+#undef KV_GRANT_FIELD
+}
+
+}  // namespace
+
+class OrderWindowModelTest : public OrderDbTest {
+public:
+    void SetUp() override
+    {
+        OrderDbTest::SetUp();
+        prepare(ctx, 1);
+    }
+    void prepare(AppContext& c, int user)
+    {
+        c.session().UserID = user;
+        grantAll(c.rights());
+        c.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
+        LoadFirmList(c.db(), c.session(), false, c.caches());
+        LoadFinances(c.db(), QStringLiteral("руб."), c.caches());
+    }
+    // A stored sample order (its number typed, as the samples are).
+    int storedOrder(int n = 1, const QDateTime& start = QDateTime(QDate(2024, 5, 20), QTime(9, 0)))
+    {
+        OrderRecord r = samples->order(n, start);
+        r.OrderNumberShown = false;
+        stored(r);
+        return r.ID;
+    }
+    std::unique_ptr<OrderWindowModel> model(OrderWindowMode mode, AppContext& c)
+    {
+        return std::make_unique<OrderWindowModel>(c, mode, dialogs);
+    }
+    std::unique_ptr<OrderWindowModel> opened(int id, OrderWindowMode mode = OrderWindowMode::StoredOrder,
+                                             DuplicateKeys keys = {})
+    {
+        auto m = model(mode, ctx);
+        EXPECT_TRUE(m->FillStored(id, keys));
+        m->Settle();
+        return m;
+    }
+    // Every column of the order's rows as text.
+    QStringList rowsOf(const QString& table, const QString& key, int id, const QStringList& except = {})
+    {
+        db::Query q(ctx.db(), QStringLiteral("select * from %1 where %2=:ID order by ID").arg(table, key));
+        q.bind(QStringLiteral("ID"), id).open();
+        QStringList l;
+        for (; !q.eof(); q.next())
+            for (const QString& f : q.fieldNames())
+                if (!except.contains(f))
+                    l << f + u'=' + (q.isNull(f) ? QStringLiteral("(null)") : q.value(f).toString());
+        return l;
+    }
+    QStringList orderRows(int id, const QStringList& except = {})
+    {
+        return rowsOf(QStringLiteral("Заказы"), QStringLiteral("ID"), id, except) +
+               rowsOf(QStringLiteral("Оплата"), QStringLiteral("Заказ_ID"), id) +
+               rowsOf(QStringLiteral("Инфо"), QStringLiteral("Заказ_ID"), id) +
+               rowsOf(QStringLiteral("Расходные"), QStringLiteral("Заказ_ID"), id) +
+               rowsOf(QStringLiteral("УчетУслуг"), QStringLiteral("Заказ_ID"), id) +
+               rowsOf(QStringLiteral("Грузчики"), QStringLiteral("Заказ_ID"), id) +
+               rowsOf(QStringLiteral("Доставлены"), QStringLiteral("Заказ_ID"), id) +
+               rowsOf(QStringLiteral("BusyInfo"), QStringLiteral("Order_ID"), id);
+    }
+    qlonglong audit() { return scalar(QStringLiteral("select count(*) from Протокол")); }
+    std::unique_ptr<AppContext> workstation(int user)
+    {
+        auto c = std::make_unique<AppContext>();
+        c->db().open(tdb().params());
+        c->setClock(clock);
+        prepare(*c, user);
+        return c;
+    }
+    DiskOrderFileStore& store() { return *files; }
+};
+
+TEST_P(OrderWindowModelTest, AStoredOrderIsShownAsStoredAndSavedBackUnchangedWithoutAWrite)
+{
+    const int id = storedOrder();
+    // Seconds in the period, a typed sum that holds its expenses.
+    exec(QStringLiteral("update Заказы set НачалоЗаказа=:Н where ID=:ID"),
+         {{QStringLiteral("Н"), QDateTime(QDate(2024, 5, 20), QTime(9, 0, 37))}, {QStringLiteral("ID"), id}});
+    OrderRecord direct;
+    ASSERT_TRUE(LoadOrderRecord(ctx, id, direct, options));
+    const QStringList before = orderRows(id);
+
+    auto m = opened(id);
+    EXPECT_TRUE(SameOrderContent(m->record, m->baseline));
+    EXPECT_EQ(m->record.Start, direct.Start);
+    EXPECT_EQ(m->record.Summ, direct.Summ);
+    EXPECT_EQ(m->record.WorkerMoney, direct.WorkerMoney);
+    EXPECT_EQ(m->record.Profit, direct.Profit);
+    EXPECT_EQ(m->record.KM, direct.KM);
+    EXPECT_FALSE(m->viewOnly());
+    const qlonglong logged = audit();
+
+    const OrderWindowModel::StoreOutcome out = m->Store(false, store());
+    EXPECT_TRUE(out.unchanged);
+    EXPECT_FALSE(out.stored);
+    EXPECT_EQ(orderRows(id), before);
+    EXPECT_EQ(audit(), logged);
+}
+
+TEST_P(OrderWindowModelTest, AChangeIsStoredAndNothingElseMoves)
+{
+    const int id = storedOrder(3);
+    const QStringList before = orderRows(id, {QStringLiteral("Заметки")});
+    auto m = opened(id);
+    // Line breaks and "; " as typed.
+    m->record.Comment = QStringLiteral("первая; строка\nвторая строка");
+    const OrderWindowModel::StoreOutcome out = m->Store(true, store());
+    ASSERT_TRUE(out.stored) << dialogs.lastText().toStdString();
+    db::Query q(ctx.db(), QStringLiteral("select Заметки from Заказы where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    EXPECT_EQ(q.str(QStringLiteral("Заметки")), QStringLiteral("первая; строка\nвторая строка"));
+    // The document kinds the order had no row of get theirs; the rest is as it was.
+    QStringList after = orderRows(id, {QStringLiteral("Заметки")});
+    QStringList earlier = before;
+    auto withoutDocuments = [](QStringList l) {
+        l.erase(std::remove_if(l.begin(), l.end(), [](const QString& s) { return s.startsWith(u"ВидДок_ID") || s.startsWith(u"НомерДокумента") || s.startsWith(u"Комментарий") || s.startsWith(u"Доставлен") || s.startsWith(u"ДатаДоставки"); }), l.end());
+        return l;
+    };
+    EXPECT_EQ(withoutDocuments(after), withoutDocuments(earlier));
+    // Stored again: unchanged now.
+    EXPECT_TRUE(m->Store(true, store()).unchanged);
+}
+
+TEST_P(OrderWindowModelTest, RecalculatingALoadedOrderTwiceKeepsItsSums)
+{
+    const int id = storedOrder(4);
+    auto m = opened(id);
+    m->PeriodChanged();
+    const Money summ = m->record.Summ, worker = m->record.WorkerMoney;
+    m->PeriodChanged();
+    m->CalcByTariffs();
+    m->PeriodChanged();
+    EXPECT_EQ(m->record.Summ, summ);
+    EXPECT_EQ(m->record.WorkerMoney, worker);
+}
+
+TEST_P(OrderWindowModelTest, ADuplicateHoldsNoIdOfTheOrderItCopies)
+{
+    const int id = storedOrder(5, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    exec(QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:Д where Заказ_ID=:ID"),
+         {{QStringLiteral("Да"), yes()}, {QStringLiteral("Д"), QDateTime(QDate(2024, 5, 11), QTime())}, {QStringLiteral("ID"), id}});
+    const QStringList source = orderRows(id);
+    UseNow(ctx, id);
+
+    auto m = opened(id, OrderWindowMode::Duplicate);
+    EXPECT_EQ(m->record.ID, 0);
+    EXPECT_EQ(m->sourceOrderId, id);
+    EXPECT_FALSE(m->record.ClientPayment.on);
+    EXPECT_EQ(m->record.Start.date(), QDate(2024, 5, 15));
+    EXPECT_EQ(m->record.Start.time(), QTime(9, 0));
+    EXPECT_TRUE(m->record.Files.isEmpty());
+    for (const OrderInfoRow& row : m->record.Info)
+        EXPECT_EQ(row.rowId, 0);
+    EXPECT_TRUE(m->record.Expenses.isEmpty());  // "Копирование расходов" is off, Shift not held
+
+    // Ctrl keeps the dates; Shift copies the expenses.
+    auto kept = opened(id, OrderWindowMode::Duplicate, {true, true});
+    EXPECT_EQ(kept->record.Start.date(), QDate(2024, 5, 10));
+    EXPECT_FALSE(kept->record.Expenses.isEmpty());
+
+    const OrderWindowModel::StoreOutcome out = m->Store(true, store());
+    ASSERT_TRUE(out.stored) << dialogs.lastText().toStdString();
+    EXPECT_NE(m->record.ID, id);
+    EXPECT_EQ(m->mode, OrderWindowMode::StoredOrder);
+    // The source is untouched, its open mark too, even when the copy closes.
+    m->Closed();
+    kept->Closed();
+    EXPECT_EQ(orderRows(id), source);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
+}
+
+TEST_P(OrderWindowModelTest, PreordersAndOrdersTurnIntoEachOtherWithTheirContacts)
+{
+    OrderRecord r = samples->order(6, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    const int id = r.ID;
+    auto setInfo = [&](const QString& code, const QString& value) {
+        exec(QStringLiteral("insert into Инфо (Заказ_ID, Позиция_ID, ПозИнфо) values (:З, (select ID from ИнфоПозиции where ИнфоКод=:К), :В)"),
+             {{QStringLiteral("З"), id}, {QStringLiteral("К"), code}, {QStringLiteral("В"), value}});
+    };
+    exec(QStringLiteral("delete from Инфо where Заказ_ID=:З"), {{QStringLiteral("З"), id}});
+    setInfo(QStringLiteral("$ПОГРУЗКА_ЛИЦО$"), QStringLiteral("Иванов"));
+    setInfo(QStringLiteral("$ПОГРУЗКА_ТЕЛ$"), QStringLiteral("+7 900 000-00-01"));
+    setInfo(QStringLiteral("$РАЗГРУЗКА_ЛИЦО$"), QStringLiteral("Петров"));
+    UseNow(ctx, id);
+
+    // A preorder made from the order.
+    auto p = opened(id, OrderWindowMode::PreorderFromOrder);
+    EXPECT_EQ(p->record.ID, 0);
+    EXPECT_TRUE(p->record.DraftMode);
+    EXPECT_EQ(p->record.LoadFace, QStringLiteral("Иванов"));
+    EXPECT_EQ(p->record.LoadFacePhone, QStringLiteral("+7 900 000-00-01"));
+    EXPECT_EQ(p->record.UnloadFace, QStringLiteral("Петров"));
+    EXPECT_EQ(p->record.DraftSumm, p->record.Summ.toDouble());
+    ASSERT_TRUE(p->Store(true, store()).stored) << dialogs.lastText().toStdString();
+    const int preorder = p->record.ID;
+    EXPECT_GT(preorder, 0);
+    p->Closed();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
+    exec(QStringLiteral("update Предзаказы set Заметки='свои заметки' where ID=:ID"), {{QStringLiteral("ID"), preorder}});
+
+    // An order made from it: the contacts into the positions of their codes.
+    auto o = model(OrderWindowMode::NewFromPreorder, ctx);
+    ASSERT_TRUE(o->FillPreorder(preorder));
+    o->Settle();
+    EXPECT_EQ(o->record.ID, 0);
+    EXPECT_EQ(o->record.Preorder_ID, preorder);
+    QHash<QString, QString> values;
+    for (const OrderInfoRow& row : o->record.Info)
+        values.insert(row.code, row.value);
+    EXPECT_EQ(values.value(QStringLiteral("$ПОГРУЗКА_ЛИЦО$")), QStringLiteral("Иванов"));
+    EXPECT_EQ(values.value(QStringLiteral("$РАЗГРУЗКА_ЛИЦО$")), QStringLiteral("Петров"));
+    EXPECT_EQ(o->record.Comment, QStringLiteral("свои заметки"));
+
+    // Without the information positions the contacts follow the preorder's notes.
+    ctx.rights().FIELD_INFO.View = false;
+    auto hidden = model(OrderWindowMode::NewFromPreorder, ctx);
+    ASSERT_TRUE(hidden->FillPreorder(preorder));
+    EXPECT_EQ(hidden->record.Comment,
+              QStringLiteral("свои заметки\nЗагрузка: Иванов — +7 900 000-00-01\nРазгрузка: Петров — "));
+    ctx.rights().FIELD_INFO.View = true;
+
+    o->record.WorkerName = r.WorkerName;
+    o->record.OrderSourceCombo = r.OrderSourceCombo;
+    const OrderWindowModel::StoreOutcome out = o->Store(false, store());
+    ASSERT_TRUE(out.stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select Заказ_ID from Предзаказы where ID=:ID"), {{QStringLiteral("ID"), preorder}}),
+              o->record.ID);
+}
+
+TEST_P(OrderWindowModelTest, EachWindowRemovesOnlyItsOwnOpenMark)
+{
+    const int id = storedOrder(7);
+    auto first = opened(id);
+    auto second = opened(id);
+    first->MarkOpen();
+    second->MarkOpen();
+    auto count = [&] { return scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), id}}); };
+    EXPECT_EQ(count(), 2);
+    first->Closed();
+    EXPECT_EQ(count(), 1);
+    second->Closed();
+    EXPECT_EQ(count(), 0);
+    // A new order stored with "Записать" is marked once, however often it is written.
+    auto fresh = model(OrderWindowMode::Duplicate, ctx);
+    ASSERT_TRUE(fresh->FillStored(id));
+    fresh->Settle();
+    ASSERT_TRUE(fresh->Store(true, store()).stored);
+    fresh->record.Comment = QStringLiteral("еще");
+    ASSERT_TRUE(fresh->Store(true, store()).stored);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), fresh->record.ID}}), 1);
+    fresh->Closed();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow")), 0);
+}
+
+TEST_P(OrderWindowModelTest, TheRevenueLimitCountsTheUsersOwnOrdersOfTheMonth)
+{
+    ctx.session().SumMonLimit = 15000;
+    const int mine = storedOrder(8, QDateTime(QDate(2024, 5, 3), QTime(9, 0)));
+    EXPECT_FALSE(MonthlyRevenueReached(ctx));  // about 10 000
+    // Another user's orders and last month's do not count.
+    const int other = storedOrder(9, QDateTime(QDate(2024, 5, 4), QTime(9, 0)));
+    exec(QStringLiteral("update Заказы set Creator_ID=2 where ID=:ID"), {{QStringLiteral("ID"), other}});
+    storedOrder(10, QDateTime(QDate(2024, 4, 30), QTime(9, 0)));
+    EXPECT_FALSE(MonthlyRevenueReached(ctx));
+    storedOrder(11, QDateTime(QDate(2024, 5, 31), QTime(9, 0)));
+    EXPECT_TRUE(MonthlyRevenueReached(ctx));
+    // Nothing in the trash counts.
+    exec(QStringLiteral("update Заказы set Клиент_ID=-Клиент_ID where ID=:ID"), {{QStringLiteral("ID"), mine}});
+    EXPECT_FALSE(MonthlyRevenueReached(ctx));
+    ctx.session().SumMonLimit = 0;
+    EXPECT_FALSE(MonthlyRevenueReached(ctx));
+}
+
+TEST_P(OrderWindowModelTest, NotesWithoutTheWindowKeepTheirTextAndTheOrdersLocks)
+{
+    const int id = storedOrder(12);
+    const std::optional<OrderNotes> notes = ReadOrderNotes(ctx.db(), id);
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->caption, QStringLiteral("Заказ № %1").arg(id));
+    EXPECT_EQ(OrderNotesRefusal(ctx, id), QString());
+    const QString text = QStringLiteral("звонить; после обеда\nвторой этаж");
+    const qlonglong logged = audit();
+    EXPECT_FALSE(StoreOrderNotes(ctx, id, notes->text, notes->text));
+    EXPECT_EQ(audit(), logged);
+    EXPECT_TRUE(StoreOrderNotes(ctx, id, notes->text, text));
+    EXPECT_EQ(ReadOrderNotes(ctx.db(), id)->text, text);
+    EXPECT_EQ(audit(), logged + 1);
+
+    ctx.rights().FIELD_MEMO.Change = false;
+    EXPECT_FALSE(OrderNotesRefusal(ctx, id).isEmpty());
+    ctx.rights().FIELD_MEMO.Change = true;
+    exec(QStringLiteral("update Заказы set CloseOrder=:Да where ID=:ID"), {{QStringLiteral("Да"), yes()}, {QStringLiteral("ID"), id}});
+    EXPECT_FALSE(OrderNotesRefusal(ctx, id).isEmpty());
+}
+
+TEST_P(OrderWindowModelTest, TwoWorkstationsAtOneOrderKeepTheLockRules)
+{
+    const int id = storedOrder(13);
+    db::Query u(ctx.db(), QStringLiteral("insert into Пользователи (ФИО, Логин, Active) values ('Петров П.П.', 'petrov', :Да)"));
+    u.bind(QStringLiteral("Да"), yes()).exec();
+    auto b = workstation(int(u.lastInsertId()));
+    b->rights().ACCESS_ORDER_CHANGE = false;
+
+    auto mineWindow = opened(id);
+    mineWindow->MarkOpen();
+    auto theirs = std::make_unique<OrderWindowModel>(*b, OrderWindowMode::StoredOrder, dialogs);
+    ASSERT_TRUE(theirs->FillStored(id));
+    theirs->Settle();
+    theirs->MarkOpen();
+    EXPECT_FALSE(theirs->viewOnly());
+
+    // This workstation archives the order.
+    mineWindow->record.GoToDone = true;
+    ASSERT_TRUE(mineWindow->Store(true, store()).stored) << dialogs.lastText().toStdString();
+
+    // The other one, opened before, is asked about the order open here and
+    // stores nothing when it answers "Нет".
+    dialogs.clear();
+    dialogs.defaultAnswer = false;
+    theirs->record.Comment = QStringLiteral("с другого места");
+    EXPECT_FALSE(theirs->Store(false, store()).stored);
+    EXPECT_TRUE(dialogs.titles().contains(QStringLiteral("Одновременный доступ"))) << dialogs.titles().join(u',').toStdString();
+    dialogs.clear();
+
+    // Opened again there, without ACCESS_ORDER_CHANGE, the archived order is view only.
+    auto again = std::make_unique<OrderWindowModel>(*b, OrderWindowMode::StoredOrder, dialogs);
+    ASSERT_TRUE(again->FillStored(id));
+    again->Settle();
+    EXPECT_TRUE(again->viewOnly());
+    const QStringList before = orderRows(id);
+    again->record.Comment = QStringLiteral("никак");
+    EXPECT_FALSE(again->Store(false, store()).stored);
+    EXPECT_EQ(orderRows(id), before);
+    theirs->Closed();
+    again->Closed();
+    mineWindow->Closed();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow")), 0);
+}
+
+TEST_P(OrderWindowModelTest, OnlyOrdersOfTheUsersScopeOpen)
+{
+    const int id = storedOrder(14);
+    EXPECT_TRUE(OrderInUserScope(ctx, id));
+    ctx.session().UserGroup = QStringLiteral("and (Creator_ID in (2))");
+    EXPECT_FALSE(OrderInUserScope(ctx, id));
+    ctx.session().UserGroup.clear();
+    EXPECT_FALSE(OrderInUserScope(ctx, id + 1000));
+}
+
+TEST_P(OrderWindowModelTest, TheDueDateAndTheDebtsOfThePaymentPanel)
+{
+    const int id = storedOrder(15);
+    exec(QStringLiteral("insert into ЧастОпл (Заказ_ID, ЧастОплСум) values (:ID, 1000)"), {{QStringLiteral("ID"), id}});
+    auto m = opened(id);
+    const OrderPricing::DebtLabels debts = m->DebtLabels();
+    EXPECT_TRUE(debts.client.contains(QStringLiteral("долг"))) << debts.client.toStdString();
+    // Paid: no debt; the day is today.
+    m->PaymentClicked(PaySide::Client, true, {});
+    EXPECT_EQ(m->record.ClientPayment.date, QDate(2024, 5, 15));
+    EXPECT_TRUE(m->DebtLabels().client.isEmpty());
+    // "Срок": the default term in working days from today (Wednesday + 3).
+    m->DueClicked(PaySide::Client, true);
+    EXPECT_TRUE(m->record.ClientPaymentLimit.on);
+    EXPECT_EQ(m->record.ClientPaymentLimit.date, QDate(2024, 5, 20));
+}
+
+TEST_P(OrderWindowModelTest, AForeignSumPaidIsConvertedAtTheDaysRateOnce)
+{
+    exec(QStringLiteral("insert into Валюты (Валюта, Код) values ('Евро', 'EUR')"));
+    LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+    const int id = storedOrder(16);
+    auto m = opened(id);
+    m->record.Currency_ID = int(ctx.caches().CurrencyList.indexOf(QStringLiteral("Евро"))) + 1;
+    ASSERT_GT(m->record.Currency_ID, 1);
+    m->record.CurrencyType = QStringLiteral("Евро");
+    m->record.ClientCurrency = 100;
+    m->CurrencyChanged();
+    int asked = 0;
+    const OrderWindowModel::RateOfDay rate = [&](const QString& currency, const QDate& day) -> std::optional<double> {
+        ++asked;
+        QString code;
+        if (auto known = KnownCurrencyRate(ctx.db(), currency, day, &code))
+            return known;
+        EXPECT_EQ(code, QStringLiteral("EUR"));
+        StoreCurrencyRate(ctx.db(), currency, day, 98.5);
+        return 98.5;
+    };
+    m->PaymentClicked(PaySide::Client, true, rate);
+    EXPECT_EQ(m->record.Summ, Money::fromDouble(9850));
+    m->record.FixClientMoney = true;
+    m->record.ClientCurrency = 200;
+    m->PaymentClicked(PaySide::Client, true, rate);
+    EXPECT_EQ(m->record.Summ, Money::fromDouble(9850));  // frozen
+    EXPECT_EQ(asked, 1);
+}
+
+KV_INSTANTIATE_DB_TEST(OrderWindowModelTest);
