@@ -219,6 +219,18 @@ void OrderWindowModel::Settle()
                 ? ApplicableLocks(LockStateOf(record, heading.clientInvoiceId), m_ctx.rights(), today)
                 : OrderLocks{};
     rules = OrderControlRules::Make(settings, m_ctx.rights(), locks, preorder());
+    // "Архив" and "Закрыть" belong to a stored order ("Архив" to a stored
+    // preorder with its right); the order's own rate to an order.
+    if (mode != OrderWindowMode::StoredOrder)
+        rules.hide({QStringLiteral("CloseOrder")});
+    if (mode == OrderWindowMode::StoredPreorder) {
+        if (!m_ctx.rights().ACCESS_ORDER_PREORDER_HIDE)
+            rules.hide({QStringLiteral("GoToDone")});
+    } else if (mode != OrderWindowMode::StoredOrder) {
+        rules.hide({QStringLiteral("GoToDone")});
+    }
+    if (preorder())
+        rules.hide({QStringLiteral("TarifChangeBtn")});
     record.ReadOnly = locks.viewOnly;
     loadClientInfo();
     loadPerformerInfo();

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -128,7 +129,8 @@ TOrderForm* TOrderCommands::OrderCreateBtnClick()
 
 TOrderForm* TOrderCommands::LoadOrder(qint64 orderId, int mode)
 {
-    if (QAction* filter = m_desk.Command(cmd::FilterBtn); filter && !filter->isEnabled())
+    // The journal showing the trash (its "Фильтр" disabled) opens no order.
+    if (QAction* filter = m_desk.Command(cmd::FilterBtn); filter && filter->isVisible() && !filter->isEnabled())
         return nullptr;
     AppContext& ctx = m_desk.ctx();
     ctx.CheckConnection();
@@ -146,7 +148,9 @@ TOrderForm* TOrderCommands::LoadOrder(qint64 orderId, int mode)
     // Another window of the same stored order: asked for each.
     for (TChildForm* c : m_desk.ChildWindows()) {
         auto* other = qobject_cast<TOrderForm*>(c);
-        if (!other || other->Order_ID() != QString::number(id) || other->Model().preorder())
+        // A window closed but not yet freed is no longer open.
+        if (!other || other->Order_ID() != QString::number(id) || other->Model().preorder() || !other->SubWindow() ||
+            other->SubWindow()->isHidden())
             continue;
         if (!ctx.messages().AskQuestion(QStringLiteral("Повторное открытие"),
                                         QStringLiteral("Данный заказ <b>уже открыт</b> в другом окне.<br><br><b>Открыть "

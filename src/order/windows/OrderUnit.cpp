@@ -217,6 +217,8 @@ void TOrderForm::showContracts()
     if (types.size() <= 1) {
         CltContract->setHTMLText({});
         WrkContract->setHTMLText({});
+        CltContract->hide();
+        WrkContract->hide();
         return;
     }
     CltContract->setHTMLText(r.ClientName.isEmpty() ? QString()
@@ -225,6 +227,8 @@ void TOrderForm::showContracts()
     WrkContract->setHTMLText(r.WorkerName.isEmpty() ? QString()
                                                     : QStringLiteral("Тип договора:  <B>") + typeOf(r.WrkContractType) +
                                                           QStringLiteral("</B>"));
+    CltContract->setVisible(!CltContract->HTMLText().isEmpty() && m_model->rules.visible(QStringLiteral("CltContract")));
+    WrkContract->setVisible(!WrkContract->HTMLText().isEmpty() && m_model->rules.visible(QStringLiteral("WrkContract")));
 }
 
 void TOrderForm::showOrderPage()
@@ -445,13 +449,14 @@ void TOrderForm::ShowRecord()
 {
     showCaption();
     showLists();
-    showOrderPage();
-    showPaymentMarks();
-    showPages();
     applyRules();
     applyColors();
     layoutMoneyPanels();
+    showOrderPage();
+    showPaymentMarks();
+    showPages();
     showMoney();
+    CheckForMust();
     if (m_model->viewOnly())
         showViewOnly();
 }
@@ -545,6 +550,11 @@ void TOrderForm::FormClose()
 }
 
 void TOrderForm::FormActivate()
+{
+    TakeOrderSlotsNow();
+}
+
+void TOrderForm::TakeOrderSlotsNow()
 {
     if (!m_model || Tag == 0 || m_filling > 0)
         return;

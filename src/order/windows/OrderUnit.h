@@ -88,6 +88,9 @@ public:
     // Refreshes the payment marks from the database after another window
     // changed them (the journal's refresh of an open order).
     void UpdateOptions();
+    // Takes the results cards and pickers left in the window's exchange
+    // slots (on every activation).
+    void TakeOrderSlotsNow();
 
     // Services the window uses, set by the opener.
     OrderEventSink* Events = nullptr;

@@ -118,6 +118,26 @@ QLabel* calculator(const char* name, QWidget* parent)
     return l;
 }
 
+// The caption at the left of a field is its label's buddy: it shows and
+// hides with it.
+void pairCaptions(QGridLayout* g)
+{
+    for (int r = 0; r < g->rowCount(); ++r) {
+        for (int c = 0; c + 1 < g->columnCount(); ++c) {
+            QLayoutItem* left = g->itemAtPosition(r, c);
+            QLayoutItem* right = g->itemAtPosition(r, c + 1);
+            auto* label = left ? qobject_cast<QLabel*>(left->widget()) : nullptr;
+            if (!label || label->buddy() || !right || right == left)
+                continue;
+            QWidget* field = right->widget();
+            if (!field && right->layout() && right->layout()->count() > 0)
+                field = right->layout()->itemAt(0)->widget();
+            if (field && !qobject_cast<QLabel*>(field))
+                label->setBuddy(field);
+        }
+    }
+}
+
 }  // namespace
 
 void TOrderForm::buildHeading(QGridLayout* top)
@@ -319,8 +339,10 @@ QWidget* TOrderForm::buildOrderPage()
     right->addWidget(AutoCombo, r, 1);
     ALLTC = check("ALLTC", "Все типы", page);
     right->addWidget(ALLTC, r++, 2);
-    right->addWidget(caption("Прицеп:", page), r, 0);
+    auto* trailerCaption = caption("Прицеп:", page);
+    right->addWidget(trailerCaption, r, 0);
     TrailerLabel = named(new QLabel(page), "TrailerLabel");
+    trailerCaption->setBuddy(TrailerLabel);
     right->addWidget(TrailerLabel, r++, 1, 1, 2);
     right->addWidget(caption("Водитель:", page), r, 0);
     DriverCombo = combo("DriverCombo", page);
@@ -360,6 +382,10 @@ QWidget* TOrderForm::buildOrderPage()
 
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
+    pairCaptions(left);
+    pairCaptions(right);
+    for (QGridLayout* g : right->findChildren<QGridLayout*>())
+        pairCaptions(g);
     return page;
 }
 
@@ -594,6 +620,14 @@ QWidget* TOrderForm::buildPaymentPage()
     auto* panels = new QGridLayout;
     panels->setObjectName(QStringLiteral("MoneyPanels"));
     v->addLayout(panels, 1);
+    // Where the settings put them is decided when the order is shown.
+    panels->addWidget(SummPanel, 0, 0);
+    panels->addWidget(ClientSummPanel, 1, 0);
+    panels->addWidget(ProfitPanel, 2, 0);
+    panels->addWidget(WorkerPanel, 0, 1);
+    panels->addWidget(DispPanel, 1, 1);
+    panels->addWidget(BonusPanel, 1, 1);
+    panels->addWidget(SubFirmPanel, 2, 1);
 
     CheckPanel = named(new QFrame(page), "CheckPanel");
     CheckPanel->setFrameShape(QFrame::StyledPanel);

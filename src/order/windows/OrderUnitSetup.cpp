@@ -80,7 +80,15 @@ void TOrderForm::applyRules()
         if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setReadOnly(s.readOnly);
     }
+    ShowTimePeriodBtn->setVisible(rules.visible(QStringLiteral("StartTimeTo")));
+    ShowTimePeriodBtn->setEnabled(rules.editable(QStringLiteral("StartTimeTo")));
+    // The contract links show while they have a text.
+    CltContract->setVisible(rules.visible(QStringLiteral("CltContract")) && !CltContract->HTMLText().isEmpty());
+    WrkContract->setVisible(rules.visible(QStringLiteral("WrkContract")) && !WrkContract->HTMLText().isEmpty());
     // Captions go with their fields.
+    for (QLabel* label : OrderPage->findChildren<QLabel*>())
+        if (QWidget* field = label->buddy())
+            label->setVisible(rules.visible(field->objectName()));
     OrderNumberLabel->setVisible(OrderNumber->isVisibleTo(this));
     ClientOrderLabel->setVisible(ClientOrder->isVisibleTo(this));
     OrderStateLabel->setVisible(OrderState->isVisibleTo(this));

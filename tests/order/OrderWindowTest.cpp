@@ -1,0 +1,489 @@
+// The order window in the main window, driven through its controls: opened
+// from the journal and the ribbon, edited and stored (the journal's row shows
+// the change), created, duplicated, closed with a question, locked to view
+// only, its payment panel with the central bank's rate fetched in the
+// background, its menus and calculators, dropped files, the notes without
+// the window, the exchange slots on activation, and its texts at 9 and 12 pt.
+#include "OrderTestSupport.h"
+#include "journal/windows/JournalCommands.h"
+#include "journal/windows/JournalGrid.h"
+#include "journal/windows/OrdersListUnit.h"
+#include "order/OpenOrderMarks.h"
+#include "order/windows/OrderCommands.h"
+#include "order/windows/OrderNotesUnit.h"
+#include "order/windows/OrderOpen.h"
+#include "order/windows/PayCondManagerUnit.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalAnswerer.h"
+#include "ui/HtmlLabel.h"
+#include "ui/LinkLabel.h"
+#include "ui/MoneyEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+
+using namespace kv;
+using kv::test::OrderDbTest;
+
+namespace {
+
+void settleEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void grantEverything(Rights& r)
+{
+#define KV_GRANT_ACCESS4(section, key) r.key = true;
+#define KV_GRANT_FIELD4(section, key) r.key = FieldRight{true, true};
+    KV_RIGHTS(KV_GRANT_ACCESS4, KV_GRANT_FIELD4)
+#undef KV_GRANT_ACCESS4
+#undef KV_GRANT_FIELD4
+}
+
+void choose(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString() << " in " << box->objectName().toStdString();
+    box->setCurrentIndex(i);
+}
+
+}  // namespace
+
+class OrderWindows : public OrderDbTest {
+public:
+    void SetUp() override
+    {
+        OrderDbTest::SetUp();
+        ctx.env().InternetServer = server();
+        ctx.env().WorkDir = tdb().dir().path();
+        grantEverything(ctx.rights());
+        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
+        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindJournalCommands(*desk);
+        BindOrderCommands(*desk);
+        commands = TOrderCommands::Of(*desk);
+        commands->Files = std::make_shared<DiskOrderFileStore>(fileRoot);
+        commands->Keys = [] { return DuplicateKeys{}; };
+        desk->resize(1400, 900);
+        desk->show();
+        settleEvents();
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        settleEvents();
+        OrderDbTest::TearDown();
+    }
+    int storedOrder(int n, const QDateTime& start = QDateTime(QDate(2024, 5, 20), QTime(9, 0)))
+    {
+        OrderRecord r = samples->order(n, start);
+        r.OrderNumberShown = false;
+        stored(r);
+        return r.ID;
+    }
+    TOrdersListForm* journal()
+    {
+        TOrdersListForm* j = OpenOrdersJournal(*desk);
+        AttachOrderWindowsToJournal(*desk);
+        settleEvents();
+        return j;
+    }
+    int rowOf(TOrdersListForm* j, int id)
+    {
+        for (int r = 0; r < j->Grid->RowCount(); ++r)
+            if (j->Grid->Model()->index(r, 0).data().toLongLong() == id)
+                return r;
+        return -1;
+    }
+    QList<TOrderForm*> orderWindows()
+    {
+        QList<TOrderForm*> l;
+        for (TChildForm* c : desk->ChildWindows())
+            if (auto* w = qobject_cast<TOrderForm*>(c))
+                l << w;
+        return l;
+    }
+    QString cellOf(int id, const QString& column)
+    {
+        db::Query q(ctx.db(), QStringLiteral("select %1 from Заказы where ID=:ID").arg(column));
+        q.bind(QStringLiteral("ID"), id).open();
+        return q.str(column);
+    }
+
+    std::unique_ptr<TDesktopForm> desk;
+    TOrderCommands* commands = nullptr;
+};
+KV_INSTANTIATE_DB_TEST(OrderWindows);
+
+TEST_P(OrderWindows, TheJournalOpensAnOrderWhoseSavedChangeItsRowShows)
+{
+    const int id = storedOrder(1);
+    TOrdersListForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    const int row = rowOf(j, id);
+    ASSERT_GE(row, 0);
+    j->Grid->SelectRow(row);
+    // F2 on the journal opens the order.
+    QTest::keyClick(j->Grid, Qt::Key_F2);
+    settleEvents();
+    ASSERT_EQ(orderWindows().size(), 1);
+    TOrderForm* w = orderWindows().first();
+    EXPECT_EQ(w->objectName(), "OrderForm1");
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Редактирование заказа  —  %1  —  ").arg(id)))
+        << w->windowTitle().toStdString();
+    EXPECT_EQ(w->OKBtn->text(), "Сохранить");
+    EXPECT_EQ(w->OkTag(), 1);
+    EXPECT_EQ(w->Pager->currentWidget(), w->OrderPage);
+    EXPECT_EQ(w->ClientName->currentText(), samples->order(1, {}).ClientName);
+    EXPECT_EQ(w->Summ->value(), samples->order(1, {}).Summ);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
+
+    // The notes typed with a line break, the cargo typed, stored by OK; the
+    // journal's row follows.
+    w->Comment->setPlainText(QStringLiteral("Позвонить; за час\nПодъезд со двора"));
+    w->Gruz->setFocus();
+    w->Gruz->selectAll();
+    w->Gruz->insert(QStringLiteral("Пианино"));
+    w->OKBtn->click();
+    settleEvents();
+    EXPECT_TRUE(orderWindows().isEmpty()) << dialogs.titles().join(u',').toStdString();
+    EXPECT_EQ(cellOf(id, QStringLiteral("Заметки")), QStringLiteral("Позвонить; за час\nПодъезд со двора"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow")), 0);
+    EXPECT_EQ(cellOf(id, QStringLiteral("Груз")), QStringLiteral("Пианино"));
+    const int cargo = j->Journal().columns().GetColumnIndex(12);
+    EXPECT_EQ(j->Grid->Model()->index(rowOf(j, id), cargo).data().toString(), QStringLiteral("Пианино"));
+
+    // Opened again and stored unchanged: nothing is written.
+    QTest::keyClick(j->Grid, Qt::Key_F3);
+    settleEvents();
+    ASSERT_EQ(orderWindows().size(), 1);
+    w = orderWindows().first();
+    EXPECT_EQ(w->Pager->currentWidget(), w->PaymentPage);
+    const qlonglong logged = scalar(QStringLiteral("select count(*) from Протокол"));
+    w->OKBtn->click();
+    settleEvents();
+    EXPECT_TRUE(orderWindows().isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Протокол")), logged);
+}
+
+TEST_P(OrderWindows, AnOrderOpenInAWindowIsOfferedBeforeASecondOne)
+{
+    const int id = storedOrder(2);
+    TOrderForm* first = commands->LoadOrder(id, 1);
+    ASSERT_NE(first, nullptr);
+    dialogs.answers = {false};
+    TOrderForm* again = commands->LoadOrder(id, 1);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(dialogs.titles(), QStringList{"Повторное открытие"});
+    EXPECT_EQ(orderWindows().size(), 1);
+    dialogs.clear();
+    dialogs.answers = {true};
+    TOrderForm* second = commands->LoadOrder(id, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), id}}), 2);
+    // Closing one window leaves the other one's mark.
+    second->CloseWindow();
+    settleEvents();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
+    // A duplicate holds no ID of its own: it is not asked about.
+    dialogs.clear();
+    TOrderForm* copy = commands->LoadOrder(id, 3);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->Order_ID().isEmpty());
+    EXPECT_EQ(copy->windowTitle(), QStringLiteral("Дублирование заказа"));
+    copy->CloseWindow();
+    settleEvents();
+    dialogs.answers = {true};
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
+}
+
+TEST_P(OrderWindows, ANewOrderIsCreatedFromTheRibbonAndStoredByWrite)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::OrderCreateBtn));
+    settleEvents();
+    ASSERT_EQ(orderWindows().size(), 1);
+    TOrderForm* w = orderWindows().first();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Создание заказа"));
+    EXPECT_EQ(w->OKBtn->text(), "Создать");
+    EXPECT_EQ(w->OkTag(), 0);
+    const OrderRecord sample = samples->order(3, QDateTime(QDate(2024, 5, 15), QTime(9, 0)));
+    choose(w->ClientName, sample.ClientName);
+    choose(w->ClientFaceCombo, sample.ClientFaceCombo);
+    choose(w->AutoType, sample.AutoType);
+    choose(w->WorkerName, sample.WorkerName);
+    choose(w->OrderSourceCombo, sample.OrderSourceCombo);
+    w->Summ->setFocus();
+    w->Summ->clear();
+    QTest::keyClicks(w->Summ, "15000");
+    EXPECT_EQ(w->Model().record.Summ, Money::fromDouble(15000));
+
+    // Closing it now asks; "Нет" keeps it with its data.
+    dialogs.answers = {false};
+    w->CancelBtn->click();
+    settleEvents();
+    ASSERT_EQ(orderWindows().size(), 1);
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Закрытие окна"));
+    EXPECT_EQ(w->ClientName->currentText(), sample.ClientName);
+
+    // "Записать": stored, and the window goes on as the stored order's.
+    dialogs.clear();
+    const qlonglong before = scalar(QStringLiteral("select count(*) from Заказы"));
+    w->SaveBtn->click();
+    settleEvents();
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from Заказы")), before + 1) << dialogs.titles().join(u',').toStdString()
+                                                                                << dialogs.lastText().toStdString();
+    const int id = w->Order_ID().toInt();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(w->OKBtn->text(), "Сохранить");
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Редактирование заказа")));
+    EXPECT_EQ(money(QStringLiteral("select Сумма from Оплата where Заказ_ID=:ID"), {{QStringLiteral("ID"), id}}),
+              Money::fromDouble(15000));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow where Order_ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
+    // Nothing changed since: closing asks nothing and removes the mark.
+    dialogs.clear();
+    w->CancelBtn->click();
+    settleEvents();
+    EXPECT_TRUE(orderWindows().isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow")), 0);
+}
+
+TEST_P(OrderWindows, AClosedOrderOpensForViewingOnly)
+{
+    const int id = storedOrder(4);
+    exec(QStringLiteral("update Заказы set CloseOrder=:Да where ID=:ID"), {{QStringLiteral("Да"), yes()}, {QStringLiteral("ID"), id}});
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->OkTag(), -1);
+    EXPECT_EQ(w->OKBtn->text(), "Режим просмотра");
+    EXPECT_FALSE(w->SaveBtn->isVisibleTo(w));
+    for (QWidget* c : std::initializer_list<QWidget*>{w->ClientName, w->Summ, w->Comment, w->ClientPayment, w->KM,
+                                                      w->GoToDone, w->Load})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString() << " "
+                                     << w->Model().rules.state(c->objectName()).enabled;
+    const QStringList rows = {cellOf(id, QStringLiteral("Заметки"))};
+    w->OKBtn->click();
+    settleEvents();
+    EXPECT_EQ(orderWindows().size(), 1);  // OK does nothing
+    w->Comment->setPlainText(QStringLiteral("никак"));
+    w->OKBtnClick(true);
+    EXPECT_EQ(QStringList{cellOf(id, QStringLiteral("Заметки"))}, rows);
+    // A slot does not change a locked choice either.
+    ctx.exchange().Put(w->Ref(), 8, samples->order(7, {}).ClientName);
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(w->ClientName->currentText(), samples->order(4, {}).ClientName);
+}
+
+TEST_P(OrderWindows, ThePaymentPanelMarksFetchesTheRateInTheBackgroundAndFreezes)
+{
+    exec(QStringLiteral("insert into Валюты (Валюта, Код) values ('Евро', 'EUR')"));
+    LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+    const int id = storedOrder(5);
+    exec(QStringLiteral("insert into ЧастОпл (Заказ_ID, ЧастОплСум) values (:ID, 1000)"), {{QStringLiteral("ID"), id}});
+    std::atomic<bool> release{false};
+    std::atomic<int> asked{0};
+    commands->FetchRate = [&](const QString& code, const QDate& day) -> std::optional<double> {
+        EXPECT_EQ(code, QStringLiteral("EUR"));
+        EXPECT_EQ(day, QDate(2024, 5, 15));
+        ++asked;
+        while (!release)
+            QThread::msleep(5);
+        return 98.5;
+    };
+    TOrderForm* w = commands->LoadOrder(id, 2);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->PiecePaymentLabel->isVisibleTo(w));
+    EXPECT_TRUE(w->PiecePaymentLabel->text().contains(QStringLiteral("долг")));
+
+    choose(w->CurrencyType, QStringLiteral("Евро"));
+    EXPECT_TRUE(w->ClientCurrency->isVisibleTo(w));
+    w->ClientCurrency->setFocus();
+    QTest::keyClicks(w->ClientCurrency, "100");
+    w->ClientPayment->click();
+    EXPECT_TRUE(w->ClientPayDate->isVisibleTo(w));
+    EXPECT_EQ(w->ClientPayDate->date(), QDate(2024, 5, 15));
+    // The window goes on while the bank answers; it is not stored meanwhile.
+    EXPECT_TRUE(w->ConvertingCurrency());
+    EXPECT_FALSE(w->OKBtn->isEnabled());
+    bool ticked = false;
+    QTimer::singleShot(20, [&] { ticked = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticked, 2000);
+    release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!w->ConvertingCurrency(), 5000);
+    EXPECT_EQ(w->Summ->value(), Money::fromDouble(9850));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(w->PiecePaymentLabel->text().isEmpty());
+
+    // "Заморозить сумму" from the calculation menu: "По тарифам" leaves the sum.
+    w->CalcSubMenuClick();
+    QAction* freeze = w->CalcMenu->findChild<QAction*>(QStringLiteral("FixClientMoney"));
+    ASSERT_NE(freeze, nullptr);
+    freeze->trigger();
+    w->CalcMenu->close();
+    EXPECT_TRUE(w->Model().record.FixClientMoney);
+    w->CalcSubMenuClick();
+    w->CalcMenu->findChild<QAction*>(QStringLiteral("CalcBtn"))->trigger();
+    w->CalcMenu->close();
+    EXPECT_EQ(w->Summ->value(), Money::fromDouble(9850));
+
+    // "Срок": the due date in working days, "+" adds the term again.
+    w->ClientPaymentLimit->click();
+    EXPECT_EQ(w->ClientPaymentLimitDate->date(), QDate(2024, 5, 20));
+    ui::TLinkLabel* plus = w->ClientLimitPlusBtn;
+    ASSERT_TRUE(plus->isVisibleTo(w));
+    Q_EMIT plus->clicked();
+    EXPECT_EQ(w->ClientPaymentLimitDate->date(), QDate(2024, 5, 23));
+
+    w->OKBtn->click();
+    settleEvents();
+    EXPECT_TRUE(orderWindows().isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(money(QStringLiteral("select Сумма from Оплата where Заказ_ID=:ID"), {{QStringLiteral("ID"), id}}),
+              Money::fromDouble(9850));
+    EXPECT_EQ(scalar(QStringLiteral("select FixClientMoney from Оплата where Заказ_ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
+}
+
+TEST_P(OrderWindows, TheCalculatorTheConditionsWindowAndDroppedFiles)
+{
+    const int id = storedOrder(6);
+    TOrderForm* w = commands->LoadOrder(id, 2);
+    ASSERT_NE(w, nullptr);
+    // The calculator of the order sum.
+    w->OpenCalculator(w->Summ);
+    auto* line = w->findChild<QLineEdit*>(QStringLiteral("CalculatorLine"));
+    ASSERT_NE(line, nullptr);
+    line->setText(QStringLiteral("1200*3+500"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(w->Summ->value(), Money::fromDouble(4100));
+    EXPECT_EQ(w->Model().record.Summ, Money::fromDouble(4100));
+
+    // "( ... )" opens the wordings window; a new wording goes to the box.
+    const int more = w->ClientPayCond->count() - 1;
+    w->ClientPayCond->setCurrentIndex(more);
+    Q_EMIT w->ClientPayCond->activated(more);
+    settleEvents();
+    TPayCondManagerForm* conditions = nullptr;
+    for (TChildForm* c : desk->ChildWindows())
+        if (c->objectName().startsWith(QStringLiteral("ClientPayCondForm%1").arg(w->Tag)))
+            conditions = qobject_cast<TPayCondManagerForm*>(c);
+    ASSERT_NE(conditions, nullptr);
+    EXPECT_EQ(conditions->windowTitle(), QStringLiteral("Условия оплаты клиента"));
+    EXPECT_TRUE(w->ClientPayCond->currentText().isEmpty());
+    test::ModalAnswerer answer([](QDialog* d) {
+        auto* box = qobject_cast<TInputBoxForm*>(d);
+        ASSERT_NE(box, nullptr);
+        box->InputText->setText(QStringLiteral("через 10 дней"));
+        box->OKBtn->click();
+    });
+    conditions->NewBtnClick();
+    settleEvents();
+    EXPECT_EQ(w->ClientPayCond->currentText(), QStringLiteral("через 10 дней"));
+    EXPECT_EQ(w->Model().record.ClientPayCond, QStringLiteral("через 10 дней"));
+    EXPECT_TRUE(ctx.caches().CLT_PAY_COND.contains(QStringLiteral("через 10 дней")));
+    conditions->CloseWindow();
+    settleEvents();
+
+    // Files dropped on the window; a second of the same name is refused.
+    QTemporaryDir dir;
+    for (const char* name : {"a/акт.pdf", "b/акт.pdf"}) {
+        QDir().mkpath(dir.filePath(QString::fromUtf8(name)).section(u'/', 0, -2));
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF");
+    }
+    w->DropFiles({dir.filePath(QStringLiteral("a/акт.pdf")), dir.filePath(QStringLiteral("b/акт.pdf"))});
+    EXPECT_EQ(w->Attachments->rowCount(), 1);
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка добавления"));
+    // Without the right to the files nothing is taken, whatever the road.
+    ctx.rights().FIELD_FILE.Change = false;
+    TOrderForm* other = commands->LoadOrder(storedOrder(7), 1);
+    ASSERT_NE(other, nullptr);
+    other->DropFiles({dir.filePath(QStringLiteral("a/акт.pdf"))});
+    EXPECT_EQ(other->Attachments->rowCount(), 0);
+}
+
+TEST_P(OrderWindows, TheNotesOfTheJournalsOrderKeepTheirLines)
+{
+    const int id = storedOrder(8);
+    test::ModalAnswerer answer([](QDialog* d) {
+        auto* notes = qobject_cast<TOrderNotesForm*>(d);
+        ASSERT_NE(notes, nullptr);
+        notes->Notes->setPlainText(notes->Notes->toPlainText() + QStringLiteral("\nвторая; строка"));
+        notes->OKBtn->click();
+    });
+    EXPECT_EQ(commands->LoadOrder(id, 4), nullptr);
+    EXPECT_EQ(answer.titles, QStringList{QStringLiteral("Заказ № %1").arg(id)});
+    EXPECT_EQ(cellOf(id, QStringLiteral("Заметки")), QStringLiteral("Заказ 8\nвторая; строка"));
+    EXPECT_TRUE(orderWindows().isEmpty());
+}
+
+TEST_P(OrderWindows, ASlotIsTakenWhenTheWindowIsActivated)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const OrderRecord sample = samples->order(9, {});
+    ctx.exchange().Put(w->Ref(), 8, sample.ClientName);
+    ctx.exchange().Put(w->Ref(), 9, sample.ClientFaceCombo);
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(w->ClientName->currentText(), sample.ClientName);
+    EXPECT_EQ(w->ClientFaceCombo->currentText(), sample.ClientFaceCombo);
+    EXPECT_EQ(w->Model().record.ClientFaceCombo, sample.ClientFaceCombo);
+    EXPECT_TRUE(ctx.exchange().Get(w->Ref(), 8).isEmpty());
+}
+
+TEST_P(OrderWindows, TheRevenueLimitStopsANewOrder)
+{
+    ctx.session().SumMonLimit = 1;
+    storedOrder(10, QDateTime(QDate(2024, 5, 2), QTime(9, 0)));
+    EXPECT_EQ(commands->OrderCreateBtnClick(), nullptr);
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ограничение"));
+    EXPECT_TRUE(orderWindows().isEmpty());
+}
+
+TEST_P(OrderWindows, TheTextsFitAtNineAndTwelvePoints)
+{
+    if (server())
+        GTEST_SKIP() << "the layout does not depend on the database";
+    const int id = storedOrder(11);
+    for (int points : {9, 12}) {
+        const test::AppFontSize size(points);
+        for (TOrderForm* w : {commands->LoadOrder(id, 1), commands->OrderCreateBtnClick()}) {
+            ASSERT_NE(w, nullptr);
+            w->SubWindow()->showMaximized();
+            for (QWidget* page : {w->OrderPage, w->PaymentPage, w->InsurancePage, w->DocPage}) {
+                w->Pager->setCurrentWidget(page);
+                test::SettleLayouts();
+                EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " pt, " << page->objectName().toStdString();
+            }
+            dialogs.defaultAnswer = true;
+            w->CloseWindow();
+            settleEvents();
+        }
+    }
+}
