@@ -18,10 +18,13 @@
 #include "support/TestDatabase.h"
 #include "ui/Theme.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QCheckBox>
+#include <QLabel>
+#include <QTabBar>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -70,6 +73,33 @@ QList<qint64> listedOrders(TOrdersListForm* j)
         ids << j->Journal().rows.id(r);
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+// One line per visible widget of the window that its frame or one of its
+// parents cuts: it reaches beyond the parent's rectangle.
+QStringList CutWidgets(const QWidget* window, const QWidget* frame)
+{
+    QStringList faults;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
+            if (qobject_cast<const QAbstractScrollArea*>(a))
+                break;  // scrolled contents
+            const QRect r(w->mapTo(a, QPoint(0, 0)), w->size());
+            if (!a->rect().contains(r)) {
+                const auto* label = qobject_cast<const QLabel*>(w);
+                const auto* button = qobject_cast<const QAbstractButton*>(w);
+                faults << QStringLiteral("%1 «%2» cut by %3").arg(QString::fromLatin1(w->metaObject()->className()),
+                                                                  label ? label->text() : button ? button->text() : w->objectName(),
+                                                                  QString::fromLatin1(a->metaObject()->className()));
+                break;
+            }
+            if (a == frame)
+                break;
+        }
+    }
+    return faults;
 }
 
 }  // namespace
@@ -437,6 +467,98 @@ TEST_P(FilterWindows, TextsFit)
         TSearchByKeywordForm keyword(ctx);
         test::ShowLaidOut(&keyword);
         EXPECT_EQ(test::TextFaults(&keyword), QStringList()) << points;
+    }
+}
+
+// The filter window opened from the ribbon, at the program's font and a
+// larger one, with long names in its lists: every page, visited forth and
+// back, fits its frame (nothing cut, every tab shown, the rows from the top
+// of the page), and the dates of "Документы:" show with their labels only for
+// "Получены".
+TEST_P(FilterWindows, PagesFitTheirFrame)
+{
+    if (server())
+        GTEST_SKIP() << "the same window as on the file database";
+    ctx.db().exec(QStringLiteral("insert into Источники (Наименование, Active) values "
+                                 "('Рекомендация постоянного клиента из соседнего района', 1)"));
+    ctx.db().exec(QStringLiteral("insert into Фирмы (Firm, Active) values "
+                                 "('ООО «Северо-Западная транспортная компания»', 1)"));
+    for (const int points : {9, 12}) {
+        // The program started at that font.
+        const test::AppFontSize font(points);
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindJournalCommands(*desk);
+        desk->resize(1200, 800);
+        desk->show();
+        settleFilter();
+        journal = OpenOrdersJournal(*desk);
+        settleFilter();
+        desk->Command(cmd::FilterBtn)->trigger();
+        settleFilter();
+        TFilterForm* f = active<TFilterForm>();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->font().pointSize(), points);
+        QWidget* frame = f->SubWindow();
+        ASSERT_NE(frame, nullptr);
+        QList<int> visits;
+        for (int page = 0; page < f->Pages->count(); ++page)
+            visits << page;
+        for (int page = f->Pages->count() - 2; page >= 0; --page)
+            visits << page;
+        for (const int page : visits) {
+            f->Pages->setCurrentIndex(page);
+            test::SettleLayouts();
+            const QString where = QStringLiteral("%1 pt, page %2").arg(points).arg(f->Pages->tabText(page));
+            EXPECT_EQ(test::TextFaults(f), QStringList()) << where.toStdString();
+            EXPECT_EQ(CutWidgets(f, frame), QStringList()) << where.toStdString();
+            QTabBar* tabs = f->Pages->tabBar();
+            EXPECT_GE(tabs->tabRect(0).left(), 0) << where.toStdString();
+            EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width()) << where.toStdString();
+            // The first row at the top of its page.
+            const QCheckBox* first = nullptr;
+            for (QCheckBox* box : f->Pages->currentWidget()->findChildren<QCheckBox*>()) {
+                if (box->isVisible() && (!first || box->y() < first->y()))
+                    first = box;
+            }
+            ASSERT_NE(first, nullptr) << where.toStdString();
+            EXPECT_LT(first->y(), 2 * first->height()) << where.toStdString();
+        }
+        // "Документы:" with its dates and their labels only for "Получены".
+        for (const FilterField field : {FilterField::ClientDocuments, FilterField::WorkerDocuments}) {
+            const auto& docs = f->Row(field);
+            f->Pages->setCurrentWidget(docs.box->parentWidget());
+            test::SettleLayouts();
+            for (const int entry : {-1, 0, 1, 0, -1}) {
+                docs.list->setCurrentIndex(entry);
+                for (QWidget* w : {static_cast<QWidget*>(docs.from), static_cast<QWidget*>(docs.to),
+                                   static_cast<QWidget*>(docs.fromLabel), static_cast<QWidget*>(docs.toLabel)}) {
+                    ASSERT_NE(w, nullptr);
+                    EXPECT_EQ(w->isVisible(), entry == 0) << int(field) << " " << entry;
+                }
+            }
+            test::SettleLayouts();
+            EXPECT_EQ(CutWidgets(f, frame), QStringList()) << points;
+        }
+        // The grids of the searches open under their condition, over no other.
+        for (const auto& [field, next] : {std::pair{FilterField::Client, FilterField::Customer},
+                                          std::pair{FilterField::Worker, FilterField::Driver}}) {
+            const auto& row = f->Row(field);
+            f->Pages->setCurrentWidget(row.box->parentWidget());
+            row.search->setText(QStringLiteral("а"));
+            Q_EMIT row.search->textEdited(row.search->text());
+            test::SettleLayouts();
+            ASSERT_TRUE(row.grid->isVisible()) << int(field);
+            EXPECT_GT(row.grid->geometry().top(), row.box->geometry().bottom()) << int(field);
+            EXPECT_FALSE(row.grid->geometry().intersects(f->Row(next).list->geometry())) << int(field);
+            EXPECT_EQ(CutWidgets(f, frame), QStringList()) << points;
+            row.search->clear();
+            row.grid->hide();
+        }
+        f->CancelBtn->click();
+        settleFilter();
+        ASSERT_EQ(active<TFilterForm>(), nullptr);
+        desk.reset();
+        settleFilter();
     }
 }
 

@@ -130,17 +130,10 @@ void TFilterForm::addGridSearch(FilterField f)
     // double click or Enter takes the current row into the list.
     ConditionRow& row = m_rows[std::size_t(f)];
     QWidget* p = row.box->parentWidget();
-    auto* gridLayout = static_cast<QGridLayout*>(p->layout());
     row.search = new QLineEdit(p);
     row.search->setPlaceholderText(QStringLiteral(" Найти"));
     row.search->setMaxLength(60);
     row.editors->addWidget(row.search);
-    row.grid = new QListWidget(p);
-    row.grid->hide();
-    row.grid->setMaximumHeight(160);
-    int r = 0, c = 0, rs = 0, cs = 0;
-    gridLayout->getItemPosition(gridLayout->indexOf(row.box), &r, &c, &rs, &cs);
-    gridLayout->addWidget(row.grid, r + 1, 1);
     connect(row.search, &QLineEdit::textEdited, this, [this, f, &row](const QString& typed) {
         const QString t = typed.trimmed();
         row.grid->clear();

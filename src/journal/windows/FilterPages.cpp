@@ -177,6 +177,22 @@ void tint(QWidget* w, TColor c)
 
 }  // namespace
 
+void TFilterForm::ShowDates(ConditionRow& row, bool shown)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{row.fromLabel, row.from, row.toLabel, row.to}) {
+        if (w)
+            w->setVisible(shown);
+    }
+}
+
+void TFilterForm::FitNotToContents(QComboBox* list)
+{
+    // A list of names from the database is as wide as its row gives it, not
+    // as its longest name: a long name never widens the window.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(12);
+}
+
 std::span<const RowDef> filterform::Rows()
 {
     return kRows;
@@ -201,17 +217,24 @@ void TFilterForm::build()
     auto* column = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
+    // Every page's tab is shown: the window is as wide as the tabs need.
+    Pages->setUsesScrollButtons(false);
+    Pages->setElideMode(Qt::ElideNone);
     for (const char* caption : kPages) {
         auto* p = new QWidget(Pages);
         auto* grid = new QGridLayout(p);
         grid->setColumnStretch(1, 1);
-        grid->setRowStretch(40, 1);
         m_pages << p;
         Pages->addTab(p, Utf8(caption));
     }
     column->addWidget(Pages, 1);
     for (const RowDef& d : Rows())
         addRow(d.field);
+    // The rows from the top of each page; the room left is below them.
+    for (QWidget* p : m_pages) {
+        auto* grid = static_cast<QGridLayout*>(p->layout());
+        grid->setRowStretch(grid->rowCount(), 1);
+    }
     addEditingAids();
     if (ctx().options().personal.ColorFields)
         ColorFields();
@@ -259,6 +282,7 @@ void TFilterForm::build()
     FilterList = new QComboBox(this);
     FilterList->setObjectName(QStringLiteral("FilterList"));
     FilterList->setMinimumWidth(250);
+    FitNotToContents(FilterList);
     connect(FilterList, &QComboBox::activated, this, [this] { ui::RunGuarded([this] { FilterListChange(); }); });
     presets->addWidget(FilterList, 1);
     PDPresetMenuBtn = new QLabel(QStringLiteral("<a href=\"#\">Еще</a>"), this);
@@ -328,6 +352,8 @@ void TFilterForm::addRow(FilterField f)
     row.editors = editors;
     auto entries = [&](QComboBox*& list, const char* source) {
         list = new QComboBox(p);
+        if (!*source || d.editor == Editor::Values || d.editor == Editor::Info)
+            FitNotToContents(list);
         if (*source)
             list->addItems(Utf8(source).split(u'|'));
         list->setCurrentIndex(-1);
@@ -336,7 +362,9 @@ void TFilterForm::addRow(FilterField f)
     };
     auto range = [&](bool withTime) {
         for (QDateTimeEdit** e : {&row.from, &row.to}) {
-            editors->addWidget(new QLabel(e == &row.from ? QStringLiteral("с") : QStringLiteral("по"), p));
+            auto* label = new QLabel(e == &row.from ? QStringLiteral("с") : QStringLiteral("по"), p);
+            (e == &row.from ? row.fromLabel : row.toLabel) = label;
+            editors->addWidget(label);
             *e = new QDateTimeEdit(p);
             (*e)->setCalendarPopup(true);
             (*e)->setDisplayFormat(withTime ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : QStringLiteral("dd.MM.yyyy"));
@@ -360,12 +388,9 @@ void TFilterForm::addRow(FilterField f)
     case Editor::DocDays:
         entries(row.list, d.source);
         range(false);
-        connect(row.list, &QComboBox::currentIndexChanged, this, [&row](int i) {
-            row.from->setVisible(i == 0);
-            row.to->setVisible(i == 0);
-        });
-        row.from->setVisible(false);
-        row.to->setVisible(false);
+        // The dates and their labels only for "Получены".
+        connect(row.list, &QComboBox::currentIndexChanged, this, [&row](int i) { ShowDates(row, i == 0); });
+        ShowDates(row, false);
         break;
     case Editor::Values:
     case Editor::Info:
@@ -417,6 +442,7 @@ void TFilterForm::addRow(FilterField f)
         entries(row.list, d.source);
         editors->addWidget(new QLabel(QStringLiteral("Тариф:"), p));
         row.list2 = new QComboBox(p);
+        FitNotToContents(row.list2);
         editors->addWidget(row.list2, 1);
         connect(row.list, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { LoadTarifList(); }); });
         break;
@@ -466,6 +492,13 @@ void TFilterForm::addRow(FilterField f)
         });
         quick->addStretch(1);
         grid->addLayout(quick, r + 1, 1);
+    }
+    if (f == FL::Client || f == FL::Worker || f == FL::CompanyGroup) {
+        // The grid of the search, in a row of its own under the condition.
+        row.grid = new QListWidget(p);
+        row.grid->hide();
+        row.grid->setMaximumHeight(160);
+        grid->addWidget(row.grid, r + 1, 1);
     }
     if (f == FL::Agent) {
         AgentIsStaff = new QCheckBox(QStringLiteral("Персонал"), p);

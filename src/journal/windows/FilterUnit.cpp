@@ -15,13 +15,13 @@
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
-#include "ui/WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +38,8 @@ using namespace filterform;
 namespace {
 
 using FL = FilterField;
+
+constexpr QSize kLeastSize(710, 640);
 
 // The group count in the caption: "2 условия", "5 условий", "21 условие".
 QString groupWord(int n)
@@ -66,7 +68,34 @@ TFilterForm::TFilterForm(AppContext& ctx) : TChildForm(ctx)
     m_editing = false;
     setDefaults();
     m_editing = true;
-    ui::SetDesignedSize(this, {710, 640});
+    resize(kLeastSize);
+    keepRoom();
+}
+
+bool TFilterForm::event(QEvent* e)
+{
+    const bool handled = TChildForm::event(e);
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show || e->type() == QEvent::ParentChange)
+        keepRoom();
+    return handled;
+}
+
+void TFilterForm::keepRoom()
+{
+    // Sizeable, never smaller than 710 by 640 nor than its pages need (a
+    // larger font, the tabs): and so is its frame in the main window, which
+    // a stored size or the user's mouse cannot make smaller either.
+    QSize least = kLeastSize;
+    if (QLayout* l = layout())
+        least = least.expandedTo(l->totalMinimumSize());
+    if (minimumSize() != least)
+        setMinimumSize(least);
+    if (QMdiSubWindow* frame = SubWindow()) {
+        const QMargins m = frame->contentsMargins();
+        const QSize framed = least + QSize(m.left() + m.right(), m.top() + m.bottom());
+        if (frame->minimumSize() != framed)
+            frame->setMinimumSize(framed);
+    }
 }
 
 void TFilterForm::fillList(QComboBox* list, const QString& sql, const QStringList& first)
@@ -173,8 +202,7 @@ void TFilterForm::setDefaults()
             row.to->setDateTime(QDateTime(today, d.editor == Editor::Moments ? QTime(23, 59, 59) : QTime(0, 0)));
         }
         if (d.editor == Editor::DocDays) {
-            row.from->setVisible(false);
-            row.to->setVisible(false);
+            ShowDates(row, false);
         }
     }
 }
@@ -274,8 +302,7 @@ void TFilterForm::SetFilter(const OrdersFilter& f)
         if (row.text2)
             row.text2->setText(c.text2);
         if (d.editor == Editor::DocDays) {
-            row.from->setVisible(c.entry == 0);
-            row.to->setVisible(c.entry == 0);
+            ShowDates(row, c.entry == 0);
         }
     }
     m_editing = editing;
