@@ -32,6 +32,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -302,6 +303,40 @@ TEST_P(FilterWindows, ConditionsGroupsAndPresets)
     EXPECT_EQ(active<TFilterForm>(), nullptr);
     desk->Command(cmd::DeleteFilterLBtn)->trigger();
     EXPECT_EQ(listedOrders(journal), kUnfiltered);
+}
+
+// After "Применить" and "Показать" the journal is the window in front, also
+// when a maximised window of another kind was in front before the filter.
+TEST_P(FilterWindows, JournalInFrontAfterFilter)
+{
+    if (server())
+        GTEST_SKIP() << "the same windows as on the file database";
+    QMdiArea* area = desk->mdiArea();
+    for (const bool apply : {false, true}) {
+        TChildForm* other = OpenChildWindow<TChildForm>(*desk, {.name = QStringLiteral("ClientManagerForm"), .single = true});
+        ASSERT_NE(other, nullptr);
+        other->SubWindow()->showMaximized();
+        area->setActiveSubWindow(other->SubWindow());
+        settleFilter();
+        desk->Command(cmd::FilterBtn)->trigger();
+        settleFilter();
+        QPointer<TFilterForm> f = active<TFilterForm>();
+        ASSERT_NE(f, nullptr);
+        area->setActiveSubWindow(other->SubWindow());  // the catalogue in front of the filter
+        settleFilter();
+        f->Row(FilterField::Client).list->setEditText(QStringLiteral("Бета"));
+        f->Row(FilterField::Client).box->setChecked(true);
+        (apply ? f->ApplyBtn : f->ShowBtn)->click();
+        settleFilter();
+        EXPECT_EQ(listedOrders(journal), (QList<qint64>{3, 5})) << apply;
+        EXPECT_EQ(area->activeSubWindow(), journal->SubWindow()) << apply;
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), journal->SubWindow()) << apply;
+        EXPECT_EQ(f.isNull(), apply);  // "Показать" leaves the filter open
+        if (f)
+            f->CancelBtn->click();
+        other->CloseWindow();
+        settleFilter();
+    }
 }
 
 // "Поиск документа": found orders become the search result and the area is

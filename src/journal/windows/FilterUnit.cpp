@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
+#include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/Messages.h"
@@ -342,8 +343,15 @@ void TFilterForm::ApplyBtnClick(Apply how)
     journal->Journal().FilterData = SqlCondition::anyOf(m_groups);
     m_groups.clear();
     journal->LoadData();
-    if (how == Apply::Apply) {
+    // "Применить" closes the window, "Показать" keeps it; either way the
+    // journal comes to the front, before any other window that was there.
+    TChildWindowHost* windows = host();
+    if (how == Apply::Apply)
         CancelBtn->click();
+    if (windows) {
+        windows->BeginVisualUpdate();
+        windows->ShowChild(journal);
+        windows->EndVisualUpdate();
     } else if (QWidget* frame = journal->SubWindow()) {
         frame->raise();
     }
