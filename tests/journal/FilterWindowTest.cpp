@@ -12,6 +12,7 @@
 #include "journal/windows/SearchByKeywordUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
@@ -303,6 +304,56 @@ TEST_P(FilterWindows, ConditionsGroupsAndPresets)
     EXPECT_EQ(active<TFilterForm>(), nullptr);
     desk->Command(cmd::DeleteFilterLBtn)->trigger();
     EXPECT_EQ(listedOrders(journal), kUnfiltered);
+}
+
+// A period whose "с" is after its "по" is refused with a message that names
+// the condition, whose page is then shown; the journal keeps its orders.
+TEST_P(FilterWindows, RefusedPeriod)
+{
+    if (server())
+        GTEST_SKIP() << "the same window as on the file database";
+    desk->Command(cmd::FilterBtn)->trigger();
+    settleFilter();
+    TFilterForm* f = active<TFilterForm>();
+    ASSERT_NE(f, nullptr);
+    const QDate day(2024, 3, 15);
+    struct Case {
+        FilterField field;
+        QDateTime from, to;
+        bool refused;
+    };
+    const Case cases[] = {
+        {FilterField::OrderStart, QDateTime(day, QTime(18, 0)), QDateTime(day, QTime(9, 0)), true},
+        {FilterField::ClientPaymentDate, QDateTime(day.addDays(1), QTime(0, 0)), QDateTime(day, QTime(0, 0)), true},
+        {FilterField::ClientPaymentDate, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(0, 0)), false},
+    };
+    for (const Case& c : cases) {
+        f->ToDefaultBtn->click();
+        f->Pages->setCurrentIndex(4);
+        const auto& row = f->Row(c.field);
+        row.box->setChecked(true);
+        row.from->setDateTime(c.from);
+        row.to->setDateTime(c.to);
+        QString shown;
+        test::ModalAnswerer answers([&](QDialog* d) {
+            if (auto* info = qobject_cast<TMessageInformation*>(d))
+                shown = info->Message->HTMLText();
+            d->accept();
+        });
+        f->ShowBtn->click();
+        settleFilter();
+        if (c.refused) {
+            EXPECT_EQ(answers.titles, QStringList({"Ошибка"})) << int(c.field);
+            QString caption = row.box->text();
+            caption.chop(1);
+            EXPECT_TRUE(shown.contains(caption)) << shown.toStdString();
+            EXPECT_EQ(f->Pages->currentWidget(), row.box->parentWidget());
+            EXPECT_EQ(listedOrders(journal), kUnfiltered);
+        } else {
+            EXPECT_EQ(answers.titles, QStringList()) << int(c.field);
+            EXPECT_EQ(journal->Journal().FilterType, FilterWindow);
+        }
+    }
 }
 
 // After "Применить" and "Показать" the journal is the window in front, also

@@ -187,22 +187,42 @@ TEST(OrdersFilterProblems, RangesAndNumbers)
     struct Case {
         std::function<void(OrdersFilter&)> set;
         bool refused;
+        FilterField field = FF::Count;
+    };
+    const QDateTime morning = filterAt("15.03.2024 09:00:00"), evening = filterAt("15.03.2024 18:00:00"),
+                    nextDay = filterAt("16.03.2024 08:00:00");
+    auto period = [](FilterField field, QDateTime from, QDateTime to, int entry = -1) {
+        return [=](OrdersFilter& f) { f[field] = {.on = true, .entry = entry, .from = from, .to = to}; };
     };
     const Case cases[] = {
-        {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = true, .numFrom = 7, .numTo = 5}; }, true},
+        {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = true, .numFrom = 7, .numTo = 5}; }, true, FF::OrderNumber},
         {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = false, .numFrom = 7, .numTo = 5}; }, false},
         {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = true, .numFrom = 5, .numTo = 5}; }, false},
-        {[](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 0, .text2 = "15а"}; }, true},
+        {[](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 0, .text2 = "15а"}; }, true, FF::PD},
         {[](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 0, .text2 = " 15 "}; }, false},
         {[](OrdersFilter& f) {
              f.PDWorkerSide = true;
              f[FF::PD] = {.on = true, .entry = 0, .text2 = "15а"};
          }, false},
+        // A period whose start is after its end: a moment range by its
+        // moments, a range of days by its days.
+        {period(FF::OrderStart, evening, morning), true, FF::OrderStart},
+        {period(FF::OrderCreate, morning, evening), false},
+        {period(FF::OrderEnd, nextDay, evening), true, FF::OrderEnd},
+        {period(FF::ClientPaymentDate, evening, morning), false},
+        {period(FF::ActOrig, nextDay, evening), true, FF::ActOrig},
+        {period(FF::WorkerPaymentLimit, nextDay, morning), true, FF::WorkerPaymentLimit},
+        {[=](OrdersFilter& f) { f[FF::InvoiceCreate] = {.on = false, .from = nextDay, .to = morning}; }, false},
+        // The documents' days count for "Получены" only.
+        {period(FF::ClientDocuments, nextDay, morning, 0), true, FF::ClientDocuments},
+        {period(FF::WorkerDocuments, nextDay, morning, 1), false},
     };
     for (const Case& c : cases) {
         OrdersFilter f;
         c.set(f);
-        EXPECT_EQ(!OrdersFilterProblem(f).isEmpty(), c.refused);
+        const FilterProblem problem = OrdersFilterProblem(f);
+        EXPECT_EQ(bool(problem), c.refused) << int(c.field);
+        EXPECT_EQ(problem.field, c.field);
     }
     EXPECT_EQ(LikeContainsPattern(QStringLiteral("a%b_c!d\\")), QStringLiteral("%a!%b!_c!!d\\%"));
 }

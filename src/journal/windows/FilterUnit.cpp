@@ -326,8 +326,8 @@ void TFilterForm::ApplyBtnClick(Apply how)
         return;
     ctx().CheckConnection();
     const OrdersFilter f = Filter();
-    if (const QString problem = OrdersFilterProblem(f); !problem.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), problem);
+    if (const FilterProblem problem = OrdersFilterProblem(f)) {
+        ShowProblem(QStringLiteral("Ошибка"), problem);
         return;
     }
     OrdersFilterBuilder builder(ctx().db(), ctx().clock().now(), journal->Journal().settings().ManualOrderNumber);
@@ -354,6 +354,32 @@ void TFilterForm::ApplyBtnClick(Apply how)
         windows->EndVisualUpdate();
     } else if (QWidget* frame = journal->SubWindow()) {
         frame->raise();
+    }
+}
+
+void TFilterForm::ShowProblem(const QString& title, const FilterProblem& problem)
+{
+    // The message names the condition by its caption; its page is shown and
+    // its first editor takes the focus.
+    QString html = problem.html;
+    if (problem.field == FilterField::Count) {
+        ShowInformation(title, html);
+        return;
+    }
+    ConditionRow& row = m_rows[std::size_t(problem.field)];
+    if (html.contains(QStringLiteral("%1"))) {
+        QString caption = row.box->text();
+        if (caption.endsWith(u':'))
+            caption.chop(1);
+        html = html.arg(caption.toHtmlEscaped());
+    }
+    ShowInformation(title, html);
+    Pages->setCurrentWidget(row.box->parentWidget());
+    for (QWidget* editor : std::initializer_list<QWidget*>{row.numFrom, row.from, row.text2, row.list, row.text}) {
+        if (editor && editor->isVisible()) {
+            editor->setFocus();
+            break;
+        }
     }
 }
 

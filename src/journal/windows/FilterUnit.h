@@ -139,6 +139,8 @@ private:
     static void ShowDates(ConditionRow& row, bool shown);
     static void FitNotToContents(QComboBox* list);
     QString chosenPreset() const;
+    // Shows what keeps the conditions from being applied or stored.
+    void ShowProblem(const QString& title, const FilterProblem& problem);
 
     std::array<ConditionRow, kFilterFieldCount> m_rows{};
     struct GridRow {
