@@ -356,6 +356,64 @@ TEST_P(FilterWindows, RefusedPeriod)
     }
 }
 
+// The text of a list is typed up to what a preset keeps of it; a longer entry
+// of the list is taken whole, and a preset refuses it with a message before
+// a name is asked (on both databases, nothing written).
+TEST_P(FilterWindows, PresetTextsTheirColumnsHold)
+{
+    const QString longGroup = QStringLiteral("Перевозчики на дальние расстояния по России");  // 43
+    ASSERT_GT(longGroup.size(), 30);
+    ctx.db().exec(QStringLiteral("insert into Категории (Наименование) values ('%1')").arg(longGroup));
+    desk->Command(cmd::FilterBtn)->trigger();
+    settleFilter();
+    TFilterForm* f = active<TFilterForm>();
+    ASSERT_NE(f, nullptr);
+    const auto& group = f->Row(FilterField::WorkerGroup);
+    f->Pages->setCurrentWidget(group.box->parentWidget());
+    group.list->setFocus();
+    QTest::keyClicks(group.list->lineEdit(), QString(40, QChar(u'k')));
+    EXPECT_EQ(group.list->currentText(), QString(30, QChar(u'k')));
+    group.list->setCurrentIndex(group.list->findText(longGroup));
+    ASSERT_EQ(group.list->currentText(), longGroup);
+    group.box->setChecked(true);
+
+    auto answersOf = [&](const std::function<void()>& act) {
+        QStringList texts;
+        test::ModalAnswerer answers([&](QDialog* d) {
+            if (auto* info = qobject_cast<TMessageInformation*>(d))
+                texts << info->Message->HTMLText();
+            d->accept();
+        });
+        act();
+        settleFilter();
+        return std::make_pair(answers.titles, texts);
+    };
+    f->Pages->setCurrentIndex(0);
+    auto [titles, texts] = answersOf([&] { f->NewFilterPreset(); });
+    EXPECT_EQ(titles, QStringList({"Ошибка сохранения"}));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Категория исполнителя"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("30"))) << texts[0].toStdString();
+    EXPECT_EQ(f->Pages->currentWidget(), group.box->parentWidget());
+    EXPECT_TRUE(FilterPresetNames(ctx.db()).isEmpty());
+
+    // Saving into a stored preset is refused the same way; the preset stays.
+    ASSERT_EQ(CreateFilterPreset(ctx.db(), QStringLiteral("Дальние"), OrdersFilter()), PresetWrite::Done);
+    f->FilterList->addItem(QStringLiteral("Дальние"));
+    f->FilterList->setCurrentIndex(f->FilterList->findText(QStringLiteral("Дальние")));
+    group.list->setCurrentIndex(group.list->findText(longGroup));
+    std::tie(titles, texts) = answersOf([&] { f->SaveFilterPreset(); });
+    EXPECT_EQ(titles, QStringList({"Ошибка сохранения"}));
+    OrdersFilter stored;
+    ASSERT_TRUE(LoadFilterPreset(ctx.db(), QStringLiteral("Дальние"), stored));
+    EXPECT_EQ(stored[FilterField::WorkerGroup].text, QString());
+    // The journal is filtered by the whole name all the same.
+    f->ShowBtn->click();
+    settleFilter();
+    EXPECT_EQ(journal->Journal().FilterType, FilterWindow);
+    EXPECT_EQ(listedOrders(journal), QList<qint64>());
+}
+
 // After "Применить" and "Показать" the journal is the window in front, also
 // when a maximised window of another kind was in front before the filter.
 TEST_P(FilterWindows, JournalInFrontAfterFilter)

@@ -4,6 +4,7 @@
 #include "journal/windows/FilterRows.h"
 #include "journal/windows/FilterUnit.h"
 
+#include "journal/FilterPresets.h"
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
 #include "ui/Theme.h"
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -174,6 +176,23 @@ void tint(QWidget* w, TColor c)
         p.setColor(QPalette::Button, ui::ToQColor(c));  // a list without a text field is drawn as a button
     w->setPalette(p);
 }
+
+// Typing stops at the characters a preset keeps of the text; an entry of the
+// list that is longer is taken whole (the journal is filtered by it, a preset
+// refuses it with a message) and can be shortened.
+class TypedWidth : public QValidator {
+public:
+    TypedWidth(QLineEdit* edit, int width) : QValidator(edit), m_edit(edit), m_width(width) {}
+
+    State validate(QString& input, int&) const override
+    {
+        return input.size() <= m_width || input.size() < m_edit->text().size() ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit* m_edit;
+    int m_width;
+};
 
 }  // namespace
 
@@ -397,6 +416,8 @@ void TFilterForm::addRow(FilterField f)
         entries(row.list, "");
         row.list->setEditable(true);
         row.list->setInsertPolicy(QComboBox::NoInsert);
+        if (const int width = FilterPresetTextWidth(f); width > 0 && d.editor == Editor::Values)
+            row.list->setValidator(new TypedWidth(row.list->lineEdit(), width));
         tickOnChange(f, row.list->lineEdit());
         if (d.editor == Editor::Info) {
             row.list->setEditable(false);

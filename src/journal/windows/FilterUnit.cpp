@@ -390,11 +390,21 @@ QString TFilterForm::chosenPreset() const
 
 void TFilterForm::NewFilterPreset()
 {
+    const OrdersFilter f = Filter();
+    // A text that a preset cannot hold is told before a name is asked.
+    if (const FilterProblem problem = FilterPresetProblem(QString(), f)) {
+        ShowProblem(QStringLiteral("Ошибка сохранения"), problem);
+        return;
+    }
     const std::optional<QString> asked = AskNewName(QStringLiteral("Новый фильтр"), 255);
     if (!asked)
         return;
     const QString& name = *asked;
-    if (!CreateFilterPreset(ctx().db(), name, Filter())) {
+    switch (CreateFilterPreset(ctx().db(), name, f)) {
+    case PresetWrite::Done: break;
+    case PresetWrite::TooLong: ShowProblem(QStringLiteral("Ошибка сохранения"), FilterPresetProblem(name, f)); return;
+    case PresetWrite::NameTaken:
+    case PresetWrite::Gone:
         ShowInformation(QStringLiteral("Ошибка сохранения"),
                         QStringLiteral("Фильтр с данным названием <b>уже существует</b> в системе."));
         return;
@@ -411,12 +421,18 @@ void TFilterForm::SaveFilterPreset()
         NewFilterPreset();
         return;
     }
-    if (!kv::SaveFilterPreset(ctx().db(), name, Filter())) {
+    const OrdersFilter f = Filter();
+    switch (kv::SaveFilterPreset(ctx().db(), name, f)) {
+    case PresetWrite::Done:
+    case PresetWrite::NameTaken: break;
+    case PresetWrite::TooLong: ShowProblem(QStringLiteral("Ошибка сохранения"), FilterPresetProblem(name, f)); break;
+    case PresetWrite::Gone:
         ShowInformation(QStringLiteral("Ошибка сохранения"),
                         QStringLiteral("Шаблон фильтра <b>%1</b> не найден: его удалили на другом рабочем месте.")
                             .arg(name.toHtmlEscaped()));
         FilterList->removeItem(FilterList->currentIndex());
         FilterList->setCurrentIndex(-1);
+        break;
     }
 }
 
