@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QTabBar>
 #include <QClipboard>
 #include <QComboBox>
@@ -547,10 +548,15 @@ TEST_P(FilterWindows, SearchInTheJournal)
     s->SearchWord->setText(QStringLiteral("вега"));
     s->ApplyBtn->click();
     EXPECT_EQ(shown(), (QList<qint64>{1, 4}));
+    // A word found nowhere is told so, and the journal stays as it was.
     s->WholeWordOption->setChecked(true);
     s->SearchWord->setText(QStringLiteral("ве"));
-    s->ApplyBtn->click();
-    EXPECT_EQ(shown(), QList<qint64>());
+    {
+        test::ModalAnswerer answers;
+        s->ApplyBtn->click();
+        EXPECT_EQ(answers.titles, QStringList({"Результат поиска"}));
+    }
+    EXPECT_EQ(shown(), (QList<qint64>{1, 4}));
     s->ChooseColumn(QStringLiteral(" Клиент"));
     EXPECT_EQ(s->SearchField->currentText(), "Клиент");
     s->WholeWordOption->setChecked(false);
@@ -574,6 +580,14 @@ TEST_P(FilterWindows, SearchInTheJournal)
     const qint64 second = journal->Journal().rows.id(grid->CurrentRow());
     EXPECT_EQ((QSet<qint64>{first, second}), (QSet<qint64>{1, 4}));
     EXPECT_EQ(shown(), kUnfiltered);
+    // A word in no cell: the cursor stays, and the user is told.
+    s->SearchWord->setText(QStringLiteral("Омега"));
+    {
+        test::ModalAnswerer answers;
+        s->ApplyBtn->click();
+        EXPECT_EQ(answers.titles, QStringList({"Результат поиска"}));
+    }
+    EXPECT_EQ(journal->Journal().rows.id(grid->CurrentRow()), second);
     s->CancelBtn->click();
     settleFilter();
 
@@ -704,6 +718,107 @@ TEST_P(FilterWindows, PagesFitTheirFrame)
         desk.reset();
         settleFilter();
     }
+}
+
+// The two search windows opened from the ribbon at the program's font and a
+// larger one are not cut by their frames, the values offered under the word
+// included (their texts at their own size: TextsFit);
+// the search bar's magnifier is a picture, and its suggestions show whole.
+TEST_P(FilterWindows, SearchWindowsFitTheirFrame)
+{
+    if (server())
+        GTEST_SKIP() << "the same windows as on the file database";
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindJournalCommands(*desk);
+        desk->resize(1200, 800);
+        desk->show();
+        settleFilter();
+        journal = OpenOrdersJournal(*desk);
+        settleFilter();
+
+        desk->Command(cmd::SearchDocumentBtn)->trigger();
+        settleFilter();
+        TSearchByDocForm* doc = active<TSearchByDocForm>();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(CutWidgets(doc, doc->SubWindow()), QStringList()) << points;
+        doc->CancelBtn->click();
+        settleFilter();
+
+        desk->Command(cmd::FindBtn)->trigger();
+        settleFilter();
+        TSearchByKeywordForm* keyword = active<TSearchByKeywordForm>();
+        ASSERT_NE(keyword, nullptr);
+        keyword->ChooseColumn(QStringLiteral("Водитель"));
+        keyword->SearchWord->setFocus();
+        keyword->SearchWord->setText(QStringLiteral("ов"));
+        Q_EMIT keyword->SearchWord->textEdited(keyword->SearchWord->text());
+        ASSERT_FALSE(keyword->FindList->isVisible());  // two characters offer nothing
+        keyword->SearchWord->setText(QStringLiteral("ров"));
+        Q_EMIT keyword->SearchWord->textEdited(keyword->SearchWord->text());
+        test::SettleLayouts();
+        ASSERT_TRUE(keyword->FindList->isVisible()) << points;
+        EXPECT_EQ(keyword->FindList->count(), 1);
+        EXPECT_GE(keyword->FindList->geometry().top(), keyword->SearchWord->geometry().bottom());
+        const QRect lastValue = keyword->FindList->visualItemRect(keyword->FindList->item(keyword->FindList->count() - 1));
+        EXPECT_TRUE(keyword->FindList->viewport()->rect().contains(lastValue)) << points;
+        EXPECT_EQ(CutWidgets(keyword, keyword->SubWindow()), QStringList()) << points;
+        keyword->FindList->hide();
+        keyword->CancelBtn->click();
+        settleFilter();
+
+        // The search bar: a picture for a magnifier, every suggestion whole.
+        desk->Command(cmd::SelectionToolBtn)->trigger();
+        TFlowSearchBar* bar = journal->SelectionToolPanel;
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_NE(bar->SearchImage, nullptr);
+        EXPECT_TRUE(bar->SearchImage->text().isEmpty());
+        EXPECT_FALSE(bar->SearchImage->pixmap().isNull());
+        bar->KeywordChanged(QStringLiteral("ов"));
+        test::SettleLayouts();
+        ASSERT_GT(bar->SearchResult->count(), 1);
+        const QRect last = bar->SearchResult->visualItemRect(bar->SearchResult->item(bar->SearchResult->count() - 1));
+        EXPECT_TRUE(bar->SearchResult->viewport()->rect().contains(last)) << points;
+        EXPECT_EQ(bar->SearchResult->font().pointSize(), points);
+        // The bar is as tall as its rows: the keyword at its top.
+        EXPECT_LT(bar->Keyword->y(), 2 * bar->Keyword->height());
+        bar->CloseFlowSearch();
+        desk.reset();
+        settleFilter();
+    }
+}
+
+// Enter in the keyword field of the search bar takes the highlighted
+// suggestion; a text that matches nothing, or a single character, is told.
+TEST_P(FilterWindows, SearchBarEnter)
+{
+    desk->Command(cmd::SelectionToolBtn)->trigger();
+    TFlowSearchBar* bar = journal->SelectionToolPanel;
+    ASSERT_TRUE(bar->isVisible());
+    struct Case {
+        const char* typed;
+        QStringList titles;
+    };
+    const Case cases[] = {{"Омега", {"Результат поиска"}}, {"О", {"Результат поиска"}}, {"", {}}};
+    for (const Case& c : cases) {
+        bar->Keyword->clear();
+        QTest::keyClicks(bar->Keyword, "");
+        bar->Keyword->setText(QString::fromUtf8(c.typed));
+        Q_EMIT bar->Keyword->textEdited(bar->Keyword->text());
+        test::ModalAnswerer answers;
+        QTest::keyClick(bar->Keyword, Qt::Key_Return);
+        settleFilter();
+        EXPECT_EQ(answers.titles, c.titles) << c.typed;
+        EXPECT_EQ(bar->ChipCount(), 0);
+    }
+    bar->Keyword->setText(QStringLiteral("Вега"));
+    Q_EMIT bar->Keyword->textEdited(bar->Keyword->text());
+    ASSERT_EQ(bar->SearchResult->count(), 1);
+    QTest::keyClick(bar->Keyword, Qt::Key_Return);
+    settleFilter();
+    EXPECT_EQ(bar->ChipCount(), 1);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 4}));
 }
 
 // "Цветовые акценты полей": the editors tinted by group when the window is

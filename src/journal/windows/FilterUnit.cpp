@@ -16,6 +16,7 @@
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
+#include "ui/WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,12 +72,13 @@ TFilterForm::TFilterForm(AppContext& ctx) : TChildForm(ctx)
     m_editing = true;
     resize(kLeastSize);
     keepRoom();
+    ui::KeepFrameAround(this);
 }
 
 bool TFilterForm::event(QEvent* e)
 {
     const bool handled = TChildForm::event(e);
-    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show || e->type() == QEvent::ParentChange)
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show)
         keepRoom();
     return handled;
 }
@@ -84,19 +86,12 @@ bool TFilterForm::event(QEvent* e)
 void TFilterForm::keepRoom()
 {
     // Sizeable, never smaller than 710 by 640 nor than its pages need (a
-    // larger font, the tabs): and so is its frame in the main window, which
-    // a stored size or the user's mouse cannot make smaller either.
+    // larger font, the tabs); its frame in the main window follows.
     QSize least = kLeastSize;
     if (QLayout* l = layout())
         least = least.expandedTo(l->totalMinimumSize());
     if (minimumSize() != least)
         setMinimumSize(least);
-    if (QMdiSubWindow* frame = SubWindow()) {
-        const QMargins m = frame->contentsMargins();
-        const QSize framed = least + QSize(m.left() + m.right(), m.top() + m.bottom());
-        if (frame->minimumSize() != framed)
-            frame->setMinimumSize(framed);
-    }
 }
 
 void TFilterForm::fillList(QComboBox* list, const QString& sql, const QStringList& first)
