@@ -821,6 +821,46 @@ TEST_P(FilterWindows, SearchBarEnter)
     EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 4}));
 }
 
+// Enter in a search field of the filter window: a text found nowhere is
+// told; a found one is taken as typing and the grid take it, without a word.
+TEST_P(FilterWindows, FilterSearchFieldsEnter)
+{
+    if (server())
+        GTEST_SKIP() << "the same window as on the file database";
+    desk->Command(cmd::FilterBtn)->trigger();
+    settleFilter();
+    TFilterForm* f = active<TFilterForm>();
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        FilterField field;
+        const char* typed;
+        const char* chosen;  // "" told that nothing is found
+    };
+    const Case cases[] = {
+        {FilterField::Load, "Омега", ""},
+        {FilterField::Load, "СКИДКА", "скидка 100%"},
+        {FilterField::Client, "Омега", ""},
+        {FilterField::Client, "ег", "Вега"},
+        {FilterField::Driver, "Петр", "Петров"},
+    };
+    for (const Case& c : cases) {
+        f->ToDefaultBtn->click();
+        const auto& row = f->Row(c.field);
+        f->Pages->setCurrentWidget(row.box->parentWidget());
+        row.search->setFocus();
+        row.search->setText(QString::fromUtf8(c.typed));
+        Q_EMIT row.search->textEdited(row.search->text());
+        test::ModalAnswerer answers;
+        QTest::keyClick(row.search, Qt::Key_Return);
+        settleFilter();
+        const bool found = *c.chosen != 0;
+        EXPECT_EQ(answers.titles, found ? QStringList() : QStringList({"Результат поиска"})) << c.typed;
+        EXPECT_EQ(row.box->isChecked(), found) << c.typed;
+        if (found)
+            EXPECT_EQ(row.list->currentText(), QString::fromUtf8(c.chosen)) << c.typed;
+    }
+}
+
 // "Цветовые акценты полей": the editors tinted by group when the window is
 // made with the setting on; left alone with it off.
 TEST_P(FilterWindows, FieldTints)

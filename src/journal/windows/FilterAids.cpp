@@ -8,6 +8,7 @@
 
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/windows/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,12 @@ using namespace filterform;
 namespace {
 
 using FL = FilterField;
+
+// A search field's text that nothing holds.
+void tellNotFound()
+{
+    ShowInformation(QStringLiteral("Результат поиска"), QStringLiteral("<b>Не найдено</b> соответствий."));
+}
 
 }  // namespace
 
@@ -101,6 +108,15 @@ void TFilterForm::addEditingAids()
         };
         connect(search, &QLineEdit::textEdited, this, [find] { find(-1); });
         connect(next, &QLabel::linkActivated, this, [find, &row] { find(row.list->currentIndex()); });
+        // Enter on a text that no entry holds says so.
+        connect(search, &QLineEdit::returnPressed, this, [&row, search] {
+            const QString t = search->text().trimmed();
+            for (int i = 0; i < row.list->count(); ++i) {
+                if (t.isEmpty() || row.list->itemText(i).contains(t, Qt::CaseInsensitive))
+                    return;
+            }
+            tellNotFound();
+        });
     }
 
     for (FilterField field : {FL::Client, FL::Worker, FL::CompanyGroup})
@@ -146,7 +162,10 @@ void TFilterForm::addGridSearch(FilterField f)
         row.grid->setCurrentRow(0);
         row.grid->setVisible(row.grid->count() > 0);
     });
-    connect(row.search, &QLineEdit::returnPressed, this, [this, f] { takeGridRow(f); });
+    connect(row.search, &QLineEdit::returnPressed, this, [this, f, &row] {
+        if (!takeGridRow(f) && !row.search->text().trimmed().isEmpty())
+            tellNotFound();
+    });
     connect(row.grid, &QListWidget::itemDoubleClicked, this, [this, f] { takeGridRow(f); });
 }
 
