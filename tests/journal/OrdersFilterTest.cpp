@@ -340,8 +340,9 @@ TEST_P(OrdersFilterDb, PresetTextWidths)
     ASSERT_EQ(CreateFilterPreset(db(), stored, OrdersFilter()), PresetWrite::Done);
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.field));
-        if (!c.second)
+        if (!c.second) {
             EXPECT_EQ(FilterPresetTextWidth(c.field), c.width);
+        }
         for (const int size : {c.width, c.width + 1}) {
             OrdersFilter f;
             QString& text = c.second ? f[c.field].text2 : f[c.field].text;
