@@ -707,6 +707,17 @@ void OrderWindowModel::CopyInsuranceSum()
     syncInput();
 }
 
+bool OrderWindowModel::OfferPrevInsurance()
+{
+    if (!record.InsuranceShown || !rules.editable(QStringLiteral("Insurance")))
+        return false;
+    syncInput();
+    if (!pricing.OfferPrevInsurance(record.Gruz))
+        return false;
+    takeSums();
+    return true;
+}
+
 void OrderWindowModel::CalcByTariffs()
 {
     syncInput();

@@ -117,6 +117,9 @@ public:
     void InsuranceTyped(Money m);
     void InsurerClicked(bool company);
     void CopyInsuranceSum();
+    // The cargo left: an earlier order's insurance of the client, vehicle
+    // type and cargo is offered (asked first); true when it was taken.
+    bool OfferPrevInsurance();
     // The calculation menu and the conditions menu.
     void CalcByTariffs();
     void CalcByFormulas();

@@ -367,6 +367,25 @@ TEST_P(OrderWindows, ThePaymentPanelMarksFetchesTheRateInTheBackgroundAndFreezes
     EXPECT_EQ(money(QStringLiteral("select Сумма from Оплата where Заказ_ID=:ID"), {{QStringLiteral("ID"), id}}),
               Money::fromDouble(9850));
     EXPECT_EQ(scalar(QStringLiteral("select FixClientMoney from Оплата where Заказ_ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
+    // The mark that became set leaves its e-mail event for the messaging.
+    ASSERT_EQ(commands->KeptMailEvents.size(), 1);
+    EXPECT_EQ(commands->KeptMailEvents[0].event, QStringLiteral("CLT_PAY"));
+    EXPECT_EQ(commands->KeptMailEvents[0].orderId, id);
+}
+
+TEST_P(OrderWindows, EnterInTheOrderSumStoresAndCloses)
+{
+    const int id = storedOrder(12);
+    TOrderForm* w = commands->LoadOrder(id, 2);
+    ASSERT_NE(w, nullptr);
+    w->Summ->setFocus();
+    w->Summ->selectAll();
+    QTest::keyClicks(w->Summ, "12345");
+    QTest::keyClick(w->Summ, Qt::Key_Return);
+    settleEvents();
+    EXPECT_TRUE(orderWindows().isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(money(QStringLiteral("select Сумма from Оплата where Заказ_ID=:ID"), {{QStringLiteral("ID"), id}}),
+              Money::fromDouble(12345));
 }
 
 TEST_P(OrderWindows, TheCalculatorTheConditionsWindowAndDroppedFiles)

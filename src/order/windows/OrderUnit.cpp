@@ -604,8 +604,11 @@ bool TOrderForm::eventFilter(QObject* watched, QEvent* event)
     // Enter in a money field stores and closes, as OK does.
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && qobject_cast<ui::TMoneyEdit*>(watched)) {
-            auto* field = static_cast<ui::TMoneyEdit*>(watched);
+        const bool sumField = watched == Summ || watched == ClientSumm || watched == ClientCurrency ||
+                              watched == WorkerMoney || watched == WorkerCurrency || watched == DispMoney ||
+                              watched == BonusSum || watched == Insurance || watched == SubSum;
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && sumField) {
+            auto* field = static_cast<QLineEdit*>(watched);
             if (!field->isReadOnly() && OKBtn->isEnabled()) {
                 QTimer::singleShot(0, this, [this] { OKBtnClick(false); });
                 return true;

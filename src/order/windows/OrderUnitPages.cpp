@@ -364,7 +364,7 @@ QWidget* TOrderForm::buildOrderPage()
         add(0, 0, "Груз:", Gruz, "Gruz", 255);
         add(0, 1, "Мест:", GruzCnt, "GruzCnt", 10);
         add(1, 0, "Вес:", GruzMass, "GruzMass", 10);
-        add(1, 1, "Объем:", GruzVol, "GruzVol", 10);
+        add(1, 1, "Объем:", GruzVol, "GruzVol", 60);
         add(2, 0, "Комплектация:", GruzComplect, "GruzComplect", 100);
         add(2, 1, "Условия:", GruzCond, "GruzCond", 255);
         add(3, 0, "Тип загрузки:", GruzLoad, "GruzLoad", 60);

@@ -95,6 +95,8 @@ void TOrderForm::applyRules()
     AddTimeLabel->setVisible(AddTime->isVisibleTo(this));
     SpecLabel->setVisible(SpecCombo->isVisibleTo(this) && !SpecLabel->text().isEmpty());
     SpecCombo->setVisible(SpecLabel->isVisibleTo(this));
+    // A preorder keeps a shorter volume than an order.
+    GruzVol->setMaxLength(m_model->preorder() ? 10 : 60);
     const bool tkm = m_model->settings.UseTKM;
     TNLabel->setText(m_model->settings.FirstTarif + QStringLiteral(" ="));
     KBLabel->setText(tkm ? QStringLiteral("ТКМ =") : m_model->settings.SecondTarif + QStringLiteral(" ="));
@@ -290,6 +292,11 @@ void TOrderForm::connectOrderPage()
         });
     };
     text(Gruz, &OrderRecord::Gruz);
+    // Leaving the cargo: an earlier order's insurance of the same cargo is offered.
+    connect(Gruz, &QLineEdit::editingFinished, this, guarded([this] {
+                if (m_model->OfferPrevInsurance())
+                    showMoney();
+            }));
     text(GruzCnt, &OrderRecord::GruzCnt);
     text(GruzMass, &OrderRecord::GruzMass);
     text(GruzVol, &OrderRecord::GruzVol);
