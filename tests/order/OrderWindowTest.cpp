@@ -476,6 +476,19 @@ TEST_P(OrderWindows, ASlotIsTakenWhenTheWindowIsActivated)
     EXPECT_TRUE(ctx.exchange().Get(w->Ref(), 8).isEmpty());
 }
 
+TEST_P(OrderWindows, TheRightsHoldWhateverRoadOpensAnOrder)
+{
+    const int id = storedOrder(13);
+    ctx.rights().ACCESS_ORDER_EDIT = false;
+    ctx.rights().ACCESS_ORDER_COPY = false;
+    ctx.rights().ACCESS_ORDER_NEW = false;
+    for (int mode : {1, 2, 3, 4})
+        EXPECT_EQ(commands->LoadOrder(id, mode), nullptr) << mode;
+    EXPECT_EQ(commands->OrderCreateBtnClick(), nullptr);
+    EXPECT_EQ(dialogs.titles(), QStringList(5, QStringLiteral("Ограничение доступа")));
+    EXPECT_TRUE(orderWindows().isEmpty());
+}
+
 TEST_P(OrderWindows, TheRevenueLimitStopsANewOrder)
 {
     ctx.session().SumMonLimit = 1;

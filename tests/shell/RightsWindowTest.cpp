@@ -187,8 +187,8 @@ TEST_F(RightsOnTheRibbon, ARefusedCommandIsHiddenAndRefusesEveryOtherRoad)
     EXPECT_FALSE(desk->RunCommand(CommandId()));
     EXPECT_FALSE(desk->CommandAllowed(CommandId()));
     // An unbound command has nothing to run.
-    ribbon->addCommand(row(cmd::OrdersTab, "Навигация", cmd::OrderEditBtn));
-    EXPECT_FALSE(desk->RunCommand(cmd::OrderEditBtn));
+    ribbon->addCommand(row(cmd::OrdersTab, "Навигация", cmd::OrderPropertiesBtn));
+    EXPECT_FALSE(desk->RunCommand(cmd::OrderPropertiesBtn));
 }
 
 TEST_F(RightsOnTheRibbon, AProfileWithNoRows)

@@ -34,6 +34,14 @@ void TOrderCommands::SendMailNotification(const QString& event, int orderId, con
     KeptMailEvents.append({event, orderId, byOrders});
 }
 
+bool TOrderCommands::allowed(bool right)
+{
+    // The rights hold here, whatever road reached the command.
+    if (!right)
+        m_desk.ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+    return right;
+}
+
 bool TOrderCommands::revenueAllows()
 {
     AppContext& ctx = m_desk.ctx();
@@ -103,6 +111,8 @@ TOrderForm* TOrderCommands::OrderCreateBtnClick()
     if (!m_desk.MainMenu->isEnabled())
         return nullptr;
     AppContext& ctx = m_desk.ctx();
+    if (!allowed(ctx.rights().ACCESS_ORDER_NEW))
+        return nullptr;
     ctx.CheckConnection();
     if (!revenueAllows())
         return nullptr;
@@ -137,6 +147,11 @@ TOrderForm* TOrderCommands::LoadOrder(qint64 orderId, int mode)
     if (mode < 1 || mode > 5)
         mode = 1;
     if (orderId <= 0)
+        return nullptr;
+    const Rights& rights = ctx.rights();
+    if (!allowed(mode == 3   ? rights.ACCESS_ORDER_COPY
+                 : mode == 5 ? rights.ACCESS_ORDER_PREORDER
+                             : rights.ACCESS_ORDER_EDIT))
         return nullptr;
     const int id = int(orderId);
     // Only orders within the user's scope open, whatever the road.
@@ -187,7 +202,7 @@ TOrderForm* TOrderCommands::LoadOrder(qint64 orderId, int mode)
 
 TOrderForm* TOrderCommands::NewPreorder(const QString& firm)
 {
-    if (!m_desk.MainMenu->isEnabled())
+    if (!m_desk.MainMenu->isEnabled() || !allowed(m_desk.ctx().rights().ACCESS_ORDER_PREORDER_NEW))
         return nullptr;
     m_desk.ctx().CheckConnection();
     TOrderForm* w = open(

@@ -73,6 +73,7 @@ public:
 private:
     TOrderForm* open(OrderWindowMode mode, const std::function<bool(OrderWindowModel&)>& fill, const QString& buttonCaption);
     void applyPresets(TOrderForm& w);
+    bool allowed(bool right);
     bool revenueAllows();
 
     TDesktopForm& m_desk;
