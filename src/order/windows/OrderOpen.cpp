@@ -192,7 +192,8 @@ TOrderForm* TOrderCommands::LoadOrder(qint64 orderId, int mode)
         windowMode == OrderWindowMode::StoredOrder ? OrderButtonCaption(windowMode, number) : QString());
     if (!w)
         return nullptr;
-    w->Pager->setCurrentWidget(mode == 2 ? w->PaymentPage : w->OrderPage);
+    const bool payment = mode == 2 && w->Pager->isTabVisible(w->Pager->indexOf(w->PaymentPage));
+    w->Pager->setCurrentWidget(payment ? w->PaymentPage : w->OrderPage);
     if (windowMode == OrderWindowMode::StoredOrder) {
         w->CheckForMust();
         w->Model().MarkOpen();

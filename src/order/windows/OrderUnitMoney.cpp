@@ -120,14 +120,14 @@ void TOrderForm::connectPaymentPage()
     docs(ClientDocsPass, ClientDocsPassDate, ClientDocsPassInfo, &OrderRecord::ClientDocsPass, &OrderRecord::ClientDocsPassInfo);
     docs(DocsPass, DocsPassDate, DocsPassInfo, &OrderRecord::DocsPass, &OrderRecord::DocsPassInfo);
 
-    connect(BonusBtn, &ui::TLinkLabel::clicked, this, [this] {
-        BonusPanel->show();
-        DispPanel->hide();
-    });
-    connect(DispBtn, &ui::TLinkLabel::clicked, this, [this] {
-        DispPanel->show();
-        BonusPanel->hide();
-    });
+    connect(BonusBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
+                m_model->pricing.BonusPanelShown = true;
+                showMoney();
+            }));
+    connect(DispBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
+                m_model->pricing.BonusPanelShown = false;
+                showMoney();
+            }));
     connect(CalcSubMenu, &ui::TLinkLabel::clicked, this, guarded([this] { CalcSubMenuClick(); }));
     connect(CondSubMenu, &ui::TLinkLabel::clicked, this, guarded([this] { CondSubMenuClick(); }));
     for (QLabel* calc : {ClientCalcBtn, WorkerCalcBtn, DispCalcBtn, ClientSummCalcBtn})
