@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTextStream>
@@ -104,7 +105,10 @@ int main(int argc, char** argv)
     };
     int status = 0;
     for (const Shot& s : shots) {
+        QElapsedTimer opening;
+        opening.start();
         TOrderForm* w = s.open();
+        const qint64 ms = opening.elapsed();
         if (!w) {
             QTextStream(stderr) << "no window for " << s.name << "\n";
             status = 1;
@@ -116,7 +120,7 @@ int main(int argc, char** argv)
         const QString file = out + u'/' + QStringLiteral("order-") + QString::fromUtf8(s.name) + suffix + QStringLiteral(".png");
         if (!w->SubWindow()->grab().save(file))
             status = 1;
-        QTextStream(stdout) << file << "\n";
+        QTextStream(stdout) << file << " (opened in " << ms << " ms)\n";
         messages->shown.clear();
         // Closed without a question.
         w->Model().record.ClientName.clear();

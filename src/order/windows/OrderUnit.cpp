@@ -170,7 +170,8 @@ void TOrderForm::showLists()
     setItems(ClientName, OrderClientNames(ctx()), r.ClientName);
     setItems(ClientFaceCombo, m.ContactItems(), r.ClientFaceCombo);
     setItems(AutoType, OrderVehicleTypeNames(ctx().db()), r.AutoType);
-    setItems(TarifName, m.TariffItems(), r.TarifName.isEmpty() ? m.TariffItems().value(0) : r.TarifName);
+    const QStringList tariffs = m.TariffItems();
+    setItems(TarifName, tariffs, r.TarifName.isEmpty() ? tariffs.value(0) : r.TarifName);
     setItems(WorkerName, OrderPerformerNames(ctx().db()).names, r.WorkerName);
     setItems(AgentCombo, m.AgentItems(), r.AgentCombo.isEmpty() ? QStringLiteral("(нет)") : r.AgentCombo);
     setItems(AutoCombo, m.VehicleItems(), r.AutoCombo);
