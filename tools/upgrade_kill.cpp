@@ -18,7 +18,14 @@
 //   build/tools/upgrade-kill worker (--file PATH | --database NAME) --data DIR --program DIR
 //
 // One workstation's start, the upgrade alone: prints "step N" as each step
-// begins and "done COUNTER CHANGED-STEPS" at the end.
+// begins, "end N" once it has run, and "done COUNTER CHANGED-STEPS" at the
+// end.
+//
+// Most kills are aimed inside a step: once a workstation has begun its first
+// step, it is killed after a random share of the time the upgrade took
+// without a kill; the rest come at any moment after the start. A kill lands
+// inside a step when the workstation had begun a step and not ended it; the
+// share of such kills is printed.
 #include "ScratchDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -35,6 +42,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -65,6 +73,10 @@ int worker(const QStringList& args)
     }
     o.beforeStep = [](int n) {
         out() << "step " << n << "\n";
+        out().flush();
+    };
+    o.afterStep = [](int n) {
+        out() << "end " << n << "\n";
         out().flush();
     };
     db::Database db;
@@ -208,6 +220,8 @@ public:
         return m_lastStep;
     }
     int lastStep() const { return m_lastStep; }
+    // It had begun a step and not ended it.
+    bool inStep() const { return m_lastStep > 0 && m_lastEnded != m_lastStep && !m_done; }
     const QString& changed() const { return m_changed; }
     // How it ended, and what it said on the way.
     QString errors()
@@ -233,6 +247,8 @@ private:
             const QStringList w = l.split(u' ');
             if (w.value(0) == u"step")
                 m_lastStep = w.value(1).toInt();
+            else if (w.value(0) == u"end")
+                m_lastEnded = w.value(1).toInt();
             else if (w.value(0) == u"done") {
                 m_done = true;
                 m_changed = w.value(2);
@@ -244,6 +260,7 @@ private:
     QString m_errors;
     QByteArray m_pending;
     int m_lastStep = 0;
+    int m_lastEnded = 0;
     bool m_done = false;
     QString m_changed;
 };
@@ -339,6 +356,7 @@ struct Expected {
     QStringList schema;
     int lastCounter = 0;  // the counter of the workstation that finished last
     qint64 ms = 0;        // how long the two upgrades took
+    qint64 stepsMs = 0;   // from the first step begun to the end of the steps
 };
 
 class Check {
@@ -354,18 +372,23 @@ public:
         std::unique_ptr<Start> s[2] = {std::make_unique<Start>(d, 0), std::make_unique<Start>(d, 1)};
         // The one that waited for the other's lock ends last.
         int last = -1;
+        qint64 firstStep = -1;
         for (;;) {
             const bool ra = s[0]->running(), rb = s[1]->running();
             if (!ra && !rb)
                 break;
             if (ra != rb)
                 last = ra ? 0 : 1;
+            if (firstStep < 0 && (s[0]->progress() > 0 || s[1]->progress() > 0))
+                firstStep = t.elapsed();
             QThread::msleep(2);
         }
+        const qint64 stepsEnd = t.elapsed();
         for (int w = 0; w < 2; ++w)
             if (settle(d, w, s[w]))
                 last = w;
         m_expected.ms = t.elapsed();
+        m_expected.stepsMs = firstStep < 0 ? m_expected.ms : std::max<qint64>(1, stepsEnd - firstStep);
         if (!s[0]->ok() || !s[1]->ok()) {
             out() << label() << ": the upgrade without a kill failed: " << s[0]->errors() << "; " << s[1]->errors()
                   << "\n";
@@ -382,16 +405,25 @@ public:
     }
 
     // Two at once, one killed after a random delay and started again. Mostly
-    // the one that is upgrading at that moment; at times either, which may
-    // be the one waiting for the other's lock.
+    // the one that is upgrading, aimed inside its steps: the delay runs from
+    // its first step; at times (one in eight) either, at any moment after the
+    // start, which may be the one waiting for the other's lock.
     bool trial(int n)
     {
         NewDatabase d(m_server, name(n));
-        const qint64 delay = m_random.bounded(qint64(m_expected.ms) + 1);
+        const bool aimed = m_random.bounded(8) != 0;
+        const qint64 delay = m_random.bounded(qint64(aimed ? m_expected.stepsMs : m_expected.ms) + 1);
         std::unique_ptr<Start> s[2] = {std::make_unique<Start>(d, 0), std::make_unique<Start>(d, 1)};
+        if (aimed) {
+            QElapsedTimer waited;
+            waited.start();
+            while (s[0]->progress() == 0 && s[1]->progress() == 0 && (s[0]->running() || s[1]->running())
+                   && waited.elapsed() < 60'000)
+                QThread::msleep(1);
+        }
         QThread::msleep(quint64(delay));
         int victim = int(m_random.bounded(2));
-        if (m_random.bounded(4) != 0) {
+        if (aimed) {
             const int pa = s[0]->progress(), pb = s[1]->progress();
             if (pa > 0 && s[0]->running() && (pb == 0 || !s[1]->running()))
                 victim = 0;
@@ -400,6 +432,9 @@ public:
         }
         Start& killed = *s[victim];
         const bool wasRunning = killed.kill();
+        ++m_kills;
+        if (wasRunning && killed.inStep())
+            ++m_inStep;
         settle(d, 1 - victim, s[1 - victim]);
         Start& other = *s[1 - victim];
         QString what = QStringLiteral("%1: trial %2: %3 killed after %4 ms")
@@ -407,7 +442,10 @@ public:
                            .arg(n)
                            .arg(victim == 0 ? QStringLiteral("A") : QStringLiteral("B"))
                            .arg(delay);
-        what += wasRunning ? QStringLiteral(" (at step %1)").arg(killed.lastStep()) : QStringLiteral(" (had ended)");
+        what += !wasRunning       ? QStringLiteral(" (had ended)")
+                : killed.inStep() ? QStringLiteral(" (inside step %1)").arg(killed.lastStep())
+                : killed.lastStep() > 0 ? QStringLiteral(" (after step %1)").arg(killed.lastStep())
+                                        : QStringLiteral(" (before any step)");
         if (!other.ok()) {
             out() << what << ": the other workstation failed: " << other.errors() << "\n";
             return false;
@@ -459,6 +497,8 @@ private:
 
 public:
     int notOpened() const { return m_notOpened; }
+    int kills() const { return m_kills; }
+    int killsInStep() const { return m_inStep; }
 
 private:
     // A further start of each workstation changes nothing and confirms the last step.
@@ -485,6 +525,8 @@ private:
     QRandomGenerator& m_random;
     Expected m_expected;
     int m_notOpened = 0;
+    int m_kills = 0;
+    int m_inStep = 0;
 };
 
 }  // namespace
@@ -530,6 +572,8 @@ int main(int argc, char** argv)
                 if (!check.trial(n))
                     ++failed;
             }
+            out() << (server ? "server" : "file") << ": " << check.killsInStep() << " of " << check.kills()
+                  << " kills landed inside a step\n";
             if (check.notOpened() > 0)
                 out() << (server ? "server" : "file") << ": " << check.notOpened()
                       << " start(s) could not open the database (\"" << kSchemaChanged
