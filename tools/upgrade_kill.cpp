@@ -22,8 +22,8 @@
 // end.
 //
 // Most kills are aimed inside a step: once a workstation has begun its first
-// step, it is killed after a random share of the time the upgrade took
-// without a kill; the rest come at any moment after the start. A kill lands
+// step, it is killed after a random share of the time the steps took without
+// a kill; the rest (one in eight) come at any moment after the start. A kill lands
 // inside a step when the workstation had begun a step and not ended it; the
 // share of such kills is printed.
 #include "ScratchDatabase.h"
@@ -372,18 +372,30 @@ public:
         std::unique_ptr<Start> s[2] = {std::make_unique<Start>(d, 0), std::make_unique<Start>(d, 1)};
         // The one that waited for the other's lock ends last.
         int last = -1;
+        // The one that begins a step first upgrades: how long its steps take.
+        int upgrader = -1;
         qint64 firstStep = -1;
+        qint64 stepsEnd = -1;
         for (;;) {
             const bool ra = s[0]->running(), rb = s[1]->running();
+            if (upgrader >= 0 && stepsEnd < 0 && !s[upgrader]->running())
+                stepsEnd = t.elapsed();
             if (!ra && !rb)
                 break;
             if (ra != rb)
                 last = ra ? 0 : 1;
-            if (firstStep < 0 && (s[0]->progress() > 0 || s[1]->progress() > 0))
-                firstStep = t.elapsed();
-            QThread::msleep(2);
+            if (upgrader < 0) {
+                for (int w = 0; w < 2; ++w) {
+                    if (upgrader < 0 && s[w]->progress() > 0) {
+                        upgrader = w;
+                        firstStep = t.elapsed();
+                    }
+                }
+            }
+            QThread::msleep(1);
         }
-        const qint64 stepsEnd = t.elapsed();
+        if (stepsEnd < 0)
+            stepsEnd = t.elapsed();
         for (int w = 0; w < 2; ++w)
             if (settle(d, w, s[w]))
                 last = w;
@@ -398,7 +410,8 @@ public:
             last = 1;
         m_expected.lastCounter = d.counter(last);
         m_expected.schema = describe(d.params());
-        out() << label() << ": two upgrades at once without a kill: " << m_expected.ms << " ms, counter "
+        out() << label() << ": two upgrades at once without a kill: " << m_expected.ms << " ms (the steps "
+              << m_expected.stepsMs << " ms), counter "
               << m_expected.lastCounter << ", " << m_expected.schema.size() << " lines of schema and rows\n";
         out().flush();
         return confirm(d, QStringLiteral("without a kill"));
@@ -412,7 +425,9 @@ public:
     {
         NewDatabase d(m_server, name(n));
         const bool aimed = m_random.bounded(8) != 0;
-        const qint64 delay = m_random.bounded(qint64(aimed ? m_expected.stepsMs : m_expected.ms) + 1);
+        // The steps take longer or shorter as the machine is busy: aimed
+        // kills keep to the first four fifths of them.
+        const qint64 delay = m_random.bounded(qint64(aimed ? m_expected.stepsMs * 4 / 5 : m_expected.ms) + 1);
         std::unique_ptr<Start> s[2] = {std::make_unique<Start>(d, 0), std::make_unique<Start>(d, 1)};
         if (aimed) {
             QElapsedTimer waited;
