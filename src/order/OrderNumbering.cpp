@@ -45,13 +45,17 @@ qint64 NumericOrderNumber(const QString& text)
 qint64 LargestOrderNumber(db::Database& db, int year, int firmId)
 {
     const db::Dialect& d = db.dialect();
-    const QString number = QStringLiteral("trim(OrderNum)");
+    // Numbers are stored trimmed: a stored number is digits only.
+    const QString number = QStringLiteral("OrderNum");
+    // Read from the index of the start, the firm and the number alone: the
+    // firm is compared as an expression, so that its own index (of every
+    // year) is not taken instead.
     Query q(db);
     q.add(QStringLiteral("select max(%1) as M from Заказы where НачалоЗаказа>=:Y0 and НачалоЗаказа<:Y1")
               .arg(d.textToInteger(number)));
     if (firmId != 0)
-        q.add(QStringLiteral("and Фирма_ID=:F")).bind(QStringLiteral("F"), firmId);
-    q.add(QStringLiteral("and OrderNum<>'' and ") + d.digitsOnly(number, 18));
+        q.add(QStringLiteral("and +Фирма_ID=:F")).bind(QStringLiteral("F"), firmId);
+    q.add(QStringLiteral("and ") + d.digitsOnly(number, 18));
     q.bind(QStringLiteral("Y0"), QDateTime(QDate(year, 1, 1), QTime(0, 0)));
     q.bind(QStringLiteral("Y1"), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
     q.open();

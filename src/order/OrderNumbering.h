@@ -26,7 +26,8 @@ class Database;
 qint64 NumericOrderNumber(const QString& text);
 
 // The largest numeric number among the orders of the year (firmId 0: of all
-// firms), 0 when there is none.
+// firms), 0 when there is none. A stored number is numeric when it is 1 to
+// 18 digits and nothing else (the save stores numbers trimmed).
 qint64 LargestOrderNumber(db::Database& db, int year, int firmId);
 
 // The next number of the year, the year's row locked until the caller's

@@ -127,8 +127,9 @@ TEST_P(OrderNumbers, ANumberCorrectedDownwardsFreesTheNumbersAboveIt)
     stored(r);
     EXPECT_EQ(saveIn(2024, QString()), QStringLiteral("17"));
     EXPECT_EQ(LargestOrderNumber(ctx.db(), 2025, 0), 500);
-    // Leading zeros and blanks around digits still count; anything else not.
-    addBehind(2024, QStringLiteral(" 0040 "));
+    // Leading zeros still count; anything but digits not.
+    addBehind(2024, QStringLiteral("0040"));
+    addBehind(2024, QStringLiteral(" 90 "));
     addBehind(2024, QStringLiteral("41б"));
     addBehind(2024, QString(19, u'9'));
     EXPECT_EQ(saveIn(2024, QString()), QStringLiteral("41"));

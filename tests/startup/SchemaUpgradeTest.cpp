@@ -589,6 +589,7 @@ TEST_P(SchemaUpgradeRun, CapacityAndPalletsBecomeNumbers)
 TEST_P(SchemaUpgradeRun, OrdersGetAVersionAndOneRowPerInformationPosition)
 {
     dropIndex(db(), "Инфо", "Заказ_ID+Позиция_ID");
+    dropIndex(db(), "Заказы", "НачалоЗаказа+Фирма_ID+OrderNum");
     dropColumn(db(), "Файлы", "ИмяФайла");
     dropColumn(db(), "Заказы", "Версия");
     db().exec("insert into Заказы (Клиент_ID) values (1)");
@@ -654,7 +655,7 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
         {209, {}, {}, {{"Заказы", "Done+Счет_ID"}, {"Заказы", "Done+ИспСчет_ID"}}, false},
         {209, {}, {}, {{"Заказы", "Done+ИспСчет_ID"}}, true},
         // Killed before the file name and the unique index of step 210.
-        {210, {{"Файлы", "ИмяФайла"}}, {}, {{"Инфо", "Заказ_ID+Позиция_ID"}}, true},
+        {210, {{"Файлы", "ИмяФайла"}}, {}, {{"Заказы", "НачалоЗаказа+Фирма_ID+OrderNum"}, {"Инфо", "Заказ_ID+Позиция_ID"}}, true},
         {210, {}, {}, {{"Инфо", "Заказ_ID+Позиция_ID"}}, true},
     };
     const QStringList whole = schemaOf(db());
