@@ -174,6 +174,8 @@ bool Database::holdFileAlone(QString* error)
         return true;
     if (errno == EAGAIN || errno == EACCES)
         return fail(QStringLiteral("Файл базы данных открыт на другом рабочем месте."));
+    if (errno == EBADF)
+        return fail(QStringLiteral("Нет права записи в файл %1.").arg(usersFile(m_params.filePath)));
     return fail(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
