@@ -112,6 +112,11 @@ void TSearchGrid::setSearchVisible(bool visible)
     m_searchRow->setVisible(visible);
 }
 
+void TSearchGrid::setHideUnmatched(bool on)
+{
+    m_hideUnmatched = on;
+}
+
 void TSearchGrid::setExtraColumns(const QStringList& headers)
 {
     m_extraHeaders = headers;
@@ -142,6 +147,8 @@ void TSearchGrid::setRows(const QList<catalogue::Row>& rows)
             text->setData(Qt::DecorationRole, rowIcons(row.icons));
             text->setData(Qt::UserRole, row.icons);
         }
+        if (!row.searchText.isEmpty())
+            text->setData(Qt::UserRole + 1, row.searchText);
         Grid->setItem(r, 1, text);
         for (int c = 0; c < m_extraHeaders.size() && c < row.extra.size(); ++c) {
             auto* item = new QTableWidgetItem(row.extra[c]);
@@ -149,8 +156,12 @@ void TSearchGrid::setRows(const QList<catalogue::Row>& rows)
             Grid->setItem(r, 2 + c, item);
         }
     }
-    if (!(keep && selectId(keep)) && Grid->rowCount() > 0)
-        selectRow(0);
+    if (m_hideUnmatched)
+        hideUnmatched(SearchEdit->text());
+    if (!(keep && selectId(keep) && !Grid->isRowHidden(Grid->currentRow())) && Grid->rowCount() > 0) {
+        const int first = catalogue::FindRow(texts(), SearchEdit->text(), 0);
+        selectRow(m_hideUnmatched && first >= 0 ? first : 0);
+    }
     updateCaption();
 }
 
@@ -198,13 +209,36 @@ void TSearchGrid::selectRow(int row)
 QStringList TSearchGrid::texts() const
 {
     QStringList l;
-    for (int r = 0; r < Grid->rowCount(); ++r)
-        l << (Grid->item(r, 1) ? Grid->item(r, 1)->text() : QString());
+    for (int r = 0; r < Grid->rowCount(); ++r) {
+        const QTableWidgetItem* item = Grid->item(r, 1);
+        if (!item) {
+            l << QString();
+            continue;
+        }
+        // The hidden text after a line break, which nobody types.
+        const QString more = item->data(Qt::UserRole + 1).toString();
+        l << (more.isEmpty() ? item->text() : item->text() + u'\n' + more);
+    }
     return l;
+}
+
+void TSearchGrid::hideUnmatched(const QString& text)
+{
+    const QString t = text.trimmed().isEmpty() ? QString() : text;
+    const QStringList all = texts();
+    for (int r = 0; r < all.size(); ++r)
+        Grid->setRowHidden(r, !t.isEmpty() && !all[r].contains(t, Qt::CaseInsensitive));
 }
 
 void TSearchGrid::searchChanged(const QString& text)
 {
+    if (m_hideUnmatched) {
+        hideUnmatched(text);
+        if (text.trimmed().isEmpty()) {
+            selectRow(0);
+            return;
+        }
+    }
     const int r = catalogue::FindRow(texts(), text, 0);
     if (r >= 0)
         selectRow(r);
@@ -224,7 +258,8 @@ bool TSearchGrid::eventFilter(QObject* watched, QEvent* event)
             NextSearch->show();
         } else if (event->type() == QEvent::FocusOut) {
             NextSearch->hide();
-            SearchEdit->clear();
+            if (!m_hideUnmatched)
+                SearchEdit->clear();
         } else if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             if (isCtrlBackspace(k)) {

@@ -40,6 +40,9 @@ public:
     void setCaption(const QString& caption, bool withCount = true);
     // Hides the search row; typing in the grid still searches.
     void setSearchVisible(bool visible);
+    // The search hides the rows that do not contain the text (an empty text
+    // shows them all again), and leaving the field keeps the text.
+    void setHideUnmatched(bool on);
     // Columns after the text: their headers (the header row shows only when
     // there are some).
     void setExtraColumns(const QStringList& headers);
@@ -67,11 +70,13 @@ private:
     void searchChanged(const QString& text);
     void updateCaption();
     QStringList texts() const;
+    void hideUnmatched(const QString& text);
 
     QWidget* m_searchRow = nullptr;
     QString m_caption;
     bool m_withCount = true;
     QStringList m_extraHeaders;
+    bool m_hideUnmatched = false;
 };
 
 }  // namespace kv::ui
