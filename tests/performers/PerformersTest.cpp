@@ -1,6 +1,8 @@
 #include "PerformersFixture.h"
 
+#include "performers/PerformerExport.h"
 #include "performers/Performers.h"
+#include "platform/office/Spreadsheet.h"
 #include "performers/WorkerFilter.h"
 #include "shell/Catalogue.h"
 
@@ -524,4 +526,48 @@ TEST_P(PerformerListTest, TheFilterHandsBackItsSettings)
     const WorkerFilterSettings none = BuildWorkerFilter(ctx, {});
     EXPECT_FALSE(none.filtered());
     EXPECT_EQ(ids(PerformerStore(ctx).List(none.WorkerFilter)).size(), 4);
+}
+
+TEST_P(PerformerListTest, TheExportGivesARowPerVehicleAndDriverWithThePerformerMergedOverThem)
+{
+    Query type(db(), QStringLiteral("select min(ID) as ID from ТС where Активно=:Да"));
+    type.bind("Да", yes()).open();
+    const int truck = type.integer("ID");
+    ASSERT_GT(truck, 0);
+    const int first = addVehicle(obrien, QStringLiteral("Газель"), QStringLiteral("А001АА"), true, truck);
+    const int second = addVehicle(obrien, QStringLiteral("МАН"), QStringLiteral("В002ВВ"), true, truck);
+    addDriver(first, QStringLiteral("Антонов"), QStringLiteral("111\n222"), QStringLiteral("4510"));
+    addDriver(first, QStringLiteral("Борисов"));
+    addDriver(second, QStringLiteral("Волков"));
+    // A vehicle without an active driver, and a performer without vehicles.
+    addVehicle(percent, QStringLiteral("ЗИЛ"), QStringLiteral("С003СС"), true, truck);
+
+    int steps = 0;
+    std::optional<office::Workbook> book =
+        PerformerExportWorkbook(ctx, {obrien, percent, under}, [&steps](int, int total) { steps = total; });
+    ASSERT_TRUE(book.has_value());
+    EXPECT_EQ(steps, 3);
+    office::Sheet& s = book->sheet(1);
+    EXPECT_EQ(s.name(), "Исполнители");
+    EXPECT_EQ(s.rowHeight(1), 0);
+    EXPECT_EQ(s.text({2, 1}), "Исполнитель");
+    EXPECT_EQ(s.text({2, 11}), "Паспорт");
+    EXPECT_EQ(s.usedRange()->last.row, 5);
+    EXPECT_EQ(s.text({3, 1}), "O'Brien");
+    EXPECT_EQ(s.text({3, 2}), "Грузчики");
+    EXPECT_EQ(s.text({3, 3}), "7701000001");
+    EXPECT_EQ(s.text({3, 4}), "770101001");
+    EXPECT_EQ(s.text({3, 8}), "Газель [А001АА]");
+    EXPECT_EQ(s.text({3, 9}), "Антонов");
+    EXPECT_EQ(s.text({3, 10}), "111, 222");
+    // A passport of its series only stays text.
+    EXPECT_EQ(s.value({3, 11}), office::Value(QStringLiteral("4510")));
+    EXPECT_EQ(s.text({5, 8}), "МАН [В002ВВ]");
+    for (int c = 1; c <= 6; ++c)
+        EXPECT_EQ(s.mergedArea({4, c}), (office::Area{{3, c}, {5, c}})) << c;
+    EXPECT_FALSE(s.mergedArea({3, 7}).has_value());
+
+    // Nothing to export: no vehicle with a driver.
+    EXPECT_FALSE(PerformerExportWorkbook(ctx, {percent, under}).has_value());
+    EXPECT_FALSE(PerformerExportWorkbook(ctx, {}).has_value());
 }

@@ -11,8 +11,10 @@
 #include "performers/windows/WorkerFilterUnit.h"
 #include "performers/windows/WorkerManagerUnit.h"
 #include "platform/db/Query.h"
+#include "shell/ExtractData.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/FakeHttpServer.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
@@ -467,6 +469,54 @@ TEST_F(PerformerWindows, BankAccountsAddressesNotesAndFilesOpenFromTheCard)
     closeWindow(card);
     for (const char* name : {"WorkerBankManagerForm1", "WorkerDocForm1", "WorkerRelationHistoryForm1"})
         EXPECT_EQ(desk->FindChildWindow(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(PerformerWindows, TheCardFillsItselfFromTheLookUpService)
+{
+    test::FakeHttpServer service;
+    ctx.env().Settings.lookupHost = service.url();
+    auto page = [](const QStringList& lines) -> QByteArray {
+        return "<html><head><title>Реквизиты</title></head>\r\n" + lines.join("<br>\r\n").toUtf8() + "</html>";
+    };
+    service.serve("/service/firm/?inn=7701234567",
+                  page({"ООО ''Ромашка''", "ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ ''РОМАШКА''", "7701234567", "770101001",
+                        "1027700132195", "12345678", "45286575000", "Иванов Иван Иванович", "ГЕНЕРАЛЬНЫЙ ДИРЕКТОР",
+                        "г. Москва, ул. Ленина, д. 1", "119000, ГОРОД МОСКВА, УЛИЦА ЛЕНИНА, ДОМ 1"}));
+    service.serve("/service/bik/?bik=044525225", page({"г Москва", "ПАО Сбербанк", "30101810400000000225"}));
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), 0);
+    ASSERT_NE(card, nullptr);
+
+    // The tenth digit typed into an empty card fills it.
+    card->INN->setFocus();
+    typeText(card->INN, QStringLiteral("7701234567"));
+    EXPECT_EQ(card->WorkerName->text(), "ООО \"Ромашка\"");
+    EXPECT_EQ(card->KPP->text(), "770101001");
+    EXPECT_EQ(card->OGRN->text(), "1027700132195");
+    EXPECT_EQ(card->DirMark->text(), "Иванов И.И.");
+    EXPECT_EQ(card->WorkerBasis->text(), "Устава");
+    const int asked = int(service.requests().size());
+    // The name is set now: typing on asks nothing more.
+    typeText(card->INN, QStringLiteral("8"));
+    EXPECT_EQ(service.requests().size(), asked);
+
+    card->BIK->setFocus();
+    typeText(card->BIK, QStringLiteral("044525225"));
+    EXPECT_EQ(card->BankName->text(), "ПАО Сбербанк г. Москва");
+    EXPECT_EQ(card->CorAccount->text(), "30101810400000000225");
+
+    // Nothing found is said so.
+    card->INN->setText(QStringLiteral("1"));
+    {
+        test::ModalAnswerer ok;
+        card->INNFillBtn->clicked();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка"});
+    }
+    // The look-up is offered for an ИНН only.
+    card->ChooseTaxNumberKind(1);
+    EXPECT_EQ(card->INNLabel->text(), "УНП:");
+    EXPECT_FALSE(card->INNFillBtn->isVisibleTo(card));
+    card->ChooseTaxNumberKind(0);
+    EXPECT_TRUE(card->INNFillBtn->isVisibleTo(card));
 }
 
 TEST_F(PerformerWindows, TextsFit)

@@ -241,6 +241,11 @@ void TWorkerEditForm::buildFields()
     for (QWidget* w : {static_cast<QWidget*>(Phone), static_cast<QWidget*>(Fax), static_cast<QWidget*>(WorkerDirector),
                        static_cast<QWidget*>(BIK)})
         w->installEventFilter(this);
+    // Every field shows a number or a short address whole, at any font size.
+    const int fieldWidth = fontMetrics().averageCharWidth() * 20;
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->setMinimumWidth(fieldWidth);
+    WorkerGroup->setMinimumWidth(fieldWidth);
 
     auto guarded = [this](auto f) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
     connect(OKBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::OKBtnClick));

@@ -51,10 +51,12 @@ TWorkerManagerForm::TWorkerManagerForm(AppContext& ctx)
     if (auto* col = qobject_cast<QVBoxLayout*>(layout()))
         col->insertWidget(0, CancelSearch, 0, Qt::AlignRight);
 
-    FilterBtn = Body->addButton(QStringLiteral("Фильтр"));
-    FilterBtn->setObjectName(QStringLiteral("FilterBtn"));
+    // Each further command goes right after "Удалить": "Фильтр", then the
+    // export.
     ExportBtn = Body->addButton(QStringLiteral("Экспорт в Excel"));
     ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
+    FilterBtn = Body->addButton(QStringLiteral("Фильтр"));
+    FilterBtn->setObjectName(QStringLiteral("FilterBtn"));
     ExportProgress = new QProgressBar(this);
     ExportProgress->setObjectName(QStringLiteral("ExportProgress"));
     ExportProgress->setTextVisible(false);
