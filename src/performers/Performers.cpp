@@ -249,11 +249,11 @@ std::optional<PerformerSaveResult> PerformerStore::checkDuplicates(const Perform
     return std::nullopt;
 }
 
-PerformerSaveResult PerformerStore::Save(Performer& p)
+PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard)
 {
     m_ctx.CheckConnection();
     const bool isNew = p.ID == 0;
-    if (!Editable(p.ID))
+    if (!Editable(createdInCard ? 0 : p.ID))
         return {false, catalogue::AccessDenied()};
     p.Name = CleanPerformerName(p.Name);
     if (p.Name.isEmpty() || p.Category.isEmpty())

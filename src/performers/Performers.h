@@ -119,7 +119,9 @@ public:
     // another active performer, the same taxpayer number and KPP), then the
     // row is written. The name is cleaned and stored whole; the full name
     // takes the short name when empty. A new performer gets its key in p.ID.
-    PerformerSaveResult Save(Performer& p);
+    // createdInCard: the performer was stored by the quick save of the card
+    // that saves it now, so the right to create performers suffices.
+    PerformerSaveResult Save(Performer& p, bool createdInCard = false);
     // Stores a new performer with its name and category only, so that the
     // windows that need its key can open; p.ID then holds the key.
     PerformerSaveResult QuickSave(Performer& p);

@@ -283,6 +283,13 @@ TEST_P(PerformerStoreTest, TheQuickSaveStoresNameAndCategoryAndTheFullSaveTheRes
     EXPECT_EQ(cell(QStringLiteral("Исполнители"), QStringLiteral("ИспТел"), p.ID).toString(), "123");
     EXPECT_EQ(logActions().mid(logActions().size() - 2),
               QStringList({"Создание Исполнителя Быстрый", "Редактирование Исполнителя Быстрый"}));
+    // A user who may create performers but not edit them completes the
+    // card that created one.
+    ctx.rights().ACCESS_EDITOR_WRK_EDIT = false;
+    p.Fax = QStringLiteral("456");
+    EXPECT_EQ(store.Save(p).refusal.html, catalogue::AccessDenied().html);
+    ASSERT_TRUE(store.Save(p, true).stored);
+    EXPECT_EQ(cell(QStringLiteral("Исполнители"), QStringLiteral("ИспФакс"), p.ID).toString(), "456");
     // The name is taken now.
     Performer again;
     again.Name = QStringLiteral("быстрый");

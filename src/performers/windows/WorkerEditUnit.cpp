@@ -440,7 +440,7 @@ void TWorkerEditForm::OKBtnClick()
     if (!OKBtn->isVisible() || !m_saveAllowed)
         return;
     Performer p = collect();
-    const PerformerSaveResult r = m_store.Save(p);
+    const PerformerSaveResult r = m_store.Save(p, m_createdHere);
     if (WorkerName->text() != p.Name && !p.Name.isEmpty())
         WorkerName->setText(p.Name);
     if (r.refusal) {
@@ -473,6 +473,7 @@ bool TWorkerEditForm::QuickSaveWorker()
     WorkerName->setText(p.Name);
     SetMode(1);
     m_saveAllowed = true;
+    m_createdHere = true;
     LoadData();
     return true;
 }

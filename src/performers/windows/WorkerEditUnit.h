@@ -156,6 +156,8 @@ private:
     PerformerStore m_store;
     int m_mode = 0;
     bool m_saveAllowed = true;
+    // The performer was stored by this card's quick save.
+    bool m_createdHere = false;
 };
 
 }  // namespace kv
