@@ -73,7 +73,7 @@ struct Row {
     bool bold = false;
     QStringList icons;
     QStringList extra;
-    QString searchText;
+    QString find;
 };
 
 // The rows of a select of ID and a name column, in the select's order.

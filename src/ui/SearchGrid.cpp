@@ -112,9 +112,9 @@ void TSearchGrid::setSearchVisible(bool visible)
     m_searchRow->setVisible(visible);
 }
 
-void TSearchGrid::setHideUnmatched(bool on)
+void TSearchGrid::setHidingSearch(bool on)
 {
-    m_hideUnmatched = on;
+    m_hiding = on;
 }
 
 void TSearchGrid::setExtraColumns(const QStringList& headers)
@@ -147,8 +147,8 @@ void TSearchGrid::setRows(const QList<catalogue::Row>& rows)
             text->setData(Qt::DecorationRole, rowIcons(row.icons));
             text->setData(Qt::UserRole, row.icons);
         }
-        if (!row.searchText.isEmpty())
-            text->setData(Qt::UserRole + 1, row.searchText);
+        if (!row.find.isEmpty())
+            text->setData(Qt::UserRole + 1, row.find);
         Grid->setItem(r, 1, text);
         for (int c = 0; c < m_extraHeaders.size() && c < row.extra.size(); ++c) {
             auto* item = new QTableWidgetItem(row.extra[c]);
@@ -156,11 +156,11 @@ void TSearchGrid::setRows(const QList<catalogue::Row>& rows)
             Grid->setItem(r, 2 + c, item);
         }
     }
-    if (m_hideUnmatched)
-        hideUnmatched(SearchEdit->text());
+    if (m_hiding)
+        hideUnmatchedRows(SearchEdit->text());
     if (!(keep && selectId(keep) && !Grid->isRowHidden(Grid->currentRow())) && Grid->rowCount() > 0) {
         const int first = catalogue::FindRow(texts(), SearchEdit->text(), 0);
-        selectRow(m_hideUnmatched && first >= 0 ? first : 0);
+        selectRow(m_hiding && first >= 0 ? first : 0);
     }
     updateCaption();
 }
@@ -222,7 +222,7 @@ QStringList TSearchGrid::texts() const
     return l;
 }
 
-void TSearchGrid::hideUnmatched(const QString& text)
+void TSearchGrid::hideUnmatchedRows(const QString& text)
 {
     const QString t = text.trimmed().isEmpty() ? QString() : text;
     const QStringList all = texts();
@@ -232,8 +232,8 @@ void TSearchGrid::hideUnmatched(const QString& text)
 
 void TSearchGrid::searchChanged(const QString& text)
 {
-    if (m_hideUnmatched) {
-        hideUnmatched(text);
+    if (m_hiding) {
+        hideUnmatchedRows(text);
         if (text.trimmed().isEmpty()) {
             selectRow(0);
             return;
@@ -258,7 +258,7 @@ bool TSearchGrid::eventFilter(QObject* watched, QEvent* event)
             NextSearch->show();
         } else if (event->type() == QEvent::FocusOut) {
             NextSearch->hide();
-            if (!m_hideUnmatched)
+            if (!m_hiding)
                 SearchEdit->clear();
         } else if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);

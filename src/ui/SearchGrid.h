@@ -42,7 +42,7 @@ public:
     void setSearchVisible(bool visible);
     // The search hides the rows that do not contain the text (an empty text
     // shows them all again), and leaving the field keeps the text.
-    void setHideUnmatched(bool on);
+    void setHidingSearch(bool on);
     // Columns after the text: their headers (the header row shows only when
     // there are some).
     void setExtraColumns(const QStringList& headers);
@@ -70,13 +70,13 @@ private:
     void searchChanged(const QString& text);
     void updateCaption();
     QStringList texts() const;
-    void hideUnmatched(const QString& text);
+    void hideUnmatchedRows(const QString& text);
 
     QWidget* m_searchRow = nullptr;
     QString m_caption;
     bool m_withCount = true;
     QStringList m_extraHeaders;
-    bool m_hideUnmatched = false;
+    bool m_hiding = false;
 };
 
 }  // namespace kv::ui

@@ -40,7 +40,7 @@ TWorkerManagerForm::TWorkerManagerForm(AppContext& ctx)
     setWindowTitle(QStringLiteral("Исполнители"));
     ui::TSearchGrid* list = Body->List;
     list->setCaption(kListCaption);
-    list->setHideUnmatched(true);
+    list->setHidingSearch(true);
     list->SearchEdit->setMaxLength(60);
     list->SearchEdit->setPlaceholderText(QStringLiteral("ИНН, тел."));
 
@@ -127,7 +127,7 @@ QList<catalogue::Row> TWorkerManagerForm::ReadRows()
     QList<catalogue::Row> rows;
     for (const PerformerRow& p : m_store.List(Filter.WorkerFilter)) {
         catalogue::Row row{p.ID, p.Name, p.Default, {}, {}, {}};
-        row.searchText = p.Phone + u' ' + p.InnKpp;
+        row.find = p.Phone + u' ' + p.InnKpp;
         rows << row;
     }
     return rows;
