@@ -51,13 +51,18 @@ QString& addressField(AddressParts& p, AddressField f)
     return p.building;
 }
 
+// Six digits that make a positive number ("000000" is none).
 bool isPostalCode(const QString& part)
 {
     if (part.size() != 6)
         return false;
-    bool ok = false;
-    const int n = part.toInt(&ok);
-    return ok && n > 0;
+    bool positive = false;
+    for (const QChar c : part) {
+        if (c < u'0' || c > u'9')
+            return false;
+        positive = positive || c != u'0';
+    }
+    return positive;
 }
 
 }  // namespace
