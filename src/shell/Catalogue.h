@@ -65,8 +65,8 @@ bool NameTaken(db::Database& db, const UniqueName& rule, const QString& name, in
 
 // One row of a catalogue list: the key, the text shown (which the search
 // reads), bold for the rows that are marked (service rows), the names of
-// small icons beside the text, the texts of further columns, and a text the
-// search reads as well without showing it (a phone, a taxpayer number).
+// small icons beside the text, the texts of further columns, and a text
+// that is not shown but searched as well (a client's phone and INN).
 struct Row {
     int id = 0;
     QString text;

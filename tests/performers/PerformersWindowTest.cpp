@@ -21,6 +21,7 @@
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 #include "ui/CatalogueList.h"
+#include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
 #include "ui/SearchGrid.h"
 
@@ -36,6 +37,7 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -208,10 +210,10 @@ TEST_F(PerformerWindows, APerformerIsCreatedEditedFoundAndDeletedThroughTheList)
     // Found by a part of its number although the number is not shown.
     l->Body->List->SearchEdit->setText(QStringLiteral("0101001"));
     EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList({"ООО Вектор М"}));
-    EXPECT_TRUE(l->CancelSearch->isVisibleTo(l));
+    EXPECT_TRUE(l->Body->List->NoSearchBtn->isVisibleTo(l));
     l->Body->List->SearchEdit->setText(QStringLiteral("%"));
     EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList());
-    l->CancelSearch->clicked();
+    l->Body->List->NoSearchBtn->click();
     EXPECT_EQ(shownRows(l->Body->List->Grid).size(), 2);
 
     // Edited through F2.
@@ -328,7 +330,7 @@ TEST_F(PerformerWindows, TheCardsListAddsContactsAfterStoringANewPerformer)
     agent->OKBtn->click();
     flushEvents();
     ASSERT_EQ(card->Grid->rowCount(), 1);
-    EXPECT_EQ(card->Grid->item(0, 1)->text(), "Диспетчер Анна — 79001112233, 74950000000");
+    EXPECT_EQ(ui::PlainCellText(card->Grid->item(0, 1)->text()), "Диспетчер Анна — 79001112233, 74950000000");
 
     // Opened again by a double click, with the second phone apart.
     card->Grid->setCurrentCell(0, 1);

@@ -1,12 +1,12 @@
 // The list of the performer card: its vehicles, contact persons or staff,
 // one at a time, with the commands that add, edit and delete their rows.
 #include "performers/windows/AgentEditUnit.h"
-#include "performers/windows/HtmlRowDelegate.h"
 #include "performers/windows/WorkerEditUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
+#include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
 
 #include <QHBoxLayout>
@@ -92,7 +92,7 @@ QWidget* TWorkerEditForm::buildList()
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setShowGrid(false);
     Grid->setWordWrap(false);
-    Grid->setItemDelegateForColumn(1, new THtmlRowDelegate(Grid));
+    Grid->setItemDelegateForColumn(1, new ui::THtmlDelegate(Grid));
     Grid->installEventFilter(this);
     body->addWidget(Grid, 1);
     auto* commands = new QVBoxLayout;
@@ -144,9 +144,7 @@ void TWorkerEditForm::SwitchList(CardListMode mode)
     Grid->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         Grid->setItem(r, 0, new QTableWidgetItem(QString::number(rows[r].id)));
-        auto* text = new QTableWidgetItem(rows[r].text);
-        text->setData(Qt::UserRole, rows[r].html);
-        Grid->setItem(r, 1, text);
+        Grid->setItem(r, 1, new QTableWidgetItem(rows[r].html));
         if (rows[r].id == keep)
             Grid->setCurrentCell(r, 1);
     }

@@ -12,7 +12,6 @@
 #include "shell/windows/Messages.h"
 #include "ui/CatalogueList.h"
 #include "ui/ErrorReport.h"
-#include "ui/LinkLabel.h"
 #include "ui/WindowSize.h"
 
 #include <QCoreApplication>
@@ -43,13 +42,6 @@ TWorkerManagerForm::TWorkerManagerForm(AppContext& ctx)
     list->setHidingSearch(true);
     list->SearchEdit->setMaxLength(60);
     list->SearchEdit->setPlaceholderText(QStringLiteral("ИНН, тел."));
-
-    CancelSearch = new ui::TLinkLabel(QStringLiteral("Отменить поиск"), this);
-    CancelSearch->setObjectName(QStringLiteral("CancelSearch"));
-    CancelSearch->setToolTip(QStringLiteral("Ctrl+Backspace"));
-    CancelSearch->hide();
-    if (auto* col = qobject_cast<QVBoxLayout*>(layout()))
-        col->insertWidget(0, CancelSearch, 0, Qt::AlignRight);
 
     // Each further command goes right after "Удалить": "Фильтр", then the
     // export.
@@ -93,9 +85,6 @@ TWorkerManagerForm::TWorkerManagerForm(AppContext& ctx)
     connect(ExportBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ExportBtnClick(); }); });
     connect(DefaultOnBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DefaultOnBtnClick(); }); });
     connect(DefaultOffBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DefaultOffBtnClick(); }); });
-    connect(CancelSearch, &ui::TLinkLabel::clicked, list->SearchEdit, &QLineEdit::clear);
-    connect(list->SearchEdit, &QLineEdit::textChanged, this,
-            [this](const QString& t) { CancelSearch->setVisible(!t.trimmed().isEmpty()); });
 
     DependentWindows = {QStringLiteral("WorkerEditForm"), QStringLiteral("WorkerFilterForm")};
     HelpPage = QStringLiteral("ispolniteli.html");

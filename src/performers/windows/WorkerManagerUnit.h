@@ -19,10 +19,6 @@ namespace kv {
 
 class TChildWindowHost;
 
-namespace ui {
-class TLinkLabel;
-}
-
 class TWorkerManagerForm : public TCatalogueListForm {
     Q_OBJECT
 
@@ -43,7 +39,6 @@ public:
     QPushButton* DefaultOnBtn = nullptr;   // "Вкл."
     QPushButton* DefaultOffBtn = nullptr;  // "Откл."
     QWidget* DefaultPanel = nullptr;
-    ui::TLinkLabel* CancelSearch = nullptr;
     QProgressBar* ExportProgress = nullptr;
 
     // The filter window's "Применить": the list shows what it selects.
