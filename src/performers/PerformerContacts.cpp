@@ -176,6 +176,21 @@ Refusal ContactPersonStore::Save(ContactPerson& c, const QString& workerName)
     return {};
 }
 
+QList<QPair<QString, QString>> ContactMails(AppContext& ctx, int workerId)
+{
+    QList<QPair<QString, QString>> mails;
+    if (workerId == 0)
+        return mails;
+    ctx.CheckConnection();
+    Query q(ctx.db());
+    q.add(QStringLiteral("select ФИО, ContactMail from ИспКонтакты where Исп_ID=:Исп"));
+    q.add(QStringLiteral("and Активно=:Да and ContactMail<>'' order by ФИО"));
+    q.bind(QStringLiteral("Исп"), workerId).bind(QStringLiteral("Да"), ctx.dialect().GetBool(true));
+    for (q.open(); !q.eof(); q.next())
+        mails.append({q.str(QStringLiteral("ФИО")), q.str(QStringLiteral("ContactMail"))});
+    return mails;
+}
+
 // ---- The performer card's list --------------------------------------------------
 
 QList<CardListRow> CardListRows(AppContext& ctx, CardListMode mode, int workerId)

@@ -64,6 +64,10 @@ private:
     AppContext& m_ctx;
 };
 
+// The names and e-mail addresses of the performer's active contact persons
+// that have an address, by name.
+QList<QPair<QString, QString>> ContactMails(AppContext& ctx, int workerId);
+
 // The list of the performer card (mode 1 vehicles, 2 contact persons, 3
 // staff).
 enum class CardListMode { Vehicles = 1, Contacts = 2, Staff = 3 };

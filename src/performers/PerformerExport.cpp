@@ -1,5 +1,6 @@
 #include "performers/PerformerExport.h"
 
+#include "clients/Clients.h"
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlCondition.h"

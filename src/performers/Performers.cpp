@@ -1,5 +1,6 @@
 #include "performers/Performers.h"
 
+#include "clients/Clients.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
@@ -82,19 +83,7 @@ bool RefusedNameCharacter(QChar c)
 
 QString JoinInnKpp(const QString& inn, const QString& kpp)
 {
-    const QString n = inn.trimmed();
-    const QString k = kpp.trimmed();
-    if (n.isEmpty())
-        return {};
-    return k.isEmpty() ? n : n + u'/' + k;
-}
-
-QPair<QString, QString> SplitInnKpp(const QString& innKpp)
-{
-    const qsizetype slash = innKpp.indexOf(u'/');
-    if (slash < 0)
-        return {innKpp, QString()};
-    return {innKpp.left(slash), innKpp.mid(slash + 1)};
+    return ComposeInnKpp(inn.trimmed(), kpp.trimmed());
 }
 
 int TaxNumberKind(const QString& label)

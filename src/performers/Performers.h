@@ -63,10 +63,9 @@ QString CleanPerformerName(const QString& name);
 bool RefusedNameCharacter(QChar c);
 
 // ИспИННКПП: the number, "/" and the KPP when both are given; the number
-// alone without a KPP; empty without a number.
+// alone without a KPP; empty without a number (blanks at the ends left
+// out). It is read back with SplitInnKpp of the clients' directory.
 QString JoinInnKpp(const QString& inn, const QString& kpp);
-// The parts before and after the first "/"; without one all is the number.
-QPair<QString, QString> SplitInnKpp(const QString& innKpp);
 // The kind of taxpayer number from the first three letters of its label
 // ("ИНН:" 0, "УНП:" 1, "БИН:" 2; anything else 0), and the label of a kind.
 int TaxNumberKind(const QString& label);

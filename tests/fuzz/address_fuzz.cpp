@@ -4,6 +4,7 @@
 // cleaned for storing holds no apostrophe or backslash.
 //
 // Input: UTF-8 text (invalid bytes are replaced).
+#include "clients/Clients.h"
 #include "performers/AddressParts.h"
 #include "performers/Performers.h"
 

@@ -1,3 +1,4 @@
+#include "clients/windows/ClientEditUnit.h"
 #include "performers/BankAccounts.h"
 #include "performers/Performers.h"
 #include "performers/windows/AgentEditUnit.h"
@@ -519,6 +520,85 @@ TEST_F(PerformerWindows, TheCardFillsItselfFromTheLookUpService)
     EXPECT_FALSE(card->INNFillBtn->isVisibleTo(card));
     card->ChooseTaxNumberKind(0);
     EXPECT_TRUE(card->INNFillBtn->isVisibleTo(card));
+}
+
+TEST_F(PerformerWindows, TheCardsReachThePhoneTheMessengerAndTheMailThroughTheDesktop)
+{
+    TWorkerManagerForm* l = list();
+    const int id = create(l, QStringLiteral("Связь"), QStringLiteral("8 (900) 111-22-33"));
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+    card->EMAIL->setText(QStringLiteral("office+1@example.test"));
+    card->SwitchList(CardListMode::Contacts);
+    card->AddBtn->click();
+    auto* agent = window<TAgentEditForm>(QStringLiteral("AgentEditForm1"));
+    ASSERT_NE(agent, nullptr);
+    agent->AgentName->setText(QStringLiteral("Анна"));
+    agent->AgentPhone->setText(QStringLiteral("+7 916 000-00-01"));
+    agent->ContactMail->setText(QStringLiteral("anna@example.test"));
+    agent->Skype->setText(QStringLiteral("anna&co"));
+    agent->CallBtn->click();
+    agent->ChatBtn->click();
+    agent->SendBtn->click();
+    EXPECT_EQ(opener->opened, QStringList({QStringLiteral("tel:+79160000001"),
+                                           QStringLiteral("skype:anna%26co?chat"),
+                                           QStringLiteral("mailto:anna@example.test?subject=%D0%A1%D0%BE%D0%BE%D0%B1%D1%89%D0%B5%D0%BD%D0%B8%D0%B5")}));
+    agent->OKBtn->click();
+    flushEvents();
+    opener->opened.clear();
+    card->CallBtn->click();
+    card->WhatsAppBtn->click();
+    card->SendBtn->click();
+    ASSERT_EQ(opener->opened.size(), 3);
+    EXPECT_EQ(opener->opened[0], "tel:+79001112233");
+    EXPECT_EQ(opener->opened[1], "whatsapp://send?phone=79001112233");
+    // The performer's address and its contact person's.
+    EXPECT_TRUE(opener->opened[2].startsWith("mailto:office%2B1@example.test,anna@example.test?subject="))
+        << opener->opened[2].toStdString();
+}
+
+TEST_F(PerformerWindows, TheClientCardOpensTheFilesHistoryBankAccountsAndAddressesOfItsClient)
+{
+    Query q(m_db->db(), QStringLiteral("insert into Клиенты (Организация, Активно) values ('Клиент «А»', :Да)"));
+    q.bind("Да", m_db->db().dialect().GetBool(true)).exec();
+    const int client = int(q.lastInsertId());
+    TClientEditForm* card = TClientEditForm::Open(desk->Host(), {.id = client});
+    ASSERT_NE(card, nullptr);
+    for (QWidget* link : {static_cast<QWidget*>(card->DocumentBtn), static_cast<QWidget*>(card->RelationBtn),
+                          static_cast<QWidget*>(card->BankBtn), static_cast<QWidget*>(card->GetAddress)})
+        EXPECT_TRUE(link->isVisibleTo(card)) << link->objectName().toStdString();
+
+    card->DocumentBtn->click();
+    auto* docs = window<TContragentDocForm>(QStringLiteral("ClientDocForm1"));
+    ASSERT_NE(docs, nullptr);
+    EXPECT_EQ(docs->DocType, 1);
+    EXPECT_EQ(docs->ID, client);
+    card->RelationBtn->click();
+    auto* history = window<TRelationHistoryForm>(QStringLiteral("ClientRelationHistoryForm1"));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->ContactType, 2);
+    history->Info->setPlainText(QStringLiteral("Заметка клиента"));
+    history->AddBtn->click();
+    Query note(m_db->db(), QStringLiteral("select Клиент_ID from Взаимоотношения where Инфо='Заметка клиента'"));
+    note.open();
+    EXPECT_EQ(note.integer("Клиент_ID"), client);
+    card->BankBtn->click();
+    auto* banks = window<TBankManagerForm>(QStringLiteral("ClientBankManagerForm1"));
+    ASSERT_NE(banks, nullptr);
+    EXPECT_EQ(banks->Body->List->GridLabel->text(), "Банковские счета клиента:");
+
+    card->GetFaktAddress->click();
+    auto* kladr = window<TKladrForm>(QStringLiteral("ClientKladrForm1"));
+    ASSERT_NE(kladr, nullptr);
+    EXPECT_EQ(kladr->windowTitle(), "Фактический адрес: Клиент «А»");
+    kladr->City->setText(QStringLiteral("Тверь"));
+    kladr->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(card->FaktAddress->text(), "Тверь г");
+    // The card closes what it opened.
+    closeWindow(card);
+    for (const char* name : {"ClientDocForm1", "ClientRelationHistoryForm1", "ClientBankManagerForm1"})
+        EXPECT_EQ(desk->FindChildWindow(QString::fromLatin1(name)), nullptr) << name;
 }
 
 TEST_F(PerformerWindows, TextsFit)

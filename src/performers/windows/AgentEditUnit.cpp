@@ -1,5 +1,6 @@
 #include "performers/windows/AgentEditUnit.h"
 
+#include "clients/ContactLinks.h"
 #include "performers/Performers.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
@@ -8,6 +9,7 @@
 #include "ui/WindowSize.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,19 +38,43 @@ TAgentEditForm::TAgentEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_sto
     ContactMail = field("ContactMail", contact_limits::Mail);
     Skype = field("Skype", contact_limits::Skype);
     ICQ = field("ICQ", contact_limits::ICQ);
+    auto button = [this](const QString& caption, const char* name) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    auto withButtons = [](QLineEdit* e, const QList<QPushButton*>& buttons) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(e, 1);
+        for (QPushButton* b : buttons)
+            row->addWidget(b);
+        return row;
+    };
+    CallBtn = button(QStringLiteral("Позвонить"), "CallBtn");
+    WhatsAppBtn = button(QStringLiteral("WhatsApp"), "WhatsAppBtn");
+    AddCallBtn = button(QStringLiteral("Позвонить"), "AddCallBtn");
+    SendBtn = button(QStringLiteral("Написать"), "SendBtn");
+    ChatBtn = button(QStringLiteral("Начать чат"), "ChatBtn");
     form->addRow(starred(QStringLiteral("ФИО:")), AgentName);
-    form->addRow(starred(QStringLiteral("Телефон:")), AgentPhone);
-    form->addRow(QStringLiteral("Доп. телефон:"), AddAgentPhone);
-    form->addRow(QStringLiteral("E-Mail:"), ContactMail);
-    form->addRow(QStringLiteral("Skype:"), Skype);
+    form->addRow(starred(QStringLiteral("Телефон:")), withButtons(AgentPhone, {CallBtn, WhatsAppBtn}));
+    form->addRow(QStringLiteral("Доп. телефон:"), withButtons(AddAgentPhone, {AddCallBtn}));
+    form->addRow(QStringLiteral("E-Mail:"), withButtons(ContactMail, {SendBtn}));
+    form->addRow(QStringLiteral("Skype:"), withButtons(Skype, {ChatBtn}));
     form->addRow(QStringLiteral("ICQ:"), ICQ);
+    connect(CallBtn, &QPushButton::clicked, this, [this] { CallBtnClick(AgentPhone); });
+    connect(AddCallBtn, &QPushButton::clicked, this, [this] { CallBtnClick(AddAgentPhone); });
+    connect(WhatsAppBtn, &QPushButton::clicked, this, &TAgentEditForm::WhatsAppBtnClick);
+    connect(SendBtn, &QPushButton::clicked, this, &TAgentEditForm::SendBtnClick);
+    connect(ChatBtn, &QPushButton::clicked, this, &TAgentEditForm::ChatBtnClick);
     col->addLayout(form);
     col->addStretch(1);
     col->addLayout(ButtonRow());
     for (QLineEdit* e : {AgentName, AgentPhone, AddAgentPhone})
         e->installEventFilter(this);
     HelpPage = QStringLiteral("ispolniteli.html");
-    ui::SetDesignedSize(this, {400, 240});
+    ui::SetDesignedSize(this, {460, 240});
 }
 
 TAgentEditForm* TAgentEditForm::Open(TChildWindowHost& host, int id, int workerId, const QString& workerName,
@@ -132,6 +158,33 @@ Refusal TAgentEditForm::Store()
     HandOver(2, QStringLiteral("update"));
     HandOver(42, c.Name);
     return {};
+}
+
+void TAgentEditForm::CallBtnClick(QLineEdit* phone)
+{
+    const QString url = PhoneCallUrl(phone->text());
+    if (!url.isEmpty())
+        ctx().opener().open(url);
+}
+
+void TAgentEditForm::WhatsAppBtnClick()
+{
+    const QString url = WhatsAppUrl(AgentPhone->text());
+    if (!url.isEmpty())
+        ctx().opener().open(url);
+}
+
+void TAgentEditForm::SendBtnClick()
+{
+    if (!ContactMail->text().trimmed().isEmpty())
+        ctx().opener().open(MailToUrl({ContactMail->text()}, QStringLiteral("Сообщение")));
+}
+
+void TAgentEditForm::ChatBtnClick()
+{
+    const QString url = SkypeChatUrl(Skype->text());
+    if (!url.isEmpty())
+        ctx().opener().open(url);
 }
 
 bool TAgentEditForm::eventFilter(QObject* watched, QEvent* event)

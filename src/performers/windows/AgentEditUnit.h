@@ -8,6 +8,7 @@
 #include "shell/windows/CatalogueForms.h"
 
 class QLineEdit;
+class QPushButton;
 
 namespace kv {
 
@@ -33,6 +34,18 @@ public:
     QLineEdit* ContactMail = nullptr;
     QLineEdit* Skype = nullptr;
     QLineEdit* ICQ = nullptr;
+    QPushButton* CallBtn = nullptr;      // "Позвонить" beside each phone
+    QPushButton* AddCallBtn = nullptr;
+    QPushButton* WhatsAppBtn = nullptr;
+    QPushButton* SendBtn = nullptr;      // "Написать"
+    QPushButton* ChatBtn = nullptr;      // "Начать чат"
+
+    // The phones, the messenger and the mail through the desktop's
+    // programs.
+    void CallBtnClick(QLineEdit* phone);
+    void WhatsAppBtnClick();
+    void SendBtnClick();
+    void ChatBtnClick();
 
     void LoadCard(const ContactPerson& c);
     // A stored contact of a verified performer, or without the right to

@@ -1,4 +1,6 @@
-// The ribbon commands of the performers' windows.
+// The ribbon commands of the performers' windows, and the links of the
+// client card to the windows of files, relation history, bank accounts and
+// addresses that this subsystem holds.
 #pragma once
 
 namespace kv {

@@ -1,5 +1,6 @@
 #include "performers/windows/WorkerEditUnit.h"
 
+#include "clients/ContactLinks.h"
 #include "performers/windows/BankManagerUnit.h"
 #include "performers/windows/ContragentDocUnit.h"
 #include "performers/windows/KladrUnit.h"
@@ -74,6 +75,15 @@ QToolButton* copyButton(QWidget* parent, const char* name)
     return b;
 }
 
+QPushButton* smallButton(QWidget* parent, const QString& caption, const char* name)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
 const QString kNewCaption = QStringLiteral("Новый Исполнитель");
 const QString kEditCaption = QStringLiteral("Редактирование Исполнителя");
 
@@ -125,14 +135,20 @@ void TWorkerEditForm::buildFields()
     left->addRow(starredLabel(QStringLiteral("Категория исполнителя:"), this), withAfter(this, WorkerGroup, GroupEditBtn));
     Phone = lineField(this, "Phone", performer_limits::Phone);
     CopyPhoneBtn = copyButton(this, "CopyPhoneBtn");
+    CallBtn = smallButton(this, QStringLiteral("Позвонить"), "CallBtn");
+    WhatsAppBtn = smallButton(this, QStringLiteral("WhatsApp"), "WhatsAppBtn");
     const SystemOptions& options = ctx().options().system;
+    QWidget* phoneRow = withAfter(this, Phone, CopyPhoneBtn);
+    phoneRow->layout()->addWidget(CallBtn);
+    phoneRow->layout()->addWidget(WhatsAppBtn);
     left->addRow(options.RequiredPhone ? starredLabel(QStringLiteral("Телефон:"), this) : new QLabel(QStringLiteral("Телефон:"), this),
-                 withAfter(this, Phone, CopyPhoneBtn));
+                 phoneRow);
     Fax = lineField(this, "Fax", performer_limits::Phone);
     left->addRow(QStringLiteral("Факс:"), Fax);
     EMAIL = lineField(this, "EMAIL", performer_limits::EMail);
+    SendBtn = smallButton(this, QStringLiteral("Написать"), "SendBtn");
     left->addRow(options.RequiredMail ? starredLabel(QStringLiteral("E-Mail:"), this) : new QLabel(QStringLiteral("E-Mail:"), this),
-                 EMAIL);
+                 withAfter(this, EMAIL, SendBtn));
     INNLabel = new ui::TLinkLabel(QStringLiteral("ИНН:"), this);
     INNLabel->setObjectName(QStringLiteral("INNLabel"));
     INN = lineField(this, "INN", performer_limits::Inn);
@@ -256,6 +272,9 @@ void TWorkerEditForm::buildFields()
     connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::DocumentBtnClick));
     connect(RelationBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::RelationBtnClick));
     connect(BanksBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::BanksBtnClick));
+    connect(CallBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::CallBtnClick));
+    connect(WhatsAppBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::WhatsAppBtnClick));
+    connect(SendBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::SendBtnClick));
     connect(AddressBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(0); }); });
     connect(FaktAddressBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(1); }); });
     connect(PostAddressBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(2); }); });
@@ -586,6 +605,32 @@ void TWorkerEditForm::BanksBtnClick()
         return;
     ctx().CheckConnection();
     TBankManagerForm::Open(*host(), BankOwner::Worker, ID, WorkerName->text(), QStringLiteral("WorkerBankManagerForm"));
+}
+
+void TWorkerEditForm::CallBtnClick()
+{
+    const QString url = PhoneCallUrl(Phone->text());
+    if (!url.isEmpty())
+        ctx().opener().open(url);
+}
+
+void TWorkerEditForm::WhatsAppBtnClick()
+{
+    const QString url = WhatsAppUrl(Phone->text());
+    if (!url.isEmpty())
+        ctx().opener().open(url);
+}
+
+void TWorkerEditForm::SendBtnClick()
+{
+    // The desktop's mail program with the performer's address and those of
+    // its contact persons.
+    QStringList to;
+    if (!EMAIL->text().trimmed().isEmpty())
+        to << EMAIL->text();
+    for (const auto& [name, mail] : ContactMails(ctx(), ID))
+        to << mail;
+    ctx().opener().open(MailToUrl(to, QStringLiteral("Сообщение")));
 }
 
 void TWorkerEditForm::EnterAddress(int which)

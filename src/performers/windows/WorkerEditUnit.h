@@ -55,8 +55,11 @@ public:
     QComboBox* WorkerGroup = nullptr;
     ui::TLinkLabel* GroupEditBtn = nullptr;
     QLineEdit* Phone = nullptr;
+    QPushButton* CallBtn = nullptr;      // "Позвонить"
+    QPushButton* WhatsAppBtn = nullptr;
     QLineEdit* Fax = nullptr;
     QLineEdit* EMAIL = nullptr;
+    QPushButton* SendBtn = nullptr;      // "Написать"
     QPlainTextEdit* WorkerInfo = nullptr;
     ui::TLinkLabel* INNLabel = nullptr;
     QLineEdit* INN = nullptr;
@@ -123,6 +126,10 @@ public:
     void DocumentBtnClick();
     void RelationBtnClick();
     void BanksBtnClick();
+    // The phone, the messenger and the mail through the desktop's programs.
+    void CallBtnClick();
+    void WhatsAppBtnClick();
+    void SendBtnClick();
     // "Ввод" beside the legal (0), actual (1) or postal (2) address.
     void EnterAddress(int which);
     // The kind of taxpayer number chosen in the label's menu.
