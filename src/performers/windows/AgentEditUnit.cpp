@@ -75,6 +75,7 @@ TAgentEditForm::TAgentEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_sto
         e->installEventFilter(this);
     HelpPage = QStringLiteral("ispolniteli.html");
     ui::SetDesignedSize(this, {460, 240});
+    ui::KeepFrameAround(this);
 }
 
 TAgentEditForm* TAgentEditForm::Open(TChildWindowHost& host, int id, int workerId, const QString& workerName,

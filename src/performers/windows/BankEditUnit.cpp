@@ -55,6 +55,7 @@ TBankEditForm::TBankEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     });
     HelpPage = QStringLiteral("bankovskie_scheta.html");
     ui::SetDesignedSize(this, {420, 220});
+    ui::KeepFrameAround(this);
 }
 
 TBankEditForm* TBankEditForm::Open(TChildWindowHost& host, BankOwner owner, int ownerId, int id, const QString& baseName)

@@ -25,6 +25,7 @@ TBankManagerForm::TBankManagerForm(AppContext& ctx)
     DependentWindows = {QStringLiteral("BankEditForm")};
     HelpPage = QStringLiteral("bankovskie_scheta.html");
     ui::SetDesignedSize(this, {420, 300});
+    ui::KeepFrameAround(this);
 }
 
 TBankManagerForm* TBankManagerForm::Open(TChildWindowHost& host, BankOwner owner, int ownerId, const QString& ownerName,

@@ -108,6 +108,7 @@ TContragentDocForm::TContragentDocForm(AppContext& ctx) : TChildForm(ctx)
         ui::RunGuarded([this, &paths] { AddFiles(paths); });
     });
     ui::SetDesignedSize(this, {460, 320});
+    ui::KeepFrameAround(this);
 }
 
 TContragentDocForm::~TContragentDocForm() = default;

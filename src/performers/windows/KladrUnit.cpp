@@ -119,6 +119,7 @@ TKladrForm::TKladrForm(AppContext& ctx) : TChildForm(ctx)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(ClassifierBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ClassifierBtnClick(); }); });
     ui::SetDesignedSize(this, {460, 280});
+    ui::KeepFrameAround(this);
 }
 
 TKladrForm* TKladrForm::Open(TChildWindowHost& host, int windowType, const QString& caption, QLineEdit* target,

@@ -120,6 +120,7 @@ TRelationHistoryForm::TRelationHistoryForm(AppContext& ctx) : TChildForm(ctx)
             ui::RunGuarded([this] { LoadData(); });
     });
     ui::SetDesignedSize(this, {620, 460});
+    ui::KeepFrameAround(this);
 }
 
 TRelationHistoryForm* TRelationHistoryForm::Open(TChildWindowHost& host, int contactType, int id, const QString& name,

@@ -103,6 +103,7 @@ TWorkerEditForm::TWorkerEditForm(AppContext& ctx) : TChildForm(ctx), m_store(ctx
             ui::RunGuarded([this] { LoadData(); });
     });
     ui::SetDesignedSize(this, {860, 626});
+    ui::KeepFrameAround(this);
 }
 
 void TWorkerEditForm::buildFields()

@@ -104,6 +104,7 @@ TWorkerFilterForm::TWorkerFilterForm(AppContext& ctx) : TChildForm(ctx)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     DependentWindows = {QStringLiteral("WorkerCardSelectWorkerTagForm")};
     ui::SetDesignedSize(this, {420, 200});
+    ui::KeepFrameAround(this);
 }
 
 TWorkerFilterForm* TWorkerFilterForm::Open(TChildWindowHost& host, int mode, const WorkerFilterSettings& settings,

@@ -89,6 +89,7 @@ TWorkerManagerForm::TWorkerManagerForm(AppContext& ctx)
     DependentWindows = {QStringLiteral("WorkerEditForm"), QStringLiteral("WorkerFilterForm")};
     HelpPage = QStringLiteral("ispolniteli.html");
     ui::SetDesignedSize(this, {460, 520});
+    ui::KeepFrameAround(this);
 }
 
 TWorkerManagerForm* TWorkerManagerForm::Open(TChildWindowHost& host, WindowRef wnd, int prm, QAction* command)
