@@ -21,9 +21,11 @@
 // begins, "end N" once it has run, and "done COUNTER CHANGED-STEPS" at the
 // end.
 //
-// Most kills are aimed inside a step: once a workstation has begun its first
-// step, it is killed after a random share of the time the steps took without
-// a kill; the rest (one in eight) come at any moment after the start. A kill lands
+// Most kills are aimed inside a step: a moment of the steps of the run
+// without a kill is drawn, and the upgrading workstation is killed as long
+// after it begins the step of that moment as the moment was after that
+// step's beginning; the rest (one in eight) come at any moment after the
+// start. A kill lands
 // inside a step when the workstation had begun a step and not ended it; the
 // share of such kills is printed.
 #include "ScratchDatabase.h"
@@ -357,6 +359,9 @@ struct Expected {
     int lastCounter = 0;  // the counter of the workstation that finished last
     qint64 ms = 0;        // how long the two upgrades took
     qint64 stepsMs = 0;   // from the first step begun to the end of the steps
+    // When each step began, from the first step on (steps begun between two
+    // looks share a moment).
+    QList<QPair<int, qint64>> stepStarts;
 };
 
 class Check {
@@ -392,6 +397,11 @@ public:
                     }
                 }
             }
+            if (upgrader >= 0 && stepsEnd < 0) {
+                const int step = s[upgrader]->progress();
+                if (m_expected.stepStarts.isEmpty() || m_expected.stepStarts.last().first != step)
+                    m_expected.stepStarts.append({step, t.elapsed() - firstStep});
+            }
             QThread::msleep(1);
         }
         if (stepsEnd < 0)
@@ -418,21 +428,31 @@ public:
     }
 
     // Two at once, one killed after a random delay and started again. Mostly
-    // the one that is upgrading, aimed inside its steps: the delay runs from
-    // its first step; at times (one in eight) either, at any moment after the
-    // start, which may be the one waiting for the other's lock.
+    // the one that is upgrading, aimed inside its steps: a moment of its steps
+    // in the run without a kill is drawn, and it is killed that long after it
+    // began the step it was at then (so that a machine busier or idler than
+    // then moves the kill within the steps, not out of them); at times (one
+    // in eight) either, at any moment after the start, which may be the one
+    // waiting for the other's lock.
     bool trial(int n)
     {
         NewDatabase d(m_server, name(n));
-        const bool aimed = m_random.bounded(8) != 0;
-        // The steps take longer or shorter as the machine is busy: aimed
-        // kills keep to the first four fifths of them.
-        const qint64 delay = m_random.bounded(qint64(aimed ? m_expected.stepsMs * 4 / 5 : m_expected.ms) + 1);
+        const bool aimed = m_random.bounded(8) != 0 && !m_expected.stepStarts.isEmpty();
+        qint64 delay = m_random.bounded(qint64(aimed ? m_expected.stepsMs : m_expected.ms) + 1);
+        int target = 0;
+        if (aimed) {
+            const auto& starts = m_expected.stepStarts;
+            qsizetype k = 0;
+            while (k + 1 < starts.size() && starts[k + 1].second <= delay)
+                ++k;
+            target = starts[k].first;
+            delay -= starts[k].second;
+        }
         std::unique_ptr<Start> s[2] = {std::make_unique<Start>(d, 0), std::make_unique<Start>(d, 1)};
         if (aimed) {
             QElapsedTimer waited;
             waited.start();
-            while (s[0]->progress() == 0 && s[1]->progress() == 0 && (s[0]->running() || s[1]->running())
+            while (s[0]->progress() < target && s[1]->progress() < target && (s[0]->running() || s[1]->running())
                    && waited.elapsed() < 60'000)
                 QThread::msleep(1);
         }
@@ -457,6 +477,8 @@ public:
                            .arg(n)
                            .arg(victim == 0 ? QStringLiteral("A") : QStringLiteral("B"))
                            .arg(delay);
+        if (aimed)
+            what += QStringLiteral(" into step %1").arg(target);
         what += !wasRunning       ? QStringLiteral(" (had ended)")
                 : killed.inStep() ? QStringLiteral(" (inside step %1)").arg(killed.lastStep())
                 : killed.lastStep() > 0 ? QStringLiteral(" (after step %1)").arg(killed.lastStep())
