@@ -20,7 +20,9 @@ void SheetData::index()
         int n = intAttr(r, "r", 0);
         if (n < 1 || n > kMaxRow || n < next) {
             // rows without a number follow the one before
-            n = std::min(next, kMaxRow);
+            if (next > kMaxRow)
+                tooLarge(QStringLiteral("больше 1 048 576 строк"));
+            n = next;
             setAttrText(r, "r", QString::number(n));
         }
         rows[n] = r;
@@ -31,13 +33,23 @@ void SheetData::index()
                 continue;
             auto cell = cellOf(c);
             if (!cell || cell->row != n || cell->col < nextCol) {
-                cell = Cell{n, std::min(nextCol, kMaxColumn)};
+                if (nextCol > kMaxColumn)
+                    tooLarge(QStringLiteral("больше 16 384 колонок"));
+                cell = Cell{n, nextCol};
                 setAttrText(c, "r", cell->a1());
             }
             nextCol = cell->col + 1;
         }
     }
     indexed = true;
+}
+
+void SheetData::tooLarge(const QString& what) const
+{
+    QString sheet = QStringLiteral("Лист <b>%1</b>").arg(sheetName().toHtmlEscaped());
+    if (!book.package.name().isEmpty())
+        sheet += QStringLiteral(" файла ") + boldFileName(book.package.name());
+    throw OfficeLimitError(sheet + QStringLiteral(" <b>слишком велик</b> для программы: в нем ") + what + u'.');
 }
 
 pugi::xml_node SheetData::row(int r, bool create)

@@ -115,6 +115,7 @@ struct SheetData {
     // The rows by number (read once; rows and cells without a number get
     // the one after the one before).
     void index();
+    [[noreturn]] void tooLarge(const QString& what) const;
     // A row or a cell; created (a new cell in the format of its row or
     // column) when asked to.
     pugi::xml_node row(int r, bool create);
