@@ -301,6 +301,29 @@ TEST(Spreadsheet, RichTextAndFormatsOfCells)
     EXPECT_EQ(b.fill({5, 1}), std::nullopt);
 }
 
+TEST(Spreadsheet, FontsOfNamesThatLookLikePlaceholdersStayApart)
+{
+    // "Arial%3" at 10 points was taken for "Arial10" at 10 points once
+    // the first had its format.
+    const struct {
+        Font first, second;
+    } cases[] = {
+        {Font{.name = QStringLiteral("Arial%3"), .size = 10}, Font{.name = QStringLiteral("Arial10"), .size = 10}},
+        {Font{.name = QStringLiteral("A|1"), .bold = true}, Font{.name = QStringLiteral("A"), .size = 1, .bold = true}},
+        {Font{.size = 9}, Font{.name = QStringLiteral("\x01"), .size = 9}},
+    };
+    for (const auto& c : cases) {
+        Workbook wb = Workbook::create();
+        Sheet& s = wb.sheet(1);
+        s.cell({1, 1}).setFont(c.first);
+        s.cell({2, 1}).setFont(c.second);
+        const Font standard = s.font({3, 1});
+        EXPECT_EQ(s.font({1, 1}).name, c.first.name.value_or(*standard.name));
+        EXPECT_EQ(s.font({2, 1}).name, c.second.name.value_or(*standard.name));
+        EXPECT_EQ(s.font({2, 1}).size, c.second.size.value_or(*standard.size));
+    }
+}
+
 TEST(Spreadsheet, SheetsViewsPagesAndSizes)
 {
     Workbook wb = Workbook::create(QStringLiteral("Период 01.03.2023—31.03.2023 по всем клиентам"));
