@@ -219,6 +219,26 @@ TEST(Spreadsheet, RowInsertionCarriesEverythingBelowAlong)
     EXPECT_TRUE(vml.contains("<x:Row>13</x:Row>")) << vml.constData();
 }
 
+TEST(Spreadsheet, ARepeatedRowIsTheRowInsertedAndCopiedOneByOne)
+{
+    // Repeating copies the cells row by row and the merges in one pass:
+    // the sheet is the one of the rows inserted and copied one at a time.
+    Workbook repeated = Workbook::fromData(invoiceLikeBook());
+    repeated.sheet(1).repeatRow(5, 30);
+    Workbook byHand = Workbook::fromData(invoiceLikeBook());
+    byHand.sheet(1).insertRows(6, 29);
+    for (int r = 6; r < 35; ++r)
+        byHand.sheet(1).copyRow(5, r);
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(Package::fromData(repeated.toData()).data(sheet), Package::fromData(byHand.toData()).data(sheet));
+    EXPECT_EQ(repeated.sheet(1).merges().size(), 4 + 29);
+    EXPECT_EQ(repeated.sheet(1).mergedArea({34, 2}), Area::parse(QStringLiteral("B34:C34")));
+    // a row repeated once is left as it is
+    Workbook once = Workbook::fromData(invoiceLikeBook());
+    once.sheet(1).repeatRow(5, 1);
+    EXPECT_EQ(once.sheet(1).text({9, 1}), QStringLiteral("Итого"));
+}
+
 TEST(Spreadsheet, InsertedRowsPushThePictureOntoTheNextPageOfThePdf)
 {
     if (!kv::test::officeToolsPresent())

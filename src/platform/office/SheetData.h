@@ -238,6 +238,13 @@ struct SheetData {
     void shiftFormulas(const Shift& s, const QString& thisSheet, bool qualifiedOnly);
     void shiftComments(const Shift& s);
     void shiftDrawing(const Shift& s);
+
+    // ---- copies of rows
+
+    // The row's cells (formulas moved along) and its format onto another.
+    void copyRowCells(int from, int to);
+    // The merges inside the row onto the rows first..last.
+    void copyRowMerges(int from, int first, int last);
 };
 
 }  // namespace kv::office

@@ -292,12 +292,10 @@ void Sheet::insertRows(int before, int count)
     }
 }
 
-void Sheet::copyRow(int from, int to)
+void SheetData::copyRowCells(int from, int to)
 {
-    if (from == to || from < 1 || to < 1 || from > kMaxRow || to > kMaxRow)
-        return;
-    pugi::xml_node source = d->row(from, false);
-    pugi::xml_node target = d->row(to, true);
+    pugi::xml_node source = row(from, false);
+    pugi::xml_node target = row(to, true);
     target.remove_children();
     for (pugi::xml_attribute a = target.first_attribute(); a;) {
         pugi::xml_attribute next = a.next_attribute();
@@ -305,56 +303,85 @@ void Sheet::copyRow(int from, int to)
             target.remove_attribute(a);
         a = next;
     }
-    if (source) {
-        for (pugi::xml_attribute a : source.attributes())
-            if (QByteArrayView(a.name()) != "r")
-                target.append_attribute(a.name()).set_value(a.value());
-        for (pugi::xml_node c : source.children()) {
-            pugi::xml_node copy = target.append_copy(c);
-            if (const auto at = cellOf(copy))
-                setAttrText(copy, "r", Cell{to, at->col}.a1());
-            if (pugi::xml_node f = xml::child(copy, "f")) {
-                if (f.attribute("t") || f.attribute("ref")) {
-                    copy.remove_child(f);  // shared formulas stay with their row
-                } else {
-                    const QString moved = rewriteReferences(xml::text(f), [&](const QString& sheet, const QString& ref) {
-                        return sheet.isEmpty() ? offsetReference(ref, to - from, 0) : ref;
-                    });
-                    f.text().set(moved.toUtf8().constData());
-                }
+    if (!source)
+        return;
+    for (pugi::xml_attribute a : source.attributes())
+        if (QByteArrayView(a.name()) != "r")
+            target.append_attribute(a.name()).set_value(a.value());
+    for (pugi::xml_node c : source.children()) {
+        pugi::xml_node copy = target.append_copy(c);
+        if (const auto at = cellOf(copy))
+            setAttrText(copy, "r", Cell{to, at->col}.a1());
+        if (pugi::xml_node f = xml::child(copy, "f")) {
+            if (f.attribute("t") || f.attribute("ref")) {
+                copy.remove_child(f);  // shared formulas stay with their row
+            } else {
+                const QString moved = rewriteReferences(xml::text(f), [&](const QString& sheet, const QString& ref) {
+                    return sheet.isEmpty() ? offsetReference(ref, to - from, 0) : ref;
+                });
+                f.text().set(moved.toUtf8().constData());
             }
         }
     }
-    // Merges inside the row come along in place of the target row's own;
-    // merges over several rows stay as they are.
-    pugi::xml_node ws = d->edit();
-    QList<Area> add;
-    for (const Area& a : merges())
-        if (a.first.row == from && a.last.row == from)
-            add << Area{{to, a.first.col}, {to, a.last.col}};
-    if (!add.isEmpty()) {
-        pugi::xml_node mc = xml::ensure(ws, "mergeCells", WS_ORDER);
-        for (pugi::xml_node m = mc.first_child(); m;) {
-            pugi::xml_node next = m.next_sibling();
-            if (const auto a = Area::parse(QString::fromUtf8(m.attribute("ref").value())))
-                if (a->first.row == to && a->last.row == to)
-                    mc.remove_child(m);
-            m = next;
-        }
-        for (const Area& a : add)
-            mc.append_child(xml::name(ws, "mergeCell").c_str()).append_attribute("ref").set_value(a.a1().toUtf8().constData());
-        mc.remove_attribute("count");
-        mc.prepend_attribute("count") = int(std::distance(mc.children().begin(), mc.children().end()));
+}
+
+void SheetData::copyRowMerges(int from, int first, int last)
+{
+    // Merges inside the row come along in place of the target rows' own;
+    // merges over several rows stay as they are. One pass over the merges
+    // whatever the number of rows.
+    pugi::xml_node ws = edit();
+    QList<std::pair<int, int>> spans;  // the columns of the row's merges
+    for (pugi::xml_node m : xml::child(ws, "mergeCells").children())
+        if (const auto a = Area::parse(QString::fromUtf8(m.attribute("ref").value())))
+            if (a->first.row == from && a->last.row == from)
+                spans << std::make_pair(a->first.col, a->last.col);
+    if (spans.isEmpty())
+        return;
+    pugi::xml_node mc = xml::ensure(ws, "mergeCells", WS_ORDER);
+    int count = 0;
+    for (pugi::xml_node m = mc.first_child(); m;) {
+        pugi::xml_node next = m.next_sibling();
+        const auto a = Area::parse(QString::fromUtf8(m.attribute("ref").value()));
+        if (a && a->first.row == a->last.row && a->first.row >= first && a->first.row <= last)
+            mc.remove_child(m);
+        else
+            ++count;
+        m = next;
     }
+    const std::string name = xml::name(ws, "mergeCell");
+    for (int r = first; r <= last; ++r)
+        for (const auto& [c1, c2] : spans) {
+            const QByteArray ref = Area{{r, c1}, {r, c2}}.a1().toUtf8();
+            mc.append_child(name.c_str()).append_attribute("ref").set_value(ref.constData());
+            ++count;
+        }
+    mc.remove_attribute("count");
+    mc.prepend_attribute("count") = count;
+}
+
+void Sheet::copyRow(int from, int to)
+{
+    if (from == to || from < 1 || to < 1 || from > kMaxRow || to > kMaxRow)
+        return;
+    d->copyRowCells(from, to);
+    d->copyRowMerges(from, to, to);
 }
 
 void Sheet::repeatRow(int templateRow, int count)
 {
-    if (count <= 1)
+    if (count <= 1 || templateRow + 1 > kMaxRow)
         return;
-    insertRows(templateRow + 1, count - 1);
-    for (int k = 1; k < count; ++k)
-        copyRow(templateRow, templateRow + k);
+    // The rows are made empty and then copied whole: their format from
+    // the row above would only be replaced.
+    if (templateRow + 1 >= 1)
+        d->shift(Shift{true, templateRow + 1, count - 1});
+    if (templateRow < 1)
+        return;
+    const int last = std::min(templateRow + count - 1, kMaxRow);
+    for (int r = templateRow + 1; r <= last; ++r)
+        d->copyRowCells(templateRow, r);
+    d->copyRowMerges(templateRow, templateRow + 1, last);
 }
 
 void Sheet::deleteRows(int first, int count)
