@@ -132,45 +132,61 @@ TEST(Spreadsheet, ValuesKeepTheirKindThroughSaveAndOpen)
     EXPECT_EQ(r.text({kMaxRow + 1, 1}), QString());
 }
 
-TEST(Spreadsheet, RussianNumberFormatsMeanWhatTheySay)
+namespace {
+
+const struct FormatCase {
+    QString russian, file;
+    double value;
+    QString shown;
+} kFormatCases[] = {
+    {QStringLiteral("0,00"), QStringLiteral("0.00"), 1234.5, QStringLiteral("1234,50")},
+    {QStringLiteral("# ##0,00"), QStringLiteral("#,##0.00"), 1234.5, QStringLiteral("1\u00A0234,50")},
+    {QStringLiteral("# ##0"), QStringLiteral("#,##0"), 1234567.4, QStringLiteral("1\u00A0234\u00A0567")},
+    {QStringLiteral("0"), QStringLiteral("0"), 2.6, QStringLiteral("3")},
+    {QString(), QStringLiteral("General"), 3.5, QStringLiteral("3,5")},
+    {QStringLiteral("0,00\" руб.\""), QStringLiteral("0.00\" руб.\""), 7, QStringLiteral("7,00 руб.")},
+};
+
+// A number in each format, one under another, and text in the text format
+// under them.
+Workbook formatsBook()
 {
-    const struct {
-        QString russian, file;
-        double value;
-        QString shown;
-    } cases[] = {
-        {QStringLiteral("0,00"), QStringLiteral("0.00"), 1234.5, QStringLiteral("1234,50")},
-        {QStringLiteral("# ##0,00"), QStringLiteral("#,##0.00"), 1234.5, QStringLiteral("1\u00A0234,50")},
-        {QStringLiteral("# ##0"), QStringLiteral("#,##0"), 1234567.4, QStringLiteral("1\u00A0234\u00A0567")},
-        {QStringLiteral("0"), QStringLiteral("0"), 2.6, QStringLiteral("3")},
-        {QString(), QStringLiteral("General"), 3.5, QStringLiteral("3,5")},
-        {QStringLiteral("0,00\" руб.\""), QStringLiteral("0.00\" руб.\""), 7, QStringLiteral("7,00 руб.")},
-    };
     Workbook wb = Workbook::create();
     Sheet& s = wb.sheet(1);
     int row = 1;
-    for (const auto& c : cases) {
-        EXPECT_EQ(fileNumberFormat(c.russian), c.file);
+    for (const auto& c : kFormatCases) {
         s.cell({row, 1}).setNumberFormat(c.russian);
         s.set({row, 1}, c.value);
         ++row;
     }
     s.cell({row, 1}).setNumberFormat(QStringLiteral("@"));
     s.set({row, 1}, QStringLiteral("00123"));
-    Workbook back = Workbook::fromData(wb.toData());
-    row = 1;
-    for (const auto& c : cases) {
+    return wb;
+}
+
+}  // namespace
+
+TEST(Spreadsheet, RussianNumberFormatsMeanWhatTheySay)
+{
+    for (const auto& c : kFormatCases)
+        EXPECT_EQ(fileNumberFormat(c.russian), c.file);
+    Workbook back = Workbook::fromData(formatsBook().toData());
+    int row = 1;
+    for (const auto& c : kFormatCases) {
         EXPECT_EQ(back.sheet(1).numberFormat({row, 1}), c.file);
         EXPECT_EQ(back.sheet(1).text({row, 1}), c.shown) << c.russian.toStdString();
         ++row;
     }
     EXPECT_EQ(back.sheet(1).numberFormat({row, 1}), QStringLiteral("@"));
     EXPECT_EQ(textOf(back.sheet(1).value({row, 1})), QStringLiteral("00123"));
+}
+
+TEST(Spreadsheet, LibreOfficeShowsTheNumbersAsARussianViewer)
+{
     if (!kv::test::officeToolsPresent())
-        return;
-    // and so a Russian viewer shows them
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
     TempDir dir;
-    wb.save(dir.file(QStringLiteral("formats.xlsx")));
+    formatsBook().save(dir.file(QStringLiteral("formats.xlsx")));
     Converter().convert(dir.file(QStringLiteral("formats.xlsx")), dir.file(QStringLiteral("formats.pdf")));
     QString shown = kv::test::pdfText(dir.file(QStringLiteral("formats.pdf")));
     shown.replace(QChar(0xA0), u' ').replace(QChar(0x202F), u' ');
