@@ -67,8 +67,10 @@ endfunction()
 # kv_test(<name> [GUI] SOURCES ... LINKS ... [SEPARATE <gtest filter>...])
 #   One test executable = one CTest entry; windows run offscreen. Each
 #   SEPARATE filter (the slow tests, those that start LibreOffice) is an
-#   entry of its own, "<name>/<filter>", started first, so that CTest runs
-#   them side by side with the rest; the program's entry runs the others.
+#   entry of its own, "<name>/<filter>", so that CTest runs them side by
+#   side with the rest; the program's entry runs the others. Their cost (a
+#   LibreOffice start on a busy machine, in seconds) starts them before the
+#   entries CTest has not timed yet.
 function(kv_test name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LINKS;SEPARATE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -97,7 +99,7 @@ function(kv_test name)
     foreach(filter IN LISTS A_SEPARATE)
       string(REPLACE "/*" "" _entry "${filter}")
       add_test(NAME ${name}/${_entry} COMMAND ${name} --gtest_filter=${filter})
-      set_tests_properties(${name}/${_entry} PROPERTIES ENVIRONMENT "${_environment};KV_TEST_SEPARATE=1" COST 1000)
+      set_tests_properties(${name}/${_entry} PROPERTIES ENVIRONMENT "${_environment};KV_TEST_SEPARATE=1" COST 30)
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name})
