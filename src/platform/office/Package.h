@@ -28,7 +28,7 @@ public:
     // elements. A part beyond the marks is too large for the program
     // (OfficeLimitError, "слишком велик"); one nested deeper is damaged
     // (OfficeLimitError, "поврежден").
-    static constexpr qint64 kMaxMarks = 8'000'000;
+    static constexpr qint64 kMaxMarks = 4'000'000;
     static constexpr int kMaxDepth = 1000;
 
     // Throw OfficeError naming the file when it is no readable package.
