@@ -124,7 +124,7 @@ TEST_P(OrderWindowModelTest, AStoredOrderIsShownAsStoredAndSavedBackUnchangedWit
 TEST_P(OrderWindowModelTest, AChangeIsStoredAndNothingElseMoves)
 {
     const int id = storedOrder(3);
-    const QStringList before = orderRows(id, {QStringLiteral("Заметки")});
+    const QStringList before = orderRows(id, {QStringLiteral("Заметки"), QStringLiteral("Версия")});
     auto m = opened(id);
     // Line breaks and "; " as typed.
     m->record.Comment = QStringLiteral("первая; строка\nвторая строка");
@@ -134,15 +134,21 @@ TEST_P(OrderWindowModelTest, AChangeIsStoredAndNothingElseMoves)
     q.bind(QStringLiteral("ID"), id).open();
     EXPECT_EQ(q.str(QStringLiteral("Заметки")), QStringLiteral("первая; строка\nвторая строка"));
     // The document kinds the order had no row of get theirs; the rest is as it was.
-    QStringList after = orderRows(id, {QStringLiteral("Заметки")});
+    QStringList after = orderRows(id, {QStringLiteral("Заметки"), QStringLiteral("Версия")});
     QStringList earlier = before;
     auto withoutDocuments = [](QStringList l) {
         l.erase(std::remove_if(l.begin(), l.end(), [](const QString& s) { return s.startsWith(u"ВидДок_ID") || s.startsWith(u"НомерДокумента") || s.startsWith(u"Комментарий") || s.startsWith(u"Доставлен") || s.startsWith(u"ДатаДоставки"); }), l.end());
         return l;
     };
     EXPECT_EQ(withoutDocuments(after), withoutDocuments(earlier));
+    // The save moved the stored version on by one.
+    EXPECT_EQ(scalar(QStringLiteral("select Версия from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
     // Stored again: unchanged now.
     EXPECT_TRUE(m->Store(true, store()).unchanged);
+    // A further change in the same window is its own save, not another's.
+    m->record.Comment = QStringLiteral("третья строка");
+    ASSERT_TRUE(m->Store(true, store()).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select Версия from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}}), 2);
 }
 
 TEST_P(OrderWindowModelTest, RecalculatingALoadedOrderTwiceKeepsItsSums)
@@ -346,6 +352,14 @@ TEST_P(OrderWindowModelTest, TwoWorkstationsAtOneOrderKeepTheLockRules)
     theirs->record.Comment = QStringLiteral("с другого места");
     EXPECT_FALSE(theirs->Store(false, store()).stored);
     EXPECT_TRUE(dialogs.titles().contains(QStringLiteral("Одновременный доступ"))) << dialogs.titles().join(u',').toStdString();
+    dialogs.clear();
+    // Answering "Да" does not store it either: it was read before this
+    // workstation's save, and storing it would undo that save.
+    dialogs.defaultAnswer = true;
+    const QStringList archived = orderRows(id);
+    EXPECT_FALSE(theirs->Store(false, store()).stored);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("изменен другим пользователем"))) << dialogs.lastText().toStdString();
+    EXPECT_EQ(orderRows(id), archived);
     dialogs.clear();
 
     // Opened again there, without ACCESS_ORDER_CHANGE, the archived order is view only.
