@@ -192,6 +192,28 @@ TEST_P(OrderWindows, TheJournalOpensAnOrderWhoseSavedChangeItsRowShows)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Протокол")), logged);
 }
 
+// Another workstation saved the order after this window read it: OK stores
+// nothing, says so, and the window stays open with what the user typed.
+TEST_P(OrderWindows, ASaveOverAnotherWorkstationsSaveIsRefusedAndKeepsTheWindow)
+{
+    const int id = storedOrder(5);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    settleEvents();
+    exec(QStringLiteral("update Заказы set Груз='Их груз', Версия=Версия+1 where ID=:ID"), {{QStringLiteral("ID"), id}});
+
+    w->Comment->setPlainText(QStringLiteral("Моя заметка"));
+    dialogs.clear();
+    dialogs.defaultAnswer = true;
+    w->OKBtn->click();
+    settleEvents();
+    ASSERT_EQ(orderWindows().size(), 1);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("изменен другим пользователем"))) << dialogs.lastText().toStdString();
+    EXPECT_EQ(w->Comment->toPlainText(), QStringLiteral("Моя заметка"));
+    EXPECT_EQ(cellOf(id, QStringLiteral("Груз")), QStringLiteral("Их груз"));
+    EXPECT_NE(cellOf(id, QStringLiteral("Заметки")), QStringLiteral("Моя заметка"));
+}
+
 TEST_P(OrderWindows, AnOrderOpenInAWindowIsOfferedBeforeASecondOne)
 {
     const int id = storedOrder(2);
