@@ -214,6 +214,64 @@ TEST_P(OrderWindows, ASaveOverAnotherWorkstationsSaveIsRefusedAndKeepsTheWindow)
     EXPECT_NE(cellOf(id, QStringLiteral("Заметки")), QStringLiteral("Моя заметка"));
 }
 
+// A preorder made from an order is created by OK, opened again as a stored
+// preorder, changed, and stored back unchanged without a write.
+TEST_P(OrderWindows, APreorderIsMadeFromAnOrderAndEditedInItsWindow)
+{
+    const int id = storedOrder(6);
+    TOrderForm* w = commands->LoadOrder(id, 5);
+    ASSERT_NE(w, nullptr);
+    settleEvents();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Создание предзаказа"));
+    EXPECT_EQ(w->OKBtn->text(), "Создать");
+    EXPECT_EQ(w->Model().record.ID, 0);
+    const qlonglong before = scalar(QStringLiteral("select count(*) from Предзаказы"));
+    w->OKBtn->click();
+    settleEvents();
+    ASSERT_TRUE(orderWindows().isEmpty()) << dialogs.titles().join(u',').toStdString() << dialogs.lastText().toStdString();
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from Предзаказы")), before + 1);
+    const int preorder = int(scalar(QStringLiteral("select max(ID) from Предзаказы")));
+
+    TOrderForm* p = commands->EditPreorder(preorder);
+    ASSERT_NE(p, nullptr);
+    settleEvents();
+    EXPECT_TRUE(p->objectName().startsWith(QStringLiteral("PreorderForm"))) << p->objectName().toStdString();
+    EXPECT_EQ(p->windowTitle(), QStringLiteral("Редактирование предзаказа  —  %1").arg(preorder));
+    EXPECT_EQ(p->OKBtn->text(), "Сохранить");
+    p->Comment->setPlainText(QStringLiteral("Перезвонить; вечером\nПосле 18"));
+    p->OKBtn->click();
+    settleEvents();
+    ASSERT_TRUE(orderWindows().isEmpty()) << dialogs.lastText().toStdString();
+    const auto notes = [&] {
+        db::Query q(ctx.db(), QStringLiteral("select Заметки from Предзаказы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), preorder).open();
+        return q.str(QStringLiteral("Заметки"));
+    };
+    EXPECT_EQ(notes(), QStringLiteral("Перезвонить; вечером\nПосле 18"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Предзаказы")), before + 1);
+
+    // Opened again and closed by OK unchanged: nothing is written.
+    p = commands->EditPreorder(preorder);
+    ASSERT_NE(p, nullptr);
+    settleEvents();
+    const auto row = [&] {
+        db::Query q(ctx.db(), QStringLiteral("select * from Предзаказы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), preorder).open();
+        QStringList l;
+        for (const QString& f : q.fieldNames())
+            l << f + u'=' + (q.isNull(f) ? QStringLiteral("(null)") : q.value(f).toString());
+        return l;
+    };
+    const QStringList stored = row();
+    const qlonglong logged = scalar(QStringLiteral("select count(*) from Протокол"));
+    p->OKBtn->click();
+    settleEvents();
+    EXPECT_TRUE(orderWindows().isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Протокол")), logged);
+    EXPECT_EQ(row(), stored);
+    EXPECT_EQ(notes(), QStringLiteral("Перезвонить; вечером\nПосле 18"));
+}
+
 TEST_P(OrderWindows, AnOrderOpenInAWindowIsOfferedBeforeASecondOne)
 {
     const int id = storedOrder(2);
