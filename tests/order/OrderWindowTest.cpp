@@ -597,5 +597,29 @@ TEST_P(OrderWindows, TheTextsFitAtNineAndTwelvePoints)
             w->CloseWindow();
             settleEvents();
         }
+        // A preorder, and the wordings window of the payment terms.
+        TOrderForm* p = commands->LoadOrder(id, 5);
+        ASSERT_NE(p, nullptr);
+        p->SubWindow()->showMaximized();
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(p), QStringList()) << points << " pt, preorder";
+        p->CloseWindow();
+        settleEvents();
+        TOrderForm* w = commands->LoadOrder(id, 2);
+        ASSERT_NE(w, nullptr);
+        const int more = w->ClientPayCond->count() - 1;
+        w->ClientPayCond->setCurrentIndex(more);
+        Q_EMIT w->ClientPayCond->activated(more);
+        settleEvents();
+        TPayCondManagerForm* conditions = nullptr;
+        for (TChildForm* c : desk->ChildWindows())
+            if (c->objectName().startsWith(QStringLiteral("ClientPayCondForm%1").arg(w->Tag)))
+                conditions = qobject_cast<TPayCondManagerForm*>(c);
+        ASSERT_NE(conditions, nullptr);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(conditions), QStringList()) << points << " pt, payment terms";
+        conditions->CloseWindow();
+        w->CloseWindow();
+        settleEvents();
     }
 }

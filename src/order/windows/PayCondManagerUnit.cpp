@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -55,10 +56,13 @@ TPayCondManagerForm::TPayCondManagerForm(AppContext& ctx) : TChildForm(ctx)
     setWindowTitle(QStringLiteral("Условия оплаты"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("Варианты условий оплаты в системе:"), this));
+    // The list, and its buttons in a column beside it (as in the catalogues):
+    // a button keeps the width of its caption at any font size.
+    auto* row = new QHBoxLayout;
     Grid = new QListWidget(this);
     Grid->setObjectName(QStringLiteral("Grid"));
-    v->addWidget(Grid, 1);
-    auto* buttons = new QHBoxLayout;
+    row->addWidget(Grid, 1);
+    auto* buttons = new QVBoxLayout;
     NewBtn = new QPushButton(QStringLiteral("Создать"), this);
     EditBtn = new QPushButton(QStringLiteral("Редактировать"), this);
     DeleteBtn = new QPushButton(QStringLiteral("Удалить"), this);
@@ -67,14 +71,16 @@ TPayCondManagerForm::TPayCondManagerForm(AppContext& ctx) : TChildForm(ctx)
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(CloseBtn);
-    v->addLayout(buttons);
+    row->addLayout(buttons);
+    v->addLayout(row, 1);
     DeleteBtn->setVisible(ctx.rights().ACCESS_EDITOR_ADV_DEL);
     connect(NewBtn, &QPushButton::clicked, this, [this] { NewBtnClick(); });
     connect(EditBtn, &QPushButton::clicked, this, [this] { EditBtnClick(); });
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(Grid, &QListWidget::itemDoubleClicked, this, [this] { EditBtnClick(); });
-    resize(420, 360);
+    ui::SetDesignedSize(this, {420, 360});
+    ui::KeepFrameAround(this);
 }
 
 TPayCondManagerForm* TPayCondManagerForm::Open(TChildWindowHost& host, bool client)
