@@ -31,6 +31,24 @@ inline constexpr int AccountantRow1 = 29, AccountantRow2 = 30;
 inline constexpr office::Cell AccountantName{30, 21};  // U30
 }  // namespace invoice
 
+// The act "Акт": its cells, as rows and columns of the blank before any
+// line row is inserted.
+namespace act {
+inline constexpr office::Cell Title{3, 2};          // B3
+inline constexpr office::Cell Executor{5, 6};       // F5
+inline constexpr office::Cell Customer{7, 6};       // F7
+inline constexpr office::Cell Basis{8, 6};          // F8
+inline constexpr int BasisRow = 8;
+inline constexpr int LineRow = 11;                  // the template line
+inline constexpr int ColNumber = 2, ColText = 4, ColQuantity = 21, ColUnit = 24, ColPrice = 26, ColSum = 30;
+inline constexpr int ColVatLabel = 29;              // AC: the labels of the totals
+inline constexpr int TotalRow = 13;                 // then the VAT, the grand total; texts in rows 17 and 18
+inline constexpr office::Cell ExecutorName{25, 2};  // B25
+inline constexpr office::Cell CustomerName{25, 21}; // U25
+inline constexpr office::Cell ExecutorSign{27, 2};  // B27
+inline constexpr office::Cell CustomerSign{27, 21}; // U27
+}  // namespace act
+
 QList<office::BlankSource> DocumentBlanks();
 
 }  // namespace kv

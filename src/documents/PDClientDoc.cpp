@@ -1,6 +1,7 @@
 // The client payment documents: the orders of a document, its lines and
 // money, the stored row in Платежи with the order links, the amount in
 // words, and the sheet put out.
+#include "documents/ActSheet.h"
 #include "documents/DocumentBlanks.h"
 #include "documents/InWord.h"
 #include "documents/InvoiceSheet.h"
@@ -16,6 +17,7 @@
 #include "shell/ExtractData.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <optional>
@@ -402,12 +404,20 @@ void TPDForm::wordAmounts(PaymentDocument& doc)
     words.setTarget([](const QString&) {});
     const QString total = words.GetInWord(doc.Total);
     doc.WordsLine = doc.NoVat ? total : total + QStringLiteral(", в т.ч. НДС: ") + words.GetInWord(doc.Vat);
-    doc.CountLine = QStringLiteral("Всего наименований %1, на сумму ").arg(doc.lines.size())
-                    + (doc.CurrencyID > 1 ? MoneyToCurrencyText(doc.CurrencyName, doc.Total) : MoneyToRubText(doc.Total));
+    const QString money = doc.CurrencyID > 1 ? MoneyToCurrencyText(doc.CurrencyName, doc.Total) : MoneyToRubText(doc.Total);
+    if (doc.DocType == 3)
+        doc.CountLine = QStringLiteral("Всего оказано услуг %1").arg(doc.lines.size())
+                        + (doc.NoVat ? QStringLiteral(" на сумму ") : QStringLiteral(", на сумму ")) + money;
+    else
+        doc.CountLine = QStringLiteral("Всего наименований %1, на сумму ").arg(doc.lines.size()) + money;
 }
 
 void TPDForm::store(PaymentDocument& doc)
 {
+    // Only an invoice is paid or sets the orders' due date by its issue.
+    const bool invoice = doc.DocType == 1;
+    const bool pay = invoice && SetClientPayment;
+    const bool limit = invoice && SetPaymentLimit;
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
     const QDateTime now = m_ctx.clock().now();
@@ -431,12 +441,12 @@ void TPDForm::store(PaymentDocument& doc)
         .bind(QStringLiteral("ContractType"), ContractType)
         .bind(QStringLiteral("PayerBank_ID"), PayerBank_ID)
         .bind(QStringLiteral("СуммаДок"), doc.Total)
-        .bind(QStringLiteral("СуммаОплач"), SetClientPayment ? doc.Total : Money());
+        .bind(QStringLiteral("СуммаОплач"), pay ? doc.Total : Money());
     if (Bank_ID < 1)
         ins.bindNull(QStringLiteral("Bank_ID"));
     else
         ins.bind(QStringLiteral("Bank_ID"), Bank_ID);
-    if (SetClientPayment)
+    if (pay)
         ins.bind(QStringLiteral("ДатаОплСч"), QDateTime(now.date(), QTime(0, 0)));
     else
         ins.bindNull(QStringLiteral("ДатаОплСч"));
@@ -448,13 +458,13 @@ void TPDForm::store(PaymentDocument& doc)
         // The order's save leaves the link alone; a due date or a payment set
         // here is a change of the order that a window which read it before
         // must not save over (its version moves on).
-        const QString changed = SetPaymentLimit || SetClientPayment ? QStringLiteral(", Версия=coalesce(Версия, 0)+1") : QString();
+        const QString changed = limit || pay ? QStringLiteral(", Версия=coalesce(Версия, 0)+1") : QString();
         Query mark(db, QStringLiteral("update Заказы set %1=:Документ%2 where ID=:ID and %1=0").arg(link, changed));
         mark.bind(QStringLiteral("Документ"), doc.ID).bind(QStringLiteral("ID"), order);
         if (mark.exec() != 1)
             throw DocumentError(QStringLiteral("Ошибка сохранения"),
                                 QStringLiteral("Заказ <b>%1</b> уже вошел в другой документ. Документ не сохранен.").arg(order));
-        if (SetPaymentLimit) {
+        if (limit) {
             const QDate due = SetPaymentLimitUserDate ? PaymentLimitUserDate : GetClientLimitDate(doc.DocDate, Client_ID);
             Query u(db, QStringLiteral("update Оплата set КлтСрок=:Да, КлтСрокДата=:Дата where Заказ_ID=:ID"));
             u.bind(QStringLiteral("Да"), d.GetBool(true))
@@ -462,7 +472,7 @@ void TPDForm::store(PaymentDocument& doc)
                 .bind(QStringLiteral("ID"), order)
                 .exec();
         }
-        if (SetClientPayment) {
+        if (pay) {
             Query u(db, QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:Дата where Заказ_ID=:ID"));
             u.bind(QStringLiteral("Да"), d.GetBool(true)).bind(QStringLiteral("Дата"), now).bind(QStringLiteral("ID"), order).exec();
         }
@@ -509,7 +519,7 @@ QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
 
 IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate)
 {
-    if (DocType != 1)
+    if (DocType != 1 && DocType != 3)
         throw DocumentError(kError, QStringLiteral("Документы этого вида <b>пока не формируются</b>."));
     if (!DocDate.isValid())
         throw DocumentError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата документа</b>."));
@@ -533,7 +543,11 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
     request.firmId = Firm_ID;
     std::optional<office::Workbook> book;
     try {
-        book.emplace(office::Workbook::open(blanks.find(request)));
+        const QString blankFile = blanks.find(request);
+        book.emplace(office::Workbook::open(blankFile));
+        if (request.signedFirst && !QFileInfo(blankFile).completeBaseName().endsWith(QString::fromUtf8(office::BlankLocator::kSigned)))
+            result.notice = QStringLiteral("Бланк с подписью и печатью <b>%1%2</b> не найден: документ сформирован на обычном бланке <b>%1</b>.")
+                                .arg(names.blank, QString::fromUtf8(office::BlankLocator::kSigned));
     } catch (const office::OfficeError& e) {
         throw DocumentError(kError, QStringLiteral("Не открылся бланк <b>%1</b>:<br>%2").arg(names.blank, e.message()));
     }
@@ -596,17 +610,47 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             throw DocumentError(kError, QStringLiteral("Сумма документа <b>слишком велика</b>. Документ не сформирован."));
         wordAmounts(doc);
 
-        Query buyer(db, QStringLiteral("select ПолноеНаим, ИННКПП, Код, Адрес, КлтТел from Клиенты where ID=:ID"));
+        const ExtractData& ex = m_ctx.extractData();
+        ActParties parties;
+        Query buyer(db, QStringLiteral("select ПолноеНаим, ИННКПП, Код, Адрес, КлтТел, РС, Банк, КС, БИК, Подпись "
+                                       "from Клиенты where ID=:ID"));
         buyer.bind(QStringLiteral("ID"), PayFace_ID != 0 ? PayFace_ID : Client_ID).open();
-        if (!buyer.eof())
+        if (!buyer.eof()) {
+            const bool act = DocType == 3;
+            // The invoice shows the buyer's phone by the second switch of
+            // the requisites; the act by the seventh, and its bank by the
+            // eighth.
             doc.BuyerLine = BuyerLine(buyer.str(QStringLiteral("ПолноеНаим")), buyer.integer(QStringLiteral("Код")),
                                       buyer.str(QStringLiteral("ИННКПП")), buyer.str(QStringLiteral("Адрес")),
-                                      buyer.str(QStringLiteral("КлтТел")), CurRequisites.mid(1, 1) == u"1");
+                                      buyer.str(QStringLiteral("КлтТел")), CurRequisites.mid(act ? 6 : 1, 1) == u"1");
+            if (act) {
+                if (CurRequisites.mid(7, 1) == u"1") {
+                    BankDetails bank{buyer.str(QStringLiteral("РС")), buyer.str(QStringLiteral("Банк")),
+                                     buyer.str(QStringLiteral("БИК")), buyer.str(QStringLiteral("КС"))};
+                    if (PayerBank_ID != 0) {
+                        Query b(db, QStringLiteral("select BankAccount, BankName, CorAccount, BIK from Банки where ID=:ID"));
+                        b.bind(QStringLiteral("ID"), PayerBank_ID).open();
+                        bank = b.eof() ? BankDetails{}
+                                       : BankDetails{b.str(QStringLiteral("BankAccount")), b.str(QStringLiteral("BankName")),
+                                                     b.str(QStringLiteral("BIK")), b.str(QStringLiteral("CorAccount"))};
+                    }
+                    doc.BuyerLine += BankDetailsText(bank);
+                }
+                parties.customerLine = doc.BuyerLine;
+                parties.customerName = buyer.str(QStringLiteral("ПолноеНаим"));
+                parties.customerSign = GetShortName(buyer.str(QStringLiteral("Подпись")));
+                parties.executorLine = SellerLine(ex.FirmFullName, ex.NumberCode, ex.INN, ex.KPP, ex.Address, ex.Phone,
+                                                  CurRequisites.mid(4, 1) == u"1");
+                if (CurRequisites.mid(5, 1) == u"1")
+                    parties.executorLine += BankDetailsText({ex.BankAccount, ex.BankName, ex.BIK, ex.CorAccount});
+                parties.executorName = ex.FirmFullName;
+                parties.executorSign = GetShortName(ex.DirMark);
+            }
+        }
 
         if (NewDoc)
             store(doc);
 
-        const ExtractData& ex = m_ctx.extractData();
         SellerRequisites seller;
         seller.BankName = ex.BankName;
         seller.BIK = ex.BIK;
@@ -622,7 +666,10 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
                                  CurRequisites.left(1) == u"1");
         office::Sheet& sheet = book->sheet(1);
         sheet.setName(names.sheetTitle + QString::number(doc.DocNum));
-        FillInvoiceSheet(sheet, seller, doc, TempWidth);
+        if (DocType == 3)
+            FillActSheet(sheet, parties, doc, Temp_AWidth);
+        else
+            FillInvoiceSheet(sheet, seller, doc, TempWidth);
         if (tx)
             tx->commit();
     } catch (const db::DbError& e) {

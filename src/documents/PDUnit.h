@@ -137,6 +137,9 @@ struct IssuedDocument {
     // The document is stored but could not be shown, printed or saved: why
     // (HTML, under the title "Ошибка").
     QString outputError;
+    // Made, but not as asked: the signed blank was missing and the plain
+    // one was used (HTML, under the title "Информация").
+    QString notice;
 };
 
 class TPDForm {
@@ -243,7 +246,7 @@ public:
     // ---- Client payment documents ----------------------------------------------
 
     // Issues (NewDoc) or rebuilds one client document of the kind (1
-    // invoice) and puts it out by the output switches. DocNum 0 (or less)
+    // invoice, 3 act) and puts it out by the output switches. DocNum 0 (or less)
     // takes the next number of the firm's numbering for the kind and the
     // year of DocDate, inside the transaction that stores the document; a
     // number given must be free there. Nothing qualifying: issued false.
