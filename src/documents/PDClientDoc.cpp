@@ -6,6 +6,7 @@
 #include "documents/InWord.h"
 #include "documents/InvoiceSheet.h"
 #include "documents/PDUnit.h"
+#include "documents/VatInvoiceSheet.h"
 
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
@@ -208,6 +209,13 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
     db::Database& db = m_ctx.db();
     const auto vatOf = [this](Money m) { return WithoutNDS ? Money() : VatInside(m, NDS); };
     const auto net = [this](Money m) { return NetOfNDS(NDSRule, NDS, m); };
+    // The VAT and the amount with it of a line of the amount a (an amount
+    // with the VAT inside, or without it under the rule "on top").
+    const auto withVat = [this](DocumentLine& l, Money a, bool vatBearing) {
+        l.vatFree = !vatBearing;
+        l.vat = !vatBearing ? Money() : NDSRule == NdsOnTop ? VatOnTop(a, NDS) : VatInside(a, NDS);
+        l.gross = NDSRule == NdsOnTop ? a + l.vat : a;
+    };
     const auto plainLine = [this](DocumentLine::Kind kind, const QString& text, Money price, Money sum) {
         DocumentLine l;
         l.kind = kind;
@@ -219,6 +227,7 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
             l.centred = true;
         l.price = price;
         l.sum = sum;
+        l.unitCode = CurMeasureCode;
         return l;
     };
 
@@ -232,6 +241,8 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
                 EndDate = start;
             doc.Total += orders[i].Amount;
             doc.Vat += vatOf(orders[i].Amount);
+            if (!WithoutNDS)
+                doc.VatBase += orders[i].Amount;
         }
         const QString period = BeginDate != EndDate
                                    ? QString(QStringLiteral(" с ") + day(BeginDate) + QStringLiteral(" по ") + day(EndDate))
@@ -262,20 +273,21 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
                                 !taxless && !(WithoutNDS && !useNds)};
         }
         struct Service {
-            QString name, unit;
+            QString name, unit, code;
             double quantity;
             Money amount;
         };
         QList<Service> services;
         if (Options.TarificationService) {
             Query s(db);
-            s.add(QStringLiteral("select Услуги.ПолнНаимУсл, Услуги.ЕдИзмУсл, УчетУслуг.КолВо, УчетУслуг.СуммаКлт"));
+            s.add(QStringLiteral("select Услуги.ПолнНаимУсл, Услуги.ЕдИзмУсл, Услуги.КодУсл, УчетУслуг.КолВо, УчетУслуг.СуммаКлт"));
             s.add(QStringLiteral("from УчетУслуг left join Услуги on Услуги.ID=УчетУслуг.Услуга_ID"));
             s.add(QStringLiteral("where УчетУслуг.Заказ_ID=:ID and УчетУслуг.КолВо<>0 order by УчетУслуг.ID"));
             s.bind(QStringLiteral("ID"), o.ID).open();
             for (; !s.eof(); s.next())
                 services << Service{s.str(QStringLiteral("ПолнНаимУсл")), s.str(QStringLiteral("ЕдИзмУсл")),
-                                    s.number(QStringLiteral("КолВо")), s.money(QStringLiteral("СуммаКлт"))};
+                                    s.str(QStringLiteral("КодУсл")), s.number(QStringLiteral("КолВо")),
+                                    s.money(QStringLiteral("СуммаКлт"))};
         }
         Money amount = o.Amount;
         for (const Expense& x : expenses)
@@ -284,6 +296,8 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
             amount -= x.amount;
         doc.Total += amount;
         doc.Vat += vatOf(amount);
+        if (!WithoutNDS)
+            doc.VatBase += amount;
 
         ServiceStringData data;
         data.OrderBeginDate = o.Begin;
@@ -309,7 +323,7 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
         if (TarifMode && !o.Intercity) {
             GetTarifs(o.ID);
             const auto tariff = [&](DocumentLine::Kind kind, double quantity, double shown, Money price,
-                                    const QString& unit) {
+                                    const QString& unit, const QString& code) {
                 if (quantity == 0 || price == Money())
                     return;
                 DocumentLine l;
@@ -318,30 +332,46 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
                 l.quantity = shown;
                 l.unit = unit;
                 l.price = net(price);
-                l.sum = net(RoundToMoney(quantity * price.toDouble()));
+                const Money gross = RoundToMoney(quantity * price.toDouble());
+                l.sum = net(gross);
+                // The tariff's price holds the VAT inside, whatever the rule.
+                l.gross = gross;
+                l.vat = WithoutNDS ? Money() : VatInside(gross, NDS);
+                l.vatFree = WithoutNDS;
+                l.unitCode = code;
                 doc.lines << l;
                 ++tariffLines;
             };
             const int minutes = o.TotalTime + (o.Freight ? 60 : 0);
             if (o.TotalTime != 0)
-                tariff(DocumentLine::Kind::Hours, minutes / 60.0, RoundMoney(minutes / 60.0), HRPrice, QStringLiteral("ч"));
-            tariff(DocumentLine::Kind::Kilometres, o.Km, o.Km, KMPrice, QStringLiteral("км"));
-            tariff(DocumentLine::Kind::Tonnes, o.Tonnage, o.Tonnage, TTPrice, Options.FirstTarif);
-            tariff(DocumentLine::Kind::Cubes, o.Volume, o.Volume, VLPrice, Options.SecondTarif);
+                tariff(DocumentLine::Kind::Hours, minutes / 60.0, RoundMoney(minutes / 60.0), HRPrice, QStringLiteral("ч"),
+                       QStringLiteral("356"));
+            tariff(DocumentLine::Kind::Kilometres, o.Km, o.Km, KMPrice, QStringLiteral("км"), QStringLiteral("008"));
+            tariff(DocumentLine::Kind::Tonnes, o.Tonnage, o.Tonnage, TTPrice, Options.FirstTarif,
+                   Options.FirstTarif.toLower() == u"т" ? QStringLiteral("168") : QString());
+            tariff(DocumentLine::Kind::Cubes, o.Volume, o.Volume, VLPrice, Options.SecondTarif,
+                   Options.SecondTarif.toLower() == u"м3" ? QStringLiteral("113") : QString());
         }
-        if (tariffLines == 0)
+        if (tariffLines == 0) {
             doc.lines << plainLine(DocumentLine::Kind::Order, ServiceString, net(amount), net(amount));
+            withVat(doc.lines.last(), amount, !WithoutNDS);
+        }
 
         for (const Expense& x : expenses) {
             doc.Total += x.amount;
-            if (x.vat)
+            if (x.vat) {
                 doc.Vat += VatInside(x.amount, NDS);
+                doc.VatBase += x.amount;
+            }
             const Money shown = x.vat ? net(x.amount) : x.amount;
             doc.lines << plainLine(DocumentLine::Kind::Expense, x.name, shown, shown);
+            withVat(doc.lines.last(), x.amount, x.vat);
         }
         for (const Service& x : services) {
             doc.Total += x.amount;
             doc.Vat += vatOf(x.amount);
+            if (!WithoutNDS)
+                doc.VatBase += x.amount;
             DocumentLine l;
             l.kind = DocumentLine::Kind::Service;
             l.text = x.name;
@@ -350,6 +380,8 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
             l.unit = x.unit;
             l.price = net(RoundToMoney(x.amount.toDouble() / x.quantity));
             l.sum = net(x.amount);
+            l.unitCode = x.code;
+            withVat(l, x.amount, !WithoutNDS);
             doc.lines << l;
         }
     }
@@ -358,8 +390,10 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
 void TPDForm::finishMoney(PaymentDocument& doc) const
 {
     const bool summary = !UseDetails;
+    // The VAT counted once is that of the amounts that bear it: a taxless
+    // expense stays out.
     if (!WithoutNDS && (RecountNDS || summary))
-        doc.Vat = VatInside(doc.Total, NDS);
+        doc.Vat = VatInside(doc.VatBase, NDS);
     if (summary && !doc.lines.isEmpty()) {
         const Money line = NetOfNDS(NDSRule, NDS, doc.Total);
         doc.lines.first().price = line;
@@ -367,10 +401,16 @@ void TPDForm::finishMoney(PaymentDocument& doc) const
     }
     doc.TotalRow = NDSRule == NdsApart ? doc.Total - doc.Vat : doc.Total;
     if (NDSRule == NdsOnTop && !WithoutNDS) {
-        doc.Vat = VatOnTop(doc.Total, NDS);
+        doc.Vat = VatOnTop(doc.VatBase, NDS);
         doc.Total += doc.Vat;
     }
     doc.NoVat = WithoutNDS && doc.Vat == Money();
+    if (summary && !doc.lines.isEmpty()) {
+        DocumentLine& l = doc.lines.first();
+        l.gross = doc.Total;
+        l.vat = doc.Vat;
+        l.vatFree = doc.NoVat;
+    }
     if (doc.NoVat)
         doc.VatLabel = QStringLiteral("Без налога (НДС)");
     else if (NDSRule == NdsApart || NDSRule == NdsOnTop)
@@ -482,6 +522,74 @@ void TPDForm::store(PaymentDocument& doc)
     m_ctx.SaveToLog(ClientDocumentNames(doc.DocType).logText + QString::number(doc.DocNum) + doc.Postfix);
 }
 
+QString TPDForm::firmPrefix(int kind)
+{
+    Query p(m_ctx.db(), QStringLiteral("select Prefix from Фирмы where ID=:ID"));
+    p.bind(QStringLiteral("ID"), Firm_ID).open();
+    QString prefixes = p.eof() ? QString() : p.str(QStringLiteral("Prefix"));
+    prefixes.remove(u'\r');
+    return prefixes.split(u'\n').value(kind - 1).trimmed();
+}
+
+VatInvoiceHeader TPDForm::vatInvoiceHeader(const PaymentDocument& doc)
+{
+    db::Database& db = m_ctx.db();
+    const ExtractData& ex = m_ctx.extractData();
+    VatInvoiceHeader h;
+    h.number = doc.Prefix + QString::number(doc.DocNum) + doc.Postfix;
+    h.sellerName = ex.FirmFullName;
+    h.sellerAddress = ex.Address;
+    h.sellerInnKpp = ex.INNKPP;
+    h.soleTrader = IsSoleTrader(ex.Firm);
+    h.dirMark = ex.DirMark;
+    h.buhMark = ex.BuhMark;
+    h.basis = ex.ClientBasis;
+    if (doc.CurrencyID > 1)
+        h.currency = doc.CurrencyName;
+    Query b(db, QStringLiteral("select ПолноеНаим, ИННКПП, Адрес from Клиенты where ID=:ID"));
+    b.bind(QStringLiteral("ID"), PayFace_ID != 0 ? PayFace_ID : Client_ID).open();
+    if (!b.eof()) {
+        h.buyerName = b.str(QStringLiteral("ПолноеНаим"));
+        h.buyerAddress = b.str(QStringLiteral("Адрес"));
+        h.buyerInnKpp = b.str(QStringLiteral("ИННКПП"));
+    }
+    if (doc.OrderIDs.isEmpty())
+        return h;
+    const int first = doc.OrderIDs.first();
+    const auto info = [&](const char* code) {
+        Query q(db, QStringLiteral("select Инфо.ПозИнфо from Инфо inner join ИнфоПозиции on ИнфоПозиции.ID=Инфо.Позиция_ID "
+                                   "where Инфо.Заказ_ID=:ID and ИнфоПозиции.ИнфоКод=:Код order by Инфо.ID"));
+        q.bind(QStringLiteral("ID"), first).bind(QStringLiteral("Код"), QString::fromUtf8(code)).open();
+        return q.eof() ? QString() : q.str(QStringLiteral("ПозИнфо")).trimmed();
+    };
+    if (doc.OrderIDs.size() == 1) {
+        if (CurRequisites.mid(2, 1) == u"1")
+            h.consignor = info("$ГО$");
+        if (CurRequisites.mid(3, 1) == u"1")
+            h.consignee = info("$ГП$");
+        if (!NewDoc) {
+            // The client's payment of the order's invoice, made before this
+            // document.
+            Query p(db, QStringLiteral("select Платежи.PaymentOrder, Платежи.ДатаОплСч from Платежи inner join Заказы "
+                                       "on Заказы.Счет_ID=Платежи.ID where Заказы.ID=:ID"));
+            p.bind(QStringLiteral("ID"), first).open();
+            if (!p.eof() && !p.isNull(QStringLiteral("ДатаОплСч")) && !p.str(QStringLiteral("PaymentOrder")).isEmpty()
+                && p.dateTime(QStringLiteral("ДатаОплСч")).date() < doc.DocDate)
+                h.paymentDocument = p.str(QStringLiteral("PaymentOrder")) + QStringLiteral(" от ")
+                                    + p.dateTime(QStringLiteral("ДатаОплСч")).toString(QStringLiteral("dd.MM.yyyy"));
+        }
+    }
+    // The act of the first order is the document that shipped the services.
+    Query a(db, QStringLiteral("select Платежи.НомерДок, Платежи.Постфикс, Платежи.ДатаДок from Платежи inner join Заказы "
+                               "on Заказы.Акт_ID=Платежи.ID where Заказы.ID=:ID and Платежи.ПлатДок=3"));
+    a.bind(QStringLiteral("ID"), first).open();
+    if (!a.eof())
+        h.shipping = ShippingLine(int(doc.lines.size()),
+                                  firmPrefix(3) + a.str(QStringLiteral("НомерДок")) + a.str(QStringLiteral("Постфикс")),
+                                  a.dateTime(QStringLiteral("ДатаДок")).date());
+    return h;
+}
+
 QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
 {
     const DocumentKindNames names = ClientDocumentNames(doc.DocType);
@@ -519,7 +627,7 @@ QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
 
 IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate)
 {
-    if (DocType != 1 && DocType != 3)
+    if (DocType < 1 || DocType > 3)
         throw DocumentError(kError, QStringLiteral("Документы этого вида <b>пока не формируются</b>."));
     if (!DocDate.isValid())
         throw DocumentError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата документа</b>."));
@@ -591,13 +699,7 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             }
         }
         doc.DocNum = DocNum;
-        {
-            Query p(db, QStringLiteral("select Prefix from Фирмы where ID=:ID"));
-            p.bind(QStringLiteral("ID"), Firm_ID).open();
-            QString prefixes = p.eof() ? QString() : p.str(QStringLiteral("Prefix"));
-            prefixes.remove(u'\r');
-            doc.Prefix = prefixes.split(u'\n').value(DocType - 1).trimmed();
-        }
+        doc.Prefix = firmPrefix(DocType);
         if (DocType != 2)
             doc.ContractReference = ContractReference(doc.OrderIDs);
 
@@ -666,7 +768,9 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
                                  CurRequisites.left(1) == u"1");
         office::Sheet& sheet = book->sheet(1);
         sheet.setName(names.sheetTitle + QString::number(doc.DocNum));
-        if (DocType == 3)
+        if (DocType == 2)
+            FillVatInvoiceSheet(sheet, vatInvoiceHeader(doc), doc, NDS, Temp_F21Width);
+        else if (DocType == 3)
             FillActSheet(sheet, parties, doc, Temp_AWidth);
         else
             FillInvoiceSheet(sheet, seller, doc, TempWidth);

@@ -262,7 +262,7 @@ TEST_P(ActTest, TheSameOrdersGiveTheSameMoneyInEveryKind)
         insert(QStringLiteral("УчетУслуг"), {{QStringLiteral("Заказ_ID"), a}, {QStringLiteral("Услуга_ID"), packing},
                                              {QStringLiteral("КолВо"), 0}, {QStringLiteral("СуммаКлт"), money(30000)}});
         QList<PaymentDocument> docs;
-        for (const int kind : {1, 3}) {
+        for (const int kind : {1, 2, 3}) {
             TPDForm pd(ctx);
             prepare(pd, cl);
             pd.NDSRule = c.rule;
@@ -280,6 +280,17 @@ TEST_P(ActTest, TheSameOrdersGiveTheSameMoneyInEveryKind)
             EXPECT_EQ(d.TotalRow, docs[0].TotalRow) << c.what << " kind " << d.DocType;
             EXPECT_EQ(d.WordsLine, docs[0].WordsLine) << c.what << " kind " << d.DocType;
             EXPECT_EQ(d.lines.size(), docs[0].lines.size()) << c.what << " kind " << d.DocType;
+            // Each line's VAT and amount with it add up to the totals, but
+            // where the VAT is counted once from the total.
+            Money gross, vat;
+            for (const DocumentLine& l : d.lines) {
+                gross += l.gross;
+                vat += l.vat;
+            }
+            if (!c.tariffs)
+                EXPECT_EQ(gross, d.Total) << c.what << " kind " << d.DocType;
+            if (c.details && !c.tariffs && c.rule != NdsOnTop)
+                EXPECT_EQ(vat, d.Vat) << c.what << " kind " << d.DocType;
         }
         // Nothing lost: the orders' money, the zero-quantity service's too.
         const Money orders = actKopecks(1234567 + 33333);
@@ -334,5 +345,153 @@ TEST_P(ActTest, PdfOfTheAct)
                              "Всего оказано услуг 3, на сумму 7345,67 руб.",
                              "Семь тысяч триста сорок пять рублей, 67 копеек", "Договор № 7/23 от 10.01.2023",
                              "к/с 30101810100000000679", "Сидоров П.И.", "ИСПОЛНИТЕЛЬ", "ЗАКАЗЧИК"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+}
+
+// The VAT invoice: the parties, the act that shipped the services, the
+// lines with their VAT, the totals; issued after the act of the same
+// orders.
+TEST_P(ActTest, VatInvoiceIssuedAndFilledCellByCell)
+{
+    scene();
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Prefix"), QStringLiteral("А-\r\nСФ-\r\nАК-\r\n")}});
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    ASSERT_TRUE(pd.CLT_DOC(3, 7, QString(), QDate(2023, 3, 18)).issued);
+    pd.Invisible = false;
+    const IssuedDocument r = pd.CLT_DOC(2, 0, QStringLiteral("/1"), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    EXPECT_EQ(r.outputError, "");
+    const PaymentDocument& doc = r.document;
+    EXPECT_EQ(cell("Платежи", "ПлатДок", doc.ID).toInt(), 2);
+    EXPECT_EQ(cell("Платежи", "СуммаДок", doc.ID).value<double>(), 7345.67);
+    EXPECT_EQ(cell("Заказы", "СФ_ID", first).toInt(), doc.ID);
+    EXPECT_EQ(cell("Заказы", "СФ_ID", april).toInt(), 0);
+    EXPECT_EQ(logActions().last(), "Формирование счета-фактуры № 1/1");
+    EXPECT_EQ(QFileInfo(r.file).fileName(), "Сч-ф № СФ-1-1 от 20 марта 2023 г.xlsx");
+
+    office::Workbook book = office::Workbook::open(r.file);
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.name(), "Счет-фактура № 1");
+    const struct {
+        const char* cell;
+        QString text;
+    } cells[] = {
+        {"E2", "СФ-1/1"},
+        {"S2", "20 марта 2023 г."},
+        {"E5", "Общество с ограниченной ответственностью «Вектор»"},
+        {"E6", "г. Москва, ул. Складская, д. 1"},
+        {"E7", "7701234567/770101001"},
+        {"E8", "—"},  // two orders: no consignor
+        {"E9", "—"},
+        {"E10", "—"},
+        {"E11", "№ п/п 1-3: № АК-7 от 18.03.2023"},
+        {"AI5", "Акционерное общество АО «Клиент»"},
+        {"AI6", "г. Тверь, пр. Ленина, 5"},
+        {"AI7", "7712345678/771201001"},
+        {"AI8", "Российский рубль, 643"},
+        // The first order less its expense: 4 000,00 with 666,67 of VAT.
+        {"B16", "1"},
+        {"H16", "—"},
+        {"M16", "—"},
+        {"N16", "—"},
+        {"Q16", "—"},
+        {"T16", "—"},
+        {"W16", "3\u00a0333,33"},
+        {"AB16", "Без акциза"},
+        {"AD16", "20%"},
+        {"AG16", "666,67"},
+        {"AJ16", "4\u00a0000,00"},
+        {"AN16", "—"},
+        {"AP16", "—"},
+        {"AQ16", "—"},
+        {"C17", "Погрузочные работы"},
+        {"W17", "833,33"},
+        {"AG17", "166,67"},
+        {"AJ17", "1\u00a0000,00"},
+        {"AJ18", "2\u00a0345,67"},
+        {"B19", "Всего к оплате (9)"},
+        {"W19", "6\u00a0121,39"},
+        {"AG19", "1\u00a0224,28"},
+        {"AJ19", "7\u00a0345,67"},
+        {"K21", "Иванов И.И."},
+        {"AF21", "Петрова П.П."},
+        {"K24", ""},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(s.text(actCell(c.cell)), c.text) << c.cell;
+    EXPECT_EQ(s.text(actCell("C16")), doc.lines[0].text);
+    EXPECT_EQ(s.numberFormat(actCell("E7")), "@");
+    EXPECT_EQ(book.definedName(QStringLiteral("Print_Titles"), 1), QStringLiteral("'Счет-фактура № 1'!$13:$15"));
+}
+
+// One order: its consignor and consignee when the requisites ask for
+// them; the rebuilt document names the payment made before it; a sole
+// trader signs in his own row.
+TEST_P(ActTest, VatInvoiceOfOneOrder)
+{
+    scene();
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Firm"), QStringLiteral("ИП Соколов")},
+                                        {QStringLiteral("ClientBasis"), QStringLiteral("ОГРНИП 304500116000157")}});
+    update(QStringLiteral("Заказы"), second, {{QStringLiteral("Счет_ID"), 0}});
+    const int sender = insert(QStringLiteral("ИнфоПозиции"), {{QStringLiteral("Наименование"), QStringLiteral("Отправитель")},
+                                                             {QStringLiteral("ИнфоКод"), QStringLiteral("$ГО$")}});
+    const int receiver = insert(QStringLiteral("ИнфоПозиции"), {{QStringLiteral("Наименование"), QStringLiteral("Получатель")},
+                                                               {QStringLiteral("ИнфоКод"), QStringLiteral("$ГП$")}});
+    insert(QStringLiteral("Инфо"), {{QStringLiteral("Заказ_ID"), first}, {QStringLiteral("Позиция_ID"), sender},
+                                    {QStringLiteral("ПозИнфо"), QStringLiteral("ООО «Склад», Москва")}});
+    insert(QStringLiteral("Инфо"), {{QStringLiteral("Заказ_ID"), first}, {QStringLiteral("Позиция_ID"), receiver},
+                                    {QStringLiteral("ПозИнфо"), QStringLiteral("АО «Клиент», Тверь")}});
+    const int paid = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                        {QStringLiteral("Клиент_ID"), client},
+                                                        {QStringLiteral("НомерДок"), 3},
+                                                        {QStringLiteral("PaymentOrder"), QStringLiteral("512")},
+                                                        {QStringLiteral("ДатаОплСч"), at(2023, 3, 15)}});
+    update(QStringLiteral("Заказы"), first, {{QStringLiteral("Счет_ID"), paid}});
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    pd.AddCond.OrderIDs = {first};
+    const IssuedDocument r = pd.CLT_DOC(2, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+
+    TPDForm again(ctx);
+    prepare(again, client);
+    again.Invisible = false;
+    again.NewDoc = false;
+    again.AddCond.DocumentID = r.document.ID;
+    const IssuedDocument copy = again.CLT_DOC(2, r.document.DocNum, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(copy.issued);
+    EXPECT_EQ(copy.document.Total, r.document.Total);
+    office::Workbook book = office::Workbook::open(copy.file);
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.text(actCell("E8")), "ООО «Склад», Москва");
+    EXPECT_EQ(s.text(actCell("E9")), "АО «Клиент», Тверь");
+    EXPECT_EQ(s.text(actCell("E10")), "512 от 15.03.2023");
+    EXPECT_EQ(s.text(actCell("E11")), "—");  // no act yet
+    // Two lines: the order and its expense; the signatures below them.
+    EXPECT_EQ(s.text(actCell("K20")), "");
+    EXPECT_EQ(s.text(actCell("K23")), "Иванов И.И.");
+    EXPECT_EQ(s.text(actCell("U23")), "ОГРНИП 304500116000157");
+    EXPECT_EQ(s.text(actCell("AF20")), "Петрова П.П.");
+}
+
+TEST_P(ActTest, PdfOfTheVatInvoice)
+{
+    if (!test::officeToolsPresent())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    if (server())
+        GTEST_SKIP() << "converted on the file database";
+    scene();
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    pd.Invisible = false;
+    pd.ToSend = true;
+    const IssuedDocument r = pd.CLT_DOC(2, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_EQ(r.outputError, "");
+    EXPECT_EQ(test::pdfPages(r.file), 1);
+    const QString text = test::pdfText(r.file).simplified();
+    for (const char* part : {"СЧЕТ-ФАКТУРА №", "20 марта 2023 г.", "Погрузочные работы", "Без акциза", "20%",
+                             "6 121,39", "1 224,28", "7 345,67", "7712345678/771201001", "Всего к оплате (9)",
+                             "Российский рубль, 643", "Иванов И.И.", "Петрова П.П."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
 }
