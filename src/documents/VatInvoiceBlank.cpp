@@ -150,8 +150,9 @@ Workbook VatInvoiceBlank()
         s.range(area(r.row, 35, r.row, 44)).setBorders(EdgeBottom);
         box(s, area(r.row, 45, r.row, 45), QString::fromUtf8(r.number), caption, HAlign::Left, VAlign::Top);
     }
-    for (int r = 5; r <= 9; ++r)
+    for (int r = 5; r <= 8; ++r)
         s.setRowHeight(r, 22);
+    s.setRowHeight(9, 34);  // the contract identifier's label takes three lines
     s.setRowHeight(12, 4);
 
     // The table: headings (13 and 14), the columns' numbers (15), the
