@@ -315,7 +315,7 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
         data.Mileage = o.Km;
         data.Tonnage = o.Tonnage;
         data.Volume = o.Volume;
-        GetServiceString(1, data);
+        GetServiceString(doc.DocType, data);  // each kind has its own line template
 
         // Tariff lines show quantity × price; the document's total stays the
         // sum of the orders' amounts.
@@ -668,6 +668,19 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
         if (NewDoc) {
             tx.emplace(db, db::Isolation::ReadCommitted);
             LockNumbering(db);
+        } else if (AddCond.DocumentID != 0) {
+            // A stored document is rebuilt as it was issued: its VAT rate
+            // (or none), its detail and its tariff lines.
+            Query stored(db, QStringLiteral("select Налог, ПдрДок, TarifMode from Платежи where ID=:ID and ПлатДок=:Вид"));
+            stored.bind(QStringLiteral("ID"), AddCond.DocumentID).bind(QStringLiteral("Вид"), DocType).open();
+            if (!stored.eof() && !stored.isNull(QStringLiteral("Налог"))) {
+                const int rate = stored.integer(QStringLiteral("Налог"));
+                WithoutNDS = rate < 0;
+                if (rate >= 0)
+                    NDS = rate;
+                UseDetails = stored.boolean(QStringLiteral("ПдрДок"));
+                TarifMode = stored.boolean(QStringLiteral("TarifMode"));
+            }
         }
         if (!UseDetails)
             GetPersonal();

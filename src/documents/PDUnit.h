@@ -258,6 +258,8 @@ public:
     // takes the next number of the firm's numbering for the kind and the
     // year of DocDate, inside the transaction that stores the document; a
     // number given must be free there. Nothing qualifying: issued false.
+    // A rebuild of a stored document (AddCond.DocumentID) takes the VAT
+    // rate, the detail and the tariff mode it was issued with.
     IssuedDocument CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate);
 
     // The contract reference of the current client, firm and ContractType

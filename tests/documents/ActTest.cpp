@@ -495,3 +495,32 @@ TEST_P(ActTest, PdfOfTheVatInvoice)
                              "Российский рубль, 643", "Иванов И.И.", "Петрова П.П."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
 }
+
+// A rebuild shows what was issued, whatever the engine was set to since;
+// the act's lines come from the act's own template.
+TEST_P(ActTest, RebuiltAsIssuedWithItsOwnLineTemplate)
+{
+    scene();
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("CLT_PD_3"), QStringLiteral("Перевозка груза $ДАТА$")}});
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    pd.NDS = 10;
+    const IssuedDocument r = pd.CLT_DOC(3, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    EXPECT_EQ(r.document.lines[0].text, "Перевозка груза 14.03.2023");
+    EXPECT_EQ(r.document.Vat, actKopecks(66779));  // 10 % inside 7 345,67 by lines
+
+    TPDForm again(ctx);
+    prepare(again, client);
+    again.NDS = 20;
+    again.WithoutNDS = true;
+    again.UseDetails = false;
+    again.NewDoc = false;
+    again.AddCond.DocumentID = r.document.ID;
+    const IssuedDocument copy = again.CLT_DOC(3, 1, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(copy.issued);
+    EXPECT_EQ(copy.document.Total, r.document.Total);
+    EXPECT_EQ(copy.document.Vat, r.document.Vat);
+    EXPECT_EQ(copy.document.VatLabel, r.document.VatLabel);
+    EXPECT_EQ(copy.document.lines.size(), r.document.lines.size());
+}
