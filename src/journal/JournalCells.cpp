@@ -170,6 +170,35 @@ JournalCell numberCell(double v, Type type = Type::Number)
     return c;
 }
 
+// The sort keys of dates and times: seconds since the start of the
+// calendar's days.
+double dayKey(const QDate& d)
+{
+    return double(d.toJulianDay()) * 86400.0;
+}
+
+double momentKey(const WallTime& t)
+{
+    return dayKey(t.date) + t.time.msecsSinceStartOfDay() / 1000.0;
+}
+
+// A text cell that sorts by a date and time (nothing when it is none).
+JournalCell momentCell(const QString& t, const WallTime& moment)
+{
+    JournalCell c = text(t);
+    if (moment.isValid() && !t.isEmpty())
+        c.sortKey = momentKey(moment);
+    return c;
+}
+
+JournalCell minutesCell(const QString& t, int minutes)
+{
+    JournalCell c = text(t);
+    if (!t.isEmpty())
+        c.sortKey = minutes;
+    return c;
+}
+
 // The settlements of a route text: each point cut before its first comma.
 QStringList settlements(const QString& route)
 {
@@ -533,9 +562,10 @@ JournalCell JournalCellRules::paymentDocument(const JournalLookups::PaymentDocum
     if (const auto firm = m_ctx.lookups->firms.constFind(d->firm); firm != m_ctx.lookups->firms.constEnd())
         prefix = firm->prefix[prefixIndex];
     const QString number = prefix + QString::number(d->number) + d->postfix;
+    JournalCell c = text(number);
+    c.sortKey = double(d->number);
     if (!wide)
-        return text(number);
-    JournalCell c;
+        return c;
     c.type = Type::Html;
     c.text = QStringLiteral("<b>№ ") + number.toHtmlEscaped() + QStringLiteral("</b><FONT color=\"#8f8f8f\"> от ")
              + dayText(d->date) + QStringLiteral("</FONT>");
@@ -602,13 +632,13 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
     }
     case 2: {
         const WallTime a = r.moment(F::НачалоЗаказа), b = r.moment(F::ОкончаниеЗаказа);
-        return withNote(text(periodText(a, b, s.HideTime)), totalTime());
+        return withNote(momentCell(periodText(a, b, s.HideTime), a), totalTime());
     }
-    case 3: return text(totalTime());
-    case 4: return text(r.flag(F::Экспедирование) ? QStringLiteral("1:00") : QString());
+    case 3: return minutesCell(totalTime(), int(r.id(F::ОбщееВремя)) + (r.flag(F::Экспедирование) ? 60 : 0));
+    case 4: return minutesCell(r.flag(F::Экспедирование) ? QStringLiteral("1:00") : QString(), 60);
     case 5: {
         const int m = int(r.id(F::ДопПодача));
-        return text(m != 0 ? TotalTimeText(m) : QString());
+        return minutesCell(m != 0 ? TotalTimeText(m) : QString(), m);
     }
     case 6: {
         JournalCell c = text(r.str(F::Организация));
@@ -719,8 +749,13 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         if (sum != 0) {
             c = numberCell(sum);
         } else {
-            c = text(PlainNumberText(r.number(client ? F::ВалютаКлт : F::ВалютаИсп))
-                     + look.currencyName(r.id(F::Валюта_ID)));
+            // An amount in another currency: sorted by its currency, then
+            // by the amount.
+            const double amount = r.number(client ? F::ВалютаКлт : F::ВалютаИсп);
+            const qint64 currency = r.id(F::Валюта_ID);
+            c = text(PlainNumberText(amount) + look.currencyName(currency));
+            c.sortKey = amount;
+            c.sortGroup = quint16(qBound(qint64(0), currency, qint64(0xFFFF)));
         }
         const bool mayPay = client ? rights.FIELD_CLT_PAY.View : rights.FIELD_WRK_PAY.View;
         if (mayPay) {
@@ -736,7 +771,8 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         const bool client = kind == 35;
         JournalCell c;
         if (r.flag(client ? F::КлтСрок : F::ИспСрок))
-            c.text = dateText(r.moment(client ? F::КлтСрокДата : F::ИспСрокДата));
+            c = momentCell(dateText(r.moment(client ? F::КлтСрокДата : F::ИспСрокДата)),
+                           {r.moment(client ? F::КлтСрокДата : F::ИспСрокДата).date, QTime(0, 0)});
         overdueColoring(c, r.flag(client ? F::ОплатаКлиента : F::ОплатаИсполнителю), client ? F::КлтСрок : F::ИспСрок,
                         client ? F::КлтСрокДата : F::ИспСрокДата, r);
         return c;
@@ -746,7 +782,8 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         const bool client = kind == 36;
         JournalCell c;
         if (r.flag(client ? F::КлтДокПол : F::ИспДокПол)) {
-            c.text = dateText(r.moment(client ? F::КлтДокДата : F::ИспДокДата));
+            const WallTime received = r.moment(client ? F::КлтДокДата : F::ИспДокДата);
+            c = momentCell(dateText(received), {received.date, QTime(0, 0)});
             c.note = r.str(client ? F::КлтДокИнфо : F::ИспДокИнфо);
         } else {
             c.type = Type::Html;
@@ -800,7 +837,7 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         return text(id != 0 ? look.wayLists.value(id) : QString());
     }
     case 48: return text(r.str(F::Автор));
-    case 49: return text(dateTimeText(r.moment(F::Создано)));
+    case 49: return momentCell(dateTimeText(r.moment(F::Создано)), r.moment(F::Создано));
     case 50: {
         const QString notes = r.str(F::Заметки);
         return withNote(text(firstLine(notes)), notes);
@@ -825,9 +862,10 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         if (id == 0 || it == look.workerInvoices.constEnd())
             return {};
         const QString number = (it->number != 0 ? QString::number(it->number) : QString()) + it->postfix;
+        JournalCell c = text(number);
+        c.sortKey = double(it->number);
         if (!wide)
-            return text(number);
-        JournalCell c;
+            return c;
         c.type = Type::Html;
         c.text = QStringLiteral("<b>№ ") + number.toHtmlEscaped()
                  + QStringLiteral("</b><FONT color=\"#8f8f8f\"> от ") + dayText(it->date)
@@ -857,8 +895,14 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         }
         return c;
     }
-    case 58: return text(r.flag(F::ОплатаКлиента) ? dateText(r.moment(F::ОплКлтДата)) : QString());
-    case 59: return text(r.flag(F::ОплатаИсполнителю) ? dateText(r.moment(F::ОплИспДата)) : QString());
+    case 58:
+    case 59: {
+        const bool client = kind == 58;
+        if (!r.flag(client ? F::ОплатаКлиента : F::ОплатаИсполнителю))
+            return {};
+        const WallTime paid = r.moment(client ? F::ОплКлтДата : F::ОплИспДата);
+        return momentCell(dateText(paid), {paid.date, QTime(0, 0)});
+    }
     case 60: return status(wide, r);
     case 61: {
         const int n = look.stages.value(orderId);
@@ -877,8 +921,8 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
     case 66: {
         const WallTime t = r.moment(kind == 65 ? F::НачалоЗаказа : F::ОкончаниеЗаказа);
         if (s.HideTime)
-            return withNote(text(dateText(t)), timeText(t));
-        return text(dateTimeText(t));
+            return withNote(momentCell(dateText(t), t), timeText(t));
+        return momentCell(dateTimeText(t), t);
     }
     case 67: return numberCell(r.number(F::SubSum));
     case 68: return s.InsuranceService ? numberCell(r.number(F::Insurance)) : JournalCell{};
@@ -915,19 +959,27 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         if ((kind == 74 ? s.ShowDoc1 : s.ShowDoc2) == 0)
             return {};
         const QDate d = (kind == 74 ? look.delivered1 : look.delivered2).value(orderId);
-        return text(dayText(d));
+        return momentCell(dayText(d), {d, QTime(0, 0)});
     }
     case 76: {
         const Money sum = r.money(F::Сумма);
-        if (sum == Money())
-            return text(QStringLiteral("0%"));
-        const double p = r.money(F::СуммаПрибыли).toDouble() / sum.toDouble() * 100.0;
-        return text(QString::number(qint64(std::nearbyint(p))) + u'%');
+        JournalCell c;
+        if (sum == Money()) {
+            c = text(QStringLiteral("0%"));
+            c.sortKey = 0;
+            return c;
+        }
+        const qint64 p = qint64(std::nearbyint(r.money(F::СуммаПрибыли).toDouble() / sum.toDouble() * 100.0));
+        c = text(QString::number(p) + u'%');
+        c.sortKey = double(p);
+        return c;
     }
     case 77: {
         const qint64 id = r.id(F::Счет_ID);
         const auto it = look.invoices.constFind(id);
-        return text(id != 0 && it != look.invoices.constEnd() ? dayText(it->date) : QString());
+        if (id == 0 || it == look.invoices.constEnd())
+            return {};
+        return momentCell(dayText(it->date), {it->date, QTime(0, 0)});
     }
     default: return {};
     }
@@ -969,6 +1021,28 @@ RowColors JournalCellRules::Row(const OrderRecord& r) const
         break;
     }
     return c;
+}
+
+QString WidestCellText(int kind, const JournalSettings& s)
+{
+    // Digits drawn as zeros: in the fonts in use every digit is as wide.
+    const QString day = QStringLiteral("00.00.0000");
+    const QString moment = day + QStringLiteral("  00:00");
+    const QString sum = FormatJournalNumber(-9999999.99, s.ThousandSeparate, s.HideZeros).replace(u'9', u'0');
+    switch (kind) {
+    case 1: return QStringLiteral("0000000");
+    case 2: return s.HideTime ? QString(day + QStringLiteral(" — ") + day) : QString(moment + QStringLiteral(" — 00:00"));
+    case 3: case 4: case 5: return QStringLiteral("000:00");
+    case 29: case 30: case 31: case 33: case 37: case 40: case 41: case 56: case 57: case 67: case 68: return sum;
+    case 35: case 36: case 38: case 39: case 58: case 59: case 74: case 75: case 77: return day;
+    case 46: case 55: case 73:
+        return QStringLiteral("№ 00000/0 от ") + day;
+    case 49: return moment;
+    case 61: return QStringLiteral("000");
+    case 65: case 66: return s.HideTime ? day : moment;
+    case 76: return QStringLiteral("-000%");
+    default: return {};
+    }
 }
 
 }  // namespace kv

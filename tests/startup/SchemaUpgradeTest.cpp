@@ -235,9 +235,9 @@ TEST(UpgradeStepTable, MalformedTextNamesItsLine)
 
 // ---- A new database ------------------------------------------------------------
 
-// The steps at the end are probes (207 and 208) and an index step (209),
-// which confirms itself as a probe does: a new database gets their changes
-// in its first start, and the next start confirms them.
+// The steps at the end are probes (207 and 208) and index steps (209 and
+// 210), which confirm themselves as a probe does: a new database gets their
+// changes in its first start, and the next start confirms them.
 constexpr int kFirstTrailingProbe = 207;
 
 QList<int> trailingProbes()
@@ -424,7 +424,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     for (const char* c : {"FaceType", "Passport", "Birthdate"})
         dropColumn(db(), "Клиенты", c);
     db().exec(QStringLiteral("drop table НомераЗаказов"));
-    for (const char* c : {"Done+Счет_ID", "Done+ИспСчет_ID"})
+    for (const char* c :
+         {"Done+Счет_ID", "Done+ИспСчет_ID", "Done+НачалоЗаказа", "Done+Клиент_ID+Фирма_ID+Creator_ID"})
         dropIndex(db(), "Заказы", c);
     ws.setCounter(server(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
@@ -616,6 +617,9 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
         // Indexes over two columns: the first one missing, then only the second.
         {209, {}, {}, {{"Заказы", "Done+Счет_ID"}, {"Заказы", "Done+ИспСчет_ID"}}, false},
         {209, {}, {}, {{"Заказы", "Done+ИспСчет_ID"}}, true},
+        // And over four.
+        {210, {}, {}, {{"Заказы", "Done+Создано"}, {"Заказы", "Done+Клиент_ID+Фирма_ID+Creator_ID"}}, true},
+        {210, {}, {}, {{"Заказы", "Done+НачалоЗаказа"}, {"Заказы", "Done+ОкончаниеЗаказа"}}, false},
     };
     const QStringList whole = schemaOf(db());
     Workstation ws;

@@ -77,6 +77,18 @@ void TJournalModel::rowChanged(int row)
     Q_EMIT dataChanged(index(row, 0), index(row, kJournalKindCount));
 }
 
+void TJournalModel::ensureRow(int row) const
+{
+    if (m_journal.rows.isLoaded(row))
+        return;
+    try {
+        m_journal.EnsureRows(row - OrdersJournal::kShownRows / 2, row + OrdersJournal::kShownRows / 2);
+    } catch (const db::DbError&) {
+        // Rows that cannot be read now stay empty; they are asked for again
+        // when drawn again.
+    }
+}
+
 QVariant TJournalModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_journal.rows.rowCount())
@@ -86,6 +98,7 @@ QVariant TJournalModel::data(const QModelIndex& index, int role) const
     const JournalSettings& s = m_journal.settings();
     if (column == 0)
         return role == Qt::DisplayRole ? QVariant(rows.id(row)) : QVariant();
+    ensureRow(row);
     const int kind = kindAt(column);
     switch (role) {
     case Qt::DisplayRole: {
@@ -168,7 +181,7 @@ void TJournalDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const JournalTable& rows = m_journal.rows;
     const int kind = column >= 1 ? m_journal.columns().ColType[std::size_t(column)] : 0;
     QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
+    initStyleOption(&opt, index);  // (reads the row when it is not yet)
     opt.font.setBold(IsBoldKind(kind));
     const JournalCell c = rows.isWritten(column) ? rows.cell(index.row(), column) : JournalCell{};
     const QWidget* widget = opt.widget;
