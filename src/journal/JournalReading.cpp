@@ -108,7 +108,7 @@ QList<qlonglong> referenced(const std::vector<OrderRecord>& records, F field)
 
 }  // namespace
 
-std::vector<OrderRecord> OrdersJournal::readRecords(const BoundSql& statement, const Needs& n) const
+std::vector<OrderRecord> OrdersJournal::readRecords(const BoundSql& statement, const Needs& n, int expected) const
 {
     db::Database& db = m_ctx.db();
     Query q(db);
@@ -121,8 +121,7 @@ std::vector<OrderRecord> OrdersJournal::readRecords(const BoundSql& statement, c
             columns.emplace_back(f, i);
     }
     std::vector<OrderRecord> records;
-    if (c.size() > 0)
-        records.reserve(std::size_t(c.size()));
+    records.reserve(std::size_t(c.size() > 0 ? c.size() : qMax(0, expected)));
     while (c.next()) {
         OrderRecord& r = records.emplace_back(db.dialect());
         for (const auto& [f, i] : columns)
@@ -142,7 +141,7 @@ BoundSql OrdersJournal::ordersStatement(const Reading& r, const QList<qlonglong>
         .columns(r.groups)
         .only(names)
         .trash(r.trash)
-        .where(SqlCondition::in(QStringLiteral("Заказы.ID"), QStringLiteral("Заказ"), ids))
+        .where(SqlCondition::inKeys(QStringLiteral("Заказы.ID"), ids))
         .render();
 }
 
@@ -214,7 +213,7 @@ void OrdersJournal::readReferenced(const Reading& r, const std::vector<OrderReco
             const QList<qlonglong> ids = referenced(*records, field);
             if (ids.isEmpty())
                 return false;
-            q.where(SqlCondition::in(QStringLiteral("ID"), QStringLiteral("Ключ"), ids));
+            q.where(SqlCondition::inKeys(QStringLiteral("ID"), ids));
         } else if (!active.isEmpty()) {
             q.where(active);
         }
@@ -225,7 +224,7 @@ void OrdersJournal::readReferenced(const Reading& r, const std::vector<OrderReco
         if (records) {
             if (orders.isEmpty())
                 return false;
-            q.where(SqlCondition::in(QStringLiteral("Заказ_ID"), QStringLiteral("Заказ"), orders));
+            q.where(SqlCondition::inKeys(QStringLiteral("Заказ_ID"), orders));
         } else if (!active.isEmpty()) {
             q.where(active);
         }
@@ -403,13 +402,82 @@ void OrdersJournal::fillRows(const Reading& r, const std::vector<int>& rowsToFil
     }
 }
 
-void OrdersJournal::readRows(const std::vector<int>& rowsToRead, const JournalLookups* everyRow)
+void OrdersJournal::streamRows(const BoundSql& statement, const JournalLookups& look,
+                               const std::function<void(int done)>& progress)
+{
+    const Reading& r = *m_reading;
+    const JournalCellContext cc = CellContext(look);
+    const JournalCellRules rules(cc);
+    db::Database& db = m_ctx.db();
+    Query q(db);
+    statement.applyTo(q);
+    Cursor c(q);
+    std::vector<std::pair<OrderField, int>> columns;
+    for (OrderField f : r.needs.fields) {
+        const int i = c.column(OrderFieldName(f));
+        if (i >= 0)
+            columns.emplace_back(f, i);
+    }
+    // The rows come in the list's order, as the rows stand: each found at
+    // the next row; a row elsewhere (the list changed) by its order.
+    const int n = rows.rowCount();
+    int next = 0;
+    QHash<qint64, int> rowOf;
+    auto find = [&](qint64 id) {
+        if (next < n && rows.id(next) == id)
+            return next++;
+        if (rowOf.isEmpty()) {
+            for (int row = 0; row < n; ++row)
+                rowOf.insert(rows.id(row), row);
+        }
+        return rowOf.value(id, -1);
+    };
+    OrderRecord record(db.dialect());
+    JournalTable::RowBuilder b = rows.newRow(0);
+    int done = 0;
+    while (c.next()) {
+        for (const auto& [f, i] : columns)
+            record.set(f, c.value(i));
+        const qint64 id = record.id(F::ID);
+        const int row = find(id);
+        if (row < 0 || rows.isLoaded(row))
+            continue;
+        if (r.needs.feedItems)
+            feedItems(record);
+        b.reset(id);
+        fillRow(b, record, rules);
+        if (r.dates)
+            b.colors.background = rows.colors(row).background;
+        rows.replace(row, b);
+        if (progress && ++done % 5000 == 0)
+            progress(done);
+    }
+}
+
+void OrdersJournal::readRows(const std::vector<int>& rowsToRead)
 {
     const Reading& r = *m_reading;
     QList<qlonglong> ids;
     for (int row : rowsToRead)
         ids << rows.id(row);
-    const std::vector<OrderRecord> records = readRecords(ordersStatement(r, ids), r.needs);
+    std::vector<OrderRecord> records;
+    records.reserve(rowsToRead.size());
+    {
+        Query q(m_ctx.db());
+        ordersStatement(r, ids).applyTo(q);
+        Cursor c(q);
+        std::vector<std::pair<OrderField, int>> columns;
+        for (OrderField f : r.needs.fields) {
+            const int i = c.column(OrderFieldName(f));
+            if (i >= 0)
+                columns.emplace_back(f, i);
+        }
+        while (c.next()) {
+            OrderRecord& rec = records.emplace_back(m_ctx.db().dialect());
+            for (const auto& [f, i] : columns)
+                rec.set(f, c.value(i));
+        }
+    }
     QHash<qint64, const OrderRecord*> byId;
     for (const OrderRecord& rec : records)
         byId.insert(rec.id(F::ID), &rec);
@@ -417,11 +485,7 @@ void OrdersJournal::readRows(const std::vector<int>& rowsToRead, const JournalLo
     inOrder.reserve(rowsToRead.size());
     for (int row : rowsToRead)
         inOrder.push_back(byId.value(rows.id(row)));
-    if (everyRow) {
-        fillRows(r, rowsToRead, inOrder, *everyRow, FillMode::Shown);
-        return;
-    }
-    // Some rows: the look-ups they refer to.
+    // The look-ups these rows refer to.
     JournalLookups look = r.catalogues;
     readReferenced(r, &records, look);
     fillRows(r, rowsToRead, inOrder, look, FillMode::Shown);

@@ -325,12 +325,13 @@ void OrdersJournal::LoadData(const LoadNotice& notice)
     std::optional<Snapshot> snapshot;
     std::vector<OrderRecord> first;
     if (onePage) {
-        first = readRecords(rowsStatement(*reading, PageSize * (qMax(1, Page) - 1), PageSize, false), reading->needs);
+        first = readRecords(rowsStatement(*reading, PageSize * (qMax(1, Page) - 1), PageSize, false), reading->needs,
+                            PageSize);
     } else if (fromEnd && reading->dates) {
         // The bands of the last rows depend on every row before them.
         snapshot = readSnapshot(*reading);
     } else {
-        first = readRecords(rowsStatement(*reading, 0, kFirstRows + 1, fromEnd), reading->needs);
+        first = readRecords(rowsStatement(*reading, 0, kFirstRows + 1, fromEnd), reading->needs, kFirstRows + 1);
         complete = int(first.size()) <= kFirstRows;
         if (!complete)
             first.pop_back();
@@ -359,7 +360,7 @@ void OrdersJournal::LoadData(const LoadNotice& notice)
             for (int row = qMax(0, rows.rowCount() - kFirstRows); row < rows.rowCount(); ++row)
                 last.push_back(row);
             if (!last.empty())
-                readRows(last, nullptr);
+                readRows(last);
         } else if (!first.empty()) {
             std::vector<int> rowsToFill;
             std::vector<const OrderRecord*> records;
@@ -429,32 +430,50 @@ void OrdersJournal::EnsureRows(int first, int last)
         if (!rows.isLoaded(row))
             wanted.push_back(row);
     }
-    for (std::size_t i = 0; i < wanted.size(); i += kAllRowsBlock) {
-        const std::vector<int> block(wanted.begin() + qsizetype(i),
-                                     wanted.begin() + qsizetype(std::min(wanted.size(), i + kAllRowsBlock)));
-        readRows(block, nullptr);
-    }
+    for (std::size_t i = 0; i < wanted.size(); i += kAllRowsBlock)
+        readRows(std::vector<int>(wanted.begin() + qsizetype(i),
+                                  wanted.begin() + qsizetype(std::min(wanted.size(), i + kAllRowsBlock))));
 }
 
 void OrdersJournal::LoadAllRows(const std::function<void(int, int)>& progress)
 {
     if (!m_reading || rows.unloadedCount() == 0)
         return;
-    std::vector<int> wanted;
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (!rows.isLoaded(row))
-            wanted.push_back(row);
-    }
-    // The look-ups of the whole list once, then the rows block by block.
+    // The look-ups of the whole list once.
     JournalLookups whole = m_reading->catalogues;
     readReferenced(*m_reading, nullptr, whole);
-    const int expected = int(wanted.size());
-    for (std::size_t i = 0; i < wanted.size(); i += kAllRowsBlock) {
-        const std::size_t end = std::min(wanted.size(), i + kAllRowsBlock);
-        readRows(std::vector<int>(wanted.begin() + qsizetype(i), wanted.begin() + qsizetype(end)), &whole);
-        if (progress)
-            progress(int(end), expected);
+    const int expected = rows.unloadedCount();
+    if (!m_ctx.db().isServer()) {
+        // The file database hands its rows over one by one: the list's
+        // statement walked once.
+        streamRows(m_reading->list.render(), whole, [&](int done) {
+            if (progress)
+                progress(done, expected);
+        });
+    } else {
+        // The server sends a result whole before its first row: the orders
+        // block by block, so that no more than a block is held at once.
+        std::vector<qint64> ids;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            if (!rows.isLoaded(row))
+                ids.push_back(rows.id(row));
+        }
+        for (std::size_t i = 0; i < ids.size(); i += kAllRowsBlock) {
+            const std::size_t end = std::min(ids.size(), i + kAllRowsBlock);
+            streamRows(ordersStatement(*m_reading, QList<qlonglong>(ids.begin() + qsizetype(i), ids.begin() + qsizetype(end))),
+                       whole, {});
+            if (progress)
+                progress(int(end), expected);
+        }
     }
+    // Orders the statements no longer yield (gone meanwhile): empty rows.
+    std::vector<int> gone;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (!rows.isLoaded(row))
+            gone.push_back(row);
+    }
+    if (!gone.empty())
+        fillRows(*m_reading, gone, std::vector<const OrderRecord*>(gone.size(), nullptr), whole, FillMode::Shown);
 }
 
 JournalTotals OrdersJournal::Totals(const QList<int>& selectedRows)

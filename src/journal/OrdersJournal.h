@@ -182,7 +182,8 @@ private:
     void expand(const Snapshot& s, bool fromEnd, const LoadNotice& notice);
 
     // Reading rows (JournalReading.cpp).
-    std::vector<OrderRecord> readRecords(const BoundSql& statement, const Needs& n) const;
+    // The records of a statement (of about `expected` rows).
+    std::vector<OrderRecord> readRecords(const BoundSql& statement, const Needs& n, int expected = 0) const;
     BoundSql ordersStatement(const Reading& r, const QList<qlonglong>& ids) const;
     JournalLookups readCatalogues(const Needs& n) const;
     // The look-ups the records refer to, or (no records) those of every
@@ -195,9 +196,11 @@ private:
     enum class FillMode { Load, Shown, Refresh };
     void fillRows(const Reading& r, const std::vector<int>& rowsToFill, const std::vector<const OrderRecord*>& records,
                   const JournalLookups& look, FillMode mode);
-    // Reads the rows, with the look-ups of every row when given, else with
-    // those these rows refer to.
-    void readRows(const std::vector<int>& rowsToRead, const JournalLookups* everyRow);
+    // Reads the rows, with the look-ups they refer to.
+    void readRows(const std::vector<int>& rowsToRead);
+    // Writes the rows not read yet that a statement yields, as it yields
+    // them, with the look-ups given; reports the rows done.
+    void streamRows(const BoundSql& statement, const JournalLookups& look, const std::function<void(int done)>& progress);
     void fillRow(JournalTable::RowBuilder& b, const OrderRecord& r, const JournalCellRules& rules) const;
     void feedItems(const OrderRecord& r) const;
 
