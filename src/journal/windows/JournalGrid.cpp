@@ -51,6 +51,23 @@ QPixmap JournalPicturePixmap(JournalPicture p, qreal dpr)
     return pm;
 }
 
+int JournalColumnWidth(int kind, int storedWidth, const QFont& gridFont, const JournalSettings& settings)
+{
+    if (storedWidth <= 0 || storedWidth != StandardColumnWidth(kind))
+        return storedWidth;
+    // The standard widths are those of the smallest journal font (8 points).
+    const qreal points = gridFont.pointSizeF() > 0 ? gridFont.pointSizeF() : 8.0;
+    int width = qRound(storedWidth * qMax<qreal>(1.0, points / 8.0));
+    const QString widest = WidestCellText(kind, settings);
+    if (!widest.isEmpty()) {
+        QFont f = gridFont;
+        f.setBold(IsBoldKind(kind));
+        // The cell's margins (the delegate's 2 + 2) and a little air.
+        width = qMax(width, QFontMetrics(f).horizontalAdvance(widest) + 12);
+    }
+    return width;
+}
+
 // ---- Model ------------------------------------------------------------------
 
 TJournalModel::TJournalModel(OrdersJournal& journal, QObject* parent) : QAbstractTableModel(parent), m_journal(journal)

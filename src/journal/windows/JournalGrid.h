@@ -70,6 +70,13 @@ private:
     const OrdersJournal& m_journal;
 };
 
+// The width a position shows: its stored width, or, while that is the
+// kind's standard width, the kind's default width at the grid's font: the
+// standard width grown with the font, and at least as wide as the widest
+// value the kind is expected to show (an order number, a sum with kopecks,
+// a date and time) in the kind's face.
+int JournalColumnWidth(int kind, int storedWidth, const QFont& gridFont, const JournalSettings& settings);
+
 // The picture of the journal's picture list (0..9), drawn from its SVG.
 QPixmap JournalPicturePixmap(JournalPicture p, qreal devicePixelRatio = 1.0);
 // The resource path of a picture (for the hints).

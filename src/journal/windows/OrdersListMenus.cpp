@@ -229,14 +229,27 @@ void TOrdersListForm::GridClickHeader(int column)
     const int row = Grid->CurrentRow();
     if (row < 0 || row >= m_journal.rows.rowCount())
         return;
+    m_journal.EnsureRows(row, row);
     const QString value = PlainCellText(m_journal.rows.text(row, column));
     const int docKind = kind == 74 ? m_journal.settings().ShowDoc1 : (kind == 75 ? m_journal.settings().ShowDoc2 : 0);
     const std::optional<SqlCondition> condition = QuickFilterCondition(kind, value, m_journal.rows.id(row), docKind);
     if (!condition)
         return;
-    bool same = true;
-    for (int r = 0; r < m_journal.rows.rowCount() && same; ++r)
-        same = PlainCellText(m_journal.rows.text(r, column)) == value;
+    // Whether every row holds the value: a row read that does not answers at
+    // once; otherwise the rows not read yet are read to tell.
+    auto every = [&] {
+        for (int r = 0; r < m_journal.rows.rowCount(); ++r) {
+            if (m_journal.rows.isLoaded(r) && PlainCellText(m_journal.rows.text(r, column)) != value)
+                return false;
+        }
+        return true;
+    };
+    bool same = every();
+    if (same && !m_journal.AllRowsLoaded()) {
+        if (!LoadAllRows())
+            return;
+        same = every();
+    }
     if (same) {
         // Every row holds the value already: the quick filter is lifted.
         if (SelectionToolPanel->isVisible() && SelectionToolPanel->ChipCount() > 0) {

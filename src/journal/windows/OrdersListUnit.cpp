@@ -127,12 +127,7 @@ void TOrdersListForm::buildGrid()
         }
         if (m_journal.settings().SortType != 1)
             return;
-        const bool desc = Grid->horizontalHeader()->sortIndicatorSection() == column
-                          && Grid->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
-        Grid->Model()->beginReload();
-        m_journal.rows.sortBy(column, desc);
-        Grid->Model()->endReload();
-        Grid->horizontalHeader()->setSortIndicator(column, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
+        SortByColumn(column);
     };
     connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { GridUpdateColumnSize(column, width); });
@@ -273,6 +268,46 @@ void TOrdersListForm::showProgress(int done, int expected)
     m_corner->repaint();
 }
 
+void TOrdersListForm::layOutColumns()
+{
+    // Each position its width and visibility.
+    m_layingOut = true;
+    const JournalColumnSet& cols = m_journal.columns();
+    for (int p = 1; p <= kJournalKindCount; ++p) {
+        const bool shown = cols.ColShow[std::size_t(p)];
+        Grid->setColumnHidden(p, !shown);
+        if (!shown)
+            continue;
+        const int width = JournalColumnWidth(cols.ColType[std::size_t(p)], cols.ColSize[std::size_t(p)], Grid->font(),
+                                             m_journal.settings());
+        if (width > 0)
+            Grid->setColumnWidth(p, width);
+        else
+            Grid->resizeColumnToContents(p);
+    }
+    m_layingOut = false;
+}
+
+void TOrdersListForm::placeRows(bool first, int oldRow, int oldTop, int oldLeft)
+{
+    const int rows = Grid->RowCount();
+    if (m_journal.FilterType == QuickSelection || m_journal.FilterType == TitledSelection)
+        Grid->ClearSelection();
+    if (rows == 0)
+        return;
+    if (first) {
+        Grid->ClearSelection();
+        const int row = m_journal.settings().OrderPriorityDesc ? 0 : rows - 1;
+        Grid->SelectRow(row);
+        Grid->scrollTo(Grid->Model()->index(row, 1), QAbstractItemView::PositionAtCenter);
+    } else {
+        const int row = oldRow >= 0 && oldRow < rows ? oldRow : 0;
+        Grid->selectionModel()->setCurrentIndex(Grid->Model()->index(row, 1), QItemSelectionModel::NoUpdate);
+        Grid->verticalScrollBar()->setValue(oldTop);
+        Grid->horizontalScrollBar()->setValue(oldLeft);
+    }
+}
+
 void TOrdersListForm::LoadData()
 {
     setCaption(true);
@@ -288,51 +323,34 @@ void TOrdersListForm::LoadData()
     const bool progressShown = ProgressBarPanelWidget->isVisible();
     PBWidget->setRange(0, 0);
 
+    // The rows the journal opens at are drawn as soon as they are read; the
+    // rest of a long list comes around them.
+    OrdersJournal::LoadNotice notice;
+    notice.progress = [this](int done, int expected) { showProgress(done, expected); };
+    notice.aboutToReset = [this] { Grid->Model()->beginReload(); };
+    notice.reset = [=, this] {
+        Grid->Model()->endReload();
+        layOutColumns();
+        placeRows(first, oldRow, oldTop, oldLeft);
+        if (first && Grid->isVisible())
+            Grid->viewport()->repaint();
+    };
+    notice.aboutToInsert = [this](int at, int count) { Grid->Model()->aboutToInsert(at, count); };
+    notice.inserted = [this] { Grid->Model()->inserted(); };
     QString failure;
-    Grid->Model()->beginReload();
     try {
-        m_journal.LoadData([this](int done, int expected) { showProgress(done, expected); });
+        m_journal.LoadData(notice);
     } catch (const db::DbError& e) {
         failure = e.message();
     }
-    Grid->Model()->endReload();
     if (!progressShown)
         ProgressBarPanelWidget->hide();
     PBLabelWidget->setText(oldLabel);
     PBWidget->setRange(0, oldMax);
     PBWidget->setValue(oldValue);
 
-    // Columns: each position its width and visibility.
-    m_layingOut = true;
-    const JournalColumnSet& cols = m_journal.columns();
-    for (int p = 1; p <= kJournalKindCount; ++p) {
-        const bool shown = cols.ColShow[std::size_t(p)];
-        Grid->setColumnHidden(p, !shown);
-        if (!shown)
-            continue;
-        if (cols.ColSize[std::size_t(p)] > 0)
-            Grid->setColumnWidth(p, cols.ColSize[std::size_t(p)]);
-        else
-            Grid->resizeColumnToContents(p);
-    }
-    m_layingOut = false;
-
-    const int rows = Grid->RowCount();
-    if (m_journal.FilterType == QuickSelection || m_journal.FilterType == TitledSelection)
-        Grid->ClearSelection();
-    if (rows > 0) {
-        if (first) {
-            Grid->ClearSelection();
-            const int row = m_journal.settings().OrderPriorityDesc ? 0 : rows - 1;
-            Grid->SelectRow(row);
-            Grid->scrollTo(Grid->Model()->index(row, 1), QAbstractItemView::PositionAtCenter);
-        } else {
-            const int row = oldRow >= 0 && oldRow < rows ? oldRow : 0;
-            Grid->selectionModel()->setCurrentIndex(Grid->Model()->index(row, 1), QItemSelectionModel::NoUpdate);
-            Grid->verticalScrollBar()->setValue(oldTop);
-            Grid->horizontalScrollBar()->setValue(oldLeft);
-        }
-    }
+    layOutColumns();
+    placeRows(first, oldRow, oldTop, oldLeft);
     showOrderCounts();
     showFilterStatus();
     showPages();
@@ -342,6 +360,37 @@ void TOrdersListForm::LoadData()
         ShowInformation(QStringLiteral("Ошибка"),
                         QStringLiteral("<b>Журнал заказов не загружен</b>:<br>") + failure.toHtmlEscaped());
     }
+}
+
+bool TOrdersListForm::LoadAllRows()
+{
+    if (m_journal.AllRowsLoaded())
+        return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString oldLabel = PBLabelWidget->text();
+    const int oldMax = PBWidget->maximum(), oldValue = PBWidget->value();
+    const bool progressShown = ProgressBarPanelWidget->isVisible();
+    PBWidget->setRange(0, 0);
+    showProgress(0, -1);
+    QString failure;
+    try {
+        m_journal.LoadAllRows([this](int done, int expected) { showProgress(done, expected); });
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    if (!progressShown)
+        ProgressBarPanelWidget->hide();
+    PBLabelWidget->setText(oldLabel);
+    PBWidget->setRange(0, oldMax);
+    PBWidget->setValue(oldValue);
+    Grid->viewport()->update();
+    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty()) {
+        ShowInformation(QStringLiteral("Ошибка"),
+                        QStringLiteral("<b>Журнал заказов не загружен</b>:<br>") + failure.toHtmlEscaped());
+        return false;
+    }
+    return true;
 }
 
 void TOrdersListForm::SetPostCount(int c)
@@ -384,9 +433,20 @@ void TOrdersListForm::TotalCalc()
     TDesktopForm* desk = desktop();
     if (!desk)
         return;
-    const JournalTotals t =
-        SumJournal(m_journal.rows, m_journal.columns(), TotalsRows(Grid->RowCount(), Grid->SelectedRows()));
-    ShowTotals(*desk, t, m_journal.settings());
+    ui::RunGuarded([&] { ShowTotals(*desk, m_journal.Totals(Grid->SelectedRows()), m_journal.settings()); });
+}
+
+void TOrdersListForm::SortByColumn(int column)
+{
+    // The sort is the grid's own, over every row of the list.
+    if (!LoadAllRows())
+        return;
+    const bool desc = Grid->horizontalHeader()->sortIndicatorSection() == column
+                      && Grid->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
+    Grid->Model()->beginReload();
+    m_journal.rows.sortBy(column, desc);
+    Grid->Model()->endReload();
+    Grid->horizontalHeader()->setSortIndicator(column, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TOrdersListForm::UpdateRow(int n)
