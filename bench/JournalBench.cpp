@@ -22,7 +22,9 @@
 //
 // Counters: orders (rows of the list), bytes_per_order (the heap the read
 // rows hold, per row) and peak_per_order (the process's peak memory during
-// the load above what it held before, per row).
+// the load above what it held before, per row). Every run on the file
+// database starts with SQLite's page cache empty, as the program's first
+// load does (the system's file cache stays).
 //
 // On SQLite always; on MariaDB too when KALVARO_TEST_MYSQL_HOST, _PORT, _USER
 // and _PASSWORD name a server. Each makes its own database of
@@ -158,6 +160,14 @@ void resetPeak()
         f.write("5");
 }
 
+// The file database's own cache of pages emptied (the operating system's
+// stays): every measured run starts as the program's first does.
+void coldCache(Orders& o)
+{
+    if (!o.ctx.db().isServer())
+        o.ctx.db().exec(QStringLiteral("pragma shrink_memory"));
+}
+
 // The journal opening: up to its first rows, or whole.
 void Open(benchmark::State& state, db::Backend backend, List list, bool whole)
 {
@@ -165,6 +175,7 @@ void Open(benchmark::State& state, db::Backend backend, List list, bool whole)
     std::unique_ptr<OrdersJournal> j = journal(o, list);
     for (auto _ : state) {
         j->rows.clear();
+        coldCache(o);
         j->FirstLoad = true;
         QElapsedTimer t;
         double firstRows = 0;
@@ -190,6 +201,7 @@ void Load(benchmark::State& state, db::Backend backend, List list)
     for (auto _ : state) {
         state.PauseTiming();
         j->rows.clear();
+        coldCache(o);
         const std::size_t before = heapInUse();
         resetPeak();
         const qint64 rss = statusField("VmRSS");
@@ -214,6 +226,9 @@ void walk(benchmark::State& state, Orders& o, const BoundSql& b)
     const db::PositionalSql ps = db::toPositional(b.text, o.ctx.db().isServer());
     int rows = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        coldCache(o);
+        state.ResumeTiming();
         QSqlQuery q(o.ctx.db().qt());
         q.setForwardOnly(true);
         q.prepare(ps.sql);

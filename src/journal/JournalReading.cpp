@@ -275,18 +275,29 @@ void OrdersJournal::readReferenced(const Reading& r, const std::vector<OrderReco
         if (restrict(q, F::ПутЛист, {}))
             q.each({"ID", "НомерДок"}, [&](const std::vector<QVariant>& v) { look.wayLists.insert(idOf(v[0]), v[1].toString()); });
     }
-    {
-        // Partial payments, for the colours of the sums.
+    if (!records || !orders.isEmpty()) {
+        // Partial payments, for the colours of the sums: the three sides in
+        // one statement.
         const struct {
             const char* table;
             QSet<qint64>* out;
         } partly[] = {{"ЧастОпл", &look.clientPartly}, {"ВодЧастОпл", &look.workerPartly},
                       {"ДспЧастОпл", &look.dispatcherPartly}};
-        for (const auto& p : partly) {
-            LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from %1").arg(QString::fromUtf8(p.table)));
-            if (byOrder(q, activeReferences(QStringLiteral("Заказ_ID"), QStringLiteral("ID"))))
-                q.each({"Заказ_ID"}, [&](const std::vector<QVariant>& v) { p.out->insert(idOf(v[0])); });
+        SqlCondition statement;
+        for (int side = 0; side < 3; ++side) {
+            if (side > 0)
+                statement.add(QStringLiteral(" union all "));
+            statement.add(QStringLiteral("select %1 as K, Заказ_ID from %2").arg(side).arg(QString::fromUtf8(partly[side].table)));
+            const SqlCondition which = records ? SqlCondition::inKeys(QStringLiteral("Заказ_ID"), orders)
+                                               : activeReferences(QStringLiteral("Заказ_ID"), QStringLiteral("ID"));
+            if (!which.isEmpty())
+                statement.add(QStringLiteral(" where ")).add(which);
         }
+        Query q(db);
+        statement.render().applyTo(q);
+        Cursor c(q);
+        while (c.next())
+            partly[qBound(0, int(idOf(c.value(0))), 2)].out->insert(idOf(c.value(1)));
     }
     if (n.files) {
         LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from Файлы"));

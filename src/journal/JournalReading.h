@@ -32,6 +32,7 @@ struct OrdersJournal::Reading {
     // look-ups of every row then read only what the active orders refer to.
     bool activeOnly = false;
     SqlCondition firm;        // the firm line of the list
+    SqlCondition scope;       // the user's data scope
     OrdersQuery list;         // the list: its tables, selection and order
     JournalLookups catalogues;  // the small tables, read once a load
 

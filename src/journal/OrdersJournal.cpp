@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -181,6 +182,8 @@ std::unique_ptr<OrdersJournal::Reading> OrdersJournal::prepareReading() const
     r->descending = m_settings.OrderPriorityDesc;
     r->activeOnly = FilterData.isEmpty() && PeriodFilter.isEmpty();
     r->firm = firmCondition();
+    if (m_scope)
+        r->scope = m_scope->ordersCondition();
     r->list = listQuery(r->needs);
     return r;
 }
@@ -242,8 +245,71 @@ BoundSql OrdersJournal::rowsStatement(const Reading& r, int offset, int count, b
     return q.render();
 }
 
+OrdersJournal::Snapshot OrdersJournal::readActiveSnapshot(const Reading& r) const
+{
+    // The active orders without a selection or a period: those of the
+    // orders' own index of the list's order (the start days too, when in
+    // it), less those that are no active orders of the list by the columns
+    // of the count's index: in the trash (no client), of another firm, out
+    // of the user's scope. Neither reads the orders' rows.
+    db::Database& db = m_ctx.db();
+    const SqlCondition active = SqlCondition::equals(QStringLiteral("Заказы.Done"), QStringLiteral("Done"), false);
+    Snapshot s;
+    {
+        OrdersQuery order(m_ctx.env().InternetServer);
+        order.orderBy(sort(), r.descending);
+        BoundSql b = active.render();
+        b.text = QStringLiteral("select Заказы.ID") + (r.dates ? QStringLiteral(", Заказы.НачалоЗаказа") : QString())
+                 + QStringLiteral(" from Заказы where ") + b.text + u' ' + order.orderLine();
+        Query q(db);
+        b.applyTo(q);
+        Cursor c(q);
+        const int id = c.column(QStringLiteral("ID")), start = c.column(QStringLiteral("НачалоЗаказа"));
+        if (c.size() > 0)
+            s.ids.reserve(std::size_t(c.size()));
+        while (c.next()) {
+            s.ids.push_back(c.value(id).toLongLong());
+            if (r.dates)
+                s.starts.push_back(ReadWallTime(c.value(start)).date);
+        }
+    }
+    const bool limited = !r.firm.isEmpty() || !r.scope.isEmpty();
+    SqlCondition members = SqlCondition::allOf(
+        {active,
+         SqlCondition::text(limited ? QStringLiteral("Заказы.Клиент_ID>0")
+                                    : QStringLiteral("(Заказы.Клиент_ID<=0 or Заказы.Клиент_ID is null)")),
+         r.firm, r.scope});
+    BoundSql b = members.render();
+    b.text = QStringLiteral("select Заказы.ID from Заказы where ") + b.text;
+    Query q(db);
+    b.applyTo(q);
+    Cursor c(q);
+    QSet<qint64> set;
+    while (c.next())
+        set.insert(c.value(0).toLongLong());
+    // Limited: only the members stay; else the orders out of the list go.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < s.ids.size(); ++i) {
+        if (set.contains(s.ids[i]) != limited)
+            continue;
+        s.ids[kept] = s.ids[i];
+        if (r.dates)
+            s.starts[kept] = s.starts[i];
+        ++kept;
+    }
+    s.ids.resize(kept);
+    if (r.dates)
+        s.starts.resize(kept);
+    return s;
+}
+
 OrdersJournal::Snapshot OrdersJournal::readSnapshot(const Reading& r) const
 {
+    // The start days of another order than by the start would be read from
+    // the orders' rows: then as the list's statement reads them.
+    if (r.activeOnly && !r.trash && sort() != OrdersSort::StartDayByClient
+        && (!r.dates || sort() == OrdersSort::Start))
+        return readActiveSnapshot(r);
     OrdersQuery q = r.list;
     q.selectItems(r.dates ? QStringLiteral("Заказы.ID, Заказы.НачалоЗаказа") : QStringLiteral("Заказы.ID"));
     Query query(m_ctx.db());

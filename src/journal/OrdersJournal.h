@@ -58,7 +58,7 @@ public:
     ~OrdersJournal();
 
     // The rows a load reads at once: more than a screen shows.
-    static constexpr int kFirstRows = 200;
+    static constexpr int kFirstRows = 100;
     // The rows read together when rows are shown, and when every row is read.
     static constexpr int kShownRows = 200;
     static constexpr int kAllRowsBlock = 2000;
@@ -177,6 +177,7 @@ private:
     // The list's orders, in its order (and their start days for the date
     // banding).
     Snapshot readSnapshot(const Reading& r) const;
+    Snapshot readActiveSnapshot(const Reading& r) const;
     void applyBands(const Snapshot& s);
     // The rows of the list after its first rows: the same rows in their place.
     void expand(const Snapshot& s, bool fromEnd, const LoadNotice& notice);

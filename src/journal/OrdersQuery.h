@@ -113,6 +113,8 @@ public:
     OrdersQuery& rows(int offset, int count);
 
     BoundSql render() const;
+    // The order line alone ("order by ..."; empty without an order).
+    QString orderLine() const;
 
     // The result names only() knows, and the table each is read from.
     static QStringList knownColumns();
@@ -121,7 +123,6 @@ public:
 private:
     QString base() const;
     QString journalBase() const;
-    QString orderLine() const;
 
     bool m_server;
     OrdersColumnGroups m_groups;

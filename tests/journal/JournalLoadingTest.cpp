@@ -144,13 +144,14 @@ TEST_P(JournalLoading, AShortListIsReadAtOnce)
     OrdersJournal j(ctx);
     j.LoadSettings();
     j.FilterType = QuickSelection;
-    j.FilterData = SqlCondition::text("Заказы.ID<=150");
+    j.FilterData = SqlCondition::text("Заказы.ID<=80");
     j.FirstLoad = true;
     Told told;
     j.LoadData(told.notice());
     EXPECT_EQ(told.events, QStringList({"reset?", "reset"}));
     EXPECT_EQ(listedIds(j), ordersOf(ctx.db(), j.Statement()));
-    EXPECT_EQ(j.rows.rowCount(), 150);
+    EXPECT_EQ(j.rows.rowCount(), 80);
+    static_assert(OrdersJournal::kFirstRows >= 80);
     EXPECT_TRUE(j.AllRowsLoaded());
 }
 
