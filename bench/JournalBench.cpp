@@ -20,9 +20,11 @@
 //                            the last 200; Page: the first 1 000)
 //   Refresh/<db>             UpdateRow of one order
 //
-// Counters: orders (rows of the list), bytes_per_order (the heap the read
-// rows hold, per row) and peak_per_order (the process's peak memory during
-// the load above what it held before, per row). Every run on the file
+// Counters: orders (rows of the list), bytes_per_order (the memory the read
+// rows hold: the process's resident memory after the load above what it was
+// before, per row) and peak_per_order (the process's peak memory during the
+// load above what it held before, per row) and table_per_order (what the
+// rows' store itself holds, per row). Every run on the file
 // database starts with SQLite's page cache empty, as the program's first
 // load does (the system's file cache stays).
 //
@@ -134,11 +136,6 @@ std::unique_ptr<OrdersJournal> journal(Orders& o, List list)
     return j;
 }
 
-std::size_t heapInUse()
-{
-    return mallinfo2().uordblks;
-}
-
 // The process's memory now and at its peak since the last reset (kB).
 qint64 statusField(const char* name)
 {
@@ -197,12 +194,12 @@ void Load(benchmark::State& state, db::Backend backend, List list)
 {
     Orders& o = orders(backend);
     std::unique_ptr<OrdersJournal> j = journal(o, list);
-    double perOrder = 0, peakPerOrder = 0;
+    double perOrder = 0, peakPerOrder = 0, tablePerOrder = 0;
     for (auto _ : state) {
         state.PauseTiming();
         j->rows.clear();
         coldCache(o);
-        const std::size_t before = heapInUse();
+        malloc_trim(0);
         resetPeak();
         const qint64 rss = statusField("VmRSS");
         state.ResumeTiming();
@@ -210,13 +207,15 @@ void Load(benchmark::State& state, db::Backend backend, List list)
         j->LoadAllRows();
         state.PauseTiming();
         const int n = j->rows.rowCount();
-        perOrder = n > 0 ? double(heapInUse() - before) / n : 0;
+        perOrder = n > 0 ? double(statusField("VmRSS") - rss) * 1024.0 / n : 0;
         peakPerOrder = n > 0 ? double(statusField("VmHWM") - rss) * 1024.0 / n : 0;
+        tablePerOrder = n > 0 ? double(j->rows.memoryUse()) / n : 0;
         state.ResumeTiming();
     }
     state.counters["orders"] = j->rows.rowCount();
     state.counters["bytes_per_order"] = perOrder;
     state.counters["peak_per_order"] = peakPerOrder;
+    state.counters["table_per_order"] = tablePerOrder;
 }
 
 // A statement read as Qt's driver runs it: the markers made positional, the

@@ -4,7 +4,12 @@
 
 #include <QHash>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +23,12 @@ constexpr qsizetype kMaxText = 0xFFFF;
 // size the allocator maps on its own, so that a new load reuses the memory
 // of the last one.
 constexpr std::size_t kChunkCells = 4096;
+// A table of many rows (every row of a long list) grows by chunks of 2 MB
+// instead, each asked to be one page of the system's large pages: one page
+// fault where small pages take five hundred, each taken while the rows are
+// written.
+constexpr std::size_t kLargeChunkBytes = std::size_t(2) << 20;
+constexpr std::size_t kSmallChunksBeforeLarge = 16;
 
 }  // namespace
 
@@ -45,15 +56,58 @@ void JournalTable::clear()
     m_unloaded = 0;
 }
 
+JournalTable::Chunk::~Chunk()
+{
+    if (!m_cells)
+        return;
+    if (m_mapped)
+        munmap(m_cells, m_bytes);
+    else
+        std::free(m_cells);
+}
+
+namespace {
+
+// 2 MB of memory of its own, on a 2 MB boundary (where a large page can
+// stand), asked to be such a page; null when the system has none to give.
+void* mapLargeChunk()
+{
+    void* p = mmap(nullptr, 2 * kLargeChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (start + kLargeChunkBytes - 1) & ~std::uintptr_t(kLargeChunkBytes - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (const std::size_t tail = kLargeChunkBytes - (aligned - start); tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + kLargeChunkBytes), tail);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), kLargeChunkBytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
 JournalTable::Packed* JournalTable::allocate(std::size_t cells)
 {
     if (m_chunks.empty() || m_chunkUsed + cells > m_chunkSize) {
-        m_chunkSize = std::max(kChunkCells, cells);
-        m_chunks.push_back(std::make_unique_for_overwrite<Packed[]>(m_chunkSize));
+        void* memory = nullptr;
+        bool mapped = false;
+        if (m_chunks.size() >= kSmallChunksBeforeLarge && cells * sizeof(Packed) <= kLargeChunkBytes) {
+            memory = mapLargeChunk();
+            mapped = memory != nullptr;
+        }
+        m_chunkSize = mapped ? kLargeChunkBytes / sizeof(Packed) : std::max(kChunkCells, cells);
+        if (!mapped)
+            memory = std::malloc(m_chunkSize * sizeof(Packed));
+        if (!memory)
+            throw std::bad_alloc();
+        m_chunks.emplace_back(static_cast<Packed*>(memory), m_chunkSize * sizeof(Packed), mapped);
         m_chunkUsed = 0;
         m_allocated += m_chunkSize;
     }
-    Packed* p = m_chunks.back().get() + m_chunkUsed;
+    Packed* p = m_chunks.back().cells() + m_chunkUsed;
     m_chunkUsed += cells;
     return p;
 }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -121,7 +122,28 @@ private:
     std::array<int, kJournalKindCount + 1> m_slotOf{};  // -1: not kept
     int m_slots = 0;
     std::vector<Row> m_rows;
-    std::vector<std::unique_ptr<Packed[]>> m_chunks;
+    // A chunk of the store: from the allocator, or mapped on its own (a
+    // large one).
+    class Chunk {
+    public:
+        Chunk(Packed* cells, std::size_t bytes, bool mapped) : m_cells(cells), m_bytes(bytes), m_mapped(mapped) {}
+        Chunk(Chunk&& o) noexcept : m_cells(std::exchange(o.m_cells, nullptr)), m_bytes(o.m_bytes), m_mapped(o.m_mapped) {}
+        Chunk& operator=(Chunk&& o) noexcept
+        {
+            std::swap(m_cells, o.m_cells);
+            std::swap(m_bytes, o.m_bytes);
+            std::swap(m_mapped, o.m_mapped);
+            return *this;
+        }
+        ~Chunk();
+        Packed* cells() const { return m_cells; }
+
+    private:
+        Packed* m_cells;
+        std::size_t m_bytes;
+        bool m_mapped;
+    };
+    std::vector<Chunk> m_chunks;
     std::size_t m_chunkSize = 0, m_chunkUsed = 0, m_allocated = 0;  // in cells
     int m_unloaded = 0;
 };

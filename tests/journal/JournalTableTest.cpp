@@ -135,3 +135,50 @@ TEST(JournalTableSort, NumbersWithOwnNumbers)
                    order(3, {{F::OrderNum, "100"}}), order(8, {}), order(4, {{F::OrderNum, "а-1"}})},
                   {1, 8, 15, 3, 4, 2});
 }
+
+// A table of many rows keeps every row's cells as written, also past the
+// store's first chunks (then large ones), and a row larger than a chunk.
+TEST(JournalTableStore, ManyRowsKeepTheirCells)
+{
+    JournalTable table;
+    std::array<bool, kJournalKindCount + 1> written{};
+    for (int p : {1, 2, 3})
+        written[std::size_t(p)] = true;
+    table.setLayout(written);
+    auto textOf = [](int row, int p) { return QStringLiteral("строка %1, столбец %2").arg(row).arg(p).repeated(p); };
+    constexpr int rows = 20000;
+    for (int row = 0; row < rows; ++row) {
+        JournalTable::RowBuilder b = table.newRow(row + 1);
+        for (int p : {1, 2, 3}) {
+            JournalCell c;
+            c.text = textOf(row, p);
+            c.note = p == 3 ? QStringLiteral("заметка") : QString();
+            b.set(p, c);
+        }
+        if (row == rows / 2) {
+            // Three texts of the longest kept length: more than a chunk.
+            for (int p : {1, 2, 3}) {
+                JournalCell c;
+                c.text = QString(0xFFFF, QChar(u'я'));
+                c.note = QString(0xFFFF, QChar(u'ю'));
+                b.set(p, c);
+            }
+        }
+        table.append(b);
+    }
+    EXPECT_GT(table.memoryUse(), std::size_t(rows) * 100);
+    for (int row = 0; row < rows; ++row) {
+        ASSERT_EQ(table.id(row), row + 1);
+        for (int p : {1, 2, 3}) {
+            if (row == rows / 2) {
+                ASSERT_EQ(table.text(row, p), QString(0xFFFF, QChar(u'я')));
+                ASSERT_EQ(table.note(row, p), QString(0xFFFF, QChar(u'ю')));
+                continue;
+            }
+            ASSERT_EQ(table.text(row, p), textOf(row, p)) << row;
+            ASSERT_EQ(table.note(row, p), p == 3 ? QStringLiteral("заметка") : QString()) << row;
+        }
+    }
+    table.clear();
+    EXPECT_EQ(table.rowCount(), 0);
+}
