@@ -471,24 +471,7 @@ void OrdersJournal::readRows(const std::vector<int>& rowsToRead)
     QList<qlonglong> ids;
     for (int row : rowsToRead)
         ids << rows.id(row);
-    std::vector<OrderRecord> records;
-    records.reserve(rowsToRead.size());
-    {
-        Query q(m_ctx.db());
-        ordersStatement(r, ids).applyTo(q);
-        Cursor c(q);
-        std::vector<std::pair<OrderField, int>> columns;
-        for (OrderField f : r.needs.fields) {
-            const int i = c.column(OrderFieldName(f));
-            if (i >= 0)
-                columns.emplace_back(f, i);
-        }
-        while (c.next()) {
-            OrderRecord& rec = records.emplace_back(m_ctx.db().dialect());
-            for (const auto& [f, i] : columns)
-                rec.set(f, c.value(i));
-        }
-    }
+    const std::vector<OrderRecord> records = readRecords(ordersStatement(r, ids), r.needs, int(ids.size()));
     QHash<qint64, const OrderRecord*> byId;
     for (const OrderRecord& rec : records)
         byId.insert(rec.id(F::ID), &rec);

@@ -245,6 +245,28 @@ BoundSql OrdersJournal::rowsStatement(const Reading& r, int offset, int count, b
     return q.render();
 }
 
+namespace {
+
+// The orders a statement lists, in its order (and their start days).
+std::vector<qint64> readIds(db::Database& db, const BoundSql& statement, std::vector<QDate>* starts)
+{
+    Query q(db);
+    statement.applyTo(q);
+    Cursor c(q);
+    const int id = c.column(QStringLiteral("ID")), start = c.column(QStringLiteral("НачалоЗаказа"));
+    std::vector<qint64> ids;
+    if (c.size() > 0)
+        ids.reserve(std::size_t(c.size()));
+    while (c.next()) {
+        ids.push_back(c.value(id).toLongLong());
+        if (starts)
+            starts->push_back(ReadWallTime(c.value(start)).date);
+    }
+    return ids;
+}
+
+}  // namespace
+
 OrdersJournal::Snapshot OrdersJournal::readActiveSnapshot(const Reading& r) const
 {
     // The active orders without a selection or a period: those of the
@@ -255,24 +277,12 @@ OrdersJournal::Snapshot OrdersJournal::readActiveSnapshot(const Reading& r) cons
     db::Database& db = m_ctx.db();
     const SqlCondition active = SqlCondition::equals(QStringLiteral("Заказы.Done"), QStringLiteral("Done"), false);
     Snapshot s;
-    {
-        OrdersQuery order(m_ctx.env().InternetServer);
-        order.orderBy(sort(), r.descending);
-        BoundSql b = active.render();
-        b.text = QStringLiteral("select Заказы.ID") + (r.dates ? QStringLiteral(", Заказы.НачалоЗаказа") : QString())
-                 + QStringLiteral(" from Заказы where ") + b.text + u' ' + order.orderLine();
-        Query q(db);
-        b.applyTo(q);
-        Cursor c(q);
-        const int id = c.column(QStringLiteral("ID")), start = c.column(QStringLiteral("НачалоЗаказа"));
-        if (c.size() > 0)
-            s.ids.reserve(std::size_t(c.size()));
-        while (c.next()) {
-            s.ids.push_back(c.value(id).toLongLong());
-            if (r.dates)
-                s.starts.push_back(ReadWallTime(c.value(start)).date);
-        }
-    }
+    OrdersQuery order(m_ctx.env().InternetServer);
+    order.orderBy(sort(), r.descending);
+    BoundSql ordered = active.render();
+    ordered.text = QStringLiteral("select Заказы.ID") + (r.dates ? QStringLiteral(", Заказы.НачалоЗаказа") : QString())
+                   + QStringLiteral(" from Заказы where ") + ordered.text + u' ' + order.orderLine();
+    s.ids = readIds(db, ordered, r.dates ? &s.starts : nullptr);
     const bool limited = !r.firm.isEmpty() || !r.scope.isEmpty();
     SqlCondition members = SqlCondition::allOf(
         {active,
@@ -281,12 +291,9 @@ OrdersJournal::Snapshot OrdersJournal::readActiveSnapshot(const Reading& r) cons
          r.firm, r.scope});
     BoundSql b = members.render();
     b.text = QStringLiteral("select Заказы.ID from Заказы where ") + b.text;
-    Query q(db);
-    b.applyTo(q);
-    Cursor c(q);
     QSet<qint64> set;
-    while (c.next())
-        set.insert(c.value(0).toLongLong());
+    for (qint64 id : readIds(db, b, nullptr))
+        set.insert(id);
     // Limited: only the members stay; else the orders out of the list go.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < s.ids.size(); ++i) {
@@ -312,18 +319,8 @@ OrdersJournal::Snapshot OrdersJournal::readSnapshot(const Reading& r) const
         return readActiveSnapshot(r);
     OrdersQuery q = r.list;
     q.selectItems(r.dates ? QStringLiteral("Заказы.ID, Заказы.НачалоЗаказа") : QStringLiteral("Заказы.ID"));
-    Query query(m_ctx.db());
-    q.render().applyTo(query);
-    Cursor c(query);
-    const int id = c.column(QStringLiteral("ID")), start = c.column(QStringLiteral("НачалоЗаказа"));
     Snapshot s;
-    if (c.size() > 0)
-        s.ids.reserve(std::size_t(c.size()));
-    while (c.next()) {
-        s.ids.push_back(c.value(id).toLongLong());
-        if (r.dates)
-            s.starts.push_back(ReadWallTime(c.value(start)).date);
-    }
+    s.ids = readIds(m_ctx.db(), q.render(), r.dates ? &s.starts : nullptr);
     return s;
 }
 
