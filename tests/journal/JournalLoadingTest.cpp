@@ -9,6 +9,8 @@
 #include "shell/AppContext.h"
 #include "support/TestDatabase.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -211,6 +213,67 @@ TEST_P(JournalLoading, PagesAreSlicesOfTheWholeList)
             }
             EXPECT_EQ(j.PageCount, (int(whole.size()) + 69) / 70);
             EXPECT_EQ(pages, whole);
+        }
+    }
+}
+
+// The plan of the list's statement, row by row: on the server the table, its
+// index and what it adds ("Using temporary", "Using filesort"), on the file
+// the detail of each step.
+QStringList planOf(db::Database& db, const BoundSql& statement)
+{
+    Query q(db);
+    BoundSql explained = statement;
+    explained.text = (db.isServer() ? QStringLiteral("explain ") : QStringLiteral("explain query plan "))
+                     + statement.text;
+    explained.applyTo(q);
+    q.open();
+    QStringList steps;
+    for (; !q.eof(); q.next()) {
+        if (db.isServer())
+            steps << q.str("table") + u' ' + q.str("key") + u' ' + q.str("Extra");
+        else
+            steps << q.str("detail");
+    }
+    return steps;
+}
+
+// For every order the journal offers by an index, both ways, the first rows
+// (a page on the server) are read from the orders along that index: the
+// orders come first, and neither a temporary table nor a sort of every
+// active order is built.
+TEST_P(JournalLoading, TheFirstRowsAreReadAlongTheIndexOfTheirOrder)
+{
+    const char* indexes[] = {"", "PRIMARY", "Done_НачалоЗаказа", "Done_ОкончаниеЗаказа", "Done_Создано"};
+    // The server plans from the statistics it keeps of a table once its
+    // rows settled; those of orders just written are taken at once.
+    if (server())
+        Query(ctx.db(), QStringLiteral("analyze table Заказы")).open();
+    for (int priority = 1; priority <= 4; ++priority) {
+        for (bool desc : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("order %1%2").arg(priority).arg(desc ? ", reversed" : "").toStdString());
+            OrdersJournal j(ctx);
+            j.LoadSettings();
+            j.settings().PageView = server();
+            j.settings().OrderPriority = priority;
+            j.settings().OrderPriorityDesc = desc;
+            j.PageSize = 50;
+            j.Page = 1;
+            const QStringList plan = planOf(ctx.db(), j.Statement());
+            ASSERT_FALSE(plan.isEmpty());
+            const QString all = plan.join(u'\n');
+            if (server()) {
+                EXPECT_TRUE(plan.first().startsWith("Заказы ")) << all.toStdString();
+                EXPECT_FALSE(all.contains("Using temporary")) << all.toStdString();
+                EXPECT_FALSE(all.contains("Using filesort")) << all.toStdString();
+                if (priority > 1) {
+                    EXPECT_TRUE(plan.first().startsWith(QString("Заказы ") + indexes[priority])) << all.toStdString();
+                }
+            } else {
+                EXPECT_TRUE(plan.first().contains(QRegularExpression("^(SCAN|SEARCH) Заказы")))
+                    << all.toStdString();
+                EXPECT_FALSE(all.contains("TEMP B-TREE")) << all.toStdString();
+            }
         }
     }
 }
