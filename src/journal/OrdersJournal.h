@@ -61,7 +61,10 @@ public:
     static constexpr int kFirstRows = 100;
     // The rows read together when rows are shown, and when every row is read.
     static constexpr int kShownRows = 200;
-    static constexpr int kAllRowsBlock = 2000;
+    // A block's orders are listed by their keys: the server turns a list of
+    // a thousand values or more into a table of its own and then reads every
+    // order to match it, so a block stays below that.
+    static constexpr int kAllRowsBlock = 900;
 
     AppContext& ctx() const { return m_ctx; }
 

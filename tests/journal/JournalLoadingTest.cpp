@@ -277,3 +277,36 @@ TEST_P(JournalLoading, TheFirstRowsAreReadAlongTheIndexOfTheirOrder)
         }
     }
 }
+
+// The orders of a block of rows are read by their keys on the server too: a
+// list of that many keys stays a list (a longer one becomes a table of its
+// own that every order is matched against, read whole).
+TEST_P(JournalLoading, ABlockOfRowsIsReadByTheOrdersKeys)
+{
+    Query ids(ctx.db(), QStringLiteral("select ID from Заказы order by ID"));
+    ids.open();
+    QList<qlonglong> block;
+    for (; !ids.eof() && block.size() < OrdersJournal::kAllRowsBlock; ids.next())
+        block << ids.int64("ID");
+    ASSERT_EQ(block.size(), OrdersJournal::kAllRowsBlock);
+    if (server())
+        Query(ctx.db(), QStringLiteral("analyze table Заказы")).open();
+    BoundSql b = OrdersQuery(server())
+                     .only({"ID", "Организация", "Сумма"})
+                     .where(SqlCondition::inKeys(QStringLiteral("Заказы.ID"), block))
+                     .render();
+    b.text = (server() ? QStringLiteral("explain ") : QStringLiteral("explain query plan ")) + b.text;
+    Query q(ctx.db());
+    b.applyTo(q);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    if (server()) {
+        EXPECT_EQ(q.str("table"), "Заказы");
+        for (; !q.eof(); q.next()) {
+            EXPECT_FALSE(q.str("table").startsWith("<derived")) << q.str("table").toStdString();
+            EXPECT_EQ(q.str("select_type"), "SIMPLE");
+        }
+    } else {
+        EXPECT_TRUE(q.str("detail").startsWith("SEARCH Заказы")) << q.str("detail").toStdString();
+    }
+}
