@@ -328,6 +328,9 @@ void add(const char* name, db::Backend backend)
 
 int main(int argc, char** argv)
 {
+    // As the program sets it (see src/app/main.cpp).
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     add("SQLite", db::Backend::SQLite);
     if (scratch::HaveServer())
