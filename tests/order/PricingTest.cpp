@@ -701,6 +701,25 @@ TEST(PricingCurrency, DailyRatesAreReadWithTheirNominal)
     EXPECT_FALSE(ParseDailyRates("not xml", "USD"));
 }
 
+TEST(PricingCurrency, AnAnswerNestedDeepIsNoListAndNoCrash)
+{
+    // Nested far deeper than any list of rates, inside the field the rate
+    // is read from and inside a currency: refused, the reader's stack intact.
+    const int depth = 60000;
+    const QByteArray open = QByteArray("<a>").repeated(depth);
+    const QByteArray close = QByteArray("</a>").repeated(depth);
+    const QByteArray inField = "<ValCurs><Valute><NumCode>840</NumCode><CharCode>USD</CharCode><Nominal>1</Nominal>"
+                               "<Name>Доллар</Name><Value>" + open + "91,2345" + close + "</Value></Valute></ValCurs>";
+    EXPECT_FALSE(ParseDailyRates(inField, "USD"));
+    EXPECT_FALSE(ParseDailyRates("<ValCurs><Valute>" + open + close + "</Valute></ValCurs>", "USD"));
+    EXPECT_FALSE(ParseDailyRates(open, "USD"));
+    // A field with a child or two is still read as its text.
+    const QByteArray shallow = "<ValCurs><Valute><NumCode>840</NumCode><CharCode>USD</CharCode><Nominal>1</Nominal>"
+                               "<Name>Доллар</Name><Value><b>91,</b>2345</Value></Valute></ValCurs>";
+    ASSERT_TRUE(ParseDailyRates(shallow, "USD"));
+    EXPECT_DOUBLE_EQ(ParseDailyRates(shallow, "USD")->unitRate(), 91.2345);
+}
+
 TEST(PricingCurrency, TheBankIsAskedForTheDay)
 {
     test::FakeHttpServer server;
@@ -713,6 +732,28 @@ TEST(PricingCurrency, TheBankIsAskedForTheDay)
     EXPECT_EQ(server.requests(), QStringList{"/scripts/XML_daily.asp?date_req=15/05/2024"});
     // Another day is not served: a failure, not a rate.
     EXPECT_FALSE(LoadCurrate(source, "JPY", QDate(2024, 5, 16)));
+}
+
+TEST(PricingCurrency, TheBanksAddressIsASetting)
+{
+    SystemOptions options;
+    const QDate day(2024, 5, 15);
+    EXPECT_EQ(CurrencyRateSource::FromOptions(options).url(day),
+              "https://www.cbr.ru/scripts/XML_daily.asp?date_req=15/05/2024");
+    options.CurrencyRateSource = " cbr.example.test/ ";
+    EXPECT_EQ(CurrencyRateSource::FromOptions(options).url(day),
+              "https://cbr.example.test/scripts/XML_daily.asp?date_req=15/05/2024");
+    options.CurrencyRateSource.clear();
+    EXPECT_EQ(CurrencyRateSource::FromOptions(options).baseUrl, "https://www.cbr.ru");
+
+    test::FakeHttpServer server;
+    server.serve("/scripts/XML_daily.asp?date_req=15/05/2024", pricingDailyRates());
+    options.CurrencyRateSource = server.url();
+    ASSERT_TRUE(LoadCurrate(CurrencyRateSource::FromOptions(options), "JPY", day));
+    EXPECT_EQ(server.requests().size(), 1);
+    // Only a web address is asked.
+    options.CurrencyRateSource = "file:///etc";
+    EXPECT_FALSE(LoadCurrate(CurrencyRateSource::FromOptions(options), "JPY", day));
 }
 
 class PricingCurrencyTest : public test::ContextDbTest {};
