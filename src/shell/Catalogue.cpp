@@ -26,6 +26,11 @@ Refusal DeleteRefused(const QString& html)
     return {QStringLiteral("Ошибка удаления"), html};
 }
 
+Refusal NotStored(const QString& html)
+{
+    return {QStringLiteral("Ошибка сохранения"), html};
+}
+
 bool NameTaken(db::Database& db, const UniqueName& rule, const QString& name, int exceptId)
 {
     db::Query q(db);

@@ -44,6 +44,8 @@ Refusal Duplicate(bool newRow, const QString& html);
 Refusal AccessDenied();
 // "Ошибка удаления" with the catalogue's own text.
 Refusal DeleteRefused(const QString& html);
+// "Ошибка сохранения" with a text of why the row was not stored.
+Refusal NotStored(const QString& html);
 
 inline const QString kRequiredFieldsText =
     QStringLiteral("Не заполнены <b>обязательные поля</b>, отмеченные звездочкой <FONT color=\"#FF0000\">*</FONT>.");

@@ -1,3 +1,5 @@
+#include "startup/CurrentSchema.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -13,5 +15,8 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // The stores and editors keep to the lengths of the program's schema, as
+    // the program does.
+    kv::UseCurrentSchemaLengths();
     return RUN_ALL_TESTS();
 }

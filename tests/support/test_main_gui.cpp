@@ -1,3 +1,5 @@
+#include "startup/CurrentSchema.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,5 +10,8 @@ int main(int argc, char** argv)
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // The stores and editors keep to the lengths of the program's schema, as
+    // the program does.
+    kv::UseCurrentSchemaLengths();
     return RUN_ALL_TESTS();
 }
