@@ -1,4 +1,4 @@
-#include "journal/SqlCondition.h"
+#include "platform/db/SqlCondition.h"
 
 #include "platform/db/Query.h"
 
