@@ -252,6 +252,15 @@ TEST(IniFile, LinesEndWithCarriageReturnsAlone)
     ini.writeString("Common", "UserName", "kv");
     EXPECT_EQ(dir.read("config.ini"),
               QByteArray("[Common]\rConnection=internet\rHostName=db:3307\rUserName=kv\r\r[FTP]\rHostName=ftp\r"));
+
+    // Lone CRs beside LFs: a new line never joins a CR before it into one
+    // line end (the blank line before a new section would vanish).
+    dir.write("mixed.ini", "[S]\nk=1\r");
+    IniFile mixed(dir.file("mixed.ini"));
+    mixed.writeString("T", "x", "y");
+    EXPECT_EQ(dir.read("mixed.ini"), QByteArray("[S]\nk=1\r\r\n[T]\r\nx=y\r\n"));
+    EXPECT_EQ(mixed.readString("S", "k"), "1");
+    EXPECT_EQ(mixed.readString("T", "x"), "y");
 }
 
 TEST(IniFile, AFileOfOtherBytesIsNotReadAndNotWritten)

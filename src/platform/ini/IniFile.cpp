@@ -325,15 +325,16 @@ IniFile::Content IniFile::load(bool forWrite) const
             c.lines << std::move(l);
         });
     }
-    // The line end of new lines: CR LF when the file has one, CR alone in a
-    // file of CRs only, else LF.
+    // The line end of new lines: CR alone in a file of CRs only, LF in one of
+    // LFs only, else CR LF, which never joins a lone CR before it or a blank
+    // LF line after it into one line end.
     bool crlf = false, cr = false, lf = false;
     for (const Line& l : c.lines) {
         crlf |= l.eol == u"\r\n";
         cr |= l.eol == u"\r";
         lf |= l.eol == u"\n";
     }
-    c.eol = crlf ? QStringLiteral("\r\n") : cr && !lf ? QStringLiteral("\r") : QStringLiteral("\n");
+    c.eol = crlf || (cr && lf) ? QStringLiteral("\r\n") : cr ? QStringLiteral("\r") : QStringLiteral("\n");
     return c;
 }
 
