@@ -84,6 +84,37 @@ SqlCondition SqlCondition::contains(const QString& column, const QString& name, 
     return compare(column, QStringLiteral(" like "), name, QString(u'%' + part + u'%'));
 }
 
+namespace {
+
+// The text with the wildcards of "like" made literal for "escape '!'".
+QString literalLike(const QString& text)
+{
+    QString p;
+    p.reserve(text.size() + 2);
+    for (const QChar ch : text) {
+        if (ch == u'%' || ch == u'_' || ch == u'!')
+            p += u'!';
+        p += ch;
+    }
+    return p;
+}
+
+}  // namespace
+
+SqlCondition SqlCondition::containsText(const QString& column, const QString& name, const QString& text)
+{
+    // "!" escapes on both databases; the server's default escape, the
+    // backslash, is then an ordinary character as well.
+    return compare(column, QStringLiteral(" like "), name, QString(u'%' + literalLike(text) + u'%'))
+        .add(QStringLiteral(" escape '!'"));
+}
+
+SqlCondition SqlCondition::startsWithText(const QString& column, const QString& name, const QString& text)
+{
+    return compare(column, QStringLiteral(" like "), name, QString(literalLike(text) + u'%'))
+        .add(QStringLiteral(" escape '!'"));
+}
+
 SqlCondition SqlCondition::in(const QString& column, const QString& name, const QList<qlonglong>& ids)
 {
     if (ids.isEmpty())
