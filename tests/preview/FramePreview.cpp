@@ -5,7 +5,7 @@
 //   kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N]
 //                         [--plain-icons] [--backstage] [--dialog] [--bare]
 //                         [--window NAME] [--font-pt N] [--crop X,Y,W,H] [--tab TAB]
-//                         [--page PAGE]
+//                         [--page PAGE] [--filter-page N]
 //
 // --bare leaves the ribbon as the program has it now: only the commands with
 // a handler show. --window pictures one window instead of the main window:
@@ -16,7 +16,15 @@
 // options of the database as the sign-in reads them: OrderListColumnsSheet,
 // OrderListSettingsSheet, ViewSheet, SystemConfigSheet, ReportSettingsSheet
 // or AdditionalSheet (the column page filled from the orders journal).
+// --filter-page pictures the orders filter window ("Фильтр заказов") on its
+// page N (0 "Заказ" ... 9 "ПД") after every page has been visited once, as a
+// user leafing through it does; the database is brought up to date for it
+// and given a few long names in the window's lists.
+#include "journal/windows/FilterUnit.h"
+#include "journal/windows/JournalCommands.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "platform/db/Query.h"
+#include "startup/SchemaUpgrade.h"
 #include "shell/MainCommands.h"
 #include "shell/windows/ChildForm.h"
 #include "startup/DesktopStartup.h"
@@ -47,6 +55,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -195,6 +204,25 @@ QWidget* sampleWindow(const QString& name, kv::AppContext& ctx, kv::TDesktopForm
     return nullptr;
 }
 
+// A few entries of the filter window's lists, some of them long.
+void addFilterSamples(kv::db::Database& db)
+{
+    kv::db::Query any(db, QStringLiteral("select count(*) as N from Источники"));
+    any.open();
+    if (any.integer(QStringLiteral("N")) > 0)
+        return;  // added by an earlier picture
+    auto add = [&db](const char* sql, const char* value) {
+        kv::db::Query q(db, QString::fromUtf8(sql));
+        q.bind(QStringLiteral("V"), QString::fromUtf8(value)).exec();
+    };
+    add("insert into Источники (Наименование, Active) values (:V, 1)", "Рекомендация постоянного клиента");
+    add("insert into Источники (Наименование, Active) values (:V, 1)", "Сайт");
+    add("insert into Реклама (Наименование) values (:V)", "Объявление на транспортном портале грузоперевозок");
+    add("insert into Диспетчеры (ФИО) values (:V)", "Константинопольская Александра Владимировна");
+    add("insert into Фирмы (Firm, Active) values (:V, 1)", "ООО «Северо-Западная транспортная компания»");
+    add("insert into Отделы (Отдел, Активно) values (:V, 1)", "Отдел междугородних перевозок");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -221,9 +249,13 @@ int main(int argc, char** argv)
         QApplication::setFont(f);
     }
 
+    const int filterPage = args.contains(QStringLiteral("--filter-page")) ? option(QStringLiteral("--filter-page")) : -1;
     kv::AppContext ctx;
     ctx.env().ProgramDir = programDir;
-    kv::RunDesktopCreate(ctx.env(), ctx.db(), ctx.settings(), {});
+    kv::RunDesktopCreate(ctx.env(), ctx.db(), ctx.settings(),
+                         filterPage >= 0 ? kv::SchemaUpgrade(&kv::UpgradeDatabaseSchema) : kv::SchemaUpgrade());
+    if (filterPage >= 0)
+        addFilterSamples(ctx.db());
     // Shown as it is after a sign-in.
     ctx.session().UserID = 1;
     kv::TDesktopForm desk(ctx);
@@ -294,9 +326,23 @@ int main(int argc, char** argv)
         desk.MainMenuApplicationMenuClick();
     }
 
+    QWidget* filterFrame = nullptr;
+    if (filterPage >= 0) {
+        kv::BindJournalCommands(desk);
+        kv::TFilterForm* filter = kv::OpenFilterWindow(desk);
+        for (int page = 0; page < filter->Pages->count(); ++page) {
+            filter->Pages->setCurrentIndex(page);
+            QApplication::processEvents();
+        }
+        filter->Pages->setCurrentIndex(filterPage);
+        filterFrame = filter->SubWindow();
+    }
+
     QWidget* window = sampleWindow(args.contains(QStringLiteral("--dialog")) ? QStringLiteral("question")
                                                                                : text(QStringLiteral("--window")),
                                    ctx, desk);
+    if (filterFrame)
+        window = filterFrame;
     int status = 0;
     auto shoot = [&] {
         QApplication::processEvents();
