@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     // A copy of the test program that only waits, for tests that look for
@@ -18,5 +20,12 @@ int main(int argc, char** argv)
     // The stores and editors keep to the lengths of the program's schema, as
     // the program does.
     kv::UseCurrentSchemaLengths();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A CTest entry of a few tests of the program (kv_test SEPARATE) that
+    // finds none of them has lost them.
+    if (qEnvironmentVariableIsSet("KV_TEST_SEPARATE") && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fputs("No test matches the filter of this entry.\n", stderr);
+        return 1;
+    }
+    return result;
 }
