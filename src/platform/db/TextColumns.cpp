@@ -92,6 +92,17 @@ qsizetype TextLength(const QString& text)
     return n;
 }
 
+QString LeftText(const QString& text, qsizetype n)
+{
+    if (n >= text.size())
+        return text;
+    if (n <= 0)
+        return {};
+    if (text[n - 1].isHighSurrogate() && text[n].isLowSurrogate())
+        --n;
+    return text.left(n);
+}
+
 TextTooLong::TextTooLong(const QString& table, const QString& column, int limit, const QString& sql)
     : DbError(QStringLiteral("Текст поля \"%1\" (таблица \"%2\") длиннее %3 знаков: он не будет сохранён.")
                   .arg(column, table)

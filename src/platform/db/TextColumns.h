@@ -55,6 +55,9 @@ int TextColumnLength(const QString& table, const QString& column);
 // The length of a text as both databases count it: characters, a pair of
 // surrogates counting one.
 qsizetype TextLength(const QString& text);
+// The text cut to at most n UTF-16 units, without cutting a pair of
+// surrogates in two (which no database would keep).
+QString LeftText(const QString& text, qsizetype n);
 
 // A text parameter longer than its column.
 class TextTooLong : public DbError {

@@ -1,6 +1,5 @@
 #include "shell/windows/CatalogueForms.h"
 
-#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/windows/Messages.h"
 #include "ui/CatalogueList.h"
@@ -119,17 +118,7 @@ void TCatalogueCardForm::SetMode(int mode)
 void TCatalogueCardForm::OKBtnClick()
 {
     bool stored = false;
-    ui::RunGuarded([this, &stored] {
-        // A text the database would not keep as typed: refused like any
-        // other field, the card stays open with what was typed.
-        try {
-            stored = !Refused(Store());
-        } catch (const db::TextTooLong& e) {
-            Refused(catalogue::NotStored(e.html()));
-        } catch (const db::IllFormedText& e) {
-            Refused(catalogue::NotStored(e.html()));
-        }
-    });
+    ui::RunGuarded([this, &stored] { stored = !Refused(catalogue::StoreText([this] { return Store(); })); });
     if (stored)
         CloseWindow();
 }
