@@ -1,6 +1,7 @@
 #include "clients/Clients.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 #include <QHash>
@@ -44,7 +45,7 @@ QString CleanClientName(const QString& name)
     QString s = name;
     s.replace(u'\\', u'/');
     s.replace(QStringLiteral("''"), QStringLiteral("\""));
-    return s.left(client_limits::Organization);
+    return db::LeftText(s, client_limits::Organization);
 }
 
 QString CollapseSpaces(const QString& s)
@@ -293,7 +294,7 @@ Refusal ClientStore::Save(ClientRecord& r, const SaveRequest& request)
     r.Organization = CleanClientName(r.Organization);
     if (r.FullName.isEmpty())
         r.FullName = r.Organization;
-    r.FullName = r.FullName.left(client_limits::FullName);
+    r.FullName = db::LeftText(r.FullName, client_limits::FullName);
     db::Database& db = m_ctx.db();
     const int group = categoryId(r.Group);
     if (group == 0)
@@ -302,7 +303,7 @@ Refusal ClientStore::Save(ClientRecord& r, const SaveRequest& request)
         return refused;
 
     const bool person = r.FaceType == 1;
-    const auto text = [](const QString& s, int n) { return s.left(n); };
+    const auto text = [](const QString& s, int n) { return db::LeftText(s, n); };
     db::Transaction tr(db);
     db::Query q(db);
     if (newRow) {

@@ -43,6 +43,39 @@ std::optional<double> readDecimal(QString t)
     return v;
 }
 
+// The daily list is three elements deep (the list, a currency, its fields);
+// an answer nested much deeper is no list of rates.
+constexpr int kMaxAnswerDepth = 32;
+
+// The text of the element the reader has just entered, its children's text
+// included, read without recursion; nothing when the answer is broken or
+// nests deeper than the limit allows (depth: that of the element entered).
+std::optional<QString> elementText(QXmlStreamReader& r, int depth)
+{
+    QString text;
+    const int start = depth;
+    while (depth >= start && !r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxAnswerDepth)
+                return std::nullopt;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += r.text();
+            break;
+        default:
+            break;
+        }
+    }
+    if (r.hasError())
+        return std::nullopt;
+    return text;
+}
+
 }  // namespace
 
 double CurrencyQuote::unitRate() const
@@ -60,8 +93,12 @@ std::optional<CurrencyQuote> ParseDailyRates(const QByteArray& xml, const QStrin
     // The root's children in order; of each, the texts of its children.
     while (r.readNextStartElement()) {
         QStringList fields;
-        while (r.readNextStartElement())
-            fields << r.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        while (r.readNextStartElement()) {
+            const std::optional<QString> text = elementText(r, 3);
+            if (!text)
+                return std::nullopt;
+            fields << text->trimmed();
+        }
         if (r.hasError())
             return std::nullopt;
         if (fields.size() >= 5 && fields[1] == code) {
@@ -76,9 +113,20 @@ std::optional<CurrencyQuote> ParseDailyRates(const QByteArray& xml, const QStrin
     return std::nullopt;
 }
 
+CurrencyRateSource CurrencyRateSource::FromOptions(const SystemOptions& options)
+{
+    CurrencyRateSource s;
+    const QString base = options.CurrencyRateSource.trimmed();
+    if (!base.isEmpty())
+        s.baseUrl = base;
+    return s;
+}
+
 QString CurrencyRateSource::url(const QDate& date) const
 {
-    QString base = baseUrl;
+    QString base = baseUrl.trimmed();
+    if (!base.contains(QStringLiteral("://")))
+        base.prepend(QStringLiteral("https://"));
     while (base.endsWith(u'/'))
         base.chop(1);
     return base + QStringLiteral("/scripts/XML_daily.asp?date_req=") + date.toString(QStringLiteral("dd/MM/yyyy"));

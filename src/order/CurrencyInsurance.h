@@ -10,6 +10,7 @@
 
 #include "platform/db/Money.h"
 #include "platform/net/HttpClient.h"
+#include "shell/SystemOptions.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -45,9 +46,11 @@ struct CurrencyQuote {
 std::optional<CurrencyQuote> ParseDailyRates(const QByteArray& xml, const QString& code);
 
 // Where the daily rates are asked for: base + "/scripts/XML_daily.asp" with
-// date_req=dd/mm/yyyy.
+// date_req=dd/mm/yyyy. The base is the setting CurrencyRateSource of the
+// system options (the bank's own site by default); one written without
+// "http://" or "https://" is reached over https.
 struct CurrencyRateSource {
-    QString baseUrl = QStringLiteral("https://www.cbr.ru");
+    QString baseUrl = kDefaultCurrencyRateSource;
     net::HttpOptions options = [] {
         net::HttpOptions o;
         o.connectTimeoutSeconds = 10;
@@ -57,6 +60,8 @@ struct CurrencyRateSource {
     }();
 
     QString url(const QDate& date) const;
+    // The source the settings name.
+    static CurrencyRateSource FromOptions(const SystemOptions& options);
 };
 
 // The rate of the currency with the letter code on the day; nothing when the

@@ -1,6 +1,7 @@
 #include "shell/Catalogue.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 
@@ -24,6 +25,22 @@ Refusal AccessDenied()
 Refusal DeleteRefused(const QString& html)
 {
     return {QStringLiteral("Ошибка удаления"), html};
+}
+
+Refusal NotStored(const QString& html)
+{
+    return {QStringLiteral("Ошибка сохранения"), html};
+}
+
+Refusal StoreText(const std::function<Refusal()>& store)
+{
+    try {
+        return store();
+    } catch (const db::TextTooLong& e) {
+        return NotStored(e.html());
+    } catch (const db::IllFormedText& e) {
+        return NotStored(e.html());
+    }
 }
 
 bool NameTaken(db::Database& db, const UniqueName& rule, const QString& name, int exceptId)

@@ -10,6 +10,7 @@
 
 #include "platform/db/Database.h"
 
+#include <functional>
 #include <optional>
 
 #include <QList>
@@ -44,6 +45,12 @@ Refusal Duplicate(bool newRow, const QString& html);
 Refusal AccessDenied();
 // "Ошибка удаления" with the catalogue's own text.
 Refusal DeleteRefused(const QString& html);
+// "Ошибка сохранения" with a text of why the row was not stored.
+Refusal NotStored(const QString& html);
+// Runs a store; a text the database would not keep as typed (longer than its
+// column, or not well-formed) is a "Ошибка сохранения" refusal instead of an
+// error, so that the card stays open with what was typed.
+Refusal StoreText(const std::function<Refusal()>& store);
 
 inline const QString kRequiredFieldsText =
     QStringLiteral("Не заполнены <b>обязательные поля</b>, отмеченные звездочкой <FONT color=\"#FF0000\">*</FONT>.");

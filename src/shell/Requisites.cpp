@@ -348,9 +348,12 @@ void ExtractRequisites(QStringList& lines, Requisites& rec)
                                       L("к/счёт"), L("к/с"), L("к/c"), L("кор/счет"), L("корр/счет")}))
         rec.CorAccount = accountValue(h->value, 20);
 
-    // 15, 16. Bank and its code.
-    if (const auto h = search(lines, {L("в банке"), L("в филиале банка"), L("в филиале"), L("банк")})) {
+    // 15, 16. Bank and its code. "банк" is a word of its own, not the end
+    // of "Сбербанк" nor the start of "Банковский".
+    if (const auto h = search(lines, {L("в банке"), L("в филиале банка"), L("в филиале"), W("банк")})) {
         QString v = TrimControls(dropFrom(h->value, QStringLiteral("БИК")));
+        if (v.startsWith(u':'))
+            v = TrimControls(v.mid(1));
         if (v.endsWith(u','))
             v.chop(1);
         rec.Bank = TrimControls(v);

@@ -173,6 +173,7 @@ int SystemOptions::MaxLength(Field field)
     case Field::FirstTarif:
     case Field::SecondTarif: return 5;
     case Field::DateColumnTitle: return 50;
+    case Field::CurrencyRateSource: return 255;
     }
     return 0;
 }
@@ -213,6 +214,7 @@ bool SystemOptions::SetText(Field field, const QString& text, int column)
     case Field::Insure: Insure = text.isEmpty() ? QStringLiteral("0") : text; break;
     case Field::FirstTarif: FirstTarif = text; break;
     case Field::SecondTarif: SecondTarif = text; break;
+    case Field::CurrencyRateSource: CurrencyRateSource = text; break;
     case Field::DateColumnTitle:
         if (column < 0 || column > 1)
             return false;
@@ -228,6 +230,11 @@ void SystemOptions::FinishText(Field field)
         DayForPayValue = QStringLiteral("1");
     if (field == Field::ReportFontSizeValue && positiveNumber(ReportFontSizeValue) == 0)
         ReportFontSizeValue = QString::number(ReportFontSize);
+    if (field == Field::CurrencyRateSource) {
+        CurrencyRateSource = CurrencyRateSource.trimmed();
+        if (CurrencyRateSource.isEmpty())
+            CurrencyRateSource = kDefaultCurrencyRateSource;
+    }
 }
 
 SystemOptions SystemOptions::FromSettings(SettingsStore& s, const QList<DateColumnKind>& kinds)
@@ -284,6 +291,8 @@ SystemOptions SystemOptions::FromSettings(SettingsStore& s, const QList<DateColu
                 col.title = col.kind;
         }
     }
+    if (const QString v = read("CurrencyRateSource").trimmed(); !v.isEmpty())
+        o.CurrencyRateSource = v;
     if (const QString v = read("FirstTarif"); !v.isEmpty())
         o.FirstTarif = v;
     if (const QString v = read("SecondTarif"); !v.isEmpty())
@@ -332,6 +341,7 @@ QList<QPair<QString, QString>> SystemOptions::ToSettings(SystemPage page) const
         flags(SystemPage::Additional, "EnableSecondFirm", "InsuranceService");
         add("Insure", Insure);
         flags(SystemPage::Additional, "CopyExpenses", "OrderComments");
+        add("CurrencyRateSource", CurrencyRateSource);
         flags(SystemPage::Additional, "UseTKM", "UseTKM");
         add("FirstTarif", FirstTarif);
         add("SecondTarif", SecondTarif);

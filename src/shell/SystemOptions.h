@@ -42,6 +42,8 @@ struct DateColumnKind {
     friend bool operator==(const DateColumnKind&, const DateColumnKind&) = default;
 };
 
+inline const QString kDefaultCurrencyRateSource = QStringLiteral("https://www.cbr.ru");
+
 struct SystemOptions {
     // "Параметры системы"
     bool NoSaveLogin = false;
@@ -97,6 +99,9 @@ struct SystemOptions {
     bool CopyExpenses = false;
     bool SmsRequest = false;
     bool AutoConvertCurrency = true;
+    // The central bank's address the daily rates are asked from (an empty
+    // text stands for the default).
+    QString CurrencyRateSource = kDefaultCurrencyRateSource;
     bool DocTracking = true;
     bool OrderComments = false;
     std::array<DocumentDateColumn, 2> ShowDoc;
@@ -132,7 +137,7 @@ struct SystemOptions {
 
     // The text fields and what each takes.
     enum class Field { CurrencyValue, DayForPayValue, DocumentPassword, ReportFontSizeValue, Insure,
-                       FirstTarif, SecondTarif, DateColumnTitle };
+                       FirstTarif, SecondTarif, DateColumnTitle, CurrencyRateSource };
     static int MaxLength(Field field);
     static bool Accepts(Field field, const QString& text);
     // Sets a text field when its rule takes the text; false leaves it as it
@@ -140,7 +145,8 @@ struct SystemOptions {
     // 1 on; an emptied insurance rate becomes "0".
     bool SetText(Field field, const QString& text, int column = 0);
     // Leaving a field: an empty or zero payment delay becomes "1"; an empty
-    // or zero report font size shows the size in force again.
+    // or zero report font size shows the size in force again; an empty rate
+    // source is the central bank's own address again.
     void FinishText(Field field);
 
     // Reads the options from the bulk-loaded global settings (the "$LOAD$"

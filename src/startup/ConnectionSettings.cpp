@@ -63,6 +63,18 @@ std::optional<QStringList> configSetLines(const QString& text)
 
 }  // namespace
 
+void CheckConfigIni(const QString& programDir)
+{
+    const IniFile ini(QDir(programDir).filePath(kConfigIni));
+    const QString problem = ini.readProblem();
+    if (problem.isEmpty())
+        return;
+    throw StartupFailure(QStringLiteral("Ошибка"),
+                         QStringLiteral("Не удается прочитать файл настроек \"%1\": %2.\n"
+                                        "Программа будет закрыта.")
+                             .arg(QDir::toNativeSeparators(ini.path()), problem));
+}
+
 QString UnscrambleConfig(const QString& text)
 {
     QString out(text.size(), Qt::Uninitialized);
@@ -103,6 +115,7 @@ ConfigEntries ReadConnectionConfig(const QString& programDir)
 {
     ConfigEntries e;
     const QDir dir(programDir);
+    CheckConfigIni(programDir);
     const QString setPath = dir.filePath(kConfigSet);
     if (QFileInfo::exists(setPath)) {
         QFile f(setPath);

@@ -25,8 +25,11 @@ QByteArray EncodeConfigSet(const QStringList& lines);
 // text, a line cut short, an unknown connection kind, fewer lines than the
 // kind reads.
 ConfigEntries DecodeConfigSet(const QByteArray& data);
+// Throws StartupFailure when config.ini is there but cannot be read (its
+// settings would all fall back to their defaults unnoticed).
+void CheckConfigIni(const QString& programDir);
 // config.set when there is one, else config.ini. Throws StartupFailure when
-// config.set is damaged.
+// config.set is damaged or config.ini cannot be read.
 ConfigEntries ReadConnectionConfig(const QString& programDir);
 
 struct ConnectionPlan {

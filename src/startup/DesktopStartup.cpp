@@ -3,6 +3,7 @@
 #include "journal/OrdersListQuery.h"
 #include "platform/db/Query.h"
 #include "platform/sys/SystemInfo.h"
+#include "startup/CurrentSchema.h"
 #include "startup/StartupFailure.h"
 
 #include <QDir>
@@ -86,6 +87,9 @@ int NormaliseVat(db::Database& db, SettingsStore& settings)
 void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& settings,
                       const SchemaUpgrade& upgrade)
 {
+    // What every text column holds, read from the program's schema when a
+    // store or an editor first asks.
+    UseCurrentSchemaLengths();
     env.ProgramDir = withSlash(env.ProgramDir);
     env.AppDataDir = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     env.CurrentVersion = GetExeFileVersion();

@@ -289,6 +289,15 @@ void columnToNumber(Context& c, const QString& column, const db::ColumnDef& type
     }
 }
 
+// The new type of a column of the vehicles and the trailers.
+db::ColumnDef numberColumn(const QString& name, db::ColumnKind kind)
+{
+    db::ColumnDef type;
+    type.name = name;
+    type.kind = kind;
+    return type;
+}
+
 // The carrying capacity ГП of vehicles and trailers becomes a number.
 void capacityToNumber(Context& c)
 {
@@ -296,17 +305,13 @@ void capacityToNumber(Context& c)
         c.db.exec(S("update Авто set ГП=replace(ГП, ',', '.')"));
         c.db.exec(S("update Прицепы set ГП=replace(ГП, ',', '.')"));
     }
-    db::ColumnDef type;
-    type.kind = db::ColumnKind::Double;
-    columnToNumber(c, S("ГП"), type, false);
+    columnToNumber(c, S("ГП"), numberColumn(S("ГП"), db::ColumnKind::Double), false);
 }
 
 // The pallet places КЕ of vehicles and trailers become an integer.
 void palletsToInteger(Context& c)
 {
-    db::ColumnDef type;
-    type.kind = db::ColumnKind::Integer;
-    columnToNumber(c, S("КЕ"), type, true);
+    columnToNumber(c, S("КЕ"), numberColumn(S("КЕ"), db::ColumnKind::Integer), true);
 }
 
 // The contract types 2 and above of Договоры.ini become text blocks.
@@ -422,6 +427,22 @@ Routine FindRoutine(const QString& name)
         {S("foldInfoRows"), &foldInfoRows},
     };
     return routines.value(name, nullptr);
+}
+
+QList<std::pair<QString, db::ColumnDef>> RoutineColumnTypes(const QString& name)
+{
+    db::ColumnKind kind;
+    QString column;
+    if (name == u"capacityToNumber") {
+        kind = db::ColumnKind::Double;
+        column = S("ГП");
+    } else if (name == u"palletsToInteger") {
+        kind = db::ColumnKind::Integer;
+        column = S("КЕ");
+    } else {
+        return {};
+    }
+    return {{S("Авто"), numberColumn(column, kind)}, {S("Прицепы"), numberColumn(column, kind)}};
 }
 
 bool IsReadOnlyFile(const QString& path)

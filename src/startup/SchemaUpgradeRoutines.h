@@ -8,7 +8,10 @@
 #include "platform/db/Database.h"
 #include "startup/SchemaUpgrade.h"
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace kv::upgrade {
 
@@ -27,6 +30,10 @@ using Routine = void (*)(Context&);
 
 // The routine of that name, or nullptr.
 Routine FindRoutine(const QString& name);
+
+// The columns whose type the routine of that name changes, with their new
+// types (table, column); none for a routine that changes no type.
+QList<std::pair<QString, db::ColumnDef>> RoutineColumnTypes(const QString& name);
 
 // Whether the file carries no write permission (the read-only attribute).
 bool IsReadOnlyFile(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "ui/HtmlDelegate.h"
 #include "ui/RibbonIcons.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -56,6 +57,7 @@ TSearchGrid::TSearchGrid(QWidget* parent) : QWidget(parent)
     SearchEdit = new QLineEdit(m_searchRow);
     SearchEdit->setObjectName(QStringLiteral("ClientSearch"));
     SearchEdit->setMaxLength(255);
+    RefuseIllFormedText(SearchEdit);
     searchRow->addWidget(SearchEdit, 1);
     NextSearch = new QToolButton(m_searchRow);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));

@@ -12,6 +12,7 @@
 #include "clients/windows/TarifBaseUnit.h"
 #include "clients/windows/TarificationUnit.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
@@ -257,6 +258,68 @@ TEST_F(CatalogueWindows, ANewTypeIsStoredBeforeItsFirstTariff)
     }
     EXPECT_EQ(list->Body->currentText(), "Рефрижератор 2");
     EXPECT_EQ(VehicleTypeStore(ctx).Tariffs(list->Body->currentId()).size(), 1);
+}
+
+TEST_F(CatalogueWindows, AStoredDayOrMoreSurvivesASaveOfTheCard)
+{
+    VehicleType stored;
+    stored.Name = QStringLiteral("Трал");
+    stored.DeliveryMinutes = 25 * 60;  // more than a time of day can show
+    stored.MinimumMinutes = 48 * 60;
+    ASSERT_FALSE(VehicleTypeStore(ctx).Save(stored));
+
+    TAutoTypeEditForm* card = TAutoTypeEditForm::Open(desk->Host(), stored.ID);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->DeliveryTime->time(), QTime(23, 59));
+    card->AutoTypeName->setText(QStringLiteral("Трал 60 т"));
+    card->OKBtn->click();
+    flushEvents();
+    VehicleType back = VehicleTypeStore(ctx).Load(stored.ID);
+    EXPECT_EQ(back.Name, "Трал 60 т");
+    EXPECT_EQ(back.DeliveryMinutes, 25 * 60);
+    EXPECT_EQ(back.MinimumMinutes, 48 * 60);
+
+    // A time the user sets is stored as set; the other stays.
+    card = TAutoTypeEditForm::Open(desk->Host(), stored.ID);
+    ASSERT_NE(card, nullptr);
+    card->DeliveryTime->setTime(QTime(2, 30));
+    card->OKBtn->click();
+    flushEvents();
+    back = VehicleTypeStore(ctx).Load(stored.ID);
+    EXPECT_EQ(back.DeliveryMinutes, 150);
+    EXPECT_EQ(back.MinimumMinutes, 48 * 60);
+}
+
+TEST_F(CatalogueWindows, CardsKeepTheirTextToWhatTheDatabaseKeeps)
+{
+    TAutoTypeEditForm* card = TAutoTypeEditForm::Open(desk->Host(), 0);
+    ASSERT_NE(card, nullptr);
+    // No more than the column holds.
+    EXPECT_EQ(card->AutoTypeName->maxLength(), db::TextColumnLength(QStringLiteral("ТС"), QStringLiteral("Наименование")));
+    EXPECT_GT(card->AutoTypeName->maxLength(), 0);
+    // A lone surrogate pasted in is refused; a whole pair is taken.
+    card->AutoTypeName->setText(QStringLiteral("Газель"));
+    card->AutoTypeName->insert(QString(QChar(0xD83D)));
+    EXPECT_EQ(card->AutoTypeName->text(), "Газель");
+    card->AutoTypeName->insert(QStringLiteral("😀"));
+    EXPECT_EQ(card->AutoTypeName->text(), "Газель😀");
+
+    // What gets past the editor is refused by the store: the card says so
+    // and stays open, nothing is stored.
+    const int before = VehicleTypeStore(ctx).List().size();
+    card->AutoTypeName->setText(QStringLiteral("Газель") + QChar(0xDE00));
+    {
+        test::ModalAnswerer ok;
+        card->OKBtn->click();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка сохранения"});
+    }
+    flushEvents();
+    EXPECT_EQ(window<TAutoTypeEditForm>("AutoTypeEditForm1"), card);
+    EXPECT_EQ(VehicleTypeStore(ctx).List().size(), before);
+    VehicleType tooLong;
+    tooLong.Name = QString(256, QChar(u'Т'));
+    EXPECT_THROW(VehicleTypeStore(ctx).Save(tooLong), db::TextTooLong);
+    EXPECT_EQ(VehicleTypeStore(ctx).List().size(), before);
 }
 
 TEST_F(CatalogueWindows, FixedRateCardJoinsThePlacesAndTheDuration)

@@ -271,6 +271,27 @@ TEST_P(ClientsTest, ApostrophesAndLongNamesRoundTrip)
     EXPECT_EQ(store.Save(second, withContact()).html, client_texts::NameExists);
 }
 
+TEST_P(ClientsTest, ACutAtTheStoredLengthKeepsACharacterOfTwoUnitsWholeOrLeavesIt)
+{
+    // A character beyond the first plane (two UTF-16 units) that straddles
+    // the stored length is left out whole, not cut into a lone half that no
+    // database keeps.
+    ClientStore store(ctx);
+    const QString smile = QStringLiteral("😀");
+    ClientRecord r = card(QString(49, u'Я') + smile);
+    r.Address = QString(254, u'А') + smile;
+    r.FullName = QString(254, u'П') + smile;
+    ASSERT_FALSE(store.Save(r, withContact()));
+    const ClientRecord back = *store.Load(r.ID);
+    EXPECT_EQ(back.Organization, QString(49, u'Я'));
+    EXPECT_EQ(back.Address, QString(254, u'А'));
+    EXPECT_EQ(back.FullName, QString(254, u'П'));
+    // One that fits is kept.
+    r.Address = QString(253, u'А') + smile;
+    ASSERT_FALSE(store.Save(r, withContact()));
+    EXPECT_EQ(store.Load(r.ID)->Address, r.Address);
+}
+
 TEST_P(ClientsTest, TheTaxpayerCheckFindsTheNumberAloneAndWithItsKpp)
 {
     const int alone = client(QStringLiteral("Один"), {{QStringLiteral("ИННКПП"), QStringLiteral("7701234567")}});

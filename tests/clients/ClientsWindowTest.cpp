@@ -9,6 +9,7 @@
 #include "clients/windows/CustomerEditUnit.h"
 #include "clients/windows/ManagerUnit.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/ExtractData.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/DialogMessages.h"
@@ -615,3 +616,24 @@ TEST_F(ClientWindows, TheTextsFitAtNineAndTwelvePoints)
 
 #include "ClientsWindowTest.moc"
 
+
+TEST_F(ClientWindows, TheCardsFieldsKeepToWhatTheDatabaseKeeps)
+{
+    TClientEditForm* card = TClientEditForm::Open(desk->Host(), {});
+    ASSERT_NE(card, nullptr);
+    // Each field stored as it is takes no more than its column holds.
+    const std::pair<QLineEdit*, const char*> columns[] = {
+        {card->ClientOrganization, "Организация"}, {card->FullName, "ПолноеНаим"}, {card->Phone, "КлтТел"},
+        {card->EMAIL, "EMAIL"}, {card->Address, "Адрес"}, {card->BankName, "Банк"}, {card->DirMark, "Подпись"}};
+    for (const auto& [edit, column] : columns) {
+        const int length = db::TextColumnLength(QStringLiteral("Клиенты"), QString::fromUtf8(column));
+        ASSERT_GT(length, 0) << column;
+        EXPECT_LE(edit->maxLength(), length) << column;
+    }
+    // No field takes a lone surrogate, not even one of a joined value.
+    for (QLineEdit* edit : {card->ClientOrganization, card->INN, card->P0}) {
+        edit->setText(QStringLiteral("a"));
+        edit->insert(QString(QChar(0xD800)));
+        EXPECT_EQ(edit->text(), "a") << edit->objectName().toStdString();
+    }
+}

@@ -37,18 +37,26 @@ void writeFile(const QString& path, const QByteArray& data)
     f.write(data);
 }
 
-// Lines with their line ends.
+// Lines with their line ends (CR LF, LF or CR alone).
 QList<QByteArray> lines(const QByteArray& data)
 {
     QList<QByteArray> out;
     qsizetype pos = 0;
     while (pos < data.size()) {
-        const qsizetype nl = data.indexOf('\n', pos);
-        const qsizetype end = nl < 0 ? data.size() : nl + 1;
+        qsizetype end = pos;
+        while (end < data.size() && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        if (end < data.size())
+            end += data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n' ? 2 : 1;
         out << data.mid(pos, end - pos);
         pos = end;
     }
     return out;
+}
+
+bool endsLine(const QByteArray& line)
+{
+    return line.endsWith('\n') || line.endsWith('\r');
 }
 
 // A line of the old file that is still there: the same bytes, or for a last
@@ -57,7 +65,8 @@ bool kept(const QByteArray& before, const QByteArray& after, bool last)
 {
     if (before == after)
         return true;
-    return last && !before.endsWith('\n') && (after == before + "\n" || after == before + "\r\n");
+    return last && !endsLine(before)
+           && (after == before + "\n" || after == before + "\r\n" || after == before + "\r");
 }
 
 // A write replaces one line, or adds up to three (a blank, a section, the
@@ -135,7 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const QByteArray after = readFile(path);
-    checkUntouched(before, after);
+    // A UTF-16 file's lines are not lines of bytes.
+    if (!before.startsWith("\xFF\xFE") && !before.startsWith("\xFE\xFF"))
+        checkUntouched(before, after);
     // Taken for UTF-8 or windows-1251 by its bytes, a file may be taken
     // otherwise once a line of it was replaced; the caller who knows says so.
     if (encoding == kv::IniEncoding::Detect && isUtf8(before) != isUtf8(after))

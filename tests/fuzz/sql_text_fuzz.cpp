@@ -1,5 +1,6 @@
-// The named-parameter rewriter and the script splitter, in both dialects, on
-// any text: no crash, and what they promise holds.
+// The named-parameter rewriter, the script splitter and the reader of the
+// columns a change writes, in both dialects, on any text: no crash, and what
+// they promise holds.
 #include "platform/db/SqlText.h"
 
 #include <cstdint>
@@ -69,6 +70,18 @@ void checkSplit(const QString& script, bool server)
     }
 }
 
+void checkWritten(const QString& sql, bool server)
+{
+    const kv::db::WrittenColumns w = kv::db::writtenColumns(sql, server);
+    // Every pair names a parameter of the statement and a column.
+    const QStringList names = kv::db::toPositional(sql, server).names;
+    for (const auto& [parameter, column] : w.parameters) {
+        require(!w.table.isEmpty(), "a column written belongs to a table");
+        require(names.contains(parameter), "a parameter written is one of the statement's");
+        require(!column.isEmpty(), "a parameter is written to a named column");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -77,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool server : {false, true}) {
         checkPositional(text, server);
         checkSplit(text, server);
+        checkWritten(text, server);
     }
     return 0;
 }

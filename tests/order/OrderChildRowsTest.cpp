@@ -395,12 +395,16 @@ TEST(OrderFileStores, TheRunsSettingsChooseWhereFilesAreKept)
 
 TEST_P(OrderRows, FilesGoToTheFileServerUnderTheOrdersFolder)
 {
-    test::FakeFtpServer server;
+    // With a password the file server is spoken to over TLS only.
+    test::TestCertificateAuthority ca;
+    const test::ServerCertificate cert = ca.issueServer();
+    test::FakeFtpServer server(&cert);
     ctx.env().InternetServer = true;
     ctx.env().Config[5] = QStringLiteral("127.0.0.1:%1").arg(server.port());
     ctx.env().Config[6] = server.user();
     ctx.env().Config[7] = server.password();
     ctx.env().WebDocDir = QStringLiteral("/kv-files/");
+    ctx.extractData().httpOptions.caFile = ca.writeCertificate(m_sources.path());
     const std::unique_ptr<OrderFileStore> ftp = MakeOrderFileStore(ctx);
     const auto onServer = [&](int orderId, const QString& name) {
         const QString storedAs = storedName(orderId, name);

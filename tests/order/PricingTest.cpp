@@ -4,9 +4,7 @@
 #include "order/OrderPricing.h"
 #include "order/PaymentPanel.h"
 #include "platform/db/Query.h"
-#include "platform/ini/Windows1251.h"
 #include "support/ContextDbTest.h"
-#include "support/FakeHttpServer.h"
 #include "support/RecordingMessages.h"
 
 #include <gtest/gtest.h>
@@ -669,88 +667,6 @@ TEST_P(PricingRatesTest, ServiceAndStaffPrices)
     EXPECT_EQ(p.staff[0].price, pricingRub(1500));
     EXPECT_EQ(p.staff[1].price, pricingRub(250));
     EXPECT_EQ(p.staff[2].price, pricingRub(1200));
-}
-
-// ---- Currency ----------------------------------------------------------------------------
-
-namespace {
-
-QByteArray pricingDailyRates()
-{
-    return toWindows1251(QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
-        "<ValCurs Date=\"15.05.2024\" name=\"Foreign Currency Market\">"
-        "<Valute ID=\"R01235\"><NumCode>840</NumCode><CharCode>USD</CharCode><Nominal>1</Nominal>"
-        "<Name>Доллар США</Name><Value>91,2345</Value></Valute>"
-        "<Valute ID=\"R01820\"><NumCode>392</NumCode><CharCode>JPY</CharCode><Nominal>100</Nominal>"
-        "<Name>Японских иен</Name><Value>60,50</Value></Valute>"
-        "</ValCurs>"));
-}
-
-}  // namespace
-
-TEST(PricingCurrency, DailyRatesAreReadWithTheirNominal)
-{
-    const auto jpy = ParseDailyRates(pricingDailyRates(), "JPY");
-    ASSERT_TRUE(jpy);
-    EXPECT_EQ(jpy->nominal, 100);
-    EXPECT_DOUBLE_EQ(jpy->unitRate(), 0.605);
-    EXPECT_DOUBLE_EQ(ParseDailyRates(pricingDailyRates(), "USD")->unitRate(), 91.2345);
-    EXPECT_FALSE(ParseDailyRates(pricingDailyRates(), "EUR"));
-    EXPECT_FALSE(ParseDailyRates("<ValCurs><Valute><a>1</a>", "USD"));
-    EXPECT_FALSE(ParseDailyRates("not xml", "USD"));
-}
-
-TEST(PricingCurrency, TheBankIsAskedForTheDay)
-{
-    test::FakeHttpServer server;
-    server.serve("/scripts/XML_daily.asp?date_req=15/05/2024", pricingDailyRates());
-    CurrencyRateSource source;
-    source.baseUrl = server.url();
-    const auto quote = LoadCurrate(source, "JPY", QDate(2024, 5, 15));
-    ASSERT_TRUE(quote);
-    EXPECT_EQ(quote->nominal, 100);
-    EXPECT_EQ(server.requests(), QStringList{"/scripts/XML_daily.asp?date_req=15/05/2024"});
-    // Another day is not served: a failure, not a rate.
-    EXPECT_FALSE(LoadCurrate(source, "JPY", QDate(2024, 5, 16)));
-}
-
-class PricingCurrencyTest : public test::ContextDbTest {};
-KV_INSTANTIATE_DB_TEST(PricingCurrencyTest);
-
-TEST_P(PricingCurrencyTest, ConversionIsCachedPerDayAndAFailureChangesNothing)
-{
-    pricingInsert(db(), "Валюты", {{"Валюта", "иена"}, {"Код", "JPY"}});
-    test::FakeHttpServer server;
-    server.serve("/scripts/XML_daily.asp?date_req=15/05/2024", pricingDailyRates());
-    CurrencyRateSource source;
-    source.baseUrl = server.url();
-    const RateFetcher fetch = HttpRateFetcher(source);
-    test::RecordingMessages messages;
-    const QDate day(2024, 5, 15);
-
-    // 1000 units quoted for 100 at 60,50: 605,00.
-    EXPECT_EQ(ConvertCurrency(db(), "иена", 1000, day, fetch, messages), pricingRub(605));
-    EXPECT_EQ(ConvertCurrency(db(), "иена", 10, day, fetch, messages), pricingRub(6.05));
-    EXPECT_EQ(server.requests().size(), 1);  // the second time from the cache
-    auto cache = [&] {
-        Query q(db(), "select Курс, Обновлено from Валюты where Валюта='иена'");
-        q.open();
-        return qMakePair(q.number("Курс"), q.dateTime("Обновлено").date());
-    };
-    EXPECT_DOUBLE_EQ(cache().first, 0.605);
-    EXPECT_EQ(cache().second, day);
-
-    // Another day that cannot be fetched: the message, no sum, the cache kept.
-    EXPECT_FALSE(ConvertCurrency(db(), "иена", 1000, day.addDays(1), fetch, messages));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].title, "Ошибка связи");
-    EXPECT_EQ(messages.shown[0].html, "Не удается получить курс валюты.<br>Повторите попытку позднее.");
-    EXPECT_EQ(cache().second, day);
-
-    // A currency without a code converts at 1, without asking.
-    EXPECT_EQ(ConvertCurrency(db(), "р", 12.34, day, fetch, messages), pricingRub(12.34));
-    EXPECT_EQ(server.requests().size(), 2);
 }
 
 // ---- Insurance ---------------------------------------------------------------------------

@@ -212,12 +212,16 @@ TEST_P(CounterpartyFilesTest, AFileThatCouldRunIsOpenedAsACopyThatCannot)
 
 TEST_P(CounterpartyFilesTest, OnAServerTheFilesLieOnTheFileStore)
 {
-    test::FakeFtpServer server;
+    // With a password the file store is spoken to over TLS only.
+    test::TestCertificateAuthority ca;
+    const test::ServerCertificate cert = ca.issueServer();
+    test::FakeFtpServer server(&cert);
     ctx.env().InternetServer = true;
     ctx.env().Config[5] = QStringLiteral("127.0.0.1:%1").arg(server.port());
     ctx.env().Config[6] = server.user();
     ctx.env().Config[7] = server.password();
     ctx.extractData().httpOptions.connectTimeoutSeconds = 5;
+    ctx.extractData().httpOptions.caFile = ca.writeCertificate(work.path());
     const auto onServer = [&](const QString& name) { return readFile(server.root() + "kv-docs/WRK_5/" + name); };
 
     CounterpartyFiles files(ctx, 2, 5);

@@ -385,6 +385,8 @@ TEST_P(DatabaseDialects, ErrorsCarryTheDatabaseMessage)
     } catch (const DbError& e) {
         EXPECT_FALSE(e.message().isEmpty());
         EXPECT_EQ(e.sql(), "select Нет from Константы");
+        // The names the message quotes arrive as they are written.
+        EXPECT_TRUE(e.message().contains("Нет")) << e.message().toStdString();
     }
     Query missing(db(), "select * from Константы where Ключ=:Ключ");
     EXPECT_THROW(missing.open(), DbError);

@@ -59,13 +59,24 @@ sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
 
 }  // namespace
 
+// An FTP server that offers TLS with a certificate of the tests' authority,
+// and the options of a client that trusts it.
+struct TlsFtp {
+    TempDir dir;
+    TestCertificateAuthority ca;
+    kv::test::ServerCertificate cert = ca.issueServer();
+    FakeFtpServer server{&cert};
+    FtpOptions options(FtpTls tls = FtpTls::Try) { return ftpOptions(server, tls, ca.writeCertificate(dir.path())); }
+};
+
 TEST(FtpClient, StoresLoadsRenamesListsAndDeletes)
 {
-    FakeFtpServer server;
+    TlsFtp tls;
+    const FakeFtpServer& server = tls.server;
     TempDir local;
     const QByteArray content = "Договор №1\r\n" + QByteArray(70000, 'x');
     local.write("src.docx", content);
-    FtpClient ftp(ftpOptions(server));
+    FtpClient ftp(tls.options());
 
     // A new folder with its missing parents.
     auto r = ftp.store(local.file("src.docx"), "/kv-files/17/", "Договор клиента.docx");
@@ -93,15 +104,50 @@ TEST(FtpClient, StoresLoadsRenamesListsAndDeletes)
 
     EXPECT_TRUE(ftp.makeDir("/kv-docs/5/").ok);
     EXPECT_TRUE(QDir(server.root() + "kv-docs/5").exists());
+    // All of it over TLS: the password only after AUTH.
+    const QStringList commands = server.commands();
+    ASSERT_FALSE(commands.isEmpty());
+    EXPECT_TRUE(commands.first().startsWith("AUTH")) << commands.first().toStdString();
+}
+
+TEST(FtpClient, NeverSendsThePasswordInClearToAServerWithoutTls)
+{
+    FakeFtpServer plain;
+    TempDir local;
+    local.write("f.txt", "x");
+    // "TLS when offered" with a password: the server offers none, so
+    // nothing is sent after the refused AUTH.
+    auto r = FtpClient(ftpOptions(plain, FtpTls::Try)).store(local.file("f.txt"), "/kv-files/", "f.txt");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, FtpFailure::Connect);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(FtpClient(ftpOptions(plain, FtpTls::Try)).list("/").failure, FtpFailure::Connect);
+    for (const QString& line : plain.commands()) {
+        EXPECT_FALSE(line.startsWith("PASS")) << line.toStdString();
+        EXPECT_FALSE(line.startsWith("USER")) << line.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(plain.root() + "kv-files/f.txt"));
+
+    EXPECT_EQ(kv::net::EffectiveTls(ftpOptions(plain, FtpTls::Try)), FtpTls::Required);
+    FtpOptions anonymous = ftpOptions(plain, FtpTls::Try);
+    anonymous.password.clear();
+    EXPECT_EQ(kv::net::EffectiveTls(anonymous), FtpTls::Try);
+    EXPECT_EQ(kv::net::EffectiveTls(ftpOptions(plain, FtpTls::Required)), FtpTls::Required);
+
+    // Plain FTP only when asked for by name.
+    r = FtpClient(ftpOptions(plain, FtpTls::None)).store(local.file("f.txt"), "/kv-files/", "f.txt");
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(QFile::exists(plain.root() + "kv-files/f.txt"));
 }
 
 TEST(FtpClient, ReportsEveryFailure)
 {
-    FakeFtpServer server;
+    TlsFtp tls;
+    const FakeFtpServer& server = tls.server;
     TempDir local;
     local.write("f.txt", "x");
     local.write("keep.txt", "old");
-    FtpClient ftp(ftpOptions(server));
+    FtpClient ftp(tls.options());
 
     // A missing file: nothing written locally, the old file kept.
     auto r = ftp.load("/kv-files/", "нет.txt", local.file("keep.txt"));
@@ -114,7 +160,7 @@ TEST(FtpClient, ReportsEveryFailure)
     QFile(server.root() + "busy").open(QIODevice::WriteOnly);
     EXPECT_EQ(ftp.store(local.file("f.txt"), "/busy/1/", "f.txt").failure, FtpFailure::Folder);
 
-    FtpOptions wrong = ftpOptions(server);
+    FtpOptions wrong = tls.options();
     wrong.password = "неверный";
     EXPECT_EQ(FtpClient(wrong).store(local.file("f.txt"), "/kv-files/", "f.txt").failure, FtpFailure::Connect);
     EXPECT_EQ(FtpClient(wrong).load("/kv-files/", "f.txt", local.file("g.txt")).failure, FtpFailure::Connect);
@@ -154,8 +200,6 @@ TEST(FtpClient, RefusesAServerWhoseCertificateIsNotTrusted)
 {
     // The server offers TLS with a certificate of another authority: the
     // client that tries TLS refuses it rather than sending the password.
-    // (pyftpdlib's TLS data connections do not work with libcurl, so the
-    // whole exchange over TLS is not tried here.)
     TempDir dir;
     TestCertificateAuthority ca;
     TestCertificateAuthority other("Another CA");
@@ -166,6 +210,8 @@ TEST(FtpClient, RefusesAServerWhoseCertificateIsNotTrusted)
                        .store(dir.file("f.txt"), "/kv-files/", "g.txt");
     EXPECT_EQ(r.failure, FtpFailure::Connect);
     EXPECT_FALSE(QFile::exists(server.root() + "kv-files/g.txt"));
+    for (const QString& line : server.commands())
+        EXPECT_FALSE(line.startsWith("PASS")) << line.toStdString();
 }
 
 TEST(SmtpClient, ACyrillicMessageArrivesIntact)

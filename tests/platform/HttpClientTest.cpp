@@ -215,6 +215,60 @@ TEST(HttpClient, KeepsCookiesPerClient)
     EXPECT_EQ(one.get(server.url("/data")).body, "");
 }
 
+TEST(HttpClient, NeverFollowsARedirectFromHttpsToPlainHttp)
+{
+    TempDir dir;
+    TestCertificateAuthority ca;
+    FakeHttpServer secure(ca.issueServer());
+    FakeHttpServer plain;
+    const auto redirect = [](const QString& to) {
+        FakeAnswer a{302, "moved", {}, {}};
+        a.headers.append(qMakePair(QByteArray("Location"), to.toUtf8()));
+        return a;
+    };
+    secure.setHandler([&](const kv::test::FakeRequest& r) -> std::optional<FakeAnswer> {
+        if (r.path == "/login") {
+            FakeAnswer a{200, "ok", {}, {}};
+            a.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=secret; Path=/")));
+            return a;
+        }
+        if (r.path == "/to-plain")
+            return redirect(plain.url("/x"));
+        if (r.path == "/to-secure")
+            return redirect(secure.url("/x"));
+        return FakeAnswer{200, "secure " + r.headers.value("cookie"), {}, {}};
+    });
+    plain.setHandler([&](const kv::test::FakeRequest& r) -> std::optional<FakeAnswer> {
+        if (r.path == "/to-secure")
+            return redirect(secure.url("/x"));
+        return FakeAnswer{200, "plain " + r.headers.value("cookie"), {}, {}};
+    });
+    HttpOptions o = quickOptions(ca.writeCertificate(dir.path()));
+    o.followRedirects = true;
+    HttpClient client(o);
+    ASSERT_TRUE(client.get(secure.url("/login")).ok);
+
+    // Off https: refused before anything is sent, the cookie above all.
+    auto r = client.get(secure.url("/to-plain"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.body.isEmpty());
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(plain.received().isEmpty());
+    auto form = HttpRequest::PostForm(secure.url("/to-plain"), {{"inn", "7701234567"}});
+    form.user = "user";
+    form.password = "secret";
+    EXPECT_FALSE(client.send(form).ok);
+    EXPECT_TRUE(plain.received().isEmpty());
+
+    // Within https, and from http up to https, the redirect is followed.
+    r = client.get(secure.url("/to-secure"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.body, "secure session=secret");
+    r = client.get(plain.url("/to-secure"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.body, "secure session=secret");
+}
+
 TEST(Download, SavesOnlyAWholeCheckedFile)
 {
     TempDir dir;

@@ -193,6 +193,92 @@ TEST(IniFile, ValuesReadBackAsWritten)
     }
 }
 
+namespace {
+
+QByteArray utf16(const QString& text, bool littleEndian)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(IniFile, ReadsAndWritesUtf16Files)
+{
+    TempDir dir;
+    const QString text = QStringLiteral("[Common]\r\nConnection=internet\r\nHostName=сервер:3307\r\n");
+    struct Case {
+        const char* what;
+        QByteArray data;
+        QByteArray bom;
+        bool littleEndian;
+    } cases[] = {
+        {"little-endian with a mark", "\xFF\xFE" + utf16(text, true), "\xFF\xFE", true},
+        {"big-endian with a mark", "\xFE\xFF" + utf16(text, false), "\xFE\xFF", false},
+        {"little-endian without a mark", utf16(text, true), "", true},
+        {"big-endian without a mark", utf16(text, false), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("config.ini", c.data);
+        IniFile ini(dir.file("config.ini"));
+        EXPECT_EQ(ini.readProblem(), "");
+        EXPECT_EQ(ini.readString("Common", "Connection", "standard"), "internet");
+        EXPECT_EQ(ini.readString("Common", "HostName"), "сервер:3307");
+        // A write keeps the encoding, the mark and the other lines.
+        ini.writeString("Common", "HostName", "база:3308");
+        ini.writeString("FTP", "UserName", "кто");
+        EXPECT_EQ(dir.read("config.ini"),
+                  c.bom + utf16(QStringLiteral("[Common]\r\nConnection=internet\r\nHostName=база:3308\r\n\r\n"
+                                               "[FTP]\r\nUserName=кто\r\n"),
+                                c.littleEndian));
+        EXPECT_EQ(ini.readString("FTP", "UserName"), "кто");
+    }
+}
+
+TEST(IniFile, LinesEndWithCarriageReturnsAlone)
+{
+    TempDir dir;
+    dir.write("config.ini", "[Common]\rConnection=internet\rHostName=db:3307\r\r[FTP]\rHostName=ftp\r");
+    IniFile ini(dir.file("config.ini"));
+    EXPECT_EQ(ini.readString("Common", "Connection"), "internet");
+    EXPECT_EQ(ini.readString("Common", "HostName"), "db:3307");
+    EXPECT_EQ(ini.readString("FTP", "HostName"), "ftp");
+    EXPECT_EQ(ini.readSections(), QStringList({"Common", "FTP"}));
+    ini.writeString("Common", "UserName", "kv");
+    EXPECT_EQ(dir.read("config.ini"),
+              QByteArray("[Common]\rConnection=internet\rHostName=db:3307\rUserName=kv\r\r[FTP]\rHostName=ftp\r"));
+
+    // Lone CRs beside LFs: a new line never joins a CR before it into one
+    // line end (the blank line before a new section would vanish).
+    dir.write("mixed.ini", "[S]\nk=1\r");
+    IniFile mixed(dir.file("mixed.ini"));
+    mixed.writeString("T", "x", "y");
+    EXPECT_EQ(dir.read("mixed.ini"), QByteArray("[S]\nk=1\r\r\n[T]\r\nx=y\r\n"));
+    EXPECT_EQ(mixed.readString("S", "k"), "1");
+    EXPECT_EQ(mixed.readString("T", "x"), "y");
+}
+
+TEST(IniFile, AFileOfOtherBytesIsNotReadAndNotWritten)
+{
+    TempDir dir;
+    const QByteArray utf32("\xFF\xFE\0\0[\0\0\0S\0\0\0]\0\0\0", 16);
+    const QByteArray binary("[S]\nk=\0\x01\x02\x03v\n", 13);
+    for (const QByteArray& data : {utf32, binary}) {
+        dir.write("a.ini", data);
+        IniFile ini(dir.file("a.ini"));
+        EXPECT_NE(ini.readProblem(), "");
+        EXPECT_EQ(ini.readString("S", "k", "default"), "default");
+        EXPECT_THROW(ini.writeString("S", "k", "v"), kv::IniError);
+        EXPECT_EQ(dir.read("a.ini"), data);
+    }
+    EXPECT_EQ(IniFile(dir.file("missing.ini")).readProblem(), "");
+}
+
 TEST(Windows1251, OwnTableAgreesWithQt)
 {
     QByteArray all;

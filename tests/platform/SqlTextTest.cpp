@@ -94,3 +94,47 @@ INSTANTIATE_TEST_SUITE_P(
                       // A blank would make a comment of the server's "--" before it.
                       ScriptCase{"select 1--/* c */2; select 1----\n2", true, {"select 1--/* c */2", "select 1----\n2"}},
                       ScriptCase{"select 1-/* c */-2", true, {"select 1- -2"}}));
+
+// The columns a change writes straight from its parameters, as the checks of
+// stored text see them.
+TEST(WrittenColumns, PairEachParameterWithTheColumnItIsWrittenTo)
+{
+    using P = QList<QPair<QString, QString>>;
+    struct Case {
+        const char* sql;
+        const char* table;
+        P pairs;
+        bool server = false;
+    } cases[] = {
+        {"insert into Клиенты (Организация, Активно) values (:Имя, :Активно)", "Клиенты",
+         P{{"Имя", "Организация"}, {"Активно", "Активно"}}},
+        {"INSERT INTO `Константы` (`Ключ`, `Значение`) values (:Ключ, :Значение) on duplicate key update "
+         "`Значение`=values(`Значение`)",
+         "Константы", P{{"Ключ", "Ключ"}, {"Значение", "Значение"}}, true},
+        {"insert into \"Константы\" (\"Ключ\", \"Значение\") values (:Ключ, :Значение) on conflict (\"Ключ\") do "
+         "update set \"Значение\"=excluded.\"Значение\"",
+         "Константы", P{{"Ключ", "Ключ"}, {"Значение", "Значение"}}},
+        // An expression, a literal or a parameter inside a call writes no column here.
+        {"insert into T (A, B, C, D) values (:A, upper(:B), 'x', (:D))", "T", P{{"A", "A"}}},
+        {"insert into T (A, B) values (:A1, :B1), (:A2, :B2)", "T",
+         P{{"A1", "A"}, {"B1", "B"}, {"A2", "A"}, {"B2", "B"}}},
+        {"replace into T (A) values (:A)", "T", P{{"A", "A"}}},
+        {"insert into T select * from U where A=:A", "", P{}},
+        {"insert into T (A) select :A", "", P{}},
+        {"update ТС set Наименование=:Наименование, ВремяПодачи = :В,\n Минимал=coalesce(:М, 0) where ID=:ID", "ТС",
+         P{{"Наименование", "Наименование"}, {"В", "ВремяПодачи"}}},
+        {"update Клиенты set КлтОстаток=coalesce(КлтОстаток, 0)+:Разница where ID=:ID", "Клиенты", P{}},
+        {"update T set T.A=:A, `B`=:B order by ID limit 1", "T", P{{"A", "A"}, {"B", "B"}}, true},
+        {"update T set A=(select max(X) from U where Y=:Y), B=:B", "T", P{{"B", "B"}}},
+        {"update T set A=':B' -- , C=:C\n where ID=:ID", "T", P{}},
+        {"select * from T where A=:A", "", P{}},
+        {"delete from T where A=:A", "", P{}},
+        {"insert into", "", P{}},
+        {"update T set", "T", P{}},
+    };
+    for (const Case& c : cases) {
+        const kv::db::WrittenColumns w = kv::db::writtenColumns(QString::fromUtf8(c.sql), c.server);
+        EXPECT_EQ(w.table, QString::fromUtf8(c.table)) << c.sql;
+        EXPECT_EQ(w.parameters, c.pairs) << c.sql;
+    }
+}

@@ -215,6 +215,25 @@ TEST_P(Lookup, RefusesAForeignCertificateAndAskesNothingWithoutAHost)
     EXPECT_EQ(plain.received().value(0).target, "/service/firm/?inn=1%262");
 }
 
+TEST_P(Lookup, NeverFollowsTheServiceOffHttps)
+{
+    FakeHttpServer service(ca.issueServer());
+    FakeHttpServer plain;
+    plain.serve("/service/firm/?inn=7701234567", lookupPage(kCompany));
+    service.setHandler([&](const FakeRequest& r) -> std::optional<FakeAnswer> {
+        FakeAnswer a{302, {}, {}, {}};
+        a.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=secret; Path=/")));
+        a.headers.append(qMakePair(QByteArray("Location"), plain.url(r.path).toUtf8()));
+        return a;
+    });
+    ctx.env().Settings.lookupHost = service.url();
+    EXPECT_FALSE(x().SearchINN("7701234567"));
+    EXPECT_FALSE(x().LookupError.isEmpty());
+    EXPECT_EQ(x().Firm, "");
+    EXPECT_EQ(service.requests().size(), 1);
+    EXPECT_TRUE(plain.received().isEmpty());
+}
+
 TEST_P(Lookup, BankByIdentificationCode)
 {
     FakeHttpServer service(ca.issueServer());
@@ -520,7 +539,9 @@ KV_INSTANTIATE_DB_TEST(FileStore);
 
 TEST_P(FileStore, SavesLoadsRenamesAndDeletes)
 {
-    test::FakeFtpServer server;
+    // With a password the store speaks TLS only.
+    const test::ServerCertificate cert = ca.issueServer();
+    test::FakeFtpServer server(&cert);
     x().FTPServer = "127.0.0.1";
     x().FTPPort = QString::number(server.port());
     x().FTPLogin = server.user();
@@ -568,6 +589,21 @@ TEST_P(FileStore, SavesLoadsRenamesAndDeletes)
     x().FTPPass = "неверный";
     EXPECT_FALSE(x().FTPSave(dir.file("Акт.pdf"), "/kv-files/15/", "a.pdf"));
     EXPECT_EQ(messages->last(), "<b>Невозможно подключиться </b> к FTP-серверу.");
+}
+
+TEST_P(FileStore, APasswordNeverGoesToAServerWithoutTls)
+{
+    test::FakeFtpServer plain;
+    x().FTPServer = "127.0.0.1";
+    x().FTPPort = QString::number(plain.port());
+    x().FTPLogin = plain.user();
+    x().FTPPass = plain.password();
+    dir.write("Акт.pdf", "содержимое акта");
+    EXPECT_FALSE(x().FTPSave(dir.file("Акт.pdf"), "/kv-files/15/", "Акт.pdf"));
+    EXPECT_EQ(messages->last(), "<b>Невозможно подключиться </b> к FTP-серверу.");
+    EXPECT_FALSE(QFile::exists(plain.root() + "kv-files/15/Акт.pdf"));
+    for (const QString& line : plain.commands())
+        EXPECT_FALSE(line.startsWith("PASS") || line.startsWith("USER")) << line.toStdString();
 }
 
 TEST(FileStoreSettings, TheHostEntrySplitsAtItsColon)

@@ -273,6 +273,9 @@ TEST_P(SettingsDesk, ChangesOnThePagesAreFoundAgainAfterARestart)
     QTest::keyClicks(pages().DayForPayValue, "12");
     pages().CurrencyValue->setText(" грн");
     QTest::keyClicks(pages().Insure, ",5");
+    EXPECT_EQ(pages().CurrencyRateSource->text(), "https://www.cbr.ru");
+    pages().CurrencyRateSource->clear();
+    QTest::keyClicks(pages().CurrencyRateSource, "https://cbr.example.test");
     desk->MY_FAV_LIST = {"+FindBtn", "CRMBtn"};
     EXPECT_EQ(ctx->caches().DayForPay, 12);
     EXPECT_TRUE(ctx->caches().UseTKM);
@@ -287,6 +290,7 @@ TEST_P(SettingsDesk, ChangesOnThePagesAreFoundAgainAfterARestart)
     EXPECT_EQ(constant("OrderData"), "11001111111111");
     EXPECT_EQ(constant("DayForPayValue"), "12");
     EXPECT_EQ(constant("Insure"), "0,5");
+    EXPECT_EQ(constant("CurrencyRateSource"), "https://cbr.example.test");
     Query u(db(), "select ST, Favorites from Пользователи where ID=1");
     u.open();
     EXPECT_EQ(u.integer("ST"), 0);
@@ -301,6 +305,7 @@ TEST_P(SettingsDesk, ChangesOnThePagesAreFoundAgainAfterARestart)
         EXPECT_FALSE(box(off)->isChecked()) << off;
     EXPECT_EQ(pages().DayForPayValue->text(), "12");
     EXPECT_EQ(pages().Insure->text(), "0,5");
+    EXPECT_EQ(pages().CurrencyRateSource->text(), "https://cbr.example.test");
     EXPECT_EQ(pages().CurrencyExample->text(), "1000 грн");
     EXPECT_TRUE(pages().SpecialTarifsPanel->isHidden());
     EXPECT_FALSE(desk->MainMenu->isQuickAccessLinkVisible("FilterBtn"));

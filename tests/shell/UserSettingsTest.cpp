@@ -176,8 +176,10 @@ TEST_P(UserOptions, StoredSystemValuesLoadByTheirRules)
     constant("ShowDoc2_Name", "Было");
     constant("FirstTarif", "");
     constant("SecondTarif", "Км");
+    constant("CurrencyRateSource", " ");
     ctx->options().Load(*ctx);
     const SystemOptions& s = ctx->options().system;
+    EXPECT_EQ(s.CurrencyRateSource, "https://www.cbr.ru");
     EXPECT_TRUE(s.SeparateNumber);
     EXPECT_FALSE(s.CheckUpdate);
     EXPECT_EQ(s.CheckWorkerMode, -1);
@@ -230,6 +232,7 @@ TEST_P(UserOptions, ChangedOptionsAreFoundAgainAfterARestart)
     ASSERT_TRUE(o.system.SetText(SystemOptions::Field::CurrencyValue, " €"));
     ASSERT_TRUE(o.system.SetText(SystemOptions::Field::Insure, "0,35"));
     ASSERT_TRUE(o.system.SetText(SystemOptions::Field::ReportFontSizeValue, "12"));
+    ASSERT_TRUE(o.system.SetText(SystemOptions::Field::CurrencyRateSource, "https://cbr.example.test"));
     o.MY_FAV_LIST = {"+SMSSendBtn", "FindBtn"};
     o.Save(*ctx, kEveryPage, true);
 
@@ -306,6 +309,7 @@ TEST_P(UserOptions, AWrongTextIsRefusedAndNothingIsStored)
         {F::Insure, "1.5"},             {F::Insure, "5%"},                {F::CurrencyValue, "12345678901"},
         {F::FirstTarif, "тоннаж"},       {F::DocumentPassword, QString(31, 'x')},
         {F::DateColumnTitle, QString(51, 'x')}, {F::CurrencyValue, "руб\n"},
+        {F::CurrencyRateSource, "https://cbr\n.ru"}, {F::CurrencyRateSource, QString(256, 'x')},
     };
     SystemOptions& s = ctx->options().system;
     const SystemOptions before = s;
@@ -329,6 +333,9 @@ TEST_P(UserOptions, AWrongTextIsRefusedAndNothingIsStored)
     EXPECT_EQ(s.ReportFontSize, 10);
     s.FinishText(F::ReportFontSizeValue);
     EXPECT_EQ(s.ReportFontSizeValue, "10");
+    EXPECT_TRUE(s.SetText(F::CurrencyRateSource, "  "));
+    s.FinishText(F::CurrencyRateSource);
+    EXPECT_EQ(s.CurrencyRateSource, "https://www.cbr.ru");
 }
 
 TEST_P(UserOptions, AUserWhoHidEveryColumnGetsTheStandardBoxesBack)

@@ -68,6 +68,44 @@ TEST(ConnectionConfig, IniKinds)
     EXPECT_EQ(ReadConnectionConfig(none.path())[0], "");
 }
 
+TEST(ConnectionConfig, IniInUtf16OrWithCarriageReturnsIsRead)
+{
+    const QString text = QStringLiteral("[Common]\r\nConnection=internet\r\nHostName=сервер:3307\r\nUserName=kv\r\n");
+    QByteArray wide("\xFF\xFE");
+    for (const QChar c : text)
+        wide.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    QByteArray crOnly = text.toUtf8();
+    crOnly.replace("\r\n", "\r");
+    for (const QByteArray& data : {wide, crOnly}) {
+        TempDir dir;
+        dir.write("config.ini", data);
+        const ConfigEntries e = ReadConnectionConfig(dir.path());
+        EXPECT_EQ(e[0], "internet");
+        EXPECT_EQ(e[1], "сервер:3307");
+        EXPECT_EQ(e[2], "kv");
+    }
+}
+
+TEST(ConnectionConfig, AnUnreadableIniStopsTheStartWithAMessage)
+{
+    // Its settings would all fall back to their defaults unnoticed.
+    TempDir dir;
+    const QByteArray utf32("\xFF\xFE\0\0[\0\0\0", 8);
+    dir.write("config.ini", utf32);
+    try {
+        ReadConnectionConfig(dir.path());
+        FAIL();
+    } catch (const StartupFailure& f) {
+        EXPECT_EQ(f.title, "Ошибка");
+        EXPECT_TRUE(f.text.contains("config.ini")) << f.text.toStdString();
+        EXPECT_TRUE(f.text.contains("Программа будет закрыта")) << f.text.toStdString();
+    }
+    // Also beside a config.set, which holds the connection but not the rest.
+    writeSet(dir, {"standard", "/data"});
+    EXPECT_THROW(ReadConnectionConfig(dir.path()), StartupFailure);
+    EXPECT_EQ(dir.read("config.ini"), utf32);
+}
+
 TEST(ConnectionConfig, DamagedConfigSetIsReportedAndLeftAlone)
 {
     TempDir dir;

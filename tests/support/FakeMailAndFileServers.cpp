@@ -1,6 +1,7 @@
 #include "support/FakeMailAndFileServers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <stdexcept>
@@ -53,9 +54,18 @@ ScriptServer::~ScriptServer()
 
 FakeFtpServer::FakeFtpServer(const ServerCertificate* tls)
 {
-    m_server = std::make_unique<ScriptServer>(QStringLiteral("fake_ftp_server.py"),
-                                              QStringList{m_root.path(), user(), password()}
-                                                  + certificateFiles(m_files, tls));
+    m_server = std::make_unique<ScriptServer>(
+        QStringLiteral("fake_ftp_server.py"),
+        QStringList{m_root.path(), user(), password(), m_files.file(QStringLiteral("commands.log"))}
+            + certificateFiles(m_files, tls));
+}
+
+QStringList FakeFtpServer::commands() const
+{
+    QFile f(m_files.file(QStringLiteral("commands.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 FakeSmtpServer::FakeSmtpServer(Mode mode, const ServerCertificate* tls, const QString& user, const QString& password)

@@ -35,6 +35,8 @@ class FakeFtpServer {
 public:
     // With a certificate the server offers TLS as well.
     explicit FakeFtpServer(const ServerCertificate* tls = nullptr);
+    // The command lines received so far, in order ("USER kvtest").
+    QStringList commands() const;
     quint16 port() const { return m_server->port(); }
     QString user() const { return QStringLiteral("kvtest"); }
     QString password() const { return QStringLiteral("Пароль-ftp"); }

@@ -1,3 +1,5 @@
+#include "startup/CurrentSchema.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,9 @@ int main(int argc, char** argv)
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // The stores and editors keep to the lengths of the program's schema, as
+    // the program does.
+    kv::UseCurrentSchemaLengths();
     const int result = RUN_ALL_TESTS();
     // A CTest entry of a few tests of the program (kv_test SEPARATE) that
     // finds none of them has lost them.

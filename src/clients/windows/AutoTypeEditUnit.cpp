@@ -9,6 +9,7 @@
 #include "ui/CatalogueList.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QFormLayout>
@@ -30,8 +31,13 @@ QTime minutesToTime(int minutes)
     return QTime(0, 0).addSecs(qBound(0, minutes, 24 * 60 - 1) * 60);
 }
 
-int timeToMinutes(const QTime& t)
+// The minutes to store from the time the card shows: those stored before
+// while the user has left the time as it was shown for them, so that a
+// stored day or more survives a save of the card.
+int timeToMinutes(const QTime& t, int storedMinutes)
 {
+    if (t == minutesToTime(storedMinutes))
+        return storedMinutes;
     return t.hour() * 60 + t.minute();
 }
 
@@ -50,6 +56,7 @@ TAutoTypeEditForm::TAutoTypeEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     AutoTypeName = new QLineEdit(this);
     AutoTypeName->setObjectName(QStringLiteral("AutoTypeName"));
     AutoTypeName->setMaxLength(255);
+    ui::LimitToColumn(AutoTypeName, QStringLiteral("ТС"), QStringLiteral("Наименование"));
     nameRow->addRow(requiredLabel(QStringLiteral("Наименование:"), this), AutoTypeName);
     col->addLayout(nameRow);
 
@@ -130,6 +137,8 @@ void TAutoTypeEditForm::LoadCard(const VehicleType& t)
     ID = t.ID;
     SetMode(t.ID != 0 ? 1 : 0);
     AutoTypeName->setText(t.Name);
+    m_storedDelivery = t.DeliveryMinutes;
+    m_storedMinimum = t.MinimumMinutes;
     DeliveryTime->setTime(minutesToTime(t.DeliveryMinutes));
     MinimalTime->setTime(minutesToTime(t.MinimumMinutes));
     Rates->setRates(t.Rates);
@@ -146,8 +155,8 @@ VehicleType TAutoTypeEditForm::collect() const
     VehicleType t;
     t.ID = ID;
     t.Name = AutoTypeName->text();
-    t.DeliveryMinutes = timeToMinutes(DeliveryTime->time());
-    t.MinimumMinutes = timeToMinutes(MinimalTime->time());
+    t.DeliveryMinutes = timeToMinutes(DeliveryTime->time(), m_storedDelivery);
+    t.MinimumMinutes = timeToMinutes(MinimalTime->time(), m_storedMinimum);
     t.Rates = Rates->rates();
     return t;
 }

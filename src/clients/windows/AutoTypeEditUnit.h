@@ -56,6 +56,10 @@ private:
     bool SaveNewAutoType();
 
     VehicleTypeStore m_store;
+    // The times as loaded, in minutes: a day or more shows as 23:59 and is
+    // stored again as it was unless the user changes the time.
+    int m_storedDelivery = 0;
+    int m_storedMinimum = 0;
 };
 
 }  // namespace kv

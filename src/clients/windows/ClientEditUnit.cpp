@@ -10,6 +10,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QAction>
@@ -44,6 +45,7 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
+    ui::RefuseIllFormedText(e);
     return e;
 }
 
@@ -310,6 +312,16 @@ void TClientEditForm::buildFields()
     right->addWidget(SignatoryPanel, row++, 0, 1, 2);
     DirMarkLabel = label(this, QStringLiteral("ФИО руководителя для подписи:"));
     DirMark = lineEdit(this, "DirMark", client_limits::DirMark);
+    // The fields stored as they are keep to their columns.
+    const std::pair<QLineEdit*, const char*> stored[] = {
+        {ClientOrganization, "Организация"}, {FullName, "ПолноеНаим"}, {Phone, "КлтТел"}, {Fax, "КлтФакс"},
+        {EMAIL, "EMAIL"}, {OGRN, "ОГРН"}, {OKATO, "ОКАТО"}, {OKPO, "ОКПО"}, {Address, "Адрес"},
+        {FaktAddress, "ФактАдрес"}, {PostAddress, "ПочтАдрес"}, {BankAccount, "РС"}, {BankName, "Банк"},
+        {CorAccount, "КС"}, {BIK, "БИК"}, {ClientDirector, "ВЛице"}, {ClientBasis, "НаОсновании"},
+        {DirMark, "Подпись"}};
+    for (const auto& [edit, column] : stored)
+        ui::LimitToColumn(edit, QStringLiteral("Клиенты"), QString::fromUtf8(column));
+    ui::RefuseIllFormedText(ClientContacts);
     auto* dirMark = new QHBoxLayout;
     dirMark->addWidget(DirMarkLabel);
     dirMark->addWidget(DirMark, 1);

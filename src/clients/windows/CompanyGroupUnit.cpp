@@ -7,6 +7,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/MoneyEdit.h"
 #include "ui/SearchGrid.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -272,6 +273,7 @@ TCompanyGroupEditForm::TCompanyGroupEditForm(AppContext& ctx) : TCatalogueCardFo
     GroupName = new QLineEdit(this);
     GroupName->setObjectName(QStringLiteral("GroupName"));
     GroupName->setMaxLength(kGroupNameLength);
+    ui::LimitToColumn(GroupName, QStringLiteral("CompanyGroup"), QStringLiteral("GroupName"));
     form->addRow(new QLabel(QStringLiteral("Наименование: <font color=\"#FF0000\">*</font>"), this), GroupName);
     MaxDebt = new ui::TMoneyEdit(this);
     MaxDebt->setObjectName(QStringLiteral("MaxDebt"));

@@ -5,6 +5,7 @@
 #include "shell/ExtractData.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ TCustomerEditForm::TCustomerEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(maxLength);
+        ui::RefuseIllFormedText(e);
         return e;
     };
     auto button = [this](const QString& caption, const char* name) {
@@ -46,6 +48,9 @@ TCustomerEditForm::TCustomerEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     ContactMail = field("ContactMail", customer_limits::Mail);
     Skype = field("Skype", customer_limits::Skype);
     ICQ = field("ICQ", customer_limits::ICQ);
+    for (const auto& [edit, column] : {std::pair{CustomerName, "ФИО"}, std::pair{ContactMail, "ContactMail"},
+                                       std::pair{Skype, "Skype"}, std::pair{ICQ, "ICQ"}})
+        ui::LimitToColumn(edit, QStringLiteral("Заказчики"), QString::fromUtf8(column));
     CallBtn = button(QStringLiteral("Позвонить"), "CallBtn");
     AddCallBtn = button(QStringLiteral("Позвонить"), "AddCallBtn");
     WhatsAppBtn = button(QStringLiteral("WhatsApp"), "WhatsAppBtn");

@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@ TDocumentEditForm::TDocumentEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     DocName = new QLineEdit(this);
     DocName->setObjectName(QStringLiteral("DocName"));
     DocName->setMaxLength(50);
+    ui::LimitToColumn(DocName, QStringLiteral("ВидыДокументов"), QStringLiteral("ВидДока"));
     col->addWidget(DocName);
 
     auto* actions = new QGroupBox(QStringLiteral("Действия при выполнении события"), this);
@@ -46,6 +48,7 @@ TDocumentEditForm::TDocumentEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     auto* form = new QFormLayout;
     auto* codeRow = new QHBoxLayout;
     DocCode = new TCodeEdit(this);
+    ui::LimitToColumn(DocCode, QStringLiteral("ВидыДокументов"), QStringLiteral("ДокКод"));
     DocCode->setObjectName(QStringLiteral("DocCode"));
     CopyBtn = new ui::TLinkLabel(QStringLiteral("Скопировать"), this);
     CopyBtn->setToolTip(QStringLiteral("Копировать код"));

@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QEvent>
@@ -33,10 +34,12 @@ TFixTarifEditForm::TFixTarifEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     FromPoint = new QLineEdit(this);
     FromPoint->setObjectName(QStringLiteral("FromPoint"));
     FromPoint->setMaxLength(kRoutePlaceLength);
+    ui::RefuseIllFormedText(FromPoint);
     ToLabel = new QLabel(QStringLiteral("Пункт назначения:") + kRequiredMark, this);
     ToPoint = new QLineEdit(this);
     ToPoint->setObjectName(QStringLiteral("ToPoint"));
     ToPoint->setMaxLength(kRoutePlaceLength);
+    ui::RefuseIllFormedText(ToPoint);
     form->addRow(FromLabel, FromPoint);
     form->addRow(ToLabel, ToPoint);
     col->addLayout(form);

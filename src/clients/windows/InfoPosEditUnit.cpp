@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QFormLayout>
@@ -23,9 +24,11 @@ TInfoPosEditForm::TInfoPosEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m
     InfoPos = new QLineEdit(this);
     InfoPos->setObjectName(QStringLiteral("InfoPos"));
     InfoPos->setMaxLength(50);
+    ui::LimitToColumn(InfoPos, QStringLiteral("ИнфоПозиции"), QStringLiteral("Наименование"));
     form->addRow(new QLabel(QStringLiteral("Наименование: <font color=\"#FF0000\">*</font>"), this), InfoPos);
     auto* codeRow = new QHBoxLayout;
     InfoCode = new TCodeEdit(this);
+    ui::LimitToColumn(InfoCode, QStringLiteral("ИнфоПозиции"), QStringLiteral("ИнфоКод"));
     InfoCode->setObjectName(QStringLiteral("InfoCode"));
     CopyBtn = new ui::TLinkLabel(QStringLiteral("Скопировать"), this);
     CopyBtn->setToolTip(QStringLiteral("Копировать код"));

@@ -6,6 +6,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QFormLayout>
@@ -25,6 +26,7 @@ TTarifEditForm::TTarifEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_sto
     TarifName = new QLineEdit(this);
     TarifName->setObjectName(QStringLiteral("TarifName"));
     TarifName->setMaxLength(255);
+    ui::LimitToColumn(TarifName, QStringLiteral("Тарифы"), QStringLiteral("Тариф"));
     nameRow->addRow(new QLabel(QStringLiteral("Наименование: <font color=\"#FF0000\">*</font>"), this), TarifName);
     col->addLayout(nameRow);
     auto* pages = new QTabWidget(this);

@@ -3,6 +3,7 @@
 #include "order/CalcFormulas.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -30,12 +31,14 @@ TDispEditForm::TDispEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     DispName = new QLineEdit(this);
     DispName->setObjectName(QStringLiteral("DispName"));
     DispName->setMaxLength(60);
+    ui::LimitToColumn(DispName, QStringLiteral("Диспетчеры"), QStringLiteral("ФИО"));
     form->addRow(new QLabel(QStringLiteral("ФИО диспетчера: <font color=\"#FF0000\">*</font>"), this), DispName);
     col->addLayout(form);
     Nal = new QCheckBox(QStringLiteral("Наличный расчет"), this);
     col->addWidget(Nal);
     col->addWidget(new QLabel(QStringLiteral("Контактная информация:"), this));
     ContactMemo = new QPlainTextEdit(this);
+    ui::RefuseIllFormedText(ContactMemo);
     col->addWidget(ContactMemo, 1);
 
     auto* pages = new QTabWidget(this);

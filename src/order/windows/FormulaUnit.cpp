@@ -6,6 +6,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -33,6 +34,7 @@ TFormulaField::TFormulaField(const QStringList& words, QWidget* parent) : QWidge
     col->setSpacing(1);
     Edit = new QLineEdit(this);
     Edit->setMaxLength(kFormulaLength);
+    ui::LimitToColumn(Edit, QStringLiteral("Формулы"), QStringLiteral("Formula"));
     Check = new QLabel(this);
     Check->setStyleSheet(QStringLiteral("color: #C00000;"));
     Check->setWordWrap(true);

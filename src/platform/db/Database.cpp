@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -48,11 +49,35 @@ bool lockUsers(int fd, short type)
 
 }  // namespace
 
+namespace {
+
+// The server's messages are UTF-8 (the connection's character set), but the
+// driver hands them over as Latin-1: "Unknown column 'Ð¤...'" for a Cyrillic
+// name. A text whose every character is one byte, and whose bytes are UTF-8
+// with at least one character of several bytes, is read again as UTF-8.
+QString fromMisreadUtf8(const QString& text)
+{
+    bool wide = false;
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return text;
+        wide |= c.unicode() >= 0x80;
+    }
+    if (!wide)
+        return text;
+    const QByteArray bytes = text.toLatin1();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes);
+    return utf8.hasError() ? text : decoded;
+}
+
+}  // namespace
+
 QString errorText(const QSqlError& e)
 {
-    QString t = e.databaseText().trimmed();
+    QString t = fromMisreadUtf8(e.databaseText().trimmed());
     if (t.isEmpty())
-        t = e.text().trimmed();
+        t = fromMisreadUtf8(e.text().trimmed());
     return t;
 }
 

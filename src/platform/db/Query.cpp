@@ -2,6 +2,7 @@
 
 #include "platform/db/DateText.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/TextColumns.h"
 
 #include <cmath>
 
@@ -21,7 +22,53 @@ QString key(const QString& name)
     return n.toLower();
 }
 
+bool startsWithWord(const QString& text, QLatin1String word)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    return QStringView(text).mid(i).startsWith(word, Qt::CaseInsensitive);
+}
+
+// The columns a change statement writes from its parameters, kept per
+// statement text (the program runs the same few texts again and again).
+const WrittenColumns& writtenColumnsOf(const QString& sql, bool server)
+{
+    static const WrittenColumns none;
+    if (!startsWithWord(sql, QLatin1String("insert")) && !startsWithWord(sql, QLatin1String("update"))
+        && !startsWithWord(sql, QLatin1String("replace")))
+        return none;
+    thread_local QHash<QString, WrittenColumns> cache[2];
+    QHash<QString, WrittenColumns>& c = cache[server ? 1 : 0];
+    if (const auto it = c.constFind(sql); it != c.constEnd())
+        return *it;
+    if (c.size() > 1000)
+        c.clear();
+    return *c.insert(sql, writtenColumns(sql, server));
+}
+
 }  // namespace
+
+void Query::checkTexts() const
+{
+    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it) {
+        if (it->metaType().id() == QMetaType::QString && !QStringView(it->toString()).isValidUtf16())
+            throw IllFormedText(m_text);
+    }
+    const WrittenColumns& written = writtenColumnsOf(m_text, m_db.isServer());
+    if (written.parameters.isEmpty())
+        return;
+    const std::shared_ptr<const TextColumns> columns = SchemaTextColumns();
+    for (const auto& [parameter, column] : written.parameters) {
+        const int limit = columns->length(written.table, column);
+        if (limit <= 0)
+            continue;
+        const auto it = m_params.constFind(parameter.toLower());
+        if (it != m_params.constEnd() && it->metaType().id() == QMetaType::QString
+            && TextLength(it->toString()) > limit)
+            throw TextTooLong(written.table, column, limit, m_text);
+    }
+}
 
 Query::Query(Database& db) : m_db(db) {}
 
@@ -75,6 +122,7 @@ void Query::closeResult()
 
 void Query::execute(QSqlQuery& q) const
 {
+    checkTexts();
     m_db.noteStatement(m_text);
     const PositionalSql ps = toPositional(m_text, m_db.isServer());
     q.setForwardOnly(true);
@@ -241,6 +289,7 @@ void Cursor::Finalize::operator()(sqlite3_stmt* s) const
 
 void Cursor::prepareSqlite(Query& q)
 {
+    q.checkTexts();
     sqlite3* handle = q.database().sqliteHandle();
     const PositionalSql ps = toPositional(m_text, false);
     const QByteArray sql = ps.sql.toUtf8();

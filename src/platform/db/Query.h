@@ -53,7 +53,9 @@ public:
     Query& bind(const QString& name, const T& value) { return bind(name, QVariant::fromValue(value)); }
     Query& bindNull(const QString& name) { return bind(name, QVariant()); }
 
-    // Runs a change; returns the rows affected. Throws DbError.
+    // Runs a change; returns the rows affected. Throws DbError; a text
+    // parameter the database would not keep as it is (see TextColumns.h)
+    // throws TextTooLong or IllFormedText before anything runs.
     int exec();
     // Runs a select and reads its rows; the cursor is on the first row.
     void open();
@@ -94,6 +96,8 @@ private:
     friend class Cursor;
     int column(const QString& field) const;
     void run(bool select);
+    // Refuses the text parameters the database would not keep as they are.
+    void checkTexts() const;
     // Runs the statement on q with the parameters bound; throws DbError.
     void execute(QSqlQuery& q) const;
 

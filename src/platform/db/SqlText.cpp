@@ -1,5 +1,7 @@
 #include "platform/db/SqlText.h"
 
+#include <optional>
+
 namespace kv::db {
 
 namespace {
@@ -92,6 +94,194 @@ PositionalSql toPositional(const QString& sql, bool server)
         }
     }
     return out;
+}
+
+namespace {
+
+// A statement as words: names (quotes taken off), parameters (":" and the
+// name), punctuation; string literals and numbers as "'" and "0";
+// comments left out.
+struct Token {
+    enum Kind { Name, Parameter, Literal, Punct } kind;
+    QString text;
+};
+
+QList<Token> tokens(const QString& sql, bool server)
+{
+    QList<Token> out;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (const Skipped s = skipLiteral(sql, i, server); s.end >= 0) {
+            if (!s.comment) {
+                if (c == u'\'')
+                    out << Token{Token::Literal, QStringLiteral("'")};
+                else  // a quoted name
+                    out << Token{Token::Name, sql.mid(i + 1, s.end - i - 2)};
+            }
+            i = s.end;
+        } else if (c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(sql[j]))
+                ++j;
+            out << Token{Token::Parameter, sql.mid(i + 1, j - i - 1)};
+            i = j;
+        } else if (isNameChar(c)) {
+            qsizetype j = i;
+            while (j < n && (isNameChar(sql[j]) || sql[j] == u'$'))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            out << Token{word.front().isDigit() ? Token::Literal : Token::Name, word};
+            i = j;
+        } else {
+            out << Token{Token::Punct, QString(c)};
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isWord(const Token& t, const char* word)
+{
+    return t.kind == Token::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isPunct(const Token& t, char16_t c)
+{
+    return t.kind == Token::Punct && t.text.size() == 1 && t.text[0] == c;
+}
+
+// A name, possibly qualified ("T.C", "db.T"): its last part; the index after
+// it in *at. Nothing when no name stands at *at.
+std::optional<QString> qualifiedName(const QList<Token>& t, qsizetype* at)
+{
+    qsizetype i = *at;
+    if (i >= t.size() || t[i].kind != Token::Name)
+        return std::nullopt;
+    QString name = t[i++].text;
+    while (i + 1 < t.size() && isPunct(t[i], u'.') && t[i + 1].kind == Token::Name) {
+        name = t[i + 1].text;
+        i += 2;
+    }
+    *at = i;
+    return name;
+}
+
+// The parts of a parenthesised list that starts at *at ("(" there), split at
+// its own commas; *at moves past its ")". Nothing when it is not closed.
+std::optional<QList<QList<Token>>> parenthesised(const QList<Token>& t, qsizetype* at)
+{
+    qsizetype i = *at;
+    if (i >= t.size() || !isPunct(t[i], u'('))
+        return std::nullopt;
+    QList<QList<Token>> parts(1);
+    int depth = 0;
+    for (++i; i < t.size(); ++i) {
+        if (isPunct(t[i], u'(')) {
+            ++depth;
+        } else if (isPunct(t[i], u')')) {
+            if (depth == 0) {
+                *at = i + 1;
+                return parts;
+            }
+            --depth;
+        } else if (depth == 0 && isPunct(t[i], u',')) {
+            parts.append(QList<Token>());
+            continue;
+        }
+        parts.last() << t[i];
+    }
+    return std::nullopt;
+}
+
+WrittenColumns insertColumns(const QList<Token>& t, qsizetype i)
+{
+    WrittenColumns w;
+    // insert [or replace | ignore] into T (cols) values (...)[, (...)]
+    while (i < t.size() && !isWord(t[i], "into"))
+        ++i;
+    ++i;
+    const std::optional<QString> table = qualifiedName(t, &i);
+    const auto columns = table ? parenthesised(t, &i) : std::nullopt;
+    if (!columns || i >= t.size() || !(isWord(t[i], "values") || isWord(t[i], "value")))
+        return w;
+    QStringList names;
+    for (const QList<Token>& c : *columns) {
+        qsizetype at = 0;
+        const std::optional<QString> name = qualifiedName(c, &at);
+        names << (name && at == c.size() ? *name : QString());
+    }
+    w.table = *table;
+    ++i;
+    while (true) {
+        const auto row = parenthesised(t, &i);
+        if (!row)
+            break;
+        for (qsizetype k = 0; k < row->size() && k < names.size(); ++k) {
+            const QList<Token>& v = row->at(k);
+            if (v.size() == 1 && v[0].kind == Token::Parameter && !names[k].isEmpty())
+                w.parameters.append({v[0].text, names[k]});
+        }
+        if (i < t.size() && isPunct(t[i], u','))
+            ++i;
+        else
+            break;
+    }
+    return w;
+}
+
+WrittenColumns updateColumns(const QList<Token>& t, qsizetype i)
+{
+    WrittenColumns w;
+    // update T set A=:A, B=expr [where ...]
+    const std::optional<QString> table = qualifiedName(t, &i);
+    if (!table || i >= t.size() || !isWord(t[i], "set"))
+        return w;
+    w.table = *table;
+    ++i;
+    QList<Token> assignment;
+    int depth = 0;
+    const auto finish = [&] {
+        qsizetype at = 0;
+        const std::optional<QString> column = qualifiedName(assignment, &at);
+        if (column && at + 2 == assignment.size() && isPunct(assignment[at], u'=')
+            && assignment[at + 1].kind == Token::Parameter)
+            w.parameters.append({assignment[at + 1].text, *column});
+        assignment.clear();
+    };
+    for (; i < t.size(); ++i) {
+        if (depth == 0
+            && (isWord(t[i], "where") || isWord(t[i], "order") || isWord(t[i], "limit") || isPunct(t[i], u';')))
+            break;
+        if (isPunct(t[i], u'('))
+            ++depth;
+        else if (isPunct(t[i], u')'))
+            --depth;
+        if (depth == 0 && isPunct(t[i], u',')) {
+            finish();
+            continue;
+        }
+        assignment << t[i];
+    }
+    finish();
+    return w;
+}
+
+}  // namespace
+
+WrittenColumns writtenColumns(const QString& sql, bool server)
+{
+    const QList<Token> t = tokens(sql, server);
+    if (t.isEmpty())
+        return {};
+    if (isWord(t[0], "insert") || isWord(t[0], "replace"))
+        return insertColumns(t, 1);
+    if (isWord(t[0], "update"))
+        return updateColumns(t, 1);
+    return {};
 }
 
 QStringList splitStatements(const QString& script, bool server)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,18 @@ struct PositionalSql {
 // starts a comment to the end of the line, and "--" starts one only when a
 // blank or a control character follows it.
 PositionalSql toPositional(const QString& sql, bool server);
+
+// The columns that an insert or an update writes straight from named
+// parameters: "insert into T (A, B) values (:A, :x)" (a row or several, or
+// "replace into"; the upserts of Dialect too) and "update T set A=:A,
+// B = :x where ..." give the table T and the pairs (A, A) and (B, x). A
+// value that is anything but one parameter (an expression, a literal, a
+// select) writes no column here; any other statement gives nothing.
+struct WrittenColumns {
+    QString table;
+    QList<QPair<QString, QString>> parameters;  // parameter name, column
+};
+WrittenColumns writtenColumns(const QString& sql, bool server);
 
 // The statements of a script, split at semicolons outside string literals,
 // quoted identifiers and comments; comments are left out (each one leaves a

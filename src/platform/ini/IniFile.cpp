@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -14,22 +15,33 @@ namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
+}  // namespace
+
+// The parts of a loaded file (named, as IniFile::Content holds them).
+namespace inifile {
+
+enum class Encoding { Utf8, Windows1251, Utf16LE, Utf16BE };
+
 // One line of the file: its bytes as they are on disk (without the line
-// end), its line end ("\r\n", "\n", or none for a last line without one),
-// and its text.
+// end), its line end ("\r\n", "\n", "\r", or none for a last line without
+// one) and its text.
 struct Line {
     QByteArray bytes;
-    QByteArray eol;
+    QString eol;
     QString text;
 };
 
-}  // namespace
+}  // namespace inifile
+
+using inifile::Encoding;
+using inifile::Line;
 
 struct IniFile::Content {
     QList<Line> lines;
-    bool bom = false;
-    bool utf8 = true;
-    QByteArray eol = "\n";  // the line end of lines a write adds
+    QByteArray bom;     // the byte-order mark found, written back
+    Encoding encoding = Encoding::Utf8;
+    QString eol = QStringLiteral("\n");  // the line end of lines a write adds
+    QString problem;    // why the file cannot be read; "" when it can
 };
 
 namespace {
@@ -144,16 +156,101 @@ qsizetype findKey(const QList<Line>& lines, const Range& r, const QString& key)
     return -1;
 }
 
+QString decode(Encoding e, QByteArrayView bytes)
+{
+    switch (e) {
+    case Encoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case Encoding::Windows1251:
+        return fromWindows1251(bytes.toByteArray());
+    case Encoding::Utf16LE:
+        return QStringDecoder(QStringDecoder::Utf16LE, QStringConverter::Flag::Stateless).decode(bytes);
+    case Encoding::Utf16BE:
+        return QStringDecoder(QStringDecoder::Utf16BE, QStringConverter::Flag::Stateless).decode(bytes);
+    }
+    return {};
+}
+
+QByteArray encode(Encoding e, const QString& text, bool* ok = nullptr)
+{
+    switch (e) {
+    case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Windows1251:
+        return toWindows1251(text, ok);
+    case Encoding::Utf16LE:
+        return QStringEncoder(QStringEncoder::Utf16LE, QStringConverter::Flag::Stateless).encode(text);
+    case Encoding::Utf16BE:
+        return QStringEncoder(QStringEncoder::Utf16BE, QStringConverter::Flag::Stateless).encode(text);
+    }
+    return {};
+}
+
 // A new line in the file's encoding; nothing when it would not read back as
 // the same text (a character windows-1251 lacks, a lone surrogate).
-std::optional<Line> newLine(bool utf8, const QByteArray& eol, const QString& text)
+std::optional<Line> newLine(Encoding encoding, const QString& eol, const QString& text)
 {
     Line l{{}, eol, text};
     bool ok = true;
-    l.bytes = utf8 ? text.toUtf8() : toWindows1251(text, &ok);
-    if (!ok || (utf8 ? QString::fromUtf8(l.bytes) : fromWindows1251(l.bytes)) != text)
+    l.bytes = encode(encoding, text, &ok);
+    if (!ok || !QStringView(text).isValidUtf16() || decode(encoding, l.bytes) != text)
         return std::nullopt;
     return l;
+}
+
+// The encoding that a byte-order mark names, and the mark's length; none
+// for a file without one. A UTF-32 file is none of the program's.
+std::optional<std::pair<Encoding, qsizetype>> byteOrderMark(const QByteArray& data, QString* problem)
+{
+    if (data.startsWith(kBom))
+        return std::make_pair(Encoding::Utf8, qsizetype(3));
+    if (data.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) || data.startsWith(QByteArrayView("\0\0\xFE\xFF", 4))) {
+        *problem = QStringLiteral("файл в кодировке UTF-32");
+        return std::nullopt;
+    }
+    if (data.startsWith("\xFF\xFE"))
+        return std::make_pair(Encoding::Utf16LE, qsizetype(2));
+    if (data.startsWith("\xFE\xFF"))
+        return std::make_pair(Encoding::Utf16BE, qsizetype(2));
+    return std::nullopt;
+}
+
+// A file without a mark that holds zero bytes: UTF-16 when every other byte
+// is zero (its text is mostly Latin letters and digits), otherwise no text
+// file the program reads.
+std::optional<Encoding> utf16WithoutMark(const QByteArray& data)
+{
+    if (data.size() % 2 != 0)
+        return std::nullopt;
+    bool zeroAtEven = false, zeroAtOdd = false;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] == 0)
+            (i % 2 == 0 ? zeroAtEven : zeroAtOdd) = true;
+    }
+    // Little-endian: the zeros are high bytes, at odd indexes only.
+    if (!zeroAtEven && data.size() >= 2 && data[1] == 0)
+        return Encoding::Utf16LE;
+    if (!zeroAtOdd && data.size() >= 2 && data[0] == 0)
+        return Encoding::Utf16BE;
+    return std::nullopt;
+}
+
+// Splits text into lines at "\r\n", "\n" or a lone "\r".
+template <typename Text, typename Char>
+void splitLines(const Text& data, Char cr, Char lf, const std::function<void(qsizetype from, qsizetype to, int eol)>& add)
+{
+    qsizetype pos = 0;
+    const qsizetype n = data.size();
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && data[end] != cr && data[end] != lf)
+            ++end;
+        int eol = 0;
+        if (end < n)
+            eol = data[end] == cr && end + 1 < n && data[end + 1] == lf ? 2 : 1;
+        add(pos, end, eol);
+        pos = end + eol;
+    }
 }
 
 }  // namespace
@@ -168,46 +265,76 @@ bool IniFile::exists() const
 IniFile::Content IniFile::load(bool forWrite) const
 {
     Content c;
-    c.utf8 = m_encoding != IniEncoding::Windows1251;
+    c.encoding = m_encoding == IniEncoding::Windows1251 ? Encoding::Windows1251 : Encoding::Utf8;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly)) {
         // A write must not replace a file that is there but cannot be read.
-        if (forWrite && f.exists())
-            throw IniError(QStringLiteral("Не удается прочитать файл %1: %2").arg(m_path, f.errorString()));
+        if (f.exists()) {
+            c.problem = f.errorString();
+            if (forWrite)
+                throw IniError(QStringLiteral("Не удается прочитать файл %1: %2").arg(m_path, c.problem));
+        }
         return c;
     }
     QByteArray data = f.readAll();
     if (forWrite && f.error() != QFileDevice::NoError)
         throw IniError(QStringLiteral("Не удается прочитать файл %1: %2").arg(m_path, f.errorString()));
-    if (data.startsWith(kBom)) {
-        c.bom = true;
-        data.remove(0, 3);
+    const auto unreadable = [&](const QString& why) {
+        c.problem = why;
+        if (forWrite)
+            throw IniError(QStringLiteral("Не удается прочитать файл %1: %2").arg(m_path, why));
+        return c;
+    };
+    QString problem;
+    if (const auto mark = byteOrderMark(data, &problem)) {
+        c.encoding = mark->first;
+        c.bom = data.left(mark->second);
+        data.remove(0, mark->second);
+    } else if (!problem.isEmpty()) {
+        return unreadable(problem);
+    } else if (data.contains('\0')) {
+        const std::optional<Encoding> wide = utf16WithoutMark(data);
+        if (!wide)
+            return unreadable(QStringLiteral("файл не текстовый или в неизвестной кодировке"));
+        c.encoding = *wide;
+    } else if (m_encoding == IniEncoding::Detect) {
+        c.encoding = isUtf8(data) ? Encoding::Utf8 : Encoding::Windows1251;
     }
-    if (c.bom)
-        c.utf8 = true;
-    else if (m_encoding == IniEncoding::Detect)
-        c.utf8 = isUtf8(data);
-    if (data.contains("\r\n"))
-        c.eol = "\r\n";
-    qsizetype pos = 0;
-    while (pos < data.size()) {
-        Line l;
-        const qsizetype nl = data.indexOf('\n', pos);
-        if (nl < 0) {
-            l.bytes = data.mid(pos);
-            pos = data.size();
-        } else {
-            l.bytes = data.mid(pos, nl - pos);
-            l.eol = "\n";
-            pos = nl + 1;
-            if (l.bytes.endsWith('\r')) {
-                l.bytes.chop(1);
-                l.eol = "\r\n";
-            }
-        }
-        l.text = c.utf8 ? QString::fromUtf8(l.bytes) : fromWindows1251(l.bytes);
-        c.lines << std::move(l);
+
+    const auto eolOf = [](int length, bool cr) {
+        return length == 2 ? QStringLiteral("\r\n") : length == 0 ? QString() : cr ? QStringLiteral("\r") : QStringLiteral("\n");
+    };
+    if (c.encoding == Encoding::Utf16LE || c.encoding == Encoding::Utf16BE) {
+        // Lines are found in the text; each keeps the bytes of its text.
+        if (data.size() % 2 != 0)
+            return unreadable(QStringLiteral("файл в кодировке UTF-16 обрезан"));
+        const QString text = decode(c.encoding, data);
+        splitLines(text, QChar(u'\r'), QChar(u'\n'), [&](qsizetype from, qsizetype to, int eol) {
+            Line l;
+            l.text = text.mid(from, to - from);
+            l.bytes = encode(c.encoding, l.text);
+            l.eol = eolOf(eol, eol > 0 && text[to] == u'\r');
+            c.lines << std::move(l);
+        });
+    } else {
+        splitLines(data, '\r', '\n', [&](qsizetype from, qsizetype to, int eol) {
+            Line l;
+            l.bytes = data.mid(from, to - from);
+            l.eol = eolOf(eol, eol > 0 && data[to] == '\r');
+            l.text = decode(c.encoding, l.bytes);
+            c.lines << std::move(l);
+        });
     }
+    // The line end of new lines: CR alone in a file of CRs only, LF in one of
+    // LFs only, else CR LF, which never joins a lone CR before it or a blank
+    // LF line after it into one line end.
+    bool crlf = false, cr = false, lf = false;
+    for (const Line& l : c.lines) {
+        crlf |= l.eol == u"\r\n";
+        cr |= l.eol == u"\r";
+        lf |= l.eol == u"\n";
+    }
+    c.eol = crlf || (cr && lf) ? QStringLiteral("\r\n") : cr ? QStringLiteral("\r") : QStringLiteral("\n");
     return c;
 }
 
@@ -216,18 +343,21 @@ void IniFile::save(const Content& c) const
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         throw IniError(QStringLiteral("Не удается записать файл %1: %2").arg(m_path, f.errorString()));
-    QByteArray out;
-    if (c.bom)
-        out += kBom;
+    QByteArray out = c.bom;
     for (qsizetype i = 0; i < c.lines.size(); ++i) {
         const Line& l = c.lines[i];
         out += l.bytes;
         // A last line without a line end gets one when lines follow it now.
-        out += l.eol.isEmpty() && i + 1 < c.lines.size() ? c.eol : l.eol;
+        out += encode(c.encoding, l.eol.isEmpty() && i + 1 < c.lines.size() ? c.eol : l.eol);
     }
     f.write(out);
     if (!f.commit())
         throw IniError(QStringLiteral("Не удается записать файл %1: %2").arg(m_path, f.errorString()));
+}
+
+QString IniFile::readProblem() const
+{
+    return load(false).problem;
 }
 
 QString IniFile::readString(const QString& section, const QString& key,
@@ -306,12 +436,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         throw IniError(what + QStringLiteral("в значении есть перевод строки."));
     const QString lacking = what + QStringLiteral("в кодировке файла нет некоторых его знаков.");
     Content c = load(true);
-    const std::optional<Line> line = newLine(c.utf8, c.eol, key + u'=' + storedValue(value));
+    const std::optional<Line> line = newLine(c.encoding, c.eol, key + u'=' + storedValue(value));
     if (!line)
         throw IniError(lacking);
     Range r = findSection(c.lines, section);
     if (r.begin < 0) {
-        const std::optional<Line> header = newLine(c.utf8, c.eol, u'[' + section + u']');
+        const std::optional<Line> header = newLine(c.encoding, c.eol, u'[' + section + u']');
         if (!header)
             throw IniError(lacking);
         if (!c.lines.isEmpty() && !c.lines.last().text.trimmed().isEmpty())

@@ -7,11 +7,16 @@
 // would not read back as it is (blanks at its ends, quotes around it) is
 // written inside one more pair of quotes, so a value reads back as written.
 // A value with a line break is refused, so is a name that would not read back.
-// Encoding: a file is UTF-8 (with or without a byte-order mark) or
-// windows-1251. Detect takes UTF-8 when the file has a byte-order mark or its
-// bytes are valid UTF-8, else windows-1251; a caller that knows its file is
-// windows-1251 says so (a file of plain ASCII tells nothing). A changed line is
-// written in the file's encoding; a new file is UTF-8 unless stated.
+// Encoding: a file is UTF-8 (with or without a byte-order mark),
+// windows-1251 or UTF-16 (as Windows' Notepad saves "Unicode": with a
+// byte-order mark; one without it is told by its zero bytes). Detect takes
+// UTF-8 when the file has a byte-order mark or its bytes are valid UTF-8,
+// else windows-1251; a caller that knows its file is windows-1251 says so (a
+// file of plain ASCII tells nothing). A file of other bytes (UTF-32, binary)
+// cannot be read: its values read as their defaults, readProblem() tells
+// why, and a write refuses it. Lines end with CR LF, LF or CR alone. A
+// changed line is written in the file's encoding and a new line with the
+// file's line end; a new file is UTF-8 unless stated.
 #pragma once
 
 #include <QString>
@@ -29,6 +34,9 @@ public:
 
     const QString& path() const { return m_path; }
     bool exists() const;
+    // Why the file is there but cannot be read (it cannot be opened, or its
+    // bytes are no text the program reads); "" when it can, or is missing.
+    QString readProblem() const;
 
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = {}) const;

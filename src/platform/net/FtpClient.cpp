@@ -95,9 +95,9 @@ public:
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_error);
         curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);  // passive
         curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);  // binary
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(o.tls == FtpTls::Required ? CURLUSESSL_ALL
-                                                  : o.tls == FtpTls::Try    ? CURLUSESSL_TRY
-                                                                            : CURLUSESSL_NONE));
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(EffectiveTls(o) == FtpTls::Required ? CURLUSESSL_ALL
+                                                  : EffectiveTls(o) == FtpTls::Try    ? CURLUSESSL_TRY
+                                                                                      : CURLUSESSL_NONE));
         detail::SetTlsRules(c, o.caFile);
     }
 
@@ -160,6 +160,15 @@ private:
 }  // namespace
 
 FtpClient::FtpClient(FtpOptions options) : m_options(std::move(options)) {}
+
+FtpTls EffectiveTls(const FtpOptions& options)
+{
+    // A password never travels in clear because the server did not offer
+    // TLS: "when offered" holds only for a log-in without one.
+    if (options.tls == FtpTls::Try && !options.password.isEmpty())
+        return FtpTls::Required;
+    return options.tls;
+}
 
 bool FtpClient::IsPlainName(const QString& name)
 {

@@ -1,6 +1,7 @@
 // The FTP client of the file store: store, load, delete, rename, list and
 // make folders, each call on a connection of its own (passive, binary). TLS
-// is asked for when the server offers it (and its certificate verified then).
+// is asked for when the server offers it (and its certificate verified then);
+// with a password it is required, so that the password never goes in clear.
 // Folders are absolute paths of plain names ("/kv-files/12/"); a file is a
 // plain name: a name with a folder part, "." or ".." is refused before
 // anything is sent. Blocking: run it on a worker (Waiting.h).
@@ -13,7 +14,7 @@ namespace kv::net {
 
 enum class FtpTls {
     None,      // plain FTP
-    Try,       // TLS when the server offers it, else plain
+    Try,       // TLS when the server offers it, else plain; Required with a password
     Required,  // TLS or nothing
 };
 
@@ -43,6 +44,10 @@ struct FtpResult {
     QString error;      // for a message
     QStringList names;  // list(): the folder's entries
 };
+
+// The TLS rule a connection with these options follows: Try becomes
+// Required when there is a password.
+FtpTls EffectiveTls(const FtpOptions& options);
 
 class FtpClient {
 public:

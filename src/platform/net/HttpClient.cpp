@@ -215,7 +215,10 @@ HttpResult HttpClient::send(const HttpRequest& request, const BodySink& sink, co
     if (m_options.followRedirects) {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // A request that began over https never goes on in clear: its
+        // cookies, its authentication and the answer would travel unprotected.
+        const bool secure = u.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     } else {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     }
@@ -297,6 +300,8 @@ HttpResult HttpClient::send(const HttpRequest& request, const BodySink& sink, co
             r.error = QStringLiteral("Ответ сервера слишком велик");
         else if (t.stopped)
             r.error = QStringLiteral("Загрузка прервана");
+        else if (code == CURLE_UNSUPPORTED_PROTOCOL && m_options.followRedirects)
+            r.error = QStringLiteral("Сервер перенаправил запрос на незащищённый или неверный адрес");
         else
             r.error = detail::FailureText(code, errorBuffer);
         return r;

@@ -33,7 +33,9 @@ struct HttpOptions {
     // long downloads with a long whole-exchange time-out); 0 = no such limit.
     int stallTimeoutSeconds = 0;
     qint64 maxBytes = 64 * 1024 * 1024;  // a larger answer fails
-    bool followRedirects = false;        // at most five, to http or https only
+    // At most five, to http or https only; from an https address to https
+    // only.
+    bool followRedirects = false;
     // The certificates to trust instead of the system's ("" = the system's).
     QString caFile;
     QByteArray userAgent = "Kalvaro";

@@ -118,7 +118,7 @@ void TCatalogueCardForm::SetMode(int mode)
 void TCatalogueCardForm::OKBtnClick()
 {
     bool stored = false;
-    ui::RunGuarded([this, &stored] { stored = !Refused(Store()); });
+    ui::RunGuarded([this, &stored] { stored = !Refused(catalogue::StoreText([this] { return Store(); })); });
     if (stored)
         CloseWindow();
 }

@@ -269,6 +269,7 @@ QLineEdit* TSettingsPages::makeEdit(QWidget* page, const QString& name, int fiel
         const QString shown = f == Field::DayForPayValue ? o.DayForPayValue
                               : f == Field::ReportFontSizeValue ? o.ReportFontSizeValue
                               : f == Field::Insure ? o.Insure
+                              : f == Field::CurrencyRateSource ? o.CurrencyRateSource
                                                    : e->text();
         if (e->text() != shown) {
             e->setText(shown);
@@ -553,6 +554,13 @@ void TSettingsPages::buildAdditionalPage()
     c1.heading(QStringLiteral("Мульти Валюта"));
     boxes(c1, {{QStringLiteral("AutoConvertCurrency"),
                 QStringLiteral("Автоматическая конвертация в рубли по курсу ЦБР")}});
+    {
+        QHBoxLayout* line = c1.line();
+        line->addWidget(new QLabel(QStringLiteral("Сайт ЦБР:"), page));
+        CurrencyRateSource = makeEdit(page, QStringLiteral("CurrencyRateSource"), int(Field::CurrencyRateSource));
+        CurrencyRateSource->setToolTip(QStringLiteral("Адрес, по которому запрашиваются курсы валют ЦБР"));
+        line->addWidget(CurrencyRateSource, 1);
+    }
     c1.heading(QStringLiteral("Расходы"));
     boxes(c1, {{QStringLiteral("InsuranceService"), QStringLiteral("Услуга страхования груза")}});
     {
@@ -743,6 +751,7 @@ void TSettingsPages::LoadFromOptions()
     DocumentPassword->setText(o.system.DocumentPassword);
     ReportFontSizeValue->setText(o.system.ReportFontSizeValue);
     Insure->setText(o.system.Insure);
+    CurrencyRateSource->setText(o.system.CurrencyRateSource);
     FirstTarif->setText(o.system.FirstTarif);
     SecondTarif->setText(o.system.SecondTarif);
     fillDocumentKinds();

@@ -64,6 +64,7 @@ public:
     QLabel* CheckWorkersHint = nullptr;
     QLineEdit* ReportFontSizeValue = nullptr;
     QLineEdit* Insure = nullptr;
+    QLineEdit* CurrencyRateSource = nullptr;
     std::array<QComboBox*, 2> ShowDoc = {};
     std::array<QLineEdit*, 2> ShowDocTitle = {};
     QWidget* SpecialTarifsPanel = nullptr;
