@@ -82,6 +82,36 @@ TEST(Services, SoundsComeFromTheProgramFolder)
     SetBellFolder({});
 }
 
+namespace {
+
+// Whether a library whose file name holds the text is loaded in this process.
+bool libraryLoaded(const QByteArray& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+}  // namespace
+
+TEST(Services, QtMultimediaIsLoadedWhenTheFirstSoundPlays)
+{
+    // Nothing of the windows' libraries brings it in at start.
+    EXPECT_FALSE(libraryLoaded("libQt6Multimedia"));
+    // The sound module beside the program.
+    test::TempDir dir;
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KV_PROGRAM_DIR") + QStringLiteral("/kalvaro-sound.so"),
+                            dir.file("kalvaro-sound.so")));
+    SetBellFolder(dir.path());
+    PlayBell(1);  // no sound file yet: nothing to play, nothing loaded
+    EXPECT_FALSE(libraryLoaded("kalvaro-sound"));
+    EXPECT_FALSE(libraryLoaded("libQt6Multimedia"));
+    dir.write("event.wav", QByteArray("RIFF"));
+    PlayBell(1);
+    EXPECT_TRUE(libraryLoaded("kalvaro-sound"));
+    EXPECT_TRUE(libraryLoaded("libQt6Multimedia"));
+    SetBellFolder({});
+}
+
 #include "ServicesTest.moc"
 
 TEST(Services, TheClipboardFeedsTheRequisitesParser)
