@@ -348,7 +348,7 @@ TEST_F(ChildWindows, MaximisedWindowsAndTheAutoMaximizedOption)
     EXPECT_NE(stored, "");
 
     desk->MaxWinState = false;
-    desk->AutoMaximized->setChecked(true);
+    ctx.options().personal.AutoMaximized = true;
     TTestCardForm* c = card();
     EXPECT_TRUE(c->SubWindow()->isMaximized());
     c->SubWindow()->showNormal();
@@ -614,6 +614,7 @@ TEST_F(ChildWindows, ProgressPanelAndCallNoticeOnTheJournal)
 TEST_F(ChildWindows, AccentRepaintsOpenWindowsTheJournalAndTheDialogs)
 {
     auto* info = new TMessageInformation(desk.get());
+    desk->BuildSettingsPages();
     TTestJournalForm* j = journal();
     TTestCardForm* a = card();
     const QString blueHot = TColorToHex(AccentColors(1).Hot);
@@ -652,9 +653,11 @@ TEST_F(ChildWindows, AccentRepaintsOpenWindowsTheJournalAndTheDialogs)
 
 TEST_F(ChildWindows, NoAccentTickedGivesTheBlueColours)
 {
+    desk->BuildSettingsPages();
     desk->Accent1Click(desk->Accent4);
-    for (QCheckBox* box : {desk->Accent1, desk->Accent2, desk->Accent3, desk->Accent4, desk->Accent5})
-        box->setChecked(false);
+    EXPECT_EQ(desk->SelectedAccent(), 4);
+    // None chosen (a stored accent the program does not know).
+    ctx.options().personal.Accent = 0;
     desk->ApplyColorScheme();
     EXPECT_EQ(desk->CurHotColor, AccentColors(1).Hot);
     EXPECT_EQ(desk->SelectedAccent(), 1);
@@ -662,6 +665,7 @@ TEST_F(ChildWindows, NoAccentTickedGivesTheBlueColours)
 
 TEST_F(ChildWindows, ThemeIconsAndBackground)
 {
+    desk->BuildSettingsPages();
     desk->ColorScheme1Click(desk->ColorScheme3);
     EXPECT_EQ(desk->MainMenu->colorScheme(), 3);
     EXPECT_FALSE(desk->ColorScheme2->isChecked());

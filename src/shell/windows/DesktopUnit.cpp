@@ -12,6 +12,10 @@
 #include "shell/DueDates.h"
 #include "shell/ValueHelpers.h"
 #include "shell/windows/BellPlayer.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
 #include "shell/windows/OrdersJournalSurface.h"
 #include "shell/windows/SettingsPages.h"
 
@@ -34,6 +38,41 @@ namespace {
 
 // How long a tool tip stays (the application's hint hide pause).
 constexpr int kHintHidePause = 600000;
+
+// The pages of the settings view in their order: names and captions.
+QList<std::pair<QString, QString>> settingsPageCaptions()
+{
+    return {
+        {CommandName(cmd::OrderListColumnsSheet), QStringLiteral("Набор данных\nв журнале заказов")},
+        {CommandName(cmd::OrderListSettingsSheet), QStringLiteral("Настройки\nжурнала заказов")},
+        {kViewSheetName, QStringLiteral("Интерфейс")},
+        {CommandName(cmd::SystemConfigSheet), QStringLiteral("Параметры системы")},
+        {CommandName(cmd::ReportSettingsSheet), QStringLiteral("Документы")},
+        {CommandName(cmd::AdditionalSheet), QStringLiteral("Дополнительные\nнастройки")},
+    };
+}
+
+// Commands that run another command, bound (and so shown) once the other has
+// a handler: "Настроить меню" of the favourites menu opens the favourites
+// window of the page "Интерфейс".
+constexpr std::pair<CommandId, CommandId> kForwardedCommands[] = {
+    {cmd::FavoritesEditBtn, cmd::QuickAccessFavoritesBtn},
+};
+
+// The commands that the links of the pages and the favourites menu run.
+QList<std::pair<CommandId, QString>> pageLinkCaptions()
+{
+    return {
+        {cmd::FavoritesEditBtn, QStringLiteral("Настроить меню")},
+        {cmd::QuickAccessFavoritesBtn, QStringLiteral("Настроить меню")},
+        {cmd::PaymentTypeEditBtn, QStringLiteral("Настроить способы")},
+        {cmd::ClientPayCondManagerBtn, QStringLiteral("Для клиента")},
+        {cmd::WorkerPayCondManagerBtn, QStringLiteral("Для исполнителя")},
+        {cmd::OrderTypeEditBtn, QStringLiteral("Настроить типы")},
+        {cmd::ContractTypeEditBtn, QStringLiteral("Настроить типы")},
+        {cmd::BlanksDownloadBtn, QStringLiteral("Скачать бланки")},
+    };
+}
 
 }  // namespace
 
@@ -69,6 +108,12 @@ TDesktopForm::TDesktopForm(AppContext& ctx, QWidget* parent)
 TDesktopForm::~TDesktopForm()
 {
     qApp->removeEventFilter(this);
+    if (m_sharedDialogsInstalled) {
+        MessageQuestion.setMaker({});
+        MessageInformation.setMaker({});
+        LongMessageInformation.setMaker({});
+        InputBoxForm.setMaker({});
+    }
     // The child windows go first, while the main window is whole.
     delete m_host;
     m_host = nullptr;
@@ -92,8 +137,46 @@ TChildWindowHost* TDesktopForm::buildHost()
     work->addWidget(m_bar);
     auto* host = new TChildWindowHost(m_ctx, this, m_workArea, m_mdi, m_bar);
     host->paint = [this](QWidget* w) { ApplyDBuf(w, true); };
-    host->autoMaximized = [this] { return AutoMaximized && AutoMaximized->isChecked(); };
+    host->autoMaximized = [this] { return m_ctx.options().personal.AutoMaximized; };
     return host;
+}
+
+void TDesktopForm::BuildSettingsPages()
+{
+    if (OptionPages)
+        return;
+    OrderListColumnsSheet = new TColumnListPage;
+    OrderListColumnsSheet->SetHoverColor(CurLiteColor);
+    connect(OrderListColumnsSheet, &TColumnListPage::resetRequested, this,
+            &TDesktopForm::DefaultGridSettingsBtnClick);
+    RibbonBackstageView->setPageWidget(CommandName(cmd::OrderListColumnsSheet), OrderListColumnsSheet);
+    auto* pages = new TSettingsPages(*this);
+    RibbonBackstageView->setPageWidget(CommandName(cmd::OrderListSettingsSheet), pages->OrderListSettingsSheet);
+    RibbonBackstageView->setPageWidget(CommandName(cmd::SystemConfigSheet), pages->SystemConfigSheet);
+    RibbonBackstageView->setPageWidget(CommandName(cmd::ReportSettingsSheet), pages->ReportSettingsSheet);
+    RibbonBackstageView->setPageWidget(CommandName(cmd::AdditionalSheet), pages->AdditionalSheet);
+    buildViewSheet();
+    OptionPages = pages;
+    showOptionsOnPages();
+}
+
+void TDesktopForm::InstallSharedDialogs()
+{
+    m_sharedDialogsInstalled = true;
+    MessageQuestion.setMaker([this] { paintSharedDialog(new TMessageQuestion(this)); });
+    MessageInformation.setMaker([this] {
+        paintSharedDialog(new TMessageInformation(this));
+        applyAutoClose();
+    });
+    LongMessageInformation.setMaker([this] {
+        paintSharedDialog(new TLongMessageInformation(this));
+        applyAutoClose();
+    });
+    InputBoxForm.setMaker([this] {
+        auto* input = new TInputBoxForm(this);
+        input->Exchange = &m_ctx.exchange();
+        paintSharedDialog(input);
+    });
 }
 
 void TDesktopForm::AddNoticePanel(QWidget* panel)
@@ -122,22 +205,15 @@ void TDesktopForm::buildFrame()
             &TDesktopForm::RibbonBackstageViewCloseUp);
     m_central->addWidget(RibbonBackstageView);
     setCentralWidget(m_central);
-    // The pages in their order, the journal's column set first.
-    OrderListColumnsSheet = new TColumnListPage;
-    connect(OrderListColumnsSheet, &TColumnListPage::resetRequested, this,
-            &TDesktopForm::DefaultGridSettingsBtnClick);
-    RibbonBackstageView->addPage(CommandName(cmd::OrderListColumnsSheet),
-                                 QStringLiteral("Набор данных\nв журнале заказов"), OrderListColumnsSheet);
-    OptionPages = new TSettingsPages(*this);
-    RibbonBackstageView->addPage(CommandName(cmd::OrderListSettingsSheet),
-                                 QStringLiteral("Настройки\nжурнала заказов"), OptionPages->OrderListSettingsSheet);
-    buildViewSheet();
-    RibbonBackstageView->addPage(CommandName(cmd::SystemConfigSheet), QStringLiteral("Параметры системы"),
-                                 OptionPages->SystemConfigSheet);
-    RibbonBackstageView->addPage(CommandName(cmd::ReportSettingsSheet), QStringLiteral("Документы"),
-                                 OptionPages->ReportSettingsSheet);
-    RibbonBackstageView->addPage(CommandName(cmd::AdditionalSheet), QStringLiteral("Дополнительные\nнастройки"),
-                                 OptionPages->AdditionalSheet);
+    // The pages in their order, the journal's column set first. Their
+    // captions stand from the start; the pages themselves are built when the
+    // view first opens (BuildSettingsPages).
+    for (const auto& [page, caption] : settingsPageCaptions())
+        RibbonBackstageView->addPage(page, caption);
+    // The commands of the pages' links, so that they can be bound before the
+    // pages exist.
+    for (const auto& [command, caption] : pageLinkCaptions())
+        PageCommand(command, caption);
     // The commands below the pages, each shown once a handler is bound.
     for (const auto& [command, caption] : {std::pair{cmd::InfoSupportBtn, QStringLiteral(" Поддержка")},
                                            std::pair{cmd::OpenUserHelpBtn, QStringLiteral(" Инструкция")},
@@ -173,10 +249,13 @@ void TDesktopForm::buildQuickAccess()
     favorites->setIcon(ui::RibbonIcon(QStringLiteral("list"), true, 16));
     favorites->setToolTip(QStringLiteral("Избранное меню"));
     favorites->setMenu(FavoriteSub);
+    m_favorites = favorites;
     MainMenu->addQuickAccess(favorites);
-    QAction* edit = PageCommand(cmd::FavoritesEditBtn, QStringLiteral("Настроить меню"));
-    BindCommand(cmd::FavoritesEditBtn, [this] { RunCommand(cmd::QuickAccessFavoritesBtn); });
-    Q_UNUSED(edit);
+    // "Настроить меню" shows while it can open the favourites window.
+    // (Connected in the button's name: binding a command drops the action's
+    // connections to the main window, and the menu drops those to itself
+    // when it is cleared.)
+    connect(Command(cmd::FavoritesEditBtn), &QAction::changed, favorites, [this] { updateFavoritesButton(); });
     LoadFavorites();
 }
 
@@ -234,6 +313,10 @@ QAction* TDesktopForm::BindCommand(CommandId command, std::function<void()> hand
     action->setVisible(commandOffered(command));
     if (m_rightsApplied)
         updateRightsContainers();
+    // A command that runs this one has a target now.
+    for (const auto& [forward, target] : kForwardedCommands)
+        if (target == command && !m_bound.contains(forward))
+            BindCommand(forward, [this, target = target] { RunCommand(target); });
     return action;
 }
 
@@ -261,6 +344,7 @@ void TDesktopForm::MainMenuApplicationMenuClick()
 {
     if (!signedIn())
         return;
+    BuildSettingsPages();
     // The settings view covers the ribbon and the windows; the window bar
     // goes with the windows.
     MainMenu->hide();
@@ -292,7 +376,7 @@ void TDesktopForm::RibbonBackstageViewCloseUp()
 bool TDesktopForm::OpenSettingsPage(CommandId page)
 {
     const QString name = CommandName(page);
-    if (!signedIn() || !RibbonBackstageView->page(name) || !RibbonBackstageView->isPageShown(name))
+    if (!signedIn() || !RibbonBackstageView->hasPage(name) || !RibbonBackstageView->isPageShown(name))
         return false;
     RibbonBackstageView->setCurrentPage(name);
     MainMenuApplicationMenuClick();
