@@ -26,6 +26,10 @@ public:
     // Presses the button of a number; nothing when there is none.
     void setDown(int number);
     QToolButton* button(int number) const;
+    // The whole caption of a window's button (its text may be cut short).
+    QString caption(int number) const;
+    // The longest text a button shows, in pixels.
+    static constexpr int kMaxTextWidth = 234;
     int downNumber() const;
     int count() const { return int(m_buttons.size()); }
 
@@ -34,7 +38,12 @@ public:
 Q_SIGNALS:
     void buttonClicked(int number);
 
+protected:
+    void changeEvent(QEvent* e) override;
+
 private:
+    void showCaption(QToolButton* b);
+
     FlowLayout* m_layout = nullptr;
     QButtonGroup* m_group = nullptr;
     QHash<int, QToolButton*> m_buttons;

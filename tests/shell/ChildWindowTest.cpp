@@ -12,6 +12,7 @@
 #include "ui/StatusPanels.h"
 #include "ui/Theme.h"
 #include "ui/WindowBar.h"
+#include "ui/WindowSize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -71,6 +74,27 @@ class TTestPickerForm : public TChildForm {
 
 public:
     explicit TTestPickerForm(AppContext& ctx) : TChildForm(ctx) { setWindowTitle(QStringLiteral("Выбор")); }
+};
+
+// A card laid out at its designed size, growing with what it holds.
+class TTestFixedCardForm : public TChildForm {
+    Q_OBJECT
+
+public:
+    explicit TTestFixedCardForm(AppContext& ctx) : TChildForm(ctx)
+    {
+        setWindowTitle(QStringLiteral("Новый диспетчер"));
+        auto* col = new QVBoxLayout(this);
+        text = new QLabel(QStringLiteral("ФИО диспетчера:"), this);
+        col->addWidget(text);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(new QPushButton(QStringLiteral("Создать"), this));
+        row->addWidget(new QPushButton(QStringLiteral("Отмена"), this));
+        col->addLayout(row);
+        ui::SetDesignedSize(this, {220, 120});
+    }
+    QLabel* text;
 };
 
 class TFailingForm : public TChildForm {
@@ -357,6 +381,39 @@ TEST_F(ChildWindows, MaximisedWindowsAndTheAutoMaximizedOption)
     flush();
     // With the option geometry is never written.
     EXPECT_EQ(ini("TTestCardForm", "Left"), stored);
+}
+
+TEST_F(ChildWindows, ACardOpensAtItsOwnSizeAndItsFrameHoldsIt)
+{
+    // After a maximised window, and with the option of maximised windows: a
+    // card is never maximised, and its frame offers no maximising.
+    TTestCardForm* a = card();
+    a->SubWindow()->showMaximized();
+    auto* fixed = open<TTestFixedCardForm>(QStringLiteral("DispEditForm"));
+    flush();
+    EXPECT_TRUE(desk->MaxWinState);
+    EXPECT_TRUE(fixed->FixedSize());
+    EXPECT_FALSE(fixed->SubWindow()->isMaximized());
+    EXPECT_FALSE(fixed->SubWindow()->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(fixed->size(), QSize(220, 120));
+    EXPECT_TRUE(fixed->SubWindow()->rect().contains(fixed->geometry()));
+    fixed->SubWindow()->close();
+    ctx.options().personal.AutoMaximized = true;
+    fixed = open<TTestFixedCardForm>(QStringLiteral("DispEditForm"));
+    flush();
+    EXPECT_FALSE(fixed->SubWindow()->isMaximized());
+    // A window that may grow still follows the option.
+    EXPECT_TRUE(card()->SubWindow()->isMaximized());
+    ctx.options().personal.AutoMaximized = false;
+
+    // A card that needs more room than designed (a longer text, a larger
+    // font) grows, and its frame with it: nothing of it is cut.
+    fixed->SubWindow()->showNormal();
+    fixed->text->setText(QStringLiteral("ФИО диспетчера, как его пишут в договоре и в заявках:"));
+    flush();
+    EXPECT_GT(fixed->width(), 220);
+    EXPECT_TRUE(fixed->SubWindow()->rect().contains(fixed->geometry()));
+    EXPECT_EQ(fixed->SubWindow()->size(), fixed->SubWindow()->minimumSizeHint());
 }
 
 TEST_F(ChildWindows, AResultForAClosedWindowIsNotTakenByItsSuccessor)
