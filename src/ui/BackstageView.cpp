@@ -122,6 +122,7 @@ QAction* TBackstageView::addCommand(const QString& name, const QString& caption)
     action->setObjectName(name);
     auto* b = new QPushButton(caption, m_nav);
     b->setObjectName(QStringLiteral("BackstageCommand"));
+    b->setProperty("commandName", name);
     b->setFlat(true);
     connect(b, &QPushButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::changed, b, [b, action] {

@@ -606,6 +606,16 @@ TEST_P(SettingsDesk, HelpAndSupportOpenTheServicePages)
     signIn();
     EXPECT_FALSE(desk->RunCommand(cmd::SupportBtn));
     EXPECT_FALSE(desk->RunCommand(cmd::WebSiteBtn));
+    // The manual beside the program; without it a message says where it was
+    // looked for.
+    {
+        test::ModalAnswerer ok;
+        EXPECT_TRUE(desk->RunCommand(cmd::UserGuideBtn));
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка"});
+    }
+    EXPECT_TRUE(info->Message->text().contains("UserManual.pdf"));
+    EXPECT_TRUE(opener->opened.isEmpty());
+    tdb().dir().write("UserManual.pdf", "%PDF");
     EXPECT_TRUE(desk->RunCommand(cmd::UserGuideBtn));
     EXPECT_EQ(opener->opened, QStringList({tdb().dir().path() + "UserManual.pdf"}));
 

@@ -46,6 +46,8 @@ void TDesktopForm::buildViewSheet()
     auto heading = [this](const QString& text) {
         auto* l = new QLabel(text, ViewSheet);
         l->setObjectName(QStringLiteral("SettingsHeading"));
+        // A heading whatever name it is given later.
+        l->setProperty("settingsHeading", true);
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: #444444; padding-top: 8px;"));
         l->setIndent(0);
         return l;

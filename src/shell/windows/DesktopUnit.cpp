@@ -14,6 +14,7 @@
 #include "shell/windows/BellPlayer.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/Messages.h"
 #include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
 #include "shell/windows/OrdersJournalSurface.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHelpEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,6 +32,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -222,8 +225,9 @@ void TDesktopForm::buildFrame()
         action->setVisible(false);
         m_pageCommands.insert(command, action);
     }
-    QAction* exit = RibbonBackstageView->addCommand(CommandName(cmd::ExitBtn), QStringLiteral(" Выход"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    m_pageCommands.insert(cmd::ExitBtn,
+                          RibbonBackstageView->addCommand(CommandName(cmd::ExitBtn), QStringLiteral(" Выход")));
+    BindCommand(cmd::ExitBtn, [this] { close(); });
 
     StatusBar = new ui::TStatusPanels(this);
     setStatusBar(StatusBar);
@@ -407,8 +411,14 @@ void TDesktopForm::PlayBell(int t)
 
 void TDesktopForm::RunFile(const QString& a)
 {
-    if (!a.isEmpty())
-        m_ctx.opener().open(a);
+    if (a.isEmpty() || m_ctx.opener().open(a))
+        return;
+    const QUrl url(a);
+    const bool web = url.scheme() == u"http" || url.scheme() == u"https";
+    ShowInformation(QStringLiteral("Ошибка"),
+                    web ? QStringLiteral("Не удалось открыть адрес <b>%1</b>: не найден браузер.").arg(a.toHtmlEscaped())
+                        : QStringLiteral("Не удалось открыть файл <b>%1</b>: нет программы для файлов этого вида.")
+                              .arg(QDir::toNativeSeparators(a).toHtmlEscaped()));
 }
 
 int TDesktopForm::GetPayTypeForBase(int z) const

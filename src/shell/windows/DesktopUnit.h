@@ -341,7 +341,8 @@ public:
 
     // 1 the information sound, 2 the question sound.
     void PlayBell(int t);
-    // Opens a file (or a web address) with the desktop's program for it.
+    // Opens a file (or a web address) with the desktop's program for it; a
+    // message says when there is none.
     void RunFile(const QString& a);
     // The journal's progress panel.
     void StartProgressBar(int ActionCount, const QString& Title);

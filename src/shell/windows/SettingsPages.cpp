@@ -208,6 +208,8 @@ struct TSettingsPages::Column {
     {
         auto* l = new QLabel(text, page);
         l->setObjectName(QStringLiteral("SettingsHeading"));
+        // A heading whatever name it is given later.
+        l->setProperty("settingsHeading", true);
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: #444444; padding-top: 8px;"));
         l->setIndent(0);
         layout->addWidget(l);
