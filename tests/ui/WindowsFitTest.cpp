@@ -12,6 +12,7 @@
 #include "ui/BackstageView.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -57,6 +58,25 @@ QStringList frameFaults(TChildForm* form)
     return faults;
 }
 
+// The column captions of the window's grids that their columns cut short.
+QStringList headerFaults(QWidget* window)
+{
+    QStringList faults;
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        if (!header->isVisible() || header->orientation() != Qt::Horizontal)
+            continue;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || header->sectionSize(i) == 0)
+                continue;
+            const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
+            const int needs = header->fontMetrics().horizontalAdvance(text) + 8;
+            if (!text.isEmpty() && header->sectionSize(i) < needs)
+                faults << QStringLiteral("column «%1» needs %2, has %3").arg(text).arg(needs).arg(header->sectionSize(i));
+        }
+    }
+    return faults;
+}
+
 }  // namespace
 
 TEST(WindowsFit, EveryWindowAtTheProgramsFontAndALargerOne)
@@ -83,6 +103,10 @@ TEST(WindowsFit, EveryWindowAtTheProgramsFontAndALargerOne)
             ASSERT_NE(w, nullptr);
             flush();
             EXPECT_EQ(test::TextFaults(w), QStringList());
+            // The journal's columns are as wide as its user made them.
+            if (pw.name != u"OrdersListForm") {
+                EXPECT_EQ(headerFaults(w), QStringList());
+            }
             switch (pw.kind) {
             case Kind::Child: {
                 auto* form = qobject_cast<TChildForm*>(w);
