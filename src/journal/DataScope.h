@@ -2,7 +2,7 @@
 // may see, from the limits of the user's row in Пользователи.
 #pragma once
 
-#include "journal/SqlCondition.h"
+#include "platform/db/SqlCondition.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 // cells. Values are bound; typed text is searched for as text.
 #pragma once
 
-#include "journal/SqlCondition.h"
+#include "platform/db/SqlCondition.h"
 
 #include <QList>
 #include <QString>

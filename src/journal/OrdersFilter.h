@@ -12,7 +12,7 @@
 //   journal.FilterData = SqlCondition::anyOf({b.group(f), b.group(g)});
 #pragma once
 
-#include "journal/SqlCondition.h"
+#include "platform/db/SqlCondition.h"
 #include "platform/db/Money.h"
 
 #include <QDateTime>

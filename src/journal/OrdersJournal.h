@@ -17,7 +17,7 @@
 #include "journal/JournalSettings.h"
 #include "journal/JournalTable.h"
 #include "journal/OrdersQuery.h"
-#include "journal/SqlCondition.h"
+#include "platform/db/SqlCondition.h"
 
 #include <functional>
 #include <optional>

@@ -18,7 +18,7 @@
 #pragma once
 
 #include "journal/DataScope.h"
-#include "journal/SqlCondition.h"
+#include "platform/db/SqlCondition.h"
 
 #include <QDate>
 #include <QFlags>

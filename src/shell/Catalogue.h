@@ -65,13 +65,15 @@ bool NameTaken(db::Database& db, const UniqueName& rule, const QString& name, in
 
 // One row of a catalogue list: the key, the text shown (which the search
 // reads), bold for the rows that are marked (service rows), the names of
-// small icons beside the text and the texts of further columns.
+// small icons beside the text, the texts of further columns, and a text
+// that is not shown but searched as well (a client's phone and INN).
 struct Row {
     int id = 0;
     QString text;
     bool bold = false;
     QStringList icons;
     QStringList extra;
+    QString find;
 };
 
 // The rows of a select of ID and a name column, in the select's order.

@@ -9,8 +9,8 @@ namespace kv {
 class Opener {
 public:
     virtual ~Opener() = default;
-    // A file path, or an http, https or mailto address. False when nothing
-    // could be opened.
+    // A file path, or an http, https, mailto, tel, whatsapp or skype
+    // address. False when nothing could be opened.
     virtual bool open(const QString& fileOrAddress) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/SearchGrid.h"
 
+#include "ui/HtmlDelegate.h"
 #include "ui/RibbonIcons.h"
 
 #include <QApplication>
@@ -18,6 +19,9 @@ namespace kv::ui {
 namespace {
 
 constexpr int kRowHeight = 22;
+// What the search reads of a row: its text without marks and its further
+// search text.
+constexpr int kSearchRole = Qt::UserRole + 1;
 
 // The icons of a row drawn side by side, 16 pixels each.
 QIcon rowIcons(const QStringList& names)
@@ -61,6 +65,13 @@ TSearchGrid::TSearchGrid(QWidget* parent) : QWidget(parent)
     NextSearch->setFocusPolicy(Qt::NoFocus);
     NextSearch->hide();
     searchRow->addWidget(NextSearch);
+    NoSearchBtn = new QToolButton(m_searchRow);
+    NoSearchBtn->setObjectName(QStringLiteral("NoSearchBtn"));
+    NoSearchBtn->setText(QStringLiteral("Отменить поиск"));
+    NoSearchBtn->setToolTip(QStringLiteral("Ctrl+Backspace"));
+    NoSearchBtn->setFocusPolicy(Qt::NoFocus);
+    NoSearchBtn->hide();
+    searchRow->addWidget(NoSearchBtn);
     col->addWidget(m_searchRow);
 
     GridLabel = new QLabel(this);
@@ -83,6 +94,7 @@ TSearchGrid::TSearchGrid(QWidget* parent) : QWidget(parent)
 
     connect(SearchEdit, &QLineEdit::textChanged, this, &TSearchGrid::searchChanged);
     connect(NextSearch, &QToolButton::clicked, this, &TSearchGrid::FindNext);
+    connect(NoSearchBtn, &QToolButton::clicked, this, &TSearchGrid::CancelSearch);
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         selectRow(row);
         if (const int id = currentId())
@@ -112,6 +124,17 @@ void TSearchGrid::setSearchVisible(bool visible)
     m_searchRow->setVisible(visible);
 }
 
+void TSearchGrid::setHidingSearch(bool on)
+{
+    m_hiding = on;
+}
+
+void TSearchGrid::setHtmlText(bool on)
+{
+    m_html = on;
+    Grid->setItemDelegateForColumn(1, on ? new THtmlDelegate(Grid) : nullptr);
+}
+
 void TSearchGrid::setExtraColumns(const QStringList& headers)
 {
     m_extraHeaders = headers;
@@ -133,6 +156,8 @@ void TSearchGrid::setRows(const QList<catalogue::Row>& rows)
         const catalogue::Row& row = rows[r];
         Grid->setItem(r, 0, new QTableWidgetItem(QString::number(row.id)));
         auto* text = new QTableWidgetItem(row.text);
+        const QString shown = m_html ? PlainCellText(row.text) : row.text;
+        text->setData(kSearchRole, row.find.isEmpty() ? shown : shown + u'\n' + row.find);
         if (row.bold) {
             QFont f = text->font();
             f.setBold(true);
@@ -151,7 +176,31 @@ void TSearchGrid::setRows(const QList<catalogue::Row>& rows)
     }
     if (!(keep && selectId(keep)) && Grid->rowCount() > 0)
         selectRow(0);
+    // The hiding search goes on over the new rows.
+    if (m_hiding && !SearchEdit->text().trimmed().isEmpty())
+        searchChanged(SearchEdit->text());
     updateCaption();
+}
+
+int TSearchGrid::shownRowCount() const
+{
+    int n = 0;
+    for (int r = 0; r < Grid->rowCount(); ++r)
+        n += Grid->isRowHidden(r) ? 0 : 1;
+    return n;
+}
+
+QList<int> TSearchGrid::ids() const
+{
+    QList<int> l;
+    for (int r = 0; r < Grid->rowCount(); ++r)
+        l << (Grid->item(r, 0) ? Grid->item(r, 0)->text().toInt() : 0);
+    return l;
+}
+
+QString TSearchGrid::currentPlainText() const
+{
+    return m_html ? PlainCellText(currentText()) : currentText();
 }
 
 int TSearchGrid::rowCount() const
@@ -199,22 +248,69 @@ QStringList TSearchGrid::texts() const
 {
     QStringList l;
     for (int r = 0; r < Grid->rowCount(); ++r)
-        l << (Grid->item(r, 1) ? Grid->item(r, 1)->text() : QString());
+        l << (Grid->item(r, 1) ? Grid->item(r, 1)->data(kSearchRole).toString() : QString());
     return l;
 }
 
 void TSearchGrid::searchChanged(const QString& text)
 {
-    const int r = catalogue::FindRow(texts(), text, 0);
-    if (r >= 0)
-        selectRow(r);
+    if (!m_hiding) {
+        const int r = catalogue::FindRow(texts(), text, 0);
+        if (r >= 0)
+            selectRow(r);
+        return;
+    }
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        for (int r = 0; r < Grid->rowCount(); ++r)
+            Grid->setRowHidden(r, false);
+        selectRow(0);
+        NoSearchBtn->hide();
+        return;
+    }
+    // Nothing found hides every row, keeps the selection and leaves
+    // "Отменить поиск" as it was.
+    const QStringList all = texts();
+    int first = -1;
+    for (int r = 0; r < all.size(); ++r) {
+        const bool match = all[r].contains(t, Qt::CaseInsensitive);
+        Grid->setRowHidden(r, !match);
+        if (match && first < 0)
+            first = r;
+    }
+    if (first < 0)
+        return;
+    selectRow(first);
+    NoSearchBtn->show();
 }
 
 void TSearchGrid::FindNext()
 {
-    const int r = catalogue::FindRow(texts(), SearchEdit->text(), Grid->currentRow() + 1);
+    const QString t = m_hiding ? SearchEdit->text().trimmed() : SearchEdit->text();
+    const int r = catalogue::FindRow(texts(), t, Grid->currentRow() + 1);
     if (r >= 0)
         selectRow(r);
+}
+
+void TSearchGrid::CancelSearch()
+{
+    SearchEdit->clear();
+    // The plain search leaves nothing hidden; the hiding one shows every row
+    // again on its own.
+    NoSearchBtn->hide();
+}
+
+void TSearchGrid::selectEdge(bool last)
+{
+    const int n = Grid->rowCount();
+    for (int i = 0; i < n; ++i) {
+        const int r = last ? n - 1 - i : i;
+        if (!Grid->isRowHidden(r)) {
+            selectRow(r);
+            return;
+        }
+    }
+    selectRow(0);
 }
 
 bool TSearchGrid::eventFilter(QObject* watched, QEvent* event)
@@ -224,11 +320,16 @@ bool TSearchGrid::eventFilter(QObject* watched, QEvent* event)
             NextSearch->show();
         } else if (event->type() == QEvent::FocusOut) {
             NextSearch->hide();
-            SearchEdit->clear();
+            if (!m_hiding)
+                SearchEdit->clear();
         } else if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             if (isCtrlBackspace(k)) {
-                SearchEdit->clear();
+                CancelSearch();
+                return true;
+            }
+            if (m_hiding && (k->key() == Qt::Key_Home || k->key() == Qt::Key_End)) {
+                selectEdge(k->key() == Qt::Key_End);
                 return true;
             }
             if (k->key() == Qt::Key_F3 || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageDown) {
@@ -246,7 +347,11 @@ bool TSearchGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == Grid && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (isCtrlBackspace(k)) {
-            SearchEdit->clear();
+            CancelSearch();
+            return true;
+        }
+        if (m_hiding && (k->key() == Qt::Key_Home || k->key() == Qt::Key_End)) {
+            selectEdge(k->key() == Qt::Key_End);
             return true;
         }
         if (k->key() == Qt::Key_Backspace) {

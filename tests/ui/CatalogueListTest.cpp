@@ -141,3 +141,49 @@ TEST_F(CatalogueListWidget, ANewListKeepsTheSelectedRow)
     list.List->setRows(rows);
     EXPECT_EQ(list.currentId(), 10);
 }
+
+// The hiding search of the client lists: what does not match goes out of
+// sight, the text stays when the field is left, marks are not searched and
+// the further search text is.
+TEST_F(CatalogueListWidget, TheHidingSearchHidesAndKeepsItsText)
+{
+    TSearchGrid* grid = list.List;
+    grid->setHidingSearch(true);
+    grid->setHtmlText(true);
+    grid->setRows({{1, "Ромашка <b>Холдинг</b>", false, {}, {}, "+7 495 100 7701234567"},
+                   {2, "Василек", false, {}, {}, "8 900 222 7702000000/770201001"},
+                   {3, "Лютик 100%", false, {}, {}, ""},
+                   {4, "Бобы &amp; Ко", false, {}, {}, ""}});
+    auto shown = [grid] {
+        QList<int> ids;
+        for (int r = 0; r < grid->Grid->rowCount(); ++r)
+            if (!grid->Grid->isRowHidden(r))
+                ids << grid->ids()[r];
+        return ids;
+    };
+    grid->SearchEdit->setFocus();
+    grid->SearchEdit->setText(QStringLiteral("холд"));
+    EXPECT_EQ(shown(), QList<int>{1});
+    EXPECT_EQ(grid->currentId(), 1);
+    EXPECT_EQ(grid->currentPlainText(), "Ромашка Холдинг");
+    EXPECT_TRUE(grid->NoSearchBtn->isVisible());
+    grid->SearchEdit->setText(QStringLiteral("7702"));
+    EXPECT_EQ(shown(), QList<int>{2});
+    grid->SearchEdit->setText(QStringLiteral("<b>"));  // the marks are no text
+    EXPECT_TRUE(shown().isEmpty());                     // nothing matches: nothing shown
+    EXPECT_EQ(grid->currentId(), 2);                    // and the selection stays
+    EXPECT_TRUE(grid->NoSearchBtn->isVisible());
+    grid->SearchEdit->setText(QStringLiteral("& К"));
+    EXPECT_EQ(shown(), QList<int>{4});
+    // Leaving the field keeps the search; a reload keeps it too.
+    grid->Grid->setFocus();
+    EXPECT_EQ(grid->SearchEdit->text(), "& К");
+    grid->setRows({{4, "Бобы &amp; Ко", false, {}, {}, ""}, {5, "Кабачок", false, {}, {}, ""}});
+    EXPECT_EQ(shown(), QList<int>{4});
+    EXPECT_EQ(grid->ids(), (QList<int>{4, 5}));
+    // Ctrl+Backspace brings every row back.
+    QTest::keyClick(grid->Grid, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(shown(), (QList<int>{4, 5}));
+    EXPECT_FALSE(grid->NoSearchBtn->isVisible());
+    EXPECT_EQ(grid->shownRowCount(), 2);
+}

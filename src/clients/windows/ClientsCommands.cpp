@@ -1,6 +1,7 @@
 #include "clients/windows/ClientsCommands.h"
 
 #include "clients/windows/AutoTypeManagerUnit.h"
+#include "clients/windows/ClientManagerUnit.h"
 #include "clients/windows/DocumentManagerUnit.h"
 #include "clients/windows/FixTarifManagerUnit.h"
 #include "clients/windows/InfoPositionsManagerUnit.h"
@@ -12,6 +13,9 @@ namespace kv {
 void BindClientsCommands(TDesktopForm& desktop)
 {
     TDesktopForm* d = &desktop;
+    desktop.BindCommand(cmd::ClientManagerBtn, [d] {
+        TClientManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::ClientManagerBtn));
+    });
     desktop.BindCommand(cmd::AutoTypeManagerBtn, [d] {
         TAutoTypeManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::AutoTypeManagerBtn));
     });

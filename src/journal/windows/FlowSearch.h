@@ -7,7 +7,7 @@
 //   bar->ApplyFlowSearch();
 #pragma once
 
-#include "journal/SqlCondition.h"
+#include "platform/db/SqlCondition.h"
 
 #include <QWidget>
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QStringList>
 #include <QUrl>
 
 namespace kv {
@@ -31,8 +32,11 @@ bool DesktopOpener::open(const QString& fileOrAddress)
     if (fileOrAddress.isEmpty())
         return false;
     const QUrl asUrl(fileOrAddress);
-    const bool web = asUrl.isValid()
-                     && (asUrl.scheme() == u"http" || asUrl.scheme() == u"https" || asUrl.scheme() == u"mailto");
+    // Web pages, e-mail, and the phone and messenger links of the cards.
+    static const QStringList schemes = {QStringLiteral("http"),  QStringLiteral("https"),
+                                        QStringLiteral("mailto"), QStringLiteral("tel"),
+                                        QStringLiteral("whatsapp"), QStringLiteral("skype")};
+    const bool web = asUrl.isValid() && schemes.contains(asUrl.scheme());
     if (web)
         return QDesktopServices::openUrl(asUrl);
     const QFileInfo file(fileOrAddress);

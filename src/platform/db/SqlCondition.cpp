@@ -1,4 +1,4 @@
-#include "journal/SqlCondition.h"
+#include "platform/db/SqlCondition.h"
 
 #include "platform/db/Query.h"
 
@@ -82,6 +82,37 @@ SqlCondition SqlCondition::equals(const QString& column, const QString& name, co
 SqlCondition SqlCondition::contains(const QString& column, const QString& name, const QString& part)
 {
     return compare(column, QStringLiteral(" like "), name, QString(u'%' + part + u'%'));
+}
+
+namespace {
+
+// The text with the wildcards of "like" made literal for "escape '!'".
+QString literalLike(const QString& text)
+{
+    QString p;
+    p.reserve(text.size() + 2);
+    for (const QChar ch : text) {
+        if (ch == u'%' || ch == u'_' || ch == u'!')
+            p += u'!';
+        p += ch;
+    }
+    return p;
+}
+
+}  // namespace
+
+SqlCondition SqlCondition::containsText(const QString& column, const QString& name, const QString& text)
+{
+    // "!" escapes on both databases; the server's default escape, the
+    // backslash, is then an ordinary character as well.
+    return compare(column, QStringLiteral(" like "), name, QString(u'%' + literalLike(text) + u'%'))
+        .add(QStringLiteral(" escape '!'"));
+}
+
+SqlCondition SqlCondition::startsWithText(const QString& column, const QString& name, const QString& text)
+{
+    return compare(column, QStringLiteral(" like "), name, QString(literalLike(text) + u'%'))
+        .add(QStringLiteral(" escape '!'"));
 }
 
 SqlCondition SqlCondition::in(const QString& column, const QString& name, const QList<qlonglong>& ids)

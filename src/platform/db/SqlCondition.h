@@ -46,6 +46,10 @@ public:
     // column like :name, the value being "%" + part + "%"; % and _ inside the
     // part are wildcards too.
     static SqlCondition contains(const QString& column, const QString& name, const QString& part);
+    // column like :name escape '!', matching the text anywhere (or at the
+    // start) as it is typed: %, _ and ! inside it are ordinary characters.
+    static SqlCondition containsText(const QString& column, const QString& name, const QString& text);
+    static SqlCondition startsWithText(const QString& column, const QString& name, const QString& text);
     // column in (:name,:name_2,...); an empty list matches nothing.
     static SqlCondition in(const QString& column, const QString& name, const QList<qlonglong>& ids);
     // Every part, each in parentheses and joined by " and " (" or "); empty
