@@ -1,8 +1,15 @@
 #include "support/ProgramWindows.h"
 
+#include "admin/windows/UserFirmGroupUnit.h"
 #include "app/ProgramCommands.h"
 #include "clients/windows/AutoTypeEditUnit.h"
 #include "clients/windows/AutoTypeManagerUnit.h"
+#include "clients/windows/ClientEditUnit.h"
+#include "clients/windows/ClientFilterUnit.h"
+#include "clients/windows/ClientManagerUnit.h"
+#include "clients/windows/ClientSearchUnit.h"
+#include "clients/windows/CompanyGroupUnit.h"
+#include "clients/windows/CustomerEditUnit.h"
 #include "clients/windows/DocumentEditUnit.h"
 #include "clients/windows/DocumentManagerUnit.h"
 #include "clients/windows/FixTarifEditUnit.h"
@@ -10,6 +17,7 @@
 #include "clients/windows/InfoBaseUnit.h"
 #include "clients/windows/InfoPosEditUnit.h"
 #include "clients/windows/InfoPositionsManagerUnit.h"
+#include "clients/windows/ManagerUnit.h"
 #include "clients/windows/ServiceEditUnit.h"
 #include "clients/windows/ServiceManagerUnit.h"
 #include "clients/windows/TarifBaseUnit.h"
@@ -37,7 +45,6 @@
 #include "startup/windows/InnovationsUnit.h"
 #include "startup/windows/LoginUnit.h"
 #include "startup/windows/SplashUnit.h"
-#include "admin/windows/UserFirmGroupUnit.h"
 #include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
 
@@ -91,6 +98,26 @@ QList<ProgramWindow> makeWindows()
     Tariff tariff;
     tariff.Name = QStringLiteral("Почасовой");
     return {
+        // The client directory.
+        child("ClientManagerForm", [](TChildWindowHost& h) { return TClientManagerForm::Open(h); }),
+        child("ClientEditForm", [](TChildWindowHost& h) { return TClientEditForm::Open(h, {}); }),
+        child("CustomerEditForm",
+              [](TChildWindowHost& h) {
+                  TCustomerEditForm::OpenRequest r;
+                  r.clientName = QStringLiteral("ООО «Северный ветер»");
+                  return TCustomerEditForm::Open(h, r);
+              }),
+        child("ClientFilterForm",
+              [](TChildWindowHost& h) {
+                  return TClientFilterForm::Open(h, QStringLiteral("ClientFilterForm"), 1, {}, {});
+              }),
+        child("ClientSearchForm", [](TChildWindowHost& h) { return TClientSearchForm::Open(h, {}, false); }),
+        child("CompanyGroupForm", [](TChildWindowHost& h) { return TCompanyGroupForm::Open(h); }),
+        child("CompanyGroupEditForm", [](TChildWindowHost& h) { return TCompanyGroupEditForm::Open(h, 0); }),
+        child("ManagerForm",
+              [](TChildWindowHost& h) {
+                  return TManagerForm::OpenClientManager(h, QStringLiteral("ManagerForm"), 0, 0, {});
+              }),
         // The catalogues and their cards.
         child("AutoTypeManagerForm", [](TChildWindowHost& h) { return TAutoTypeManagerForm::Open(h); }),
         child("AutoTypeEditForm", [](TChildWindowHost& h) { return TAutoTypeEditForm::Open(h, 0); }),
