@@ -5,6 +5,7 @@
 #include "shell/windows/MessageQuestionUnit.h"
 #include "shell/windows/Messages.h"
 #include "support/ModalAnswerer.h"
+#include "support/TestDatabase.h"
 #include "ui/Theme.h"
 
 #include <QCheckBox>
@@ -18,7 +19,6 @@ using namespace kv;
 TEST(SharedWindows, MadeWhenFirstUsedAsChildrenOfTheMainWindowInItsColours)
 {
     AppContext ctx;
-    ctx.options().system.AutoCloseMessage = false;
     {
         TDesktopForm desktop(ctx);
         desktop.InstallSharedDialogs();
@@ -49,11 +49,8 @@ TEST(SharedWindows, MadeWhenFirstUsedAsChildrenOfTheMainWindowInItsColours)
         EXPECT_TRUE(AskQuestion("Подтверждение действия", "Еще раз?"));
         EXPECT_EQ(MessageQuestion.existing(), question);
 
-        // The information boxes take the option of closing by themselves.
         ASSERT_NE(MessageInformation.get(), nullptr);
-        EXPECT_FALSE(MessageInformation.existing()->AutoClose->isChecked());
         ASSERT_NE(LongMessageInformation.get(), nullptr);
-        EXPECT_FALSE(LongMessageInformation.existing()->AutoClose->isChecked());
         // The long box is an information box too, but not the information box.
         EXPECT_NE(static_cast<TMessageInformation*>(LongMessageInformation.existing()),
                   MessageInformation.existing());
@@ -66,4 +63,26 @@ TEST(SharedWindows, MadeWhenFirstUsedAsChildrenOfTheMainWindowInItsColours)
     EXPECT_EQ(MessageQuestion.existing(), nullptr);
     EXPECT_EQ(MessageQuestion.get(), nullptr);
     EXPECT_EQ(InputBoxForm.get(), nullptr);
+}
+
+// Before the sign-in has read the options an information box closes by
+// itself (the messages of the sign-in must not wait for a click); from the
+// sign-in on it follows the option "Автоматически скрывать уведомления".
+TEST(SharedWindows, TheInformationBoxesFollowTheOptionFromTheSignInOn)
+{
+    test::TestDatabase tdb(db::Backend::SQLite);
+    AppContext ctx;
+    test::StartContext(ctx, tdb);
+    TDesktopForm desktop(ctx);
+    desktop.InstallSharedDialogs();
+    ASSERT_NE(MessageInformation.get(), nullptr);
+    EXPECT_TRUE(MessageInformation.existing()->AutoClose->isChecked());
+
+    ctx.session().UserID = 1;
+    desktop.LoadUserSetting();
+    ASSERT_FALSE(ctx.options().system.AutoCloseMessage);
+    EXPECT_FALSE(MessageInformation.existing()->AutoClose->isChecked());
+    // One made after the sign-in as well.
+    ASSERT_NE(LongMessageInformation.get(), nullptr);
+    EXPECT_FALSE(LongMessageInformation.existing()->AutoClose->isChecked());
 }

@@ -44,6 +44,7 @@ const MainCommandDef* ribbonRow(const QString& name)
 bool TDesktopForm::LoadUserSetting()
 {
     const bool standardLayout = m_ctx.options().Load(m_ctx);
+    m_userSettingsLoaded = true;
     if (OptionPages)
         showOptionsOnPages();
     SetBackgroundColor(m_ctx.options().personal.BackgroundColor);
@@ -78,6 +79,10 @@ void TDesktopForm::showOptionsOnPages()
 
 void TDesktopForm::applyAutoClose()
 {
+    // Before the sign-in has read the option the boxes keep their own
+    // setting (a message of the sign-in closes by itself).
+    if (!m_userSettingsLoaded)
+        return;
     const bool on = m_ctx.options().system.AutoCloseMessage;
     if (TMessageInformation* info = MessageInformation.existing())
         info->AutoClose->setChecked(on);

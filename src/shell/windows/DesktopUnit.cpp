@@ -255,10 +255,10 @@ void TDesktopForm::buildQuickAccess()
     favorites->setMenu(FavoriteSub);
     m_favorites = favorites;
     MainMenu->addQuickAccess(favorites);
-    // "Настроить меню" shows while it can open the favourites window.
-    // (Connected in the button's name: binding a command drops the action's
-    // connections to the main window, and the menu drops those to itself
-    // when it is cleared.)
+    // The button shows while "Настроить меню" can open the favourites window.
+    // The button is the connection's context: binding a command drops its
+    // action's connections to the main window, and the menu drops those to
+    // itself when it is cleared.
     connect(Command(cmd::FavoritesEditBtn), &QAction::changed, favorites, [this] { updateFavoritesButton(); });
     LoadFavorites();
 }

@@ -423,6 +423,7 @@ private:
     bool m_rightsApplied = false;
     bool m_trashView = false;
     bool m_sharedDialogsInstalled = false;
+    bool m_userSettingsLoaded = false;
     QHash<QString, bool> m_enabledBeforeTrash;
     QSet<CommandId> m_bound;
     QHash<CommandId, QAction*> m_pageCommands;
