@@ -1,6 +1,7 @@
 // The window bar "Окна" at the bottom of the main window: one checked button
 // per numbered child window, exactly one of them down; the buttons wrap onto
-// further lines when they do not fit.
+// further lines when they do not fit. A caption too long for a button is cut
+// at its end, whole in the button's tool tip.
 #pragma once
 
 #include <QHash>
