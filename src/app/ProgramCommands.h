@@ -7,6 +7,7 @@
 #include "documents/windows/DocumentsCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderCommands.h"
+#include "performers/windows/PerformersCommands.h"
 #include "shell/windows/ShellCommands.h"
 
 namespace kv {
@@ -18,6 +19,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindOrderCommands(desktop);
     BindClientsCommands(desktop);
     BindDocumentsCommands(desktop);
+    BindPerformersCommands(desktop);
 }
 
 }  // namespace kv

@@ -23,7 +23,12 @@ struct PresetColumn {
     const char* name;
     FF field;
     Holds holds;
+    int width = 0;  // the characters a text column holds
 };
+
+// The width of the texts of a preset, as the database's structure makes
+// its columns (the name of the preset too).
+constexpr int kTextWidth = 255;
 
 // Every column of a preset but its name.
 const PresetColumn kColumns[] = {
@@ -40,39 +45,39 @@ const PresetColumn kColumns[] = {
     {"OrderEndTimeTo", FF::OrderEnd, Holds::ToTime},
     {"OrderStateFilter", FF::OrderState, Holds::Tick}, {"OrderState", FF::OrderState, Holds::Entry},
     {"StatusFilter", FF::OrderUserState, Holds::Tick}, {"Status", FF::OrderUserState, Holds::Entry},
-    {"GruzFilter", FF::Gruz, Holds::Tick}, {"Gruz", FF::Gruz, Holds::Text},
-    {"ComplectFilter", FF::Complect, Holds::Tick}, {"Complect", FF::Complect, Holds::Text},
-    {"LoadFilter", FF::Load, Holds::Tick}, {"Load", FF::Load, Holds::Text},
-    {"UnloadFilter", FF::Unload, Holds::Tick}, {"Unload", FF::Unload, Holds::Text},
-    {"GruzMassFilter", FF::GruzMass, Holds::Tick}, {"GruzMass", FF::GruzMass, Holds::Text},
-    {"GruzVolFilter", FF::GruzVol, Holds::Tick}, {"GruzVol", FF::GruzVol, Holds::Text},
-    {"GruzLoadFilter", FF::GruzLoad, Holds::Tick}, {"GruzLoad", FF::GruzLoad, Holds::Text},
-    {"GruzUnloadFilter", FF::GruzUnload, Holds::Tick}, {"GruzUnload", FF::GruzUnload, Holds::Text},
-    {"SourceFilter", FF::Source, Holds::Tick}, {"Source", FF::Source, Holds::Text},
-    {"AdvertFilter", FF::Advert, Holds::Tick}, {"Advert", FF::Advert, Holds::Text},
-    {"DispFilter", FF::Disp, Holds::Tick}, {"Disp", FF::Disp, Holds::Text},
-    {"ManagerFilter", FF::Manager, Holds::Tick}, {"Manager", FF::Manager, Holds::Text},
-    {"DepartmentFilter", FF::Department, Holds::Tick}, {"Department", FF::Department, Holds::Text},
-    {"FirmWorkerFilter", FF::FirmWorker, Holds::Tick}, {"FirmWorker", FF::FirmWorker, Holds::Text},
-    {"AutoTypeFilter", FF::AutoType, Holds::Tick}, {"AutoType", FF::AutoType, Holds::Text},
-    {"AutoNameFilter", FF::AutoName, Holds::Tick}, {"AutoName", FF::AutoName, Holds::Text},
-    {"AutoNumberFilter", FF::AutoNumber, Holds::Tick}, {"AutoNumber", FF::AutoNumber, Holds::Text},
-    {"TrailerNameFilter", FF::TrailerName, Holds::Tick}, {"TrailerName", FF::TrailerName, Holds::Text},
-    {"TrailerNumberFilter", FF::TrailerNumber, Holds::Tick}, {"TrailerNumber", FF::TrailerNumber, Holds::Text},
-    {"ClientGroupFilter", FF::ClientGroup, Holds::Tick}, {"ClientGroup", FF::ClientGroup, Holds::Text},
-    {"ClientFilter", FF::Client, Holds::Tick}, {"Client", FF::Client, Holds::Text},
-    {"CustomerFilter", FF::Customer, Holds::Tick}, {"Customer", FF::Customer, Holds::Text},
-    {"ClientManagerFilter", FF::ClientManager, Holds::Tick}, {"ClientManager", FF::ClientManager, Holds::Text},
+    {"GruzFilter", FF::Gruz, Holds::Tick}, {"Gruz", FF::Gruz, Holds::Text, kTextWidth},
+    {"ComplectFilter", FF::Complect, Holds::Tick}, {"Complect", FF::Complect, Holds::Text, kTextWidth},
+    {"LoadFilter", FF::Load, Holds::Tick}, {"Load", FF::Load, Holds::Text, kTextWidth},
+    {"UnloadFilter", FF::Unload, Holds::Tick}, {"Unload", FF::Unload, Holds::Text, kTextWidth},
+    {"GruzMassFilter", FF::GruzMass, Holds::Tick}, {"GruzMass", FF::GruzMass, Holds::Text, 10},
+    {"GruzVolFilter", FF::GruzVol, Holds::Tick}, {"GruzVol", FF::GruzVol, Holds::Text, 10},
+    {"GruzLoadFilter", FF::GruzLoad, Holds::Tick}, {"GruzLoad", FF::GruzLoad, Holds::Text, 10},
+    {"GruzUnloadFilter", FF::GruzUnload, Holds::Tick}, {"GruzUnload", FF::GruzUnload, Holds::Text, 10},
+    {"SourceFilter", FF::Source, Holds::Tick}, {"Source", FF::Source, Holds::Text, kTextWidth},
+    {"AdvertFilter", FF::Advert, Holds::Tick}, {"Advert", FF::Advert, Holds::Text, kTextWidth},
+    {"DispFilter", FF::Disp, Holds::Tick}, {"Disp", FF::Disp, Holds::Text, kTextWidth},
+    {"ManagerFilter", FF::Manager, Holds::Tick}, {"Manager", FF::Manager, Holds::Text, kTextWidth},
+    {"DepartmentFilter", FF::Department, Holds::Tick}, {"Department", FF::Department, Holds::Text, kTextWidth},
+    {"FirmWorkerFilter", FF::FirmWorker, Holds::Tick}, {"FirmWorker", FF::FirmWorker, Holds::Text, kTextWidth},
+    {"AutoTypeFilter", FF::AutoType, Holds::Tick}, {"AutoType", FF::AutoType, Holds::Text, kTextWidth},
+    {"AutoNameFilter", FF::AutoName, Holds::Tick}, {"AutoName", FF::AutoName, Holds::Text, kTextWidth},
+    {"AutoNumberFilter", FF::AutoNumber, Holds::Tick}, {"AutoNumber", FF::AutoNumber, Holds::Text, kTextWidth},
+    {"TrailerNameFilter", FF::TrailerName, Holds::Tick}, {"TrailerName", FF::TrailerName, Holds::Text, kTextWidth},
+    {"TrailerNumberFilter", FF::TrailerNumber, Holds::Tick}, {"TrailerNumber", FF::TrailerNumber, Holds::Text, kTextWidth},
+    {"ClientGroupFilter", FF::ClientGroup, Holds::Tick}, {"ClientGroup", FF::ClientGroup, Holds::Text, kTextWidth},
+    {"ClientFilter", FF::Client, Holds::Tick}, {"Client", FF::Client, Holds::Text, kTextWidth},
+    {"CustomerFilter", FF::Customer, Holds::Tick}, {"Customer", FF::Customer, Holds::Text, kTextWidth},
+    {"ClientManagerFilter", FF::ClientManager, Holds::Tick}, {"ClientManager", FF::ClientManager, Holds::Text, 60},
     {"CLT_DOC_Filter", FF::ClientDocuments, Holds::Tick}, {"CLT_DOC_Fact", FF::ClientDocuments, Holds::Entry},
     {"CLT_DOC_From", FF::ClientDocuments, Holds::DocFrom}, {"CLT_DOC_To", FF::ClientDocuments, Holds::DocTo},
-    {"CompanyGroupFilter", FF::CompanyGroup, Holds::Tick}, {"CompanyGroup", FF::CompanyGroup, Holds::Text},
-    {"WorkerGroupFilter", FF::WorkerGroup, Holds::Tick}, {"WorkerGroup", FF::WorkerGroup, Holds::Text},
+    {"CompanyGroupFilter", FF::CompanyGroup, Holds::Tick}, {"CompanyGroup", FF::CompanyGroup, Holds::Text, kTextWidth},
+    {"WorkerGroupFilter", FF::WorkerGroup, Holds::Tick}, {"WorkerGroup", FF::WorkerGroup, Holds::Text, 30},
     {"WorkerTypeFilter", FF::WorkerType, Holds::Tick}, {"WorkerType", FF::WorkerType, Holds::Entry},
-    {"WorkerFilter", FF::Worker, Holds::Tick}, {"Worker", FF::Worker, Holds::Text},
-    {"DriverFilter", FF::Driver, Holds::Tick}, {"Driver", FF::Driver, Holds::Text},
+    {"WorkerFilter", FF::Worker, Holds::Tick}, {"Worker", FF::Worker, Holds::Text, kTextWidth},
+    {"DriverFilter", FF::Driver, Holds::Tick}, {"Driver", FF::Driver, Holds::Text, kTextWidth},
     {"WRK_DOC_Filter", FF::WorkerDocuments, Holds::Tick}, {"WRK_DOC_Fact", FF::WorkerDocuments, Holds::Entry},
     {"WRK_DOC_From", FF::WorkerDocuments, Holds::DocFrom}, {"WRK_DOC_To", FF::WorkerDocuments, Holds::DocTo},
-    {"AgentFilter", FF::Agent, Holds::Tick}, {"Agent", FF::Agent, Holds::Text},
+    {"AgentFilter", FF::Agent, Holds::Tick}, {"Agent", FF::Agent, Holds::Text, kTextWidth},
     {"SummFilter", FF::Summ, Holds::Tick}, {"SummFrom", FF::Summ, Holds::SumFrom}, {"SummTo", FF::Summ, Holds::SumTo},
     {"ClientSummFilter", FF::ClientSumm, Holds::Tick}, {"ClientSummFrom", FF::ClientSumm, Holds::SumFrom},
     {"ClientSummTo", FF::ClientSumm, Holds::SumTo},
@@ -83,12 +88,12 @@ const PresetColumn kColumns[] = {
     {"ProfitFilter", FF::Profit, Holds::Tick}, {"ProfitFrom", FF::Profit, Holds::SumFrom},
     {"ProfitTo", FF::Profit, Holds::SumTo},
     {"TarifTypeFilter", FF::TarifType, Holds::Tick}, {"TarifType", FF::TarifType, Holds::Entry},
-    {"TarifName", FF::TarifType, Holds::Text2},
+    {"TarifName", FF::TarifType, Holds::Text2, kTextWidth},
     {"NalFilter", FF::PaymentType, Holds::Tick}, {"Nal", FF::PaymentType, Holds::Entry},
     {"WorkerPaymentTypeFilter", FF::WorkerPaymentType, Holds::Tick},
     {"WorkerPaymentType", FF::WorkerPaymentType, Holds::Entry},
     {"AccountExistFilter", FF::PD, Holds::Tick}, {"AccountExist", FF::PD, Holds::Entry},
-    {"AccountNumber", FF::PD, Holds::Text2},
+    {"AccountNumber", FF::PD, Holds::Text2, kTextWidth},
     {"ClientPaymentFilter", FF::ClientPayment, Holds::Tick}, {"ClientPayment", FF::ClientPayment, Holds::Entry},
     {"WorkerPaymentFilter", FF::WorkerPayment, Holds::Tick}, {"WorkerPayment", FF::WorkerPayment, Holds::Entry},
     {"DispPaymentFilter", FF::DispPayment, Holds::Tick}, {"DispPayment", FF::DispPayment, Holds::Entry},
@@ -111,7 +116,7 @@ const PresetColumn kColumns[] = {
     {"ActCreateDateTo", FF::ActCreate, Holds::To},
     {"ActOrigFilter", FF::ActOrig, Holds::Tick}, {"ActOrigDateFrom", FF::ActOrig, Holds::From},
     {"ActOrigDateTo", FF::ActOrig, Holds::To},
-    {"InfoFilter", FF::Info, Holds::Tick}, {"InfoPos", FF::Info, Holds::Text}, {"InfoValue", FF::Info, Holds::Text2},
+    {"InfoFilter", FF::Info, Holds::Tick}, {"InfoPos", FF::Info, Holds::Text, 50}, {"InfoValue", FF::Info, Holds::Text2, kTextWidth},
 };
 
 // Parameters are named p0, p1... after the column's place: some column names
@@ -199,7 +204,33 @@ void writePreset(db::Database& db, qlonglong id, const OrdersFilter& f)
     q.bind(QStringLiteral("ID"), id).exec();
 }
 
+const QString& textOf(const FilterCondition& c, Holds h)
+{
+    return h == Holds::Text2 ? c.text2 : c.text;
+}
+
 }  // namespace
+
+int FilterPresetTextWidth(FilterField f)
+{
+    for (const PresetColumn& c : kColumns) {
+        if (c.field == f && c.holds == Holds::Text)
+            return c.width;
+    }
+    return 0;
+}
+
+FilterProblem FilterPresetProblem(const QString& name, const OrdersFilter& f)
+{
+    if (name.size() > kTextWidth)
+        return {FF::Count, QStringLiteral("Название шаблона <b>длиннее %1 символов</b>.").arg(kTextWidth)};
+    for (const PresetColumn& c : kColumns) {
+        if (c.width > 0 && textOf(f[c.field], c.holds).size() > c.width)
+            return {c.field, QStringLiteral("Текст условия <b>«%1»</b> длиннее ") + QString::number(c.width)
+                                 + QStringLiteral(" символов: в шаблоне он не помещается.")};
+    }
+    return {};
+}
 
 QStringList FilterPresetNames(db::Database& db)
 {
@@ -216,27 +247,31 @@ bool FilterPresetExists(db::Database& db, const QString& name)
     return presetId(db, name) != 0;
 }
 
-bool CreateFilterPreset(db::Database& db, const QString& name, const OrdersFilter& f)
+PresetWrite CreateFilterPreset(db::Database& db, const QString& name, const OrdersFilter& f)
 {
+    if (FilterPresetProblem(name, f))
+        return PresetWrite::TooLong;
     db::Transaction t(db);
     if (presetId(db, name) != 0)
-        return false;
+        return PresetWrite::NameTaken;
     db::Query q(db, QStringLiteral("insert into Фильтр (Фильтр) values (:Имя)"));
     q.bind(QStringLiteral("Имя"), name).exec();
     writePreset(db, q.lastInsertId(), f);
     t.commit();
-    return true;
+    return PresetWrite::Done;
 }
 
-bool SaveFilterPreset(db::Database& db, const QString& name, const OrdersFilter& f)
+PresetWrite SaveFilterPreset(db::Database& db, const QString& name, const OrdersFilter& f)
 {
+    if (FilterPresetProblem(name, f))
+        return PresetWrite::TooLong;
     db::Transaction t(db);
     const qlonglong id = presetId(db, name);
     if (id == 0)
-        return false;
+        return PresetWrite::Gone;
     writePreset(db, id, f);
     t.commit();
-    return true;
+    return PresetWrite::Done;
 }
 
 bool LoadFilterPreset(db::Database& db, const QString& name, OrdersFilter& f)

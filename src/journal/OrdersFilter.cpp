@@ -176,14 +176,36 @@ SqlCondition ContainsText(const QString& column, const QString& name, const QStr
         .add(QStringLiteral(" escape '!'"));
 }
 
-QString OrdersFilterProblem(const OrdersFilter& f)
+FilterProblem OrdersFilterProblem(const OrdersFilter& f)
 {
     const FilterCondition& number = f[FF::OrderNumber];
     if (number.on && number.numFrom > number.numTo)
-        return QStringLiteral("<b>Номер заказа «с»</b> больше номера «по».");
+        return {FF::OrderNumber, QStringLiteral("<b>Номер заказа «с»</b> больше номера «по».")};
+    // The periods: a moment range compares its moments, a range of days its
+    // days; the documents' days count only for "Получены".
+    struct Period {
+        FilterField field;
+        bool moments;
+    };
+    const Period periods[] = {
+        {FF::OrderCreate, true},         {FF::OrderStart, true},          {FF::OrderEnd, true},
+        {FF::ClientDocuments, false},    {FF::WorkerDocuments, false},    {FF::ClientPaymentLimit, false},
+        {FF::WorkerPaymentLimit, false}, {FF::ClientPaymentDate, false},  {FF::WorkerPaymentDate, false},
+        {FF::DispPaymentDate, false},    {FF::BonusPaymentDate, false},   {FF::InvoiceCreate, false},
+        {FF::ActCreate, false},          {FF::ActOrig, false},
+    };
+    for (const Period& p : periods) {
+        const FilterCondition& c = f[p.field];
+        if (!c.on || !c.from.isValid() || !c.to.isValid())
+            continue;
+        if ((p.field == FF::ClientDocuments || p.field == FF::WorkerDocuments) && c.entry != 0)
+            continue;
+        if (p.moments ? c.from > c.to : c.from.date() > c.to.date())
+            return {p.field, QStringLiteral("Условие <b>«%1»</b>: дата «с» позже даты «по».")};
+    }
     const FilterCondition& pd = f[FF::PD];
     if (pd.on && pd.entry == 0 && !f.PDWorkerSide && !pd.text2.trimmed().isEmpty() && !wholeNumber(pd.text2))
-        return QStringLiteral("Номер счета должен быть <b>целым числом</b>.");
+        return {FF::PD, QStringLiteral("Номер счета должен быть <b>целым числом</b>.")};
     return {};
 }
 

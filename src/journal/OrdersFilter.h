@@ -8,7 +8,7 @@
 //   f[FilterField::Gruz] = {.on = true, .text = "Мебель", .contains = true};
 //   f[FilterField::ClientPayment] = {.on = true, .entry = 1};   // "Не оплачено"
 //   OrdersFilterBuilder b(ctx.db(), ctx.clock().now(), ctx.env().ManualOrderNumber);
-//   if (QString problem = OrdersFilterProblem(f); !problem.isEmpty()) ... // shown to the user
+//   if (FilterProblem problem = OrdersFilterProblem(f)) ...   // shown to the user
 //   journal.FilterData = SqlCondition::anyOf({b.group(f), b.group(g)});
 #pragma once
 
@@ -94,10 +94,21 @@ struct OrdersFilter {
     const FilterCondition& operator[](FilterField f) const { return conditions[std::size_t(f)]; }
 };
 
-// What keeps the filter from being applied, as the message to show (HTML);
-// empty when nothing does: a number range whose "с" is above its "по", a
-// client invoice number that is no whole number.
-QString OrdersFilterProblem(const OrdersFilter& f);
+// What keeps a filter from being applied or stored: the condition at fault
+// (Count when none in particular) and the message to show (HTML), in which
+// %1, where it stands, is the condition's caption in the window.
+struct FilterProblem {
+    FilterField field = FilterField::Count;
+    QString html;
+
+    explicit operator bool() const { return !html.isEmpty(); }
+};
+
+// What keeps the filter from being applied; nothing when nothing does: a
+// number range whose "с" is above its "по", a period of dates whose "с" is
+// after its "по" (it would show no order), a client invoice number that is no
+// whole number.
+FilterProblem OrdersFilterProblem(const OrdersFilter& f);
 
 // The days a period code of the period menu stands for in a year: 1..12 a
 // month, 31..34 a quarter, 41 from the 1st of January to today. False for

@@ -536,6 +536,8 @@ SchemaUpgradeResult RunSchemaUpgrade(db::Database& db, const SchemaUpgradeOption
         if (options.beforeStep)
             options.beforeStep(s.number);
         runner.run(s);
+        if (options.afterStep)
+            options.afterStep(s.number);
         last = s.number;
     }
     runner.finish(last);
@@ -585,8 +587,7 @@ void UpgradeDatabaseSchema(DesktopEnvironment& env, db::Database& db)
                              QStringLiteral("Не удалось обновить структуру базы данных: шаг %1.\n%2\n\n"
                                             "Программа будет закрыта. При следующем запуске обновление "
                                             "продолжится с этого шага.")
-                                 .arg(e.step())
-                                 .arg(e.message()));
+                                 .arg(QString::number(e.step()), e.message()));
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void parseFail(int line, const QString& why)
 {
-    throw DbError(QStringLiteral("Шаги обновления, строка %1: %2").arg(line).arg(why));
+    throw DbError(QStringLiteral("Шаги обновления, строка %1: %2").arg(QString::number(line), why));
 }
 
 // "Т.C" into table and column.

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QLayout>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -45,11 +47,64 @@ private:
     QSize m_designed;
 };
 
+// Watches the window for the frame it gets, and the frame for a change of
+// the window's least size (the window's layout asks the frame's to be redone).
+class FrameAround : public QObject {
+public:
+    explicit FrameAround(QWidget* window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+        watchFrame();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::ParentChange)
+            watchFrame();
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+            fit();
+        return false;
+    }
+
+private:
+    void watchFrame()
+    {
+        auto* frame = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
+        if (frame == m_frame)
+            return;
+        if (m_frame)
+            m_frame->removeEventFilter(this);
+        m_frame = frame;
+        if (m_frame)
+            m_frame->installEventFilter(this);
+        fit();
+    }
+
+    void fit()
+    {
+        if (!m_frame)
+            return;
+        const QSize least = m_window->minimumSize().expandedTo(m_window->minimumSizeHint());
+        const QMargins m = m_frame->contentsMargins();
+        const QSize framed = least + QSize(m.left() + m.right(), m.top() + m.bottom());
+        if (m_frame->minimumSize() != framed)
+            m_frame->setMinimumSize(framed);  // grows the frame when it is smaller
+    }
+
+    QWidget* m_window;
+    QPointer<QMdiSubWindow> m_frame;
+};
+
 }  // namespace
 
 void SetDesignedSize(QWidget* window, QSize designed)
 {
     new DesignedSize(window, designed);
+}
+
+void KeepFrameAround(QWidget* window)
+{
+    new FrameAround(window);
 }
 
 }  // namespace kv::ui

@@ -17,4 +17,10 @@ namespace kv::ui {
 
 void SetDesignedSize(QWidget* window, QSize designed);
 
+// Keeps the frame that holds the window in the main window (its
+// QMdiSubWindow) at least as large as the window's least size, whenever that
+// changes (a larger font, a longer text) and whatever size the frame is given
+// (a stored size, the mouse): the window is never cut by its frame.
+void KeepFrameAround(QWidget* window);
+
 }  // namespace kv::ui

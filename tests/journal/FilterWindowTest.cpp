@@ -1,7 +1,7 @@
 // The filter window, the search by a document's number, the quick filter of
 // a header click, the search bar's chips and the number search, over the
 // journal in the main window, reached through the ribbon's commands.
-#include "FilterFixture.h"
+#include "FilterWindows.h"
 #include "journal/FilterPresets.h"
 #include "journal/windows/FilterUnit.h"
 #include "journal/windows/FlowSearch.h"
@@ -12,16 +12,21 @@
 #include "journal/windows/SearchByKeywordUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
 #include "support/TestDatabase.h"
 #include "ui/Theme.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QCheckBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QTabBar>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -29,6 +34,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -40,77 +46,8 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
-using kv::test::DbTest;
+using namespace kv::test;
 
-namespace {
-
-void grantFilterRights(Rights& r)
-{
-#define KV_GRANT_ACCESS4(section, key) r.key = true;
-#define KV_GRANT_FIELD4(section, key) r.key = FieldRight{true, true};
-    KV_RIGHTS(KV_GRANT_ACCESS4, KV_GRANT_FIELD4)
-#undef KV_GRANT_ACCESS4
-#undef KV_GRANT_FIELD4
-}
-
-void settleFilter()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-// Without a filter the journal lists the active orders; order 2, without a
-// driver (0), is not listed while the driver's column is shown.
-const QList<qint64> kUnfiltered = {1, 4, 5};
-
-QList<qint64> listedOrders(TOrdersListForm* j)
-{
-    QList<qint64> ids;
-    for (int r = 0; r < j->Journal().rows.rowCount(); ++r)
-        ids << j->Journal().rows.id(r);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-}  // namespace
-
-class FilterWindows : public DbTest {
-protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        ctx.db().open(tdb().params());
-        ctx.env().InternetServer = server();
-        ctx.env().WorkDir = tdb().dir().path() + u'/';
-        ctx.session().UserID = 1;
-        grantFilterRights(ctx.rights());
-        ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(12, 0))));
-        kv::test::addFilterSampleOrders(ctx.db());
-        desk = std::make_unique<TDesktopForm>(ctx);
-        BindJournalCommands(*desk);
-        desk->resize(1200, 800);
-        desk->show();
-        settleFilter();
-        journal = OpenOrdersJournal(*desk);
-        settleFilter();
-    }
-    void TearDown() override
-    {
-        desk.reset();
-        ctx.db().close();
-        DbTest::TearDown();
-    }
-    template <class T>
-    T* active()
-    {
-        QMdiSubWindow* s = desk->mdiArea()->activeSubWindow();
-        return s ? qobject_cast<T*>(s->widget()) : nullptr;
-    }
-
-    AppContext ctx;
-    std::unique_ptr<TDesktopForm> desk;
-    TOrdersListForm* journal = nullptr;
-};
 KV_INSTANTIATE_DB_TEST(FilterWindows);
 
 // "Фильтр" opens the window; a condition applied, groups joined by "Плюс",
@@ -274,6 +211,148 @@ TEST_P(FilterWindows, ConditionsGroupsAndPresets)
     EXPECT_EQ(listedOrders(journal), kUnfiltered);
 }
 
+// A period whose "с" is after its "по" is refused with a message that names
+// the condition, whose page is then shown; the journal keeps its orders.
+TEST_P(FilterWindows, RefusedPeriod)
+{
+    if (server())
+        GTEST_SKIP() << "the same window as on the file database";
+    desk->Command(cmd::FilterBtn)->trigger();
+    settleFilter();
+    TFilterForm* f = active<TFilterForm>();
+    ASSERT_NE(f, nullptr);
+    const QDate day(2024, 3, 15);
+    struct Case {
+        FilterField field;
+        QDateTime from, to;
+        bool refused;
+    };
+    const Case cases[] = {
+        {FilterField::OrderStart, QDateTime(day, QTime(18, 0)), QDateTime(day, QTime(9, 0)), true},
+        {FilterField::ClientPaymentDate, QDateTime(day.addDays(1), QTime(0, 0)), QDateTime(day, QTime(0, 0)), true},
+        {FilterField::ClientPaymentDate, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(0, 0)), false},
+    };
+    for (const Case& c : cases) {
+        f->ToDefaultBtn->click();
+        f->Pages->setCurrentIndex(4);
+        const auto& row = f->Row(c.field);
+        row.box->setChecked(true);
+        row.from->setDateTime(c.from);
+        row.to->setDateTime(c.to);
+        QString shown;
+        test::ModalAnswerer answers([&](QDialog* d) {
+            if (auto* info = qobject_cast<TMessageInformation*>(d))
+                shown = info->Message->HTMLText();
+            d->accept();
+        });
+        f->ShowBtn->click();
+        settleFilter();
+        if (c.refused) {
+            EXPECT_EQ(answers.titles, QStringList({"Ошибка"})) << int(c.field);
+            QString caption = row.box->text();
+            caption.chop(1);
+            EXPECT_TRUE(shown.contains(caption)) << shown.toStdString();
+            EXPECT_EQ(f->Pages->currentWidget(), row.box->parentWidget());
+            EXPECT_EQ(listedOrders(journal), kUnfiltered);
+        } else {
+            EXPECT_EQ(answers.titles, QStringList()) << int(c.field);
+            EXPECT_EQ(journal->Journal().FilterType, FilterWindow);
+        }
+    }
+}
+
+// The text of a list is typed up to what a preset keeps of it; a longer entry
+// of the list is taken whole, and a preset refuses it with a message before
+// a name is asked (on both databases, nothing written).
+TEST_P(FilterWindows, PresetTextsTheirColumnsHold)
+{
+    const QString longGroup = QStringLiteral("Перевозчики на дальние расстояния по России");  // 43
+    ASSERT_GT(longGroup.size(), 30);
+    ctx.db().exec(QStringLiteral("insert into Категории (Наименование) values ('%1')").arg(longGroup));
+    desk->Command(cmd::FilterBtn)->trigger();
+    settleFilter();
+    TFilterForm* f = active<TFilterForm>();
+    ASSERT_NE(f, nullptr);
+    const auto& group = f->Row(FilterField::WorkerGroup);
+    f->Pages->setCurrentWidget(group.box->parentWidget());
+    group.list->setFocus();
+    QTest::keyClicks(group.list->lineEdit(), QString(40, QChar(u'k')));
+    EXPECT_EQ(group.list->currentText(), QString(30, QChar(u'k')));
+    group.list->setCurrentIndex(group.list->findText(longGroup));
+    ASSERT_EQ(group.list->currentText(), longGroup);
+    group.box->setChecked(true);
+
+    auto answersOf = [&](const std::function<void()>& act) {
+        QStringList texts;
+        test::ModalAnswerer answers([&](QDialog* d) {
+            if (auto* info = qobject_cast<TMessageInformation*>(d))
+                texts << info->Message->HTMLText();
+            d->accept();
+        });
+        act();
+        settleFilter();
+        return std::make_pair(answers.titles, texts);
+    };
+    f->Pages->setCurrentIndex(0);
+    auto [titles, texts] = answersOf([&] { f->NewFilterPreset(); });
+    EXPECT_EQ(titles, QStringList({"Ошибка сохранения"}));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Категория исполнителя"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("30"))) << texts[0].toStdString();
+    EXPECT_EQ(f->Pages->currentWidget(), group.box->parentWidget());
+    EXPECT_TRUE(FilterPresetNames(ctx.db()).isEmpty());
+
+    // Saving into a stored preset is refused the same way; the preset stays.
+    ASSERT_EQ(CreateFilterPreset(ctx.db(), QStringLiteral("Дальние"), OrdersFilter()), PresetWrite::Done);
+    f->FilterList->addItem(QStringLiteral("Дальние"));
+    f->FilterList->setCurrentIndex(f->FilterList->findText(QStringLiteral("Дальние")));
+    group.list->setCurrentIndex(group.list->findText(longGroup));
+    std::tie(titles, texts) = answersOf([&] { f->SaveFilterPreset(); });
+    EXPECT_EQ(titles, QStringList({"Ошибка сохранения"}));
+    OrdersFilter stored;
+    ASSERT_TRUE(LoadFilterPreset(ctx.db(), QStringLiteral("Дальние"), stored));
+    EXPECT_EQ(stored[FilterField::WorkerGroup].text, QString());
+    // The journal is filtered by the whole name all the same.
+    f->ShowBtn->click();
+    settleFilter();
+    EXPECT_EQ(journal->Journal().FilterType, FilterWindow);
+    EXPECT_EQ(listedOrders(journal), QList<qint64>());
+}
+
+// After "Применить" and "Показать" the journal is the window in front, also
+// when a maximised window of another kind was in front before the filter.
+TEST_P(FilterWindows, JournalInFrontAfterFilter)
+{
+    if (server())
+        GTEST_SKIP() << "the same windows as on the file database";
+    QMdiArea* area = desk->mdiArea();
+    for (const bool apply : {false, true}) {
+        TChildForm* other = OpenChildWindow<TChildForm>(*desk, {.name = QStringLiteral("ClientManagerForm"), .single = true});
+        ASSERT_NE(other, nullptr);
+        other->SubWindow()->showMaximized();
+        area->setActiveSubWindow(other->SubWindow());
+        settleFilter();
+        desk->Command(cmd::FilterBtn)->trigger();
+        settleFilter();
+        QPointer<TFilterForm> f = active<TFilterForm>();
+        ASSERT_NE(f, nullptr);
+        area->setActiveSubWindow(other->SubWindow());  // the catalogue in front of the filter
+        settleFilter();
+        f->Row(FilterField::Client).list->setEditText(QStringLiteral("Бета"));
+        f->Row(FilterField::Client).box->setChecked(true);
+        (apply ? f->ApplyBtn : f->ShowBtn)->click();
+        settleFilter();
+        EXPECT_EQ(listedOrders(journal), (QList<qint64>{3, 5})) << apply;
+        EXPECT_EQ(area->activeSubWindow(), journal->SubWindow()) << apply;
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), journal->SubWindow()) << apply;
+        EXPECT_EQ(f.isNull(), apply);  // "Показать" leaves the filter open
+        if (f)
+            f->CancelBtn->click();
+        other->CloseWindow();
+        settleFilter();
+    }
+}
+
 // "Поиск документа": found orders become the search result and the area is
 // remembered; nothing found leaves the window open with a message.
 TEST_P(FilterWindows, SearchByDocument)
@@ -373,10 +452,15 @@ TEST_P(FilterWindows, SearchInTheJournal)
     s->SearchWord->setText(QStringLiteral("вега"));
     s->ApplyBtn->click();
     EXPECT_EQ(shown(), (QList<qint64>{1, 4}));
+    // A word found nowhere is told so, and the journal stays as it was.
     s->WholeWordOption->setChecked(true);
     s->SearchWord->setText(QStringLiteral("ве"));
-    s->ApplyBtn->click();
-    EXPECT_EQ(shown(), QList<qint64>());
+    {
+        test::ModalAnswerer answers;
+        s->ApplyBtn->click();
+        EXPECT_EQ(answers.titles, QStringList({"Результат поиска"}));
+    }
+    EXPECT_EQ(shown(), (QList<qint64>{1, 4}));
     s->ChooseColumn(QStringLiteral(" Клиент"));
     EXPECT_EQ(s->SearchField->currentText(), "Клиент");
     s->WholeWordOption->setChecked(false);
@@ -400,6 +484,14 @@ TEST_P(FilterWindows, SearchInTheJournal)
     const qint64 second = journal->Journal().rows.id(grid->CurrentRow());
     EXPECT_EQ((QSet<qint64>{first, second}), (QSet<qint64>{1, 4}));
     EXPECT_EQ(shown(), kUnfiltered);
+    // A word in no cell: the cursor stays, and the user is told.
+    s->SearchWord->setText(QStringLiteral("Омега"));
+    {
+        test::ModalAnswerer answers;
+        s->ApplyBtn->click();
+        EXPECT_EQ(answers.titles, QStringList({"Результат поиска"}));
+    }
+    EXPECT_EQ(journal->Journal().rows.id(grid->CurrentRow()), second);
     s->CancelBtn->click();
     settleFilter();
 
@@ -415,66 +507,76 @@ TEST_P(FilterWindows, SearchInTheJournal)
     EXPECT_EQ(s->SearchField->currentText(), "Клиент");
 }
 
-// The texts of the three windows fit at the program's font and a larger one,
-// on every page of the filter window.
-TEST_P(FilterWindows, TextsFit)
+// Enter in the keyword field of the search bar takes the highlighted
+// suggestion; a text that matches nothing, or a single character, is told.
+TEST_P(FilterWindows, SearchBarEnter)
 {
-    if (server())
-        GTEST_SKIP() << "the same windows as on the file database";
-    for (const int points : {9, 12}) {
-        const test::AppFontSize font(points);
-        TFilterForm filter(ctx);
-        filter.LoadData();
-        test::ShowLaidOut(&filter);
-        for (int page = 0; page < filter.Pages->count(); ++page) {
-            filter.Pages->setCurrentIndex(page);
-            test::SettleLayouts();
-            EXPECT_EQ(test::TextFaults(&filter), QStringList()) << points << " " << page;
-        }
-        TSearchByDocForm doc(ctx);
-        test::ShowLaidOut(&doc);
-        EXPECT_EQ(test::TextFaults(&doc), QStringList()) << points;
-        TSearchByKeywordForm keyword(ctx);
-        test::ShowLaidOut(&keyword);
-        EXPECT_EQ(test::TextFaults(&keyword), QStringList()) << points;
+    desk->Command(cmd::SelectionToolBtn)->trigger();
+    TFlowSearchBar* bar = journal->SelectionToolPanel;
+    ASSERT_TRUE(bar->isVisible());
+    struct Case {
+        const char* typed;
+        QStringList titles;
+    };
+    const Case cases[] = {{"Омега", {"Результат поиска"}}, {"О", {"Результат поиска"}}, {"", {}}};
+    for (const Case& c : cases) {
+        bar->Keyword->clear();
+        QTest::keyClicks(bar->Keyword, "");
+        bar->Keyword->setText(QString::fromUtf8(c.typed));
+        Q_EMIT bar->Keyword->textEdited(bar->Keyword->text());
+        test::ModalAnswerer answers;
+        QTest::keyClick(bar->Keyword, Qt::Key_Return);
+        settleFilter();
+        EXPECT_EQ(answers.titles, c.titles) << c.typed;
+        EXPECT_EQ(bar->ChipCount(), 0);
     }
+    bar->Keyword->setText(QStringLiteral("Вега"));
+    Q_EMIT bar->Keyword->textEdited(bar->Keyword->text());
+    ASSERT_EQ(bar->SearchResult->count(), 1);
+    QTest::keyClick(bar->Keyword, Qt::Key_Return);
+    settleFilter();
+    EXPECT_EQ(bar->ChipCount(), 1);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 4}));
 }
 
-// "Цветовые акценты полей": the editors tinted by group when the window is
-// made with the setting on; left alone with it off.
-TEST_P(FilterWindows, FieldTints)
+// Enter in a search field of the filter window: a text found nowhere is
+// told; a found one is taken as typing and the grid take it, without a word.
+TEST_P(FilterWindows, FilterSearchFieldsEnter)
 {
     if (server())
         GTEST_SKIP() << "the same window as on the file database";
-    using R = TFilterForm::ConditionRow;
-    struct Tint {
+    desk->Command(cmd::FilterBtn)->trigger();
+    settleFilter();
+    TFilterForm* f = active<TFilterForm>();
+    ASSERT_NE(f, nullptr);
+    struct Case {
         FilterField field;
-        QWidget* (*editor)(const R&);
-        TColor colour;
+        const char* typed;
+        const char* chosen;  // "" told that nothing is found
     };
-    const Tint tints[] = {
-        {FilterField::Load, [](const R& r) -> QWidget* { return r.list; }, 15138815},
-        {FilterField::OrderStart, [](const R& r) -> QWidget* { return r.from; }, 15138815},
-        {FilterField::Unload, [](const R& r) -> QWidget* { return r.list; }, 12582911},
-        {FilterField::OrderEnd, [](const R& r) -> QWidget* { return r.to; }, 12582911},
-        {FilterField::Client, [](const R& r) -> QWidget* { return r.grid; }, 15134719},
-        {FilterField::Summ, [](const R& r) -> QWidget* { return r.sumTo; }, 15134719},
-        {FilterField::WorkerPaymentDate, [](const R& r) -> QWidget* { return r.from; }, 15794160},
-        {FilterField::DispSumm, [](const R& r) -> QWidget* { return r.sumFrom; }, 16775408},
-        {FilterField::BonusPayment, [](const R& r) -> QWidget* { return r.list; }, 16379635},
-        {FilterField::Profit, [](const R& r) -> QWidget* { return r.sumTo; }, 15400959},
-        {FilterField::OrderNumber, [](const R& r) -> QWidget* { return r.numFrom; }, 15921906},
-        {FilterField::PD, [](const R& r) -> QWidget* { return r.text3; }, 15921906},
+    const Case cases[] = {
+        {FilterField::Load, "Омега", ""},
+        {FilterField::Load, "СКИДКА", "скидка 100%"},
+        {FilterField::Client, "Омега", ""},
+        {FilterField::Client, "ег", "Вега"},
+        {FilterField::Driver, "Петр", "Петров"},
     };
-    for (const bool on : {true, false}) {
-        ctx.options().personal.ColorFields = on;
-        TFilterForm f(ctx);
-        for (const Tint& t : tints) {
-            QWidget* w = t.editor(f.Row(t.field));
-            ASSERT_NE(w, nullptr) << int(t.field);
-            EXPECT_EQ(w->palette().color(QPalette::Base) == ui::ToQColor(t.colour), on) << int(t.field) << " " << on;
+    for (const Case& c : cases) {
+        f->ToDefaultBtn->click();
+        const auto& row = f->Row(c.field);
+        f->Pages->setCurrentWidget(row.box->parentWidget());
+        row.search->setFocus();
+        row.search->setText(QString::fromUtf8(c.typed));
+        Q_EMIT row.search->textEdited(row.search->text());
+        test::ModalAnswerer answers;
+        QTest::keyClick(row.search, Qt::Key_Return);
+        settleFilter();
+        const bool found = *c.chosen != 0;
+        EXPECT_EQ(answers.titles, found ? QStringList() : QStringList({"Результат поиска"})) << c.typed;
+        EXPECT_EQ(row.box->isChecked(), found) << c.typed;
+        if (found) {
+            EXPECT_EQ(row.list->currentText(), QString::fromUtf8(c.chosen)) << c.typed;
         }
-        EXPECT_EQ(f.Pages->widget(0)->palette().color(QPalette::Window) == ui::ToQColor(16316664), on);
     }
 }
 

@@ -187,22 +187,42 @@ TEST(OrdersFilterProblems, RangesAndNumbers)
     struct Case {
         std::function<void(OrdersFilter&)> set;
         bool refused;
+        FilterField field = FF::Count;
+    };
+    const QDateTime morning = filterAt("15.03.2024 09:00:00"), evening = filterAt("15.03.2024 18:00:00"),
+                    nextDay = filterAt("16.03.2024 08:00:00");
+    auto period = [](FilterField field, QDateTime from, QDateTime to, int entry = -1) {
+        return [=](OrdersFilter& f) { f[field] = {.on = true, .entry = entry, .from = from, .to = to}; };
     };
     const Case cases[] = {
-        {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = true, .numFrom = 7, .numTo = 5}; }, true},
+        {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = true, .numFrom = 7, .numTo = 5}; }, true, FF::OrderNumber},
         {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = false, .numFrom = 7, .numTo = 5}; }, false},
         {[](OrdersFilter& f) { f[FF::OrderNumber] = {.on = true, .numFrom = 5, .numTo = 5}; }, false},
-        {[](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 0, .text2 = "15а"}; }, true},
+        {[](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 0, .text2 = "15а"}; }, true, FF::PD},
         {[](OrdersFilter& f) { f[FF::PD] = {.on = true, .entry = 0, .text2 = " 15 "}; }, false},
         {[](OrdersFilter& f) {
              f.PDWorkerSide = true;
              f[FF::PD] = {.on = true, .entry = 0, .text2 = "15а"};
          }, false},
+        // A period whose start is after its end: a moment range by its
+        // moments, a range of days by its days.
+        {period(FF::OrderStart, evening, morning), true, FF::OrderStart},
+        {period(FF::OrderCreate, morning, evening), false},
+        {period(FF::OrderEnd, nextDay, evening), true, FF::OrderEnd},
+        {period(FF::ClientPaymentDate, evening, morning), false},
+        {period(FF::ActOrig, nextDay, evening), true, FF::ActOrig},
+        {period(FF::WorkerPaymentLimit, nextDay, morning), true, FF::WorkerPaymentLimit},
+        {[=](OrdersFilter& f) { f[FF::InvoiceCreate] = {.on = false, .from = nextDay, .to = morning}; }, false},
+        // The documents' days count for "Получены" only.
+        {period(FF::ClientDocuments, nextDay, morning, 0), true, FF::ClientDocuments},
+        {period(FF::WorkerDocuments, nextDay, morning, 1), false},
     };
     for (const Case& c : cases) {
         OrdersFilter f;
         c.set(f);
-        EXPECT_EQ(!OrdersFilterProblem(f).isEmpty(), c.refused);
+        const FilterProblem problem = OrdersFilterProblem(f);
+        EXPECT_EQ(bool(problem), c.refused) << int(c.field);
+        EXPECT_EQ(problem.field, c.field);
     }
     EXPECT_EQ(LikeContainsPattern(QStringLiteral("a%b_c!d\\")), QStringLiteral("%a!%b!_c!!d\\%"));
 }
@@ -255,9 +275,9 @@ TEST_P(OrdersFilterDb, PresetRoundTrip)
     f.AgentIsStaff = true;
 
     const QString name = QStringLiteral("Шаблон O'Neil; drop table Фильтр --");
-    ASSERT_TRUE(CreateFilterPreset(db(), name, f));
-    EXPECT_FALSE(CreateFilterPreset(db(), name, OrdersFilter()));
-    ASSERT_TRUE(CreateFilterPreset(db(), QStringLiteral("Пустой"), OrdersFilter()));
+    ASSERT_EQ(CreateFilterPreset(db(), name, f), PresetWrite::Done);
+    EXPECT_EQ(CreateFilterPreset(db(), name, OrdersFilter()), PresetWrite::NameTaken);
+    ASSERT_EQ(CreateFilterPreset(db(), QStringLiteral("Пустой"), OrdersFilter()), PresetWrite::Done);
     EXPECT_EQ(FilterPresetNames(db()), (QStringList{QStringLiteral("Пустой"), name}));
 
     OrdersFilter back;
@@ -290,15 +310,64 @@ TEST_P(OrdersFilterDb, PresetRoundTrip)
     // A save writes over the preset; a preset gone is refused and nothing is written.
     OrdersFilter other;
     other[FF::Gruz] = {.on = true, .text = QStringLiteral("Кирпич")};
-    ASSERT_TRUE(SaveFilterPreset(db(), name, other));
+    ASSERT_EQ(SaveFilterPreset(db(), name, other), PresetWrite::Done);
     ASSERT_TRUE(LoadFilterPreset(db(), name, back));
     EXPECT_TRUE(back[FF::Gruz].on);
     EXPECT_FALSE(back[FF::Load].on);
     EXPECT_FALSE(back[FF::OrderCreate].from.isValid());
     RemoveFilterPreset(db(), name);
-    EXPECT_FALSE(SaveFilterPreset(db(), name, other));
+    EXPECT_EQ(SaveFilterPreset(db(), name, other), PresetWrite::Gone);
     EXPECT_FALSE(LoadFilterPreset(db(), name, back));
     EXPECT_EQ(FilterPresetNames(db()), QStringList{QStringLiteral("Пустой")});
+}
+
+// A text that fills its column of a preset is kept whole; one character more
+// is refused on either database (the server would refuse it, the file would
+// keep it), and nothing is written: neither a new preset nor over a stored one.
+TEST_P(OrdersFilterDb, PresetTextWidths)
+{
+    struct Case {
+        FilterField field;
+        bool second;  // text2
+        int width;
+    };
+    const Case cases[] = {
+        {FF::WorkerGroup, false, 30}, {FF::ClientManager, false, 60}, {FF::Load, false, 255},
+        {FF::GruzMass, false, 10},    {FF::Info, false, 50},          {FF::Info, true, 255},
+        {FF::TarifType, true, 255},   {FF::PD, true, 255},            {FF::Client, false, 255},
+    };
+    const QString stored = QStringLiteral("Хранимый");
+    ASSERT_EQ(CreateFilterPreset(db(), stored, OrdersFilter()), PresetWrite::Done);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.field));
+        if (!c.second) {
+            EXPECT_EQ(FilterPresetTextWidth(c.field), c.width);
+        }
+        for (const int size : {c.width, c.width + 1}) {
+            OrdersFilter f;
+            QString& text = c.second ? f[c.field].text2 : f[c.field].text;
+            text = QString(size, QChar(u'ж'));
+            const QString name = QStringLiteral("Шаблон %1").arg(size);
+            const bool fits = size == c.width;
+            const FilterProblem problem = FilterPresetProblem(name, f);
+            EXPECT_EQ(bool(problem), !fits);
+            if (!fits) {
+                EXPECT_EQ(problem.field, c.field);
+                EXPECT_TRUE(problem.html.contains(QString::number(c.width))) << problem.html.toStdString();
+            }
+            EXPECT_EQ(CreateFilterPreset(db(), name, f), fits ? PresetWrite::Done : PresetWrite::TooLong);
+            EXPECT_EQ(SaveFilterPreset(db(), stored, f), fits ? PresetWrite::Done : PresetWrite::TooLong);
+            OrdersFilter back;
+            ASSERT_TRUE(LoadFilterPreset(db(), stored, back));
+            EXPECT_EQ(c.second ? back[c.field].text2 : back[c.field].text, fits ? text : QString(c.width, QChar(u'ж')));
+            EXPECT_EQ(FilterPresetExists(db(), name), fits);
+            RemoveFilterPreset(db(), name);
+        }
+    }
+    // The name as well: 255 characters at most.
+    EXPECT_EQ(CreateFilterPreset(db(), QString(256, QChar(u'ш')), OrdersFilter()), PresetWrite::TooLong);
+    EXPECT_EQ(CreateFilterPreset(db(), QString(255, QChar(u'ш')), OrdersFilter()), PresetWrite::Done);
+    EXPECT_EQ(FilterPresetNames(db()), (QStringList{stored, QString(255, QChar(u'ш'))}));
 }
 
 // The quick filter of a header click, per column kind: the value of the

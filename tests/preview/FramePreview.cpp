@@ -7,7 +7,7 @@
 //   kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N]
 //                         [--plain-icons] [--backstage] [--dialog]
 //                         [--window NAME] [--font-pt N] [--crop X,Y,W,H]
-//                         [--tab TAB] [--page PAGE]
+//                         [--tab TAB] [--page PAGE] [--filter-page N]
 //
 // Without --window: the main window with the orders journal, a catalogue
 // list and a card open. --window pictures one window of the program by its
@@ -18,6 +18,12 @@
 // question, --page PAGE is --window settings-PAGE. --tab opens another ribbon
 // tab than "СПРАВОЧНИКИ" (its name: OrdersTab, ManagementTab ...).
 // --font-pt sets the application's font size. --list prints the names.
+// --filter-page pictures the orders filter window ("Фильтр заказов") on its
+// page N (0 "Заказ" ... 9 "ПД") after every page has been visited once, as a
+// user leafing through it does; the database is given a few long names in the
+// window's lists.
+#include "journal/windows/FilterUnit.h"
+#include "platform/db/Query.h"
 #include "shell/windows/ChildForm.h"
 #include "shell/windows/DesktopUnit.h"
 #include "startup/DesktopStartup.h"
@@ -30,10 +36,34 @@
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 
 #include <memory>
+
+namespace {
+
+// A few entries of the filter window's lists, some of them long.
+void addFilterSamples(kv::db::Database& db)
+{
+    kv::db::Query any(db, QStringLiteral("select count(*) as N from Источники"));
+    any.open();
+    if (any.integer(QStringLiteral("N")) > 0)
+        return;  // added by an earlier picture
+    auto add = [&db](const char* sql, const char* value) {
+        kv::db::Query q(db, QString::fromUtf8(sql));
+        q.bind(QStringLiteral("V"), QString::fromUtf8(value)).exec();
+    };
+    add("insert into Источники (Наименование, Active) values (:V, 1)", "Рекомендация постоянного клиента");
+    add("insert into Источники (Наименование, Active) values (:V, 1)", "Сайт");
+    add("insert into Реклама (Наименование) values (:V)", "Объявление на транспортном портале грузоперевозок");
+    add("insert into Диспетчеры (ФИО) values (:V)", "Константинопольская Александра Владимировна");
+    add("insert into Фирмы (Firm, Active) values (:V, 1)", "ООО «Северо-Западная транспортная компания»");
+    add("insert into Отделы (Отдел, Активно) values (:V, 1)", "Отдел междугородних перевозок");
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -48,7 +78,7 @@ int main(int argc, char** argv)
     if (args.size() < 3) {
         QTextStream(stderr) << "kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N] "
                                "[--plain-icons] [--backstage] [--dialog] [--window NAME] [--font-pt N] "
-                               "[--crop X,Y,W,H] [--tab TAB] [--page PAGE] | --list\n";
+                               "[--crop X,Y,W,H] [--tab TAB] [--page PAGE] [--filter-page N] | --list\n";
         return 2;
     }
     const QString programDir = args[1];
@@ -68,6 +98,9 @@ int main(int argc, char** argv)
         windowName = QStringLiteral("question");
     if (const QString page = text(QStringLiteral("--page")); !page.isEmpty())
         windowName = QStringLiteral("settings-") + page;
+    const int filterPage = args.contains(QStringLiteral("--filter-page")) ? option(QStringLiteral("--filter-page")) : -1;
+    if (filterPage >= 0)
+        windowName = QStringLiteral("FilterForm");
     const kv::test::ProgramWindow* wanted = nullptr;
     if (!windowName.isEmpty()) {
         wanted = kv::test::FindProgramWindow(windowName);
@@ -80,6 +113,8 @@ int main(int argc, char** argv)
     kv::AppContext ctx;
     ctx.env().ProgramDir = programDir;
     kv::RunDesktopCreate(ctx.env(), ctx.db(), ctx.settings(), &kv::UpgradeDatabaseSchema);
+    if (filterPage >= 0)
+        addFilterSamples(ctx.db());
     auto desk = std::make_unique<kv::TDesktopForm>(ctx);
     kv::test::SignInAsTheProgramDoes(*desk);
 
@@ -106,6 +141,13 @@ int main(int argc, char** argv)
         if (!w) {
             QTextStream(stderr) << "the window " << windowName << " did not open\n";
             return 1;
+        }
+        if (auto* filter = qobject_cast<kv::TFilterForm*>(w); filter && filterPage >= 0) {
+            for (int page = 0; page < filter->Pages->count(); ++page) {
+                filter->Pages->setCurrentIndex(page);
+                QApplication::processEvents();
+            }
+            filter->Pages->setCurrentIndex(filterPage);
         }
         if (wanted->kind == kv::test::ProgramWindow::Kind::Dialog)
             target = w;

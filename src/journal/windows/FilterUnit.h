@@ -48,6 +48,8 @@ public:
         QComboBox* mode = nullptr;      // "=" / "~"
         QDateTimeEdit* from = nullptr;
         QDateTimeEdit* to = nullptr;
+        QLabel* fromLabel = nullptr;    // "с" of the dates
+        QLabel* toLabel = nullptr;      // "по"
         QSpinBox* numFrom = nullptr;
         QSpinBox* numTo = nullptr;
         QDoubleSpinBox* sumFrom = nullptr;
@@ -111,11 +113,13 @@ public:
     QMenu* PeriodMenu = nullptr;
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build();
+    void keepRoom();
     QWidget* page(int index);
     void addRow(FilterField f);
     void tickOnChange(FilterField f, QObject* editor);
@@ -131,7 +135,12 @@ private:
     void LoadTarifList();
     void LoadAgentList();
     void setDefaults();
+    // The dates of a row and their labels "с" and "по" shown or hidden.
+    static void ShowDates(ConditionRow& row, bool shown);
+    static void FitNotToContents(QComboBox* list);
     QString chosenPreset() const;
+    // Shows what keeps the conditions from being applied or stored.
+    void ShowProblem(const QString& title, const FilterProblem& problem);
 
     std::array<ConditionRow, kFilterFieldCount> m_rows{};
     struct GridRow {

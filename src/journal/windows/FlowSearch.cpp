@@ -2,7 +2,9 @@
 
 #include "journal/JournalSearches.h"
 #include "shell/AppContext.h"
+#include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
+#include "ui/RibbonIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +18,8 @@ namespace kv {
 TFlowSearchBar::TFlowSearchBar(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("SelectionToolPanel"));
+    // As tall as its rows: the journal's grid takes the rest.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 4, 6, 4);
     auto* bar = new QHBoxLayout;
@@ -26,7 +30,11 @@ TFlowSearchBar::TFlowSearchBar(AppContext& ctx, QWidget* parent) : QWidget(paren
     CloseSearchBtn = new QLabel(QStringLiteral("<a href=\"#\">x</a>"), this);
     CloseSearchBtn->setObjectName(QStringLiteral("CloseSearchBtn"));
     CloseSearchBtn->setToolTip(QStringLiteral("Закрыть выборку"));
-    bar->addWidget(new QLabel(QStringLiteral("🔍"), this));
+    SearchImage = new QLabel(this);
+    SearchImage->setObjectName(QStringLiteral("SearchImage"));
+    const int side = fontMetrics().height();
+    SearchImage->setPixmap(ui::IconPixmap(QStringLiteral("search"), ui::IconColor(QStringLiteral("search")), side));
+    bar->addWidget(SearchImage);
     bar->addWidget(Keyword, 1);
     bar->addWidget(CloseSearchBtn);
     column->addLayout(bar);
@@ -42,6 +50,7 @@ TFlowSearchBar::TFlowSearchBar(AppContext& ctx, QWidget* parent) : QWidget(paren
     FlowSelection->hide();
     column->addWidget(FlowSelection);
     connect(Keyword, &QLineEdit::textEdited, this, [this](const QString& t) { ui::RunGuarded([&] { KeywordChanged(t); }); });
+    connect(Keyword, &QLineEdit::returnPressed, this, [this] { ui::RunGuarded([this] { KeywordEnter(); }); });
     connect(SearchResult, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { SearchResultClick(SearchResult->row(item)); });
     connect(SearchResult, &QListWidget::itemClicked, this,
@@ -73,8 +82,31 @@ void TFlowSearchBar::KeywordChanged(const QString& text)
         m_suggestions << s.condition;
     }
     SearchResult->setVisible(!m_suggestions.isEmpty());
-    if (!m_suggestions.isEmpty())
-        SearchResult->setFixedHeight(int(m_suggestions.size()) * 21 + 7);
+    if (!m_suggestions.isEmpty()) {
+        // Every suggestion shown, in rows as tall as the program's font needs.
+        SearchResult->setCurrentRow(0);
+        const int rows = int(m_suggestions.size());
+        SearchResult->setFixedHeight(rows * SearchResult->sizeHintForRow(0) + 2 * SearchResult->frameWidth() + 2);
+    }
+}
+
+void TFlowSearchBar::KeywordEnter()
+{
+    // Enter takes the highlighted suggestion; with none it says why.
+    if (SearchResult->isVisible() && SearchResult->currentRow() >= 0) {
+        SearchResultClick(SearchResult->currentRow());
+        return;
+    }
+    const QString text = Keyword->text();
+    if (text.trimmed().isEmpty())
+        return;
+    if (text.size() < 2) {
+        ShowInformation(QStringLiteral("Результат поиска"), QStringLiteral("Введите <b>не менее двух символов</b>."));
+        return;
+    }
+    KeywordChanged(text);
+    if (m_suggestions.isEmpty())
+        ShowInformation(QStringLiteral("Результат поиска"), QStringLiteral("<b>Не найдено</b> соответствий."));
 }
 
 void TFlowSearchBar::SearchResultClick(int row)

@@ -31,6 +31,7 @@ public:
     // Receives the chips' condition (empty when no chip is left).
     std::function<void(const SqlCondition&)> Apply;
 
+    QLabel* SearchImage = nullptr;  // the magnifier
     QLineEdit* Keyword = nullptr;
     QLabel* CloseSearchBtn = nullptr;
     QListWidget* SearchResult = nullptr;
@@ -46,6 +47,9 @@ public:
     void Open();
     // The keyword changed: refills the suggestions.
     void KeywordChanged(const QString& text);
+    // Enter in the keyword field: the highlighted suggestion is taken; a
+    // text that matches nothing is told so.
+    void KeywordEnter();
     // A suggestion chosen: its chip is added and applied.
     void SearchResultClick(int row);
     int ChipCount() const { return int(m_chips.size()); }

@@ -94,6 +94,7 @@ TSearchByDocForm::TSearchByDocForm(AppContext& ctx) : TChildForm(ctx)
     }
     SetArea(stored >= 1 && stored <= 7 ? stored : 3);
     ui::SetDesignedSize(this, {420, 200});
+    ui::KeepFrameAround(this);
 }
 
 int TSearchByDocForm::Area() const

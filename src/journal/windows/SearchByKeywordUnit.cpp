@@ -7,6 +7,7 @@
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/WindowSize.h"
 
@@ -47,11 +48,10 @@ TSearchByKeywordForm::TSearchByKeywordForm(AppContext& ctx) : TChildForm(ctx)
     SearchWord = new QLineEdit(this);
     SearchWord->setObjectName(QStringLiteral("SearchWord"));
     grid->addWidget(SearchWord, 0, 1);
+    // The values offered open over the rows under the word field.
     FindList = new QListWidget(this);
     FindList->setObjectName(QStringLiteral("FindList"));
-    FindList->setFixedHeight(3 * 22 + 6);
     FindList->hide();
-    grid->addWidget(FindList, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Искать в столбце:"), this), 2, 0);
     SearchField = new QComboBox(this);
     SearchField->setObjectName(QStringLiteral("SearchField"));
@@ -102,6 +102,7 @@ TSearchByKeywordForm::TSearchByKeywordForm(AppContext& ctx) : TChildForm(ctx)
             close();
     });
     ui::SetDesignedSize(this, {420, 220});
+    ui::KeepFrameAround(this);
 }
 
 TSearchByKeywordForm::~TSearchByKeywordForm()
@@ -153,8 +154,15 @@ void TSearchByKeywordForm::showSuggestions()
     FindList->clear();
     FindList->addItems(found);
     FindList->setVisible(!found.isEmpty());
-    if (!found.isEmpty())
+    if (!found.isEmpty()) {
         FindList->setCurrentRow(0);
+        // Right under the word field, as wide, as tall as its values in the
+        // program's font.
+        const QPoint at = SearchWord->mapTo(this, QPoint(0, SearchWord->height()));
+        FindList->setGeometry(at.x(), at.y(), SearchWord->width(),
+                              int(found.size()) * FindList->sizeHintForRow(0) + 2 * FindList->frameWidth() + 2);
+        FindList->raise();
+    }
 }
 
 void TSearchByKeywordForm::ApplyBtnClick()
@@ -173,17 +181,23 @@ void TSearchByKeywordForm::ApplyBtnClick()
     const JournalTable& rows = m_journal->Journal().rows;
     TJournalGrid* grid = m_journal->Grid;
     const bool whole = WholeWordOption->isChecked(), matchCase = MatchCaseOption->isChecked();
+    bool found = true;
     if (OnlyCursor->isChecked()) {
         if (const auto hit = NextMatchingCell(rows, m_positions, m_hitRow, m_hitPosition, word, whole, matchCase)) {
             std::tie(m_hitRow, m_hitPosition) = *hit;
             grid->setRowHidden(m_hitRow, false);
             grid->SelectRow(m_hitRow);
             grid->setCurrentIndex(grid->model()->index(m_hitRow, m_hitPosition));
+        } else {
+            found = false;
         }
+    } else if (const QList<int> matching = JournalRowsMatching(rows, searchedPositions(), word, whole, matchCase);
+               matching.isEmpty()) {
+        // Nothing matches: the journal stays as it is (not emptied).
+        found = false;
     } else {
         // The journal's rows stay; those without the word are hidden until
         // the window closes (a reload meanwhile shows the new rows whole).
-        const QList<int> matching = JournalRowsMatching(rows, searchedPositions(), word, whole, matchCase);
         grid->setUpdatesEnabled(false);
         int next = 0;
         for (int r = 0; r < rows.rowCount(); ++r) {
@@ -195,6 +209,8 @@ void TSearchByKeywordForm::ApplyBtnClick()
         grid->setUpdatesEnabled(true);
         m_thinned = true;
     }
+    if (!found)
+        ShowInformation(QStringLiteral("Результат поиска"), QStringLiteral("<b>Не найдено</b> соответствий."));
     try {
         IniFile(keywordIniPath(ctx())).writeString(kKeywordSection, QStringLiteral("OnlyCursor"),
                                                   OnlyCursor->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
