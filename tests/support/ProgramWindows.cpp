@@ -31,6 +31,14 @@
 #include "order/windows/DispEditUnit.h"
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
+#include "performers/windows/AgentEditUnit.h"
+#include "performers/windows/BankEditUnit.h"
+#include "performers/windows/BankManagerUnit.h"
+#include "performers/windows/KladrUnit.h"
+#include "performers/windows/RelationHistoryUnit.h"
+#include "performers/windows/WorkerEditUnit.h"
+#include "performers/windows/WorkerFilterUnit.h"
+#include "performers/windows/WorkerManagerUnit.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
@@ -118,6 +126,33 @@ QList<ProgramWindow> makeWindows()
               [](TChildWindowHost& h) {
                   return TManagerForm::OpenClientManager(h, QStringLiteral("ManagerForm"), 0, 0, {});
               }),
+        // The performers.
+        child("WorkerManagerForm", [](TChildWindowHost& h) { return TWorkerManagerForm::Open(h); }),
+        child("WorkerEditForm", [](TChildWindowHost& h) { return TWorkerEditForm::Open(h, 0); }),
+        child("WorkerFilterForm",
+              [](TChildWindowHost& h) {
+                  return TWorkerFilterForm::Open(h, 1, {}, [](const WorkerFilterSettings&) {});
+              }),
+        child("AgentEditForm",
+              [](TChildWindowHost& h) {
+                  return TAgentEditForm::Open(h, 0, 0, QStringLiteral("Константинопольский А. В."), {}, 0);
+              }),
+        child("BankManagerForm",
+              [](TChildWindowHost& h) {
+                  return TBankManagerForm::Open(h, BankOwner::Worker, 0, QStringLiteral("Константинопольский А. В."));
+              }),
+        child("BankEditForm", [](TChildWindowHost& h) { return TBankEditForm::Open(h, BankOwner::Worker, 0, 0); }),
+        child("RelationHistoryForm",
+              [](TChildWindowHost& h) {
+                  return TRelationHistoryForm::Open(h, 4, 0, QStringLiteral("Константинопольский А. В."));
+              }),
+        ProgramWindow{QStringLiteral("KladrForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* {
+                          auto* field = new QLineEdit(&desk);
+                          field->hide();
+                          return TKladrForm::Open(desk.Host(), 6, QStringLiteral("Адрес регистрации: Иванов И. И."),
+                                                  field, QStringLiteral("WorkerKladrForm"));
+                      }},
         // The catalogues and their cards.
         child("AutoTypeManagerForm", [](TChildWindowHost& h) { return TAutoTypeManagerForm::Open(h); }),
         child("AutoTypeEditForm", [](TChildWindowHost& h) { return TAutoTypeEditForm::Open(h, 0); }),
