@@ -34,6 +34,7 @@
 #include "performers/windows/AgentEditUnit.h"
 #include "performers/windows/BankEditUnit.h"
 #include "performers/windows/BankManagerUnit.h"
+#include "performers/windows/ContragentDocUnit.h"
 #include "performers/windows/KladrUnit.h"
 #include "performers/windows/RelationHistoryUnit.h"
 #include "performers/windows/WorkerEditUnit.h"
@@ -145,6 +146,12 @@ QList<ProgramWindow> makeWindows()
         child("RelationHistoryForm",
               [](TChildWindowHost& h) {
                   return TRelationHistoryForm::Open(h, 4, 0, QStringLiteral("Константинопольский А. В."));
+              }),
+        child("WorkerDocForm",
+              [](TChildWindowHost& h) {
+                  return TContragentDocForm::Open(h, int(FileOwner::Worker), 0,
+                                                  QStringLiteral("Константинопольский А. В."),
+                                                  QStringLiteral("WorkerDocForm"));
               }),
         ProgramWindow{QStringLiteral("KladrForm"), Kind::Child,
                       [](TDesktopForm& desk) -> QWidget* {
