@@ -6,84 +6,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
-
 namespace kv::ui {
-
-namespace {
-
-// The program's font, at which the panels have their designed widths.
-constexpr double kDesignedPoints = 9.0;
-// The room left of and right of a panel's text.
-constexpr int kTextMargins = 14;
-
-}  // namespace
 
 TStatusPanels::TStatusPanels(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("StatusBar"));
     setSizeGripEnabled(false);
     setMouseTracking(true);
-    fitToFont();
+    setFixedHeight(qMax(24, fontMetrics().height() + 8));
     for (int i = 0; i < kStatusPanelCount; ++i) {
         m_texts.append(QString());
         m_bold.append(false);
     }
-}
-
-double TStatusPanels::scale() const
-{
-    const double points = font().pointSizeF();
-    return points > kDesignedPoints ? points / kDesignedPoints : 1.0;
-}
-
-int TStatusPanels::panelWidth(int index) const
-{
-    // The designed width at the font, or what the text needs.
-    QFont f = font();
-    f.setBold(m_bold.value(index));
-    const int text = QFontMetrics(f).horizontalAdvance(m_texts.value(index)) + kTextMargins;
-    return std::max(int(kStatusPanelWidths[index] * scale() + 0.5), text);
-}
-
-QRect TStatusPanels::panelRect(int index) const
-{
-    int x = 0;
-    for (int i = 0; i < kStatusPanelCount; ++i) {
-        const int w = panelWidth(i);
-        if (i == index)
-            return QRect(x, 0, w, height());
-        x += w;
-    }
-    return {};
-}
-
-int TStatusPanels::designedX(int x) const
-{
-    // The same place within the same panel at the designed widths.
-    int real = 0;
-    int designed = 0;
-    for (int i = 0; i < kStatusPanelCount; ++i) {
-        const int w = panelWidth(i);
-        if (x < real + w)
-            return designed + (x - real) * kStatusPanelWidths[i] / w;
-        real += w;
-        designed += kStatusPanelWidths[i];
-    }
-    return designed + x - real;
-}
-
-void TStatusPanels::fitToFont()
-{
-    setFixedHeight(std::max(24, fontMetrics().height() + 8));
-    update();
-}
-
-void TStatusPanels::changeEvent(QEvent* e)
-{
-    QStatusBar::changeEvent(e);
-    if (e->type() == QEvent::FontChange)
-        fitToFont();
 }
 
 void TStatusPanels::setPanelText(int index, const QString& text)
@@ -112,10 +46,36 @@ bool TStatusPanels::panelBold(int index) const
     return m_bold.value(index);
 }
 
+void TStatusPanels::changeEvent(QEvent* e)
+{
+    // Taller with a larger font.
+    if (e->type() == QEvent::FontChange)
+        setFixedHeight(qMax(24, fontMetrics().height() + 8));
+    QStatusBar::changeEvent(e);
+}
+
 void TStatusPanels::setNote(const QString& text)
 {
     m_note = text;
     update();
+}
+
+namespace {
+
+// A panel's text stands 8 pixels in from its left edge and 6 from its right.
+constexpr int kTextMargins = 14;
+
+}  // namespace
+
+QList<int> TStatusPanels::panelWidths() const
+{
+    QList<int> widths;
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        QFont f = font();
+        f.setBold(m_bold[i]);
+        widths << qMax(kStatusPanelWidths[i], QFontMetrics(f).horizontalAdvance(m_texts[i]) + kTextMargins + 2);
+    }
+    return widths;
 }
 
 void TStatusPanels::paintEvent(QPaintEvent*)
@@ -124,9 +84,10 @@ void TStatusPanels::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
     p.setPen(QColor(0xD2, 0xD2, 0xD2));
     p.drawLine(0, 0, width(), 0);
+    const QList<int> widths = panelWidths();
     int x = 0;
     for (int i = 0; i < kStatusPanelCount; ++i) {
-        const int w = panelWidth(i);
+        const int w = widths[i];
         p.setPen(QColor(0x44, 0x44, 0x44));
         QFont f = font();
         f.setBold(m_bold[i]);
@@ -147,13 +108,13 @@ void TStatusPanels::paintEvent(QPaintEvent*)
 
 void TStatusPanels::mouseMoveEvent(QMouseEvent* e)
 {
-    Q_EMIT mouseMovedAt(designedX(int(e->position().x())));
+    Q_EMIT mouseMovedAt(int(e->position().x()));
     QStatusBar::mouseMoveEvent(e);
 }
 
 void TStatusPanels::mousePressEvent(QMouseEvent* e)
 {
-    Q_EMIT mousePressedAt(designedX(int(e->position().x())), e->globalPosition().toPoint(), e->button());
+    Q_EMIT mousePressedAt(int(e->position().x()), e->globalPosition().toPoint(), e->button());
     QStatusBar::mousePressEvent(e);
 }
 

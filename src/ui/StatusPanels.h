@@ -1,11 +1,9 @@
-// The main window's status bar: six text panels of fixed widths (order count,
-// selected count, journal filter or period, signed-in user, kind of printed
-// request, chosen firms) and a note at the right end. At a font larger than
-// the program's the panels widen with it, and a panel whose text needs more
-// room takes it. It reports mouse moves and presses with their distance from
-// the bar's left edge as the designed widths count it (the same place within
-// the same panel), so that the zones stay over their panels; the main window
-// decides what the zones do.
+// The main window's status bar: six text panels (order count, selected
+// count, journal filter or period, signed-in user, kind of printed request,
+// chosen firms), each of its standard width or as wide as its text needs in
+// the bar's font, and a note at the right end. It reports mouse moves and
+// presses with their distance from the bar's left edge; the main window
+// decides what the zones do (by the panels' widths now).
 #pragma once
 
 #include <QStatusBar>
@@ -28,8 +26,8 @@ public:
     // The text at the right end (where the data lives).
     void setNote(const QString& text);
     QString note() const { return m_note; }
-    // Where a panel lies, at the font the bar has.
-    QRect panelRect(int index) const;
+    // The panels' widths now: the standard one, or what the text needs.
+    QList<int> panelWidths() const;
 
 Q_SIGNALS:
     void mouseMovedAt(int x);
@@ -42,12 +40,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
-    // The designed widths times this; 1 at the program's font or smaller.
-    double scale() const;
-    int panelWidth(int index) const;
-    int designedX(int x) const;
-    void fitToFont();
-
     QStringList m_texts;
     QList<bool> m_bold;
     QString m_note;

@@ -1,7 +1,5 @@
-#include "shell/WindowProtocol.h"
 #include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
-#include "ui/StatusPanels.h"
 #include "ui/WindowBar.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
@@ -9,7 +7,6 @@
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QImage>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -453,36 +450,3 @@ TEST(RibbonFonts, EveryCaptionKeepsItsRoomAtTheProgramsFontAndALargerOne)
     }
 }
 
-// The panels of the status bar hold their texts at a larger font too, and a
-// click on a panel is reported where the panel is at the program's font (the
-// zones of the main window count so).
-TEST(StatusPanels, PanelsWidenWithTheFontAndClicksKeepTheirZones)
-{
-    const QStringList texts = {"Всего заказов: 18 683", "Выделено: 1 250", "Период: март 2025",
-                               "Администратор", "Заявка: стандартная", "Все фирмы"};
-    for (const int points : {9, 12}) {
-        const test::AppFontSize font(points);
-        TStatusPanels bar;
-        bar.resize(1400, bar.height());
-        bar.show();
-        for (int i = 0; i < texts.size(); ++i)
-            bar.setPanelText(i, texts[i]);
-        test::SettleLayouts();
-        EXPECT_GE(bar.height(), bar.fontMetrics().height() + 8) << points;
-        for (int i = 0; i < texts.size(); ++i)
-            EXPECT_LE(bar.fontMetrics().horizontalAdvance(texts[i]), bar.panelRect(i).width() - 14)
-                << points << " " << texts[i].toStdString();
-        // The middle of the third panel and of the fifth, wherever they are.
-        QList<int> at;
-        QObject::connect(&bar, &TStatusPanels::mousePressedAt, [&at](int x, const QPoint&, Qt::MouseButton) { at << x; });
-        for (int panel : {2, 4}) {
-            const QPoint middle = bar.panelRect(panel).center();
-            QMouseEvent press(QEvent::MouseButtonPress, middle, bar.mapToGlobal(middle), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&bar, &press);
-        }
-        ASSERT_EQ(at.size(), 2);
-        EXPECT_EQ(StatusBarZone(at[0]), StatusZone::Filter) << points;
-        EXPECT_EQ(StatusBarZone(at[1]), StatusZone::PrintKind) << points;
-    }
-}
