@@ -1,10 +1,5 @@
-#include "clients/windows/ClientsCommands.h"
-#include "documents/windows/DocumentsCommands.h"
+#include "app/ProgramCommands.h"
 #include "journal/windows/JournalCommands.h"
-#include "order/windows/OrderCommands.h"
-#include "performers/windows/PerformersCommands.h"
-#include "shell/windows/DesktopUnit.h"
-#include "shell/windows/ShellCommands.h"
 #include "startup/windows/Entry.h"
 
 #include <QtGlobal>
@@ -18,18 +13,9 @@ int main(int argc, char** argv)
         qputenv("TZ", ":/etc/localtime");
     // Every subsystem's windows bind their ribbon commands here; the orders
     // journal opens after the sign-in.
-    return kv::RunKalvaro(
-        argc, argv,
-        [](kv::TDesktopForm& desktop) {
-            kv::BindShellCommands(desktop);
-            kv::BindJournalCommands(desktop);
-            kv::BindOrderCommands(desktop);
-            kv::BindClientsCommands(desktop);
-            kv::BindDocumentsCommands(desktop);
-            kv::BindPerformersCommands(desktop);
-        },
-        [](kv::TDesktopForm& desktop) {
-            kv::OpenJournalAfterSignIn(desktop);
-            kv::AttachOrderWindowsToJournal(desktop);
-        });
+    return kv::RunKalvaro(argc, argv, [](kv::TDesktopForm& desktop) { kv::BindProgramCommands(desktop); },
+                          [](kv::TDesktopForm& desktop) {
+                              kv::OpenJournalAfterSignIn(desktop);
+                              kv::AttachOrderWindowsToJournal(desktop);
+                          });
 }

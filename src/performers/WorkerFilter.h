@@ -10,6 +10,7 @@
 //   store.List(s.WorkerFilter);
 #pragma once
 
+#include "clients/ClientFilter.h"  // the reputation lists' names, shared with the clients
 #include "platform/db/SqlCondition.h"
 
 #include <QString>
@@ -44,9 +45,6 @@ struct WorkerFilterSettings {
 
     bool filtered() const { return !WorkerFilter.isEmpty(); }
 };
-
-inline const QString kWhiteList = QStringLiteral("Белый список");
-inline const QString kBlackList = QStringLiteral("Черный список");
 
 // The condition and the settings. A category that is not (or no longer)
 // there selects no performer; tag keys that are not whole numbers are left

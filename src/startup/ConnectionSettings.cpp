@@ -165,10 +165,16 @@ ConnectionPlan PlanConnection(const ConfigEntries& config, const QString& progra
             plan.WorkDir = progDir;
             plan.WorkBase = plan.WorkDir + kDatabaseFileName;
         }
+        // The message names the folder searched and where another one is set.
         if (!QFileInfo(plan.WorkBase).isFile())
-            throw StartupFailure(QStringLiteral("Ошибка"),
-                                 QStringLiteral("Не найден файл базы данных \"DataBASE.KV\".\n"
-                                                "Программа будет закрыта."));
+            throw StartupFailure(
+                QStringLiteral("Ошибка"),
+                QStringLiteral("Не найден файл базы данных \"DataBASE.KV\" в папке \"%1\".\n"
+                               "Папку базы данных задает параметр DataBasePath раздела [Common] "
+                               "в файле \"%2\".\n"
+                               "Программа будет закрыта.")
+                    .arg(QDir::toNativeSeparators(plan.WorkDir),
+                         QDir::toNativeSeparators(QDir(progDir).filePath(kConfigIni))));
         plan.params.backend = db::Backend::SQLite;
         plan.params.filePath = plan.WorkBase;
         return plan;

@@ -50,6 +50,9 @@ TBackstageView::TBackstageView(QWidget* parent) : QWidget(parent)
     m_title->setObjectName(QStringLiteral("BackstageTitle"));
     rightLayout->addWidget(m_title);
     m_stack = new QStackedWidget(right);
+    // What a page shows until its widget comes.
+    m_empty = new QWidget(m_stack);
+    m_stack->addWidget(m_empty);
     rightLayout->addWidget(m_stack, 1);
     row->addWidget(right, 1);
 
@@ -76,23 +79,41 @@ void TBackstageView::addPage(const QString& name, const QString& caption, QWidge
     m_navLayout->insertWidget(m_commandsAt - 1, p.button);
     ++m_commandsAt;
 
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(widget);
-    p.widget = widget;
-    m_stack->addWidget(scroll);
-    connect(p.button, &QPushButton::toggled, this, [this, scroll, caption](bool on) {
+    connect(p.button, &QPushButton::toggled, this, [this, name, caption](bool on) {
         if (!on)
             return;
-        m_stack->setCurrentWidget(scroll);
         m_title->setText(QString(caption).replace(u'\n', u' '));
+        showPageWidget(name);
     });
     m_pages.insert(name, p);
+    if (widget)
+        setPageWidget(name, widget);
     if (m_hiddenNames.contains(name))
         p.button->setVisible(false);
     else if (currentPage().isEmpty())
         p.button->setChecked(true);
+}
+
+void TBackstageView::setPageWidget(const QString& name, QWidget* widget)
+{
+    const auto it = m_pages.find(name);
+    if (it == m_pages.end() || it->widget)
+        return;
+    auto* scroll = new QScrollArea(m_stack);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(widget);
+    it->widget = widget;
+    it->scroll = scroll;
+    m_stack->addWidget(scroll);
+    if (it->button->isChecked())
+        showPageWidget(name);
+}
+
+void TBackstageView::showPageWidget(const QString& name)
+{
+    const Page p = m_pages.value(name);
+    m_stack->setCurrentWidget(p.scroll ? p.scroll : m_empty);
 }
 
 QAction* TBackstageView::addCommand(const QString& name, const QString& caption)
@@ -101,6 +122,7 @@ QAction* TBackstageView::addCommand(const QString& name, const QString& caption)
     action->setObjectName(name);
     auto* b = new QPushButton(caption, m_nav);
     b->setObjectName(QStringLiteral("BackstageCommand"));
+    b->setProperty("commandName", name);
     b->setFlat(true);
     connect(b, &QPushButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::changed, b, [b, action] {

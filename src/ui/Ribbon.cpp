@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace kv::ui {
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
+constexpr int kLargeMinWidth = 54;
+// The panel of groups at the program's font; it grows with a larger font.
 constexpr int kPanelHeight = 96;
 
 // A large button's caption on up to two lines, split at the blank nearest
@@ -50,12 +53,28 @@ QString menuCaption(const QString& caption)
     return lines.contains(u'\n') ? lines + u' ' + arrow : lines + u'\n' + arrow;
 }
 
+// A large button: at least kLargeMinWidth wide, and never narrower than its
+// caption (a layout short of room squeezes a widget down to its minimum
+// size hint only).
+class RibbonLargeButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        QSize s = QToolButton::sizeHint();
+        s.setWidth(std::max(s.width(), kLargeMinWidth));
+        return s;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 // A large button that drops down a menu. Its arrow is part of its caption
 // (menuCaption), so the style is told of no menu and draws no arrow of its
 // own over the caption.
-class RibbonMenuButton : public QToolButton {
+class RibbonMenuButton : public RibbonLargeButton {
 public:
-    using QToolButton::QToolButton;
+    using RibbonLargeButton::RibbonLargeButton;
 
 protected:
     void initStyleOption(QStyleOptionToolButton* option) const override
@@ -191,6 +210,8 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("RibbonPanel"));
     m_pages->setFixedHeight(kPanelHeight);
+    // The panel's height follows the font (see fitPanel).
+    m_pages->installEventFilter(this);
     outer->addWidget(m_pages);
 
     m_colors = AccentColors(kDefaultAccent);
@@ -312,7 +333,9 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
     RibbonGroup* g = group(tabName, def.group);
     if (!g || def.kind == CommandKind::Separator || (!first && def.kind == CommandKind::Menu))
         return action;
-    auto* button = def.kind == CommandKind::Menu ? new RibbonMenuButton(g) : new QToolButton(g);
+    QToolButton* button = def.kind == CommandKind::Menu    ? new RibbonMenuButton(g)
+                          : def.kind == CommandKind::Small ? new QToolButton(g)
+                                                           : new RibbonLargeButton(g);
     button->setObjectName(def.kind == CommandKind::Small ? QStringLiteral("RibbonSmall")
                                                           : QStringLiteral("RibbonLarge"));
     button->setDefaultAction(action);
@@ -327,7 +350,6 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
     } else {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(kLargeIcon, kLargeIcon));
-        button->setMinimumWidth(54);
         button->setMinimumHeight(70);
         action->setIconText(largeCaption(def.caption));
         if (def.kind == CommandKind::Menu) {
@@ -494,6 +516,11 @@ void TRibbon::addQuickAccess(QAction* action)
 
 bool TRibbon::eventFilter(QObject* watched, QEvent* event)
 {
+    // A new font, or buttons whose sizes changed as they were polished.
+    if (watched == m_pages
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::LayoutRequest))
+        fitPanel();
     if (event->type() == QEvent::Enter) {
         const QString name = watched->property("tabName").toString();
         if (!name.isEmpty())
@@ -627,6 +654,18 @@ void TRibbon::refresh()
         if (link.button)
             link.button->setVisible(quickLinkShown(link));
     m_pages->setVisible(!m_collapsed && !shownTabs().isEmpty());
+    fitPanel();
+}
+
+void TRibbon::fitPanel()
+{
+    // As tall as the tallest page needs (captions of two lines at a larger
+    // font), the same on every tab; never lower than designed.
+    for (const Tab& t : m_tabs)
+        t.layout->activate();
+    const int height = std::max(kPanelHeight, m_pages->sizeHint().height());
+    if (m_pages->height() != height || m_pages->minimumHeight() != height)
+        m_pages->setFixedHeight(height);
 }
 
 void TRibbon::setColorScheme(int scheme)

@@ -146,6 +146,7 @@ private:
     bool quickLinkShown(const QuickLink& link) const;
     void bindQuickLink(QuickLink& link, QAction* action);
     void refresh();
+    void fitPanel();
     void applyStyle();
     QIcon iconOf(const MainCommandDef& def) const;
     void updateIcons();

@@ -133,8 +133,11 @@ QString WindowStyleSheet(const CurrentColors& c)
              " selection-color: black; }\n")
              .arg(hot, down);
     s += QStringLiteral(
+             // No min-width or min-height: the style would make them the
+             // button's minimum size, and a layout short of room would then
+             // squeeze a longer caption (or a larger font) below its text.
              "QPushButton { background: #FDFDFD; border: 1px solid #C3C3C3; border-radius: 2px;"
-             " padding: 4px 14px; min-height: 18px; min-width: 60px; }\n"
+             " padding: 5px 14px; }\n"
              "QPushButton:hover { background: %1; border-color: %2; }\n"
              "QPushButton:pressed, QPushButton:checked { background: %2; border-color: %2; }\n"
              "QPushButton:default { border: 1px solid %2; }\n"
@@ -147,8 +150,14 @@ QString WindowStyleSheet(const CurrentColors& c)
              )
              .arg(hot, lite);
     s += QStringLiteral(
+             // Every state of a tab is drawn from one box, so that the chosen
+             // tab has the room of the others (a rule for one state alone
+             // draws that state without the style's padding, its text cut).
+             "QTabBar::tab { background: #EEEEEE; color: #222222; border: 1px solid #CFCFCF;"
+             " border-bottom: 2px solid transparent; padding: 4px 12px; margin-right: 1px; }\n"
              "QTabBar::tab:hover { background: %1; }\n"
-             "QTabBar::tab:selected { border-bottom: 2px solid %2; }\n"
+             "QTabBar::tab:selected { background: white; border-bottom: 2px solid %2; }\n"
+             "QTabBar::tab:disabled { color: #A0A0A0; }\n"
              "QSlider::handle:horizontal { background: %1; border: 1px solid %3; width: 10px;"
              " margin: -5px 0; border-radius: 2px; }\n"
              "QSlider::groove:horizontal { height: 4px; background: #D6D6D6; }\n"

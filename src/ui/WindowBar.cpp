@@ -1,6 +1,7 @@
 #include "ui/WindowBar.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QLayout>
 #include <QStyle>
 #include <QToolButton>
@@ -89,8 +90,9 @@ QToolButton* TWindowBar::addButton(int number, const QString& caption, int iconI
     b->setObjectName(QStringLiteral("btn%1").arg(number));
     b->setProperty("Tag", number);
     b->setProperty("ImageIndex", iconIndex);
-    b->setText(caption);
+    b->setProperty("caption", caption);
     b->setToolTip(caption);
+    showCaption(b);
     b->setCheckable(true);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setCursor(Qt::PointingHandCursor);
@@ -101,6 +103,28 @@ QToolButton* TWindowBar::addButton(int number, const QString& caption, int iconI
     connect(b, &QToolButton::clicked, this, [this, number] { Q_EMIT buttonClicked(number); });
     updateGeometry();
     return b;
+}
+
+QString TWindowBar::caption(int number) const
+{
+    const QToolButton* b = m_buttons.value(number);
+    return b ? b->property("caption").toString() : QString();
+}
+
+void TWindowBar::showCaption(QToolButton* b)
+{
+    // A caption longer than a button holds is cut at its end; the whole of
+    // it is the button's tool tip.
+    const QString caption = b->property("caption").toString();
+    b->setText(b->fontMetrics().elidedText(caption, Qt::ElideRight, kMaxTextWidth));
+}
+
+void TWindowBar::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        for (QToolButton* b : std::as_const(m_buttons))
+            showCaption(b);
 }
 
 void TWindowBar::removeButton(int number)
@@ -136,7 +160,7 @@ void TWindowBar::setAccentColors(const QString& hot, const QString& down, const 
     setStyleSheet(QStringLiteral(
         "#WindowBar { background: #EDEDED; border-top: 1px solid #D2D2D2; }\n"
         "#WindowBar QToolButton { background: #FAFAFA; border: 1px solid #CFCFCF; border-radius: 2px;"
-        " padding: 3px 12px; color: #333333; max-width: 260px; }\n"
+        " padding: 3px 12px; color: #333333; }\n"
         "#WindowBar QToolButton:hover { background: %1; border-color: %2; }\n"
         "#WindowBar QToolButton:checked { background: %2; border-color: %3; color: #111111; }\n")
                       .arg(hot, down, super));

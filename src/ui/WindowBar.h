@@ -1,6 +1,7 @@
 // The window bar "Окна" at the bottom of the main window: one checked button
 // per numbered child window, exactly one of them down; the buttons wrap onto
-// further lines when they do not fit.
+// further lines when they do not fit. A caption too long for a button is cut
+// at its end, whole in the button's tool tip.
 #pragma once
 
 #include <QHash>
@@ -26,6 +27,10 @@ public:
     // Presses the button of a number; nothing when there is none.
     void setDown(int number);
     QToolButton* button(int number) const;
+    // The whole caption of a window's button (its text may be cut short).
+    QString caption(int number) const;
+    // The longest text a button shows, in pixels.
+    static constexpr int kMaxTextWidth = 234;
     int downNumber() const;
     int count() const { return int(m_buttons.size()); }
 
@@ -34,7 +39,12 @@ public:
 Q_SIGNALS:
     void buttonClicked(int number);
 
+protected:
+    void changeEvent(QEvent* e) override;
+
 private:
+    void showCaption(QToolButton* b);
+
     FlowLayout* m_layout = nullptr;
     QButtonGroup* m_group = nullptr;
     QHash<int, QToolButton*> m_buttons;

@@ -12,6 +12,7 @@
 #include "ui/StatusPanels.h"
 #include "ui/Theme.h"
 #include "ui/WindowBar.h"
+#include "ui/WindowSize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -71,6 +74,27 @@ class TTestPickerForm : public TChildForm {
 
 public:
     explicit TTestPickerForm(AppContext& ctx) : TChildForm(ctx) { setWindowTitle(QStringLiteral("Выбор")); }
+};
+
+// A card laid out at its designed size, growing with what it holds.
+class TTestFixedCardForm : public TChildForm {
+    Q_OBJECT
+
+public:
+    explicit TTestFixedCardForm(AppContext& ctx) : TChildForm(ctx)
+    {
+        setWindowTitle(QStringLiteral("Новый диспетчер"));
+        auto* col = new QVBoxLayout(this);
+        text = new QLabel(QStringLiteral("ФИО диспетчера:"), this);
+        col->addWidget(text);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(new QPushButton(QStringLiteral("Создать"), this));
+        row->addWidget(new QPushButton(QStringLiteral("Отмена"), this));
+        col->addLayout(row);
+        ui::SetDesignedSize(this, {220, 120});
+    }
+    QLabel* text;
 };
 
 class TFailingForm : public TChildForm {
@@ -348,7 +372,7 @@ TEST_F(ChildWindows, MaximisedWindowsAndTheAutoMaximizedOption)
     EXPECT_NE(stored, "");
 
     desk->MaxWinState = false;
-    desk->AutoMaximized->setChecked(true);
+    ctx.options().personal.AutoMaximized = true;
     TTestCardForm* c = card();
     EXPECT_TRUE(c->SubWindow()->isMaximized());
     c->SubWindow()->showNormal();
@@ -357,6 +381,39 @@ TEST_F(ChildWindows, MaximisedWindowsAndTheAutoMaximizedOption)
     flush();
     // With the option geometry is never written.
     EXPECT_EQ(ini("TTestCardForm", "Left"), stored);
+}
+
+TEST_F(ChildWindows, ACardOpensAtItsOwnSizeAndItsFrameHoldsIt)
+{
+    // After a maximised window, and with the option of maximised windows: a
+    // card is never maximised, and its frame offers no maximising.
+    TTestCardForm* a = card();
+    a->SubWindow()->showMaximized();
+    auto* fixed = open<TTestFixedCardForm>(QStringLiteral("DispEditForm"));
+    flush();
+    EXPECT_TRUE(desk->MaxWinState);
+    EXPECT_TRUE(fixed->FixedSize());
+    EXPECT_FALSE(fixed->SubWindow()->isMaximized());
+    EXPECT_FALSE(fixed->SubWindow()->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(fixed->size(), QSize(220, 120));
+    EXPECT_TRUE(fixed->SubWindow()->rect().contains(fixed->geometry()));
+    fixed->SubWindow()->close();
+    ctx.options().personal.AutoMaximized = true;
+    fixed = open<TTestFixedCardForm>(QStringLiteral("DispEditForm"));
+    flush();
+    EXPECT_FALSE(fixed->SubWindow()->isMaximized());
+    // A window that may grow still follows the option.
+    EXPECT_TRUE(card()->SubWindow()->isMaximized());
+    ctx.options().personal.AutoMaximized = false;
+
+    // A card that needs more room than designed (a longer text, a larger
+    // font) grows, and its frame with it: nothing of it is cut.
+    fixed->SubWindow()->showNormal();
+    fixed->text->setText(QStringLiteral("ФИО диспетчера, как его пишут в договоре и в заявках:"));
+    flush();
+    EXPECT_GT(fixed->width(), 220);
+    EXPECT_TRUE(fixed->SubWindow()->rect().contains(fixed->geometry()));
+    EXPECT_EQ(fixed->SubWindow()->size(), fixed->SubWindow()->minimumSizeHint());
 }
 
 TEST_F(ChildWindows, AResultForAClosedWindowIsNotTakenByItsSuccessor)
@@ -614,6 +671,7 @@ TEST_F(ChildWindows, ProgressPanelAndCallNoticeOnTheJournal)
 TEST_F(ChildWindows, AccentRepaintsOpenWindowsTheJournalAndTheDialogs)
 {
     auto* info = new TMessageInformation(desk.get());
+    desk->BuildSettingsPages();
     TTestJournalForm* j = journal();
     TTestCardForm* a = card();
     const QString blueHot = TColorToHex(AccentColors(1).Hot);
@@ -652,9 +710,11 @@ TEST_F(ChildWindows, AccentRepaintsOpenWindowsTheJournalAndTheDialogs)
 
 TEST_F(ChildWindows, NoAccentTickedGivesTheBlueColours)
 {
+    desk->BuildSettingsPages();
     desk->Accent1Click(desk->Accent4);
-    for (QCheckBox* box : {desk->Accent1, desk->Accent2, desk->Accent3, desk->Accent4, desk->Accent5})
-        box->setChecked(false);
+    EXPECT_EQ(desk->SelectedAccent(), 4);
+    // None chosen (a stored accent the program does not know).
+    ctx.options().personal.Accent = 0;
     desk->ApplyColorScheme();
     EXPECT_EQ(desk->CurHotColor, AccentColors(1).Hot);
     EXPECT_EQ(desk->SelectedAccent(), 1);
@@ -662,6 +722,7 @@ TEST_F(ChildWindows, NoAccentTickedGivesTheBlueColours)
 
 TEST_F(ChildWindows, ThemeIconsAndBackground)
 {
+    desk->BuildSettingsPages();
     desk->ColorScheme1Click(desk->ColorScheme3);
     EXPECT_EQ(desk->MainMenu->colorScheme(), 3);
     EXPECT_FALSE(desk->ColorScheme2->isChecked());

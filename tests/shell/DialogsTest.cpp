@@ -58,7 +58,7 @@ Run runOf(const QString& richText, const QString& words)
 TEST(Dialogs, QuestionAnswersInTag)
 {
     TMessageQuestion q;
-    EXPECT_EQ(MessageQuestion, &q);
+    EXPECT_EQ(MessageQuestion.existing(), &q);
     q.setWindowTitle("Подтверждение действия");
     q.Message->setHTMLText("Удалить <b>заказ</b>?");
 
@@ -299,7 +299,7 @@ TEST(Dialogs, InputBoxAnswerAndExchangeSlots)
 TEST(Dialogs, InputBoxFieldBehaviour)
 {
     TInputBoxForm input;
-    EXPECT_EQ(InputBoxForm, &input);
+    EXPECT_EQ(InputBoxForm.existing(), &input);
     EXPECT_EQ(input.InputText->maxLength(), 50);
     input.SetMaxLength(20);
     EXPECT_EQ(input.InputText->maxLength(), 20);

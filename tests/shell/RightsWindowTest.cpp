@@ -387,6 +387,7 @@ TEST_F(RightsOnTheRibbon, QuickAccessLinksFollowTheirOptionsAndTheRights)
     addOrderCommands();
     bindAll();
     grant({"ACCESS_ORDER_NEW", "ACCESS_ORDER_FILTER"});
+    desk->BuildSettingsPages();
     EXPECT_TRUE(desk->QuickFilter->isChecked());
     // A box of the page "Интерфейс".
     EXPECT_TRUE(desk->ViewSheet->isAncestorOf(desk->QuickFilter));

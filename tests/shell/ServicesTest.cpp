@@ -4,6 +4,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/DialogMessages.h"
 #include "shell/windows/ExtractDataUnit.h"
+#include "support/ModalAnswerer.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
@@ -11,6 +12,8 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <QUrl>
 
@@ -42,6 +45,7 @@ TEST(Services, RunFileHandsTheWholeNameToTheDesktop)
     test::TempDir dir;
     // Quotes, blanks and signs that a command line would split on stay in the name.
     const QString name = dir.file("Счет \"№ 5\" & del.pdf");
+    dir.write("Счет \"№ 5\" & del.pdf", "%PDF");
     desk.RunFile(name);
     desk.RunFile("https://example.org/manual");
     desk.RunFile("");
@@ -50,6 +54,40 @@ TEST(Services, RunFileHandsTheWholeNameToTheDesktop)
     ASSERT_EQ(recorder.opened.size(), 2);
     EXPECT_EQ(recorder.opened[0].toLocalFile(), name);
     EXPECT_EQ(recorder.opened[1], QUrl("https://example.org/manual"));
+}
+
+TEST(Services, AFileTheDesktopCannotOpenIsToldInAMessage)
+{
+    kv::testing::TUrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    // A desktop that names no program for PDF files.
+    test::TempDir bin;
+    bin.write("xdg-mime", "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(bin.file("xdg-mime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    AppContext ctx;
+    ctx.setOpener(std::make_shared<DesktopOpener>());
+    TDesktopForm desk(ctx);
+    test::TempDir dir;
+    dir.write("Счет.pdf", "%PDF");
+    QStringList shown;
+    {
+        test::ModalAnswerer ok([&shown](QDialog* d) {
+            if (auto* label = d->findChild<QLabel*>("Message"))
+                shown << label->text();
+            d->accept();
+        });
+        desk.RunFile(dir.file("Счет.pdf"));
+        desk.RunFile(dir.file("Нет такого.pdf"));
+        EXPECT_EQ(ok.titles, QStringList({"Ошибка", "Ошибка"}));
+    }
+    qputenv("PATH", path);
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_TRUE(recorder.opened.isEmpty());
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains("нет программы для файлов этого вида")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("Счет.pdf"));
 }
 
 TEST(Services, PayTypesFollowTheList)
@@ -79,6 +117,36 @@ TEST(Services, SoundsComeFromTheProgramFolder)
     PlayBell(1);
     PlayBell(2);
     PlayBell(0);
+    SetBellFolder({});
+}
+
+namespace {
+
+// Whether a library whose file name holds the text is loaded in this process.
+bool libraryLoaded(const QByteArray& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+}  // namespace
+
+TEST(Services, QtMultimediaIsLoadedWhenTheFirstSoundPlays)
+{
+    // Nothing of the windows' libraries brings it in at start.
+    EXPECT_FALSE(libraryLoaded("libQt6Multimedia"));
+    // The sound module beside the program.
+    test::TempDir dir;
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KV_PROGRAM_DIR") + QStringLiteral("/kalvaro-sound.so"),
+                            dir.file("kalvaro-sound.so")));
+    SetBellFolder(dir.path());
+    PlayBell(1);  // no sound file yet: nothing to play, nothing loaded
+    EXPECT_FALSE(libraryLoaded("kalvaro-sound"));
+    EXPECT_FALSE(libraryLoaded("libQt6Multimedia"));
+    dir.write("event.wav", QByteArray("RIFF"));
+    PlayBell(1);
+    EXPECT_TRUE(libraryLoaded("kalvaro-sound"));
+    EXPECT_TRUE(libraryLoaded("libQt6Multimedia"));
     SetBellFolder({});
 }
 

@@ -212,8 +212,10 @@ protected:
         desk->ApplyRights();
         desk->ApplyQuickAccessBar();
     }
+    // A box of the pages (built when the settings view first opens, or here).
     QCheckBox* box(const QString& name)
     {
+        desk->BuildSettingsPages();
         QCheckBox* b = desk->findChild<QCheckBox*>(name);
         EXPECT_NE(b, nullptr) << name.toStdString();
         return b;
@@ -232,14 +234,22 @@ protected:
         q.bind("P", key).open();
         return q.eof() ? -1 : q.integer("Значение");
     }
-    TSettingsPages& pages() { return *desk->OptionPages; }
+    TSettingsPages& pages()
+    {
+        desk->BuildSettingsPages();
+        return *desk->OptionPages;
+    }
     TColumnsJournalForm* journal()
     {
         auto* j = OpenChildWindow<TColumnsJournalForm>(*desk, {.name = "OrdersListForm", .single = true});
         desk->MDI_OrdersListForm = j;
         return j;
     }
-    TColumnListPage& columns() { return *desk->OrderListColumnsSheet; }
+    TColumnListPage& columns()
+    {
+        desk->BuildSettingsPages();
+        return *desk->OrderListColumnsSheet;
+    }
     QStringList gridTitles()
     {
         QStringList t;
@@ -310,6 +320,69 @@ TEST_P(SettingsDesk, ChangesOnThePagesAreFoundAgainAfterARestart)
     EXPECT_TRUE(pages().SpecialTarifsPanel->isHidden());
     EXPECT_FALSE(desk->MainMenu->isQuickAccessLinkVisible("FilterBtn"));
     EXPECT_EQ(desk->SelectedAccent(), 4);
+}
+
+TEST_P(SettingsDesk, ThePagesAreBuiltWhenTheViewFirstOpensAndShowTheOptionsOfTheRun)
+{
+    // Nothing of the pages at start, nor at the sign-in: the options live in
+    // the run's options.
+    EXPECT_EQ(desk->OptionPages, nullptr);
+    EXPECT_EQ(desk->ViewSheet, nullptr);
+    EXPECT_EQ(desk->RibbonBackstageView->page("SystemConfigSheet"), nullptr);
+    EXPECT_TRUE(desk->RibbonBackstageView->hasPage("SystemConfigSheet"));
+    db().exec("insert into Константы (Ключ, Значение) values ('ConfirmExit', '1')");
+    db().exec("insert into Настройки (User_ID, Параметр, Значение) values (1, 'Accent', 3)");
+    signIn();
+    EXPECT_EQ(desk->OptionPages, nullptr);
+    // The options work without the pages: the accent paints the ribbon.
+    EXPECT_EQ(desk->SelectedAccent(), 3);
+    EXPECT_EQ(desk->CurHotColor, AccentColors(3).Hot);
+    ctx->options().personal.AutoMaximized = true;
+
+    // The view opens on its pages, which show the options as they are now.
+    EXPECT_TRUE(desk->OpenSettingsPage(cmd::SystemConfigSheet));
+    ASSERT_TRUE(desk->SettingsPagesBuilt());
+    EXPECT_EQ(desk->RibbonBackstageView->page("SystemConfigSheet"), desk->OptionPages->SystemConfigSheet);
+    EXPECT_TRUE(desk->OptionPages->SystemConfigSheet->isVisible());
+    EXPECT_TRUE(desk->ConfirmExit->isChecked());
+    EXPECT_TRUE(desk->AutoMaximized->isChecked());
+    EXPECT_TRUE(desk->Accent3->isChecked());
+    EXPECT_FALSE(desk->Accent1->isChecked());
+    desk->RibbonBackstageViewCloseUp();
+    // Built once.
+    QWidget* built = desk->OptionPages->SystemConfigSheet;
+    desk->MainMenuApplicationMenuClick();
+    EXPECT_EQ(desk->OptionPages->SystemConfigSheet, built);
+    desk->RibbonBackstageViewCloseUp();
+}
+
+TEST_P(SettingsDesk, AHeadingShowsWhileALinkUnderItHasSomethingToOpen)
+{
+    signIn();
+    QLabel* payments = nullptr;
+    for (QLabel* l : pages().SystemConfigSheet->findChildren<QLabel*>("SettingsHeading"))
+        if (l->text() == "Способы и условия оплаты")
+            payments = l;
+    ASSERT_NE(payments, nullptr);
+    QStringList documentHeadings;
+    auto shownHeadings = [this] {
+        QStringList shown;
+        for (QLabel* l : pages().ReportSettingsSheet->findChildren<QLabel*>("SettingsHeading"))
+            if (!l->isHidden())
+                shown << l->text();
+        return shown;
+    };
+    // No window of those links exists yet: the headings go with them.
+    EXPECT_TRUE(payments->isHidden());
+    for (const char* heading : {"Печатная заявка", "Договор на услуги", "Бланки"})
+        EXPECT_FALSE(shownHeadings().contains(heading)) << heading;
+    EXPECT_TRUE(shownHeadings().contains("Настройки заявки"));
+
+    desk->BindCommand(cmd::WorkerPayCondManagerBtn, [] {});
+    EXPECT_FALSE(payments->isHidden());
+    desk->BindCommand(cmd::ContractTypeEditBtn, [] {});
+    EXPECT_TRUE(shownHeadings().contains("Договор на услуги"));
+    EXPECT_FALSE(shownHeadings().contains("Печатная заявка"));
 }
 
 TEST_P(SettingsDesk, WrongInputIsRefusedAndNothingIsStored)
@@ -512,11 +585,19 @@ TEST_P(SettingsDesk, TheFavouritesMenu)
     desk->LoadFavorites();
     ASSERT_EQ(desk->FavoriteSub->actions().size(), 2);
     EXPECT_EQ(desk->FavoriteSub->actions().last()->text(), "Настроить меню");
+    // With no favourites window yet it has nothing to open: it is not
+    // offered, and the menu's button goes with it.
+    EXPECT_FALSE(desk->HasHandler(cmd::FavoritesEditBtn));
+    EXPECT_FALSE(desk->FavoriteSub->actions().last()->isVisible());
+    EXPECT_FALSE(desk->MainMenu->isQuickAccessShown("FavoriteSub"));
     // It opens the favourites window once that is bound.
     int opened = 0;
     EXPECT_TRUE(desk->BindCommand(cmd::QuickAccessFavoritesBtn, [&opened] { ++opened; }) != nullptr);
+    EXPECT_TRUE(desk->FavoriteSub->actions().last()->isVisible());
+    EXPECT_TRUE(desk->MainMenu->isQuickAccessShown("FavoriteSub"));
     desk->FavoriteSub->actions().last()->trigger();
     EXPECT_EQ(opened, 1);
+    desk->BuildSettingsPages();
     auto* link = desk->ViewSheet->findChild<QLabel*>("QuickAccessFavoritesBtn");
     ASSERT_NE(link, nullptr);
     EXPECT_FALSE(link->isHidden());
@@ -530,6 +611,16 @@ TEST_P(SettingsDesk, HelpAndSupportOpenTheServicePages)
     signIn();
     EXPECT_FALSE(desk->RunCommand(cmd::SupportBtn));
     EXPECT_FALSE(desk->RunCommand(cmd::WebSiteBtn));
+    // The manual beside the program; without it a message says where it was
+    // looked for.
+    {
+        test::ModalAnswerer ok;
+        EXPECT_TRUE(desk->RunCommand(cmd::UserGuideBtn));
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка"});
+    }
+    EXPECT_TRUE(info->Message->text().contains("UserManual.pdf"));
+    EXPECT_TRUE(opener->opened.isEmpty());
+    tdb().dir().write("UserManual.pdf", "%PDF");
     EXPECT_TRUE(desk->RunCommand(cmd::UserGuideBtn));
     EXPECT_EQ(opener->opened, QStringList({tdb().dir().path() + "UserManual.pdf"}));
 

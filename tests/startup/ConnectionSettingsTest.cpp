@@ -227,7 +227,10 @@ TEST(ConnectionPlan, MissingDatabaseFile)
         FAIL();
     } catch (const StartupFailure& f) {
         EXPECT_EQ(f.title, "Ошибка");
-        EXPECT_EQ(f.text, "Не найден файл базы данных \"DataBASE.KV\".\nПрограмма будет закрыта.");
+        // The folder searched, and where another one is set.
+        EXPECT_EQ(f.text, "Не найден файл базы данных \"DataBASE.KV\" в папке \"" + dir.path()
+                              + "database.kv/\".\nПапку базы данных задает параметр DataBasePath раздела "
+                                "[Common] в файле \"" + dir.path() + "config.ini\".\nПрограмма будет закрыта.");
     }
 }
 

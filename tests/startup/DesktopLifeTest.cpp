@@ -150,7 +150,7 @@ TEST(DesktopLife, ExitAsksTheOpenWindowsFirst)
 TEST(DesktopLife, ConfirmedExitAndAFailingCleanUp)
 {
     Desk d;
-    d.form.ConfirmExit->setChecked(true);
+    d.ctx.options().system.ConfirmExit = true;
     {
         test::ModalAnswerer no([](QDialog* dlg) { dlg->reject(); });
         EXPECT_FALSE(d.form.close());
@@ -229,7 +229,7 @@ TEST(DesktopLife, SendRunsNeverOverlap)
     d.life->startSendRun = [&] { ++started; };
     d.life->SendTimeTimer();
     EXPECT_EQ(started, 0);  // the option is off
-    d.form.MobileSending->setChecked(true);
+    d.ctx.options().system.MobileSending = true;
     d.life->SendTimeTimer();
     EXPECT_EQ(started, 1);
     SendModeLock running(d.form.env().WorkDir);
@@ -264,7 +264,7 @@ TEST(DesktopLife, TheSettingsComeWithTheSignInAndGoAtExit)
     d.ctx.options().MY_FAV_LIST = {"+AboutBtn", "CRMBtn"};
     BindStartupCommands(d.form, *d.life);
     d.life->UserAuthorization();
-    EXPECT_TRUE(d.form.ConfirmExit->isChecked());
+    EXPECT_TRUE(d.ctx.options().system.ConfirmExit);
     EXPECT_EQ(d.ctx.caches().Currency, " руб.");
     EXPECT_EQ(d.ctx.caches().CurrencyList.value(0), "руб.");
     EXPECT_EQ(d.ctx.caches().Firms.CurrentFirm, "Альфа");
@@ -273,6 +273,11 @@ TEST(DesktopLife, TheSettingsComeWithTheSignInAndGoAtExit)
     ASSERT_FALSE(d.form.FavoriteSub->actions().isEmpty());
     EXPECT_EQ(d.form.FavoriteSub->actions().first()->objectName(), "AboutBtn");
 
+    // The pages, built when the settings view first opens, show the options
+    // read; a box clicked there is written at exit.
+    EXPECT_EQ(d.form.ConfirmExit, nullptr);
+    d.form.BuildSettingsPages();
+    EXPECT_TRUE(d.form.ConfirmExit->isChecked());
     d.form.MobileSending->click();
     d.ctx.options().MY_FAV_LIST.append("+FindBtn");
     test::ModalAnswerer yes([](QDialog* dlg) {

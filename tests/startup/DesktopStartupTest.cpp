@@ -226,7 +226,9 @@ TEST(DesktopCreateFile, MissingDatabaseFile)
         r.create(prog);
         FAIL();
     } catch (const StartupFailure& f) {
-        EXPECT_EQ(f.text, "Не найден файл базы данных \"DataBASE.KV\".\nПрограмма будет закрыта.");
+        EXPECT_EQ(f.text, "Не найден файл базы данных \"DataBASE.KV\" в папке \"" + prog.path()
+                              + "\".\nПапку базы данных задает параметр DataBasePath раздела [Common] в файле \""
+                              + prog.path() + "config.ini\".\nПрограмма будет закрыта.");
     }
     EXPECT_FALSE(QFile::exists(prog.file("DataBASE.KV")));
 }

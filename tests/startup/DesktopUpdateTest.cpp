@@ -83,7 +83,7 @@ TEST(DesktopUpdate, TheWindowStaysOpenWhileAnUpdateDownloads)
     EXPECT_FALSE(d.life->Update->Panels->UpdatePanel->isHidden());
 
     // Only the download's message, not the confirmation.
-    d.form.ConfirmExit->setChecked(true);
+    d.form.ctx().options().system.ConfirmExit = true;
     {
         test::ModalAnswerer ok;
         EXPECT_FALSE(d.form.close());

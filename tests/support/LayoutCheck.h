@@ -1,6 +1,7 @@
 // Whether the texts of a shown window fit: every label and button at least as
 // large as its text needs (a word-wrapped label as tall as its lines at its
-// width), and no two texts of one parent lying over each other.
+// width), every tab of a tab bar wider than its caption, and no two texts of
+// one parent lying over each other.
 //
 //   const test::AppFontSize larger(12);
 //   TAboutForm about("https://kv.example/");
@@ -13,6 +14,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QStringList>
+#include <QTabBar>
 #include <QWidget>
 
 namespace kv::test {
@@ -77,6 +79,17 @@ inline QStringList TextFaults(const QWidget* window)
             : w->sizeHint();
         if (needs.width() > w->width() || needs.height() > w->height())
             faults << QStringLiteral("«%1» needs %2, has %3").arg(named(w), sizeText(needs), sizeText(w->size()));
+    }
+    // A tab's caption with some room on either side (the chosen tab too).
+    for (const QTabBar* bar : window->findChildren<QTabBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (int t = 0; t < bar->count(); ++t) {
+            const int needs = bar->fontMetrics().horizontalAdvance(bar->tabText(t)) + 8;
+            const QRect r = bar->tabRect(t);
+            if (bar->isTabVisible(t) && r.width() < needs)
+                faults << QStringLiteral("tab «%1» needs %2, has %3").arg(bar->tabText(t)).arg(needs).arg(r.width());
+        }
     }
     for (qsizetype i = 0; i < texts.size(); ++i)
         for (qsizetype j = i + 1; j < texts.size(); ++j)

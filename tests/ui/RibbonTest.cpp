@@ -1,13 +1,17 @@
 #include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
 #include "ui/WindowBar.h"
+#include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
 #include <QImage>
+#include <QStackedWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,7 @@ TEST_F(RibbonLayout, ADropDownsArrowFollowsItsCaption)
                               DocumentReportSub));
     ribbon.command("RBSCRMBtn")->setVisible(true);
     ribbon.command("DocumentDeliveryReportBtn")->setVisible(true);
+    test::SettleLayouts();
     struct Case {
         const char* menu;
         const char* text;
@@ -379,3 +384,69 @@ TEST(WindowBar, OneButtonPerWindowOneDown)
         bar.addButton(i, QString("Карточка заказа № %1").arg(i));
     EXPECT_GT(bar.layout()->heightForWidth(400), oneLine);
 }
+
+TEST(WindowBar, ALongCaptionIsCutAtItsEnd)
+{
+    const QString caption = "Редактирование типа транспорта: Газель 3,5 т с гидробортом и тентом";
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        TWindowBar bar;
+        bar.resize(1200, 40);
+        bar.show();
+        QToolButton* b = bar.addButton(3, caption);
+        bar.addButton(4, "Клиенты");
+        test::SettleLayouts();
+        // Its beginning stays, with "…" where it is cut; the whole caption in
+        // the tool tip.
+        EXPECT_TRUE(b->text().startsWith("Редактирование типа")) << b->text().toStdString();
+        EXPECT_TRUE(b->text().endsWith(QChar(0x2026))) << b->text().toStdString();
+        EXPECT_EQ(bar.caption(3), caption);
+        EXPECT_EQ(b->toolTip(), caption);
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), TWindowBar::kMaxTextWidth);
+        // The button shows what it holds; a short caption is whole.
+        EXPECT_EQ(test::TextFaults(&bar), QStringList()) << points;
+        EXPECT_EQ(bar.button(4)->text(), "Клиенты");
+    }
+}
+
+// At the program's font and a larger one, with every command of every tab
+// shown: no caption of a button is cut or elided, and the panel is tall
+// enough for the buttons of two-line captions.
+TEST(RibbonFonts, EveryCaptionKeepsItsRoomAtTheProgramsFontAndALargerOne)
+{
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        TRibbon ribbon;
+        ribbon.addFromTables(MainRibbonTabs(), MainRibbonGroups(), MainCommands());
+        for (const QString& name : ribbon.commandNames())
+            ribbon.command(name)->setVisible(true);
+        ribbon.resize(1024, 130);
+        ribbon.show();
+        for (const QString& tab : ribbon.shownTabs()) {
+            ribbon.setCurrentTab(tab);
+            test::SettleLayouts();
+            // Laid out at the width the ribbon needs (the main window is at
+            // least that wide).
+            ribbon.resize(std::max(1024, ribbon.minimumSizeHint().width()), ribbon.sizeHint().height());
+            test::SettleLayouts();
+            for (const QString& name : ribbon.commandNames()) {
+                for (QToolButton* b : ribbon.commandButtons(name)) {
+                    if (!b->isVisible() || !b->window()->isAncestorOf(b) || !b->isVisibleTo(&ribbon))
+                        continue;
+                    if (b->parentWidget()->parentWidget() != ribbon.findChild<QStackedWidget*>()->currentWidget()
+                        && !ribbon.findChild<QStackedWidget*>()->currentWidget()->isAncestorOf(b))
+                        continue;
+                    const QString what = tab + " " + name + " " + QString::number(points);
+                    for (const QString& line : b->text().split('\n'))
+                        EXPECT_LE(b->fontMetrics().horizontalAdvance(line), b->width()) << what.toStdString();
+                    EXPECT_GE(b->height(), b->sizeHint().height()) << what.toStdString();
+                    // Inside the panel, top to bottom.
+                    const QRect inPanel(b->mapTo(ribbon.findChild<QStackedWidget*>(), QPoint(0, 0)), b->size());
+                    EXPECT_GE(inPanel.top(), 0) << what.toStdString();
+                    EXPECT_LE(inPanel.bottom(), ribbon.findChild<QStackedWidget*>()->height()) << what.toStdString();
+                }
+            }
+        }
+    }
+}
+

@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -83,6 +85,9 @@ TTarificationForm::TTarificationForm(AppContext& ctx) : TChildForm(ctx), m_store
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setDefaultSectionSize(22);
     Grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    // The price columns at least as wide as their captions (a larger font).
+    for (const int c : {ClientColumn, WorkerColumn})
+        Grid->setColumnWidth(c, std::max(Grid->columnWidth(c), Grid->horizontalHeader()->sectionSizeHint(c)));
     Grid->setItemDelegateForColumn(ClientColumn, new PriceDelegate(Grid));
     Grid->setItemDelegateForColumn(WorkerColumn, new PriceDelegate(Grid));
     Grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |

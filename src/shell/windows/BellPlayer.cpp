@@ -3,11 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
 
 namespace kv {
 
@@ -17,6 +13,27 @@ QString& folder()
 {
     static QString dir;
     return dir;
+}
+
+QString programFolder()
+{
+    return folder().isEmpty() ? QCoreApplication::applicationDirPath() : folder();
+}
+
+using PlaySound = bool (*)(const char*);
+
+// The player of the sound module beside the program, loaded at the first
+// sound; null when the module is missing (then nothing plays). Kept once
+// found, for the run.
+PlaySound soundPlayer()
+{
+    static PlaySound play = nullptr;
+    if (play)
+        return play;
+    QLibrary module(QDir(programFolder()).filePath(kSoundModule));
+    if (module.load())
+        play = reinterpret_cast<PlaySound>(module.resolve("kv_play_sound"));
+    return play;
 }
 
 }  // namespace
@@ -35,8 +52,7 @@ QString BellFile(int t)
         name = QStringLiteral("question.wav");
     else
         return {};
-    const QString dir = folder().isEmpty() ? QCoreApplication::applicationDirPath() : folder();
-    const QString path = QDir(dir).filePath(name);
+    const QString path = QDir(programFolder()).filePath(name);
     return QFileInfo::exists(path) ? path : QString();
 }
 
@@ -45,16 +61,8 @@ void PlayBell(int t)
     const QString path = BellFile(t);
     if (path.isEmpty())
         return;
-    if (QMediaDevices::audioOutputs().isEmpty())
-        return;
-    // One player per file, kept for the run so that a sound plays to its end.
-    static QHash<QString, QSoundEffect*> players;
-    QSoundEffect*& player = players[path];
-    if (!player) {
-        player = new QSoundEffect(qApp);
-        player->setSource(QUrl::fromLocalFile(path));
-    }
-    player->play();
+    if (PlaySound play = soundPlayer())
+        play(path.toUtf8().constData());
 }
 
 }  // namespace kv

@@ -1,16 +1,22 @@
 // The two notification sounds: event.wav (information) and question.wav
-// (question) from the program folder.
+// (question) from the program folder, played by the sound module beside the
+// program (kalvaro-sound.so), which is loaded when the first sound plays.
 #pragma once
 
 #include <QString>
 
 namespace kv {
 
-// The folder the sound files are looked for in (the program folder).
+// The module's file name in the program folder, without its suffix.
+inline const QString kSoundModule = QStringLiteral("kalvaro-sound");
+
+// The folder the sound files and the module are looked for in (the program
+// folder; the executable's folder when none is set).
 void SetBellFolder(const QString& dir);
 
 // 1 the information sound, 2 the question sound, anything else nothing. The
-// sound plays without waiting; a missing file or no audio output is silent.
+// sound plays without waiting; a missing file, module or audio output is
+// silent.
 void PlayBell(int t);
 
 // The file PlayBell plays for t; "" when there is none to play.

@@ -62,6 +62,9 @@ public:
     QMdiSubWindow* SubWindow() const;
     // Closes the window as its close button does (its frame when hosted).
     void CloseWindow();
+    // Whether the window has one size it keeps (a card laid out at its
+    // designed size): it never opens maximised.
+    bool FixedSize() const { return minimumSize() == maximumSize(); }
 
     // The base names of the windows this one opens (pickers, sub-cards,
     // dependent lists); they are closed with it.

@@ -11,8 +11,16 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace kv {
+
+namespace {
+
+// Where the frame of a new window was centred.
+constexpr char kCentredAt[] = "kvCentredAt";
+
+}  // namespace
 
 TChildWindowHost::TChildWindowHost(AppContext& ctx, QWidget* frame, QWidget* workArea, QMdiArea* area,
                                    ui::TWindowBar* bar)
@@ -100,11 +108,21 @@ QString TChildWindowHost::GetTypeFreeName(const QString& FormType) const
 
 void TChildWindowHost::AttachChild(TChildForm* form)
 {
+    // Polished before anything measures it: sizes measured before the first
+    // polish are kept by the layouts after it (a button a pixel short).
+    form->ensurePolished();
     form->m_designedSize = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
     form->m_host = this;
     QMdiSubWindow* sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setObjectName(form->objectName() + QStringLiteral("Frame"));
+    // A card of a fixed size has nothing to gain from a maximised frame.
+    if (form->FixedSize())
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The frame grows with what the window needs (a larger font, a longer
+    // text make it larger than designed).
+    sub->installEventFilter(this);
     form->m_ref = m_ctx.exchange().Claim(form->Tag);
     m_children.append(Child{form, form});
     const WindowRef ref = form->m_ref;
@@ -159,6 +177,40 @@ void TChildWindowHost::AddNewWindowButton(int WindowNumber, int IconIndex, const
     VisualUpdate();
 }
 
+void TChildWindowHost::FitFrame(QMdiSubWindow* sub)
+{
+    if (!sub || sub->isMinimized() || sub->isMaximized())
+        return;
+    auto* form = qobject_cast<TChildForm*>(sub->widget());
+    if (!form || form == MDI_OrdersListForm)
+        return;
+    if (QLayout* layout = sub->layout())
+        layout->activate();
+    const QSize needs = sub->minimumSizeHint();
+    // A card of a fixed size has its frame's size; any other window at least
+    // what it needs.
+    const QSize size = form->FixedSize() ? needs : sub->size().expandedTo(needs);
+    if (size == sub->size())
+        return;
+    sub->resize(size);
+    const QVariant centred = sub->property(kCentredAt);
+    if (centred.isValid() && centred.toPoint() == sub->pos()) {
+        sub->move(CentredPosition(m_mdi->viewport()->size(), sub->size()));
+        sub->setProperty(kCentredAt, sub->pos());
+    }
+}
+
+bool TChildWindowHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        // After the frame has taken the window's new size constraints.
+        QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(watched);
+        QMetaObject::invokeMethod(
+            this, [this, sub] { FitFrame(sub); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void TChildWindowHost::settleActiveChild()
 {
     TChildForm* active = ActiveChild();
@@ -168,7 +220,8 @@ void TChildWindowHost::settleActiveChild()
     // The free area as it is now that the window bar has its new button.
     m_workArea->layout()->activate();
     if (active != MDI_OrdersListForm) {
-        if ((autoMaximized && autoMaximized()) || MaxWinState) {
+        // A card opens at its own size, whatever the windows before it did.
+        if (((autoMaximized && autoMaximized()) || MaxWinState) && !active->FixedSize()) {
             sub->showMaximized();
         } else {
             if (sub->isMaximized() || sub->isMinimized())
@@ -179,9 +232,13 @@ void TChildWindowHost::settleActiveChild()
                 } catch (...) {
                 }
             }
+            FitFrame(sub);
         }
-        if (!sub->isMaximized() && NeedsCentring(sub->geometry()))
+        if (!sub->isMaximized() && NeedsCentring(sub->geometry())) {
             sub->move(CentredPosition(m_mdi->viewport()->size(), sub->size()));
+            // Centred again when it grows before anyone has moved it.
+            sub->setProperty(kCentredAt, sub->pos());
+        }
     }
 }
 

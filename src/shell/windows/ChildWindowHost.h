@@ -88,6 +88,10 @@ public:
     void DiscardChild(TChildForm* form);
     // Brings an open child window to the front.
     void ShowChild(TChildForm* form);
+    // Makes a child window's frame as large as the window needs (exactly
+    // that for a window of a fixed size); nothing for a maximised or
+    // minimised frame or the orders journal.
+    void FitFrame(QMdiSubWindow* sub);
     // Asks every open window to close, the last opened first; false when one
     // refuses (it and the windows before it stay open). The orders journal
     // is not asked: it closes with the main window.
@@ -99,6 +103,9 @@ public:
     // The orders journal, child window 1 for the whole run once it exists.
     QPointer<TChildForm> MDI_OrdersListForm;
     OrdersJournalSurface* OrdersJournal() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void subWindowActivated(QMdiSubWindow* sub);

@@ -23,12 +23,14 @@
 #include <QMdiSubWindow>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace kv {
 
 void TDesktopForm::buildViewSheet()
 {
     ViewSheet = new QWidget;
-    ViewSheet->setObjectName(QStringLiteral("ViewSheet"));
+    ViewSheet->setObjectName(kViewSheetName);
     auto* flow = new ui::TColumnFlow(ViewSheet, 44, 12);
     // The groups stand in columns, each column from the top.
     auto column = [this, flow] {
@@ -44,6 +46,8 @@ void TDesktopForm::buildViewSheet()
     auto heading = [this](const QString& text) {
         auto* l = new QLabel(text, ViewSheet);
         l->setObjectName(QStringLiteral("SettingsHeading"));
+        // A heading whatever name it is given later.
+        l->setProperty("settingsHeading", true);
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: #444444; padding-top: 8px;"));
         l->setIndent(0);
         return l;
@@ -108,7 +112,7 @@ void TDesktopForm::buildViewSheet()
     BackgroundColor->setToolTip(QStringLiteral("Цвет фона журнала заказов"));
     connect(BackgroundColor, &QToolButton::clicked, this, &TDesktopForm::BackgroundColorMouseDown);
     looks->addWidget(BackgroundColor, 0, Qt::AlignLeft);
-    SetBackgroundColor(clWhite);
+    paintBackgroundButton();
 
     QVBoxLayout* quick = column();
     quick->addWidget(heading(QStringLiteral("Панель быстрого доступа")));
@@ -134,31 +138,19 @@ void TDesktopForm::buildViewSheet()
     quick->addSpacing(4);
     quick->addWidget(favorites, 0, Qt::AlignLeft);
 
-    RibbonBackstageView->addPage(QStringLiteral("ViewSheet"), QStringLiteral("Интерфейс"), ViewSheet);
+    RibbonBackstageView->setPageWidget(kViewSheetName, ViewSheet);
 }
 
 int TDesktopForm::SelectedAccent() const
 {
-    if (Accent2->isChecked())
-        return 2;
-    if (Accent3->isChecked())
-        return 3;
-    if (Accent4->isChecked())
-        return 4;
-    if (Accent5->isChecked())
-        return 5;
-    return 1;
+    const int accent = m_ctx.options().personal.Accent;
+    return accent >= 2 && accent <= kAccentCount ? accent : 1;
 }
 
 int TDesktopForm::SelectedColorScheme() const
 {
-    if (ColorScheme1->isChecked())
-        return 1;
-    if (ColorScheme2->isChecked())
-        return 2;
-    if (ColorScheme3->isChecked())
-        return 3;
-    return 0;
+    const int scheme = m_ctx.options().personal.ColorScheme;
+    return scheme >= 1 && scheme <= 3 ? scheme : 0;
 }
 
 CurrentColors TDesktopForm::CurrentColorSet() const
@@ -174,16 +166,15 @@ CurrentColors TDesktopForm::CurrentColorSet() const
 
 void TDesktopForm::ApplyColorScheme()
 {
-    // The ribbon: a ticked accent and theme set its look; with none ticked
+    // The ribbon: a chosen accent and theme set its look; with none chosen
     // it keeps what it has.
+    const PersonalOptions& options = m_ctx.options().personal;
     const CurrentColors colors = AccentColors(SelectedAccent());
-    const bool accentTicked = Accent1->isChecked() || Accent2->isChecked() || Accent3->isChecked()
-                              || Accent4->isChecked() || Accent5->isChecked();
-    if (accentTicked)
+    if (options.Accent >= 1 && options.Accent <= kAccentCount)
         MainMenu->setAccent(colors);
     if (const int scheme = SelectedColorScheme())
         MainMenu->setColorScheme(scheme);
-    MainMenu->setMulticoloured(ColorButtons->isChecked());
+    MainMenu->setMulticoloured(options.ColorButtons);
     RibbonBackstageView->setAccent(colors);
     WindowBar->setAccentColors(TColorToHex(colors.Hot), TColorToHex(colors.Down), TColorToHex(colors.Super));
 
@@ -198,23 +189,11 @@ void TDesktopForm::ApplyColorScheme()
     if (OrdersJournalSurface* journal = OrdersJournal())
         journal->ApplyColorScheme(colors, m_background);
 
-    const QColor glyph = ui::ToQColor(CurDownColor);
-    auto paintGlyph = [&glyph](QLabel* icon) {
-        const QString sheet = QStringLiteral("color: %1;").arg(glyph.name());
-        if (icon && icon->styleSheet() != sheet)
-            icon->setStyleSheet(sheet);
-    };
-    if (MessageQuestion)
-        paintGlyph(MessageQuestion->MessageIcon);
-    if (MessageInformation)
-        paintGlyph(MessageInformation->MessageIcon);
-    if (LongMessageInformation)
-        paintGlyph(LongMessageInformation->MessageIcon);
-
-    for (QWidget* w : {static_cast<QWidget*>(MessageQuestion), static_cast<QWidget*>(MessageInformation),
-                       static_cast<QWidget*>(LongMessageInformation), static_cast<QWidget*>(InputBoxForm)})
-        if (w)
-            ApplyDBuf(w, true);
+    for (TSharedDialog* dialog :
+         std::initializer_list<TSharedDialog*>{MessageQuestion.existing(), MessageInformation.existing(),
+                                               LongMessageInformation.existing(), InputBoxForm.existing()})
+        if (dialog)
+            paintSharedDialog(dialog);
     for (const QPointer<QWidget>& w : m_sharedWindows)
         if (w)
             ApplyDBuf(w, true);
@@ -246,6 +225,17 @@ void TDesktopForm::ApplyDBuf(QWidget* Form, bool)
     }
 }
 
+void TDesktopForm::paintSharedDialog(TSharedDialog* dialog)
+{
+    // The glyph of a message in the accent's colour.
+    if (auto* icon = dialog->findChild<QLabel*>(QStringLiteral("MessageIcon"))) {
+        const QString sheet = QStringLiteral("color: %1;").arg(ui::ToQColor(CurDownColor).name());
+        if (icon->styleSheet() != sheet)
+            icon->setStyleSheet(sheet);
+    }
+    ApplyDBuf(dialog, true);
+}
+
 void TDesktopForm::RegisterSharedWindow(QWidget* w)
 {
     m_sharedWindows.append(w);
@@ -257,10 +247,11 @@ void TDesktopForm::Accent1Click(QCheckBox* Sender)
     if (m_choiceGuard)
         return;
     m_choiceGuard = true;
-    for (QCheckBox* b : {Accent1, Accent2, Accent3, Accent4, Accent5})
+    const QList<QCheckBox*> accents = {Accent1, Accent2, Accent3, Accent4, Accent5};
+    for (QCheckBox* b : accents)
         b->setChecked(b == Sender);
     m_choiceGuard = false;
-    m_ctx.options().personal.Accent = SelectedAccent();
+    m_ctx.options().personal.Accent = std::max(1, int(accents.indexOf(Sender)) + 1);
     ApplyColorScheme();
 }
 
@@ -269,10 +260,11 @@ void TDesktopForm::ColorScheme1Click(QCheckBox* Sender)
     if (m_choiceGuard)
         return;
     m_choiceGuard = true;
-    for (QCheckBox* b : {ColorScheme1, ColorScheme2, ColorScheme3})
+    const QList<QCheckBox*> schemes = {ColorScheme1, ColorScheme2, ColorScheme3};
+    for (QCheckBox* b : schemes)
         b->setChecked(b == Sender);
     m_choiceGuard = false;
-    m_ctx.options().personal.ColorScheme = SelectedColorScheme();
+    m_ctx.options().personal.ColorScheme = int(schemes.indexOf(Sender)) + 1;
     ApplyColorScheme();
 }
 
@@ -280,8 +272,14 @@ void TDesktopForm::SetBackgroundColor(TColor c)
 {
     m_background = c;
     m_ctx.options().personal.BackgroundColor = c;
-    BackgroundColor->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid #9A9A9A; }")
-                                       .arg(TColorToHex(c)));
+    paintBackgroundButton();
+}
+
+void TDesktopForm::paintBackgroundButton()
+{
+    if (BackgroundColor)
+        BackgroundColor->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid #9A9A9A; }")
+                                           .arg(TColorToHex(m_background)));
 }
 
 void TDesktopForm::BackgroundColorMouseDown()

@@ -122,18 +122,17 @@ void TDesktopForm::updateRightsContainers()
 
 void TDesktopForm::ApplyQuickAccessBar()
 {
-    const QHash<CommandId, const QCheckBox*> options = {
-        {cmd::QuickOrderCreate, QuickOrderCreate},
-        {cmd::QuickOrderDublicate, QuickOrderDublicate},
-        {cmd::QuickFilter, QuickFilter},
-        {cmd::QuickContragent, QuickContragent},
-        {cmd::QuickRefresh, QuickRefresh},
+    const PersonalOptions& p = m_ctx.options().personal;
+    const QHash<CommandId, bool> options = {
+        {cmd::QuickOrderCreate, p.QuickOrderCreate},
+        {cmd::QuickOrderDublicate, p.QuickOrderDublicate},
+        {cmd::QuickFilter, p.QuickFilter},
+        {cmd::QuickContragent, p.QuickContragent},
+        {cmd::QuickRefresh, p.QuickRefresh},
     };
     MainMenu->beginUpdate();
-    for (const QuickAccessLink& link : QuickAccessLinks()) {
-        const QCheckBox* box = link.option ? options.value(*link.option) : nullptr;
-        MainMenu->setQuickAccessLinkVisible(CommandName(link.command), !box || box->isChecked());
-    }
+    for (const QuickAccessLink& link : QuickAccessLinks())
+        MainMenu->setQuickAccessLinkVisible(CommandName(link.command), !link.option || options.value(*link.option, true));
     MainMenu->endUpdate();
 }
 

@@ -7,6 +7,8 @@
 #include "shell/Favorites.h"
 #include "shell/MainCommands.h"
 #include "shell/windows/ColumnListPage.h"
+#include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
 #include "shell/windows/Messages.h"
 #include "shell/windows/OrdersJournalSurface.h"
 #include "shell/windows/SettingsPages.h"
@@ -42,6 +44,17 @@ const MainCommandDef* ribbonRow(const QString& name)
 bool TDesktopForm::LoadUserSetting()
 {
     const bool standardLayout = m_ctx.options().Load(m_ctx);
+    m_userSettingsLoaded = true;
+    if (OptionPages)
+        showOptionsOnPages();
+    SetBackgroundColor(m_ctx.options().personal.BackgroundColor);
+    applyAutoClose();
+    ApplyColorScheme();
+    return standardLayout;
+}
+
+void TDesktopForm::showOptionsOnPages()
+{
     const PersonalOptions& p = m_ctx.options().personal;
     OptionPages->LoadFromOptions();
     const QList<std::pair<QCheckBox*, bool>> boxes = {
@@ -61,9 +74,20 @@ bool TDesktopForm::LoadUserSetting()
     for (qsizetype i = 0; i < accents.size(); ++i)
         accents[i]->setChecked(p.Accent == i + 1);
     m_choiceGuard = false;
-    SetBackgroundColor(p.BackgroundColor);
-    ApplyColorScheme();
-    return standardLayout;
+    paintBackgroundButton();
+}
+
+void TDesktopForm::applyAutoClose()
+{
+    // Before the sign-in has read the option the boxes keep their own
+    // setting (a message of the sign-in closes by itself).
+    if (!m_userSettingsLoaded)
+        return;
+    const bool on = m_ctx.options().system.AutoCloseMessage;
+    if (TMessageInformation* info = MessageInformation.existing())
+        info->AutoClose->setChecked(on);
+    if (TLongMessageInformation* info = LongMessageInformation.existing())
+        info->AutoClose->setChecked(on);
 }
 
 void TDesktopForm::SaveUserSetting()
@@ -80,7 +104,8 @@ void TDesktopForm::SaveUserSetting()
 void TDesktopForm::SetDefaultUserSettings()
 {
     m_ctx.options().personal.SetStandardLayout();
-    OptionPages->LoadFromOptions();
+    if (OptionPages)
+        OptionPages->LoadFromOptions();
     if (OrdersJournalSurface* journal = OrdersJournal())
         journal->SetDefaultColumns();
 }
@@ -89,6 +114,7 @@ void TDesktopForm::SetDefaultUserSettings()
 
 void TDesktopForm::LoadColumnList()
 {
+    BuildSettingsPages();
     ColumnList list;
     ColumnKindTexts texts;
     if (OrdersJournalSurface* journal = OrdersJournal()) {
@@ -100,6 +126,7 @@ void TDesktopForm::LoadColumnList()
 
 void TDesktopForm::StoreColumnList()
 {
+    BuildSettingsPages();
     ColumnList list;
     OrderListColumnsSheet->StoreColumnList(list);
     OrdersJournalSurface* journal = OrdersJournal();
@@ -116,8 +143,16 @@ void TDesktopForm::SettingsViewOnColumnSet()
 void TDesktopForm::OrderListDefaultBtnClick()
 {
     SetDefaultUserSettings();
-    LoadColumnList();
-    StoreColumnList();
+    // The standard set into the journal, through the grid of the column page
+    // when it is built (so that the grid shows it too).
+    if (OrderListColumnsSheet) {
+        LoadColumnList();
+        StoreColumnList();
+    } else if (OrdersJournalSurface* journal = OrdersJournal()) {
+        ColumnList list;
+        journal->LoadColumnList(list);
+        journal->StoreColumnList(list);
+    }
     reloadJournal(false);
 }
 
@@ -244,19 +279,36 @@ void TDesktopForm::LoadOrderStates()
 void TDesktopForm::LoadFavorites()
 {
     FavoriteSub->clear();
+    for (const QMetaObject::Connection& c : std::as_const(m_favoriteFollows))
+        disconnect(c);
+    m_favoriteFollows.clear();
     // A list that cannot be read leaves the menu with what it has so far.
     try {
         const QList<CommandId> commands = FavoriteMenuCommands(MY_FAV_LIST, [this](CommandId id) {
             return GetAccess(CommandName(id));
         });
-        for (CommandId id : commands)
-            if (QAction* a = Command(id))
+        for (CommandId id : commands) {
+            if (QAction* a = Command(id)) {
                 FavoriteSub->addAction(a);
+                m_favoriteFollows << connect(a, &QAction::changed, m_favorites, [this] { updateFavoritesButton(); });
+            }
+        }
     } catch (const std::exception&) {
     }
     FavoriteSub->addSeparator();
     if (QAction* edit = Command(cmd::FavoritesEditBtn))
         FavoriteSub->addAction(edit);
+    updateFavoritesButton();
+}
+
+void TDesktopForm::updateFavoritesButton()
+{
+    // The menu's button shows while the menu has an item to offer.
+    bool any = false;
+    for (const QAction* a : FavoriteSub->actions())
+        any = any || (!a->isSeparator() && a->isVisible());
+    if (m_favorites)
+        m_favorites->setVisible(any);
 }
 
 QString TDesktopForm::GetFavoriteTitle(const QString& BtnName) const

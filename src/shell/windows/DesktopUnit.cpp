@@ -12,6 +12,11 @@
 #include "shell/DueDates.h"
 #include "shell/ValueHelpers.h"
 #include "shell/windows/BellPlayer.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/Messages.h"
+#include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
 #include "shell/windows/OrdersJournalSurface.h"
 #include "shell/windows/SettingsPages.h"
 
@@ -19,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHelpEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +32,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -34,6 +41,41 @@ namespace {
 
 // How long a tool tip stays (the application's hint hide pause).
 constexpr int kHintHidePause = 600000;
+
+// The pages of the settings view in their order: names and captions.
+QList<std::pair<QString, QString>> settingsPageCaptions()
+{
+    return {
+        {CommandName(cmd::OrderListColumnsSheet), QStringLiteral("Набор данных\nв журнале заказов")},
+        {CommandName(cmd::OrderListSettingsSheet), QStringLiteral("Настройки\nжурнала заказов")},
+        {kViewSheetName, QStringLiteral("Интерфейс")},
+        {CommandName(cmd::SystemConfigSheet), QStringLiteral("Параметры системы")},
+        {CommandName(cmd::ReportSettingsSheet), QStringLiteral("Документы")},
+        {CommandName(cmd::AdditionalSheet), QStringLiteral("Дополнительные\nнастройки")},
+    };
+}
+
+// Commands that run another command, bound (and so shown) once the other has
+// a handler: "Настроить меню" of the favourites menu opens the favourites
+// window of the page "Интерфейс".
+constexpr std::pair<CommandId, CommandId> kForwardedCommands[] = {
+    {cmd::FavoritesEditBtn, cmd::QuickAccessFavoritesBtn},
+};
+
+// The commands that the links of the pages and the favourites menu run.
+QList<std::pair<CommandId, QString>> pageLinkCaptions()
+{
+    return {
+        {cmd::FavoritesEditBtn, QStringLiteral("Настроить меню")},
+        {cmd::QuickAccessFavoritesBtn, QStringLiteral("Настроить меню")},
+        {cmd::PaymentTypeEditBtn, QStringLiteral("Настроить способы")},
+        {cmd::ClientPayCondManagerBtn, QStringLiteral("Для клиента")},
+        {cmd::WorkerPayCondManagerBtn, QStringLiteral("Для исполнителя")},
+        {cmd::OrderTypeEditBtn, QStringLiteral("Настроить типы")},
+        {cmd::ContractTypeEditBtn, QStringLiteral("Настроить типы")},
+        {cmd::BlanksDownloadBtn, QStringLiteral("Скачать бланки")},
+    };
+}
 
 }  // namespace
 
@@ -69,6 +111,12 @@ TDesktopForm::TDesktopForm(AppContext& ctx, QWidget* parent)
 TDesktopForm::~TDesktopForm()
 {
     qApp->removeEventFilter(this);
+    if (m_sharedDialogsInstalled) {
+        MessageQuestion.setMaker({});
+        MessageInformation.setMaker({});
+        LongMessageInformation.setMaker({});
+        InputBoxForm.setMaker({});
+    }
     // The child windows go first, while the main window is whole.
     delete m_host;
     m_host = nullptr;
@@ -92,8 +140,46 @@ TChildWindowHost* TDesktopForm::buildHost()
     work->addWidget(m_bar);
     auto* host = new TChildWindowHost(m_ctx, this, m_workArea, m_mdi, m_bar);
     host->paint = [this](QWidget* w) { ApplyDBuf(w, true); };
-    host->autoMaximized = [this] { return AutoMaximized && AutoMaximized->isChecked(); };
+    host->autoMaximized = [this] { return m_ctx.options().personal.AutoMaximized; };
     return host;
+}
+
+void TDesktopForm::BuildSettingsPages()
+{
+    if (OptionPages)
+        return;
+    OrderListColumnsSheet = new TColumnListPage;
+    OrderListColumnsSheet->SetHoverColor(CurLiteColor);
+    connect(OrderListColumnsSheet, &TColumnListPage::resetRequested, this,
+            &TDesktopForm::DefaultGridSettingsBtnClick);
+    RibbonBackstageView->setPageWidget(CommandName(cmd::OrderListColumnsSheet), OrderListColumnsSheet);
+    auto* pages = new TSettingsPages(*this);
+    RibbonBackstageView->setPageWidget(CommandName(cmd::OrderListSettingsSheet), pages->OrderListSettingsSheet);
+    RibbonBackstageView->setPageWidget(CommandName(cmd::SystemConfigSheet), pages->SystemConfigSheet);
+    RibbonBackstageView->setPageWidget(CommandName(cmd::ReportSettingsSheet), pages->ReportSettingsSheet);
+    RibbonBackstageView->setPageWidget(CommandName(cmd::AdditionalSheet), pages->AdditionalSheet);
+    buildViewSheet();
+    OptionPages = pages;
+    showOptionsOnPages();
+}
+
+void TDesktopForm::InstallSharedDialogs()
+{
+    m_sharedDialogsInstalled = true;
+    MessageQuestion.setMaker([this] { paintSharedDialog(new TMessageQuestion(this)); });
+    MessageInformation.setMaker([this] {
+        paintSharedDialog(new TMessageInformation(this));
+        applyAutoClose();
+    });
+    LongMessageInformation.setMaker([this] {
+        paintSharedDialog(new TLongMessageInformation(this));
+        applyAutoClose();
+    });
+    InputBoxForm.setMaker([this] {
+        auto* input = new TInputBoxForm(this);
+        input->Exchange = &m_ctx.exchange();
+        paintSharedDialog(input);
+    });
 }
 
 void TDesktopForm::AddNoticePanel(QWidget* panel)
@@ -122,22 +208,15 @@ void TDesktopForm::buildFrame()
             &TDesktopForm::RibbonBackstageViewCloseUp);
     m_central->addWidget(RibbonBackstageView);
     setCentralWidget(m_central);
-    // The pages in their order, the journal's column set first.
-    OrderListColumnsSheet = new TColumnListPage;
-    connect(OrderListColumnsSheet, &TColumnListPage::resetRequested, this,
-            &TDesktopForm::DefaultGridSettingsBtnClick);
-    RibbonBackstageView->addPage(CommandName(cmd::OrderListColumnsSheet),
-                                 QStringLiteral("Набор данных\nв журнале заказов"), OrderListColumnsSheet);
-    OptionPages = new TSettingsPages(*this);
-    RibbonBackstageView->addPage(CommandName(cmd::OrderListSettingsSheet),
-                                 QStringLiteral("Настройки\nжурнала заказов"), OptionPages->OrderListSettingsSheet);
-    buildViewSheet();
-    RibbonBackstageView->addPage(CommandName(cmd::SystemConfigSheet), QStringLiteral("Параметры системы"),
-                                 OptionPages->SystemConfigSheet);
-    RibbonBackstageView->addPage(CommandName(cmd::ReportSettingsSheet), QStringLiteral("Документы"),
-                                 OptionPages->ReportSettingsSheet);
-    RibbonBackstageView->addPage(CommandName(cmd::AdditionalSheet), QStringLiteral("Дополнительные\nнастройки"),
-                                 OptionPages->AdditionalSheet);
+    // The pages in their order, the journal's column set first. Their
+    // captions stand from the start; the pages themselves are built when the
+    // view first opens (BuildSettingsPages).
+    for (const auto& [page, caption] : settingsPageCaptions())
+        RibbonBackstageView->addPage(page, caption);
+    // The commands of the pages' links, so that they can be bound before the
+    // pages exist.
+    for (const auto& [command, caption] : pageLinkCaptions())
+        PageCommand(command, caption);
     // The commands below the pages, each shown once a handler is bound.
     for (const auto& [command, caption] : {std::pair{cmd::InfoSupportBtn, QStringLiteral(" Поддержка")},
                                            std::pair{cmd::OpenUserHelpBtn, QStringLiteral(" Инструкция")},
@@ -146,8 +225,9 @@ void TDesktopForm::buildFrame()
         action->setVisible(false);
         m_pageCommands.insert(command, action);
     }
-    QAction* exit = RibbonBackstageView->addCommand(CommandName(cmd::ExitBtn), QStringLiteral(" Выход"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    m_pageCommands.insert(cmd::ExitBtn,
+                          RibbonBackstageView->addCommand(CommandName(cmd::ExitBtn), QStringLiteral(" Выход")));
+    BindCommand(cmd::ExitBtn, [this] { close(); });
 
     StatusBar = new ui::TStatusPanels(this);
     setStatusBar(StatusBar);
@@ -173,10 +253,13 @@ void TDesktopForm::buildQuickAccess()
     favorites->setIcon(ui::RibbonIcon(QStringLiteral("list"), true, 16));
     favorites->setToolTip(QStringLiteral("Избранное меню"));
     favorites->setMenu(FavoriteSub);
+    m_favorites = favorites;
     MainMenu->addQuickAccess(favorites);
-    QAction* edit = PageCommand(cmd::FavoritesEditBtn, QStringLiteral("Настроить меню"));
-    BindCommand(cmd::FavoritesEditBtn, [this] { RunCommand(cmd::QuickAccessFavoritesBtn); });
-    Q_UNUSED(edit);
+    // The button shows while "Настроить меню" can open the favourites window.
+    // The button is the connection's context: binding a command drops its
+    // action's connections to the main window, and the menu drops those to
+    // itself when it is cleared.
+    connect(Command(cmd::FavoritesEditBtn), &QAction::changed, favorites, [this] { updateFavoritesButton(); });
     LoadFavorites();
 }
 
@@ -234,6 +317,10 @@ QAction* TDesktopForm::BindCommand(CommandId command, std::function<void()> hand
     action->setVisible(commandOffered(command));
     if (m_rightsApplied)
         updateRightsContainers();
+    // A command that runs this one has a target now.
+    for (const auto& [forward, target] : kForwardedCommands)
+        if (target == command && !m_bound.contains(forward))
+            BindCommand(forward, [this, target = target] { RunCommand(target); });
     return action;
 }
 
@@ -261,6 +348,7 @@ void TDesktopForm::MainMenuApplicationMenuClick()
 {
     if (!signedIn())
         return;
+    BuildSettingsPages();
     // The settings view covers the ribbon and the windows; the window bar
     // goes with the windows.
     MainMenu->hide();
@@ -292,7 +380,7 @@ void TDesktopForm::RibbonBackstageViewCloseUp()
 bool TDesktopForm::OpenSettingsPage(CommandId page)
 {
     const QString name = CommandName(page);
-    if (!signedIn() || !RibbonBackstageView->page(name) || !RibbonBackstageView->isPageShown(name))
+    if (!signedIn() || !RibbonBackstageView->hasPage(name) || !RibbonBackstageView->isPageShown(name))
         return false;
     RibbonBackstageView->setCurrentPage(name);
     MainMenuApplicationMenuClick();
@@ -323,8 +411,14 @@ void TDesktopForm::PlayBell(int t)
 
 void TDesktopForm::RunFile(const QString& a)
 {
-    if (!a.isEmpty())
-        m_ctx.opener().open(a);
+    if (a.isEmpty() || m_ctx.opener().open(a))
+        return;
+    const QUrl url(a);
+    const bool web = url.scheme() == u"http" || url.scheme() == u"https";
+    ShowInformation(QStringLiteral("Ошибка"),
+                    web ? QStringLiteral("Не удалось открыть адрес <b>%1</b>: не найден браузер.").arg(a.toHtmlEscaped())
+                        : QStringLiteral("Не удалось открыть файл <b>%1</b>: нет программы для файлов этого вида.")
+                              .arg(QDir::toNativeSeparators(a).toHtmlEscaped()));
 }
 
 int TDesktopForm::GetPayTypeForBase(int z) const

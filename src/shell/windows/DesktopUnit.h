@@ -43,7 +43,11 @@ class TWindowBar;
 class OrdersJournalSurface;
 class TColumnListPage;
 class TSettingsPages;
+class TSharedDialog;
 struct Installation;
+
+// The name of the settings view's page "Интерфейс".
+inline const QString kViewSheetName = QStringLiteral("ViewSheet");
 
 class TDesktopForm : public QMainWindow {
     Q_OBJECT
@@ -121,7 +125,8 @@ public:
     QPointer<TChildForm>& MDI_OrdersListForm;
     OrdersJournalSurface* OrdersJournal() const { return m_host->OrdersJournal(); }
     // The option "Всегда развернутые окна" of the page "Настройки журнала
-    // заказов".
+    // заказов" (null until the pages are built; the option itself is in the
+    // run's options).
     QCheckBox* AutoMaximized = nullptr;
 
     // Status bar zones.
@@ -174,6 +179,8 @@ public:
     // Whether the command may run now: someone has signed in, and the rights
     // (once applied) let it.
     bool CommandAllowed(CommandId command) const;
+    // Whether a handler is bound to the command.
+    bool HasHandler(CommandId command) const { return m_bound.contains(command); }
     // Runs a command as its button would, for the roads that do not pass
     // its button (forwarded commands, favourites): a command the rights
     // refuse shows the access message; a disabled or unbound command does
@@ -185,7 +192,8 @@ public:
 
     // The quick-access options ("Создать заказ", "Дублировать заказ",
     // "Фильтр заказов", "Контрагент", "Обновить журнал") of the page
-    // "Интерфейс", ticked unless the user unticked them.
+    // "Интерфейс", ticked unless the user unticked them (null until the pages
+    // are built).
     QCheckBox* QuickOrderCreate = nullptr;
     QCheckBox* QuickOrderDublicate = nullptr;
     QCheckBox* QuickFilter = nullptr;
@@ -204,6 +212,13 @@ public:
     void VisualPropertiesBtnClick() { OpenSettingsPage(cmd::OrderListSettingsSheet); }
 
     // ---- Settings --------------------------------------------------------
+
+    // Builds the pages of the settings view, once: when the view first opens,
+    // or when something needs one of their controls. Until then the pages'
+    // controls below are null and the options live in the run's options
+    // alone; the pages show them as they are when built.
+    void BuildSettingsPages();
+    bool SettingsPagesBuilt() const { return OptionPages != nullptr; }
 
     // The pages "Настройки журнала заказов", "Параметры системы",
     // "Документы" and "Дополнительные настройки".
@@ -282,9 +297,15 @@ public:
     // A single shared window that ApplyColorScheme repaints as well, in the
     // order registered, after the message dialogs.
     void RegisterSharedWindow(QWidget* w);
-    // The accent the ticked boxes choose: 2 to 5 in this order, else 1.
+    // The accent chosen on the page "Интерфейс": 2 to 5, else 1.
     int SelectedAccent() const;
+    // The theme chosen there: 1 to 3, 0 for none.
     int SelectedColorScheme() const;
+
+    // The shared message and input dialogs (MessageQuestion, InputBoxForm
+    // ...) are made when first used, as children of this window in its
+    // colours; once, at start.
+    void InstallSharedDialogs();
 
     TColor CurHotColor = 0;
     TColor CurDownColor = 0;
@@ -320,7 +341,8 @@ public:
 
     // 1 the information sound, 2 the question sound.
     void PlayBell(int t);
-    // Opens a file (or a web address) with the desktop's program for it.
+    // Opens a file (or a web address) with the desktop's program for it; a
+    // message says when there is none.
     void RunFile(const QString& a);
     // The journal's progress panel.
     void StartProgressBar(int ActionCount, const QString& Title);
@@ -355,8 +377,8 @@ public:
 
     // ---- Closing -------------------------------------------------------------
 
-    // The options "Подтверждать выход" and "Отправка заявок в мобильном
-    // приложении" of the system pages.
+    // The boxes "Подтверждать выход" and "Отправка заявок в мобильном
+    // приложении" of the system pages (null until the pages are built).
     QCheckBox* ConfirmExit = nullptr;
     QCheckBox* MobileSending = nullptr;
     // Asked first when the window is closed; false keeps the program
@@ -374,11 +396,17 @@ protected:
 private:
     void buildFrame();
     void buildViewSheet();
+    // The options as the pages and the dialogs show them.
+    void showOptionsOnPages();
+    void applyAutoClose();
+    void paintSharedDialog(TSharedDialog* dialog);
+    void paintBackgroundButton();
     void buildQuickAccess();
     void MainMenuTabHovered(const QString& tab);
     void reloadJournal(bool fromFirstPage);
     void rebuildFirmMenu();
     void rebuildBlankMenu();
+    void updateFavoritesButton();
     Installation installation() const;
     bool commandOffered(CommandId command) const;
     bool rightsAllow(CommandId command) const;
@@ -394,9 +422,13 @@ private:
     bool m_unavailableHidden = false;
     bool m_rightsApplied = false;
     bool m_trashView = false;
+    bool m_sharedDialogsInstalled = false;
+    bool m_userSettingsLoaded = false;
     QHash<QString, bool> m_enabledBeforeTrash;
     QSet<CommandId> m_bound;
     QHash<CommandId, QAction*> m_pageCommands;
+    QAction* m_favorites = nullptr;
+    QList<QMetaObject::Connection> m_favoriteFollows;
 };
 
 template <class T>

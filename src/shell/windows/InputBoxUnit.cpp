@@ -10,7 +10,7 @@
 
 namespace kv {
 
-TInputBoxForm* InputBoxForm = nullptr;
+SharedDialogSlot<TInputBoxForm> InputBoxForm;
 
 bool TInputBoxForm::IsExchangeSlot(int prm)
 {
@@ -19,8 +19,6 @@ bool TInputBoxForm::IsExchangeSlot(int prm)
 
 TInputBoxForm::TInputBoxForm(QWidget* parent) : TSharedDialog(parent, 178)
 {
-    if (!InputBoxForm)
-        InputBoxForm = this;
     setObjectName(QStringLiteral("InputBoxForm"));
     auto* col = new QVBoxLayout(body());
     col->setContentsMargins(24, 18, 24, 14);
@@ -54,12 +52,12 @@ TInputBoxForm::TInputBoxForm(QWidget* parent) : TSharedDialog(parent, 178)
     buttonLayout()->addWidget(CancelBtn);
     connect(OKBtn, &QPushButton::clicked, this, &TInputBoxForm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TInputBoxForm::CancelBtnClick);
+    InputBoxForm.adopt(this);
 }
 
 TInputBoxForm::~TInputBoxForm()
 {
-    if (InputBoxForm == this)
-        InputBoxForm = nullptr;
+    InputBoxForm.release(this);
 }
 
 void TInputBoxForm::SetMaxLength(int n)

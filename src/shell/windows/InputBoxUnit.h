@@ -57,7 +57,7 @@ protected:
     void done(int r) override;
 };
 
-extern TInputBoxForm* InputBoxForm;
+extern SharedDialogSlot<TInputBoxForm> InputBoxForm;
 
 // Asks the name of a new item in the shared input box (a box of its own when
 // there is none): the title given, "Название:", the button "Создать", at

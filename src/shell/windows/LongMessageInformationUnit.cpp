@@ -5,12 +5,10 @@
 
 namespace kv {
 
-TLongMessageInformation* LongMessageInformation = nullptr;
+SharedDialogSlot<TLongMessageInformation> LongMessageInformation;
 
 TLongMessageInformation::TLongMessageInformation(QWidget* parent) : TMessageInformation(parent, 174, true)
 {
-    if (!LongMessageInformation)
-        LongMessageInformation = this;
     LongMessage = new ui::THtmlLabel(body());
     LongMessage->setObjectName(QStringLiteral("LongMessage"));
     LongMessage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -20,12 +18,12 @@ TLongMessageInformation::TLongMessageInformation(QWidget* parent) : TMessageInfo
     row->setContentsMargins(0, 36, 16, 14);
     row->setSpacing(0);
     row->setAlignment(MessageIcon, Qt::AlignTop);
+    LongMessageInformation.adopt(this);
 }
 
 TLongMessageInformation::~TLongMessageInformation()
 {
-    if (LongMessageInformation == this)
-        LongMessageInformation = nullptr;
+    LongMessageInformation.release(this);
 }
 
 }  // namespace kv

@@ -18,6 +18,6 @@ public:
     ui::THtmlLabel* MessageLabel() const override { return LongMessage; }
 };
 
-extern TLongMessageInformation* LongMessageInformation;
+extern SharedDialogSlot<TLongMessageInformation> LongMessageInformation;
 
 }  // namespace kv

@@ -13,7 +13,7 @@
 
 namespace kv {
 
-TMessageInformation* MessageInformation = nullptr;
+SharedDialogSlot<TMessageInformation> MessageInformation;
 
 namespace {
 
@@ -34,8 +34,7 @@ bool isCopyKey(const QKeyEvent* e)
 
 TMessageInformation::TMessageInformation(QWidget* parent) : TMessageInformation(parent, 162, false)
 {
-    if (!MessageInformation)
-        MessageInformation = this;
+    MessageInformation.adopt(this);
 }
 
 TMessageInformation::TMessageInformation(QWidget* parent, int clientHeight, bool longText)
@@ -46,8 +45,7 @@ TMessageInformation::TMessageInformation(QWidget* parent, int clientHeight, bool
 
 TMessageInformation::~TMessageInformation()
 {
-    if (MessageInformation == this)
-        MessageInformation = nullptr;
+    MessageInformation.release(this);
 }
 
 void TMessageInformation::build(bool longText)

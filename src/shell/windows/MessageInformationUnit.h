@@ -54,6 +54,6 @@ private:
     void AutoCloseClick();
 };
 
-extern TMessageInformation* MessageInformation;
+extern SharedDialogSlot<TMessageInformation> MessageInformation;
 
 }  // namespace kv

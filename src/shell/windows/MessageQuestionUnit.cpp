@@ -8,12 +8,10 @@
 
 namespace kv {
 
-TMessageQuestion* MessageQuestion = nullptr;
+SharedDialogSlot<TMessageQuestion> MessageQuestion;
 
 TMessageQuestion::TMessageQuestion(QWidget* parent) : TSharedDialog(parent, 162)
 {
-    if (!MessageQuestion)
-        MessageQuestion = this;
     setObjectName(QStringLiteral("MessageQuestion"));
     MessageIcon = makeIcon(QStringLiteral("?"));
     Message = new ui::THtmlLabel(body());
@@ -49,12 +47,12 @@ TMessageQuestion::TMessageQuestion(QWidget* parent) : TSharedDialog(parent, 162)
         Tag = 0;
         reject();
     });
+    MessageQuestion.adopt(this);
 }
 
 TMessageQuestion::~TMessageQuestion()
 {
-    if (MessageQuestion == this)
-        MessageQuestion = nullptr;
+    MessageQuestion.release(this);
 }
 
 void TMessageQuestion::showEvent(QShowEvent* e)

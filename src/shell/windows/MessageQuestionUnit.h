@@ -35,6 +35,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-extern TMessageQuestion* MessageQuestion;
+extern SharedDialogSlot<TMessageQuestion> MessageQuestion;
 
 }  // namespace kv

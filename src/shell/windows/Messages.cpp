@@ -33,12 +33,12 @@ int runShared(Dialog* shared, const QString& title, const QString& html, TShared
 
 void ShowInformation(const QString& title, const QString& html, TSharedDialog::Placement placement)
 {
-    runShared(MessageInformation, title, html, placement);
+    runShared(MessageInformation.get(), title, html, placement);
 }
 
 bool AskQuestion(const QString& title, const QString& html, TSharedDialog::Placement placement)
 {
-    return runShared(MessageQuestion, title, html, placement) == 1;
+    return runShared(MessageQuestion.get(), title, html, placement) == 1;
 }
 
 }  // namespace kv

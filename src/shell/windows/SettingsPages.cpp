@@ -22,6 +22,8 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace kv {
 
 namespace {
@@ -150,6 +152,42 @@ const QStringList kRequisites = {
 
 }  // namespace
 
+namespace {
+
+// Shows a heading while one of the items under it shows: a group of links
+// whose commands have no handler yet is left out with its heading.
+class HeadingFollower : public QObject {
+public:
+    HeadingFollower(QLabel* heading, const QList<QWidget*>& items)
+        : QObject(heading), m_heading(heading), m_items(items)
+    {
+        for (QWidget* w : m_items)
+            w->installEventFilter(this);
+        update();
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)
+            update();
+        return false;
+    }
+
+private:
+    void update()
+    {
+        bool any = false;
+        for (const QWidget* w : m_items)
+            any = any || !w->isHidden();
+        m_heading->setVisible(any);
+    }
+
+    QLabel* m_heading;
+    QList<QWidget*> m_items;
+};
+
+}  // namespace
+
 // One column of groups on a page.
 struct TSettingsPages::Column {
     QWidget* page = nullptr;
@@ -170,6 +208,8 @@ struct TSettingsPages::Column {
     {
         auto* l = new QLabel(text, page);
         l->setObjectName(QStringLiteral("SettingsHeading"));
+        // A heading whatever name it is given later.
+        l->setProperty("settingsHeading", true);
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: #444444; padding-top: 8px;"));
         l->setIndent(0);
         layout->addWidget(l);
@@ -401,8 +441,9 @@ void TSettingsPages::buildSystemPage()
     makeGroup(c1, QStringLiteral("FilterMode"),
               {QStringLiteral("FilterMode0"), QStringLiteral("FilterMode1"), QStringLiteral("FilterMode2")},
               {QStringLiteral("все заказы"), QStringLiteral("активные"), QStringLiteral("архив")}, {0, 1, 2});
-    c1.heading(QStringLiteral("Способы и условия оплаты"));
-    c1.add(makeLink(page, cmd::PaymentTypeEditBtn, QStringLiteral("Настроить способы")));
+    QLabel* payments = c1.heading(QStringLiteral("Способы и условия оплаты"));
+    ui::TLinkLabel* paymentTypes = makeLink(page, cmd::PaymentTypeEditBtn, QStringLiteral("Настроить способы"));
+    c1.add(paymentTypes);
     {
         auto* link = new ui::TLinkLabel(QStringLiteral("Условия оплаты"), page);
         link->setObjectName(QStringLiteral("PayCondManagerMenu"));
@@ -424,6 +465,7 @@ void TSettingsPages::buildSystemPage()
         follow();
         connect(link, &ui::TLinkLabel::clicked, this, [this] { PayCondMenu->popup(QCursor::pos()); });
         c1.add(link);
+        new HeadingFollower(payments, {paymentTypes, link});
     }
 
     Column c2 = column();
@@ -518,14 +560,17 @@ void TSettingsPages::buildDocumentsPage()
               QStringLiteral("Показывать срок оплаты при оплаченном заказе")},
              {QStringLiteral("AutoSaveOrderDoc"), QStringLiteral("Сохранять заявки в файлы")}})
         c1.add(makeBox(page, name, caption));
-    c1.heading(QStringLiteral("Печатная заявка"));
-    c1.add(makeLink(page, cmd::OrderTypeEditBtn, QStringLiteral("Настроить типы")));
-    c1.heading(QStringLiteral("Договор на услуги"));
-    c1.add(makeLink(page, cmd::ContractTypeEditBtn, QStringLiteral("Настроить типы")));
-    c1.heading(QStringLiteral("Бланки"));
-    ui::TLinkLabel* blanks = makeLink(page, cmd::BlanksDownloadBtn, QStringLiteral("Скачать бланки"));
-    blanks->setToolTip(QStringLiteral("Архив с актуальными бланками в стандартном виде"));
-    c1.add(blanks);
+    for (const auto& [heading, command, caption] :
+         {std::tuple{QStringLiteral("Печатная заявка"), cmd::OrderTypeEditBtn, QStringLiteral("Настроить типы")},
+          std::tuple{QStringLiteral("Договор на услуги"), cmd::ContractTypeEditBtn, QStringLiteral("Настроить типы")},
+          std::tuple{QStringLiteral("Бланки"), cmd::BlanksDownloadBtn, QStringLiteral("Скачать бланки")}}) {
+        QLabel* title = c1.heading(heading);
+        ui::TLinkLabel* link = makeLink(page, command, caption);
+        if (command == cmd::BlanksDownloadBtn)
+            link->setToolTip(QStringLiteral("Архив с актуальными бланками в стандартном виде"));
+        c1.add(link);
+        new HeadingFollower(title, {link});
+    }
 
     for (const auto& [prefix, heading] : {std::pair{QStringLiteral("OrderData"), QStringLiteral("Реквизиты в заявке")},
                                           std::pair{QStringLiteral("ContractData"),
@@ -677,10 +722,10 @@ void TSettingsPages::boxClicked(const QString& name, bool on)
     if (name == u"SeparateNumber" && on && !o.system.ManualOrderNumber)
         box(QStringLiteral("ManualOrderNumber"))->setChecked(true);
     if (name == u"AutoCloseMessage") {
-        if (MessageInformation)
-            MessageInformation->AutoClose->setChecked(on);
-        if (LongMessageInformation)
-            LongMessageInformation->AutoClose->setChecked(on);
+        if (TMessageInformation* info = MessageInformation.existing())
+            info->AutoClose->setChecked(on);
+        if (TLongMessageInformation* info = LongMessageInformation.existing())
+            info->AutoClose->setChecked(on);
     }
     if (name == u"UseTKM")
         m_ctx.caches().UseTKM = on;
@@ -755,10 +800,10 @@ void TSettingsPages::LoadFromOptions()
     FirstTarif->setText(o.system.FirstTarif);
     SecondTarif->setText(o.system.SecondTarif);
     fillDocumentKinds();
-    if (MessageInformation)
-        MessageInformation->AutoClose->setChecked(o.system.AutoCloseMessage);
-    if (LongMessageInformation)
-        LongMessageInformation->AutoClose->setChecked(o.system.AutoCloseMessage);
+    if (TMessageInformation* info = MessageInformation.existing())
+        info->AutoClose->setChecked(o.system.AutoCloseMessage);
+    if (TLongMessageInformation* info = LongMessageInformation.existing())
+        info->AutoClose->setChecked(o.system.AutoCloseMessage);
     showDependentControls();
     m_loading = false;
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -44,6 +47,65 @@ private:
     QWidget* m_body = nullptr;
     QWidget* m_strip = nullptr;
     QHBoxLayout* m_stripLayout = nullptr;
+};
+
+// The one shared instance of a dialog class (MessageQuestion, InputBoxForm
+// ...), made when it is first used rather than at start. The run installs a
+// maker (the main window does, so that the dialog is its child and wears its
+// colours); the first dialog of the class made otherwise (by a test, or by
+// the maker) becomes the shared one as it is constructed.
+//
+//   MessageQuestion->exec();          // made here when the first question comes
+//   if (MessageInformation.existing())  // only when made already
+template <class T>
+class SharedDialogSlot {
+public:
+    // The dialog, made by the maker when there is none yet; null when there
+    // is neither.
+    T* get()
+    {
+        if (!m_dialog && m_make) {
+            const std::function<void()> make = m_make;
+            make();
+        }
+        return m_dialog;
+    }
+    T* operator->() { return get(); }
+    operator T*() { return get(); }
+    // The dialog when it is made already; never makes one.
+    T* existing() const { return m_dialog; }
+
+    // Called by the dialog's constructor and destructor.
+    void adopt(T* dialog)
+    {
+        if (m_dialog)
+            return;
+        m_dialog = dialog;
+        for (const auto& f : m_whenMade)
+            f(dialog);
+    }
+    void release(T* dialog)
+    {
+        if (m_dialog == dialog)
+            m_dialog = nullptr;
+    }
+
+    // How the dialog is made when it is first needed (the dialog adopts
+    // itself as it is constructed); an empty function removes the maker.
+    void setMaker(std::function<void()> make) { m_make = std::move(make); }
+    // Runs f on the dialog once it exists: now, or when it is made.
+    void whenMade(std::function<void(T*)> f)
+    {
+        if (m_dialog)
+            f(m_dialog);
+        m_whenMade.append(std::move(f));
+    }
+    void forgetWhenMade() { m_whenMade.clear(); }
+
+private:
+    T* m_dialog = nullptr;
+    std::function<void()> m_make;
+    QList<std::function<void(T*)>> m_whenMade;
 };
 
 }  // namespace kv

@@ -4,8 +4,10 @@
 #include "shell/HelpLinks.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/Messages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,8 +77,18 @@ SupportRequest CurrentSupportRequest(TDesktopForm& desk)
 
 void BindShellCommands(TDesktopForm& desk)
 {
+    // The manual beside the program; without it the command says so.
     desk.BindCommand(cmd::UserGuideBtn, [&desk] {
-        desk.RunFile(QDir(desk.env().ProgramDir).filePath(QStringLiteral("UserManual.pdf")));
+        const QString manual = QDir(desk.env().ProgramDir).filePath(kUserManualFile);
+        if (!QFileInfo::exists(manual)) {
+            ShowInformation(QStringLiteral("Ошибка"),
+                            QStringLiteral("Не найден файл руководства пользователя <b>%1</b> в папке программы "
+                                           "<b>%2</b>.")
+                                .arg(kUserManualFile,
+                                     QDir::toNativeSeparators(desk.env().ProgramDir).toHtmlEscaped()));
+            return;
+        }
+        desk.RunFile(manual);
     });
     if (desk.env().Settings.serviceUrl(QStringLiteral("/")).isEmpty())
         return;

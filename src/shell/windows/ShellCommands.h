@@ -3,9 +3,14 @@
 // archive.
 #pragma once
 
+#include <QString>
+
 namespace kv {
 
 class TDesktopForm;
+
+// The user's manual in the program folder ("Руководство пользователя").
+inline const QString kUserManualFile = QStringLiteral("UserManual.pdf");
 
 // Binds them. The web pages and the support come only with a service host
 // in config.ini; without one they are not offered.

@@ -100,7 +100,7 @@ void TDesktopLife::PingTimerTimer()
 
 void TDesktopLife::SendTimeTimer()
 {
-    if (!m_desk.MobileSending->isChecked() || SendModeLock::isHeld(m_ctx.env().WorkDir))
+    if (!m_ctx.options().system.MobileSending || SendModeLock::isHeld(m_ctx.env().WorkDir))
         return;
     if (startSendRun)
         startSendRun();
@@ -194,7 +194,7 @@ bool TDesktopLife::FormCloseQuery()
                         QStringLiteral("Пожалуйста, дождитесь окончания загрузки обновления."));
         return false;
     }
-    return !m_desk.ConfirmExit->isChecked()
+    return !m_ctx.options().system.ConfirmExit
            || AskQuestion(QStringLiteral("Завершение работы"),
                           QStringLiteral("Вы действительно хотите <b>закрыть программу?</b>"));
 }

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QUrl>
@@ -37,9 +38,14 @@ TDesktopUpdate::~TDesktopUpdate() = default;
 
 void TDesktopUpdate::Start()
 {
-    if (!m_linked && MessageQuestion) {
-        connect(MessageQuestion, &TMessageQuestion::UpdateLinkClicked, this, [this] { OpenInnovations(true); });
+    // The link "update" of the question (made when first asked) opens the
+    // notes of the new version.
+    if (!m_linked) {
         m_linked = true;
+        MessageQuestion.whenMade([self = QPointer<TDesktopUpdate>(this)](TMessageQuestion* question) {
+            if (self)
+                connect(question, &TMessageQuestion::UpdateLinkClicked, self, [self] { self->OpenInnovations(true); });
+        });
     }
     Check->StartTimers();
 }

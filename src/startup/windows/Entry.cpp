@@ -5,11 +5,8 @@
 #include "shell/windows/BellPlayer.h"
 #include "shell/windows/DesktopOpener.h"
 #include "shell/windows/DesktopUnit.h"
-#include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/DialogMessages.h"
-#include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/MessageInformationUnit.h"
-#include "shell/windows/MessageQuestionUnit.h"
 #include "startup/DesktopStartup.h"
 #include "startup/windows/DesktopLife.h"
 #include "startup/windows/DesktopShow.h"
@@ -103,20 +100,6 @@ void showConnectionNote(TDesktopForm& desktop)
 
 }  // namespace
 
-void CreateSharedWindows(TDesktopForm& desktop, TSplashForm& splash)
-{
-    new TMessageQuestion(&desktop);
-    splash.UpPB();
-    new TMessageInformation(&desktop);
-    splash.UpPB();
-    new TLongMessageInformation(&desktop);
-    splash.UpPB();
-    auto* input = new TInputBoxForm(&desktop);
-    input->Exchange = &desktop.ctx().exchange();
-    splash.UpPB();
-    desktop.ApplyColorScheme();
-}
-
 int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const FirstWindows& openFirstWindows)
 {
     QApplication app(argc, argv);
@@ -181,7 +164,8 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
     auto* life = new TDesktopLife(desktop);
     showConnectionNote(desktop);
     splash->UpPB();
-    CreateSharedWindows(desktop, *splash);
+    // The message and input dialogs are made when first shown.
+    desktop.InstallSharedDialogs();
 
     // The ribbon is laid out once, after every command is bound.
     desktop.MainMenu->beginUpdate();

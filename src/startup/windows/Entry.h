@@ -5,7 +5,6 @@
 namespace kv {
 
 class TDesktopForm;
-class TSplashForm;
 
 // Binds the ribbon commands of every subsystem's windows to the main window
 // (each subsystem's windows library offers its Bind...Commands); the program
@@ -14,11 +13,6 @@ using CommandBinder = std::function<void(TDesktopForm&)>;
 // Opens the windows that stand in the main window from the sign-in on (the
 // orders journal); the program hands it in as well.
 using FirstWindows = std::function<void(TDesktopForm&)>;
-
-// The shared windows that live for the whole run, after the main window and
-// in this order: the question, information, long-message and input dialogs;
-// the splash moves one step on after each.
-void CreateSharedWindows(TDesktopForm& desktop, TSplashForm& splash);
 
 // The program: from process start to the end of the message loop.
 int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands = {},

@@ -1,0 +1,25 @@
+// What the program binds to the main window's commands: the commands of every
+// subsystem's windows. The program itself, its pictures (scripts/screenshot)
+// and the tests of its ribbon use this one list.
+#pragma once
+
+#include "clients/windows/ClientsCommands.h"
+#include "documents/windows/DocumentsCommands.h"
+#include "journal/windows/JournalCommands.h"
+#include "order/windows/OrderCommands.h"
+#include "performers/windows/PerformersCommands.h"
+#include "shell/windows/ShellCommands.h"
+
+namespace kv {
+
+inline void BindProgramCommands(TDesktopForm& desktop)
+{
+    BindShellCommands(desktop);
+    BindJournalCommands(desktop);
+    BindOrderCommands(desktop);
+    BindClientsCommands(desktop);
+    BindDocumentsCommands(desktop);
+    BindPerformersCommands(desktop);
+}
+
+}  // namespace kv

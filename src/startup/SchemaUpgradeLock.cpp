@@ -1,0 +1,64 @@
+#include "startup/SchemaUpgradeLock.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+
+namespace kv::upgrade {
+
+using db::DbError;
+using db::Query;
+
+UpgradeLock::UpgradeLock(db::Database& db, const SchemaUpgradeOptions& o) : m_db(db)
+{
+    const QString busy = QStringLiteral("Структура базы данных обновляется на другом рабочем месте.\n"
+                                        "Повторите запуск программы позже.");
+    if (db.isServer()) {
+        // The lock is named after the database, since locks are shared by
+        // all databases of a server and their names are limited to 64.
+        const QByteArray hash = QCryptographicHash::hash(db.params().database.toUtf8(),
+                                                         QCryptographicHash::Sha1).toHex();
+        m_name = QStringLiteral("kalvaro-upgrade-") + QString::fromLatin1(hash.left(32));
+        Query q(db, QStringLiteral("select GET_LOCK(:N, :T) as L"));
+        q.bind(QStringLiteral("N"), m_name).bind(QStringLiteral("T"), o.lockTimeoutSeconds);
+        try {
+            q.open();
+        } catch (const DbError& e) {
+            throw SchemaUpgradeError(0, e.message());
+        }
+        if (q.isNull(QStringLiteral("L")))
+            throw SchemaUpgradeError(0, QStringLiteral("Не удалось заблокировать базу данных для обновления."));
+        if (q.integer(QStringLiteral("L")) != 1)
+            throw SchemaUpgradeError(0, busy);
+        m_held = true;
+        return;
+    }
+    // The counter of a file database lives in its folder, beside it: a
+    // lock file there serves every workstation that uses the folder.
+    m_file = std::make_unique<QLockFile>(QDir(o.workDir).filePath(QStringLiteral("upgrade.lock")));
+    // A lock left by a workstation that stopped on another computer is
+    // taken over after an hour; one of this computer at once.
+    m_file->setStaleLockTime(3600 * 1000);
+    if (!m_file->tryLock(o.lockTimeoutSeconds * 1000)) {
+        if (m_file->error() == QLockFile::LockFailedError)
+            throw SchemaUpgradeError(0, busy);
+        throw SchemaUpgradeError(0, QStringLiteral("Не удалось создать файл блокировки в папке данных \"%1\".")
+                                        .arg(QDir::toNativeSeparators(o.workDir)));
+    }
+}
+
+UpgradeLock::~UpgradeLock()
+{
+    if (m_held) {
+        try {
+            Query q(m_db, QStringLiteral("select RELEASE_LOCK(:N) as L"));
+            q.bind(QStringLiteral("N"), m_name).open();
+        } catch (const DbError&) {
+            // A lost connection has released the lock with it.
+        }
+    }
+}
+
+}  // namespace kv::upgrade

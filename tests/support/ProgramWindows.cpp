@@ -1,0 +1,318 @@
+#include "support/ProgramWindows.h"
+
+#include "admin/windows/UserFirmGroupUnit.h"
+#include "app/ProgramCommands.h"
+#include "clients/windows/AutoTypeEditUnit.h"
+#include "clients/windows/AutoTypeManagerUnit.h"
+#include "clients/windows/ClientEditUnit.h"
+#include "clients/windows/ClientFilterUnit.h"
+#include "clients/windows/ClientManagerUnit.h"
+#include "clients/windows/ClientSearchUnit.h"
+#include "clients/windows/CompanyGroupUnit.h"
+#include "clients/windows/CustomerEditUnit.h"
+#include "clients/windows/DocumentEditUnit.h"
+#include "clients/windows/DocumentManagerUnit.h"
+#include "clients/windows/FixTarifEditUnit.h"
+#include "clients/windows/FixTarifManagerUnit.h"
+#include "clients/windows/InfoBaseUnit.h"
+#include "clients/windows/InfoPosEditUnit.h"
+#include "clients/windows/InfoPositionsManagerUnit.h"
+#include "clients/windows/ManagerUnit.h"
+#include "clients/windows/ServiceEditUnit.h"
+#include "clients/windows/ServiceManagerUnit.h"
+#include "clients/windows/TarifBaseUnit.h"
+#include "clients/windows/TarifEditUnit.h"
+#include "clients/windows/TarificationUnit.h"
+#include "documents/windows/PDSettingsUnit.h"
+#include "journal/windows/FilterUnit.h"
+#include "journal/windows/OrdersListUnit.h"
+#include "journal/windows/SearchByDocUnit.h"
+#include "journal/windows/SearchByKeywordUnit.h"
+#include "order/windows/DispEditUnit.h"
+#include "order/windows/DispManagerUnit.h"
+#include "order/windows/FormulaUnit.h"
+#include "performers/windows/AgentEditUnit.h"
+#include "performers/windows/BankEditUnit.h"
+#include "performers/windows/BankManagerUnit.h"
+#include "performers/windows/ContragentDocUnit.h"
+#include "performers/windows/KladrUnit.h"
+#include "performers/windows/RelationHistoryUnit.h"
+#include "performers/windows/WorkerEditUnit.h"
+#include "performers/windows/WorkerFilterUnit.h"
+#include "performers/windows/WorkerManagerUnit.h"
+#include "platform/db/Query.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/LongMessageInformationUnit.h"
+#include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "startup/DesktopStartup.h"
+#include "startup/SignIn.h"
+#include "startup/windows/AboutUnit.h"
+#include "startup/windows/DesktopLife.h"
+#include "startup/windows/DesktopShow.h"
+#include "startup/windows/InnovationsUnit.h"
+#include "startup/windows/LoginUnit.h"
+#include "startup/windows/SplashUnit.h"
+#include "ui/BackstageView.h"
+#include "ui/Ribbon.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+
+namespace kv::test {
+
+namespace {
+
+using Kind = ProgramWindow::Kind;
+
+QWidget* shown(QWidget* w)
+{
+    if (w)
+        w->show();
+    return w;
+}
+
+// A page of the settings view, the view open on it.
+ProgramWindow page(const QString& name)
+{
+    return {QStringLiteral("settings-") + name, Kind::SettingsPage, [name](TDesktopForm& desk) -> QWidget* {
+                desk.BuildSettingsPages();
+                desk.RibbonBackstageView->setCurrentPage(name);
+                desk.MainMenuApplicationMenuClick();
+                return desk.RibbonBackstageView->page(name);
+            }};
+}
+
+QString longText()
+{
+    QString text = QStringLiteral("Не удалось сохранить заказ <b>№ 15</b>: клиент <b>ООО «Северный ветер»</b> "
+                                  "не найден в справочнике клиентов, а исполнитель не назначен.");
+    for (int i = 1; i <= 6; ++i)
+        text += QStringLiteral("<br>Строка %1 пояснения.").arg(i);
+    return text;
+}
+
+QList<ProgramWindow> makeWindows()
+{
+    const auto child = [](const char* name, std::function<QWidget*(TChildWindowHost&)> open) {
+        return ProgramWindow{QString::fromLatin1(name), Kind::Child,
+                             [open](TDesktopForm& desk) { return open(desk.Host()); }};
+    };
+    const auto dialog = [](const char* name, std::function<QWidget*(TDesktopForm&)> open) {
+        return ProgramWindow{QString::fromLatin1(name), Kind::Dialog,
+                             [open](TDesktopForm& desk) { return shown(open(desk)); }};
+    };
+    Tariff tariff;
+    tariff.Name = QStringLiteral("Почасовой");
+    return {
+        // The client directory.
+        child("ClientManagerForm", [](TChildWindowHost& h) { return TClientManagerForm::Open(h); }),
+        child("ClientEditForm", [](TChildWindowHost& h) { return TClientEditForm::Open(h, {}); }),
+        child("CustomerEditForm",
+              [](TChildWindowHost& h) {
+                  TCustomerEditForm::OpenRequest r;
+                  r.clientName = QStringLiteral("ООО «Северный ветер»");
+                  return TCustomerEditForm::Open(h, r);
+              }),
+        child("ClientFilterForm",
+              [](TChildWindowHost& h) {
+                  return TClientFilterForm::Open(h, QStringLiteral("ClientFilterForm"), 1, {}, {});
+              }),
+        child("ClientSearchForm", [](TChildWindowHost& h) { return TClientSearchForm::Open(h, {}, false); }),
+        child("CompanyGroupForm", [](TChildWindowHost& h) { return TCompanyGroupForm::Open(h); }),
+        child("CompanyGroupEditForm", [](TChildWindowHost& h) { return TCompanyGroupEditForm::Open(h, 0); }),
+        child("ManagerForm",
+              [](TChildWindowHost& h) {
+                  return TManagerForm::OpenClientManager(h, QStringLiteral("ManagerForm"), 0, 0, {});
+              }),
+        // The performers.
+        child("WorkerManagerForm", [](TChildWindowHost& h) { return TWorkerManagerForm::Open(h); }),
+        child("WorkerEditForm", [](TChildWindowHost& h) { return TWorkerEditForm::Open(h, 0); }),
+        child("WorkerFilterForm",
+              [](TChildWindowHost& h) {
+                  return TWorkerFilterForm::Open(h, 1, {}, [](const WorkerFilterSettings&) {});
+              }),
+        child("AgentEditForm",
+              [](TChildWindowHost& h) {
+                  return TAgentEditForm::Open(h, 0, 0, QStringLiteral("Константинопольский А. В."), {}, 0);
+              }),
+        child("BankManagerForm",
+              [](TChildWindowHost& h) {
+                  return TBankManagerForm::Open(h, BankOwner::Worker, 0, QStringLiteral("Константинопольский А. В."));
+              }),
+        child("BankEditForm", [](TChildWindowHost& h) { return TBankEditForm::Open(h, BankOwner::Worker, 0, 0); }),
+        child("RelationHistoryForm",
+              [](TChildWindowHost& h) {
+                  return TRelationHistoryForm::Open(h, 4, 0, QStringLiteral("Константинопольский А. В."));
+              }),
+        child("WorkerDocForm",
+              [](TChildWindowHost& h) {
+                  return TContragentDocForm::Open(h, int(FileOwner::Worker), 0,
+                                                  QStringLiteral("Константинопольский А. В."),
+                                                  QStringLiteral("WorkerDocForm"));
+              }),
+        ProgramWindow{QStringLiteral("KladrForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* {
+                          auto* field = new QLineEdit(&desk);
+                          field->hide();
+                          return TKladrForm::Open(desk.Host(), 6, QStringLiteral("Адрес регистрации: Иванов И. И."),
+                                                  field, QStringLiteral("WorkerKladrForm"));
+                      }},
+        // The catalogues and their cards.
+        child("AutoTypeManagerForm", [](TChildWindowHost& h) { return TAutoTypeManagerForm::Open(h); }),
+        child("AutoTypeEditForm", [](TChildWindowHost& h) { return TAutoTypeEditForm::Open(h, 0); }),
+        child("TarifEditForm",
+              [tariff](TChildWindowHost& h) { return TTarifEditForm::Open(h, tariff, QStringLiteral("Газель")); }),
+        child("TarificationForm",
+              [](TChildWindowHost& h) { return TTarificationForm::Open(h, 0, 0, QStringLiteral("Газель")); }),
+        child("TarifBaseForm",
+              [](TChildWindowHost& h) { return TTarifBaseForm::Open(h, QStringLiteral("TarifBaseForm"), 0, {}); }),
+        child("FixTarifManagerForm", [](TChildWindowHost& h) { return TFixTarifManagerForm::Open(h); }),
+        child("FixTarifEditForm", [](TChildWindowHost& h) { return TFixTarifEditForm::Open(h, 0); }),
+        child("ServiceTypeManagerForm", [](TChildWindowHost& h) { return TServiceManagerForm::Open(h); }),
+        child("ServiceEditForm", [](TChildWindowHost& h) { return TServiceEditForm::Open(h, 0); }),
+        child("InfoPositionsManagerForm", [](TChildWindowHost& h) { return TInfoPositionsManagerForm::Open(h); }),
+        child("InfoPosEditForm", [](TChildWindowHost& h) { return TInfoPosEditForm::Open(h, 0); }),
+        child("InfoBaseForm",
+              [](TChildWindowHost& h) {
+                  return TInfoBaseForm::Open(h, QStringLiteral("InfoBaseForm"), 0, 0, 0, {}, {});
+              }),
+        child("DocumentManagerForm", [](TChildWindowHost& h) { return TDocumentManagerForm::Open(h); }),
+        child("DocumentEditForm", [](TChildWindowHost& h) { return TDocumentEditForm::Open(h, 0); }),
+        child("DispManagerForm", [](TChildWindowHost& h) { return TDispManagerForm::Open(h); }),
+        child("DispEditForm", [](TChildWindowHost& h) { return TDispEditForm::Open(h, 0); }),
+        // The tools.
+        child("FormulaForm", [](TChildWindowHost& h) { return TFormulaForm::Open(h); }),
+        child("PDSettingsForm", [](TChildWindowHost& h) { return TPDSettingsForm::Open(h); }),
+        child("PDFirmGroupForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  TPDSettingsForm* settings = TPDSettingsForm::Open(h);
+                  return settings ? settings->NumerationEditBtnClick() : nullptr;
+              }),
+        // The orders journal and its search windows.
+        ProgramWindow{QStringLiteral("OrdersListForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* {
+                          OpenJournalAfterSignIn(desk);
+                          return desk.MDI_OrdersListForm.data();
+                      }},
+        ProgramWindow{QStringLiteral("FilterForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return OpenFilterWindow(desk); }},
+        ProgramWindow{QStringLiteral("SearchByDocForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return OpenSearchByDoc(desk); }},
+        ProgramWindow{QStringLiteral("SearchByKeywordForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return OpenSearchByKeyword(desk); }},
+        // The windows of the start and the shared dialogs.
+        dialog("login",
+               [](TDesktopForm& desk) -> QWidget* {
+                   AppContext& ctx = desk.ctx();
+                   static SignInService* service = nullptr;
+                   delete service;
+                   service = new SignInService(ctx.db(), false, false, Workstation::current(), nullptr, {});
+                   auto* login = new TLoginForm(*service, ctx.settings(), ctx.session(), nullptr);
+                   login->setAttribute(Qt::WA_DeleteOnClose);
+                   login->FormShow();
+                   return login;
+               }),
+        dialog("splash",
+               [](TDesktopForm&) -> QWidget* {
+                   auto* splash = new TSplashForm;
+                   splash->setAttribute(Qt::WA_DeleteOnClose);
+                   for (int i = 0; i < 5; ++i)
+                       splash->UpPB();
+                   splash->StatusText->setText(QStringLiteral("Подключение к серверу 127.0.0.1:3306…"));
+                   return splash;
+               }),
+        dialog("about",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* about = new TAboutForm(QStringLiteral("https://kalvaro.example/"), &desk);
+                   about->setAttribute(Qt::WA_DeleteOnClose);
+                   about->Version->setText(QStringLiteral("3.0.0.128"));
+                   return about;
+               }),
+        dialog("innovations",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* notes = new TInnovationsForm(&desk);
+                   notes->setAttribute(Qt::WA_DeleteOnClose);
+                   notes->Innovations->setPlainText(BuiltInReleaseNotes());
+                   notes->GetFormat();
+                   return notes;
+               }),
+        dialog("question",
+               [](TDesktopForm&) -> QWidget* {
+                   MessageQuestion->setWindowTitle(QStringLiteral("Подтверждение действия"));
+                   MessageQuestion->Message->setHTMLText(
+                       QStringLiteral("Удалить клиента <b>ООО «Северный ветер»</b>?<br>"
+                                      "<FONT color=\"clRed\">Действие нельзя будет отменить.</FONT>"));
+                   return MessageQuestion;
+               }),
+        dialog("information",
+               [](TDesktopForm&) -> QWidget* {
+                   MessageInformation->setWindowTitle(QStringLiteral("Ошибка заполнения"));
+                   MessageInformation->Message->setHTMLText(longText());
+                   return MessageInformation;
+               }),
+        dialog("long-information",
+               [](TDesktopForm&) -> QWidget* {
+                   QString notes;
+                   for (int i = 1; i <= 8; ++i)
+                       notes += QStringLiteral("<b>3.0.%1</b> — исправлены ошибки печати документов заказа.<br>")
+                                    .arg(i);
+                   LongMessageInformation->setWindowTitle(QStringLiteral("Список изменений"));
+                   LongMessageInformation->LongMessage->setHTMLText(notes);
+                   return LongMessageInformation;
+               }),
+        dialog("input",
+               [](TDesktopForm&) -> QWidget* {
+                   InputBoxForm->setWindowTitle(QStringLiteral("Новая группа"));
+                   InputBoxForm->InputLabel->setText(
+                       QStringLiteral("Название группы клиентов для отчетов и рассылок:"));
+                   InputBoxForm->InputText->setText(QStringLiteral("Постоянные клиенты"));
+                   InputBoxForm->OKBtn->setText(QStringLiteral("Сохранить"));
+                   return InputBoxForm;
+               }),
+        // The settings view.
+        page(QStringLiteral("OrderListColumnsSheet")),
+        page(QStringLiteral("OrderListSettingsSheet")),
+        page(kViewSheetName),
+        page(QStringLiteral("SystemConfigSheet")),
+        page(QStringLiteral("ReportSettingsSheet")),
+        page(QStringLiteral("AdditionalSheet")),
+    };
+}
+
+}  // namespace
+
+const QList<ProgramWindow>& ProgramWindows()
+{
+    static const QList<ProgramWindow> windows = makeWindows();
+    return windows;
+}
+
+const ProgramWindow* FindProgramWindow(const QString& name)
+{
+    for (const ProgramWindow& w : ProgramWindows())
+        if (w.name == name)
+            return &w;
+    return nullptr;
+}
+
+void SignInAsTheProgramDoes(TDesktopForm& desktop)
+{
+    AppContext& ctx = desktop.ctx();
+    auto* life = new TDesktopLife(desktop);
+    desktop.InstallSharedDialogs();
+    desktop.MainMenu->beginUpdate();
+    BindStartupCommands(desktop, *life);
+    BindProgramCommands(desktop);
+    desktop.MainMenu->endUpdate();
+    db::Query u(ctx.db(), QStringLiteral("select ID, Status_ID, ФИО from Пользователи where ID=1"));
+    u.open();
+    ctx.session().UserID = 1;
+    ctx.session().Status_ID = u.integer(QStringLiteral("Status_ID"));
+    ctx.session().UserFullName = u.str(QStringLiteral("ФИО"));
+    life->UserAuthorization();
+}
+
+}  // namespace kv::test
