@@ -36,8 +36,8 @@ namespace kv {
 
 namespace {
 
-const QString kNewCaption = QStringLiteral("Новый водитель");
-const QString kEditCaption = QStringLiteral("Редактирование водителя");
+const QString kDriverNewCaption = QStringLiteral("Новый водитель");
+const QString kDriverEditCaption = QStringLiteral("Редактирование водителя");
 
 QPushButton* phoneButton(QWidget* parent, const QString& caption, const char* name)
 {
@@ -61,7 +61,7 @@ QHBoxLayout* withButtons(QWidget* field, const QList<QWidget*>& after)
 
 TDriverEditForm::TDriverEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store(ctx)
 {
-    setWindowTitle(kNewCaption);
+    setWindowTitle(kDriverNewCaption);
     auto* col = new QVBoxLayout(this);
     auto* top = new QFormLayout;
     DriverName = LineField(this, "DriverName", driver_limits::Name);
@@ -249,7 +249,7 @@ TDriverEditForm* TDriverEditForm::Open(TChildWindowHost& host, const OpenRequest
         d = *stored;
     }
     const bool isNew = r.id == 0;
-    const QString caption = isNew ? kNewCaption : kEditCaption;
+    const QString caption = isNew ? kDriverNewCaption : kDriverEditCaption;
     return OpenChildWindow<TDriverEditForm>(
         host, {.name = r.baseName, .buttonCaption = r.buttonCaption},
         {.prepare =
@@ -366,7 +366,7 @@ Refusal TDriverEditForm::Store()
     m_record = stored;
     ID = d.ID;
     SetMode(1);
-    setWindowTitle(kEditCaption);
+    setWindowTitle(kDriverEditCaption);
     HandOver(3, QStringLiteral("update"));
     HandOver(24, d.Name);
     HandOver(25, d.Name);

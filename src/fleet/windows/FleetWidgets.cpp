@@ -219,6 +219,46 @@ bool TMakeSuggestions::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+// ---- The sizes ------------------------------------------------------------------------------
+
+MeasureFields MeasureFields::build(QWidget* parent, QFormLayout* form)
+{
+    MeasureFields m;
+    m.S1 = LineField(parent, "S1", 12);
+    m.S2 = LineField(parent, "S2", 12);
+    m.S3 = LineField(parent, "S3", 12);
+    m.Volume = LineField(parent, "Volume", 20);
+    m.Volume->setReadOnly(true);
+    m.Volume->setFocusPolicy(Qt::NoFocus);
+    m.GP = LineField(parent, "GP", 12);
+    m.KE = LineField(parent, "KE", 9);
+    for (QLineEdit* e : {m.S1, m.S2, m.S3, m.GP})
+        MeasureInput(e, false);
+    MeasureInput(m.KE, true);
+    auto* sizes = new QHBoxLayout;
+    const QList<QPair<QString, QLineEdit*>> parts = {{QStringLiteral("Длина, м:"), m.S1},
+                                                     {QStringLiteral("Ширина, м:"), m.S2},
+                                                     {QStringLiteral("Высота, м:"), m.S3}};
+    for (const auto& [caption, field] : parts) {
+        auto* cell = new QVBoxLayout;
+        cell->addWidget(new QLabel(caption, parent));
+        cell->addWidget(field);
+        sizes->addLayout(cell);
+    }
+    form->addRow(sizes);
+    form->addRow(QStringLiteral("Объем, м3:"), m.Volume);
+    form->addRow(QStringLiteral("Грузоподъемность, т:"), m.GP);
+    form->addRow(QStringLiteral("Количество палет:"), m.KE);
+    for (QLineEdit* e : {m.S1, m.S2, m.S3})
+        QObject::connect(e, &QLineEdit::textChanged, parent, [m] { m.CalcVolume(); });
+    return m;
+}
+
+void MeasureFields::CalcVolume() const
+{
+    Volume->setText(VolumeText(S1->text(), S2->text(), S3->text()));
+}
+
 // ---- Builders ------------------------------------------------------------------------------
 
 QLabel* StarredLabel(const QString& text, QWidget* parent)

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QCheckBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -79,6 +80,23 @@ private:
 
     QLineEdit* m_field;
     std::function<QStringList(const QString&)> m_lookUp;
+};
+
+// The body sizes, the volume they give, the load capacity and the pallets of
+// a vehicle or trailer card, as rows of a form: "Длина, м:", "Ширина, м:",
+// "Высота, м:", "Объем, м3:" (read-only, kept up to date), "Грузоподъемность,
+// т:", "Количество палет:".
+struct MeasureFields {
+    QLineEdit* S1 = nullptr;
+    QLineEdit* S2 = nullptr;
+    QLineEdit* S3 = nullptr;
+    QLineEdit* Volume = nullptr;
+    QLineEdit* GP = nullptr;
+    QLineEdit* KE = nullptr;
+
+    static MeasureFields build(QWidget* parent, QFormLayout* form);
+    // Recomputes the volume.
+    void CalcVolume() const;
 };
 
 // "* Марка а/м:" with the red star.
