@@ -134,6 +134,10 @@ QWidget* TDriverEditForm::buildDocuments()
     P3 = LineField(passport, "P3", driver_limits::PassportOffice);
     P4 = LineField(passport, "P4", driver_limits::PassportCode);
     DR = new TTickedDate(QStringLiteral("Дата рождения:"), "DR", "DRDate", passport);
+    // The short fields wide enough for what they hold at any font size.
+    const int dateWidth = P2->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12;
+    for (QLineEdit* e : {P0, P2, P4})
+        e->setMinimumWidth(dateWidth);
     grid->addWidget(new QLabel(QStringLiteral("Серия:"), passport), 0, 0);
     grid->addWidget(P0, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Номер:"), passport), 0, 2);
@@ -145,8 +149,7 @@ QWidget* TDriverEditForm::buildDocuments()
     grid->addWidget(P2Date, 2, 2, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Код подразделения:"), passport), 3, 0);
     grid->addWidget(P4, 3, 1);
-    grid->addWidget(DR, 3, 2, 1, 2);
-    grid->setColumnStretch(1, 1);
+    grid->addWidget(DR, 4, 0, 1, 4);
     grid->setColumnStretch(3, 1);
     col->addWidget(passport);
 

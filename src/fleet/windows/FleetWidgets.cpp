@@ -88,7 +88,8 @@ TTickedDate::TTickedDate(const QString& caption, const char* boxName, const char
     Date->setObjectName(QString::fromLatin1(dateName));
     Date->setEnabled(false);
     row->addWidget(Box);
-    row->addWidget(Date, 1);
+    row->addWidget(Date);
+    row->addStretch(1);
     today = [] { return QDate::currentDate(); };
     connect(Box, &QCheckBox::toggled, this, [this](bool on) {
         Date->setEnabled(on);
