@@ -540,9 +540,8 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             } else if (DocNumberTaken(db, DocType, Firm_ID, DocDate.year(), DocNum, Postfix)) {
                 throw DocumentError(QStringLiteral("Ошибка сохранения"),
                                     QStringLiteral("Документ с номером <b>%1%2</b> за %3 год <b>уже существует</b> в системе.")
-                                        .arg(DocNum)
-                                        .arg(Postfix.toHtmlEscaped())
-                                        .arg(DocDate.year()));
+                                        .arg(QString::number(DocNum), Postfix.toHtmlEscaped(),
+                                             QString::number(DocDate.year())));
             }
         }
         doc.DocNum = DocNum;
