@@ -270,18 +270,19 @@ Refusal VehicleStore::LinkPerformer(int vehicleId, int performerId)
 
 // ---- Makes ----------------------------------------------------------------------------------
 
-namespace {
-
-// The auto-complete list of makes, read from the database the first time it
-// is needed.
-AutoCompleteLists::List makesList(AppContext& ctx, bool trailers)
+AutoCompleteLists::List VehicleStore::makesList(bool trailers)
 {
+    // The makes of the stored vehicles or trailers join the list the first
+    // time this store needs it (the orders journal fills it with the makes
+    // of the orders it shows, and stored makes may be missing there).
     const auto list = trailers ? AutoCompleteLists::TrailerMake : AutoCompleteLists::CarMake;
-    AutoCompleteLists& items = ctx.caches().ItemsBase;
-    if (items.count(list) == 0) {
-        ctx.CheckConnection();
-        Query q(ctx.db(), trailers ? QStringLiteral("select distinct ПрицепМарка as Марка from Прицепы")
-                                   : QStringLiteral("select distinct Марка from Авто"));
+    bool& loaded = m_makesLoaded[trailers ? 1 : 0];
+    if (!loaded) {
+        loaded = true;
+        m_ctx.CheckConnection();
+        Query q(m_ctx.db(), trailers ? QStringLiteral("select distinct ПрицепМарка as Марка from Прицепы")
+                                     : QStringLiteral("select distinct Марка from Авто"));
+        AutoCompleteLists& items = m_ctx.caches().ItemsBase;
         for (q.open(); !q.eof(); q.next()) {
             const QString make = q.str(QStringLiteral("Марка")).trimmed();
             if (!make.isEmpty())
@@ -291,13 +292,11 @@ AutoCompleteLists::List makesList(AppContext& ctx, bool trailers)
     return list;
 }
 
-}  // namespace
-
 QStringList VehicleStore::MakeSuggestions(const QString& text, bool trailers)
 {
     if (text.size() < 2 || m_ctx.options().system.SameMode == 0)
         return {};
-    const auto list = makesList(m_ctx, trailers);
+    const auto list = makesList(trailers);
     QStringList found;
     const QStringList items = m_ctx.caches().ItemsBase.GetBaseItems(text, list).split(u'\n', Qt::SkipEmptyParts);
     for (const QString& item : items)
@@ -310,7 +309,7 @@ void VehicleStore::RememberMake(const QString& make, bool trailers)
 {
     if (m_ctx.options().system.SameMode == 0 || make.trimmed().isEmpty())
         return;
-    const auto list = makesList(m_ctx, trailers);
+    const auto list = makesList(trailers);
     m_ctx.caches().ItemsBase.AddItemToBase(make.trimmed(), list);
 }
 

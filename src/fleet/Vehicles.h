@@ -10,6 +10,7 @@
 #pragma once
 
 #include "fleet/FleetValues.h"
+#include "shell/AutoCompleteLists.h"
 #include "shell/Catalogue.h"
 
 #include <QList>
@@ -119,7 +120,11 @@ public:
     void RememberMake(const QString& make, bool trailers);
 
 private:
+    // The auto-complete list of makes, with the stored makes in it.
+    AutoCompleteLists::List makesList(bool trailers);
+
     AppContext& m_ctx;
+    bool m_makesLoaded[2] = {false, false};
 };
 
 namespace vehicle_texts {

@@ -335,3 +335,65 @@ TEST_P(TrailerStoreTest, TheListLeavesOutThePlaceholderAndTheDeleted)
     EXPECT_TRUE(store.List().isEmpty());
     EXPECT_EQ(logActions().last(), QStringLiteral("Удаление прицепа Шмитц [Т1]"));
 }
+
+TEST_P(VehicleStoreTest, TheMakesOfStoredVehiclesAreOfferedBesideThoseTheJournalGave)
+{
+    addVehicle(QStringLiteral("Мерседес Актрос"), QStringLiteral("1"), true, truck);
+    addTrailer(QStringLiteral("Шмитц Cargobull"), QStringLiteral("2"));
+    // The journal has put the make of an order into the list already.
+    ctx.caches().ItemsBase.AddItemToBase(QStringLiteral("Мерседес Спринтер"), AutoCompleteLists::CarMake);
+    VehicleStore store(ctx);
+    EXPECT_EQ(store.MakeSuggestions(QStringLiteral("Мерседес"), false),
+              (QStringList{QStringLiteral("Мерседес Спринтер"), QStringLiteral("Мерседес Актрос")}));
+    EXPECT_EQ(store.MakeSuggestions(QStringLiteral("Шмитц"), true), QStringList{QStringLiteral("Шмитц Cargobull")});
+    EXPECT_TRUE(store.MakeSuggestions(QStringLiteral("Шмитц"), false).isEmpty());
+    // Without auto-completion nothing is offered.
+    ctx.options().system.SameMode = 0;
+    EXPECT_TRUE(store.MakeSuggestions(QStringLiteral("Мерседес"), false).isEmpty());
+}
+
+TEST_P(VehicleStoreTest, TheLongestTextsTheCardsTakeAreStoredWholeAndLongerOnesCut)
+{
+    VehicleStore vehicles(ctx);
+    TrailerStore trailers(ctx);
+    for (const int extra : {0, 5}) {
+        SCOPED_TRACE(extra);
+        const auto text = [extra](int length, char16_t c) { return QString(length + extra, c); };
+        Vehicle v = valid(text(vehicle_limits::Number, extra ? u'Ю' : u'Щ'));
+        v.Make = text(vehicle_limits::Make, u'М');
+        v.STS = text(vehicle_limits::STS, u'С');
+        v.MadeYear = text(vehicle_limits::MadeYear, u'2');
+        v.District = text(vehicle_limits::District, u'Г');
+        v.DiagCard = text(vehicle_limits::DiagCard, u'К');
+        v.DOPOG = text(vehicle_limits::DOPOG, u'Д');
+        v.Description = text(vehicle_limits::Description, u'О');
+        ASSERT_FALSE(vehicles.Save(v).refused());
+        const std::optional<Vehicle> back = vehicles.Load(v.ID);
+        ASSERT_TRUE(back);
+        const QList<std::pair<QString, int>> fields = {
+            {back->Make, vehicle_limits::Make},         {back->Number, vehicle_limits::Number},
+            {back->STS, vehicle_limits::STS},           {back->MadeYear, vehicle_limits::MadeYear},
+            {back->District, vehicle_limits::District}, {back->DiagCard, vehicle_limits::DiagCard},
+            {back->DOPOG, vehicle_limits::DOPOG},       {back->Description, vehicle_limits::Description},
+        };
+        for (const auto& [value, length] : fields)
+            EXPECT_EQ(value.size(), length) << value.toStdString();
+
+        Trailer t;
+        t.Make = text(trailer_limits::Make, u'Ш');
+        t.Number = text(trailer_limits::Number, extra ? u'Ю' : u'Щ');
+        t.District = text(trailer_limits::District, u'Г');
+        t.DOPOG = text(trailer_limits::DOPOG, u'Д');
+        t.SanInfo = text(trailer_limits::SanInfo, u'О');
+        ASSERT_FALSE(trailers.Save(t).refused());
+        const std::optional<Trailer> tb = trailers.Load(t.ID);
+        ASSERT_TRUE(tb);
+        const QList<std::pair<QString, int>> trailerFields = {
+            {tb->Make, trailer_limits::Make},         {tb->Number, trailer_limits::Number},
+            {tb->District, trailer_limits::District}, {tb->DOPOG, trailer_limits::DOPOG},
+            {tb->SanInfo, trailer_limits::SanInfo},
+        };
+        for (const auto& [value, length] : trailerFields)
+            EXPECT_EQ(value.size(), length) << value.toStdString();
+    }
+}

@@ -23,7 +23,7 @@ const QString kTrailerNewCaption = QStringLiteral("Новый прицеп");
 const QString kTrailerEditCaption = QStringLiteral("Редактирование прицепа");
 }  // namespace
 
-TTrailerEditForm::TTrailerEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
+TTrailerEditForm::TTrailerEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_makes(ctx)
 {
     setWindowTitle(kTrailerNewCaption);
     auto* col = new QVBoxLayout(this);
@@ -57,7 +57,7 @@ TTrailerEditForm::TTrailerEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     for (TTickedDate* d : {DOPOGCardDate, San})
         d->today = [&ctx] { return ctx.clock().today(); };
     FindPanel = new TMakeSuggestions(
-        AutoName, [this](const QString& text) { return VehicleStore(this->ctx()).MakeSuggestions(text, true); }, this);
+        AutoName, [this](const QString& text) { return m_makes.MakeSuggestions(text, true); }, this);
     connect(DocumentBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DocumentBtnClick(); }); });
     DependentWindows = {QStringLiteral("TrailerDocForm")};
     HelpPage = QStringLiteral("pritsepy.html");

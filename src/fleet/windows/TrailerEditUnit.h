@@ -6,6 +6,7 @@
 #pragma once
 
 #include "fleet/Trailers.h"
+#include "fleet/Vehicles.h"
 #include "fleet/windows/FleetWidgets.h"
 #include "shell/windows/CatalogueForms.h"
 
@@ -65,6 +66,7 @@ protected:
 
 private:
     Trailer m_record;
+    VehicleStore m_makes;
 };
 
 }  // namespace kv
