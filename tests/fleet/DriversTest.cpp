@@ -371,3 +371,49 @@ TEST_P(BusyCalendarTest, APeriodAcrossAMonthEndSetsEveryDayAndOverlapsAreNotDoub
     EXPECT_EQ(reversed.html, busy_texts::PeriodReversed);
     EXPECT_EQ(rows(other).size(), 1);
 }
+
+TEST_P(DriverStoreTest, TheLongestTextsTheEditorsTakeAreStoredWholeAndLongerOnesCut)
+{
+    DriverStore store(ctx);
+    ctx.options().system.EnableCheckWorkers = true;
+    // Two-byte letters: the columns count characters on both databases.
+    for (const int extra : {0, 5}) {
+        SCOPED_TRACE(extra);
+        const auto text = [extra](int length, char16_t c) { return QString(length + extra, c); };
+        Driver d = valid(text(driver_limits::Name, extra ? u'Ю' : u'Щ'));
+        d.Phone = text(driver_limits::Phone, u'1');
+        d.AddPhone = text(driver_limits::AddPhone, u'2');
+        d.INN = text(driver_limits::INN, u'3');
+        d.SNILS = text(driver_limits::SNILS, u'4');
+        d.DriverDoc = text(driver_limits::DriverDoc, u'Ж');
+        d.DriveCat = text(driver_limits::DriveCat, u'Ц');
+        d.DriveCatInfo = text(driver_limits::DriveCatInfo, u'5');
+        d.Registration = text(driver_limits::Address, u'Р');
+        d.Residence = text(driver_limits::Address, u'П');
+        d.MedDoc = text(driver_limits::MedDoc, u'М');
+        d.DOPOG = text(driver_limits::DOPOG, u'Д');
+        ASSERT_FALSE(store.Save(d).refused());
+        const std::optional<Driver> back = store.Load(d.ID);
+        ASSERT_TRUE(back);
+        const QList<std::pair<QString, int>> fields = {
+            {back->Name, driver_limits::Name},         {back->Phone, driver_limits::Phone},
+            {back->AddPhone, driver_limits::AddPhone}, {back->INN, driver_limits::INN},
+            {back->SNILS, driver_limits::SNILS},       {back->DriverDoc, driver_limits::DriverDoc},
+            {back->DriveCat, driver_limits::DriveCat}, {back->DriveCatInfo, driver_limits::DriveCatInfo},
+            {back->Registration, driver_limits::Address}, {back->Residence, driver_limits::Address},
+            {back->MedDoc, driver_limits::MedDoc},     {back->DOPOG, driver_limits::DOPOG},
+        };
+        for (const auto& [value, length] : fields)
+            EXPECT_EQ(value.size(), length) << value.toStdString();
+
+        DriverTerms terms;
+        terms.Block = true;
+        terms.BlockReason = text(driver_limits::BlockReason, u'Б');
+        terms.Verified = true;
+        terms.VerifiedComment = text(driver_limits::VerifiedComment, u'В');
+        ASSERT_FALSE(store.SaveTerms(d.ID, terms).refused());
+        const DriverTerms stored = store.Terms(d.ID);
+        EXPECT_EQ(stored.BlockReason, QString(driver_limits::BlockReason, u'Б'));
+        EXPECT_EQ(stored.VerifiedComment, QString(driver_limits::VerifiedComment, u'В'));
+    }
+}
