@@ -4,16 +4,30 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
 
 namespace {
 
-// "2,50" -> "2,5": a number in the general format with a decimal comma.
+// "2,50" -> "2,5": a number in the general format with a decimal comma,
+// never with an exponent (a card reads back what it shows: "0,00001", and a
+// huge volume is written out in digits).
 QString generalText(double v)
 {
-    return QString::number(v, 'g', 12).replace(u'.', u',');
+    QString s = QString::number(v, 'g', 12);
+    if (s.contains(u'e')) {
+        const int whole = v == 0 ? 1 : int(std::floor(std::log10(std::fabs(v)))) + 1;
+        s = QString::number(v, 'f', std::clamp(12 - whole, 0, 30));
+        if (s.contains(u'.')) {
+            while (s.endsWith(u'0'))
+                s.chop(1);
+            if (s.endsWith(u'.'))
+                s.chop(1);
+        }
+    }
+    return s.replace(u'.', u',');
 }
 
 }  // namespace
@@ -51,17 +65,27 @@ bool ParseMeasure(const QString& text, std::optional<double>* value)
     *value = std::nullopt;
     if (t.isEmpty())
         return true;
+    // Nine digits at most, the zeros before the whole part not counted: the
+    // card shows ",210542121" as "0,210542121" and must take it again.
     int separators = 0;
     int digits = 0;
+    bool leading = true;
+    bool anyDigit = false;
     for (const QChar c : t) {
-        if (c == u',' || c == u'.')
+        if (c == u',' || c == u'.') {
             ++separators;
-        else if (c >= u'0' && c <= u'9')
+            leading = false;
+        } else if (c >= u'0' && c <= u'9') {
+            anyDigit = true;
+            if (leading && c == u'0')
+                continue;
+            leading = false;
             ++digits;
-        else
+        } else {
             return false;
+        }
     }
-    if (separators > 1 || digits == 0 || digits > 9)
+    if (separators > 1 || !anyDigit || digits > 9)
         return false;
     bool ok = false;
     const double v = QString(t).replace(u',', u'.').toDouble(&ok);

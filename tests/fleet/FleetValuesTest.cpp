@@ -97,12 +97,17 @@ TEST(FleetValues, SizesAreReadAsTheCardTypesThem)
         {QStringLiteral("1,2,3"), false, std::nullopt}, {QStringLiteral("abc"), false, std::nullopt},
         {QStringLiteral("-1"), false, std::nullopt},    {QStringLiteral(","), false, std::nullopt},
         {QStringLiteral("1e5"), false, std::nullopt},   {QStringLiteral("1234567890"), false, std::nullopt},
+        // Nine digits at most; the zeros before them do not count, so that a
+        // size shown as "0,210542121" is taken again.
+        {QStringLiteral("0,210542121"), true, 0.210542121}, {QStringLiteral("00012,5"), true, 12.5},
+        {QStringLiteral("0"), true, 0.0},                  {QStringLiteral("0,0000000001"), false, std::nullopt},
     };
     for (const Case& c : cases) {
         std::optional<double> v;
         EXPECT_EQ(ParseMeasure(c.text, &v), c.ok) << c.text.toStdString();
         EXPECT_EQ(v, c.value) << c.text.toStdString();
     }
+    std::optional<double> v;
     std::optional<int> n;
     EXPECT_TRUE(ParseCount(QStringLiteral("33"), &n));
     EXPECT_EQ(n, 33);
@@ -111,6 +116,11 @@ TEST(FleetValues, SizesAreReadAsTheCardTypesThem)
     EXPECT_EQ(VolumeText(QStringLiteral("2"), QStringLiteral("2"), QString()), QString());
     EXPECT_EQ(MeasureText(QVariant(2.5)), QStringLiteral("2,5"));
     EXPECT_EQ(MeasureText(QVariant()), QString());
+    // Never an exponent: what a card shows it reads again.
+    EXPECT_EQ(MeasureText(QVariant(0.00001)), QStringLiteral("0,00001"));
+    EXPECT_TRUE(ParseMeasure(MeasureText(QVariant(0.00001)), &v) && v == 0.00001);
+    EXPECT_EQ(VolumeText(QStringLiteral("44512,05"), QStringLiteral("44512,05"), QStringLiteral("44512,05")),
+              QStringLiteral("88192730423783"));
 }
 
 TEST(FleetValues, ThePercentOfTheDayStandsForTheTimeTheDriverIsBusyUntil)
