@@ -982,6 +982,8 @@ SchemaUpgradeResult RunSchemaUpgrade(db::Database& db, const SchemaUpgradeOption
         if (options.beforeStep)
             options.beforeStep(s.number);
         runner.run(s);
+        if (options.afterStep)
+            options.afterStep(s.number);
         last = s.number;
     }
     runner.finish(last);
