@@ -234,8 +234,9 @@ TEST_P(DriverStoreTest, TermsKeepThePercentSaneAndLogTheBlockAndTheVerification)
         t.Percent = c.percent;
         const Refusal r = store.SaveTerms(driver, t);
         EXPECT_EQ(!r, c.ok) << c.percent;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(r.html, driver_texts::PercentRange);
+        }
     }
     EXPECT_EQ(store.Terms(driver).Percent, 100);
     EXPECT_TRUE(logActions().isEmpty());
