@@ -5,6 +5,7 @@
 
 #include "clients/windows/ClientsCommands.h"
 #include "documents/windows/DocumentsCommands.h"
+#include "fleet/windows/FleetCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "performers/windows/PerformersCommands.h"
@@ -20,6 +21,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindClientsCommands(desktop);
     BindDocumentsCommands(desktop);
     BindPerformersCommands(desktop);
+    BindFleetCommands(desktop);
 }
 
 }  // namespace kv

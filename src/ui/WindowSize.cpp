@@ -99,7 +99,12 @@ private:
 
 void SetDesignedSize(QWidget* window, QSize designed)
 {
-    new DesignedSize(window, designed);
+    // A window designed anew (a card that hides a part of itself) keeps the
+    // last size only.
+    const QString name = QStringLiteral("kvDesignedSize");
+    for (QObject* old : window->findChildren<QObject*>(name, Qt::FindDirectChildrenOnly))
+        delete old;
+    (new DesignedSize(window, designed))->setObjectName(name);
 }
 
 void KeepFrameAround(QWidget* window)

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace kv::ui {
 
+// Called again, the new size replaces the one designed before.
 void SetDesignedSize(QWidget* window, QSize designed);
 
 // Keeps the frame that holds the window in the main window (its

@@ -61,6 +61,12 @@ QString deleteQuestion(CardListMode mode)
 
 }  // namespace
 
+TWorkerEditForm::Links& TWorkerEditForm::CardLinks()
+{
+    static Links links;
+    return links;
+}
+
 QWidget* TWorkerEditForm::buildList()
 {
     auto* panel = new QWidget(this);
@@ -154,9 +160,10 @@ void TWorkerEditForm::SwitchList(CardListMode mode)
 void TWorkerEditForm::applyListRights()
 {
     const Rights& r = ctx().rights();
-    // Only the contact person's card is part of this program yet: the
-    // vehicles and the staff are listed and deleted here.
-    const bool cardExists = ListMode == CardListMode::Contacts;
+    // The staff card is not part of this program yet: the staff are listed
+    // and deleted here.
+    const bool cardExists = ListMode == CardListMode::Contacts
+                            || (ListMode == CardListMode::Vehicles && bool(CardLinks().Vehicle));
     AddBtn->setVisible(r.ACCESS_EDITOR_TRP && cardExists);
     EditBtn->setVisible(r.ACCESS_EDITOR_TRP && cardExists);
     DelBtn->setVisible(r.ACCESS_EDITOR_TRP_DEL);
@@ -172,7 +179,15 @@ int TWorkerEditForm::CurrentListId() const
 
 void TWorkerEditForm::AddBtnClick()
 {
-    if (!AddBtn->isVisible() || ListMode != CardListMode::Contacts)
+    if (!AddBtn->isVisibleTo(this))
+        return;
+    if (ListMode == CardListMode::Vehicles && CardLinks().Vehicle) {
+        ctx().CheckConnection();
+        if (QuickSaveWorker())
+            CardLinks().Vehicle(*this, 0);
+        return;
+    }
+    if (ListMode != CardListMode::Contacts)
         return;
     ctx().CheckConnection();
     if (!QuickSaveWorker())
@@ -192,10 +207,17 @@ void TWorkerEditForm::AddBtnClick()
 void TWorkerEditForm::EditBtnClick()
 {
     // Without the right to, a double click or F2 edits nothing either.
-    if (!ctx().rights().ACCESS_EDITOR_TRP || ListMode != CardListMode::Contacts)
+    if (!ctx().rights().ACCESS_EDITOR_TRP)
         return;
     const int id = CurrentListId();
     if (id == 0)
+        return;
+    if (ListMode == CardListMode::Vehicles && CardLinks().Vehicle) {
+        ctx().CheckConnection();
+        CardLinks().Vehicle(*this, id);
+        return;
+    }
+    if (ListMode != CardListMode::Contacts)
         return;
     ctx().CheckConnection();
     EditBtn->setEnabled(false);

@@ -14,6 +14,8 @@
 #include "performers/Performers.h"
 #include "shell/windows/ChildForm.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -134,6 +136,14 @@ public:
     void EnterAddress(int which);
     // The kind of taxpayer number chosen in the label's menu.
     void ChooseTaxNumberKind(int code);
+
+    // The cards of the list's rows that other subsystems hold: the vehicle
+    // card (a new vehicle of the performer with 0). A row without its card
+    // can be listed and deleted only.
+    struct Links {
+        std::function<void(TWorkerEditForm& card, int vehicleId)> Vehicle;
+    };
+    static Links& CardLinks();
 
     // The list's commands.
     void SwitchList(CardListMode mode);
