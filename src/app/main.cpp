@@ -1,5 +1,6 @@
 #include "clients/windows/ClientsCommands.h"
 #include "documents/windows/DocumentsCommands.h"
+#include "firms/windows/FirmsCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "performers/windows/PerformersCommands.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
             kv::BindClientsCommands(desktop);
             kv::BindDocumentsCommands(desktop);
             kv::BindPerformersCommands(desktop);
+            kv::BindFirmsCommands(desktop);
         },
         [](kv::TDesktopForm& desktop) { kv::OpenJournalAfterSignIn(desktop); });
 }

@@ -154,9 +154,9 @@ void TWorkerEditForm::SwitchList(CardListMode mode)
 void TWorkerEditForm::applyListRights()
 {
     const Rights& r = ctx().rights();
-    // Only the contact person's card is part of this program yet: the
-    // vehicles and the staff are listed and deleted here.
-    const bool cardExists = ListMode == CardListMode::Contacts;
+    // The vehicles are listed and deleted here; the contact person's and
+    // the staff member's cards open from the list.
+    const bool cardExists = ListMode == CardListMode::Contacts || (ListMode == CardListMode::Staff && bool(CardLinks().Staff));
     AddBtn->setVisible(r.ACCESS_EDITOR_TRP && cardExists);
     EditBtn->setVisible(r.ACCESS_EDITOR_TRP && cardExists);
     DelBtn->setVisible(r.ACCESS_EDITOR_TRP_DEL);
@@ -172,11 +172,16 @@ int TWorkerEditForm::CurrentListId() const
 
 void TWorkerEditForm::AddBtnClick()
 {
-    if (!AddBtn->isVisible() || ListMode != CardListMode::Contacts)
+    if (!AddBtn->isVisible() || ListMode == CardListMode::Vehicles)
         return;
     ctx().CheckConnection();
     if (!QuickSaveWorker())
         return;
+    if (ListMode == CardListMode::Staff) {
+        if (CardLinks().Staff)
+            CardLinks().Staff(*this, 0);
+        return;
+    }
     if (const Refusal r = ContactPersonStore(ctx()).MayAddTo(ID)) {
         ShowInformation(r.title, r.html);
         return;
@@ -192,11 +197,16 @@ void TWorkerEditForm::AddBtnClick()
 void TWorkerEditForm::EditBtnClick()
 {
     // Without the right to, a double click or F2 edits nothing either.
-    if (!ctx().rights().ACCESS_EDITOR_TRP || ListMode != CardListMode::Contacts)
+    if (!ctx().rights().ACCESS_EDITOR_TRP || ListMode == CardListMode::Vehicles)
         return;
     const int id = CurrentListId();
     if (id == 0)
         return;
+    if (ListMode == CardListMode::Staff) {
+        if (CardLinks().Staff)
+            CardLinks().Staff(*this, id);
+        return;
+    }
     ctx().CheckConnection();
     EditBtn->setEnabled(false);
     struct Enable {
