@@ -11,7 +11,7 @@ using db::Query;
 
 const QString kStaffTaken = QStringLiteral("Персонал с данным именем <b>уже существует</b> в системе.");
 
-QVariant dateValue(const QDate& d)
+QVariant staffDate(const QDate& d)
 {
     return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
 }
@@ -94,8 +94,8 @@ Refusal StaffStore::Save(StaffMember& m)
         {QStringLiteral("Телефон"), m.Phone.left(staff_limits::Phone)},
         {QStringLiteral("ДопТел"), m.AddPhone.left(staff_limits::Phone)},
         {QStringLiteral("ИНН"), m.INN.left(staff_limits::INN)},
-        {QStringLiteral("ДР"), dateValue(m.Birth)},
-        {QStringLiteral("Медкнижка"), dateValue(m.Med)},
+        {QStringLiteral("ДР"), staffDate(m.Birth)},
+        {QStringLiteral("Медкнижка"), staffDate(m.Med)},
         {QStringLiteral("Паспорт"), emptyPassport ? QString() : p.text()},
         {QStringLiteral("Прописка"), m.Registration.left(staff_limits::Address)},
         {QStringLiteral("ПМЖ"), m.Residence.left(staff_limits::Address)},
