@@ -222,6 +222,36 @@ QList<Contract> ContractStore::List(int firmId, int type)
     return list;
 }
 
+QList<QPair<int, QString>> ContractStore::Counterparties(int onlyId)
+{
+    m_ctx.CheckConnection();
+    const bool client = m_side == ContractSide::Client;
+    const QString name = client ? QStringLiteral("Организация") : QStringLiteral("Исполнитель");
+    Query q(m_ctx.db());
+    q.add(QStringLiteral("select ID, %1 from %2 where Активно=:A").arg(name, client ? QStringLiteral("Клиенты") : QStringLiteral("Исполнители")));
+    if (client)
+        q.add(m_ctx.session().UserCond);
+    if (onlyId != 0) {
+        q.add(QStringLiteral("and ID=:Only"));
+        q.bind(QStringLiteral("Only"), onlyId);
+    }
+    q.add(QStringLiteral("order by %1").arg(name));
+    q.bind(QStringLiteral("A"), m_ctx.dialect().GetBool(true));
+    QList<QPair<int, QString>> list;
+    for (q.open(); !q.eof(); q.next())
+        list.append({q.integer(QStringLiteral("ID")), q.str(name)});
+    return list;
+}
+
+QHash<int, QString> ContractStore::UserNames()
+{
+    Query q(m_ctx.db(), QStringLiteral("select ID, ФИО from Пользователи"));
+    QHash<int, QString> names;
+    for (q.open(); !q.eof(); q.next())
+        names.insert(q.integer(QStringLiteral("ID")), q.str(QStringLiteral("ФИО")));
+    return names;
+}
+
 Refusal ContractStore::Save(Contract& c, const QString& counterpartyName)
 {
     m_ctx.CheckConnection();

@@ -15,6 +15,8 @@
 #include "shell/Session.h"
 
 #include <QDate>
+#include <QHash>
+#include <QPair>
 #include <QList>
 #include <QString>
 
@@ -88,6 +90,12 @@ public:
     QList<Contract> List(int firmId, int type);
     Refusal Save(Contract& c, const QString& counterpartyName);
     Refusal Delete(int counterpartyId, int firmId, int type, const QString& counterpartyName);
+
+    // The active counterparties by name (the clients within the user's
+    // scope); only onlyId when it is given.
+    QList<QPair<int, QString>> Counterparties(int onlyId = 0);
+    // The full names of the users by ID, active or not.
+    QHash<int, QString> UserNames();
 
     bool MayCreate() const;
     bool MayEdit() const;

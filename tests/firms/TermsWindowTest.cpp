@@ -1,8 +1,11 @@
 #include "clients/windows/ClientEditUnit.h"
+#include "firms/Contracts.h"
 #include "firms/PayConditions.h"
 #include "firms/Staff.h"
 #include "firms/Terms.h"
 #include "firms/windows/ClientPriceUnit.h"
+#include "firms/windows/DogovorEditUnit.h"
+#include "firms/windows/DogovorUnit.h"
 #include "firms/windows/FirmsCommands.h"
 #include "firms/windows/PayCondManagerUnit.h"
 #include "firms/windows/PriceGrid.h"
@@ -288,5 +291,59 @@ TEST_F(TermsWindows, TextsFit)
         check(&staff);
         TStaffPriceForm rates(ctx);
         check(&rates);
+        TDogovorForm journal(ctx);
+        check(&journal);
+        TDogovorEditForm contract(ctx);
+        check(&contract);
     }
+}
+
+TEST_F(TermsWindows, TheRibbonOpensTheContractJournalWhichCreatesEditsAndDeletesContracts)
+{
+    const int client = insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QStringLiteral("ООО Клиент"));
+    ASSERT_TRUE(desk->Command(cmd::CLT_ContractBtn)->isVisible());
+    desk->RunCommand(cmd::CLT_ContractBtn);
+    auto* journal = window<TDogovorForm>(QStringLiteral("DogovorForm1"));
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->windowTitle(), "Договоры с клиентами");
+    ASSERT_EQ(journal->Grid->rowCount(), 1);
+    journal->Grid->setCurrentCell(0, 1);
+    ASSERT_TRUE(journal->ActionBtn->isVisibleTo(journal));
+    EXPECT_EQ(journal->ActionBtn->text(), "Создать");
+    journal->ActionBtn->click();
+    auto* card = window<TDogovorEditForm>(QStringLiteral("DogovorEditForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), "Новый договор с клиентом");
+    EXPECT_EQ(card->Number->text(), "1");
+    card->Comment->setText(QStringLiteral("Особые условия"));
+    card->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("DogovorEditForm1"), nullptr);
+    EXPECT_EQ(journal->Grid->item(0, 2)->text(), "1");
+    // No marks: the name is red.
+    EXPECT_EQ(journal->Grid->item(0, 1)->foreground().color(), QColor(225, 0, 0));
+    const std::optional<Contract> stored = ContractStore(ctx, ContractSide::Client).Find(client, journal->FirmID(), kMainContractType);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->UserID, 1);
+    // Edited through F2: the received original.
+    journal->Grid->setCurrentCell(0, 1);
+    QTest::keyClick(journal->Grid, Qt::Key_F2);
+    card = window<TDogovorEditForm>(QStringLiteral("DogovorEditForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), "Редактирование договора с клиентом");
+    card->Orig->click();
+    card->Literal->setText(QStringLiteral("К-1"));
+    card->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(journal->Grid->item(0, 2)->text(), "К-1");
+    EXPECT_NE(journal->Grid->item(0, 1)->foreground().color(), QColor(225, 0, 0));
+    // Deleted after the question; the client stays listed.
+    journal->Grid->setCurrentCell(0, 1);
+    {
+        test::ModalAnswerer yes(typeAndConfirm({}));
+        journal->DeleteBtn->click();
+        EXPECT_EQ(yes.titles, QStringList{"Подтверждение удаления"});
+    }
+    EXPECT_EQ(journal->Grid->rowCount(), 1);
+    EXPECT_EQ(journal->Grid->item(0, 2)->text(), "");
 }

@@ -2,6 +2,7 @@
 
 #include "clients/windows/ClientEditUnit.h"
 #include "firms/windows/ClientPriceUnit.h"
+#include "firms/windows/DogovorUnit.h"
 #include "firms/windows/FirmManagerUnit.h"
 #include "firms/windows/StaffEditUnit.h"
 #include "firms/windows/WorkerPriceUnit.h"
@@ -22,6 +23,9 @@ void LinkCards()
 {
     TClientEditForm::CardLinks().Terms = [](TClientEditForm& card) {
         TClientPriceForm::Open(*card.host(), card.ClientID(), card.ClientOrganization->text());
+    };
+    TClientEditForm::CardLinks().Contracts = [](TClientEditForm& card) {
+        TDogovorForm::Open(*card.host(), ContractSide::Client, card.ClientID(), card.ClientOrganization->text());
     };
     TWorkerEditForm::CardLinks().Terms = [](TWorkerEditForm& card) {
         TWorkerPriceForm::Open(*card.host(), card.ID, card.WorkerName->text());
@@ -45,6 +49,12 @@ void BindFirmsCommands(TDesktopForm& desktop)
     LinkCards();
     TDesktopForm* d = &desktop;
     desktop.BindCommand(cmd::FirmManagerBtn, [d] { TFirmManagerForm::Open(d->Host(), d->Command(cmd::FirmManagerBtn)); });
+    desktop.BindCommand(cmd::CLT_ContractBtn, [d] {
+        TDogovorForm::Open(d->Host(), ContractSide::Client, 0, {}, d->Command(cmd::CLT_ContractBtn));
+    });
+    desktop.BindCommand(cmd::WRK_ContractBtn, [d] {
+        TDogovorForm::Open(d->Host(), ContractSide::Worker, 0, {}, d->Command(cmd::WRK_ContractBtn));
+    });
     desktop.BindCommand(cmd::ClientPayCondManagerBtn, [d] {
         TPayCondManagerForm::Open(d->Host(), 21, d->Command(cmd::ClientPayCondManagerBtn));
     });
