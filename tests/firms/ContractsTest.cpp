@@ -1,4 +1,13 @@
+#include "firms/ContractBlanks.h"
+#include "firms/ContractExport.h"
+#include "firms/ContractFill.h"
 #include "firms/Contracts.h"
+#include "platform/office/BlankSet.h"
+#include "platform/office/OfficeError.h"
+#include "platform/office/WordDocument.h"
+#include "support/TempDir.h"
+
+#include <QDir>
 #include "platform/db/Query.h"
 #include "support/ContextDbTest.h"
 
@@ -125,4 +134,59 @@ TEST_P(ContractsTest, TwoWorkstationsNeverStoreTheSameNumber)
         numbers.insert(q.integer(QStringLiteral("Договор")));
     EXPECT_EQ(rows, 2 * kEach);
     EXPECT_EQ(numbers.size(), 2 * kEach);
+}
+
+TEST_P(ContractsTest, AContractFilledFromItsBlankHasEveryPlaceholderReplaced)
+{
+    test::TempDir program;
+    ctx.env().ProgramDir = program.path() + QStringLiteral("/");
+    ASSERT_EQ(office::WriteBlanks(ContractBlanks(), program.path() + QStringLiteral("/Бланки")), QStringList());
+    Query cl(db(), QStringLiteral("insert into Клиенты (Организация, ПолноеНаим, ВЛице, ИННКПП, Код, Адрес, КлтТел, Активно) "
+                                  "values ('Клиент', 'ООО \"Клиент\"', 'директора Петрова П.П.', '7701000001/770101001', 0, "
+                                  "'Москва', '+7 495', :A)"));
+    cl.bind(QStringLiteral("A"), db().dialect().GetBool(true)).exec();
+    const int client = int(cl.lastInsertId());
+    Query f(db(), QStringLiteral("update Фирмы set FirmFullName='ООО \"Наша\"', City='Москва', INNKPP='7702000002/770201001' where ID=:F"));
+    f.bind(QStringLiteral("F"), firm).exec();
+    Contract c = contract(client, 7, QStringLiteral("7/К"), QDate(2025, 3, 5));
+    c.UserID = 1;
+    ASSERT_FALSE(ContractStore(ctx, ContractSide::Client).Save(c, QStringLiteral("Клиент")));
+
+    const office::WordDocument doc = FilledContract(ctx, ContractSide::Client, c, false);
+    const QString text = doc.text();
+    EXPECT_FALSE(text.contains(u'$')) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ДОГОВОР № 7/К")));
+    EXPECT_TRUE(text.contains(QStringLiteral("«05»  марта  2025 г.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ИНН 7701000001 КПП 770101001")));
+    EXPECT_TRUE(text.contains(QStringLiteral("в лице директора Петрова П.П.")));
+    EXPECT_FALSE(text.contains(QStringLiteral(" ,")));
+    // A literal never makes a path.
+    for (const char* bad : {"../../etc/passwd", "a\\b", "..", "C:x"}) {
+        const QString name = ContractFileName(QString::fromUtf8(bad));
+        EXPECT_FALSE(name.contains(u'/') || name.contains(u'\\') || name.contains(u':') || name.startsWith(u'.')) << bad;
+    }
+    // A missing blank is reported, and nothing is made.
+    QDir(program.path() + QStringLiteral("/Бланки")).removeRecursively();
+    EXPECT_THROW(ContractPdf(ctx, ContractSide::Client, c), office::OfficeError);
+    EXPECT_FALSE(QDir(ctx.env().WorkDir + QStringLiteral("Договоры_Клт")).exists() &&
+                 !QDir(ctx.env().WorkDir + QStringLiteral("Договоры_Клт")).isEmpty());
+}
+
+TEST_P(ContractsTest, TheJournalExportHoldsTheContractRowsWithTheirMarks)
+{
+    Contract c = contract(5, 3, {}, QDate(2026, 2, 1));
+    c.Scan = true;
+    c.ScanDate = QDate(2026, 2, 2);
+    c.UserID = 1;
+    office::Workbook book = ContractJournalBook(ContractSide::Worker, QStringLiteral("ООО Наша"), QStringLiteral("Основной"),
+                                                {{QStringLiteral("ИП Иванов"), c}}, {{1, QStringLiteral("Иванов Иван Иванович")}});
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.name(), "Договоры с исполнителями");
+    EXPECT_EQ(s.text({2, 1}), "Исполнитель");
+    EXPECT_EQ(s.text({3, 1}), "ИП Иванов");
+    EXPECT_EQ(s.text({3, 2}), "3");
+    EXPECT_EQ(s.text({3, 4}), "—");
+    EXPECT_EQ(s.text({3, 5}), "Иванов Иван Иванович");
+    EXPECT_EQ(s.text({3, 6}), "02.02.2026");
+    EXPECT_EQ(s.text({3, 7}), "—");
 }

@@ -1,5 +1,8 @@
 #include "clients/windows/ClientEditUnit.h"
+#include "firms/ContractBlanks.h"
 #include "firms/Contracts.h"
+#include "platform/office/BlankSet.h"
+#include "platform/office/WordDocument.h"
 #include "firms/PayConditions.h"
 #include "firms/Staff.h"
 #include "firms/Terms.h"
@@ -95,6 +98,9 @@ protected:
         opener = std::make_shared<test::RecordingOpener>();
         ctx.setOpener(opener);
         ctx.env().ProgramDir = files.path() + QStringLiteral("/");
+        ctx.env().AppDataDir = files.path() + QStringLiteral("/data/");
+        ctx.env().WorkDir = files.path() + QStringLiteral("/data/");
+        office::WriteBlanks(ContractBlanks(), files.path() + QStringLiteral("/Бланки"));
         desk = std::make_unique<TDesktopForm>(ctx);
         BindFirmsCommands(*desk);
         desk->HideUnavailableCommands();
@@ -320,6 +326,14 @@ TEST_F(TermsWindows, TheRibbonOpensTheContractJournalWhichCreatesEditsAndDeletes
     flushTermEvents();
     EXPECT_EQ(desk->FindChildWindow("DogovorEditForm1"), nullptr);
     EXPECT_EQ(journal->Grid->item(0, 2)->text(), "1");
+    // The new contract opened filled from its blank.
+    ASSERT_FALSE(opener->opened.isEmpty());
+    EXPECT_TRUE(opener->opened.last().endsWith(QStringLiteral(".docx")));
+    EXPECT_FALSE(office::WordDocument::open(opener->opened.last()).text().contains(u'$'));
+    EXPECT_EQ(journal->ActionBtn->text(), "Открыть");
+    // The export opens a workbook.
+    journal->ExportBtn->click();
+    EXPECT_TRUE(opener->opened.last().endsWith(QStringLiteral(".xlsx")));
     // No marks: the name is red.
     EXPECT_EQ(journal->Grid->item(0, 1)->foreground().color(), QColor(225, 0, 0));
     const std::optional<Contract> stored = ContractStore(ctx, ContractSide::Client).Find(client, journal->FirmID(), kMainContractType);

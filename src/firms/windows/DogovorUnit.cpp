@@ -1,6 +1,11 @@
 #include "firms/windows/DogovorUnit.h"
 
+#include "firms/ContractExport.h"
+#include "firms/ContractFill.h"
 #include "firms/Firms.h"
+#include "platform/office/OfficeError.h"
+#include "platform/office/WordDocument.h"
+#include "shell/DocumentOutput.h"
 #include "firms/windows/DogovorEditUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -87,13 +92,17 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ActionBtn = new QPushButton(QStringLiteral("Создать"), this);
     ActionBtn->setObjectName(QStringLiteral("ActionBtn"));
+    SignedOpenBtn = new QPushButton(QStringLiteral("Уже подписанный"), this);
+    SignedOpenBtn->setObjectName(QStringLiteral("SignedOpenBtn"));
     EditBtn = new QPushButton(QStringLiteral("Редактировать"), this);
     EditBtn->setObjectName(QStringLiteral("EditBtn"));
+    ExportBtn = new QPushButton(QStringLiteral("Экспорт в Excel"), this);
+    ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
     DeleteBtn = new QPushButton(QStringLiteral("Удалить"), this);
     DeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
     CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    for (QPushButton* b : {ActionBtn, EditBtn, DeleteBtn, CloseBtn})
+    for (QPushButton* b : {ActionBtn, SignedOpenBtn, EditBtn, ExportBtn, DeleteBtn, CloseBtn})
         b->setAutoDefault(false);
 
     auto* top = new QFormLayout;
@@ -101,7 +110,9 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     top->addRow(QStringLiteral("Тип договора:"), ContractType);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(ActionBtn);
+    buttons->addWidget(SignedOpenBtn);
     buttons->addWidget(EditBtn);
+    buttons->addWidget(ExportBtn);
     buttons->addWidget(DeleteBtn);
     buttons->addStretch(1);
     buttons->addWidget(CloseBtn);
@@ -118,6 +129,8 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     auto guarded = [this](void (TDogovorForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
     connect(ActionBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::ActionBtnClick));
     connect(EditBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::EditBtnClick));
+    connect(SignedOpenBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OpenContract(true); }); });
+    connect(ExportBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::ExportBtnClick));
     connect(DeleteBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::DeleteBtnClick));
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(Grid, &QTableWidget::itemSelectionChanged, this, [this] { GridClick(); });
@@ -135,6 +148,7 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     connect(ContractType, &QComboBox::activated, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
     const ContractStore s = store();
     EditBtn->setVisible(s.MayEdit());
+    SignedOpenBtn->setVisible(client ? ctx.rights().ACCESS_CONTRACT_CLT_SIGNED : ctx.rights().ACCESS_CONTRACT_WRK_SIGNED);
     DeleteBtn->setVisible(s.MayDelete());
     DependentWindows = {client ? QStringLiteral("DogovorEditForm") : QStringLiteral("WorkerDogovorEditForm")};
     fillLists();
@@ -254,18 +268,67 @@ void TDogovorForm::LoadData()
 
 void TDogovorForm::GridClick()
 {
-    // Filling a contract from its blank is not part of the journal yet:
-    // a line with a contract offers editing only.
     const bool has = CurrentHasContract();
-    ActionBtn->setText(QStringLiteral("Создать"));
-    ActionBtn->setVisible(!has && CurrentCounterparty() != 0 && store().MayCreate());
+    const bool client = m_side == ContractSide::Client;
+    ActionBtn->setText(has ? QStringLiteral("Открыть") : QStringLiteral("Создать"));
+    const bool print = client ? ctx().rights().ACCESS_CONTRACT_CLT_PRINT : ctx().rights().ACCESS_CONTRACT_WRK_PRINT;
+    ActionBtn->setVisible(CurrentCounterparty() != 0 && (has ? print : store().MayCreate()));
+}
+
+void TDogovorForm::OpenContract(bool signedBlank)
+{
+    const int id = CurrentCounterparty();
+    if (id == 0 || !CurrentHasContract())
+        return;
+    const std::optional<Contract> c = store().Find(id, FirmID(), TypeCode());
+    if (!c)
+        return;
+    QPushButton* b = signedBlank ? SignedOpenBtn : ActionBtn;
+    b->setEnabled(false);
+    struct Enable {
+        QPushButton* b;
+        ~Enable() { b->setEnabled(true); }
+    } enable{b};
+    try {
+        const office::WordDocument doc = FilledContract(ctx(), m_side, *c, signedBlank);
+        ShowDocument(ctx(), doc, QStringLiteral("Договор ") + ContractFileName(c->NumberText()));
+    } catch (const office::OfficeError& e) {
+        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось заполнить договор.<br>") + e.message().toHtmlEscaped());
+    }
+}
+
+void TDogovorForm::ExportBtnClick()
+{
+    ctx().CheckConnection();
+    const std::optional<Firm> firm = FirmStore(ctx()).Load(FirmID());
+    ContractStore s = store();
+    QList<ContractExportRow> rows;
+    for (int r = 0; r < Grid->rowCount(); ++r) {
+        if (Grid->item(r, 2)->text().isEmpty())
+            continue;
+        if (const std::optional<Contract> c = s.Find(Grid->item(r, 0)->text().toInt(), FirmID(), TypeCode()))
+            rows.append({Grid->item(r, 1)->text(), *c});
+    }
+    const bool client = m_side == ContractSide::Client;
+    try {
+        const office::Workbook book = ContractJournalBook(m_side, firm ? firm->FullName : QString(), ContractType->currentText(), rows, s.UserNames());
+        ShowDocument(ctx(), book, client ? QStringLiteral("Договоры с клиентами") : QStringLiteral("Договоры с исполнителями"));
+    } catch (const office::OfficeError& e) {
+        ShowInformation(QStringLiteral("Ошибка"), e.message().toHtmlEscaped());
+        return;
+    }
+    ctx().SaveToLog(client ? QStringLiteral("Экспорт договоров с клиентами в Excel") : QStringLiteral("Экспорт договоров с исполнителями в Excel"));
 }
 
 void TDogovorForm::ActionBtnClick()
 {
     const int id = CurrentCounterparty();
-    if (id == 0 || CurrentHasContract() || !ActionBtn->isVisible())
+    if (id == 0 || !ActionBtn->isVisible())
         return;
+    if (CurrentHasContract()) {
+        OpenContract(false);
+        return;
+    }
     ctx().CheckConnection();
     Contract c;
     c.CounterpartyID = id;
@@ -282,9 +345,13 @@ void TDogovorForm::ActionBtnClick()
     TDogovorEditForm* card = TDogovorEditForm::Open(*host(), m_side, c, Grid->item(Grid->currentRow(), 1)->text());
     QPointer<TDogovorForm> self(this);
     if (card)
-        card->Stored = [self](const Contract&) {
-            if (self)
-                self->LoadData();
+        card->Stored = [self, id](const Contract&) {
+            if (!self)
+                return;
+            self->LoadData();
+            // The new contract opens filled from its blank.
+            if (self->CurrentCounterparty() == id && self->ActionBtn->isVisible())
+                self->OpenContract(false);
         };
 }
 

@@ -35,7 +35,9 @@ public:
     QLabel* GridLabel = nullptr;
     QTableWidget* Grid = nullptr;
     QPushButton* ActionBtn = nullptr;
+    QPushButton* SignedOpenBtn = nullptr;
     QPushButton* EditBtn = nullptr;
+    QPushButton* ExportBtn = nullptr;
     QPushButton* DeleteBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
 
@@ -43,6 +45,10 @@ public:
     void GridClick();
     void ActionBtnClick();
     void EditBtnClick();
+    // Fills the contract of the selected line from its blank and shows it
+    // (the signed blank first when signedBlank).
+    void OpenContract(bool signedBlank);
+    void ExportBtnClick();
     void DeleteBtnClick();
 
     int FirmID() const;
