@@ -1,5 +1,6 @@
 #include "firms/Terms.h"
 
+#include "firms/PerformerTags.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
@@ -159,6 +160,8 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
     for (const auto& [c, v] : values)
         q.bind(c, v);
     q.bind(QStringLiteral("ID"), m_id).exec();
+    if (!client && t.Tags)
+        SavePerformerTags(db, m_id, *t.Tags);
     m_ctx.SaveToLog((client ? QStringLiteral("Редактирование тарифов и условий Клиента ")
                             : QStringLiteral("Редактирование тарифов и условий Исполнителя ")) + old->Name);
     m_ctx.notices().post({table(), m_id, Change::Kind::Changed});

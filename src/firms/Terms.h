@@ -48,6 +48,8 @@ struct CounterpartyTerms {
     // The performer's only.
     bool Verified = false;
     QString VerifiedComment;
+    // The tags on the performer; stored only when given.
+    std::optional<QList<int>> Tags;
 };
 
 // The three grids: vehicle types, fixed-rate routes, services.

@@ -1,4 +1,5 @@
 #include "firms/PayConditions.h"
+#include "firms/PerformerTags.h"
 #include "firms/PriceLines.h"
 #include "firms/Staff.h"
 #include "firms/Terms.h"
@@ -281,4 +282,39 @@ TEST(PriceTimes, HoursAndMinutesBothWays)
     EXPECT_EQ(MinutesText(605), "10:05");
     for (const char* bad : {"24:00", "10:60", "ab:cd", "1030", ""})
         EXPECT_FALSE(ParseMinutes(QString::fromLatin1(bad), &v)) << bad;
+}
+
+TEST_P(TermsTest, PerformerTagsAreSharedAndTheirMarksMergedOnSave)
+{
+    const int a = worker(QStringLiteral("А"));
+    const int b = worker(QStringLiteral("Б"));
+    PerformerTagStore tags(ctx);
+    int heavy = 0, fast = 0;
+    ASSERT_FALSE(tags.Create(QStringLiteral("Тяжелые' --"), &heavy));
+    ASSERT_FALSE(tags.Create(QStringLiteral("Быстрые"), &fast));
+    EXPECT_EQ(tags.Create(QStringLiteral("Быстрые")).title, "Ошибка создания");
+    EXPECT_EQ(tags.Rename(heavy, QStringLiteral("Быстрые")).title, "Ошибка переименования");
+    EXPECT_EQ(tags.Create(QStringLiteral(" ")).title, "Ошибка заполнения");
+
+    TermsStore s(ctx, TermsOwner::Worker, a);
+    CounterpartyTerms t = *s.Load();
+    t.Tags = QList<int>{heavy, fast};
+    ASSERT_FALSE(s.Save(t, s.LoadPrices()));
+    const int markOfHeavy = rows(QStringLiteral("select ID from Отметки where Контр=1 and Метка_ID=") + QString::number(heavy) +
+                                     QStringLiteral(" and Контр_ID=:O"),
+                                 a);
+    // Saving again keeps the mark of a tag still listed.
+    t.Tags = QList<int>{heavy};
+    ASSERT_FALSE(s.Save(t, s.LoadPrices()));
+    EXPECT_EQ(tags.Of(a), QList<int>{heavy});
+    EXPECT_EQ(rows(QStringLiteral("select ID from Отметки where Контр=1 and Контр_ID=:O"), a), markOfHeavy);
+    // Deleting a tag takes it off every performer.
+    TermsStore sb(ctx, TermsOwner::Worker, b);
+    CounterpartyTerms tb = *sb.Load();
+    tb.Tags = QList<int>{heavy};
+    ASSERT_FALSE(sb.Save(tb, sb.LoadPrices()));
+    ASSERT_FALSE(tags.Delete(heavy));
+    EXPECT_TRUE(tags.Of(a).isEmpty());
+    EXPECT_TRUE(tags.Of(b).isEmpty());
+    EXPECT_EQ(tags.All().size(), 1);
 }

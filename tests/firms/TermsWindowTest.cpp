@@ -4,6 +4,7 @@
 #include "platform/office/BlankSet.h"
 #include "platform/office/WordDocument.h"
 #include "firms/PayConditions.h"
+#include "firms/PerformerTags.h"
 #include "firms/Staff.h"
 #include "firms/Terms.h"
 #include "firms/windows/ClientPriceUnit.h"
@@ -34,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -227,9 +229,21 @@ TEST_F(TermsWindows, ThePerformerCardOpensItsTermsStaffCardAndStaffRates)
     ASSERT_FALSE(terms->CheckPanel->isHidden());
     terms->Verified->setChecked(true);
     EXPECT_EQ(terms->VerifiedComment->text(), "Иванов Иван");
+    // A tag made here and put on the performer.
+    {
+        test::ModalAnswerer answer(typeAndConfirm(QStringLiteral("Надежный")));
+        terms->TagNewBtn->click();
+        EXPECT_EQ(answer.titles, QStringList{"Новая метка"});
+    }
+    ASSERT_EQ(terms->BaseGrid->count(), 1);
+    terms->BaseGrid->setCurrentRow(0);
+    terms->TagAddBtn->click();
+    EXPECT_EQ(terms->TagGrid->count(), 1);
+    EXPECT_EQ(terms->BaseGrid->count(), 0);
     terms->OKBtn->click();
     flushTermEvents();
     EXPECT_TRUE(TermsStore(ctx, TermsOwner::Worker, worker).Load()->Verified);
+    EXPECT_EQ(PerformerTagStore(ctx).Of(worker).size(), 1);
 
     // Staff: a new member through the list's "Добавить".
     card->SwitchList(CardListMode::Staff);

@@ -5,6 +5,8 @@
 
 #include "firms/windows/TermsFormBase.h"
 
+class QListWidget;
+
 namespace kv {
 
 class TChildWindowHost;
@@ -22,11 +24,30 @@ public:
     QLabel* VerifiedCommentLabel = nullptr;
     QLineEdit* VerifiedComment = nullptr;
 
+    // The page "Метки": the performer's tags and the other ones.
+    QListWidget* TagGrid = nullptr;
+    QListWidget* BaseGrid = nullptr;
+    QLineEdit* TagSearch = nullptr;
+    QPushButton* TagNewBtn = nullptr;
+    QPushButton* TagRenameBtn = nullptr;
+    QPushButton* TagDeleteBtn = nullptr;
+    QPushButton* TagAddBtn = nullptr;
+    QPushButton* TagRemoveBtn = nullptr;
+
+    void LoadTags(const QList<int>& own);
+    QList<int> OwnTags() const;
+    void TagNewBtnClick();
+    void TagRenameBtnClick();
+    void TagDeleteBtnClick();
+    void TagAddBtnClick();
+    void TagRemoveBtnClick();
+
 protected:
     void loadOwn(const CounterpartyTerms& t) override;
     void collectOwn(CounterpartyTerms& t) const override;
 
 private:
+    void applySearch();
     bool m_loading = false;
 };
 
