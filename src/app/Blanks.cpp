@@ -1,6 +1,7 @@
 #include "app/Blanks.h"
 
 #include "documents/DocumentBlanks.h"
+#include "firms/ContractBlanks.h"
 
 namespace kv {
 
@@ -9,6 +10,7 @@ QList<office::BlankSource> AllBlanks()
     QList<office::BlankSource> blanks;
     // Each subsystem that fills blanks adds its list here.
     blanks << DocumentBlanks();
+    blanks << ContractBlanks();
     return blanks;
 }
 

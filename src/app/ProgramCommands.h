@@ -5,6 +5,7 @@
 
 #include "clients/windows/ClientsCommands.h"
 #include "documents/windows/DocumentsCommands.h"
+#include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderCommands.h"
@@ -22,6 +23,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindDocumentsCommands(desktop);
     BindPerformersCommands(desktop);
     BindFleetCommands(desktop);
+    BindFirmsCommands(desktop);
 }
 
 }  // namespace kv

@@ -160,10 +160,11 @@ void TWorkerEditForm::SwitchList(CardListMode mode)
 void TWorkerEditForm::applyListRights()
 {
     const Rights& r = ctx().rights();
-    // The staff card is not part of this program yet: the staff are listed
-    // and deleted here.
+    // The contact person's, the vehicle's and the staff member's cards open
+    // from the list when their windows are in the program.
     const bool cardExists = ListMode == CardListMode::Contacts
-                            || (ListMode == CardListMode::Vehicles && bool(CardLinks().Vehicle));
+                            || (ListMode == CardListMode::Vehicles && bool(CardLinks().Vehicle))
+                            || (ListMode == CardListMode::Staff && bool(CardLinks().Staff));
     AddBtn->setVisible(r.ACCESS_EDITOR_TRP && cardExists);
     EditBtn->setVisible(r.ACCESS_EDITOR_TRP && cardExists);
     DelBtn->setVisible(r.ACCESS_EDITOR_TRP_DEL);
@@ -187,11 +188,22 @@ void TWorkerEditForm::AddBtnClick()
             CardLinks().Vehicle(*this, 0);
         return;
     }
+    if (ListMode == CardListMode::Staff && CardLinks().Staff) {
+        ctx().CheckConnection();
+        if (QuickSaveWorker())
+            CardLinks().Staff(*this, 0);
+        return;
+    }
     if (ListMode != CardListMode::Contacts)
         return;
     ctx().CheckConnection();
     if (!QuickSaveWorker())
         return;
+    if (ListMode == CardListMode::Staff) {
+        if (CardLinks().Staff)
+            CardLinks().Staff(*this, 0);
+        return;
+    }
     if (const Refusal r = ContactPersonStore(ctx()).MayAddTo(ID)) {
         ShowInformation(r.title, r.html);
         return;
@@ -215,6 +227,11 @@ void TWorkerEditForm::EditBtnClick()
     if (ListMode == CardListMode::Vehicles && CardLinks().Vehicle) {
         ctx().CheckConnection();
         CardLinks().Vehicle(*this, id);
+        return;
+    }
+    if (ListMode == CardListMode::Staff) {
+        if (CardLinks().Staff)
+            CardLinks().Staff(*this, id);
         return;
     }
     if (ListMode != CardListMode::Contacts)

@@ -234,8 +234,7 @@ void TWorkerEditForm::buildFields()
     auto* buttons = new QHBoxLayout;
     TermsBtn = new QPushButton(QStringLiteral("Условия"), this);
     TermsBtn->setObjectName(QStringLiteral("TermsBtn"));
-    // The performer's terms window is not part of this program yet.
-    TermsBtn->hide();
+    TermsBtn->setVisible(bool(CardLinks().Terms));
     DocumentBtn = new QPushButton(QStringLiteral("Документы"), this);
     DocumentBtn->setObjectName(QStringLiteral("DocumentBtn"));
     RelationBtn = new QPushButton(QStringLiteral("Взаимоотношения"), this);
@@ -271,6 +270,7 @@ void TWorkerEditForm::buildFields()
     connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::BIKFillClick));
     connect(ClipboardBtn, &QToolButton::clicked, this, guarded(&TWorkerEditForm::ClipboardBtnClick));
     connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::DocumentBtnClick));
+    connect(TermsBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::TermsBtnClick));
     connect(RelationBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::RelationBtnClick));
     connect(BanksBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::BanksBtnClick));
     connect(CallBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::CallBtnClick));
@@ -571,6 +571,27 @@ void TWorkerEditForm::ClipboardBtnClick()
     BankName->setText(x.Bank);
     CorAccount->setText(x.CorAccount);
     BIK->setText(x.BIK);
+}
+
+TWorkerEditForm::Links& TWorkerEditForm::CardLinks()
+{
+    static Links links;
+    return links;
+}
+
+void TWorkerEditForm::TermsBtnClick()
+{
+    if (!CardLinks().Terms)
+        return;
+    ctx().CheckConnection();
+    if (!QuickSaveWorker())
+        return;
+    TermsBtn->setEnabled(false);
+    struct Enable {
+        QPushButton* b;
+        ~Enable() { b->setEnabled(true); }
+    } enable{TermsBtn};
+    CardLinks().Terms(*this);
 }
 
 void TWorkerEditForm::DocumentBtnClick()

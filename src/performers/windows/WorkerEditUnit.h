@@ -46,6 +46,16 @@ public:
     static TWorkerEditForm* Open(TChildWindowHost& host, int id, WindowRef wnd = {}, int prm = 0,
                                  const QString& baseName = QStringLiteral("WorkerEditForm"));
 
+    // The windows of the performer's terms and staff, opened from the card.
+    // "Условия" is shown, and the staff list offers its card, only while
+    // the program has set them.
+    struct Links {
+        std::function<void(TWorkerEditForm&)> Terms;
+        // A staff member's card: a new one (0) or a stored one.
+        std::function<void(TWorkerEditForm&, int staffId)> Staff;
+    };
+    static Links& CardLinks();
+
     WindowRef Wnd;
     int Prm = 0;
     // The performer; 0 until it is stored (the name field's Tag).
@@ -127,6 +137,7 @@ public:
     void ClipboardBtnClick();
     void DocumentBtnClick();
     void RelationBtnClick();
+    void TermsBtnClick();
     void BanksBtnClick();
     // The phone, the messenger and the mail through the desktop's programs.
     void CallBtnClick();

@@ -1,0 +1,46 @@
+#include "firms/EdoData.h"
+
+#include "shell/SettingsStore.h"
+
+#include <functional>
+
+namespace kv {
+
+namespace {
+
+QString key(const char* stem, int firmId)
+{
+    return QString::fromLatin1(stem) + QStringLiteral("_") + QString::number(firmId);
+}
+
+EdoData read(SettingsStore& settings, const std::function<QString(const char*)>& keyOf)
+{
+    return {settings.LoadConstantValue(keyOf("DocExchange")), settings.LoadConstantValue(keyOf("DocExchangeName")),
+            settings.LoadConstantValue(keyOf("DocExchangeINN")), settings.LoadConstantValue(keyOf("DocExchangeCode"))};
+}
+
+}  // namespace
+
+EdoData LoadEdoData(SettingsStore& settings, int firmId)
+{
+    EdoData d = read(settings, [firmId](const char* stem) { return key(stem, firmId); });
+    if (d.SenderID.isEmpty())
+        d = read(settings, [](const char* stem) { return QString::fromLatin1(stem); });
+    if (d.Name.isEmpty())
+        d.Name = QStringLiteral("АО \"ПФ \"СКБ Контур\"");
+    if (d.INN.isEmpty())
+        d.INN = QStringLiteral("6663003127");
+    if (d.Code.isEmpty())
+        d.Code = QStringLiteral("2BM");
+    return d;
+}
+
+void SaveEdoData(SettingsStore& settings, int firmId, const EdoData& data)
+{
+    settings.SaveConstantValue(key("DocExchange", firmId), data.SenderID.left(edo_limits::SenderID));
+    settings.SaveConstantValue(key("DocExchangeName", firmId), data.Name.left(edo_limits::Name));
+    settings.SaveConstantValue(key("DocExchangeINN", firmId), data.INN.left(edo_limits::INN));
+    settings.SaveConstantValue(key("DocExchangeCode", firmId), data.Code.left(edo_limits::Code));
+}
+
+}  // namespace kv

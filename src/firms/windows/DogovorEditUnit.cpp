@@ -1,0 +1,183 @@
+#include "firms/windows/DogovorEditUnit.h"
+
+#include "shell/AppContext.h"
+#include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/Messages.h"
+#include "ui/ErrorReport.h"
+#include "ui/WindowSize.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+QDateEdit* dateField(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return d;
+}
+
+}  // namespace
+
+TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildForm(ctx), m_side(side)
+{
+    const bool client = side == ContractSide::Client;
+    setWindowTitle(client ? QStringLiteral("Новый договор с клиентом") : QStringLiteral("Новый договор с исполнителем"));
+    Number = new QLineEdit(this);
+    Number->setObjectName(QStringLiteral("Number"));
+    Number->setMaxLength(contract_limits::NumberDigits);
+    Number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), Number));
+    DogovorDate = dateField(this, "DogovorDate");
+    Expiration = new QCheckBox(QStringLiteral("Дата окончания:"), this);
+    Expiration->setObjectName(QStringLiteral("Expiration"));
+    ExpirationDate = dateField(this, "ExpirationDate");
+    ExpirationDate->setEnabled(false);
+    Literal = new QLineEdit(this);
+    Literal->setObjectName(QStringLiteral("Literal"));
+    Literal->setMaxLength(contract_limits::Literal);
+    Scan = new QCheckBox(QStringLiteral("Скан-копия"), this);
+    Scan->setObjectName(QStringLiteral("Scan"));
+    ScanDate = dateField(this, "ScanDate");
+    Sent = new QCheckBox(QStringLiteral("Оригинал отправлен"), this);
+    Sent->setObjectName(QStringLiteral("Sent"));
+    SentDate = dateField(this, "SentDate");
+    Orig = new QCheckBox(QStringLiteral("Оригинал получен"), this);
+    Orig->setObjectName(QStringLiteral("Orig"));
+    OrigDate = dateField(this, "OrigDate");
+    Comment = new QLineEdit(this);
+    Comment->setObjectName(QStringLiteral("Comment"));
+    Comment->setMaxLength(contract_limits::Comment);
+    ManagerNameLabel = new QLabel(this);
+    ManagerNameLabel->setObjectName(QStringLiteral("ManagerNameLabel"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("№ документа:"), Number);
+    form->addRow(QStringLiteral("Дата документа:"), DogovorDate);
+    form->addRow(Expiration, ExpirationDate);
+    form->addRow(QStringLiteral("Буквенное обозначение номера:"), Literal);
+    form->addRow(Scan, ScanDate);
+    form->addRow(Sent, SentDate);
+    form->addRow(Orig, OrigDate);
+    form->addRow(QStringLiteral("Комментарий:"), Comment);
+    form->addRow(QStringLiteral("Менеджер:"), ManagerNameLabel);
+    OKBtn = new QPushButton(QStringLiteral("Создать"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* col = new QVBoxLayout(this);
+    col->addLayout(form);
+    col->addStretch(1);
+    col->addLayout(buttons);
+
+    for (auto [box, date] : {std::pair{Scan, ScanDate}, std::pair{Sent, SentDate}, std::pair{Orig, OrigDate}}) {
+        date->hide();
+        connect(box, &QCheckBox::clicked, this, [this, date = date](bool on) {
+            date->setDate(this->ctx().clock().today());
+            date->setVisible(on);
+        });
+    }
+    connect(Expiration, &QCheckBox::toggled, this, [this](bool on) {
+        ExpirationDate->setEnabled(on);
+        if (on)
+            ExpirationDate->setDate(this->ctx().clock().today());
+    });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    const bool paper = client ? ctx.rights().ACCESS_CONTRACT_CLT_DOC : ctx.rights().ACCESS_CONTRACT_WRK_DOC;
+    for (QWidget* w : {static_cast<QWidget*>(Sent), static_cast<QWidget*>(SentDate), static_cast<QWidget*>(Orig),
+                       static_cast<QWidget*>(OrigDate)})
+        w->setEnabled(paper);
+    ui::SetDesignedSize(this, {420, 380});
+    ui::KeepFrameAround(this);
+}
+
+TDogovorEditForm* TDogovorEditForm::Open(TChildWindowHost& host, ContractSide side, const Contract& c, const QString& counterparty)
+{
+    AppContext& ctx = host.app();
+    const QString manager = ContractStore(ctx, side).UserNames().value(c.UserID);
+    auto prepare = [&](TDogovorEditForm& w) { w.LoadCard(c, counterparty, manager); };
+    if (side == ContractSide::Client)
+        return OpenChildWindow<TDogovorEditForm>(host, {.name = QStringLiteral("DogovorEditForm")}, {.prepare = prepare});
+    return OpenChildWindow<TWorkerDogovorEditForm>(host, {.name = QStringLiteral("WorkerDogovorEditForm")},
+                                                   {.prepare = [&](TWorkerDogovorEditForm& w) { prepare(w); }});
+}
+
+void TDogovorEditForm::LoadCard(const Contract& c, const QString& counterparty, const QString& managerName)
+{
+    m_contract = c;
+    m_counterparty = counterparty;
+    const bool client = m_side == ContractSide::Client;
+    const bool stored = c.ID != 0;
+    setWindowTitle(stored ? (client ? QStringLiteral("Редактирование договора с клиентом") : QStringLiteral("Редактирование договора с исполнителем"))
+                          : (client ? QStringLiteral("Новый договор с клиентом") : QStringLiteral("Новый договор с исполнителем")));
+    OKBtn->setText(stored ? QStringLiteral("Сохранить") : QStringLiteral("Создать"));
+    Number->setText(c.Number > 0 ? QString::number(c.Number) : QString());
+    DogovorDate->setDate(c.Date.isValid() ? c.Date : ctx().clock().today());
+    Expiration->setChecked(c.Expiration.isValid());
+    if (c.Expiration.isValid())
+        ExpirationDate->setDate(c.Expiration);
+    Literal->setText(c.Literal);
+    Comment->setText(c.Comment);
+    for (auto [box, date, on, value] : {std::tuple{Scan, ScanDate, c.Scan, c.ScanDate}, std::tuple{Sent, SentDate, c.Sent, c.SentDate},
+                                        std::tuple{Orig, OrigDate, c.Orig, c.OrigDate}}) {
+        box->setChecked(on);
+        date->setVisible(on);
+        date->setDate(value.isValid() ? value : ctx().clock().today());
+    }
+    ManagerNameLabel->setText(managerName);
+}
+
+void TDogovorEditForm::OKBtnClick()
+{
+    Contract c = m_contract;
+    c.Number = Number->text().toInt();
+    c.Date = DogovorDate->date();
+    c.Expiration = Expiration->isChecked() ? ExpirationDate->date() : QDate();
+    c.Literal = Literal->text();
+    c.Scan = Scan->isChecked();
+    c.ScanDate = c.Scan ? ScanDate->date() : QDate();
+    c.Sent = Sent->isChecked();
+    c.SentDate = c.Sent ? SentDate->date() : QDate();
+    c.Orig = Orig->isChecked();
+    c.OrigDate = c.Orig ? OrigDate->date() : QDate();
+    c.Comment = Comment->text();
+    const Refusal r = ContractStore(ctx(), m_side).Save(c, m_counterparty);
+    if (r) {
+        ShowInformation(r.title, r.html);
+        return;
+    }
+    m_contract = c;
+    if (Stored)
+        Stored(c);
+    CloseWindow();
+}
+
+void TDogovorEditForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        CloseWindow();
+        return;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+}  // namespace kv

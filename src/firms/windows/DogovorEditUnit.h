@@ -1,0 +1,69 @@
+// The card of one contract with a client (TDogovorEditForm) or a performer
+// (TWorkerDogovorEditForm), opened by the contract journals to create or
+// edit the contract of a counterparty, own firm and type.
+#pragma once
+
+#include "firms/Contracts.h"
+#include "shell/windows/ChildForm.h"
+
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kv {
+
+class TChildWindowHost;
+
+class TDogovorEditForm : public TChildForm {
+    Q_OBJECT
+
+public:
+    explicit TDogovorEditForm(AppContext& ctx, ContractSide side = ContractSide::Client);
+
+    // A new contract (c.ID 0) or a stored one.
+    static TDogovorEditForm* Open(TChildWindowHost& host, ContractSide side, const Contract& c, const QString& counterparty);
+
+    QLineEdit* Number = nullptr;
+    QDateEdit* DogovorDate = nullptr;
+    QCheckBox* Expiration = nullptr;
+    QDateEdit* ExpirationDate = nullptr;
+    QLineEdit* Literal = nullptr;
+    QCheckBox* Scan = nullptr;
+    QDateEdit* ScanDate = nullptr;
+    QCheckBox* Sent = nullptr;
+    QDateEdit* SentDate = nullptr;
+    QCheckBox* Orig = nullptr;
+    QDateEdit* OrigDate = nullptr;
+    QLineEdit* Comment = nullptr;
+    QLabel* ManagerNameLabel = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+    // Told after a save (the journal reloads).
+    std::function<void(const Contract&)> Stored;
+
+    void LoadCard(const Contract& c, const QString& counterparty, const QString& managerName);
+    void OKBtnClick();
+    ContractSide Side() const { return m_side; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    ContractSide m_side;
+    Contract m_contract;
+    QString m_counterparty;
+};
+
+class TWorkerDogovorEditForm : public TDogovorEditForm {
+    Q_OBJECT
+
+public:
+    explicit TWorkerDogovorEditForm(AppContext& ctx) : TDogovorEditForm(ctx, ContractSide::Worker) {}
+};
+
+}  // namespace kv

@@ -1,0 +1,414 @@
+#include "firms/windows/DogovorUnit.h"
+
+#include "firms/ContractExport.h"
+#include "firms/ContractFill.h"
+#include "firms/Firms.h"
+#include "platform/office/OfficeError.h"
+#include "platform/office/WordDocument.h"
+#include "shell/DocumentOutput.h"
+#include "firms/windows/DogovorEditUnit.h"
+#include "shell/AppContext.h"
+#include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/Messages.h"
+#include "ui/ErrorReport.h"
+#include "ui/WindowSize.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+QColor nameColor(const Contract& c)
+{
+    if (c.Orig)
+        return {};
+    if (c.Sent)
+        return QColor(34, 177, 76);
+    if (c.Scan)
+        return QColor(88, 129, 180);
+    return QColor(225, 0, 0);
+}
+
+QString marks(const Contract& c)
+{
+    QStringList m;
+    if (c.Scan)
+        m << QStringLiteral("скан");
+    if (c.Orig)
+        m << QStringLiteral("оригинал");
+    else if (c.Sent)
+        m << QStringLiteral("отправлен");
+    return m.join(QStringLiteral(", "));
+}
+
+// "Фамилия И.О." of a full name.
+QString shortName(const QString& full)
+{
+    const QStringList parts = full.split(u' ', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return {};
+    QString s = parts[0];
+    if (parts.size() > 1)
+        s += u' ' + parts[1].left(1) + u'.';
+    if (parts.size() > 2)
+        s += parts[2].left(1) + u'.';
+    return s;
+}
+
+}  // namespace
+
+TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx), m_side(side)
+{
+    const bool client = side == ContractSide::Client;
+    setWindowTitle(client ? QStringLiteral("Договоры с клиентами") : QStringLiteral("Договоры с исполнителями"));
+    CLT_Firm = new QComboBox(this);
+    CLT_Firm->setObjectName(QStringLiteral("CLT_Firm"));
+    ContractType = new QComboBox(this);
+    ContractType->setObjectName(QStringLiteral("ContractType"));
+    GridLabel = new QLabel(QStringLiteral("Журнал договоров:"), this);
+    Grid = new QTableWidget(0, 7, this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setHorizontalHeaderLabels({QString(), client ? QStringLiteral("Клиент") : QStringLiteral("Исполнитель"),
+                                     QStringLiteral("№ договора"), QStringLiteral("Дата договора"), QStringLiteral("Окончание"),
+                                     QStringLiteral("Менеджер"), QStringLiteral("Есть")});
+    Grid->setColumnHidden(0, true);
+    Grid->verticalHeader()->hide();
+    Grid->verticalHeader()->setDefaultSectionSize(22);
+    Grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int c = 2; c < 7; ++c)
+        Grid->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ActionBtn = new QPushButton(QStringLiteral("Создать"), this);
+    ActionBtn->setObjectName(QStringLiteral("ActionBtn"));
+    SignedOpenBtn = new QPushButton(QStringLiteral("Уже подписанный"), this);
+    SignedOpenBtn->setObjectName(QStringLiteral("SignedOpenBtn"));
+    EditBtn = new QPushButton(QStringLiteral("Редактировать"), this);
+    EditBtn->setObjectName(QStringLiteral("EditBtn"));
+    ExportBtn = new QPushButton(QStringLiteral("Экспорт в Excel"), this);
+    ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
+    DeleteBtn = new QPushButton(QStringLiteral("Удалить"), this);
+    DeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
+    CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    for (QPushButton* b : {ActionBtn, SignedOpenBtn, EditBtn, ExportBtn, DeleteBtn, CloseBtn})
+        b->setAutoDefault(false);
+
+    auto* top = new QFormLayout;
+    top->addRow(QStringLiteral("Фирма:"), CLT_Firm);
+    top->addRow(QStringLiteral("Тип договора:"), ContractType);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ActionBtn);
+    buttons->addWidget(SignedOpenBtn);
+    buttons->addWidget(EditBtn);
+    buttons->addWidget(ExportBtn);
+    buttons->addWidget(DeleteBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(CloseBtn);
+    auto* body = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addLayout(top);
+    left->addWidget(GridLabel);
+    left->addWidget(Grid, 1);
+    body->addLayout(left, 1);
+    body->addLayout(buttons);
+    auto* col = new QVBoxLayout(this);
+    col->addLayout(body);
+
+    auto guarded = [this](void (TDogovorForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
+    connect(ActionBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::ActionBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::EditBtnClick));
+    connect(SignedOpenBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OpenContract(true); }); });
+    connect(ExportBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::ExportBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::DeleteBtnClick));
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(Grid, &QTableWidget::itemSelectionChanged, this, [this] { GridClick(); });
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] {
+        ui::RunGuarded([this] {
+            if (!ActionBtn->isVisible())
+                return;
+            if (CurrentHasContract())
+                EditBtnClick();
+            else
+                ActionBtnClick();
+        });
+    });
+    connect(CLT_Firm, &QComboBox::activated, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
+    connect(ContractType, &QComboBox::activated, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
+    const ContractStore s = store();
+    EditBtn->setVisible(s.MayEdit());
+    SignedOpenBtn->setVisible(client ? ctx.rights().ACCESS_CONTRACT_CLT_SIGNED : ctx.rights().ACCESS_CONTRACT_WRK_SIGNED);
+    DeleteBtn->setVisible(s.MayDelete());
+    DependentWindows = {client ? QStringLiteral("DogovorEditForm") : QStringLiteral("WorkerDogovorEditForm")};
+    fillLists();
+    ui::SetDesignedSize(this, {820, 480});
+    ui::KeepFrameAround(this);
+}
+
+void TDogovorForm::fillLists()
+{
+    const ReferenceCaches& c = ctx().caches();
+    CLT_Firm->clear();
+    for (const FirmRow& f : FirmStore(ctx()).List())
+        CLT_Firm->addItem(f.name, f.id);
+    QString chosen = c.Firms.CurrentFirmID != 0 ? c.Firms.CurrentFirm : c.Firms.DefaultFirm;
+    const int at = CLT_Firm->findText(chosen);
+    CLT_Firm->setCurrentIndex(at >= 0 ? at : 0);
+    m_kinds = ContractKinds(ctx().db(), m_side);
+    ContractType->clear();
+    for (const ContractKind& k : m_kinds)
+        ContractType->addItem(k.name, k.code);
+    ContractType->setCurrentIndex(0);
+}
+
+TDogovorForm* TDogovorForm::Open(TChildWindowHost& host, ContractSide side, int counterpartyId, const QString& name, QAction* command)
+{
+    const bool client = side == ContractSide::Client;
+    ChildWindowOptions o{.name = client ? QStringLiteral("DogovorForm") : QStringLiteral("WorkerDogovorForm"), .command = command};
+    QString caption;
+    if (counterpartyId != 0) {
+        caption = (client ? QStringLiteral("Договоры с клиентом — ") : QStringLiteral("Договоры с исполнителем — ")) + name;
+        o.buttonCaption = QStringLiteral("Договор — ") + name;
+    }
+    auto prepare = [&](TDogovorForm& w) {
+        w.Counterparty_ID = counterpartyId;
+        if (!caption.isEmpty())
+            w.setWindowTitle(caption);
+    };
+    auto load = [](TDogovorForm& w) {
+        w.LoadData();
+        w.Grid->setFocus();
+    };
+    if (client)
+        return OpenChildWindow<TDogovorForm>(host, o, {.prepare = prepare, .load = load});
+    return OpenChildWindow<TWorkerDogovorForm>(host, o, {.prepare = [&](TWorkerDogovorForm& w) { prepare(w); },
+                                                         .load = [&](TWorkerDogovorForm& w) { load(w); }});
+}
+
+int TDogovorForm::FirmID() const
+{
+    return CLT_Firm->currentIndex() >= 0 ? CLT_Firm->currentData().toInt() : 0;
+}
+
+int TDogovorForm::TypeCode() const
+{
+    return ContractType->currentIndex() >= 0 ? ContractType->currentData().toInt() : kMainContractType;
+}
+
+int TDogovorForm::CurrentCounterparty() const
+{
+    const int r = Grid->currentRow();
+    return r >= 0 && Grid->item(r, 0) ? Grid->item(r, 0)->text().toInt() : 0;
+}
+
+bool TDogovorForm::CurrentHasContract() const
+{
+    const int r = Grid->currentRow();
+    return r >= 0 && Grid->item(r, 2) && !Grid->item(r, 2)->text().isEmpty();
+}
+
+void TDogovorForm::LoadData()
+{
+    ContractStore s = store();
+    m_users = s.UserNames();
+    const int keep = CurrentCounterparty();
+    if (Counterparty_ID != 0)
+        GridLabel->setText(QStringLiteral("Договор:"));
+    const QList<QPair<int, QString>> people = s.Counterparties(Counterparty_ID);
+    QHash<int, Contract> contracts;
+    for (const Contract& c : s.List(FirmID(), TypeCode()))
+        if (!contracts.contains(c.CounterpartyID))
+            contracts.insert(c.CounterpartyID, c);
+    Grid->setRowCount(0);
+    Grid->setRowCount(int(people.size()));
+    for (int r = 0; r < people.size(); ++r) {
+        const auto& [id, name] = people[r];
+        QStringList cells = {QString::number(id), name, {}, {}, {}, {}, {}};
+        const auto it = contracts.constFind(id);
+        if (it != contracts.constEnd()) {
+            cells[2] = it->NumberText();
+            cells[3] = it->Date.toString(QStringLiteral("dd.MM.yyyy"));
+            cells[4] = it->Expiration.isValid() ? it->Expiration.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            cells[5] = shortName(m_users.value(it->UserID));
+            cells[6] = marks(*it);
+        }
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c >= 2 && c <= 4)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Grid->setItem(r, c, item);
+        }
+        if (it != contracts.constEnd()) {
+            if (const QColor color = nameColor(*it); color.isValid())
+                Grid->item(r, 1)->setForeground(color);
+            QFont bold = Grid->item(r, 2)->font();
+            bold.setBold(true);
+            bold.setUnderline(!it->Comment.isEmpty());
+            Grid->item(r, 2)->setFont(bold);
+            Grid->item(r, 2)->setToolTip(it->Comment.toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>")));
+        }
+        if (id == keep)
+            Grid->setCurrentCell(r, 1);
+    }
+    if (Grid->currentRow() < 0 && Grid->rowCount() > 0)
+        Grid->setCurrentCell(0, 1);
+    GridClick();
+}
+
+void TDogovorForm::GridClick()
+{
+    const bool has = CurrentHasContract();
+    const bool client = m_side == ContractSide::Client;
+    ActionBtn->setText(has ? QStringLiteral("Открыть") : QStringLiteral("Создать"));
+    const bool print = client ? ctx().rights().ACCESS_CONTRACT_CLT_PRINT : ctx().rights().ACCESS_CONTRACT_WRK_PRINT;
+    ActionBtn->setVisible(CurrentCounterparty() != 0 && (has ? print : store().MayCreate()));
+}
+
+void TDogovorForm::OpenContract(bool signedBlank)
+{
+    const int id = CurrentCounterparty();
+    if (id == 0 || !CurrentHasContract())
+        return;
+    const std::optional<Contract> c = store().Find(id, FirmID(), TypeCode());
+    if (!c)
+        return;
+    QPushButton* b = signedBlank ? SignedOpenBtn : ActionBtn;
+    b->setEnabled(false);
+    struct Enable {
+        QPushButton* b;
+        ~Enable() { b->setEnabled(true); }
+    } enable{b};
+    try {
+        const office::WordDocument doc = FilledContract(ctx(), m_side, *c, signedBlank);
+        ShowDocument(ctx(), doc, QStringLiteral("Договор ") + ContractFileName(c->NumberText()));
+    } catch (const office::OfficeError& e) {
+        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось заполнить договор.<br>") + e.message().toHtmlEscaped());
+    }
+}
+
+void TDogovorForm::ExportBtnClick()
+{
+    ctx().CheckConnection();
+    const std::optional<Firm> firm = FirmStore(ctx()).Load(FirmID());
+    ContractStore s = store();
+    QList<ContractExportRow> rows;
+    for (int r = 0; r < Grid->rowCount(); ++r) {
+        if (Grid->item(r, 2)->text().isEmpty())
+            continue;
+        if (const std::optional<Contract> c = s.Find(Grid->item(r, 0)->text().toInt(), FirmID(), TypeCode()))
+            rows.append({Grid->item(r, 1)->text(), *c});
+    }
+    const bool client = m_side == ContractSide::Client;
+    try {
+        const office::Workbook book = ContractJournalBook(m_side, firm ? firm->FullName : QString(), ContractType->currentText(), rows, s.UserNames());
+        ShowDocument(ctx(), book, client ? QStringLiteral("Договоры с клиентами") : QStringLiteral("Договоры с исполнителями"));
+    } catch (const office::OfficeError& e) {
+        ShowInformation(QStringLiteral("Ошибка"), e.message().toHtmlEscaped());
+        return;
+    }
+    ctx().SaveToLog(client ? QStringLiteral("Экспорт договоров с клиентами в Excel") : QStringLiteral("Экспорт договоров с исполнителями в Excel"));
+}
+
+void TDogovorForm::ActionBtnClick()
+{
+    const int id = CurrentCounterparty();
+    if (id == 0 || !ActionBtn->isVisible())
+        return;
+    if (CurrentHasContract()) {
+        OpenContract(false);
+        return;
+    }
+    ctx().CheckConnection();
+    Contract c;
+    c.CounterpartyID = id;
+    c.FirmID = FirmID();
+    c.Type = TypeCode();
+    c.Date = ctx().clock().today();
+    c.Number = store().ProposeNumber(c.FirmID, c.Type, c.Date);
+    c.UserID = ctx().session().UserID;
+    ActionBtn->setEnabled(false);
+    struct Enable {
+        QPushButton* b;
+        ~Enable() { b->setEnabled(true); }
+    } enable{ActionBtn};
+    TDogovorEditForm* card = TDogovorEditForm::Open(*host(), m_side, c, Grid->item(Grid->currentRow(), 1)->text());
+    QPointer<TDogovorForm> self(this);
+    if (card)
+        card->Stored = [self, id](const Contract&) {
+            if (!self)
+                return;
+            self->LoadData();
+            // The new contract opens filled from its blank.
+            if (self->CurrentCounterparty() == id && self->ActionBtn->isVisible())
+                self->OpenContract(false);
+        };
+}
+
+void TDogovorForm::EditBtnClick()
+{
+    const int id = CurrentCounterparty();
+    if (!EditBtn->isVisible() || id == 0 || !CurrentHasContract())
+        return;
+    const std::optional<Contract> c = store().Find(id, FirmID(), TypeCode());
+    if (!c)
+        return;
+    TDogovorEditForm* card = TDogovorEditForm::Open(*host(), m_side, *c, Grid->item(Grid->currentRow(), 1)->text());
+    QPointer<TDogovorForm> self(this);
+    if (card) {
+        card->CancelBtn->setFocus();
+        card->Stored = [self](const Contract&) {
+            if (self)
+                self->LoadData();
+        };
+    }
+}
+
+void TDogovorForm::DeleteBtnClick()
+{
+    const int id = CurrentCounterparty();
+    if (!DeleteBtn->isVisible() || id == 0 || !CurrentHasContract())
+        return;
+    ctx().CheckConnection();
+    const bool client = m_side == ContractSide::Client;
+    if (!AskQuestion(QStringLiteral("Подтверждение удаления"),
+                     client ? QStringLiteral("Вы действительно хотите <b>удалить договор</b> с клиентом?")
+                            : QStringLiteral("Вы действительно хотите <b>удалить договор</b> с исполнителем?")))
+        return;
+    const Refusal r = store().Delete(id, FirmID(), TypeCode(), Grid->item(Grid->currentRow(), 1)->text());
+    if (r) {
+        ShowInformation(r.title, r.html);
+        return;
+    }
+    LoadData();
+}
+
+void TDogovorForm::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        CloseWindow();
+        return;
+    case Qt::Key_F2:
+        ui::RunGuarded([this] { EditBtnClick(); });
+        return;
+    case Qt::Key_Delete:
+        ui::RunGuarded([this] { DeleteBtnClick(); });
+        return;
+    default:
+        break;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+}  // namespace kv

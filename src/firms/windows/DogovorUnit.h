@@ -1,0 +1,79 @@
+// The contract journals: "Договоры с клиентами" (TDogovorForm) and
+// "Договоры с исполнителями" (TWorkerDogovorForm). For one own firm and one
+// contract type they list every counterparty with its contract, if any,
+// and create, edit and delete contracts.
+#pragma once
+
+#include "firms/Contracts.h"
+#include "shell/windows/ChildForm.h"
+
+#include <QHash>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace kv {
+
+class TChildWindowHost;
+
+class TDogovorForm : public TChildForm {
+    Q_OBJECT
+
+public:
+    explicit TDogovorForm(AppContext& ctx, ContractSide side = ContractSide::Client);
+
+    static TDogovorForm* Open(TChildWindowHost& host, ContractSide side, int counterpartyId = 0, const QString& name = {},
+                              QAction* command = nullptr);
+
+    // Only this counterparty when not 0 (Client_ID / Worker_ID).
+    int Counterparty_ID = 0;
+
+    QComboBox* CLT_Firm = nullptr;
+    QComboBox* ContractType = nullptr;
+    QLabel* GridLabel = nullptr;
+    QTableWidget* Grid = nullptr;
+    QPushButton* ActionBtn = nullptr;
+    QPushButton* SignedOpenBtn = nullptr;
+    QPushButton* EditBtn = nullptr;
+    QPushButton* ExportBtn = nullptr;
+    QPushButton* DeleteBtn = nullptr;
+    QPushButton* CloseBtn = nullptr;
+
+    void LoadData();
+    void GridClick();
+    void ActionBtnClick();
+    void EditBtnClick();
+    // Fills the contract of the selected line from its blank and shows it
+    // (the signed blank first when signedBlank).
+    void OpenContract(bool signedBlank);
+    void ExportBtnClick();
+    void DeleteBtnClick();
+
+    int FirmID() const;
+    int TypeCode() const;
+    // The key of the selected line's counterparty; 0 when none.
+    int CurrentCounterparty() const;
+    bool CurrentHasContract() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    ContractStore store() const { return ContractStore(ctx(), m_side); }
+    void fillLists();
+
+    ContractSide m_side;
+    QList<ContractKind> m_kinds;
+    QHash<int, QString> m_users;
+};
+
+class TWorkerDogovorForm : public TDogovorForm {
+    Q_OBJECT
+
+public:
+    explicit TWorkerDogovorForm(AppContext& ctx) : TDogovorForm(ctx, ContractSide::Worker) {}
+};
+
+}  // namespace kv

@@ -1,0 +1,186 @@
+#include "firms/windows/PriceGrid.h"
+
+#include "platform/db/Money.h"
+
+#include <QHeaderView>
+
+#include <utility>
+
+namespace kv {
+
+namespace {
+
+constexpr int kFirstValue = 3;
+
+QString moneyText(qint64 kopecks)
+{
+    return QLocale(QLocale::Russian).toString(double(kopecks) / 100.0, 'f', 2).remove(QChar(0xA0)).remove(u' ');
+}
+
+}  // namespace
+
+TPriceGrid::TPriceGrid(const QString& nameHeader, const QStringList& valueHeaders, const QList<PriceKind>& kinds,
+                       QWidget* parent)
+    : QTableWidget(0, kFirstValue + int(valueHeaders.size()), parent), m_kinds(kinds)
+{
+    QStringList headers = {QString(), QStringLiteral("Вкл."), nameHeader};
+    headers << valueHeaders;
+    setHorizontalHeaderLabels(headers);
+    QFont bold = horizontalHeader()->font();
+    bold.setBold(true);
+    horizontalHeader()->setFont(bold);
+    setColumnHidden(0, true);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(22);
+    horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    for (int c = kFirstValue; c < columnCount(); ++c)
+        horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_filling)
+            return;
+        if (item->column() == 1) {
+            if (item->checkState() != Qt::Checked) {
+                m_filling = true;
+                for (int c = kFirstValue; c < columnCount(); ++c)
+                    this->item(item->row(), c)->setText(zeroText(m_kinds[c - kFirstValue]));
+                m_filling = false;
+            }
+            paintLine(item->row());
+        } else if (item->column() >= kFirstValue) {
+            normalize(item->row(), item->column());
+            follow(item->row());
+            Q_EMIT valueEdited();
+        }
+    });
+    // A zero value is emptied when clicked, so that the new value is typed
+    // into an empty cell.
+    connect(this, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column < kFirstValue)
+            return;
+        QTableWidgetItem* it = item(row, column);
+        if (it->text() == zeroText(m_kinds[column - kFirstValue])) {
+            m_filling = true;
+            it->setText(QString());
+            m_filling = false;
+        }
+        editItem(it);
+    });
+}
+
+QString TPriceGrid::zeroText(PriceKind k) const
+{
+    return k == PriceKind::Minutes ? QStringLiteral("00:00") : QStringLiteral("0,00");
+}
+
+void TPriceGrid::setLines(const QList<PriceLine>& lines)
+{
+    m_filling = true;
+    setRowCount(0);
+    setRowCount(int(lines.size()));
+    for (int r = 0; r < lines.size(); ++r) {
+        const PriceLine& l = lines[r];
+        setItem(r, 0, new QTableWidgetItem(QString::number(l.id)));
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        tick->setCheckState(l.on ? Qt::Checked : Qt::Unchecked);
+        setItem(r, 1, tick);
+        auto* name = new QTableWidgetItem(l.name);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setItem(r, 2, name);
+        for (int i = 0; i < m_kinds.size(); ++i) {
+            const qint64 v = i < l.values.size() ? l.values[i] : 0;
+            setItem(r, kFirstValue + i,
+                    new QTableWidgetItem(m_kinds[i] == PriceKind::Minutes ? MinutesText(v) : moneyText(v)));
+        }
+        paintLine(r);
+    }
+    m_filling = false;
+}
+
+QList<PriceLine> TPriceGrid::lines() const
+{
+    QList<PriceLine> out;
+    for (int r = 0; r < rowCount(); ++r) {
+        PriceLine l;
+        l.id = item(r, 0)->text().toInt();
+        l.name = item(r, 2)->text();
+        l.on = item(r, 1)->checkState() == Qt::Checked;
+        for (int i = 0; i < m_kinds.size(); ++i) {
+            const QString text = item(r, kFirstValue + i)->text();
+            qint64 v = 0;
+            if (m_kinds[i] == PriceKind::Minutes) {
+                ParseMinutes(text, &v);
+            } else {
+                Money m;
+                if (Money::parse(text, &m))
+                    v = m.kopecks();
+            }
+            l.values << v;
+        }
+        out << l;
+    }
+    return out;
+}
+
+void TPriceGrid::setValueText(int row, int index, const QString& text)
+{
+    item(row, kFirstValue + index)->setText(text);
+}
+
+void TPriceGrid::setTicked(int row, bool on)
+{
+    item(row, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+bool TPriceGrid::ticked(int row) const
+{
+    return item(row, 1)->checkState() == Qt::Checked;
+}
+
+void TPriceGrid::normalize(int row, int column)
+{
+    QTableWidgetItem* it = item(row, column);
+    const PriceKind k = m_kinds[column - kFirstValue];
+    QString text;
+    if (k == PriceKind::Minutes) {
+        qint64 v = 0;
+        text = ParseMinutes(it->text(), &v) ? MinutesText(v) : QStringLiteral("00:00");
+    } else {
+        Money m;
+        text = Money::parse(it->text(), &m) && m.kopecks() >= 0 ? moneyText(m.kopecks()) : QStringLiteral("0,00");
+    }
+    if (text != it->text()) {
+        m_filling = true;
+        it->setText(text);
+        m_filling = false;
+    }
+}
+
+void TPriceGrid::follow(int row)
+{
+    const PriceLine l = lines()[row];
+    m_filling = true;
+    item(row, 1)->setCheckState(l.anyValue() ? Qt::Checked : Qt::Unchecked);
+    m_filling = false;
+    paintLine(row);
+}
+
+void TPriceGrid::paintLine(int row)
+{
+    const bool on = ticked(row);
+    const bool filling = std::exchange(m_filling, true);
+    for (int c = kFirstValue; c < columnCount(); ++c) {
+        if (QTableWidgetItem* it = item(row, c)) {
+            QFont f = it->font();
+            f.setBold(on);
+            it->setFont(f);
+        }
+    }
+    m_filling = filling;
+}
+
+}  // namespace kv

@@ -1,0 +1,192 @@
+#include "firms/ContractBlanks.h"
+#include "firms/ContractExport.h"
+#include "firms/ContractFill.h"
+#include "firms/Contracts.h"
+#include "platform/office/BlankSet.h"
+#include "platform/office/OfficeError.h"
+#include "platform/office/WordDocument.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include "platform/db/Query.h"
+#include "support/ContextDbTest.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace kv;
+using kv::db::Query;
+
+class ContractsTest : public test::ContextDbTest {
+protected:
+    void SetUp() override
+    {
+        ContextDbTest::SetUp();
+        Rights& r = ctx.rights();
+        for (bool* f : {&r.ACCESS_CONTRACT_CLT_NEW, &r.ACCESS_CONTRACT_CLT_EDIT, &r.ACCESS_CONTRACT_CLT_DEL, &r.ACCESS_CONTRACT_CLT_DOC,
+                        &r.ACCESS_CONTRACT_WRK_NEW, &r.ACCESS_CONTRACT_WRK_EDIT})
+            *f = true;
+        Query q(db(), QStringLiteral("insert into Фирмы (Firm) values ('Вторая')"));
+        q.exec();
+        firm = int(q.lastInsertId());
+    }
+    Contract contract(int counterparty, int number, const QString& literal = {}, QDate date = QDate(2026, 3, 1))
+    {
+        Contract c;
+        c.CounterpartyID = counterparty;
+        c.FirmID = firm;
+        c.Number = number;
+        c.Literal = literal;
+        c.Date = date;
+        return c;
+    }
+    int firm = 0;
+};
+KV_INSTANTIATE_DB_TEST(ContractsTest);
+
+TEST_P(ContractsTest, NumbersAndLiteralsAreUniquePerFirmAndTypeAndOnTheYearBasisPerYear)
+{
+    ContractStore s(ctx, ContractSide::Client);
+    EXPECT_EQ(s.ProposeNumber(firm, kMainContractType, QDate(2026, 3, 1)), 1);
+    Contract a = contract(10, 1, QStringLiteral("А-1' or '1'='1"));
+    a.UserID = 77;  // the manager the picker gave, kept as it is
+    ASSERT_FALSE(s.Save(a, QStringLiteral("Клиент А")));
+    EXPECT_EQ(s.ProposeNumber(firm, kMainContractType, QDate(2026, 3, 1)), 2);
+    struct Case {
+        int number;
+        QString literal;
+        int type;
+        QDate date;
+        bool refused;
+    };
+    const Case cases[] = {
+        {1, {}, kMainContractType, QDate(2026, 5, 1), true},                    // the same number
+        {5, QStringLiteral("А-1' or '1'='1"), kMainContractType, QDate(2026, 5, 1), true},  // the same literal
+        {1, {}, kContractKindBase + 3, QDate(2026, 5, 1), false},               // another type
+        {0, {}, kMainContractType, QDate(2026, 5, 1), true},                    // no number
+    };
+    int counterparty = 100;
+    for (const Case& c : cases) {
+        Contract b = contract(++counterparty, c.number, c.literal, c.date);
+        b.Type = c.type;
+        EXPECT_EQ(bool(s.Save(b, QStringLiteral("Клиент"))), c.refused) << c.number << " " << c.literal.toStdString();
+    }
+    // On the year basis a number of last year is taken again.
+    ctx.options().system.ContractYearNum = true;
+    EXPECT_EQ(s.ProposeNumber(firm, kMainContractType, QDate(2027, 1, 10)), 1);
+    Contract next = contract(200, 1, {}, QDate(2027, 1, 10));
+    EXPECT_FALSE(s.Save(next, QStringLiteral("Клиент")));
+    // A stored contract keeps its own number; a literal equal to the number is not kept.
+    Contract again = *s.Find(10, firm, kMainContractType);
+    EXPECT_EQ(again.UserID, 77);
+    again.Literal = QStringLiteral("1");
+    again.Comment = QStringLiteral("Примечание");
+    ASSERT_FALSE(s.Save(again, QStringLiteral("Клиент А")));
+    EXPECT_EQ(s.Find(10, firm, kMainContractType)->Literal, "");
+    EXPECT_EQ(s.Find(10, firm, kMainContractType)->NumberText(), "1");
+    ASSERT_FALSE(s.Delete(10, firm, kMainContractType, QStringLiteral("Клиент А")));
+    EXPECT_FALSE(s.Find(10, firm, kMainContractType));
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление договора с клиентом Клиент А")));
+}
+
+TEST_P(ContractsTest, TwoWorkstationsNeverStoreTheSameNumber)
+{
+    // Each workstation proposes the next number and stores it, taking the
+    // next proposal when its number was taken meanwhile.
+    constexpr int kEach = 12;
+    std::atomic<int> refused{0};
+    std::atomic<bool> failed{false};
+    auto workstation = [&](int base) {
+        try {
+            db::Database own;
+            own.open(tdb().params());
+            Session session;
+            session.UserID = 1;
+            for (int i = 0; i < kEach; ++i) {
+                for (int attempt = 0; attempt < 200; ++attempt) {
+                    Query max(own, QStringLiteral("select max(Договор) as z from ИспДоговоры where Фирма_ID=:F and Тип=1"));
+                    max.bind(QStringLiteral("F"), firm).open();
+                    Contract c = contract(base + i, max.integer(QStringLiteral("z")) + 1);
+                    if (!SaveContract(own, session, ContractSide::Worker, c, false, QStringLiteral("Исполнитель")))
+                        break;
+                    ++refused;
+                }
+            }
+            own.close();
+        } catch (...) {
+            failed = true;
+        }
+    };
+    std::thread first(workstation, 1000);
+    std::thread second(workstation, 2000);
+    first.join();
+    second.join();
+    ASSERT_FALSE(failed);
+    Query q(db(), QStringLiteral("select Договор from ИспДоговоры where Фирма_ID=:F"));
+    q.bind(QStringLiteral("F"), firm);
+    QSet<int> numbers;
+    int rows = 0;
+    for (q.open(); !q.eof(); q.next(), ++rows)
+        numbers.insert(q.integer(QStringLiteral("Договор")));
+    EXPECT_EQ(rows, 2 * kEach);
+    EXPECT_EQ(numbers.size(), 2 * kEach);
+}
+
+TEST_P(ContractsTest, AContractFilledFromItsBlankHasEveryPlaceholderReplaced)
+{
+    test::TempDir program;
+    ctx.env().ProgramDir = program.path() + QStringLiteral("/");
+    ASSERT_EQ(office::WriteBlanks(ContractBlanks(), program.path() + QStringLiteral("/Бланки")), QStringList());
+    Query cl(db(), QStringLiteral("insert into Клиенты (Организация, ПолноеНаим, ВЛице, ИННКПП, Код, Адрес, КлтТел, Активно) "
+                                  "values ('Клиент', 'ООО \"Клиент\"', 'директора Петрова П.П.', '7701000001/770101001', 0, "
+                                  "'Москва', '+7 495', :A)"));
+    cl.bind(QStringLiteral("A"), db().dialect().GetBool(true)).exec();
+    const int client = int(cl.lastInsertId());
+    Query f(db(), QStringLiteral("update Фирмы set FirmFullName='ООО \"Наша\"', City='Москва', INNKPP='7702000002/770201001' where ID=:F"));
+    f.bind(QStringLiteral("F"), firm).exec();
+    Contract c = contract(client, 7, QStringLiteral("7/К"), QDate(2025, 3, 5));
+    c.UserID = 1;
+    ASSERT_FALSE(ContractStore(ctx, ContractSide::Client).Save(c, QStringLiteral("Клиент")));
+
+    const office::WordDocument doc = FilledContract(ctx, ContractSide::Client, c, false);
+    const QString text = doc.text();
+    EXPECT_FALSE(text.contains(u'$')) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ДОГОВОР № 7/К")));
+    EXPECT_TRUE(text.contains(QStringLiteral("«05»  марта  2025 г.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ИНН 7701000001 КПП 770101001")));
+    EXPECT_TRUE(text.contains(QStringLiteral("в лице директора Петрова П.П.")));
+    EXPECT_FALSE(text.contains(QStringLiteral(" ,")));
+    // A literal never makes a path.
+    for (const char* bad : {"../../etc/passwd", "a\\b", "..", "C:x"}) {
+        const QString name = ContractFileName(QString::fromUtf8(bad));
+        EXPECT_FALSE(name.contains(u'/') || name.contains(u'\\') || name.contains(u':') || name.startsWith(u'.')) << bad;
+    }
+    // A missing blank is reported, and nothing is made.
+    QDir(program.path() + QStringLiteral("/Бланки")).removeRecursively();
+    EXPECT_THROW(ContractPdf(ctx, ContractSide::Client, c), office::OfficeError);
+    EXPECT_FALSE(QDir(ctx.env().WorkDir + QStringLiteral("Договоры_Клт")).exists() &&
+                 !QDir(ctx.env().WorkDir + QStringLiteral("Договоры_Клт")).isEmpty());
+}
+
+TEST_P(ContractsTest, TheJournalExportHoldsTheContractRowsWithTheirMarks)
+{
+    Contract c = contract(5, 3, {}, QDate(2026, 2, 1));
+    c.Scan = true;
+    c.ScanDate = QDate(2026, 2, 2);
+    c.UserID = 1;
+    office::Workbook book = ContractJournalBook(ContractSide::Worker, QStringLiteral("ООО Наша"), QStringLiteral("Основной"),
+                                                {{QStringLiteral("ИП Иванов"), c}}, {{1, QStringLiteral("Иванов Иван Иванович")}});
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.name(), "Договоры с исполнителями");
+    EXPECT_EQ(s.text({2, 1}), "Исполнитель");
+    EXPECT_EQ(s.text({3, 1}), "ИП Иванов");
+    EXPECT_EQ(s.text({3, 2}), "3");
+    EXPECT_EQ(s.text({3, 4}), "—");
+    EXPECT_EQ(s.text({3, 5}), "Иванов Иван Иванович");
+    EXPECT_EQ(s.text({3, 6}), "02.02.2026");
+    EXPECT_EQ(s.text({3, 7}), "—");
+}

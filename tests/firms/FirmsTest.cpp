@@ -1,0 +1,221 @@
+#include "firms/EdoData.h"
+#include "firms/Firms.h"
+#include "platform/db/Query.h"
+#include "support/ContextDbTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+
+class FirmStoreTest : public test::ContextDbTest {
+protected:
+    void SetUp() override
+    {
+        ContextDbTest::SetUp();
+        ctx.rights().ACCESS_CONTROL_FIRM = true;
+    }
+    QVariant yes() { return db().dialect().GetBool(true); }
+    int count(const QString& sql, int firm)
+    {
+        Query q(db(), sql);
+        q.bind(QStringLiteral("F"), firm).open();
+        return q.isEmpty() ? 0 : q.value(0).toInt();
+    }
+    int addFirm(const QString& name)
+    {
+        Firm f;
+        f.Name = name;
+        EXPECT_FALSE(FirmStore(ctx).Save(f).refusal);
+        return f.ID;
+    }
+    // An order of the firm with one row in each table that an order holds.
+    int addOrder(int firm)
+    {
+        Query o(db(), QStringLiteral("insert into Заказы (Фирма_ID) values (:F)"));
+        o.bind(QStringLiteral("F"), firm).exec();
+        const int order = int(o.lastInsertId());
+        for (const auto& [table, key] : FirmStore::OrderChildTables()) {
+            Query c(db(), QStringLiteral("insert into %1 (%2) values (:O)").arg(table, key));
+            c.bind(QStringLiteral("O"), order).exec();
+        }
+        for (const char* table : {"Платежи", "ИспПлатежи"}) {
+            Query p(db(), QStringLiteral("insert into %1 (Фир_ID) values (:F)").arg(QString::fromUtf8(table)));
+            p.bind(QStringLiteral("F"), firm).exec();
+        }
+        return order;
+    }
+    // The rows of the firm's orders and documents, table by table.
+    QList<int> rowsOf(int firm)
+    {
+        QList<int> n;
+        for (const auto& [table, key] : FirmStore::OrderChildTables())
+            n << count(QStringLiteral("select count(*) from %1 where %2 in (select ID from Заказы where Фирма_ID=:F)").arg(table, key), firm);
+        n << count(QStringLiteral("select count(*) from Платежи where Фир_ID=:F"), firm);
+        n << count(QStringLiteral("select count(*) from ИспПлатежи where Фир_ID=:F"), firm);
+        n << count(QStringLiteral("select count(*) from Заказы where Фирма_ID=:F"), firm);
+        n << count(QStringLiteral("select count(*) from Фирмы where ID=:F"), firm);
+        return n;
+    }
+};
+KV_INSTANTIATE_DB_TEST(FirmStoreTest);
+
+TEST_P(FirmStoreTest, AFirmIsStoredAndReadBackWithItsComposedValues)
+{
+    struct Case {
+        QString inn, kpp, storedInnKpp, readInn, readKpp;
+        TColor color;
+        QString storedColor;
+    };
+    const Case cases[] = {
+        {"7701000001", "770101001", "7701000001/770101001", "7701000001", "770101001", RgbToTColor(255, 0, 0), "clRed"},
+        {"7701000001", "", "7701000001", "7701000001", "", clWhite, ""},
+        {"", "770101001", "", "", "", RgbToTColor(0, 0, 0x80), "clNavy"},
+        {"", "", "", "", "", RgbToTColor(0x12, 0x34, 0x56), "$00563412"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Firm f;
+        f.Name = QStringLiteral("ООО 'Кавычка' %1").arg(++n);
+        f.INN = c.inn;
+        f.KPP = c.kpp;
+        f.Code = 2;
+        f.Color = c.color;
+        f.WithoutNDS = true;
+        ASSERT_FALSE(FirmStore(ctx).Save(f).refusal);
+        EXPECT_EQ(cell("Фирмы", "INNKPP", f.ID).toString(), c.storedInnKpp);
+        EXPECT_EQ(cell("Фирмы", "ЦветФирмы", f.ID).toString(), c.storedColor);
+        // An empty full name takes the name; the wordings are written once.
+        EXPECT_EQ(cell("Фирмы", "FirmFullName", f.ID).toString(), f.Name);
+        EXPECT_EQ(cell("Фирмы", "CLT_PD_2", f.ID).toString(), kFirmClientWording);
+        EXPECT_EQ(cell("Фирмы", "WRK_PD_3", f.ID).toString(), kFirmWorkerWording);
+        const std::optional<Firm> back = FirmStore(ctx).Load(f.ID);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->INN, c.readInn);
+        EXPECT_EQ(back->KPP, c.readKpp);
+        EXPECT_EQ(back->Color, c.color);
+        EXPECT_EQ(back->Code, 2);
+        EXPECT_TRUE(back->WithoutNDS);
+    }
+    EXPECT_EQ(FirmColorFromText(QString()), clWhite);
+    EXPECT_EQ(FirmColorFromText(QStringLiteral("не цвет")), clWhite);
+}
+
+TEST_P(FirmStoreTest, NamesAreUniqueAmongActiveFirmsAndEditingKeepsTheWordings)
+{
+    const int a = addFirm(QStringLiteral("Альфа' or '1'='1"));
+    const int b = addFirm(QStringLiteral("Бета"));
+    Firm dup;
+    dup.Name = QStringLiteral("Альфа' or '1'='1");
+    FirmSaveResult r = FirmStore(ctx).Save(dup);
+    EXPECT_EQ(r.refusal.title, "Ошибка создания");
+    Firm f = *FirmStore(ctx).Load(b);
+    f.Name = QStringLiteral("Альфа' or '1'='1");
+    r = FirmStore(ctx).Save(f);
+    EXPECT_EQ(r.refusal.title, "Ошибка сохранения");
+    EXPECT_EQ(cell("Фирмы", "Firm", b).toString(), "Бета");
+    // A deleted firm's name may be taken again.
+    ASSERT_FALSE(FirmStore(ctx).Delete(a));
+    r = FirmStore(ctx).Save(f);
+    EXPECT_FALSE(r.refusal);
+    EXPECT_TRUE(r.renamed);
+    // Editing leaves wordings changed elsewhere alone.
+    Query w(db(), QStringLiteral("update Фирмы set CLT_PD_1='Своя' where ID=:ID"));
+    w.bind(QStringLiteral("ID"), b).exec();
+    f.City = QStringLiteral("Москва");
+    r = FirmStore(ctx).Save(f);
+    EXPECT_FALSE(r.renamed);
+    EXPECT_EQ(cell("Фирмы", "CLT_PD_1", b).toString(), "Своя");
+    Firm empty;
+    EXPECT_EQ(FirmStore(ctx).Save(empty).refusal.title, "Ошибка заполнения");
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление организации Альфа' or '1'='1")));
+}
+
+TEST_P(FirmStoreTest, OneDefaultFirmAndTheListsOfActiveAndDeletedFirms)
+{
+    const int a = addFirm(QStringLiteral("А"));
+    const int b = addFirm(QStringLiteral("Б"));
+    ASSERT_FALSE(FirmStore(ctx).SetDefault(b));
+    int defaults = 0;
+    for (const FirmRow& r : FirmStore(ctx).List()) {
+        defaults += r.main ? 1 : 0;
+        if (r.main)
+            EXPECT_EQ(r.id, b);
+    }
+    EXPECT_EQ(defaults, 1);
+    ASSERT_FALSE(FirmStore(ctx).SetDefault(0));
+    for (const FirmRow& r : FirmStore(ctx).List())
+        EXPECT_FALSE(r.main);
+    ASSERT_FALSE(FirmStore(ctx).Delete(a));
+    ASSERT_EQ(FirmStore(ctx).List(false).size(), 1);
+    EXPECT_EQ(FirmStore(ctx).List(false)[0].id, a);
+    // Without the right nothing changes.
+    ctx.rights().ACCESS_CONTROL_FIRM = false;
+    EXPECT_TRUE(FirmStore(ctx).Delete(b));
+    EXPECT_TRUE(FirmStore(ctx).Wipe(a));
+    EXPECT_EQ(FirmStore(ctx).List(false).size(), 1);
+}
+
+TEST_P(FirmStoreTest, AWipeRemovesTheDeletedFirmWithEverythingItsOrdersHoldAndNothingElse)
+{
+    const int gone = addFirm(QStringLiteral("Уходит"));
+    const int stays = addFirm(QStringLiteral("Остается"));
+    addOrder(gone);
+    addOrder(gone);
+    addOrder(stays);
+    const QList<int> before = rowsOf(stays);
+    // An active firm is not wiped.
+    EXPECT_EQ(FirmStore(ctx).Wipe(gone).title, "Ошибка удаления");
+    ASSERT_FALSE(FirmStore(ctx).Delete(gone));
+    ASSERT_FALSE(FirmStore(ctx).Wipe(gone));
+    for (int n : rowsOf(gone))
+        EXPECT_EQ(n, 0);
+    EXPECT_EQ(rowsOf(stays), before);
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление данных организации Уходит")));
+}
+
+TEST_P(FirmStoreTest, AWipeThatFailsHalfwayLeavesEverything)
+{
+    const int firm = addFirm(QStringLiteral("Уходит"));
+    addOrder(firm);
+    ASSERT_FALSE(FirmStore(ctx).Delete(firm));
+    const QList<int> before = rowsOf(firm);
+    // A table late in the wipe is gone, so its statement fails.
+    Query drop(db(), QStringLiteral("drop table Комментарии"));
+    drop.exec();
+    EXPECT_ANY_THROW(FirmStore(ctx).Wipe(firm));
+    // Made again (empty) so that the rows can be counted.
+    Query make(db(), QStringLiteral("create table Комментарии (ID integer, Заказ_ID integer)"));
+    make.exec();
+    QList<int> expected = before;
+    for (int i = 0; i < FirmStore::OrderChildTables().size(); ++i)
+        if (FirmStore::OrderChildTables()[i].first == QStringLiteral("Комментарии"))
+            expected[i] = 0;
+    EXPECT_EQ(rowsOf(firm), expected);
+    EXPECT_EQ(expected.count(1), expected.size() - 1);
+}
+
+TEST_P(FirmStoreTest, EdoDataFallsBackToTheSharedKeysAndIsStoredUnderTheFirmsOwn)
+{
+    SettingsStore& s = ctx.settings();
+    // Defaults where nothing is stored.
+    EdoData d = LoadEdoData(s, 7);
+    EXPECT_EQ(d.SenderID, "");
+    EXPECT_EQ(d.Name, "АО \"ПФ \"СКБ Контур\"");
+    EXPECT_EQ(d.INN, "6663003127");
+    EXPECT_EQ(d.Code, "2BM");
+    // The keys of earlier databases are read when the firm has no identifier.
+    s.SaveConstantValue(QStringLiteral("DocExchange"), QStringLiteral("2BM-общий"));
+    s.SaveConstantValue(QStringLiteral("DocExchangeName"), QStringLiteral("Оператор"));
+    d = LoadEdoData(s, 7);
+    EXPECT_EQ(d.SenderID, "2BM-общий");
+    EXPECT_EQ(d.Name, "Оператор");
+    SaveEdoData(s, 7, d);
+    EXPECT_EQ(s.LoadConstantValue(QStringLiteral("DocExchange_7")), "2BM-общий");
+    EXPECT_EQ(s.LoadConstantValue(QStringLiteral("DocExchangeINN_7")), "6663003127");
+    // A firm with its own identifier never reads the shared keys.
+    SaveEdoData(s, 8, {QStringLiteral("своя"), {}, {}, {}});
+    d = LoadEdoData(s, 8);
+    EXPECT_EQ(d.SenderID, "своя");
+    EXPECT_EQ(d.Name, "АО \"ПФ \"СКБ Контур\"");
+}

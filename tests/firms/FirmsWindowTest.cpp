@@ -1,0 +1,268 @@
+#include "firms/EdoData.h"
+#include "firms/Firms.h"
+#include "firms/windows/EdoInfoUnit.h"
+#include "firms/windows/FirmManagerUnit.h"
+#include "firms/windows/FirmsCommands.h"
+#include "firms/windows/PersonalDataUnit.h"
+#include "performers/windows/BankManagerUnit.h"
+#include "platform/db/Query.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalAnswerer.h"
+#include "support/RecordingOpener.h"
+#include "support/TempDir.h"
+#include "support/TestDatabase.h"
+#include "ui/CatalogueList.h"
+#include "ui/LinkLabel.h"
+#include "ui/SearchGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+using kv::db::Query;
+
+namespace {
+
+void flushEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void answerYes(QDialog* d)
+{
+    if (auto* q = qobject_cast<TMessageQuestion*>(d))
+        q->YesBtn->click();
+    else
+        d->accept();
+}
+
+QStringList shownRows(const QTableWidget* grid)
+{
+    QStringList l;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (!grid->isRowHidden(r) && grid->item(r, 1))
+            l << grid->item(r, 1)->text();
+    return l;
+}
+
+}  // namespace
+
+class FirmWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+        test::StartContext(ctx, *m_db);
+        ctx.session().UserID = 1;
+        ctx.rights().ACCESS_CONTROL_FIRM = true;
+        opener = std::make_shared<test::RecordingOpener>();
+        ctx.setOpener(opener);
+        ctx.env().ProgramDir = files.path() + QStringLiteral("/");
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindFirmsCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        desk->resize(1300, 900);
+        desk->show();
+        QApplication::setActiveWindow(desk.get());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { desk.reset(); }
+
+    template <class T>
+    T* window(const QString& name) const
+    {
+        return qobject_cast<T*>(desk->FindChildWindow(name));
+    }
+    TFirmManagerForm* list()
+    {
+        desk->RunCommand(cmd::FirmManagerBtn);
+        return window<TFirmManagerForm>(QStringLiteral("FirmManagerForm"));
+    }
+    int firmId(const QString& name)
+    {
+        Query q(m_db->db(), QStringLiteral("select ID from Фирмы where Firm=:F"));
+        q.bind(QStringLiteral("F"), name).open();
+        return q.isEmpty() ? 0 : q.integer(QStringLiteral("ID"));
+    }
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    AppContext ctx;
+    std::shared_ptr<test::RecordingOpener> opener;
+    test::TempDir files;
+    std::unique_ptr<TDesktopForm> desk;
+};
+
+TEST_F(FirmWindows, TheRibbonOpensTheOneListAndItsCardsCreateAndEditFirms)
+{
+    ASSERT_TRUE(desk->Command(cmd::FirmManagerBtn)->isVisible());
+    TFirmManagerForm* l = list();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->windowTitle(), "Наши организации");
+    const qsizetype open = desk->ChildWindows().size();
+    EXPECT_EQ(list(), l);
+    EXPECT_EQ(desk->ChildWindows().size(), open);
+    // The database's first firm is the default one.
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList({"Наша фирма"}));
+
+    l->Body->NewBtn->click();
+    auto* card = window<TPersonalDataForm>(QStringLiteral("PersonalDataForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), "Новая организация");
+    EXPECT_EQ(card->SaveBtn->text(), "Создать");
+    // The name is required.
+    {
+        test::ModalAnswerer ok;
+        card->SaveBtn->click();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка заполнения"});
+    }
+    card->Firm->setText(QStringLiteral("ООО \"Ромашка\""));
+    card->INN->setText(QStringLiteral("7701000001"));
+    card->KPP->setText(QStringLiteral("770101001"));
+    card->Address->setText(QStringLiteral("Москва, ул. Тверская, 1"));
+    card->EqualBtn2->click();
+    card->EqualBtn3->click();
+    EXPECT_EQ(card->PostAddress->text(), "Москва, ул. Тверская, 1");
+    card->Phone->setText(QStringLiteral("+7 495 000-00-00"));
+    card->EqualBtn1->click();
+    EXPECT_EQ(card->Fax->text(), "+7 495 000-00-00");
+    // "БИН" hides the look-up and is stored as kind 2.
+    card->ChooseTaxNumberKind(2);
+    EXPECT_EQ(card->INNLabel->text(), "БИН:");
+    EXPECT_FALSE(card->FillBtn->isVisibleTo(card));
+    card->SetColor(RgbToTColor(255, 0, 0));
+    // "Доп. счета" of a firm not yet stored opens nothing.
+    card->BankBtn->clicked();
+    EXPECT_EQ(desk->FindChildWindow("FirmBankManagerForm1"), nullptr);
+    card->SaveBtn->click();
+    flushEvents();
+    EXPECT_EQ(desk->FindChildWindow("PersonalDataForm1"), nullptr);
+    const int id = firmId(QStringLiteral("ООО \"Ромашка\""));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(FirmStore(ctx).Load(id)->Code, 2);
+    EXPECT_EQ(FirmStore(ctx).Load(id)->FullName, "ООО \"Ромашка\"");
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList({"Наша фирма", "ООО \"Ромашка\""}));
+
+    // Edited through F2; the full name's double click writes out the form.
+    l->Body->List->selectId(id);
+    QTest::keyClick(l->Body->List->Grid, Qt::Key_F2);
+    card = window<TPersonalDataForm>(QStringLiteral("PersonalDataForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), QStringLiteral("Редактирование организации — ООО \"Ромашка\" — %1").arg(id));
+    EXPECT_EQ(card->SaveBtn->text(), "Сохранить");
+    EXPECT_EQ(card->KPP->text(), "770101001");
+    EXPECT_EQ(card->Color(), RgbToTColor(255, 0, 0));
+    QTest::mouseDClick(card->FirmFullName, Qt::LeftButton);
+    EXPECT_EQ(card->FirmFullName->text(), "Общество с ограниченной ответственностью \"Ромашка\"");
+    // The further bank accounts of a stored firm.
+    card->BankBtn->clicked();
+    auto* banks = window<TBankManagerForm>(QStringLiteral("FirmBankManagerForm1"));
+    ASSERT_NE(banks, nullptr);
+    EXPECT_EQ(banks->windowTitle(), "Банковские счета — ООО \"Ромашка\"");
+    // Blanks open in the file browser.
+    card->OpenBtn->click();
+    ASSERT_FALSE(opener->opened.isEmpty());
+    EXPECT_TRUE(opener->opened.last().endsWith(QStringLiteral("Бланки")));
+    card->SaveBtn->click();
+    flushEvents();
+    EXPECT_EQ(desk->FindChildWindow("FirmBankManagerForm1"), nullptr);
+    EXPECT_EQ(FirmStore(ctx).Load(id)->FullName, "Общество с ограниченной ответственностью \"Ромашка\"");
+}
+
+TEST_F(FirmWindows, DefaultFirmEdoDataDeleteAndWipeThroughTheList)
+{
+    TFirmManagerForm* l = list();
+    Firm f;
+    f.Name = QStringLiteral("Вторая");
+    ASSERT_FALSE(FirmStore(ctx).Save(f).refusal);
+    flushEvents();
+    ASSERT_EQ(shownRows(l->Body->List->Grid).size(), 2);
+
+    l->Body->List->selectId(f.ID);
+    l->DefaultBtn->click();
+    EXPECT_EQ(ctx.caches().Firms.DefaultFirm, "Вторая");
+    l->Body->List->selectId(f.ID);
+    EXPECT_TRUE(l->Body->List->Grid->item(l->Body->List->Grid->currentRow(), 1)->font().bold());
+    l->NoDefaultBtn->click();
+    l->Body->List->selectId(f.ID);
+    EXPECT_FALSE(l->Body->List->Grid->item(l->Body->List->Grid->currentRow(), 1)->font().bold());
+
+    // EDO data.
+    l->Body->List->selectId(f.ID);
+    l->EdoInfoBtn->click();
+    auto* edo = window<TEdoInfoForm>(QStringLiteral("EdoInfoForm1"));
+    ASSERT_NE(edo, nullptr);
+    EXPECT_EQ(edo->windowTitle(), "Данные ЭДО — Вторая");
+    EXPECT_EQ(edo->edSenderEDO->text(), "2BM");
+    edo->edSenderID->setText(QStringLiteral("2BM-7701000001"));
+    edo->SaveBtn->click();
+    flushEvents();
+    EXPECT_EQ(ctx.settings().LoadConstantValue(QStringLiteral("DocExchange_%1").arg(f.ID)), "2BM-7701000001");
+
+    // Deleted after the question.
+    l->Body->List->selectId(f.ID);
+    {
+        test::ModalAnswerer yes(answerYes);
+        l->Body->DeleteBtn->click();
+        EXPECT_EQ(yes.titles, QStringList{"Подтверждение удаления"});
+    }
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList({"Наша фирма"}));
+
+    // The first press lists the deleted firms; F2 then does nothing.
+    l->CleanDataBtn->click();
+    EXPECT_EQ(l->Mode(), 1);
+    EXPECT_EQ(l->Body->List->GridLabel->text(), "Удаленные фирмы в системе:");
+    EXPECT_FALSE(l->Body->NewBtn->isEnabled());
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList({"Вторая"}));
+    l->Body->List->selectId(f.ID);
+    QTest::keyClick(l->Body->List->Grid, Qt::Key_F2);
+    EXPECT_EQ(desk->FindChildWindow("PersonalDataForm1"), nullptr);
+    Query o(m_db->db(), QStringLiteral("insert into Заказы (Фирма_ID) values (:F)"));
+    o.bind(QStringLiteral("F"), f.ID).exec();
+    {
+        test::ModalAnswerer yes(answerYes);
+        l->CleanDataBtn->click();
+        EXPECT_EQ(yes.titles, QStringList({"Подтверждение операции", "Выполнено"}));
+    }
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList());
+    EXPECT_EQ(firmId(QStringLiteral("Вторая")), 0);
+    Query left(m_db->db(), QStringLiteral("select count(*) from Заказы where Фирма_ID=:F"));
+    left.bind(QStringLiteral("F"), f.ID).open();
+    EXPECT_EQ(left.value(0).toInt(), 0);
+
+    // Without the right the command is not offered.
+    ctx.rights().ACCESS_CONTROL_FIRM = false;
+    desk->ApplyRights();
+    EXPECT_FALSE(desk->Command(cmd::FirmManagerBtn)->isVisible());
+}
+
+TEST_F(FirmWindows, TextsFit)
+{
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        auto check = [points](QWidget* w) {
+            test::ShowLaidOut(w);
+            EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " " << w->windowTitle().toStdString();
+        };
+        TFirmManagerForm manager(ctx);
+        check(&manager);
+        TPersonalDataForm card(ctx);
+        check(&card);
+        TEdoInfoForm edo(ctx);
+        check(&edo);
+    }
+}

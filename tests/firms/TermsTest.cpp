@@ -1,0 +1,320 @@
+#include "firms/PayConditions.h"
+#include "firms/PerformerTags.h"
+#include "firms/PriceLines.h"
+#include "firms/Staff.h"
+#include "firms/Terms.h"
+#include "platform/db/Query.h"
+#include "support/ContextDbTest.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+
+class TermsTest : public test::ContextDbTest {
+protected:
+    void SetUp() override
+    {
+        ContextDbTest::SetUp();
+        Rights& r = ctx.rights();
+        for (bool* flag : {&r.ACCESS_EDITOR_TTT, &r.ACCESS_EDITOR_WRK_EDIT, &r.ACCESS_EDITOR_CLT_LIM, &r.ACCESS_EDITOR_CLT_DEBT,
+                           &r.ACCESS_EDITOR_WRK_LIM, &r.ACCESS_EDITOR_WRK_DEBT, &r.ACCESS_WORKER_CHECK,
+                           &r.ACCESS_EDITOR_ADV_DEL, &r.ACCESS_EDITOR_TRP, &r.ACCESS_EDITOR_DRV_EDIT})
+            *flag = true;
+    }
+    QVariant yes() { return db().dialect().GetBool(true); }
+    int insert(const QString& sql, const QVariant& name, bool active = true)
+    {
+        Query q(db(), sql);
+        q.bind(QStringLiteral("N"), name).bind(QStringLiteral("A"), db().dialect().GetBool(active)).exec();
+        return int(q.lastInsertId());
+    }
+    int vehicleType(const QString& name, bool active = true)
+    {
+        return insert(QStringLiteral("insert into ТС (Наименование, Активно) values (:N, :A)"), name, active);
+    }
+    int fixedTariff(const QString& name) { return insert(QStringLiteral("insert into ФиксТарифы (ФиксТариф, Активно) values (:N, :A)"), name); }
+    int service(const QString& name) { return insert(QStringLiteral("insert into Услуги (Услуга, Активно) values (:N, :A)"), name); }
+    int client(const QString& name) { return insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), name); }
+    int worker(const QString& name) { return insert(QStringLiteral("insert into Исполнители (Исполнитель, Активно) values (:N, :A)"), name); }
+    int rows(const QString& sql, int owner)
+    {
+        Query q(db(), sql);
+        q.bind(QStringLiteral("O"), owner).open();
+        return q.value(0).toInt();
+    }
+    static PriceLine* line(QList<PriceLine>& lines, int id)
+    {
+        for (PriceLine& l : lines)
+            if (l.id == id)
+                return &l;
+        return nullptr;
+    }
+};
+KV_INSTANTIATE_DB_TEST(TermsTest);
+
+TEST_P(TermsTest, WordingsAreUniqueWithoutRegardToCaseAndKeepWhatAnotherWorkstationAdded)
+{
+    PayCondStore s(ctx, PayCondKind::Client);
+    Query blank(db(), QStringLiteral("update SMS set CLT_MSG=:T where ServiceLogin='PAY_COND'"));
+    blank.bind(QStringLiteral("T"), QStringLiteral("\r\nпо факту оказания услуги\r\nпредоплата не менее 50%\r\n\r\n")).exec();
+    EXPECT_EQ(s.List(), QStringList({"по факту оказания услуги", "предоплата не менее 50%"}));
+
+    EXPECT_FALSE(s.Create(QStringLiteral("Аванс 100%' or '1'='1")));
+    EXPECT_EQ(s.Create(QStringLiteral("АВАНС 100%' OR '1'='1")).title, "Ошибка создания");
+    EXPECT_EQ(s.Create(QStringLiteral("  ")).title, "Ошибка заполнения");
+    // A change of case of the same wording is allowed; another's name is not.
+    EXPECT_FALSE(s.Rename(QStringLiteral("по факту оказания услуги"), QStringLiteral("По факту оказания услуги")));
+    EXPECT_EQ(s.Rename(QStringLiteral("По факту оказания услуги"), QStringLiteral("ПРЕДОПЛАТА не менее 50%")).title,
+              "Ошибка редактирования");
+    // Another workstation adds a wording meanwhile: it stays.
+    Query other(db(), QStringLiteral("update SMS set CLT_MSG=:T where ServiceLogin='PAY_COND'"));
+    other.bind(QStringLiteral("T"), s.List().join(QStringLiteral("\r\n")) + QStringLiteral("\r\nчужая")).exec();
+    ASSERT_FALSE(s.Delete(QStringLiteral("предоплата не менее 50%")));
+    EXPECT_EQ(s.List(), QStringList({"Аванс 100%' or '1'='1", "По факту оказания услуги", "чужая"}));
+    // Stored one a line, CR LF; the performers' list untouched.
+    Query q(db(), QStringLiteral("select CLT_MSG, WRK_MSG from SMS where ServiceLogin='PAY_COND'"));
+    q.open();
+    EXPECT_EQ(q.str("CLT_MSG"), "Аванс 100%' or '1'='1\r\nПо факту оказания услуги\r\nчужая");
+    EXPECT_EQ(PayCondStore(ctx, PayCondKind::Worker).List(), QStringList({"по оригиналам ТТН", "по факту оказания услуги"}));
+    ctx.rights().ACCESS_EDITOR_ADV_DEL = false;
+    EXPECT_TRUE(s.Delete(QStringLiteral("чужая")));
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление условий оплаты предоплата не менее 50%")));
+}
+
+TEST_P(TermsTest, ClientTermsAndPricesRoundTrip)
+{
+    const int truck = vehicleType(QStringLiteral("Газель"));
+    const int gone = vehicleType(QStringLiteral("Старый"), false);
+    const int route = fixedTariff(QStringLiteral("Москва — Тверь"));
+    const int loading = service(QStringLiteral("Погрузка"));
+    const int id = client(QStringLiteral("ООО Клиент"));
+    const int other = client(QStringLiteral("ООО Другой"));
+    // A row of an inactive type stays as it is.
+    Query keep(db(), QStringLiteral("insert into Прайс (Клиент_ID, ТипТС_ID, Аренда) values (:O, :T, 5)"));
+    keep.bind(QStringLiteral("O"), id).bind(QStringLiteral("T"), gone).exec();
+
+    TermsStore s(ctx, TermsOwner::Client, id);
+    TermsPrices p = s.LoadPrices();
+    ASSERT_NE(line(p.Vehicles, truck), nullptr);
+    EXPECT_EQ(line(p.Vehicles, gone), nullptr);
+    EXPECT_FALSE(line(p.Vehicles, truck)->on);
+    line(p.Vehicles, truck)->on = true;
+    line(p.Vehicles, truck)->values = {90, 605, 150000, 3550, 0, 0};
+    line(p.Fixed, route)->on = true;
+    line(p.Fixed, route)->values = {1234567};
+    line(p.Services, loading)->on = true;
+    line(p.Services, loading)->values = {50000, 0};
+    CounterpartyTerms t = *s.Load();
+    t.PayCond = QString(300, u'ж');
+    t.DayForPay = 5;
+    t.LimitAction = true;
+    t.DayForDoc = 10;
+    t.MaxDebt = 100000.5;
+    t.Block = true;
+    t.BlockReason = QStringLiteral("Долг");
+    t.StopMail = true;
+    t.Insure = 0.3;
+    t.Bonus = 2.5;
+    t.DocExchange = QStringLiteral("2BM-1");
+    t.Conditions = QStringLiteral("Звонить заранее");
+    ASSERT_FALSE(s.Save(t, p));
+
+    const CounterpartyTerms back = *s.Load();
+    EXPECT_EQ(back.PayCond, QString(255, u'ж'));
+    EXPECT_EQ(back.DayForPay, 5);
+    EXPECT_TRUE(back.LimitAction);
+    EXPECT_EQ(back.DayForDoc, 10);
+    EXPECT_DOUBLE_EQ(back.MaxDebt, 100000.5);
+    EXPECT_TRUE(back.Block);
+    EXPECT_EQ(back.BlockReason, "Долг");
+    EXPECT_TRUE(back.StopMail);
+    EXPECT_DOUBLE_EQ(back.Insure, 0.3);
+    EXPECT_DOUBLE_EQ(back.Bonus, 2.5);
+    EXPECT_EQ(back.DocExchange, "2BM-1");
+    EXPECT_EQ(back.Conditions, "Звонить заранее");
+    TermsPrices again = s.LoadPrices();
+    EXPECT_TRUE(line(again.Vehicles, truck)->on);
+    EXPECT_EQ(line(again.Vehicles, truck)->values, QList<qint64>({90, 605, 150000, 3550, 0, 0}));
+    EXPECT_EQ(line(again.Fixed, route)->values, QList<qint64>({1234567}));
+    EXPECT_EQ(line(again.Services, loading)->values, QList<qint64>({50000, 0}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from УслугиПрайс where Клт_ID=:O"), id), 1);
+    // Saving again keeps one row per line; unticking deletes it.
+    ASSERT_FALSE(s.Save(back, again));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Прайс where Клиент_ID=:O"), id), 2);
+    line(again.Vehicles, truck)->on = false;
+    ASSERT_FALSE(s.Save(back, again));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Прайс where Клиент_ID=:O"), id), 1);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Прайс where Клиент_ID=:O"), other), 0);
+
+    // Without the rights of the delay and the debt they keep their values.
+    ctx.rights().ACCESS_EDITOR_CLT_LIM = false;
+    ctx.rights().ACCESS_EDITOR_CLT_DEBT = false;
+    CounterpartyTerms changed = back;
+    changed.DayForPay = 30;
+    changed.MaxDebt = 1;
+    ASSERT_FALSE(s.Save(changed, again));
+    EXPECT_EQ(s.Load()->DayForPay, 5);
+    EXPECT_DOUBLE_EQ(s.Load()->MaxDebt, 100000.5);
+    ctx.rights().ACCESS_EDITOR_TTT = false;
+    EXPECT_TRUE(s.Save(changed, again));
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Редактирование тарифов и условий Клиента ООО Клиент")));
+}
+
+TEST_P(TermsTest, PerformerTermsKeepTheirSecurityCheckByRight)
+{
+    const int id = worker(QStringLiteral("ИП Перевозчик"));
+    const int loading = service(QStringLiteral("Погрузка"));
+    TermsStore s(ctx, TermsOwner::Worker, id);
+    TermsPrices p = s.LoadPrices();
+    line(p.Services, loading)->on = true;
+    line(p.Services, loading)->values = {0, 70000};
+    CounterpartyTerms t = *s.Load();
+    t.Verified = true;
+    t.VerifiedComment = QStringLiteral("Иванов И.И.");
+    t.DayForDoc = 7;
+    ASSERT_FALSE(s.Save(t, p));
+    EXPECT_TRUE(s.Load()->Verified);
+    EXPECT_EQ(s.Load()->DayForDoc, 7);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from УслугиПрайс where Исп_ID=:O"), id), 1);
+    ctx.rights().ACCESS_WORKER_CHECK = false;
+    t.Verified = false;
+    ASSERT_FALSE(s.Save(t, p));
+    EXPECT_TRUE(s.Load()->Verified);
+}
+
+TEST_P(TermsTest, RequestBlanksGoIntoAFolderNamedByTheCounterpartysId)
+{
+    test::TempDir dir;
+    const QString program = dir.path() + QStringLiteral("/");
+    QDir().mkpath(program + QStringLiteral("Бланки"));
+    QFile common(program + QStringLiteral("Бланки/Заявка_Клт.doc"));
+    ASSERT_TRUE(common.open(QIODevice::WriteOnly));
+    common.write("общий");
+    common.close();
+    const int id = client(QStringLiteral("..\\..\\Клиент/с/косыми"));
+    TermsStore s(ctx, TermsOwner::Client, id);
+    EXPECT_EQ(QDir::cleanPath(s.BlankFolder(program)), QDir::cleanPath(program + QStringLiteral("Бланки/Клиенты/%1").arg(id)));
+    ASSERT_TRUE(s.PrepareBlanks(program));
+    QFile copied(s.BlankFolder(program) + QStringLiteral("Заявка_Клт.doc"));
+    ASSERT_TRUE(copied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    copied.write("свой");
+    copied.close();
+    // A blank already there is never overwritten.
+    ASSERT_TRUE(s.PrepareBlanks(program));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(copied.readAll()), QStringLiteral("свой"));
+}
+
+TEST_P(TermsTest, StaffNamesAreUniqueAcrossPerformersAndPassportAndRatesRoundTrip)
+{
+    const int a = worker(QStringLiteral("Грузчики А"));
+    const int b = worker(QStringLiteral("Грузчики Б"));
+    const int loading = service(QStringLiteral("Погрузка"));
+    const int route = fixedTariff(QStringLiteral("Город"));
+    StaffStore s(ctx);
+    StaffMember m;
+    m.WorkerID = a;
+    m.Name = QStringLiteral("Петров\\Пётр");
+    EXPECT_EQ(s.Save(m).title, "Ошибка заполнения");
+    m.Phone = QStringLiteral("+7 900 000");
+    m.PassportData = {QStringLiteral(" 45   07 "), QStringLiteral("123456"), QStringLiteral("01.02.2010"), QStringLiteral("ОВД"),
+                      QStringLiteral("770-001")};
+    m.Birth = QDate(1990, 5, 6);
+    m.ServiceID = loading;
+    m.HourPrice = Money::fromKopecks(50000);
+    ASSERT_FALSE(s.Save(m));
+    EXPECT_EQ(m.Name, "Петров/Пётр");
+    const StaffMember back = *s.Load(m.ID);
+    EXPECT_EQ(back.PassportData.Series, "45 07");
+    EXPECT_EQ(back.PassportData.Number, "123456");
+    EXPECT_EQ(back.PassportData.Code, "770-001");
+    EXPECT_EQ(back.Birth, QDate(1990, 5, 6));
+    EXPECT_FALSE(back.Med.isValid());
+    EXPECT_EQ(back.HourPrice, Money::fromKopecks(50000));
+    EXPECT_EQ(back.ServiceID, loading);
+    // Another performer's staff member of the same name is refused.
+    StaffMember twin;
+    twin.WorkerID = b;
+    twin.Name = QStringLiteral("Петров/Пётр");
+    twin.Phone = QStringLiteral("1");
+    EXPECT_EQ(s.Save(twin).title, "Ошибка создания");
+    // A stored one keeps its performer.
+    StaffMember edit = back;
+    edit.WorkerID = b;
+    edit.PassportData = {};
+    ASSERT_FALSE(s.Save(edit));
+    EXPECT_EQ(s.Load(m.ID)->WorkerID, a);
+    EXPECT_EQ(cell("Персонал", "Паспорт", m.ID).toString(), "");
+    ctx.rights().ACCESS_EDITOR_DRV_EDIT = false;
+    EXPECT_TRUE(s.Save(edit));
+    ctx.rights().ACCESS_EDITOR_DRV_EDIT = true;
+
+    // Rates: a performer with the staff member's ID keeps its own rows.
+    Query w(db(), QStringLiteral("insert into УслугиПрайс (Услуга_ID, Исп_ID, ЦенаЧас) values (:S, :O, 1)"));
+    w.bind(QStringLiteral("S"), loading).bind(QStringLiteral("O"), m.ID).exec();
+    StaffRates r = s.LoadRates(m.ID);
+    EXPECT_FALSE(line(r.Services, loading)->on);
+    line(r.Services, loading)->on = true;
+    line(r.Services, loading)->values = {60000, 100000};
+    line(r.Fixed, route)->on = true;
+    line(r.Fixed, route)->values = {250000};
+    ASSERT_FALSE(s.SaveRates(m.ID, back.Name, r.Fixed, r.Services));
+    ASSERT_FALSE(s.SaveRates(m.ID, back.Name, r.Fixed, r.Services));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from ФиксПерс where P_ID=:O"), m.ID), 1);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from УслугиПрайс where Пер_ID=:O"), m.ID), 1);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from УслугиПрайс where Исп_ID=:O"), m.ID), 1);
+    StaffRates stored = s.LoadRates(m.ID);
+    EXPECT_EQ(line(stored.Fixed, route)->values, QList<qint64>({250000}));
+}
+
+TEST(PriceTimes, HoursAndMinutesBothWays)
+{
+    qint64 v = -1;
+    EXPECT_TRUE(ParseMinutes(QStringLiteral("01:30"), &v));
+    EXPECT_EQ(v, 90);
+    EXPECT_TRUE(ParseMinutes(QStringLiteral("1_:_5"), &v));
+    EXPECT_EQ(v, 605);
+    EXPECT_EQ(MinutesText(605), "10:05");
+    for (const char* bad : {"24:00", "10:60", "ab:cd", "1030", ""})
+        EXPECT_FALSE(ParseMinutes(QString::fromLatin1(bad), &v)) << bad;
+}
+
+TEST_P(TermsTest, PerformerTagsAreSharedAndTheirMarksMergedOnSave)
+{
+    const int a = worker(QStringLiteral("А"));
+    const int b = worker(QStringLiteral("Б"));
+    PerformerTagStore tags(ctx);
+    int heavy = 0, fast = 0;
+    ASSERT_FALSE(tags.Create(QStringLiteral("Тяжелые' --"), &heavy));
+    ASSERT_FALSE(tags.Create(QStringLiteral("Быстрые"), &fast));
+    EXPECT_EQ(tags.Create(QStringLiteral("Быстрые")).title, "Ошибка создания");
+    EXPECT_EQ(tags.Rename(heavy, QStringLiteral("Быстрые")).title, "Ошибка переименования");
+    EXPECT_EQ(tags.Create(QStringLiteral(" ")).title, "Ошибка заполнения");
+
+    TermsStore s(ctx, TermsOwner::Worker, a);
+    CounterpartyTerms t = *s.Load();
+    t.Tags = QList<int>{heavy, fast};
+    ASSERT_FALSE(s.Save(t, s.LoadPrices()));
+    const int markOfHeavy = rows(QStringLiteral("select ID from Отметки where Контр=1 and Метка_ID=") + QString::number(heavy) +
+                                     QStringLiteral(" and Контр_ID=:O"),
+                                 a);
+    // Saving again keeps the mark of a tag still listed.
+    t.Tags = QList<int>{heavy};
+    ASSERT_FALSE(s.Save(t, s.LoadPrices()));
+    EXPECT_EQ(tags.Of(a), QList<int>{heavy});
+    EXPECT_EQ(rows(QStringLiteral("select ID from Отметки where Контр=1 and Контр_ID=:O"), a), markOfHeavy);
+    // Deleting a tag takes it off every performer.
+    TermsStore sb(ctx, TermsOwner::Worker, b);
+    CounterpartyTerms tb = *sb.Load();
+    tb.Tags = QList<int>{heavy};
+    ASSERT_FALSE(sb.Save(tb, sb.LoadPrices()));
+    ASSERT_FALSE(tags.Delete(heavy));
+    EXPECT_TRUE(tags.Of(a).isEmpty());
+    EXPECT_TRUE(tags.Of(b).isEmpty());
+    EXPECT_EQ(tags.All().size(), 1);
+}

@@ -1,0 +1,377 @@
+#include "clients/windows/ClientEditUnit.h"
+#include "firms/ContractBlanks.h"
+#include "firms/Contracts.h"
+#include "platform/office/BlankSet.h"
+#include "platform/office/WordDocument.h"
+#include "firms/PayConditions.h"
+#include "firms/PerformerTags.h"
+#include "firms/Staff.h"
+#include "firms/Terms.h"
+#include "firms/windows/ClientPriceUnit.h"
+#include "firms/windows/DogovorEditUnit.h"
+#include "firms/windows/DogovorUnit.h"
+#include "firms/windows/FirmsCommands.h"
+#include "firms/windows/PayCondManagerUnit.h"
+#include "firms/windows/PriceGrid.h"
+#include "firms/windows/StaffEditUnit.h"
+#include "firms/windows/StaffPriceUnit.h"
+#include "firms/windows/WorkerPriceUnit.h"
+#include "performers/windows/WorkerEditUnit.h"
+#include "platform/db/Query.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalAnswerer.h"
+#include "support/RecordingOpener.h"
+#include "support/TempDir.h"
+#include "support/TestDatabase.h"
+#include "ui/CatalogueList.h"
+#include "ui/LinkLabel.h"
+#include "ui/SearchGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+using kv::db::Query;
+
+namespace {
+
+void flushTermEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Types the text into the input box and confirms it; answers Да.
+std::function<void(QDialog*)> typeAndConfirm(const QString& text)
+{
+    return [text](QDialog* d) {
+        if (auto* box = qobject_cast<TInputBoxForm*>(d)) {
+            box->InputText->setText(text);
+            box->OKBtn->click();
+        } else if (auto* q = qobject_cast<TMessageQuestion*>(d)) {
+            q->YesBtn->click();
+        } else {
+            d->accept();
+        }
+    };
+}
+
+QStringList termRows(const QTableWidget* grid)
+{
+    QStringList l;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (!grid->isRowHidden(r) && grid->item(r, 1))
+            l << grid->item(r, 1)->text();
+    return l;
+}
+
+}  // namespace
+
+class TermsWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+        test::StartContext(ctx, *m_db);
+        ctx.session().UserID = 1;
+        ctx.session().UserFullName = QStringLiteral("Иванов Иван");
+#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
+#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
+#undef KV_GRANT_ACCESS
+#undef KV_GRANT_FIELD
+        ctx.options().system.EnableCheckWorkers = true;
+        opener = std::make_shared<test::RecordingOpener>();
+        ctx.setOpener(opener);
+        ctx.env().ProgramDir = files.path() + QStringLiteral("/");
+        ctx.env().AppDataDir = files.path() + QStringLiteral("/data/");
+        ctx.env().WorkDir = files.path() + QStringLiteral("/data/");
+        office::WriteBlanks(ContractBlanks(), files.path() + QStringLiteral("/Бланки"));
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindFirmsCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        desk->resize(1300, 900);
+        desk->show();
+        QApplication::setActiveWindow(desk.get());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { desk.reset(); }
+
+    template <class T>
+    T* window(const QString& name) const
+    {
+        return qobject_cast<T*>(desk->FindChildWindow(name));
+    }
+    int insert(const QString& sql, const QString& name)
+    {
+        Query q(m_db->db(), sql);
+        q.bind(QStringLiteral("N"), name).bind(QStringLiteral("A"), m_db->db().dialect().GetBool(true)).exec();
+        return int(q.lastInsertId());
+    }
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    AppContext ctx;
+    std::shared_ptr<test::RecordingOpener> opener;
+    test::TempDir files;
+    std::unique_ptr<TDesktopForm> desk;
+};
+
+TEST_F(TermsWindows, TheRibbonOpensTheWordingsWhichCreateRewordAndDelete)
+{
+    desk->RunCommand(cmd::ClientPayCondManagerBtn);
+    auto* w = window<TPayCondManagerForm>(QStringLiteral("ClientPayCondForm"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Условия оплаты клиента");
+    EXPECT_EQ(termRows(w->Body->List->Grid), QStringList({"по факту оказания услуги", "предоплата не менее 50%"}));
+    {
+        test::ModalAnswerer answer(typeAndConfirm(QStringLiteral("аванс 30%")));
+        w->Body->NewBtn->click();
+        EXPECT_EQ(answer.titles, QStringList{"Новые условия"});
+    }
+    EXPECT_EQ(termRows(w->Body->List->Grid).first(), "аванс 30%");
+    EXPECT_EQ(w->CurrentWording(), "аванс 30%");
+    {
+        test::ModalAnswerer answer(typeAndConfirm(QStringLiteral("ПРЕДОПЛАТА не менее 50%")));
+        QTest::keyClick(w->Body->List->Grid, Qt::Key_F2);
+        EXPECT_EQ(answer.titles, QStringList({"Редактирование условий оплаты", "Ошибка редактирования"}));
+    }
+    {
+        test::ModalAnswerer answer(typeAndConfirm({}));
+        w->Body->DeleteBtn->click();
+        EXPECT_EQ(answer.titles, QStringList{"Подтверждение удаления"});
+    }
+    EXPECT_EQ(PayCondStore(ctx, PayCondKind::Client).List(), QStringList({"по факту оказания услуги", "предоплата не менее 50%"}));
+}
+
+TEST_F(TermsWindows, TheClientCardOpensItsTermsWhichStoreTheGridsAndTheWordingsList)
+{
+    const int truck = insert(QStringLiteral("insert into ТС (Наименование, Активно) values (:N, :A)"), QStringLiteral("Газель"));
+    const int client = insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QStringLiteral("ООО Клиент"));
+    auto* card = TClientEditForm::Open(desk->Host(), {.id = client});
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->ClientPriceBtn->isVisibleTo(card));
+    card->ClientPriceBtn->click();
+    auto* terms = window<TClientPriceForm>(QStringLiteral("ClientPriceForm1"));
+    ASSERT_NE(terms, nullptr);
+    EXPECT_EQ(terms->windowTitle(), "Условия клиента");
+    int row = -1;
+    for (int r = 0; r < terms->Grid->rowCount(); ++r)
+        if (terms->Grid->item(r, 0)->text().toInt() == truck)
+            row = r;
+    ASSERT_GE(row, 0);
+    // A value ticks its line; all zero again unticks it.
+    terms->Grid->setValueText(row, 0, QStringLiteral("01:30"));
+    EXPECT_TRUE(terms->Grid->ticked(row));
+    terms->Grid->setValueText(row, 0, QStringLiteral("00:00"));
+    EXPECT_FALSE(terms->Grid->ticked(row));
+    terms->Grid->setValueText(row, 2, QStringLiteral("1 500,5"));
+    EXPECT_EQ(terms->Grid->item(row, 5)->text(), "1500,50");
+    EXPECT_TRUE(terms->Grid->ticked(row));
+    // The wordings window refreshes this window's list.
+    terms->EditBtn->clicked();
+    auto* words = window<TPayCondManagerForm>(QStringLiteral("ClientPayCondForm"));
+    ASSERT_NE(words, nullptr);
+    {
+        test::ModalAnswerer answer(typeAndConfirm(QStringLiteral("по сканам")));
+        words->Body->NewBtn->click();
+    }
+    flushTermEvents();
+    EXPECT_GE(terms->PayCond->findText(QStringLiteral("по сканам")), 0);
+    terms->PayCond->setEditText(QStringLiteral("по сканам"));
+    terms->Block->setChecked(true);
+    EXPECT_FALSE(terms->BlockReason->isHidden());
+    terms->BlockReason->setText(QStringLiteral("Не платит"));
+    terms->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("ClientPriceForm1"), nullptr);
+    EXPECT_EQ(desk->FindChildWindow("ClientPayCondForm"), nullptr);
+    const CounterpartyTerms t = *TermsStore(ctx, TermsOwner::Client, client).Load();
+    EXPECT_EQ(t.PayCond, "по сканам");
+    EXPECT_TRUE(t.Block);
+    EXPECT_EQ(t.BlockReason, "Не платит");
+    const TermsPrices p = TermsStore(ctx, TermsOwner::Client, client).LoadPrices();
+    ASSERT_FALSE(p.Vehicles.isEmpty());
+    for (const PriceLine& l : p.Vehicles)
+        if (l.id == truck)
+            EXPECT_EQ(l.values, QList<qint64>({0, 0, 150050, 0, 0, 0}));
+}
+
+TEST_F(TermsWindows, ThePerformerCardOpensItsTermsStaffCardAndStaffRates)
+{
+    const int loading = insert(QStringLiteral("insert into Услуги (Услуга, Активно) values (:N, :A)"), QStringLiteral("Погрузка"));
+    Query c(m_db->db(), QStringLiteral("insert into Категории (Наименование, Умолчание) values ('Перевозчики', :Д)"));
+    c.bind("Д", m_db->db().dialect().GetBool(true)).exec();
+    const int worker = insert(QStringLiteral("insert into Исполнители (Исполнитель, Категория_ID, Активно) values (:N, 1, :A)"),
+                              QStringLiteral("Бригада"));
+    auto* card = TWorkerEditForm::Open(desk->Host(), worker);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->TermsBtn->isVisibleTo(card));
+    card->TermsBtn->click();
+    auto* terms = window<TWorkerPriceForm>(QStringLiteral("WorkerPriceForm1"));
+    ASSERT_NE(terms, nullptr);
+    ASSERT_FALSE(terms->CheckPanel->isHidden());
+    terms->Verified->setChecked(true);
+    EXPECT_EQ(terms->VerifiedComment->text(), "Иванов Иван");
+    // A tag made here and put on the performer.
+    {
+        test::ModalAnswerer answer(typeAndConfirm(QStringLiteral("Надежный")));
+        terms->TagNewBtn->click();
+        EXPECT_EQ(answer.titles, QStringList{"Новая метка"});
+    }
+    ASSERT_EQ(terms->BaseGrid->count(), 1);
+    terms->BaseGrid->setCurrentRow(0);
+    terms->TagAddBtn->click();
+    EXPECT_EQ(terms->TagGrid->count(), 1);
+    EXPECT_EQ(terms->BaseGrid->count(), 0);
+    terms->OKBtn->click();
+    flushTermEvents();
+    EXPECT_TRUE(TermsStore(ctx, TermsOwner::Worker, worker).Load()->Verified);
+    EXPECT_EQ(PerformerTagStore(ctx).Of(worker).size(), 1);
+
+    // Staff: a new member through the list's "Добавить".
+    card->SwitchList(CardListMode::Staff);
+    ASSERT_TRUE(card->AddBtn->isVisibleTo(card));
+    card->AddBtn->click();
+    auto* staff = window<TStaffEditForm>(QStringLiteral("StaffEditForm1"));
+    ASSERT_NE(staff, nullptr);
+    EXPECT_EQ(staff->windowTitle(), "Новый персонал");
+    // "Тарифы" of an unnamed member shows the required fields and opens nothing.
+    {
+        test::ModalAnswerer ok;
+        staff->PriceBtn->click();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка заполнения"});
+    }
+    EXPECT_EQ(desk->FindChildWindow("StaffPriceForm1"), nullptr);
+    staff->StaffName->setText(QStringLiteral("Сидоров Сидор"));
+    staff->StaffPhone->setText(QStringLiteral("+7 900 111"));
+    staff->P0->setText(QStringLiteral("45 07"));
+    staff->P1->setText(QStringLiteral("123456"));
+    staff->DefaultService->setCurrentIndex(1);
+    staff->PriceBtn->click();
+    ASSERT_GT(staff->ID, 0);
+    EXPECT_EQ(staff->OKBtn->text(), "Сохранить");
+    auto* rates = window<TStaffPriceForm>(QStringLiteral("StaffPriceForm1"));
+    ASSERT_NE(rates, nullptr);
+    ASSERT_EQ(rates->ServiceGrid->rowCount(), 1);
+    rates->ServiceGrid->setValueText(0, 1, QStringLiteral("700"));
+    rates->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("StaffPriceForm1"), nullptr);
+    EXPECT_TRUE(StaffStore(ctx).LoadRates(staff->ID).Services[0].on);
+    staff->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("StaffEditForm1"), nullptr);
+    EXPECT_EQ(card->Grid->rowCount(), 1);
+    const int id = card->Grid->item(0, 0)->text().toInt();
+    const StaffMember m = *StaffStore(ctx).Load(id);
+    EXPECT_EQ(m.WorkerID, worker);
+    EXPECT_EQ(m.ServiceID, loading);
+    EXPECT_EQ(m.PassportData.Series, "45 07");
+    // Edited by a double click.
+    card->Grid->setCurrentCell(0, 1);
+    card->EditBtn->click();
+    staff = window<TStaffEditForm>(QStringLiteral("StaffEditForm1"));
+    ASSERT_NE(staff, nullptr);
+    EXPECT_EQ(staff->windowTitle(), "Редактирование персонала");
+    EXPECT_EQ(staff->P1->text(), "123456");
+}
+
+TEST_F(TermsWindows, TextsFit)
+{
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        auto check = [points](QWidget* w) {
+            test::ShowLaidOut(w);
+            EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " " << w->windowTitle().toStdString();
+        };
+        TPayCondManagerForm words(ctx);
+        check(&words);
+        TClientPriceForm client(ctx);
+        check(&client);
+        TWorkerPriceForm worker(ctx);
+        check(&worker);
+        TStaffEditForm staff(ctx);
+        check(&staff);
+        TStaffPriceForm rates(ctx);
+        check(&rates);
+        TDogovorForm journal(ctx);
+        check(&journal);
+        TDogovorEditForm contract(ctx);
+        check(&contract);
+    }
+}
+
+TEST_F(TermsWindows, TheRibbonOpensTheContractJournalWhichCreatesEditsAndDeletesContracts)
+{
+    const int client = insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QStringLiteral("ООО Клиент"));
+    ASSERT_TRUE(desk->Command(cmd::CLT_ContractBtn)->isVisible());
+    desk->RunCommand(cmd::CLT_ContractBtn);
+    auto* journal = window<TDogovorForm>(QStringLiteral("DogovorForm1"));
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->windowTitle(), "Договоры с клиентами");
+    ASSERT_EQ(journal->Grid->rowCount(), 1);
+    journal->Grid->setCurrentCell(0, 1);
+    ASSERT_TRUE(journal->ActionBtn->isVisibleTo(journal));
+    EXPECT_EQ(journal->ActionBtn->text(), "Создать");
+    journal->ActionBtn->click();
+    auto* card = window<TDogovorEditForm>(QStringLiteral("DogovorEditForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), "Новый договор с клиентом");
+    EXPECT_EQ(card->Number->text(), "1");
+    card->Comment->setText(QStringLiteral("Особые условия"));
+    card->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("DogovorEditForm1"), nullptr);
+    EXPECT_EQ(journal->Grid->item(0, 2)->text(), "1");
+    // The new contract opened filled from its blank.
+    ASSERT_FALSE(opener->opened.isEmpty());
+    EXPECT_TRUE(opener->opened.last().endsWith(QStringLiteral(".docx")));
+    EXPECT_FALSE(office::WordDocument::open(opener->opened.last()).text().contains(u'$'));
+    EXPECT_EQ(journal->ActionBtn->text(), "Открыть");
+    // The export opens a workbook.
+    journal->ExportBtn->click();
+    EXPECT_TRUE(opener->opened.last().endsWith(QStringLiteral(".xlsx")));
+    // No marks: the name is red.
+    EXPECT_EQ(journal->Grid->item(0, 1)->foreground().color(), QColor(225, 0, 0));
+    const std::optional<Contract> stored = ContractStore(ctx, ContractSide::Client).Find(client, journal->FirmID(), kMainContractType);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->UserID, 1);
+    // Edited through F2: the received original.
+    journal->Grid->setCurrentCell(0, 1);
+    QTest::keyClick(journal->Grid, Qt::Key_F2);
+    card = window<TDogovorEditForm>(QStringLiteral("DogovorEditForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), "Редактирование договора с клиентом");
+    card->Orig->click();
+    card->Literal->setText(QStringLiteral("К-1"));
+    card->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(journal->Grid->item(0, 2)->text(), "К-1");
+    EXPECT_NE(journal->Grid->item(0, 1)->foreground().color(), QColor(225, 0, 0));
+    // Deleted after the question; the client stays listed.
+    journal->Grid->setCurrentCell(0, 1);
+    {
+        test::ModalAnswerer yes(typeAndConfirm({}));
+        journal->DeleteBtn->click();
+        EXPECT_EQ(yes.titles, QStringList{"Подтверждение удаления"});
+    }
+    EXPECT_EQ(journal->Grid->rowCount(), 1);
+    EXPECT_EQ(journal->Grid->item(0, 2)->text(), "");
+}
