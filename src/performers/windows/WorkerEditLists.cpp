@@ -61,12 +61,6 @@ QString deleteQuestion(CardListMode mode)
 
 }  // namespace
 
-TWorkerEditForm::Links& TWorkerEditForm::CardLinks()
-{
-    static Links links;
-    return links;
-}
-
 QWidget* TWorkerEditForm::buildList()
 {
     auto* panel = new QWidget(this);

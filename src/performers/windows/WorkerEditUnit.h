@@ -53,6 +53,9 @@ public:
         std::function<void(TWorkerEditForm&)> Terms;
         // A staff member's card: a new one (0) or a stored one.
         std::function<void(TWorkerEditForm&, int staffId)> Staff;
+        // The vehicle card of a list row (a new vehicle of the performer
+        // with 0). A row without its card can be listed and deleted only.
+        std::function<void(TWorkerEditForm& card, int vehicleId)> Vehicle;
     };
     static Links& CardLinks();
 
@@ -147,14 +150,6 @@ public:
     void EnterAddress(int which);
     // The kind of taxpayer number chosen in the label's menu.
     void ChooseTaxNumberKind(int code);
-
-    // The cards of the list's rows that other subsystems hold: the vehicle
-    // card (a new vehicle of the performer with 0). A row without its card
-    // can be listed and deleted only.
-    struct Links {
-        std::function<void(TWorkerEditForm& card, int vehicleId)> Vehicle;
-    };
-    static Links& CardLinks();
 
     // The list's commands.
     void SwitchList(CardListMode mode);
