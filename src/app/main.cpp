@@ -2,6 +2,7 @@
 #include "documents/windows/DocumentsCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderCommands.h"
+#include "performers/windows/PerformersCommands.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/ShellCommands.h"
 #include "startup/windows/Entry.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
             kv::BindOrderCommands(desktop);
             kv::BindClientsCommands(desktop);
             kv::BindDocumentsCommands(desktop);
+            kv::BindPerformersCommands(desktop);
         },
         [](kv::TDesktopForm& desktop) { kv::OpenJournalAfterSignIn(desktop); });
 }

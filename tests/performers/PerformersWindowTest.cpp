@@ -1,0 +1,635 @@
+#include "clients/windows/ClientEditUnit.h"
+#include "performers/BankAccounts.h"
+#include "performers/Performers.h"
+#include "performers/windows/AgentEditUnit.h"
+#include "performers/windows/BankEditUnit.h"
+#include "performers/windows/BankManagerUnit.h"
+#include "performers/windows/ContragentDocUnit.h"
+#include "performers/windows/KladrUnit.h"
+#include "performers/windows/PerformersCommands.h"
+#include "performers/windows/RelationHistoryUnit.h"
+#include "performers/windows/WorkerEditUnit.h"
+#include "performers/windows/WorkerFilterUnit.h"
+#include "performers/windows/WorkerManagerUnit.h"
+#include "platform/db/Query.h"
+#include "shell/ExtractData.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "support/FakeHttpServer.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalAnswerer.h"
+#include "support/RecordingOpener.h"
+#include "support/TempDir.h"
+#include "support/TestDatabase.h"
+#include "ui/CatalogueList.h"
+#include "ui/HtmlDelegate.h"
+#include "ui/LinkLabel.h"
+#include "ui/SearchGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+using kv::db::Query;
+
+namespace kv::testing {
+
+// A window that picks a performer, as the order window will.
+class TPickerProbeForm : public TChildForm {
+    Q_OBJECT
+
+public:
+    explicit TPickerProbeForm(AppContext& ctx) : TChildForm(ctx) { setWindowTitle(QStringLiteral("Заказ")); }
+};
+
+}  // namespace kv::testing
+
+using kv::testing::TPickerProbeForm;
+
+namespace {
+
+void flushEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void answerYes(QDialog* d)
+{
+    if (auto* q = qobject_cast<TMessageQuestion*>(d))
+        q->YesBtn->click();
+    else
+        d->accept();
+}
+
+// Types the text into the widget key by key, as a keyboard does (Cyrillic
+// letters included).
+void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// The texts of a grid's shown rows (column 1).
+QStringList shownRows(const QTableWidget* grid)
+{
+    QStringList l;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (!grid->isRowHidden(r) && grid->item(r, 1))
+            l << grid->item(r, 1)->text();
+    return l;
+}
+
+}  // namespace
+
+class PerformerWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+        test::StartContext(ctx, *m_db);
+        ctx.session().UserID = 1;
+#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
+#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
+#undef KV_GRANT_ACCESS
+#undef KV_GRANT_FIELD
+        opener = std::make_shared<test::RecordingOpener>();
+        ctx.setOpener(opener);
+        ctx.env().CardDir = files.path();
+        ctx.env().AppDataDir = files.path();
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindPerformersCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        desk->resize(1300, 900);
+        desk->show();
+        QApplication::setActiveWindow(desk.get());
+        QCoreApplication::processEvents();
+        Query q(m_db->db(), QStringLiteral("insert into Категории (Наименование, Умолчание) values ('Перевозчики', :Д)"));
+        q.bind("Д", m_db->db().dialect().GetBool(true)).exec();
+    }
+    void TearDown() override { desk.reset(); }
+
+    template <class T>
+    T* window(const QString& name) const
+    {
+        return qobject_cast<T*>(desk->FindChildWindow(name));
+    }
+    void closeWindow(TChildForm* w)
+    {
+        w->SubWindow()->close();
+        flushEvents();
+    }
+    TWorkerManagerForm* list()
+    {
+        desk->RunCommand(cmd::WorkerManagerBtn);
+        return window<TWorkerManagerForm>(QStringLiteral("WorkerManagerForm"));
+    }
+    // A performer made through the list's card.
+    int create(TWorkerManagerForm* l, const QString& name, const QString& phone = {}, const QString& inn = {})
+    {
+        l->Body->NewBtn->click();
+        auto* card = window<TWorkerEditForm>(QStringLiteral("WorkerEditForm1"));
+        EXPECT_NE(card, nullptr);
+        if (!card)
+            return 0;
+        card->WorkerName->setText(name);
+        card->Phone->setText(phone);
+        card->INN->setText(inn);
+        card->OKBtn->click();
+        flushEvents();
+        return l->Body->currentId();
+    }
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    AppContext ctx;
+    std::shared_ptr<test::RecordingOpener> opener;
+    test::TempDir files;
+    std::unique_ptr<TDesktopForm> desk;
+};
+
+TEST_F(PerformerWindows, TheRibbonOpensTheOneListOfPerformers)
+{
+    ASSERT_TRUE(desk->Command(cmd::WorkerManagerBtn)->isVisible());
+    TWorkerManagerForm* l = list();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->windowTitle(), "Исполнители");
+    EXPECT_EQ(l->Body->List->GridLabel->text(), "Исполнители в системе (0):");
+    const qsizetype open = desk->ChildWindows().size();
+    EXPECT_EQ(list(), l);
+    EXPECT_EQ(desk->ChildWindows().size(), open);
+    // Without the right the command is not offered.
+    ctx.rights().ACCESS_EDITOR_WRK = false;
+    desk->ApplyRights();
+    EXPECT_FALSE(desk->Command(cmd::WorkerManagerBtn)->isVisible());
+}
+
+TEST_F(PerformerWindows, APerformerIsCreatedEditedFoundAndDeletedThroughTheList)
+{
+    TWorkerManagerForm* l = list();
+    l->Body->NewBtn->click();
+    auto* card = window<TWorkerEditForm>(QStringLiteral("WorkerEditForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), "Новый Исполнитель");
+    EXPECT_EQ(card->OKBtn->text(), "Создать");
+    // The default category is chosen; typed apostrophes and brackets are refused.
+    EXPECT_EQ(card->WorkerGroup->currentText(), "Перевозчики");
+    card->WorkerName->setFocus();
+    typeText(card->WorkerName, QStringLiteral("ООО 'Вектор' [М]"));
+    EXPECT_EQ(card->WorkerName->text(), "ООО Вектор М");
+    card->Phone->setText(QStringLiteral("+7 900 111-22-33"));
+    card->INN->setText(QStringLiteral("7701000001"));
+    card->KPP->setText(QStringLiteral("770101001"));
+    card->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(desk->FindChildWindow("WorkerEditForm1"), nullptr);
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList({"ООО Вектор М"}));
+    const int id = l->Body->currentId();
+    create(l, QStringLiteral("ИП Петров"), QStringLiteral("8 495 000"));
+    EXPECT_EQ(l->Body->List->GridLabel->text(), "Исполнители в системе (2):");
+
+    // Found by a part of its number although the number is not shown.
+    l->Body->List->SearchEdit->setText(QStringLiteral("0101001"));
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList({"ООО Вектор М"}));
+    EXPECT_TRUE(l->Body->List->NoSearchBtn->isVisibleTo(l));
+    l->Body->List->SearchEdit->setText(QStringLiteral("%"));
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList());
+    l->Body->List->NoSearchBtn->click();
+    EXPECT_EQ(shownRows(l->Body->List->Grid).size(), 2);
+
+    // Edited through F2.
+    l->Body->List->selectId(id);
+    QTest::keyClick(l->Body->List->Grid, Qt::Key_F2);
+    card = window<TWorkerEditForm>(QStringLiteral("WorkerEditForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), "Редактирование Исполнителя");
+    EXPECT_EQ(card->OKBtn->text(), "Сохранить");
+    EXPECT_EQ(card->INN->text(), "7701000001");
+    EXPECT_EQ(card->KPP->text(), "770101001");
+    card->WorkerInfo->setPlainText(QStringLiteral("Заметка"));
+    card->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(PerformerStore(ctx).Load(id)->Notes, "Заметка");
+
+    // The default one is bold.
+    l->Body->List->selectId(id);
+    l->DefaultOnBtn->click();
+    l->Body->List->selectId(id);
+    EXPECT_TRUE(l->Body->List->Grid->item(l->Body->List->Grid->currentRow(), 1)->font().bold());
+
+    // Deleted after the question.
+    l->Body->List->selectId(id);
+    {
+        test::ModalAnswerer yes(answerYes);
+        l->Body->DeleteBtn->click();
+        EXPECT_EQ(yes.titles, QStringList{"Подтверждение удаления"});
+    }
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList({"ИП Петров"}));
+}
+
+TEST_F(PerformerWindows, AWindowThatPicksAPerformerGetsItsNameOrTheDeletion)
+{
+    auto* order = OpenChildWindow<TPickerProbeForm>(desk->Host(), {.name = QStringLiteral("OrderForm")});
+    TWorkerManagerForm* l = TWorkerManagerForm::Open(desk->Host(), order->Ref(), 16);
+    ASSERT_NE(l, nullptr);
+    const QString name = QStringLiteral("Транспортная компания ") + QString(40, u'Я');
+    const int id = create(l, name);
+    ASSERT_GT(id, 0);
+    // The name stored whole is the one handed back and found again.
+    EXPECT_EQ(ctx.exchange().Take(order->Ref(), 16), name);
+    EXPECT_EQ(PerformerStore(ctx).Load(id)->Name, name);
+    l->Body->List->selectId(id);
+    {
+        test::ModalAnswerer yes(answerYes);
+        l->Body->DeleteBtn->click();
+    }
+    EXPECT_EQ(ctx.exchange().Take(order->Ref(), 16), "_delete_");
+    // A card opened for editing reports to nobody.
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), create(l, QStringLiteral("Другой")));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->Wnd.isNull());
+}
+
+TEST_F(PerformerWindows, TheFilterNarrowsTheListAndComesBackWithItsSettings)
+{
+    TWorkerManagerForm* l = list();
+    create(l, QStringLiteral("Белый"));
+    const int black = create(l, QStringLiteral("Черный"));
+    Query(m_db->db(), QStringLiteral("update Исполнители set Block=:Да where ID=:ID"))
+        .bind("Да", m_db->db().dialect().GetBool(true))
+        .bind("ID", black)
+        .exec();
+    l->FilterBtn->click();
+    auto* filter = window<TWorkerFilterForm>(QStringLiteral("WorkerFilterForm1"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->windowTitle(), "Фильтр исполнителей");
+    filter->WorkerList->setCurrentIndex(1);
+    filter->WorkerList->activated(1);
+    EXPECT_TRUE(filter->WorkerListFilter->isChecked());
+    filter->ApplyBtn->click();
+    flushEvents();
+    EXPECT_EQ(desk->FindChildWindow("WorkerFilterForm1"), nullptr);
+    EXPECT_EQ(shownRows(l->Body->List->Grid), QStringList({"Черный"}));
+    EXPECT_EQ(l->Body->List->GridLabel->text(), "Отобранные исполнители (1):");
+
+    l->FilterBtn->click();
+    filter = window<TWorkerFilterForm>(QStringLiteral("WorkerFilterForm1"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->WorkerListFilter->isChecked());
+    EXPECT_EQ(filter->WorkerList->currentText(), "Черный список");
+    filter->ResetBtn->click();
+    flushEvents();
+    EXPECT_EQ(l->Body->List->GridLabel->text(), "Исполнители в системе (2):");
+    // Closing the list closes its cards and its filter.
+    l->FilterBtn->click();
+    l->Body->NewBtn->click();
+    closeWindow(l);
+    EXPECT_EQ(desk->FindChildWindow("WorkerFilterForm1"), nullptr);
+    EXPECT_EQ(desk->FindChildWindow("WorkerEditForm1"), nullptr);
+}
+
+TEST_F(PerformerWindows, TheCardsListAddsContactsAfterStoringANewPerformer)
+{
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), 0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->ListLabel->text(), "Транспорт:");
+    EXPECT_FALSE(card->AddBtn->isVisibleTo(card));
+    card->ChangeBtn->clicked();
+    EXPECT_EQ(card->ListLabel->text(), "Контакты:");
+    EXPECT_TRUE(card->AddBtn->isVisibleTo(card));
+    card->WorkerName->setText(QStringLiteral("Новый перевозчик"));
+    card->AddBtn->click();
+    // The performer was stored first (name and category).
+    ASSERT_NE(card->ID, 0);
+    EXPECT_EQ(card->OKBtn->text(), "Сохранить");
+    auto* agent = window<TAgentEditForm>(QStringLiteral("AgentEditForm1"));
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->windowTitle(), "Новый контакт");
+    agent->AgentName->setText(QStringLiteral("Диспетчер Анна"));
+    agent->AgentPhone->setText(QStringLiteral("79001112233"));
+    agent->AddAgentPhone->setText(QStringLiteral("74950000000"));
+    agent->OKBtn->click();
+    flushEvents();
+    ASSERT_EQ(card->Grid->rowCount(), 1);
+    EXPECT_EQ(ui::PlainCellText(card->Grid->item(0, 1)->text()), "Диспетчер Анна — 79001112233, 74950000000");
+
+    // Opened again by a double click, with the second phone apart.
+    card->Grid->setCurrentCell(0, 1);
+    card->Grid->cellDoubleClicked(0, 1);
+    agent = window<TAgentEditForm>(QStringLiteral("AgentEditForm1"));
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->AddAgentPhone->text(), "74950000000");
+    closeWindow(agent);
+
+    // Without the right a double click and F2 edit nothing.
+    ctx.rights().ACCESS_EDITOR_TRP = false;
+    card->SwitchList(CardListMode::Contacts);
+    EXPECT_FALSE(card->EditBtn->isVisibleTo(card));
+    card->Grid->setCurrentCell(0, 1);
+    card->Grid->cellDoubleClicked(0, 1);
+    QTest::keyClick(card->Grid, Qt::Key_F2);
+    EXPECT_EQ(desk->FindChildWindow("AgentEditForm1"), nullptr);
+
+    // Deleted after the question.
+    {
+        test::ModalAnswerer yes(answerYes);
+        card->DelBtn->click();
+        EXPECT_EQ(yes.titles, QStringList{"Подтверждение удаления"});
+    }
+    EXPECT_EQ(card->Grid->rowCount(), 0);
+    // Closing the card closes the windows it opened.
+    card->AddBtn->show();
+    closeWindow(card);
+}
+
+TEST_F(PerformerWindows, AVerifiedPerformerIsReadOnlyWithoutTheRight)
+{
+    TWorkerManagerForm* l = list();
+    const int id = create(l, QStringLiteral("Проверенный"));
+    Query(m_db->db(), QStringLiteral("update Исполнители set Verified=:Да where ID=:ID"))
+        .bind("Да", m_db->db().dialect().GetBool(true))
+        .bind("ID", id)
+        .exec();
+    ctx.options().system.EnableCheckWorkers = true;
+    ctx.rights().ACCESS_VERIFIED_EDIT = false;
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->OKBtn->isVisibleTo(card));
+    card->Phone->setText(QStringLiteral("1"));
+    card->OKBtnClick();
+    EXPECT_EQ(PerformerStore(ctx).Load(id)->Phone, "");
+    // A new contact is refused with its message.
+    card->SwitchList(CardListMode::Contacts);
+    {
+        test::ModalAnswerer ok;
+        card->AddBtn->click();
+        EXPECT_EQ(ok.titles, QStringList{"Отсутствует право"});
+    }
+    EXPECT_EQ(desk->FindChildWindow("AgentEditForm1"), nullptr);
+}
+
+TEST_F(PerformerWindows, BankAccountsAddressesNotesAndFilesOpenFromTheCard)
+{
+    TWorkerManagerForm* l = list();
+    const int id = create(l, QStringLiteral("Перевозчик «Юг» & Co"));
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+
+    // Bank accounts.
+    card->BanksBtn->clicked();
+    auto* banks = window<TBankManagerForm>(QStringLiteral("WorkerBankManagerForm1"));
+    ASSERT_NE(banks, nullptr);
+    EXPECT_EQ(banks->windowTitle(), "Банковские счета — Перевозчик «Юг» & Co");
+    EXPECT_EQ(shownRows(banks->Body->List->Grid), QStringList({"Основной"}));
+    banks->Body->NewBtn->click();
+    auto* account = window<TBankEditForm>(QStringLiteral("BankEditForm1"));
+    ASSERT_NE(account, nullptr);
+    account->Title->setText(QStringLiteral("Резервный"));
+    account->BankAccount->setText(QStringLiteral("40702810000000000001"));
+    account->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(shownRows(banks->Body->List->Grid), QStringList({"Основной", "Резервный"}));
+    banks->Body->List->selectRow(0);
+    {
+        test::ModalAnswerer ok;
+        banks->Body->DeleteBtn->click();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка удаления"});
+    }
+    banks->Body->List->selectRow(1);
+    banks->DefaultBtn->click();
+    banks->Body->List->selectRow(1);
+    EXPECT_TRUE(banks->Body->List->Grid->item(1, 1)->font().bold());
+
+    // The address dialog cuts the field and writes the composed line back.
+    card->Address->setText(QStringLiteral("101000, Московская обл., г. Химки, ул. Ленина, д. 5"));
+    card->AddressBtn->clicked();
+    auto* kladr = window<TKladrForm>(QStringLiteral("WorkerKladrForm1"));
+    ASSERT_NE(kladr, nullptr);
+    EXPECT_EQ(kladr->windowTitle(), "Юридический адрес: Перевозчик «Юг» & Co");
+    EXPECT_EQ(kladr->City->text(), "Химки");
+    EXPECT_FALSE(kladr->ClassifierBtn->isVisibleTo(kladr));
+    kladr->Building->setText(QStringLiteral("7"));
+    kladr->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(card->Address->text(), "101000, Московская обл, Химки г, Ленина ул, д 7");
+
+    // The relation history.
+    card->RelationBtn->click();
+    auto* history = window<TRelationHistoryForm>(QStringLiteral("WorkerRelationHistoryForm1"));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->ClientName->text(), "Перевозчик «Юг» & Co");
+    history->Info->setPlainText(QStringLiteral("Договорились о ставке"));
+    history->AddBtn->click();
+    ASSERT_EQ(history->Actions->rowCount(), 1);
+    EXPECT_EQ(history->Actions->item(0, 2)->text(), "Договорились о ставке");
+    EXPECT_TRUE(history->Info->toPlainText().isEmpty());
+    history->GridSearch->setText(QStringLiteral("СТАВКЕ"));
+    EXPECT_EQ(history->Actions->currentRow(), 0);
+    history->ExportBtn->click();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened[0].endsWith(".xlsx"));
+
+    // The files.
+    card->DocumentBtn->click();
+    auto* docs = window<TContragentDocForm>(QStringLiteral("WorkerDocForm1"));
+    ASSERT_NE(docs, nullptr);
+    test::TempDir sources;
+    sources.write("Скан.pdf", "скан");
+    docs->AddFiles({sources.file("Скан.pdf")});
+    ASSERT_EQ(docs->Attachment->rowCount(), 1);
+    docs->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(desk->FindChildWindow("WorkerDocForm1"), nullptr);
+    EXPECT_TRUE(QFile::exists(files.path() + QStringLiteral("WRK_%1/Скан.pdf").arg(id)));
+    card->DocumentBtn->click();
+    docs = window<TContragentDocForm>(QStringLiteral("WorkerDocForm1"));
+    ASSERT_EQ(docs->Attachment->rowCount(), 1);
+    docs->Attachment->setCurrentCell(0, 1);
+    docs->OpenCurrent();
+    EXPECT_EQ(opener->opened.last(), files.path() + QStringLiteral("WRK_%1/Скан.pdf").arg(id));
+
+    // The card closes what it opened.
+    closeWindow(card);
+    for (const char* name : {"WorkerBankManagerForm1", "WorkerDocForm1", "WorkerRelationHistoryForm1"})
+        EXPECT_EQ(desk->FindChildWindow(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(PerformerWindows, TheCardFillsItselfFromTheLookUpService)
+{
+    test::FakeHttpServer service;
+    ctx.env().Settings.lookupHost = service.url();
+    auto page = [](const QStringList& lines) -> QByteArray {
+        return "<html><head><title>Реквизиты</title></head>\r\n" + lines.join("<br>\r\n").toUtf8() + "</html>";
+    };
+    service.serve("/service/firm/?inn=7701234567",
+                  page({"ООО ''Ромашка''", "ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ ''РОМАШКА''", "7701234567", "770101001",
+                        "1027700132195", "12345678", "45286575000", "Иванов Иван Иванович", "ГЕНЕРАЛЬНЫЙ ДИРЕКТОР",
+                        "г. Москва, ул. Ленина, д. 1", "119000, ГОРОД МОСКВА, УЛИЦА ЛЕНИНА, ДОМ 1"}));
+    service.serve("/service/bik/?bik=044525225", page({"г Москва", "ПАО Сбербанк", "30101810400000000225"}));
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), 0);
+    ASSERT_NE(card, nullptr);
+
+    // The tenth digit typed into an empty card fills it.
+    card->INN->setFocus();
+    typeText(card->INN, QStringLiteral("7701234567"));
+    EXPECT_EQ(card->WorkerName->text(), "ООО \"Ромашка\"");
+    EXPECT_EQ(card->KPP->text(), "770101001");
+    EXPECT_EQ(card->OGRN->text(), "1027700132195");
+    EXPECT_EQ(card->DirMark->text(), "Иванов И.И.");
+    EXPECT_EQ(card->WorkerBasis->text(), "Устава");
+    const int asked = int(service.requests().size());
+    // The name is set now: typing on asks nothing more.
+    typeText(card->INN, QStringLiteral("8"));
+    EXPECT_EQ(service.requests().size(), asked);
+
+    card->BIK->setFocus();
+    typeText(card->BIK, QStringLiteral("044525225"));
+    EXPECT_EQ(card->BankName->text(), "ПАО Сбербанк г. Москва");
+    EXPECT_EQ(card->CorAccount->text(), "30101810400000000225");
+
+    // Nothing found is said so.
+    card->INN->setText(QStringLiteral("1"));
+    {
+        test::ModalAnswerer ok;
+        card->INNFillBtn->clicked();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка"});
+    }
+    // The look-up is offered for an ИНН only.
+    card->ChooseTaxNumberKind(1);
+    EXPECT_EQ(card->INNLabel->text(), "УНП:");
+    EXPECT_FALSE(card->INNFillBtn->isVisibleTo(card));
+    card->ChooseTaxNumberKind(0);
+    EXPECT_TRUE(card->INNFillBtn->isVisibleTo(card));
+}
+
+TEST_F(PerformerWindows, TheCardsReachThePhoneTheMessengerAndTheMailThroughTheDesktop)
+{
+    TWorkerManagerForm* l = list();
+    const int id = create(l, QStringLiteral("Связь"), QStringLiteral("8 (900) 111-22-33"));
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+    card->EMAIL->setText(QStringLiteral("office+1@example.test"));
+    card->SwitchList(CardListMode::Contacts);
+    card->AddBtn->click();
+    auto* agent = window<TAgentEditForm>(QStringLiteral("AgentEditForm1"));
+    ASSERT_NE(agent, nullptr);
+    agent->AgentName->setText(QStringLiteral("Анна"));
+    agent->AgentPhone->setText(QStringLiteral("+7 916 000-00-01"));
+    agent->ContactMail->setText(QStringLiteral("anna@example.test"));
+    agent->Skype->setText(QStringLiteral("anna&co"));
+    agent->CallBtn->click();
+    agent->ChatBtn->click();
+    agent->SendBtn->click();
+    EXPECT_EQ(opener->opened, QStringList({QStringLiteral("tel:+79160000001"),
+                                           QStringLiteral("skype:anna%26co?chat"),
+                                           QStringLiteral("mailto:anna@example.test?subject=%D0%A1%D0%BE%D0%BE%D0%B1%D1%89%D0%B5%D0%BD%D0%B8%D0%B5")}));
+    agent->OKBtn->click();
+    flushEvents();
+    opener->opened.clear();
+    card->CallBtn->click();
+    card->WhatsAppBtn->click();
+    card->SendBtn->click();
+    ASSERT_EQ(opener->opened.size(), 3);
+    EXPECT_EQ(opener->opened[0], "tel:+79001112233");
+    EXPECT_EQ(opener->opened[1], "whatsapp://send?phone=79001112233");
+    // The performer's address and its contact person's.
+    EXPECT_TRUE(opener->opened[2].startsWith("mailto:office%2B1@example.test,anna@example.test?subject="))
+        << opener->opened[2].toStdString();
+}
+
+TEST_F(PerformerWindows, TheClientCardOpensTheFilesHistoryBankAccountsAndAddressesOfItsClient)
+{
+    Query q(m_db->db(), QStringLiteral("insert into Клиенты (Организация, Активно) values ('Клиент «А»', :Да)"));
+    q.bind("Да", m_db->db().dialect().GetBool(true)).exec();
+    const int client = int(q.lastInsertId());
+    TClientEditForm* card = TClientEditForm::Open(desk->Host(), {.id = client});
+    ASSERT_NE(card, nullptr);
+    for (QWidget* link : {static_cast<QWidget*>(card->DocumentBtn), static_cast<QWidget*>(card->RelationBtn),
+                          static_cast<QWidget*>(card->BankBtn), static_cast<QWidget*>(card->GetAddress)})
+        EXPECT_TRUE(link->isVisibleTo(card)) << link->objectName().toStdString();
+
+    card->DocumentBtn->click();
+    auto* docs = window<TContragentDocForm>(QStringLiteral("ClientDocForm1"));
+    ASSERT_NE(docs, nullptr);
+    EXPECT_EQ(docs->DocType, 1);
+    EXPECT_EQ(docs->ID, client);
+    card->RelationBtn->click();
+    auto* history = window<TRelationHistoryForm>(QStringLiteral("ClientRelationHistoryForm1"));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->ContactType, 2);
+    history->Info->setPlainText(QStringLiteral("Заметка клиента"));
+    history->AddBtn->click();
+    Query note(m_db->db(), QStringLiteral("select Клиент_ID from Взаимоотношения where Инфо='Заметка клиента'"));
+    note.open();
+    EXPECT_EQ(note.integer("Клиент_ID"), client);
+    card->BankBtn->click();
+    auto* banks = window<TBankManagerForm>(QStringLiteral("ClientBankManagerForm1"));
+    ASSERT_NE(banks, nullptr);
+    EXPECT_EQ(banks->Body->List->GridLabel->text(), "Банковские счета клиента:");
+
+    card->GetFaktAddress->click();
+    auto* kladr = window<TKladrForm>(QStringLiteral("ClientKladrForm1"));
+    ASSERT_NE(kladr, nullptr);
+    EXPECT_EQ(kladr->windowTitle(), "Фактический адрес: Клиент «А»");
+    kladr->City->setText(QStringLiteral("Тверь"));
+    kladr->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(card->FaktAddress->text(), "Тверь г");
+    // The card closes what it opened.
+    closeWindow(card);
+    for (const char* name : {"ClientDocForm1", "ClientRelationHistoryForm1", "ClientBankManagerForm1"})
+        EXPECT_EQ(desk->FindChildWindow(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(PerformerWindows, TextsFit)
+{
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        auto check = [points](QWidget* w) {
+            test::ShowLaidOut(w);
+            EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " " << w->windowTitle().toStdString();
+        };
+        TWorkerManagerForm manager(ctx);
+        check(&manager);
+        TWorkerEditForm card(ctx);
+        card.LoadWorkerGroupList();
+        card.SwitchList(CardListMode::Contacts);
+        check(&card);
+        TWorkerFilterForm filter(ctx);
+        check(&filter);
+        TAgentEditForm agent(ctx);
+        check(&agent);
+        TBankManagerForm banks(ctx);
+        check(&banks);
+        TBankEditForm account(ctx);
+        check(&account);
+        TKladrForm kladr(ctx);
+        check(&kladr);
+        TRelationHistoryForm history(ctx);
+        check(&history);
+        TContragentDocForm docs(ctx);
+        check(&docs);
+    }
+}
+
+#include "PerformersWindowTest.moc"
