@@ -1,6 +1,7 @@
 #include "crm/Crm.h"
 
 #include "clients/Clients.h"
+#include "performers/Performers.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
@@ -528,16 +529,8 @@ Refusal CrmStore::Delete(int type, int id)
     db::Database& db = m_ctx.db();
     if (type == crm::Client)
         return ClientStore(m_ctx).Delete(id);
-    if (type == crm::Performer) {
-        db::Transaction tr(db);
-        const std::optional<QString> name = catalogue::Deactivate(db, kPerformers, QStringLiteral("Исполнитель"), id);
-        if (!name)
-            return {};
-        m_ctx.SaveToLog(QStringLiteral("Удаление исполнителя ") + *name);
-        m_ctx.notices().post({kPerformers, id, Change::Kind::Deleted});
-        tr.commit();
-        return {};
-    }
+    if (type == crm::Performer)
+        return PerformerStore(m_ctx).Delete(id);
     if (!contactVisible(id))
         return catalogue::AccessDenied();
     db::Query n(db, QStringLiteral("select Контакт from CRM_контакты where ID=:ID"));
@@ -602,13 +595,23 @@ Refusal CrmStore::MakePotential(int id)
 
 void CrmStore::MoveContactToClient(int contactId, int clientId, bool deleteContact)
 {
-    if (contactId <= 0 || clientId <= 0 || !contactVisible(contactId))
+    moveContact(contactId, QStringLiteral("Клиент_ID"), clientId, deleteContact);
+}
+
+void CrmStore::MoveContactToPerformer(int contactId, int performerId, bool deleteContact)
+{
+    moveContact(contactId, QStringLiteral("Исполнитель_ID"), performerId, deleteContact);
+}
+
+void CrmStore::moveContact(int contactId, const QString& link, int targetId, bool deleteContact)
+{
+    if (contactId <= 0 || targetId <= 0 || !contactVisible(contactId))
         return;
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
     db::Query n(db);
-    n.add(QStringLiteral("update Взаимоотношения set Клиент_ID=:Клиент, Контакт_ID=null where Контакт_ID=:К"));
-    n.bind(QStringLiteral("Клиент"), clientId).bind(QStringLiteral("К"), contactId).exec();
+    n.add(QStringLiteral("update Взаимоотношения set %1=:Цель, Контакт_ID=null where Контакт_ID=:К").arg(link));
+    n.bind(QStringLiteral("Цель"), targetId).bind(QStringLiteral("К"), contactId).exec();
     m_ctx.notices().post({kNotes, 0, Change::Kind::Reloaded});
     if (deleteContact && MayDeleteContact()) {
         db::Query c(db, QStringLiteral("select Контакт from CRM_контакты where ID=:ID"));

@@ -141,8 +141,9 @@ public:
     // The card's "Создать"/"Сохранить": the checks, then the insert or the
     // update of the row of its kind; card.ID holds the row's key after.
     Refusal Save(CrmCard& card);
-    // "Удалить": a CRM contact and its relationship notes go, a client (with
-    // its contact persons) or a performer is made inactive.
+    // "Удалить": a CRM contact and its relationship notes go; a client (with
+    // its contact persons) or a performer (with its vehicles and their
+    // drivers) is made inactive, as its own directory does.
     Refusal Delete(int type, int id);
 
     // The manager of a CRM contact (0 none), and the picker's store.
@@ -156,6 +157,8 @@ public:
     // and, when deleteContact (and the user may delete contacts), the
     // contact goes. Nothing for a contact the user may not see.
     void MoveContactToClient(int contactId, int clientId, bool deleteContact);
+    // The same for a contact made a performer by the performer card.
+    void MoveContactToPerformer(int contactId, int performerId, bool deleteContact);
     // Whether the user may delete the contact once converted.
     bool MayDeleteContact() const { return MayDelete(crm::Potential); }
 
@@ -170,6 +173,7 @@ private:
     Refusal saveContact(CrmCard& card);
     Refusal saveClient(CrmCard& card);
     Refusal savePerformer(CrmCard& card);
+    void moveContact(int contactId, const QString& link, int targetId, bool deleteContact);
 
     AppContext& m_ctx;
 };

@@ -1,5 +1,6 @@
 #include "clients/Clients.h"
 #include "crm/Crm.h"
+#include "performers/Performers.h"
 #include "platform/office/Spreadsheet.h"
 #include "support/ContextDbTest.h"
 #include "support/RecordingMessages.h"
@@ -505,4 +506,29 @@ TEST_P(CrmTest, AFailedClientSaveLeavesTheContactWhole)
     ASSERT_FALSE(ClientStore(ctx).Save(r, request));
     EXPECT_TRUE(cell(QStringLiteral("CRM_контакты"), QStringLiteral("ID"), k).isValid());
     EXPECT_EQ(cell(QStringLiteral("Взаимоотношения"), QStringLiteral("Клиент_ID"), n).toInt(), r.ID);
+}
+
+TEST_P(CrmTest, ContactBecomesPerformerWithThePerformersSave)
+{
+    const int k = contact(crm::Other, QStringLiteral("Перевозчик Ко"));
+    const int n = note(QStringLiteral("Контакт_ID"), k, QStringLiteral("история"));
+    Performer p;
+    p.Name = QStringLiteral("Перевозчик Ко");
+    p.Category = QStringLiteral("Город");
+    // A failure inside the save leaves the contact and its notes as they were.
+    auto failing = [this, k](int id) {
+        CrmStore(ctx).MoveContactToPerformer(k, id, true);
+        throw std::runtime_error("оборвалось");
+    };
+    EXPECT_THROW(PerformerStore(ctx).Save(p, false, failing), std::runtime_error);
+    EXPECT_EQ(count(QStringLiteral("select ID from Исполнители where Исполнитель='Перевозчик Ко'")), 0);
+    EXPECT_EQ(cell(QStringLiteral("Взаимоотношения"), QStringLiteral("Контакт_ID"), n).toInt(), k);
+    EXPECT_TRUE(cell(QStringLiteral("CRM_контакты"), QStringLiteral("ID"), k).isValid());
+    p.ID = 0;
+    const PerformerSaveResult r =
+        PerformerStore(ctx).Save(p, false, [this, k](int id) { CrmStore(ctx).MoveContactToPerformer(k, id, true); });
+    ASSERT_TRUE(r.stored);
+    EXPECT_FALSE(cell(QStringLiteral("CRM_контакты"), QStringLiteral("ID"), k).isValid());
+    EXPECT_EQ(cell(QStringLiteral("Взаимоотношения"), QStringLiteral("Исполнитель_ID"), n).toInt(), p.ID);
+    EXPECT_TRUE(cell(QStringLiteral("Взаимоотношения"), QStringLiteral("Контакт_ID"), n).isNull());
 }

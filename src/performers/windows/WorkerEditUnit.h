@@ -14,6 +14,8 @@
 #include "performers/Performers.h"
 #include "shell/windows/ChildForm.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -46,6 +48,9 @@ public:
 
     WindowRef Wnd;
     int Prm = 0;
+    // Work the opener stores with the performer, in the transaction of the
+    // card's save (the CRM window's conversion of a contact).
+    std::function<void(int performerId)> StoreWith;
     // The performer; 0 until it is stored (the name field's Tag).
     int ID = 0;
 
