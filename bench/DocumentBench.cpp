@@ -1,12 +1,13 @@
 // The document layer:
-// - an invoice-like blank filled with 100 lines (the template row repeated,
-//   six cells a line, totals below) and saved, against the same fill by
-//   openpyxl (python3-openpyxl, run by /usr/bin/python3 in the same run,
-//   timed inside Python without its start);
+// - an invoice-like blank filled with 100 to 1 000 lines (the template row
+//   repeated, six cells a line, totals below) and saved, against the same
+//   fill by openpyxl (python3-openpyxl, run by /usr/bin/python3 in the same
+//   run, timed inside Python without its start), so that the time per line
+//   shows whether the fill stays linear;
 // - 20 documents to PDF through LibreOffice one by one (a start each)
 //   against one batched call.
 //
-//   build/bench/kv_document_bench
+//   build/bench/kv_document_bench [--benchmark_filter=FillInvoice]
 #include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
 
@@ -22,7 +23,8 @@ namespace {
 
 using namespace kv::office;
 
-constexpr int kLines = 100;
+// The lines of the invoices made into PDF.
+constexpr int kPdfLines = 100;
 
 QTemporaryDir& scratch()
 {
@@ -58,16 +60,16 @@ QString blank()
     return path;
 }
 
-void fill(const QString& out)
+void fill(const QString& out, int lines)
 {
     Workbook wb = Workbook::open(blank());
     Sheet& s = wb.sheet(1);
     s.set({10, 2}, QStringLiteral("Счет на оплату № 15 от 05 марта 2023 г."));
     s.set({14, 7}, QStringLiteral("ООО \"Перевозчик\", ИНН 7701234567, КПП 770101001, Москва"));
     s.set({16, 7}, QStringLiteral("ООО \"Ромашка\", ИНН 7707654321, КПП 770701001, Москва"));
-    s.repeatRow(19, kLines);
+    s.repeatRow(19, lines);
     double total = 0;
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < lines; ++i) {
         const int r = 19 + i;
         const double price = 1000 + i * 12.5;
         s.set({r, 2}, double(i + 1));
@@ -78,7 +80,7 @@ void fill(const QString& out)
         s.set({r, 33}, price);
         total += price;
     }
-    s.set({21 + kLines - 1, 33}, total);
+    s.set({21 + lines - 1, 33}, total);
     wb.save(out);
 }
 
@@ -86,10 +88,13 @@ void BM_FillInvoice_Layer(benchmark::State& state)
 {
     const QString out = scratch().filePath(QStringLiteral("out.xlsx"));
     blank();
+    const int lines = int(state.range(0));
     for (auto _ : state)
-        fill(out);
+        fill(out, lines);
+    state.counters["per_line"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate
+                                                                          | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FillInvoice_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillInvoice_Layer)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 const char* kOpenpyxlFill = R"(
 import sys, time, copy, openpyxl
@@ -134,8 +139,8 @@ void BM_FillInvoice_Openpyxl(benchmark::State& state)
     for (auto _ : state) {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxlFill), blank(), out, QStringLiteral("5"),
-                 QString::number(kLines)});
+                {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxlFill), blank(), out, QStringLiteral("3"),
+                 QString::number(state.range(0))});
         p.waitForFinished(-1);
         bool ok = false;
         const double seconds = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble(&ok);
@@ -146,7 +151,7 @@ void BM_FillInvoice_Openpyxl(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_FillInvoice_Openpyxl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillInvoice_Openpyxl)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 constexpr int kDocuments = 20;
 
@@ -156,7 +161,7 @@ QList<Conversion> documents(const QString& tag)
     for (int i = 1; i <= kDocuments; ++i) {
         const QString in = scratch().filePath(QStringLiteral("Счет № %1.xlsx").arg(i));
         if (!QFile::exists(in))
-            fill(in);
+            fill(in, kPdfLines);
         out << Conversion{in, scratch().filePath(QStringLiteral("%1 %2.pdf").arg(tag).arg(i))};
     }
     return out;

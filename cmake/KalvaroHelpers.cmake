@@ -64,10 +64,15 @@ function(kv_program name)
   target_link_libraries(${name} PRIVATE ${_deps} ${A_LINKS})
 endfunction()
 
-# kv_test(<name> [GUI] SOURCES ... LINKS ...)
-#   One test executable = one CTest entry; windows run offscreen.
+# kv_test(<name> [GUI] SOURCES ... LINKS ... [SEPARATE <gtest filter>...])
+#   One test executable = one CTest entry; windows run offscreen. Each
+#   SEPARATE filter (the slow tests, those that start LibreOffice) is an
+#   entry of its own, "<name>/<filter>", so that CTest runs them side by
+#   side with the rest; the program's entry runs the others. Their cost (a
+#   LibreOffice start on a busy machine, in seconds) starts them before the
+#   entries CTest has not timed yet.
 function(kv_test name)
-  cmake_parse_arguments(A "GUI" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "" "SOURCES;LINKS;SEPARATE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_GUI)
     target_link_libraries(${name} PRIVATE kv_test_main_gui ${A_LINKS})
@@ -87,7 +92,17 @@ function(kv_test name)
   if(KV_FAST_BUILD)
     target_compile_options(${name} PRIVATE -O0)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_PROGRAM_DIR=${KV_BIN_DIR}")
+  set(_environment "QT_QPA_PLATFORM=offscreen;KV_PROGRAM_DIR=${KV_BIN_DIR}")
+  if(A_SEPARATE)
+    list(JOIN A_SEPARATE ":" _others)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${_others})
+    foreach(filter IN LISTS A_SEPARATE)
+      string(REPLACE "/*" "" _entry "${filter}")
+      add_test(NAME ${name}/${_entry} COMMAND ${name} --gtest_filter=${filter})
+      set_tests_properties(${name}/${_entry} PROPERTIES ENVIRONMENT "${_environment};KV_TEST_SEPARATE=1" COST 30)
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_environment}")
 endfunction()

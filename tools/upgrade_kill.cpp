@@ -18,7 +18,16 @@
 //   build/tools/upgrade-kill worker (--file PATH | --database NAME) --data DIR --program DIR
 //
 // One workstation's start, the upgrade alone: prints "step N" as each step
-// begins and "done COUNTER CHANGED-STEPS" at the end.
+// begins, "end N" once it has run, and "done COUNTER CHANGED-STEPS" at the
+// end.
+//
+// Most kills are aimed inside a step: a moment of the steps of the run
+// without a kill is drawn, and the upgrading workstation is killed as long
+// after it begins the step of that moment as the moment was after that
+// step's beginning; the rest (one in eight) come at any moment after the
+// start. A kill lands
+// inside a step when the workstation had begun a step and not ended it; the
+// share of such kills is printed.
 #include "ScratchDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -35,6 +44,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -65,6 +75,10 @@ int worker(const QStringList& args)
     }
     o.beforeStep = [](int n) {
         out() << "step " << n << "\n";
+        out().flush();
+    };
+    o.afterStep = [](int n) {
+        out() << "end " << n << "\n";
         out().flush();
     };
     db::Database db;
@@ -208,6 +222,8 @@ public:
         return m_lastStep;
     }
     int lastStep() const { return m_lastStep; }
+    // It had begun a step and not ended it.
+    bool inStep() const { return m_lastStep > 0 && m_lastEnded != m_lastStep && !m_done; }
     const QString& changed() const { return m_changed; }
     // How it ended, and what it said on the way.
     QString errors()
@@ -233,6 +249,8 @@ private:
             const QStringList w = l.split(u' ');
             if (w.value(0) == u"step")
                 m_lastStep = w.value(1).toInt();
+            else if (w.value(0) == u"end")
+                m_lastEnded = w.value(1).toInt();
             else if (w.value(0) == u"done") {
                 m_done = true;
                 m_changed = w.value(2);
@@ -244,6 +262,7 @@ private:
     QString m_errors;
     QByteArray m_pending;
     int m_lastStep = 0;
+    int m_lastEnded = 0;
     bool m_done = false;
     QString m_changed;
 };
@@ -339,6 +358,10 @@ struct Expected {
     QStringList schema;
     int lastCounter = 0;  // the counter of the workstation that finished last
     qint64 ms = 0;        // how long the two upgrades took
+    qint64 stepsMs = 0;   // from the first step begun to the end of the steps
+    // When each step began, from the first step on (steps begun between two
+    // looks share a moment).
+    QList<QPair<int, qint64>> stepStarts;
 };
 
 class Check {
@@ -354,18 +377,40 @@ public:
         std::unique_ptr<Start> s[2] = {std::make_unique<Start>(d, 0), std::make_unique<Start>(d, 1)};
         // The one that waited for the other's lock ends last.
         int last = -1;
+        // The one that begins a step first upgrades: how long its steps take.
+        int upgrader = -1;
+        qint64 firstStep = -1;
+        qint64 stepsEnd = -1;
         for (;;) {
             const bool ra = s[0]->running(), rb = s[1]->running();
+            if (upgrader >= 0 && stepsEnd < 0 && !s[upgrader]->running())
+                stepsEnd = t.elapsed();
             if (!ra && !rb)
                 break;
             if (ra != rb)
                 last = ra ? 0 : 1;
-            QThread::msleep(2);
+            if (upgrader < 0) {
+                for (int w = 0; w < 2; ++w) {
+                    if (upgrader < 0 && s[w]->progress() > 0) {
+                        upgrader = w;
+                        firstStep = t.elapsed();
+                    }
+                }
+            }
+            if (upgrader >= 0 && stepsEnd < 0) {
+                const int step = s[upgrader]->progress();
+                if (m_expected.stepStarts.isEmpty() || m_expected.stepStarts.last().first != step)
+                    m_expected.stepStarts.append({step, t.elapsed() - firstStep});
+            }
+            QThread::msleep(1);
         }
+        if (stepsEnd < 0)
+            stepsEnd = t.elapsed();
         for (int w = 0; w < 2; ++w)
             if (settle(d, w, s[w]))
                 last = w;
         m_expected.ms = t.elapsed();
+        m_expected.stepsMs = firstStep < 0 ? m_expected.ms : std::max<qint64>(1, stepsEnd - firstStep);
         if (!s[0]->ok() || !s[1]->ok()) {
             out() << label() << ": the upgrade without a kill failed: " << s[0]->errors() << "; " << s[1]->errors()
                   << "\n";
@@ -375,23 +420,45 @@ public:
             last = 1;
         m_expected.lastCounter = d.counter(last);
         m_expected.schema = describe(d.params());
-        out() << label() << ": two upgrades at once without a kill: " << m_expected.ms << " ms, counter "
+        out() << label() << ": two upgrades at once without a kill: " << m_expected.ms << " ms (the steps "
+              << m_expected.stepsMs << " ms), counter "
               << m_expected.lastCounter << ", " << m_expected.schema.size() << " lines of schema and rows\n";
         out().flush();
         return confirm(d, QStringLiteral("without a kill"));
     }
 
     // Two at once, one killed after a random delay and started again. Mostly
-    // the one that is upgrading at that moment; at times either, which may
-    // be the one waiting for the other's lock.
+    // the one that is upgrading, aimed inside its steps: a moment of its steps
+    // in the run without a kill is drawn, and it is killed that long after it
+    // began the step it was at then (so that a machine busier or idler than
+    // then moves the kill within the steps, not out of them); at times (one
+    // in eight) either, at any moment after the start, which may be the one
+    // waiting for the other's lock.
     bool trial(int n)
     {
         NewDatabase d(m_server, name(n));
-        const qint64 delay = m_random.bounded(qint64(m_expected.ms) + 1);
+        const bool aimed = m_random.bounded(8) != 0 && !m_expected.stepStarts.isEmpty();
+        qint64 delay = m_random.bounded(qint64(aimed ? m_expected.stepsMs : m_expected.ms) + 1);
+        int target = 0;
+        if (aimed) {
+            const auto& starts = m_expected.stepStarts;
+            qsizetype k = 0;
+            while (k + 1 < starts.size() && starts[k + 1].second <= delay)
+                ++k;
+            target = starts[k].first;
+            delay -= starts[k].second;
+        }
         std::unique_ptr<Start> s[2] = {std::make_unique<Start>(d, 0), std::make_unique<Start>(d, 1)};
+        if (aimed) {
+            QElapsedTimer waited;
+            waited.start();
+            while (s[0]->progress() < target && s[1]->progress() < target && (s[0]->running() || s[1]->running())
+                   && waited.elapsed() < 60'000)
+                QThread::msleep(1);
+        }
         QThread::msleep(quint64(delay));
         int victim = int(m_random.bounded(2));
-        if (m_random.bounded(4) != 0) {
+        if (aimed) {
             const int pa = s[0]->progress(), pb = s[1]->progress();
             if (pa > 0 && s[0]->running() && (pb == 0 || !s[1]->running()))
                 victim = 0;
@@ -400,6 +467,9 @@ public:
         }
         Start& killed = *s[victim];
         const bool wasRunning = killed.kill();
+        ++m_kills;
+        if (wasRunning && killed.inStep())
+            ++m_inStep;
         settle(d, 1 - victim, s[1 - victim]);
         Start& other = *s[1 - victim];
         QString what = QStringLiteral("%1: trial %2: %3 killed after %4 ms")
@@ -407,7 +477,12 @@ public:
                            .arg(n)
                            .arg(victim == 0 ? QStringLiteral("A") : QStringLiteral("B"))
                            .arg(delay);
-        what += wasRunning ? QStringLiteral(" (at step %1)").arg(killed.lastStep()) : QStringLiteral(" (had ended)");
+        if (aimed)
+            what += QStringLiteral(" into step %1").arg(target);
+        what += !wasRunning       ? QStringLiteral(" (had ended)")
+                : killed.inStep() ? QStringLiteral(" (inside step %1)").arg(killed.lastStep())
+                : killed.lastStep() > 0 ? QStringLiteral(" (after step %1)").arg(killed.lastStep())
+                                        : QStringLiteral(" (before any step)");
         if (!other.ok()) {
             out() << what << ": the other workstation failed: " << other.errors() << "\n";
             return false;
@@ -459,6 +534,8 @@ private:
 
 public:
     int notOpened() const { return m_notOpened; }
+    int kills() const { return m_kills; }
+    int killsInStep() const { return m_inStep; }
 
 private:
     // A further start of each workstation changes nothing and confirms the last step.
@@ -485,6 +562,8 @@ private:
     QRandomGenerator& m_random;
     Expected m_expected;
     int m_notOpened = 0;
+    int m_kills = 0;
+    int m_inStep = 0;
 };
 
 }  // namespace
@@ -530,6 +609,8 @@ int main(int argc, char** argv)
                 if (!check.trial(n))
                     ++failed;
             }
+            out() << (server ? "server" : "file") << ": " << check.killsInStep() << " of " << check.kills()
+                  << " kills landed inside a step\n";
             if (check.notOpened() > 0)
                 out() << (server ? "server" : "file") << ": " << check.notOpened()
                       << " start(s) could not open the database (\"" << kSchemaChanged

@@ -139,10 +139,8 @@ QString DateInWords(const QDate& d)
                                          "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
     if (!d.isValid())
         return {};
-    return QStringLiteral("%1 %2 %3 г.")
-        .arg(d.day(), 2, 10, QChar(u'0'))
-        .arg(QString::fromUtf8(months[d.month() - 1]))
-        .arg(d.year(), 4, 10, QChar(u'0'));
+    return QStringLiteral("%1 ").arg(d.day(), 2, 10, QChar(u'0')) + QString::fromUtf8(months[d.month() - 1])
+           + QStringLiteral(" %1 г.").arg(d.year(), 4, 10, QChar(u'0'));
 }
 
 QString GetCellName(int col, int row)
@@ -161,10 +159,8 @@ QString MoneyTwoDecimals(Money x)
 {
     const std::int64_t k = x.kopecks();
     const unsigned long long mag = k < 0 ? 0ULL - static_cast<unsigned long long>(k) : static_cast<unsigned long long>(k);
-    return QStringLiteral("%1%2,%3")
-        .arg(k < 0 ? QStringLiteral("-") : QString())
-        .arg(mag / 100)
-        .arg(int(mag % 100), 2, 10, QChar(u'0'));
+    return (k < 0 ? QStringLiteral("-") : QString()) + QString::number(mag / 100)
+           + QStringLiteral(",%1").arg(int(mag % 100), 2, 10, QChar(u'0'));
 }
 
 QString MoneyToRubText(Money x)

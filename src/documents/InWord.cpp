@@ -309,10 +309,9 @@ QString TInWord::GetDate(const QDate& D) const
 {
     if (!D.isValid())
         return {};
-    const QString raw = QStringLiteral("%1 %2 %3")
-                            .arg(D.day())
-                            .arg(GetMonth(D, false).toLower())
-                            .arg(D.year(), 4, 10, QChar(u'0'));
+    // The words of a language file go in as they are ("%" included).
+    const QString raw = QString::number(D.day()) + u' ' + GetMonth(D, false).toLower() + u' '
+                        + QStringLiteral("%1").arg(D.year(), 4, 10, QChar(u'0'));
     // Runs of blanks and control characters become one blank, none before
     // a punctuation mark.
     const QString t = raw.trimmed();

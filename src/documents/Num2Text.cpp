@@ -134,7 +134,7 @@ QString IntToText(const TRusWord& AUnit, int Flags, std::int64_t V)
         sign = (Flags & NtDigits) ? QStringLiteral("+") : QStringLiteral("плюс ");
     const std::int64_t a = V < 0 ? -V : V;
     if (Flags & NtDigits)
-        return sign + QStringLiteral("%1 %2").arg(a).arg(rightForm(AUnit, a));
+        return sign + QString::number(a) + u' ' + rightForm(AUnit, a);
     if (a == 0)
         return (Flags & NtZero) ? QStringLiteral("ноль ") + AUnit.Base + AUnit.End5 : QString();
     TNumberAnalyser n;

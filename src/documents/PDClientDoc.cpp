@@ -56,6 +56,18 @@ QString day(const QDate& d)
 
 }  // namespace
 
+void TPDForm::lockOrders(int kind)
+{
+    db::Database& db = m_ctx.db();
+    if (!db.isServer())
+        return;  // the file database's transaction holds the whole file
+    Query q(db);
+    q.add(QStringLiteral("select Заказы.ID from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
+    addOrderConditions(q, kind);
+    q.add(QStringLiteral("order by Заказы.ID") + db.dialect().forUpdate());
+    q.open();
+}
+
 QList<TPDForm::OrderRow> TPDForm::selectOrders(int kind)
 {
     db::Database& db = m_ctx.db();
@@ -70,6 +82,15 @@ QList<TPDForm::OrderRow> TPDForm::selectOrders(int kind)
     q.add(QStringLiteral("left join Авто on Авто.ID=Заказы.Автомобиль_ID"));
     q.add(QStringLiteral("left join Водители on Водители.ID=Заказы.Водитель_ID"));
     q.add(QStringLiteral("left join ТС on ТС.ID=Заказы.ТипТС_ID"));
+    addOrderConditions(q, kind);
+    q.add(CurPriority());
+    q.open();
+    return readOrderRows(q);
+}
+
+void TPDForm::addOrderConditions(Query& q, int kind) const
+{
+    db::Database& db = m_ctx.db();
     q.add(QStringLiteral("where Заказы.Клиент_ID=:Клиент_ID")).bind(QStringLiteral("Клиент_ID"), Client_ID);
     const QString link = QStringLiteral("Заказы.") + linkColumn(kind);
     if (AddCond.DocumentID != 0) {
@@ -101,8 +122,10 @@ QList<TPDForm::OrderRow> TPDForm::selectOrders(int kind)
         }
         q.add(QStringLiteral("and Заказы.Фирма_ID=:Фирма_ID")).bind(QStringLiteral("Фирма_ID"), Firm_ID);
     }
-    q.add(CurPriority());
-    q.open();
+}
+
+QList<TPDForm::OrderRow> TPDForm::readOrderRows(Query& q)
+{
     QList<OrderRow> rows;
     for (; !q.eof(); q.next()) {
         OrderRow r;
@@ -422,7 +445,11 @@ void TPDForm::store(PaymentDocument& doc)
 
     const QString link = linkColumn(doc.DocType);
     for (const int order : doc.OrderIDs) {
-        Query mark(db, QStringLiteral("update Заказы set %1=:Документ where ID=:ID and %1=0").arg(link));
+        // The order's save leaves the link alone; a due date or a payment set
+        // here is a change of the order that a window which read it before
+        // must not save over (its version moves on).
+        const QString changed = SetPaymentLimit || SetClientPayment ? QStringLiteral(", Версия=coalesce(Версия, 0)+1") : QString();
+        Query mark(db, QStringLiteral("update Заказы set %1=:Документ%2 where ID=:ID and %1=0").arg(link, changed));
         mark.bind(QStringLiteral("Документ"), doc.ID).bind(QStringLiteral("ID"), order);
         if (mark.exec() != 1)
             throw DocumentError(QStringLiteral("Ошибка сохранения"),
@@ -517,11 +544,16 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
         // same number or the same orders meanwhile.
         std::optional<db::Transaction> tx;
         if (NewDoc) {
-            tx.emplace(db);
+            tx.emplace(db, db::Isolation::ReadCommitted);
             LockNumbering(db);
         }
         if (!UseDetails)
             GetPersonal();
+        // The orders it takes are locked before their sums are read: a save
+        // of one of them either ends before (and its sum is read here) or
+        // waits and finds the order in this document (and re-totals it).
+        if (NewDoc)
+            lockOrders(DocType);
         const QList<OrderRow> orders = selectOrders(DocType);
         if (orders.isEmpty())
             return result;
@@ -540,9 +572,8 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             } else if (DocNumberTaken(db, DocType, Firm_ID, DocDate.year(), DocNum, Postfix)) {
                 throw DocumentError(QStringLiteral("Ошибка сохранения"),
                                     QStringLiteral("Документ с номером <b>%1%2</b> за %3 год <b>уже существует</b> в системе.")
-                                        .arg(DocNum)
-                                        .arg(Postfix.toHtmlEscaped())
-                                        .arg(DocDate.year()));
+                                        .arg(QString::number(DocNum), Postfix.toHtmlEscaped(),
+                                             QString::number(DocDate.year())));
             }
         }
         doc.DocNum = DocNum;

@@ -152,7 +152,7 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
         Query f(db, QStringLiteral("select CLT_PD_1, CLT_PD_2, CLT_PD_3, WRK_PD_1, WRK_PD_2, WRK_PD_3 from Фирмы where ID=:ID"));
         f.bind(QStringLiteral("ID"), Firm_ID).open();
         if (!f.eof())
-            text = f.str(QStringLiteral("%1_PD_%2").arg(performer ? QStringLiteral("WRK") : QStringLiteral("CLT")).arg(line + 1));
+            text = f.str((performer ? QStringLiteral("WRK_PD_") : QStringLiteral("CLT_PD_")) + QString::number(line + 1));
     }
     if (text.isEmpty())
         text = kDefaultLine;

@@ -36,6 +36,7 @@ class AppContext;
 
 namespace db {
 class Database;
+class Query;
 }
 
 namespace office {
@@ -254,7 +255,12 @@ public:
 
 private:
     struct OrderRow;
+    // The orders a document of the kind takes: locked until the issuing
+    // transaction ends (on the server), and read.
+    void lockOrders(int kind);
     QList<OrderRow> selectOrders(int kind);
+    void addOrderConditions(db::Query& q, int kind) const;
+    static QList<OrderRow> readOrderRows(db::Query& q);
     void collectLines(const QList<OrderRow>& orders, PaymentDocument& doc);
     void finishMoney(PaymentDocument& doc) const;
     void wordAmounts(PaymentDocument& doc);
@@ -274,7 +280,8 @@ bool DocNumberTaken(db::Database& db, int kind, int firmId, int year, int number
 // Holds the numbering of every firm until the transaction ends: on the
 // server the rows of Фирмы are locked (in ID order); the file database's
 // transaction holds its write lock already. The first statement of the
-// transaction, so that what it reads afterwards is current.
+// transaction, which on the server reads committed data
+// (Isolation::ReadCommitted), so that what it reads afterwards is current.
 void LockNumbering(db::Database& db);
 // The firms whose documents share one numbering with the firm (itself
 // included).

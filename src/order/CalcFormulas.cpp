@@ -96,7 +96,7 @@ QString CheckCalcFormula(const QString& text, const QStringList& words)
     if (f.MistakeCode() == 0)
         return f.IsBoolean() ? QStringLiteral("формула должна давать число, а не условие") : QString();
     const QString what = FormulaMistakeText(f.MistakeCode());
-    return f.MistakePosition() > 0 ? QStringLiteral("%1 (символ %2)").arg(what).arg(f.MistakePosition()) : what;
+    return f.MistakePosition() > 0 ? QStringLiteral("%1 (символ %2)").arg(what, QString::number(f.MistakePosition())) : what;
 }
 
 QString LegacyProfitKey(int client, int worker)

@@ -252,7 +252,7 @@ ChangeText BuildChangeText(const QList<ChangeEntry>& reference, const QList<Chan
                 line(QStringLiteral("Удаление ") + ref.caption);
             if (ref.key == u"OrderState") {
                 out.statusActions << (now.isEmpty() ? QStringLiteral("Удаление статуса заказа № %1").arg(orderId)
-                                                    : QStringLiteral("Статус заказа № %1 - %2").arg(orderId).arg(now));
+                                                    : QStringLiteral("Статус заказа № %1 - %2").arg(QString::number(orderId), now));
             }
         }
     }

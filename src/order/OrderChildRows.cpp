@@ -7,8 +7,8 @@
 
 #include <QFile>
 #include <QHash>
-#include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -59,6 +59,14 @@ QString BusyHint(const QDateTime& start, const QDateTime& end, const QString& nu
 void StoreInfoRows(db::Database& db, int orderId, QList<OrderInfoRow>& rows)
 {
     for (OrderInfoRow& r : rows) {
+        if (r.rowId <= 0 && !r.value.isEmpty()) {
+            // The position has one row per order: one stored meanwhile (by
+            // a save of a record read before it) is the one to write.
+            Query have(db, QStringLiteral("select ID from Инфо where Заказ_ID=:Заказ_ID and Позиция_ID=:Позиция_ID order by ID"));
+            have.bind(QStringLiteral("Заказ_ID"), orderId).bind(QStringLiteral("Позиция_ID"), r.positionId).open();
+            if (!have.eof())
+                r.rowId = have.integer(QStringLiteral("ID"));
+        }
         if (r.rowId > 0) {
             Query q(db, QStringLiteral("update Инфо set ПозИнфо=:ПозИнфо where ID=:ID"));
             q.bind(QStringLiteral("ПозИнфо"), orderdb::Text(r.value)).bind(QStringLiteral("ID"), r.rowId).exec();
@@ -304,21 +312,36 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
         if (!r.added())
             listed << r.name;
     }
-    QStringList taken;
-    QStringList removed;
-    Query stored(db, QStringLiteral("select ID, Описание from Файлы where Заказ_ID=:ID order by ID"));
+    QStringList taken;    // the names of the order's files
+    QStringList kept;     // where the files kept lie
+    QStringList removed;  // where the files of deleted rows lie
+    Query stored(db, QStringLiteral("select ID, Описание, ИмяФайла from Файлы where Заказ_ID=:ID order by ID"));
     stored.bind(QStringLiteral("ID"), orderId).open();
     for (; !stored.eof(); stored.next()) {
         const QString name = stored.str(QStringLiteral("Описание"));
+        QString storedAs = stored.str(QStringLiteral("ИмяФайла"));
+        if (storedAs.isEmpty())
+            storedAs = name;
         if (listed.contains(name)) {
             taken << name;
+            kept << storedAs;
             continue;
         }
         deleteRow(db, QStringLiteral("Файлы"), stored.integer(QStringLiteral("ID")));
         // A stored name with a folder part or ".." names no file of the
         // order's folder: only its row goes.
-        if (!store.inDatabase() && IsPlainFileName(name))
-            removed << name;
+        if (!store.inDatabase() && IsPlainFileName(storedAs))
+            removed << storedAs;
+    }
+    // What lies in the order's folder: a new file takes its own name only
+    // where nothing lies under it, so that no row ever names a file that is
+    // still to be replaced or removed.
+    QStringList present;
+    bool presentKnown = true;
+    const bool anyAdded = std::any_of(rows.begin(), rows.end(), [](const OrderFileRow& r) { return r.added(); });
+    if (anyAdded && !store.inDatabase()) {
+        QString error;
+        presentKnown = store.names(orderId, &present, &error);
     }
     for (OrderFileRow& r : rows) {
         if (!r.added())
@@ -333,6 +356,7 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
             continue;
         }
         QString error;
+        QString storedAs = name;
         Query q(db);
         if (store.inDatabase()) {
             QFile f(r.sourcePath);
@@ -349,29 +373,26 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
             q.add(QStringLiteral("values (:Заказ_ID, :Файл, :Описание)"));
             q.bind(QStringLiteral("Файл"), QVariant(content));
         } else {
-            if (removed.contains(name)) {
-                // The name of a file removed in this same save: the new one
-                // waits beside it until the removal is committed.
-                const QString part = u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".new");
-                if (!store.put(orderId, r.sourcePath, part, &error)) {
-                    work.failed.append({name, error});
-                    continue;
-                }
-                work.staged.append({part, name});
-                removed.removeAll(name);
-            } else {
-                if (!store.put(orderId, r.sourcePath, name, &error)) {
-                    work.failed.append({name, error});
-                    continue;
-                }
-                work.written << name;
+            if (!presentKnown || present.contains(name) || kept.contains(name) || removed.contains(name)) {
+                do
+                    storedAs = UniqueStoredName(name);
+                while (present.contains(storedAs) || kept.contains(storedAs) || removed.contains(storedAs));
             }
-            q.add(QStringLiteral("insert into Файлы (Заказ_ID, Описание)"));
-            q.add(QStringLiteral("values (:Заказ_ID, :Описание)"));
+            if (!store.put(orderId, r.sourcePath, storedAs, &error)) {
+                work.failed.append({name, error});
+                continue;
+            }
+            work.written << storedAs;
+            present << storedAs;
+            q.add(QStringLiteral("insert into Файлы (Заказ_ID, Описание, ИмяФайла)"));
+            q.add(QStringLiteral("values (:Заказ_ID, :Описание, :ИмяФайла)"));
+            q.bind(QStringLiteral("ИмяФайла"), storedAs);
         }
         q.bind(QStringLiteral("Заказ_ID"), orderId).bind(QStringLiteral("Описание"), Cut(name, 255)).exec();
         r.sourcePath.clear();
+        r.storedName = storedAs;
         taken << name;
+        kept << storedAs;
     }
     work.toRemove = removed;
 }
@@ -384,10 +405,6 @@ QStringList FinishFiles(OrderFileStore& store, const OrderFileWork& work)
         if (!store.remove(work.orderId, name, &error))
             problems << name + QStringLiteral(": ") + error;
     }
-    for (const auto& [part, name] : work.staged) {
-        if (!store.rename(work.orderId, part, name, &error))
-            problems << name + QStringLiteral(": ") + error;
-    }
     return problems;
 }
 
@@ -396,8 +413,6 @@ void UndoFiles(OrderFileStore& store, const OrderFileWork& work)
     QString error;
     for (const QString& name : work.written)
         store.remove(work.orderId, name, &error);
-    for (const auto& staged : work.staged)
-        store.remove(work.orderId, staged.first, &error);
 }
 
 }  // namespace kv

@@ -27,7 +27,9 @@ int GetBusyPercent(const QTime& end);
 QString BusyHint(const QDateTime& start, const QDateTime& end, const QString& number);
 
 // Values of information positions: stored rows are updated (also when
-// emptied), new ones inserted when they have a value; none is deleted.
+// emptied), new ones inserted when they have a value; none is deleted. An
+// order has one row per position (a unique index): a new value of a
+// position that has its row already goes into that row.
 void StoreInfoRows(db::Database& db, int orderId, QList<OrderInfoRow>& rows);
 // Expenses: a new row with both amounts 0 and no comment is left out; the
 // invoice mark is stored false while the client amount is 0.
@@ -52,19 +54,20 @@ void StoreBusyDays(db::Database& db, int orderId, int driverId, const QDateTime&
 // the rows are committed or undone when the save fails.
 struct OrderFileWork {
     int orderId = 0;
-    QStringList written;                    // files put under their own name
-    QList<QPair<QString, QString>> staged;  // (part name, name): put beside, renamed once committed
-    QStringList toRemove;                   // files whose rows were deleted
+    QStringList written;                    // where the new files were put
+    QStringList toRemove;                   // where the files of deleted rows lie
     QList<QPair<QString, QString>> failed;  // (name, reason): not stored, no row
 };
 
 // Deletes the rows of files no longer listed and stores the added ones: a
 // file the store (or the database) does not take is reported in the work
 // and leaves no row; a name another file of the order already has is not
-// taken either.
+// taken either. A new file whose name something lies under in the order's
+// folder (the file of a row deleted here, whose removal waits for the
+// commit) is put under a name of its own.
 void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<OrderFileRow>& rows, OrderFileWork& work);
-// After the commit: removes the files of deleted rows and puts staged files
-// in place. Returns what could not be done.
+// After the commit: removes the files of deleted rows. Returns what could not
+// be done.
 QStringList FinishFiles(OrderFileStore& store, const OrderFileWork& work);
 // After a failed save: takes away what the store was given.
 void UndoFiles(OrderFileStore& store, const OrderFileWork& work);

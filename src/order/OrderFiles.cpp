@@ -82,12 +82,19 @@ bool DiskOrderFileStore::put(int orderId, const QString& sourcePath, const QStri
     return true;
 }
 
-bool DiskOrderFileStore::rename(int orderId, const QString& from, const QString& to, QString* error)
+bool DiskOrderFileStore::names(int orderId, QStringList* names, QString* error)
 {
-    if (refuseName(from, error) || refuseName(to, error))
+    const QDir dir(folder(orderId));
+    names->clear();
+    if (!dir.exists())
+        return true;
+    if (!dir.isReadable()) {
+        if (error)
+            *error = QStringLiteral("нет доступа к папке %1").arg(QDir::toNativeSeparators(dir.path()));
         return false;
-    const QString dir = folder(orderId);
-    return replaceFile(dir + from, dir + to, error);
+    }
+    *names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return true;
 }
 
 bool DiskOrderFileStore::remove(int orderId, const QString& name, QString* error)
@@ -137,12 +144,19 @@ bool FtpOrderFileStore::put(int orderId, const QString& sourcePath, const QStrin
     return done(net::Waiting<net::FtpResult>([&] { return m_ftp.store(sourcePath, dir, name); }), error);
 }
 
-bool FtpOrderFileStore::rename(int orderId, const QString& from, const QString& to, QString* error)
+bool FtpOrderFileStore::names(int orderId, QStringList* names, QString* error)
 {
-    if (refuseName(from, error) || refuseName(to, error))
-        return false;
     const QString dir = folder(orderId);
-    return done(net::Waiting<net::FtpResult>([&] { return m_ftp.rename(dir, from, to); }), error);
+    names->clear();
+    const net::FtpResult r = net::Waiting<net::FtpResult>([&] { return m_ftp.list(dir); });
+    if (r.ok) {
+        *names = r.names;
+        return true;
+    }
+    // No folder yet: no files.
+    if (r.failure == net::FtpFailure::Folder)
+        return true;
+    return done(r, error);
 }
 
 bool FtpOrderFileStore::remove(int orderId, const QString& name, QString* error)
@@ -161,6 +175,18 @@ bool FtpOrderFileStore::remove(int orderId, const QString& name, QString* error)
         return removed;
     });
     return done(r, error);
+}
+
+QString UniqueStoredName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QString base = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    const QString mark = u'~' + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    // File systems take 255 bytes of a name.
+    while (!base.isEmpty() && (base + mark + suffix).toUtf8().size() > 240)
+        base.chop(1);
+    return base + mark + suffix;
 }
 
 std::unique_ptr<OrderFileStore> MakeOrderFileStore(AppContext& ctx)

@@ -4,11 +4,14 @@
 // FTP file store of a server. The order's save talks to the store through
 // this interface.
 //
-// The save writes a new file under its own name before the row that records
-// it is committed and takes it away again when the save fails; a file whose
-// row is removed is deleted once the removal is committed. A killed save
-// leaves at worst a file without a row, which a later file of that name
-// replaces.
+// The save writes a new file before the row that records it is committed,
+// and takes it away again when the save fails; a file whose row is removed is
+// deleted once the removal is committed. A new file is written under its own
+// name only where nothing lies under that name in the order's folder;
+// otherwise (a file of the same name replaced in the same save, or one whose
+// removal is not finished) under a name of its own, which its row keeps
+// (Файлы.ИмяФайла). So a stored row always names a whole file: a save killed
+// at any moment leaves at worst a file that no row names.
 #pragma once
 
 #include "platform/net/FtpClient.h"
@@ -31,10 +34,11 @@ public:
     // Copies the local file into the order's folder under the plain name,
     // replacing a file of that name. False with the reason.
     virtual bool put(int orderId, const QString& sourcePath, const QString& name, QString* error) = 0;
-    // Renames a file of the order's folder, replacing a file of the new name.
-    virtual bool rename(int orderId, const QString& from, const QString& to, QString* error) = 0;
     // Deletes a file of the order's folder; a missing file is no error.
     virtual bool remove(int orderId, const QString& name, QString* error) = 0;
+    // The names of the files in the order's folder (none while it is
+    // missing). False with the reason when they cannot be read.
+    virtual bool names(int orderId, QStringList* names, QString* error) = 0;
 };
 
 // The folder root + order ID + "/" on the local disk.
@@ -43,8 +47,8 @@ public:
     explicit DiskOrderFileStore(QString root) : m_root(std::move(root)) {}
     QString folder(int orderId) const;
     bool put(int orderId, const QString& sourcePath, const QString& name, QString* error) override;
-    bool rename(int orderId, const QString& from, const QString& to, QString* error) override;
     bool remove(int orderId, const QString& name, QString* error) override;
+    bool names(int orderId, QStringList* names, QString* error) override;
 
 private:
     QString m_root;
@@ -55,8 +59,12 @@ class DatabaseOrderFileStore : public OrderFileStore {
 public:
     bool inDatabase() const override { return true; }
     bool put(int, const QString&, const QString&, QString*) override { return true; }
-    bool rename(int, const QString&, const QString&, QString*) override { return true; }
     bool remove(int, const QString&, QString*) override { return true; }
+    bool names(int, QStringList* names, QString*) override
+    {
+        names->clear();
+        return true;
+    }
 };
 
 // The folder web root + order ID + "/" on the server's FTP file store
@@ -67,8 +75,8 @@ public:
     FtpOrderFileStore(net::FtpOptions options, QString webRoot);
     QString folder(int orderId) const;
     bool put(int orderId, const QString& sourcePath, const QString& name, QString* error) override;
-    bool rename(int orderId, const QString& from, const QString& to, QString* error) override;
     bool remove(int orderId, const QString& name, QString* error) override;
+    bool names(int orderId, QStringList* names, QString* error) override;
 
 private:
     bool done(const net::FtpResult& r, QString* error) const;
@@ -81,5 +89,9 @@ private:
 // file database or with the file store "localhost", the database rows on a
 // server without a file store, otherwise the file server.
 std::unique_ptr<OrderFileStore> MakeOrderFileStore(AppContext& ctx);
+
+// A name of its own for a file of that name: "акт~1f2e3d4c.pdf", the
+// extension kept, short enough for any file system.
+QString UniqueStoredName(const QString& name);
 
 }  // namespace kv

@@ -1,5 +1,8 @@
 // Reading a stored order (or preorder) into the record: the inverse of the
-// storing in OrderStore.cpp.
+// storing in OrderStore.cpp. An order is read in about ten statements; they
+// all read one state of the database (a read transaction), so that a save
+// another workstation commits meanwhile is either wholly in the record or not
+// at all.
 #include "order/OrderChangeLog.h"
 #include "order/OrderLookups.h"
 #include "order/OrderStore.h"
@@ -109,10 +112,13 @@ void loadRows(db::Database& db, int id, OrderRecord& r)
     }
 
     r.Files.clear();
-    Query f(db, QStringLiteral("select Описание from Файлы where Заказ_ID=:ID order by ID"));
+    Query f(db, QStringLiteral("select Описание, ИмяФайла from Файлы where Заказ_ID=:ID order by ID"));
     f.bind(QStringLiteral("ID"), id).open();
-    for (; !f.eof(); f.next())
-        r.Files.append({f.str(QStringLiteral("Описание")), {}});
+    for (; !f.eof(); f.next()) {
+        const QString name = f.str(QStringLiteral("Описание"));
+        const QString storedAs = f.str(QStringLiteral("ИмяФайла"));
+        r.Files.append({name, {}, storedAs.isEmpty() ? name : storedAs});
+    }
 
     r.Documents.clear();
     Query d(db);
@@ -142,6 +148,7 @@ void loadRows(db::Database& db, int id, OrderRecord& r)
 bool LoadOrderRecord(AppContext& ctx, int orderId, OrderRecord& r, const OrderOptions& o)
 {
     db::Database& db = ctx.db();
+    const db::ReadTransaction oneState(db);
     Query q(db, QStringLiteral("select * from Заказы where ID=:ID"));
     q.bind(QStringLiteral("ID"), orderId).open();
     if (q.eof())
@@ -150,6 +157,7 @@ bool LoadOrderRecord(AppContext& ctx, int orderId, OrderRecord& r, const OrderOp
     m.bind(QStringLiteral("ID"), orderId).open();
 
     r.ID = orderId;
+    r.Version = q.integer(QStringLiteral("Версия"));
     r.DraftMode = false;
     const int client = q.integer(QStringLiteral("Клиент_ID"));
     r.InTrash = client < 0;
@@ -281,6 +289,7 @@ bool LoadOrderRecord(AppContext& ctx, int orderId, OrderRecord& r, const OrderOp
 bool LoadPreorderRecord(AppContext& ctx, int preorderId, OrderRecord& r)
 {
     db::Database& db = ctx.db();
+    const db::ReadTransaction oneState(db);
     Query q(db, QStringLiteral("select * from Предзаказы where ID=:ID"));
     q.bind(QStringLiteral("ID"), preorderId).open();
     if (q.eof())

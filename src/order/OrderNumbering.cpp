@@ -5,8 +5,6 @@
 
 #include <QDateTime>
 
-#include <algorithm>
-
 namespace kv {
 
 using db::Query;
@@ -18,65 +16,14 @@ QString counterKey(int year, int firmId)
     return QStringLiteral("%1/%2").arg(year).arg(firmId);
 }
 
-void bindYear(Query& q, int year, int firmId)
-{
-    q.bind(QStringLiteral("Y0"), QDateTime(QDate(year, 1, 1), QTime(0, 0)));
-    q.bind(QStringLiteral("Y1"), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
-    if (firmId != 0)
-        q.bind(QStringLiteral("F"), firmId);
-}
-
 // Makes the row of the key when missing and locks it until the transaction
 // ends (the file database's transaction holds the whole file already).
-// Gives the number kept there, -1 while the year was never counted.
-qint64 lockCounter(db::Database& db, const QString& key)
+void lockYear(db::Database& db, const QString& key)
 {
-    Query make(db);
-    if (db.isServer())
-        make.sql(QStringLiteral("insert into НомераЗаказов (Ключ) values (:Ключ) on duplicate key update Ключ=Ключ"));
-    else
-        make.sql(QStringLiteral("insert into НомераЗаказов (Ключ) values (:Ключ) on conflict (Ключ) do nothing"));
+    Query make(db, db.dialect().insertIgnore(QStringLiteral("НомераЗаказов"), {QStringLiteral("Ключ")}));
     make.bind(QStringLiteral("Ключ"), key).exec();
-    Query q(db, QStringLiteral("select Номер from НомераЗаказов where Ключ=:Ключ") + db.dialect().forUpdate());
+    Query q(db, QStringLiteral("select Ключ from НомераЗаказов where Ключ=:Ключ") + db.dialect().forUpdate());
     q.bind(QStringLiteral("Ключ"), key).open();
-    if (q.eof() || q.isNull(QStringLiteral("Номер")))
-        return -1;
-    return std::max<qint64>(0, NumericOrderNumber(q.str(QStringLiteral("Номер"))));
-}
-
-void writeCounter(db::Database& db, const QString& key, qint64 n)
-{
-    Query q(db, QStringLiteral("update НомераЗаказов set Номер=:Номер where Ключ=:Ключ"));
-    q.bind(QStringLiteral("Номер"), QString::number(n)).bind(QStringLiteral("Ключ"), key).exec();
-}
-
-// The largest numeric number among the orders of the year, 0 when none.
-qint64 largestStored(db::Database& db, int year, int firmId)
-{
-    Query q(db);
-    q.add(QStringLiteral("select OrderNum from Заказы where НачалоЗаказа>=:Y0 and НачалоЗаказа<:Y1"));
-    if (firmId != 0)
-        q.add(QStringLiteral("and Фирма_ID=:F"));
-    q.add(QStringLiteral("and OrderNum is not null and OrderNum<>''"));
-    bindYear(q, year, firmId);
-    q.open();
-    qint64 largest = 0;
-    for (; !q.eof(); q.next())
-        largest = std::max(largest, NumericOrderNumber(q.str(QStringLiteral("OrderNum"))));
-    return largest;
-}
-
-bool taken(db::Database& db, int year, int firmId, const QString& number)
-{
-    Query q(db);
-    q.add(QStringLiteral("select ID from Заказы where OrderNum=:N and НачалоЗаказа>=:Y0 and НачалоЗаказа<:Y1"));
-    if (firmId != 0)
-        q.add(QStringLiteral("and Фирма_ID=:F"));
-    q.add(db::Dialect::limit(1));
-    q.bind(QStringLiteral("N"), number);
-    bindYear(q, year, firmId);
-    q.open();
-    return !q.eof();
 }
 
 }  // namespace
@@ -95,34 +42,40 @@ qint64 NumericOrderNumber(const QString& text)
     return n;
 }
 
+qint64 LargestOrderNumber(db::Database& db, int year, int firmId)
+{
+    const db::Dialect& d = db.dialect();
+    // Numbers are stored trimmed: a stored number is digits only.
+    const QString number = QStringLiteral("OrderNum");
+    // Read from the index of the start, the firm and the number alone: the
+    // firm is compared as an expression, so that its own index (of every
+    // year) is not taken instead.
+    Query q(db);
+    q.add(QStringLiteral("select max(%1) as M from Заказы where НачалоЗаказа>=:Y0 and НачалоЗаказа<:Y1")
+              .arg(d.textToInteger(number)));
+    if (firmId != 0)
+        q.add(QStringLiteral("and +Фирма_ID=:F")).bind(QStringLiteral("F"), firmId);
+    q.add(QStringLiteral("and ") + d.digitsOnly(number, 18));
+    q.bind(QStringLiteral("Y0"), QDateTime(QDate(year, 1, 1), QTime(0, 0)));
+    q.bind(QStringLiteral("Y1"), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
+    q.open();
+    return q.eof() ? 0 : std::max<qint64>(0, q.int64(QStringLiteral("M")));
+}
+
 QString TakeNextOrderNumber(db::Database& db, int year, int firmId)
 {
-    const QString key = counterKey(year, firmId);
-    qint64 largest = lockCounter(db, key);
-    if (largest < 0)
-        largest = largestStored(db, year, firmId);
-    if (largest < 1) {
-        writeCounter(db, key, 0);
+    lockYear(db, counterKey(year, firmId));
+    const qint64 largest = LargestOrderNumber(db, year, firmId);
+    if (largest < 1)
         return {};
-    }
-    qint64 next = largest + 1;
-    if (taken(db, year, firmId, QString::number(next)))
-        next = std::max(largestStored(db, year, firmId), largest) + 1;
-    writeCounter(db, key, next);
-    return QString::number(next);
+    return QString::number(largest + 1);
 }
 
 void NoteOrderNumber(db::Database& db, int year, int firmId, const QString& number)
 {
-    const qint64 n = NumericOrderNumber(number);
-    if (n < 1)
+    if (NumericOrderNumber(number) < 1)
         return;
-    const QString key = counterKey(year, firmId);
-    const qint64 kept = lockCounter(db, key);
-    if (kept < 0)
-        writeCounter(db, key, std::max(largestStored(db, year, firmId), n));
-    else if (n > kept)
-        writeCounter(db, key, n);
+    lockYear(db, counterKey(year, firmId));
 }
 
 }  // namespace kv

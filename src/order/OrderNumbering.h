@@ -1,17 +1,16 @@
 // Order numbers. With typed numbers on ("Произвольные номера") a new order
 // whose number is left empty gets the next number: the largest numeric
-// number of the year of its start (and of its own firm, with numbers kept
-// per firm) plus one; a year without a numeric number leaves the number
-// empty, and the order's ID serves as its number.
+// number stored among the orders of the year of its start (and of its own
+// firm, with numbers kept per firm) plus one; a year without a numeric number
+// leaves the number empty, and the order's ID serves as its number. A number
+// corrected downwards therefore frees the numbers above it again.
 //
-// The largest number of each year (and firm) is kept in НомераЗаказов, so
-// that taking a number costs the same however many orders are stored; every
-// numeric number an order is stored with is noted there. Both run inside the
-// transaction of the save: the year's row stays locked until it ends, so two
-// workstations that store orders at once never get the same number. A row
-// is counted from the orders the first time its year is numbered, and again
-// when the next number turns out to be taken by an order stored without
-// noting it.
+// Taking a number and storing a typed one both lock the row of the year (and
+// firm) in НомераЗаказов until the save's transaction ends, and the largest
+// number is read after that lock, from what is committed at that moment: two
+// workstations that store orders of a year at once take their numbers one
+// after the other and never get the same one. (The row's Номер is no longer
+// kept: earlier versions kept the largest number ever given there.)
 #pragma once
 
 #include <QString>
@@ -26,13 +25,21 @@ class Database;
 // (or longer than 18 of them).
 qint64 NumericOrderNumber(const QString& text);
 
-// The next number of the year (firmId 0 when numbers are common to all
-// firms), noted as taken; "" when the year has no numeric number yet. Runs
-// in the caller's transaction; database errors reach the caller.
+// The largest numeric number among the orders of the year (firmId 0: of all
+// firms), 0 when there is none. A stored number is numeric when it is 1 to
+// 18 digits and nothing else (the save stores numbers trimmed).
+qint64 LargestOrderNumber(db::Database& db, int year, int firmId);
+
+// The next number of the year, the year's row locked until the caller's
+// transaction ends; "" when the year has no numeric number yet. On the server
+// the transaction reads committed data (Isolation::ReadCommitted), so that the
+// largest number is read as it is once the lock is had. Database errors reach
+// the caller.
 QString TakeNextOrderNumber(db::Database& db, int year, int firmId);
 
-// Notes a number an order is stored with; a number that is not numeric is
-// ignored. In the caller's transaction.
+// Locks the year's row for a typed number an order is stored with, so that a
+// number taken meanwhile elsewhere is taken after it; a number that is not
+// numeric is ignored. In the caller's transaction.
 void NoteOrderNumber(db::Database& db, int year, int firmId, const QString& number);
 
 }  // namespace kv

@@ -69,7 +69,8 @@ StoredOrderLinks ReadOrderLinks(db::Database& db, int orderId, bool lock)
 {
     Query q(db);
     q.add(QStringLiteral("select Клиент_ID, Исполнитель_ID, Счет_ID, СФ_ID, Акт_ID, УПД_ID,"));
-    q.add(QStringLiteral("ИспСчет_ID, ИспСФ_ID, ИспАкт_ID, ИспУПД_ID, СуммаКлиенту, СуммаИсполнителю, Оплата.ID as Деньги"));
+    q.add(QStringLiteral("ИспСчет_ID, ИспСФ_ID, ИспАкт_ID, ИспУПД_ID, СуммаКлиенту, СуммаИсполнителю, Оплата.ID as Деньги,"));
+    q.add(QStringLiteral("Заказы.Версия"));
     q.add(QStringLiteral("from Заказы left join Оплата on Оплата.Заказ_ID=Заказы.ID where Заказы.ID=:ID"));
     if (lock)
         q.add(db.dialect().forUpdate());
@@ -79,6 +80,7 @@ StoredOrderLinks ReadOrderLinks(db::Database& db, int orderId, bool lock)
         return l;
     l.found = true;
     l.hasMoneyRow = !q.isNull(QStringLiteral("Деньги"));
+    l.version = q.integer(QStringLiteral("Версия"));
     l.client = q.integer(QStringLiteral("Клиент_ID"));
     l.worker = q.integer(QStringLiteral("Исполнитель_ID"));
     for (size_t i = 0; i < 4; ++i) {

@@ -29,6 +29,7 @@ struct OrderRefusal {
 struct StoredOrderLinks {
     bool found = false;
     bool hasMoneyRow = false;          // its row of Оплата is there
+    int version = 0;                   // Заказы.Версия (null counts as 0)
     int client = 0;                    // as stored: negated in the trash
     int worker = 0;
     std::array<int, 4> clientDocs{};   // Счет_ID, СФ_ID, Акт_ID, УПД_ID

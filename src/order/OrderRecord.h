@@ -87,10 +87,13 @@ struct OrderStaffRow {
 
 // A file of the order (Файлы). A file added since the last store carries the
 // path it is read from; the name under which it is stored is a plain file
-// name (no folder, not "." or "..").
+// name (no folder, not "." or ".."). A stored file lies in the order's folder
+// under storedName, which is its name unless a file of that name lay there
+// when it was stored.
 struct OrderFileRow {
     QString name;
     QString sourcePath;  // "" for a stored file
+    QString storedName;  // where it lies in the order's folder; "" until stored
     bool added() const { return !sourcePath.isEmpty(); }
 };
 
@@ -131,6 +134,7 @@ struct OrderMemory {
 struct OrderRecord {
     // ---- Identity -------------------------------------------------------
     int ID = 0;                // the stored order's (or preorder's) ID; 0 = not stored
+    int Version = 0;           // the stored order's version when it was read (Заказы.Версия)
     bool ReadOnly = false;     // a window that may not store
     bool DraftMode = false;    // the record is a preorder
     int Preorder_ID = 0;       // the preorder this order is made from; 0 = none

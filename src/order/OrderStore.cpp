@@ -156,7 +156,8 @@ RowValues orderValues(const OrderRecord& r, const OrderRefs& refs, const OrderOp
         .set(QStringLiteral("CltNum"), r.ClientOrderShown ? Cut(r.ClientOrder, 100) : QString())
         .set(QStringLiteral("StartTimeTo"), r.TimeWindows ? QVariant(QDateTime(r.Start.date(), r.StartTimeTo)) : QVariant())
         .set(QStringLiteral("EndTimeTo"), r.TimeWindows ? QVariant(QDateTime(r.End.date(), r.EndTimeTo)) : QVariant())
-        .set(QStringLiteral("Done"), d.GetBool(r.GoToDone));
+        .set(QStringLiteral("Done"), d.GetBool(r.GoToDone))
+        .set(QStringLiteral("Версия"), update ? r.Version + 1 : 0);
     if (r.CloseOrderShown)
         v.set(QStringLiteral("CloseOrder"), d.GetBool(r.CloseOrder));
     if (o.ContractType.size() > 1) {
@@ -391,7 +392,9 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
     OrderFileWork fileWork;
     DocumentChanges documents;
     try {
-        db::Transaction tx(db);
+        // Each statement reads what is committed when it runs: what was read
+        // under a lock is current.
+        db::Transaction tx(db, db::Isolation::ReadCommitted);
         // What other saves could change is locked first: the stored order
         // and the documents it belongs to (the year's number comes later).
         StoredOrderLinks stored;
@@ -400,6 +403,10 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
             if (!stored.found)
                 throw OrderRefusal{0, {QStringLiteral("Ошибка сохранения"),
                                        QStringLiteral("Заказ № %1 <b>не найден</b>: скорее всего, он был удален.").arg(w.ID)}};
+            // Saved elsewhere since it was read here: storing this record
+            // would undo that save.
+            if (stored.version != w.Version)
+                throw OrderRefusal{7, ConcurrentChangeMessage()};
             LockOrderDocuments(db, stored);
         }
         w.OrderNumber = w.OrderNumber.trimmed();
@@ -500,6 +507,7 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
     }
 
     // Stored: the record is what the database holds now.
+    w.Version = wasStored ? w.Version + 1 : 0;
     OrderSaveResult res;
     res.outcome = OrderSaveResult::Outcome::Saved;
     res.created = !wasStored;
@@ -591,7 +599,7 @@ OrderSaveResult QuickSaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptio
     QString number = r.OrderNumber.trimmed();
     int id = 0;
     try {
-        db::Transaction tx(db);
+        db::Transaction tx(db, db::Isolation::ReadCommitted);
         const int numberFirm = o.SeparateNumber ? refs.firm : 0;
         if (r.OrderNumberShown && number.isEmpty())
             number = TakeNextOrderNumber(db, startDay.year(), numberFirm);
@@ -613,7 +621,8 @@ OrderSaveResult QuickSaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptio
             .set(QStringLiteral("Фирма_ID"), refs.firm)
             .set(QStringLiteral("ФирмаИсп_ID"), refs.workerFirm)
             .set(QStringLiteral("OrderNum"), r.OrderNumberShown ? Cut(number, 20) : QString())
-            .set(QStringLiteral("Done"), dl.GetBool(false));
+            .set(QStringLiteral("Done"), dl.GetBool(false))
+            .set(QStringLiteral("Версия"), 0);
         id = v.insert(db, kOrders, {QStringLiteral("Создано=Now()")});
         RowValues m;
         m.set(QStringLiteral("Заказ_ID"), id)
@@ -634,6 +643,7 @@ OrderSaveResult QuickSaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptio
         return failed(d, what, e);
     }
     r.ID = id;
+    r.Version = 0;
     r.OrderNumber = number;
     OrderSaveResult res;
     res.outcome = OrderSaveResult::Outcome::Saved;

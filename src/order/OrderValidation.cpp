@@ -372,6 +372,21 @@ bool CheckWorkerDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, Use
     return true;
 }
 
+OrderMessage ConcurrentChangeMessage()
+{
+    return {QStringLiteral("Одновременный доступ"),
+            QStringLiteral("Заказ <b>изменен другим пользователем</b> после того, как был открыт здесь. "
+                           "Одновременное изменение может привести к потере актуальных данных, поэтому "
+                           "<b>заказ не сохранен</b>.<br>Откройте заказ заново и повторите изменения.")};
+}
+
+int StoredOrderVersion(db::Database& db, int orderId)
+{
+    Query q(db, QStringLiteral("select Версия from Заказы where ID=:ID"));
+    q.bind(QStringLiteral("ID"), orderId).open();
+    return q.eof() ? -1 : q.integer(QStringLiteral("Версия"));
+}
+
 OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o, UserMessages& d)
 {
     db::Database& db = ctx.db();
@@ -415,7 +430,16 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
     if (o.RequiredOrderTime && r.Start.time().hour() == 0 && r.Start.time().minute() == 0
         && r.End.time().hour() == 0 && r.End.time().minute() == 0)
         return refuse(6, kFillError, QStringLiteral("Не задано <b>время заказа</b>."));
-    // 7. Another user has the stored order open.
+    // 7. Another user has the stored order open, or has saved it since it
+    // was read here: a save over another's change is refused (the save
+    // checks it again under its lock).
+    if (order && r.stored()) {
+        const int version = StoredOrderVersion(db, r.ID);
+        if (version >= 0 && version != r.Version) {
+            const OrderMessage m = ConcurrentChangeMessage();
+            return refuse(7, m.title, m.text);
+        }
+    }
     if (order && r.stored()) {
         Query q(db);
         q.add(QStringLiteral("select ФИО, Opened from UseNow, Пользователи where Order_ID=:ID and User_ID<>:User_ID"));

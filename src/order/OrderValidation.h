@@ -15,6 +15,9 @@
 namespace kv {
 
 class AppContext;
+namespace db {
+class Database;
+}
 
 // The references the checks resolved from the names of the record.
 struct OrderRefs {
@@ -78,5 +81,10 @@ struct OrderMessage {
 // other orders of the old client (and the performer's twin).
 OrderMessage ClientDocumentsHeldMessage();
 OrderMessage WorkerDocumentsHeldMessage();
+// The refusal of a save over a stored order that another save changed since
+// it was read (its version moved on).
+OrderMessage ConcurrentChangeMessage();
+// The stored order's version as it is now; -1 when there is no such order.
+int StoredOrderVersion(db::Database& db, int orderId);
 
 }  // namespace kv

@@ -75,6 +75,18 @@ QString copyDatabase(sqlite3* src, const QString& dest, int busyTimeoutMs)
     return e;
 }
 
+// Copies the whole database src into the connection dest, which holds its
+// file alone (one transaction there).
+QString copyInto(sqlite3* src, sqlite3* dest)
+{
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", src, "main");
+    if (!b)
+        return sqliteError(dest);
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE ? QString() : sqliteError(dest);
+}
+
 // SQLite's check of the open file through the program's connection (the
 // collation CI is registered there): "" when it finds nothing, else its
 // message. The quick check reads every page and every tree; it does not
@@ -124,46 +136,83 @@ QStringList RunCleanupStatements(db::Database& db)
     return errors;
 }
 
-QString CompactDatabaseFile(db::Database& db, int busyTimeoutMs)
+QString CompactDatabaseFile(db::Database& db, int busyTimeoutMs, const std::function<void()>& whileHeld)
 {
     sqlite3* h = db.sqliteHandle();
     if (!h)
         return QStringLiteral("Сжатие доступно только для файла базы данных.");
     if (const QString damaged = checkFile(db); !damaged.isEmpty())
         return damaged;
+    // The file for this connection alone, from the copy to its return: no
+    // other workstation may have it open, and none opens it meanwhile.
+    QString why;
+    if (!db.holdFileAlone(&why))
+        return QStringLiteral("Сжатие невозможно: %1 Закройте программу на других рабочих местах и повторите "
+                              "сжатие.")
+            .arg(why);
+    // SQLite's own exclusive lock as well, kept between the statements, for
+    // whatever else (another program) might reach the file.
     const QString file = db.params().filePath;
-    const QString copy = tempNameBeside(file, QStringLiteral("KV"));
-    if (copy.isEmpty())
-        return QStringLiteral("Не удается создать временный файл рядом с файлом базы данных.");
-    try {
-        db::Query(db, QStringLiteral("vacuum into :Копия")).bind(QStringLiteral("Копия"), copy).exec();
-    } catch (const db::DbError& e) {
-        QFile::remove(copy);
-        return e.message();
-    }
-    // Check the compacted copy before it replaces anything.
-    sqlite3* c = nullptr;
+    QString copy;
     QString error;
-    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        error = c ? sqliteError(c) : QStringLiteral("out of memory");
-    } else if (QString e; !db::registerSqliteFunctions(c, &e)) {
-        error = e;
-    } else {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(c, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW) {
-            const QString r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            if (r != u"ok")
-                error = r;
-        } else {
-            error = sqliteError(c);
-        }
-        sqlite3_finalize(st);
-        if (error.isEmpty())
-            error = copyDatabase(c, file, busyTimeoutMs);
+    sqlite3_busy_timeout(h, busyTimeoutMs);
+    try {
+        db.exec(QStringLiteral("pragma locking_mode=exclusive"));
+        db.exec(QStringLiteral("begin exclusive"));
+        db.exec(QStringLiteral("commit"));
+    } catch (const db::DbError& e) {
+        error = e.message();
     }
-    sqlite3_close(c);
-    QFile::remove(copy);
+    sqlite3_busy_timeout(h, db.params().busyTimeoutMs);
+    if (error.isEmpty()) {
+        copy = tempNameBeside(file, QStringLiteral("KV"));
+        if (copy.isEmpty())
+            error = QStringLiteral("Не удается создать временный файл рядом с файлом базы данных.");
+    }
+    if (error.isEmpty()) {
+        try {
+            db::Query(db, QStringLiteral("vacuum into :Копия")).bind(QStringLiteral("Копия"), copy).exec();
+        } catch (const db::DbError& e) {
+            error = e.message();
+        }
+    }
+    if (error.isEmpty() && whileHeld)
+        whileHeld();
+    // The compacted copy is checked before it replaces anything, then copied
+    // back into the file through this connection, in one transaction.
+    sqlite3* c = nullptr;
+    if (error.isEmpty()) {
+        if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            error = c ? sqliteError(c) : QStringLiteral("out of memory");
+        } else if (QString e; !db::registerSqliteFunctions(c, &e)) {
+            error = e;
+        } else {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(c, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK
+                && sqlite3_step(st) == SQLITE_ROW) {
+                const QString r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                if (r != u"ok")
+                    error = r;
+            } else {
+                error = sqliteError(c);
+            }
+            sqlite3_finalize(st);
+            if (error.isEmpty())
+                error = copyInto(c, h);
+        }
+        sqlite3_close(c);
+    }
+    if (!copy.isEmpty())
+        QFile::remove(copy);
+    // Back to sharing: the lock goes with the next read.
+    try {
+        db.exec(QStringLiteral("pragma locking_mode=normal"));
+        db::Query(db, QStringLiteral("select count(*) from sqlite_master")).open();
+    } catch (const db::DbError& e) {
+        if (error.isEmpty())
+            error = e.message();
+    }
+    db.releaseFileAlone();
     return error;
 }
 

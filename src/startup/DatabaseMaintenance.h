@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kv {
 
 // Runs the clean-up statements one by one. A statement that fails is skipped
@@ -17,12 +19,14 @@ QStringList RunCleanupStatements(db::Database& db);
 // Both refuse a file whose own check (SQLite's quick check, through this
 // connection) finds damage, with the check's message, before they write.
 //
-// Compacts the open file database: a compacted copy is written beside it
+// Compacts the open file database: refused while another connection (of any
+// workstation) has the file open; otherwise the file is held by this
+// connection alone until the end, a compacted copy is written beside it
 // (VACUUM INTO) and checked, then copied back into the file in one
-// transaction through SQLite's backup, so the file is never deleted and other
-// connections stay consistent. Returns "" on success, else the error; on an
-// error the file is unchanged.
-QString CompactDatabaseFile(db::Database& db, int busyTimeoutMs = 15000);
+// transaction through SQLite's backup, so the file is never deleted. Returns
+// "" on success, else the error; on an error the file is unchanged.
+// whileHeld (tests) runs once the copy is made, before it is copied back.
+QString CompactDatabaseFile(db::Database& db, int busyTimeoutMs = 15000, const std::function<void()>& whileHeld = {});
 
 // An online backup of the open file database to target, through SQLite's
 // backup. The copy is written to a temporary file first and only then put in

@@ -104,7 +104,7 @@ void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& 
     // the splash says what for.
     const db::ConnectionParams& p = plan.params;
     const QString where = plan.InternetServer
-        ? QStringLiteral("%1:%2").arg(p.host).arg(p.port)
+        ? p.host + u':' + QString::number(p.port)
         : QDir::toNativeSeparators(plan.WorkBase);
     auto status = [&env](const QString& text) {
         if (env.StartupStatus)

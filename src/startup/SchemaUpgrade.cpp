@@ -33,7 +33,7 @@ const QString kCommon = QStringLiteral("Common");
 
 [[noreturn]] void parseFail(int line, const QString& why)
 {
-    throw DbError(QStringLiteral("Шаги обновления, строка %1: %2").arg(line).arg(why));
+    throw DbError(QStringLiteral("Шаги обновления, строка %1: %2").arg(QString::number(line), why));
 }
 
 // "Т.C" into table and column.
@@ -982,6 +982,8 @@ SchemaUpgradeResult RunSchemaUpgrade(db::Database& db, const SchemaUpgradeOption
         if (options.beforeStep)
             options.beforeStep(s.number);
         runner.run(s);
+        if (options.afterStep)
+            options.afterStep(s.number);
         last = s.number;
     }
     runner.finish(last);
@@ -1031,8 +1033,7 @@ void UpgradeDatabaseSchema(DesktopEnvironment& env, db::Database& db)
                              QStringLiteral("Не удалось обновить структуру базы данных: шаг %1.\n%2\n\n"
                                             "Программа будет закрыта. При следующем запуске обновление "
                                             "продолжится с этого шага.")
-                                 .arg(e.step())
-                                 .arg(e.message()));
+                                 .arg(QString::number(e.step()), e.message()));
     }
 }
 

@@ -98,9 +98,11 @@ struct SchemaUpgradeOptions {
     // How long to wait for another workstation's upgrade of the same
     // database (or data folder) to end.
     int lockTimeoutSeconds = 300;
-    // Test seams: called once the lock is held, and before each step runs.
+    // Test seams: called once the lock is held, before each step runs, and
+    // once a step has run (its counter written where it has one).
     std::function<void()> onLocked;
     std::function<void(int step)> beforeStep;
+    std::function<void(int step)> afterStep;
     // Replaces the shipped step table (tests).
     const QList<UpgradeStep>* steps = nullptr;
 };

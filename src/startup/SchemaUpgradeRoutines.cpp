@@ -368,6 +368,31 @@ void paymentWording(Context& c)
     q.bind(S("SinglePayment"), text).bind(S("CommonPayment"), text).exec();
 }
 
+// The rows of information that saves stored twice for one position of one
+// order become one: the row the order shows (the first), with its value, or
+// the first value of the others when it has none.
+void foldInfoRows(Context& c)
+{
+    Query groups(c.db);
+    groups.add(S("select Заказ_ID, Позиция_ID from Инфо where Заказ_ID is not null and Позиция_ID is not null"));
+    groups.add(S("group by Заказ_ID, Позиция_ID having count(*)>1"));
+    groups.open();
+    for (; !groups.eof(); groups.next()) {
+        const int order = groups.integer(S("Заказ_ID"));
+        const int position = groups.integer(S("Позиция_ID"));
+        Query rows(c.db, S("select ID, ПозИнфо from Инфо where Заказ_ID=:З and Позиция_ID=:П order by ID"));
+        rows.bind(S("З"), order).bind(S("П"), position).open();
+        const int keep = rows.integer(S("ID"));
+        QString value = rows.str(S("ПозИнфо"));
+        for (rows.next(); value.isEmpty() && !rows.eof(); rows.next())
+            value = rows.str(S("ПозИнфо"));
+        Query set(c.db, S("update Инфо set ПозИнфо=:V where ID=:ID"));
+        set.bind(S("V"), value).bind(S("ID"), keep).exec();
+        Query drop(c.db, S("delete from Инфо where Заказ_ID=:З and Позиция_ID=:П and ID<>:ID"));
+        drop.bind(S("З"), order).bind(S("П"), position).bind(S("ID"), keep).exec();
+    }
+}
+
 }  // namespace
 
 QString Context::programFile(const QString& relative) const
@@ -394,6 +419,7 @@ Routine FindRoutine(const QString& name)
         {S("debtTemplate"), &debtTemplate},
         {S("paymentWording"), &paymentWording},
         {S("palletsToInteger"), &palletsToInteger},
+        {S("foldInfoRows"), &foldInfoRows},
     };
     return routines.value(name, nullptr);
 }

@@ -124,7 +124,7 @@ public:
     {
         const bool disabled = mode == QIcon::Disabled;
         const int side = std::max(1, std::min(size.width(), size.height()));
-        const QString key = QStringLiteral("%1/%2/%3").arg(m_name, m_color.name()).arg(disabled ? -side : side);
+        const QString key = QStringLiteral("%1/%2/%3").arg(m_name, m_color.name(), QString::number(disabled ? -side : side));
         QPixmap pm;
         if (!QPixmapCache::find(key, &pm)) {
             pm = IconPixmap(m_name, disabled ? kDisabledColor : m_color, side);

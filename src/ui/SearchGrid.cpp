@@ -114,7 +114,7 @@ void TSearchGrid::setCaption(const QString& caption, bool withCount)
 
 void TSearchGrid::updateCaption()
 {
-    GridLabel->setText(m_withCount ? QStringLiteral("%1 (%2):").arg(m_caption).arg(Grid->rowCount())
+    GridLabel->setText(m_withCount ? QStringLiteral("%1 (%2):").arg(m_caption, QString::number(Grid->rowCount()))
                                    : m_caption + u':');
     GridLabel->setVisible(!m_caption.isEmpty());
 }

@@ -220,10 +220,12 @@ TEST_P(OrderLookupsTest, InfoValuesKeepRowsWithoutTheHidingFlag)
     const int o1 = addOrder(db(), 5, "Москва", "", 1, 1);
     const int o2 = addOrder(db(), 6, "Москва", "", 1, 1);
     const int o3 = addOrder(db(), 5, "Москва", "", 1, 1, true);
+    // An order has one row per position: the hidden value is another order's.
+    const int o4 = addOrder(db(), 6, "Москва", "", 1, 1);
     addInfo(db(), o1, consignee, QStringLiteral("ООО 'Ромашка'"));               // no flag at all
     addInfo(db(), o2, consignee, QStringLiteral("ИП Иванов"), false);
     addInfo(db(), o3, consignee, QStringLiteral("АО Архив"), false);
-    addInfo(db(), o2, consignee, QStringLiteral("Скрытый"), true);
+    addInfo(db(), o4, consignee, QStringLiteral("Скрытый"), true);
     addInfo(db(), o1, face, QStringLiteral("Петров"));
     addInfo(db(), o2, face, QStringLiteral("Петров"));
     addInfo(db(), o2, phone, QStringLiteral("+7 900 000-00-02"));

@@ -159,6 +159,16 @@ TEST(AmountInWords, FeminineUnitsAndTheListsEntries)
     TInWord noComma;
     noComma.setComma(QString());
     EXPECT_EQ(noComma.GetInWord(rub(123450)), "Одна тысяча двести тридцать четыре рубля 50 копеек");
+
+    // The words of a language file go into the date as they are: a "%3"
+    // in a month's name took the year in place.
+    QStringList percentList = TInWord::DefaultList();
+    for (QString& l : percentList)
+        if (l.startsWith(QStringLiteral("Month1=")))
+            l.replace(QStringLiteral("Марта"), QStringLiteral("Ма%3рта"));
+    TInWord percent;
+    percent.LoadFromData(percentList.join(u'\n').toUtf8());
+    EXPECT_EQ(percent.GetDate(QDate(2023, 3, 5)), "5 ма%3рта 2023");
 }
 
 TEST(AmountInWords, ValuesAndTheirText)

@@ -620,11 +620,15 @@ TEST_P(InvoiceTest, SentPrintedAndTheirFailures)
 }
 
 // The invoice as PDF through LibreOffice: its text names the firm, the
-// number, the total and the amount in words.
+// number, the total and the amount in words. A CTest entry of its own
+// (tests/documents/CMakeLists.txt); the conversion is the same whatever
+// the database, so it runs on the file database only.
 TEST_P(InvoiceTest, PdfOfTheInvoice)
 {
     if (!test::officeToolsPresent())
         GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    if (server())
+        GTEST_SKIP() << "converted on the file database";
     scene();
     TPDForm pd(ctx);
     prepare(pd, client);

@@ -139,8 +139,7 @@ TEST_P(LineTextsTest, PresetsInformationAndDocumentCodes)
                                                             {QStringLiteral("ИнфоКод"), QStringLiteral("$ПРОП$")}});
     insert(QStringLiteral("ИнфоПозиции"), {{QStringLiteral("Наименование"), QStringLiteral("Пломба")},
                                            {QStringLiteral("ИнфоКод"), QStringLiteral("$ПЛОМБА$")}});
-    insert(QStringLiteral("Инфо"), {{QStringLiteral("Заказ_ID"), order}, {QStringLiteral("Позиция_ID"), pass},
-                                    {QStringLiteral("ПозИнфо"), QStringLiteral("старый")}});
+    // One row per position of an order (the database holds no second one).
     insert(QStringLiteral("Инфо"), {{QStringLiteral("Заказ_ID"), order}, {QStringLiteral("Позиция_ID"), pass},
                                     {QStringLiteral("ПозИнфо"), QStringLiteral("П-77")}});
     const int ttn = insert(QStringLiteral("ВидыДокументов"), {{QStringLiteral("ВидДока"), QStringLiteral("ТТН")},
@@ -155,7 +154,6 @@ TEST_P(LineTextsTest, PresetsInformationAndDocumentCodes)
     pd.LoadData();
     EXPECT_EQ(pd.CurMeasureName, "услуга");
     pd.GetServiceString(1, data(order));
-    // The newest value of a position wins.
     EXPECT_EQ(pd.ServiceString, "Рейс 14.03.2023 П-77 ТН-5");
     EXPECT_EQ(pd.CurMeasureName, "рейс");
     EXPECT_EQ(pd.CurMeasureCode, "796");

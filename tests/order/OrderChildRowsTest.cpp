@@ -67,10 +67,27 @@ public:
         f.write(content);
         return path;
     }
+    // Where the order's file of that name lies in its folder ("" without a row).
+    QString storedName(int orderId, const QString& name)
+    {
+        db::Query q(ctx.db(), QStringLiteral("select Описание, ИмяФайла from Файлы where Заказ_ID=:ID and Описание=:N"));
+        q.bind(QStringLiteral("ID"), orderId).bind(QStringLiteral("N"), name).open();
+        if (q.eof())
+            return {};
+        return q.str(QStringLiteral("ИмяФайла")).isEmpty() ? name : q.str(QStringLiteral("ИмяФайла"));
+    }
+    // The content of the order's file of that name, as its row finds it.
     QByteArray stored(int orderId, const QString& name)
     {
-        QFile f(fileRoot + QString::number(orderId) + u'/' + name);
+        const QString storedAs = storedName(orderId, name);
+        if (storedAs.isEmpty())
+            return "<none>";
+        QFile f(fileRoot + QString::number(orderId) + u'/' + storedAs);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    QStringList inFolder(int orderId)
+    {
+        return QDir(fileRoot + QString::number(orderId)).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     QStringList fileRows(int orderId)
     {
@@ -262,12 +279,64 @@ TEST_P(OrderRows, FilesAreStoredUnderPlainNamesOrReportedWithoutARow)
     ASSERT_TRUE(save(r).filesNotStored.isEmpty());
     EXPECT_EQ(fileRows(r.ID), QStringList({QStringLiteral("акт.pdf")}));
     EXPECT_EQ(stored(r.ID, QStringLiteral("акт.pdf")), QByteArray("second"));
+    // The new one under a name of its own, the old one gone.
+    EXPECT_EQ(inFolder(r.ID), QStringList({storedName(r.ID, QStringLiteral("акт.pdf"))}));
+    EXPECT_EQ(r.Files[0].storedName, storedName(r.ID, QStringLiteral("акт.pdf")));
+    EXPECT_TRUE(storedName(r.ID, QStringLiteral("акт.pdf")).startsWith(QStringLiteral("акт~")));
+    EXPECT_TRUE(storedName(r.ID, QStringLiteral("акт.pdf")).endsWith(QStringLiteral(".pdf")));
+
+    // Replaced once more: back under its own name, which is free again.
+    r.Files = {{QStringLiteral("акт.pdf"), writeFile(QStringLiteral("акт4.pdf"), "third")}};
+    ASSERT_TRUE(save(r).filesNotStored.isEmpty());
+    EXPECT_EQ(stored(r.ID, QStringLiteral("акт.pdf")), QByteArray("third"));
+    EXPECT_EQ(inFolder(r.ID), QStringList({QStringLiteral("акт.pdf")}));
 
     r.Files.clear();
     stored(r);
     EXPECT_TRUE(fileRows(r.ID).isEmpty());
     EXPECT_EQ(stored(r.ID, QStringLiteral("акт.pdf")), QByteArray("<none>"));
     EXPECT_TRUE(QDir(fileRoot + QString::number(r.ID)).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+namespace {
+
+// A disk store whose workstation is killed right after the save's commit:
+// what the save leaves for after the commit (the removal of replaced and
+// removed files) never happens.
+class KilledAfterCommit : public DiskOrderFileStore {
+public:
+    using DiskOrderFileStore::DiskOrderFileStore;
+    bool remove(int, const QString&, QString*) override { return true; }
+};
+
+}  // namespace
+
+TEST_P(OrderRows, AFileReplacedByASaveKilledAfterItsCommitIsTheNewOne)
+{
+    OrderRecord r = sample(1);
+    r.Files = {{QStringLiteral("счет.pdf"), writeFile(QStringLiteral("1.pdf"), "old")}};
+    stored(r);
+    KilledAfterCommit killed(fileRoot);
+    r.Files = {{QStringLiteral("счет.pdf"), writeFile(QStringLiteral("2.pdf"), "new")}};
+    ASSERT_TRUE(SaveOrder(ctx, r, options, {dialogs, killed}).saved());
+    // The row names the new content; the old file is left over, named by
+    // no row.
+    EXPECT_EQ(fileRows(r.ID), QStringList({QStringLiteral("счет.pdf")}));
+    EXPECT_EQ(stored(r.ID, QStringLiteral("счет.pdf")), QByteArray("new"));
+    EXPECT_EQ(inFolder(r.ID).size(), 2);
+
+    // The next save that replaces it again neither takes the leftover's
+    // name nor loses anything.
+    dialogs.clear();
+    OrderRecord again;
+    again.OrderNumberShown = true;
+    again.ServicesShown = true;
+    ASSERT_TRUE(LoadOrderRecord(ctx, r.ID, again, options));
+    ASSERT_EQ(again.Files.size(), 1);
+    EXPECT_EQ(again.Files[0].storedName, storedName(r.ID, QStringLiteral("счет.pdf")));
+    again.Files = {{QStringLiteral("счет.pdf"), writeFile(QStringLiteral("3.pdf"), "newer")}};
+    stored(again);
+    EXPECT_EQ(stored(r.ID, QStringLiteral("счет.pdf")), QByteArray("newer"));
 }
 
 TEST_P(OrderRows, AStoredNameWithAFolderPartTouchesNoFileOutsideTheOrder)
@@ -334,8 +403,9 @@ TEST_P(OrderRows, FilesGoToTheFileServerUnderTheOrdersFolder)
     ctx.env().WebDocDir = QStringLiteral("/kv-files/");
     const std::unique_ptr<OrderFileStore> ftp = MakeOrderFileStore(ctx);
     const auto onServer = [&](int orderId, const QString& name) {
-        QFile f(server.root() + QStringLiteral("kv-files/%1/").arg(orderId) + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        const QString storedAs = storedName(orderId, name);
+        QFile f(server.root() + QStringLiteral("kv-files/%1/").arg(orderId) + storedAs);
+        return !storedAs.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     };
 
     OrderRecord r = sample(1);

@@ -99,6 +99,42 @@ TEST_P(OrderNumbers, NumbersWrittenByOtherMeansAreNotGivenAgain)
     EXPECT_EQ(saveIn(2023, QString()), QStringLiteral("307"));
 }
 
+// The next number follows the numbers stored now, not the largest ever
+// given: a mistyped 99999 corrected to 15 leaves 16 next.
+TEST_P(OrderNumbers, ANumberCorrectedDownwardsFreesTheNumbersAboveIt)
+{
+    EXPECT_EQ(saveIn(2024, QStringLiteral("14")), QStringLiteral("14"));
+    OrderRecord r = samples->order(++m_n, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 1);
+    r.WorkerName.clear();
+    r.AutoCombo.clear();
+    r.AgentCombo.clear();
+    r.TrailerLabel.clear();
+    r.DriverCombo.clear();
+    r.OrderNumber = QStringLiteral("99999");
+    stored(r);
+    EXPECT_EQ(saveIn(2024, QString()), QStringLiteral("100000"));
+    exec(QStringLiteral("delete from Заказы where OrderNum='100000'"));
+    r.OrderNumber = QStringLiteral("15");
+    stored(r);
+    EXPECT_EQ(saveIn(2024, QString()), QStringLiteral("16"));
+    // So do numbers of orders removed, and of orders moved to another year.
+    exec(QStringLiteral("delete from Заказы where OrderNum='16'"));
+    EXPECT_EQ(saveIn(2024, QString()), QStringLiteral("16"));
+    r.OrderNumber = QStringLiteral("500");
+    stored(r);
+    r.Start = QDateTime(QDate(2025, 1, 10), QTime(9, 0));
+    r.End = QDateTime(QDate(2025, 1, 10), QTime(18, 0));
+    stored(r);
+    EXPECT_EQ(saveIn(2024, QString()), QStringLiteral("17"));
+    EXPECT_EQ(LargestOrderNumber(ctx.db(), 2025, 0), 500);
+    // Leading zeros still count; anything but digits not.
+    addBehind(2024, QStringLiteral("0040"));
+    addBehind(2024, QStringLiteral(" 90 "));
+    addBehind(2024, QStringLiteral("41б"));
+    addBehind(2024, QString(19, u'9'));
+    EXPECT_EQ(saveIn(2024, QString()), QStringLiteral("41"));
+}
+
 TEST_P(OrderNumbers, TwoWorkstationsNeverTakeTheSameNumber)
 {
     ASSERT_EQ(saveIn(2024, QStringLiteral("1")), QStringLiteral("1"));
@@ -106,10 +142,13 @@ TEST_P(OrderNumbers, TwoWorkstationsNeverTakeTheSameNumber)
     QString mine;
     QString theirs;
     {
-        db::Transaction hold(ctx.db());
+        // A save takes the number and stores its order with it; another one
+        // takes its number after that.
+        db::Transaction hold(ctx.db(), db::Isolation::ReadCommitted);
         mine = TakeNextOrderNumber(ctx.db(), 2024, 0);
+        addBehind(2024, mine);
         test::Contender other(tdb(), [&theirs](db::Database& conn) {
-            db::Transaction t(conn);
+            db::Transaction t(conn, db::Isolation::ReadCommitted);
             theirs = TakeNextOrderNumber(conn, 2024, 0);
             t.commit();
         });
@@ -162,7 +201,8 @@ TEST_P(OrderNumbers, SavesRacingFromTwoWorkstationsGetDistinctNumbers)
 namespace {
 
 // A file store that, while the save sends its file, has another workstation
-// take a number of the same year and tells whether it had to wait.
+// take a number of the same year (and store its order with it) and tells
+// whether it had to wait.
 class NumberTakingFileStore : public OrderFileStore {
 public:
     NumberTakingFileStore(const test::TestDatabase& t, int year) : m_t(t), m_year(year) {}
@@ -171,8 +211,14 @@ public:
         auto observer = m_t.openSecond();
         test::Contender other(m_t, [this](db::Database& conn) {
             db::Query(conn, QStringLiteral("set session innodb_lock_wait_timeout=1")).exec();
-            db::Transaction t(conn);
+            db::Transaction t(conn, db::Isolation::ReadCommitted);
             taken = TakeNextOrderNumber(conn, m_year, 0);
+            // Its order stored with it.
+            db::Query(conn, QStringLiteral("insert into Заказы (Клиент_ID, НачалоЗаказа, ОкончаниеЗаказа, Фирма_ID, OrderNum) "
+                                           "values (1, :S, :S, 1, :N)"))
+                .bind(QStringLiteral("S"), QDateTime(QDate(m_year, 6, 1), QTime(9, 0)))
+                .bind(QStringLiteral("N"), taken)
+                .exec();
             t.commit();
         });
         waited = other.waitUntilBlocked(*observer);
@@ -183,8 +229,12 @@ public:
         }
         return true;
     }
-    bool rename(int, const QString&, const QString&, QString*) override { return true; }
     bool remove(int, const QString&, QString*) override { return true; }
+    bool names(int, QStringList* names, QString*) override
+    {
+        names->clear();
+        return true;
+    }
     bool waited = false;
     QString taken;
 

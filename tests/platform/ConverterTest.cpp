@@ -37,6 +37,20 @@ void writeSmallDocument(const QString& path, const QString& text)
 
 bool processRunning(qint64 pid) { return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
 
+// A workbook and a document under names LibreOffice must not stumble on.
+struct Inputs {
+    TempDir dir;
+    QString book, doc;
+    Inputs()
+    {
+        QDir().mkpath(dir.file(QStringLiteral("ПД")));
+        book = dir.file(QStringLiteral("ПД/Счет № 15 от 05 марта 2023 г.xlsx"));
+        doc = dir.file(QStringLiteral("ПД/Заявка № 7 «Срочно».docx"));
+        writeSmallBook(book, QStringLiteral("Счет № 15"));
+        writeSmallDocument(doc, QStringLiteral("Заявка № 7"));
+    }
+};
+
 }  // namespace
 
 TEST(Converter, AMissingProgramIsToldInRussian)
@@ -79,17 +93,18 @@ TEST(Converter, ATimeOutEndsTheProgramAndEveryChildOfIt)
     EXPECT_FALSE(processRunning(child));
 }
 
-TEST(Converter, NamesBatchesConcurrencyAndDamagedInput)
+// The tests that start LibreOffice are CTest entries of their own
+// (tests/platform/CMakeLists.txt), run side by side.
+
+TEST(Converter, NamesBatchesAndDamagedInput)
 {
     if (!kv::test::officeToolsPresent())
         GTEST_SKIP() << "LibreOffice or poppler-utils missing";
-    TempDir dir;
-    QDir().mkpath(dir.file(QStringLiteral("ПД")));
-    const QString book = dir.file(QStringLiteral("ПД/Счет № 15 от 05 марта 2023 г.xlsx"));
-    const QString doc = dir.file(QStringLiteral("ПД/Заявка № 7 «Срочно».docx"));
+    const Inputs in;
+    const TempDir& dir = in.dir;
+    const QString& book = in.book;
+    const QString& doc = in.doc;
     const QString damaged = dir.file(QStringLiteral("ПД/Акт № 3.xlsx"));
-    writeSmallBook(book, QStringLiteral("Счет № 15"));
-    writeSmallDocument(doc, QStringLiteral("Заявка № 7"));
     dir.write(QStringLiteral("ПД/Акт № 3.xlsx"), "PK\x03\x04 это не книга");
     // an older output of the damaged input is replaced by nothing half-made
     const QString damagedPdf = dir.file(QStringLiteral("ПД/Акт № 3.pdf"));
@@ -112,9 +127,20 @@ TEST(Converter, NamesBatchesConcurrencyAndDamagedInput)
     EXPECT_TRUE(kv::test::pdfText(dir.file(QStringLiteral("ПД/Заявка № 7 «Срочно».pdf"))).contains(QStringLiteral("Заявка № 7")));
     // nothing but the outputs is left beside the inputs
     EXPECT_EQ(QDir(dir.file(QStringLiteral("ПД"))).entryList(QDir::Files).size(), 5);
+    EXPECT_TRUE(converter.version().startsWith(QStringLiteral("LibreOffice"))) << converter.version().toStdString();
+}
 
+TEST(Converter, TwoConvertersSideBySideAndOneConvertersCallsInTurn)
+{
+    if (!kv::test::officeToolsPresent())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    const Inputs in;
+    const TempDir& dir = in.dir;
+    const QString& book = in.book;
+    const QString& doc = in.doc;
     // Two conversions at once: each converter its own profile; one
     // converter's calls take turns.
+    Converter converter;
     Converter other;
     QStringList first, second, third;
     std::thread a([&] { first = converter.convert({{book, dir.file(QStringLiteral("a.pdf"))}}); });
@@ -128,10 +154,16 @@ TEST(Converter, NamesBatchesConcurrencyAndDamagedInput)
     EXPECT_EQ(third, QStringList{QString()});
     for (const char* pdf : {"a.pdf", "b.pdf", "c.pdf"})
         EXPECT_EQ(kv::test::pdfPages(dir.file(QString::fromLatin1(pdf))), 1) << pdf;
-    EXPECT_TRUE(converter.version().startsWith(QStringLiteral("LibreOffice"))) << converter.version().toStdString();
+}
 
-    // A workbook of the old format that a user gives is read through its
-    // new twin.
+TEST(Converter, AWorkbookOfTheOldFormatIsReadThroughItsNewTwin)
+{
+    if (!kv::test::officeToolsPresent())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    const Inputs in;
+    const TempDir& dir = in.dir;
+    const QString& book = in.book;
+    Converter converter;
     converter.convert(book, dir.file(QStringLiteral("Старый.xls")));
     converter.convert(dir.file(QStringLiteral("Старый.xls")), dir.file(QStringLiteral("Старый.xlsx")));
     EXPECT_EQ(Workbook::open(dir.file(QStringLiteral("Старый.xlsx"))).sheet(1).text({1, 1}), QStringLiteral("Счет № 15"));

@@ -291,6 +291,91 @@ TEST_P(DatabaseDialects, UpsertKeepsOneRowPerKey)
     EXPECT_EQ(rows, QStringList({"а:3:3", "б:2:2"}));
 }
 
+// A read transaction reads one state: what another connection commits
+// meanwhile is not in it (on the file database the writer waits for its end).
+TEST_P(DatabaseDialects, AReadTransactionReadsOneState)
+{
+    createTable(db(), "table Т\n  ID counter\n  Имя text(20)\n");
+    db().exec("insert into Т (Имя) values ('до')");
+    auto other = tdb().openSecond();
+    auto name = [&] {
+        Query q(db(), "select Имя from Т");
+        q.open();
+        return q.str("Имя");
+    };
+    {
+        ReadTransaction read(db());
+        EXPECT_EQ(name(), "до");
+        if (server()) {
+            other->exec("update Т set Имя='после'");
+        } else {
+            // The file: the writer cannot commit while the read holds it.
+            ConnectionParams p = tdb().params();
+            p.busyTimeoutMs = 100;
+            Database writer;
+            writer.open(p);
+            EXPECT_THROW(writer.exec("update Т set Имя='после'"), DbError);
+        }
+        EXPECT_EQ(name(), "до");
+    }
+    EXPECT_EQ(db().transactionDepth(), 0);
+    other->exec("update Т set Имя='после'");
+    EXPECT_EQ(name(), "после");
+    // Inside a transaction it is a level of that one.
+    {
+        Transaction tx(db());
+        {
+            ReadTransaction read(db());
+            EXPECT_EQ(db().transactionDepth(), 2);
+        }
+        EXPECT_EQ(db().transactionDepth(), 1);
+    }
+}
+
+// A read-committed transaction of the server sees what was committed after
+// its first read; the default one keeps its first view.
+TEST_P(DatabaseDialects, AReadCommittedTransactionSeesLaterCommits)
+{
+    createTable(db(), "table Т\n  ID counter\n  Имя text(20)\n");
+    db().exec("insert into Т (Имя) values ('до')");
+    if (!server())
+        GTEST_SKIP() << "the file database's transaction holds the whole file";
+    auto other = tdb().openSecond();
+    auto name = [&] {
+        Query q(db(), "select Имя from Т");
+        q.open();
+        return q.str("Имя");
+    };
+    for (const auto& [isolation, seen] : {std::pair{Isolation::Default, "до"}, std::pair{Isolation::ReadCommitted, "после"}}) {
+        other->exec("update Т set Имя='до'");
+        Transaction tx(db(), isolation);
+        EXPECT_EQ(name(), "до");
+        other->exec("update Т set Имя='после'");
+        EXPECT_EQ(name(), QString::fromUtf8(seen));
+        tx.commit();
+    }
+}
+
+TEST_P(DatabaseDialects, NumbersOfDigitsAndKeysInsertedOnce)
+{
+    createTable(db(), "table Номера\n  ID counter\n  Ключ text(30) unique\n  Номер text(20)\n");
+    const Dialect& d = db().dialect();
+    for (const char* n : {"17", "0042", "12б", "", "1234567890123456789", "9"}) {
+        Query q(db(), "insert into Номера (Ключ, Номер) values (:К, :Н)");
+        q.bind("К", QString::fromUtf8(n).isEmpty() ? QStringLiteral("пусто") : QString::fromUtf8(n)).bind("Н", QString::fromUtf8(n)).exec();
+    }
+    Query q(db(), QStringLiteral("select max(%1) as M, count(*) as N from Номера where %2")
+                      .arg(d.textToInteger("Номер"), d.digitsOnly("Номер", 18)));
+    q.open();
+    EXPECT_EQ(q.int64("M"), 42);
+    EXPECT_EQ(q.integer("N"), 3);
+    for (int i = 0; i < 2; ++i)
+        Query(db(), d.insertIgnore("Номера", {"Ключ"})).bind("Ключ", "новый").exec();
+    Query k(db(), "select count(*) as N from Номера where Ключ='новый'");
+    k.open();
+    EXPECT_EQ(k.integer("N"), 1);
+}
+
 TEST_P(DatabaseDialects, ErrorsCarryTheDatabaseMessage)
 {
     try {
@@ -313,6 +398,37 @@ TEST_P(DatabaseDialects, ParametersInCommentsAreLeftAlone)
     q.bind("A", 5).bind("C", 2).open();
     EXPECT_EQ(q.integer("X"), 5);
     EXPECT_EQ(q.integer("Y"), 3);
+}
+
+// A connection holds the file alone only while no other one has it open;
+// while it does, no other one opens it.
+TEST(SqliteFile, HeldAloneOnlyWithoutOtherConnections)
+{
+    test::TestDatabase t(Backend::SQLite);
+    Database& db = t.db();
+    QString why;
+    {
+        auto other = t.openSecond();
+        EXPECT_FALSE(db.holdFileAlone(&why));
+        EXPECT_EQ(why, "Файл базы данных открыт на другом рабочем месте.");
+        EXPECT_FALSE(other->holdFileAlone(&why));
+    }
+    ASSERT_TRUE(db.holdFileAlone(&why)) << why.toStdString();
+    ConnectionParams p = t.params();
+    p.busyTimeoutMs = 100;
+    Database late;
+    EXPECT_THROW(late.open(p), DbError);
+    EXPECT_FALSE(late.isOpen());
+    db.releaseFileAlone();
+    late.open(p);
+    EXPECT_TRUE(late.isOpen());
+    EXPECT_FALSE(db.holdFileAlone(&why));
+    late.close();
+    EXPECT_TRUE(db.holdFileAlone(&why));
+    db.releaseFileAlone();
+    // A server database is never a file.
+    Database none;
+    EXPECT_FALSE(none.holdFileAlone(&why));
 }
 
 TEST(SqliteFile, MissingFileIsNotCreated)

@@ -132,45 +132,61 @@ TEST(Spreadsheet, ValuesKeepTheirKindThroughSaveAndOpen)
     EXPECT_EQ(r.text({kMaxRow + 1, 1}), QString());
 }
 
-TEST(Spreadsheet, RussianNumberFormatsMeanWhatTheySay)
+namespace {
+
+const struct FormatCase {
+    QString russian, file;
+    double value;
+    QString shown;
+} kFormatCases[] = {
+    {QStringLiteral("0,00"), QStringLiteral("0.00"), 1234.5, QStringLiteral("1234,50")},
+    {QStringLiteral("# ##0,00"), QStringLiteral("#,##0.00"), 1234.5, QStringLiteral("1\u00A0234,50")},
+    {QStringLiteral("# ##0"), QStringLiteral("#,##0"), 1234567.4, QStringLiteral("1\u00A0234\u00A0567")},
+    {QStringLiteral("0"), QStringLiteral("0"), 2.6, QStringLiteral("3")},
+    {QString(), QStringLiteral("General"), 3.5, QStringLiteral("3,5")},
+    {QStringLiteral("0,00\" руб.\""), QStringLiteral("0.00\" руб.\""), 7, QStringLiteral("7,00 руб.")},
+};
+
+// A number in each format, one under another, and text in the text format
+// under them.
+Workbook formatsBook()
 {
-    const struct {
-        QString russian, file;
-        double value;
-        QString shown;
-    } cases[] = {
-        {QStringLiteral("0,00"), QStringLiteral("0.00"), 1234.5, QStringLiteral("1234,50")},
-        {QStringLiteral("# ##0,00"), QStringLiteral("#,##0.00"), 1234.5, QStringLiteral("1\u00A0234,50")},
-        {QStringLiteral("# ##0"), QStringLiteral("#,##0"), 1234567.4, QStringLiteral("1\u00A0234\u00A0567")},
-        {QStringLiteral("0"), QStringLiteral("0"), 2.6, QStringLiteral("3")},
-        {QString(), QStringLiteral("General"), 3.5, QStringLiteral("3,5")},
-        {QStringLiteral("0,00\" руб.\""), QStringLiteral("0.00\" руб.\""), 7, QStringLiteral("7,00 руб.")},
-    };
     Workbook wb = Workbook::create();
     Sheet& s = wb.sheet(1);
     int row = 1;
-    for (const auto& c : cases) {
-        EXPECT_EQ(fileNumberFormat(c.russian), c.file);
+    for (const auto& c : kFormatCases) {
         s.cell({row, 1}).setNumberFormat(c.russian);
         s.set({row, 1}, c.value);
         ++row;
     }
     s.cell({row, 1}).setNumberFormat(QStringLiteral("@"));
     s.set({row, 1}, QStringLiteral("00123"));
-    Workbook back = Workbook::fromData(wb.toData());
-    row = 1;
-    for (const auto& c : cases) {
+    return wb;
+}
+
+}  // namespace
+
+TEST(Spreadsheet, RussianNumberFormatsMeanWhatTheySay)
+{
+    for (const auto& c : kFormatCases)
+        EXPECT_EQ(fileNumberFormat(c.russian), c.file);
+    Workbook back = Workbook::fromData(formatsBook().toData());
+    int row = 1;
+    for (const auto& c : kFormatCases) {
         EXPECT_EQ(back.sheet(1).numberFormat({row, 1}), c.file);
         EXPECT_EQ(back.sheet(1).text({row, 1}), c.shown) << c.russian.toStdString();
         ++row;
     }
     EXPECT_EQ(back.sheet(1).numberFormat({row, 1}), QStringLiteral("@"));
     EXPECT_EQ(textOf(back.sheet(1).value({row, 1})), QStringLiteral("00123"));
+}
+
+TEST(Spreadsheet, LibreOfficeShowsTheNumbersAsARussianViewer)
+{
     if (!kv::test::officeToolsPresent())
-        return;
-    // and so a Russian viewer shows them
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
     TempDir dir;
-    wb.save(dir.file(QStringLiteral("formats.xlsx")));
+    formatsBook().save(dir.file(QStringLiteral("formats.xlsx")));
     Converter().convert(dir.file(QStringLiteral("formats.xlsx")), dir.file(QStringLiteral("formats.pdf")));
     QString shown = kv::test::pdfText(dir.file(QStringLiteral("formats.pdf")));
     shown.replace(QChar(0xA0), u' ').replace(QChar(0x202F), u' ');
@@ -217,6 +233,26 @@ TEST(Spreadsheet, RowInsertionCarriesEverythingBelowAlong)
     EXPECT_TRUE(p.data(QStringLiteral("xl/worksheets/sheet1.xml")).contains("<conditionalFormatting sqref=\"D5 D15:D17\">"));
     const QByteArray vml = p.data(QStringLiteral("xl/drawings/vmlDrawing1.vml"));
     EXPECT_TRUE(vml.contains("<x:Row>13</x:Row>")) << vml.constData();
+}
+
+TEST(Spreadsheet, ARepeatedRowIsTheRowInsertedAndCopiedOneByOne)
+{
+    // Repeating copies the cells row by row and the merges in one pass:
+    // the sheet is the one of the rows inserted and copied one at a time.
+    Workbook repeated = Workbook::fromData(invoiceLikeBook());
+    repeated.sheet(1).repeatRow(5, 30);
+    Workbook byHand = Workbook::fromData(invoiceLikeBook());
+    byHand.sheet(1).insertRows(6, 29);
+    for (int r = 6; r < 35; ++r)
+        byHand.sheet(1).copyRow(5, r);
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(Package::fromData(repeated.toData()).data(sheet), Package::fromData(byHand.toData()).data(sheet));
+    EXPECT_EQ(repeated.sheet(1).merges().size(), 4 + 29);
+    EXPECT_EQ(repeated.sheet(1).mergedArea({34, 2}), Area::parse(QStringLiteral("B34:C34")));
+    // a row repeated once is left as it is
+    Workbook once = Workbook::fromData(invoiceLikeBook());
+    once.sheet(1).repeatRow(5, 1);
+    EXPECT_EQ(once.sheet(1).text({9, 1}), QStringLiteral("Итого"));
 }
 
 TEST(Spreadsheet, InsertedRowsPushThePictureOntoTheNextPageOfThePdf)
@@ -299,6 +335,29 @@ TEST(Spreadsheet, RichTextAndFormatsOfCells)
     EXPECT_EQ(b.fill({4, 3}), kLightGrey);
     EXPECT_EQ(b.fill({4, 9}), kLightGrey);  // a new cell of the row takes its format
     EXPECT_EQ(b.fill({5, 1}), std::nullopt);
+}
+
+TEST(Spreadsheet, FontsOfNamesThatLookLikePlaceholdersStayApart)
+{
+    // "Arial%3" at 10 points was taken for "Arial10" at 10 points once
+    // the first had its format.
+    const struct {
+        Font first, second;
+    } cases[] = {
+        {Font{.name = QStringLiteral("Arial%3"), .size = 10}, Font{.name = QStringLiteral("Arial10"), .size = 10}},
+        {Font{.name = QStringLiteral("A|1"), .bold = true}, Font{.name = QStringLiteral("A"), .size = 1, .bold = true}},
+        {Font{.size = 9}, Font{.name = QStringLiteral("\x01"), .size = 9}},
+    };
+    for (const auto& c : cases) {
+        Workbook wb = Workbook::create();
+        Sheet& s = wb.sheet(1);
+        s.cell({1, 1}).setFont(c.first);
+        s.cell({2, 1}).setFont(c.second);
+        const Font standard = s.font({3, 1});
+        EXPECT_EQ(s.font({1, 1}).name, c.first.name.value_or(*standard.name));
+        EXPECT_EQ(s.font({2, 1}).name, c.second.name.value_or(*standard.name));
+        EXPECT_EQ(s.font({2, 1}).size, c.second.size.value_or(*standard.size));
+    }
 }
 
 TEST(Spreadsheet, SheetsViewsPagesAndSizes)

@@ -162,10 +162,14 @@ TEST_P(WordRoutines, FailuresAreReportedAsTheRoutinesPromise)
     EXPECT_TRUE(printer->jobs.isEmpty());
 }
 
+// A CTest entry of its own (tests/shell/CMakeLists.txt); the conversion is
+// the same whatever the database, so it runs on the file database only.
 TEST_P(WordRoutines, PdfAndPrintGoThroughLibreOffice)
 {
     if (!kv::test::officeToolsPresent())
         GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    if (server())
+        GTEST_SKIP() << "converted on the file database";
     MyWord w(ctx);
     ASSERT_TRUE(w.WordOpenTemplate(blank));
     w.WordReplaceAll(QStringLiteral("$НОМЕР$"), QStringLiteral("№ 15"));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -37,10 +38,12 @@ TEST_P(Cleanup, RepairsRowsAndNeverStops)
     EXPECT_EQ(i.integer("N"), 0);
 }
 
-TEST(FileCare, CompactionKeepsDataWhileAnotherConnectionIsOpen)
+namespace {
+
+// A file database with a table of 2 000 rows, most of them deleted again:
+// compaction makes it smaller.
+void fillAndThin(db::Database& db)
 {
-    test::TestDatabase t(db::Backend::SQLite);
-    db::Database& db = t.db();
     db.exec("create table Большая (ID integer primary key, Текст text)");
     {
         db::Transaction tx(db);
@@ -49,21 +52,84 @@ TEST(FileCare, CompactionKeepsDataWhileAnotherConnectionIsOpen)
         tx.commit();
     }
     db.exec("delete from Большая where ID > 10");
+}
+
+int rowsOf(db::Database& db)
+{
+    Query q(db, "select count(*) as N from Большая");
+    q.open();
+    return q.integer("N");
+}
+
+}  // namespace
+
+// Another workstation has the file open: the compaction is refused and
+// changes nothing; once it is closed the compaction is made.
+TEST(FileCare, CompactionRefusedWhileAnotherConnectionIsOpen)
+{
+    test::TestDatabase t(db::Backend::SQLite);
+    db::Database& db = t.db();
+    fillAndThin(db);
     const QString file = t.params().filePath;
     const qint64 before = QFileInfo(file).size();
 
-    auto other = t.openSecond();  // another workstation
+    auto other = t.openSecond();  // another workstation, idle
+    const QByteArray bytes = t.dir().read("DataBASE.KV");
+    const QString refused = CompactDatabaseFile(db);
+    EXPECT_TRUE(refused.startsWith("Сжатие невозможно: Файл базы данных открыт на другом рабочем месте.")) << refused.toStdString();
+    EXPECT_EQ(t.dir().read("DataBASE.KV"), bytes);
+    other->exec("insert into Большая (Текст) values ('после')");
+    other.reset();
+
     EXPECT_EQ(CompactDatabaseFile(db), "");
     EXPECT_LT(QFileInfo(file).size(), before);
-    // Both connections still see the same data and can write.
-    Query q(*other, "select count(*) as N from Большая");
-    q.open();
-    EXPECT_EQ(q.integer("N"), 10);
-    other->exec("insert into Большая (Текст) values ('после')");
-    Query q2(db, "select count(*) as N from Большая");
-    q2.open();
-    EXPECT_EQ(q2.integer("N"), 11);
+    EXPECT_EQ(rowsOf(db), 11);
+    // The file is shared again: another connection opens it and writes.
+    other = t.openSecond();
+    other->exec("insert into Большая (Текст) values ('ещё')");
+    EXPECT_EQ(rowsOf(db), 12);
     EXPECT_EQ(QDir(t.dir().path()).entryList({"KV*.tmp"}, QDir::Files).size(), 0);
+}
+
+// While the compaction works, the file is its own: a workstation that comes
+// meanwhile neither opens it nor writes to it (what it wrote would be lost
+// when the copy is put back).
+TEST(FileCare, CompactionHoldsTheFileAloneWhileItWorks)
+{
+    test::TestDatabase t(db::Backend::SQLite);
+    db::Database& db = t.db();
+    fillAndThin(db);
+    bool opened = false;
+    QString refusal;
+    int rawWrite = SQLITE_OK;
+    const QString compacted = CompactDatabaseFile(db, 15000, [&] {
+        db::ConnectionParams p = t.params();
+        p.busyTimeoutMs = 200;
+        db::Database late;
+        try {
+            late.open(p);
+            opened = true;
+            late.exec("insert into Большая (Текст) values ('пропавшая')");
+        } catch (const db::DbError& e) {
+            refusal = e.message();
+        }
+        // A program that knows nothing of the lock file: SQLite's own lock.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(t.params().filePath).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(raw, 200);
+        rawWrite = sqlite3_exec(raw, "insert into Большая (Текст) values ('тоже')", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    });
+    EXPECT_EQ(compacted, "");
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(refusal.contains("выполняется его сжатие")) << refusal.toStdString();
+    EXPECT_EQ(rawWrite, SQLITE_BUSY);
+    EXPECT_EQ(rowsOf(db), 10);
+    // Afterwards the file is shared again.
+    auto other = t.openSecond();
+    other->exec("insert into Большая (Текст) values ('после')");
+    EXPECT_EQ(rowsOf(db), 11);
 }
 
 TEST(FileCare, CompactionRefusedWhileAnotherWriterHoldsTheFile)

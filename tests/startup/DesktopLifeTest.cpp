@@ -203,6 +203,15 @@ TEST(DesktopLife, ManualBackupAndCompaction)
         d.life->ReserveDatabaseBtnClick();
         EXPECT_EQ(ok.titles, QStringList{"Ошибка операции"});
     }
+    // Compaction while another connection (the test's own) has the file
+    // open: refused and reported; alone: made.
+    {
+        test::ModalAnswerer ok;
+        d.life->CompactDatabaseBtnClick(true);
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка операции"});
+        EXPECT_TRUE(d.life->ResultMessage.startsWith("Сжатие невозможно")) << d.life->ResultMessage.toStdString();
+    }
+    d.t.db().close();
     {
         test::ModalAnswerer ok;
         d.life->CompactDatabaseBtnClick(true);

@@ -235,7 +235,7 @@ TEST(UpgradeStepTable, MalformedTextNamesItsLine)
 
 // ---- A new database ------------------------------------------------------------
 
-// The steps at the end are probes (207 and 208) and an index step (209),
+// The steps at the end are probes (207, 208, 210) and an index step (209),
 // which confirms itself as a probe does: a new database gets their changes
 // in its first start, and the next start confirms them.
 constexpr int kFirstTrailingProbe = 207;
@@ -426,6 +426,9 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     db().exec(QStringLiteral("drop table НомераЗаказов"));
     for (const char* c : {"Done+Счет_ID", "Done+ИспСчет_ID"})
         dropIndex(db(), "Заказы", c);
+    dropIndex(db(), "Инфо", "Заказ_ID+Позиция_ID");
+    dropColumn(db(), "Файлы", "ИмяФайла");
+    dropColumn(db(), "Заказы", "Версия");
     ws.setCounter(server(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
@@ -433,6 +436,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_EQ(ws.counter(server()), 206);
     EXPECT_TRUE(hasColumn(db(), "Клиенты", "FaceType"));
     EXPECT_TRUE(hasColumn(db(), "НомераЗаказов", "Ключ"));
+    EXPECT_TRUE(hasColumn(db(), "Заказы", "Версия"));
+    EXPECT_TRUE(hasColumn(db(), "Файлы", "ИмяФайла"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());
@@ -578,6 +583,39 @@ TEST_P(SchemaUpgradeRun, CapacityAndPalletsBecomeNumbers)
     }
 }
 
+// Orders of an older version: their version is 0, and the rows of
+// information that two saves stored for one position become one, the row
+// the order showed with a value.
+TEST_P(SchemaUpgradeRun, OrdersGetAVersionAndOneRowPerInformationPosition)
+{
+    dropIndex(db(), "Инфо", "Заказ_ID+Позиция_ID");
+    dropIndex(db(), "Заказы", "НачалоЗаказа+Фирма_ID+OrderNum");
+    dropColumn(db(), "Файлы", "ИмяФайла");
+    dropColumn(db(), "Заказы", "Версия");
+    db().exec("insert into Заказы (Клиент_ID) values (1)");
+    for (const char* row : {"(1, 1, 'первый')", "(1, 1, 'второй')", "(1, 2, '')", "(1, 2, 'позже')", "(1, 2, 'ещё')",
+                            "(2, 1, 'один')", "(2, 2, '')"})
+        db().exec(QStringLiteral("insert into Инфо (Заказ_ID, Позиция_ID, ПозИнфо) values %1").arg(QString::fromUtf8(row)));
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    ws.setCounter(server(), 209);
+    const QList<UpgradeStep> step210 = onlySteps({210});
+    o.steps = &step210;
+    const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(r.stepsChanged, QList<int>{210});
+    EXPECT_EQ(count(db(), "select count(*) from Заказы where Версия=0"), count(db(), "select count(*) from Заказы"));
+    Query q(db(), "select ID, Заказ_ID, Позиция_ID, ПозИнфо from Инфо order by ID");
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next())
+        rows << QStringLiteral("%1/%2 %3").arg(q.integer("Заказ_ID")).arg(q.integer("Позиция_ID")).arg(q.str("ПозИнфо"));
+    EXPECT_EQ(rows, QStringList({"1/1 первый", "1/2 позже", "2/1 один", "2/2 "}));
+    EXPECT_THROW(db().exec("insert into Инфо (Заказ_ID, Позиция_ID, ПозИнфо) values (1, 1, 'снова')"), db::DbError);
+    // A second start confirms it and changes nothing.
+    const SchemaUpgradeResult again = RunSchemaUpgrade(db(), o);
+    EXPECT_TRUE(again.stepsChanged.isEmpty());
+}
+
 // ---- A start cut short -----------------------------------------------------------
 
 TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
@@ -616,6 +654,9 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
         // Indexes over two columns: the first one missing, then only the second.
         {209, {}, {}, {{"Заказы", "Done+Счет_ID"}, {"Заказы", "Done+ИспСчет_ID"}}, false},
         {209, {}, {}, {{"Заказы", "Done+ИспСчет_ID"}}, true},
+        // Killed before the file name and the unique index of step 210.
+        {210, {{"Файлы", "ИмяФайла"}}, {}, {{"Заказы", "НачалоЗаказа+Фирма_ID+OrderNum"}, {"Инфо", "Заказ_ID+Позиция_ID"}}, true},
+        {210, {}, {}, {{"Инфо", "Заказ_ID+Позиция_ID"}}, true},
     };
     const QStringList whole = schemaOf(db());
     Workstation ws;

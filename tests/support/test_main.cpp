@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     // A copy of the test program that only waits, for tests that look for
@@ -13,5 +15,12 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A CTest entry of a few tests of the program (kv_test SEPARATE) that
+    // finds none of them has lost them.
+    if (qEnvironmentVariableIsSet("KV_TEST_SEPARATE") && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fputs("No test matches the filter of this entry.\n", stderr);
+        return 1;
+    }
+    return result;
 }

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A CTest entry of a few tests of the program (kv_test SEPARATE) that
+    // finds none of them has lost them.
+    if (qEnvironmentVariableIsSet("KV_TEST_SEPARATE") && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fputs("No test matches the filter of this entry.\n", stderr);
+        return 1;
+    }
+    return result;
 }

@@ -138,13 +138,13 @@ void TPDSettingsForm::build()
         auto* grid = new QGridLayout(box);
         const QStringList captions = {QStringLiteral("Счет:"), QStringLiteral("Сч-ф:"), QStringLiteral("Акт / УПД:")};
         for (int i = 0; i < 3; ++i) {
-            fields[i] = lineEdit(box, QStringLiteral("%1%2").arg(QString::fromUtf8(prefix)).arg(i + 1),
+            fields[i] = lineEdit(box, QString::fromUtf8(prefix) + QString::number(i + 1),
                                  PDSettingsStore::kTemplateLength);
             grid->addWidget(new QLabel(captions[i], box), i, 0);
             grid->addWidget(fields[i], i, 1);
             if (i > 0) {
                 auto* same = new QPushButton(QStringLiteral("Приравнять"), box);
-                same->setObjectName(QStringLiteral("%1Same%2").arg(QString::fromUtf8(prefix)).arg(i + 1));
+                same->setObjectName(QString::fromUtf8(prefix) + QStringLiteral("Same") + QString::number(i + 1));
                 QLineEdit* from = fields[i - 1];
                 QLineEdit* to = fields[i];
                 connect(same, &QPushButton::clicked, this, [from, to] { to->setText(from->text()); });

@@ -330,7 +330,7 @@ void TFilterForm::ApplyBtnClick(Apply how)
     journal->Journal().settings().FilterMode = OrderStatus1->isChecked() ? 1 : (OrderStatus2->isChecked() ? 2 : 0);
     if (how == Apply::Plus) {
         const int n = int(m_groups.size()) + 1;
-        setWindowTitle(QStringLiteral("Фильтр — %1 %2").arg(n).arg(groupWord(n)));
+        setWindowTitle(QStringLiteral("Фильтр — %1 %2").arg(QString::number(n), groupWord(n)));
         ToDefaultBtnClick();
         return;
     }

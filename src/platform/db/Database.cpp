@@ -3,7 +3,10 @@
 #include "platform/db/SqliteFunctions.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,12 +15,36 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kv::db {
 
 namespace {
 
 QAtomicInt g_connectionCounter;
+
+// The lock file beside a database file.
+QString usersFile(const QString& databaseFile)
+{
+    return QFileInfo(databaseFile).absoluteFilePath() + QStringLiteral("-lock");
+}
+
+// A lock on the first byte of the lock file, owned by the open file (not by
+// the process): two connections of one program see each other's locks as
+// well as those of other programs and computers.
+bool lockUsers(int fd, short type)
+{
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0;
+    l.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
 
 }  // namespace
 
@@ -66,14 +93,18 @@ void Database::openSqlite()
     QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     uri.setQuery(m_params.createIfMissing ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
     m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=15000"));
-    if (!m_db.open())
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, m_params.busyTimeoutMs)));
+    takeFileShare();
+    if (!m_db.open()) {
+        dropFileShare();
         throw DbError(errorText(m_db.lastError()));
+    }
 
     sqlite3* handle = sqliteHandle();
     QString error;
     if (!handle || !registerSqliteFunctions(handle, &error)) {
         m_db.close();
+        dropFileShare();
         throw DbError(handle ? error : QStringLiteral("Нет доступа к соединению SQLite"));
     }
     // SQLite opens lazily: read the schema now so that a file that is not a
@@ -83,10 +114,75 @@ void Database::openSqlite()
         const QString msg = errorText(q.lastError());
         q.finish();
         m_db.close();
+        dropFileShare();
         throw DbError(msg);
     }
     q.finish();
     exec(QStringLiteral("pragma foreign_keys = off"));
+}
+
+void Database::takeFileShare()
+{
+    dropFileShare();
+    const QByteArray path = QFile::encodeName(usersFile(m_params.filePath));
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // A folder that cannot be written holds no lock file: such a file is
+    // not compacted either.
+    if (fd < 0)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (!lockUsers(fd, F_RDLCK)) {
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+            // A file system without such locks: the file is used unmarked.
+            ::close(fd);
+            return;
+        }
+        if (waited.elapsed() >= m_params.busyTimeoutMs) {
+            ::close(fd);
+            throw DbError(QStringLiteral("Файл базы данных занят: на другом рабочем месте выполняется его сжатие. "
+                                         "Повторите попытку позже."));
+        }
+        QThread::msleep(20);
+    }
+    m_usersFd = fd;
+}
+
+void Database::dropFileShare()
+{
+    if (m_usersFd >= 0)
+        ::close(m_usersFd);
+    m_usersFd = -1;
+}
+
+bool Database::holdFileAlone(QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (isServer() || !isOpen())
+        return fail(QStringLiteral("Файл базы данных не открыт."));
+    if (m_usersFd < 0)
+        return fail(QStringLiteral("Не удается проверить, открыт ли файл базы данных на других рабочих местах: "
+                                   "нет доступа к файлу %1.")
+                        .arg(usersFile(m_params.filePath)));
+    if (lockUsers(m_usersFd, F_WRLCK))
+        return true;
+    if (errno == EAGAIN || errno == EACCES)
+        return fail(QStringLiteral("Файл базы данных открыт на другом рабочем месте."));
+    if (errno == EBADF)
+        return fail(QStringLiteral("Нет права записи в файл %1.").arg(usersFile(m_params.filePath)));
+    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+void Database::releaseFileAlone()
+{
+    if (m_usersFd >= 0)
+        lockUsers(m_usersFd, F_RDLCK);
 }
 
 void Database::openServer()
@@ -121,6 +217,7 @@ void Database::close()
 {
     if (m_db.isValid() && m_db.isOpen())
         m_db.close();
+    dropFileShare();
     m_depth = 0;
 }
 
@@ -153,12 +250,34 @@ void Database::exec(const QString& sql)
         throw DbError(errorText(q.lastError()), sql);
 }
 
-void Database::beginTransaction()
+void Database::beginTransaction(Isolation isolation)
 {
-    if (m_depth == 0)
-        exec(isServer() ? QStringLiteral("start transaction") : QStringLiteral("begin immediate"));
-    else
+    if (m_depth == 0) {
+        if (!isServer()) {
+            exec(QStringLiteral("begin immediate"));
+        } else {
+            // For the next transaction only.
+            if (isolation == Isolation::ReadCommitted)
+                exec(QStringLiteral("set transaction isolation level read committed"));
+            exec(QStringLiteral("start transaction"));
+        }
+    } else {
         exec(QStringLiteral("savepoint kv_%1").arg(m_depth));
+    }
+    ++m_depth;
+}
+
+void Database::beginRead()
+{
+    if (m_depth > 0) {
+        exec(QStringLiteral("savepoint kv_%1").arg(m_depth));
+    } else if (!isServer()) {
+        // Deferred: the first read takes the shared lock, kept to the end.
+        exec(QStringLiteral("begin"));
+    } else {
+        exec(QStringLiteral("set transaction isolation level repeatable read"));
+        exec(QStringLiteral("start transaction with consistent snapshot, read only"));
+    }
     ++m_depth;
 }
 
@@ -214,9 +333,9 @@ void Database::rollback()
     }
 }
 
-Transaction::Transaction(Database& db) : m_db(db)
+Transaction::Transaction(Database& db, Isolation isolation) : m_db(db)
 {
-    m_db.beginTransaction();
+    m_db.beginTransaction(isolation);
 }
 
 Transaction::~Transaction()
@@ -234,6 +353,24 @@ void Transaction::commit()
 {
     m_db.commit();
     m_done = true;
+}
+
+ReadTransaction::ReadTransaction(Database& db) : m_db(db)
+{
+    m_db.beginRead();
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    try {
+        m_db.commit();
+    } catch (...) {
+        try {
+            m_db.rollback();
+        } catch (...) {
+            // The connection is gone, and the transaction with it.
+        }
+    }
 }
 
 }  // namespace kv::db

@@ -29,6 +29,17 @@ struct ConnectionParams {
     QString password;
     QString database;
     int connectTimeoutSeconds = 10;
+    // File database: how long a statement waits for another connection's
+    // lock, and an opening for the file while another connection holds it
+    // alone (compaction).
+    int busyTimeoutMs = 15000;
+};
+
+// How a transaction sees what other connections commit meanwhile (server
+// only; the file database's transactions hold the whole file).
+enum class Isolation {
+    Default,        // the server's own (repeatable read): one view from the first read
+    ReadCommitted,  // each statement sees what is committed when it runs
 };
 
 class Database {
@@ -61,7 +72,15 @@ public:
     // save points. On the file database the outermost takes the write lock at
     // once (BEGIN IMMEDIATE), so two workstations never deadlock. A commit
     // that fails leaves its level open, for the guard (or rollback()) to end.
-    void beginTransaction();
+    // On the server a transaction may ask for its isolation; a level inside
+    // another keeps the outer one's.
+    void beginTransaction(Isolation isolation = Isolation::Default);
+    // A transaction that only reads, and reads one consistent state: on the
+    // file database it holds the file's shared lock from its first read to
+    // its end (writers wait for it); on the server it reads one snapshot
+    // taken at its start. Ended by commit() or rollback(). Inside another
+    // transaction it is a level of that one.
+    void beginRead();
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
@@ -69,6 +88,22 @@ public:
     // transaction, else after the outermost commit. Dropped when the level
     // it was given in is rolled back.
     void afterCommit(std::function<void()> f);
+
+    // The file database, held by this connection alone: false with the
+    // reason while another connection (of this program or another, on this
+    // computer or another) has the file open. While held, no other connection
+    // of the program opens the file (it waits busyTimeoutMs, then fails).
+    // releaseFileAlone() gives it back.
+    bool holdFileAlone(QString* error);
+    void releaseFileAlone();
+
+    // Test seam: called with the text of each statement before it runs.
+    void setStatementHook(std::function<void(const QString&)> hook) { m_statementHook = std::move(hook); }
+    void noteStatement(const QString& sql) const
+    {
+        if (m_statementHook)
+            m_statementHook(sql);
+    }
 
     QSqlDatabase& qt() { return m_db; }
     // The SQLite handle of a file database (nullptr on the server).
@@ -78,12 +113,18 @@ public:
 private:
     void openSqlite();
     void openServer();
+    void takeFileShare();
+    void dropFileShare();
 
     QString m_name;
     QSqlDatabase m_db;
     ConnectionParams m_params;
     Dialect m_dialect;
     int m_depth = 0;
+    // The lock file beside a database file: every connection holds a shared
+    // lock on it while open, a compaction an exclusive one.
+    int m_usersFd = -1;
+    std::function<void(const QString&)> m_statementHook;
     // Waiting for the commit, with the transaction level they were given in.
     std::vector<std::pair<int, std::function<void()>>> m_afterCommit;
 };
@@ -91,7 +132,7 @@ private:
 // Rolls back unless commit() succeeded.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db, Isolation isolation = Isolation::Default);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -101,6 +142,18 @@ public:
 private:
     Database& m_db;
     bool m_done = false;
+};
+
+// A read of one consistent state (Database::beginRead), ended when it goes.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& m_db;
 };
 
 }  // namespace kv::db

@@ -105,6 +105,33 @@ QString Dialect::upsert(const QString& table, const QStringList& keys, const QSt
         + sets.join(QStringLiteral(", "));
 }
 
+QString Dialect::insertIgnore(const QString& table, const QStringList& keys) const
+{
+    QStringList cols;
+    QStringList marks;
+    for (const QString& c : keys) {
+        cols << quoteName(c);
+        marks << u':' + c;
+    }
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(quoteName(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (isServer())
+        return sql + QStringLiteral(" on duplicate key update %1=%1").arg(cols.first());
+    return sql + QStringLiteral(" on conflict do nothing");
+}
+
+QString Dialect::digitsOnly(const QString& expr, int maxDigits) const
+{
+    if (isServer())
+        return QStringLiteral("%1 regexp '^[0-9]{1,%2}$'").arg(expr).arg(maxDigits);
+    return QStringLiteral("(%1 not glob '*[^0-9]*' and length(%1) between 1 and %2)").arg(expr).arg(maxDigits);
+}
+
+QString Dialect::textToInteger(const QString& expr) const
+{
+    return QStringLiteral("cast(%1 as %2)").arg(expr, isServer() ? QStringLiteral("unsigned") : QStringLiteral("integer"));
+}
+
 QString Dialect::forUpdate() const
 {
     return isServer() ? QStringLiteral(" for update") : QString();

@@ -57,6 +57,14 @@ public:
     // after the columns: upsert("Константы", {"Ключ"}, {"Значение"}) binds
     // :Ключ and :Значение.
     QString upsert(const QString& table, const QStringList& keys, const QStringList& values) const;
+    // Inserts a row of the key unless one is there already (then nothing),
+    // in one statement; parameters named after the key's columns.
+    QString insertIgnore(const QString& table, const QStringList& keys) const;
+    // A condition: the text expression is 1 to maxDigits digits 0-9 and
+    // nothing else.
+    QString digitsOnly(const QString& expr, int maxDigits) const;
+    // A text of digits as a whole number.
+    QString textToInteger(const QString& expr) const;
     // The end of a select inside a transaction that is to change what it
     // read: on the server the rows read stay locked against other writers
     // until the transaction ends (" for update"); the file database's

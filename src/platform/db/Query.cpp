@@ -75,6 +75,7 @@ void Query::closeResult()
 
 void Query::execute(QSqlQuery& q) const
 {
+    m_db.noteStatement(m_text);
     const PositionalSql ps = toPositional(m_text, m_db.isServer());
     q.setForwardOnly(true);
     bool ok = false;

@@ -75,7 +75,7 @@ SchemaDef SchemaDef::parse(const QString& text)
         const QString raw = lines[ln];
         const QString line = raw.trimmed();
         auto fail = [&](const QString& why) {
-            throw DbError(QStringLiteral("Описание схемы, строка %1: %2").arg(ln + 1).arg(why));
+            throw DbError(QStringLiteral("Описание схемы, строка %1: %2").arg(QString::number(ln + 1), why));
         };
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;

@@ -15,15 +15,13 @@ QStringList CheckBlank(const BlankSource& source, const QString& file)
             Workbook wb = Workbook::open(file);
             for (const BlankCell& c : source.cells) {
                 if (c.sheet < 1 || c.sheet > wb.sheetCount()) {
-                    faults << QStringLiteral("%1: no sheet %2").arg(source.path).arg(c.sheet);
+                    faults << QStringLiteral("%1: no sheet %2").arg(source.path, QString::number(c.sheet));
                     continue;
                 }
                 const QString text = wb.sheet(c.sheet).text(c.cell);
                 if (text != c.text)
                     faults << QStringLiteral("%1: sheet %2 %3 holds \"%4\", not \"%5\"")
-                                  .arg(source.path)
-                                  .arg(c.sheet)
-                                  .arg(c.cell.a1(), text, c.text);
+                                  .arg(source.path, QString::number(c.sheet), c.cell.a1(), text, c.text);
             }
         } else if (source.document) {
             const WordDocument doc = WordDocument::open(file);

@@ -168,7 +168,7 @@ QStringList Converter::runGroup(const QList<Conversion>& items, const QString& f
     QList<qsizetype> started;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QFileInfo in(items[i].input);
-        const QString copy = work.filePath(QStringLiteral("in/%1.%2").arg(i + 1).arg(in.suffix().toLower()));
+        const QString copy = work.filePath(QStringLiteral("in/") + QString::number(i + 1) + u'.' + in.suffix().toLower());
         if (!in.isFile()) {
             errors[i] = QStringLiteral("Файл %1 <b>не найден</b>.").arg(boldFileName(items[i].input));
             continue;
@@ -201,7 +201,7 @@ QStringList Converter::runGroup(const QList<Conversion>& items, const QString& f
                            .arg(std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count()));
     }
     for (qsizetype i : started) {
-        const QString out = work.filePath(QStringLiteral("out/%1.%2").arg(i + 1).arg(format));
+        const QString out = work.filePath(QStringLiteral("out/") + QString::number(i + 1) + u'.' + format);
         QFile f(out);
         QByteArray bytes;
         if (f.open(QIODevice::ReadOnly))

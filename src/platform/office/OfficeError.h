@@ -18,4 +18,12 @@ private:
     QString m_message;
 };
 
+// A file refused for what it holds rather than for what it is: XML nested
+// deeper, or more of it, than the program reads. Opening a file passes its
+// message on as it is, where other failures say what the file is not.
+class OfficeLimitError : public OfficeError {
+public:
+    using OfficeError::OfficeError;
+};
+
 }  // namespace kv::office

@@ -25,6 +25,26 @@ QString damaged(const QString& name)
     return QStringLiteral("Файл %1 <b>поврежден</b> или не является документом.").arg(boldFileName(name));
 }
 
+QString tooLarge(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("Файл <b>слишком велик</b>: программа не может его прочитать.");
+    return QStringLiteral("Файл %1 <b>слишком велик</b>: программа не может его прочитать.").arg(boldFileName(name));
+}
+
+// A name of the package's own: not absolute, nothing above its root.
+bool acceptablePartName(const QString& name)
+{
+    if (name.startsWith(u'/') || name.startsWith(u'\\') || (name.size() >= 2 && name[1] == u':'))
+        return false;
+    QString path = name;
+    path.replace(u'\\', u'/');
+    for (const QString& piece : path.split(u'/'))
+        if (piece == u".." || piece == u".")
+            return false;
+    return true;
+}
+
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
@@ -43,6 +63,8 @@ void readAll(zip_t* z, const QString& name,
         if (zip_stat_index(z, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             throw OfficeError(damaged(name));
         const QString entry = QString::fromUtf8(st.name);
+        if (!acceptablePartName(entry))
+            throw OfficeError(damaged(name));
         if (entry.endsWith(u'/'))
             continue;  // a folder entry
         if (!(st.valid & ZIP_STAT_SIZE) || st.size > quint64(Package::kMaxPartSize))
@@ -80,6 +102,38 @@ public:
 constexpr unsigned kParseFlags =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 
+// The marks of elements and attributes in a part's bytes: an upper bound of
+// the nodes parsing would make, counted before any is made.
+qint64 marks(const QByteArray& raw)
+{
+    qint64 n = 0;
+    for (const char c : raw)
+        n += (c == '<') + (c == '=');
+    return n;
+}
+
+// Elements nested deeper than the limit (walked without recursion).
+bool deeperThan(pugi::xml_document& doc, int limit)
+{
+    class Walker : public pugi::xml_tree_walker {
+    public:
+        explicit Walker(int limit) : m_limit(limit) {}
+        bool for_each(pugi::xml_node&) override
+        {
+            if (depth() < m_limit)
+                return true;
+            deep = true;
+            return false;
+        }
+        bool deep = false;
+
+    private:
+        int m_limit;
+    } walker(limit);
+    doc.traverse(walker);
+    return walker.deep;
+}
+
 }  // namespace
 
 Package Package::load(const QString& path)
@@ -114,11 +168,13 @@ Package Package::fromData(const QByteArray& data, const QString& nameForMessages
     readAll(z, nameForMessages, entries);
     Package p;
     p.m_name = nameForMessages;
+    p.m_index.reserve(qsizetype(entries.size()));
     for (auto& [name, bytes] : entries) {
-        if (p.find(name))
+        if (p.m_index.contains(name))
             throw OfficeError(damaged(nameForMessages));
         auto part = std::make_unique<Part>();
         part->raw = std::move(bytes);
+        p.m_index.insert(name, part.get());
         p.m_parts.emplace_back(name, std::move(part));
     }
     return p;
@@ -146,15 +202,21 @@ Package& Package::operator=(const Package& other)
         }
         m_parts.emplace_back(name, std::move(copy));
     }
+    reindex();
     return *this;
+}
+
+void Package::reindex()
+{
+    m_index.clear();
+    m_index.reserve(qsizetype(m_parts.size()));
+    for (const auto& [name, part] : m_parts)
+        m_index.insert(name, part.get());
 }
 
 Package::Part* Package::find(const QString& name) const
 {
-    for (const auto& [n, part] : m_parts)
-        if (n == name)
-            return part.get();
-    return nullptr;
+    return m_index.value(name, nullptr);
 }
 
 Package::Part& Package::part(const QString& name) const
@@ -196,6 +258,7 @@ void Package::setData(const QString& name, const QByteArray& data)
     if (!p) {
         m_parts.emplace_back(name, std::make_unique<Part>());
         p = m_parts.back().second.get();
+        m_index.insert(name, p);
     }
     p->raw = data;
     p->doc.reset();
@@ -206,6 +269,7 @@ void Package::remove(const QString& name)
 {
     for (auto it = m_parts.begin(); it != m_parts.end(); ++it)
         if (it->first == name) {
+            m_index.remove(name);
             m_parts.erase(it);
             return;
         }
@@ -215,10 +279,16 @@ const pugi::xml_document& Package::read(const QString& name) const
 {
     Part& p = part(name);
     if (!p.doc) {
+        if (marks(p.raw) > kMaxMarks)
+            throw OfficeLimitError(tooLarge(m_name));
         auto doc = std::make_unique<pugi::xml_document>();
         const pugi::xml_parse_result r = doc->load_buffer(p.raw.constData(), size_t(p.raw.size()), kParseFlags);
         if (!r || !doc->document_element())
             throw OfficeError(damaged(m_name));
+        // Deeper elements would overflow the stack where pugixml removes
+        // them one level by another.
+        if (deeperThan(*doc, kMaxDepth))
+            throw OfficeLimitError(damaged(m_name));
         p.doc = std::move(doc);
     }
     return *p.doc;

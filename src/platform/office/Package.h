@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,13 @@ public:
     static constexpr qint64 kMaxPartSize = 256LL << 20;
     static constexpr qint64 kMaxTotalSize = 512LL << 20;
     static constexpr int kMaxParts = 20000;
+    // What one XML part may hold: its marks ("<" and "=", so elements and
+    // attributes; a filled cell takes about seven) and the depth of its
+    // elements. A part beyond the marks is too large for the program
+    // (OfficeLimitError, "слишком велик"); one nested deeper is damaged
+    // (OfficeLimitError, "поврежден").
+    static constexpr qint64 kMaxMarks = 4'000'000;
+    static constexpr int kMaxDepth = 1000;
 
     // Throw OfficeError naming the file when it is no readable package.
     static Package load(const QString& path);
@@ -33,6 +41,8 @@ public:
     Package(const Package& other);
     Package& operator=(const Package& other);
 
+    // The file's path or name for messages ("" when read from memory).
+    const QString& name() const { return m_name; }
     QStringList names() const;
     bool contains(const QString& name) const;
     // The part's bytes as they would be saved now.
@@ -63,8 +73,11 @@ private:
     Part& part(const QString& name) const;
     static QByteArray serialize(const pugi::xml_document& doc);
 
+    void reindex();
+
     QString m_name;  // for messages
     std::vector<std::pair<QString, std::unique_ptr<Part>>> m_parts;  // in file order
+    QHash<QString, Part*> m_index;  // the parts by name
 };
 
 // Writes the bytes to a temporary file beside the target and renames it

@@ -333,15 +333,13 @@ void setIntAttr(pugi::xml_node n, const char* name, int v)
 
 int Styles::withFont(int xf, const Font& font)
 {
-    const QString key = QStringLiteral("F%1|%2|%3|%4|%5|%6|%7|%8")
-                            .arg(xf)
-                            .arg(font.name.value_or(QStringLiteral("\x01")))
-                            .arg(font.size ? QString::number(*font.size) : QString())
-                            .arg(font.bold ? int(*font.bold) : -1)
-                            .arg(font.italic ? int(*font.italic) : -1)
-                            .arg(font.underline ? int(*font.underline) : -1)
-                            .arg(font.color ? font.color->hex() : QString())
-                            .arg(0);
+    // The name last and as it is: the fields before it hold no "|", so
+    // no two changes share a key whatever the name ("%" included).
+    const auto flag = [](const std::optional<bool>& b) { return b ? QString::number(int(*b)) : QStringLiteral("-"); };
+    const QString key = u'F' + QString::number(xf) + u'|' + (font.size ? QString::number(*font.size) : QString()) + u'|'
+                        + flag(font.bold) + u'|' + flag(font.italic) + u'|' + flag(font.underline) + u'|'
+                        + (font.color ? font.color->hex() : QString()) + u'|'
+                        + (font.name ? u'=' + *font.name : QStringLiteral("-"));
     if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
         return *it;
     const pugi::xml_node x = xfNode(xf);
@@ -374,7 +372,7 @@ int Styles::withFont(int xf, const Font& font)
 
 int Styles::withFill(int xf, std::optional<Color> color)
 {
-    const QString key = QStringLiteral("P%1|%2").arg(xf).arg(color ? color->hex() : QStringLiteral("-"));
+    const QString key = u'P' + QString::number(xf) + u'|' + (color ? color->hex() : QStringLiteral("-"));
     if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
         return *it;
     const pugi::xml_node x = xfNode(xf);
@@ -421,7 +419,7 @@ int Styles::numberFormatId(const QString& code)
 
 int Styles::withNumberFormat(int xf, const QString& fileFormat)
 {
-    const QString key = QStringLiteral("N%1|").arg(xf) + fileFormat;
+    const QString key = u'N' + QString::number(xf) + u'|' + fileFormat;
     if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
         return *it;
     const int id = numberFormatId(fileFormat);

@@ -76,25 +76,27 @@ bool isContainerOfOtherParagraphs(const Node& n)
            || xml::is(n, "pPr") || xml::is(n, "rPr");
 }
 
-void collectSegments(const Node& n, std::vector<Segment>& out, int& pos)
+void collectSegments(const Node& paragraph, std::vector<Segment>& out, int& pos)
 {
-    for (Node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
+    xml::walk(paragraph, [&](const Node& c) {
         if (xml::is(c, "t")) {
             Segment s{c, true, pos, xml::text(c)};
             pos += int(s.value.size());
             out.push_back(std::move(s));
-        } else if (xml::is(c, "tab")) {
+            return false;
+        }
+        if (xml::is(c, "tab")) {
             out.push_back(Segment{c, false, pos, QStringLiteral("\t")});
             ++pos;
-        } else if (xml::is(c, "br") || xml::is(c, "cr")) {
+            return false;
+        }
+        if (xml::is(c, "br") || xml::is(c, "cr")) {
             out.push_back(Segment{c, false, pos, QStringLiteral("\n")});
             ++pos;
-        } else if (!isContainerOfOtherParagraphs(c)) {
-            collectSegments(c, out, pos);
+            return false;
         }
-    }
+        return !isContainerOfOtherParagraphs(c);
+    });
 }
 
 std::vector<Segment> segments(const Node& paragraph)
@@ -113,23 +115,18 @@ QString joined(const std::vector<Segment>& segs)
     return s;
 }
 
-bool underFallback(Node n)
+// The paragraphs under n in document order, those in text boxes and cells
+// included; those of the fallbacks of drawings (the same text again, for
+// older programs) left out when asked.
+void collectParagraphs(const Node& n, std::vector<Node>& out, bool withoutFallbacks = false)
 {
-    for (n = n.parent(); n; n = n.parent())
-        if (xml::is(n, "Fallback"))
-            return true;
-    return false;
-}
-
-void collectParagraphs(const Node& n, std::vector<Node>& out)
-{
-    for (Node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
+    xml::walk(n, [&](const Node& c) {
+        if (withoutFallbacks && xml::is(c, "Fallback"))
+            return false;
         if (xml::is(c, "p"))
             out.push_back(c);
-        collectParagraphs(c, out);  // text boxes inside paragraphs, cells
-    }
+        return true;
+    });
 }
 
 void setText(Node t, const QString& s)
@@ -203,17 +200,13 @@ void replaceIn(Node paragraph, int start, int length, const QString& value)
 // The tables of the main text (not those inside other tables), in order.
 void collectTables(const Node& n, std::vector<Node>& out)
 {
-    for (Node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
+    xml::walk(n, [&](const Node& c) {
         if (xml::is(c, "tbl")) {
             out.push_back(c);
-            continue;
+            return false;
         }
-        if (xml::is(c, "txbxContent") || xml::is(c, "Fallback"))
-            continue;
-        collectTables(c, out);
-    }
+        return !xml::is(c, "txbxContent") && !xml::is(c, "Fallback");
+    });
 }
 
 Node cellAt(Node table, int row, int col)
@@ -326,6 +319,8 @@ WordDocument WordDocument::open(const QString& path)
     try {
         doc.d->package = Package::load(path);
         locateParts(*doc.d, path);
+    } catch (const OfficeLimitError&) {
+        throw;
     } catch (const OfficeError&) {
         if (!QFileInfo::exists(path))
             throw;
@@ -363,10 +358,9 @@ QString WordDocument::text(int stories) const
     QStringList lines;
     for (const QString& part : storyParts(*d, stories)) {
         std::vector<Node> paragraphs;
-        collectParagraphs(d->package.read(part).document_element(), paragraphs);
+        collectParagraphs(d->package.read(part).document_element(), paragraphs, true);
         for (const Node& p : paragraphs)
-            if (!underFallback(p))
-                lines << joined(segments(p));
+            lines << joined(segments(p));
     }
     return lines.join(u'\n');
 }
@@ -377,10 +371,8 @@ std::optional<TextMatch> WordDocument::find(const QString& what, int stories) co
         return std::nullopt;
     for (const QString& part : storyParts(*d, stories)) {
         std::vector<Node> paragraphs;
-        collectParagraphs(d->package.read(part).document_element(), paragraphs);
+        collectParagraphs(d->package.read(part).document_element(), paragraphs, true);
         for (const Node& p : paragraphs) {
-            if (underFallback(p))
-                continue;
             const qsizetype at = joined(segments(p)).indexOf(what, 0, Qt::CaseInsensitive);
             if (at >= 0)
                 return TextMatch{part, p.internal_object(), int(at), int(what.size())};

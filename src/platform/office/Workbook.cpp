@@ -176,6 +176,8 @@ Workbook Workbook::open(const QString& path)
             || !xml::is(wb.d->package.read(wb.d->workbookPart).document_element(), "workbook"))
             throw OfficeError(notWorkbook(path));
         wb.d->loadSheets();
+    } catch (const OfficeLimitError&) {
+        throw;
     } catch (const OfficeError&) {
         throw OfficeError(notWorkbook(path));
     }

@@ -66,6 +66,27 @@ pugi::xml_attribute attr(const pugi::xml_node& n, const char* localName);
 // Sets an attribute, creating it with the element's prefix when missing.
 void setAttr(pugi::xml_node n, const char* localName, const QString& value);
 
+// Visits the elements under n (not n itself) in document order without
+// recursion, however deep they are nested; where visit returns false, what
+// is inside that element is passed over.
+template <class Visit>
+void walk(const pugi::xml_node& n, Visit visit)
+{
+    pugi::xml_node c = n.first_child();
+    while (c) {
+        if (c.type() == pugi::node_element && visit(c) && c.first_child()) {
+            c = c.first_child();
+            continue;
+        }
+        while (!c.next_sibling()) {
+            c = c.parent();
+            if (c == n)
+                return;
+        }
+        c = c.next_sibling();
+    }
+}
+
 // The serialized element, for comparing and interning.
 std::string print(const pugi::xml_node& n);
 

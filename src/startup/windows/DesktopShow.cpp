@@ -30,10 +30,8 @@ namespace {
 QString secretScope(AppContext& ctx)
 {
     if (ctx.env().InternetServer)
-        return QStringLiteral("%1:%2/%3")
-            .arg(ctx.db().params().host)
-            .arg(ctx.db().params().port)
-            .arg(ctx.db().params().database);
+        return ctx.db().params().host + u':' + QString::number(ctx.db().params().port) + u'/'
+               + ctx.db().params().database;
     return ctx.env().WorkBase;
 }
 

@@ -1,0 +1,250 @@
+// The insides of a sheet shared by its files: the rows and cells of the
+// sheet part, its columns, and the helpers over their attributes. Internal
+// to the document layer.
+#pragma once
+
+#include "platform/office/Shift.h"
+#include "platform/office/WorkbookData.h"
+#include "platform/office/Xml.h"
+
+#include <cmath>
+#include <map>
+
+namespace kv::office {
+
+#define WS_ORDER {"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", \
+    "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", \
+    "customSheetViews", "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", \
+    "printOptions", "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", \
+    "cellWatches", "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "picture", \
+    "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"}
+#define CELL_ORDER {"f", "v", "is", "extLst"}
+#define SHEETVIEW_ORDER {"pane", "selection", "pivotSelection", "extLst"}
+#define SHEETPR_ORDER {"tabColor", "outlinePr", "pageSetUpPr"}
+#define HF_ORDER {"oddHeader", "oddFooter", "evenHeader", "evenFooter", "firstHeader", "firstFooter"}
+
+// Column widths: the file keeps characters of the standard font's widest
+// digit plus 5 pixels of padding, in 1/256.
+constexpr double kDigitPx = 7.0;
+
+inline double fileWidth(double chars)
+{
+    if (chars <= 0)
+        return 0;
+    return std::trunc((chars * kDigitPx + 5) / kDigitPx * 256) / 256;
+}
+
+inline double charsOfFileWidth(double w)
+{
+    if (w <= 0)
+        return 0;
+    const double px = std::trunc(w * kDigitPx + 0.5);
+    return std::round((px - 5) / kDigitPx * 100) / 100;
+}
+
+// Row heights that the spreadsheet gives a line of a font size.
+inline double lineHeight(double size)
+{
+    static const std::pair<double, double> kHeights[] = {
+        {6, 8.25}, {7, 9.75}, {8, 11.25}, {9, 12}, {10, 12.75}, {11, 15}, {12, 15.75},
+        {14, 18}, {16, 21}, {18, 23.25}, {20, 25.5}, {24, 30.75}, {28, 36}, {36, 45.75}};
+    for (const auto& [s, h] : kHeights)
+        if (std::abs(s - size) < 0.01)
+            return h;
+    return std::round(size * 1.3 / 0.75) * 0.75;
+}
+
+inline int intAttr(const pugi::xml_node& n, const char* name, int def = 0)
+{
+    const pugi::xml_attribute a = n.attribute(name);
+    return a ? a.as_int(def) : def;
+}
+
+inline void setAttrText(pugi::xml_node n, const char* name, const QString& v)
+{
+    pugi::xml_attribute a = n.attribute(name);
+    if (!a)
+        a = n.append_attribute(name);
+    a.set_value(v.toUtf8().constData());
+}
+
+inline void setAttrNum(pugi::xml_node n, const char* name, double v)
+{
+    setAttrText(n, name, QString::number(v, 'g', 15));
+}
+
+inline std::optional<Cell> cellOf(const pugi::xml_node& c)
+{
+    return Cell::parse(QString::fromUtf8(c.attribute("r").value()));
+}
+
+// Column properties, one per column while they are changed.
+struct ColProps {
+    double width = -1;
+    bool customWidth = false, hidden = false, bestFit = false;
+    int style = 0;
+    int outline = 0;
+    bool operator==(const ColProps&) const = default;
+};
+
+struct SheetData {
+    WorkbookData& book;
+    QString part;
+    std::map<int, pugi::xml_node> rows;
+    bool indexed = false;
+
+    SheetData(WorkbookData& b, QString p) : book(b), part(std::move(p)) {}
+
+    pugi::xml_node read() const { return book.package.read(part).document_element(); }
+    bool edited = false;
+    pugi::xml_node edit()
+    {
+        book.touch();
+        edited = true;
+        return book.package.edit(part).document_element();
+    }
+    pugi::xml_node sheetData(bool forEdit)
+    {
+        pugi::xml_node ws = forEdit ? edit() : read();
+        pugi::xml_node sd = xml::child(ws, "sheetData");
+        if (!sd && forEdit)
+            sd = xml::insertOrdered(ws, "sheetData", WS_ORDER);
+        return sd;
+    }
+
+    // The rows by number (read once; rows and cells without a number get
+    // the one after the one before).
+    void index();
+    [[noreturn]] void tooLarge(const QString& what) const;
+    // A row or a cell; created (a new cell in the format of its row or
+    // column) when asked to.
+    pugi::xml_node row(int r, bool create);
+    pugi::xml_node cell(const Cell& at, bool create);
+    int styleAt(const Cell& at);
+
+    static void setStyle(pugi::xml_node c, int s)
+    {
+        c.remove_attribute("s");
+        if (s)
+            c.append_attribute("s") = s;
+    }
+
+    static void clearContent(pugi::xml_node c)
+    {
+        for (const char* name : {"f", "v", "is"})
+            while (pugi::xml_node n = xml::child(c, name))
+                c.remove_child(n);
+        c.remove_attribute("t");
+    }
+
+    static void setV(pugi::xml_node c, const QString& v)
+    {
+        pugi::xml_node n = xml::insertOrdered(c, "v", CELL_ORDER);
+        n.text().set(v.toUtf8().constData());
+    }
+
+    // ---- columns
+
+    ColProps colProps(int col)
+    {
+        for (pugi::xml_node n : xml::child(read(), "cols").children()) {
+            if (!xml::is(n, "col"))
+                continue;
+            if (col >= intAttr(n, "min") && col <= intAttr(n, "max"))
+                return propsOf(n);
+        }
+        return {};
+    }
+    static ColProps propsOf(const pugi::xml_node& n)
+    {
+        ColProps p;
+        if (n.attribute("width"))
+            p.width = n.attribute("width").as_double();
+        p.customWidth = n.attribute("customWidth").as_bool();
+        p.hidden = n.attribute("hidden").as_bool();
+        p.bestFit = n.attribute("bestFit").as_bool();
+        p.style = intAttr(n, "style");
+        p.outline = intAttr(n, "outlineLevel");
+        return p;
+    }
+    double defaultColumnFileWidth()
+    {
+        const pugi::xml_node f = xml::child(read(), "sheetFormatPr");
+        if (f.attribute("defaultColWidth"))
+            return f.attribute("defaultColWidth").as_double();
+        const double base = f.attribute("baseColWidth") ? f.attribute("baseColWidth").as_double() : 8;
+        return fileWidth(base + 0.43);
+    }
+    // Reads all column ranges, lets the caller change them, writes them
+    // back as ranges of equal columns.
+    template <class Change>
+    void changeCols(Change change)
+    {
+        std::map<int, ColProps> cols;
+        pugi::xml_node ws = edit();
+        pugi::xml_node colsNode = xml::child(ws, "cols");
+        for (pugi::xml_node n : colsNode.children()) {
+            if (!xml::is(n, "col"))
+                continue;
+            const int lo = std::max(1, intAttr(n, "min")), hi = std::min(kMaxColumn, intAttr(n, "max"));
+            for (int c = lo; c <= hi; ++c)
+                cols[c] = propsOf(n);
+        }
+        change(cols);
+        if (!colsNode)
+            colsNode = xml::insertOrdered(ws, "cols", WS_ORDER);
+        colsNode.remove_children();
+        const std::string colName = xml::name(ws, "col");
+        for (auto it = cols.begin(); it != cols.end();) {
+            auto end = std::next(it);
+            int hi = it->first;
+            while (end != cols.end() && end->first == hi + 1 && end->second == it->second) {
+                hi = end->first;
+                ++end;
+            }
+            const ColProps& p = it->second;
+            pugi::xml_node n = colsNode.append_child(colName.c_str());
+            n.append_attribute("min") = it->first;
+            n.append_attribute("max") = hi;
+            const double w = p.width >= 0 ? p.width : defaultColumnFileWidth();
+            setAttrNum(n, "width", w);
+            if (p.style)
+                n.append_attribute("style") = p.style;
+            if (p.hidden)
+                n.append_attribute("hidden") = 1;
+            if (p.bestFit)
+                n.append_attribute("bestFit") = 1;
+            if (p.customWidth)
+                n.append_attribute("customWidth") = 1;
+            if (p.outline)
+                n.append_attribute("outlineLevel") = p.outline;
+            it = end;
+        }
+        if (cols.empty())
+            ws.remove_child(colsNode);
+    }
+
+    // ---- related parts
+
+    QString relatedPart(const QString& type);
+
+    QString sheetName() const;
+    int sheetIndex() const;
+
+    // ---- the shift of rows or columns
+
+    void shiftAreaAttr(pugi::xml_node n, const char* attrName, const Shift& s, bool removeNodeWhenGone);
+    void shift(const Shift& s);
+    void shiftFormulas(const Shift& s, const QString& thisSheet, bool qualifiedOnly);
+    void shiftComments(const Shift& s);
+    void shiftDrawing(const Shift& s);
+
+    // ---- copies of rows
+
+    // The row's cells (formulas moved along) and its format onto another.
+    void copyRowCells(int from, int to);
+    // The merges inside the row onto the rows first..last.
+    void copyRowMerges(int from, int first, int last);
+};
+
+}  // namespace kv::office

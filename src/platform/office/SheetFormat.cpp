@@ -1,0 +1,508 @@
+// Formats, merges, sizes of rows and columns, views and the page.
+#include "platform/office/OfficeError.h"
+#include "platform/office/SheetData.h"
+#include "platform/office/TextMeasurer.h"
+
+namespace kv::office {
+
+#define WB_ORDER {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets", \
+    "functionGroups", "externalReferences", "definedNames", "calcPr", "oleSize", "customWorkbookViews", \
+    "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"}
+
+QList<Area> Sheet::merges() const
+{
+    QList<Area> out;
+    for (pugi::xml_node m : xml::child(d->read(), "mergeCells").children())
+        if (const auto a = Area::parse(QString::fromUtf8(m.attribute("ref").value())))
+            out << *a;
+    return out;
+}
+
+std::optional<Area> Sheet::mergedArea(Cell at) const
+{
+    for (const Area& a : merges())
+        if (a.contains(at))
+            return a;
+    return std::nullopt;
+}
+
+Range Sheet::range(const QString& a1)
+{
+    const auto a = Area::parse(a1);
+    if (!a)
+        throw OfficeError(QStringLiteral("Неверный адрес ячеек <b>%1</b>.").arg(a1.toHtmlEscaped()));
+    return range(*a);
+}
+
+// ---- rows and columns
+
+double Sheet::rowHeight(int r) const
+{
+    pugi::xml_node row = d->row(r, false);
+    if (row && row.attribute("hidden").as_bool())
+        return 0;
+    if (row && row.attribute("ht"))
+        return row.attribute("ht").as_double();
+    const pugi::xml_node f = xml::child(d->read(), "sheetFormatPr");
+    if (f.attribute("defaultRowHeight"))
+        return f.attribute("defaultRowHeight").as_double();
+    return lineHeight(m_book.style().standardFont().size.value_or(10));
+}
+
+bool Sheet::rowHidden(int r) const
+{
+    return d->row(r, false).attribute("hidden").as_bool();
+}
+
+void Sheet::setRowHeight(int r, double points)
+{
+    pugi::xml_node row = d->row(r, true);
+    row.remove_attribute("hidden");
+    if (points <= 0) {
+        row.append_attribute("hidden") = 1;
+        return;
+    }
+    setAttrNum(row, "ht", std::min(points, 409.0));
+    setAttrText(row, "customHeight", QStringLiteral("1"));
+}
+
+double Sheet::columnWidth(int col) const
+{
+    const ColProps p = d->colProps(col);
+    if (p.hidden)
+        return 0;
+    return charsOfFileWidth(p.width >= 0 ? p.width : d->defaultColumnFileWidth());
+}
+
+void Sheet::setColumnWidth(int col, double characters)
+{
+    if (col < 1 || col > kMaxColumn)
+        return;
+    d->changeCols([&](std::map<int, ColProps>& cols) {
+        ColProps& p = cols[col];
+        if (characters <= 0) {
+            p.hidden = true;
+            return;
+        }
+        p.hidden = false;
+        p.width = fileWidth(std::min(characters, 255.0));
+        p.customWidth = true;
+    });
+}
+
+namespace {
+double textWidthPx(const QString& text, const Font& f)
+{
+    double widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, TextMeasurer::widthPx(line, f.name.value_or(QStringLiteral("Arial")),
+                                                       f.size.value_or(10), f.bold.value_or(false)));
+    return widest;
+}
+}  // namespace
+
+void Sheet::autoFitColumns(int first, int last)
+{
+    if (last <= 0)
+        last = kMaxColumn;
+    d->index();
+    std::map<int, double> widest;
+    const QList<Area> merged = merges();
+    for (const auto& [r, node] : d->rows) {
+        for (pugi::xml_node c : node.children()) {
+            const auto at = cellOf(c);
+            if (!at || at->col < first || at->col > last)
+                continue;
+            bool inWideMerge = false;
+            for (const Area& a : merged)
+                if (a.contains(*at) && a.first.col != a.last.col)
+                    inWideMerge = true;
+            if (inWideMerge)
+                continue;
+            const QString t = text(*at);
+            if (t.isEmpty())
+                continue;
+            const double px = textWidthPx(t, font(*at));
+            widest[at->col] = std::max(widest[at->col], px);
+        }
+    }
+    if (widest.empty())
+        return;
+    d->changeCols([&](std::map<int, ColProps>& cols) {
+        for (const auto& [col, px] : widest) {
+            ColProps& p = cols[col];
+            // the text, plus the cell's padding of 5 pixels
+            p.width = fileWidth(std::min(255.0, std::ceil((px + 5) / kDigitPx * 100) / 100));
+            p.customWidth = true;
+            p.bestFit = true;
+            p.hidden = false;
+        }
+    });
+}
+
+void Sheet::autoFitRow(int r)
+{
+    pugi::xml_node row = d->row(r, false);
+    double height = 0;
+    const QList<Area> merged = merges();
+    for (pugi::xml_node c : row.children()) {
+        const auto at = cellOf(c);
+        if (!at)
+            continue;
+        const std::optional<Area> area = mergedArea(*at);
+        if (area && area->first.row != area->last.row)
+            continue;
+        const QString t = text(*at);
+        const Font f = font(*at);
+        int lines = 1;
+        if (!t.isEmpty() && m_book.style().wraps(d->styleAt(*at))) {
+            double widthChars = 0;
+            const int c1 = area ? area->first.col : at->col, c2 = area ? area->last.col : at->col;
+            for (int col = c1; col <= c2; ++col)
+                widthChars += columnWidth(col);
+            const int px = int(std::max(1.0, widthChars * kDigitPx + 5 * (c2 - c1 + 1) - 5));
+            lines = TextMeasurer::wrappedLines(t, f.name.value_or(QStringLiteral("Arial")), f.size.value_or(10),
+                                               f.bold.value_or(false), px);
+        }
+        height = std::max(height, lines * lineHeight(f.size.value_or(10)));
+    }
+    if (height <= 0)
+        height = lineHeight(m_book.style().standardFont().size.value_or(10));
+    setRowHeight(r, height);
+}
+
+// ---- views and page
+
+namespace {
+pugi::xml_node firstView(pugi::xml_node ws)
+{
+    pugi::xml_node views = xml::ensure(ws, "sheetViews", WS_ORDER);
+    pugi::xml_node view = xml::child(views, "sheetView");
+    if (!view) {
+        view = views.append_child(xml::name(ws, "sheetView").c_str());
+        view.append_attribute("workbookViewId") = 0;
+    }
+    return view;
+}
+}  // namespace
+
+void Sheet::freezeRows(int count)
+{
+    pugi::xml_node view = firstView(d->edit());
+    while (pugi::xml_node p = xml::child(view, "pane"))
+        view.remove_child(p);
+    for (pugi::xml_node n = view.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        if (xml::is(n, "selection") && n.attribute("pane"))
+            view.remove_child(n);
+        n = next;
+    }
+    if (count <= 0)
+        return;
+    pugi::xml_node pane = xml::insertOrdered(view, "pane", SHEETVIEW_ORDER);
+    pane.append_attribute("ySplit") = count;
+    pane.append_attribute("topLeftCell").set_value(Cell{count + 1, 1}.a1().toUtf8().constData());
+    pane.append_attribute("activePane") = "bottomLeft";
+    pane.append_attribute("state") = "frozen";
+    pugi::xml_node sel = xml::insertOrdered(view, "selection", SHEETVIEW_ORDER);
+    sel.append_attribute("pane") = "bottomLeft";
+    sel.append_attribute("activeCell").set_value(Cell{count + 1, 1}.a1().toUtf8().constData());
+    sel.append_attribute("sqref").set_value(Cell{count + 1, 1}.a1().toUtf8().constData());
+}
+
+void Sheet::setAutoFilter(Area area)
+{
+    pugi::xml_node ws = d->edit();
+    pugi::xml_node af = xml::ensure(ws, "autoFilter", WS_ORDER);
+    af.remove_children();
+    setAttrText(af, "ref", area.a1());
+    // The spreadsheet program also keeps the range as a hidden name.
+    pugi::xml_node wb = m_book.workbook();
+    pugi::xml_node names = xml::ensure(wb, "definedNames", WB_ORDER);
+    const int local = index() - 1;
+    pugi::xml_node dn;
+    for (pugi::xml_node n : names.children())
+        if (QString::fromUtf8(n.attribute("name").value()) == u"_xlnm._FilterDatabase" && intAttr(n, "localSheetId", -1) == local)
+            dn = n;
+    if (!dn) {
+        dn = names.append_child(xml::name(wb, "definedName").c_str());
+        dn.append_attribute("name") = "_xlnm._FilterDatabase";
+        dn.append_attribute("localSheetId") = local;
+        dn.append_attribute("hidden") = 1;
+    }
+    const QString ref = quotedSheetName(name()) + u'!' + QStringLiteral("$%1$%2:$%3$%4")
+                                                               .arg(columnName(area.first.col))
+                                                               .arg(area.first.row)
+                                                               .arg(columnName(area.last.col))
+                                                               .arg(area.last.row);
+    dn.text().set(ref.toUtf8().constData());
+}
+
+void Sheet::select(Cell at)
+{
+    pugi::xml_node view = firstView(d->edit());
+    const QString active = QString::fromUtf8(xml::child(view, "pane").attribute("activePane").value());
+    pugi::xml_node sel;
+    for (pugi::xml_node n : view.children())
+        if (xml::is(n, "selection") && QString::fromUtf8(n.attribute("pane").value()) == active)
+            sel = n;
+    if (!sel) {
+        sel = xml::insertOrdered(view, "selection", SHEETVIEW_ORDER);
+        if (!active.isEmpty())
+            sel.append_attribute("pane").set_value(active.toUtf8().constData());
+    }
+    setAttrText(sel, "activeCell", at.a1());
+    setAttrText(sel, "sqref", at.a1());
+}
+
+namespace {
+QString headerText(const HeaderFooter& hf)
+{
+    const auto esc = [](QString s) {
+        QString out;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i] == u'&' && i + 1 < s.size() && (s[i + 1] == u'P' || s[i + 1] == u'N')) {
+                out += s[i];
+                out += s[++i];
+            } else if (s[i] == u'&') {
+                out += QStringLiteral("&&");
+            } else {
+                out += s[i];
+            }
+        }
+        return out;
+    };
+    QString out;
+    if (!hf.left.isEmpty())
+        out += QStringLiteral("&L") + esc(hf.left);
+    if (!hf.center.isEmpty())
+        out += QStringLiteral("&C") + esc(hf.center);
+    if (!hf.right.isEmpty())
+        out += QStringLiteral("&R") + esc(hf.right);
+    return out;
+}
+
+HeaderFooter parseHeader(const QString& s)
+{
+    HeaderFooter hf;
+    QString* section = &hf.center;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&' && i + 1 < s.size()) {
+            const QChar c = s[i + 1];
+            if (c == u'L') { section = &hf.left; ++i; continue; }
+            if (c == u'C') { section = &hf.center; ++i; continue; }
+            if (c == u'R') { section = &hf.right; ++i; continue; }
+            if (c == u'&') { *section += u'&'; ++i; continue; }
+        }
+        *section += s[i];
+    }
+    return hf;
+}
+}  // namespace
+
+PageSetup Sheet::pageSetup() const
+{
+    PageSetup out;
+    const pugi::xml_node ws = d->read();
+    const pugi::xml_node ps = xml::child(ws, "pageSetup");
+    out.landscape = QString::fromUtf8(ps.attribute("orientation").value()) == u"landscape";
+    const pugi::xml_node m = xml::child(ws, "pageMargins");
+    if (m) {
+        out.left = m.attribute("left").as_double() * 72;
+        out.right = m.attribute("right").as_double() * 72;
+        out.top = m.attribute("top").as_double() * 72;
+        out.bottom = m.attribute("bottom").as_double() * 72;
+    }
+    if (xml::child(xml::child(ws, "sheetPr"), "pageSetUpPr").attribute("fitToPage").as_bool())
+        out.fitToPages = std::make_pair(intAttr(ps, "fitToWidth", 1), intAttr(ps, "fitToHeight", 1));
+    const pugi::xml_node hf = xml::child(ws, "headerFooter");
+    out.differentFirst = hf.attribute("differentFirst").as_bool();
+    if (const pugi::xml_node h = xml::child(hf, "oddHeader"))
+        out.header = parseHeader(xml::text(h));
+    if (const pugi::xml_node f = xml::child(hf, "oddFooter"))
+        out.footer = parseHeader(xml::text(f));
+    return out;
+}
+
+void Sheet::setPageSetup(const PageSetup& setup)
+{
+    pugi::xml_node ws = d->edit();
+    if (setup.left || setup.right || setup.top || setup.bottom) {
+        pugi::xml_node m = xml::child(ws, "pageMargins");
+        if (!m) {
+            m = xml::insertOrdered(ws, "pageMargins", WS_ORDER);
+            for (const auto& [k, v] : {std::pair{"left", 0.7}, {"right", 0.7}, {"top", 0.75}, {"bottom", 0.75}, {"header", 0.3}, {"footer", 0.3}})
+                m.append_attribute(k) = v;
+        }
+        if (setup.left) setAttrNum(m, "left", *setup.left / 72);
+        if (setup.right) setAttrNum(m, "right", *setup.right / 72);
+        if (setup.top) setAttrNum(m, "top", *setup.top / 72);
+        if (setup.bottom) setAttrNum(m, "bottom", *setup.bottom / 72);
+    }
+    if (setup.landscape || setup.fitToPages) {
+        pugi::xml_node ps = xml::ensure(ws, "pageSetup", WS_ORDER);
+        if (setup.landscape)
+            setAttrText(ps, "orientation", *setup.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+        if (!ps.attribute("paperSize"))
+            ps.prepend_attribute("paperSize") = 9;  // A4
+        if (setup.fitToPages) {
+            setAttrText(ps, "fitToWidth", QString::number(setup.fitToPages->first));
+            setAttrText(ps, "fitToHeight", QString::number(setup.fitToPages->second));
+            pugi::xml_node pr = xml::ensure(ws, "sheetPr", WS_ORDER);
+            pugi::xml_node fit = xml::ensure(pr, "pageSetUpPr", SHEETPR_ORDER);
+            setAttrText(fit, "fitToPage", QStringLiteral("1"));
+        }
+    }
+    if (setup.header || setup.footer || setup.differentFirst) {
+        pugi::xml_node hf = xml::ensure(ws, "headerFooter", WS_ORDER);
+        if (setup.differentFirst) {
+            hf.remove_attribute("differentFirst");
+            if (*setup.differentFirst)
+                hf.append_attribute("differentFirst") = 1;
+        }
+        const auto put = [&](const char* name, const std::optional<HeaderFooter>& v) {
+            if (!v)
+                return;
+            pugi::xml_node n = xml::ensure(hf, name, HF_ORDER);
+            n.text().set(headerText(*v).toUtf8().constData());
+        };
+        put("oddHeader", setup.header);
+        put("oddFooter", setup.footer);
+        if (hf.attribute("differentFirst").as_bool()) {
+            // the first page shows none
+            xml::ensure(hf, "firstHeader", HF_ORDER);
+            xml::ensure(hf, "firstFooter", HF_ORDER);
+        }
+    }
+}
+
+QList<int> Sheet::rowBreaks() const
+{
+    QList<int> out;
+    for (pugi::xml_node b : xml::child(d->read(), "rowBreaks").children())
+        out << intAttr(b, "id");
+    return out;
+}
+
+// ---------------------------------------------------------------- Range
+
+template <class Edit>
+Range& Range::apply(Edit edit)
+{
+    SheetData& sd = *m_sheet->d;
+    WorkbookData& book = m_sheet->m_book;
+    QHash<int, int> done;
+    const auto map = [&](int s) {
+        const auto it = done.constFind(s);
+        if (it != done.constEnd())
+            return *it;
+        const int to = edit(book.style(), s);
+        done.insert(s, to);
+        return to;
+    };
+    switch (m_kind) {
+    case Kind::Area:
+        for (int r = m_area.first.row; r <= m_area.last.row; ++r)
+            for (int c = m_area.first.col; c <= m_area.last.col; ++c) {
+                pugi::xml_node cell = sd.cell({r, c}, true);
+                SheetData::setStyle(cell, map(intAttr(cell, "s")));
+            }
+        break;
+    case Kind::Rows:
+        for (int r = m_area.first.row; r <= m_area.last.row; ++r) {
+            pugi::xml_node row = sd.row(r, true);
+            const int s = map(row.attribute("customFormat").as_bool() ? intAttr(row, "s") : 0);
+            row.remove_attribute("s");
+            row.remove_attribute("customFormat");
+            row.append_attribute("s") = s;
+            row.append_attribute("customFormat") = 1;
+            for (pugi::xml_node c : row.children())
+                if (xml::is(c, "c"))
+                    SheetData::setStyle(c, map(intAttr(c, "s")));
+        }
+        break;
+    case Kind::Columns: {
+        sd.changeCols([&](std::map<int, ColProps>& cols) {
+            for (int c = m_area.first.col; c <= m_area.last.col; ++c)
+                cols[c].style = map(cols.count(c) ? cols[c].style : 0);
+        });
+        sd.index();
+        for (const auto& [r, row] : sd.rows)
+            for (pugi::xml_node c : row.children()) {
+                const auto at = cellOf(c);
+                if (at && at->col >= m_area.first.col && at->col <= m_area.last.col)
+                    SheetData::setStyle(c, map(intAttr(c, "s")));
+            }
+        break;
+    }
+    }
+    return *this;
+}
+
+Range& Range::setFont(const Font& font)
+{
+    return apply([&](Styles& st, int s) { return st.withFont(s, font); });
+}
+
+Range& Range::setFill(Color color)
+{
+    return apply([&](Styles& st, int s) { return st.withFill(s, color); });
+}
+
+Range& Range::clearFill()
+{
+    return apply([&](Styles& st, int s) { return st.withFill(s, std::nullopt); });
+}
+
+Range& Range::setNumberFormat(const QString& russianFormat)
+{
+    const QString code = fileNumberFormat(russianFormat);
+    return apply([&](Styles& st, int s) { return st.withNumberFormat(s, code); });
+}
+
+Range& Range::setAlignment(std::optional<HAlign> h, std::optional<VAlign> v)
+{
+    return apply([&](Styles& st, int s) { return st.withAlignment(s, h, v, std::nullopt); });
+}
+
+Range& Range::setWrap(bool wrap)
+{
+    return apply([&](Styles& st, int s) { return st.withAlignment(s, std::nullopt, std::nullopt, wrap); });
+}
+
+Range& Range::setBorders(int edges, LineStyle style)
+{
+    return apply([&](Styles& st, int s) { return st.withBorders(s, edges, style); });
+}
+
+Range& Range::merge()
+{
+    if (m_kind != Kind::Area || m_area.first == m_area.last)
+        return *this;
+    SheetData& sd = *m_sheet->d;
+    pugi::xml_node ws = sd.edit();
+    pugi::xml_node mc = xml::ensure(ws, "mergeCells", WS_ORDER);
+    for (pugi::xml_node m = mc.first_child(); m;) {
+        pugi::xml_node next = m.next_sibling();
+        if (const auto a = Area::parse(QString::fromUtf8(m.attribute("ref").value()))) {
+            const bool overlap = !(a->last.row < m_area.first.row || a->first.row > m_area.last.row
+                                   || a->last.col < m_area.first.col || a->first.col > m_area.last.col);
+            if (overlap)
+                mc.remove_child(m);
+        }
+        m = next;
+    }
+    mc.append_child(xml::name(ws, "mergeCell").c_str()).append_attribute("ref").set_value(m_area.a1().toUtf8().constData());
+    mc.remove_attribute("count");
+    mc.prepend_attribute("count") = int(std::distance(mc.children().begin(), mc.children().end()));
+    // Only the top-left value stays.
+    for (int r = m_area.first.row; r <= m_area.last.row; ++r)
+        for (int c = m_area.first.col; c <= m_area.last.col; ++c)
+            if (!(r == m_area.first.row && c == m_area.first.col))
+                if (pugi::xml_node cell = sd.cell({r, c}, false))
+                    SheetData::clearContent(cell);
+    return *this;
+}
+
+
+}  // namespace kv::office
