@@ -1,4 +1,5 @@
 #include "clients/windows/ClientsCommands.h"
+#include "crm/windows/CrmCommands.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderCommands.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
             kv::BindClientsCommands(desktop);
             kv::BindDocumentsCommands(desktop);
             kv::BindPerformersCommands(desktop);
+            kv::BindCrmCommands(desktop);
         },
         [](kv::TDesktopForm& desktop) { kv::OpenJournalAfterSignIn(desktop); });
 }

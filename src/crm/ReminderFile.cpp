@@ -217,6 +217,17 @@ std::optional<Reminder> ReminderFile::Find(const QString& text) const
     return std::nullopt;
 }
 
+QString ReminderFile::sectionFor(const QString& text) const
+{
+    // The section as the file names it: a name written by an older
+    // installation may read as the text without being its written form.
+    if (exists())
+        for (const IniSection& s : iniOf(m_path).readAll())
+            if (DecodeReminderKey(s.name).compare(text, Qt::CaseInsensitive) == 0)
+                return s.name;
+    return EncodeReminderKey(text);
+}
+
 void ReminderFile::Write(const Reminder& r, bool clearLast)
 {
     QList<QPair<QString, QString>> values{{kTitle, EncodeReminderKey(r.Title)},
@@ -246,30 +257,30 @@ void ReminderFile::Write(const Reminder& r, bool clearLast)
         values.append({kLast, QString()});
         remove << kPostponed;
     }
-    iniOf(m_path).writeStrings(EncodeReminderKey(r.Text), values, remove);
+    iniOf(m_path).writeStrings(sectionFor(r.Text), values, remove);
 }
 
 void ReminderFile::Erase(const QString& text)
 {
     if (exists())
-        iniOf(m_path).eraseSection(EncodeReminderKey(text));
+        iniOf(m_path).eraseSection(sectionFor(text));
 }
 
 void ReminderFile::SetLast(const QString& text, const QDate& day)
 {
-    iniOf(m_path).writeStrings(EncodeReminderKey(text), {{kLast, ReminderDateText(day)}}, {kPostponed});
+    iniOf(m_path).writeStrings(sectionFor(text), {{kLast, ReminderDateText(day)}}, {kPostponed});
 }
 
 void ReminderFile::ClearPostponed(const QString& text)
 {
     if (exists())
-        iniOf(m_path).deleteKey(EncodeReminderKey(text), kPostponed);
+        iniOf(m_path).deleteKey(sectionFor(text), kPostponed);
 }
 
 void ReminderFile::Postpone(const QString& text, const QString& title, const QDateTime& at)
 {
     const std::optional<Reminder> stored = Find(text);
-    const QString section = EncodeReminderKey(text);
+    const QString section = sectionFor(text);
     if (stored && stored->RemType >= rem::Weekly && stored->RemType <= rem::Yearly) {
         iniOf(m_path).writeStrings(section, {{kPostponed, ReminderMomentText(at)}});
         return;

@@ -99,6 +99,8 @@ public:
     void ReplaceFrom(const QString& source);
 
 private:
+    QString sectionFor(const QString& text) const;
+
     QString m_path;
 };
 

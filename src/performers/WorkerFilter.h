@@ -10,6 +10,7 @@
 //   store.List(s.WorkerFilter);
 #pragma once
 
+#include "clients/ClientFilter.h"
 #include "platform/db/SqlCondition.h"
 
 #include <QString>
@@ -45,8 +46,8 @@ struct WorkerFilterSettings {
     bool filtered() const { return !WorkerFilter.isEmpty(); }
 };
 
-inline const QString kWhiteList = QStringLiteral("Белый список");
-inline const QString kBlackList = QStringLiteral("Черный список");
+// kWhiteList and kBlackList: the reputation items, shared with the client
+// filter.
 
 // The condition and the settings. A category that is not (or no longer)
 // there selects no performer; tag keys that are not whole numbers are left

@@ -293,6 +293,9 @@ TEST_F(ReminderFileTest, OlderFilesReadAsWritten)
     EXPECT_TRUE(all[0].HasType);
     EXPECT_FALSE(all[1].HasType);
     EXPECT_EQ(all[1].RemType, 0);
+    // A name the writer would escape otherwise is written where it stands.
+    ReminderFile(path()).SetLast(QStringLiteral("Скидка 5% клиенту"), QDate(2024, 3, 4));
+    EXPECT_EQ(ReminderFile(path()).ReadAll().size(), 2);
     // A changed line keeps the file windows-1251 and its CR LF.
     ReminderFile(path()).SetLast(QStringLiteral("скидка 5% КЛИЕНТУ"), QDate(2024, 3, 5));
     const QByteArray bytes = bytesOf(path());
