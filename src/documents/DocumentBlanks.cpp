@@ -167,6 +167,103 @@ Workbook invoiceBlank()
     return wb;
 }
 
+// "Акт" of services rendered: the title, the executor, the customer and the
+// basis, the table of lines (row 11 is the template line), the totals, the
+// summary and the words, the statement of acceptance and the signatures of
+// both sides. Columns B to AH; the text column D:T is at least as wide as
+// the engine's line measurer (360 pixels).
+Workbook actBlank()
+{
+    Workbook wb = Workbook::create(QStringLiteral("Акт"), sized(8));
+    Sheet& s = wb.sheet(1);
+    s.setColumnWidth(1, 1.57);
+    for (int c = 2; c <= 34; ++c)
+        s.setColumnWidth(c, 2.71);
+    for (int r = 1; r <= 30; ++r)
+        s.setRowHeight(r, 11.25);
+    const Font small = sized(8);
+    const Font bold8 = sized(8, true);
+
+    box(s, area(3, 2, 3, 34), {}, sized(14, true), HAlign::Left, VAlign::Center, true);
+    s.setRowHeight(3, 24);
+    s.range(area(4, 2, 4, 34)).setBorders(EdgeBottom, office::LineStyle::Medium);
+    s.setRowHeight(4, 6);
+    box(s, area(5, 2, 5, 5), QStringLiteral("Исполнитель:"), small, HAlign::Left, VAlign::Top);
+    box(s, area(5, 6, 5, 34), {}, bold8, HAlign::Left, VAlign::Top, true);
+    s.setRowHeight(5, 24);
+    box(s, area(7, 2, 7, 5), QStringLiteral("Заказчик:"), small, HAlign::Left, VAlign::Top);
+    box(s, area(7, 6, 7, 34), {}, bold8, HAlign::Left, VAlign::Top, true);
+    s.setRowHeight(7, 24);
+    box(s, area(8, 2, 8, 5), QStringLiteral("Основание:"), small, HAlign::Left, VAlign::Top);
+    box(s, area(8, 6, 8, 34), {}, small, HAlign::Left, VAlign::Top, true);
+    s.setRowHeight(8, 24);  // above 20 points: the basis is printed
+
+    const Area headings[] = {area(10, 2, 10, 3),   area(10, 4, 10, 20),  area(10, 21, 10, 23),
+                             area(10, 24, 10, 25), area(10, 26, 10, 29), area(10, 30, 10, 34)};
+    const char* const titles[] = {"№", "Наименование работ, услуг", "Кол-во", "Ед.", "Цена", "Сумма"};
+    for (int i = 0; i < 6; ++i) {
+        box(s, headings[i], QString::fromUtf8(titles[i]), bold8, HAlign::Center, VAlign::Center, true);
+        s.range(headings[i]).setBorders(AllEdges);
+    }
+    s.range(area(10, 2, 10, 34)).setBorders(office::EdgeTop | EdgeBottom, office::LineStyle::Medium);
+    s.setRowHeight(10, 12);
+    const Area line[] = {area(11, 2, 11, 3),   area(11, 4, 11, 20),  area(11, 21, 11, 23),
+                         area(11, 24, 11, 25), area(11, 26, 11, 29), area(11, 30, 11, 34)};
+    const HAlign align[] = {HAlign::Center, HAlign::Left, HAlign::Right, HAlign::Left, HAlign::Right, HAlign::Right};
+    for (int i = 0; i < 6; ++i) {
+        box(s, line[i], {}, small, align[i], VAlign::Top, i == 1);
+        s.range(line[i]).setBorders(AllEdges);
+    }
+    s.range(line[4]).setNumberFormat(QStringLiteral("# ##0,00"));
+    s.range(line[5]).setNumberFormat(QStringLiteral("# ##0,00"));
+    s.range(area(11, 2, 11, 34)).setBorders(EdgeBottom, office::LineStyle::Medium);
+    s.setRowHeight(11, 12);
+    s.setRowHeight(12, 6);
+
+    const char* const totals[] = {"Итого:", "", "Всего:"};
+    for (int i = 0; i < 3; ++i) {
+        const int r = 13 + i;
+        box(s, area(r, 29, r, 29), QString::fromUtf8(totals[i]), bold8, HAlign::Right);
+        box(s, area(r, 30, r, 34), {}, bold8, HAlign::Right);
+        s.range(area(r, 30, r, 34)).setNumberFormat(QStringLiteral("# ##0,00"));
+    }
+    box(s, area(17, 2, 17, 34), {}, small);
+    box(s, area(18, 2, 18, 34), {}, sized(9, true), HAlign::Left, VAlign::Top, true);
+    s.setRowHeight(18, 24);
+    box(s, area(19, 2, 19, 34),
+        QStringLiteral("Вышеперечисленные услуги выполнены полностью и в срок. Заказчик претензий по объему, "
+                       "качеству и срокам оказания услуг не имеет."),
+        small, HAlign::Left, VAlign::Top, true);
+    s.setRowHeight(19, 24);
+    s.range(area(20, 2, 20, 34)).setBorders(EdgeBottom, office::LineStyle::Medium);
+    s.setRowHeight(20, 6);
+
+    box(s, area(22, 2, 22, 19), QStringLiteral("ИСПОЛНИТЕЛЬ"), bold8, HAlign::Left, VAlign::Bottom);
+    box(s, area(22, 21, 22, 34), QStringLiteral("ЗАКАЗЧИК"), bold8, HAlign::Left, VAlign::Bottom);
+    s.setRowHeight(22, 14);
+    box(s, area(25, 2, 25, 19), {}, small, HAlign::Left, VAlign::Top, true);
+    box(s, area(25, 21, 25, 34), {}, small, HAlign::Left, VAlign::Top, true);
+    s.setRowHeight(25, 24);
+    box(s, area(27, 2, 27, 19), {}, small, HAlign::Right, VAlign::Bottom);
+    box(s, area(27, 21, 27, 34), {}, small, HAlign::Right, VAlign::Bottom);
+    s.range(area(27, 2, 27, 19)).setBorders(EdgeBottom);
+    s.range(area(27, 21, 27, 34)).setBorders(EdgeBottom);
+    s.setRowHeight(27, 18);
+    box(s, area(28, 2, 28, 19), QStringLiteral("М.П."), sized(7));
+    box(s, area(28, 21, 28, 34), QStringLiteral("М.П."), sized(7));
+
+    office::PageSetup page;
+    page.landscape = false;
+    page.left = 28;
+    page.right = 20;
+    page.top = 28;
+    page.bottom = 28;
+    page.fitToPages = std::pair{1, 0};
+    s.setPageSetup(page);
+    s.select({1, 1});
+    return wb;
+}
+
 }  // namespace
 
 QList<office::BlankSource> DocumentBlanks()
@@ -174,9 +271,10 @@ QList<office::BlankSource> DocumentBlanks()
     office::BlankSource invoiceSource;
     invoiceSource.path = QStringLiteral("Счет.xlsx");
     invoiceSource.workbook = invoiceBlank;
-    using namespace invoice;
     const auto empty = [](Cell c) { return office::BlankCell{1, c, QString()}; };
-    invoiceSource.cells = {
+    {
+        using namespace invoice;
+        invoiceSource.cells = {
         empty(BankName),   empty(BIK),   empty(CorAccount), empty(BankAccount), empty(INN),   empty(KPP),
         empty(Recipient),  empty(Title), empty(Seller),     empty(Buyer),       empty(Basis),
         empty({LineRow, ColNumber}), empty({LineRow, ColText}), empty({LineRow, ColQuantity}),
@@ -188,7 +286,25 @@ QList<office::BlankSource> DocumentBlanks()
         {1, HeadTitle, QStringLiteral("Руководитель")}, empty(HeadName),
         {1, {AccountantRow2, 2}, QStringLiteral("Бухгалтер")}, empty(AccountantName),
     };
-    return {invoiceSource};
+    }
+    office::BlankSource actSource;
+    actSource.path = QStringLiteral("Акт.xlsx");
+    actSource.workbook = actBlank;
+    {
+        using namespace act;
+        actSource.cells = {
+            empty(Title), empty(Executor), empty(Customer), empty(Basis),
+            empty({LineRow, ColNumber}), empty({LineRow, ColText}), empty({LineRow, ColQuantity}),
+            empty({LineRow, ColUnit}),   empty({LineRow, ColPrice}), empty({LineRow, ColSum}),
+            {1, {TotalRow, ColVatLabel}, QStringLiteral("Итого:")}, empty({TotalRow, ColSum}),
+            empty({TotalRow + 1, ColVatLabel}), empty({TotalRow + 1, ColSum}),
+            {1, {TotalRow + 2, ColVatLabel}, QStringLiteral("Всего:")}, empty({TotalRow + 2, ColSum}),
+            empty({TotalRow + 4, 2}), empty({TotalRow + 5, 2}),
+            {1, {22, 2}, QStringLiteral("ИСПОЛНИТЕЛЬ")}, {1, {22, 21}, QStringLiteral("ЗАКАЗЧИК")},
+            empty(ExecutorName), empty(CustomerName), empty(ExecutorSign), empty(CustomerSign),
+        };
+    }
+    return {invoiceSource, actSource, VatInvoiceBlankSource()};
 }
 
 }  // namespace kv

@@ -31,6 +31,53 @@ inline constexpr int AccountantRow1 = 29, AccountantRow2 = 30;
 inline constexpr office::Cell AccountantName{30, 21};  // U30
 }  // namespace invoice
 
+// The act "Акт": its cells, as rows and columns of the blank before any
+// line row is inserted.
+namespace act {
+inline constexpr office::Cell Title{3, 2};          // B3
+inline constexpr office::Cell Executor{5, 6};       // F5
+inline constexpr office::Cell Customer{7, 6};       // F7
+inline constexpr office::Cell Basis{8, 6};          // F8
+inline constexpr int BasisRow = 8;
+inline constexpr int LineRow = 11;                  // the template line
+inline constexpr int ColNumber = 2, ColText = 4, ColQuantity = 21, ColUnit = 24, ColPrice = 26, ColSum = 30;
+inline constexpr int ColVatLabel = 29;              // AC: the labels of the totals
+inline constexpr int TotalRow = 13;                 // then the VAT, the grand total; texts in rows 17 and 18
+inline constexpr office::Cell ExecutorName{25, 2};  // B25
+inline constexpr office::Cell CustomerName{25, 21}; // U25
+inline constexpr office::Cell ExecutorSign{27, 2};  // B27
+inline constexpr office::Cell CustomerSign{27, 21}; // U27
+}  // namespace act
+
+// The VAT invoice "Сч-ф" in the form of 1 July 2021: its cells, as rows and
+// columns of the blank before any line row is inserted.
+namespace vatinvoice {
+inline constexpr office::Cell Number{2, 5};         // E2
+inline constexpr office::Cell Date{2, 19};          // S2
+inline constexpr office::Cell Seller{5, 5};         // E5
+inline constexpr office::Cell SellerAddress{6, 5};  // E6
+inline constexpr office::Cell SellerInn{7, 5};      // E7
+inline constexpr office::Cell Consignor{8, 5};      // E8
+inline constexpr office::Cell Consignee{9, 5};      // E9
+inline constexpr office::Cell PaymentDoc{10, 5};    // E10
+inline constexpr office::Cell Shipping{11, 5};      // E11
+inline constexpr office::Cell Buyer{5, 35};         // AI5
+inline constexpr office::Cell BuyerAddress{6, 35};  // AI6
+inline constexpr office::Cell BuyerInn{7, 35};      // AI7
+inline constexpr office::Cell Currency{8, 35};      // AI8
+inline constexpr int LineRow = 16;                  // the template line
+inline constexpr int ColNumber = 2, ColText = 3, ColKind = 8, ColUnitCode = 13, ColUnit = 14, ColQuantity = 17,
+                     ColPrice = 20, ColNet = 23, ColExcise = 28, ColRate = 30, ColVat = 33, ColGross = 36,
+                     ColCountry = 40, ColCountryName = 42, ColDeclaration = 43;
+inline constexpr int TotalRow = 17;
+inline constexpr office::Cell HeadName{19, 11};       // K19
+inline constexpr office::Cell AccountantName{19, 32}; // AF19
+inline constexpr office::Cell TraderName{22, 11};     // K22
+inline constexpr office::Cell TraderBasis{22, 21};    // U22
+}  // namespace vatinvoice
+
+office::BlankSource VatInvoiceBlankSource();
+
 QList<office::BlankSource> DocumentBlanks();
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "documents/InvoiceSheet.h"
 
 #include "documents/DocumentBlanks.h"
+#include "documents/SheetFit.h"
 #include "platform/office/Spreadsheet.h"
 #include "platform/office/TextMeasurer.h"
 
@@ -73,10 +74,19 @@ void FillInvoiceSheet(office::Sheet& sheet, const SellerRequisites& seller, cons
                          + QStringLiteral(" от ") + DateInWords(doc.DocDate));
     sheet.set(Seller, seller.Line);
     sheet.set(Buyer, doc.BuyerLine);
+    // The parties and the recipient take as many lines as their text.
+    GrowBoxToText(sheet, Recipient);
+    GrowBoxToText(sheet, Seller);
+    GrowBoxToText(sheet, Buyer);
     if (doc.ContractReference.isEmpty())
         sheet.setRowHeight(BasisRow, 0);
-    else if (sheet.rowHeight(BasisRow) > 20)
+    else if (sheet.rowHeight(BasisRow) > 20) {
         sheet.set(Basis, doc.ContractReference);
+        GrowBoxToText(sheet, Basis);
+    }
+
+    // The table's heading is printed again at the top of every page.
+    sheet.setPrintTitleRows(LineRow - 1, LineRow - 1);
 
     // The lines: the template row once per line.
     const int n = int(doc.lines.size());
@@ -122,6 +132,7 @@ void FillInvoiceSheet(office::Sheet& sheet, const SellerRequisites& seller, cons
     sheet.set(row, 2, doc.CountLine);
     ++row;
     sheet.set(row, 2, doc.WordsLine);
+    GrowBoxToText(sheet, {row, 2});
 }
 
 }  // namespace kv

@@ -1,10 +1,12 @@
 // The client payment documents: the orders of a document, its lines and
 // money, the stored row in Платежи with the order links, the amount in
 // words, and the sheet put out.
+#include "documents/ActSheet.h"
 #include "documents/DocumentBlanks.h"
 #include "documents/InWord.h"
 #include "documents/InvoiceSheet.h"
 #include "documents/PDUnit.h"
+#include "documents/VatInvoiceSheet.h"
 
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
@@ -16,6 +18,7 @@
 #include "shell/ExtractData.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <optional>
@@ -206,6 +209,13 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
     db::Database& db = m_ctx.db();
     const auto vatOf = [this](Money m) { return WithoutNDS ? Money() : VatInside(m, NDS); };
     const auto net = [this](Money m) { return NetOfNDS(NDSRule, NDS, m); };
+    // The VAT and the amount with it of a line of the amount a (an amount
+    // with the VAT inside, or without it under the rule "on top").
+    const auto withVat = [this](DocumentLine& l, Money a, bool vatBearing) {
+        l.vatFree = !vatBearing;
+        l.vat = !vatBearing ? Money() : NDSRule == NdsOnTop ? VatOnTop(a, NDS) : VatInside(a, NDS);
+        l.gross = NDSRule == NdsOnTop ? a + l.vat : a;
+    };
     const auto plainLine = [this](DocumentLine::Kind kind, const QString& text, Money price, Money sum) {
         DocumentLine l;
         l.kind = kind;
@@ -217,6 +227,7 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
             l.centred = true;
         l.price = price;
         l.sum = sum;
+        l.unitCode = CurMeasureCode;
         return l;
     };
 
@@ -230,6 +241,8 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
                 EndDate = start;
             doc.Total += orders[i].Amount;
             doc.Vat += vatOf(orders[i].Amount);
+            if (!WithoutNDS)
+                doc.VatBase += orders[i].Amount;
         }
         const QString period = BeginDate != EndDate
                                    ? QString(QStringLiteral(" с ") + day(BeginDate) + QStringLiteral(" по ") + day(EndDate))
@@ -260,20 +273,21 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
                                 !taxless && !(WithoutNDS && !useNds)};
         }
         struct Service {
-            QString name, unit;
+            QString name, unit, code;
             double quantity;
             Money amount;
         };
         QList<Service> services;
         if (Options.TarificationService) {
             Query s(db);
-            s.add(QStringLiteral("select Услуги.ПолнНаимУсл, Услуги.ЕдИзмУсл, УчетУслуг.КолВо, УчетУслуг.СуммаКлт"));
+            s.add(QStringLiteral("select Услуги.ПолнНаимУсл, Услуги.ЕдИзмУсл, Услуги.КодУсл, УчетУслуг.КолВо, УчетУслуг.СуммаКлт"));
             s.add(QStringLiteral("from УчетУслуг left join Услуги on Услуги.ID=УчетУслуг.Услуга_ID"));
             s.add(QStringLiteral("where УчетУслуг.Заказ_ID=:ID and УчетУслуг.КолВо<>0 order by УчетУслуг.ID"));
             s.bind(QStringLiteral("ID"), o.ID).open();
             for (; !s.eof(); s.next())
                 services << Service{s.str(QStringLiteral("ПолнНаимУсл")), s.str(QStringLiteral("ЕдИзмУсл")),
-                                    s.number(QStringLiteral("КолВо")), s.money(QStringLiteral("СуммаКлт"))};
+                                    s.str(QStringLiteral("КодУсл")), s.number(QStringLiteral("КолВо")),
+                                    s.money(QStringLiteral("СуммаКлт"))};
         }
         Money amount = o.Amount;
         for (const Expense& x : expenses)
@@ -282,6 +296,8 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
             amount -= x.amount;
         doc.Total += amount;
         doc.Vat += vatOf(amount);
+        if (!WithoutNDS)
+            doc.VatBase += amount;
 
         ServiceStringData data;
         data.OrderBeginDate = o.Begin;
@@ -299,7 +315,7 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
         data.Mileage = o.Km;
         data.Tonnage = o.Tonnage;
         data.Volume = o.Volume;
-        GetServiceString(1, data);
+        GetServiceString(doc.DocType, data);  // each kind has its own line template
 
         // Tariff lines show quantity × price; the document's total stays the
         // sum of the orders' amounts.
@@ -307,7 +323,7 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
         if (TarifMode && !o.Intercity) {
             GetTarifs(o.ID);
             const auto tariff = [&](DocumentLine::Kind kind, double quantity, double shown, Money price,
-                                    const QString& unit) {
+                                    const QString& unit, const QString& code) {
                 if (quantity == 0 || price == Money())
                     return;
                 DocumentLine l;
@@ -316,30 +332,46 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
                 l.quantity = shown;
                 l.unit = unit;
                 l.price = net(price);
-                l.sum = net(RoundToMoney(quantity * price.toDouble()));
+                const Money gross = RoundToMoney(quantity * price.toDouble());
+                l.sum = net(gross);
+                // The tariff's price holds the VAT inside, whatever the rule.
+                l.gross = gross;
+                l.vat = WithoutNDS ? Money() : VatInside(gross, NDS);
+                l.vatFree = WithoutNDS;
+                l.unitCode = code;
                 doc.lines << l;
                 ++tariffLines;
             };
             const int minutes = o.TotalTime + (o.Freight ? 60 : 0);
             if (o.TotalTime != 0)
-                tariff(DocumentLine::Kind::Hours, minutes / 60.0, RoundMoney(minutes / 60.0), HRPrice, QStringLiteral("ч"));
-            tariff(DocumentLine::Kind::Kilometres, o.Km, o.Km, KMPrice, QStringLiteral("км"));
-            tariff(DocumentLine::Kind::Tonnes, o.Tonnage, o.Tonnage, TTPrice, Options.FirstTarif);
-            tariff(DocumentLine::Kind::Cubes, o.Volume, o.Volume, VLPrice, Options.SecondTarif);
+                tariff(DocumentLine::Kind::Hours, minutes / 60.0, RoundMoney(minutes / 60.0), HRPrice, QStringLiteral("ч"),
+                       QStringLiteral("356"));
+            tariff(DocumentLine::Kind::Kilometres, o.Km, o.Km, KMPrice, QStringLiteral("км"), QStringLiteral("008"));
+            tariff(DocumentLine::Kind::Tonnes, o.Tonnage, o.Tonnage, TTPrice, Options.FirstTarif,
+                   Options.FirstTarif.toLower() == u"т" ? QStringLiteral("168") : QString());
+            tariff(DocumentLine::Kind::Cubes, o.Volume, o.Volume, VLPrice, Options.SecondTarif,
+                   Options.SecondTarif.toLower() == u"м3" ? QStringLiteral("113") : QString());
         }
-        if (tariffLines == 0)
+        if (tariffLines == 0) {
             doc.lines << plainLine(DocumentLine::Kind::Order, ServiceString, net(amount), net(amount));
+            withVat(doc.lines.last(), amount, !WithoutNDS);
+        }
 
         for (const Expense& x : expenses) {
             doc.Total += x.amount;
-            if (x.vat)
+            if (x.vat) {
                 doc.Vat += VatInside(x.amount, NDS);
+                doc.VatBase += x.amount;
+            }
             const Money shown = x.vat ? net(x.amount) : x.amount;
             doc.lines << plainLine(DocumentLine::Kind::Expense, x.name, shown, shown);
+            withVat(doc.lines.last(), x.amount, x.vat);
         }
         for (const Service& x : services) {
             doc.Total += x.amount;
             doc.Vat += vatOf(x.amount);
+            if (!WithoutNDS)
+                doc.VatBase += x.amount;
             DocumentLine l;
             l.kind = DocumentLine::Kind::Service;
             l.text = x.name;
@@ -348,6 +380,8 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
             l.unit = x.unit;
             l.price = net(RoundToMoney(x.amount.toDouble() / x.quantity));
             l.sum = net(x.amount);
+            l.unitCode = x.code;
+            withVat(l, x.amount, !WithoutNDS);
             doc.lines << l;
         }
     }
@@ -356,8 +390,10 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
 void TPDForm::finishMoney(PaymentDocument& doc) const
 {
     const bool summary = !UseDetails;
+    // The VAT counted once is that of the amounts that bear it: a taxless
+    // expense stays out.
     if (!WithoutNDS && (RecountNDS || summary))
-        doc.Vat = VatInside(doc.Total, NDS);
+        doc.Vat = VatInside(doc.VatBase, NDS);
     if (summary && !doc.lines.isEmpty()) {
         const Money line = NetOfNDS(NDSRule, NDS, doc.Total);
         doc.lines.first().price = line;
@@ -365,10 +401,16 @@ void TPDForm::finishMoney(PaymentDocument& doc) const
     }
     doc.TotalRow = NDSRule == NdsApart ? doc.Total - doc.Vat : doc.Total;
     if (NDSRule == NdsOnTop && !WithoutNDS) {
-        doc.Vat = VatOnTop(doc.Total, NDS);
+        doc.Vat = VatOnTop(doc.VatBase, NDS);
         doc.Total += doc.Vat;
     }
     doc.NoVat = WithoutNDS && doc.Vat == Money();
+    if (summary && !doc.lines.isEmpty()) {
+        DocumentLine& l = doc.lines.first();
+        l.gross = doc.Total;
+        l.vat = doc.Vat;
+        l.vatFree = doc.NoVat;
+    }
     if (doc.NoVat)
         doc.VatLabel = QStringLiteral("Без налога (НДС)");
     else if (NDSRule == NdsApart || NDSRule == NdsOnTop)
@@ -402,12 +444,20 @@ void TPDForm::wordAmounts(PaymentDocument& doc)
     words.setTarget([](const QString&) {});
     const QString total = words.GetInWord(doc.Total);
     doc.WordsLine = doc.NoVat ? total : total + QStringLiteral(", в т.ч. НДС: ") + words.GetInWord(doc.Vat);
-    doc.CountLine = QStringLiteral("Всего наименований %1, на сумму ").arg(doc.lines.size())
-                    + (doc.CurrencyID > 1 ? MoneyToCurrencyText(doc.CurrencyName, doc.Total) : MoneyToRubText(doc.Total));
+    const QString money = doc.CurrencyID > 1 ? MoneyToCurrencyText(doc.CurrencyName, doc.Total) : MoneyToRubText(doc.Total);
+    if (doc.DocType == 3)
+        doc.CountLine = QStringLiteral("Всего оказано услуг %1").arg(doc.lines.size())
+                        + (doc.NoVat ? QStringLiteral(" на сумму ") : QStringLiteral(", на сумму ")) + money;
+    else
+        doc.CountLine = QStringLiteral("Всего наименований %1, на сумму ").arg(doc.lines.size()) + money;
 }
 
 void TPDForm::store(PaymentDocument& doc)
 {
+    // Only an invoice is paid or sets the orders' due date by its issue.
+    const bool invoice = doc.DocType == 1;
+    const bool pay = invoice && SetClientPayment;
+    const bool limit = invoice && SetPaymentLimit;
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
     const QDateTime now = m_ctx.clock().now();
@@ -431,12 +481,12 @@ void TPDForm::store(PaymentDocument& doc)
         .bind(QStringLiteral("ContractType"), ContractType)
         .bind(QStringLiteral("PayerBank_ID"), PayerBank_ID)
         .bind(QStringLiteral("СуммаДок"), doc.Total)
-        .bind(QStringLiteral("СуммаОплач"), SetClientPayment ? doc.Total : Money());
+        .bind(QStringLiteral("СуммаОплач"), pay ? doc.Total : Money());
     if (Bank_ID < 1)
         ins.bindNull(QStringLiteral("Bank_ID"));
     else
         ins.bind(QStringLiteral("Bank_ID"), Bank_ID);
-    if (SetClientPayment)
+    if (pay)
         ins.bind(QStringLiteral("ДатаОплСч"), QDateTime(now.date(), QTime(0, 0)));
     else
         ins.bindNull(QStringLiteral("ДатаОплСч"));
@@ -448,13 +498,13 @@ void TPDForm::store(PaymentDocument& doc)
         // The order's save leaves the link alone; a due date or a payment set
         // here is a change of the order that a window which read it before
         // must not save over (its version moves on).
-        const QString changed = SetPaymentLimit || SetClientPayment ? QStringLiteral(", Версия=coalesce(Версия, 0)+1") : QString();
+        const QString changed = limit || pay ? QStringLiteral(", Версия=coalesce(Версия, 0)+1") : QString();
         Query mark(db, QStringLiteral("update Заказы set %1=:Документ%2 where ID=:ID and %1=0").arg(link, changed));
         mark.bind(QStringLiteral("Документ"), doc.ID).bind(QStringLiteral("ID"), order);
         if (mark.exec() != 1)
             throw DocumentError(QStringLiteral("Ошибка сохранения"),
                                 QStringLiteral("Заказ <b>%1</b> уже вошел в другой документ. Документ не сохранен.").arg(order));
-        if (SetPaymentLimit) {
+        if (limit) {
             const QDate due = SetPaymentLimitUserDate ? PaymentLimitUserDate : GetClientLimitDate(doc.DocDate, Client_ID);
             Query u(db, QStringLiteral("update Оплата set КлтСрок=:Да, КлтСрокДата=:Дата where Заказ_ID=:ID"));
             u.bind(QStringLiteral("Да"), d.GetBool(true))
@@ -462,7 +512,7 @@ void TPDForm::store(PaymentDocument& doc)
                 .bind(QStringLiteral("ID"), order)
                 .exec();
         }
-        if (SetClientPayment) {
+        if (pay) {
             Query u(db, QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:Дата where Заказ_ID=:ID"));
             u.bind(QStringLiteral("Да"), d.GetBool(true)).bind(QStringLiteral("Дата"), now).bind(QStringLiteral("ID"), order).exec();
         }
@@ -470,6 +520,74 @@ void TPDForm::store(PaymentDocument& doc)
     }
     m_ctx.notices().post({QStringLiteral("Платежи"), doc.ID, Change::Kind::Created});
     m_ctx.SaveToLog(ClientDocumentNames(doc.DocType).logText + QString::number(doc.DocNum) + doc.Postfix);
+}
+
+QString TPDForm::firmPrefix(int kind)
+{
+    Query p(m_ctx.db(), QStringLiteral("select Prefix from Фирмы where ID=:ID"));
+    p.bind(QStringLiteral("ID"), Firm_ID).open();
+    QString prefixes = p.eof() ? QString() : p.str(QStringLiteral("Prefix"));
+    prefixes.remove(u'\r');
+    return prefixes.split(u'\n').value(kind - 1).trimmed();
+}
+
+VatInvoiceHeader TPDForm::vatInvoiceHeader(const PaymentDocument& doc)
+{
+    db::Database& db = m_ctx.db();
+    const ExtractData& ex = m_ctx.extractData();
+    VatInvoiceHeader h;
+    h.number = doc.Prefix + QString::number(doc.DocNum) + doc.Postfix;
+    h.sellerName = ex.FirmFullName;
+    h.sellerAddress = ex.Address;
+    h.sellerInnKpp = ex.INNKPP;
+    h.soleTrader = IsSoleTrader(ex.Firm);
+    h.dirMark = ex.DirMark;
+    h.buhMark = ex.BuhMark;
+    h.basis = ex.ClientBasis;
+    if (doc.CurrencyID > 1)
+        h.currency = doc.CurrencyName;
+    Query b(db, QStringLiteral("select ПолноеНаим, ИННКПП, Адрес from Клиенты where ID=:ID"));
+    b.bind(QStringLiteral("ID"), PayFace_ID != 0 ? PayFace_ID : Client_ID).open();
+    if (!b.eof()) {
+        h.buyerName = b.str(QStringLiteral("ПолноеНаим"));
+        h.buyerAddress = b.str(QStringLiteral("Адрес"));
+        h.buyerInnKpp = b.str(QStringLiteral("ИННКПП"));
+    }
+    if (doc.OrderIDs.isEmpty())
+        return h;
+    const int first = doc.OrderIDs.first();
+    const auto info = [&](const char* code) {
+        Query q(db, QStringLiteral("select Инфо.ПозИнфо from Инфо inner join ИнфоПозиции on ИнфоПозиции.ID=Инфо.Позиция_ID "
+                                   "where Инфо.Заказ_ID=:ID and ИнфоПозиции.ИнфоКод=:Код order by Инфо.ID"));
+        q.bind(QStringLiteral("ID"), first).bind(QStringLiteral("Код"), QString::fromUtf8(code)).open();
+        return q.eof() ? QString() : q.str(QStringLiteral("ПозИнфо")).trimmed();
+    };
+    if (doc.OrderIDs.size() == 1) {
+        if (CurRequisites.mid(2, 1) == u"1")
+            h.consignor = info("$ГО$");
+        if (CurRequisites.mid(3, 1) == u"1")
+            h.consignee = info("$ГП$");
+        if (!NewDoc) {
+            // The client's payment of the order's invoice, made before this
+            // document.
+            Query p(db, QStringLiteral("select Платежи.PaymentOrder, Платежи.ДатаОплСч from Платежи inner join Заказы "
+                                       "on Заказы.Счет_ID=Платежи.ID where Заказы.ID=:ID"));
+            p.bind(QStringLiteral("ID"), first).open();
+            if (!p.eof() && !p.isNull(QStringLiteral("ДатаОплСч")) && !p.str(QStringLiteral("PaymentOrder")).isEmpty()
+                && p.dateTime(QStringLiteral("ДатаОплСч")).date() < doc.DocDate)
+                h.paymentDocument = p.str(QStringLiteral("PaymentOrder")) + QStringLiteral(" от ")
+                                    + p.dateTime(QStringLiteral("ДатаОплСч")).toString(QStringLiteral("dd.MM.yyyy"));
+        }
+    }
+    // The act of the first order is the document that shipped the services.
+    Query a(db, QStringLiteral("select Платежи.НомерДок, Платежи.Постфикс, Платежи.ДатаДок from Платежи inner join Заказы "
+                               "on Заказы.Акт_ID=Платежи.ID where Заказы.ID=:ID and Платежи.ПлатДок=3"));
+    a.bind(QStringLiteral("ID"), first).open();
+    if (!a.eof())
+        h.shipping = ShippingLine(int(doc.lines.size()),
+                                  firmPrefix(3) + a.str(QStringLiteral("НомерДок")) + a.str(QStringLiteral("Постфикс")),
+                                  a.dateTime(QStringLiteral("ДатаДок")).date());
+    return h;
 }
 
 QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
@@ -509,7 +627,7 @@ QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
 
 IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate)
 {
-    if (DocType != 1)
+    if (DocType < 1 || DocType > 3)
         throw DocumentError(kError, QStringLiteral("Документы этого вида <b>пока не формируются</b>."));
     if (!DocDate.isValid())
         throw DocumentError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата документа</b>."));
@@ -533,7 +651,11 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
     request.firmId = Firm_ID;
     std::optional<office::Workbook> book;
     try {
-        book.emplace(office::Workbook::open(blanks.find(request)));
+        const QString blankFile = blanks.find(request);
+        book.emplace(office::Workbook::open(blankFile));
+        if (request.signedFirst && !QFileInfo(blankFile).completeBaseName().endsWith(QString::fromUtf8(office::BlankLocator::kSigned)))
+            result.notice = QStringLiteral("Бланк с подписью и печатью <b>%1%2</b> не найден: документ сформирован на обычном бланке <b>%1</b>.")
+                                .arg(names.blank, QString::fromUtf8(office::BlankLocator::kSigned));
     } catch (const office::OfficeError& e) {
         throw DocumentError(kError, QStringLiteral("Не открылся бланк <b>%1</b>:<br>%2").arg(names.blank, e.message()));
     }
@@ -546,6 +668,19 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
         if (NewDoc) {
             tx.emplace(db, db::Isolation::ReadCommitted);
             LockNumbering(db);
+        } else if (AddCond.DocumentID != 0) {
+            // A stored document is rebuilt as it was issued: its VAT rate
+            // (or none), its detail and its tariff lines.
+            Query stored(db, QStringLiteral("select Налог, ПдрДок, TarifMode from Платежи where ID=:ID and ПлатДок=:Вид"));
+            stored.bind(QStringLiteral("ID"), AddCond.DocumentID).bind(QStringLiteral("Вид"), DocType).open();
+            if (!stored.eof() && !stored.isNull(QStringLiteral("Налог"))) {
+                const int rate = stored.integer(QStringLiteral("Налог"));
+                WithoutNDS = rate < 0;
+                if (rate >= 0)
+                    NDS = rate;
+                UseDetails = stored.boolean(QStringLiteral("ПдрДок"));
+                TarifMode = stored.boolean(QStringLiteral("TarifMode"));
+            }
         }
         if (!UseDetails)
             GetPersonal();
@@ -577,13 +712,7 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             }
         }
         doc.DocNum = DocNum;
-        {
-            Query p(db, QStringLiteral("select Prefix from Фирмы where ID=:ID"));
-            p.bind(QStringLiteral("ID"), Firm_ID).open();
-            QString prefixes = p.eof() ? QString() : p.str(QStringLiteral("Prefix"));
-            prefixes.remove(u'\r');
-            doc.Prefix = prefixes.split(u'\n').value(DocType - 1).trimmed();
-        }
+        doc.Prefix = firmPrefix(DocType);
         if (DocType != 2)
             doc.ContractReference = ContractReference(doc.OrderIDs);
 
@@ -596,17 +725,47 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             throw DocumentError(kError, QStringLiteral("Сумма документа <b>слишком велика</b>. Документ не сформирован."));
         wordAmounts(doc);
 
-        Query buyer(db, QStringLiteral("select ПолноеНаим, ИННКПП, Код, Адрес, КлтТел from Клиенты where ID=:ID"));
+        const ExtractData& ex = m_ctx.extractData();
+        ActParties parties;
+        Query buyer(db, QStringLiteral("select ПолноеНаим, ИННКПП, Код, Адрес, КлтТел, РС, Банк, КС, БИК, Подпись "
+                                       "from Клиенты where ID=:ID"));
         buyer.bind(QStringLiteral("ID"), PayFace_ID != 0 ? PayFace_ID : Client_ID).open();
-        if (!buyer.eof())
+        if (!buyer.eof()) {
+            const bool act = DocType == 3;
+            // The invoice shows the buyer's phone by the second switch of
+            // the requisites; the act by the seventh, and its bank by the
+            // eighth.
             doc.BuyerLine = BuyerLine(buyer.str(QStringLiteral("ПолноеНаим")), buyer.integer(QStringLiteral("Код")),
                                       buyer.str(QStringLiteral("ИННКПП")), buyer.str(QStringLiteral("Адрес")),
-                                      buyer.str(QStringLiteral("КлтТел")), CurRequisites.mid(1, 1) == u"1");
+                                      buyer.str(QStringLiteral("КлтТел")), CurRequisites.mid(act ? 6 : 1, 1) == u"1");
+            if (act) {
+                if (CurRequisites.mid(7, 1) == u"1") {
+                    BankDetails bank{buyer.str(QStringLiteral("РС")), buyer.str(QStringLiteral("Банк")),
+                                     buyer.str(QStringLiteral("БИК")), buyer.str(QStringLiteral("КС"))};
+                    if (PayerBank_ID != 0) {
+                        Query b(db, QStringLiteral("select BankAccount, BankName, CorAccount, BIK from Банки where ID=:ID"));
+                        b.bind(QStringLiteral("ID"), PayerBank_ID).open();
+                        bank = b.eof() ? BankDetails{}
+                                       : BankDetails{b.str(QStringLiteral("BankAccount")), b.str(QStringLiteral("BankName")),
+                                                     b.str(QStringLiteral("BIK")), b.str(QStringLiteral("CorAccount"))};
+                    }
+                    doc.BuyerLine += BankDetailsText(bank);
+                }
+                parties.customerLine = doc.BuyerLine;
+                parties.customerName = buyer.str(QStringLiteral("ПолноеНаим"));
+                parties.customerSign = GetShortName(buyer.str(QStringLiteral("Подпись")));
+                parties.executorLine = SellerLine(ex.FirmFullName, ex.NumberCode, ex.INN, ex.KPP, ex.Address, ex.Phone,
+                                                  CurRequisites.mid(4, 1) == u"1");
+                if (CurRequisites.mid(5, 1) == u"1")
+                    parties.executorLine += BankDetailsText({ex.BankAccount, ex.BankName, ex.BIK, ex.CorAccount});
+                parties.executorName = ex.FirmFullName;
+                parties.executorSign = GetShortName(ex.DirMark);
+            }
+        }
 
         if (NewDoc)
             store(doc);
 
-        const ExtractData& ex = m_ctx.extractData();
         SellerRequisites seller;
         seller.BankName = ex.BankName;
         seller.BIK = ex.BIK;
@@ -622,7 +781,12 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
                                  CurRequisites.left(1) == u"1");
         office::Sheet& sheet = book->sheet(1);
         sheet.setName(names.sheetTitle + QString::number(doc.DocNum));
-        FillInvoiceSheet(sheet, seller, doc, TempWidth);
+        if (DocType == 2)
+            FillVatInvoiceSheet(sheet, vatInvoiceHeader(doc), doc, NDS, Temp_F21Width);
+        else if (DocType == 3)
+            FillActSheet(sheet, parties, doc, Temp_AWidth);
+        else
+            FillInvoiceSheet(sheet, seller, doc, TempWidth);
         if (tx)
             tx->commit();
     } catch (const db::DbError& e) {

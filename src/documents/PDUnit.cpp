@@ -329,7 +329,7 @@ DocumentKindNames ClientDocumentNames(int kind)
         return {QStringLiteral("Счет"), QStringLiteral("Счет № "), QStringLiteral("Счет № "),
                 QStringLiteral("Формирование счета № ")};
     case 2:
-        return {QStringLiteral("Счет-фактура"), QStringLiteral("Счет-фактура № "), QStringLiteral("Сч-ф № "),
+        return {QStringLiteral("Сч-ф"), QStringLiteral("Счет-фактура № "), QStringLiteral("Сч-ф № "),
                 QStringLiteral("Формирование счета-фактуры № ")};
     case 3:
         return {QStringLiteral("Акт"), QStringLiteral("Акт № "), QStringLiteral("Акт № "),

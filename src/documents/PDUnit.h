@@ -104,6 +104,11 @@ struct DocumentLine {
     QString unit;
     bool centred = false;                 // quantity and unit are "—"
     Money price, sum;
+    // The line as a VAT invoice shows it: the amount with the VAT, the VAT
+    // in it (none when vatFree) and the code of the unit.
+    Money gross, vat;
+    bool vatFree = false;
+    QString unitCode;
 };
 
 // A document as the sheet shows it.
@@ -122,6 +127,7 @@ struct PaymentDocument {
     Money Total;             // the sum of the amounts (with the VAT on top under rule 2)
     Money TotalRow;          // the total row: net of the VAT under rule 1
     Money Vat;
+    Money VatBase;           // the part of the amounts that bears VAT
     bool NoVat = false;      // "Без налога (НДС)"
     QString VatLabel;        // "В том числе НДС (20%):", "НДС (20%):", "Без налога (НДС)"
     QString CountLine;       // "Всего наименований 2, на сумму 5000,00 руб."
@@ -137,7 +143,12 @@ struct IssuedDocument {
     // The document is stored but could not be shown, printed or saved: why
     // (HTML, under the title "Ошибка").
     QString outputError;
+    // Made, but not as asked: the signed blank was missing and the plain
+    // one was used (HTML, under the title "Информация").
+    QString notice;
 };
+
+struct VatInvoiceHeader;
 
 class TPDForm {
 public:
@@ -243,10 +254,12 @@ public:
     // ---- Client payment documents ----------------------------------------------
 
     // Issues (NewDoc) or rebuilds one client document of the kind (1
-    // invoice) and puts it out by the output switches. DocNum 0 (or less)
+    // invoice, 2 VAT invoice, 3 act) and puts it out by the output switches. DocNum 0 (or less)
     // takes the next number of the firm's numbering for the kind and the
     // year of DocDate, inside the transaction that stores the document; a
     // number given must be free there. Nothing qualifying: issued false.
+    // A rebuild of a stored document (AddCond.DocumentID) takes the VAT
+    // rate, the detail and the tariff mode it was issued with.
     IssuedDocument CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate);
 
     // The contract reference of the current client, firm and ContractType
@@ -266,6 +279,11 @@ private:
     void wordAmounts(PaymentDocument& doc);
     void store(PaymentDocument& doc);
     QString output(office::Workbook& book, const PaymentDocument& doc);
+    // The header of a VAT invoice: the parties, and what its orders give
+    // (the consignor and consignee of a one-order document, the payment
+    // of a rebuilt one, the act that shipped them).
+    VatInvoiceHeader vatInvoiceHeader(const PaymentDocument& doc);
+    QString firmPrefix(int kind);
 
     AppContext& m_ctx;
 };

@@ -412,6 +412,23 @@ TEST(Spreadsheet, SheetsViewsPagesAndSizes)
     EXPECT_TRUE(sheetXml.contains("<autoFilter ref=\"A1:C1\""));
 }
 
+// The heading rows printed on every page follow the sheet's name, and go
+// when asked.
+TEST(Spreadsheet, PrintTitleRowsFollowTheSheet)
+{
+    Workbook wb = Workbook::create(QStringLiteral("Счет"));
+    wb.addSheet(QStringLiteral("Второй"));
+    wb.sheet(1).setPrintTitleRows(18, 18);
+    wb.sheet(2).setPrintTitleRows(1, 2);
+    wb.sheet(1).setName(QStringLiteral("Счет № 15"));
+    wb.sheet(1).insertRows(20, 3);
+    Workbook back = Workbook::fromData(wb.toData());
+    EXPECT_EQ(back.definedName(QStringLiteral("Print_Titles"), 1), QStringLiteral("'Счет № 15'!$18:$18"));
+    EXPECT_EQ(back.definedName(QStringLiteral("Print_Titles"), 2), QStringLiteral("Второй!$1:$2"));
+    back.sheet(2).setPrintTitleRows(0, 0);
+    EXPECT_EQ(Workbook::fromData(back.toData()).definedName(QStringLiteral("Print_Titles"), 2), QString());
+}
+
 TEST(Spreadsheet, ReadsTheCellsOfAWorkbookAUserGives)
 {
     // Shared and inline strings, numbers, a date, a true/false, a formula

@@ -238,6 +238,29 @@ void Sheet::setAutoFilter(Area area)
     dn.text().set(ref.toUtf8().constData());
 }
 
+void Sheet::setPrintTitleRows(int first, int last)
+{
+    pugi::xml_node wb = m_book.workbook();
+    pugi::xml_node names = xml::ensure(wb, "definedNames", WB_ORDER);
+    const int local = index() - 1;
+    pugi::xml_node dn;
+    for (pugi::xml_node n : names.children())
+        if (QString::fromUtf8(n.attribute("name").value()) == u"_xlnm.Print_Titles" && intAttr(n, "localSheetId", -1) == local)
+            dn = n;
+    if (first < 1 || last < first || last > kMaxRow) {
+        if (dn)
+            names.remove_child(dn);
+        return;
+    }
+    if (!dn) {
+        dn = names.append_child(xml::name(wb, "definedName").c_str());
+        dn.append_attribute("name") = "_xlnm.Print_Titles";
+        dn.append_attribute("localSheetId") = local;
+    }
+    const QString ref = quotedSheetName(name()) + u'!' + QStringLiteral("$%1:$%2").arg(first).arg(last);
+    dn.text().set(ref.toUtf8().constData());
+}
+
 void Sheet::select(Cell at)
 {
     pugi::xml_node view = firstView(d->edit());

@@ -141,6 +141,9 @@ public:
     void freezeRows(int count);
     void setAutoFilter(Area area);
     void select(Cell cell);
+    // The rows printed again at the top of every page (a table's heading);
+    // first 0 removes them.
+    void setPrintTitleRows(int first, int last);
     PageSetup pageSetup() const;
     void setPageSetup(const PageSetup& setup);
     // Manual page breaks under these rows.

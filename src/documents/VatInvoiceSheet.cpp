@@ -1,0 +1,120 @@
+#include "documents/VatInvoiceSheet.h"
+
+#include "documents/DocumentBlanks.h"
+#include "documents/SheetFit.h"
+#include "platform/office/Spreadsheet.h"
+#include "platform/office/TextMeasurer.h"
+
+namespace kv {
+
+QString ShippingLine(int lines, const QString& actNumber, const QDate& actDate)
+{
+    QString range = QStringLiteral("№ п/п 1");
+    if (lines >= 2)
+        range += u'-' + QString::number(lines);
+    return range + QStringLiteral(": № ") + actNumber + QStringLiteral(" от ") +
+           actDate.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const PaymentDocument& doc, int rate,
+                         int textWidthPx)
+{
+    using namespace vatinvoice;
+    using office::Cell;
+    using office::HAlign;
+
+    sheet.set(Number, h.number);
+    sheet.set(Date, DateInWords(doc.DocDate));
+    const std::pair<Cell, QString> texts[] = {
+        {Seller, h.sellerName},          {SellerAddress, h.sellerAddress}, {Buyer, h.buyerName},
+        {BuyerAddress, h.buyerAddress},  {Consignor, h.consignor},         {Consignee, h.consignee},
+        {PaymentDoc, h.paymentDocument}, {Shipping, h.shipping},
+    };
+    for (const auto& [cell, text] : texts)
+        if (!text.isEmpty())
+            sheet.set(cell, text);
+    if (!h.currency.isEmpty())
+        sheet.set(Currency, h.currency);
+    // The taxpayer numbers stay text (leading zeros).
+    sheet.cell(SellerInn).setNumberFormat(QStringLiteral("@"));
+    sheet.set(SellerInn, h.sellerInnKpp);
+    sheet.cell(BuyerInn).setNumberFormat(QStringLiteral("@"));
+    sheet.set(BuyerInn, h.buyerInnKpp);
+    for (const Cell c :
+         {Seller, SellerAddress, SellerInn, Consignor, Consignee, PaymentDoc, Shipping, Buyer, BuyerAddress, BuyerInn})
+        GrowBoxToText(sheet, c);
+    if (h.soleTrader) {
+        sheet.set(TraderName, h.dirMark);
+        sheet.set(TraderBasis, h.basis);
+    } else {
+        sheet.set(HeadName, h.dirMark);
+    }
+    sheet.set(AccountantName, h.buhMark);
+
+    const int n = int(doc.lines.size());
+    if (n > 1)
+        sheet.repeatRow(LineRow, n);
+    const QString rateText = QString::number(rate) + u'%';
+    const QString dash = QStringLiteral("—");
+    int row = LineRow - 1;
+    for (int i = 0; i < n; ++i) {
+        const DocumentLine& l = doc.lines[i];
+        ++row;
+        sheet.set(row, ColNumber, double(i + 1));
+        sheet.set(row, ColText, l.text);
+        sheet.set(row, ColKind, dash);
+        const Money net = l.gross - l.vat;
+        // A service counted as a whole ("услуга", "—") shows no unit,
+        // quantity or price.
+        const bool counted = l.quantity.has_value() || (l.unit != u"услуга" && l.unit != dash && !l.centred);
+        sheet.set(row, ColUnitCode, l.unitCode.isEmpty() ? dash : l.unitCode);
+        if (counted) {
+            sheet.set(row, ColUnit, l.unit);
+            double q = 1;
+            if (l.quantity) {
+                q = *l.quantity;
+                sheet.cell({row, ColQuantity})
+                    .setNumberFormat(l.quantityTwoDecimals ? QStringLiteral("0,00") : QString());
+                sheet.set(row, ColQuantity, q);
+            } else {
+                q = l.quantityText.toDouble();
+                sheet.set(row, ColQuantity, l.quantityText);
+            }
+            sheet.set(row, ColPrice, q > 0 ? RoundToMoney(net.toDouble() / q).toDouble() : net.toDouble());
+        } else {
+            for (const int c : {ColUnit, ColQuantity, ColPrice}) {
+                sheet.set(row, c, dash);
+                sheet.cell({row, c}).setAlignment(HAlign::Center);
+            }
+        }
+        sheet.set(row, ColNet, net.toDouble());
+        sheet.set(row, ColExcise, QStringLiteral("Без акциза"));
+        if (l.vatFree) {
+            sheet.set(row, ColRate, QStringLiteral("Без НДС"));
+            sheet.set(row, ColVat, QStringLiteral("Без НДС"));
+            sheet.cell({row, ColVat}).setAlignment(HAlign::Center);
+        } else {
+            sheet.set(row, ColRate, rateText);
+            sheet.set(row, ColVat, l.vat.toDouble());
+        }
+        sheet.set(row, ColGross, l.gross.toDouble());
+        for (const int c : {ColCountry, ColCountryName, ColDeclaration})
+            sheet.set(row, c, dash);
+        const int lines = office::TextMeasurer::wrappedLines(l.text, QStringLiteral("Arial"), 8, false, textWidthPx);
+        sheet.setRowHeight(row, 12.0 * std::max(1, lines));
+    }
+
+    ++row;
+    sheet.set(row, ColNet, (doc.Total - doc.Vat).toDouble());
+    if (doc.NoVat) {
+        sheet.set(row, ColVat, QStringLiteral("Без НДС"));
+        sheet.cell({row, ColVat}).setAlignment(HAlign::Center);
+    } else {
+        sheet.set(row, ColVat, doc.Vat.toDouble());
+    }
+    sheet.set(row, ColGross, doc.Total.toDouble());
+    for (const int c : {ColNet, ColVat, ColGross})
+        sheet.cell({row, c}).setNumberFormat(QStringLiteral("# ##0,00"));
+}
+
+}  // namespace kv
