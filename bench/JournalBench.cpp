@@ -1,20 +1,42 @@
-// The orders journal on a database of 100 000 generated orders (see
+// The orders journal on a database of generated orders (see
 // generator/OrdersGenerator.h), with the standard column set and options:
 //
-//   Load/<db>/Active   LoadData of the journal as it opens: the active orders
-//   Load/<db>/All      LoadData of every order (a period over all years)
-//   Raw/<db>/Active    the same statements sent as they are, every value of
-//   Raw/<db>/All       every row read through QSqlQuery (the yardstick)
-//   Refresh/<db>       UpdateRow of one order
+//   FirstScreen/<db>         LoadData as the journal opens (FirstLoad), up to
+//                            the rows it opens at (the last ones), ready to
+//                            be drawn
+//   Open/<db>                the whole of that LoadData (the first rows and
+//                            the orders of the rest of the list)
+//   FirstPage/MariaDB        the same with paging on, 1 000 orders a page,
+//   OpenPage/MariaDB         the page's rows, and the page with its count
+//   Load/<db>/Active         every active order's row read (LoadData, then
+//                            LoadAllRows)
+//   Load/<db>/All            the same for every order (a period over all years)
+//   Raw/<db>/...             the journal's own statement of the list (of the
+//                            page), sent as it is, every value of every row
+//                            read through QSqlQuery
+//   Minimal/<db>/...         the smallest statement that yields the shown
+//                            cells' columns, written by hand, read the same
+//                            way (Active: every active order; FirstScreen:
+//                            the last 200; Page: the first 1 000)
+//   Refresh/<db>             UpdateRow of one order
 //
-// The counter bytes_per_order is the memory the loaded rows hold (the heap
-// grown by the load, per order). On SQLite always; on MariaDB too when
-// KALVARO_TEST_MYSQL_HOST, _PORT, _USER and _PASSWORD name a server (the
-// benchmark makes and drops its own database there). KALVARO_BENCH_ORDERS
-// sets another number of orders; KALVARO_BENCH_DATABASE names a database
-// file made by kalvaro-sample-orders to use instead of a new one (SQLite).
+// Counters: orders (rows of the list), bytes_per_order (the memory the read
+// rows hold: the process's resident memory after the load above what it was
+// before, per row) and peak_per_order (the process's peak memory during the
+// load above what it held before, per row) and table_per_order (what the
+// rows' store itself holds, per row). Every run on the file
+// database starts with SQLite's page cache empty, as the program's first
+// load does (the system's file cache stays).
 //
-//   build/bench/kv_journal_bench
+// On SQLite always; on MariaDB too when KALVARO_TEST_MYSQL_HOST, _PORT, _USER
+// and _PASSWORD name a server. Each makes its own database of
+// KALVARO_BENCH_ORDERS orders (100 000 by default) and drops it at the end,
+// unless KALVARO_BENCH_DATABASE names a database file, or
+// KALVARO_BENCH_SERVER_DATABASE a database on that server, made by
+// kalvaro-sample-orders (used as it is: run the program on it once first, so
+// that its structure is the current one).
+//
+//   build/bench/kv_journal_bench --benchmark_filter=FirstScreen
 #include "OrdersGenerator.h"
 #include "ScratchDatabase.h"
 #include "journal/JournalPeriods.h"
@@ -25,6 +47,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -55,20 +79,19 @@ struct Orders {
 
     explicit Orders(db::Backend backend)
     {
-        const QString given = qEnvironmentVariable("KALVARO_BENCH_DATABASE");
-        if (backend == db::Backend::SQLite && !given.isEmpty()) {
-            ctx.db().open(scratch::FileParams(given));
+        const bool server = backend == db::Backend::MariaDB;
+        const QString given = qEnvironmentVariable(server ? "KALVARO_BENCH_SERVER_DATABASE" : "KALVARO_BENCH_DATABASE");
+        if (!given.isEmpty()) {
+            ctx.db().open(server ? scratch::ServerParams(given) : scratch::FileParams(given));
             signIn(backend);
             return;
         }
-        made.emplace(backend, backend == db::Backend::SQLite
-                                  ? QDir(folder.path()).filePath(QStringLiteral("DataBASE.KV"))
-                                  : QStringLiteral("kvjournal_%1").arg(QCoreApplication::applicationPid()));
+        made.emplace(backend, !server ? QDir(folder.path()).filePath(QStringLiteral("DataBASE.KV"))
+                                      : QStringLiteral("kvjournal_%1").arg(QCoreApplication::applicationPid()));
         ctx.db().open(made->newParams());
         gen::CreateCurrentDatabase(ctx.db(), folder.path() + u'/');
         QTextStream err(stderr);
-        err << "Generating " << orderCount() << " orders on " << (backend == db::Backend::SQLite ? "SQLite" : "MariaDB")
-            << "...\n";
+        err << "Generating " << orderCount() << " orders on " << (server ? "MariaDB" : "SQLite") << "...\n";
         err.flush();
         gen::GeneratorOptions o;
         o.orders = orderCount();
@@ -95,12 +118,17 @@ Orders& orders(db::Backend backend)
     return *o;
 }
 
-// The journal as it opens, or listing every order.
-std::unique_ptr<OrdersJournal> journal(Orders& o, bool all)
+enum class List { Active, All, Page };
+
+// The journal as it opens (the active orders, or their first page), or
+// listing every order.
+std::unique_ptr<OrdersJournal> journal(Orders& o, List list)
 {
     auto j = std::make_unique<OrdersJournal>(o.ctx);
     j->LoadSettings();
-    if (all) {
+    j->settings().PageView = list == List::Page;
+    j->PageSize = 1000;
+    if (list == List::All) {
         j->FilterType = TitledSelection;
         j->PeriodFilter = OrdersPeriod::startsWithin(QDate(1990, 1, 1), QDate(2100, 12, 31))
                               .condition(o.ctx.env().InternetServer);
@@ -108,43 +136,98 @@ std::unique_ptr<OrdersJournal> journal(Orders& o, bool all)
     return j;
 }
 
-std::size_t heapInUse()
+// The process's memory now and at its peak since the last reset (kB).
+qint64 statusField(const char* name)
 {
-    return mallinfo2().uordblks;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
 }
 
-void Load(benchmark::State& state, db::Backend backend, bool all)
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The file database's own cache of pages emptied (the operating system's
+// stays): every measured run starts as the program's first does.
+void coldCache(Orders& o)
+{
+    if (!o.ctx.db().isServer())
+        o.ctx.db().exec(QStringLiteral("pragma shrink_memory"));
+}
+
+// The journal opening: up to its first rows, or whole.
+void Open(benchmark::State& state, db::Backend backend, List list, bool whole)
 {
     Orders& o = orders(backend);
-    std::unique_ptr<OrdersJournal> j = journal(o, all);
-    double perOrder = 0;
+    std::unique_ptr<OrdersJournal> j = journal(o, list);
+    for (auto _ : state) {
+        j->rows.clear();
+        coldCache(o);
+        j->FirstLoad = true;
+        QElapsedTimer t;
+        double firstRows = 0;
+        OrdersJournal::LoadNotice notice;
+        notice.reset = [&] {
+            if (firstRows == 0)
+                firstRows = double(t.nsecsElapsed()) / 1e9;
+        };
+        t.start();
+        j->LoadData(notice);
+        const double all = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(whole ? all : firstRows);
+    }
+    state.counters["orders"] = j->rows.rowCount();
+}
+
+// Every row of the list read.
+void Load(benchmark::State& state, db::Backend backend, List list)
+{
+    Orders& o = orders(backend);
+    std::unique_ptr<OrdersJournal> j = journal(o, list);
+    double perOrder = 0, peakPerOrder = 0, tablePerOrder = 0;
     for (auto _ : state) {
         state.PauseTiming();
         j->rows.clear();
-        const std::size_t before = heapInUse();
+        coldCache(o);
+        malloc_trim(0);
+        resetPeak();
+        const qint64 rss = statusField("VmRSS");
         state.ResumeTiming();
         j->LoadData();
+        j->LoadAllRows();
         state.PauseTiming();
         const int n = j->rows.rowCount();
-        perOrder = n > 0 ? double(heapInUse() - before) / n : 0;
+        perOrder = n > 0 ? double(statusField("VmRSS") - rss) * 1024.0 / n : 0;
+        peakPerOrder = n > 0 ? double(statusField("VmHWM") - rss) * 1024.0 / n : 0;
+        tablePerOrder = n > 0 ? double(j->rows.memoryUse()) / n : 0;
         state.ResumeTiming();
     }
     state.counters["orders"] = j->rows.rowCount();
     state.counters["bytes_per_order"] = perOrder;
+    state.counters["peak_per_order"] = peakPerOrder;
+    state.counters["table_per_order"] = tablePerOrder;
 }
 
-void Raw(benchmark::State& state, db::Backend backend, bool all)
+// A statement read as Qt's driver runs it: the markers made positional, the
+// values bound, every value of every row read.
+void walk(benchmark::State& state, Orders& o, const BoundSql& b)
 {
-    Orders& o = orders(backend);
-    std::unique_ptr<OrdersJournal> j = journal(o, all);
-    // The statement as Qt's driver runs it: the markers made positional, the
-    // values bound, every value of every row read.
-    const BoundSql b = j->Statement();
-    db::Query bound(o.ctx.db());
-    b.applyTo(bound);
     const db::PositionalSql ps = db::toPositional(b.text, o.ctx.db().isServer());
     int rows = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        coldCache(o);
+        state.ResumeTiming();
         QSqlQuery q(o.ctx.db().qt());
         q.setForwardOnly(true);
         q.prepare(ps.sql);
@@ -163,40 +246,91 @@ void Raw(benchmark::State& state, db::Backend backend, bool all)
     state.counters["orders"] = rows;
 }
 
+void Raw(benchmark::State& state, db::Backend backend, List list)
+{
+    Orders& o = orders(backend);
+    walk(state, o, journal(o, list)->Statement());
+}
+
+// The smallest statement for the standard columns: the 53 columns their
+// cells read (the totals' sums with them), the seven tables they come from,
+// joined from the orders along the index of their order, nothing else.
+void Minimal(benchmark::State& state, db::Backend backend, List list, int rows, bool fromEnd)
+{
+    Orders& o = orders(backend);
+    const bool server = backend == db::Backend::MariaDB;
+    QString text = server ? QStringLiteral("select STRAIGHT_JOIN ") : QStringLiteral("select ");
+    text += QStringLiteral(
+        "Заказы.ID, Заказы.OrderNum, Заказы.Заметки, Заказы.НачалоЗаказа, Заказы.ОкончаниеЗаказа, Заказы.ОбщееВремя, "
+        "Заказы.Экспедирование, Клиенты.Организация, Клиенты.КлтТел, Клиенты.Контакты, Заказы.Загрузка, "
+        "Заказы.Разгрузка, Заказы.Груз, Заказы.Мест, Заказы.Объем, Заказы.Вес, Заказы.Комплектация, "
+        "Исполнители.Исполнитель, Исполнители.ИспТел, Исполнители.Примечание, Авто.Марка, Авто.Номер, "
+        "ТС.Наименование as ТипТС, Авто.Длина, Авто.Ширина, Авто.Высота, Авто.ГП, Водители.Водитель, "
+        "Водители.Телефон as ВодительТел, Водители.Паспорт, Заказы.Счет_ID, Оплата.Сумма, Оплата.ВалютаКлт, "
+        "Оплата.Валюта_ID, Оплата.ОплатаКлиента, Оплата.ОплКлтДата, Оплата.КлтСрок, Оплата.КлтСрокДата, "
+        "Оплата.ОплатаИсполнителю, Оплата.ИспСрок, Оплата.ИспСрокДата, Оплата.ИспДокПол, Оплата.СуммаИсполнителю, "
+        "Оплата.ВалютаИсп, Оплата.ОплИспДата, Оплата.СуммаДиспетчеру, Оплата.ОплатаДиспетчеру, Оплата.ОплДспДата, "
+        "Оплата.СуммаПрибыли, Оплата.СуммаКлиенту, Оплата.BonusSum, Оплата.BonusPayment, Оплата.BonusPayDate "
+        "from Заказы, Клиенты, Исполнители, ТС, Авто, Водители, Оплата "
+        "where Клиенты.ID=Заказы.Клиент_ID and Исполнители.ID=Заказы.Исполнитель_ID and ТС.ID=Заказы.ТипТС_ID "
+        "and Авто.ID=Заказы.Автомобиль_ID and Водители.ID=Заказы.Водитель_ID and Оплата.Заказ_ID=Заказы.ID");
+    BoundSql b;
+    if (list != List::All) {
+        text += QStringLiteral(" and Заказы.Done=:Done");
+        b.values.insert(QStringLiteral("Done"), o.ctx.db().dialect().GetBool(false));
+    }
+    text += fromEnd ? QStringLiteral(" order by Заказы.ID desc") : QStringLiteral(" order by Заказы.ID");
+    if (rows > 0)
+        text += db::Dialect::limit(rows);
+    b.text = text;
+    walk(state, o, b);
+}
+
 void Refresh(benchmark::State& state, db::Backend backend)
 {
     Orders& o = orders(backend);
-    std::unique_ptr<OrdersJournal> j = journal(o, false);
+    std::unique_ptr<OrdersJournal> j = journal(o, List::Active);
+    j->FirstLoad = true;
     j->LoadData();
-    const int row = j->rows.rowCount() / 2;
+    const int row = j->rows.rowCount() - 1;
     for (auto _ : state)
         benchmark::DoNotOptimize(j->UpdateRow(row));
 }
 
 void add(const char* name, db::Backend backend)
 {
-    const QString n = QString::fromLatin1(name);
-    const std::string base = n.toStdString();
-    benchmark::RegisterBenchmark((std::string("Load/") + base + "/Active").c_str(), Load, backend, false)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark((std::string("Raw/") + base + "/Active").c_str(), Raw, backend, false)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark((std::string("Load/") + base + "/All").c_str(), Load, backend, true)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark((std::string("Raw/") + base + "/All").c_str(), Raw, backend, true)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark((std::string("Refresh/") + base).c_str(), Refresh, backend)
-        ->Unit(benchmark::kMillisecond);
+    const std::string base = name;
+    auto reg = [&](const std::string& what, auto&&... args) {
+        return benchmark::RegisterBenchmark((what + "/" + base).c_str(), args...)->Unit(benchmark::kMillisecond);
+    };
+    auto regList = [&](const std::string& what, const char* list, auto&&... args) {
+        return benchmark::RegisterBenchmark((what + "/" + base + "/" + list).c_str(), args...)
+            ->Unit(benchmark::kMillisecond);
+    };
+    reg("FirstScreen", Open, backend, List::Active, false)->UseManualTime()->Iterations(20);
+    reg("Open", Open, backend, List::Active, true)->UseManualTime()->Iterations(5);
+    regList("Minimal", "FirstScreen", Minimal, backend, List::Active, OrdersJournal::kFirstRows, true)->Iterations(20);
+    if (backend == db::Backend::MariaDB) {
+        reg("FirstPage", Open, backend, List::Page, false)->UseManualTime()->Iterations(20);
+        reg("OpenPage", Open, backend, List::Page, true)->UseManualTime()->Iterations(10);
+        regList("Raw", "Page", Raw, backend, List::Page)->Iterations(10);
+        regList("Minimal", "Page", Minimal, backend, List::Page, 1000, false)->Iterations(10);
+    }
+    regList("Load", "Active", Load, backend, List::Active)->Iterations(3);
+    regList("Raw", "Active", Raw, backend, List::Active)->Iterations(3);
+    regList("Minimal", "Active", Minimal, backend, List::Active, 0, false)->Iterations(3);
+    regList("Load", "All", Load, backend, List::All)->Iterations(1);
+    regList("Raw", "All", Raw, backend, List::All)->Iterations(1);
+    reg("Refresh", Refresh, backend);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // As the program sets it (see src/app/main.cpp).
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     add("SQLite", db::Backend::SQLite);
     if (scratch::HaveServer())

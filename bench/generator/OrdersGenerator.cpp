@@ -4,7 +4,11 @@
 #include "ScratchDatabase.h"
 #include "platform/db/Query.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTextStream>
 
 #include <cmath>
 #include <memory>
@@ -382,6 +386,59 @@ GeneratedCounts GenerateOrders(db::Database& db, const GeneratorOptions& o)
     counts.orders = o.orders;
     tx.commit();
     return counts;
+}
+
+int RunSampleOrders(const QStringList& args, QTextStream& err)
+{
+    auto option = [&](const QString& name) {
+        const qsizetype i = args.indexOf(name);
+        return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
+    };
+    db::ConnectionParams p;
+    if (!option(QStringLiteral("--server")).isEmpty()) {
+        const QStringList hp = option(QStringLiteral("--server")).split(u':');
+        p.backend = db::Backend::MariaDB;
+        p.host = hp.value(0);
+        p.port = hp.value(1, QStringLiteral("3306")).toInt();
+        p.user = option(QStringLiteral("--user"));
+        p.password = qEnvironmentVariable("KALVARO_DB_PASSWORD");
+        p.database = option(QStringLiteral("--database"));
+    } else if (!option(QStringLiteral("--file")).isEmpty()) {
+        p.filePath = QFileInfo(option(QStringLiteral("--file"))).absoluteFilePath();
+        p.createIfMissing = true;
+        if (QFileInfo::exists(p.filePath)) {
+            err << "Файл уже существует: " << p.filePath << "\n";
+            return 1;
+        }
+        // The folder of a new file is made with it.
+        if (!QDir().mkpath(QFileInfo(p.filePath).absolutePath())) {
+            err << "Не удалось создать папку: " << QFileInfo(p.filePath).absolutePath() << "\n";
+            return 1;
+        }
+    } else {
+        err << "kalvaro-sample-orders --file ПУТЬ [--orders N]\n"
+               "kalvaro-sample-orders --server ХОСТ[:ПОРТ] --user ПОЛЬЗОВАТЕЛЬ --database БАЗА [--orders N]\n"
+               "Создает новую базу данных с выдуманными заказами (пароль сервера: KALVARO_DB_PASSWORD).\n";
+        return 2;
+    }
+    GeneratorOptions o;
+    o.orders = option(QStringLiteral("--orders")).isEmpty() ? 100000 : option(QStringLiteral("--orders")).toInt();
+    o.progress = [&err](int n) {
+        err << n << "\n";
+        err.flush();
+    };
+    try {
+        db::Database db;
+        db.open(p);
+        QTemporaryDir scratch;
+        CreateCurrentDatabase(db, scratch.path() + u'/');
+        const GeneratedCounts c = GenerateOrders(db, o);
+        err << "Заказов: " << c.orders << ", клиентов: " << c.clients << ", исполнителей: " << c.performers << "\n";
+    } catch (const db::DbError& e) {
+        err << e.message() << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace kv::gen

@@ -16,6 +16,9 @@
 #include "platform/db/Database.h"
 
 #include <QDate>
+#include <QStringList>
+
+class QTextStream;
 
 namespace kv::gen {
 
@@ -39,5 +42,9 @@ GeneratedCounts GenerateOrders(db::Database& db, const GeneratorOptions& options
 // empty server database (params.database); its folders are the scratch
 // folder given.
 void CreateCurrentDatabase(db::Database& db, const QString& scratchFolder);
+
+// The tool kalvaro-sample-orders: its arguments (without the program's
+// name); what it says goes to `err`. The exit code.
+int RunSampleOrders(const QStringList& args, QTextStream& err);
 
 }  // namespace kv::gen

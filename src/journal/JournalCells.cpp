@@ -1,6 +1,5 @@
 #include "journal/JournalCells.h"
 
-#include "platform/db/DateText.h"
 #include "shell/PayTypes.h"
 #include "shell/Rights.h"
 
@@ -14,26 +13,6 @@ namespace {
 
 using F = OrderField;
 using Type = JournalCell::Type;
-
-const char* const kFieldNames[] = {
-#define KV_ORDER_FIELD_NAME(name) #name,
-    KV_ORDER_FIELDS(KV_ORDER_FIELD_NAME)
-#undef KV_ORDER_FIELD_NAME
-};
-static_assert(std::size(kFieldNames) == kOrderFieldCount);
-
-// Digits at s[pos, pos + n); -1 when one is not a digit.
-int digits(const QString& s, qsizetype pos, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        const char16_t c = s[pos + i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
-}
 
 // Dates and times written digit by digit: the calendar's own formatting
 // costs more than the rest of a row.
@@ -170,6 +149,35 @@ JournalCell numberCell(double v, Type type = Type::Number)
     return c;
 }
 
+// The sort keys of dates and times: seconds since the start of the
+// calendar's days.
+double dayKey(const QDate& d)
+{
+    return double(d.toJulianDay()) * 86400.0;
+}
+
+double momentKey(const WallTime& t)
+{
+    return dayKey(t.date) + t.time.msecsSinceStartOfDay() / 1000.0;
+}
+
+// A text cell that sorts by a date and time (nothing when it is none).
+JournalCell momentCell(const QString& t, const WallTime& moment)
+{
+    JournalCell c = text(t);
+    if (moment.isValid() && !t.isEmpty())
+        c.sortKey = momentKey(moment);
+    return c;
+}
+
+JournalCell minutesCell(const QString& t, int minutes)
+{
+    JournalCell c = text(t);
+    if (!t.isEmpty())
+        c.sortKey = minutes;
+    return c;
+}
+
 // The settlements of a route text: each point cut before its first comma.
 QStringList settlements(const QString& route)
 {
@@ -185,194 +193,6 @@ QStringList settlements(const QString& route)
 }
 
 }  // namespace
-
-// ---- Values ---------------------------------------------------------------
-
-WallTime ReadWallTime(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    switch (v.metaType().id()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.isValid() ? WallTime{dt.date(), dt.time()} : WallTime{};
-    }
-    case QMetaType::QDate:
-        return {v.toDate(), QTime(0, 0)};
-    default:
-        break;
-    }
-    const QString s = v.toString();
-    // The two forms every row brings: the stored text and the statement's
-    // formatted one.
-    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
-        const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
-        int h = 0, mi = 0, sec = 0;
-        bool ok = y >= 0 && mo >= 0 && d >= 0;
-        if (ok && s.size() == 19 && s[10] == u' ' && s[13] == u':' && s[16] == u':') {
-            h = digits(s, 11, 2), mi = digits(s, 14, 2), sec = digits(s, 17, 2);
-            ok = h >= 0 && mi >= 0 && sec >= 0;
-        } else if (s.size() != 10) {
-            ok = false;
-        }
-        const QDate date(y, mo, d);
-        const QTime time(h, mi, sec);
-        if (ok && date.isValid() && time.isValid())
-            return {date, time};
-    } else if (s.size() == 17 && s[2] == u'.' && s[5] == u'.' && s[10] == u' ' && s[11] == u' ' && s[14] == u':') {
-        const QDate date(digits(s, 6, 4), digits(s, 3, 2), digits(s, 0, 2));
-        const QTime time(digits(s, 12, 2), digits(s, 15, 2));
-        if (date.isValid() && time.isValid())
-            return {date, time};
-    }
-    QDate date;
-    QTime time;
-    if (db::parseDateTimeFields(s, &date, &time))
-        return {date, time};
-    return {};
-}
-
-QString OrderFieldName(OrderField f)
-{
-    return QString::fromUtf8(kFieldNames[int(f)]);
-}
-
-QList<OrderField> FieldsOfKind(int kind)
-{
-    switch (kind) {
-    case 1: return {F::ID, F::OrderNum, F::Заметки};
-    case 2: return {F::НачалоЗаказа, F::ОкончаниеЗаказа, F::ОбщееВремя, F::Экспедирование};
-    case 3: return {F::ОбщееВремя, F::Экспедирование};
-    case 4: return {F::Экспедирование};
-    case 5: return {F::ДопПодача};
-    case 6: return {F::Организация, F::КлтТел, F::Контакты, F::ОплатаКлиента, F::КлтСрок, F::КлтСрокДата};
-    case 7: return {F::КлтТел, F::Контакты};
-    case 8: return {F::Заказчик, F::ЗаказчикТел, F::КлтДокПол};
-    case 9: return {F::ЗаказчикТел, F::Заказчик};
-    case 10: case 71: return {F::Загрузка};
-    case 11: case 72: return {F::Разгрузка};
-    case 12: return {F::Груз, F::Мест, F::Объем, F::Вес, F::Комплектация};
-    case 13: return {F::Мест};
-    case 14: return {F::Объем};
-    case 15: return {F::Вес};
-    case 16: return {F::Комплектация};
-    case 17: return {F::Условия, F::ТипЗагр, F::ТипВыгр};
-    case 18: return {F::ТипЗагр};
-    case 19: return {F::ТипВыгр};
-    case 20: return {F::Исполнитель, F::ИспТел, F::Примечание, F::ОплатаИсполнителю, F::ИспСрок, F::ИспСрокДата};
-    case 21: return {F::ИспТел, F::Примечание};
-    case 22: return {F::ТипТС, F::Марка, F::Номер};
-    case 23: case 24: return {F::Марка, F::Номер, F::ТипТС, F::Длина, F::Ширина, F::Высота, F::ГП};
-    case 25: case 26: return {F::Прицеп_ID};
-    case 27: return {F::Водитель, F::ВодительТел, F::Паспорт, F::ИспДокПол};
-    case 28: return {F::ВодительТел, F::Водитель};
-    case 29: return {F::Пробег, F::Километраж};
-    case 30: return {F::Тоннаж, F::ТоннажСумма};
-    case 31: return {F::Кубометры, F::КубометрыСумма};
-    case 32: return {F::Нал};
-    case 33: return {F::ID, F::Сумма, F::ВалютаКлт, F::Валюта_ID, F::ОплатаКлиента, F::ОплКлтДата};
-    case 34: return {F::WrkNal};
-    case 35: return {F::КлтСрок, F::КлтСрокДата, F::ОплатаКлиента};
-    case 36: return {F::КлтДокПол, F::КлтДокДата, F::КлтДокИнфо, F::CltDayForDoc, F::ОкончаниеЗаказа};
-    case 37: return {F::ID, F::СуммаИсполнителю, F::ВалютаИсп, F::Валюта_ID, F::ОплатаИсполнителю, F::ОплИспДата};
-    case 38: return {F::ИспСрок, F::ИспСрокДата, F::ОплатаИсполнителю};
-    case 39: return {F::ИспДокПол, F::ИспДокДата, F::ИспДокИнфо, F::WrkDayForDoc, F::ОкончаниеЗаказа};
-    case 40: return {F::ID, F::СуммаДиспетчеру, F::ОплатаДиспетчеру, F::ОплДспДата};
-    case 41: return {F::СуммаПрибыли};
-    case 42: return {F::Источник, F::Диспетчер_ID, F::Реклама_ID};
-    case 43: return {F::Реклама_ID};
-    case 44: case 45: return {F::Диспетчер_ID};
-    case 46: case 77: return {F::Счет_ID};
-    case 47: return {F::ПутЛист};
-    case 48: return {F::Автор};
-    case 49: return {F::Создано};
-    case 50: return {F::Заметки};
-    case 51: return {F::Firm};
-    case 52: return {F::SentState};
-    case 53: case 54: return {F::Агент, F::АгентТел};
-    case 55: return {F::ИспСчет_ID};
-    case 56: return {F::ID, F::СуммаКлиенту, F::ОплатаКлиента, F::ОплКлтДата};
-    case 57: return {F::BonusSum, F::BonusPayment, F::BonusPayDate};
-    case 58: return {F::ОплатаКлиента, F::ОплКлтДата};
-    case 59: return {F::ОплатаИсполнителю, F::ОплИспДата};
-    case 60: return {F::Состояние_ID, F::CloseOrder};
-    case 61: case 70: case 74: case 75: return {F::ID};
-    case 62: return {F::CltNum};
-    case 63: return {F::ФирмаИсп_ID};
-    case 64: return {F::Отдел_ID};
-    case 65: return {F::НачалоЗаказа};
-    case 66: return {F::ОкончаниеЗаказа};
-    case 67: return {F::SubSum};
-    case 68: return {F::Insurance};
-    case 69: return {F::Акт_ID, F::УПД_ID};
-    case 73: return {F::УПД_ID};
-    case 76: return {F::СуммаПрибыли, F::Сумма};
-    default: return {};
-    }
-}
-
-QList<OrderField> FieldsOfRowColoring(RowColoring mode)
-{
-    switch (mode) {
-    case RowColoring::Dates: return {F::Исполнитель, F::НачалоЗаказа};
-    case RowColoring::Creator: return {F::Исполнитель, F::Цвет};
-    case RowColoring::Status: return {F::Исполнитель, F::НачалоЗаказа, F::ОкончаниеЗаказа, F::Состояние_ID};
-    case RowColoring::Firm: return {F::Исполнитель, F::ЦветФирмы};
-    case RowColoring::Off: return {};
-    case RowColoring::Rows: return {F::Исполнитель};
-    }
-    return {};
-}
-
-void OrderRecord::clear()
-{
-    for (QVariant& v : m_values)
-        v = QVariant();
-}
-
-QString OrderRecord::str(OrderField f) const
-{
-    const QVariant& v = value(f);
-    return v.isNull() ? QString() : v.toString();
-}
-
-qint64 OrderRecord::id(OrderField f) const
-{
-    const QVariant& v = value(f);
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (ok)
-        return n;
-    const double d = v.toDouble(&ok);
-    return ok ? qint64(d) : 0;
-}
-
-double OrderRecord::number(OrderField f) const
-{
-    return value(f).toDouble();
-}
-
-Money OrderRecord::money(OrderField f) const
-{
-    return Money::fromVariant(value(f));
-}
-
-bool OrderRecord::flag(OrderField f) const
-{
-    return m_dialect.GetBoolValue(value(f));
-}
-
-WallTime OrderRecord::moment(OrderField f) const
-{
-    return ReadWallTime(value(f));
-}
-
-QString JournalLookups::currencyName(qint64 id) const
-{
-    if (id == 0)
-        return QStringLiteral("р");
-    return currencies.value(id);
-}
 
 // ---- Shared texts ---------------------------------------------------------
 
@@ -533,9 +353,10 @@ JournalCell JournalCellRules::paymentDocument(const JournalLookups::PaymentDocum
     if (const auto firm = m_ctx.lookups->firms.constFind(d->firm); firm != m_ctx.lookups->firms.constEnd())
         prefix = firm->prefix[prefixIndex];
     const QString number = prefix + QString::number(d->number) + d->postfix;
+    JournalCell c = text(number);
+    c.sortKey = double(d->number);
     if (!wide)
-        return text(number);
-    JournalCell c;
+        return c;
     c.type = Type::Html;
     c.text = QStringLiteral("<b>№ ") + number.toHtmlEscaped() + QStringLiteral("</b><FONT color=\"#8f8f8f\"> от ")
              + dayText(d->date) + QStringLiteral("</FONT>");
@@ -602,13 +423,13 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
     }
     case 2: {
         const WallTime a = r.moment(F::НачалоЗаказа), b = r.moment(F::ОкончаниеЗаказа);
-        return withNote(text(periodText(a, b, s.HideTime)), totalTime());
+        return withNote(momentCell(periodText(a, b, s.HideTime), a), totalTime());
     }
-    case 3: return text(totalTime());
-    case 4: return text(r.flag(F::Экспедирование) ? QStringLiteral("1:00") : QString());
+    case 3: return minutesCell(totalTime(), int(r.id(F::ОбщееВремя)) + (r.flag(F::Экспедирование) ? 60 : 0));
+    case 4: return minutesCell(r.flag(F::Экспедирование) ? QStringLiteral("1:00") : QString(), 60);
     case 5: {
         const int m = int(r.id(F::ДопПодача));
-        return text(m != 0 ? TotalTimeText(m) : QString());
+        return minutesCell(m != 0 ? TotalTimeText(m) : QString(), m);
     }
     case 6: {
         JournalCell c = text(r.str(F::Организация));
@@ -719,8 +540,13 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         if (sum != 0) {
             c = numberCell(sum);
         } else {
-            c = text(PlainNumberText(r.number(client ? F::ВалютаКлт : F::ВалютаИсп))
-                     + look.currencyName(r.id(F::Валюта_ID)));
+            // An amount in another currency: sorted by its currency, then
+            // by the amount.
+            const double amount = r.number(client ? F::ВалютаКлт : F::ВалютаИсп);
+            const qint64 currency = r.id(F::Валюта_ID);
+            c = text(PlainNumberText(amount) + look.currencyName(currency));
+            c.sortKey = amount;
+            c.sortGroup = quint16(qBound(qint64(0), currency, qint64(0xFFFF)));
         }
         const bool mayPay = client ? rights.FIELD_CLT_PAY.View : rights.FIELD_WRK_PAY.View;
         if (mayPay) {
@@ -736,7 +562,8 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         const bool client = kind == 35;
         JournalCell c;
         if (r.flag(client ? F::КлтСрок : F::ИспСрок))
-            c.text = dateText(r.moment(client ? F::КлтСрокДата : F::ИспСрокДата));
+            c = momentCell(dateText(r.moment(client ? F::КлтСрокДата : F::ИспСрокДата)),
+                           {r.moment(client ? F::КлтСрокДата : F::ИспСрокДата).date, QTime(0, 0)});
         overdueColoring(c, r.flag(client ? F::ОплатаКлиента : F::ОплатаИсполнителю), client ? F::КлтСрок : F::ИспСрок,
                         client ? F::КлтСрокДата : F::ИспСрокДата, r);
         return c;
@@ -746,7 +573,8 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         const bool client = kind == 36;
         JournalCell c;
         if (r.flag(client ? F::КлтДокПол : F::ИспДокПол)) {
-            c.text = dateText(r.moment(client ? F::КлтДокДата : F::ИспДокДата));
+            const WallTime received = r.moment(client ? F::КлтДокДата : F::ИспДокДата);
+            c = momentCell(dateText(received), {received.date, QTime(0, 0)});
             c.note = r.str(client ? F::КлтДокИнфо : F::ИспДокИнфо);
         } else {
             c.type = Type::Html;
@@ -800,7 +628,7 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         return text(id != 0 ? look.wayLists.value(id) : QString());
     }
     case 48: return text(r.str(F::Автор));
-    case 49: return text(dateTimeText(r.moment(F::Создано)));
+    case 49: return momentCell(dateTimeText(r.moment(F::Создано)), r.moment(F::Создано));
     case 50: {
         const QString notes = r.str(F::Заметки);
         return withNote(text(firstLine(notes)), notes);
@@ -825,9 +653,10 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         if (id == 0 || it == look.workerInvoices.constEnd())
             return {};
         const QString number = (it->number != 0 ? QString::number(it->number) : QString()) + it->postfix;
+        JournalCell c = text(number);
+        c.sortKey = double(it->number);
         if (!wide)
-            return text(number);
-        JournalCell c;
+            return c;
         c.type = Type::Html;
         c.text = QStringLiteral("<b>№ ") + number.toHtmlEscaped()
                  + QStringLiteral("</b><FONT color=\"#8f8f8f\"> от ") + dayText(it->date)
@@ -857,8 +686,14 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         }
         return c;
     }
-    case 58: return text(r.flag(F::ОплатаКлиента) ? dateText(r.moment(F::ОплКлтДата)) : QString());
-    case 59: return text(r.flag(F::ОплатаИсполнителю) ? dateText(r.moment(F::ОплИспДата)) : QString());
+    case 58:
+    case 59: {
+        const bool client = kind == 58;
+        if (!r.flag(client ? F::ОплатаКлиента : F::ОплатаИсполнителю))
+            return {};
+        const WallTime paid = r.moment(client ? F::ОплКлтДата : F::ОплИспДата);
+        return momentCell(dateText(paid), {paid.date, QTime(0, 0)});
+    }
     case 60: return status(wide, r);
     case 61: {
         const int n = look.stages.value(orderId);
@@ -877,8 +712,8 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
     case 66: {
         const WallTime t = r.moment(kind == 65 ? F::НачалоЗаказа : F::ОкончаниеЗаказа);
         if (s.HideTime)
-            return withNote(text(dateText(t)), timeText(t));
-        return text(dateTimeText(t));
+            return withNote(momentCell(dateText(t), t), timeText(t));
+        return momentCell(dateTimeText(t), t);
     }
     case 67: return numberCell(r.number(F::SubSum));
     case 68: return s.InsuranceService ? numberCell(r.number(F::Insurance)) : JournalCell{};
@@ -915,19 +750,27 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const OrderRecord& r) co
         if ((kind == 74 ? s.ShowDoc1 : s.ShowDoc2) == 0)
             return {};
         const QDate d = (kind == 74 ? look.delivered1 : look.delivered2).value(orderId);
-        return text(dayText(d));
+        return momentCell(dayText(d), {d, QTime(0, 0)});
     }
     case 76: {
         const Money sum = r.money(F::Сумма);
-        if (sum == Money())
-            return text(QStringLiteral("0%"));
-        const double p = r.money(F::СуммаПрибыли).toDouble() / sum.toDouble() * 100.0;
-        return text(QString::number(qint64(std::nearbyint(p))) + u'%');
+        JournalCell c;
+        if (sum == Money()) {
+            c = text(QStringLiteral("0%"));
+            c.sortKey = 0;
+            return c;
+        }
+        const qint64 p = qint64(std::nearbyint(r.money(F::СуммаПрибыли).toDouble() / sum.toDouble() * 100.0));
+        c = text(QString::number(p) + u'%');
+        c.sortKey = double(p);
+        return c;
     }
     case 77: {
         const qint64 id = r.id(F::Счет_ID);
         const auto it = look.invoices.constFind(id);
-        return text(id != 0 && it != look.invoices.constEnd() ? dayText(it->date) : QString());
+        if (id == 0 || it == look.invoices.constEnd())
+            return {};
+        return momentCell(dayText(it->date), {it->date, QTime(0, 0)});
     }
     default: return {};
     }
@@ -969,6 +812,28 @@ RowColors JournalCellRules::Row(const OrderRecord& r) const
         break;
     }
     return c;
+}
+
+QString WidestCellText(int kind, const JournalSettings& s)
+{
+    // Digits drawn as zeros: in the fonts in use every digit is as wide.
+    const QString day = QStringLiteral("00.00.0000");
+    const QString moment = day + QStringLiteral("  00:00");
+    const QString sum = FormatJournalNumber(-9999999.99, s.ThousandSeparate, s.HideZeros).replace(u'9', u'0');
+    switch (kind) {
+    case 1: return QStringLiteral("0000000");
+    case 2: return s.HideTime ? QString(day + QStringLiteral(" — ") + day) : QString(moment + QStringLiteral(" — 00:00"));
+    case 3: case 4: case 5: return QStringLiteral("000:00");
+    case 29: case 30: case 31: case 33: case 37: case 40: case 41: case 56: case 57: case 67: case 68: return sum;
+    case 35: case 36: case 38: case 39: case 58: case 59: case 74: case 75: case 77: return day;
+    case 46: case 55: case 73:
+        return QStringLiteral("№ 00000/0 от ") + day;
+    case 49: return moment;
+    case 61: return QStringLiteral("000");
+    case 65: case 66: return s.HideTime ? day : moment;
+    case 76: return QStringLiteral("-000%");
+    default: return {};
+    }
 }
 
 }  // namespace kv

@@ -132,6 +132,12 @@ struct JournalCell {
     std::optional<TColor> shape;        // a rounded square of that colour (the status)
     QList<JournalPicture> pictures;     // drawn before the text, left to right
     bool centredPicture = false;        // one picture alone, centred
+    // How a text cell sorts where its text does not say it: the stored value
+    // behind it (a date and time, a duration, an amount of another
+    // currency, a document's number), within a group (the currency). A
+    // cell that sorts by a key carries no pictures.
+    std::optional<double> sortKey;
+    quint16 sortGroup = 0;
 
     bool isEmpty() const
     {
@@ -242,5 +248,11 @@ private:
 
 // The number format of the journal: "%.0n", "%.2n", "%.0f" or "%.2f".
 QString FormatJournalNumber(double v, bool thousands, bool noKopecks);
+
+// The widest text a cell of the kind is expected to show with these
+// options (an order number, a sum with kopecks, a date and time), for
+// the column's width; empty for kinds whose texts have no such bound
+// (names, addresses, notes).
+QString WidestCellText(int kind, const JournalSettings& settings);
 
 }  // namespace kv

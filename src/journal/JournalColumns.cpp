@@ -212,6 +212,11 @@ std::optional<OrdersColumnGroup> ColumnGroupOfKind(int kind)
     return std::nullopt;
 }
 
+int StandardColumnWidth(int kind)
+{
+    return isKind(kind) ? kStandardWidth[kind] : 0;
+}
+
 JournalColumnSet::JournalColumnSet()
 {
     SetDefaultUserSettings();

@@ -56,6 +56,10 @@ std::optional<OrdersColumnGroup> ColumnGroupOfKind(int kind);
 
 // Width above which a position is wide, in pixels.
 inline constexpr int kWideColumn = 90;
+// The width of the kind in the standard set, in pixels of the smallest
+// journal font (0: fitted to the contents). A position of that width shows
+// the kind's default width at the journal's font.
+int StandardColumnWidth(int kind);
 
 class JournalColumnSet {
 public:

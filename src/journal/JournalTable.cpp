@@ -1,6 +1,16 @@
 #include "journal/JournalTable.h"
 
+#include "journal/JournalSearches.h"
+
+#include <QHash>
+
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <cmath>
 #include <cstring>
 
 namespace kv {
@@ -13,6 +23,12 @@ constexpr qsizetype kMaxText = 0xFFFF;
 // size the allocator maps on its own, so that a new load reuses the memory
 // of the last one.
 constexpr std::size_t kChunkCells = 4096;
+// A table of many rows (every row of a long list) grows by chunks of 2 MB
+// instead, each asked to be one page of the system's large pages: one page
+// fault where small pages take five hundred, each taken while the rows are
+// written.
+constexpr std::size_t kLargeChunkBytes = std::size_t(2) << 20;
+constexpr std::size_t kSmallChunksBeforeLarge = 16;
 
 }  // namespace
 
@@ -37,17 +53,61 @@ void JournalTable::clear()
     m_rows.clear();
     m_chunks.clear();
     m_chunkSize = m_chunkUsed = m_allocated = 0;
+    m_unloaded = 0;
 }
+
+JournalTable::Chunk::~Chunk()
+{
+    if (!m_cells)
+        return;
+    if (m_mapped)
+        munmap(m_cells, m_bytes);
+    else
+        std::free(m_cells);
+}
+
+namespace {
+
+// 2 MB of memory of its own, on a 2 MB boundary (where a large page can
+// stand), asked to be such a page; null when the system has none to give.
+void* mapLargeChunk()
+{
+    void* p = mmap(nullptr, 2 * kLargeChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (start + kLargeChunkBytes - 1) & ~std::uintptr_t(kLargeChunkBytes - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (const std::size_t tail = kLargeChunkBytes - (aligned - start); tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + kLargeChunkBytes), tail);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), kLargeChunkBytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
 
 JournalTable::Packed* JournalTable::allocate(std::size_t cells)
 {
     if (m_chunks.empty() || m_chunkUsed + cells > m_chunkSize) {
-        m_chunkSize = std::max(kChunkCells, cells);
-        m_chunks.push_back(std::make_unique_for_overwrite<Packed[]>(m_chunkSize));
+        void* memory = nullptr;
+        bool mapped = false;
+        if (m_chunks.size() >= kSmallChunksBeforeLarge && cells * sizeof(Packed) <= kLargeChunkBytes) {
+            memory = mapLargeChunk();
+            mapped = memory != nullptr;
+        }
+        m_chunkSize = mapped ? kLargeChunkBytes / sizeof(Packed) : std::max(kChunkCells, cells);
+        if (!mapped)
+            memory = std::malloc(m_chunkSize * sizeof(Packed));
+        if (!memory)
+            throw std::bad_alloc();
+        m_chunks.emplace_back(static_cast<Packed*>(memory), m_chunkSize * sizeof(Packed), mapped);
         m_chunkUsed = 0;
         m_allocated += m_chunkSize;
     }
-    Packed* p = m_chunks.back().get() + m_chunkUsed;
+    Packed* p = m_chunks.back().cells() + m_chunkUsed;
     m_chunkUsed += cells;
     return p;
 }
@@ -59,6 +119,41 @@ int JournalTable::findOrder(qint64 id) const
             return int(i);
     }
     return -1;
+}
+
+void JournalTable::setOrder(const std::vector<qint64>& ids)
+{
+    QHash<qint64, std::size_t> read;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].block && !read.contains(m_rows[i].id))
+            read.insert(m_rows[i].id, i);
+    }
+    std::vector<Row> rows(ids.size());
+    m_unloaded = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto it = read.constFind(ids[i]);
+        if (it != read.constEnd()) {
+            rows[i] = m_rows[*it];
+            read.erase(it);
+        } else {
+            rows[i].id = ids[i];
+            ++m_unloaded;
+        }
+    }
+    m_rows = std::move(rows);
+}
+
+void JournalTable::insertUnloaded(int row, qint64 id)
+{
+    Row r;
+    r.id = id;
+    m_rows.insert(m_rows.begin() + row, r);
+    ++m_unloaded;
+}
+
+void JournalTable::reverse()
+{
+    std::reverse(m_rows.begin(), m_rows.end());
 }
 
 JournalTable::RowBuilder JournalTable::newRow(qint64 id) const
@@ -135,6 +230,14 @@ JournalTable::Row JournalTable::pack(const RowBuilder& b)
         }
         if (c.centredPicture)
             p.flags |= Centred;
+        if (c.sortKey && c.pictures.isEmpty() && c.type != JournalCell::Type::Number
+            && c.type != JournalCell::Type::Integer) {
+            // The key in the number's place, its group in the pictures'.
+            p.flags |= HasKey;
+            p.number = *c.sortKey;
+            p.pictures = c.sortGroup;
+            continue;
+        }
         quint16 pictures = 0xFFFF;
         for (int k = 0; k < qMin(4, int(c.pictures.size())); ++k) {
             pictures &= quint16(~(0xF << (4 * k)));
@@ -152,7 +255,10 @@ void JournalTable::append(const RowBuilder& b)
 
 void JournalTable::replace(int row, const RowBuilder& b)
 {
-    m_rows[std::size_t(row)] = pack(b);
+    Row& r = m_rows[std::size_t(row)];
+    if (!r.block)
+        --m_unloaded;
+    r = pack(b);
 }
 
 void JournalTable::insert(int row, const RowBuilder& b)
@@ -162,12 +268,14 @@ void JournalTable::insert(int row, const RowBuilder& b)
 
 void JournalTable::remove(int row)
 {
+    if (!m_rows[std::size_t(row)].block)
+        --m_unloaded;
     m_rows.erase(m_rows.begin() + row);
 }
 
 const JournalTable::Packed* JournalTable::packed(int row, int position) const
 {
-    if (row < 0 || row >= rowCount() || !isWritten(position))
+    if (row < 0 || row >= rowCount() || !isWritten(position) || !m_rows[std::size_t(row)].block)
         return nullptr;
     return &cellsOf(m_rows[std::size_t(row)])[m_slotOf[std::size_t(position)]];
 }
@@ -200,6 +308,12 @@ JournalCell JournalTable::cell(int row, int position) const
     if (p->flags & HasShape)
         c.shape = p->color;
     c.centredPicture = p->flags & Centred;
+    if (p->flags & HasKey) {
+        c.sortKey = p->number;
+        c.sortGroup = p->pictures;
+        c.number = 0;
+        return c;
+    }
     for (int k = 0; k < 4; ++k) {
         const int pic = (p->pictures >> (4 * k)) & 0xF;
         if (pic == 0xF)
@@ -253,28 +367,79 @@ void JournalTable::sortBy(int position, bool descending)
     if (!isWritten(position))
         return;
     const int slot = m_slotOf[std::size_t(position)];
-    auto isNumber = [](const Packed& p) {
-        const auto t = JournalCell::Type(p.type);
-        return t == JournalCell::Type::Number || t == JournalCell::Type::Integer;
+    // Each row's key, once: its rank (empty, a value, a text), then the
+    // value's group and the value, or the text folded to one case. Compared
+    // part by part, which is a strict weak order.
+    struct Key {
+        int rank = 0;
+        quint16 group = 0;
+        double value = 0;
+        QString text;
     };
-    auto less = [&](const Row& a, const Row& b) {
-        const Packed& pa = cellsOf(a)[slot];
-        const Packed& pb = cellsOf(b)[slot];
-        if (isNumber(pa) && isNumber(pb))
-            return pa.number < pb.number;
-        // Texts that are whole numbers (own order numbers) compare as numbers.
-        const QStringView ta = textView(a, pa), tb = textView(b, pb);
-        bool okA = false, okB = false;
-        const double na = isNumber(pa) ? pa.number : ta.toDouble(&okA);
-        const double nb = isNumber(pb) ? pb.number : tb.toDouble(&okB);
-        if ((okA || isNumber(pa)) && (okB || isNumber(pb)))
-            return na < nb;
-        return ta.compare(tb, Qt::CaseInsensitive) < 0;
+    std::vector<Key> keys(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const Row& r = m_rows[i];
+        Key& k = keys[i];
+        if (!r.block)
+            continue;
+        const Packed& p = cellsOf(r)[slot];
+        const auto type = JournalCell::Type(p.type);
+        if (type == JournalCell::Type::Number || type == JournalCell::Type::Integer) {
+            k.rank = 1;
+            k.value = p.number;
+            continue;
+        }
+        if (p.flags & HasKey) {
+            k.rank = 1;
+            k.group = p.pictures;
+            k.value = p.number;
+            continue;
+        }
+        const QStringView raw = textView(r, p);
+        const QString text = type == JournalCell::Type::Html ? PlainCellText(raw.toString()) : raw.toString();
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        // A whole number written as text (an own order number) counts as a
+        // number.
+        bool whole = trimmed.size() <= 15;
+        for (QChar ch : trimmed)
+            whole = whole && ch >= u'0' && ch <= u'9';
+        if (whole) {
+            k.rank = 1;
+            k.value = trimmed.toDouble();
+            continue;
+        }
+        k.rank = 2;
+        k.text = trimmed.toCaseFolded();
+    }
+    for (Key& k : keys) {
+        if (std::isnan(k.value))
+            k = Key{};
+    }
+    auto less = [&](std::size_t a, std::size_t b) {
+        const Key& x = keys[a];
+        const Key& y = keys[b];
+        if (x.rank != y.rank)
+            return x.rank < y.rank;
+        if (x.rank == 1) {
+            if (x.group != y.group)
+                return x.group < y.group;
+            return x.value < y.value;
+        }
+        return x.text < y.text;
     };
+    std::vector<std::size_t> order(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     if (descending)
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) { return less(b, a); });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return less(b, a); });
     else
-        std::stable_sort(m_rows.begin(), m_rows.end(), less);
+        std::stable_sort(order.begin(), order.end(), less);
+    std::vector<Row> sorted(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        sorted[i] = m_rows[order[i]];
+    m_rows = std::move(sorted);
 }
 
 std::size_t JournalTable::memoryUse() const

@@ -1,8 +1,9 @@
-// The loaded rows of the orders journal, one order a row, with the cells of
-// every position that is written (shown, or always filled): what the grid
-// draws and what the commands on the selected orders read. Kept compact —
-// the texts of a row share one buffer — so that a journal of a hundred
-// thousand orders stays small.
+// The rows of the orders journal, one order a row, with the cells of every
+// position that is written (shown, or always filled): what the grid draws
+// and what the commands on the selected orders read. A row may hold its
+// order's ID alone until its cells are read (a long list is read as it is
+// shown). Kept compact — the texts of a row share one buffer — so that a
+// journal of a hundred thousand orders stays small.
 #pragma once
 
 #include "journal/JournalCells.h"
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -31,6 +33,12 @@ public:
     qint64 id(int row) const { return m_rows[std::size_t(row)].id; }
     // The first row of the order, from the top; -1 when none.
     int findOrder(qint64 id) const;
+    // Whether the row's cells are read; rows not read show nothing.
+    bool isLoaded(int row) const { return m_rows[std::size_t(row)].block != nullptr; }
+    int unloadedCount() const { return m_unloaded; }
+    // The rows become these orders in this order: a row already read keeps
+    // its cells (the first of an order), the others are not read yet.
+    void setOrder(const std::vector<qint64>& ids);
 
     // A row built cell by cell: cells of positions that are not kept are
     // dropped.
@@ -53,7 +61,11 @@ public:
     // Replaces row n, or inserts the row before n (n = rowCount() appends).
     void replace(int row, const RowBuilder& b);
     void insert(int row, const RowBuilder& b);
+    // A row of the order that is not read yet, before n.
+    void insertUnloaded(int row, qint64 id);
     void remove(int row);
+    // Reverses the order of the rows.
+    void reverse();
 
     JournalCell cell(int row, int position) const;
     // The stored number of a number cell (0 for others and for positions not
@@ -64,8 +76,10 @@ public:
     RowColors colors(int row) const;
     void setBackground(int row, std::optional<TColor> c);
 
-    // Sorts the rows by the cells of a position: numbers by value, texts
-    // without regard to case; equal cells keep their order.
+    // Sorts the rows by the cells of a position, by what they hold: empty
+    // cells first, then numbers, whole-number texts and cells with a stored
+    // value (dates, amounts by currency) by value, then other texts without
+    // regard to case; equal cells keep their order. Every row must be read.
     void sortBy(int position, bool descending);
 
     // Bytes held by the rows (for the performance notes).
@@ -74,16 +88,16 @@ public:
 private:
     // Trivial, so that a chunk of the store is not written before use.
     struct Packed {
-        double number;
+        double number;       // the number, or the sort key of a text
         quint32 textStart;
         quint16 textLength;
         quint16 noteLength;
         TColor color;        // the font colour, or the shape's
-        quint16 pictures;    // four pictures, four bits each, 0xF none
+        quint16 pictures;    // four pictures, four bits each, 0xF none; the key's group
         quint8 type;
         quint8 flags;
     };
-    enum Flag : quint8 { HasColor = 1, HasShape = 2, Centred = 4, NoteIsText = 8 };
+    enum Flag : quint8 { HasColor = 1, HasShape = 2, Centred = 4, NoteIsText = 8, HasKey = 16 };
     // A row's cells and then the characters of their texts, in one block
     // of the table's store.
     struct Row {
@@ -108,8 +122,30 @@ private:
     std::array<int, kJournalKindCount + 1> m_slotOf{};  // -1: not kept
     int m_slots = 0;
     std::vector<Row> m_rows;
-    std::vector<std::unique_ptr<Packed[]>> m_chunks;
+    // A chunk of the store: from the allocator, or mapped on its own (a
+    // large one).
+    class Chunk {
+    public:
+        Chunk(Packed* cells, std::size_t bytes, bool mapped) : m_cells(cells), m_bytes(bytes), m_mapped(mapped) {}
+        Chunk(Chunk&& o) noexcept : m_cells(std::exchange(o.m_cells, nullptr)), m_bytes(o.m_bytes), m_mapped(o.m_mapped) {}
+        Chunk& operator=(Chunk&& o) noexcept
+        {
+            std::swap(m_cells, o.m_cells);
+            std::swap(m_bytes, o.m_bytes);
+            std::swap(m_mapped, o.m_mapped);
+            return *this;
+        }
+        ~Chunk();
+        Packed* cells() const { return m_cells; }
+
+    private:
+        Packed* m_cells;
+        std::size_t m_bytes;
+        bool m_mapped;
+    };
+    std::vector<Chunk> m_chunks;
     std::size_t m_chunkSize = 0, m_chunkUsed = 0, m_allocated = 0;  // in cells
+    int m_unloaded = 0;
 };
 
 // The journal's totals over some of its rows (Итого по журналу).

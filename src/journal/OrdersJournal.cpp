@@ -1,7 +1,14 @@
 #include "journal/OrdersJournal.h"
 
+#include "journal/JournalReading.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kv {
 
@@ -9,103 +16,15 @@ using db::Cursor;
 using db::Query;
 using F = OrderField;
 
-struct OrdersJournal::Needs {
-    std::array<bool, kJournalKindCount + 1> written{};
-    QList<OrderField> fields;
-    bool invoices = false, upds = false, marks = false, wayLists = false, files = false, stages = false,
-         trailers = false, source = false, departments = false, states = false, delivered1 = false,
-         delivered2 = false, firms = false, feedItems = false;
-};
-
 namespace {
 
 constexpr int kProgressStep = 5000;
 
-// A look-up statement: its base, then "and" the one order's key when a
-// single order is refreshed, or the lowest key still referenced; its rows
-// walked without being kept.
-class LookupQuery {
-public:
-    LookupQuery(db::Database& db, const QString& base) : m_q(db), m_base(base) {}
-    LookupQuery& where(const QString& condition)
-    {
-        m_where << condition;
-        return *this;
-    }
-    // A condition with its values bound.
-    LookupQuery& where(const SqlCondition& condition)
-    {
-        QVariantMap values;
-        m_where << condition.render(values);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            m_q.bind(it.key(), it.value());
-        return *this;
-    }
-    LookupQuery& value(const QString& name, const QVariant& v)
-    {
-        m_q.bind(name, v);
-        return *this;
-    }
-    // What follows the conditions ("group by", "order by").
-    LookupQuery& tail(const QString& text)
-    {
-        m_tail = text;
-        return *this;
-    }
-    // f(values) for each row, the values of the fields named, in order.
-    template <class F>
-    void each(std::initializer_list<const char*> fields, F f)
-    {
-        QString text = m_base;
-        for (qsizetype i = 0; i < m_where.size(); ++i)
-            text += (i == 0 && !text.contains(QStringLiteral(" where ")) ? QStringLiteral(" where ")
-                                                                            : QStringLiteral(" and "))
-                    + m_where[i];
-        if (!m_tail.isEmpty())
-            text += u' ' + m_tail;
-        m_q.sql(text);
-        Cursor c(m_q);
-        std::vector<int> columns;
-        for (const char* name : fields)
-            columns.push_back(c.column(QString::fromUtf8(name)));
-        std::vector<QVariant> values(columns.size());
-        while (c.next()) {
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                values[i] = columns[i] >= 0 ? c.value(columns[i]) : QVariant();
-            f(values);
-        }
-    }
-
-private:
-    Query m_q;
-    QString m_base;
-    QStringList m_where;
-    QString m_tail;
-};
-
-qint64 idOf(const QVariant& v)
-{
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    return ok ? n : qint64(v.toDouble());
-}
-
-// The prefixes of a firm: the lines of its Prefix text.
-std::array<QString, 5> prefixesOf(const QString& name, const QString& text)
-{
-    std::array<QString, 5> p;
-    p[0] = name;
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList lines = t.split(u'\n');
-    for (int i = 0; i < 4 && i < lines.size(); ++i)
-        p[std::size_t(i + 1)] = lines[i];
-    return p;
-}
-
 }  // namespace
 
 OrdersJournal::OrdersJournal(AppContext& ctx) : m_ctx(ctx) {}
+
+OrdersJournal::~OrdersJournal() = default;
 
 void OrdersJournal::LoadSettings()
 {
@@ -156,11 +75,22 @@ SqlCondition OrdersJournal::firmCondition() const
     return SqlCondition::equals(QStringLiteral("Заказы.Фирма_ID"), QStringLiteral("Фирма"), Firms.FirmMenuTag);
 }
 
-BoundSql OrdersJournal::Statement() const
+OrdersSort OrdersJournal::sort() const
 {
-    const bool server = m_ctx.env().InternetServer;
-    OrdersQuery q(server);
-    q.columns(groups());
+    // Without a sort setting the rows still come in one order, the
+    // orders' own.
+    static const OrdersSort sorts[] = {OrdersSort::Number, OrdersSort::Number, OrdersSort::Start, OrdersSort::End,
+                                       OrdersSort::Created, OrdersSort::StartDayByClient};
+    return sorts[qBound(0, m_settings.OrderPriority, 5)];
+}
+
+OrdersQuery OrdersJournal::listQuery(const Needs& n) const
+{
+    QStringList names;
+    for (OrderField f : n.fields)
+        names << OrderFieldName(f);
+    OrdersQuery q(m_ctx.env().InternetServer);
+    q.columns(groups()).only(names);
     q.where(FilterData);
     q.trash(FilterType == Trash);
     q.where(PeriodFilter);
@@ -168,9 +98,13 @@ BoundSql OrdersJournal::Statement() const
     q.where(firmCondition());
     if (m_scope)
         q.scope(*m_scope);
-    static const OrdersSort sorts[] = {OrdersSort::None, OrdersSort::Number, OrdersSort::Start, OrdersSort::End,
-                                       OrdersSort::Created, OrdersSort::StartDayByClient};
-    q.orderBy(sorts[qBound(0, m_settings.OrderPriority, 5)], m_settings.OrderPriorityDesc);
+    q.orderBy(sort(), m_settings.OrderPriorityDesc);
+    return q;
+}
+
+BoundSql OrdersJournal::Statement() const
+{
+    OrdersQuery q = listQuery(needs());
     if (Paged() && PageSize > 0)
         q.page(PageSize, Page);
     return q.render();
@@ -238,305 +172,420 @@ OrdersJournal::Needs OrdersJournal::needs() const
     return n;
 }
 
-SqlCondition OrdersJournal::activeReferences(const QString& column, const QString& reference) const
+std::unique_ptr<OrdersJournal::Reading> OrdersJournal::prepareReading() const
 {
-    // Only while neither a selection nor a period applies: then only active
-    // orders are listed, and a look-up reads only the rows they refer to.
-    if (!FilterData.isEmpty() || !PeriodFilter.isEmpty())
-        return {};
-    return SqlCondition::text(column + QStringLiteral(" in (select ") + reference + QStringLiteral(" from Заказы where "))
-        .add(SqlCondition::allOf({SqlCondition::equals(QStringLiteral("Done"), QStringLiteral("Done"), false),
-                                  firmCondition()}))
-        .add(QStringLiteral(")"));
+    auto r = std::make_unique<Reading>();
+    r->needs = needs();
+    r->groups = groups();
+    r->trash = FilterType == Trash;
+    r->dates = m_settings.BandsShow == RowColoring::Dates;
+    r->descending = m_settings.OrderPriorityDesc;
+    r->activeOnly = FilterData.isEmpty() && PeriodFilter.isEmpty();
+    r->firm = firmCondition();
+    if (m_scope)
+        r->scope = m_scope->ordersCondition();
+    r->list = listQuery(r->needs);
+    return r;
 }
 
-JournalLookups OrdersJournal::loadLookups(const Needs& n, const OrderRecord* one) const
+BoundSql OrdersJournal::rowsStatement(const Reading& r, int offset, int count, bool fromEnd) const
 {
+    OrdersQuery q = r.list;
+    q.reversed(fromEnd).rows(offset, count);
+    if (sort() != OrdersSort::StartDayByClient)
+        return q.render();
+
+    // The order by the start day and the client's name follows no index.
+    // The days come in the order of the start, which one does: the rows
+    // wanted lie on the days from that of the first to that of the last
+    // one in that order, and only those days are read and sorted.
+    const bool later = r.descending != fromEnd;  // the days come from the latest
+    auto dayAt = [&](int position) -> std::optional<QDate> {
+        OrdersQuery d = r.list;
+        d.selectItems(QStringLiteral("Заказы.НачалоЗаказа as D")).orderBy(OrdersSort::Start, later).rows(position, 1);
+        Query query(m_ctx.db());
+        d.render().applyTo(query);
+        query.open();
+        if (query.eof())
+            return QDate();  // past the end: no bound
+        const WallTime t = ReadWallTime(query.value(QStringLiteral("D")));
+        if (!t.isValid())
+            return std::nullopt;  // a row without a start: no window
+        return t.date;
+    };
+    const std::optional<QDate> first = offset > 0 ? dayAt(offset) : QDate();
+    const std::optional<QDate> last = dayAt(offset + count - 1);
+    if (!first || !last)
+        return q.render();
+    const QString start = QStringLiteral("Заказы.НачалоЗаказа");
+    auto from = [&](const QDate& d) {
+        return SqlCondition::compare(start, QStringLiteral(">="), QStringLiteral("ДеньС"), QDateTime(d, QTime(0, 0)));
+    };
+    auto before = [&](const QDate& d) {
+        return SqlCondition::compare(start, QStringLiteral("<"), QStringLiteral("ДеньПо"),
+                                     QDateTime(d.addDays(1), QTime(0, 0)));
+    };
+    int skipped = 0;  // rows of the days before the first row's day
+    if (first->isValid()) {
+        const SqlCondition earlier = later ? SqlCondition::compare(start, QStringLiteral(">="), QStringLiteral("ДеньС"),
+                                                                   QDateTime(first->addDays(1), QTime(0, 0)))
+                                           : SqlCondition::compare(start, QStringLiteral("<"), QStringLiteral("ДеньПо"),
+                                                                   QDateTime(*first, QTime(0, 0)));
+        OrdersQuery c = r.list;
+        c.selectItems(QStringLiteral("count(*) as X")).orderBy(OrdersSort::None).where(earlier);
+        Query query(m_ctx.db());
+        c.render().applyTo(query);
+        query.open();
+        skipped = query.eof() ? 0 : query.integer(QStringLiteral("X"));
+        q.where(later ? before(*first) : from(*first));
+    }
+    if (last->isValid())
+        q.where(later ? from(*last) : before(*last));
+    q.rows(offset - skipped, count);
+    return q.render();
+}
+
+namespace {
+
+// The orders a statement lists, in its order (and their start days).
+std::vector<qint64> readIds(db::Database& db, const BoundSql& statement, std::vector<QDate>* starts)
+{
+    Query q(db);
+    statement.applyTo(q);
+    Cursor c(q);
+    const int id = c.column(QStringLiteral("ID")), start = c.column(QStringLiteral("НачалоЗаказа"));
+    std::vector<qint64> ids;
+    if (c.size() > 0)
+        ids.reserve(std::size_t(c.size()));
+    while (c.next()) {
+        ids.push_back(c.value(id).toLongLong());
+        if (starts)
+            starts->push_back(ReadWallTime(c.value(start)).date);
+    }
+    return ids;
+}
+
+}  // namespace
+
+OrdersJournal::Snapshot OrdersJournal::readActiveSnapshot(const Reading& r) const
+{
+    // The active orders without a selection or a period: those of the
+    // orders' own index of the list's order (the start days too, when in
+    // it), less those that are no active orders of the list by the columns
+    // of the count's index: in the trash (no client), of another firm, out
+    // of the user's scope. Neither reads the orders' rows.
     db::Database& db = m_ctx.db();
-    const db::Dialect& d = db.dialect();
-    JournalLookups look;
-    const qint64 orderId = one ? one->id(F::ID) : 0;
-    using Refs = SqlCondition;
-
-    // Restricts a look-up to one referenced row (refresh), or to the rows
-    // the listed active orders refer to (a load without selection). False:
-    // nothing to read.
-    auto restrict = [&](LookupQuery& q, const QString& column, OrderField f, const Refs& active) {
-        if (one) {
-            const qint64 id = one->id(f);
-            if (id == 0)
-                return false;
-            q.where(column + QStringLiteral("=:Ключ")).value(QStringLiteral("Ключ"), id);
-        } else if (!active.isEmpty()) {
-            q.where(active);
-        }
-        return true;
-    };
-    auto byOrder = [&](LookupQuery& q, const Refs& active) -> LookupQuery& {
-        if (one)
-            q.where(QStringLiteral("Заказ_ID=:Заказ")).value(QStringLiteral("Заказ"), orderId);
-        else if (!active.isEmpty())
-            q.where(active);
-        return q;
-    };
-    auto readDocuments = [&](bool worker, int kind, OrderField ref, const Refs& from,
-                             QHash<qint64, JournalLookups::PaymentDocument>& out) {
-        LookupQuery q(db, worker ? QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок from ИспПлатежи "
-                                                  "where ПлатДок=%1").arg(kind)
-                                 : QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок, Фир_ID from Платежи "
-                                                  "where ПлатДок=%1").arg(kind));
-        if (!restrict(q, QStringLiteral("ID"), ref, from))
-            return;
-        q.each({"ID", "НомерДок", "Постфикс", "ДатаДок", "Фир_ID"}, [&](const std::vector<QVariant>& v) {
-            out.insert(idOf(v[0]), {idOf(v[1]), v[2].toString(), ReadWallTime(v[3]).date, int(idOf(v[4]))});
-        });
-    };
-    auto readMarks = [&](int kind, OrderField ref, QHash<qint64, quint8>& out) {
-        LookupQuery q(db, QStringLiteral("select ID, Scan, Sent, Orig from Платежи where ПлатДок=%1").arg(kind));
-        if (!restrict(q, QStringLiteral("ID"), ref, {}))
-            return;
-        q.each({"ID", "Scan", "Sent", "Orig"}, [&](const std::vector<QVariant>& v) {
-            quint8 m = 0;
-            if (d.GetBoolValue(v[1]))
-                m |= JournalLookups::Scan;
-            if (d.GetBoolValue(v[2]))
-                m |= JournalLookups::Sent;
-            if (d.GetBoolValue(v[3]))
-                m |= JournalLookups::Orig;
-            out.insert(idOf(v[0]), m);
-        });
-    };
-    auto readNames = [&](const QString& base, const char* name, OrderField ref, QHash<qint64, QString>& out) {
-        LookupQuery q(db, base);
-        if (restrict(q, QStringLiteral("ID"), ref, {}))
-            q.each({"ID", name}, [&](const std::vector<QVariant>& v) { out.insert(idOf(v[0]), v[1].toString()); });
-    };
-
-    if (n.invoices) {
-        readDocuments(false, 1, F::Счет_ID, activeReferences(QStringLiteral("ID"), QStringLiteral("Счет_ID")),
-                      look.invoices);
-        readDocuments(true, 1, F::ИспСчет_ID, activeReferences(QStringLiteral("ID"), QStringLiteral("ИспСчет_ID")),
-                      look.workerInvoices);
-    }
-    if (n.upds)
-        readDocuments(false, 4, F::УПД_ID, activeReferences(QStringLiteral("ID"), QStringLiteral("УПД_ID")), look.upds);
-    if (n.marks) {
-        readMarks(3, F::Акт_ID, look.actMarks);
-        readMarks(4, F::УПД_ID, look.updMarks);
-    }
-    if (n.wayLists)
-        readNames(QStringLiteral("select ID, НомерДок from Путевые"), "НомерДок", F::ПутЛист, look.wayLists);
-    {
-        // Partial payments, for the colours of the sums.
-        const struct {
-            const char* table;
-            QSet<qint64>* out;
-        } partly[] = {{"ЧастОпл", &look.clientPartly}, {"ВодЧастОпл", &look.workerPartly},
-                      {"ДспЧастОпл", &look.dispatcherPartly}};
-        for (const auto& p : partly) {
-            LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from %1").arg(QString::fromUtf8(p.table)));
-            byOrder(q, activeReferences(QStringLiteral("Заказ_ID"), QStringLiteral("ID"))).each({"Заказ_ID"}, [&](const std::vector<QVariant>& v) { p.out->insert(idOf(v[0])); });
-        }
-    }
-    if (n.files) {
-        LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from Файлы"));
-        byOrder(q, {}).each({"Заказ_ID"}, [&](const std::vector<QVariant>& v) { look.withFiles.insert(idOf(v[0])); });
-    }
-    if (n.stages) {
-        LookupQuery q(db, QStringLiteral("select Заказ_ID, count(*) as N from Привлечены"));
-        q.tail(QStringLiteral("group by Заказ_ID"));
-        byOrder(q, {}).each({"Заказ_ID", "N"}, [&](const std::vector<QVariant>& v) {
-            look.stages.insert(idOf(v[0]), int(idOf(v[1])));
-        });
-    }
-    if (n.trailers) {
-        LookupQuery q(db, QStringLiteral("select ID, ПрицепМарка, ПрицепНомер from Прицепы"));
-        if (restrict(q, QStringLiteral("ID"), F::Прицеп_ID, {})) {
-            q.each({"ID", "ПрицепМарка", "ПрицепНомер"}, [&](const std::vector<QVariant>& v) {
-                look.trailers.insert(idOf(v[0]), {v[1].toString(), v[2].toString()});
-            });
-        }
-    }
-    if (n.source) {
-        LookupQuery dsp(db, QStringLiteral("select ID, ФИО, Контакты from Диспетчеры"));
-        if (restrict(dsp, QStringLiteral("ID"), F::Диспетчер_ID, {})) {
-            dsp.each({"ID", "ФИО", "Контакты"}, [&](const std::vector<QVariant>& v) {
-                look.dispatchers.insert(idOf(v[0]), {v[1].toString(), v[2].toString()});
-            });
-        }
-        readNames(QStringLiteral("select ID, Наименование from Реклама"), "Наименование", F::Реклама_ID, look.adverts);
-    }
-    if (n.departments) {
-        // Inactive departments stay empty.
-        LookupQuery q(db, QStringLiteral("select ID, Отдел from Отделы where Активно=:Активно"));
-        q.value(QStringLiteral("Активно"), d.GetBool(true));
-        if (restrict(q, QStringLiteral("ID"), F::Отдел_ID, {}))
-            q.each({"ID", "Отдел"}, [&](const std::vector<QVariant>& v) { look.departments.insert(idOf(v[0]), v[1].toString()); });
-    }
-    readNames(QStringLiteral("select ID, Валюта from Валюты"), "Валюта", F::Валюта_ID, look.currencies);
-    if (n.states) {
-        LookupQuery q(db, QStringLiteral("select ID, StateColor, Состояние from Состояния"));
-        if (restrict(q, QStringLiteral("ID"), F::Состояние_ID, {})) {
-            q.each({"ID", "Состояние", "StateColor"}, [&](const std::vector<QVariant>& v) {
-                look.states.insert(idOf(v[0]), {v[1].toString(), ColorFromText(v[2].toString())});
-            });
-        }
-    }
-    auto delivered = [&](int kind, QHash<qint64, QDate>& out) {
-        // Only documents marked delivered give a date.
-        LookupQuery q(db, QStringLiteral("select Заказ_ID, Доставлен, ДатаДоставки from Доставлены "
-                                         "where ВидДок_ID=:ВидДок"));
-        q.value(QStringLiteral("ВидДок"), kind).tail(QStringLiteral("order by ID"));
-        byOrder(q, {}).each({"Заказ_ID", "Доставлен", "ДатаДоставки"}, [&](const std::vector<QVariant>& v) {
-            if (d.GetBoolValue(v[1]))
-                out.insert(idOf(v[0]), ReadWallTime(v[2]).date);
-        });
-    };
-    if (n.delivered1)
-        delivered(m_settings.ShowDoc1, look.delivered1);
-    if (n.delivered2)
-        delivered(m_settings.ShowDoc2, look.delivered2);
-    if (n.firms) {
-        LookupQuery q(db, QStringLiteral("select ID, Firm, Prefix from Фирмы where Active=:Active"));
-        q.value(QStringLiteral("Active"), d.GetBool(true));
-        const std::optional<QList<qlonglong>> userFirms = ParseIdList(m_ctx.session().UserFirmList);
-        if (userFirms && !userFirms->isEmpty()) {
-            QVariantMap values;
-            const QString in = SqlCondition::in(QStringLiteral("ID"), QStringLiteral("Фирма"), *userFirms).render(values);
-            q.where(in);
-            for (auto it = values.cbegin(); it != values.cend(); ++it)
-                q.value(it.key(), it.value());
-        }
-        q.each({"ID", "Firm", "Prefix"}, [&](const std::vector<QVariant>& v) {
-            const QString name = v[1].toString();
-            look.firms.insert(idOf(v[0]), {name, prefixesOf(name, v[2].toString())});
-        });
-    }
-    return look;
-}
-
-JournalCellContext OrdersJournal::CellContext(const JournalLookups& lookups) const
-{
-    JournalCellContext c;
-    c.settings = &m_settings;
-    c.rights = &m_ctx.rights();
-    c.hideContacts = m_ctx.session().HideContacts;
-    c.lookups = &lookups;
-    c.payTypes = m_ctx.caches().PAY_TYPE;
-    const QDateTime now = m_ctx.clock().now();
-    c.now = {now.date(), now.time()};
-    return c;
-}
-
-void OrdersJournal::fillRow(JournalTable::RowBuilder& b, const OrderRecord& r, const JournalCellRules& rules) const
-{
-    for (int p = 1; p <= kJournalKindCount; ++p) {
-        if (!rows.isWritten(p))
+    const SqlCondition active = SqlCondition::equals(QStringLiteral("Заказы.Done"), QStringLiteral("Done"), false);
+    Snapshot s;
+    OrdersQuery order(m_ctx.env().InternetServer);
+    order.orderBy(sort(), r.descending);
+    BoundSql ordered = active.render();
+    ordered.text = QStringLiteral("select Заказы.ID") + (r.dates ? QStringLiteral(", Заказы.НачалоЗаказа") : QString())
+                   + QStringLiteral(" from Заказы where ") + ordered.text + u' ' + order.orderLine();
+    s.ids = readIds(db, ordered, r.dates ? &s.starts : nullptr);
+    const bool limited = !r.firm.isEmpty() || !r.scope.isEmpty();
+    SqlCondition members = SqlCondition::allOf(
+        {active,
+         SqlCondition::text(limited ? QStringLiteral("Заказы.Клиент_ID>0")
+                                    : QStringLiteral("(Заказы.Клиент_ID<=0 or Заказы.Клиент_ID is null)")),
+         r.firm, r.scope});
+    BoundSql b = members.render();
+    b.text = QStringLiteral("select Заказы.ID from Заказы where ") + b.text;
+    QSet<qint64> set;
+    for (qint64 id : readIds(db, b, nullptr))
+        set.insert(id);
+    // Limited: only the members stay; else the orders out of the list go.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < s.ids.size(); ++i) {
+        if (set.contains(s.ids[i]) != limited)
             continue;
-        const int kind = m_columns.ColType[std::size_t(p)];
-        b.set(p, rules.Cell(kind, m_columns.ColSize[std::size_t(p)] > kWideColumn, r));
+        s.ids[kept] = s.ids[i];
+        if (r.dates)
+            s.starts[kept] = s.starts[i];
+        ++kept;
     }
-    b.colors = rules.Row(r);
+    s.ids.resize(kept);
+    if (r.dates)
+        s.starts.resize(kept);
+    return s;
+}
+
+OrdersJournal::Snapshot OrdersJournal::readSnapshot(const Reading& r) const
+{
+    // The start days of another order than by the start would be read from
+    // the orders' rows: then as the list's statement reads them.
+    if (r.activeOnly && !r.trash && sort() != OrdersSort::StartDayByClient
+        && (!r.dates || sort() == OrdersSort::Start))
+        return readActiveSnapshot(r);
+    OrdersQuery q = r.list;
+    q.selectItems(r.dates ? QStringLiteral("Заказы.ID, Заказы.НачалоЗаказа") : QStringLiteral("Заказы.ID"));
+    Snapshot s;
+    s.ids = readIds(m_ctx.db(), q.render(), r.dates ? &s.starts : nullptr);
+    return s;
+}
+
+void OrdersJournal::applyBands(const Snapshot& s)
+{
+    QDate lastStart(2005, 1, 1);
+    bool second = true;
+    for (std::size_t i = 0; i < s.starts.size() && int(i) < rows.rowCount(); ++i) {
+        if (s.starts[i] != lastStart) {
+            second = !second;
+            lastStart = s.starts[i];
+        }
+        rows.setBackground(int(i), second ? SecondColor : FirstColor);
+    }
+}
+
+void OrdersJournal::expand(const Snapshot& s, bool fromEnd, const LoadNotice& notice)
+{
+    const int have = rows.rowCount(), total = int(s.ids.size());
+    // The rows read first are the first (or the last) ones of the list, as
+    // they should: the rest comes around them. Otherwise the list changed
+    // meanwhile and is told anew.
+    bool same = total >= have;
+    for (int i = 0; same && i < have; ++i)
+        same = rows.id(i) == s.ids[std::size_t(fromEnd ? total - have + i : i)];
+    if (!same) {
+        if (notice.aboutToReset)
+            notice.aboutToReset();
+        rows.setOrder(s.ids);
+        if (notice.reset)
+            notice.reset();
+        return;
+    }
+    if (total == have)
+        return;
+    if (notice.aboutToInsert)
+        notice.aboutToInsert(fromEnd ? 0 : have, total - have);
+    rows.setOrder(s.ids);
+    if (notice.inserted)
+        notice.inserted();
 }
 
 void OrdersJournal::LoadData(const std::function<void(int, int)>& progress)
 {
-    db::Database& db = m_ctx.db();
+    LoadNotice notice;
+    notice.progress = progress;
+    LoadData(notice);
+}
+
+void OrdersJournal::LoadData(const LoadNotice& notice)
+{
     const bool paged = Paged();
-    int orderCount = OrderCount, pageCount = PageCount;
-    if (paged) {
-        Query count(db);
-        CountStatement().applyTo(count);
-        count.open();
-        orderCount = count.eof() ? 0 : count.integer(QStringLiteral("X"));
-        pageCount = JournalPageCount(orderCount, PageSize);
-    }
+    const bool onePage = paged && PageSize > 0;
+    // The first rows come from the end the journal opens at: a first load
+    // opens at the last row unless the order is reversed.
+    const bool fromEnd = FirstLoad && !m_settings.OrderPriorityDesc && !onePage;
+    if (notice.progress && (!m_loaded || rows.rowCount() >= kProgressStep))
+        notice.progress(0, onePage ? PageSize : -1);
 
-    // The statements of a long load may take a while before the first row.
-    const int listed = paged ? (PageSize > 0 ? qMin(PageSize, orderCount) : orderCount) : rows.rowCount();
-    if (progress && (!m_loaded || listed >= kProgressStep))
-        progress(0, paged ? listed : -1);
-
-    const Needs n = needs();
+    std::unique_ptr<Reading> reading = prepareReading();
+    reading->catalogues = readCatalogues(reading->needs);
     JournalTable table;
-    table.setLayout(n.written);
-    // The rules read the positions of this table.
+    table.setLayout(reading->needs.written);
+    bool complete = true;
+    std::optional<Snapshot> snapshot;
+    std::vector<OrderRecord> first;
+    if (onePage) {
+        first = readRecords(rowsStatement(*reading, PageSize * (qMax(1, Page) - 1), PageSize, false), reading->needs,
+                            PageSize);
+    } else if (fromEnd && reading->dates) {
+        // The bands of the last rows depend on every row before them.
+        snapshot = readSnapshot(*reading);
+    } else {
+        first = readRecords(rowsStatement(*reading, 0, kFirstRows + 1, fromEnd), reading->needs, kFirstRows + 1);
+        complete = int(first.size()) <= kFirstRows;
+        if (!complete)
+            first.pop_back();
+        if (fromEnd)
+            std::reverse(first.begin(), first.end());
+    }
+
+    // The rows the journal opens at, in their table, told at once.
+    if (notice.aboutToReset)
+        notice.aboutToReset();
     std::swap(rows, table);
-    struct Restore {
-        JournalTable& rows;
-        JournalTable& old;
-        bool done = false;
-        ~Restore()
-        {
-            if (!done)
-                std::swap(rows, old);
-        }
-    } restore{rows, table};
-
-    const JournalLookups look = loadLookups(n, nullptr);
-    const JournalCellContext cc = CellContext(look);
-    const JournalCellRules rules(cc);
-
-    Query q(db);
-    Statement().applyTo(q);
-    Cursor c(q);
-    std::vector<std::pair<OrderField, int>> columns;
-    for (OrderField f : n.fields) {
-        const int i = c.column(OrderFieldName(f));
-        if (i >= 0)
-            columns.emplace_back(f, i);
-    }
-    const int expected = c.size();
-    if (expected > 0)
-        rows.reserve(expected);
-
-    OrderRecord r(db.dialect());
-    AutoCompleteLists& items = m_ctx.caches().ItemsBase;
-    const bool vehicleInStatement = groups().testFlag(OrdersColumnGroup::Vehicle);
-    QDate lastStart(2005, 1, 1);
-    bool second = true;
-    const bool dates = m_settings.BandsShow == RowColoring::Dates;
-    int done = 0;
-    JournalTable::RowBuilder b = rows.newRow(0);
-    while (c.next()) {
-        for (const auto& [f, i] : columns)
-            r.set(f, c.value(i));
-        if (n.feedItems) {
-            const QString load = r.str(F::Загрузка), unload = r.str(F::Разгрузка), cargo = r.str(F::Груз);
-            if (!load.isEmpty() && !load.contains(u';'))
-                items.AddItemToBase(load, AutoCompleteLists::LoadAddress);
-            if (!unload.isEmpty() && !unload.contains(u';'))
-                items.AddItemToBase(unload, AutoCompleteLists::UnloadAddress);
-            if (!cargo.isEmpty())
-                items.AddItemToBase(cargo, AutoCompleteLists::Cargo);
-            if (vehicleInStatement && !r.str(F::Марка).isEmpty())
-                items.AddItemToBase(r.str(F::Марка), AutoCompleteLists::CarMake);
-        }
-        b.reset(r.id(F::ID));
-        fillRow(b, r, rules);
-        if (dates) {
-            const QDate start = r.moment(F::НачалоЗаказа).date;
-            if (start != lastStart) {
-                second = !second;
-                lastStart = start;
+    std::unique_ptr<Reading> oldReading = std::exchange(m_reading, std::move(reading));
+    auto restore = [&] {
+        if (notice.aboutToReset)
+            notice.aboutToReset();
+        std::swap(rows, table);
+        m_reading = std::move(oldReading);
+        if (notice.reset)
+            notice.reset();
+    };
+    try {
+        if (snapshot) {
+            rows.setOrder(snapshot->ids);
+            applyBands(*snapshot);
+            std::vector<int> last;
+            for (int row = qMax(0, rows.rowCount() - kFirstRows); row < rows.rowCount(); ++row)
+                last.push_back(row);
+            if (!last.empty())
+                readRows(last);
+        } else if (!first.empty()) {
+            std::vector<int> rowsToFill;
+            std::vector<const OrderRecord*> records;
+            for (const OrderRecord& r : first) {
+                rowsToFill.push_back(rows.rowCount());
+                rows.insertUnloaded(rows.rowCount(), r.id(F::ID));
+                records.push_back(&r);
             }
-            b.colors.background = second ? SecondColor : FirstColor;
+            JournalLookups look = m_reading->catalogues;
+            readReferenced(*m_reading, &first, look);
+            fillRows(*m_reading, rowsToFill, records, look, FillMode::Load);
         }
-        rows.append(b);
-        if (progress && ++done % kProgressStep == 0)
-            progress(done, expected);
+    } catch (...) {
+        // (The old rows come back told as replaced.)
+        std::swap(rows, table);
+        m_reading = std::move(oldReading);
+        if (notice.reset)
+            notice.reset();
+        throw;
+    }
+    first.clear();
+    if (notice.reset)
+        notice.reset();
+
+    try {
+        // The rest of a long list: its orders, their rows read when shown.
+        if (!complete && !snapshot) {
+            const Snapshot rest = readSnapshot(*m_reading);
+            expand(rest, fromEnd, notice);
+            if (m_reading->dates)
+                applyBands(rest);
+        }
+        if (paged) {
+            Query count(m_ctx.db());
+            CountStatement().applyTo(count);
+            count.open();
+            OrderCount = count.eof() ? 0 : count.integer(QStringLiteral("X"));
+            PageCount = JournalPageCount(OrderCount, PageSize);
+        }
+        // With own numbers the order of the numbers is the grid's own sort.
+        if (m_settings.OrderPriority == 1 && m_settings.ManualOrderNumber) {
+            const int position = m_columns.GetColumnIndex(1);
+            if (position > 0 && rows.isWritten(position)) {
+                LoadAllRows(notice.progress);
+                if (notice.aboutToReset)
+                    notice.aboutToReset();
+                rows.sortBy(position, m_settings.OrderPriorityDesc);
+                if (notice.reset)
+                    notice.reset();
+            }
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    m_loaded = true;
+}
+
+void OrdersJournal::EnsureRows(int first, int last)
+{
+    if (!m_reading || rows.unloadedCount() == 0)
+        return;
+    first = qMax(0, first);
+    last = qMin(last, rows.rowCount() - 1);
+    std::vector<int> wanted;
+    for (int row = first; row <= last; ++row) {
+        if (!rows.isLoaded(row))
+            wanted.push_back(row);
+    }
+    for (std::size_t i = 0; i < wanted.size(); i += kAllRowsBlock)
+        readRows(std::vector<int>(wanted.begin() + qsizetype(i),
+                                  wanted.begin() + qsizetype(std::min(wanted.size(), i + kAllRowsBlock))));
+}
+
+void OrdersJournal::LoadAllRows(const std::function<void(int, int)>& progress)
+{
+    if (!m_reading || rows.unloadedCount() == 0)
+        return;
+    // The look-ups of the whole list once.
+    JournalLookups whole = m_reading->catalogues;
+    readReferenced(*m_reading, nullptr, whole);
+    const int expected = rows.unloadedCount();
+    if (!m_ctx.db().isServer()) {
+        // The file database hands its rows over one by one: the list's
+        // statement walked once.
+        streamRows(m_reading->list.render(), whole, [&](int done) {
+            if (progress)
+                progress(done, expected);
+        });
+    } else {
+        // The server sends a result whole before its first row: the orders
+        // block by block, so that no more than a block is held at once.
+        std::vector<qint64> ids;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            if (!rows.isLoaded(row))
+                ids.push_back(rows.id(row));
+        }
+        for (std::size_t i = 0; i < ids.size(); i += kAllRowsBlock) {
+            const std::size_t end = std::min(ids.size(), i + kAllRowsBlock);
+            streamRows(ordersStatement(*m_reading, QList<qlonglong>(ids.begin() + qsizetype(i), ids.begin() + qsizetype(end))),
+                       whole, {});
+            if (progress)
+                progress(int(end), expected);
+        }
+    }
+    // Orders the statements no longer yield (gone meanwhile): empty rows.
+    std::vector<int> gone;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (!rows.isLoaded(row))
+            gone.push_back(row);
+    }
+    if (!gone.empty())
+        fillRows(*m_reading, gone, std::vector<const OrderRecord*>(gone.size(), nullptr), whole, FillMode::Shown);
+}
+
+JournalTotals OrdersJournal::Totals(const QList<int>& selectedRows)
+{
+    const QList<int> which = TotalsRows(rows.rowCount(), selectedRows);
+    if (selectedRows.size() > 1 || AllRowsLoaded() || !m_reading) {
+        for (qsizetype i = 0; i < which.size();) {
+            // Runs of rows, read together.
+            qsizetype j = i;
+            while (j + 1 < which.size() && which[j + 1] == which[j] + 1)
+                ++j;
+            EnsureRows(which[i], which[j]);
+            i = j + 1;
+        }
+        return SumJournal(rows, m_columns, which);
     }
 
-    // With own numbers the order of the numbers is the grid's own sort.
-    if (m_settings.OrderPriority == 1 && m_settings.ManualOrderNumber) {
-        const int position = m_columns.GetColumnIndex(1);
-        if (position > 0 && rows.isWritten(position))
-            rows.sortBy(position, m_settings.OrderPriorityDesc);
-    }
-    restore.done = true;
-    m_loaded = true;
-    OrderCount = orderCount;
-    PageCount = pageCount;
+    // The whole list, summed in kopecks by the database: the sums a user may
+    // see, as the cells show them.
+    const Rights& may = m_ctx.rights();
+    auto sum = [](const QString& column, bool shown) {
+        return shown ? QStringLiteral("sum(round(Оплата.%1*100))").arg(column) : QStringLiteral("0");
+    };
+    const QStringList items = {
+        QStringLiteral("count(*) as N"),
+        sum(QStringLiteral("Сумма"), may.FIELD_CLT_SUMM.View) + QStringLiteral(" as A"),
+        sum(QStringLiteral("СуммаКлиенту"), may.FIELD_CLT_SUMM.View) + QStringLiteral(" as B"),
+        sum(QStringLiteral("СуммаИсполнителю"), may.FIELD_WRK_SUMM.View) + QStringLiteral(" as C"),
+        sum(QStringLiteral("СуммаДиспетчеру"), may.FIELD_DSP_SUMM.View) + QStringLiteral(" as D"),
+        sum(QStringLiteral("BonusSum"), may.FIELD_BNS_SUMM.View) + QStringLiteral(" as E"),
+        sum(QStringLiteral("Insurance"), m_settings.InsuranceService) + QStringLiteral(" as F"),
+        sum(QStringLiteral("СуммаПрибыли"), may.FIELD_PROFIT.View) + QStringLiteral(" as G"),
+    };
+    OrdersQuery q = m_reading->list;
+    q.selectItems(items.join(QStringLiteral(", "))).orderBy(OrdersSort::None);
+    Query query(m_ctx.db());
+    q.render().applyTo(query);
+    query.open();
+    auto kopecks = [&](const char* name) { return Money::fromKopecks(qint64(std::llround(query.number(QString::fromLatin1(name))))); };
+    JournalTotals t;
+    t.OrderCount = query.integer(QStringLiteral("N"));
+    t.Summ = kopecks("A");
+    t.ClientSumm = kopecks("B");
+    t.WorkerMoney = kopecks("C");
+    t.DispMoney = kopecks("D");
+    t.BonusSum = kopecks("E");
+    t.Insurance = kopecks("F");
+    t.Profit = kopecks("G");
+    return t;
 }
 
 bool OrdersJournal::UpdateRow(int row)
@@ -547,35 +596,23 @@ bool OrdersJournal::UpdateRow(int row)
     if (id == 0)
         return false;
     m_ctx.CheckConnection();
-    db::Database& db = m_ctx.db();
-
-    // The order by itself, with none of the selection's lines: an order that
-    // left the selection stays listed until the next load.
-    Query q(db);
-    OrdersQuery(m_ctx.env().InternetServer)
-        .columns(groups())
-        .where(SqlCondition::equals(QStringLiteral("Заказы.ID"), QStringLiteral("ID"), id))
-        .render()
-        .applyTo(q);
-    q.open();
-    if (q.eof())
-        return false;
-    const Needs n = needs();
-    OrderRecord r(db.dialect());
-    for (OrderField f : n.fields) {
-        const QString name = OrderFieldName(f);
-        if (q.hasField(name))
-            r.set(f, q.value(name));
+    // With the list's own columns and look-ups; the order by itself, with
+    // none of the selection's lines: an order that left the selection
+    // stays listed until the next load.
+    std::unique_ptr<Reading> fresh;
+    const Reading* r = m_reading.get();
+    if (!r) {
+        fresh = prepareReading();
+        fresh->catalogues = readCatalogues(fresh->needs);
+        r = fresh.get();
     }
-    const JournalLookups look = loadLookups(n, &r);
-    const JournalCellContext cc = CellContext(look);
-    const JournalCellRules rules(cc);
-    JournalTable::RowBuilder b = rows.newRow(id);
-    fillRow(b, r, rules);
+    const std::vector<OrderRecord> records = readRecords(ordersStatement(*r, {id}), r->needs);
+    if (records.empty())
+        return false;
+    JournalLookups look = r->catalogues;
+    readReferenced(*r, &records, look);
     // The date banding depends on the rows around: the row keeps its band.
-    if (m_settings.BandsShow == RowColoring::Dates)
-        b.colors.background = rows.colors(row).background;
-    rows.replace(row, b);
+    fillRows(*r, {row}, {&records.front()}, look, FillMode::Refresh);
     return true;
 }
 
@@ -598,7 +635,7 @@ int OrdersJournal::AddNewOrder(qint64 id, const RowsNotice& notice)
             f(row);
     };
     tell(notice.aboutToInsert);
-    rows.insert(row, rows.newRow(id));
+    rows.insertUnloaded(row, id);
     tell(notice.inserted);
     if (UpdateRow(row))
         return row;

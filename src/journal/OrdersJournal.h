@@ -9,7 +9,13 @@
 //   j.FilterHint = "Март";
 //   j.PeriodFilter = OrdersPeriod::startsWithin(first, last).condition(server);
 //   j.LoadData();                  // throws db::DbError; the rows stay as they were
+//   j.EnsureRows(500, 540);        // the rows about to be shown
 //   j.UpdateOrder(id);             // after one order changed
+//
+// A long list is not read whole: a load reads the rows the journal opens at
+// (the first or the last ones) and the orders of the rest, whose rows are
+// read when they are shown (EnsureRows), or all at once when every row is
+// needed (LoadAllRows: a sort, a search through the cells).
 #pragma once
 
 #include "journal/DataScope.h"
@@ -20,7 +26,9 @@
 #include "platform/db/SqlCondition.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace kv {
 
@@ -47,6 +55,16 @@ struct FirmChoice {
 class OrdersJournal {
 public:
     explicit OrdersJournal(AppContext& ctx);
+    ~OrdersJournal();
+
+    // The rows a load reads at once: more than a screen shows.
+    static constexpr int kFirstRows = 100;
+    // The rows read together when rows are shown, and when every row is read.
+    static constexpr int kShownRows = 200;
+    // A block's orders are listed by their keys: the server turns a list of
+    // a thousand values or more into a table of its own and then reads every
+    // order to match it, so a block stays below that.
+    static constexpr int kAllRowsBlock = 900;
 
     AppContext& ctx() const { return m_ctx; }
 
@@ -80,18 +98,41 @@ public:
     // Whether the paging bar is in use now: the server, paging on, and no
     // selection or period.
     bool Paged() const;
-    // The journal statement as the load sends it.
+    // The journal statement of the whole list (of its page on the server).
     BoundSql Statement() const;
     // The count of the active orders that paging divides.
     BoundSql CountStatement() const;
 
-    // Rebuilds the rows. Reports the walk every few thousand rows (rows done,
-    // rows expected or -1); a load that may be long (the first one, one
-    // after a long list, a page of many orders) is reported once more, with
-    // 0 rows done, before its statements run: the server sends the whole
-    // result before the first row. Throws db::DbError and leaves the rows as
-    // they were.
+    // What a load tells the views over its rows while it runs: the rows
+    // replaced whole (at once with the rows the journal opens at, so that
+    // they are drawn before the rest of the list is read), rows coming
+    // around them, and the progress of a long read (rows done, rows
+    // expected or -1).
+    struct LoadNotice {
+        std::function<void(int done, int expected)> progress;
+        std::function<void()> aboutToReset, reset;
+        std::function<void(int first, int count)> aboutToInsert;
+        std::function<void()> inserted;
+    };
+    // Rebuilds the rows. A load that may be long (the first one, one after a
+    // long list, a page of many orders) is reported with 0 rows done before
+    // its statements run. Throws db::DbError and leaves the rows as they
+    // were (told again as replaced when they had been).
+    void LoadData(const LoadNotice& notice);
     void LoadData(const std::function<void(int done, int expected)>& progress = {});
+
+    // Whether every row's cells are read.
+    bool AllRowsLoaded() const { return rows.unloadedCount() == 0; }
+    // Reads the rows first..last that are not read yet (a row whose order is
+    // gone by now stays empty). Throws db::DbError.
+    void EnsureRows(int first, int last);
+    // Reads every row not read yet, reporting the rows done. Throws
+    // db::DbError; the rows read so far stay.
+    void LoadAllRows(const std::function<void(int done, int expected)>& progress = {});
+    // The totals of the selected rows when more than one is selected, else
+    // of the whole list: summed from the database when not every row is
+    // read. Throws db::DbError.
+    JournalTotals Totals(const QList<int>& selectedRows);
 
     // Refills row n from the database with the same rules as a load; false
     // when the order is no longer found (the row then keeps its content).
@@ -121,21 +162,57 @@ public:
 
 private:
     struct Needs;
+    struct Reading;
+    struct Snapshot;
     Needs needs() const;
     std::array<bool, kJournalKindCount + 1> writtenPositions() const;
     OrdersColumnGroups groups() const;
     SqlCondition archiveCondition() const;
     SqlCondition firmCondition() const;
-    JournalLookups loadLookups(const Needs& n, const OrderRecord* one) const;
-    // "column in (the references of the active orders)", or nothing while a
-    // selection or a period applies.
-    SqlCondition activeReferences(const QString& column, const QString& reference) const;
+    OrdersSort sort() const;
+    // The list: its columns, tables, selection and order.
+    OrdersQuery listQuery(const Needs& n) const;
+    std::unique_ptr<Reading> prepareReading() const;
+    // The rows offset.. of the list (read from its other end with fromEnd);
+    // in the order by the start day and client only the days of those rows
+    // are read.
+    BoundSql rowsStatement(const Reading& r, int offset, int count, bool fromEnd) const;
+    // The list's orders, in its order (and their start days for the date
+    // banding).
+    Snapshot readSnapshot(const Reading& r) const;
+    Snapshot readActiveSnapshot(const Reading& r) const;
+    void applyBands(const Snapshot& s);
+    // The rows of the list after its first rows: the same rows in their place.
+    void expand(const Snapshot& s, bool fromEnd, const LoadNotice& notice);
+
+    // Reading rows (JournalReading.cpp).
+    // The records of a statement (of about `expected` rows).
+    std::vector<OrderRecord> readRecords(const BoundSql& statement, const Needs& n, int expected = 0) const;
+    BoundSql ordersStatement(const Reading& r, const QList<qlonglong>& ids) const;
+    JournalLookups readCatalogues(const Needs& n) const;
+    // The look-ups the records refer to, or (no records) those of every
+    // listed order, into `look`.
+    void readReferenced(const Reading& r, const std::vector<OrderRecord>* records, JournalLookups& look) const;
+    // Writes the records into the rows (a row without its record: empty).
+    // Load: rows of a list in its order, banded as they come; Shown: rows
+    // read later, which keep their bands; Refresh: a row read again, which
+    // offers nothing to the auto-complete lists either.
+    enum class FillMode { Load, Shown, Refresh };
+    void fillRows(const Reading& r, const std::vector<int>& rowsToFill, const std::vector<const OrderRecord*>& records,
+                  const JournalLookups& look, FillMode mode);
+    // Reads the rows, with the look-ups they refer to.
+    void readRows(const std::vector<int>& rowsToRead);
+    // Writes the rows not read yet that a statement yields, as it yields
+    // them, with the look-ups given; reports the rows done.
+    void streamRows(const BoundSql& statement, const JournalLookups& look, const std::function<void(int done)>& progress);
     void fillRow(JournalTable::RowBuilder& b, const OrderRecord& r, const JournalCellRules& rules) const;
+    void feedItems(const OrderRecord& r) const;
 
     AppContext& m_ctx;
     JournalSettings m_settings;
     JournalColumnSet m_columns;
     std::optional<DataScope> m_scope;
+    std::unique_ptr<Reading> m_reading;  // what the last load needs for the rows it reads later
     bool m_loaded = false;  // a load has succeeded
 };
 

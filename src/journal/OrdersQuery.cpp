@@ -2,9 +2,11 @@
 
 #include "platform/db/Dialect.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <cstring>
+#include <limits>
 
 namespace kv {
 
@@ -17,45 +19,91 @@ using G = OrdersColumnGroup;
 struct Fragment {
     const char* text;
     std::optional<G> group = std::nullopt;
-    bool date = false;  // the file database returns it as text "dd.mm.yyyy  hh:nn"
+    bool date = false;           // the file database returns it as text "dd.mm.yyyy  hh:nn"
+    const char* table = nullptr; // the table of an item written without it
 };
 
+const char* const O = "Заказы";
+const char* const K = "Клиенты";
+const char* const P = "Исполнители";
+const char* const A = "Авто";
+const char* const D = "Водители";
+const char* const M = "Оплата";
+const char* const U = "Пользователи";
+const char* const F = "Фирмы";
+
 const Fragment kItems[] = {
-    {"Заказы.ID"}, {"OrderNum"}, {"CltNum"}, {"НачалоЗаказа", {}, true}, {"ОкончаниеЗаказа", {}, true},
-    {"ОбщееВремя"}, {"Экспедирование"}, {"ДопПодача"}, {"Организация"}, {"КлтТел"}, {"Контакты"},
-    {"CltDayForDoc", G::DocumentDeadlines},
+    {"Заказы.ID"}, {"OrderNum", {}, false, O}, {"CltNum", {}, false, O}, {"НачалоЗаказа", {}, true, O},
+    {"ОкончаниеЗаказа", {}, true, O}, {"ОбщееВремя", {}, false, O}, {"Экспедирование", {}, false, O},
+    {"ДопПодача", {}, false, O}, {"Организация", {}, false, K}, {"КлтТел", {}, false, K},
+    {"Контакты", {}, false, K},
+    {"CltDayForDoc", G::DocumentDeadlines, false, K},
     {"Заказчики.ФИО as Заказчик", G::Contact}, {"Заказчики.Телефон as ЗаказчикТел", G::Contact},
-    {"Загрузка"}, {"Разгрузка"}, {"Груз"},
-    {"Мест", G::Cargo}, {"Объем", G::Cargo}, {"Вес", G::Cargo}, {"Комплектация", G::Cargo},
-    {"Условия", G::Cargo}, {"ТипЗагр", G::Cargo}, {"ТипВыгр", G::Cargo},
-    {"Исполнитель"}, {"ИспТел"}, {"Примечание"},
-    {"WrkDayForDoc", G::DocumentDeadlines},
+    {"Загрузка", {}, false, O}, {"Разгрузка", {}, false, O}, {"Груз", {}, false, O},
+    {"Мест", G::Cargo, false, O}, {"Объем", G::Cargo, false, O}, {"Вес", G::Cargo, false, O},
+    {"Комплектация", G::Cargo, false, O}, {"Условия", G::Cargo, false, O}, {"ТипЗагр", G::Cargo, false, O},
+    {"ТипВыгр", G::Cargo, false, O},
+    {"Исполнитель", {}, false, P}, {"ИспТел", {}, false, P}, {"Примечание", {}, false, P},
+    {"WrkDayForDoc", G::DocumentDeadlines, false, P},
     {"ИспКонтакты.ФИО as Агент", G::PerformerContact}, {"ИспКонтакты.Телефон as АгентТел", G::PerformerContact},
     {"ТС.Наименование as ТипТС", G::Vehicle},
-    {"Номер", G::Vehicle}, {"Марка", G::Vehicle}, {"Длина", G::Vehicle}, {"Ширина", G::Vehicle},
-    {"Высота", G::Vehicle}, {"ГП", G::Vehicle},
-    {"Прицеп_ID"},
-    {"Водитель", G::Driver}, {"Водители.Телефон as ВодительТел", G::Driver}, {"Паспорт", G::Driver},
+    {"Номер", G::Vehicle, false, A}, {"Марка", G::Vehicle, false, A}, {"Длина", G::Vehicle, false, A},
+    {"Ширина", G::Vehicle, false, A}, {"Высота", G::Vehicle, false, A}, {"ГП", G::Vehicle, false, A},
+    {"Прицеп_ID", {}, false, O},
+    {"Водитель", G::Driver, false, D}, {"Водители.Телефон as ВодительТел", G::Driver},
+    {"Паспорт", G::Driver, false, D},
     {"Оплата.Пробег"},
-    {"Тоннаж", G::Rates}, {"Кубометры", G::Rates}, {"Километраж", G::Rates}, {"ТоннажСумма", G::Rates},
-    {"КубометрыСумма", G::Rates},
-    {"Оплата.Нал"}, {"WrkNal"}, {"Сумма"}, {"СуммаКлиенту"}, {"Валюта_ID"}, {"ВалютаКлт"}, {"ВалютаИсп"},
-    {"КлтСрок"}, {"КлтСрокДата"}, {"ОплатаКлиента"}, {"ОплКлтДата"}, {"КлтДокПол"}, {"КлтДокДата"},
-    {"КлтДокИнфо"}, {"СуммаИсполнителю"}, {"NalToWorker"}, {"ИспСрок"}, {"ИспСрокДата"},
-    {"ОплатаИсполнителю"}, {"ОплИспДата"}, {"ИспДокПол"}, {"ИспДокДата"}, {"ИспДокИнфо"},
-    {"СуммаДиспетчеру"}, {"ОплатаДиспетчеру"}, {"ОплДспДата"}, {"BonusSum"}, {"BonusPayment"},
-    {"BonusPayDate"}, {"SubSum"},
-    {"Insurance", G::Insurance},
-    {"СуммаПрибыли"},
-    {"Источники.Наименование as Источник", G::Source}, {"Реклама_ID", G::Source}, {"Диспетчер_ID", G::Source},
-    {"Счет_ID"},
-    {"Акт_ID", G::ActAndUpd}, {"УПД_ID", G::ActAndUpd},
-    {"ИспСчет_ID"}, {"ПутЛист"},
-    {"Пользователи.ФИО as Автор"}, {"Отдел_ID"}, {"Цвет"}, {"Создано", {}, true},
-    {"Заметки"},
-    {"Firm", G::Firm}, {"ЦветФирмы", G::Firm},
-    {"SentState"}, {"Состояние_ID"}, {"CloseOrder"}, {"ФирмаИсп_ID"},
+    {"Тоннаж", G::Rates, false, M}, {"Кубометры", G::Rates, false, M}, {"Километраж", G::Rates, false, M},
+    {"ТоннажСумма", G::Rates, false, M}, {"КубометрыСумма", G::Rates, false, M},
+    {"Оплата.Нал"}, {"WrkNal", {}, false, M}, {"Сумма", {}, false, M}, {"СуммаКлиенту", {}, false, M},
+    {"Валюта_ID", {}, false, M}, {"ВалютаКлт", {}, false, M}, {"ВалютаИсп", {}, false, M},
+    {"КлтСрок", {}, false, M}, {"КлтСрокДата", {}, false, M}, {"ОплатаКлиента", {}, false, M},
+    {"ОплКлтДата", {}, false, M}, {"КлтДокПол", {}, false, M}, {"КлтДокДата", {}, false, M},
+    {"КлтДокИнфо", {}, false, M}, {"СуммаИсполнителю", {}, false, M}, {"NalToWorker", {}, false, M},
+    {"ИспСрок", {}, false, M}, {"ИспСрокДата", {}, false, M}, {"ОплатаИсполнителю", {}, false, M},
+    {"ОплИспДата", {}, false, M}, {"ИспДокПол", {}, false, M}, {"ИспДокДата", {}, false, M},
+    {"ИспДокИнфо", {}, false, M}, {"СуммаДиспетчеру", {}, false, M}, {"ОплатаДиспетчеру", {}, false, M},
+    {"ОплДспДата", {}, false, M}, {"BonusSum", {}, false, M}, {"BonusPayment", {}, false, M},
+    {"BonusPayDate", {}, false, M}, {"SubSum", {}, false, M},
+    {"Insurance", G::Insurance, false, M},
+    {"СуммаПрибыли", {}, false, M},
+    {"Источники.Наименование as Источник", G::Source}, {"Реклама_ID", G::Source, false, O},
+    {"Диспетчер_ID", G::Source, false, O},
+    {"Счет_ID", {}, false, O},
+    {"Акт_ID", G::ActAndUpd, false, O}, {"УПД_ID", G::ActAndUpd, false, O},
+    {"ИспСчет_ID", {}, false, O}, {"ПутЛист", {}, false, O},
+    {"Пользователи.ФИО as Автор"}, {"Отдел_ID", {}, false, U}, {"Цвет", {}, false, U},
+    {"Создано", {}, true, O},
+    {"Заметки", {}, false, O},
+    {"Firm", G::Firm, false, F}, {"ЦветФирмы", G::Firm, false, F},
+    {"SentState", {}, false, O}, {"Состояние_ID", {}, false, O}, {"CloseOrder", {}, false, O},
+    {"ФирмаИсп_ID", {}, false, O},
 };
+
+// The name of an item in the result, and the table it is read from.
+QString resultName(const Fragment& f)
+{
+    const QString t = QString::fromUtf8(f.text);
+    const qsizetype as = t.indexOf(QStringLiteral(" as "));
+    if (as >= 0)
+        return t.mid(as + 4);
+    const qsizetype dot = t.indexOf(u'.');
+    return dot >= 0 ? t.mid(dot + 1) : t;
+}
+
+QString tableOf(const Fragment& f)
+{
+    if (f.table)
+        return QString::fromUtf8(f.table);
+    const QString t = QString::fromUtf8(f.text);
+    return t.left(t.indexOf(u'.'));
+}
+
+// The item read with its table named ("Заказы.НачалоЗаказа").
+QString qualified(const Fragment& f)
+{
+    return f.table ? tableOf(f) + u'.' + QString::fromUtf8(f.text) : QString::fromUtf8(f.text);
+}
 
 const Fragment kTables[] = {
     {"Заказы"}, {"Клиенты"}, {"Заказчики", G::Contact}, {"Исполнители"},
@@ -188,11 +236,53 @@ OrdersQuery& OrdersQuery::orderBy(OrdersSort sort, bool descending)
     return *this;
 }
 
+OrdersQuery& OrdersQuery::reversed(bool on)
+{
+    m_reversed = on;
+    return *this;
+}
+
 OrdersQuery& OrdersQuery::page(int size, int number)
 {
-    m_pageSize = qMax(0, size);
-    m_page = qMax(1, number);
+    m_limit = qMax(0, size);
+    m_offset = m_limit * (qMax(1, number) - 1);
     return *this;
+}
+
+OrdersQuery& OrdersQuery::rows(int offset, int count)
+{
+    m_offset = qMax(0, offset);
+    m_limit = qMax(0, count);
+    return *this;
+}
+
+OrdersQuery& OrdersQuery::only(const QStringList& names)
+{
+    m_only = names;
+    return *this;
+}
+
+OrdersQuery& OrdersQuery::selectItems(const QString& items)
+{
+    m_items = items;
+    return *this;
+}
+
+QStringList OrdersQuery::knownColumns()
+{
+    QStringList names;
+    for (const Fragment& f : kItems)
+        names << resultName(f);
+    return names;
+}
+
+QString OrdersQuery::tableOfColumn(const QString& name)
+{
+    for (const Fragment& f : kItems) {
+        if (resultName(f) == name)
+            return tableOf(f);
+    }
+    return {};
 }
 
 QString OrdersQuery::base() const
@@ -226,36 +316,84 @@ QString OrdersQuery::base() const
         + tables.join(QStringLiteral(", ")) + QStringLiteral(" where ") + joins.join(QStringLiteral(" and "));
 }
 
+QString OrdersQuery::journalBase() const
+{
+    const db::Dialect dialect = dialectOf(m_server);
+    auto carried = [&](const Fragment& p) { return !p.group || m_groups.testFlag(*p.group); };
+    QStringList items;
+    QSet<QString> used;  // tables a taken column is read from
+    for (const Fragment& p : kItems) {
+        if (!carried(p) || !m_only || !m_only->contains(resultName(p)))
+            continue;
+        items << qualified(p);
+        used.insert(tableOf(p));
+    }
+    if (!m_items.isEmpty())
+        items = QStringList{m_items};
+    // The tables of the base text that list an order, and those of the
+    // carried groups; the author's row only for its own columns.
+    QStringList tables, joins;
+    for (const Fragment& p : kTables) {
+        const QString table = QString::fromUtf8(p.text);
+        if (table == QString::fromUtf8(U) ? used.contains(table) : carried(p))
+            tables << table;
+    }
+    for (const Fragment& p : kJoins) {
+        const QString join = QString::fromUtf8(p.text);
+        const QString table = join.left(join.indexOf(u'.'));
+        if (!tables.contains(table))
+            continue;
+        if (m_trash && std::strcmp(p.text, kClientJoin) == 0)
+            joins << QStringLiteral("Клиенты.ID=abs(Заказы.Клиент_ID)");
+        else
+            joins << join;
+    }
+    return dialect.selectInWrittenOrder() + u' ' + items.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+        + dialect.tablesInWrittenOrder(tables) + QStringLiteral(" where ") + joins.join(QStringLiteral(" and "));
+}
+
 QString OrdersQuery::orderLine() const
 {
     // Columns are named with their table: in the file database the dates of
-    // the select list are text under the same names, which would sort by
-    // the day of the month.
-    const QString desc = m_descending ? QStringLiteral(" desc") : QString();
+    // the base text's select list are text under the same names, which
+    // would sort by the day of the month.
+    struct Key {
+        QString column;
+        bool desc;
+    };
+    const bool d = m_descending;
+    QList<Key> keys;
     switch (m_sort) {
     case OrdersSort::None:
         return {};
     case OrdersSort::Number:
-        return QStringLiteral("order by Заказы.ID") + desc;
+        keys = {{QStringLiteral("Заказы.ID"), d}};
+        break;
     case OrdersSort::Start:
-        return m_descending ? QStringLiteral("order by Заказы.НачалоЗаказа desc")
-                            : QStringLiteral("order by Заказы.НачалоЗаказа, Заказы.ID");
+        keys = {{QStringLiteral("Заказы.НачалоЗаказа"), d}, {QStringLiteral("Заказы.ID"), d}};
+        break;
     case OrdersSort::End:
-        return m_descending ? QStringLiteral("order by Заказы.ОкончаниеЗаказа desc")
-                            : QStringLiteral("order by Заказы.ОкончаниеЗаказа, Заказы.ID");
+        keys = {{QStringLiteral("Заказы.ОкончаниеЗаказа"), d}, {QStringLiteral("Заказы.ID"), d}};
+        break;
     case OrdersSort::Created:
-        return QStringLiteral("order by Заказы.Создано") + desc;
+        keys = {{QStringLiteral("Заказы.Создано"), d}, {QStringLiteral("Заказы.ID"), d}};
+        break;
     case OrdersSort::StartDayByClient:
-        return QStringLiteral("order by ") + dialectOf(m_server).dateOf(QStringLiteral("Заказы.НачалоЗаказа")) + desc
-            + QStringLiteral(", Организация, Заказы.ID");
+        keys = {{dialectOf(m_server).dateOf(QStringLiteral("Заказы.НачалоЗаказа")), d},
+                {QStringLiteral("Организация"), false},
+                {QStringLiteral("Заказы.ID"), false}};
+        break;
     }
-    return {};
+    QStringList parts;
+    for (const Key& k : keys)
+        parts << (k.desc != m_reversed ? k.column + QStringLiteral(" desc") : k.column);
+    return QStringLiteral("order by ") + parts.join(QStringLiteral(", "));
 }
 
 BoundSql OrdersQuery::render() const
 {
     BoundSql b;
-    QStringList lines{base()};
+    QStringList lines{m_only || !m_items.isEmpty() ? journalBase() : base()};
     auto condition = [&](const SqlCondition& c) {
         if (!c.isEmpty())
             lines << QStringLiteral("and (") + c.render(b.values) + u')';
@@ -268,8 +406,10 @@ BoundSql OrdersQuery::render() const
         condition(m_scope->ordersCondition());
     if (const QString order = orderLine(); !order.isEmpty())
         lines << order;
-    if (m_pageSize > 0)
-        lines << db::Dialect::limit(m_pageSize, m_pageSize * (m_page - 1)).trimmed();
+    if (m_limit > 0)
+        lines << db::Dialect::limit(m_limit, m_offset).trimmed();
+    else if (m_offset > 0)
+        lines << db::Dialect::limit(std::numeric_limits<int>::max(), m_offset).trimmed();
     b.text = lines.join(u'\n');
     return b;
 }

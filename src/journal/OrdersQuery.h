@@ -82,6 +82,17 @@ public:
 
     // The column groups the statement carries; every group unless told.
     OrdersQuery& columns(OrdersColumnGroups groups);
+    // Only the result columns named (the names of the base text's result,
+    // "Организация", "Заказчик"), as far as their groups are carried: each
+    // read from its table as it is stored (the dates too), the tables
+    // joined in a fixed order that starts from the orders (Заказы, then the
+    // client, performer and money rows the base text always joins, the
+    // tables of the carried groups, the author's row only when one of its
+    // columns is taken). The journal's own statement.
+    OrdersQuery& only(const QStringList& names);
+    // The select list replaced by other items over the same tables and
+    // conditions ("Заказы.ID", "count(*) as X"); the tables as with only().
+    OrdersQuery& selectItems(const QString& items);
     // The trash: the client is joined by the absolute value of the order's
     // client reference, which the trash negates.
     OrdersQuery& trash(bool on);
@@ -90,26 +101,42 @@ public:
     OrdersQuery& scope(const DataScope& s);
     // A filter condition; all of them hold.
     OrdersQuery& where(const SqlCondition& c);
+    // The order of the rows; every order but the trivial one ends with the
+    // order's ID, so that equal keys keep one order from one statement to
+    // the next (a page never repeats an order that another page shows).
     OrdersQuery& orderBy(OrdersSort sort, bool descending = false);
+    // The same order read from its other end: every key the other way.
+    OrdersQuery& reversed(bool on);
     // Page `number` (from 1) of `size` orders; size 0: every order.
     OrdersQuery& page(int size, int number);
+    // Rows `offset`.. of at most `count` orders (count 0: to the end).
+    OrdersQuery& rows(int offset, int count);
 
     BoundSql render() const;
+    // The order line alone ("order by ..."; empty without an order).
+    QString orderLine() const;
+
+    // The result names only() knows, and the table each is read from.
+    static QStringList knownColumns();
+    static QString tableOfColumn(const QString& name);
 
 private:
     QString base() const;
-    QString orderLine() const;
+    QString journalBase() const;
 
     bool m_server;
     OrdersColumnGroups m_groups;
+    std::optional<QStringList> m_only;
+    QString m_items;
+    bool m_reversed = false;
     bool m_trash = false;
     std::optional<OrdersPeriod> m_period;
     std::optional<DataScope> m_scope;
     QList<SqlCondition> m_filters;
     OrdersSort m_sort = OrdersSort::None;
     bool m_descending = false;
-    int m_pageSize = 0;
-    int m_page = 1;
+    int m_limit = 0;
+    int m_offset = 0;
 };
 
 }  // namespace kv

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <array>
+
 #include <algorithm>
 
 namespace kv {
@@ -80,15 +82,26 @@ QPoint CentredPosition(const QSize& area, const QSize& window)
                   std::max(0, (area.height() - window.height()) / 2));
 }
 
-StatusZone StatusBarZone(int x)
+StatusZone StatusBarZone(int x, const QList<int>& panelWidths)
 {
-    if (x >= 265 && x <= 495)
+    // The left edges of the panels: the filter's zone is its panel, the
+    // print kind's and the firms' start a pixel into theirs; the firms' runs
+    // to the far right.
+    std::array<int, kStatusPanelCount + 1> left{};
+    for (int i = 0; i < kStatusPanelCount; ++i)
+        left[std::size_t(i + 1)] = left[std::size_t(i)] + panelWidths.value(i, kStatusPanelWidths[i]);
+    if (x >= left[2] && x <= left[3])
         return StatusZone::Filter;
-    if (x >= 696 && x <= 845)
+    if (x >= left[4] + 1 && x <= left[5])
         return StatusZone::PrintKind;
-    if (x >= 846 && x <= 3000)
+    if (x >= left[5] + 1 && x <= qMax(3000, left[6]))
         return StatusZone::Firm;
     return StatusZone::None;
+}
+
+StatusZone StatusBarZone(int x)
+{
+    return StatusBarZone(x, QList<int>(std::begin(kStatusPanelWidths), std::end(kStatusPanelWidths)));
 }
 
 QString StatusZoneHint(StatusZone zone, bool filtered)

@@ -65,7 +65,9 @@ enum class StatusZone {
     Firm,       // choose the firms
 };
 
-// The zone under x pixels from the bar's left edge.
+// The zone under x pixels from the bar's left edge, with the panels of the
+// widths given (those of a panel grown for its text), or the standard ones.
+StatusZone StatusBarZone(int x, const QList<int>& panelWidths);
 StatusZone StatusBarZone(int x);
 
 // The hint of a zone; filtered tells whether the journal has a filter now.

@@ -2,6 +2,7 @@
 
 #include "shell/WindowProtocol.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -12,7 +13,7 @@ TStatusPanels::TStatusPanels(QWidget* parent) : QStatusBar(parent)
     setObjectName(QStringLiteral("StatusBar"));
     setSizeGripEnabled(false);
     setMouseTracking(true);
-    setFixedHeight(24);
+    setFixedHeight(qMax(24, fontMetrics().height() + 8));
     for (int i = 0; i < kStatusPanelCount; ++i) {
         m_texts.append(QString());
         m_bold.append(false);
@@ -45,10 +46,36 @@ bool TStatusPanels::panelBold(int index) const
     return m_bold.value(index);
 }
 
+void TStatusPanels::changeEvent(QEvent* e)
+{
+    // Taller with a larger font.
+    if (e->type() == QEvent::FontChange)
+        setFixedHeight(qMax(24, fontMetrics().height() + 8));
+    QStatusBar::changeEvent(e);
+}
+
 void TStatusPanels::setNote(const QString& text)
 {
     m_note = text;
     update();
+}
+
+namespace {
+
+// A panel's text stands 8 pixels in from its left edge and 6 from its right.
+constexpr int kTextMargins = 14;
+
+}  // namespace
+
+QList<int> TStatusPanels::panelWidths() const
+{
+    QList<int> widths;
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        QFont f = font();
+        f.setBold(m_bold[i]);
+        widths << qMax(kStatusPanelWidths[i], QFontMetrics(f).horizontalAdvance(m_texts[i]) + kTextMargins + 2);
+    }
+    return widths;
 }
 
 void TStatusPanels::paintEvent(QPaintEvent*)
@@ -57,15 +84,16 @@ void TStatusPanels::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
     p.setPen(QColor(0xD2, 0xD2, 0xD2));
     p.drawLine(0, 0, width(), 0);
+    const QList<int> widths = panelWidths();
     int x = 0;
     for (int i = 0; i < kStatusPanelCount; ++i) {
-        const int w = kStatusPanelWidths[i];
+        const int w = widths[i];
         p.setPen(QColor(0x44, 0x44, 0x44));
         QFont f = font();
         f.setBold(m_bold[i]);
         p.setFont(f);
-        p.drawText(QRect(x + 8, 1, w - 14, height() - 1), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(f).elidedText(m_texts[i], Qt::ElideRight, w - 14));
+        p.drawText(QRect(x + 8, 1, w - kTextMargins, height() - 1), Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(f).elidedText(m_texts[i], Qt::ElideRight, w - kTextMargins));
         x += w;
         p.setPen(QColor(0xD0, 0xD0, 0xD0));
         p.drawLine(x - 1, 5, x - 1, height() - 5);

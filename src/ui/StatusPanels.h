@@ -1,8 +1,9 @@
-// The main window's status bar: six text panels of fixed widths (order count,
-// selected count, journal filter or period, signed-in user, kind of printed
-// request, chosen firms) and a note at the right end. It reports mouse moves
-// and presses with their distance from the bar's left edge; the main window
-// decides what the zones do.
+// The main window's status bar: six text panels (order count, selected
+// count, journal filter or period, signed-in user, kind of printed request,
+// chosen firms), each of its standard width or as wide as its text needs in
+// the bar's font, and a note at the right end. It reports mouse moves and
+// presses with their distance from the bar's left edge; the main window
+// decides what the zones do (by the panels' widths now).
 #pragma once
 
 #include <QStatusBar>
@@ -25,12 +26,15 @@ public:
     // The text at the right end (where the data lives).
     void setNote(const QString& text);
     QString note() const { return m_note; }
+    // The panels' widths now: the standard one, or what the text needs.
+    QList<int> panelWidths() const;
 
 Q_SIGNALS:
     void mouseMovedAt(int x);
     void mousePressedAt(int x, const QPoint& globalPos, Qt::MouseButton button);
 
 protected:
+    void changeEvent(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

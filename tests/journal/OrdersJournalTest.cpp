@@ -93,8 +93,8 @@ TEST_P(JournalDb, StatementsOfTheLoad)
     const Case cases[] = {
         {"standard columns, active orders", {}, {"and (Заказы.Done=:Done)", "order by Заказы.ID"},
          {"Груз", "Марка", "Водитель", "Мест"}, {"Источник", "Firm", "Заказчик", "Insurance"}, {1, 2, 4, 5}},
-        {"only the number", showOnly({1}), {"and (Заказы.Done=:Done)", "order by Заказы.ID"}, {"Организация"},
-         {"Марка", "Водитель", "Мест", "Тоннаж"}, {1, 2, 4, 5}},
+        {"only the number", showOnly({1}), {"and (Заказы.Done=:Done)", "order by Заказы.ID"}, {"OrderNum", "Сумма"},
+         {"Организация", "Марка", "Водитель", "Мест", "Тоннаж", "Автор"}, {1, 2, 4, 5}},
         {"every column, coloured by firm, with insurance",
          [](OrdersJournal& j) {
              j.columns().ColShow.fill(true);
@@ -105,8 +105,9 @@ TEST_P(JournalDb, StatementsOfTheLoad)
          {"Источник", "Firm", "Заказчик", "Insurance", "Агент", "УПД_ID", "CltDayForDoc", "Тоннаж"},
          {},
          {1, 2, 4, 5}},
-        {"firm colouring keeps the firm", [](OrdersJournal& j) { j.settings().BandsShow = RowColoring::Firm; },
-         {"and (Заказы.Done=:Done)", "order by Заказы.ID"}, {"Firm", "ЦветФирмы"}, {"Источник"}, {1, 2, 4, 5}},
+        {"firm colouring keeps the firm's colour",
+         [](OrdersJournal& j) { j.settings().BandsShow = RowColoring::Firm; },
+         {"and (Заказы.Done=:Done)", "order by Заказы.ID"}, {"ЦветФирмы"}, {"Firm", "Источник"}, {1, 2, 4, 5}},
         {"a selection of all orders with an apostrophe",
          [](OrdersJournal& j) {
              j.FilterType = QuickSelection;
@@ -161,7 +162,7 @@ TEST_P(JournalDb, StatementsOfTheLoad)
              j.settings().OrderPriority = 2;
              j.settings().OrderPriorityDesc = true;
          },
-         {"and (Заказы.Done=:Done)", "order by Заказы.НачалоЗаказа desc"}, {}, {}, {4, 1, 2, 5}},
+         {"and (Заказы.Done=:Done)", "order by Заказы.НачалоЗаказа desc, Заказы.ID desc"}, {}, {}, {4, 1, 2, 5}},
         {"start day by client", [](OrdersJournal& j) { j.settings().OrderPriority = 5; },
          {"and (Заказы.Done=:Done)",
           s ? "order by DATE(Заказы.НачалоЗаказа), Организация, Заказы.ID"
@@ -207,7 +208,11 @@ TEST_P(JournalDb, StatementsOfTheLoad)
                 EXPECT_FALSE(b.text.contains(it.value().toString().remove('%'))) << it.key().toStdString();
             }
         }
-        EXPECT_TRUE(base.startsWith("select Заказы.ID, OrderNum, CltNum, ")) << base.toStdString();
+        // The columns the cells need, each from its table, the dates as stored.
+        EXPECT_TRUE(base.startsWith(QString(s ? "select STRAIGHT_JOIN " : "select ")
+                                    + "Заказы.ID, Заказы.OrderNum, "))
+            << base.toStdString();
+        EXPECT_FALSE(base.contains("Format(")) << base.toStdString();
         EXPECT_EQ(base.contains("Клиенты.ID=abs(Заказы.Клиент_ID)"), j.FilterType == Trash);
         ASSERT_NO_THROW(j.LoadData());
         EXPECT_EQ(listed(j), c.orders);
@@ -338,17 +343,34 @@ TEST_P(JournalDb, ARefreshWritesTheRowAsALoad)
         ctx.db().exec(QStringLiteral("insert into Константы (Ключ, Значение) values ('%1', '1')").arg(key));
     ctx.db().exec("insert into Константы (Ключ, Значение) values ('CurrencyValue', ' руб.')");
 
-    for (RowColoring mode : {RowColoring::Status, RowColoring::Creator, RowColoring::Dates}) {
-        SCOPED_TRACE(int(mode));
+    const struct {
+        RowColoring mode;
+        bool ownNumbers;
+    } cases[] = {{RowColoring::Status, true}, {RowColoring::Creator, false}, {RowColoring::Dates, false},
+                 {RowColoring::Dates, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode) * 10 + c.ownNumbers);
         OrdersJournal j(ctx);
         j.LoadSettings();
         j.columns().ColShow.fill(true);
         for (int p : {46, 55, 60, 73})
             j.columns().ColSize[std::size_t(j.columns().GetColumnIndex(p))] = 120;
-        j.settings().BandsShow = mode;
+        j.settings().BandsShow = c.mode;
+        j.settings().ManualOrderNumber = c.ownNumbers;
         j.FilterData = SqlCondition::text("Заказы.ID>0");  // the archive too
         j.LoadData();
         ASSERT_EQ(j.rows.rowCount(), 400);
+        if (c.ownNumbers) {
+            // Own numbers are sorted as the grid sorts them: every row read.
+            EXPECT_TRUE(j.AllRowsLoaded());
+        } else {
+            // The rows read with the load, those read when shown, and the
+            // rest read together.
+            EXPECT_EQ(j.rows.unloadedCount(), 400 - OrdersJournal::kFirstRows);
+            j.EnsureRows(250, 260);
+            EXPECT_EQ(j.rows.unloadedCount(), 400 - OrdersJournal::kFirstRows - 11);
+            j.LoadAllRows();
+        }
         for (int row = 0; row < j.rows.rowCount(); ++row) {
             std::vector<JournalCell> loaded;
             for (int p = 1; p <= kJournalKindCount; ++p)
@@ -421,15 +443,30 @@ TEST_P(JournalDb, TotalsSumTheStoredValues)
     q.add("select sum(Сумма) as A, sum(СуммаКлиенту) as B, sum(СуммаИсполнителю) as C, sum(СуммаДиспетчеру) as D,");
     q.add("sum(BonusSum) as E, sum(Insurance) as F, sum(СуммаПрибыли) as G, count(*) as N from Оплата");
     q.open();
-    const JournalTotals t = SumJournal(j.rows, j.columns(), TotalsRows(j.rows.rowCount(), {}));
-    EXPECT_EQ(t.OrderCount, 300);
-    EXPECT_EQ(t.Summ, q.money("A"));
-    EXPECT_EQ(t.ClientSumm, q.money("B"));
-    EXPECT_EQ(t.WorkerMoney, q.money("C"));
-    EXPECT_EQ(t.DispMoney, q.money("D"));
-    EXPECT_EQ(t.BonusSum, q.money("E"));
-    EXPECT_EQ(t.Insurance, q.money("F"));
-    EXPECT_EQ(t.Profit, q.money("G"));
+    // The list is longer than a load reads at once: its totals come from
+    // the database; once every row is read, from the cells; the same.
+    ASSERT_FALSE(j.AllRowsLoaded());
+    const JournalTotals fromDatabase = j.Totals({});
+    EXPECT_FALSE(j.AllRowsLoaded());
+    j.LoadAllRows();
+    ASSERT_TRUE(j.AllRowsLoaded());
+    for (const JournalTotals& t : {fromDatabase, j.Totals({}), SumJournal(j.rows, j.columns(), TotalsRows(300, {}))}) {
+        EXPECT_EQ(t.OrderCount, 300);
+        EXPECT_EQ(t.Summ, q.money("A"));
+        EXPECT_EQ(t.ClientSumm, q.money("B"));
+        EXPECT_EQ(t.WorkerMoney, q.money("C"));
+        EXPECT_EQ(t.DispMoney, q.money("D"));
+        EXPECT_EQ(t.BonusSum, q.money("E"));
+        EXPECT_EQ(t.Insurance, q.money("F"));
+        EXPECT_EQ(t.Profit, q.money("G"));
+    }
+    // A user who may not see a sum gets no total of it either way.
+    ctx.rights().FIELD_PROFIT.View = false;
+    j.LoadData();
+    EXPECT_EQ(j.Totals({}).Profit, Money());
+    j.LoadAllRows();
+    EXPECT_EQ(j.Totals({}).Profit, Money());
+    ctx.rights().FIELD_PROFIT.View = true;
 
     // One selected row sums the whole journal; two sum only those two.
     EXPECT_EQ(TotalsRows(5, {3}), QList<int>({0, 1, 2, 3, 4}));

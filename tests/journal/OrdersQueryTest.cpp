@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace kv;
@@ -127,10 +128,11 @@ TEST(OrdersQueryText, DialectFormsOfThePeriodOrderAndPage)
         {false, april, OrdersSort::Start, true,
          "and (DateValue(Заказы.НачалоЗаказа)<=DateValue(:День) and "
          "DateValue(Заказы.ОкончаниеЗаказа)>=DateValue(:День_2))",
-         "order by Заказы.НачалоЗаказа desc"},
+         "order by Заказы.НачалоЗаказа desc, Заказы.ID desc"},
         {true, april, OrdersSort::End, false, "", "order by Заказы.ОкончаниеЗаказа, Заказы.ID"},
-        {true, april, OrdersSort::End, true, "", "order by Заказы.ОкончаниеЗаказа desc"},
-        {false, april, OrdersSort::Created, true, "", "order by Заказы.Создано desc"},
+        {true, april, OrdersSort::End, true, "", "order by Заказы.ОкончаниеЗаказа desc, Заказы.ID desc"},
+        {false, april, OrdersSort::Created, false, "", "order by Заказы.Создано, Заказы.ID"},
+        {false, april, OrdersSort::Created, true, "", "order by Заказы.Создано desc, Заказы.ID desc"},
         {true, april, OrdersSort::StartDayByClient, false, "",
          "order by DATE(Заказы.НачалоЗаказа), Организация, Заказы.ID"},
         {true, april, OrdersSort::StartDayByClient, true, "",
@@ -184,6 +186,21 @@ TEST(OrdersQueryText, ConditionsCarryTheirValuesUnderUniqueNames)
                                   "and (1=0)"}));
     const QVariantMap expected = {{"Сумма", 10}, {"сумма_2", 20}, {"Груз", "%O'N%"}};
     EXPECT_EQ(b.values, expected);
+
+    // A list of thousands of IDs: each its own name, the first free one,
+    // names told apart without regard to case.
+    QList<qlonglong> ids;
+    for (qlonglong i = 1; i <= 3000; ++i)
+        ids << i * 7;
+    QVariantMap values = {{"заказ_5", 1}};
+    const QString many = SqlCondition::in("Заказы.ID", "Заказ", ids).render(values);
+    ASSERT_EQ(values.size(), 3001);
+    EXPECT_TRUE(many.startsWith("Заказы.ID in (:Заказ,:Заказ_2,:Заказ_3,:Заказ_4,:Заказ_6,")) << many.left(80).toStdString();
+    EXPECT_TRUE(many.endsWith(",:Заказ_3001)")) << many.right(40).toStdString();
+    EXPECT_EQ(values.value("Заказ").toLongLong(), 7);
+    EXPECT_EQ(values.value("Заказ_4").toLongLong(), 28);
+    EXPECT_EQ(values.value("Заказ_6").toLongLong(), 35);  // "заказ_5" was taken
+    EXPECT_EQ(values.value("Заказ_3001").toLongLong(), 21000);
 
     // A marker keeps its boundaries against the text around it.
     const BoundSql joined = SqlCondition::text("Номер in").addValue("1-й", 5).add("and x").render();
@@ -304,7 +321,67 @@ TEST_P(OrdersQueryRun, BuilderCases)
             for (const QString& field : fieldsOf(g))
                 EXPECT_EQ(q.hasField(field), c.columns.testFlag(g)) << field.toStdString();
         }
+
+        // The journal's own form lists the same orders in the same order,
+        // and read from the other end in the other order.
+        auto journalIds = [&](bool reversed, const QStringList& names) {
+            Query j(db());
+            OrdersQuery jq = builder;
+            jq.only(names).reversed(reversed).render().applyTo(j);
+            j.open();
+            QList<int> out;
+            for (; !j.eof(); j.next())
+                out << j.integer("ID");
+            return out;
+        };
+        EXPECT_EQ(journalIds(false, OrdersQuery::knownColumns()), c.orders);
+        EXPECT_EQ(journalIds(false, {"ID"}), c.orders);
+        if (c.pageSize == 0) {
+            QList<int> back = c.orders;
+            std::reverse(back.begin(), back.end());
+            EXPECT_EQ(journalIds(true, {"ID", "Груз"}), back);
+        }
     }
+}
+
+// The journal's own statement carries only the columns asked for, each from
+// its table as stored, the author's table only for its own columns, and its
+// tables in a fixed order that starts from the orders.
+TEST(OrdersQueryText, TheJournalsFormTakesOnlyWhatItIsAsked)
+{
+    for (bool server : {false, true}) {
+        const QString text = OrdersQuery(server)
+                                 .columns(G::Vehicle)
+                                 .only({"ID", "НачалоЗаказа", "Марка", "Водитель", "Организация", "Сумма"})
+                                 .render()
+                                 .text;
+        const QString from = server ? "from Заказы, Клиенты, Исполнители, ТС, Авто, Оплата where "
+                                    : "from Заказы cross join Клиенты cross join Исполнители cross join ТС cross join "
+                                      "Авто cross join Оплата where ";
+        EXPECT_EQ(text, QString(server ? "select STRAIGHT_JOIN " : "select ")
+                            + "Заказы.ID, Заказы.НачалоЗаказа, Клиенты.Организация, Авто.Марка, Оплата.Сумма " + from
+                            + "Клиенты.ID=Заказы.Клиент_ID and Исполнители.ID=Заказы.Исполнитель_ID and "
+                              "ТС.ID=Заказы.ТипТС_ID and Авто.ID=Заказы.Автомобиль_ID and Оплата.Заказ_ID=Заказы.ID");
+        // The author's row joins for its columns only.
+        const QString author = OrdersQuery(server).columns({}).only({"ID", "Цвет"}).render().text;
+        EXPECT_TRUE(author.contains("Пользователи.Цвет")) << author.toStdString();
+        EXPECT_TRUE(author.contains("Пользователи.ID=Заказы.Creator_ID")) << author.toStdString();
+        // Other items over the same tables.
+        EXPECT_TRUE(OrdersQuery(server).columns({}).selectItems("count(*) as X").render().text.startsWith(
+            server ? "select STRAIGHT_JOIN count(*) as X from Заказы, " : "select count(*) as X from Заказы cross join "));
+    }
+    EXPECT_EQ(OrdersQuery::tableOfColumn("Заказчик"), "Заказчики");
+    EXPECT_EQ(OrdersQuery::tableOfColumn("Мест"), "Заказы");
+    EXPECT_EQ(OrdersQuery::tableOfColumn("Паспорт"), "Водители");
+    EXPECT_EQ(OrdersQuery::knownColumns().size(), 98);
+    // Read from the other end, every key turns.
+    EXPECT_TRUE(OrdersQuery(true)
+                    .only({"ID"})
+                    .orderBy(OrdersSort::StartDayByClient, true)
+                    .reversed(true)
+                    .render()
+                    .text.endsWith("\norder by DATE(Заказы.НачалоЗаказа), Организация desc, Заказы.ID desc"));
+    EXPECT_TRUE(OrdersQuery(false).only({"ID"}).rows(40, 20).render().text.endsWith("\nlimit 20 offset 40"));
 }
 
 TEST_P(OrdersQueryRun, TrashListsOrdersWithTheirClient)

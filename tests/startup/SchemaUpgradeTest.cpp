@@ -235,9 +235,9 @@ TEST(UpgradeStepTable, MalformedTextNamesItsLine)
 
 // ---- A new database ------------------------------------------------------------
 
-// The steps at the end are probes (207, 208, 210) and an index step (209),
-// which confirms itself as a probe does: a new database gets their changes
-// in its first start, and the next start confirms them.
+// The steps at the end are probes (207, 208, 210) and index steps (209 and
+// 211), which confirm themselves as a probe does: a new database gets their
+// changes in its first start, and the next start confirms them.
 constexpr int kFirstTrailingProbe = 207;
 
 QList<int> trailingProbes()
@@ -424,7 +424,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     for (const char* c : {"FaceType", "Passport", "Birthdate"})
         dropColumn(db(), "Клиенты", c);
     db().exec(QStringLiteral("drop table НомераЗаказов"));
-    for (const char* c : {"Done+Счет_ID", "Done+ИспСчет_ID"})
+    for (const char* c :
+         {"Done+Счет_ID", "Done+ИспСчет_ID", "Done+НачалоЗаказа", "Done+Клиент_ID+Фирма_ID+Creator_ID"})
         dropIndex(db(), "Заказы", c);
     dropIndex(db(), "Инфо", "Заказ_ID+Позиция_ID");
     dropColumn(db(), "Файлы", "ИмяФайла");
@@ -657,6 +658,9 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
         // Killed before the file name and the unique index of step 210.
         {210, {{"Файлы", "ИмяФайла"}}, {}, {{"Заказы", "НачалоЗаказа+Фирма_ID+OrderNum"}, {"Инфо", "Заказ_ID+Позиция_ID"}}, true},
         {210, {}, {}, {{"Инфо", "Заказ_ID+Позиция_ID"}}, true},
+        // And over four.
+        {211, {}, {}, {{"Заказы", "Done+Создано"}, {"Заказы", "Done+Клиент_ID+Фирма_ID+Creator_ID"}}, true},
+        {211, {}, {}, {{"Заказы", "Done+НачалоЗаказа"}, {"Заказы", "Done+ОкончаниеЗаказа"}}, false},
     };
     const QStringList whole = schemaOf(db());
     Workstation ws;

@@ -51,6 +51,23 @@ QPixmap JournalPicturePixmap(JournalPicture p, qreal dpr)
     return pm;
 }
 
+int JournalColumnWidth(int kind, int storedWidth, const QFont& gridFont, const JournalSettings& settings)
+{
+    if (storedWidth <= 0 || storedWidth != StandardColumnWidth(kind))
+        return storedWidth;
+    // The standard widths are those of the smallest journal font (8 points).
+    const qreal points = gridFont.pointSizeF() > 0 ? gridFont.pointSizeF() : 8.0;
+    int width = qRound(storedWidth * qMax<qreal>(1.0, points / 8.0));
+    const QString widest = WidestCellText(kind, settings);
+    if (!widest.isEmpty()) {
+        QFont f = gridFont;
+        f.setBold(IsBoldKind(kind));
+        // The cell's margins (the delegate's 2 + 2) and a little air.
+        width = qMax(width, QFontMetrics(f).horizontalAdvance(widest) + 12);
+    }
+    return width;
+}
+
 // ---- Model ------------------------------------------------------------------
 
 TJournalModel::TJournalModel(OrdersJournal& journal, QObject* parent) : QAbstractTableModel(parent), m_journal(journal)
@@ -77,6 +94,18 @@ void TJournalModel::rowChanged(int row)
     Q_EMIT dataChanged(index(row, 0), index(row, kJournalKindCount));
 }
 
+void TJournalModel::ensureRow(int row) const
+{
+    if (m_journal.rows.isLoaded(row))
+        return;
+    try {
+        m_journal.EnsureRows(row - OrdersJournal::kShownRows / 2, row + OrdersJournal::kShownRows / 2);
+    } catch (const db::DbError&) {
+        // Rows that cannot be read now stay empty; they are asked for again
+        // when drawn again.
+    }
+}
+
 QVariant TJournalModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_journal.rows.rowCount())
@@ -86,6 +115,7 @@ QVariant TJournalModel::data(const QModelIndex& index, int role) const
     const JournalSettings& s = m_journal.settings();
     if (column == 0)
         return role == Qt::DisplayRole ? QVariant(rows.id(row)) : QVariant();
+    ensureRow(row);
     const int kind = kindAt(column);
     switch (role) {
     case Qt::DisplayRole: {
@@ -168,7 +198,7 @@ void TJournalDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const JournalTable& rows = m_journal.rows;
     const int kind = column >= 1 ? m_journal.columns().ColType[std::size_t(column)] : 0;
     QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
+    initStyleOption(&opt, index);  // (reads the row when it is not yet)
     opt.font.setBold(IsBoldKind(kind));
     const JournalCell c = rows.isWritten(column) ? rows.cell(index.row(), column) : JournalCell{};
     const QWidget* widget = opt.widget;

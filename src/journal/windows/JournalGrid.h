@@ -1,7 +1,8 @@
-// The grid of the orders journal: a table view over the loaded rows (the
-// model reads the journal's row store, the delegate draws its HTML,
-// pictures, status squares and lines). Column 0 holds the order's ID and is
-// always hidden; columns 1..77 are the positions of the user's column set.
+// The grid of the orders journal: a table view over the journal's rows (the
+// model reads the journal's row store, and has the rows it is asked for
+// read when they are not yet; the delegate draws its HTML, pictures, status
+// squares and lines). Column 0 holds the order's ID and is always hidden;
+// columns 1..77 are the positions of the user's column set.
 //
 // Other windows read the journal's choice through the grid:
 //
@@ -39,8 +40,8 @@ public:
     void beginReload() { beginResetModel(); }
     void endReload() { endResetModel(); }
     void rowChanged(int row);
-    // Tells the views of a row coming or going (around the change).
-    void aboutToInsert(int row) { beginInsertRows({}, row, row); }
+    // Tells the views of rows coming or going (around the change).
+    void aboutToInsert(int row, int count = 1) { beginInsertRows({}, row, row + count - 1); }
     void inserted() { endInsertRows(); }
     void aboutToRemove(int row) { beginRemoveRows({}, row, row); }
     void removed() { endRemoveRows(); }
@@ -52,6 +53,8 @@ public:
 
 private:
     int kindAt(int column) const;
+    // Reads the rows around a row not read yet.
+    void ensureRow(int row) const;
     OrdersJournal& m_journal;
 };
 
@@ -66,6 +69,13 @@ public:
 private:
     const OrdersJournal& m_journal;
 };
+
+// The width a position shows: its stored width, or, while that is the
+// kind's standard width, the kind's default width at the grid's font: the
+// standard width grown with the font, and at least as wide as the widest
+// value the kind is expected to show (an order number, a sum with kopecks,
+// a date and time) in the kind's face.
+int JournalColumnWidth(int kind, int storedWidth, const QFont& gridFont, const JournalSettings& settings);
 
 // The picture of the journal's picture list (0..9), drawn from its SVG.
 QPixmap JournalPicturePixmap(JournalPicture p, qreal devicePixelRatio = 1.0);

@@ -55,6 +55,12 @@ public:
     void LoadSettings();
     // Rebuilds the list; a failure is reported and leaves the list as it was.
     void LoadData();
+    // Reads every row of a list not read whole (for what looks through all
+    // of them: a search, a sort); false when that failed (reported).
+    bool LoadAllRows();
+    // Sorts the grid's rows by a column's cells, the other way on a second
+    // click (click-to-sort on the header).
+    void SortByColumn(int column);
     // A new page size: page 1, the first row.
     void SetPostCount(int c);
     // Refreshes the row of an order (nothing when it is not listed).
@@ -157,6 +163,10 @@ private:
     void PageAnchorClick(const QString& anchor);
     void goPage(int page);
     void showProgress(int done, int expected);
+    void layOutColumns();
+    // The current row after a load: the first or last one of a new list,
+    // else where it was, with the scroll position.
+    void placeRows(bool first, int oldRow, int oldTop, int oldLeft);
 
     OrdersJournal m_journal;
     std::unique_ptr<JournalHints> m_hints;

@@ -86,7 +86,10 @@ TSearchByKeywordForm::TSearchByKeywordForm(AppContext& ctx) : TChildForm(ctx)
     SearchField->setEnabled(!OnlyCursor->isChecked());
     connect(OnlyCursor, &QCheckBox::toggled, this, [this](bool on) { SearchField->setEnabled(!on); });
     connect(SearchField, &QComboBox::currentIndexChanged, this, [this](int i) {
-        m_values = i > 0 && m_journal ? JournalColumnValues(m_journal->Journal().rows, m_positions[i - 1]) : QStringList();
+        // (Every row of the journal, read when the list was not read whole.)
+        m_values = i > 0 && m_journal && m_journal->LoadAllRows()
+                       ? JournalColumnValues(m_journal->Journal().rows, m_positions[i - 1])
+                       : QStringList();
         SearchWord->setFocus();
     });
     connect(SearchWord, &QLineEdit::textEdited, this, [this] { showSuggestions(); });
@@ -178,6 +181,8 @@ void TSearchByKeywordForm::ApplyBtnClick()
         SearchWord->setFocus();
         return;
     }
+    if (!m_journal->LoadAllRows())
+        return;
     const JournalTable& rows = m_journal->Journal().rows;
     TJournalGrid* grid = m_journal->Grid;
     const bool whole = WholeWordOption->isChecked(), matchCase = MatchCaseOption->isChecked();

@@ -78,6 +78,16 @@ QString Dialect::limit(int count, int offset)
     return QStringLiteral(" limit %1").arg(count);
 }
 
+QString Dialect::selectInWrittenOrder() const
+{
+    return isServer() ? QStringLiteral("select STRAIGHT_JOIN") : QStringLiteral("select");
+}
+
+QString Dialect::tablesInWrittenOrder(const QStringList& tables) const
+{
+    return tables.join(isServer() ? QStringLiteral(", ") : QStringLiteral(" cross join "));
+}
+
 QString Dialect::compareMoney(const QString& left, const QString& op, const QString& right)
 {
     return QStringLiteral("round(%1, 2) %2 round(%3, 2)").arg(left, op, right);

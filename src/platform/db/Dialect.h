@@ -40,6 +40,13 @@ public:
     QString dateOf(const QString& expr) const;
     // " limit n" / " limit n offset m", the same in both dialects here.
     static QString limit(int count, int offset = 0);
+    // A select over tables joined in the order they are written, the first
+    // one read first (the planner may not start elsewhere): the select's
+    // first word(s) and the tables joined. "select STRAIGHT_JOIN" and
+    // "A, B" on the server, "select" and "A cross join B" in the file
+    // database; the join conditions stay in the where clause.
+    QString selectInWrittenOrder() const;
+    QString tablesInWrittenOrder(const QStringList& tables) const;
 
     // A comparison of two amounts of money in a statement, decided in
     // kopecks: compareMoney("Сумма", ">", "Оплачено") gives

@@ -2,6 +2,9 @@
 
 #include "platform/db/Query.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace kv {
 
 namespace {
@@ -22,24 +25,38 @@ QString markerName(const QString& hint)
     return n;
 }
 
-// Names are told apart without regard to case, as the query binds them.
-bool isTaken(const QVariantMap& values, const QString& name)
-{
-    for (auto it = values.keyBegin(); it != values.keyEnd(); ++it) {
-        if (it->compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+// The names a statement's markers take: told apart without regard to case,
+// as the query binds them; a name taken gets the first free number after it
+// ("Заказ", "Заказ_2", ...). Each name is found once, however many values
+// share a hint (a list of thousands of IDs).
+class MarkerNames {
+public:
+    explicit MarkerNames(const QVariantMap& values)
+    {
+        for (auto it = values.keyBegin(); it != values.keyEnd(); ++it)
+            m_taken.insert(it->toCaseFolded());
     }
-    return false;
-}
+    QString take(const QString& hint)
+    {
+        const QString base = markerName(hint);
+        // The numbers below this one are taken already.
+        int& next = m_next[base.toCaseFolded()];
+        next = qMax(next, 1);
+        for (;; ++next) {
+            const QString name = next == 1 ? base : base + u'_' + QString::number(next);
+            const QString key = name.toCaseFolded();
+            if (!m_taken.contains(key)) {
+                m_taken.insert(key);
+                ++next;
+                return name;
+            }
+        }
+    }
 
-QString freeName(const QVariantMap& values, const QString& hint)
-{
-    const QString base = markerName(hint);
-    QString name = base;
-    for (int i = 2; isTaken(values, name); ++i)
-        name = base + u'_' + QString::number(i);
-    return name;
-}
+private:
+    QSet<QString> m_taken;
+    QHash<QString, int> m_next;
+};
 
 bool isWholeNumber(const QVariant& v)
 {
@@ -129,6 +146,21 @@ SqlCondition SqlCondition::in(const QString& column, const QString& name, const 
     return c.add(QStringLiteral(")"));
 }
 
+SqlCondition SqlCondition::inKeys(const QString& column, const QList<qlonglong>& ids)
+{
+    if (ids.isEmpty())
+        return text(QStringLiteral("1=0"));
+    QString t = column + QStringLiteral(" in (");
+    t.reserve(t.size() + ids.size() * 8);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            t += u',';
+        t += QString::number(ids[i]);
+    }
+    t += u')';
+    return text(t);
+}
+
 SqlCondition SqlCondition::joined(const QList<SqlCondition>& parts, const QString& separator)
 {
     QList<SqlCondition> present;
@@ -178,6 +210,7 @@ SqlCondition& SqlCondition::add(const SqlCondition& other)
 
 QString SqlCondition::render(QVariantMap& values) const
 {
+    MarkerNames names(values);
     QString out;
     bool afterMarker = false;
     for (const Part& p : m_parts) {
@@ -185,7 +218,7 @@ QString SqlCondition::render(QVariantMap& values) const
             // A marker needs a boundary before it to be read as one.
             if (!out.isEmpty() && (isNameChar(out.back()) || out.back() == u':'))
                 out += u' ';
-            const QString name = freeName(values, p.text);
+            const QString name = names.take(p.text);
             values.insert(name, p.value);
             out += u':' + name;
             afterMarker = true;

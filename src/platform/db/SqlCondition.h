@@ -52,6 +52,11 @@ public:
     static SqlCondition startsWithText(const QString& column, const QString& name, const QString& text);
     // column in (:name,:name_2,...); an empty list matches nothing.
     static SqlCondition in(const QString& column, const QString& name, const QList<qlonglong>& ids);
+    // column in (1,2,...) with the numbers written in: for keys the program
+    // read from the database itself (the orders of a list, the rows they
+    // refer to), which are whole numbers and nothing else, in lists long
+    // enough for the markers to cost more than the statement.
+    static SqlCondition inKeys(const QString& column, const QList<qlonglong>& ids);
     // Every part, each in parentheses and joined by " and " (" or "); empty
     // parts are left out, and a single part stands as it is.
     static SqlCondition allOf(const QList<SqlCondition>& parts);

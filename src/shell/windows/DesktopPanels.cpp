@@ -19,7 +19,7 @@ void TDesktopForm::StatusBarMouseMove(int x)
 {
     StatusBar->unsetCursor();
     StatusBar->setToolTip({});
-    const StatusZone zone = StatusBarZone(x);
+    const StatusZone zone = StatusBarZone(x, StatusBar->panelWidths());
     OrdersJournalSurface* journal = OrdersJournal();
     switch (zone) {
     case StatusZone::Filter:
@@ -43,7 +43,7 @@ void TDesktopForm::StatusBarMouseMove(int x)
 
 void TDesktopForm::StatusBarMouseDown(int x, const QPoint& globalPos, Qt::MouseButton button)
 {
-    switch (StatusBarZone(x)) {
+    switch (StatusBarZone(x, StatusBar->panelWidths())) {
     case StatusZone::Filter:
         if (OrdersJournalSurface* journal = OrdersJournal()) {
             if (journal->FilterType() != 0) {
