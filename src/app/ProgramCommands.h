@@ -4,6 +4,7 @@
 #pragma once
 
 #include "clients/windows/ClientsCommands.h"
+#include "crm/windows/CrmCommands.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
@@ -24,6 +25,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindPerformersCommands(desktop);
     BindFleetCommands(desktop);
     BindFirmsCommands(desktop);
+    BindCrmCommands(desktop);
 }
 
 }  // namespace kv

@@ -366,6 +366,8 @@ Refusal ClientStore::Save(ClientRecord& r, const SaveRequest& request)
         r.ID = int(q.lastInsertId());
         r.ManagerID = m_ctx.session().UserID;
     }
+    if (request.storeWith)
+        request.storeWith(r.ID);
     m_ctx.SaveToLog((newRow ? QStringLiteral("Создание Клиента ") : QStringLiteral("Редактирование Клиента "))
                     + r.Organization);
     m_ctx.notices().post({kClients, r.ID, newRow ? Change::Kind::Created : Change::Kind::Changed});

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -172,6 +173,10 @@ public:
         // a client without payment conditions is refused (the card opens the
         // terms).
         bool payCondRequired = false;
+        // Further work stored with the client, in the same transaction, once
+        // its row is written (the CRM conversion moves the contact's notes
+        // to it and removes the contact); what it throws undoes the save.
+        std::function<void(int clientId)> storeWith;
     };
     // The card's OK: the checks, then the insert of a new client (the user
     // its manager) or the update of a stored one (its manager unchanged).

@@ -238,7 +238,8 @@ std::optional<PerformerSaveResult> PerformerStore::checkDuplicates(const Perform
     return std::nullopt;
 }
 
-PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard)
+PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard,
+                                         const std::function<void(int performerId)>& storeWith)
 {
     m_ctx.CheckConnection();
     const bool isNew = p.ID == 0;
@@ -311,6 +312,8 @@ PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard)
     q.exec();
     if (isNew)
         p.ID = int(q.lastInsertId());
+    if (storeWith)
+        storeWith(p.ID);
     m_ctx.SaveToLog((isNew ? QStringLiteral("Создание Исполнителя ") : QStringLiteral("Редактирование Исполнителя ")) + p.Name);
     m_ctx.notices().post({kPerformers, p.ID, isNew ? Change::Kind::Created : Change::Kind::Changed});
     tr.commit();

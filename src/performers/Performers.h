@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -120,7 +121,11 @@ public:
     // takes the short name when empty. A new performer gets its key in p.ID.
     // createdInCard: the performer was stored by the quick save of the card
     // that saves it now, so the right to create performers suffices.
-    PerformerSaveResult Save(Performer& p, bool createdInCard = false);
+    // storeWith: further work stored with the performer, in the same
+    // transaction, once its row is written (the CRM conversion of a contact);
+    // what it throws undoes the save.
+    PerformerSaveResult Save(Performer& p, bool createdInCard = false,
+                             const std::function<void(int performerId)>& storeWith = {});
     // Stores a new performer with its name and category only, so that the
     // windows that need its key can open; p.ID then holds the key.
     PerformerSaveResult QuickSave(Performer& p);

@@ -279,6 +279,30 @@ TEST(IniFile, AFileOfOtherBytesIsNotReadAndNotWritten)
     EXPECT_EQ(IniFile(dir.file("missing.ini")).readProblem(), "");
 }
 
+TEST(IniFile, ReadsEverySectionAtOnceAndWritesSeveralKeysInOneSave)
+{
+    TempDir dir;
+    dir.write("a.ini", "; head\r\nLoose=1\r\n[One]\r\nA=1\r\nB= \"b\" \r\n\r\n[Two]\r\nC=3\r\n");
+    IniFile ini(dir.file("a.ini"));
+    const QList<kv::IniSection> all = ini.readAll();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].name, "One");
+    EXPECT_EQ(all[0].value("a"), "1");
+    EXPECT_EQ(all[0].value("B"), "b");
+    EXPECT_EQ(all[0].value("C", "none"), "none");
+    EXPECT_TRUE(all[1].has("c"));
+    EXPECT_FALSE(all[1].has("Loose"));
+
+    ini.writeStrings("one", {{"A", "10"}, {"D", " d "}}, {"B"});
+    EXPECT_EQ(dir.read("a.ini"), QByteArray("; head\r\nLoose=1\r\n[One]\r\nA=10\r\nD=\" d \"\r\n\r\n"
+                                            "[Two]\r\nC=3\r\n"));
+    // One key that cannot be written leaves the file as it was.
+    EXPECT_THROW(ini.writeStrings("Two", {{"C", "4"}, {"E", "a\nb"}}), kv::IniError);
+    EXPECT_EQ(ini.readString("Two", "C"), "3");
+    ini.writeStrings("Три", {{"X", "1"}, {"Y", "2"}});
+    EXPECT_EQ(ini.readAll().last().values.size(), 2);
+}
+
 TEST(Windows1251, OwnTableAgreesWithQt)
 {
     QByteArray all;

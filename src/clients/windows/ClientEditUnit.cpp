@@ -789,6 +789,7 @@ bool TClientEditForm::OKBtnClick(bool byUser)
     ClientStore::SaveRequest request;
     request.contactCount = ContactGrid->rowCount();
     request.payCondRequired = byUser && termsShown() && ctx().options().system.RequiredPayCond;
+    request.storeWith = StoreWith;
     bool stored = false;
     Refusal refused;
     ui::RunGuarded([&] {

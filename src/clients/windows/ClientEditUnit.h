@@ -84,6 +84,9 @@ public:
 
     WindowRef Wnd;
     int Prm = 0;
+    // Work the opener stores with the client, in the transaction of OK's
+    // save (the CRM window's conversion of a contact, slot 30).
+    std::function<void(int clientId)> StoreWith;
 
     // ---- Fields ------------------------------------------------------------
     ui::TLinkLabel* OrganizationLabel = nullptr;  // "Клиент:", a click offers the face types

@@ -460,7 +460,7 @@ void TWorkerEditForm::OKBtnClick()
     if (!OKBtn->isVisible() || !m_saveAllowed)
         return;
     Performer p = collect();
-    const PerformerSaveResult r = m_store.Save(p, m_createdHere);
+    const PerformerSaveResult r = m_store.Save(p, m_createdHere, StoreWith);
     if (WorkerName->text() != p.Name && !p.Name.isEmpty())
         WorkerName->setText(p.Name);
     if (r.refusal) {

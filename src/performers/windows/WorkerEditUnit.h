@@ -61,6 +61,9 @@ public:
 
     WindowRef Wnd;
     int Prm = 0;
+    // Work the opener stores with the performer, in the transaction of the
+    // card's save (the CRM window's conversion of a contact).
+    std::function<void(int performerId)> StoreWith;
     // The performer; 0 until it is stored (the name field's Tag).
     int ID = 0;
 

@@ -409,6 +409,38 @@ QStringList IniFile::readSections() const
     return out;
 }
 
+QList<IniSection> IniFile::readAll() const
+{
+    QList<IniSection> out;
+    for (const Line& line : load(false).lines) {
+        if (isSectionLine(line.text)) {
+            out.append({sectionName(line.text), {}});
+            continue;
+        }
+        if (out.isEmpty())
+            continue;
+        if (const auto kv = keyValue(line.text))
+            out.last().values.append({kv->first, kv->second});
+    }
+    return out;
+}
+
+QString IniSection::value(const QString& key, const QString& defaultValue) const
+{
+    for (const auto& [k, v] : values)
+        if (same(k, key))
+            return v;
+    return defaultValue;
+}
+
+bool IniSection::has(const QString& key) const
+{
+    for (const auto& kv : values)
+        if (same(kv.first, key))
+            return true;
+    return false;
+}
+
 QStringList IniFile::readSection(const QString& section) const
 {
     const Content c = load(false);
@@ -424,47 +456,74 @@ QStringList IniFile::readSection(const QString& section) const
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& values,
+                           const QStringList& remove)
+{
     if (!validName(section, false))
         throw IniError(QStringLiteral("Не удается записать в файл %1: недопустимое имя раздела \"%2\".")
                            .arg(m_path, section));
-    if (!validName(key, true))
-        throw IniError(QStringLiteral("Не удается записать в файл %1: недопустимое имя ключа \"%2\".")
-                           .arg(m_path, key));
-    const QString what = QStringLiteral("Не удается записать в файл %1 значение ключа %2 раздела [%3]: ")
-                             .arg(m_path, key, section);
-    if (hasLineBreak(value))
-        throw IniError(what + QStringLiteral("в значении есть перевод строки."));
-    const QString lacking = what + QStringLiteral("в кодировке файла нет некоторых его знаков.");
     Content c = load(true);
-    const std::optional<Line> line = newLine(c.encoding, c.eol, key + u'=' + storedValue(value));
-    if (!line)
-        throw IniError(lacking);
+    QList<Line> lines;
+    for (const auto& [key, value] : values) {
+        if (!validName(key, true))
+            throw IniError(QStringLiteral("Не удается записать в файл %1: недопустимое имя ключа \"%2\".")
+                               .arg(m_path, key));
+        const QString what = QStringLiteral("Не удается записать в файл %1 значение ключа %2 раздела [%3]: ")
+                                 .arg(m_path, key, section);
+        if (hasLineBreak(value))
+            throw IniError(what + QStringLiteral("в значении есть перевод строки."));
+        const std::optional<Line> line = newLine(c.encoding, c.eol, key + u'=' + storedValue(value));
+        if (!line)
+            throw IniError(what + QStringLiteral("в кодировке файла нет некоторых его знаков."));
+        lines << *line;
+    }
+    bool changed = false;
     Range r = findSection(c.lines, section);
     if (r.begin < 0) {
+        if (lines.isEmpty())
+            return;
         const std::optional<Line> header = newLine(c.encoding, c.eol, u'[' + section + u']');
         if (!header)
-            throw IniError(lacking);
+            throw IniError(QStringLiteral("Не удается записать в файл %1 раздел [%2]: в кодировке файла нет "
+                                          "некоторых его знаков.")
+                               .arg(m_path, section));
         if (!c.lines.isEmpty() && !c.lines.last().text.trimmed().isEmpty())
             c.lines << Line{{}, c.eol, {}};
-        c.lines << *header << *line;
+        c.lines << *header << lines;
         save(c);
         return;
     }
-    const qsizetype i = findKey(c.lines, r, key);
-    if (i >= 0) {
-        if (c.lines[i].bytes == line->bytes)
-            return;
-        // The line keeps its own line end.
-        c.lines[i].bytes = line->bytes;
-        c.lines[i].text = line->text;
-    } else {
-        // After the last non-empty line of the section.
-        qsizetype at = r.end;
-        while (at > r.begin + 1 && c.lines[at - 1].text.trimmed().isEmpty())
-            --at;
-        c.lines.insert(at, *line);
+    for (qsizetype n = 0; n < values.size(); ++n) {
+        const qsizetype i = findKey(c.lines, r, values[n].first);
+        if (i >= 0) {
+            if (c.lines[i].bytes == lines[n].bytes)
+                continue;
+            // The line keeps its own line end.
+            c.lines[i].bytes = lines[n].bytes;
+            c.lines[i].text = lines[n].text;
+        } else {
+            // After the last non-empty line of the section.
+            qsizetype at = r.end;
+            while (at > r.begin + 1 && c.lines[at - 1].text.trimmed().isEmpty())
+                --at;
+            c.lines.insert(at, lines[n]);
+            ++r.end;
+        }
+        changed = true;
     }
-    save(c);
+    for (const QString& key : remove) {
+        const qsizetype i = findKey(c.lines, r, key);
+        if (i < 0)
+            continue;
+        c.lines.removeAt(i);
+        --r.end;
+        changed = true;
+    }
+    if (changed)
+        save(c);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)

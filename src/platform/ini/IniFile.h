@@ -19,6 +19,8 @@
 // file's line end; a new file is UTF-8 unless stated.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,18 @@
 namespace kv {
 
 enum class IniEncoding { Detect, Utf8, Windows1251 };
+
+// One section as read: its name and its keys with their values, in file
+// order.
+struct IniSection {
+    QString name;
+    QList<QPair<QString, QString>> values;
+
+    // The first value of the key (names compared without regard to case);
+    // the default when the section has no such key.
+    QString value(const QString& key, const QString& defaultValue = {}) const;
+    bool has(const QString& key) const;
+};
 
 class IniFile {
 public:
@@ -49,6 +63,9 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
     QStringList readSections() const;
     QStringList readSection(const QString& section) const;  // key names in file order
+    // Every section with its values, in file order, from one reading of the
+    // file (lines before the first section are left out).
+    QList<IniSection> readAll() const;
 
     // Writes raise IniError when the file cannot be read or saved, and when a
     // name or a value cannot be written (a line break; a character that a
@@ -57,6 +74,11 @@ public:
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
+    // Several keys of one section in one save: each value written as
+    // writeString would, the keys of `remove` deleted; nothing is saved when
+    // one of them cannot be written.
+    void writeStrings(const QString& section, const QList<QPair<QString, QString>>& values,
+                      const QStringList& remove = {});
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);
 

@@ -1,0 +1,100 @@
+#include "crm/Crm.h"
+
+#include "platform/db/Query.h"
+#include "platform/office/Spreadsheet.h"
+#include "shell/AppContext.h"
+#include "shell/DocumentOutput.h"
+
+namespace kv {
+
+namespace {
+
+struct Column {
+    const char* header;
+    bool text;  // the text number format, so that digits stay as typed
+};
+
+const Column kColumns[] = {
+    {"Контакт", false}, {"Телефон", true}, {"E-mail", false}, {"Адрес", false}, {"Менеджер", false},
+};
+constexpr int kColumnCount = int(std::size(kColumns));
+
+QString tabCaption(int type)
+{
+    return type == crm::Other ? QStringLiteral("Прочие контакты") : QStringLiteral("Потенциальные клиенты");
+}
+
+}  // namespace
+
+office::Workbook ContactsWorkbook(AppContext& ctx, int type)
+{
+    using namespace office;
+    const QString title = tabCaption(type);
+    Font standard;
+    standard.name = QStringLiteral("Arial");
+    standard.size = ctx.options().system.ReportFontSize;
+    Workbook book = Workbook::create(title, standard);
+    Sheet& s = book.sheet(1);
+    s.set(1, 1, title);
+    s.setRowHeight(1, 0);
+    for (int c = 0; c < kColumnCount; ++c)
+        s.set(2, c + 1, QString::fromUtf8(kColumns[c].header));
+    Font header;
+    header.name = QStringLiteral("Tahoma");
+    header.size = 8;
+    header.bold = true;
+    s.range({{2, 1}, {2, kColumnCount}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center);
+    s.setRowHeight(2, 24);
+    s.range({{1, 1}, {1, kColumnCount}}).merge();
+
+    ctx.CheckConnection();
+    db::Database& db = ctx.db();
+    CrmStore store(ctx);
+    const QHash<int, QString> users = store.UserNames();
+    // Every contact of the kind, whatever the window's search and scope, but
+    // never another user's personal contact.
+    db::Query q(db);
+    q.add(QStringLiteral("select Контакт, КонтактТел, Адрес, Manager_ID, EMAIL from CRM_контакты"));
+    q.add(QStringLiteral("where ТипКонтакта=:Тип and (Личный is null or Личный=:Нет or User_ID=:Я)"));
+    q.add(QStringLiteral("order by Контакт"));
+    q.bind(QStringLiteral("Тип"), type)
+        .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
+        .bind(QStringLiteral("Я"), ctx.session().UserID);
+    int row = 3;
+    for (q.open(); !q.eof(); q.next(), ++row) {
+        const int manager = q.integer(QStringLiteral("Manager_ID"));
+        const QString cells[kColumnCount] = {
+            q.str(QStringLiteral("Контакт")),
+            q.str(QStringLiteral("КонтактТел")),
+            q.str(QStringLiteral("EMAIL")),
+            q.str(QStringLiteral("Адрес")),
+            manager > 0 ? users.value(manager, QStringLiteral("—")) : QStringLiteral("—"),
+        };
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (kColumns[c].text)
+                s.cell({row, c + 1}).setNumberFormat(QStringLiteral("@"));
+            s.set(row, c + 1, cells[c]);
+        }
+    }
+    const int last = qMax(2, row - 1);
+    s.range({{2, 1}, {last, kColumnCount}}).setBorders(AllEdges, LineStyle::Thin);
+    s.select({1, 1});
+    PageSetup page;
+    page.landscape = true;
+    page.left = page.right = page.top = page.bottom = 20;
+    s.setPageSetup(page);
+    s.autoFitColumns(1, kColumnCount);
+    return book;
+}
+
+Refusal ExportContacts(AppContext& ctx, int type)
+{
+    if (!CrmStore(ctx).MayExport(type))
+        return catalogue::AccessDenied();
+    const office::Workbook book = ContactsWorkbook(ctx, type);
+    ShowDocument(ctx, book, tabCaption(type));
+    ctx.SaveToLog(QStringLiteral("Экспорт потенциальных клиентов в Excel"));
+    return {};
+}
+
+}  // namespace kv
