@@ -12,7 +12,8 @@
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderNotesUnit.h"
 #include "order/windows/OrderOpen.h"
-#include "order/windows/PayCondManagerUnit.h"
+#include "firms/windows/PayCondManagerUnit.h"
+#include "ui/CatalogueList.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
@@ -489,7 +490,7 @@ TEST_P(OrderWindows, TheCalculatorTheConditionsWindowAndDroppedFiles)
     settleEvents();
     TPayCondManagerForm* conditions = nullptr;
     for (TChildForm* c : desk->ChildWindows())
-        if (c->objectName().startsWith(QStringLiteral("ClientPayCondForm%1").arg(w->Tag)))
+        if (c->objectName() == QStringLiteral("ClientPayCondForm"))
             conditions = qobject_cast<TPayCondManagerForm*>(c);
     ASSERT_NE(conditions, nullptr);
     EXPECT_EQ(conditions->windowTitle(), QStringLiteral("Условия оплаты клиента"));
@@ -500,7 +501,7 @@ TEST_P(OrderWindows, TheCalculatorTheConditionsWindowAndDroppedFiles)
         box->InputText->setText(QStringLiteral("через 10 дней"));
         box->OKBtn->click();
     });
-    conditions->NewBtnClick();
+    conditions->Body->NewBtn->click();
     settleEvents();
     EXPECT_EQ(w->ClientPayCond->currentText(), QStringLiteral("через 10 дней"));
     EXPECT_EQ(w->Model().record.ClientPayCond, QStringLiteral("через 10 дней"));
@@ -613,7 +614,7 @@ TEST_P(OrderWindows, TheTextsFitAtNineAndTwelvePoints)
         settleEvents();
         TPayCondManagerForm* conditions = nullptr;
         for (TChildForm* c : desk->ChildWindows())
-            if (c->objectName().startsWith(QStringLiteral("ClientPayCondForm%1").arg(w->Tag)))
+            if (c->objectName() == QStringLiteral("ClientPayCondForm"))
                 conditions = qobject_cast<TPayCondManagerForm*>(c);
         ASSERT_NE(conditions, nullptr);
         test::SettleLayouts();

@@ -74,11 +74,11 @@ std::optional<QString> TPayCondManagerForm::ask(const QString& title, const QStr
     return box.InputText->text();
 }
 
-void TPayCondManagerForm::changed()
+void TPayCondManagerForm::changed(const QString& wording)
 {
     LoadData();
     if (OwnerRefresh)
-        OwnerRefresh();
+        OwnerRefresh(wording);
 }
 
 void TPayCondManagerForm::NewBtnClick()
@@ -88,8 +88,11 @@ void TPayCondManagerForm::NewBtnClick()
         return;
     if (Refused(PayCondStore(ctx(), Kind()).Create(*text)))
         return;
-    changed();
-    Body->List->selectId(int(m_list.indexOf(text->trimmed())) + 1);
+    const QString created = text->trimmed();
+    LoadData();
+    Body->List->selectId(int(m_list.indexOf(created)) + 1);
+    if (OwnerRefresh)
+        OwnerRefresh(created);
 }
 
 void TPayCondManagerForm::EditBtnClick(int id)
@@ -103,7 +106,7 @@ void TPayCondManagerForm::EditBtnClick(int id)
         return;
     if (Refused(PayCondStore(ctx(), Kind()).Rename(old, *text)))
         return;
-    changed();
+    changed(text->trimmed());
 }
 
 void TPayCondManagerForm::DeleteBtnClick(int id)
@@ -116,7 +119,7 @@ void TPayCondManagerForm::DeleteBtnClick(int id)
         return;
     if (Refused(PayCondStore(ctx(), Kind()).Delete(text)))
         return;
-    changed();
+    changed({});
 }
 
 }  // namespace kv

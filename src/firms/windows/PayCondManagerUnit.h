@@ -24,8 +24,10 @@ public:
     static TPayCondManagerForm* Open(TChildWindowHost& host, int condType, QAction* command = nullptr);
 
     int CondType = 21;
-    // Refreshes the opener's box after each change (the terms windows).
-    std::function<void()> OwnerRefresh;
+    // Refreshes the opener's box after each change (the terms windows, the
+    // order window), with the wording created or reworded ("" after a
+    // deletion).
+    std::function<void(const QString& wording)> OwnerRefresh;
 
     PayCondKind Kind() const { return CondType % 2 == 1 ? PayCondKind::Client : PayCondKind::Worker; }
     QString CurrentWording() const;
@@ -39,7 +41,7 @@ protected:
 private:
     // The wording typed in the input box; nothing when cancelled.
     std::optional<QString> ask(const QString& title, const QString& label, const QString& text, const QString& button);
-    void changed();
+    void changed(const QString& wording);
 
     QStringList m_list;
 };

@@ -240,7 +240,7 @@ void TTermsFormBase::EditBtnClick()
     if (!w)
         return;
     QPointer<TTermsFormBase> self(this);
-    w->OwnerRefresh = [self] {
+    w->OwnerRefresh = [self](const QString&) {
         if (self)
             self->ReloadPayCondList();
     };

@@ -5,7 +5,6 @@
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
 #include "order/windows/OrderOpen.h"
-#include "order/windows/PayCondManagerUnit.h"
 #include "shell/windows/DesktopUnit.h"
 
 namespace kv {
@@ -29,8 +28,6 @@ void BindOrderCommands(TDesktopForm& desktop)
         d->CheckConnection();
         orders->LoadOrder(JournalCurrentOrder(*d), 5);
     });
-    desktop.BindCommand(cmd::ClientPayCondManagerBtn, [d] { TPayCondManagerForm::Open(d->Host(), true); });
-    desktop.BindCommand(cmd::WorkerPayCondManagerBtn, [d] { TPayCondManagerForm::Open(d->Host(), false); });
 }
 
 void AttachOrderWindowsToJournal(TDesktopForm& desktop)

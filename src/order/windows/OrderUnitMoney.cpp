@@ -10,7 +10,7 @@
 #include "clients/windows/TarifEditUnit.h"
 #include "order/CurrencyInsurance.h"
 #include "order/OrderOwnRate.h"
-#include "order/windows/PayCondManagerUnit.h"
+#include "firms/windows/PayCondManagerUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/HtmlLabel.h"
@@ -377,7 +377,12 @@ void TOrderForm::PayCondChosen(PaySide side)
     if (!host())
         return;
     QPointer<TOrderForm> self(this);
-    TPayCondManagerForm::OpenForOrder(*host(), side == PaySide::Client, Tag, [self, side](const QString& wording) {
+    // The wordings window hands the wording created or reworded ("" after
+    // a deletion) to this window's box.
+    TPayCondManagerForm* conditions = TPayCondManagerForm::Open(*host(), side == PaySide::Client ? 1 : 2);
+    if (!conditions)
+        return;
+    conditions->OwnerRefresh = [self, side](const QString& wording) {
         if (!self)
             return;
         self->LoadPayCond(side == PaySide::Client ? 1 : 2);
@@ -389,7 +394,7 @@ void TOrderForm::PayCondChosen(PaySide side)
             b->setEditText(wording);
         }
         (side == PaySide::Client ? self->m_model->record.ClientPayCond : self->m_model->record.WorkerPayCond) = wording;
-    });
+    };
 }
 
 // ---- Menus ---------------------------------------------------------------------------------------
