@@ -85,6 +85,12 @@ QStringList deadCommands(TDesktopForm& desk)
     for (ui::TLinkLabel* link : desk.RibbonBackstageView->findChildren<ui::TLinkLabel*>()) {
         if (link->isHidden())
             continue;
+        // "Условия оплаты" opens a menu of two commands: those must work.
+        if (link->objectName() == QStringLiteral("PayCondManagerMenu")) {
+            check(cmd::ClientPayCondManagerBtn, QStringLiteral("settings page menu"));
+            check(cmd::WorkerPayCondManagerBtn, QStringLiteral("settings page menu"));
+            continue;
+        }
         if (const std::optional<CommandId> id = FindMainCommand(link->objectName()))
             check(*id, QStringLiteral("settings page link"));
     }
