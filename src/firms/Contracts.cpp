@@ -77,7 +77,7 @@ QList<ContractKind> ContractKinds(db::Database& db, ContractSide side)
     Query q(db, QStringLiteral("select ID, ServiceLogin, %1 from SMS where ServiceAddress=:A order by ID").arg(column));
     q.bind(QStringLiteral("A"), QStringLiteral("CONTR_BLANK"));
     for (q.open(); !q.eof(); q.next())
-        kinds.append({kContractKindBase + q.integer(QStringLiteral("ID")), q.str(QStringLiteral("ServiceLogin")), q.str(column).trimmed()});
+        kinds.append({int(kinds.size()) + 1, q.str(QStringLiteral("ServiceLogin")), q.str(column).trimmed()});
     return kinds;
 }
 

@@ -2,10 +2,10 @@
 // one per counterparty, own firm and contract type, numbered per firm and
 // type (from the start of each year while ContractYearNum is on).
 //
-// The type is stored by a stable code: 1 for the main contract
-// ("Основной"), kContractKindBase plus the ID of its SMS row
-// (ServiceAddress "CONTR_BLANK") for a kind the users define, so that
-// deleting a kind re-types no stored contract.
+// The type is stored by its place in the list of kinds plus one: 1 for the
+// main contract ("Основной"), 2 and on for the kinds the users define (SMS
+// rows with ServiceAddress "CONTR_BLANK", in ID order). Stored contracts and
+// the orders' contract types hold these codes.
 //
 // A number is checked and stored in one transaction that holds the firm's
 // row, so that two workstations never store the same number.
@@ -33,7 +33,6 @@ class Database;
 enum class ContractSide { Client = 1, Worker = 2 };
 
 inline constexpr int kMainContractType = 1;
-inline constexpr int kContractKindBase = 100000;
 
 namespace contract_limits {
 inline constexpr int Literal = 30;   // the column's size
@@ -69,7 +68,8 @@ struct Contract {
     QString NumberText() const;
 };
 
-// "Основной", then the users' kinds by their row's ID.
+// "Основной", then the users' kinds by their row's ID; each kind's code
+// is its place in the list plus one.
 QList<ContractKind> ContractKinds(db::Database& db, ContractSide side);
 
 // Stores a new contract (ID 0; its key then set) or a stored one. An empty

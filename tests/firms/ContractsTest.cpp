@@ -66,7 +66,7 @@ TEST_P(ContractsTest, NumbersAndLiteralsAreUniquePerFirmAndTypeAndOnTheYearBasis
     const Case cases[] = {
         {1, {}, kMainContractType, QDate(2026, 5, 1), true},                    // the same number
         {5, QStringLiteral("А-1' or '1'='1"), kMainContractType, QDate(2026, 5, 1), true},  // the same literal
-        {1, {}, kContractKindBase + 3, QDate(2026, 5, 1), false},               // another type
+        {1, {}, 3, QDate(2026, 5, 1), false},               // another type
         {0, {}, kMainContractType, QDate(2026, 5, 1), true},                    // no number
     };
     int counterparty = 100;
@@ -91,6 +91,39 @@ TEST_P(ContractsTest, NumbersAndLiteralsAreUniquePerFirmAndTypeAndOnTheYearBasis
     ASSERT_FALSE(s.Delete(10, firm, kMainContractType, QStringLiteral("Клиент А")));
     EXPECT_FALSE(s.Find(10, firm, kMainContractType));
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление договора с клиентом Клиент А")));
+}
+
+// Stored contracts and the orders' contract types hold a kind's place in
+// the list plus one, whatever the IDs of the kinds' rows.
+TEST_P(ContractsTest, AKindsCodeIsItsPlaceInTheListPlusOne)
+{
+    db().exec("delete from SMS where ServiceAddress='CONTR_BLANK'");
+    for (const char* name : {"Разовый", "Удалённый", "Рамочный"}) {
+        Query q(db(), QStringLiteral("insert into SMS (ServiceAddress, ServiceLogin, CLT_MSG, WRK_MSG) values (:A, :L, :C, :W)"));
+        q.bind(QStringLiteral("A"), QStringLiteral("CONTR_BLANK")).bind(QStringLiteral("L"), QString::fromUtf8(name));
+        q.bind(QStringLiteral("C"), QString::fromUtf8(name) + "_Клт").bind(QStringLiteral("W"), QString::fromUtf8(name) + "_Исп").exec();
+    }
+    db().exec("delete from SMS where ServiceAddress='CONTR_BLANK' and ServiceLogin='Удалённый'");
+    const QList<ContractKind> kinds = ContractKinds(db(), ContractSide::Client);
+    ASSERT_EQ(kinds.size(), 3);
+    const struct {
+        int code;
+        const char* name;
+        const char* blank;
+    } expected[] = {{1, "Основной", "Договор_Клт"}, {2, "Разовый", "Разовый_Клт"}, {3, "Рамочный", "Рамочный_Клт"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(kinds[i].code, expected[i].code);
+        EXPECT_EQ(kinds[i].name, QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(kinds[i].blank, QString::fromUtf8(expected[i].blank));
+    }
+    EXPECT_EQ(ContractKinds(db(), ContractSide::Worker)[2].blank, "Рамочный_Исп");
+    // A contract an older workstation stored with code 3 is listed under "Рамочный".
+    Query q(db(), QStringLiteral("insert into Договоры (Клиент_ID, Фирма_ID, Тип, Договор, ДатаДоговора) values (5, :F, 3, 7, :D)"));
+    q.bind(QStringLiteral("F"), firm).bind(QStringLiteral("D"), QDateTime(QDate(2026, 2, 1), QTime(0, 0))).exec();
+    ContractStore s(ctx, ContractSide::Client);
+    ASSERT_EQ(s.List(firm, kinds[2].code).size(), 1);
+    EXPECT_EQ(s.List(firm, kinds[2].code)[0].Number, 7);
+    EXPECT_TRUE(s.List(firm, kinds[1].code).isEmpty());
 }
 
 TEST_P(ContractsTest, TwoWorkstationsNeverStoreTheSameNumber)
