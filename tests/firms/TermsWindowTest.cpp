@@ -16,6 +16,7 @@
 #include "firms/windows/StaffEditUnit.h"
 #include "firms/windows/StaffPriceUnit.h"
 #include "firms/windows/WorkerPriceUnit.h"
+#include "performers/windows/ContragentDocUnit.h"
 #include "performers/windows/WorkerEditUnit.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
@@ -374,4 +375,45 @@ TEST_F(TermsWindows, TheRibbonOpensTheContractJournalWhichCreatesEditsAndDeletes
     }
     EXPECT_EQ(journal->Grid->rowCount(), 1);
     EXPECT_EQ(journal->Grid->item(0, 2)->text(), "");
+}
+
+TEST_F(TermsWindows, TheContractCardOpensTheCounterpartysFilesFillsTheLiteralAndMayLeaveTheNewContractClosed)
+{
+    insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QStringLiteral("ООО Клиент"));
+    desk->RunCommand(cmd::CLT_ContractBtn);
+    auto* journal = window<TDogovorForm>(QStringLiteral("DogovorForm1"));
+    ASSERT_NE(journal, nullptr);
+    journal->Grid->setCurrentCell(0, 1);
+    journal->ActionBtn->click();
+    auto* card = window<TDogovorEditForm>(QStringLiteral("DogovorEditForm1"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->OpenOption->isVisibleTo(card));
+    EXPECT_TRUE(card->OpenOption->isChecked());
+    // An empty literal starts from the number and is emptied again when left unchanged.
+    card->Literal->setFocus();
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(card->Literal, &in);
+    EXPECT_EQ(card->Literal->text(), "1");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(card->Literal, &out);
+    EXPECT_EQ(card->Literal->text(), "");
+    // "Документы" opens the client's files.
+    card->DocumentBtn->click();
+    auto* files = window<TContragentDocForm>(QStringLiteral("ClientDocFileForm1"));
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->DocType, 1);
+    // Unticked, the new contract is stored but not opened.
+    const qsizetype openedBefore = opener->opened.size();
+    card->OpenOption->setChecked(false);
+    card->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(journal->Grid->item(0, 2)->text(), "1");
+    EXPECT_EQ(opener->opened.size(), openedBefore);
+    EXPECT_EQ(desk->FindChildWindow("ClientDocFileForm1"), nullptr);  // closed with the card
+    // An edit card has no such box.
+    journal->Grid->setCurrentCell(0, 1);
+    QTest::keyClick(journal->Grid, Qt::Key_F2);
+    card = window<TDogovorEditForm>(QStringLiteral("DogovorEditForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->OpenOption->isVisibleTo(card));
 }

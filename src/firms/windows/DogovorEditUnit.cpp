@@ -1,5 +1,7 @@
 #include "firms/windows/DogovorEditUnit.h"
 
+#include "performers/windows/ContragentDocUnit.h"
+
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -62,12 +65,22 @@ TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildF
     Comment->setMaxLength(contract_limits::Comment);
     ManagerNameLabel = new QLabel(this);
     ManagerNameLabel->setObjectName(QStringLiteral("ManagerNameLabel"));
+    DocumentBtn = new QPushButton(QStringLiteral("Документы"), this);
+    DocumentBtn->setObjectName(QStringLiteral("DocumentBtn"));
+    DocumentBtn->setFlat(true);
+    DocumentBtn->setAutoDefault(false);
+    DocumentBtn->setCursor(Qt::PointingHandCursor);
+    OpenOption = new QCheckBox(QStringLiteral("Открыть договор"), this);
+    OpenOption->setObjectName(QStringLiteral("OpenOption"));
+    OpenOption->setChecked(true);
+    OpenOption->hide();
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("№ документа:"), Number);
     form->addRow(QStringLiteral("Дата документа:"), DogovorDate);
     form->addRow(Expiration, ExpirationDate);
     form->addRow(QStringLiteral("Буквенное обозначение номера:"), Literal);
+    form->addRow(QString(), DocumentBtn);
     form->addRow(Scan, ScanDate);
     form->addRow(Sent, SentDate);
     form->addRow(Orig, OrigDate);
@@ -85,6 +98,7 @@ TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildF
     buttons->addWidget(CancelBtn);
     auto* col = new QVBoxLayout(this);
     col->addLayout(form);
+    col->addWidget(OpenOption);
     col->addStretch(1);
     col->addLayout(buttons);
 
@@ -102,6 +116,9 @@ TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildF
     });
     connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(DocumentBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DocumentBtnClick(); }); });
+    Literal->installEventFilter(this);
+    DependentWindows = {client ? QStringLiteral("ClientDocFileForm") : QStringLiteral("WorkerDocFileForm")};
     const bool paper = client ? ctx.rights().ACCESS_CONTRACT_CLT_DOC : ctx.rights().ACCESS_CONTRACT_WRK_DOC;
     for (QWidget* w : {static_cast<QWidget*>(Sent), static_cast<QWidget*>(SentDate), static_cast<QWidget*>(Orig),
                        static_cast<QWidget*>(OrigDate)})
@@ -144,6 +161,36 @@ void TDogovorEditForm::LoadCard(const Contract& c, const QString& counterparty, 
         date->setDate(value.isValid() ? value : ctx().clock().today());
     }
     ManagerNameLabel->setText(managerName);
+    OpenOption->setVisible(!stored);
+}
+
+void TDogovorEditForm::DocumentBtnClick()
+{
+    if (!host() || m_contract.CounterpartyID == 0)
+        return;
+    const bool client = m_side == ContractSide::Client;
+    DocumentBtn->setEnabled(false);
+    TContragentDocForm::Open(*host(), client ? 1 : 2, m_contract.CounterpartyID, m_counterparty,
+                             client ? QStringLiteral("ClientDocFileForm") : QStringLiteral("WorkerDocFileForm"));
+    DocumentBtn->setEnabled(true);
+}
+
+bool TDogovorEditForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Literal) {
+        // An empty literal starts from the number; left unchanged, it is
+        // emptied again so that it is never stored.
+        if (e->type() == QEvent::FocusIn && Literal->text().isEmpty() && !Number->text().isEmpty()) {
+            Literal->setText(Number->text());
+            QTimer::singleShot(100, Literal, [l = Literal] {
+                l->deselect();
+                l->setCursorPosition(0);
+            });
+        } else if (e->type() == QEvent::FocusOut && Literal->text() == Number->text()) {
+            Literal->clear();
+        }
+    }
+    return TChildForm::eventFilter(watched, e);
 }
 
 void TDogovorEditForm::OKBtnClick()

@@ -40,6 +40,8 @@ public:
     QDateEdit* OrigDate = nullptr;
     QLineEdit* Comment = nullptr;
     QLabel* ManagerNameLabel = nullptr;
+    QPushButton* DocumentBtn = nullptr;
+    QCheckBox* OpenOption = nullptr;  // a new contract opens filled from its blank
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
@@ -50,8 +52,11 @@ public:
     void OKBtnClick();
     ContractSide Side() const { return m_side; }
 
+    void DocumentBtnClick();
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     ContractSide m_side;

@@ -14,6 +14,7 @@
 #include "ui/WindowSize.h"
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QPointer>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -345,12 +346,12 @@ void TDogovorForm::ActionBtnClick()
     TDogovorEditForm* card = TDogovorEditForm::Open(*host(), m_side, c, Grid->item(Grid->currentRow(), 1)->text());
     QPointer<TDogovorForm> self(this);
     if (card)
-        card->Stored = [self, id](const Contract&) {
+        card->Stored = [self, id, open = QPointer<QCheckBox>(card->OpenOption)](const Contract&) {
             if (!self)
                 return;
             self->LoadData();
-            // The new contract opens filled from its blank.
-            if (self->CurrentCounterparty() == id && self->ActionBtn->isVisible())
+            // The new contract opens filled from its blank when the card asks.
+            if (open && open->isChecked() && self->CurrentCounterparty() == id && self->ActionBtn->isVisible())
                 self->OpenContract(false);
         };
 }
