@@ -417,3 +417,40 @@ TEST_F(TermsWindows, TheContractCardOpensTheCounterpartysFilesFillsTheLiteralAnd
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->OpenOption->isVisibleTo(card));
 }
+
+TEST_F(TermsWindows, TheContractJournalSearchFindsNamesAndNumbersAndGoesOnWithNext)
+{
+    for (const char* name : {"Альфа", "ООО 'Бета' 100%", "Гамма_бета"})
+        insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QString::fromUtf8(name));
+    desk->RunCommand(cmd::CLT_ContractBtn);
+    auto* journal = window<TDogovorForm>(QStringLiteral("DogovorForm1"));
+    ASSERT_NE(journal, nullptr);
+    ASSERT_EQ(journal->Grid->rowCount(), 3);
+    EXPECT_EQ(journal->Search->objectName(), "ClientSearch");
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(journal->Search, &in);
+    EXPECT_TRUE(journal->NextSearch->isVisibleTo(journal));
+    auto selected = [journal] { return journal->Grid->item(journal->Grid->currentRow(), 1)->text(); };
+    const struct {
+        const char* typed;
+        const char* found;
+    } cases[] = {{"БЕТА", "Гамма_бета"}, {"'Бета' 1", "ООО 'Бета' 100%"}, {"_", "Гамма_бета"}, {"альф", "Альфа"}};
+    for (const auto& c : cases) {
+        journal->Search->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(selected(), QString::fromUtf8(c.found)) << c.typed;
+    }
+    // "далее" and F3 go on below; past the last match nothing moves.
+    journal->Search->setText(QStringLiteral("бета"));
+    EXPECT_EQ(selected(), "Гамма_бета");
+    journal->NextSearch->click();
+    EXPECT_EQ(selected(), "ООО 'Бета' 100%");
+    QTest::keyClick(journal->Search, Qt::Key_F3);
+    EXPECT_EQ(selected(), "ООО 'Бета' 100%");
+    QTest::keyClick(journal->Search, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(journal->Search->text(), "");
+    journal->Search->setText(QStringLiteral("гамма"));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(journal->Search, &out);
+    EXPECT_EQ(journal->Search->text(), "");
+    EXPECT_FALSE(journal->NextSearch->isVisibleTo(journal));
+}

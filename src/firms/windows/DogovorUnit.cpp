@@ -21,8 +21,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -91,6 +93,16 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Search = new QLineEdit(this);
+    Search->setObjectName(client ? QStringLiteral("ClientSearch") : QStringLiteral("WorkerSearch"));
+    Search->setMaxLength(60);
+    NextSearch = new QToolButton(this);
+    NextSearch->setObjectName(QStringLiteral("NextSearch"));
+    NextSearch->setText(QStringLiteral("далее"));
+    NextSearch->setToolTip(QStringLiteral("далее"));
+    NextSearch->setAutoRaise(true);
+    NextSearch->setFocusPolicy(Qt::NoFocus);
+    NextSearch->hide();
     ActionBtn = new QPushButton(QStringLiteral("Создать"), this);
     ActionBtn->setObjectName(QStringLiteral("ActionBtn"));
     SignedOpenBtn = new QPushButton(QStringLiteral("Уже подписанный"), this);
@@ -122,6 +134,11 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     left->addLayout(top);
     left->addWidget(GridLabel);
     left->addWidget(Grid, 1);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("Найти"), this));
+    searchRow->addWidget(Search, 1);
+    searchRow->addWidget(NextSearch);
+    left->addLayout(searchRow);
     body->addLayout(left, 1);
     body->addLayout(buttons);
     auto* col = new QVBoxLayout(this);
@@ -145,6 +162,9 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
                 ActionBtnClick();
         });
     });
+    connect(Search, &QLineEdit::textChanged, this, [this] { FindLine(false); });
+    connect(NextSearch, &QToolButton::clicked, this, [this] { FindLine(true); });
+    Search->installEventFilter(this);
     connect(CLT_Firm, &QComboBox::activated, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
     connect(ContractType, &QComboBox::activated, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
     const ContractStore s = store();
@@ -392,6 +412,47 @@ void TDogovorForm::DeleteBtnClick()
         return;
     }
     LoadData();
+}
+
+bool TDogovorForm::FindLine(bool next)
+{
+    const QString text = Search->text();
+    if (text.isEmpty())
+        return false;
+    for (int r = next ? Grid->currentRow() + 1 : 0; r < Grid->rowCount(); ++r) {
+        for (int c : {1, 2}) {
+            const QTableWidgetItem* it = Grid->item(r, c);
+            if (it && it->text().contains(text, Qt::CaseInsensitive)) {
+                Grid->setCurrentCell(r, 1);
+                Grid->scrollToItem(Grid->item(r, 1), QAbstractItemView::PositionAtCenter);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TDogovorForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Search) {
+        if (e->type() == QEvent::FocusIn) {
+            NextSearch->show();
+        } else if (e->type() == QEvent::FocusOut) {
+            NextSearch->hide();
+            Search->clear();
+        } else if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
+                Search->clear();
+                return true;
+            }
+            if (k->key() == Qt::Key_F3 || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageDown) {
+                FindLine(true);
+                return true;
+            }
+        }
+    }
+    return TChildForm::eventFilter(watched, e);
 }
 
 void TDogovorForm::keyPressEvent(QKeyEvent* e)

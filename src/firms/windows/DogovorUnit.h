@@ -11,8 +11,10 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QToolButton;
 
 namespace kv {
 
@@ -34,6 +36,10 @@ public:
     QComboBox* ContractType = nullptr;
     QLabel* GridLabel = nullptr;
     QTableWidget* Grid = nullptr;
+    // "Найти" (ClientSearch / WorkerSearch) with "далее", shown while it
+    // has the focus.
+    QLineEdit* Search = nullptr;
+    QToolButton* NextSearch = nullptr;
     QPushButton* ActionBtn = nullptr;
     QPushButton* SignedOpenBtn = nullptr;
     QPushButton* EditBtn = nullptr;
@@ -50,6 +56,10 @@ public:
     void OpenContract(bool signedBlank);
     void ExportBtnClick();
     void DeleteBtnClick();
+    // Selects the first line from the top (from below the selected line when
+    // next) whose name or number text holds the search text, whatever the
+    // case; false when none does.
+    bool FindLine(bool next);
 
     int FirmID() const;
     int TypeCode() const;
@@ -59,6 +69,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     ContractStore store() const { return ContractStore(ctx(), m_side); }
