@@ -454,3 +454,20 @@ TEST_F(TermsWindows, TheContractJournalSearchFindsNamesAndNumbersAndGoesOnWithNe
     EXPECT_EQ(journal->Search->text(), "");
     EXPECT_FALSE(journal->NextSearch->isVisibleTo(journal));
 }
+
+TEST_F(TermsWindows, ThePerformerCardOpensThePerformersContracts)
+{
+    Query c(m_db->db(), QStringLiteral("insert into Категории (Наименование, Умолчание) values ('Перевозчики', :Д)"));
+    c.bind("Д", m_db->db().dialect().GetBool(true)).exec();
+    const int worker = insert(QStringLiteral("insert into Исполнители (Исполнитель, Категория_ID, Активно) values (:N, 1, :A)"),
+                              QStringLiteral("Бригада"));
+    auto* card = TWorkerEditForm::Open(desk->Host(), worker);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->ContractBtn->isVisibleTo(card));
+    card->ContractBtn->click();
+    auto* journal = window<TWorkerDogovorForm>(QStringLiteral("WorkerDogovorForm1"));
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->windowTitle(), "Договоры с исполнителем — Бригада");
+    ASSERT_EQ(journal->Grid->rowCount(), 1);
+    EXPECT_EQ(journal->CurrentCounterparty(), worker);
+}

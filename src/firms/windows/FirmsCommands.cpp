@@ -30,6 +30,9 @@ void LinkCards()
     TWorkerEditForm::CardLinks().Terms = [](TWorkerEditForm& card) {
         TWorkerPriceForm::Open(*card.host(), card.ID, card.WorkerName->text());
     };
+    TWorkerEditForm::CardLinks().Contracts = [](TWorkerEditForm& card) {
+        TDogovorForm::Open(*card.host(), ContractSide::Worker, card.ID, card.WorkerName->text());
+    };
     TWorkerEditForm::CardLinks().Staff = [](TWorkerEditForm& card, int staffId) {
         TStaffEditForm* w = TStaffEditForm::Open(*card.host(), card.ID, card.WorkerName->text(), staffId);
         if (!w)

@@ -237,6 +237,10 @@ void TWorkerEditForm::buildFields()
     TermsBtn->setVisible(bool(CardLinks().Terms));
     DocumentBtn = new QPushButton(QStringLiteral("Документы"), this);
     DocumentBtn->setObjectName(QStringLiteral("DocumentBtn"));
+    ContractBtn = new QPushButton(QStringLiteral("Договор"), this);
+    ContractBtn->setObjectName(QStringLiteral("ContractBtn"));
+    ContractBtn->setToolTip(QStringLiteral("Договор с исполнителем"));
+    ContractBtn->setVisible(bool(CardLinks().Contracts));
     RelationBtn = new QPushButton(QStringLiteral("Взаимоотношения"), this);
     RelationBtn->setObjectName(QStringLiteral("RelationBtn"));
     OKBtn = new QPushButton(QStringLiteral("Создать"), this);
@@ -244,10 +248,11 @@ void TWorkerEditForm::buildFields()
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    for (QPushButton* b : {TermsBtn, DocumentBtn, RelationBtn, CancelBtn})
+    for (QPushButton* b : {TermsBtn, DocumentBtn, ContractBtn, RelationBtn, CancelBtn})
         b->setAutoDefault(false);
     buttons->addWidget(TermsBtn);
     buttons->addWidget(DocumentBtn);
+    buttons->addWidget(ContractBtn);
     buttons->addWidget(RelationBtn);
     buttons->addStretch(1);
     buttons->addWidget(OKBtn);
@@ -271,6 +276,7 @@ void TWorkerEditForm::buildFields()
     connect(ClipboardBtn, &QToolButton::clicked, this, guarded(&TWorkerEditForm::ClipboardBtnClick));
     connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::DocumentBtnClick));
     connect(TermsBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::TermsBtnClick));
+    connect(ContractBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::ContractClick));
     connect(RelationBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::RelationBtnClick));
     connect(BanksBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::BanksBtnClick));
     connect(CallBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::CallBtnClick));
@@ -592,6 +598,22 @@ void TWorkerEditForm::TermsBtnClick()
         ~Enable() { b->setEnabled(true); }
     } enable{TermsBtn};
     CardLinks().Terms(*this);
+}
+
+// The performer's contracts, the card stored first.
+void TWorkerEditForm::ContractClick()
+{
+    if (!CardLinks().Contracts)
+        return;
+    ctx().CheckConnection();
+    if (!QuickSaveWorker())
+        return;
+    ContractBtn->setEnabled(false);
+    struct Enable {
+        QPushButton* b;
+        ~Enable() { b->setEnabled(true); }
+    } enable{ContractBtn};
+    CardLinks().Contracts(*this);
 }
 
 void TWorkerEditForm::DocumentBtnClick()

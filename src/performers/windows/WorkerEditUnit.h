@@ -51,6 +51,8 @@ public:
     // the program has set them.
     struct Links {
         std::function<void(TWorkerEditForm&)> Terms;
+        // The performer's contracts journal.
+        std::function<void(TWorkerEditForm&)> Contracts;
         // A staff member's card: a new one (0) or a stored one.
         std::function<void(TWorkerEditForm&, int staffId)> Staff;
         // The vehicle card of a list row (a new vehicle of the performer
@@ -108,6 +110,7 @@ public:
     QToolButton* CopyPostBtn = nullptr;
     QPushButton* TermsBtn = nullptr;
     QPushButton* DocumentBtn = nullptr;
+    QPushButton* ContractBtn = nullptr;  // "Договор"
     QPushButton* RelationBtn = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
@@ -144,6 +147,7 @@ public:
     void DocumentBtnClick();
     void RelationBtnClick();
     void TermsBtnClick();
+    void ContractClick();
     void BanksBtnClick();
     // The phone, the messenger and the mail through the desktop's programs.
     void CallBtnClick();
