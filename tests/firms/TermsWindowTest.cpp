@@ -185,6 +185,22 @@ TEST_F(TermsWindows, TheClientCardOpensItsTermsWhichStoreTheGridsAndTheWordingsL
     terms->Grid->setValueText(row, 2, QStringLiteral("1 500,5"));
     EXPECT_EQ(terms->Grid->item(row, 5)->text(), "1500,50");
     EXPECT_TRUE(terms->Grid->ticked(row));
+    // A time is typed through the HH:MM mask, a price takes digits and a comma only.
+    terms->Grid->setCurrentCell(row, 3);
+    terms->Grid->editItem(terms->Grid->item(row, 3));
+    auto* timeEditor = terms->Grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(timeEditor, nullptr);
+    EXPECT_EQ(timeEditor->inputMask(), "90:00;_");
+    QTest::keyClick(timeEditor, Qt::Key_Escape);
+    flushTermEvents();
+    // Enter in the tariff grid goes to "Сохранить"; a chosen order source to "Отмена".
+    terms->activateWindow();
+    terms->Grid->setFocus();
+    QTest::keyClick(terms->Grid, Qt::Key_Return);
+    EXPECT_TRUE(terms->OKBtn->hasFocus());
+    Q_EMIT terms->Source->activated(0);
+    flushTermEvents();
+    EXPECT_TRUE(terms->CancelBtn->hasFocus());
     // The wordings window refreshes this window's list.
     terms->EditBtn->clicked();
     auto* words = window<TPayCondManagerForm>(QStringLiteral("ClientPayCondForm"));

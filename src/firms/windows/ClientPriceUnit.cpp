@@ -4,6 +4,8 @@
 #include "shell/windows/ChildWindowHost.h"
 
 #include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QLabel>
@@ -19,6 +21,7 @@ TClientPriceForm::TClientPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     setWindowTitle(QStringLiteral("Условия клиента"));
     Source = new QComboBox(this);
     Source->setObjectName(QStringLiteral("Source"));
+    connect(Source, &QComboBox::activated, this, [this] { QTimer::singleShot(1, CancelBtn, [this] { CancelBtn->setFocus(); }); });
     auto percent = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));

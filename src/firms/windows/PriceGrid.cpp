@@ -3,6 +3,10 @@
 #include "platform/db/Money.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 
 #include <utility>
 
@@ -16,6 +20,28 @@ QString moneyText(qint64 kopecks)
 {
     return QLocale(QLocale::Russian).toString(double(kopecks) / 100.0, 'f', 2).remove(QChar(0xA0)).remove(u' ');
 }
+
+// Times are typed through the mask HH:MM; prices take digits and a comma.
+class ValueDelegate : public QStyledItemDelegate {
+public:
+    ValueDelegate(const QList<PriceKind>& kinds, QObject* parent) : QStyledItemDelegate(parent), m_kinds(kinds) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        const int i = index.column() - kFirstValue;
+        if (i >= 0 && i < m_kinds.size() && m_kinds[i] == PriceKind::Minutes) {
+            e->setInputMask(QStringLiteral("90:00;_"));
+        } else {
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,12}(,[0-9]{0,2})?")), e));
+        }
+        return e;
+    }
+
+private:
+    QList<PriceKind> m_kinds;
+};
 
 }  // namespace
 
@@ -39,6 +65,7 @@ TPriceGrid::TPriceGrid(const QString& nameHeader, const QStringList& valueHeader
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setItemDelegate(new ValueDelegate(m_kinds, this));
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling)
             return;
@@ -74,6 +101,15 @@ TPriceGrid::TPriceGrid(const QString& nameHeader, const QStringList& valueHeader
 QString TPriceGrid::zeroText(PriceKind k) const
 {
     return k == PriceKind::Minutes ? QStringLiteral("00:00") : QStringLiteral("0,00");
+}
+
+void TPriceGrid::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != QAbstractItemView::EditingState) {
+        Q_EMIT enterPressed();
+        return;
+    }
+    QTableWidget::keyPressEvent(e);
 }
 
 void TPriceGrid::setLines(const QList<PriceLine>& lines)

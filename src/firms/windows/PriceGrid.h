@@ -29,6 +29,11 @@ public:
 Q_SIGNALS:
     // A value's editing ended.
     void valueEdited();
+    // Enter outside a cell's editor.
+    void enterPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void normalize(int row, int column);

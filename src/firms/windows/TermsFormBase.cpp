@@ -154,6 +154,8 @@ TTermsFormBase::TTermsFormBase(AppContext& ctx, TermsOwner owner) : TChildForm(c
         if (on && isVisible())
             BlockReason->setFocus();
     });
+    connect(Grid, &TPriceGrid::enterPressed, this, [this] { OKBtn->setFocus(); });
+    connect(PDPreset, &QComboBox::activated, this, [this] { QTimer::singleShot(1, CancelBtn, [this] { CancelBtn->setFocus(); }); });
     for (TPriceGrid* g : {FixGrid, ServiceGrid})
         connect(g, &TPriceGrid::valueEdited, this, [this] { QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); }); });
     BlockReason->hide();
