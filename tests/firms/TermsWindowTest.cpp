@@ -487,3 +487,34 @@ TEST_F(TermsWindows, ThePerformerCardOpensThePerformersContracts)
     ASSERT_EQ(journal->Grid->rowCount(), 1);
     EXPECT_EQ(journal->CurrentCounterparty(), worker);
 }
+
+TEST_F(TermsWindows, ThePerformerTagSearchGoesOnWithNextAndIsCancelledWithCtrlBackspace)
+{
+    PerformerTagStore tags(ctx);
+    for (const char* name : {"Грузчики", "Надежный", "Грузовик 'Газель'", "Груз_100%"})
+        ASSERT_FALSE(tags.Create(QString::fromUtf8(name)));
+    TWorkerPriceForm terms(ctx);
+    terms.LoadTags({});
+    auto selected = [&terms] { return terms.BaseGrid->currentItem()->text(); };
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(terms.TagSearch, &in);
+    EXPECT_FALSE(terms.NextSearch->isHidden());
+    EXPECT_TRUE(terms.NoSearchBtn->isHidden());
+    terms.TagSearch->setText(QStringLiteral("груз"));
+    EXPECT_FALSE(terms.NoSearchBtn->isHidden());
+    const QString first = selected();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Груз")));
+    terms.NextSearch->click();
+    EXPECT_NE(selected(), first);
+    EXPECT_TRUE(selected().startsWith(QStringLiteral("Груз")));
+    terms.TagSearch->setText(QStringLiteral("'Газель'"));
+    EXPECT_EQ(selected(), "Грузовик 'Газель'");
+    QTest::keyClick(terms.TagSearch, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(terms.TagSearch->text(), "");
+    EXPECT_TRUE(terms.NoSearchBtn->isHidden());
+    for (int i = 0; i < terms.BaseGrid->count(); ++i)
+        EXPECT_FALSE(terms.BaseGrid->item(i)->isHidden());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(terms.TagSearch, &out);
+    EXPECT_TRUE(terms.NextSearch->isHidden());
+}

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QTabWidget>
+#include <QKeyEvent>
+#include <QToolButton>
 
 namespace kv {
 
@@ -55,7 +57,26 @@ TWorkerPriceForm::TWorkerPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     TagSearch->setObjectName(QStringLiteral("TagSearch"));
     TagSearch->setMaxLength(60);
     TagSearch->setPlaceholderText(QStringLiteral("Найти"));
-    base->addWidget(TagSearch);
+    NextSearch = new QToolButton(tags);
+    NextSearch->setObjectName(QStringLiteral("NextSearch"));
+    NextSearch->setText(QStringLiteral("далее"));
+    NextSearch->setToolTip(QStringLiteral("далее"));
+    NextSearch->setAutoRaise(true);
+    NextSearch->setFocusPolicy(Qt::NoFocus);
+    NextSearch->hide();
+    NoSearchBtn = new QToolButton(tags);
+    NoSearchBtn->setObjectName(QStringLiteral("NoSearchBtn"));
+    NoSearchBtn->setText(QStringLiteral("Отменить поиск"));
+    NoSearchBtn->setToolTip(QStringLiteral("Ctrl+Backspace"));
+    NoSearchBtn->setAutoRaise(true);
+    NoSearchBtn->setFocusPolicy(Qt::NoFocus);
+    NoSearchBtn->hide();
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(TagSearch, 1);
+    searchRow->addWidget(NextSearch);
+    searchRow->addWidget(NoSearchBtn);
+    base->addLayout(searchRow);
+    TagSearch->installEventFilter(this);
     lists->addLayout(own, 1);
     lists->addLayout(base, 1);
     tagCol->addLayout(lists, 1);
@@ -84,6 +105,8 @@ TWorkerPriceForm::TWorkerPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     connect(BaseGrid, &QListWidget::itemDoubleClicked, this, guarded(&TWorkerPriceForm::TagAddBtnClick));
     connect(TagGrid, &QListWidget::itemDoubleClicked, this, guarded(&TWorkerPriceForm::TagRemoveBtnClick));
     connect(TagSearch, &QLineEdit::textChanged, this, [this] { applySearch(); });
+    connect(NextSearch, &QToolButton::clicked, this, [this] { NextSearchClick(); });
+    connect(NoSearchBtn, &QToolButton::clicked, this, [this] { TagSearch->clear(); });
     connect(Verified, &QCheckBox::toggled, this, [this](bool on) {
         VerifiedComment->setVisible(on);
         VerifiedCommentLabel->setVisible(on);
@@ -143,6 +166,7 @@ QList<int> TWorkerPriceForm::OwnTags() const
 void TWorkerPriceForm::applySearch()
 {
     const QString text = TagSearch->text().trimmed();
+    NoSearchBtn->setVisible(!text.isEmpty());
     bool first = true;
     for (int i = 0; i < BaseGrid->count(); ++i) {
         QListWidgetItem* item = BaseGrid->item(i);
@@ -153,6 +177,39 @@ void TWorkerPriceForm::applySearch()
             first = false;
         }
     }
+}
+
+void TWorkerPriceForm::NextSearchClick()
+{
+    const QString text = TagSearch->text().trimmed();
+    if (text.isEmpty())
+        return;
+    for (int i = BaseGrid->currentRow() + 1; i < BaseGrid->count(); ++i) {
+        QListWidgetItem* item = BaseGrid->item(i);
+        if (!item->isHidden() && item->text().contains(text, Qt::CaseInsensitive)) {
+            BaseGrid->setCurrentItem(item);
+            BaseGrid->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+            return;
+        }
+    }
+}
+
+bool TWorkerPriceForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == TagSearch) {
+        if (e->type() == QEvent::FocusIn) {
+            NextSearch->show();
+        } else if (e->type() == QEvent::FocusOut) {
+            NextSearch->hide();
+        } else if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
+                TagSearch->clear();
+                return true;
+            }
+        }
+    }
+    return TTermsFormBase::eventFilter(watched, e);
 }
 
 void TWorkerPriceForm::TagNewBtnClick()

@@ -6,6 +6,7 @@
 #include "firms/windows/TermsFormBase.h"
 
 class QListWidget;
+class QToolButton;
 
 namespace kv {
 
@@ -28,6 +29,8 @@ public:
     QListWidget* TagGrid = nullptr;
     QListWidget* BaseGrid = nullptr;
     QLineEdit* TagSearch = nullptr;
+    QToolButton* NextSearch = nullptr;   // "далее", shown while the field has the focus
+    QToolButton* NoSearchBtn = nullptr;  // "Отменить поиск", shown while searching
     QPushButton* TagNewBtn = nullptr;
     QPushButton* TagRenameBtn = nullptr;
     QPushButton* TagDeleteBtn = nullptr;
@@ -41,10 +44,13 @@ public:
     void TagDeleteBtnClick();
     void TagAddBtnClick();
     void TagRemoveBtnClick();
+    // The next matching tag below the selected one.
+    void NextSearchClick();
 
 protected:
     void loadOwn(const CounterpartyTerms& t) override;
     void collectOwn(CounterpartyTerms& t) const override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void applySearch();
