@@ -17,6 +17,8 @@
 #include "firms/windows/StaffPriceUnit.h"
 #include "firms/windows/WorkerPriceUnit.h"
 #include "performers/windows/ContragentDocUnit.h"
+#include <QCalendarWidget>
+#include <QMenu>
 #include "performers/windows/WorkerEditUnit.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
@@ -517,4 +519,19 @@ TEST_F(TermsWindows, ThePerformerTagSearchGoesOnWithNextAndIsCancelledWithCtrlBa
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(terms.TagSearch, &out);
     EXPECT_TRUE(terms.NextSearch->isHidden());
+}
+
+TEST_F(TermsWindows, TheStaffCardsCalendarWritesTheDateOfIssueAndF1OpensHelp)
+{
+    TStaffEditForm staff(ctx);
+    staff.P2->setText(QStringLiteral("старое"));
+    Q_EMIT staff.P2Calendar->menu()->aboutToShow();
+    EXPECT_EQ(staff.Calendar->selectedDate(), ctx.clock().today());
+    EXPECT_EQ(staff.P2->text(), "старое");  // opening writes nothing
+    Q_EMIT staff.Calendar->clicked(QDate(2019, 4, 7));
+    EXPECT_EQ(staff.P2->text(), "07.04.2019");
+    ctx.env().Settings.serviceHost = QStringLiteral("127.0.0.1:9");
+    QTest::keyClick(&staff, Qt::Key_F1);
+    ASSERT_FALSE(opener->opened.isEmpty());
+    EXPECT_EQ(opener->opened.last(), "http://127.0.0.1:9/help/ispolniteli.html");
 }

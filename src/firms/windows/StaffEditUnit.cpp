@@ -9,7 +9,10 @@
 #include "ui/ErrorReport.h"
 #include "ui/WindowSize.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QMenu>
+#include <QWidgetAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -105,7 +108,28 @@ TStaffEditForm::TStaffEditForm(AppContext& ctx) : TChildForm(ctx)
     pRow->addWidget(new QLabel(QStringLiteral("Номер:"), passport));
     pRow->addWidget(P1, 1);
     pf->addRow(pRow);
-    pf->addRow(QStringLiteral("Дата выдачи:"), P2);
+    P2Calendar = new QToolButton(passport);
+    P2Calendar->setObjectName(QStringLiteral("P2Calendar"));
+    P2Calendar->setText(QStringLiteral("..."));
+    P2Calendar->setToolTip(QStringLiteral("Календарь"));
+    P2Calendar->setPopupMode(QToolButton::InstantPopup);
+    auto* calendarMenu = new QMenu(P2Calendar);
+    Calendar = new QCalendarWidget(calendarMenu);
+    Calendar->setObjectName(QStringLiteral("Calendar"));
+    auto* calendarAction = new QWidgetAction(calendarMenu);
+    calendarAction->setDefaultWidget(Calendar);
+    calendarMenu->addAction(calendarAction);
+    P2Calendar->setMenu(calendarMenu);
+    // The calendar starts at today and writes into the field only a chosen date.
+    connect(calendarMenu, &QMenu::aboutToShow, this, [this] { Calendar->setSelectedDate(this->ctx().clock().today()); });
+    connect(Calendar, &QCalendarWidget::clicked, this, [this, calendarMenu](const QDate& d) {
+        P2->setText(d.toString(QStringLiteral("dd.MM.yyyy")));
+        calendarMenu->hide();
+    });
+    auto* p2Row = new QHBoxLayout;
+    p2Row->addWidget(P2, 1);
+    p2Row->addWidget(P2Calendar);
+    pf->addRow(QStringLiteral("Дата выдачи:"), p2Row);
     pf->addRow(QStringLiteral("Кем выдан:"), P3);
     pf->addRow(QStringLiteral("Код подразделения:"), P4);
     auto* lower = new QFormLayout;
@@ -308,6 +332,10 @@ void TStaffEditForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
         CloseWindow();
+        return;
+    }
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(ctx(), QStringLiteral("ispolniteli.html"));
         return;
     }
     TChildForm::keyPressEvent(e);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -47,6 +48,8 @@ public:
     QLineEdit* P0 = nullptr;  // series
     QLineEdit* P1 = nullptr;  // number
     QLineEdit* P2 = nullptr;  // date of issue
+    QToolButton* P2Calendar = nullptr;  // writes the chosen date into P2
+    QCalendarWidget* Calendar = nullptr;
     QLineEdit* P3 = nullptr;  // office
     QLineEdit* P4 = nullptr;  // department code
     QLineEdit* Registration = nullptr;
