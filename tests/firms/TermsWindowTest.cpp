@@ -1,4 +1,5 @@
 #include "clients/windows/ClientEditUnit.h"
+#include "clients/windows/ManagerUnit.h"
 #include "firms/ContractBlanks.h"
 #include "firms/Contracts.h"
 #include "platform/office/BlankSet.h"
@@ -534,4 +535,44 @@ TEST_F(TermsWindows, TheStaffCardsCalendarWritesTheDateOfIssueAndF1OpensHelp)
     QTest::keyClick(&staff, Qt::Key_F1);
     ASSERT_FALSE(opener->opened.isEmpty());
     EXPECT_EQ(opener->opened.last(), "http://127.0.0.1:9/help/ispolniteli.html");
+}
+
+TEST_F(TermsWindows, TheContractCardsManagerPickerKeepsTheChosenUsersId)
+{
+    Query u(m_db->db(), QStringLiteral("insert into Пользователи (ФИО, Логин, Active) values ('Петров П.П.', 'petrov', :A)"));
+    u.bind(QStringLiteral("A"), m_db->db().dialect().GetBool(true)).exec();
+    const int petrov = int(u.lastInsertId());
+    insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QStringLiteral("ООО Клиент"));
+    for (const bool right : {false, true}) {
+        ctx.rights().ACCESS_MANAGER_EDIT = right;
+        desk->RunCommand(cmd::CLT_ContractBtn);
+        auto* journal = window<TDogovorForm>(QStringLiteral("DogovorForm1"));
+        ASSERT_NE(journal, nullptr);
+        journal->Grid->setCurrentCell(0, 1);
+        journal->ActionBtn->click();
+        auto* card = window<TDogovorEditForm>(QStringLiteral("DogovorEditForm1"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->ManagerChangeBtn->isVisibleTo(card), right);
+        if (!right) {
+            card->CloseWindow();
+            journal->CloseWindow();
+            flushTermEvents();
+            continue;
+        }
+        card->ManagerChangeBtn->click();
+        auto* picker = window<TManagerForm>(QStringLiteral("ContractManagerForm1"));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), "Изменение менеджера договора");
+        picker->Manager->setCurrentIndex(picker->Manager->findData(petrov));
+        picker->OKBtn->click();
+        flushTermEvents();
+        EXPECT_EQ(card->ManagerNameLabel->text(), "Петров П.П.");
+        EXPECT_EQ(card->ManagerID(), petrov);
+        card->OpenOption->setChecked(false);
+        card->OKBtn->click();
+        flushTermEvents();
+        const std::optional<Contract> stored = ContractStore(ctx, ContractSide::Client).Find(journal->CurrentCounterparty(), journal->FirmID(), kMainContractType);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->UserID, petrov);
+    }
 }

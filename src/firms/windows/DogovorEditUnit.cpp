@@ -1,5 +1,6 @@
 #include "firms/windows/DogovorEditUnit.h"
 
+#include "clients/windows/ManagerUnit.h"
 #include "performers/windows/ContragentDocUnit.h"
 
 #include "shell/AppContext.h"
@@ -13,6 +14,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +72,12 @@ TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildF
     DocumentBtn->setFlat(true);
     DocumentBtn->setAutoDefault(false);
     DocumentBtn->setCursor(Qt::PointingHandCursor);
+    ManagerChangeBtn = new QPushButton(QStringLiteral("Менеджер"), this);
+    ManagerChangeBtn->setObjectName(QStringLiteral("ManagerChangeBtn"));
+    ManagerChangeBtn->setFlat(true);
+    ManagerChangeBtn->setAutoDefault(false);
+    ManagerChangeBtn->setCursor(Qt::PointingHandCursor);
+    ManagerChangeBtn->setVisible(ctx.rights().ACCESS_MANAGER_EDIT);
     OpenOption = new QCheckBox(QStringLiteral("Открыть договор"), this);
     OpenOption->setObjectName(QStringLiteral("OpenOption"));
     OpenOption->setChecked(true);
@@ -86,6 +94,7 @@ TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildF
     form->addRow(Orig, OrigDate);
     form->addRow(QStringLiteral("Комментарий:"), Comment);
     form->addRow(QStringLiteral("Менеджер:"), ManagerNameLabel);
+    form->addRow(QString(), ManagerChangeBtn);
     OKBtn = new QPushButton(QStringLiteral("Создать"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
@@ -118,7 +127,9 @@ TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildF
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(DocumentBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DocumentBtnClick(); }); });
     Literal->installEventFilter(this);
-    DependentWindows = {client ? QStringLiteral("ClientDocFileForm") : QStringLiteral("WorkerDocFileForm")};
+    connect(ManagerChangeBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ManagerChangeBtnClick(); }); });
+    DependentWindows = {client ? QStringLiteral("ClientDocFileForm") : QStringLiteral("WorkerDocFileForm"),
+                        client ? QStringLiteral("ContractManagerForm") : QStringLiteral("WorkerContractManagerForm")};
     const bool paper = client ? ctx.rights().ACCESS_CONTRACT_CLT_DOC : ctx.rights().ACCESS_CONTRACT_WRK_DOC;
     for (QWidget* w : {static_cast<QWidget*>(Sent), static_cast<QWidget*>(SentDate), static_cast<QWidget*>(Orig),
                        static_cast<QWidget*>(OrigDate)})
@@ -173,6 +184,26 @@ void TDogovorEditForm::DocumentBtnClick()
     TContragentDocForm::Open(*host(), client ? 1 : 2, m_contract.CounterpartyID, m_counterparty,
                              client ? QStringLiteral("ClientDocFileForm") : QStringLiteral("WorkerDocFileForm"));
     DocumentBtn->setEnabled(true);
+}
+
+void TDogovorEditForm::ManagerChangeBtnClick()
+{
+    if (!host() || !ctx().rights().ACCESS_MANAGER_EDIT)
+        return;
+    const bool client = m_side == ContractSide::Client;
+    QPointer<TDogovorEditForm> self(this);
+    TManagerForm* picker = TManagerForm::OpenOrderCoManager(
+        *host(), client ? QStringLiteral("ContractManagerForm") : QStringLiteral("WorkerContractManagerForm"), m_contract.UserID, 0,
+        QStringLiteral("Изменение менеджера договора"), [self](int userId, const QString& name) {
+            if (!self)
+                return;
+            self->m_contract.UserID = userId;
+            self->ManagerNameLabel->setText(userId ? name : QString());
+        });
+    if (picker) {
+        picker->setWindowTitle(QStringLiteral("Изменение менеджера договора"));
+        picker->TitleLabel->setText(QStringLiteral("Менеджер:"));
+    }
 }
 
 bool TDogovorEditForm::eventFilter(QObject* watched, QEvent* e)

@@ -41,6 +41,7 @@ public:
     QLineEdit* Comment = nullptr;
     QLabel* ManagerNameLabel = nullptr;
     QPushButton* DocumentBtn = nullptr;
+    QPushButton* ManagerChangeBtn = nullptr;  // "Менеджер", with ACCESS_MANAGER_EDIT
     QCheckBox* OpenOption = nullptr;  // a new contract opens filled from its blank
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
@@ -53,6 +54,9 @@ public:
     ContractSide Side() const { return m_side; }
 
     void DocumentBtnClick();
+    void ManagerChangeBtnClick();
+    // The manager the card stores (as the picker gave it).
+    int ManagerID() const { return m_contract.UserID; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
