@@ -88,6 +88,8 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -446,6 +448,13 @@ const ProgramWindow* FindProgramWindow(const QString& name)
 void SignInAsTheProgramDoes(TDesktopForm& desktop)
 {
     AppContext& ctx = desktop.ctx();
+    // The reminder centre, made with the commands, reads its words from the
+    // program folder, as the program's own folder has them.
+    const QString words = QDir(ctx.env().ProgramDir).filePath(QStringLiteral("Russian.lng"));
+    if (!QFile::exists(words)) {
+        const QString bin = qEnvironmentVariable("KV_PROGRAM_DIR", QStringLiteral(KV_PROGRAM_BIN_DIR));
+        QFile::copy(QDir(bin).filePath(QStringLiteral("Russian.lng")), words);
+    }
     auto* life = new TDesktopLife(desktop);
     desktop.InstallSharedDialogs();
     desktop.MainMenu->beginUpdate();
