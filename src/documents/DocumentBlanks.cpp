@@ -304,7 +304,7 @@ QList<office::BlankSource> DocumentBlanks()
             empty(ExecutorName), empty(CustomerName), empty(ExecutorSign), empty(CustomerSign),
         };
     }
-    return {invoiceSource, actSource, VatInvoiceBlankSource()};
+    return {invoiceSource, actSource, VatInvoiceBlankSource(), UpdBlankSource()};
 }
 
 }  // namespace kv

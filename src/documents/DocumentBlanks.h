@@ -76,7 +76,26 @@ inline constexpr office::Cell TraderName{22, 11};     // K22
 inline constexpr office::Cell TraderBasis{22, 21};    // U22
 }  // namespace vatinvoice
 
+// The universal transfer document "УПД": the VAT invoice's blank with the
+// status box above it and the transfer part below; its own cells.
+namespace upd {
+inline constexpr office::Cell Status{1, 2};            // B1
+inline constexpr int SheetCountRow = 18;               // the row under the totals, before any line row
+inline constexpr office::Cell Basis{25, 11};           // K25
+inline constexpr office::Cell Transport{26, 11};       // K26
+inline constexpr office::Cell TransferPost{29, 2};     // B29
+inline constexpr office::Cell TransferName{29, 17};    // Q29
+inline constexpr office::Cell ReceiverName{29, 38};    // AL29
+inline constexpr office::Cell ShipDate{31, 11};        // K31
+inline constexpr office::Cell ResponsiblePost{34, 2};  // B34
+inline constexpr office::Cell ResponsibleName{34, 17}; // Q34
+inline constexpr office::Cell ReceiverResponsible{34, 38};  // AL34
+inline constexpr office::Cell SellerLine{36, 2};       // B36
+inline constexpr office::Cell BuyerLine{36, 28};       // AB36
+}  // namespace upd
+
 office::BlankSource VatInvoiceBlankSource();
+office::BlankSource UpdBlankSource();
 
 QList<office::BlankSource> DocumentBlanks();
 

@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <optional>
@@ -76,7 +77,10 @@ QList<TPDForm::OrderRow> TPDForm::selectOrders(int kind)
     db::Database& db = m_ctx.db();
     Query q(db);
     q.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.НачалоЗаказа, Заказы.ОкончаниеЗаказа, Заказы.Межгород,"));
-    q.add(QStringLiteral("Заказы.Загрузка, Заказы.Разгрузка, Оплата.ВалютаКлт, Оплата.СуммаКлиенту, Оплата.Валюта_ID,"));
+    // The universal transfer document is in roubles only: the client's
+    // currency amount plays no part in it.
+    q.add(kind == 4 ? QStringLiteral("Заказы.Загрузка, Заказы.Разгрузка, 0 as ВалютаКлт, Оплата.СуммаКлиенту, 1 as Валюта_ID,")
+                    : QStringLiteral("Заказы.Загрузка, Заказы.Разгрузка, Оплата.ВалютаКлт, Оплата.СуммаКлиенту, Оплата.Валюта_ID,"));
     q.add(QStringLiteral("Заказы.Груз, Заказы.Экспедирование, Заказы.ОбщееВремя, Оплата.Пробег as КМ, Оплата.Тоннаж,"));
     q.add(QStringLiteral("Оплата.Кубометры, Авто.Марка, Авто.Номер, Водители.Водитель, ТС.Наименование"));
     // Orders without a vehicle, a driver or a vehicle type are documented
@@ -114,9 +118,13 @@ void TPDForm::addOrderConditions(Query& q, int kind) const
             q.bind(QStringLiteral("Конец"), QDateTime(EndDate, QTime(23, 59, 59)));
         }
         q.add(QStringLiteral("and %1=0").arg(link));
-        q.add(QStringLiteral("and (%1 or %2)")
-                  .arg(db::Dialect::compareMoney(QStringLiteral("Оплата.ВалютаКлт"), QStringLiteral("<>"), QStringLiteral("0")),
-                       db::Dialect::compareMoney(QStringLiteral("Оплата.СуммаКлиенту"), QStringLiteral("<>"), QStringLiteral("0"))));
+        if (kind == 4)
+            q.add(QStringLiteral("and ")
+                  + db::Dialect::compareMoney(QStringLiteral("Оплата.СуммаКлиенту"), QStringLiteral("<>"), QStringLiteral("0")));
+        else
+            q.add(QStringLiteral("and (%1 or %2)")
+                      .arg(db::Dialect::compareMoney(QStringLiteral("Оплата.ВалютаКлт"), QStringLiteral("<>"), QStringLiteral("0")),
+                           db::Dialect::compareMoney(QStringLiteral("Оплата.СуммаКлиенту"), QStringLiteral("<>"), QStringLiteral("0"))));
         if (OnlyCashless)
             q.add(QStringLiteral("and (Оплата.Нал=1 or Оплата.Нал=2)"));
         if (OnlyUnpaid) {
@@ -590,6 +598,53 @@ VatInvoiceHeader TPDForm::vatInvoiceHeader(const PaymentDocument& doc)
     return h;
 }
 
+VatInvoiceHeader TPDForm::updHeader(const PaymentDocument& doc)
+{
+    VatInvoiceHeader h = vatInvoiceHeader(doc);
+    // The universal transfer document is itself the shipping document.
+    h.shipping = ShippingLine(int(doc.lines.size()), doc.Prefix + QString::number(doc.DocNum) + doc.Postfix, doc.DocDate);
+    h.currency.clear();
+    return h;
+}
+
+UpdTransfer TPDForm::updTransfer(const PaymentDocument& doc)
+{
+    const ExtractData& ex = m_ctx.extractData();
+    UpdTransfer t;
+    t.transferOnly = doc.NoVat;
+    t.basis = doc.ContractReference;
+    t.post = ex.BossPost;
+    t.dirMark = ex.DirMark.size() <= 20 ? ex.DirMark : GetShortName(ex.DirMark);
+    t.shipDate = DateInWords(doc.DocDate);
+    t.sellerLine = ex.FirmFullName + u' ' + GetTaxIdLabel(ex.NumberCode) + QStringLiteral("/КПП ") + ex.INNKPP;
+    Query b(m_ctx.db(), QStringLiteral("select ПолноеНаим, ИННКПП, Код, Подпись from Клиенты where ID=:ID"));
+    b.bind(QStringLiteral("ID"), PayFace_ID != 0 ? PayFace_ID : Client_ID).open();
+    if (!b.eof()) {
+        t.buyerLine = b.str(QStringLiteral("ПолноеНаим")) + u' ' + GetTaxIdLabel(b.integer(QStringLiteral("Код")))
+                      + QStringLiteral("/КПП ") + b.str(QStringLiteral("ИННКПП"));
+        if (CurRequisites.mid(8, 1) == u"1")
+            t.receiver = b.str(QStringLiteral("Подпись"));
+    }
+    return t;
+}
+
+int TPDForm::renderedPages(office::Workbook& book)
+{
+    // Counted on the document as it prints: any failure counts one sheet.
+    try {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            return 1;
+        const QString workbook = dir.filePath(QStringLiteral("count.xlsx"));
+        const QString pdf = dir.filePath(QStringLiteral("count.pdf"));
+        book.save(workbook);
+        m_ctx.converter().convert(workbook, pdf);
+        return std::max(1, office::pdfPageCount(pdf));
+    } catch (const office::OfficeError&) {
+        return 1;
+    }
+}
+
 QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
 {
     const DocumentKindNames names = ClientDocumentNames(doc.DocType);
@@ -627,7 +682,7 @@ QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
 
 IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate)
 {
-    if (DocType < 1 || DocType > 3)
+    if (DocType < 1 || DocType > 4)
         throw DocumentError(kError, QStringLiteral("Документы этого вида <b>пока не формируются</b>."));
     if (!DocDate.isValid())
         throw DocumentError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата документа</b>."));
@@ -783,6 +838,8 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
         sheet.setName(names.sheetTitle + QString::number(doc.DocNum));
         if (DocType == 2)
             FillVatInvoiceSheet(sheet, vatInvoiceHeader(doc), doc, NDS, Temp_F21Width);
+        else if (DocType == 4)
+            FillUpdSheet(sheet, updHeader(doc), updTransfer(doc), doc, NDS, Temp_UWidth);
         else if (DocType == 3)
             FillActSheet(sheet, parties, doc, Temp_AWidth);
         else
@@ -798,6 +855,13 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
     result.issued = true;
 
     try {
+        // The sheet count of a universal transfer document comes from the
+        // document as it prints; a document nobody sees is not rendered.
+        if (DocType == 4 && (ToPrint || ToSend || !Invisible)) {
+            const int pages = renderedPages(*book);
+            if (pages > 1)
+                SetUpdSheetCount(book->sheet(1), doc, pages);
+        }
         result.file = output(*book, doc);
     } catch (const office::OfficeError& e) {
         result.outputError = (NewDoc ? QStringLiteral("%1%2%3 <b>сохранен</b>, но не выведен:<br>")

@@ -149,6 +149,7 @@ struct IssuedDocument {
 };
 
 struct VatInvoiceHeader;
+struct UpdTransfer;
 
 class TPDForm {
 public:
@@ -283,6 +284,9 @@ private:
     // (the consignor and consignee of a one-order document, the payment
     // of a rebuilt one, the act that shipped them).
     VatInvoiceHeader vatInvoiceHeader(const PaymentDocument& doc);
+    VatInvoiceHeader updHeader(const PaymentDocument& doc);
+    UpdTransfer updTransfer(const PaymentDocument& doc);
+    int renderedPages(office::Workbook& book);
     QString firmPrefix(int kind);
 
     AppContext& m_ctx;

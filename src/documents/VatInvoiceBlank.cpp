@@ -263,4 +263,108 @@ office::BlankSource VatInvoiceBlankSource()
     return source;
 }
 
+namespace {
+
+// The universal transfer document: the VAT invoice's blank, its status in
+// the corner and the transfer of the services below the signatures.
+Workbook UpdBlank()
+{
+    using namespace upd;
+    Workbook wb = VatInvoiceBlank();
+    Sheet& s = wb.sheet(1);
+    s.setName(QStringLiteral("УПД"));
+    const Font small = arial(8);
+    const Font caption = arial(6);
+    box(s, area(1, 2, 1, 6), QStringLiteral("Статус:    1"), arial(9, true), HAlign::Left, VAlign::Top);
+    box(s, area(1, 7, 1, 26),
+        QStringLiteral("Универсальный передаточный документ. Статус: 1 — счет-фактура и передаточный документ (акт), "
+                       "2 — передаточный документ (акт)"),
+        caption, HAlign::Left, VAlign::Top, true);
+    box(s, area(SheetCountRow, 2, SheetCountRow, 22), {}, small, HAlign::Left, VAlign::Center);
+
+    for (int r = 24; r <= 38; ++r)
+        s.setRowHeight(r, 11.25);
+    const auto labelled = [&](int row, const char* label, Cell value, const QString& text) {
+        box(s, area(row, 2, row, 10), QString::fromUtf8(label), small, HAlign::Left, VAlign::Top, true);
+        box(s, area(row, value.col, row, 44), text, small, HAlign::Left, VAlign::Top, true);
+        s.range(area(row, value.col, row, 44)).setBorders(EdgeBottom);
+        s.setRowHeight(row, 22);
+    };
+    labelled(Basis.row, "Основание передачи (сдачи) / получения (приемки)", Basis, {});
+    labelled(Transport.row, "Данные о транспортировке и грузе", Transport, QStringLiteral("—"));
+
+    const auto signatures = [&](int heading, const char* left, const char* right, Cell post, Cell name, Cell receiver) {
+        box(s, area(heading, 2, heading, 26), QString::fromUtf8(left), small, HAlign::Left, VAlign::Bottom, true);
+        box(s, area(heading, 28, heading, 44), QString::fromUtf8(right), small, HAlign::Left, VAlign::Bottom, true);
+        const int row = post.row;
+        // Position, signature and name of each side, captions below.
+        const std::pair<int, int> boxes[] = {{post.col, 7}, {9, 15}, {name.col, 26},
+                                             {28, 32},         {34, 37}, {receiver.col, 44}};
+        const char* const captions[] = {"(должность)", "(подпись)", "(ф.и.о.)", "(должность)", "(подпись)", "(ф.и.о.)"};
+        for (int i = 0; i < 6; ++i) {
+            const auto [first, last] = boxes[i];
+            box(s, area(row, first, row, last), {}, small, i == 2 || i == 5 ? HAlign::Center : HAlign::Left,
+                VAlign::Bottom, true);
+            s.range(area(row, first, row, last)).setBorders(EdgeBottom);
+            box(s, area(row + 1, first, row + 1, last), QString::fromUtf8(captions[i]), caption, HAlign::Center,
+                VAlign::Top);
+        }
+        s.setRowHeight(row, 22);
+    };
+    signatures(28, "Товар (груз) передал / услуги, результаты работ, права сдал",
+               "Товар (груз) получил / услуги, результаты работ, права принял", TransferPost, TransferName,
+               ReceiverName);
+    box(s, area(ShipDate.row, 2, ShipDate.row, 10), QStringLiteral("Дата отгрузки, передачи (сдачи)"), small,
+        HAlign::Left, VAlign::Bottom);
+    box(s, area(ShipDate.row, ShipDate.col, ShipDate.row, 26), {}, small, HAlign::Left, VAlign::Bottom);
+    s.range(area(ShipDate.row, ShipDate.col, ShipDate.row, 26)).setBorders(EdgeBottom);
+    box(s, area(ShipDate.row, 28, ShipDate.row, 34), QStringLiteral("Дата получения (приемки)"), small, HAlign::Left,
+        VAlign::Bottom);
+    box(s, area(ShipDate.row, 35, ShipDate.row, 44), QStringLiteral("«___» ____________ 20__ г."), small,
+        HAlign::Left, VAlign::Bottom);
+    signatures(33, "Ответственный за правильность оформления факта хозяйственной жизни",
+               "Ответственный за правильность оформления факта хозяйственной жизни", ResponsiblePost,
+               ResponsibleName, ReceiverResponsible);
+    box(s, area(SellerLine.row, 2, SellerLine.row, 26), {}, small, HAlign::Left, VAlign::Bottom, true);
+    s.range(area(SellerLine.row, 2, SellerLine.row, 26)).setBorders(EdgeBottom);
+    box(s, area(BuyerLine.row, BuyerLine.col, BuyerLine.row, 44), {}, small, HAlign::Left, VAlign::Bottom, true);
+    s.range(area(BuyerLine.row, BuyerLine.col, BuyerLine.row, 44)).setBorders(EdgeBottom);
+    s.setRowHeight(SellerLine.row, 22);
+    box(s, area(37, 2, 37, 26),
+        QStringLiteral("Наименование экономического субъекта – составителя документа (в т.ч. комиссионера / агента)"),
+        caption, HAlign::Center, VAlign::Top, true);
+    box(s, area(37, 28, 37, 44), QStringLiteral("Наименование экономического субъекта – составителя документа"),
+        caption, HAlign::Center, VAlign::Top, true);
+    // The gaps and the captions as narrow as they read.
+    for (const int r : {24, 27, 32})
+        s.setRowHeight(r, 4);
+    for (const int r : {30, 35, 37})
+        s.setRowHeight(r, 8);
+    box(s, area(38, 2, 38, 6), QStringLiteral("М.П."), small, HAlign::Left, VAlign::Top);
+    // A document of a few lines keeps to one sheet.
+    office::PageSetup page;
+    page.top = 12;
+    page.bottom = 12;
+    s.setPageSetup(page);
+    box(s, area(38, 28, 38, 32), QStringLiteral("М.П."), small, HAlign::Left, VAlign::Top);
+    s.select({1, 1});
+    return wb;
+}
+
+}  // namespace
+
+office::BlankSource UpdBlankSource()
+{
+    office::BlankSource source = VatInvoiceBlankSource();
+    source.path = QStringLiteral("УПД.xlsx");
+    source.workbook = UpdBlank;
+    const auto empty = [](Cell c) { return office::BlankCell{1, c, QString()}; };
+    using namespace upd;
+    source.cells << office::BlankCell{1, Status, QStringLiteral("Статус:    1")} << empty({SheetCountRow, 2})
+                 << empty(Basis) << office::BlankCell{1, Transport, QStringLiteral("—")} << empty(TransferPost)
+                 << empty(TransferName) << empty(ReceiverName) << empty(ShipDate) << empty(ResponsiblePost)
+                 << empty(ResponsibleName) << empty(ReceiverResponsible) << empty(SellerLine) << empty(BuyerLine);
+    return source;
+}
+
 }  // namespace kv

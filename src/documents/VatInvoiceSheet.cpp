@@ -117,4 +117,43 @@ void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const 
         sheet.cell({row, c}).setNumberFormat(QStringLiteral("# ##0,00"));
 }
 
+void FillUpdSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const UpdTransfer& t, const PaymentDocument& doc,
+                  int rate, int textWidthPx)
+{
+    using namespace upd;
+    // The transfer part lies below the table: filled before the line rows
+    // move it down.
+    if (t.transferOnly)
+        sheet.set(Status, QStringLiteral("Статус:    2"));
+    const std::pair<office::Cell, QString> texts[] = {
+        {Basis, t.basis},           {TransferPost, t.post},        {TransferName, t.dirMark},
+        {ShipDate, t.shipDate},     {ResponsiblePost, t.post},     {ResponsibleName, t.dirMark},
+        {ReceiverName, t.receiver}, {ReceiverResponsible, t.receiver}, {SellerLine, t.sellerLine},
+        {BuyerLine, t.buyerLine},
+    };
+    for (const auto& [cell, text] : texts)
+        if (!text.isEmpty())
+            sheet.set(cell, text);
+    for (const office::Cell c : {Basis, TransferPost, SellerLine, BuyerLine})
+        GrowBoxToText(sheet, c);
+    FillVatInvoiceSheet(sheet, h, doc, rate, textWidthPx);
+    SetUpdSheetCount(sheet, doc, 1);
+}
+
+void SetUpdSheetCount(office::Sheet& sheet, const PaymentDocument& doc, int pages)
+{
+    const int row = upd::SheetCountRow + std::max<int>(0, int(doc.lines.size()) - 1);
+    sheet.set(row, 2, QStringLiteral("Документ составлен на %1 %2").arg(pages).arg(pages == 1 ? QStringLiteral("листе")
+                                                                                                 : QStringLiteral("листах")));
+    if (pages < 2)
+        return;
+    office::PageSetup page;
+    page.header = office::HeaderFooter{QStringLiteral("Универсальный передаточный документ № ") + doc.Prefix
+                                           + QString::number(doc.DocNum) + doc.Postfix + QStringLiteral(" от ")
+                                           + doc.DocDate.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" г."),
+                                       QString(), QStringLiteral("Лист &P")};
+    page.differentFirst = true;
+    sheet.setPageSetup(page);
+}
+
 }  // namespace kv

@@ -32,4 +32,25 @@ QString ShippingLine(int lines, const QString& actNumber, const QDate& actDate);
 void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& header, const PaymentDocument& doc, int rate,
                          int textWidthPx);
 
+// What the universal transfer document adds to the VAT invoice: its status,
+// the basis, the transfer and the parties' lines under it.
+struct UpdTransfer {
+    bool transferOnly = false;  // status 2: a document without VAT
+    QString basis;
+    QString post, dirMark;      // the seller's signer
+    QString shipDate;           // in words
+    QString receiver;           // the buyer's signatory; "" leaves it empty
+    QString sellerLine, buyerLine;
+};
+
+// Fills the first sheet of a universal transfer document blank: the VAT
+// invoice's cells and the transfer part; the sheet count reads one sheet
+// until SetUpdSheetCount tells it better.
+void FillUpdSheet(office::Sheet& sheet, const VatInvoiceHeader& header, const UpdTransfer& transfer,
+                  const PaymentDocument& doc, int rate, int textWidthPx);
+
+// "Документ составлен на N листе/листах" and, from two sheets on, the page
+// heading with the number and the date on every sheet but the first.
+void SetUpdSheetCount(office::Sheet& sheet, const PaymentDocument& doc, int pages);
+
 }  // namespace kv

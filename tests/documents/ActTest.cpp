@@ -262,7 +262,7 @@ TEST_P(ActTest, TheSameOrdersGiveTheSameMoneyInEveryKind)
         insert(QStringLiteral("УчетУслуг"), {{QStringLiteral("Заказ_ID"), a}, {QStringLiteral("Услуга_ID"), packing},
                                              {QStringLiteral("КолВо"), 0}, {QStringLiteral("СуммаКлт"), money(30000)}});
         QList<PaymentDocument> docs;
-        for (const int kind : {1, 2, 3}) {
+        for (const int kind : {1, 2, 3, 4}) {
             TPDForm pd(ctx);
             prepare(pd, cl);
             pd.NDSRule = c.rule;
@@ -523,4 +523,145 @@ TEST_P(ActTest, RebuiltAsIssuedWithItsOwnLineTemplate)
     EXPECT_EQ(copy.document.Vat, r.document.Vat);
     EXPECT_EQ(copy.document.VatLabel, r.document.VatLabel);
     EXPECT_EQ(copy.document.lines.size(), r.document.lines.size());
+}
+
+// The universal transfer document: the VAT invoice's money and cells, its
+// own number as the shipping document, the transfer part and the parties'
+// lines, stored and marked on its own link.
+TEST_P(ActTest, UpdIssuedAndFilledCellByCell)
+{
+    scene();
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Prefix"), QStringLiteral("А-\r\nСФ-\r\nАК-\r\nУПД-\r\n")}});
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    pd.Invisible = false;
+    pd.SetClientPayment = true;  // not a payment
+    const IssuedDocument r = pd.CLT_DOC(4, 0, QStringLiteral("/1"), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    EXPECT_EQ(r.outputError, "");
+    const PaymentDocument& doc = r.document;
+    EXPECT_EQ(cell("Платежи", "ПлатДок", doc.ID).toInt(), 4);
+    EXPECT_EQ(cell("Платежи", "СуммаДок", doc.ID).value<double>(), 7345.67);
+    EXPECT_EQ(cell("Платежи", "СуммаОплач", doc.ID).value<double>(), 0);
+    EXPECT_EQ(cell("Заказы", "УПД_ID", first).toInt(), doc.ID);
+    EXPECT_EQ(cell("Заказы", "УПД_ID", second).toInt(), doc.ID);
+    EXPECT_EQ(cell("Заказы", "УПД_ID", april).toInt(), 0);
+    EXPECT_EQ(cell("Заказы", "СФ_ID", first).toInt(), 0);
+    EXPECT_EQ(logActions().last(), "Формирование УПД № 1/1");
+    EXPECT_EQ(QFileInfo(r.file).fileName(), "УПД № УПД-1-1 от 20 марта 2023 г.xlsx");
+
+    office::Workbook book = office::Workbook::open(r.file);
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.name(), "УПД № 1");
+    const struct {
+        const char* cell;
+        QString text;
+    } cells[] = {
+        {"B1", "Статус:    1"},
+        {"E2", "УПД-1/1"},
+        {"S2", "20 марта 2023 г."},
+        {"E5", "Общество с ограниченной ответственностью «Вектор»"},
+        {"E7", "7701234567/770101001"},
+        {"E8", "—"},
+        {"E11", "№ п/п 1-3: № УПД-1/1 от 20.03.2023"},
+        {"AI5", "Акционерное общество АО «Клиент»"},
+        {"AI7", "7712345678/771201001"},
+        {"AI8", "Российский рубль, 643"},
+        {"B16", "1"},
+        {"W16", "3\u00a0333,33"},
+        {"AG16", "666,67"},
+        {"AJ16", "4\u00a0000,00"},
+        {"C17", "Погрузочные работы"},
+        {"AJ18", "2\u00a0345,67"},
+        {"B19", "Всего к оплате (9)"},
+        {"W19", "6\u00a0121,39"},
+        {"AG19", "1\u00a0224,28"},
+        {"AJ19", "7\u00a0345,67"},
+        {"B20", "Документ составлен на 1 листе"},
+        {"K21", "Иванов И.И."},
+        {"AF21", "Петрова П.П."},
+        {"K27", doc.ContractReference},
+        {"K28", "—"},
+        {"Q31", "Иванов И.И."},
+        {"K33", "20 марта 2023 г."},
+        {"Q36", "Иванов И.И."},
+        {"B38", "Общество с ограниченной ответственностью «Вектор» ИНН/КПП 7701234567/770101001"},
+        {"AB38", "Акционерное общество АО «Клиент» ИНН/КПП 7712345678/771201001"},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(s.text(actCell(c.cell)), c.text) << c.cell;
+    EXPECT_FALSE(doc.ContractReference.isEmpty());
+    EXPECT_EQ(s.text(actCell("B31")), s.text(actCell("B36")));
+    EXPECT_EQ(s.text(actCell("C16")), doc.lines[0].text);
+    for (const char* c : {"K27", "B38", "AB38"})
+        EXPECT_GE(BoxHeight(s, actCell(c)), BoxTextHeight(s, actCell(c))) << c;
+}
+
+// Without VAT the document is a transfer document only (status 2); it is
+// made in roubles: an order with only a currency amount stays out, one
+// with both is documented by its rouble sum.
+TEST_P(ActTest, UpdWithoutVatInRoubles)
+{
+    fillFirm();
+    const int cl = addClient();
+    OrderSpec o;
+    o.client = cl;
+    o.kopecks = 120000;
+    const int roubles = addOrder(o);
+    o.kopecks = 0;
+    o.foreignKopecks = 5000;
+    o.currency = 2;
+    const int foreign = addOrder(o);
+    o.kopecks = 30000;
+    const int both = addOrder(o);
+    TPDForm pd(ctx);
+    prepare(pd, cl);
+    pd.WithoutNDS = true;
+    pd.Invisible = false;
+    const IssuedDocument r = pd.CLT_DOC(4, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    EXPECT_EQ(r.document.Total, actKopecks(150000));
+    EXPECT_EQ(r.document.CurrencyID, 1);
+    EXPECT_EQ(cell("Заказы", "УПД_ID", roubles).toInt(), r.document.ID);
+    EXPECT_EQ(cell("Заказы", "УПД_ID", foreign).toInt(), 0);
+    EXPECT_EQ(cell("Заказы", "УПД_ID", both).toInt(), r.document.ID);
+    EXPECT_EQ(cell("Платежи", "Налог", r.document.ID).toInt(), -1);
+    office::Workbook book = office::Workbook::open(r.file);
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.text(actCell("B1")), "Статус:    2");
+    EXPECT_EQ(s.text(actCell("AD16")), "Без НДС");
+    EXPECT_EQ(s.text(actCell("AG18")), "Без НДС");
+    EXPECT_EQ(s.text(actCell("AJ18")), "1\u00a0500,00");
+}
+
+// The sheet count comes from the printed document: a long one says how
+// many sheets it takes and heads every sheet but the first.
+TEST_P(ActTest, PdfOfTheUpdCountsItsSheets)
+{
+    if (!test::officeToolsPresent())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    if (server())
+        GTEST_SKIP() << "converted on the file database";
+    fillFirm();
+    const int cl = addClient();
+    OrderSpec o;
+    o.client = cl;
+    for (int i = 0; i < 60; ++i)
+        addOrder(o);
+    TPDForm pd(ctx);
+    prepare(pd, cl);
+    pd.Invisible = false;
+    pd.ToSend = true;
+    const IssuedDocument r = pd.CLT_DOC(4, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_EQ(r.outputError, "");
+    const int pages = test::pdfPages(r.file);
+    ASSERT_GE(pages, 2);
+    const QString text = test::pdfText(r.file).replace(QChar(0xa0), u' ').simplified();
+    for (const QString& part : {QStringLiteral("Документ составлен на %1 листах").arg(pages),
+                                QStringLiteral("Универсальный передаточный документ № 1 от 20.03.2023 г."),
+                                QStringLiteral("Лист 2"), QStringLiteral("Всего к оплате (9)"),
+                                QStringLiteral("300 000,00"), QStringLiteral("Товар (груз) передал"),
+                                QStringLiteral("Статус: 1")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Лист 1"))) << text.toStdString();
 }
