@@ -23,7 +23,36 @@
 #include "clients/windows/TarifBaseUnit.h"
 #include "clients/windows/TarifEditUnit.h"
 #include "clients/windows/TarificationUnit.h"
+#include "crm/windows/CRMModulUnit.h"
+#include "crm/windows/PerformerUnit.h"
+#include "crm/windows/PotentClientEditUnit.h"
+#include "crm/windows/ReminderAlertUnit.h"
+#include "crm/windows/ReminderUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "firms/windows/ClientPriceUnit.h"
+#include "firms/windows/DogovorEditUnit.h"
+#include "firms/windows/DogovorUnit.h"
+#include "firms/windows/EdoInfoUnit.h"
+#include "firms/windows/FirmManagerUnit.h"
+#include "firms/windows/PayCondManagerUnit.h"
+#include "firms/windows/PersonalDataUnit.h"
+#include "firms/windows/StaffEditUnit.h"
+#include "firms/windows/StaffPriceUnit.h"
+#include "firms/windows/WorkerPriceUnit.h"
+#include "fleet/windows/AdditionalUnit.h"
+#include "fleet/windows/AutoEditUnit.h"
+#include "fleet/windows/BusyStatusUnits.h"
+#include "fleet/windows/DriverEditUnit.h"
+#include "fleet/windows/DriverManagerUnit.h"
+#include "fleet/windows/DriverTarifUnit.h"
+#include "fleet/windows/JoinTransportUnit.h"
+#include "fleet/windows/JoinWorkerUnit.h"
+#include "fleet/windows/SelectDriverUnit.h"
+#include "fleet/windows/SelectTrailerUnit.h"
+#include "fleet/windows/SelectTransportUnit.h"
+#include "fleet/windows/TrailerEditUnit.h"
+#include "fleet/windows/TrailerManagerUnit.h"
+#include "fleet/windows/TransportManagerUnit.h"
 #include "journal/windows/FilterUnit.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "journal/windows/SearchByDocUnit.h"
@@ -57,6 +86,10 @@
 #include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
 
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -183,6 +216,94 @@ QList<ProgramWindow> makeWindows()
         child("DocumentEditForm", [](TChildWindowHost& h) { return TDocumentEditForm::Open(h, 0); }),
         child("DispManagerForm", [](TChildWindowHost& h) { return TDispManagerForm::Open(h); }),
         child("DispEditForm", [](TChildWindowHost& h) { return TDispEditForm::Open(h, 0); }),
+        // The fleet: drivers, vehicles, trailers and their links.
+        child("DriverManagerForm", [](TChildWindowHost& h) { return TDriverManagerForm::Open(h); }),
+        child("DriverEditForm", [](TChildWindowHost& h) { return TDriverEditForm::Open(h, {}); }),
+        child("DriverTarifForm",
+              [](TChildWindowHost& h) { return TDriverTarifForm::Open(h, 0, QStringLiteral("Константинопольский А. В.")); }),
+        child("JoinTransportForm",
+              [](TChildWindowHost& h) {
+                  return TJoinTransportForm::OpenForDriver(h, 0, QStringLiteral("Константинопольский А. В."));
+              }),
+        child("AdditionalForm",
+              [](TChildWindowHost& h) {
+                  return TAdditionalForm::Open(h, 0, 0, QStringLiteral("Константинопольский А. В."));
+              }),
+        child("WorkerBusyInfoForm",
+              [](TChildWindowHost& h) {
+                  return TWorkerBusyInfoForm::Open(h, 0, QStringLiteral("Константинопольский А. В."),
+                                                   QDate(2024, 3, 4), true, 50,
+                                                   QStringLiteral("В рейсе до вечера"));
+              }),
+        child("SetLongStatusForm",
+              [](TChildWindowHost& h) {
+                  return TSetLongStatusForm::Open(h, 0, QStringLiteral("Константинопольский А. В."),
+                                                  QDate(2024, 3, 4));
+              }),
+        child("SelectDriverForm", [](TChildWindowHost& h) { return TSelectDriverForm::Open(h, {}); }),
+        child("TransportManagerForm", [](TChildWindowHost& h) { return TTransportManagerForm::Open(h); }),
+        child("FreeAutoEditForm", [](TChildWindowHost& h) { return TAutoEditForm::Open(h, {}); }),
+        child("AutoEditForm",
+              [](TChildWindowHost& h) {
+                  TAutoEditForm::OpenRequest r;
+                  r.baseName = QStringLiteral("AutoEditForm");
+                  r.drivers = true;
+                  return TAutoEditForm::Open(h, r);
+              }),
+        child("JoinWorkerForm",
+              [](TChildWindowHost& h) { return TJoinWorkerForm::Open(h, 0, QStringLiteral("Газель [А 123 ВС 77]")); }),
+        child("SelectTransportForm",
+              [](TChildWindowHost& h) {
+                  return TSelectTransportForm::Open(h, QStringLiteral("SelectTransportForm"), {}, 0);
+              }),
+        child("TrailerManagerForm", [](TChildWindowHost& h) { return TTrailerManagerForm::Open(h); }),
+        child("TrailerEditForm", [](TChildWindowHost& h) { return TTrailerEditForm::Open(h, {}); }),
+        child("JoinAutoForm",
+              [](TChildWindowHost& h) {
+                  return TJoinTransportForm::OpenForTrailer(h, 0, QStringLiteral("Шмитц SKO 24 [АА 1234 77]"));
+              }),
+        child("SelectTrailerForm", [](TChildWindowHost& h) { return TSelectTrailerForm::Open(h, {}); }),
+        // The firms, the terms of payment and the contracts.
+        child("FirmManagerForm", [](TChildWindowHost& h) { return TFirmManagerForm::Open(h); }),
+        child("PersonalDataForm", [](TChildWindowHost& h) { return TPersonalDataForm::Open(h, 0); }),
+        child("EdoInfoForm", [](TChildWindowHost& h) { return TEdoInfoForm::Open(h, 0, QStringLiteral("Наша фирма")); }),
+        child("ClientPayCondForm", [](TChildWindowHost& h) { return TPayCondManagerForm::Open(h, 21); }),
+        child("WorkerPayCondForm", [](TChildWindowHost& h) { return TPayCondManagerForm::Open(h, 22); }),
+        child("ClientPriceForm",
+              [](TChildWindowHost& h) { return TClientPriceForm::Open(h, 0, QStringLiteral("ООО «Северный ветер»")); }),
+        child("WorkerPriceForm",
+              [](TChildWindowHost& h) {
+                  return TWorkerPriceForm::Open(h, 0, QStringLiteral("Константинопольский А. В."));
+              }),
+        child("StaffEditForm",
+              [](TChildWindowHost& h) {
+                  return TStaffEditForm::Open(h, 0, QStringLiteral("Константинопольский А. В."), 0);
+              }),
+        child("StaffPriceForm",
+              [](TChildWindowHost& h) { return TStaffPriceForm::Open(h, 0, QStringLiteral("Иванов И. И.")); }),
+        child("DogovorForm", [](TChildWindowHost& h) { return TDogovorForm::Open(h, ContractSide::Client); }),
+        child("WorkerDogovorForm", [](TChildWindowHost& h) { return TDogovorForm::Open(h, ContractSide::Worker); }),
+        child("DogovorEditForm",
+              [](TChildWindowHost& h) {
+                  return TDogovorEditForm::Open(h, ContractSide::Client, {}, QStringLiteral("ООО «Северный ветер»"));
+              }),
+        child("WorkerDogovorEditForm",
+              [](TChildWindowHost& h) {
+                  return TDogovorEditForm::Open(h, ContractSide::Worker, {},
+                                                QStringLiteral("Константинопольский А. В."));
+              }),
+        // The contacts (CRM) and the reminders.
+        child("CRMModulForm", [](TChildWindowHost& h) { return TCRMModulForm::Open(h); }),
+        child("PotentClientEditForm",
+              [](TChildWindowHost& h) { return TPotentClientEditForm::Open(h, crm::Potential, 0); }),
+        child("ClientContactEditForm",
+              [](TChildWindowHost& h) { return TPotentClientEditForm::Open(h, crm::Client, 0); }),
+        child("OtherContactEditForm",
+              [](TChildWindowHost& h) { return TPotentClientEditForm::Open(h, crm::Other, 0); }),
+        child("PerformerContactEditForm",
+              [](TChildWindowHost& h) { return TPotentClientEditForm::Open(h, crm::Performer, 0); }),
+        child("PerformerForm",
+              [](TChildWindowHost& h) { return TPerformerForm::Open(h, 0, 0, QStringLiteral("Константинопольский А. В.")); }),
         // The tools.
         child("FormulaForm", [](TChildWindowHost& h) { return TFormulaForm::Open(h); }),
         child("PDSettingsForm", [](TChildWindowHost& h) { return TPDSettingsForm::Open(h); }),
@@ -272,6 +393,32 @@ QList<ProgramWindow> makeWindows()
                    InputBoxForm->OKBtn->setText(QStringLiteral("Сохранить"));
                    return InputBoxForm;
                }),
+        dialog("reminders",
+               [](TDesktopForm& desk) -> QWidget* {
+                   TRemForm* rem = TRemForm::Of(&desk, desk.ctx());
+                   rem->show();
+                   rem->NewReminder(rem::Yearly);
+                   return rem;
+               }),
+        dialog("reminder-find",
+               [](TDesktopForm& desk) -> QWidget* {
+                   TRemForm* rem = TRemForm::Of(&desk, desk.ctx());
+                   rem->ReplaceBtn->trigger();
+                   return rem->findChild<QDialog*>(QStringLiteral("FindDialog"));
+               }),
+        dialog("reminder-alert",
+               [](TDesktopForm& desk) -> QWidget* {
+                   TRemForm* rem = TRemForm::Of(&desk, desk.ctx());
+                   Reminder r;
+                   r.Title = QStringLiteral("Позвонить клиенту");
+                   r.Text = QStringLiteral("ООО «Северный ветер»: договор на перевозку до конца месяца");
+                   r.RemType = rem::Yearly;
+                   r.Month = QStringLiteral("2");
+                   r.DayOfMonth = QStringLiteral("15");
+                   rem->AlertWnd->AddAlert(
+                       BuildReminderAlert(r, {3, false}, desk.ctx().clock().now(), rem->Language()));
+                   return rem->AlertWnd;
+               }),
         // The settings view.
         page(QStringLiteral("OrderListColumnsSheet")),
         page(QStringLiteral("OrderListSettingsSheet")),
@@ -301,6 +448,13 @@ const ProgramWindow* FindProgramWindow(const QString& name)
 void SignInAsTheProgramDoes(TDesktopForm& desktop)
 {
     AppContext& ctx = desktop.ctx();
+    // The reminder centre, made with the commands, reads its words from the
+    // program folder, as the program's own folder has them.
+    const QString words = QDir(ctx.env().ProgramDir).filePath(QStringLiteral("Russian.lng"));
+    if (!QFile::exists(words)) {
+        const QString bin = qEnvironmentVariable("KV_PROGRAM_DIR", QStringLiteral(KV_PROGRAM_BIN_DIR));
+        QFile::copy(QDir(bin).filePath(QStringLiteral("Russian.lng")), words);
+    }
     auto* life = new TDesktopLife(desktop);
     desktop.InstallSharedDialogs();
     desktop.MainMenu->beginUpdate();

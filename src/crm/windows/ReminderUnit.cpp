@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
+#include "ui/CaptionHeader.h"
 #include "ui/ErrorReport.h"
 
 #include <QActionGroup>
@@ -57,6 +58,7 @@ TRemForm::TRemForm(AppContext& ctx, QWidget* parent) : QDialog(parent, Qt::Windo
 
     Grid = new QTableWidget(0, 4, this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    ui::TCaptionHeader::Install(Grid);
     Grid->setHorizontalHeaderLabels({text("ColTitle1"), text("ColTitle2"), text("ColTitle3"), text("ColTitle4")});
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);

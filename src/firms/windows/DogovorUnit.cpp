@@ -10,6 +10,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
+#include "ui/CaptionHeader.h"
 #include "ui/ErrorReport.h"
 #include "ui/WindowSize.h"
 
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,6 +83,7 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     GridLabel = new QLabel(QStringLiteral("Журнал договоров:"), this);
     Grid = new QTableWidget(0, 7, this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    ui::TCaptionHeader* header = ui::TCaptionHeader::Install(Grid);
     Grid->setHorizontalHeaderLabels({QString(), client ? QStringLiteral("Клиент") : QStringLiteral("Исполнитель"),
                                      QStringLiteral("№ договора"), QStringLiteral("Дата договора"), QStringLiteral("Окончание"),
                                      QStringLiteral("Менеджер"), QStringLiteral("Есть")});
@@ -90,6 +93,8 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     Grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     for (int c = 2; c < 7; ++c)
         Grid->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // Room for every caption, the stretched name column's too.
+    Grid->setMinimumWidth(header->CaptionsWidth() + 2 * Grid->frameWidth() + Grid->verticalScrollBar()->sizeHint().width());
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

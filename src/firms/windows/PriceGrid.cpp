@@ -1,6 +1,7 @@
 #include "firms/windows/PriceGrid.h"
 
 #include "platform/db/Money.h"
+#include "ui/CaptionHeader.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -49,6 +50,7 @@ TPriceGrid::TPriceGrid(const QString& nameHeader, const QStringList& valueHeader
                        QWidget* parent)
     : QTableWidget(0, kFirstValue + int(valueHeaders.size()), parent), m_kinds(kinds)
 {
+    ui::TCaptionHeader::Install(this);
     QStringList headers = {QString(), QStringLiteral("Вкл."), nameHeader};
     headers << valueHeaders;
     setHorizontalHeaderLabels(headers);
