@@ -1,6 +1,8 @@
 #include "fleet/FleetValues.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "shell/AppContext.h"
 
 #include <QDateTime>
 
@@ -50,6 +52,27 @@ TickedDate ReadTickedDate(const db::Query& q, const QString& column)
 QString VehicleText(const QString& make, const QString& number)
 {
     return make + QStringLiteral(" [") + number + u']';
+}
+
+void DeactivateVehicleRow(AppContext& ctx, const QString& table, const QString& makeColumn,
+                          const QString& numberColumn, int id, const QString& logPrefix)
+{
+    if (id <= 1)
+        return;
+    ctx.CheckConnection();
+    db::Database& db = ctx.db();
+    db::Transaction tr(db);
+    db::Query row(db, QStringLiteral("select %1, %2 from %3 where ID=:ID").arg(makeColumn, numberColumn, table));
+    row.bind(QStringLiteral("ID"), id).open();
+    if (row.isEmpty())
+        return;
+    db::Query(db, QStringLiteral("update %1 set Активно=:Нет where ID=:ID").arg(table))
+        .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
+        .bind(QStringLiteral("ID"), id)
+        .exec();
+    ctx.SaveToLog(logPrefix + VehicleText(row.str(makeColumn), row.str(numberColumn)));
+    ctx.notices().post({table, id, Change::Kind::Deleted});
+    tr.commit();
 }
 
 const QStringList& OwnershipNames()

@@ -16,6 +16,8 @@
 
 namespace kv {
 
+class AppContext;
+
 namespace db {
 class Query;
 }
@@ -31,6 +33,13 @@ TickedDate ReadTickedDate(const db::Query& q, const QString& column);
 
 // "Марка [Номер]": a vehicle or a trailer as the lists show it.
 QString VehicleText(const QString& make, const QString& number);
+
+// Takes a vehicle or a trailer (its table with its make and number columns,
+// names of the program's own) out of the lists: marks the row inactive, logs
+// logPrefix + "Марка [Номер]" and posts the change, in one transaction.
+// Nothing for the placeholder row 1 or a row that is not there.
+void DeactivateVehicleRow(AppContext& ctx, const QString& table, const QString& makeColumn,
+                          const QString& numberColumn, int id, const QString& logPrefix);
 
 // The ownership kinds, in list order (stored as the position + 1, 0 none).
 const QStringList& OwnershipNames();

@@ -164,23 +164,7 @@ Refusal TrailerStore::Delete(int id)
 {
     if (!m_ctx.rights().ACCESS_EDITOR_TLR_DEL)
         return catalogue::AccessDenied();
-    if (id <= 1)
-        return {};
-    m_ctx.CheckConnection();
-    db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
-    Query row(db, QStringLiteral("select ПрицепМарка, ПрицепНомер from Прицепы where ID=:ID"));
-    row.bind(QStringLiteral("ID"), id).open();
-    if (row.isEmpty())
-        return {};
-    Query(db, QStringLiteral("update Прицепы set Активно=:Нет where ID=:ID"))
-        .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
-        .bind(QStringLiteral("ID"), id)
-        .exec();
-    m_ctx.SaveToLog(QStringLiteral("Удаление прицепа ")
-                    + VehicleText(row.str(QStringLiteral("ПрицепМарка")), row.str(QStringLiteral("ПрицепНомер"))));
-    m_ctx.notices().post({kTrailers, id, Change::Kind::Deleted});
-    tr.commit();
+    DeactivateVehicleRow(m_ctx, kTrailers, QStringLiteral("ПрицепМарка"), QStringLiteral("ПрицепНомер"), id, QStringLiteral("Удаление прицепа "));
     return {};
 }
 

@@ -184,23 +184,7 @@ Refusal VehicleStore::Delete(int id)
 {
     if (!m_ctx.rights().ACCESS_EDITOR_TRP_DEL)
         return catalogue::AccessDenied();
-    if (id <= 1)
-        return {};
-    m_ctx.CheckConnection();
-    db::Database& db = m_ctx.db();
-    db::Transaction tr(db);
-    Query row(db, QStringLiteral("select Марка, Номер from Авто where ID=:ID"));
-    row.bind(QStringLiteral("ID"), id).open();
-    if (row.isEmpty())
-        return {};
-    Query(db, QStringLiteral("update Авто set Активно=:Нет where ID=:ID"))
-        .bind(QStringLiteral("Нет"), db.dialect().GetBool(false))
-        .bind(QStringLiteral("ID"), id)
-        .exec();
-    m_ctx.SaveToLog(QStringLiteral("Удаление транспорта ")
-                    + VehicleText(row.str(QStringLiteral("Марка")), row.str(QStringLiteral("Номер"))));
-    m_ctx.notices().post({kVehicles, id, Change::Kind::Deleted});
-    tr.commit();
+    DeactivateVehicleRow(m_ctx, kVehicles, QStringLiteral("Марка"), QStringLiteral("Номер"), id, QStringLiteral("Удаление транспорта "));
     return {};
 }
 
