@@ -3,6 +3,8 @@
 #include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/OrderToWordUnit.h"
 #include "messaging/windows/SentLogUnit.h"
+#include "order/windows/OrderCommands.h"
+#include "order/windows/OrderOpen.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
 #include "shell/windows/DesktopUnit.h"
@@ -293,4 +295,47 @@ TEST_F(MessagingWindows, TheWindowsFitTheirTexts)
         desk->Host().CloseAll();
         settle();
     }
+}
+
+TEST_F(MessagingWindows, AnOrderEventMailsEachSideOnceAndSparesTheRefusingOnes)
+{
+    BindOrderCommands(*desk);
+    BindMessagingCommands(*desk);
+    TOrderCommands* orders = TOrderCommands::Of(*desk);
+    ASSERT_TRUE(orders);
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"},
+                                          {"EMAIL", "client@example.test"}, {"StopMail", 0}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "ИП"}, {"ИспПолнНаим", "ИП Сидоров"},
+                                              {"ИспEMAIL", "worker@example.test"}, {"StopMail", 1}});
+    Query(db(), "update Пользователи set UserMail='manager@example.test', StopMail=0 where ID=1").exec();
+    const int order = insert("Заказы", {{"OrderNum", "88"}, {"Фирма_ID", firm}, {"Клиент_ID", client},
+                                        {"Исполнитель_ID", worker}, {"Creator_ID", 1}});
+    MailTemplate t;
+    t.Name = "Оплата получена";
+    t.Subject = "Оплата по заказу $КЛТ_N$";
+    t.Body = "$КЛИЕНТ$, спасибо.";
+    ASSERT_FALSE(MailTemplateStore(ctx).Save(t));
+    t.SendEvent = "CLT_PAY";
+    t.ClientNotify = t.WorkerNotify = t.UserNotify = t.AutoSend = true;
+    MailTemplateStore(ctx).SaveSending(t);
+
+    orders->SendMailNotification("CLT_PAY", order, QString::number(order));
+    orders->SendMailNotification("WRK_PAY", order, QString::number(order));  // bound to nothing
+    const auto got = sink.messages();
+    ASSERT_EQ(got.size(), 2);  // the performer refuses mail
+    EXPECT_EQ(got[0].to, QStringList({"client@example.test"}));
+    EXPECT_EQ(got[1].to, QStringList({"manager@example.test"}));
+    EXPECT_TRUE(orders->KeptMailEvents.isEmpty());
+    Query q(db(), "select Subject, MesText from Отправленные order by ID");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.str("Subject"), "Оплата по заказу 88");
+    EXPECT_EQ(q.str("MesText"), "ООО «Клиент», спасибо.");
+    QStringList actions;
+    Query l(db(), "select Действие from Протокол order by ID");
+    for (l.open(); !l.eof(); l.next())
+        actions << l.str("Действие");
+    EXPECT_TRUE(actions.contains("Отправка на client@example.test (Уведомление клиенту — Оплата получена)"));
+    EXPECT_TRUE(actions.contains("Отправка на manager@example.test (Уведомление менеджеру — Оплата получена)"));
 }
