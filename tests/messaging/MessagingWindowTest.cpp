@@ -339,3 +339,38 @@ TEST_F(MessagingWindows, AnOrderEventMailsEachSideOnceAndSparesTheRefusingOnes)
     EXPECT_TRUE(actions.contains("Отправка на client@example.test (Уведомление клиенту — Оплата получена)"));
     EXPECT_TRUE(actions.contains("Отправка на manager@example.test (Уведомление менеджеру — Оплата получена)"));
 }
+
+TEST_F(MessagingWindows, TheSilentSendUsesTheDocumentsFirmAndLogsItsFailures)
+{
+    TOrderToWordForm& c = Composer(*desk);
+    c.ClearFields();
+    c.CurSubject->setText("Документы");
+    c.SendInfo = "Автоматическая отправка";
+    // The firm 5 has a server of its own, which refuses the login.
+    SettingsStore& s = ctx.settings();
+    s.SaveConstantValue("EMAIL_1_5", "firm5@kalvaro.test");
+    s.SaveConstantValue("MAIL_LOGIN_1_5", "почта");
+    s.SaveConstantValue("MAIL_PASS_1_5", "другой");
+    s.SaveConstantValue("SMTP_1_5", "127.0.0.1");
+    s.SaveConstantValue("PORT_1_5", QString::number(sink.port()));
+    program.write("Счет.pdf", "%PDF");
+
+    MailRun run = c.SilentSend(program.file("Счет.pdf"), "client@example.test", 5);
+    ASSERT_EQ(run.Results.size(), 1);
+    EXPECT_EQ(run.Results[0].Outcome, MailOutcome::Failed);
+    run = c.SilentSend(program.file("нет.pdf"), "client@example.test", 1);
+    EXPECT_EQ(run.MissingFiles, QStringList({program.file("нет.pdf")}));
+    run = c.SilentSend(program.file("Счет.pdf"), "client@example.test", 1);
+    EXPECT_EQ(run.Results.value(0).Outcome, MailOutcome::Sent);
+    EXPECT_EQ(sink.messages().size(), 1);
+    EXPECT_TRUE(messages->shown.isEmpty());  // nothing is shown
+    EXPECT_TRUE(c.OKBtn->isEnabled());
+    QStringList failures;
+    Query l(db(), "select Действие from Протокол order by ID");
+    for (l.open(); !l.eof(); l.next()) {
+        if (l.str("Действие").startsWith("Ошибка отправки: client@example.test"))
+            failures << l.str("Действие");
+    }
+    ASSERT_EQ(failures.size(), 2) << failures.join('|').toStdString();
+    EXPECT_TRUE(failures[1].contains("нет.pdf"));
+}
