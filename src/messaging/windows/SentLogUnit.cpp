@@ -63,9 +63,10 @@ TSentLogForm::TSentLogForm(AppContext& ctx) : TChildForm(ctx)
     Actions->setHorizontalHeaderLabels({QStringLiteral("Дата/время"), QStringLiteral("Кому"),
                                         QStringLiteral("Тема / сообщение"), QStringLiteral("Файлы"),
                                         QStringLiteral("Отправитель")});
-    QFont bold = Actions->horizontalHeader()->font();
+    QFont bold = Actions->font();
     bold.setBold(true);
-    Actions->horizontalHeader()->setFont(bold);
+    for (int c = 0; c < Actions->columnCount(); ++c)
+        Actions->horizontalHeaderItem(c)->setFont(bold);
     Actions->horizontalHeader()->setStretchLastSection(true);
     Actions->verticalHeader()->hide();
     Actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
