@@ -374,3 +374,24 @@ TEST_F(MessagingWindows, TheSilentSendUsesTheDocumentsFirmAndLogsItsFailures)
     ASSERT_EQ(failures.size(), 2) << failures.join('|').toStdString();
     EXPECT_TRUE(failures[1].contains("нет.pdf"));
 }
+
+TEST_F(MessagingWindows, ARefusingServerIsToldAndTheShownMessageStaysForAnotherTry)
+{
+    TOrderToWordForm& c = Composer(*desk);
+    c.ClearFields();
+    c.PostaLabel->setText("a@example.test");
+    c.CurSubject->setText("Тема");
+    c.CurMessage->setPlainText("Текст");
+    c.show();
+    ctx.settings().SaveConstantValue("MAIL_PASS_1", "неверный");
+    c.OKBtn->click();
+    EXPECT_EQ(messages->titles().value(0), "Ошибка отправки");
+    EXPECT_TRUE(messages->last().startsWith("<b>a@example.test</b><br><br>")) << messages->last().toStdString();
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(c.CurMessage->toPlainText(), "Текст");
+    EXPECT_TRUE(c.OKBtn->isEnabled());
+    ctx.settings().SaveConstantValue("MAIL_PASS_1", "секрет");
+    c.OKBtn->click();
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_EQ(sink.messages().size(), 1);
+}

@@ -480,8 +480,8 @@ bool TOrderToWordForm::send(bool ask)
         recipients += QStringLiteral("; ") + sender;
         PostaLabel->setText(recipients);
     }
-    if (isVisible())
-        hide();
+    // The window stays while the message goes, so that a failure keeps it
+    // for another try; it closes once the message went.
     MailDraft draft;
     draft.Order_ID = Order_ID;
     draft.SendType = SendType;
