@@ -1,5 +1,6 @@
 #include "messaging/MailSettings.h"
 
+#include "platform/db/Query.h"
 #include "shell/SettingsStore.h"
 
 namespace kv {
@@ -69,6 +70,49 @@ MailSettings LoadMailSettings(SettingsStore& settings, int userId, int firmId)
     s.Port = value("PORT");
     s.Security = value("MAIL_SECURITY");
     return s;
+}
+
+namespace {
+
+const char* const kFamilies[] = {"SENDER", "EMAIL", "MAIL_LOGIN", "MAIL_PASS", "SMTP", "PORT", "MAIL_SECURITY", "SIGNATURE"};
+
+// "<family>_<user>_%" with the wildcards of the names escaped by "!".
+QString firmKeys(const char* family, int userId)
+{
+    QString prefix = QStringLiteral("%1_%2_").arg(QLatin1String(family)).arg(userId);
+    prefix.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+    return prefix + u'%';
+}
+
+}  // namespace
+
+void StoreMailSettings(SettingsStore& settings, int userId, int firmId, const MailSettings& v, const QString& signature)
+{
+    const QString suffix = firmId > 0 ? QStringLiteral("_%1_%2").arg(userId).arg(firmId) : QStringLiteral("_%1").arg(userId);
+    const QList<std::pair<const char*, QString>> values = {
+        {"SENDER", v.SenderName}, {"EMAIL", v.EMail},   {"MAIL_LOGIN", v.Login},       {"MAIL_PASS", v.Password},
+        {"SMTP", v.SMTP},         {"PORT", v.Port},     {"MAIL_SECURITY", v.Security}, {"SIGNATURE", signature},
+    };
+    for (const auto& [family, value] : values) {
+        const QString key = QLatin1String(family) + suffix;
+        if (settings.LoadConstantValue(key) != value)
+            settings.SaveConstantValue(key, value);
+    }
+}
+
+bool HasFirmMailSettings(db::Database& db, int userId)
+{
+    db::Query q(db, QStringLiteral("select Ключ from Константы where Ключ like :K escape '!'"));
+    q.bind(QStringLiteral("K"), firmKeys("EMAIL", userId)).open();
+    return !q.eof();
+}
+
+void DeleteFirmMailSettings(db::Database& db, int userId)
+{
+    for (const char* family : kFamilies) {
+        db::Query q(db, QStringLiteral("delete from Константы where Ключ like :K escape '!'"));
+        q.bind(QStringLiteral("K"), firmKeys(family, userId)).exec();
+    }
 }
 
 QString LoadSignature(SettingsStore& settings, int userId, int firmId)

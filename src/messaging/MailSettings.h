@@ -11,6 +11,9 @@
 
 namespace kv {
 
+namespace db {
+class Database;
+}
 class SettingsStore;
 
 struct MailSettings {
@@ -42,6 +45,15 @@ struct MailSettings {
 // "_<user>" or "_<user>_<firm>" as the keys of the firm are there.
 QString MailSettingsSuffix(SettingsStore& settings, int userId, int firmId);
 MailSettings LoadMailSettings(SettingsStore& settings, int userId, int firmId);
+
+// Stores the settings and the signature of the user, for the firm (firm > 0)
+// or the common ones; a value equal to the stored one is not written again.
+void StoreMailSettings(SettingsStore& settings, int userId, int firmId, const MailSettings& values,
+                       const QString& signature);
+// Whether the user has settings of any firm; deletes them all (the common
+// ones and other users' stay).
+bool HasFirmMailSettings(db::Database& db, int userId);
+void DeleteFirmMailSettings(db::Database& db, int userId);
 
 // The e-mail signature: "SIGNATURE_<user>_<firm>", else "SIGNATURE_<user>".
 QString LoadSignature(SettingsStore& settings, int userId, int firmId);

@@ -2,6 +2,7 @@
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/OrderToWordUnit.h"
+#include "messaging/windows/PostaSettingsUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
@@ -394,4 +395,46 @@ TEST_F(MessagingWindows, ARefusingServerIsToldAndTheShownMessageStaysForAnotherT
     c.OKBtn->click();
     EXPECT_FALSE(c.isVisible());
     EXPECT_EQ(sink.messages().size(), 1);
+}
+
+TEST_F(MessagingWindows, TheMailSettingsOfTheUserCommonAndForAFirm)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Северный ветер"}, {"Active", yes()}});
+    ctx.caches().Firms.FirmList = QStringList{"Северный ветер"};
+    test::ModalAnswerer answer([](QDialog* d) { d->reject(); });
+    ASSERT_TRUE(desk->RunCommand(cmd::PostaSettingsBtn));
+    TPostaSettingsForm& s = PostaSettings(*desk);
+    EXPECT_EQ(s.CLT_Firm->itemText(0), "(общие настройки для всех фирм)");
+    EXPECT_EQ(s.SMTP->text(), "127.0.0.1");
+    EXPECT_EQ(s.Password->echoMode(), QLineEdit::Password);
+
+    // The firm's own account: its address decides, its empty server stays empty.
+    s.CLT_Firm->setCurrentIndex(1);
+    Q_EMIT s.CLT_Firm->activated(1);
+    EXPECT_EQ(s.UseFirmID, firm);
+    s.EMail->setText("veter@example.test");
+    s.SMTP->clear();
+    s.Security->setCurrentIndex(s.Security->findData("NONE"));
+    s.SaveBtn->click();
+    MailSettings own = LoadMailSettings(ctx.settings(), 1, firm);
+    EXPECT_EQ(own.EMail, "veter@example.test");
+    EXPECT_TRUE(own.SMTP.isEmpty());
+    EXPECT_TRUE(own.Plain());
+    EXPECT_EQ(LoadMailSettings(ctx.settings(), 1, firm + 1).SMTP, "127.0.0.1");
+
+    // Storing the common ones offers to drop the firm's; "Да" drops them.
+    s.CLT_Firm->setCurrentIndex(0);
+    Q_EMIT s.CLT_Firm->activated(0);
+    messages->answers = {true};
+    s.OKBtn->click();
+    EXPECT_EQ(messages->titles().last(), "Подтверждение удаления");
+    EXPECT_EQ(LoadMailSettings(ctx.settings(), 1, firm).SMTP, "127.0.0.1");
+    EXPECT_TRUE(ctx.settings().LoadConstantValue("EMAIL_1_" + QString::number(firm)).isEmpty());
+    Query l(db(), "select Действие from Протокол order by ID");
+    QStringList actions;
+    for (l.open(); !l.eof(); l.next())
+        actions << l.str("Действие");
+    EXPECT_EQ(actions.count("Редактирование почтовых настроек"), 2);
+    for (const QString& a : actions)
+        EXPECT_FALSE(a.contains("секрет"));
 }

@@ -32,6 +32,7 @@
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/OrderToWordUnit.h"
+#include "messaging/windows/PostaSettingsUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "firms/windows/ClientPriceUnit.h"
 #include "firms/windows/DogovorEditUnit.h"
@@ -312,6 +313,12 @@ QList<ProgramWindow> makeWindows()
         child("SentLogForm", [](TChildWindowHost& h) { return TSentLogForm::Open(h); }),
         child("MailTemplateManagerForm", [](TChildWindowHost& h) { return TMailTemplateManagerForm::Open(h); }),
         child("MailTemplateForm", [](TChildWindowHost& h) { return TMailTemplateForm::Open(h, 0); }),
+        dialog("PostaSettingsForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   TPostaSettingsForm& s = PostaSettings(desk);
+                   s.LoadData();
+                   return &s;
+               }),
         dialog("OrderToWordForm",
                [](TDesktopForm& desk) -> QWidget* {
                    TOrderToWordForm& c = Composer(desk);

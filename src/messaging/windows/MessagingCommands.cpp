@@ -5,6 +5,7 @@
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/OrderNotifications.h"
 #include "messaging/windows/OrderToWordUnit.h"
+#include "messaging/windows/PostaSettingsUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/DesktopUnit.h"
@@ -17,6 +18,14 @@ TOrderToWordForm& Composer(TDesktopForm& desktop)
     if (!c)
         c = new TOrderToWordForm(desktop.ctx(), &desktop);
     return *c;
+}
+
+TPostaSettingsForm& PostaSettings(TDesktopForm& desktop)
+{
+    auto* s = desktop.findChild<TPostaSettingsForm*>(QStringLiteral("PostaSettingsForm"), Qt::FindDirectChildrenOnly);
+    if (!s)
+        s = new TPostaSettingsForm(desktop.ctx(), &desktop);
+    return *s;
 }
 
 void MailAboutOrder(TDesktopForm& desktop, int orderId, const QString& byOrders)
@@ -35,6 +44,12 @@ void MailAboutOrder(TDesktopForm& desktop, int orderId, const QString& byOrders)
 void BindMessagingCommands(TDesktopForm& desktop)
 {
     TDesktopForm* d = &desktop;
+    desktop.BindCommand(cmd::PostaSettingsBtn, [d] {
+        d->CheckConnection();
+        TPostaSettingsForm& s = PostaSettings(*d);
+        s.LoadData();
+        s.exec();
+    });
     desktop.BindCommand(cmd::SentLogBtn, [d] { TSentLogForm::Open(d->Host(), d->Command(cmd::SentLogBtn)); });
     desktop.BindCommand(cmd::MailTemplateManagerBtn,
                         [d] { TMailTemplateManagerForm::Open(d->Host(), d->Command(cmd::MailTemplateManagerBtn)); });
