@@ -28,6 +28,7 @@
 #include "crm/windows/PotentClientEditUnit.h"
 #include "crm/windows/ReminderAlertUnit.h"
 #include "crm/windows/ReminderUnit.h"
+#include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "firms/windows/ClientPriceUnit.h"
 #include "firms/windows/DogovorEditUnit.h"
@@ -307,6 +308,7 @@ QList<ProgramWindow> makeWindows()
         // The tools.
         child("FormulaForm", [](TChildWindowHost& h) { return TFormulaForm::Open(h); }),
         child("PDSettingsForm", [](TChildWindowHost& h) { return TPDSettingsForm::Open(h); }),
+        child("ClientPayDocsForm", [](TChildWindowHost& h) { return TClientPayDocsForm::Open(h); }),
         child("PDFirmGroupForm",
               [](TChildWindowHost& h) -> QWidget* {
                   TPDSettingsForm* settings = TPDSettingsForm::Open(h);
