@@ -287,9 +287,12 @@ QList<PayDocsOrderRow> ClientPayDocs::OrderRows(const PayDocsSelection& s, const
     Query q(m_ctx.db());
     q.add(QStringLiteral("select Заказы.ID, Заказы.OrderNum, Заказы.НачалоЗаказа, Заказы.Загрузка, Заказы.Разгрузка,"));
     q.add(QStringLiteral("Водители.Водитель, Оплата.ВалютаКлт, Оплата.СуммаКлиенту"));
-    q.add(QStringLiteral("from Заказы, Оплата, Водители"));
+    // An order without a driver is listed too: the documents take it, and
+    // an order that cannot be ticked could never be chosen by hand.
+    q.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
+    q.add(QStringLiteral("left join Водители on Водители.ID=Заказы.Водитель_ID"));
     addSelection(q, s, true, false);
-    q.add(QStringLiteral("and Водители.ID=Заказы.Водитель_ID order by Заказы.ID"));
+    q.add(QStringLiteral("order by Заказы.ID"));
     q.open();
     for (; !q.eof(); q.next()) {
         PayDocsOrderRow r;

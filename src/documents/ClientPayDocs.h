@@ -166,8 +166,8 @@ public:
     // The period of the client's orders without an invoice (the first and
     // the last start); today to today when there is none.
     std::pair<QDate, QDate> PresetPeriod(int clientId, bool onlyCashless, bool onlyUnpaid);
-    // The client's orders the choice covers, ignoring the hand-ticked list,
-    // with a driver row; each ticked when its ID is in remembered.
+    // The client's orders the choice covers, ignoring the hand-ticked list;
+    // each ticked when its ID is in remembered.
     QList<PayDocsOrderRow> OrderRows(const PayDocsSelection& s, const QList<int>& remembered);
     PayDocsCount Count(const PayDocsSelection& s);
     // The orders an issue takes, by ID.

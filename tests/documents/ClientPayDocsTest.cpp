@@ -130,21 +130,25 @@ TEST_P(ClientPayDocsTest, TheChoiceCoversTheOrdersItsConditionsName)
     }
 }
 
-TEST_P(ClientPayDocsTest, TheOrderPageListsOrdersWithADriverAndKeepsTheTicks)
+TEST_P(ClientPayDocsTest, TheOrderPageListsTheOrdersAndKeepsTheTicks)
 {
     const int driver = insert(QStringLiteral("Водители"), {{QStringLiteral("Водитель"), QStringLiteral("Петров <b>")}});
     update(QStringLiteral("Заказы"), withVat, {{QStringLiteral("Водитель_ID"), driver}, {QStringLiteral("OrderNum"), QStringLiteral("A-7")}});
     update(QStringLiteral("Заказы"), cash, {{QStringLiteral("Водитель_ID"), driver}});
     ClientPayDocs docs(ctx);
-    const QList<PayDocsOrderRow> rows = docs.OrderRows(march(), {cash});
-    ASSERT_EQ(rows.size(), 2);
+    PayDocsSelection s = march();
+    s.onlyUnpaid = true;
+    const QList<PayDocsOrderRow> rows = docs.OrderRows(s, {cash});
+    // Orders without a driver row are listed as well.
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].id, withoutVat);
     EXPECT_EQ(rows[0].id, withVat);
     EXPECT_FALSE(rows[0].ticked);
     EXPECT_EQ(rows[0].html, QStringLiteral("<b>№ A-7</b> — 14.03.2023  (Москва, Тверская 1—Химки, Ленина 2) — Петров &lt;b&gt; — <b>5000.00</b>")
                                 .replace(QStringLiteral("5000.00"), MoneyToStr(Money::fromKopecks(500000))));
-    EXPECT_EQ(rows[1].id, cash);
-    EXPECT_TRUE(rows[1].ticked);
-    EXPECT_TRUE(rows[1].html.startsWith(QStringLiteral("<b>№ %1</b>").arg(cash)));
+    EXPECT_EQ(rows[2].id, cash);
+    EXPECT_TRUE(rows[2].ticked);
+    EXPECT_TRUE(rows[2].html.startsWith(QStringLiteral("<b>№ %1</b>").arg(cash)));
 }
 
 TEST_P(ClientPayDocsTest, ThePeriodPresetFollowsTheOrdersWithoutAnInvoice)

@@ -8,6 +8,8 @@
 #include "support/RecordingOpener.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
 #include "ui/SearchGrid.h"
 
 #include <QApplication>
@@ -53,6 +55,7 @@ protected:
         secondOrder = insertOrder(QDate(2023, 3, 16), 250000);
         third = insertOrder(QDate(2023, 3, 18), 100000);
         desk = std::make_unique<TDesktopForm>(ctx);
+        ui::SetApplicationErrorReporter([this](const QString& message) { errors << message; });
         BindDocumentsCommands(*desk);
         desk->HideUnavailableCommands();
         desk->ApplyRights();
@@ -106,6 +109,7 @@ protected:
     std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
     std::unique_ptr<TDesktopForm> desk;
     int client = 0, first = 0, secondOrder = 0, third = 0;
+    QStringList errors;
 };
 
 TEST_F(ClientPayDocsWindow, FromTheRibbonAClientsOrdersAreCountedAndIssued)
@@ -120,6 +124,7 @@ TEST_F(ClientPayDocsWindow, FromTheRibbonAClientsOrdersAreCountedAndIssued)
     // The user picks the client: the period follows its orders, the count
     // and the total follow the period.
     w->Pager->setCurrentWidget(w->ClientSheet);
+    w->ClientGrid->selectRow(1);
     w->ClientGrid->selectId(client);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 14));
@@ -140,6 +145,7 @@ TEST_F(ClientPayDocsWindow, FromTheRibbonAClientsOrdersAreCountedAndIssued)
     w->ReportBtn->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(messages->shown.isEmpty()) << (messages->shown.isEmpty() ? "" : messages->shown[0].html.toStdString());
+    EXPECT_EQ(errors, QStringList());
     for (int order : {first, secondOrder}) {
         EXPECT_NE(link(order, QStringLiteral("Счет_ID")), 0);
         EXPECT_NE(link(order, QStringLiteral("Акт_ID")), 0);
@@ -183,8 +189,9 @@ TEST_F(ClientPayDocsWindow, APackageOfChosenOrdersTicksThemAndRecountsOnEveryTic
     EXPECT_GE(w->Pager->indexOf(w->OrderSheet), 0);
     EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 14));
     EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 18));
-    // Every order of the period is listed (the orders have no driver row,
-    // so they are added to see the page).
+    // Every order of the period is listed, the chosen ones ticked.
+    ASSERT_EQ(w->Grid->rowCount(), 3);
+    EXPECT_EQ(w->Grid->item(1, 1)->checkState(), Qt::Unchecked);
     EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
     EXPECT_TRUE(w->TotalLabel->text().startsWith(MoneyToStr(Money::fromKopecks(600000))));
 
@@ -192,6 +199,10 @@ TEST_F(ClientPayDocsWindow, APackageOfChosenOrdersTicksThemAndRecountsOnEveryTic
     w->FastDay[2]->clicked();
     EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 19));
     EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+    // Ticking the middle one counts it.
+    w->Grid->item(1, 1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("3 заказа"));
+    EXPECT_TRUE(w->OrderList.contains(secondOrder));
 
     // The texts fit on every page (12 pt: the table of every window).
     for (QWidget* page : {w->FirmSheet, w->ClientSheet, w->ContractSheet, w->PeriodSheet, w->OrderSheet, w->ParamsSheet}) {

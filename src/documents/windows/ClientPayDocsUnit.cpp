@@ -256,6 +256,11 @@ void TClientPayDocsForm::build()
         if (!m_loading)
             ui::RunGuarded([this] { ClientGridClick(true); });
     });
+    // A click on the client already chosen presets the period again.
+    connect(ClientGrid->Grid, &QTableWidget::cellClicked, this, [this] {
+        if (!m_loading)
+            ui::RunGuarded([this] { ClientGridClick(true); });
+    });
     connect(PayFaceGrid->Grid, &QTableWidget::itemSelectionChanged, this, [this] {
         if (m_loading || PayFaceGrid->currentId() == 0)
             return;

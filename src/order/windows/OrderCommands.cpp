@@ -5,6 +5,7 @@
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
 #include "order/windows/OrderOpen.h"
+#include "order/windows/PieceSetUnit.h"
 #include "shell/windows/DesktopUnit.h"
 
 namespace kv {
@@ -15,6 +16,12 @@ void BindOrderCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::DispManagerBtn,
                         [d] { TDispManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::DispManagerBtn)); });
     desktop.BindCommand(cmd::FormulaBtn, [d] { TFormulaForm::Open(d->Host(), d->Command(cmd::FormulaBtn)); });
+    // "Проведение оплаты": a payment spread over the unpaid orders.
+    const std::pair<CommandId, PieceSide> pieceSets[] = {{cmd::CLT_SetPiecePaymentBtn, PieceSide::Client},
+                                                         {cmd::WRK_SetPiecePaymentBtn, PieceSide::Worker},
+                                                         {cmd::DSP_SetPiecePaymentBtn, PieceSide::Disp}};
+    for (const auto& [id, side] : pieceSets)
+        desktop.BindCommand(id, [d, id = id, side = side] { TPieceSetForm::Open(d->Host(), side, d->Command(id)); });
 
     auto* orders = new TOrderCommands(desktop);
     desktop.BindCommand(cmd::OrderCreateBtn, [orders] { orders->OrderCreateBtnClick(); });
