@@ -5,6 +5,7 @@
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
 #include "order/windows/OrderOpen.h"
+#include "order/windows/PayCalendarUnit.h"
 #include "order/windows/PieceSetUnit.h"
 #include "shell/windows/DesktopUnit.h"
 
@@ -22,6 +23,18 @@ void BindOrderCommands(TDesktopForm& desktop)
                                                          {cmd::DSP_SetPiecePaymentBtn, PieceSide::Disp}};
     for (const auto& [id, side] : pieceSets)
         desktop.BindCommand(id, [d, id = id, side = side] { TPieceSetForm::Open(d->Host(), side, d->Command(id)); });
+    desktop.BindCommand(cmd::PayCalendarBtn, [d] {
+        if (TPayCalendarForm* w = TPayCalendarForm::Open(d->Host(), d->Command(cmd::PayCalendarBtn))) {
+            w->ShowInJournal = [d](const SqlCondition& condition) {
+                TOrdersListForm* journal = OrdersJournalOf(*d);
+                if (!journal)
+                    return;
+                journal->Journal().FilterType = PaymentCalendar;
+                journal->Journal().FilterData = condition;
+                journal->LoadData();
+            };
+        }
+    });
 
     auto* orders = new TOrderCommands(desktop);
     desktop.BindCommand(cmd::OrderCreateBtn, [orders] { orders->OrderCreateBtnClick(); });

@@ -229,6 +229,8 @@ void TPieceSetForm::LoadData()
     }
     ClientGrid->setRows(rows);
     Firm->clear();
+    if (!ctx().caches().Firms.loaded)
+        LoadFirmList(ctx().db(), ctx().session(), false, ctx().caches());
     const OwnFirms& firms = ctx().caches().Firms;
     for (const OwnFirms::Firm& f : firms.firms)
         Firm->addItem(f.name, f.id);
