@@ -2,6 +2,7 @@
 
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "order/windows/DebtReportUnit.h"
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
 #include "order/windows/OrderOpen.h"
@@ -23,6 +24,10 @@ void BindOrderCommands(TDesktopForm& desktop)
                                                          {cmd::DSP_SetPiecePaymentBtn, PieceSide::Disp}};
     for (const auto& [id, side] : pieceSets)
         desktop.BindCommand(id, [d, id = id, side = side] { TPieceSetForm::Open(d->Host(), side, d->Command(id)); });
+    desktop.BindCommand(cmd::DebitReportBtn,
+                        [d] { TDebtReportForm::Open(d->Host(), DebtSide::Debtor, d->Command(cmd::DebitReportBtn)); });
+    desktop.BindCommand(cmd::CreditReportBtn,
+                        [d] { TDebtReportForm::Open(d->Host(), DebtSide::Creditor, d->Command(cmd::CreditReportBtn)); });
     desktop.BindCommand(cmd::PayCalendarBtn, [d] {
         if (TPayCalendarForm* w = TPayCalendarForm::Open(d->Host(), d->Command(cmd::PayCalendarBtn))) {
             w->ShowInJournal = [d](const SqlCondition& condition) {
