@@ -1,5 +1,7 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/OrderPDUnit.h"
+#include "firms/windows/DogovorUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
 #include "shell/windows/DesktopUnit.h"
@@ -16,8 +18,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -232,4 +236,55 @@ TEST_F(ClientPayDocsWindow, TheChecksStopTheIssueWithTheirMessage)
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_TRUE(messages->shown[0].html.startsWith(QStringLiteral("<b>Нет заказов</b>")));
     EXPECT_TRUE(window());  // the dialog stays open
+}
+
+TEST_F(ClientPayDocsWindow, AnOrdersDocumentsAreListedAndOpenAgain)
+{
+    // Without documents: the notice and no window.
+    EXPECT_FALSE(TOrderPDForm::Open(desk->Host(), first));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].html, QStringLiteral("<b>Нет платежных документов</b> у выбранного заказа."));
+    messages->shown.clear();
+
+    // An invoice and an act of the first order, shown: two files.
+    ClientPayDocs docs(ctx);
+    PayDocsIssue issue;
+    issue.selection.firmId = 1;
+    issue.selection.clientId = client;
+    issue.selection.begin = issue.selection.end = QDate(2023, 3, 14);
+    issue.kinds[0] = {true, QStringLiteral("7"), QString(), QDate(2023, 3, 20), false, 1};
+    issue.kinds[2] = {true, QStringLiteral("7"), QString(), QDate(2023, 3, 20), false, 1};
+    issue.nds = 20;
+    issue.output = PayDocsIssue::Output::Show;
+    ASSERT_TRUE(docs.Issue(issue).issued);
+    EXPECT_EQ(opener->opened.size(), 2);
+    for (const QString& file : opener->opened)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+
+    TOrderPDForm* w = TOrderPDForm::Open(desk->Host(), first);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Платежные документы по заказу — %1").arg(first));
+    ASSERT_EQ(w->Actions->rowCount(), 2);
+    EXPECT_EQ(w->Actions->item(0, 0)->text(), QStringLiteral("Счет"));
+    EXPECT_EQ(w->Actions->item(1, 0)->text(), QStringLiteral("Акт"));
+    EXPECT_EQ(w->Actions->item(0, 1)->text(), QStringLiteral("7"));
+    w->Actions->selectRow(1);
+    w->OpenBtn->click();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_TRUE(messages->shown.isEmpty()) << (messages->shown.isEmpty() ? "" : messages->shown[0].html.toStdString());
+    EXPECT_EQ(opener->opened.size(), 3);
+}
+
+TEST_F(ClientPayDocsWindow, TheContractLinkOpensTheClientsContracts)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    w->ClientGrid->selectId(client);
+    Q_EMIT w->ContractBtn->clicked();
+    EXPECT_EQ(errors, QStringList());
+    bool found = false;
+    for (QMdiSubWindow* sub : desk->findChildren<QMdiSubWindow*>())
+        found = found || qobject_cast<TDogovorForm*>(sub->widget());
+    EXPECT_TRUE(found);
 }

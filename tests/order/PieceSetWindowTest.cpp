@@ -1,10 +1,13 @@
+#include "order/windows/DebtReportUnit.h"
 #include "order/windows/OrderCommands.h"
+#include "order/windows/PayCalendarUnit.h"
 #include "order/windows/PieceSetUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingMessages.h"
+#include "support/RecordingOpener.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 #include "ui/ErrorReport.h"
@@ -13,6 +16,7 @@
 #include "ui/SearchGrid.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +38,9 @@ protected:
         test::StartContext(ctx, *m_db);
         ctx.session().UserID = 1;
         ctx.rights().ACCESS_OPERATION_CLT = true;
+        ctx.rights().ACCESS_CALENDAR = true;
+        ctx.rights().ACCESS_REPORT_CREDIT = true;
+        ctx.setOpener(opener);
         ctx.env().WorkDir = data.path() + u'/';
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2023, 3, 20), QTime(10, 0))));
         ctx.setMessages(messages);
@@ -53,7 +60,9 @@ protected:
                 .bind(QStringLiteral("B"), QDateTime(QDate(2023, 3, 1), QTime(9, 0)))
                 .exec();
             orders << int(o.lastInsertId());
-            Query p(d, QStringLiteral("insert into Оплата (Заказ_ID, СуммаКлиенту, Нал, ОплатаКлиента) values (:ID, :S, 1, :N)"));
+            Query p(d, QStringLiteral("insert into Оплата (Заказ_ID, СуммаКлиенту, Нал, ОплатаКлиента, КлтСрок, КлтСрокДата) "
+                                      "values (:ID, :S, 1, :N, :Y, :Due)"));
+            p.bind(QStringLiteral("Y"), yes).bind(QStringLiteral("Due"), QDateTime(QDate(2023, 3, 10 + int(orders.size())), QTime(0, 0)));
             p.bind(QStringLiteral("N"), no).bind(QStringLiteral("ID"), orders.last()).bind(QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(sum))).exec();
         }
         desk = std::make_unique<TDesktopForm>(ctx);
@@ -77,6 +86,7 @@ protected:
     std::unique_ptr<test::TestDatabase> m_db;
     AppContext ctx;
     test::TempDir data;
+    std::shared_ptr<test::RecordingOpener> opener = std::make_shared<test::RecordingOpener>();
     std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
     std::unique_ptr<TDesktopForm> desk;
     int client = 0;
@@ -129,4 +139,56 @@ TEST_F(PieceSetWindow, TheBalanceIsEditedThroughItsLinks)
     Query q(m_db->db(), QStringLiteral("select КлтОстаток from Клиенты where ID=:ID"));
     q.bind(QStringLiteral("ID"), client).open();
     EXPECT_EQ(q.money(QStringLiteral("КлтОстаток")), Money::fromKopecks(5000));
+}
+
+TEST_F(PieceSetWindow, TheCalendarMarksTheDueDaysAndHandsTheDayToTheJournal)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PayCalendarBtn));
+    auto* w = qobject_cast<TPayCalendarForm*>(desk->FindChildWindow(QStringLiteral("PayCalendarForm1")));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->EndDate->selectedDate(), QDate(2023, 3, 20));
+    EXPECT_EQ(w->FirstShownDate(), QDate(2023, 2, 27));
+    EXPECT_EQ(w->LastShownDate(), QDate(2023, 4, 9));
+    EXPECT_TRUE(w->DayHint(QDate(2023, 3, 11)).startsWith(QStringLiteral("АО «Клиент» = ")));
+    EXPECT_EQ(w->EndDate->dateTextFormat(QDate(2023, 3, 11)).toolTip(), w->DayHint(QDate(2023, 3, 11)));
+    EXPECT_TRUE(w->DayHint(QDate(2023, 3, 13)).isEmpty());
+    test::SettleLayouts();
+    EXPECT_EQ(test::TextFaults(w), QStringList());
+
+    SqlCondition shown;
+    w->ShowInJournal = [&](const SqlCondition& c) { shown = c; };
+    w->EndDate->setSelectedDate(QDate(2023, 3, 11));
+    QPointer<TPayCalendarForm> alive(w);
+    w->OKBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(PieceSetWindow, TheDebtorReportOfTheTickedClientsIsShown)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::DebitReportBtn));
+    auto* w = qobject_cast<TDebtReportForm*>(desk->FindChildWindow(QStringLiteral("DebetReportForm1")));
+    ASSERT_TRUE(w);
+    EXPECT_LT(w->Pager->indexOf(w->PeriodSheet), 0);
+    EXPECT_FALSE(w->OKBtnClick(false));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].html, QStringLiteral("<b>Не указаны клиенты</b>, по которым необходимо сформировать отчет."));
+    // "За весь период" off shows the period page; a month from the menu.
+    w->AllPeriod->click();
+    EXPECT_GE(w->Pager->indexOf(w->PeriodSheet), 0);
+    w->SetPeriod(3);
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 31));
+    for (QWidget* page : {w->FirmSheet, w->ClientSheet, w->PeriodSheet, w->ParamSheet}) {
+        w->Pager->setCurrentWidget(page);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(w), QStringList());
+    }
+    ASSERT_EQ(w->ClientGrid->rowCount(), 1);
+    w->SelectAll->click();
+    EXPECT_TRUE(w->OKBtnClick(false));
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened[0].endsWith(QStringLiteral(".xlsx")));
 }

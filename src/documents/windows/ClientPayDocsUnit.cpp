@@ -1,6 +1,7 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 
 #include "documents/windows/OrderPDUnit.h"
+#include "firms/windows/DogovorUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
@@ -9,6 +10,7 @@
 #include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
 #include "ui/SearchGrid.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,11 +123,15 @@ void TClientPayDocsForm::build()
         auto* f = new QFormLayout(ContractSheet);
         ContractType = new QComboBox(ContractSheet);
         ContractNumber = new QLabel(QStringLiteral("—"), ContractSheet);
+        ContractBtn = new ui::TLinkLabel(QStringLiteral("Договор"), ContractSheet);
         ClientBank = new QComboBox(ContractSheet);
         ClientBankHint = new ui::TLinkLabel(QStringLiteral("—"), ContractSheet);
         ClientBankHint->setToolTip(QStringLiteral("Скопировать"));
         f->addRow(QStringLiteral("Тип договора:"), ContractType);
-        f->addRow(QString(), ContractNumber);
+        auto* contract = new QHBoxLayout;
+        contract->addWidget(ContractNumber, 1);
+        contract->addWidget(ContractBtn);
+        f->addRow(QString(), contract);
         f->addRow(QStringLiteral("Счет клиента:"), ClientBank);
         f->addRow(QString(), ClientBankHint);
     }
@@ -271,6 +277,7 @@ void TClientPayDocsForm::build()
     });
     connect(ContractType, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { contractChanged(); }); });
     connect(ClientBank, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { clientBankChanged(); }); });
+    connect(ContractBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ContractBtnClick(); }); });
     connect(ClientBankHint, &ui::TLinkLabel::clicked, this, [this] { QApplication::clipboard()->setText(ClientBankHint->text()); });
     connect(BeginDate, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
     connect(EndDate, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
@@ -327,6 +334,7 @@ QWidget* TClientPayDocsForm::buildParams()
         Number[k] = new PayDocsDigitsEdit(10, page);
         Postfix[k] = new QLineEdit(page);
         Postfix[k]->setMaxLength(20);
+        ui::LimitToColumn(Postfix[k], QStringLiteral("Платежи"), QStringLiteral("Постфикс"));
         Postfix[k]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\\\]*")), Postfix[k]));
         Date[k] = payDocsDateEdit(page);
         DetailDoc[k] = new QCheckBox(QStringLiteral("Подробно"), page);
@@ -639,6 +647,29 @@ void TClientPayDocsForm::contractChanged()
         ContractNumber->setText(m_docs.ContractLabel(ClientID(), m_firmId, ContractType->currentIndex() + 1));
     else
         ContractNumber->setText(QStringLiteral("—"));
+}
+
+void TClientPayDocsForm::ContractBtnClick()
+{
+    if (ClientID() == 0 || !host())
+        return;
+    const QString name = ClientGrid->currentPlainText();
+    TDogovorForm* w = TDogovorForm::Open(*host(), ContractSide::Client, ClientID(), name);
+    if (!w)
+        return;
+    m_infoUpdate = true;
+    if (ContractType->currentIndex() < w->ContractType->count())
+        w->ContractType->setCurrentIndex(ContractType->currentIndex());
+    w->Grid->setFocus();
+}
+
+void TClientPayDocsForm::FormActivate()
+{
+    if (m_infoUpdate)
+        ui::RunGuarded([this] {
+            contractChanged();
+            UpdateInfo();
+        });
 }
 
 void TClientPayDocsForm::clientBankChanged()

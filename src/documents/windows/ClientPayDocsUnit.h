@@ -67,6 +67,7 @@ public:
     ui::TSearchGrid* PayFaceGrid = nullptr;
     QComboBox* ContractType = nullptr;
     QLabel* ContractNumber = nullptr;
+    ui::TLinkLabel* ContractBtn = nullptr;
     QComboBox* ClientBank = nullptr;
     ui::TLinkLabel* ClientBankHint = nullptr;
     QDateEdit* BeginDate = nullptr;
@@ -121,12 +122,18 @@ public:
     void ClientGridClick(bool byUser);
     // The running count under the pages.
     void UpdateInfo();
+    // The client's contracts, in their window; the count runs again when
+    // this window is active again.
+    void ContractBtnClick();
     // The four issue commands.
     bool ReportBtnClick(PayDocsIssue::Output output);
 
     int FirmID() const { return m_firmId; }
     int ClientID() const;
     PayDocsSelection Selection() const;
+
+protected:
+    void FormActivate() override;
 
 private:
     void build();
@@ -146,6 +153,7 @@ private:
     int m_firmId = 0;
     QList<int> m_clientBankIds;
     QList<int> m_bankIds;
+    bool m_infoUpdate = false;  // the contracts window was opened from here
     std::optional<bool> m_recount;  // "НДС_Пересчет" when the setting exists
     bool m_loading = false;  // the loading gate: no count meanwhile
 };

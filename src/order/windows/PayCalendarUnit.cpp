@@ -29,6 +29,7 @@ TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calenda
     dateRow->addWidget(new QLabel(QStringLiteral("на дату:"), this), 0, Qt::AlignTop);
     EndDate = new QCalendarWidget(this);
     EndDate->setGridVisible(true);
+    EndDate->setFirstDayOfWeek(Qt::Monday);
     EndDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     EndDate->setSelectedDate(ctx.clock().now().date());
     dateRow->addWidget(EndDate, 1);

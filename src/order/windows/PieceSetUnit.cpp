@@ -9,6 +9,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
 #include "ui/SearchGrid.h"
+#include "ui/TextLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,6 +96,8 @@ TPieceSetForm::TPieceSetForm(AppContext& ctx, PieceSide side) : TChildForm(ctx),
         PayDate->setDate(ctx.clock().now().date());
         PaymentOrder = new QLineEdit(SummSheet);
         PaymentOrder->setMaxLength(20);
+        ui::LimitToColumn(PaymentOrder, side == PieceSide::Worker ? QStringLiteral("ИспПлатежи") : QStringLiteral("Платежи"),
+                          QStringLiteral("PaymentOrder"));
         OnlyCashless = new QCheckBox(QStringLiteral("Только безналичные заказы"), SummSheet);
         f->addRow(QStringLiteral("Оплачено:"), NewMoney);
         f->addRow(QStringLiteral("Остаток на счету:"), balance);
