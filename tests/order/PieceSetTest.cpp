@@ -237,3 +237,35 @@ TEST_P(PieceSetTest, ADispatchersPaymentUsesItsOwnTables)
 }
 
 KV_INSTANTIATE_DB_TEST(PieceSetTest);
+
+TEST_P(PieceSetTest, APerformersOrdersAreFilteredByDriverAndPaidOnItsOwnTables)
+{
+    ctx.rights().ACCESS_OPERATION_WRK = true;
+    const int performer = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("Перевозчик")},
+                                                                 {QStringLiteral("Активно"), yes()},
+                                                                 {QStringLiteral("ИспОстаток"), money(0)}});
+    const int other = insert(QStringLiteral("Водители"), {{QStringLiteral("Водитель"), QStringLiteral("Сидоров")}});
+    for (int o : {big, small})
+        update(QStringLiteral("Заказы"), o, {{QStringLiteral("Исполнитель_ID"), performer}, {QStringLiteral("ФирмаИсп_ID"), 1}});
+    update(QStringLiteral("Заказы"), small, {{QStringLiteral("Водитель_ID"), other}});
+    for (int o : {big, small}) {
+        Query q(db(), QStringLiteral("update Оплата set СуммаИсполнителю=:С, ОплатаИсполнителю=:Нет where Заказ_ID=:ID"));
+        q.bind(QStringLiteral("С"), money(40000)).bind(QStringLiteral("Нет"), no()).bind(QStringLiteral("ID"), o).exec();
+    }
+    PieceSet set(ctx, PieceSide::Worker);
+    PieceSetChoice c;
+    c.counterparty = performer;
+    c.firmId = 1;
+    EXPECT_EQ(set.Orders(c).size(), 2);
+    c.driver = QStringLiteral("Сидоров");
+    const QList<PieceOrder> bySidorov = set.Orders(c);
+    ASSERT_EQ(bySidorov.size(), 1);
+    EXPECT_EQ(bySidorov[0].id, small);
+
+    const std::optional<PieceSetResult> r = set.Distribute(c, {small}, Money::fromKopecks(50000), QDate(2023, 3, 19), QString());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->paidInFull, QList<int>{small});
+    EXPECT_EQ(sumOf(QStringLiteral("select sum(ВодЧастОплСум) as s from ВодЧастОпл where Заказ_ID=:ID"), small), Money::fromKopecks(40000));
+    EXPECT_EQ(set.Balance(performer), Money::fromKopecks(10000));
+    EXPECT_EQ(partPaid(small), Money::fromKopecks(20000));  // the client's side untouched
+}
