@@ -9,6 +9,7 @@
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
 #include "journal/windows/JournalCommands.h"
+#include "order/windows/BulkCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "performers/windows/PerformersCommands.h"
 #include "shell/windows/ShellCommands.h"
@@ -20,6 +21,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindShellCommands(desktop);
     BindJournalCommands(desktop);
     BindOrderCommands(desktop);
+    BindBulkCommands(desktop);
     BindClientsCommands(desktop);
     BindDocumentsCommands(desktop);
     BindPerformersCommands(desktop);

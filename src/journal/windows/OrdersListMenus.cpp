@@ -62,6 +62,8 @@ void TOrdersListForm::buildMenus()
     // as far as they exist (a command not bound stays hidden).
     OrderPopupMenu = new QMenu(this);
     OrderPopupMenu->setObjectName(QStringLiteral("OrderPopupMenu"));
+    CopyDataMenu = new QMenu(QStringLiteral("Скопировать"), this);
+    CopyDataMenu->setObjectName(QStringLiteral("CopyDataMenu"));
 
     // The number search: the number and what it is the number of.
     NumberSearchMenu = new QMenu(this);

@@ -571,7 +571,8 @@ void TOrdersListForm::GridRightClickCell(int row, int column, const QPoint& glob
                 {cmd::ATIOrderGruzBtn, cmd::MissionBtn},
                 {cmd::PDBySelOrdersBtn, cmd::PDManagerByOrderBtn, cmd::WorkerPDBySelOrdersBtn,
                  cmd::WorkerPDLogByOrderBtn},
-                {cmd::FindBtn, cmd::RefreshBtn, cmd::TotalCalcBtn, cmd::SetStatusBtn, cmd::OrderPropertiesBtn},
+                {cmd::FindBtn, cmd::RefreshBtn, cmd::TotalCalcBtn, cmd::SetPaymentBtn, cmd::SetStatusBtn,
+                 cmd::DocumentsApplyBtn, cmd::OrderPropertiesBtn, cmd::OrderDeleteBtn},
             };
             for (const QList<CommandId>& group : groups) {
                 OrderPopupMenu->addSeparator();
@@ -579,6 +580,10 @@ void TOrdersListForm::GridRightClickCell(int row, int column, const QPoint& glob
                     if (QAction* a = desk->Command(id))
                         OrderPopupMenu->addAction(a);
                 }
+            }
+            if (!CopyDataMenu->isEmpty()) {
+                OrderPopupMenu->addSeparator();
+                OrderPopupMenu->addMenu(CopyDataMenu);
             }
         }
     }

@@ -94,6 +94,9 @@ public:
     ui::TLinkLabel* GoPrevPageBtn = nullptr;
     ui::TLinkLabel* GoNextPageBtn = nullptr;
     QMenu* OrderPopupMenu = nullptr;
+    // "Скопировать" of the order menu: filled by the order subsystem (shown
+    // once it has items).
+    QMenu* CopyDataMenu = nullptr;
     QMenu* AutoSizeColPopupMenu = nullptr;
     QMenu* PeriodPopupMenu = nullptr;
     QMenu* PageOrderCountMenu = nullptr;
