@@ -4,10 +4,14 @@
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "platform/db/Query.h"
+#include "journal/windows/JournalGrid.h"
+#include "shell/CommandIds.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QMenu>
 
@@ -88,6 +92,94 @@ TEST_P(JournalWiring, TheFirmMenuThinsTheJournalToTheFirmsOrders)
     // "Все фирмы" again.
     chooseAll();
     EXPECT_EQ(j->Journal().rows.rowCount(), all);
+}
+
+}  // namespace
+
+namespace {
+
+class JournalOptions : public JournalWiring {
+protected:
+    TOrdersListForm* openJournal()
+    {
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindJournalCommands(*desk);
+        desk->resize(1200, 800);
+        desk->show();
+        wiringSettle();
+        TOrdersListForm* j = OpenOrdersJournal(*desk);
+        wiringSettle();
+        return j;
+    }
+    QAction* item(QMenu* menu, CommandId id)
+    {
+        return menu->findChild<QAction*>(CommandName(id));
+    }
+};
+KV_INSTANTIATE_DB_TEST(JournalOptions);
+
+TEST_P(JournalOptions, ThePeriodMenuTheFilterWindowAndTheSettingsShareTheArchiveScope)
+{
+    TOrdersListForm* j = openJournal();
+    ASSERT_NE(j, nullptr);
+    j->M1BtnClick(3);  // March 2024: orders 1, 4 (active) and 6 (archived), 7 in the trash
+    wiringSettle();
+    QAction* archive = item(j->PeriodPopupMenu, cmd::TOrdersListForm::PeriodOrderStatus2);
+    QAction* all = item(j->PeriodPopupMenu, cmd::TOrdersListForm::PeriodOrderStatus0);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_NE(all, nullptr);
+    archive->trigger();
+    wiringSettle();
+    EXPECT_EQ(ctx.options().system.FilterMode, 2) << "the settings page shows the same state";
+    ASSERT_EQ(j->Journal().rows.rowCount(), 1);
+    EXPECT_EQ(j->Journal().rows.id(0), 6);
+    all->trigger();
+    wiringSettle();
+    EXPECT_EQ(j->Journal().rows.rowCount(), 3);
+    // The settings view changes it back to "Активные": the journal follows
+    // when the view closes, its menu too.
+    desk->MainMenuApplicationMenuClick();
+    wiringSettle();
+    ASSERT_TRUE(desk->BackstageOpen());
+    ctx.options().system.FilterMode = 1;  // as the page's box "Активные" leaves it
+    desk->RibbonBackstageViewCloseUp();
+    wiringSettle();
+    EXPECT_TRUE(item(j->PeriodPopupMenu, cmd::TOrdersListForm::PeriodOrderStatus1)->isChecked());
+    EXPECT_EQ(j->Journal().rows.rowCount(), 2);
+}
+
+TEST_P(JournalOptions, OptionsOfTheSettingsViewTakeEffectWhenItCloses)
+{
+    TOrdersListForm* j = openJournal();
+    ASSERT_NE(j, nullptr);
+    desk->MainMenuApplicationMenuClick();
+    wiringSettle();
+    ASSERT_TRUE(desk->BackstageOpen());
+    // As the page's boxes "Крупный" and "Статусы заказов" leave them.
+    ctx.options().personal.GridFontSize = 3;
+    ctx.options().system.UseOrderState = true;
+    desk->RibbonBackstageViewCloseUp();
+    wiringSettle();
+    EXPECT_EQ(j->Journal().settings().GridFontSize, 3);
+    EXPECT_TRUE(j->Journal().settings().UseOrderState);
+    EXPECT_EQ(j->Grid->font().pointSize(), 12);
+}
+
+TEST_P(JournalOptions, TheColumnMenuFitsTheColumnsToTheWindowAndOpensTheVisualOptions)
+{
+    TOrdersListForm* j = openJournal();
+    ASSERT_NE(j, nullptr);
+    QAction* fit = item(j->AutoSizeColPopupMenu, cmd::TOrdersListForm::AutoSizeAllCols2Btn);
+    ASSERT_NE(fit, nullptr);
+    ASSERT_NE(item(j->AutoSizeColPopupMenu, cmd::TOrdersListForm::VisualPropertiesBtn), nullptr);
+    fit->trigger();
+    wiringSettle();
+    int total = 0;
+    for (int c = 1; c < j->Grid->model()->columnCount(); ++c)
+        if (!j->Grid->isColumnHidden(c))
+            total += j->Grid->columnWidth(c);
+    const int width = j->Grid->viewport()->width() - (j->Grid->isColumnHidden(0) ? 0 : j->Grid->columnWidth(0));
+    EXPECT_NEAR(total, width, 25);
 }
 
 }  // namespace
