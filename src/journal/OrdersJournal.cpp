@@ -547,6 +547,18 @@ void OrdersJournal::LoadAllRows(const std::function<void(int, int)>& progress)
         fillRows(*m_reading, gone, std::vector<const JournalOrderRow*>(gone.size(), nullptr), whole, FillMode::Shown);
 }
 
+JournalTotals OrdersJournal::TotalsOf(const QList<int>& which)
+{
+    for (qsizetype i = 0; i < which.size();) {
+        qsizetype j = i;
+        while (j + 1 < which.size() && which[j + 1] == which[j] + 1)
+            ++j;
+        EnsureRows(which[i], which[j]);
+        i = j + 1;
+    }
+    return SumJournal(rows, m_columns, which);
+}
+
 JournalTotals OrdersJournal::Totals(const QList<int>& selectedRows)
 {
     const QList<int> which = TotalsRows(rows.rowCount(), selectedRows);

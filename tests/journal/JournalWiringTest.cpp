@@ -5,12 +5,17 @@
 #include "journal/windows/OrdersListUnit.h"
 #include "platform/db/Query.h"
 #include "journal/windows/JournalGrid.h"
+#include "journal/windows/SearchByKeywordUnit.h"
+#include "journal/windows/TotalUnit.h"
 #include "shell/CommandIds.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QApplication>
 #include <QMenu>
@@ -102,6 +107,11 @@ class JournalOptions : public JournalWiring {
 protected:
     TOrdersListForm* openJournal()
     {
+#define KV_GRANT_ACCESS5(section, key) ctx.rights().key = true;
+#define KV_GRANT_FIELD5(section, key) ctx.rights().key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRANT_ACCESS5, KV_GRANT_FIELD5)
+#undef KV_GRANT_ACCESS5
+#undef KV_GRANT_FIELD5
         desk = std::make_unique<TDesktopForm>(ctx);
         BindJournalCommands(*desk);
         desk->resize(1200, 800);
@@ -180,6 +190,37 @@ TEST_P(JournalOptions, TheColumnMenuFitsTheColumnsToTheWindowAndOpensTheVisualOp
             total += j->Grid->columnWidth(c);
     const int width = j->Grid->viewport()->width() - (j->Grid->isColumnHidden(0) ? 0 : j->Grid->columnWidth(0));
     EXPECT_NEAR(total, width, 25);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_P(JournalOptions, RowsASearchHidesCountForNoCommandAndNoTotal)
+{
+    TOrdersListForm* j = openJournal();
+    ASSERT_NE(j, nullptr);
+    TSearchByKeywordForm* search = OpenSearchByKeyword(*desk);
+    ASSERT_NE(search, nullptr);
+    wiringSettle();
+    search->OnlyCursor->setChecked(false);
+    search->SearchWord->setText(QStringLiteral("альфа"));
+    search->ApplyBtn->click();
+    wiringSettle();
+    ASSERT_TRUE(j->Grid->Thinned());
+    ASSERT_EQ(j->Grid->ShownRows().size(), 1);
+    // "Select all" takes the rows shown only.
+    j->Grid->selectAll();
+    EXPECT_EQ(j->Grid->SelectedIDs(), QList<qint64>{2});
+    j->Grid->ClearSelection();
+    j->TotalCalc();
+    wiringSettle();
+    TTotalForm* totals = nullptr;
+    for (TChildForm* w : desk->ChildWindows())
+        if (auto* t = qobject_cast<TTotalForm*>(w))
+            totals = t;
+    ASSERT_NE(totals, nullptr);
+    EXPECT_EQ(totals->OrderCountLabel->text(), QStringLiteral("Количество заказов:  1"));
 }
 
 }  // namespace

@@ -434,7 +434,13 @@ void TOrdersListForm::TotalCalc()
     TDesktopForm* desk = desktop();
     if (!desk)
         return;
-    ui::RunGuarded([&] { ShowTotals(*desk, m_journal.Totals(Grid->SelectedRows()), m_journal.settings()); });
+    ui::RunGuarded([&] {
+        const QList<int> selected = Grid->SelectedRows();
+        // While a search hides rows, the rows shown count, not the whole list.
+        const JournalTotals t = selected.size() < 2 && Grid->Thinned() ? m_journal.TotalsOf(Grid->ShownRows())
+                                                                       : m_journal.Totals(selected);
+        ShowTotals(*desk, t, m_journal.settings());
+    });
 }
 
 void TOrdersListForm::FitColumnsToWidth()
