@@ -57,6 +57,16 @@ TDocApplyForm::TDocApplyForm(AppContext& ctx) : TChildForm(ctx)
     DocGrid->setColumnHidden(ColAction, true);
     DocGrid->verticalHeader()->hide();
     DocGrid->horizontalHeader()->setSectionResizeMode(ColNumber, QHeaderView::Stretch);
+    // The designed widths, wider where a header needs it at a larger font.
+    const std::pair<int, int> widths[] = {{ColName, 300}, {ColNote, 270}, {ColDone, 110}, {ColDate, 110}};
+    for (const auto& [column, width] : widths) {
+        const QString title = DocGrid->horizontalHeaderItem(column)->text();
+        const int needed = DocGrid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 24;
+        DocGrid->setColumnWidth(column, std::max(width, needed));
+    }
+    // The stretched number column keeps room for its header.
+    DocGrid->horizontalHeader()->setMinimumSectionSize(
+        DocGrid->horizontalHeader()->fontMetrics().horizontalAdvance(DocGrid->horizontalHeaderItem(ColNumber)->text()) + 24);
     docLayout->addWidget(DocGrid, 1);
     pages->addTab(docPage, QStringLiteral("Документы >"));
 
@@ -94,7 +104,7 @@ TDocApplyForm::TDocApplyForm(AppContext& ctx) : TChildForm(ctx)
         for (int r = 0; r < Grid->rowCount(); ++r)
             Grid->item(r, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     });
-    ui::SetDesignedSize(this, {760, 360});
+    ui::SetDesignedSize(this, {920, 380});
 }
 
 void TDocApplyForm::LoadDocData(int orderId)
