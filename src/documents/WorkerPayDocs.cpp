@@ -51,14 +51,24 @@ QList<WorkerChoiceRow> WorkerPayDocs::ActiveWorkers()
     return rows;
 }
 
+QList<int> WorkerPayDocs::UserFirms() const
+{
+    QList<int> allowed;
+    for (const QString& id : m_ctx.session().UserFirmList.split(u',', Qt::SkipEmptyParts))
+        allowed << id.trimmed().toInt();
+    return allowed;
+}
+
 QStringList WorkerPayDocs::FirmNames()
 {
     db::Database& db = m_ctx.db();
-    Query q(db, QStringLiteral("select Firm from Фирмы where Active=:Да order by ID"));
+    Query q(db, QStringLiteral("select ID, Firm from Фирмы where Active=:Да order by Firm"));
     q.bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
+    const QList<int> allowed = UserFirms();
     QStringList names;
     for (; !q.eof(); q.next())
-        names << q.str(QStringLiteral("Firm"));
+        if (allowed.isEmpty() || allowed.contains(q.integer(QStringLiteral("ID"))))
+            names << q.str(QStringLiteral("Firm"));
     return names;
 }
 
@@ -370,6 +380,8 @@ WorkerDocsIssue WorkerPayDocs::Issue(WorkerDocsChoice c, TPDForm& pd)
     m_ctx.CheckConnection();
     if (c.firmId <= 0)
         throw DocumentError(kWizardError, QStringLiteral("Не указана <b>фирма</b>."));
+    if (const QList<int> allowed = UserFirms(); !allowed.isEmpty() && !allowed.contains(c.firmId))
+        throw DocumentError(kWizardError, QStringLiteral("Нет доступа к документам <b>этой фирмы</b>."));
     if (c.workerId <= 0)
         throw DocumentError(kWizardError, QStringLiteral("Не указан <b>исполнитель</b>."));
     if (c.subId != 0)

@@ -88,7 +88,10 @@ public:
     explicit WorkerPayDocs(AppContext& ctx) : m_ctx(ctx) {}
 
     QList<WorkerChoiceRow> ActiveWorkers();
+    // The active own firms the user may work for, by name.
     QStringList FirmNames();
+    // The firms of the user's data scope; empty: every firm.
+    QList<int> UserFirms() const;
     // The active firm of the name, 0 when none.
     int FirmID(const QString& name);
     AccountChoice FirmBanks(int firm);

@@ -120,6 +120,13 @@ TEST_P(WorkerPayDocsTest, RefusalsAndFailuresLeaveNothing)
     WorkerDocsChoice noFirm = choice();
     noFirm.firmId = 0;
     refused(noFirm, "Не указана <b>фирма</b>.");
+    // A firm outside the user's scope.
+    ctx.session().UserFirmList = QStringLiteral("2");
+    refused(choice(), "Нет доступа к документам <b>этой фирмы</b>.");
+    EXPECT_FALSE(logic.FirmNames().contains(QStringLiteral("ООО «Вектор»")));
+    ctx.session().UserFirmList = QStringLiteral("1,2");
+    EXPECT_TRUE(logic.FirmNames().contains(QStringLiteral("ООО «Вектор»")));
+    ctx.session().UserFirmList.clear();
     WorkerDocsChoice noWorker = choice();
     noWorker.workerId = 0;
     refused(noWorker, "Не указан <b>исполнитель</b>.");

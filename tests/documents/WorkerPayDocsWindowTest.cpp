@@ -6,6 +6,7 @@
 #include "support/LayoutCheck.h"
 #include "support/RecordingMessages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,6 +74,10 @@ KV_INSTANTIATE_DB_TEST(WorkerPayDocsWindow);
 // issued for the ticked order and the wizard closes.
 TEST_P(WorkerPayDocsWindow, RibbonPickOrdersAndIssue)
 {
+    // The journal's context menu has the command for the chosen orders.
+    EXPECT_TRUE(desk->HasHandler(cmd::WorkerPDBySelOrdersBtn));
+    ASSERT_NE(desk->Command(cmd::WorkerPDBySelOrdersBtn), nullptr);
+    EXPECT_EQ(desk->Command(cmd::WorkerPDBySelOrdersBtn)->text(), "ПД от Исп по выбранным заказам");
     TWorkerPayDocsForm* w = openFromRibbon();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Платежные документы от исполнителя");
@@ -133,6 +138,13 @@ TEST_P(WorkerPayDocsWindow, RibbonPickOrdersAndIssue)
     EXPECT_EQ(messages->shown[0].html, "<b>Счет</b> с данным номером <b>уже существует</b>.");
     EXPECT_NE(desk->FindChildWindow(QStringLiteral("WorkerPayDocsForm1")), nullptr);
     EXPECT_EQ(count("select count(*) from ИспПлатежи"), 2);
+    // F1 opens the window's help page.
+    const QString help = ctx.env().Settings.serviceUrl(QStringLiteral("/help/platezhnye_dokumenty_ot_ispolnitelya.html"));
+    QTest::keyClick(again, Qt::Key_F1);
+    if (!help.isEmpty()) {
+        ASSERT_FALSE(opener->opened.isEmpty());
+        EXPECT_EQ(opener->opened.last(), help);
+    }
     again->CancelBtn->click();
     settle();
     EXPECT_EQ(desk->FindChildWindow(QStringLiteral("WorkerPayDocsForm1")), nullptr);

@@ -545,7 +545,7 @@ void TWorkerPayDocsForm::LoadData()
         ContractType->addItems(m_logic.ContractTypes());
     if (Firm->count() == 0) {
         const OwnFirms& caches = ctx().caches().Firms;
-        Firm->addItems(caches.FirmList.isEmpty() ? m_logic.FirmNames() : caches.FirmList);
+        Firm->addItems(m_logic.FirmNames());
         const QString chosen = !caches.CurrentFirm.isEmpty() && Firm->findText(caches.CurrentFirm) >= 0 ? caches.CurrentFirm
                                : Firm->findText(caches.DefaultFirm) >= 0                                 ? caches.DefaultFirm
                                                                                                          : QString();
@@ -725,13 +725,13 @@ void TWorkerPayDocsForm::UpdateInfo()
         return;
     }
     const WorkerPayDocs::Count n = m_logic.CountOrders(c);
+    // The contract type and the VAT follow the first order.
+    ContractType->setCurrentIndex(0);
     if (n.orders > 0) {
         if (n.zeroVat)
             NDS->setText(QStringLiteral("0"));
         if (n.contractType > 1 && n.contractType - 1 < ContractType->count())
             ContractType->setCurrentIndex(n.contractType - 1);
-        else
-            ContractType->setCurrentIndex(0);
     }
     if (n.orders == 0) {
         OrderCountLabel->clear();
@@ -915,6 +915,10 @@ bool TWorkerPayDocsForm::eventFilter(QObject* watched, QEvent* e)
     }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_F1) {
+            HelpRequested();
+            return true;
+        }
         if (watched == SearchField || watched == PayFaceSearchField) {
             QLineEdit* f = static_cast<QLineEdit*>(watched);
             QTableWidget* g = f == SearchField ? WorkerGrid : PayFaceGrid;
@@ -942,6 +946,26 @@ bool TWorkerPayDocsForm::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return TChildForm::eventFilter(watched, e);
+}
+
+void TWorkerPayDocsForm::HelpRequested()
+{
+    const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/platezhnye_dokumenty_ot_ispolnitelya.html"));
+    if (!page.isEmpty())
+        ctx().opener().open(page);
+}
+
+void TWorkerPayDocsForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        HelpRequested();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        CloseWindow();
+        return;
+    }
+    TChildForm::keyPressEvent(e);
 }
 
 void TWorkerPayDocsForm::FormActivate()

@@ -133,9 +133,12 @@ public:
     int CurrentWorker() const;
     int CurrentPayFace() const;
     bool SingleRowMode() const;
+    // F1: the window's help page on the product's site.
+    void HelpRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void FormActivate() override;
 
 private:
