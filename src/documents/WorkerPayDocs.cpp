@@ -411,6 +411,8 @@ WorkerDocsIssue WorkerPayDocs::Issue(WorkerDocsChoice c, TPDForm& pd)
 
     // The engine's fields.
     pd.Reset();
+    // The order of the lines and the performer's days to pay, as set.
+    pd.Options = DocumentOptions::Load(m_ctx);
     pd.Firm_ID = c.firmId;
     pd.Worker_ID = c.workerId;
     pd.PayFace_ID = c.payFaceId;
