@@ -4,6 +4,7 @@
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
+#include "ui/LinkLabel.h"
 #include "support/RecordingMessages.h"
 
 #include <QAction>
@@ -250,4 +251,46 @@ TEST_P(WorkerPayDocsWindow, TextsFit)
             EXPECT_EQ(test::TextFaults(&w), QStringList()) << points;
         }
     }
+}
+
+// The links of the contract page open the performer's contracts and bank
+// accounts; the accounts close with the wizard, and a new account is offered
+// when they close.
+TEST_P(WorkerPayDocsWindow, ContractsAndAccountsFromTheWizard)
+{
+    TWorkerPayDocsForm* w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ContractSheet);
+    settle();
+    QTest::mouseClick(w->ContractBtn, Qt::LeftButton);
+    settle();
+    TChildForm* contracts = desk->FindChildWindow(QStringLiteral("WorkerDogovorForm1"));
+    ASSERT_NE(contracts, nullptr);
+    EXPECT_EQ(contracts->windowTitle(), "Договоры с исполнителем — ООО «Перевозчик»");
+
+    desk->ActivateWindowButton(w->Tag);
+    QTest::mouseClick(w->BankBtn, Qt::LeftButton);
+    settle();
+    TChildForm* banks = desk->FindChildWindow(QStringLiteral("PDWorkerBankManagerForm1"));
+    ASSERT_NE(banks, nullptr);
+    EXPECT_EQ(banks->windowTitle(), "Банковские счета — ООО «Перевозчик»");
+    EXPECT_EQ(w->WorkerBank->count(), 1);
+    insert(QStringLiteral("Банки"), {{QStringLiteral("Worker_ID"), worker},
+                                     {QStringLiteral("Title"), QStringLiteral("Запасной")},
+                                     {QStringLiteral("BankAccount"), QStringLiteral("40702810000000000777")},
+                                     {QStringLiteral("MainBank"), yes()},
+                                     {QStringLiteral("Active"), yes()}});
+    banks->CloseWindow();
+    settle();
+    ASSERT_EQ(w->WorkerBank->count(), 2);
+    EXPECT_EQ(w->WorkerBank->currentText(), "Запасной");
+    EXPECT_EQ(w->WorkerBankHint->text(), "40702810000000000777");
+
+    QTest::mouseClick(w->BankBtn, Qt::LeftButton);
+    settle();
+    ASSERT_NE(desk->FindChildWindow(QStringLiteral("PDWorkerBankManagerForm1")), nullptr);
+    w->CancelBtn->click();
+    settle();
+    EXPECT_EQ(desk->FindChildWindow(QStringLiteral("PDWorkerBankManagerForm1")), nullptr);
+    EXPECT_NE(desk->FindChildWindow(QStringLiteral("WorkerDogovorForm1")), nullptr);
 }
