@@ -186,6 +186,16 @@ TEST_P(WorkerPayDocsWindow, ParametersPage)
     w->Number[0]->setText(QStringLiteral("15"));
     w->KindDoc[1]->setChecked(false);
     w->KindDoc[2]->setChecked(false);
+    // The copy buttons show while a number field has the focus, where the
+    // kinds allow.
+    EXPECT_TRUE(w->EqualBtn[2]->isHidden());
+    w->Number[3]->setFocus();
+    settle();
+    if (QApplication::focusWidget() == w->Number[3]) {
+        EXPECT_FALSE(w->EqualBtn[2]->isHidden());
+        EXPECT_TRUE(w->EqualBtn[0]->isHidden());  // the VAT invoice is not ticked
+        EXPECT_TRUE(w->EqualBtn[5]->isHidden());  // the dates' buttons
+    }
     w->EqualBtn[2]->click();  // the transfer document's number from the nearest ticked kind above
     EXPECT_EQ(w->Number[3]->text(), "15");
 

@@ -8,6 +8,7 @@
 #include "shell/AppContext.h"
 #include "ui/LinkLabel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -52,8 +53,11 @@ QWidget* TWorkerPayDocsForm::buildParams()
         if (k > 0) {
             EqualBtn[std::size_t(k - 1)] = new QPushButton(QStringLiteral("="), parent);
             EqualBtn[std::size_t(k + 2)] = new QPushButton(QStringLiteral("="), parent);
-            for (QPushButton* b : {EqualBtn[std::size_t(k - 1)], EqualBtn[std::size_t(k + 2)]})
+            for (QPushButton* b : {EqualBtn[std::size_t(k - 1)], EqualBtn[std::size_t(k + 2)]}) {
                 b->setToolTip(QStringLiteral("Скопировать"));
+                // Pressed without taking the focus from the field.
+                b->setFocusPolicy(Qt::NoFocus);
+            }
             EqualBtn[std::size_t(k - 1)]->setObjectName(QStringLiteral("EqualBtn%1").arg(k));
             EqualBtn[std::size_t(k + 2)]->setObjectName(QStringLiteral("EqualBtn%1").arg(k + 3));
             g->addWidget(EqualBtn[std::size_t(k - 1)], row, 3);
@@ -203,6 +207,8 @@ QWidget* TWorkerPayDocsForm::buildParams()
         if (host() && ctx().rights().ACCESS_PD_SETTINGS)
             TPDSettingsForm::Open(*host());
     });
+    // The copy buttons are seen while a number (a date) field has the focus.
+    m_focusFollow = connect(qApp, &QApplication::focusChanged, this, [this] { updateEqualButtons(); });
     updateEqualButtons();
     return page;
 }
@@ -268,9 +274,15 @@ void TWorkerPayDocsForm::updateEqualButtons()
 {
     const auto on = [this](int k) { return KindDoc[std::size_t(k - 1)]->isChecked(); };
     const bool show[] = {on(2) && on(1), on(3) && (on(2) || on(1)), on(4) && (on(3) || on(2) || on(1))};
+    const QWidget* focus = QApplication::focusWidget();
+    bool numbers = false, dates = false;
+    for (std::size_t k = 0; k < 4; ++k) {
+        numbers = numbers || (focus && focus == Number[k]);
+        dates = dates || (focus && (focus == Date[k] || Date[k]->isAncestorOf(focus)));
+    }
     for (int i = 0; i < 3; ++i) {
-        EqualBtn[std::size_t(i)]->setEnabled(show[i]);
-        EqualBtn[std::size_t(i + 3)]->setEnabled(show[i]);
+        EqualBtn[std::size_t(i)]->setVisible(show[i] && numbers);
+        EqualBtn[std::size_t(i + 3)]->setVisible(show[i] && dates);
     }
 }
 

@@ -43,7 +43,12 @@ TWorkerPayDocsForm::TWorkerPayDocsForm(AppContext& ctx) : TChildForm(ctx), m_log
     build();
 }
 
-TWorkerPayDocsForm::~TWorkerPayDocsForm() = default;
+TWorkerPayDocsForm::~TWorkerPayDocsForm()
+{
+    // The fields go before the window's own end: the focus must not reach
+    // them meanwhile.
+    disconnect(m_focusFollow);
+}
 
 void TWorkerPayDocsForm::build()
 {

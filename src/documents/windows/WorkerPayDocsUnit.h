@@ -159,6 +159,7 @@ private:
     bool m_infoUpdate = false;     // the contracts were opened from here
     bool m_lastWithoutNds = false;
     bool m_recountNds = false;
+    QMetaObject::Connection m_focusFollow;
 };
 
 }  // namespace kv
