@@ -172,6 +172,9 @@ TEST_P(WorkerPayDocsWindow, ParametersPage)
     w->NDS->setText(QStringLiteral("10"));
     w->Date[0]->setDate(QDate(2018, 1, 1));
     EXPECT_EQ(w->NDS->text(), "10");
+    // An emptied rate keeps the last one.
+    w->NDS->clear();
+    EXPECT_EQ(w->Choice().nds, 10);
 
     w->Literal->setChecked(true);
     for (QLineEdit* n : w->Number)

@@ -181,6 +181,13 @@ QWidget* TWorkerPayDocsForm::buildParams()
     EndDate->setDate(now);
     m_loading = false;
 
+    // An emptied rate keeps the last whole number typed.
+    connect(NDS, &QLineEdit::textChanged, this, [this](const QString& text) {
+        bool ok = false;
+        const int rate = text.toInt(&ok);
+        if (ok)
+            m_lastNds = rate;
+    });
     connect(CommonNumber, &QCheckBox::toggled, this, [this] { commonNumberChanged(); });
     connect(Literal, &QCheckBox::toggled, this, [this] { literalChanged(); });
     connect(WithoutNDS, &QCheckBox::toggled, this, [this] { withoutNdsChanged(); });

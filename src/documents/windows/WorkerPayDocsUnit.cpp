@@ -540,9 +540,7 @@ WorkerDocsChoice TWorkerPayDocsForm::Choice() const
         c.kinds[k].copies = PDCopy[k]->text().isEmpty() ? 1 : PDCopy[k]->text().toInt();
     }
     c.commonNumber = CommonNumber->isChecked();
-    bool ok = false;
-    const int rate = NDS->text().toInt(&ok);
-    c.nds = ok ? rate : 0;
+    c.nds = m_lastNds;
     c.ndsRule = NDSRule->currentIndex();
     c.withoutNds = WithoutNDS->isChecked();
     c.recountNds = m_recountNds;

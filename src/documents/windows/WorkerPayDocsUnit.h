@@ -159,6 +159,7 @@ private:
     bool m_infoUpdate = false;     // the contracts were opened from here
     bool m_lastWithoutNds = false;
     bool m_recountNds = false;
+    int m_lastNds = 0;
     QMetaObject::Connection m_focusFollow;
 };
 
