@@ -307,3 +307,43 @@ TEST_P(WorkerPayDocsWindow, ContractsAndAccountsFromTheWizard)
     EXPECT_EQ(desk->FindChildWindow(QStringLiteral("PDWorkerBankManagerForm1")), nullptr);
     EXPECT_NE(desk->FindChildWindow(QStringLiteral("WorkerDogovorForm1")), nullptr);
 }
+
+// The performer search: by name or taxpayer number, "далее" and F3 to the
+// next match without wrapping, Home to the first row; no match keeps the
+// row.
+TEST_P(WorkerPayDocsWindow, PerformerSearch)
+{
+    for (const auto& [name, inn] : {std::pair{"ИП Альфа", "7700000001"}, std::pair{"ИП Бета", "7700000002"}})
+        insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QString::fromUtf8(name)},
+                                               {QStringLiteral("ИспИННКПП"), QString::fromUtf8(inn)},
+                                               {QStringLiteral("Активно"), yes()}});
+    TWorkerPayDocsForm* w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->WorkerGrid->rowCount(), 3);
+    w->Pager->setCurrentWidget(w->WorkerSheet);
+    settle();
+    w->SearchField->setFocus();
+    settle();
+    if (QApplication::focusWidget() == w->SearchField)
+        EXPECT_FALSE(w->NextSearch->isHidden());
+    QTest::keyClicks(w->SearchField, QStringLiteral("77"));
+    EXPECT_EQ(w->WorkerGrid->item(w->WorkerGrid->currentRow(), 1)->text(), "ИП Альфа");
+    QTest::keyClick(w->SearchField, Qt::Key_F3);
+    EXPECT_EQ(w->WorkerGrid->item(w->WorkerGrid->currentRow(), 1)->text(), "ИП Бета");
+    QTest::mouseClick(w->NextSearch, Qt::LeftButton);
+    EXPECT_EQ(w->WorkerGrid->item(w->WorkerGrid->currentRow(), 1)->text(), "ИП Бета");
+    QTest::keyClicks(w->SearchField, QStringLiteral("9"));
+    EXPECT_EQ(w->WorkerGrid->item(w->WorkerGrid->currentRow(), 1)->text(), "ИП Бета");
+    QTest::keyClick(w->SearchField, Qt::Key_Home);
+    EXPECT_EQ(w->WorkerGrid->currentRow(), 0);
+    // A performer without VAT unticks the VAT invoice; one with VAT ticks it
+    // again.
+    update(QStringLiteral("Исполнители"), worker, {{QStringLiteral("ИспБезНДС"), yes()}});
+    w->LoadData();
+    w->SetParams(worker, QDate(2023, 3, 1), QDate(2023, 3, 31));
+    EXPECT_TRUE(w->WithoutNDS->isChecked());
+    EXPECT_FALSE(w->KindDoc[1]->isChecked());
+    w->WorkerGrid->setCurrentCell(0, 1);
+    EXPECT_FALSE(w->WithoutNDS->isChecked());
+    EXPECT_TRUE(w->KindDoc[1]->isChecked());
+}

@@ -69,20 +69,32 @@ void TWorkerPayDocsForm::build()
         l->addRow(QStringLiteral("Банковский счет:"), Bank);
     }
     // The performer and the payer: a searchable list each.
-    const auto partyPage = [this](QWidget*& page, QLineEdit*& search, QTableWidget*& g, const QString& searchName,
-                                  const QString& gridName, int columns) {
+    const auto partyPage = [this](QWidget*& page, QLineEdit*& search, ui::TLinkLabel*& next, QTableWidget*& g,
+                                  const QString& searchName, const QString& nextName, const QString& gridName,
+                                  int columns) {
         page = new QWidget(Pager);
         auto* l = new QVBoxLayout(page);
+        auto* top = new QHBoxLayout;
         search = field(page, searchName, 60);
         search->setPlaceholderText(kSearchPrompt);
         search->installEventFilter(this);
+        // "далее": the next match, seen while the field has the focus.
+        next = new ui::TLinkLabel(QStringLiteral("далее"), page);
+        next->setObjectName(nextName);
+        next->hide();
+        top->addWidget(search, 1);
+        top->addWidget(next);
         g = grid(page, gridName, columns);
-        l->addWidget(search);
+        l->addLayout(top);
         l->addWidget(g, 1);
     };
-    partyPage(WorkerSheet, SearchField, WorkerGrid, QStringLiteral("SearchField"), QStringLiteral("WorkerGrid"), 5);
-    partyPage(PayFaceSheet, PayFaceSearchField, PayFaceGrid, QStringLiteral("PayFaceSearchField"),
-              QStringLiteral("PayFaceGrid"), 3);
+    partyPage(WorkerSheet, SearchField, NextSearch, WorkerGrid, QStringLiteral("SearchField"), QStringLiteral("NextSearch"),
+              QStringLiteral("WorkerGrid"), 5);
+    partyPage(PayFaceSheet, PayFaceSearchField, PayFaceNextSearch, PayFaceGrid, QStringLiteral("PayFaceSearchField"),
+              QStringLiteral("PayFaceNextSearch"), QStringLiteral("PayFaceGrid"), 3);
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { searchGrid(WorkerGrid, SearchField, {1, 3}, true, false); });
+    connect(PayFaceNextSearch, &ui::TLinkLabel::clicked, this,
+            [this] { searchGrid(PayFaceGrid, PayFaceSearchField, {1, 2}, true, false); });
     // The contract and the performer's account.
     ContractSheet = new QWidget(Pager);
     {
@@ -609,6 +621,13 @@ bool TWorkerPayDocsForm::eventFilter(QObject* watched, QEvent* e)
     if (watched == WorkerBankHint && e->type() == QEvent::MouseButtonRelease) {
         QApplication::clipboard()->setText(WorkerBankHint->text());
         return true;
+    }
+    if ((watched == SearchField || watched == PayFaceSearchField)
+        && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        QLineEdit* f = static_cast<QLineEdit*>(watched);
+        (f == SearchField ? NextSearch : PayFaceNextSearch)->setVisible(e->type() == QEvent::FocusIn);
+        if (e->type() == QEvent::FocusIn)
+            f->clear();
     }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);

@@ -63,8 +63,10 @@ public:
     QComboBox* Firm = nullptr;
     QComboBox* Bank = nullptr;
     QLineEdit* SearchField = nullptr;
+    ui::TLinkLabel* NextSearch = nullptr;
     QTableWidget* WorkerGrid = nullptr;
     QLineEdit* PayFaceSearchField = nullptr;
+    ui::TLinkLabel* PayFaceNextSearch = nullptr;
     QTableWidget* PayFaceGrid = nullptr;
     QComboBox* ContractType = nullptr;
     QLabel* ContractNumber = nullptr;
