@@ -189,6 +189,8 @@ TEST_P(WorkerPayDocsWindow, ParametersPage)
     w->Number[0]->setText(QStringLiteral("15"));
     w->KindDoc[1]->setChecked(false);
     w->KindDoc[2]->setChecked(false);
+    EXPECT_FALSE(w->PDCopy[1]->isEnabled());
+    EXPECT_TRUE(w->PDCopy[3]->isEnabled());
     // The copy buttons show while a number field has the focus, where the
     // kinds allow.
     EXPECT_TRUE(w->EqualBtn[2]->isHidden());

@@ -236,6 +236,9 @@ void TWorkerPayDocsForm::CheckNDSRate()
 
 void TWorkerPayDocsForm::kindChanged()
 {
+    // Copies of the kinds to be made only.
+    for (std::size_t k = 0; k < 4; ++k)
+        PDCopy[k]->setEnabled(KindDoc[k]->isChecked());
     updateEqualButtons();
     if (m_loading)
         return;
