@@ -159,6 +159,10 @@ TEST_P(WorkerPayDocsWindow, ParametersPage)
     TWorkerPayDocsForm* w = openFromRibbon();
     ASSERT_NE(w, nullptr);
     w->Pager->setCurrentWidget(w->ParamsSheet);
+    // The payment box for who may pay performers; the settings link for who
+    // may change them.
+    EXPECT_FALSE(w->SetClientPayment->isHidden());
+    EXPECT_TRUE(w->SettingsBtn->isHidden());
     w->CommonNumber->setChecked(true);
     EXPECT_TRUE(w->FaktActPanel->isHidden());
     w->CommonNumber->setChecked(false);
