@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
+#include "platform/sys/Plural.h"
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
 
@@ -303,15 +304,7 @@ WorkerPayDocs::Selection WorkerPayDocs::SelectionOf(const QList<qint64>& orders)
 
 QString WorkerPayDocs::CountWord(int n)
 {
-    const int tens = n % 100, units = n % 10;
-    QString word = QStringLiteral("заказов");
-    if (tens < 11 || tens > 14) {
-        if (units == 1)
-            word = QStringLiteral("заказ");
-        else if (units >= 2 && units <= 4)
-            word = QStringLiteral("заказа");
-    }
-    return QString::number(n) + u' ' + word;
+    return CountWithWord(n, QStringLiteral("заказ"), QStringLiteral("заказа"), QStringLiteral("заказов"));
 }
 
 void WorkerPayDocs::ProposeNumbers(WorkerDocsChoice& c)
