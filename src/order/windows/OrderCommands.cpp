@@ -5,6 +5,7 @@
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
 #include "order/windows/OrderOpen.h"
+#include "order/windows/ReferenceListUnits.h"
 #include "shell/windows/DesktopUnit.h"
 
 namespace kv {
@@ -14,6 +15,12 @@ void BindOrderCommands(TDesktopForm& desktop)
     TDesktopForm* d = &desktop;
     desktop.BindCommand(cmd::DispManagerBtn,
                         [d] { TDispManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::DispManagerBtn)); });
+    desktop.BindCommand(cmd::SourceManagerBtn,
+                        [d] { TSourceManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::SourceManagerBtn)); });
+    desktop.BindCommand(cmd::AdvManagerBtn,
+                        [d] { TAdvManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::AdvManagerBtn)); });
+    desktop.BindCommand(cmd::GroupManagerBtn,
+                        [d] { TGroupManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::GroupManagerBtn)); });
     desktop.BindCommand(cmd::FormulaBtn, [d] { TFormulaForm::Open(d->Host(), d->Command(cmd::FormulaBtn)); });
 
     auto* orders = new TOrderCommands(desktop);

@@ -329,6 +329,31 @@ public:
     void OpenCalculator(ui::TMoneyEdit* field);
     // Files dropped on the window (their full paths).
     void DropFiles(const QStringList& paths);
+    // ---- Main page: searches, contact panel, information (OrderUnitMain.cpp)
+    QPushButton* FillInfoBtn = nullptr;  // "Заполнить все"
+    QGroupBox* ContactPanel = nullptr;
+    QLabel* GOGPLabel = nullptr;
+    QLineEdit* GOGP = nullptr;
+    QLineEdit* GOGPData = nullptr;
+    QLineEdit* ContactFace = nullptr;
+    QLineEdit* ContactPhone = nullptr;
+    ui::TLinkLabel* HideContactBtn = nullptr;  // "Скрыть"
+    ui::TLinkLabel* FindContactBtn = nullptr;  // "Найти"
+    // Selects the client and contact person that own the phone; false (and
+    // nothing changed) when no client the user may see has it.
+    bool SetClient(const QString& phone);
+    void ClientSearchChange(const QString& text);
+    void WorkerSearchChange(const QString& text);
+    void FillInfoBtnClick();
+    // The earlier values of the information position of the grid's row.
+    void OpenInfoBase(int row);
+    // The contact panel of the loading (1) or unloading (2) side.
+    void ShowContactPanel(int side);
+    void HideContactPanel();
+    // The value of an information position by its code, into the record and
+    // the grid.
+    void SetInfoValue(const QString& code, const QString& value);
+
     // The conversion of a paid sum at the day's rate has ended.
     bool ConvertingCurrency() const { return m_converting > 0; }
 
@@ -364,6 +389,16 @@ private:
     void applyColors();
     void showViewOnly();
     void layoutMoneyPanels();
+    // Main page (OrderUnitMain.cpp).
+    void buildMainPage();
+    QGroupBox* buildContactPanel(QWidget* page);
+    void showInfoGrid();
+    void contactEdited(int index);
+    // The choice checks of a client, performer or driver; false when the
+    // choice was undone.
+    bool clientChoiceAllowed();
+    bool performerChoiceAllowed();
+    bool driverChoiceAllowed();
     // Showing (OrderUnit.cpp).
     void showLists();
     void showOrderPage();

@@ -107,9 +107,11 @@ void TOrderForm::applyRules()
     // and pickers of the order page and the grids of the other pages.
     for (QWidget* w : std::initializer_list<QWidget*>{PiecePaymentBtn, WorkPiecePaymentBtn, DispPiecePaymentBtn})
         w->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{ClientSearch, WorkerSearch, ALLTC})
-        w->setEnabled(false);
-    for (QTableWidget* g : {InfoGrid, ServiceGrid, StaffGrid, SubWorkerList, Grid, DocGrid})
+    ALLTC->setEnabled(false);
+    // The quick searches choose in their lists: they go with them.
+    ClientSearch->setEnabled(rules.editable(QStringLiteral("ClientSearch")) && rules.editable(QStringLiteral("ClientName")));
+    WorkerSearch->setEnabled(rules.editable(QStringLiteral("WorkerSearch")) && rules.editable(QStringLiteral("WorkerName")));
+    for (QTableWidget* g : {ServiceGrid, StaffGrid, SubWorkerList, Grid, DocGrid})
         g->setEnabled(false);
     CommentFeed->setEnabled(false);
     Attachments->setEnabled(rules.editable(QStringLiteral("AddFileBtn")) && !m_model->viewOnly());
@@ -358,10 +360,12 @@ void TOrderForm::periodChanged()
 void TOrderForm::ClientNameChange()
 {
     OrderWindowModel& m = *m_model;
+    if (!clientChoiceAllowed())
+        return;
     m.record.ClientFaceCombo.clear();
     m.ClientChanged();
     setItems(ClientFaceCombo, m.ContactItems(), QString());
-    ClientName->setToolTip(m.client ? m.client->hint : QString());
+    ClientName->setToolTip(m.client && !ctx().session().HideContacts ? m.client->hint : QString());
     LoadPayCond(1);
     showContracts();
     showMoney();
@@ -405,6 +409,11 @@ void TOrderForm::WorkerNameChange()
 {
     OrderWindowModel& m = *m_model;
     OrderRecord& r = m.record;
+    if (!performerChoiceAllowed()) {
+        m.PerformerChanged();
+        showMoney();
+        return;
+    }
     r.AgentCombo.clear();
     r.AutoCombo.clear();
     r.DriverCombo.clear();
@@ -414,7 +423,7 @@ void TOrderForm::WorkerNameChange()
     setItems(AgentCombo, m.AgentItems(), QStringLiteral("(нет)"));
     setItems(AutoCombo, m.VehicleItems(), QString());
     setItems(DriverCombo, {}, QString());
-    WorkerName->setToolTip(m.performer ? m.performer->hint : QString());
+    WorkerName->setToolTip(m.performer && !ctx().session().HideContacts ? m.performer->hint : QString());
     LoadPayCond(2);
     showContracts();
     showMoney();
@@ -431,8 +440,9 @@ void TOrderForm::AutoComboChange()
 
 void TOrderForm::DriverComboChange()
 {
+    driverChoiceAllowed();
     m_model->DriverChanged();
-    DriverCombo->setToolTip(m_model->driver ? m_model->driver->phone : QString());
+    DriverCombo->setToolTip(m_model->driver && !ctx().session().HideContacts ? m_model->driver->phone : QString());
     showMoney();
 }
 

@@ -1,0 +1,281 @@
+// The order page driven through its controls: a blacklisted client or driver
+// chosen in the lists, the quick search boxes, the contact panel and the
+// information grid with "Заполнить все", the address and cargo keys; and the
+// windows of the order sources, advertising kinds and categories opened from
+// the ribbon.
+#include "OrderTestSupport.h"
+#include "order/windows/OrderCommands.h"
+#include "order/windows/OrderOpen.h"
+#include "order/windows/ReferenceListUnits.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalAnswerer.h"
+#include "ui/CatalogueList.h"
+#include "ui/LinkLabel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace kv;
+using kv::test::OrderDbTest;
+
+namespace pagewin {
+
+// Types the text as keys (QTest's own key clicks know ASCII only).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void pick(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString() << " in " << box->objectName().toStdString();
+    box->setCurrentIndex(i);
+}
+
+}  // namespace pagewin
+
+class OrderPageWindows : public OrderDbTest {
+public:
+    void SetUp() override
+    {
+        OrderDbTest::SetUp();
+        ctx.env().InternetServer = server();
+        ctx.env().WorkDir = tdb().dir().path();
+#define KV_GRANT_ACCESS5(section, key) ctx.rights().key = true;
+#define KV_GRANT_FIELD5(section, key) ctx.rights().key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRANT_ACCESS5, KV_GRANT_FIELD5)
+#undef KV_GRANT_ACCESS5
+#undef KV_GRANT_FIELD5
+        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
+        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindOrderCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        commands = TOrderCommands::Of(*desk);
+        commands->Files = std::make_shared<DiskOrderFileStore>(fileRoot);
+        commands->Keys = [] { return DuplicateKeys{}; };
+        desk->resize(1400, 900);
+        desk->show();
+        pagewin::settle();
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        pagewin::settle();
+        OrderDbTest::TearDown();
+    }
+    template <class T>
+    T* window(const QString& name)
+    {
+        return qobject_cast<T*>(desk->FindChildWindow(name));
+    }
+
+    std::unique_ptr<TDesktopForm> desk;
+    TOrderCommands* commands = nullptr;
+};
+KV_INSTANTIATE_DB_TEST(OrderPageWindows);
+
+TEST_P(OrderPageWindows, BlacklistedChoicesAreUndoneAndTheSearchBoxesChoose)
+{
+    exec("update Клиенты set Block=:B, BlockReason='Долги' where Организация='Клиент 2'", {{"B", yes()}});
+    exec("update Клиенты set ИННКПП='7701234567/770101001' where Организация='Клиент 3'");
+    exec("update Водители set Block=:B, BlockReason='Права' where Водитель='Водитель 1'", {{"B", yes()}});
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const qlonglong orders = scalar("select count(*) from Заказы");
+
+    pagewin::pick(w->ClientName, "Клиент 2");
+    EXPECT_EQ(dialogs.titles(), QStringList{"Заблокирован"});
+    EXPECT_EQ(w->ClientName->currentText(), "");
+    EXPECT_EQ(w->Model().record.ClientName, "");
+    EXPECT_EQ(w->ClientFaceCombo->count(), 0);
+    dialogs.clear();
+
+    // The search box: a part of a name in any case, then a tax number.
+    ASSERT_TRUE(w->ClientSearch->isEnabled());
+    w->ClientSearch->setFocus();
+    pagewin::typeText(w->ClientSearch, "ИЕНТ 1");
+    EXPECT_EQ(w->ClientName->currentText(), "Клиент 1");
+    EXPECT_EQ(w->Model().record.ClientName, "Клиент 1");
+    EXPECT_GT(w->ClientFaceCombo->count(), 0);
+    w->ClientSearch->clear();
+    pagewin::typeText(w->ClientSearch, "7701234567");
+    EXPECT_EQ(w->ClientName->currentText(), "Клиент 3");
+    // Ctrl+Backspace empties the box.
+    QTest::keyClick(w->ClientSearch, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(w->ClientSearch->text(), "");
+
+    // The performer's box, and a blacklisted driver.
+    w->WorkerSearch->setFocus();
+    pagewin::typeText(w->WorkerSearch, "нитель 1");
+    EXPECT_EQ(w->WorkerName->currentText(), "Исполнитель 1");
+    const int driver = w->DriverCombo->findText("Водитель 1");
+    if (driver < 0) {
+        w->DriverCombo->addItem("Водитель 1");
+    }
+    dialogs.clear();
+    pagewin::pick(w->DriverCombo, "Водитель 1");
+    EXPECT_EQ(dialogs.lastTitle(), "Заблокирован");
+    EXPECT_EQ(w->Model().record.DriverCombo, "");
+    EXPECT_EQ(w->DriverCombo->currentText(), "");
+    EXPECT_EQ(scalar("select count(*) from Заказы"), orders);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, TheContactPanelAndTheInformationGridWriteTheSameValues)
+{
+    exec("insert into ИнфоПозиции (Наименование, ИнфоКод) values ('Грузоотправитель', '$ГО$')");
+    exec("insert into ИнфоПозиции (Наименование, ИнфоКод) values ('Контакт погрузки', '$ПОГРУЗКА_ЛИЦО$')");
+    exec("insert into ИнфоПозиции (Наименование, ИнфоКод) values ('Грузополучатель', '$ГП$')");
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->InfoGrid->rowCount(), int(w->Model().record.Info.size()));
+    int goRow = -1;
+    for (int i = 0; i < w->Model().record.Info.size(); ++i)
+        if (w->Model().record.Info[i].code == "$ГО$")
+            goRow = i;
+    ASSERT_GE(goRow, 0);
+
+    // Entering the loading address shows the shipper's side.
+    w->Load->setFocus();
+    pagewin::settle();
+    ASSERT_TRUE(w->ContactPanel->isVisible());
+    EXPECT_EQ(w->GOGPLabel->text(), "Грузоотправитель:");
+    pagewin::typeText(w->GOGP, "ООО Груз;");
+    EXPECT_EQ(w->GOGP->text(), "ООО Груз");
+    EXPECT_EQ(w->InfoGrid->item(goRow, 1)->text(), "ООО Груз");
+    EXPECT_EQ(w->Model().record.Info[goRow].value, "ООО Груз");
+    // Ctrl+Backspace empties the shipper's name alone.
+    pagewin::typeText(w->Load, "Москва");
+    QTest::keyClick(w->GOGP, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(w->GOGP->text(), "");
+    EXPECT_EQ(w->Model().record.Info[goRow].value, "");
+    EXPECT_EQ(w->Load->text(), "Москва");
+    // The unloading side; typed in the grid, the panel follows.
+    w->Unload->setFocus();
+    pagewin::settle();
+    EXPECT_EQ(w->GOGPLabel->text(), "Грузополучатель:");
+    Q_EMIT w->HideContactBtn->clicked();
+    EXPECT_FALSE(w->ContactPanel->isVisible());
+    w->InfoGrid->item(goRow, 1)->setText("ЗАО Отправитель");
+    EXPECT_EQ(w->Model().record.Info[goRow].value, "ЗАО Отправитель");
+
+    // "Заполнить все" without a client's earlier order says so.
+    pagewin::pick(w->ClientName, "Клиент 1");
+    dialogs.clear();
+    w->FillInfoBtn->click();
+    EXPECT_EQ(dialogs.lastTitle(), "Нет данных");
+    // With one, its values come.
+    const int earlier = int(scalar("select min(ID) from Клиенты where Организация='Клиент 1'"));
+    exec("insert into Заказы (Клиент_ID, Загрузка, Разгрузка) values (:C, 'Москва', 'Тверь')", {{"C", earlier}});
+    const int order = int(scalar("select max(ID) from Заказы"));
+    exec("insert into Инфо (Заказ_ID, Позиция_ID, ПозИнфо) values (:O, :P, 'Старый отправитель')",
+         {{"O", order}, {"P", w->Model().record.Info[goRow].positionId}});
+    w->FillInfoBtn->click();
+    EXPECT_EQ(w->InfoGrid->item(goRow, 1)->text(), "Старый отправитель");
+    EXPECT_EQ(w->Model().record.Info[goRow].value, "Старый отправитель");
+
+    // Places are digits only; ";" stays out of the addresses.
+    pagewin::typeText(w->GruzCnt, "1x2");
+    EXPECT_EQ(w->GruzCnt->text(), "12");
+    w->Load->clear();
+    pagewin::typeText(w->Load, "А;Б");
+    EXPECT_EQ(w->Load->text(), "АБ");
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, TheReferenceListsOpenFromTheRibbonAndKeepWhatIsUsed)
+{
+    auto answer = [](const QString& name) {
+        return [name](QDialog* d) {
+            if (auto* box = qobject_cast<TInputBoxForm*>(d)) {
+                box->InputText->setText(name);
+                box->OKBtn->click();
+            } else if (auto* q = qobject_cast<TMessageQuestion*>(d)) {
+                q->YesBtn->click();
+            } else {
+                d->accept();
+            }
+        };
+    };
+    ASSERT_TRUE(desk->RunCommand(cmd::AdvManagerBtn));
+    auto* adverts = window<TAdvManagerForm>("AdvManagerForm");
+    ASSERT_NE(adverts, nullptr);
+    {
+        test::ModalAnswerer box(answer("Радио 'Маяк'"));
+        adverts->Body->NewBtn->click();
+    }
+    EXPECT_EQ(adverts->Body->currentText(), "Радио 'Маяк'");
+    const int id = adverts->Body->currentId();
+    exec("insert into Заказы (Клиент_ID, Реклама_ID) values (1, :R)", {{"R", id}});
+    {
+        test::ModalAnswerer ok(answer({}));
+        adverts->Body->DeleteBtn->click();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка удаления"});
+    }
+    EXPECT_EQ(scalar("select count(*) from Реклама where ID=:I", {{"I", id}}), 1);
+
+    ASSERT_TRUE(desk->RunCommand(cmd::SourceManagerBtn));
+    auto* sources = window<TSourceManagerForm>("SourceManagerForm");
+    ASSERT_NE(sources, nullptr);
+    ASSERT_TRUE(sources->Body->List->selectId(idOf("Источники", "Наименование", "Диспетчер")));
+    {
+        test::ModalAnswerer ok(answer({}));
+        sources->Body->DeleteBtn->click();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка удаления"});
+    }
+    {
+        test::ModalAnswerer box(answer("Сайт"));
+        sources->Body->NewBtn->click();
+    }
+    sources->DefaultBtn->click();
+    EXPECT_EQ(scalar("select Умолчание from Источники where Наименование='Сайт'") != 0, true);
+
+    ASSERT_TRUE(desk->RunCommand(cmd::GroupManagerBtn));
+    auto* groups = window<TGroupManagerForm>("GroupManagerForm");
+    ASSERT_NE(groups, nullptr);
+    groups->Pager->setCurrentIndex(1);
+    {
+        test::ModalAnswerer box(answer("Межгород"));
+        groups->Body->NewBtn->click();
+    }
+    EXPECT_EQ(scalar("select count(*) from Категории where Наименование='Межгород'"), 1);
+    EXPECT_EQ(scalar("select count(*) from Группы where Наименование='Межгород'"), 0);
+
+    if (!server()) {
+        for (int points : {9, 12}) {
+            const test::AppFontSize size(points);
+            for (TChildForm* f : std::initializer_list<TChildForm*>{adverts, sources, groups}) {
+                test::SettleLayouts();
+                EXPECT_EQ(test::TextFaults(f), QStringList()) << points << " pt " << f->objectName().toStdString();
+            }
+        }
+    }
+}
