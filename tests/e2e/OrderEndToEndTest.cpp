@@ -261,6 +261,8 @@ TEST(OrderEndToEnd, AnOrderIsEnteredStoredShownInTheJournalAndChanged)
     {
         test::ModalAnswerer ok(sayYes);
         order->OKBtn->click();
+        settle();
+        EXPECT_EQ(ok.titles, QStringList());
     }
     settle();
     EXPECT_EQ(desk.FindChildWindow(QStringLiteral("OrderForm1")), nullptr);
@@ -291,10 +293,12 @@ TEST(OrderEndToEnd, AnOrderIsEnteredStoredShownInTheJournalAndChanged)
         QStringList cells;
         for (int c = 0; c < journal->Grid->Model()->columnCount(); ++c)
             cells << journal->Grid->Model()->index(r, c).data().toString();
-        return cells.join(u'|');
+        // Thousands are set apart by a (non-breaking) space.
+        return cells.join(u'|').remove(u' ').remove(QChar(0x00A0));
     };
-    EXPECT_TRUE(rowText(row).contains(QStringLiteral("15 000")) || rowText(row).contains(QStringLiteral("15000")))
-        << rowText(row).toStdString();
+    // The order sum, the performer's sum and the profit.
+    for (const QString& sum : {QStringLiteral("|15000,00|"), QStringLiteral("|10000,00|"), QStringLiteral("|5000,00|")})
+        EXPECT_TRUE(rowText(row).contains(sum)) << sum.toStdString() << " in " << rowText(row).toStdString();
     pictures.take(desk, "journal");
 
     // Opened again from the journal, the period moved by a day, stored.
@@ -322,8 +326,6 @@ TEST(OrderEndToEnd, AnOrderIsEnteredStoredShownInTheJournalAndChanged)
     settle();
     row = rowOf();
     ASSERT_GE(row, 0);
-    EXPECT_TRUE(rowText(row).contains(day.addDays(1).toString(QStringLiteral("dd.MM.yyyy"))) ||
-                rowText(row).contains(day.addDays(1).toString(QStringLiteral("dd.MM.yy"))))
-        << rowText(row).toStdString();
+    EXPECT_TRUE(rowText(row).contains(day.addDays(1).toString(QStringLiteral("dd.MM.yyyy")))) << rowText(row).toStdString();
     pictures.take(desk, "journal-changed");
 }

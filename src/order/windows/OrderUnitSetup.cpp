@@ -2,6 +2,8 @@
 // the locks of the order; the order page's choices and fields.
 #include "order/windows/OrderUnit.h"
 
+#include "order/OrderLists.h"
+
 #include "clients/windows/ManagerUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -364,7 +366,13 @@ void TOrderForm::ClientNameChange()
         return;
     m.record.ClientFaceCombo.clear();
     m.ClientChanged();
-    setItems(ClientFaceCombo, m.ContactItems(), QString());
+    // The client's first contact person is taken at once.
+    const QStringList contacts = m.ContactItems();
+    m.record.ClientFaceCombo = contacts.value(0);
+    setItems(ClientFaceCombo, contacts, m.record.ClientFaceCombo);
+    ClientFaceCombo->setToolTip(m.client && !ctx().session().HideContacts && !contacts.isEmpty()
+                                    ? OrderContactPhone(ctx().db(), m.client->id, contacts.value(0))
+                                    : QString());
     ClientName->setToolTip(m.client && !ctx().session().HideContacts ? m.client->hint : QString());
     LoadPayCond(1);
     showContracts();
