@@ -24,7 +24,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QDateEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimeEdit>
 
 using namespace kv;
 using kv::test::OrderDbTest;
@@ -278,4 +281,47 @@ TEST_P(OrderPageWindows, TheReferenceListsOpenFromTheRibbonAndKeepWhatIsUsed)
             }
         }
     }
+}
+
+TEST_P(OrderPageWindows, ThePeriodFollowsItsStartAndTheCargoFieldsOfferTheirKinds)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    w->EndDate->setDate(QDate(2024, 6, 3));
+    w->StartDate->setDate(QDate(2024, 6, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2024, 6, 1));
+    EXPECT_EQ(w->Model().record.End.date(), QDate(2024, 6, 1));
+    // A minimum time of 240 minutes from 22:00 ends at 02:00 the next day.
+    w->Model().pricing.rates.MinTimeValue = 240;
+    w->StartTime->setTime(QTime(22, 0));
+    EXPECT_EQ(w->EndDate->date(), QDate(2024, 6, 2));
+    EXPECT_EQ(w->EndTime->time(), QTime(2, 0));
+    EXPECT_EQ(w->Model().record.End, QDateTime(QDate(2024, 6, 2), QTime(2, 0)));
+
+    // A click on the empty packing offers the kinds; the choice is the text.
+    QTest::mouseClick(w->GruzComplect, Qt::LeftButton);
+    ASSERT_TRUE(w->ComplectMenu->isVisible());
+    QAction* boxes = nullptr;
+    for (QAction* a : w->ComplectMenu->actions())
+        if (a->text() == "палеты")
+            boxes = a;
+    ASSERT_NE(boxes, nullptr);
+    boxes->trigger();
+    w->ComplectMenu->hide();
+    EXPECT_EQ(w->GruzComplect->text(), "палеты");
+    EXPECT_EQ(w->Model().record.GruzComplect, "палеты");
+    // The loading type's menu overwrites a filled field.
+    w->GruzLoad->setText("своя");
+    w->PopupCargoMenu(w->GruzLoad, w->GruzLoad->mapToGlobal(QPoint(2, 2)));
+    for (QAction* a : w->LoadTypeMenu->actions())
+        if (a->text() == "задняя")
+            a->trigger();
+    w->LoadTypeMenu->hide();
+    EXPECT_EQ(w->Model().record.GruzLoad, "задняя");
+    // A filled packing field is typed in as usual.
+    QTest::mouseClick(w->GruzComplect, Qt::LeftButton);
+    EXPECT_FALSE(w->ComplectMenu->isVisible());
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
 }

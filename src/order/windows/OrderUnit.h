@@ -339,6 +339,13 @@ public:
     QLineEdit* ContactPhone = nullptr;
     ui::TLinkLabel* HideContactBtn = nullptr;  // "Скрыть"
     ui::TLinkLabel* FindContactBtn = nullptr;  // "Найти"
+    // The packing ("коробки", "палеты", "ящики") and the loading type
+    // ("верхняя", "боковая", "задняя") offered under the cargo fields.
+    QMenu* ComplectMenu = nullptr;
+    QMenu* LoadTypeMenu = nullptr;
+    // Pops the menu of the cargo field up at the point (global); its choice
+    // is written into that field.
+    void PopupCargoMenu(QLineEdit* field, const QPoint& at);
     // Selects the client and contact person that own the phone; false (and
     // nothing changed) when no client the user may see has it.
     bool SetClient(const QString& phone);

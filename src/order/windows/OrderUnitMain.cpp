@@ -22,6 +22,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringListModel>
@@ -46,6 +48,14 @@ public:
                 m_form->ShowContactPanel(1);
             else if (watched == m_form->Unload)
                 m_form->ShowContactPanel(2);
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            // An empty packing or loading type field offers its kinds.
+            auto* edit = qobject_cast<QLineEdit*>(watched);
+            if (edit && edit->text().isEmpty() && edit->isEnabled() && !edit->isReadOnly() &&
+                (edit == m_form->GruzComplect || edit == m_form->GruzLoad || edit == m_form->GruzUnload)) {
+                m_form->PopupCargoMenu(edit, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                return true;
+            }
         } else if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             auto* edit = qobject_cast<QLineEdit*>(watched);
@@ -134,6 +144,18 @@ void TOrderForm::buildMainPage()
     auto* keys = new MainPageKeys(this);
     for (QLineEdit* e : {Load, Unload, GOGP, GOGPData, ContactFace, ContactPhone, Gruz, GruzCnt, ClientSearch, WorkerSearch})
         e->installEventFilter(keys);
+    for (QLineEdit* e : {GruzComplect, GruzLoad, GruzUnload})
+        e->installEventFilter(keys);
+    ComplectMenu = new QMenu(this);
+    ComplectMenu->setObjectName(QStringLiteral("ComplectMenu"));
+    LoadTypeMenu = new QMenu(this);
+    LoadTypeMenu->setObjectName(QStringLiteral("LoadTypeMenu"));
+    // The loading type's own context menu offers the kinds whether it is empty or not.
+    GruzLoad->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GruzLoad, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (GruzLoad->isEnabled() && !GruzLoad->isReadOnly())
+            PopupCargoMenu(GruzLoad, GruzLoad->mapToGlobal(p));
+    });
     GruzCnt->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), GruzCnt));
     suggest(this, ctx(), Load, AutoCompleteLists::LoadAddress);
     suggest(this, ctx(), Unload, AutoCompleteLists::UnloadAddress);
@@ -243,6 +265,28 @@ void TOrderForm::buildMainPage()
             }
         }
     });
+}
+
+void TOrderForm::PopupCargoMenu(QLineEdit* field, const QPoint& at)
+{
+    QMenu* menu = field == GruzComplect ? ComplectMenu : LoadTypeMenu;
+    const QStringList kinds = field == GruzComplect
+                                  ? QStringList{QStringLiteral("коробки"), QStringLiteral("палеты"), QStringLiteral("ящики")}
+                                  : QStringList{QStringLiteral("верхняя"), QStringLiteral("боковая"), QStringLiteral("задняя")};
+    menu->clear();
+    QAction* title = menu->addAction(QStringLiteral("Выбор типа"));
+    title->setEnabled(false);
+    menu->addSeparator();
+    for (const QString& kind : kinds) {
+        QAction* a = menu->addAction(kind);
+        connect(a, &QAction::triggered, field, [field, kind] {
+            field->setText(kind);
+            Q_EMIT field->textEdited(kind);
+        });
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Отмена"));
+    menu->popup(at);
 }
 
 void TOrderForm::showInfoGrid()

@@ -240,10 +240,28 @@ void TOrderForm::connectOrderPage()
     connect(OrderNumber, &QLineEdit::textEdited, this, guarded([this] { m_model->record.OrderNumber = OrderNumber->text(); }));
     connect(ClientOrder, &QLineEdit::textEdited, this, guarded([this] { m_model->record.ClientOrder = ClientOrder->text(); }));
 
-    for (QDateEdit* d : {StartDate, EndDate})
-        connect(d, &QDateEdit::dateChanged, this, guarded([this] { periodChanged(); }));
-    for (QTimeEdit* t : {StartTime, EndTime})
-        connect(t, &QTimeEdit::timeChanged, this, guarded([this] { periodChanged(); }));
+    // A new first day is the last one as well; a new start time of an
+    // order with a minimum time moves the end by it.
+    connect(StartDate, &QDateEdit::dateChanged, this, guarded([this] {
+                {
+                    OrderFilling f(m_filling);
+                    EndDate->setDate(StartDate->date());
+                }
+                periodChanged();
+            }));
+    connect(StartTime, &QTimeEdit::timeChanged, this, guarded([this] {
+                const int minutes = m_model->pricing.rates.MinTimeValue;
+                if (minutes > 0) {
+                    const QDateTime end =
+                        QDateTime(StartDate->date(), StartTime->time()).addSecs(qint64(minutes) * 60);
+                    OrderFilling f(m_filling);
+                    EndDate->setDate(end.date());
+                    EndTime->setTime(end.time());
+                }
+                periodChanged();
+            }));
+    connect(EndDate, &QDateEdit::dateChanged, this, guarded([this] { periodChanged(); }));
+    connect(EndTime, &QTimeEdit::timeChanged, this, guarded([this] { periodChanged(); }));
     connect(StartTimeTo, &QTimeEdit::timeChanged, this, guarded([this] { m_model->record.StartTimeTo = StartTimeTo->time(); }));
     connect(EndTimeTo, &QTimeEdit::timeChanged, this, guarded([this] { m_model->record.EndTimeTo = EndTimeTo->time(); }));
     connect(ShowTimePeriodBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
