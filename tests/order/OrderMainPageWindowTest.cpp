@@ -4,6 +4,8 @@
 // windows of the order sources, advertising kinds and categories opened from
 // the ribbon.
 #include "OrderTestSupport.h"
+#include "clients/windows/ClientEditUnit.h"
+#include "clients/windows/CustomerEditUnit.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/ReferenceListUnits.h"
@@ -93,7 +95,14 @@ public:
     template <class T>
     T* window(const QString& name)
     {
-        return qobject_cast<T*>(desk->FindChildWindow(name));
+        if (auto* w = qobject_cast<T*>(desk->FindChildWindow(name)))
+            return w;
+        // A window opened under a base name carries a number after it.
+        for (TChildForm* c : desk->ChildWindows())
+            if (c->objectName().startsWith(name))
+                if (auto* w = qobject_cast<T*>(c))
+                    return w;
+        return nullptr;
     }
 
     std::unique_ptr<TDesktopForm> desk;
@@ -321,6 +330,46 @@ TEST_P(OrderPageWindows, ThePeriodFollowsItsStartAndTheCargoFieldsOfferTheirKind
     // A filled packing field is typed in as usual.
     QTest::mouseClick(w->GruzComplect, Qt::LeftButton);
     EXPECT_FALSE(w->ComplectMenu->isVisible());
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, AClientCreatedFromTheOrderWindowIsChosenInIt)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    Q_EMIT w->OpenClientMenu->clicked();
+    ASSERT_TRUE(w->NewClientItem->isEnabled());
+    EXPECT_FALSE(w->ClientCardItem->isEnabled());
+    w->ClientMenu->hide();
+    w->NewClientItem->trigger();
+    auto* card = window<TClientEditForm>(QStringLiteral("OrderNewClientForm") + QString::number(w->Tag));
+    ASSERT_NE(card, nullptr);
+    card->ClientOrganization->setText(QStringLiteral("ООО «Новый»"));
+    card->Phone->setText(QStringLiteral("+7 900 000-00-00"));
+    card->AddBtn->click();
+    auto* person = qobject_cast<TCustomerEditForm*>(desk->FindChildWindow("CustomerEditForm1"));
+    ASSERT_NE(person, nullptr);
+    person->CustomerName->setText(QStringLiteral("Сидоров"));
+    person->CustomerPhone->setText(QStringLiteral("1"));
+    person->OKBtn->click();
+    pagewin::settle();
+    {
+        test::ModalAnswerer ok;
+        card->OKBtn->click();
+    }
+    pagewin::settle();
+    w->TakeOrderSlotsNow();
+    EXPECT_EQ(w->ClientName->currentText(), QStringLiteral("ООО «Новый»"));
+    EXPECT_EQ(w->Model().record.ClientName, QStringLiteral("ООО «Новый»"));
+    EXPECT_EQ(w->ClientFaceCombo->currentText(), QStringLiteral("Сидоров"));
+    // Its card opens from the same menu.
+    Q_EMIT w->OpenClientMenu->clicked();
+    EXPECT_TRUE(w->ClientCardItem->isEnabled());
+    w->ClientMenu->hide();
+    w->ClientCardItem->trigger();
+    EXPECT_NE(window<TClientEditForm>(QStringLiteral("ClientCardForm") + QString::number(w->Tag)), nullptr);
     dialogs.defaultAnswer = true;
     w->CloseWindow();
     pagewin::settle();

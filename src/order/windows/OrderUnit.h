@@ -339,6 +339,14 @@ public:
     QLineEdit* ContactPhone = nullptr;
     ui::TLinkLabel* HideContactBtn = nullptr;  // "Скрыть"
     ui::TLinkLabel* FindContactBtn = nullptr;  // "Найти"
+    // "Еще" beside the client: "Создать" (a new client's card) and
+    // "Карточка клиента"; the card hands the client back through slot 7.
+    ui::TLinkLabel* OpenClientMenu = nullptr;
+    QMenu* ClientMenu = nullptr;
+    QAction* NewClientItem = nullptr;
+    QAction* ClientCardItem = nullptr;
+    void NewClient();
+    void ClientCard();
     // The packing ("коробки", "палеты", "ящики") and the loading type
     // ("верхняя", "боковая", "задняя") offered under the cargo fields.
     QMenu* ComplectMenu = nullptr;

@@ -6,6 +6,7 @@
 #include "order/OrderMainPage.h"
 #include "order/OrderValidation.h"
 #include "order/windows/OrderUnit.h"
+#include "clients/windows/ClientEditUnit.h"
 #include "clients/windows/InfoBaseUnit.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/AppContext.h"
@@ -194,6 +195,36 @@ void TOrderForm::buildMainPage()
         AgentCombo->setToolTip(ctx().session().HideContacts || performer == 0
                                    ? QString()
                                    : OrderAgentPhone(ctx().db(), performer, AgentCombo->currentText()));
+    });
+
+    // "Еще" of the client: a new client, the client's card.
+    OpenClientMenu = new ui::TLinkLabel(QStringLiteral("Еще"), ClientSearch->parentWidget());
+    OpenClientMenu->setObjectName(QStringLiteral("OpenClientMenu"));
+    ClientMenu = new QMenu(this);
+    ClientMenu->setObjectName(QStringLiteral("ClientMenu"));
+    NewClientItem = ClientMenu->addAction(QStringLiteral("Создать"), this, [this] { NewClient(); });
+    ClientCardItem = ClientMenu->addAction(QStringLiteral("Карточка клиента"), this, [this] { ClientCard(); });
+    for (QGridLayout* g : OrderPage->findChildren<QGridLayout*>()) {
+        const int at = g->indexOf(ClientSearch);
+        if (at < 0)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        g->getItemPosition(at, &row, &column, &rows, &columns);
+        auto* box = new QHBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        g->removeWidget(ClientSearch);
+        box->addWidget(ClientSearch);
+        box->addWidget(OpenClientMenu);
+        g->addLayout(box, row, column, rows, columns);
+        break;
+    }
+    connect(OpenClientMenu, &ui::TLinkLabel::clicked, this, [this] {
+        if (!m_model)
+            return;
+        const bool free = ClientName->isEnabled() && !m_model->viewOnly() && !m_model->locks.order && !m_model->locks.data;
+        NewClientItem->setEnabled(free && ctx().rights().ACCESS_EDITOR_CLT);
+        ClientCardItem->setEnabled(!m_model->record.ClientName.isEmpty());
+        ClientMenu->popup(OpenClientMenu->mapToGlobal(QPoint(0, OpenClientMenu->height())));
     });
 
     // The quick searches.
@@ -481,6 +512,26 @@ void TOrderForm::WorkerSearchChange(const QString& text)
         return;
     addAndSelect(List::Performers, found);
     WorkerNameChange();
+}
+
+void TOrderForm::NewClient()
+{
+    if (!host() || !m_model || !NewClientItem->isEnabled())
+        return;
+    TClientEditForm::Open(*host(), {.id = 0, .baseName = QStringLiteral("OrderNewClientForm") + QString::number(Tag),
+                                    .wnd = Ref(), .prm = 7});
+}
+
+void TOrderForm::ClientCard()
+{
+    if (!host() || !m_model || !m_model->client)
+        return;
+    // A locked order shows the card without taking its result.
+    const bool free = ClientName->isEnabled() && !m_model->viewOnly() && !m_model->locks.order && !m_model->locks.data;
+    TClientEditForm::Open(*host(), {.id = m_model->client->id,
+                                    .baseName = QStringLiteral("ClientCardForm") + QString::number(Tag),
+                                    .wnd = free ? Ref() : WindowRef{},
+                                    .prm = free ? 7 : 0});
 }
 
 bool TOrderForm::SetClient(const QString& phone)
