@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/AutoCompleteLists.h"
+#include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/Catalogue.h"
 #include "shell/UserMessages.h"
@@ -138,6 +139,47 @@ bool CheckDriverChoice(AppContext& ctx, const QString& driver, UserMessages& d)
     d.ShowInformation(QStringLiteral("Заблокирован"),
                       blockedText(QStringLiteral("водитель"), q.str(QStringLiteral("BlockReason"))));
     return false;
+}
+
+std::optional<int> CardPayType(AppContext& ctx, bool worker, const QString& name, int lastIndex)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    db::Database& db = ctx.db();
+    Query q(db);
+    if (worker)
+        q.add(QStringLiteral("select PayType from Исполнители where Исполнитель=:Имя and Активно=:Да"));
+    else
+        q.add(QStringLiteral("select PayType from Клиенты where Организация=:Имя and Активно=:Да ") +
+              ctx.session().UserCond);
+    q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
+    q.bind(QStringLiteral("Имя"), name).bind(QStringLiteral("Да"), yes(db)).open();
+    if (q.eof())
+        return std::nullopt;
+    return GetPayTypeForField(q.integer(QStringLiteral("PayType")), lastIndex);
+}
+
+QString LastOrderFirm(AppContext& ctx, const QString& client)
+{
+    db::Database& db = ctx.db();
+    Query c(db);
+    c.add(QStringLiteral("select ID from Клиенты where Организация=:Имя and Активно=:Да ") + ctx.session().UserCond);
+    c.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
+    c.bind(QStringLiteral("Имя"), client).bind(QStringLiteral("Да"), yes(db)).open();
+    if (c.eof())
+        return {};
+    Query q(db);
+    q.add(QStringLiteral("select Firm from Заказы, Фирмы where Заказы.Клиент_ID=:К and Фирмы.ID=Заказы.Фирма_ID"));
+    q.add(QStringLiteral("order by Заказы.ID desc") + db::Dialect::limit(1));
+    q.bind(QStringLiteral("К"), c.integer(QStringLiteral("ID"))).open();
+    return q.eof() ? QString() : q.str(QStringLiteral("Firm"));
+}
+
+QString PayTypeQuestion(bool worker, const QString& payTypeName)
+{
+    return (worker ? QStringLiteral("Исполнителю") : QStringLiteral("Клиенту")) +
+           QStringLiteral(" соответствует расчет: <b>") + payTypeName.toHtmlEscaped() +
+           QStringLiteral("</b><br><br>— <b>Изменить расчет</b> в заказе?");
 }
 
 // ---- Searches --------------------------------------------------------------

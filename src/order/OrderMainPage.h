@@ -49,6 +49,15 @@ bool CheckPerformerChoice(AppContext& ctx, const QString& performer, const QStri
 // A blacklisted driver is refused.
 bool CheckDriverChoice(AppContext& ctx, const QString& driver, UserMessages& d);
 
+// The payment type of the client's (worker false) or the performer's card as
+// a position of the list whose last position is lastIndex; nothing when
+// there is no such active client (within the user's scope) or performer.
+std::optional<int> CardPayType(AppContext& ctx, bool worker, const QString& name, int lastIndex);
+// The own firm of the client's last order; "" when it has none.
+QString LastOrderFirm(AppContext& ctx, const QString& client);
+// The question of a payment type that differs from the order's.
+QString PayTypeQuestion(bool worker, const QString& payTypeName);
+
 // ---- Searches --------------------------------------------------------------
 
 // A search text of 10 or more characters that reads as a whole number is a

@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace kv;
 
 namespace {
@@ -226,7 +228,8 @@ TEST(OrderEndToEnd, AnOrderIsEnteredStoredShownInTheJournalAndChanged)
     settle();
     ASSERT_EQ(scalar(db, "select count(*) from Водители where Водитель='Кузнецов Олег'"), 1);
 
-    // The order.
+    // The order; its questions (the card's payment type and the like) are answered "Да".
+    auto entering = std::make_unique<test::ModalAnswerer>(sayYes);
     ASSERT_TRUE(desk.RunCommand(cmd::OrderCreateBtn));
     auto* order = waitFor<TOrderForm>(desk, QStringLiteral("OrderForm1"));
     ASSERT_NE(order, nullptr);
@@ -258,6 +261,7 @@ TEST(OrderEndToEnd, AnOrderIsEnteredStoredShownInTheJournalAndChanged)
     typeText(order->WorkerMoney, QStringLiteral("10000"));
     EXPECT_EQ(order->Model().record.Summ, Money::fromDouble(15000));
     pictures.take(desk, "order-page");
+    entering.reset();
     {
         test::ModalAnswerer ok(sayYes);
         order->OKBtn->click();

@@ -9,6 +9,7 @@
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/ReferenceListUnits.h"
+#include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
@@ -370,6 +371,41 @@ TEST_P(OrderPageWindows, AClientCreatedFromTheOrderWindowIsChosenInIt)
     w->ClientMenu->hide();
     w->ClientCardItem->trigger();
     EXPECT_NE(window<TClientEditForm>(QStringLiteral("ClientCardForm") + QString::number(w->Tag)), nullptr);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, TheCardsPaymentTypeAndTheUsualFirmFollowTheChosenClient)
+{
+    exec("update Клиенты set PayType=3 where Организация='Клиент 1'");
+    exec("insert into Фирмы (Firm, Active) values ('Вторая фирма', :A)", {{"A", yes()}});
+    const int second = idOf("Фирмы", "Firm", "Вторая фирма");
+    const int client = idOf("Клиенты", "Организация", "Клиент 2");
+    exec("insert into Заказы (Клиент_ID, Фирма_ID) values (:C, :F)", {{"C", client}, {"F", second}});
+    LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    // Another client's own payment type is taken without a question.
+    pagewin::pick(w->ClientName, "Клиент 1");
+    EXPECT_EQ(w->Model().record.ClientPayType, GetPayTypeForField(3));
+    EXPECT_FALSE(dialogs.titles().contains("Способ расчета"));
+    // The order's own client asks before its card's type replaces the order's.
+    w->Model().record.ClientPayType = 0;
+    dialogs.clear();
+    dialogs.answers = {false};
+    w->ClientNameChange();
+    EXPECT_EQ(dialogs.titles(), QStringList{"Способ расчета"});
+    EXPECT_EQ(w->Model().record.ClientPayType, 0);
+    // A client served last by another own firm: the firm is offered.
+    if (w->CLT_Firm->findText("Вторая фирма") >= 0) {
+        dialogs.clear();
+        dialogs.defaultAnswer = true;
+        pagewin::pick(w->ClientName, "Клиент 2");
+        EXPECT_TRUE(dialogs.titles().contains("Смена фирмы")) << dialogs.titles().join(',').toStdString();
+        EXPECT_EQ(w->CLT_Firm->currentText(), "Вторая фирма");
+        EXPECT_EQ(w->Model().record.Firm, "Вторая фирма");
+    }
     dialogs.defaultAnswer = true;
     w->CloseWindow();
     pagewin::settle();

@@ -444,6 +444,8 @@ void TOrderForm::showCaption()
 
 void TOrderForm::ShowRecord()
 {
+    CurCLT = m_model->record.ClientName;
+    CurWRK = m_model->record.WorkerName;
     showCaption();
     showLists();
     applyRules();

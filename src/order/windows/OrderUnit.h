@@ -339,6 +339,10 @@ public:
     QLineEdit* ContactPhone = nullptr;
     ui::TLinkLabel* HideContactBtn = nullptr;  // "Скрыть"
     ui::TLinkLabel* FindContactBtn = nullptr;  // "Найти"
+    // The client and the performer whose payment types the order settled
+    // last (the stored ones when a stored order opens).
+    QString CurCLT;
+    QString CurWRK;
     // "Еще" beside the client: "Создать" (a new client's card) and
     // "Карточка клиента"; the card hands the client back through slot 7.
     ui::TLinkLabel* OpenClientMenu = nullptr;
@@ -414,6 +418,11 @@ private:
     bool clientChoiceAllowed();
     bool performerChoiceAllowed();
     bool driverChoiceAllowed();
+    // The payment type of the chosen client's or performer's card: taken at
+    // once for another counterparty, asked for the order's own.
+    void settlePayType(bool worker);
+    // The own firm that served the client last, offered for this order.
+    void offerUsualFirm();
     // Showing (OrderUnit.cpp).
     void showLists();
     void showOrderPage();

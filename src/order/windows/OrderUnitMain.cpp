@@ -10,6 +10,8 @@
 #include "clients/windows/InfoBaseUnit.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/AppContext.h"
+#include "shell/PayTypes.h"
+#include "shell/ReferenceCaches.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
 
@@ -486,6 +488,43 @@ bool TOrderForm::driverChoiceAllowed()
     r.DriverCombo.clear();
     DriverCombo->setToolTip({});
     return false;
+}
+
+void TOrderForm::settlePayType(bool worker)
+{
+    OrderRecord& r = m_model->record;
+    const QStringList& names = ctx().caches().PAY_TYPE;
+    const int last = names.isEmpty() ? kPayTypeLastIndex : int(names.size()) - 1;
+    const QString name = worker ? r.WorkerName : r.ClientName;
+    const std::optional<int> card = CardPayType(ctx(), worker, name, last);
+    int& field = worker ? r.WorkerPayType : r.ClientPayType;
+    const bool same = name == (worker ? CurWRK : CurCLT);
+    if (worker)
+        CurWRK = name;
+    if (!card || *card == field)
+        return;
+    // Another client brings its own payment type, the order's own client asks;
+    // the performer the window already had keeps its own, another one asks.
+    const bool silent = worker ? same : !same;
+    if (silent || ctx().messages().AskQuestion(QStringLiteral("Способ расчета"),
+                                               PayTypeQuestion(worker, names.value(*card))))
+        field = *card;
+}
+
+void TOrderForm::offerUsualFirm()
+{
+    OrderRecord& r = m_model->record;
+    if (ClientSearch->hasFocus() || r.ClientName.isEmpty() || !CLT_Firm->isEnabled())
+        return;
+    const QString firm = LastOrderFirm(ctx(), r.ClientName);
+    const int i = CLT_Firm->findText(firm);
+    if (firm.isEmpty() || firm == r.Firm || i < 0)
+        return;
+    if (ctx().messages().AskQuestion(QStringLiteral("Смена фирмы"),
+                                     QStringLiteral("В прошлый раз данному клиенту оказывались услуги фирмой:<br>") +
+                                         QStringLiteral("<b>") + firm.toHtmlEscaped() + QStringLiteral("</b><br>") +
+                                         QStringLiteral("— Изменить фирму в этом заказе?")))
+        CLT_Firm->setCurrentIndex(i);
 }
 
 void TOrderForm::ClientSearchChange(const QString& text)

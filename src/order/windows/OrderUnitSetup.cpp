@@ -382,6 +382,7 @@ void TOrderForm::ClientNameChange()
     OrderWindowModel& m = *m_model;
     if (!clientChoiceAllowed())
         return;
+    settlePayType(false);
     m.record.ClientFaceCombo.clear();
     m.ClientChanged();
     // The client's first contact person is taken at once.
@@ -395,6 +396,8 @@ void TOrderForm::ClientNameChange()
     LoadPayCond(1);
     showContracts();
     showMoney();
+    offerUsualFirm();
+    CurCLT = m.record.ClientName;
 }
 
 void TOrderForm::AutoTypeChange()
@@ -440,6 +443,7 @@ void TOrderForm::WorkerNameChange()
         showMoney();
         return;
     }
+    settlePayType(true);
     r.AgentCombo.clear();
     r.AutoCombo.clear();
     r.DriverCombo.clear();
