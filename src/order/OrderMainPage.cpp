@@ -182,6 +182,39 @@ QString PayTypeQuestion(bool worker, const QString& payTypeName)
            QStringLiteral("</b><br><br>— <b>Изменить расчет</b> в заказе?");
 }
 
+QString VehicleTrailerLabel(db::Database& db, int performerId, const QString& vehicle)
+{
+    const int open = vehicle.lastIndexOf(QStringLiteral(" ["));
+    if (open < 0 || !vehicle.endsWith(u']'))
+        return {};
+    Query a(db);
+    a.add(QStringLiteral("select min(ID) as ID from Авто where Исполнитель_ID=:И and Марка=:М and Номер=:Н and Активно=:Да"));
+    a.bind(QStringLiteral("И"), performerId).bind(QStringLiteral("М"), vehicle.left(open));
+    a.bind(QStringLiteral("Н"), vehicle.mid(open + 2, vehicle.size() - open - 3)).bind(QStringLiteral("Да"), yes(db)).open();
+    const int id = a.eof() ? 0 : a.integer(QStringLiteral("ID"));
+    if (id <= 0)
+        return {};
+    auto label = [](const Query& t) -> QString {
+        return QStringLiteral("/ ") + t.str(QStringLiteral("ПрицепМарка")) + QStringLiteral(" [") +
+               t.str(QStringLiteral("ПрицепНомер")) + u']';
+    };
+    Query bound(db);
+    bound.add(QStringLiteral("select ПрицепМарка, ПрицепНомер from Прицепы where Auto_ID=:А and Активно=:Да"));
+    bound.add(QStringLiteral("order by ID desc") + db::Dialect::limit(1));
+    bound.bind(QStringLiteral("А"), id).bind(QStringLiteral("Да"), yes(db)).open();
+    if (!bound.eof())
+        return label(bound);
+    Query last(db);
+    last.add(QStringLiteral("select Прицеп_ID from Заказы where Автомобиль_ID=:А order by ID desc") + db::Dialect::limit(1));
+    last.bind(QStringLiteral("А"), id).open();
+    const int trailer = last.eof() ? 0 : last.integer(QStringLiteral("Прицеп_ID"));
+    if (trailer <= kPlaceholderID)
+        return {};
+    Query t(db, QStringLiteral("select ПрицепМарка, ПрицепНомер from Прицепы where ID=:ID and Активно=:Да"));
+    t.bind(QStringLiteral("ID"), trailer).bind(QStringLiteral("Да"), yes(db)).open();
+    return t.eof() ? QString() : label(t);
+}
+
 // ---- Searches --------------------------------------------------------------
 
 bool IsTaxNumberSearch(const QString& text)

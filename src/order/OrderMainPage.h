@@ -58,6 +58,11 @@ QString LastOrderFirm(AppContext& ctx, const QString& client);
 // The question of a payment type that differs from the order's.
 QString PayTypeQuestion(bool worker, const QString& payTypeName);
 
+// The trailer a chosen vehicle ("Марка [Номер]" of the performer) brings:
+// the one bound to it, else the one of its last order; "/ Марка [Номер]", or
+// "" for none.
+QString VehicleTrailerLabel(db::Database& db, int performerId, const QString& vehicle);
+
 // ---- Searches --------------------------------------------------------------
 
 // A search text of 10 or more characters that reads as a whole number is a

@@ -410,3 +410,58 @@ TEST_P(OrderPageWindows, TheCardsPaymentTypeAndTheUsualFirmFollowTheChosenClient
     w->CloseWindow();
     pagewin::settle();
 }
+
+TEST_P(OrderPageWindows, APerformersOnlyVehicleComesWithItsTrailerAndDriver)
+{
+    exec("insert into Исполнители (Исполнитель, Активно, PayType) values ('ИП Единственный', :A, 0)", {{"A", yes()}});
+    const int worker = idOf("Исполнители", "Исполнитель", "ИП Единственный");
+    exec("insert into ИспКонтакты (Исп_ID, ФИО, Активно) values (:W, 'Диспетчер Вера', :A)", {{"W", worker}, {"A", yes()}});
+    exec("insert into Авто (Исполнитель_ID, Марка, Номер, ТипТС_ID, Активно) values (:W, 'Вольво', 'В777ВВ', 1, :A)",
+         {{"W", worker}, {"A", yes()}});
+    const int vehicle = idOf("Авто", "Номер", "В777ВВ");
+    exec("insert into Прицепы (ПрицепМарка, ПрицепНомер, Активно) values ('Кроне', 'АК1234', :A)", {{"A", yes()}});
+    const int trailer = idOf("Прицепы", "ПрицепНомер", "АК1234");
+    exec("insert into Заказы (Клиент_ID, Автомобиль_ID, Прицеп_ID) values (1, :V, :T)", {{"V", vehicle}, {"T", trailer}});
+    exec("insert into Водители (Водитель, Активно) values ('Привязанный Пётр', :A)", {{"A", yes()}});
+    exec("insert into Привязки (Auto_ID, Driver_ID) values (:V, :D)",
+         {{"V", vehicle}, {"D", idOf("Водители", "Водитель", "Привязанный Пётр")}});
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    pagewin::pick(w->AutoType, w->AutoType->itemText(0));
+    const QString type = w->AutoType->currentText();
+    if (type != QString::fromUtf8(QByteArray())) {
+        db::Query t(ctx.db(), "update Авто set ТипТС_ID=(select min(ID) from ТС where Наименование=:N) where ID=:V");
+        t.bind("N", type).bind("V", vehicle).exec();
+    }
+    dialogs.defaultAnswer = true;
+    pagewin::pick(w->WorkerName, "ИП Единственный");
+    EXPECT_EQ(w->AgentCombo->currentText(), "Диспетчер Вера");
+    EXPECT_EQ(w->AutoCombo->currentText(), "Вольво [В777ВВ]");
+    EXPECT_EQ(w->Model().record.AutoCombo, "Вольво [В777ВВ]");
+    EXPECT_EQ(w->TrailerLabel->text(), "/ Кроне [АК1234]");
+    EXPECT_EQ(w->DriverCombo->currentText(), "Привязанный Пётр");
+    EXPECT_EQ(w->Model().record.DriverCombo, "Привязанный Пётр");
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, HiddenContactsStayOutOfTheHintsAndThePanel)
+{
+    exec("insert into ИнфоПозиции (Наименование, ИнфоКод) values ('Контакт погрузки', '$ПОГРУЗКА_ЛИЦО$')");
+    exec("update Клиенты set КлтТел='+7 999 111-11-11' where Организация='Клиент 1'");
+    for (bool hidden : {false, true}) {
+        ctx.session().HideContacts = hidden;
+        TOrderForm* w = commands->OrderCreateBtnClick();
+        ASSERT_NE(w, nullptr);
+        pagewin::pick(w->ClientName, "Клиент 1");
+        EXPECT_EQ(w->ClientName->toolTip().contains("+7 999 111-11-11"), !hidden);
+        w->Load->setFocus();
+        pagewin::settle();
+        ASSERT_TRUE(w->ContactPanel->isVisible());
+        EXPECT_EQ(w->ContactFace->isVisible(), !hidden);
+        EXPECT_EQ(w->ContactPhone->isVisible(), !hidden);
+        dialogs.defaultAnswer = true;
+        w->CloseWindow();
+        pagewin::settle();
+    }
+}

@@ -350,6 +350,13 @@ void TOrderForm::showInfoGrid()
         e->setReadOnly(!panel);
     if (!panel)
         ContactPanel->hide();
+    // A user who may not see contacts sees no contact person and phone here.
+    const bool hidden = ctx().session().HideContacts;
+    for (QLineEdit* e : {ContactFace, ContactPhone})
+        e->setVisible(!hidden);
+    for (QLabel* l : ContactPanel->findChildren<QLabel*>())
+        if (l->buddy() == ContactFace || l->buddy() == ContactPhone)
+            l->setVisible(!hidden);
 }
 
 // ---- Contact panel -------------------------------------------------------------------------------
@@ -445,7 +452,9 @@ void TOrderForm::FillInfoBtnClick()
 bool TOrderForm::clientChoiceAllowed()
 {
     OrderRecord& r = m_model->record;
-    if (CheckClientChoice(ctx(), r.ClientName, r.Firm, r.CltContractType, ctx().messages()))
+    // The debt check waits while the search box is used (it runs when the box is left).
+    if (CheckClientChoice(ctx(), r.ClientName, r.Firm, r.CltContractType, ctx().messages()) &&
+        (ClientSearch->hasFocus() || CheckClientDebt(ctx(), r, m_model->options, ctx().messages())))
         return true;
     OrderFilling f(m_filling);
     ClientName->setCurrentIndex(-1);
@@ -461,7 +470,8 @@ bool TOrderForm::performerChoiceAllowed()
 {
     OrderRecord& r = m_model->record;
     const QString firm = WRK_Firm_Panel && WRK_Firm_Panel->isVisibleTo(this) ? r.WRK_Firm : r.Firm;
-    if (CheckPerformerChoice(ctx(), r.WorkerName, firm, r.WrkContractType, ctx().messages()))
+    if (CheckPerformerChoice(ctx(), r.WorkerName, firm, r.WrkContractType, ctx().messages()) &&
+        (WorkerSearch->hasFocus() || CheckWorkerDebt(ctx(), r, m_model->options, ctx().messages())))
         return true;
     OrderFilling f(m_filling);
     WorkerName->setCurrentIndex(-1);

@@ -3,6 +3,8 @@
 #include "order/windows/OrderUnit.h"
 
 #include "order/OrderLists.h"
+#include "order/OrderMainPage.h"
+#include "order/OrderValidation.h"
 
 #include "clients/windows/ManagerUnit.h"
 #include "shell/AppContext.h"
@@ -450,11 +452,19 @@ void TOrderForm::WorkerNameChange()
     r.TrailerLabel.clear();
     TrailerLabel->clear();
     m.PerformerChanged();
-    setItems(AgentCombo, m.AgentItems(), QStringLiteral("(нет)"));
-    setItems(AutoCombo, m.VehicleItems(), QString());
+    // The performer's first contact person, "(нет)" without one.
+    const QStringList agents = m.AgentItems();
+    r.AgentCombo = agents.size() > 1 ? agents.value(1) : QString();
+    setItems(AgentCombo, agents, agents.size() > 1 ? agents.value(1) : QStringLiteral("(нет)"));
+    // A performer with one vehicle of the type comes with it.
+    const QStringList vehicles = m.VehicleItems();
+    r.AutoCombo = vehicles.size() == 1 ? vehicles.first() : QString();
+    setItems(AutoCombo, vehicles, r.AutoCombo);
     setItems(DriverCombo, {}, QString());
     WorkerName->setToolTip(m.performer && !ctx().session().HideContacts ? m.performer->hint : QString());
     LoadPayCond(2);
+    if (!r.AutoCombo.isEmpty())
+        AutoComboChange();
     showContracts();
     showMoney();
 }
@@ -462,8 +472,31 @@ void TOrderForm::WorkerNameChange()
 void TOrderForm::AutoComboChange()
 {
     OrderWindowModel& m = *m_model;
-    m.record.DriverCombo.clear();
-    setItems(DriverCombo, m.DriverItems(), QString());
+    OrderRecord& r = m.record;
+    r.DriverCombo.clear();
+    DriverCombo->setToolTip({});
+    setItems(DriverCombo, {}, QString());
+    if (r.AutoCombo.isEmpty()) {
+        DriverComboChange();
+        return;
+    }
+    // A vehicle whose documents ran out is kept only when the user says so.
+    if (!CheckDocExpiry(ctx(), r, 1, ctx().messages())) {
+        OrderFilling f(m_filling);
+        AutoCombo->setCurrentIndex(-1);
+        r.AutoCombo.clear();
+        DriverComboChange();
+        return;
+    }
+    const QString trailer = VehicleTrailerLabel(ctx().db(), m.performer ? m.performer->id : 0, r.AutoCombo);
+    r.TrailerLabel = trailer;
+    TrailerLabel->setText(trailer);
+    if (!trailer.isEmpty() && !CheckDocExpiry(ctx(), r, 2, ctx().messages()))
+        TrailerLabel->setText(r.TrailerLabel);
+    const QStringList drivers = m.DriverItems();
+    // One driver is the vehicle's driver.
+    r.DriverCombo = drivers.size() == 1 ? drivers.first() : QString();
+    setItems(DriverCombo, drivers, r.DriverCombo);
     m.VehicleChanged();
     DriverComboChange();
 }
