@@ -164,6 +164,11 @@ Refusal ReferenceListStore::checkName(const QString& name, int exceptId, bool ne
 
 Refusal ReferenceListStore::Create(const QString& typed, int* newId)
 {
+    return catalogue::StoreText([&] { return create(typed, newId); });
+}
+
+Refusal ReferenceListStore::create(const QString& typed, int* newId)
+{
     const QString name = typed.trimmed();
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
@@ -193,6 +198,11 @@ QString ReferenceListStore::nameOf(int id)
 }
 
 Refusal ReferenceListStore::Rename(int id, const QString& typed)
+{
+    return catalogue::StoreText([&] { return rename(id, typed); });
+}
+
+Refusal ReferenceListStore::rename(int id, const QString& typed)
 {
     const QString name = typed.trimmed();
     m_ctx.CheckConnection();

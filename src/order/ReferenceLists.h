@@ -63,6 +63,8 @@ public:
     bool DeleteAllowed() const;
 
 private:
+    Refusal create(const QString& name, int* newId);
+    Refusal rename(int id, const QString& name);
     QString nameOf(int id);
     Refusal checkName(const QString& name, int exceptId, bool newRow);
 

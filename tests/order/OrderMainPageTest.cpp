@@ -279,6 +279,8 @@ TEST_P(OrderMainPage, ReferenceListsRefuseDuplicatesServiceNamesAndEntriesInUse)
         EXPECT_EQ(dup.title, "Ошибка создания");
         EXPECT_EQ(dup.html, store.kind().duplicateText);
         EXPECT_TRUE(store.Create(QString(store.kind().maxLength + 1, u'я')).refused());
+        // Text the database would not give back as typed is refused as well.
+        EXPECT_EQ(store.Create(QStringLiteral("Рек") + QChar(0xD800)).title, "Ошибка сохранения");
         // Renaming to itself writes nothing.
         const qlonglong log = scalar("select count(*) from Протокол");
         EXPECT_FALSE(store.Rename(id, "Д'Арт %_"));

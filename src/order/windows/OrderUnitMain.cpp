@@ -167,6 +167,7 @@ void TOrderForm::buildMainPage()
     const QList<QLineEdit*> panel = {GOGP, GOGPData, ContactFace, ContactPhone};
     for (int i = 0; i < panel.size(); ++i) {
         panel[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), panel[i]));
+        ui::RefuseIllFormedText(panel[i]);
         connect(panel[i], &QLineEdit::textEdited, this, [this, i] {
             if (m_filling == 0 && m_model)
                 contactEdited(i);
