@@ -186,12 +186,17 @@ QString OrderAgentPhone(db::Database& db, int performerId, const QString& agent)
     return q.eof() ? QString() : q.str(QStringLiteral("Телефон"));
 }
 
-QStringList OrderVehicleEntries(db::Database& db, int performerId)
+QStringList OrderVehicleEntries(db::Database& db, int performerId, const QString& vehicleType)
 {
     QStringList l;
     if (performerId <= kPlaceholderID)
         return l;
-    Query q(db, QStringLiteral("select Марка, Номер from Авто where Исполнитель_ID=:И and Активно=:Да order by Марка, Номер"));
+    Query q(db);
+    q.add(QStringLiteral("select Марка, Номер from Авто where Исполнитель_ID=:И and Активно=:Да"));
+    if (!vehicleType.isEmpty())
+        q.add(QStringLiteral("and ТипТС_ID=(select min(ID) from ТС where Наименование=:Т and Активно=:Да)"))
+            .bind(QStringLiteral("Т"), vehicleType);
+    q.add(QStringLiteral("order by Марка, Номер"));
     q.bind(QStringLiteral("И"), performerId).bind(QStringLiteral("Да"), yes(db));
     for (q.open(); !q.eof(); q.next())
         l << q.str(QStringLiteral("Марка")) + QStringLiteral(" [") + q.str(QStringLiteral("Номер")) + u']';

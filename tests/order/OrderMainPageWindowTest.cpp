@@ -20,6 +20,7 @@
 #include "ui/LinkLabel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -441,6 +442,18 @@ TEST_P(OrderPageWindows, APerformersOnlyVehicleComesWithItsTrailerAndDriver)
     EXPECT_EQ(w->TrailerLabel->text(), "/ Кроне [АК1234]");
     EXPECT_EQ(w->DriverCombo->currentText(), "Привязанный Пётр");
     EXPECT_EQ(w->Model().record.DriverCombo, "Привязанный Пётр");
+    // Another type's vehicle shows with "Все типы" only.
+    exec("insert into ТС (Наименование, Активно) values ('Автокран', :A)", {{"A", yes()}});
+    exec("insert into Авто (Исполнитель_ID, Марка, Номер, ТипТС_ID, Активно) values (:W, 'Ивановец', 'К001КК', "
+         "(select min(ID) from ТС where Наименование='Автокран'), :A)",
+         {{"W", worker}, {"A", yes()}});
+    w->ALLTC->setChecked(false);
+    w->WorkerNameChange();
+    EXPECT_EQ(w->AutoCombo->findText("Ивановец [К001КК]"), -1);
+    ASSERT_TRUE(w->ALLTC->isEnabled());
+    w->ALLTC->setChecked(true);
+    EXPECT_GE(w->AutoCombo->findText("Ивановец [К001КК]"), 0);
+    EXPECT_GE(w->AutoCombo->findText("Вольво [В777ВВ]"), 0);
     w->CloseWindow();
     pagewin::settle();
 }

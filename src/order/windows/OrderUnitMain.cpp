@@ -16,6 +16,7 @@
 #include "ui/TextLimits.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
@@ -228,6 +229,12 @@ void TOrderForm::buildMainPage()
         NewClientItem->setEnabled(free && ctx().rights().ACCESS_EDITOR_CLT);
         ClientCardItem->setEnabled(!m_model->record.ClientName.isEmpty());
         ClientMenu->popup(OpenClientMenu->mapToGlobal(QPoint(0, OpenClientMenu->height())));
+    });
+
+    // "Все типы": the performer's vehicles of every type, or of the order's again.
+    connect(ALLTC, &QCheckBox::toggled, this, [this] {
+        if (m_filling == 0 && m_model && !m_model->record.WorkerName.isEmpty())
+            WorkerNameChange();
     });
 
     // The quick searches.

@@ -111,7 +111,7 @@ void TOrderForm::applyRules()
     // and pickers of the order page and the grids of the other pages.
     for (QWidget* w : std::initializer_list<QWidget*>{PiecePaymentBtn, WorkPiecePaymentBtn, DispPiecePaymentBtn})
         w->hide();
-    ALLTC->setEnabled(false);
+    ALLTC->setEnabled(rules.editable(QStringLiteral("ALLTC")) && !m_model->viewOnly());
     // The quick searches choose in their lists: they go with them.
     ClientSearch->setEnabled(rules.editable(QStringLiteral("ClientSearch")) && rules.editable(QStringLiteral("ClientName")));
     WorkerSearch->setEnabled(rules.editable(QStringLiteral("WorkerSearch")) && rules.editable(QStringLiteral("WorkerName")));
@@ -457,7 +457,9 @@ void TOrderForm::WorkerNameChange()
     r.AgentCombo = agents.size() > 1 ? agents.value(1) : QString();
     setItems(AgentCombo, agents, agents.size() > 1 ? agents.value(1) : QStringLiteral("(нет)"));
     // A performer with one vehicle of the type comes with it.
-    const QStringList vehicles = m.VehicleItems();
+    // Only the vehicles of the order's type unless "Все типы" is ticked.
+    const QStringList vehicles = OrderVehicleEntries(ctx().db(), m.performer ? m.performer->id : 0,
+                                                     ALLTC->isChecked() ? QString() : r.AutoType);
     r.AutoCombo = vehicles.size() == 1 ? vehicles.first() : QString();
     setItems(AutoCombo, vehicles, r.AutoCombo);
     setItems(DriverCombo, {}, QString());
