@@ -5,6 +5,7 @@
 // at all.
 #include "order/OrderChangeLog.h"
 #include "order/OrderLookups.h"
+#include "order/OrderMainPage.h"
 #include "order/OrderStore.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
@@ -37,7 +38,7 @@ QTime timeOf(const Query& q, const QString& column)
 
 QStringList points(const QString& joined)
 {
-    return joined.isEmpty() ? QStringList() : joined.split(QStringLiteral("; "));
+    return RouteParse(joined);
 }
 
 QString vehicleEntry(db::Database& db, const QString& table, const QString& make, const QString& plate, int id)

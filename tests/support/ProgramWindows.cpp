@@ -73,6 +73,7 @@
 #include "order/windows/FormulaUnit.h"
 #include "order/windows/PayCalendarUnit.h"
 #include "order/windows/PieceSetUnit.h"
+#include "order/windows/ReferenceListUnits.h"
 #include "performers/windows/AgentEditUnit.h"
 #include "performers/windows/BankEditUnit.h"
 #include "performers/windows/BankManagerUnit.h"
@@ -229,6 +230,9 @@ QList<ProgramWindow> makeWindows()
         child("DocumentEditForm", [](TChildWindowHost& h) { return TDocumentEditForm::Open(h, 0); }),
         child("DispManagerForm", [](TChildWindowHost& h) { return TDispManagerForm::Open(h); }),
         child("DispEditForm", [](TChildWindowHost& h) { return TDispEditForm::Open(h, 0); }),
+        child("SourceManagerForm", [](TChildWindowHost& h) { return TSourceManagerForm::Open(h); }),
+        child("AdvManagerForm", [](TChildWindowHost& h) { return TAdvManagerForm::Open(h); }),
+        child("GroupManagerForm", [](TChildWindowHost& h) { return TGroupManagerForm::Open(h); }),
         // The fleet: drivers, vehicles, trailers and their links.
         child("DriverManagerForm", [](TChildWindowHost& h) { return TDriverManagerForm::Open(h); }),
         child("DriverEditForm", [](TChildWindowHost& h) { return TDriverEditForm::Open(h, {}); }),

@@ -1,6 +1,7 @@
 #include "order/windows/OrderUnit.h"
 
 #include "order/OrderFiles.h"
+#include "order/OrderMainPage.h"
 #include "order/OrderValidation.h"
 #include "shell/AppContext.h"
 #include "shell/ProgramSettings.h"
@@ -111,6 +112,7 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
     buildMenus();
     connectOrderPage();
     connectPaymentPage();
+    buildMainPage();
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
@@ -379,13 +381,7 @@ void TOrderForm::showPaymentMarks()
 void TOrderForm::showPages()
 {
     const OrderRecord& r = m_model->record;
-    InfoGrid->setRowCount(0);
-    for (const OrderInfoRow& row : r.Info) {
-        const int n = InfoGrid->rowCount();
-        InfoGrid->insertRow(n);
-        InfoGrid->setItem(n, 0, cell(row.positionName));
-        InfoGrid->setItem(n, 1, cell(row.value));
-    }
+    showInfoGrid();
     Grid->setRowCount(0);
     for (const OrderExpenseRow& row : r.Expenses) {
         const int n = Grid->rowCount();
@@ -448,6 +444,8 @@ void TOrderForm::showCaption()
 
 void TOrderForm::ShowRecord()
 {
+    CurCLT = m_model->record.ClientName;
+    CurWRK = m_model->record.WorkerName;
     showCaption();
     showLists();
     applyRules();
@@ -494,6 +492,7 @@ bool TOrderForm::OKBtnClick(bool keepOpen)
     }
     if (out.stored) {
         const int id = m.record.ID;
+        RememberOrderItems(ctx(), m.record.Load, m.record.Unload, m.record.Gruz);
         if (Events) {
             for (const QString& event : out.result.mailEvents)
                 Events->SendMailNotification(event, id, QString::number(id));

@@ -294,6 +294,7 @@ QWidget* TOrderForm::buildOrderPage()
     left->addWidget(Unload, r++, 1, 1, 2);
     RouteMore = named(new QLabel(page), "RouteMore");
     left->addWidget(RouteMore, r++, 1, 1, 2);
+    left->addWidget(buildContactPanel(page), r++, 0, 1, 3);
 
     DraftPanel = named(new QGroupBox(QStringLiteral("Предзаказ"), page), "DraftPanel");
     {
