@@ -592,6 +592,33 @@ TEST_P(InvoiceTest, PaymentMarksAndRebuild)
     EXPECT_THROW(again.CLT_DOC(1, 1, QString(), QDate(2023, 3, 17)), DocumentError);
 }
 
+// The VAT rule is stored with the document: a rebuild by a run that has
+// another rule reproduces what was issued, on every kind.
+TEST_P(InvoiceTest, RebuildKeepsTheVatRuleItWasIssuedWith)
+{
+    scene();
+    for (const int kind : {1, 2, 3, 4}) {
+        SCOPED_TRACE(kind);
+        TPDForm pd(ctx);
+        prepare(pd, client);
+        pd.NDSRule = NdsOnTop;
+        const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 17));
+        ASSERT_TRUE(r.issued);
+        EXPECT_EQ(cell("Платежи", "NDSRule", r.document.ID).toInt(), int(NdsOnTop));
+        TPDForm again(ctx);
+        prepare(again, client);
+        again.NDSRule = NdsInside;
+        again.NewDoc = false;
+        again.AddCond.DocumentID = r.document.ID;
+        const IssuedDocument copy = again.CLT_DOC(kind, r.document.DocNum, QString(), QDate(2023, 3, 17));
+        ASSERT_TRUE(copy.issued);
+        EXPECT_EQ(copy.document.Total, r.document.Total);
+        EXPECT_EQ(copy.document.Vat, r.document.Vat);
+        EXPECT_EQ(copy.document.VatLabel, r.document.VatLabel);
+        EXPECT_EQ(again.GetNDSSumm(r.document.ID), pd.GetNDSSumm(r.document.ID));
+    }
+}
+
 TEST_P(InvoiceTest, SentPrintedAndTheirFailures)
 {
     scene();
