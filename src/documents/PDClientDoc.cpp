@@ -463,7 +463,7 @@ void TPDForm::store(PaymentDocument& doc)
 {
     // Only an invoice is paid or sets the orders' due date by its issue.
     const bool invoice = doc.DocType == 1;
-    const bool pay = invoice && SetClientPayment;
+    const bool pay = marksPaid(doc.DocType);
     const bool limit = invoice && SetPaymentLimit;
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();

@@ -72,7 +72,7 @@ void TPDForm::loadFirmDocument(int DocType)
 
 void TPDForm::storeFirmDocument(PaymentDocument& doc)
 {
-    const bool pay = doc.DocType == 1 && SetClientPayment;
+    const bool pay = marksPaid(doc.DocType);
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
     Query ins(db);

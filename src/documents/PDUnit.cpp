@@ -332,6 +332,11 @@ bool DocNumberTaken(db::Database& db, int kind, int firmId, int year, int number
     return false;
 }
 
+bool TPDForm::marksPaid(int DocType) const
+{
+    return DocType == 1 && SetClientPayment && m_ctx.rights().ACCESS_PD_CLT_EDIT;
+}
+
 bool VatInvoiceForm2021(const QDate& date)
 {
     return date >= QDate(2021, 7, 1);

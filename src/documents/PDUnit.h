@@ -296,6 +296,10 @@ private:
     void addOrderConditions(db::Query& q, int kind) const;
     static QList<OrderRow> readOrderRows(db::Query& q);
     void collectLines(const QList<OrderRow>& orders, PaymentDocument& doc);
+    // An invoice is issued as paid (SetClientPayment) only for a user with
+    // the right to mark invoices paid; for anybody else the switch is
+    // passed over.
+    bool marksPaid(int DocType) const;
     void finishMoney(PaymentDocument& doc) const { finishMoney(doc, !UseDetails); }
     // singleLine: the document's one line carries the whole amount.
     void finishMoney(PaymentDocument& doc, bool singleLine) const;

@@ -215,18 +215,23 @@ TEST_P(FirmDocTest, InvoiceFilledStoredAndRebuilt)
     pd.ByOrderID = order;
     pd.Invisible = false;
     pd.SetClientPayment = true;
+    // Issued as paid only by who may mark invoices paid.
+    const IssuedDocument unpaid = pd.DIR_DOC(1, 0, QStringLiteral("/н"), QDate(2023, 3, 20));
+    EXPECT_EQ(cell("Платежи", "СуммаОплач", unpaid.document.ID).value<double>(), 0);
+    EXPECT_TRUE(cell("Платежи", "ДатаОплСч", unpaid.document.ID).isNull());
+    ctx.rights().ACCESS_PD_CLT_EDIT = true;
     const IssuedDocument r = pd.DIR_DOC(1, 0, QStringLiteral("/ф"), QDate(2023, 3, 20));
     ASSERT_TRUE(r.issued);
     EXPECT_EQ(r.outputError, "");
     EXPECT_EQ(cell("Платежи", "СуммаОплач", r.document.ID).value<double>(), 1200);
     office::Workbook book = office::Workbook::open(r.file);
     office::Sheet& s = book.sheet(1);
-    EXPECT_EQ(s.name(), "Счет № 1");
+    EXPECT_EQ(s.name(), "Счет № 2");
     const struct {
         const char* cell;
         QString text;
     } cells[] = {
-        {"B10", "Счет на оплату № 1/ф от 20 марта 2023 г."},
+        {"B10", "Счет на оплату № 2/ф от 20 марта 2023 г."},
         {"G16", "Общество с ограниченной ответственностью «Полюс», ИНН 5001234567, КПП 500101001, "
                 "г. Подольск, ул. Заводская, 3, тел.: +7 496 222-33-44"},
         {"D19", "Транспортные услуги"},
@@ -248,7 +253,7 @@ TEST_P(FirmDocTest, InvoiceFilledStoredAndRebuilt)
     direct(again, buyer, 0, NdsInside);
     again.NewDoc = false;
     again.AddCond.DocumentID = r.document.ID;
-    const IssuedDocument copy = again.DIR_DOC(1, 1, QStringLiteral("/ф"), QDate(2023, 3, 20));
+    const IssuedDocument copy = again.DIR_DOC(1, 2, QStringLiteral("/ф"), QDate(2023, 3, 20));
     ASSERT_TRUE(copy.issued);
     EXPECT_EQ(copy.document.ID, 0);
     EXPECT_EQ(copy.document.Total, r.document.Total);
