@@ -645,9 +645,8 @@ int TPDForm::renderedPages(office::Workbook& book)
     }
 }
 
-QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
+QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc, const DocumentKindNames& names)
 {
-    const DocumentKindNames names = ClientDocumentNames(doc.DocType);
     // "Счет № 15 от 05 марта 2023 г" and the extension after the "г.".
     QString base = names.filePrefix + doc.Prefix + QString::number(doc.DocNum) + doc.Postfix + QStringLiteral(" от ")
                    + DateInWords(doc.DocDate);
@@ -859,7 +858,7 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             if (pages > 1)
                 SetUpdSheetCount(book->sheet(1), doc, pages);
         }
-        result.file = output(*book, doc);
+        result.file = output(*book, doc, names);
     } catch (const office::OfficeError& e) {
         result.outputError = (NewDoc ? QStringLiteral("%1%2%3 <b>сохранен</b>, но не выведен:<br>")
                                      : QStringLiteral("%1%2%3 не выведен:<br>"))

@@ -247,7 +247,7 @@ IssuedDocument TPDForm::DIR_DOC(int DocType, int DocNum, const QString& Postfix,
                 if (pages > 1)
                     SetUpdSheetCount(book->sheet(1), doc, pages);
             }
-            result.file = output(*book, doc);
+            result.file = output(*book, doc, names);
         } catch (const office::OfficeError& e) {
             result.outputError = (NewDoc ? QStringLiteral("%1%2%3 <b>сохранен</b>, но не выведен:<br>")
                                          : QStringLiteral("%1%2%3 не выведен:<br>"))

@@ -358,6 +358,8 @@ DocumentKindNames FirmDocumentNames(int kind)
                                        "Формирование акта от фирмы № ", "Формирование УПД от фирмы № "};
     if (kind >= 1 && kind <= 4)
         n.logText = QString::fromUtf8(logs[kind - 1]);
+    if (kind == 2)
+        n.filePrefix = QStringLiteral("Счет-фактура № ");
     return n;
 }
 

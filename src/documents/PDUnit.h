@@ -150,6 +150,7 @@ struct IssuedDocument {
 
 struct VatInvoiceHeader;
 struct UpdTransfer;
+struct DocumentKindNames;
 
 class TPDForm {
 public:
@@ -314,7 +315,9 @@ private:
     void loadFirmDocument(int DocType);
     void wordAmounts(PaymentDocument& doc);
     void store(PaymentDocument& doc);
-    QString output(office::Workbook& book, const PaymentDocument& doc);
+    // Puts the document out by the output switches; its file is named
+    // with names.filePrefix.
+    QString output(office::Workbook& book, const PaymentDocument& doc, const DocumentKindNames& names);
     // The header of a VAT invoice: the parties, and what its orders give
     // (the consignor and consignee of a one-order document, the payment
     // of a rebuilt one, the act that shipped them).

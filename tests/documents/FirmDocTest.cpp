@@ -436,7 +436,7 @@ TEST_P(FirmDocTest, PdfOfTheOlderVatInvoice)
     pd.ToSend = true;
     const IssuedDocument r = pd.DIR_DOC(2, 0, QString(), QDate(2021, 6, 30));
     ASSERT_EQ(r.outputError, "");
-    ASSERT_EQ(QFileInfo(r.file).suffix(), "pdf");
+    ASSERT_EQ(QFileInfo(r.file).fileName(), "Счет-фактура № 1 от 30 июня 2021 г.pdf");
     EXPECT_EQ(test::pdfPages(r.file), 1);
     const QString text = test::pdfText(r.file).simplified();
     for (const char* part : {"СЧЕТ-ФАКТУРА №", "30 июня 2021 г.", "19 августа 2017 г. № 981", "Транспортные услуги",
