@@ -2,6 +2,7 @@
 
 #include "documents/DocumentBlanks.h"
 #include "documents/FirmDocuments.h"
+#include "documents/OrderPayDocs.h"
 #include "documents/SheetFit.h"
 #include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
@@ -261,6 +262,16 @@ TEST_P(FirmDocTest, InvoiceFilledStoredAndRebuilt)
     EXPECT_EQ(copy.document.VatLabel, r.document.VatLabel);
     EXPECT_EQ(count("select count(*) as N from Платежи"), rows);
     EXPECT_EQ(logActions(), log);
+
+    // The order's document list rebuilds it from its row, as issued.
+    opener->opened.clear();
+    const IssuedDocument listed = RebuildClientDocument(ctx, r.document.ID);
+    ASSERT_TRUE(listed.issued);
+    EXPECT_EQ(listed.document.Total, r.document.Total);
+    EXPECT_EQ(listed.document.Vat, r.document.Vat);
+    EXPECT_EQ(listed.document.DocNum, 2);
+    EXPECT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(count("select count(*) as N from Платежи"), rows);
 }
 
 // An expense: its own name is the line, whatever the detail; the firm's
