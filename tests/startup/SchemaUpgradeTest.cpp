@@ -235,8 +235,8 @@ TEST(UpgradeStepTable, MalformedTextNamesItsLine)
 
 // ---- A new database ------------------------------------------------------------
 
-// The steps at the end are probes (207, 208, 210) and index steps (209 and
-// 211), which confirm themselves as a probe does: a new database gets their
+// The steps at the end are probes (207, 208, 210, 212) and index steps (209
+// and 211), which confirm themselves as a probe does: a new database gets their
 // changes in its first start, and the next start confirms them.
 constexpr int kFirstTrailingProbe = 207;
 
@@ -430,6 +430,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     dropIndex(db(), "Инфо", "Заказ_ID+Позиция_ID");
     dropColumn(db(), "Файлы", "ИмяФайла");
     dropColumn(db(), "Заказы", "Версия");
+    dropColumn(db(), "Платежи", "NDSRule");
     ws.setCounter(server(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
@@ -439,6 +440,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(hasColumn(db(), "НомераЗаказов", "Ключ"));
     EXPECT_TRUE(hasColumn(db(), "Заказы", "Версия"));
     EXPECT_TRUE(hasColumn(db(), "Файлы", "ИмяФайла"));
+    EXPECT_TRUE(hasColumn(db(), "Платежи", "NDSRule"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());
