@@ -243,6 +243,8 @@ struct OrderRecord {
     QList<OrderStaffRow> Staff;
     QList<OrderFileRow> Files;
     QList<OrderDocumentRow> Documents;
+    // Subcontracted stages removed in the window: deleted by the next save.
+    QList<int> RemovedStages;
 
     // ---- Kept between saves -----------------------------------------------
     OrderMemory memory;

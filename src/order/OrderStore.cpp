@@ -1,5 +1,7 @@
 #include "order/OrderStore.h"
 
+#include "order/OrderPages.h"
+
 #include "order/OpenOrderMarks.h"
 #include "order/OrderChangeLog.h"
 #include "order/OrderChildRows.h"
@@ -444,6 +446,7 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
         StoreFiles(db, how.files, w.ID, w.Files, fileWork);
         if (!w.Documents.isEmpty())
             StoreDocuments(db, w.ID, w.Documents);
+        DeleteOrderStages(db, w.ID, w.RemovedStages);
         step();
 
         // The number once the files are sent: the year's row of the numbers

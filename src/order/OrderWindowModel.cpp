@@ -87,7 +87,7 @@ bool SameOrderContent(const OrderRecord& a, const OrderRecord& b)
     KV_SAME(LoadFace) KV_SAME(LoadFacePhone) KV_SAME(UnloadFace) KV_SAME(UnloadFacePhone) KV_SAME(DraftKM)
     KV_SAME(DraftSumm)
 #undef KV_SAME
-    return sameRows(a.Info, b.Info, [](const OrderInfoRow& x, const OrderInfoRow& y) {
+    return a.RemovedStages == b.RemovedStages && sameRows(a.Info, b.Info, [](const OrderInfoRow& x, const OrderInfoRow& y) {
                return x.positionId == y.positionId && x.value == y.value && x.rowId == y.rowId;
            }) &&
            sameRows(a.Expenses, b.Expenses, [](const OrderExpenseRow& x, const OrderExpenseRow& y) {
@@ -629,6 +629,13 @@ void OrderWindowModel::FreightChanged()
     takeSums();
 }
 
+void OrderWindowModel::ExpensesChanged()
+{
+    syncInput();
+    pricing.AmountsChanged();
+    takeSums();
+}
+
 void OrderWindowModel::SummTyped(Money m)
 {
     syncInput();
@@ -880,6 +887,9 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     if (viewOnly() || record.ReadOnly)
         return out;
     out.guarded = GuardEdits(baseline, record, rules);
+    // Stages are removed only with the right to change them.
+    if (!rules.editable(QStringLiteral("DelSubWorkerBtn")))
+        record.RemovedStages = baseline.RemovedStages;
     if (record.stored() && !Changed()) {
         out.unchanged = true;
         return out;
@@ -899,6 +909,7 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     KMText = quantityText(record.DraftMode ? record.DraftKM : record.KM);
     TNText = quantityText(record.TN);
     KBText = quantityText(record.KB);
+    record.RemovedStages.clear();
     baseline = record;
     return out;
 }

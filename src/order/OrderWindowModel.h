@@ -106,6 +106,8 @@ public:
     void QuantityChanged(char which);  // 'K' km, 'T' tonnes, 'B' cubic metres
     void AmountsChanged();             // one of the six tariff sums typed
     void FreightChanged();
+    // An amount of the expenses page typed: the sums and the profit.
+    void ExpensesChanged();
     void SummTyped(Money m);
     void ClientSummTyped(Money m);
     void WorkerMoneyTyped(Money m);

@@ -43,7 +43,11 @@ class QTimer;
 
 namespace kv {
 
+class OrderCommentsPage;
+class OrderDocumentsPage;
+class OrderExpensesPage;
 class OrderFileStore;
+class OrderStagesPage;
 
 namespace ui {
 class THtmlLabel;
@@ -285,7 +289,13 @@ public:
     QTableWidget* Grid = nullptr;  // expenses
     QTableWidget* DocGrid = nullptr;
     QTableWidget* Attachments = nullptr;
-    QPlainTextEdit* CommentFeed = nullptr;
+    QTableWidget* Comments = nullptr;
+    // The pages of their own (OrderExpensesPage.h, OrderDocumentsPage.h,
+    // OrderCommentsPage.h).
+    OrderExpensesPage* ExpensesPageUnit = nullptr;
+    OrderDocumentsPage* DocPageUnit = nullptr;
+    OrderCommentsPage* CommentPageUnit = nullptr;
+    OrderStagesPage* StagesPageUnit = nullptr;
 
     // ---- Buttons ------------------------------------------------------------------
     QProgressBar* PB = nullptr;
@@ -329,6 +339,10 @@ public:
     void OpenCalculator(ui::TMoneyEdit* field);
     // Files dropped on the window (their full paths).
     void DropFiles(const QStringList& paths);
+    // A page changed the record's money, or the payment marks: they are shown
+    // again.
+    void PageMoneyChanged();
+    void PageMarksChanged();
     // The conversion of a paid sum at the day's rate has ended.
     bool ConvertingCurrency() const { return m_converting > 0; }
 

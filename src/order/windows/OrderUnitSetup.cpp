@@ -104,15 +104,15 @@ void TOrderForm::applyRules()
 
     // What this version does not hold yet stays out of sight or read-only:
     // the partial-payment windows, the insurer's application, the searches
-    // and pickers of the order page and the grids of the other pages.
+    // and pickers of the order page and the grids of the other pages. (The
+    // expenses, documents and comments pages set their own cells up by the
+    // rights and the locks.)
     for (QWidget* w : std::initializer_list<QWidget*>{PiecePaymentBtn, WorkPiecePaymentBtn, DispPiecePaymentBtn})
         w->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{ClientSearch, WorkerSearch, ALLTC})
         w->setEnabled(false);
-    for (QTableWidget* g : {InfoGrid, ServiceGrid, StaffGrid, SubWorkerList, Grid, DocGrid})
+    for (QTableWidget* g : {InfoGrid, ServiceGrid, StaffGrid})
         g->setEnabled(false);
-    CommentFeed->setEnabled(false);
-    Attachments->setEnabled(rules.editable(QStringLiteral("AddFileBtn")) && !m_model->viewOnly());
     if (!m_model->rules.visible(QStringLiteral("ManagerBtn")))
         ManagerNameLabel->hide();
 }
