@@ -185,6 +185,40 @@ void DeleteOrderStages(db::Database& db, int orderId, const QList<int>& ids)
     }
 }
 
+void DeleteOrderStaff(db::Database& db, int orderId, const QList<int>& ids)
+{
+    for (int id : ids) {
+        Query q(db, QStringLiteral("delete from Грузчики where ID=:ID and Заказ_ID=:Заказ_ID"));
+        q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Заказ_ID"), orderId).exec();
+    }
+}
+
+QList<StaffMember> PerformerStaff(db::Database& db, const QString& performer)
+{
+    QList<StaffMember> staff;
+    if (performer.isEmpty())
+        return staff;
+    Query q(db);
+    q.add(QStringLiteral("select Персонал.ID as PID, ФИО, Услуга from (Персонал inner join Исполнители"));
+    q.add(QStringLiteral("on Исполнители.ID=Персонал.Исп_ID) left join Услуги on Услуги.ID=Персонал.Услуга_ID"));
+    q.add(QStringLiteral("where Исполнитель=:Исполнитель and Исполнители.Активно=:Да and Персонал.Активно=:Да"));
+    q.add(QStringLiteral("order by ФИО"));
+    q.bind(QStringLiteral("Исполнитель"), performer).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
+    for (; !q.eof(); q.next())
+        staff.append({q.integer(QStringLiteral("PID")), q.str(QStringLiteral("ФИО")), q.str(QStringLiteral("Услуга"))});
+    return staff;
+}
+
+QStringList ActiveServiceNames(db::Database& db)
+{
+    QStringList names;
+    Query q(db, QStringLiteral("select Услуга from Услуги where Активно=:Да order by Услуга"));
+    q.bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
+    for (; !q.eof(); q.next())
+        names << q.str(QStringLiteral("Услуга"));
+    return names;
+}
+
 QString FileNameProblem(const QList<OrderFileRow>& files, const QString& name, int self)
 {
     if (name.trimmed().isEmpty())

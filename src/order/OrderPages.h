@@ -89,6 +89,21 @@ QString StageDescription(const OrderStage& s);
 // left alone); run inside the order's save.
 void DeleteOrderStages(db::Database& db, int orderId, const QList<int>& ids);
 
+// Deletes the booked staff rows (Грузчики) of the order among the IDs; run
+// inside the order's save.
+void DeleteOrderStaff(db::Database& db, int orderId, const QList<int>& ids);
+
+// A member of the performer's staff (Персонал), active, in name order, with
+// the service he performs ("" for none).
+struct StaffMember {
+    int id = 0;
+    QString name;
+    QString service;
+};
+QList<StaffMember> PerformerStaff(db::Database& db, const QString& performer);
+// The active services' names, in name order.
+QStringList ActiveServiceNames(db::Database& db);
+
 // Why a file may not be listed under the name among the order's files
 // (skipping the row `self`), "" when it may: a plain name (no folder part,
 // not "." or ".."), at most 255 characters, not taken.

@@ -438,6 +438,7 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
         if (!w.Info.isEmpty())
             StoreInfoRows(db, w.ID, w.Info);
         StoreExpenses(db, w.ID, w.Expenses);
+        DeleteOrderStaff(db, w.ID, w.RemovedStaff);
         if (w.ServicesShown) {
             StoreServices(db, w.ID, w.Services);
             StoreStaff(db, w.ID, w.Staff, w.Start, w.End);

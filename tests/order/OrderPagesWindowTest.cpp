@@ -9,9 +9,11 @@
 #include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
 #include "order/windows/OrderOpen.h"
+#include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/ReferenceCaches.h"
+#include "shell/SettingsStore.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
 #include "ui/LinkLabel.h"
@@ -268,6 +270,16 @@ TEST_P(OrderPageWindows, DocumentMarksAreTickedDatedAndStored)
     dialogs.defaultAnswer = true;
     d->CloseWindow();
     pagesSettle();
+
+    // Without the right to the documents' marks nothing can be typed or
+    // ticked.
+    ctx.rights().FIELD_CONTROL.Change = false;
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->DocGrid->item(0, OrderDocumentsPage::ColNumber)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(w->DocGrid->item(0, OrderDocumentsPage::ColDone)->flags() & Qt::ItemIsUserCheckable);
+    w->CloseWindow();
+    pagesSettle();
 }
 
 TEST_P(OrderPageWindows, AttachedFilesAreAddedRenamedSavedOpenedAndRemovedWithTheSave)
@@ -520,6 +532,71 @@ TEST_P(OrderPageWindows, StagesAreListedWithTheirTotalAndRemovedWithTheSave)
     dialogs.defaultAnswer = true;
     d->CloseWindow();
     pagesSettle();
+}
+
+TEST_P(OrderPageWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int id = r.ID;
+    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
+    ASSERT_GT(performer, 0);
+    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО in ('Грузчик 1', 'Грузчик 2')"), {{QStringLiteral("P"), performer}});
+    const auto booked = [&] {
+        return scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
+    };
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StaffPage);
+    QTableWidget* g = w->StaffGrid;
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColName)->text(), QStringLiteral("Грузчик 1"));
+    EXPECT_FALSE(g->item(0, OrderStaffPage::ColService)->text().isEmpty());
+    tick(g, 0, OrderStaffPage::ColFix);
+    EXPECT_EQ(w->Model().record.Staff.size(), 1);
+    EXPECT_EQ(w->Model().record.Staff[0].cost, Money::fromDouble(1000));
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColCost)->text(), MoneyToStr(Money::fromDouble(1000)));
+    // A wrong time is refused.
+    typeInto(g, 1, OrderStaffPage::ColBegin, QStringLiteral("32132024  2500"));
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка заполнения"));
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(booked(), 1);
+    EXPECT_EQ(money(QStringLiteral("select Стоимость from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), id}}),
+              Money::fromDouble(1000));
+    w->CloseWindow();
+    pagesSettle();
+
+    // Opened again: the same; removed, kept until the save.
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    g = w->StaffGrid;
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColFix)->checkState(), Qt::Checked);
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColCost)->text(), MoneyToStr(Money::fromDouble(1000)));
+    g->setCurrentCell(0, OrderStaffPage::ColName);
+    dialogs.answers = {true};
+    w->StaffPageUnit->RemoveStaffBtn->click();
+    EXPECT_TRUE(w->Model().record.Staff.isEmpty());
+    EXPECT_EQ(booked(), 1);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagesSettle();
+    EXPECT_EQ(booked(), 1);
+
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->StaffGrid->setCurrentCell(0, OrderStaffPage::ColName);
+    dialogs.answers = {true};
+    w->StaffPageUnit->RemoveStaffBtn->click();
+    w->OKBtn->click();
+    pagesSettle();
+    EXPECT_EQ(booked(), 0);
 }
 
 TEST_P(OrderPageWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)

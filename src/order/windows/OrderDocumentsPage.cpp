@@ -215,7 +215,7 @@ void OrderDocumentsPage::cellChanged(QTableWidgetItem* item)
     if (m_filling > 0 || !item || item->row() < 0 || item->row() >= m_kinds.size())
         return;
     if (!docsEditable()) {
-        LoadDocData();
+        QMetaObject::invokeMethod(this, &OrderDocumentsPage::LoadDocData, Qt::QueuedConnection);
         return;
     }
     OrderWindowModel& m = m_w.Model();
@@ -239,12 +239,12 @@ void OrderDocumentsPage::cellChanged(QTableWidgetItem* item)
     }
     case ColDate: {
         const QString text = item->text().trimmed();
-        if (text.isEmpty() || text == u"..")
-            return;
         const QDate day = QDate::fromString(text, kMarkDateFormat);
         if (!day.isValid()) {
-            m.messages().ShowInformation(QStringLiteral("Ошибка заполнения"),
-                                         QStringLiteral("Дата <b>указана неверно</b>: ") + text.toHtmlEscaped());
+            // An emptied date changes nothing: the done mark keeps its date.
+            if (!text.isEmpty() && text != u"..")
+                m.messages().ShowInformation(QStringLiteral("Ошибка заполнения"),
+                                             QStringLiteral("Дата <b>указана неверно</b>: ") + text.toHtmlEscaped());
             ++m_filling;
             item->setText(d.delivered && d.deliveredAt.isValid() ? d.deliveredAt.toString(kMarkDateFormat) : QString());
             --m_filling;

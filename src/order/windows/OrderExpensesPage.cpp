@@ -119,6 +119,7 @@ void OrderExpensesPage::LoadExpenPos()
     m_kinds = ActiveExpenseKinds(m.ctx().db());
     const bool canEdit = editable();
     const Qt::ItemFlags editFlags = canEdit ? Qt::ItemIsEditable : Qt::ItemFlags();
+    Grid->clearSpans();
     Grid->setRowCount(0);
     for (const ExpenseKindRow& k : m_kinds) {
         OrderExpenseRow row;
@@ -197,7 +198,9 @@ void OrderExpensesPage::cellChanged(QTableWidgetItem* item)
         return;
     OrderWindowModel& m = m_w.Model();
     if (!editable()) {
-        LoadExpenPos();
+        // Not the user's to change: the grid shows the record again once
+        // this change has run its course.
+        QMetaObject::invokeMethod(this, &OrderExpensesPage::LoadExpenPos, Qt::QueuedConnection);
         return;
     }
     OrderExpenseRow& e = ExpenseRowOf(m.record.Expenses, m_kinds[row]);

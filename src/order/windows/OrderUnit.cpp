@@ -3,6 +3,7 @@
 #include "order/windows/OrderCommentsPage.h"
 #include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
 
 #include "order/OrderFiles.h"
@@ -401,17 +402,7 @@ void TOrderForm::showPages()
         ServiceGrid->setItem(n, 2, cell(MoneyToStr(row.client)));
         ServiceGrid->setItem(n, 3, cell(MoneyToStr(row.worker)));
     }
-    StaffGrid->setRowCount(0);
-    for (const OrderStaffRow& row : r.Staff) {
-        const int n = StaffGrid->rowCount();
-        StaffGrid->insertRow(n);
-        StaffGrid->setItem(n, 0, cell(row.staffName));
-        StaffGrid->setItem(n, 1, cell(row.serviceName));
-        StaffGrid->setItem(n, 2, cell(row.begin.toString(QStringLiteral("dd.MM.yyyy  HH:mm"))));
-        StaffGrid->setItem(n, 3, cell(row.end.toString(QStringLiteral("dd.MM.yyyy  HH:mm"))));
-        StaffGrid->setItem(n, 4, cell(QString::number(row.workTime)));
-        StaffGrid->setItem(n, 5, cell(MoneyToStr(row.cost)));
-    }
+    StaffPageUnit->LoadStaff();
     DocPageUnit->LoadDocData();
     DocPageUnit->LoadFiles();
     CommentPageUnit->LoadComments();

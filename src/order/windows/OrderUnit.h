@@ -47,6 +47,7 @@ class OrderCommentsPage;
 class OrderDocumentsPage;
 class OrderExpensesPage;
 class OrderFileStore;
+class OrderStaffPage;
 class OrderStagesPage;
 
 namespace ui {
@@ -296,6 +297,7 @@ public:
     OrderDocumentsPage* DocPageUnit = nullptr;
     OrderCommentsPage* CommentPageUnit = nullptr;
     OrderStagesPage* StagesPageUnit = nullptr;
+    OrderStaffPage* StaffPageUnit = nullptr;
 
     // ---- Buttons ------------------------------------------------------------------
     QProgressBar* PB = nullptr;

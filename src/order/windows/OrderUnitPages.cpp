@@ -4,6 +4,7 @@
 #include "order/windows/OrderCommentsPage.h"
 #include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
 
 #include "ui/HtmlLabel.h"
@@ -687,11 +688,9 @@ void TOrderForm::buildOtherPages()
                         QStringLiteral("Услуги Исп")},
                        nullptr);
     ServicePage = page("ServicePage", ServiceGrid);
-    StaffGrid = grid("StaffGrid",
-                     {QStringLiteral("ФИО"), QStringLiteral("Услуга"), QStringLiteral("Начало"),
-                      QStringLiteral("Окончание"), QStringLiteral("Кол-во"), QStringLiteral("Стоимость")},
-                     nullptr);
-    StaffPage = page("StaffPage", StaffGrid);
+    StaffPageUnit = new OrderStaffPage(*this);
+    StaffPage = StaffPageUnit->page();
+    StaffGrid = StaffPageUnit->StaffGrid;
     StagesPageUnit = new OrderStagesPage(*this);
     MultiModalPage = StagesPageUnit->page();
     SubWorkerList = StagesPageUnit->SubWorkerList;

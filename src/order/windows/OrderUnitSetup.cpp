@@ -1,6 +1,7 @@
 // The order window set up by the company's settings, the user's rights and
 // the locks of the order; the order page's choices and fields.
 #include "order/windows/OrderUnit.h"
+#include "order/windows/OrderStaffPage.h"
 
 #include "clients/windows/ManagerUnit.h"
 #include "shell/AppContext.h"
@@ -111,7 +112,7 @@ void TOrderForm::applyRules()
         w->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{ClientSearch, WorkerSearch, ALLTC})
         w->setEnabled(false);
-    for (QTableWidget* g : {InfoGrid, ServiceGrid, StaffGrid})
+    for (QTableWidget* g : {InfoGrid, ServiceGrid})
         g->setEnabled(false);
     if (!m_model->rules.visible(QStringLiteral("ManagerBtn")))
         ManagerNameLabel->hide();
@@ -417,6 +418,7 @@ void TOrderForm::WorkerNameChange()
     WorkerName->setToolTip(m.performer ? m.performer->hint : QString());
     LoadPayCond(2);
     showContracts();
+    StaffPageUnit->LoadStaff();
     showMoney();
 }
 
