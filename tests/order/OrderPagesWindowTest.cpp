@@ -12,6 +12,7 @@
 #include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
+#include "shell/ChangeNotifier.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/SettingsStore.h"
 #include "shell/windows/DesktopUnit.h"
@@ -259,6 +260,20 @@ TEST_P(OrderPageWindows, DocumentMarksAreTickedDatedAndStored)
     EXPECT_EQ(g->item(0, OrderDocumentsPage::ColDate)->text(), QStringLiteral("21.05.2024"));
     EXPECT_EQ(g->item(1, OrderDocumentsPage::ColDone)->checkState(), Qt::Checked);
     EXPECT_TRUE(w->Model().record.DocsPass.on);
+    // "Редактировать" opens the kinds' catalogue; a kind stored there shows
+    // at once, the marks typed stay.
+    Q_EMIT w->DocPageUnit->DocManagerBtn->clicked();
+    pagesSettle();
+    bool catalogue = false;
+    for (TChildForm* c : desk->ChildWindows())
+        catalogue = catalogue || c->objectName() == QStringLiteral("DocumentManagerForm");
+    EXPECT_TRUE(catalogue);
+    exec(QStringLiteral("insert into ВидыДокументов (ВидДока, Активно) values ('Акт сверки', :A)"), {{QStringLiteral("A"), yes()}});
+    ctx.notices().post({QStringLiteral("ВидыДокументов"), 0, Change::Kind::Created});
+    ASSERT_EQ(w->DocGrid->rowCount(), 3);
+    EXPECT_EQ(w->DocGrid->item(0, OrderDocumentsPage::ColName)->text(), QStringLiteral("Акт сверки"));
+    EXPECT_EQ(w->DocGrid->item(1, OrderDocumentsPage::ColNumber)->text(), QStringLiteral("80080012345678"));
+    exec(QStringLiteral("update ВидыДокументов set Активно=:N where ВидДока='Акт сверки'"), {{QStringLiteral("N"), no()}});
     w->CloseWindow();
     pagesSettle();
 

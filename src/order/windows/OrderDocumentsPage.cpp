@@ -1,9 +1,13 @@
 #include "order/windows/OrderDocumentsPage.h"
 
+#include "clients/windows/DocumentManagerUnit.h"
 #include "order/OrderFiles.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
+#include "shell/ChangeNotifier.h"
+#include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "ui/LinkLabel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -106,8 +110,22 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
     connect(RenameBtn, &QPushButton::clicked, this, &OrderDocumentsPage::RenameBtnClick);
     connect(DelFileBtn, &QPushButton::clicked, this, &OrderDocumentsPage::DelFileBtnClick);
 
+    DocManagerBtn = new ui::TLinkLabel(QStringLiteral("Редактировать"), m_page);
+    DocManagerBtn->setObjectName(QStringLiteral("DocEditBtn"));
+    DocManagerBtn->setToolTip(QStringLiteral("Виды документов"));
+    connect(DocManagerBtn, &ui::TLinkLabel::clicked, this, &OrderDocumentsPage::DocManagerBtnClick);
+    // Kinds added, changed or deleted in their catalogue show at once.
+    connect(&w.ctx().notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
+        if (c.table == QStringLiteral("ВидыДокументов"))
+            LoadDocData();
+    });
+
     auto* v = new QVBoxLayout(m_page);
-    v->addWidget(new QLabel(QStringLiteral("Контроль движения документов:"), m_page));
+    auto* head = new QHBoxLayout;
+    head->addWidget(new QLabel(QStringLiteral("Контроль движения документов:"), m_page));
+    head->addStretch(1);
+    head->addWidget(DocManagerBtn);
+    v->addLayout(head);
     v->addWidget(DocGrid, 3);
     auto* filesRow = new QHBoxLayout;
     filesRow->addWidget(new QLabel(QStringLiteral("Привязанные файлы:"), m_page));
@@ -156,6 +174,14 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
 
 // ---- The marks of the documents -------------------------------------------------------------
 
+void OrderDocumentsPage::DocManagerBtnClick()
+{
+    if (DocManagerBtn->isHidden() || !m_w.host())
+        return;
+    m_w.Model().ctx().CheckConnection();
+    TDocumentManagerForm::Open(*m_w.host());
+}
+
 bool OrderDocumentsPage::docsEditable() const
 {
     const OrderWindowModel& m = m_w.Model();
@@ -175,6 +201,7 @@ void OrderDocumentsPage::LoadDocData()
     ++m_filling;
     OrderWindowModel& m = m_w.Model();
     m_kinds = ActiveDocumentKinds(m.ctx().db());
+    DocManagerBtn->setVisible(m.rules.visible(QStringLiteral("DocEditBtn")) && m.ctx().rights().ACCESS_EDITOR_DOC);
     const Qt::ItemFlags edit = docsEditable() ? Qt::ItemIsEditable : Qt::ItemFlags();
     DocGrid->setRowCount(0);
     for (const DocumentKindRow& k : m_kinds) {

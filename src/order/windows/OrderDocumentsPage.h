@@ -22,6 +22,9 @@ class QWidget;
 namespace kv {
 
 class TOrderForm;
+namespace ui {
+class TLinkLabel;
+}
 
 class OrderDocumentsPage : public QObject {
     Q_OBJECT
@@ -45,6 +48,8 @@ public:
     void RenameBtnClick();
     void RenameFile(const QString& newName);
     void DelFileBtnClick();
+    // "Редактировать": the catalogue of document kinds.
+    void DocManagerBtnClick();
     // The row of Attachments chosen, -1 for none.
     int currentFile() const;
 
@@ -55,6 +60,7 @@ public:
     std::function<std::optional<QString>(const QString& current)> AskNewName;
 
     QTableWidget* DocGrid = nullptr;
+    ui::TLinkLabel* DocManagerBtn = nullptr;
     QTableWidget* Attachments = nullptr;
     QPushButton* AddFileBtn = nullptr;
     QPushButton* OpenFileBtn = nullptr;
