@@ -136,8 +136,11 @@ QList<OrderStage> LoadOrderStages(db::Database& db, int orderId)
     if (orderId <= 0)
         return stages;
     Query q(db);
-    q.add(QStringLiteral("select Привлечены.*, Исполнитель from Привлечены left join Исполнители"));
-    q.add(QStringLiteral("on Исполнители.ID=Привлечены.Исполнитель_ID where Привлечены.Заказ_ID=:ID order by Привлечены.ID"));
+    q.add(QStringLiteral("select Привлечены.*, Исполнитель, Марка, Номер, Водитель, Водители.Телефон as DriverPhone"));
+    q.add(QStringLiteral("from ((Привлечены left join Исполнители on Исполнители.ID=Привлечены.Исполнитель_ID)"));
+    q.add(QStringLiteral("left join Авто on Авто.ID=Привлечены.Авто_ID)"));
+    q.add(QStringLiteral("left join Водители on Водители.ID=Привлечены.Водитель_ID"));
+    q.add(QStringLiteral("where Привлечены.Заказ_ID=:ID order by Привлечены.ID"));
     q.bind(QStringLiteral("ID"), orderId).open();
     for (; !q.eof(); q.next()) {
         OrderStage s;
@@ -147,6 +150,10 @@ QList<OrderStage> LoadOrderStages(db::Database& db, int orderId)
         s.purpose = q.hasField(QStringLiteral("Цель")) ? q.str(QStringLiteral("Цель")) : QString();
         s.sum = q.money(QStringLiteral("ИспСум"));
         s.paid = q.boolean(QStringLiteral("ИспОпл"));
+        s.make = q.str(QStringLiteral("Марка"));
+        s.plate = q.str(QStringLiteral("Номер"));
+        s.driver = q.str(QStringLiteral("Водитель"));
+        s.phone = q.str(QStringLiteral("DriverPhone"));
         const int invoice = q.hasField(QStringLiteral("ИспСчет_ID")) ? q.integer(QStringLiteral("ИспСчет_ID")) : 0;
         if (invoice != 0) {
             s.hasInvoice = true;
@@ -175,6 +182,19 @@ QString StageDescription(const OrderStage& s)
     if (s.hasInvoice)
         text += QStringLiteral(" / Счет № ") + s.invoice.toHtmlEscaped();
     return text;
+}
+
+QString StageHint(const OrderStage& s)
+{
+    QString hint;
+    if (!s.make.isEmpty())
+        hint = QStringLiteral("<b>") + s.make.toHtmlEscaped() + QStringLiteral("</b> ") + s.plate.toHtmlEscaped();
+    if (!s.driver.isEmpty()) {
+        if (!hint.isEmpty())
+            hint += QStringLiteral("<br>");
+        hint += QStringLiteral("<b>") + s.driver.toHtmlEscaped() + QStringLiteral("</b> — ") + s.phone.toHtmlEscaped();
+    }
+    return hint;
 }
 
 void DeleteOrderStages(db::Database& db, int orderId, const QList<int>& ids)

@@ -81,10 +81,14 @@ struct OrderStage {
     bool paid = false;
     QString invoice;  // the performer invoice's number and suffix; "" without one
     bool hasInvoice = false;
+    // The vehicle and the driver, for the row's hint.
+    QString make, plate, driver, phone;
 };
 QList<OrderStage> LoadOrderStages(db::Database& db, int orderId);
 // "<b>performer</b> (route—purpose) / Счет № 12-А", the texts escaped.
 QString StageDescription(const OrderStage& s);
+// "<b>make</b> plate<br><b>driver</b> — phone", each part when known.
+QString StageHint(const OrderStage& s);
 // Deletes the stages of the order among the IDs (another order's stage is
 // left alone); run inside the order's save.
 void DeleteOrderStages(db::Database& db, int orderId, const QList<int>& ids);

@@ -497,6 +497,13 @@ TEST_P(OrderPageWindows, StagesAreListedWithTheirTotalAndRemovedWithTheSave)
               {QStringLiteral("S"), sum}, {QStringLiteral("Y"), paid ? yes() : no()}});
     };
     stage(id, QStringLiteral("Москва <склад>"), 12000, true);
+    exec(QStringLiteral("insert into Авто (Марка, Номер, Активно) values ('Газель', 'А123ВС', :A)"), {{QStringLiteral("A"), yes()}});
+    exec(QStringLiteral("insert into Водители (Водитель, Телефон, Активно) values ('Петров', '79001234567', :A)"),
+         {{QStringLiteral("A"), yes()}});
+    exec(QStringLiteral("update Привлечены set Авто_ID=:V, Водитель_ID=:D where Маршрут=:R"),
+         {{QStringLiteral("V"), idOf("Авто", "Номер", QStringLiteral("А123ВС"))},
+          {QStringLiteral("D"), idOf("Водители", "Водитель", QStringLiteral("Петров"))},
+          {QStringLiteral("R"), QStringLiteral("Москва <склад>")}});
     stage(id, QString(), 3000.5, false);
     stage(other, QStringLiteral("Тверь"), 500, false);
     const auto count = [&](int order) {
@@ -511,6 +518,7 @@ TEST_P(OrderPageWindows, StagesAreListedWithTheirTotalAndRemovedWithTheSave)
     auto* first = qobject_cast<QLabel*>(w->SubWorkerList->cellWidget(0, 1));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->text().contains(QStringLiteral("(Москва &lt;склад&gt;)"))) << first->text().toStdString();
+    EXPECT_EQ(first->toolTip(), QStringLiteral("<b>Газель</b> А123ВС<br><b>Петров</b> — 79001234567"));
     EXPECT_EQ(w->SubWorkerList->item(1, 2)->foreground().color(), QColor(Qt::red));
     EXPECT_NE(w->SubWorkerList->item(0, 2)->foreground().color(), QColor(Qt::red));
     EXPECT_EQ(page->CurSubWorkerSumm(), Money::fromDouble(15000.5));
@@ -618,6 +626,7 @@ TEST_P(OrderPageWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)
 {
     if (server())
         GTEST_SKIP() << "the layout does not depend on the database";
+    ctx.options().system.TarificationService = true;
     const int id = storedOrder(5);
     AddOrderComment(ctx, id, QStringLiteral("Позвонить за час до приезда"));
     for (int points : {9, 12}) {
@@ -625,7 +634,7 @@ TEST_P(OrderPageWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)
         TOrderForm* w = commands->LoadOrder(id, 1);
         ASSERT_NE(w, nullptr);
         w->SubWindow()->showMaximized();
-        for (QWidget* page : {w->ExpensesPage, w->DocPage, w->CommentPage, w->MultiModalPage}) {
+        for (QWidget* page : {w->ExpensesPage, w->DocPage, w->CommentPage, w->MultiModalPage, w->StaffPage}) {
             w->Pager->setCurrentWidget(page);
             test::SettleLayouts();
             EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " pt, " << page->objectName().toStdString();

@@ -62,6 +62,7 @@ void OrderStagesPage::LoadWorkerList()
         auto* label = new QLabel(StageDescription(s));
         label->setTextFormat(Qt::RichText);
         label->setContentsMargins(4, 0, 4, 0);
+        label->setToolTip(StageHint(s));
         SubWorkerList->setCellWidget(n, 1, label);
         item->setText(label->text());
         auto* sum = new QTableWidgetItem(MoneyToStr(s.sum));
