@@ -223,6 +223,28 @@ TEST_P(OrderPageWindows, ExpensesTypedIntoTheGridChangeTheSumsAndAreStoredWithTh
     pagesSettle();
 }
 
+TEST_P(OrderPageWindows, AmountsShowWithoutKopecksWhenTheOptionSaysSoAndKeepThem)
+{
+    OrderRecord r = samples->order(9, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Expenses = {{idOf("Расходы", "Расход", QStringLiteral("Расход 2")), QStringLiteral("Расход 2"), {}, false,
+                   Money::fromDouble(12.60), Money::fromDouble(5.25), 0}};
+    stored(r);
+    ctx.options().system.EnableOrderHideZeros = true;
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Grid->rowCount(), 3);
+    EXPECT_EQ(w->Grid->item(1, OrderExpensesPage::ColClient)->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->Grid->item(1, OrderExpensesPage::ColWorker)->text(), QStringLiteral("5"));
+    // Shown so, stored as they are: the window closes without a question.
+    EXPECT_EQ(w->Model().record.Expenses[0].client, Money::fromDouble(12.60));
+    dialogs.clear();
+    dialogs.defaultAnswer = false;
+    w->CloseWindow();
+    pagesSettle();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_P(OrderPageWindows, DocumentMarksAreTickedDatedAndStored)
 {
     const int kind = idOf("ВидыДокументов", "ВидДока", "Документ 2");
