@@ -95,13 +95,14 @@ void loadRows(db::Database& db, int id, OrderRecord& r)
 
     r.Staff.clear();
     Query p(db);
-    p.add(QStringLiteral("select Грузчики.ID as R, ФИО, Услуга, Начало, Окончание, ОбщееВремя, Грузчики.КолВо as K, Стоимость"));
+    p.add(QStringLiteral("select Грузчики.ID as R, Персонал_ID, ФИО, Услуга, Начало, Окончание, ОбщееВремя, Грузчики.КолВо as K, Стоимость"));
     p.add(QStringLiteral("from (Грузчики left join Персонал on Персонал.ID=Персонал_ID)"));
     p.add(QStringLiteral("left join Услуги on Услуги.ID=Грузчики.Услуга_ID where Заказ_ID=:ID order by Грузчики.ID"));
     p.bind(QStringLiteral("ID"), id).open();
     for (; !p.eof(); p.next()) {
         OrderStaffRow row;
         row.staffName = p.str(QStringLiteral("ФИО"));
+        row.staffId = p.integer(QStringLiteral("Персонал_ID"));
         row.serviceName = p.str(QStringLiteral("Услуга"));
         row.begin = p.dateTime(QStringLiteral("Начало"));
         row.end = p.dateTime(QStringLiteral("Окончание"));

@@ -77,6 +77,7 @@ struct OrderServiceRow {
 // deleted by the next save.
 struct OrderStaffRow {
     QString staffName;     // Персонал.ФИО
+    int staffId = 0;       // Персонал.ID; 0 when not known
     QString serviceName;   // Услуги.Услуга
     QDateTime begin;       // invalid: the order's start
     QDateTime end;         // invalid: the order's end
@@ -243,6 +244,10 @@ struct OrderRecord {
     QList<OrderStaffRow> Staff;
     QList<OrderFileRow> Files;
     QList<OrderDocumentRow> Documents;
+    // Subcontracted stages and booked staff (Грузчики) removed in the
+    // window: deleted by the next save.
+    QList<int> RemovedStages;
+    QList<int> RemovedStaff;
 
     // ---- Kept between saves -----------------------------------------------
     OrderMemory memory;

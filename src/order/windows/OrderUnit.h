@@ -43,7 +43,12 @@ class QTimer;
 
 namespace kv {
 
+class OrderCommentsPage;
+class OrderDocumentsPage;
+class OrderExpensesPage;
 class OrderFileStore;
+class OrderStaffPage;
+class OrderStagesPage;
 
 namespace ui {
 class THtmlLabel;
@@ -285,7 +290,14 @@ public:
     QTableWidget* Grid = nullptr;  // expenses
     QTableWidget* DocGrid = nullptr;
     QTableWidget* Attachments = nullptr;
-    QPlainTextEdit* CommentFeed = nullptr;
+    QTableWidget* Comments = nullptr;
+    // The pages of their own (OrderExpensesPage.h, OrderDocumentsPage.h,
+    // OrderCommentsPage.h).
+    OrderExpensesPage* ExpensesPageUnit = nullptr;
+    OrderDocumentsPage* DocPageUnit = nullptr;
+    OrderCommentsPage* CommentPageUnit = nullptr;
+    OrderStagesPage* StagesPageUnit = nullptr;
+    OrderStaffPage* StaffPageUnit = nullptr;
 
     // ---- Buttons ------------------------------------------------------------------
     QProgressBar* PB = nullptr;
@@ -373,6 +385,10 @@ public:
     // the grid.
     void SetInfoValue(const QString& code, const QString& value);
 
+    // A page changed the record's money, or the payment marks: they are shown
+    // again.
+    void PageMoneyChanged();
+    void PageMarksChanged();
     // The conversion of a paid sum at the day's rate has ended.
     bool ConvertingCurrency() const { return m_converting > 0; }
 

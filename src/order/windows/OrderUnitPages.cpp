@@ -1,6 +1,12 @@
 // The controls of the order window and their layouts.
 #include "order/windows/OrderUnit.h"
 
+#include "order/windows/OrderCommentsPage.h"
+#include "order/windows/OrderDocumentsPage.h"
+#include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderStaffPage.h"
+#include "order/windows/OrderStagesPage.h"
+
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
@@ -683,33 +689,22 @@ void TOrderForm::buildOtherPages()
                         QStringLiteral("Услуги Исп")},
                        nullptr);
     ServicePage = page("ServicePage", ServiceGrid);
-    StaffGrid = grid("StaffGrid",
-                     {QStringLiteral("ФИО"), QStringLiteral("Услуга"), QStringLiteral("Начало"),
-                      QStringLiteral("Окончание"), QStringLiteral("Кол-во"), QStringLiteral("Стоимость")},
-                     nullptr);
-    StaffPage = page("StaffPage", StaffGrid);
-    SubWorkerList = grid("SubWorkerList", {QStringLiteral("Исполнитель"), QStringLiteral("Маршрут")}, nullptr);
-    MultiModalPage = page("MultiModalPage", SubWorkerList);
-    Grid = grid("Grid",
-                {QStringLiteral("Наименование расхода"), QStringLiteral("Комментарий"), QStringLiteral("Счет"),
-                 QStringLiteral("Расходы Клт"), QStringLiteral("Расходы Исп")},
-                nullptr);
-    ExpensesPage = page("ExpensesPage", Grid);
-    DocGrid = grid("DocGrid",
-                   {QStringLiteral("Вид документа"), QStringLiteral("Номер"), QStringLiteral("Доставлен"),
-                    QStringLiteral("Дата")},
-                   nullptr);
-    Attachments = grid("Attachments", {QStringLiteral("Файлы")}, nullptr);
-    DocPage = named(new QWidget, "DocPage");
-    {
-        auto* v = new QVBoxLayout(DocPage);
-        v->addWidget(DocGrid, 1);
-        v->addWidget(new QLabel(QStringLiteral("Файлы заказа (перетащите файлы в окно заказа):"), DocPage));
-        v->addWidget(Attachments, 1);
-    }
-    CommentFeed = named(new QPlainTextEdit, "CommentFeed");
-    CommentFeed->setReadOnly(true);
-    CommentPage = page("CommentPage", CommentFeed);
+    StaffPageUnit = new OrderStaffPage(*this);
+    StaffPage = StaffPageUnit->page();
+    StaffGrid = StaffPageUnit->StaffGrid;
+    StagesPageUnit = new OrderStagesPage(*this);
+    MultiModalPage = StagesPageUnit->page();
+    SubWorkerList = StagesPageUnit->SubWorkerList;
+    ExpensesPageUnit = new OrderExpensesPage(*this);
+    ExpensesPage = ExpensesPageUnit->page();
+    Grid = ExpensesPageUnit->Grid;
+    DocPageUnit = new OrderDocumentsPage(*this);
+    DocPage = DocPageUnit->page();
+    DocGrid = DocPageUnit->DocGrid;
+    Attachments = DocPageUnit->Attachments;
+    CommentPageUnit = new OrderCommentsPage(*this);
+    CommentPage = CommentPageUnit->page();
+    Comments = CommentPageUnit->Comments;
 }
 
 void TOrderForm::buildMenus()

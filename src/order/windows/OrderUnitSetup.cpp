@@ -1,6 +1,7 @@
 // The order window set up by the company's settings, the user's rights and
 // the locks of the order; the order page's choices and fields.
 #include "order/windows/OrderUnit.h"
+#include "order/windows/OrderStaffPage.h"
 
 #include "order/OrderLists.h"
 #include "order/OrderMainPage.h"
@@ -108,17 +109,17 @@ void TOrderForm::applyRules()
 
     // What this version does not hold yet stays out of sight or read-only:
     // the partial-payment windows, the insurer's application, the searches
-    // and pickers of the order page and the grids of the other pages.
+    // and pickers of the order page and the grids of the other pages. (The
+    // expenses, documents and comments pages set their own cells up by the
+    // rights and the locks.)
     for (QWidget* w : std::initializer_list<QWidget*>{PiecePaymentBtn, WorkPiecePaymentBtn, DispPiecePaymentBtn})
         w->hide();
     ALLTC->setEnabled(rules.editable(QStringLiteral("ALLTC")) && !m_model->viewOnly());
     // The quick searches choose in their lists: they go with them.
     ClientSearch->setEnabled(rules.editable(QStringLiteral("ClientSearch")) && rules.editable(QStringLiteral("ClientName")));
     WorkerSearch->setEnabled(rules.editable(QStringLiteral("WorkerSearch")) && rules.editable(QStringLiteral("WorkerName")));
-    for (QTableWidget* g : {ServiceGrid, StaffGrid, SubWorkerList, Grid, DocGrid})
+    for (QTableWidget* g : {ServiceGrid})
         g->setEnabled(false);
-    CommentFeed->setEnabled(false);
-    Attachments->setEnabled(rules.editable(QStringLiteral("AddFileBtn")) && !m_model->viewOnly());
     if (!m_model->rules.visible(QStringLiteral("ManagerBtn")))
         ManagerNameLabel->hide();
 }
@@ -468,6 +469,7 @@ void TOrderForm::WorkerNameChange()
     if (!r.AutoCombo.isEmpty())
         AutoComboChange();
     showContracts();
+    StaffPageUnit->LoadStaff();
     showMoney();
 }
 
