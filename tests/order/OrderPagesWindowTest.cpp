@@ -64,7 +64,7 @@ public:
 
 }  // namespace
 
-class OrderPageWindows : public OrderDbTest {
+class OrderPagesWindows : public OrderDbTest {
 public:
     void SetUp() override
     {
@@ -159,9 +159,9 @@ public:
     std::shared_ptr<NotingOpener> opener = std::make_shared<NotingOpener>();
     QTemporaryDir m_sources;
 };
-KV_INSTANTIATE_DB_TEST(OrderPageWindows);
+KV_INSTANTIATE_DB_TEST(OrderPagesWindows);
 
-TEST_P(OrderPageWindows, ExpensesTypedIntoTheGridChangeTheSumsAndAreStoredWithTheOrder)
+TEST_P(OrderPagesWindows, ExpensesTypedIntoTheGridChangeTheSumsAndAreStoredWithTheOrder)
 {
     const int id = storedOrder(1);
     TOrderForm* w = commands->LoadOrder(id, 1);
@@ -223,7 +223,7 @@ TEST_P(OrderPageWindows, ExpensesTypedIntoTheGridChangeTheSumsAndAreStoredWithTh
     pagesSettle();
 }
 
-TEST_P(OrderPageWindows, AmountsShowWithoutKopecksWhenTheOptionSaysSoAndKeepThem)
+TEST_P(OrderPagesWindows, AmountsShowWithoutKopecksWhenTheOptionSaysSoAndKeepThem)
 {
     OrderRecord r = samples->order(9, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
     r.OrderNumberShown = false;
@@ -245,7 +245,7 @@ TEST_P(OrderPageWindows, AmountsShowWithoutKopecksWhenTheOptionSaysSoAndKeepThem
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
-TEST_P(OrderPageWindows, DocumentMarksAreTickedDatedAndStored)
+TEST_P(OrderPagesWindows, DocumentMarksAreTickedDatedAndStored)
 {
     const int kind = idOf("ВидыДокументов", "ВидДока", "Документ 2");
     exec(QStringLiteral("update ВидыДокументов set DocAction=10001 where ID=:K"), {{QStringLiteral("K"), kind}});
@@ -319,7 +319,7 @@ TEST_P(OrderPageWindows, DocumentMarksAreTickedDatedAndStored)
     pagesSettle();
 }
 
-TEST_P(OrderPageWindows, AttachedFilesAreAddedRenamedSavedOpenedAndRemovedWithTheSave)
+TEST_P(OrderPagesWindows, AttachedFilesAreAddedRenamedSavedOpenedAndRemovedWithTheSave)
 {
     const int id = storedOrder(3);
     TOrderForm* w = commands->LoadOrder(id, 1);
@@ -435,7 +435,7 @@ TEST_P(OrderPageWindows, AttachedFilesAreAddedRenamedSavedOpenedAndRemovedWithTh
     pagesSettle();
 }
 
-TEST_P(OrderPageWindows, CommentsAreSentRefreshedAndDeletedAndADuplicateShowsNone)
+TEST_P(OrderPagesWindows, CommentsAreSentRefreshedAndDeletedAndADuplicateShowsNone)
 {
     const int id = storedOrder(4);
     TOrderForm* w = commands->LoadOrder(id, 1);
@@ -484,7 +484,7 @@ TEST_P(OrderPageWindows, CommentsAreSentRefreshedAndDeletedAndADuplicateShowsNon
     pagesSettle();
 }
 
-TEST_P(OrderPageWindows, ACommentOnANewOrderStoresTheOrderFirst)
+TEST_P(OrderPagesWindows, ACommentOnANewOrderStoresTheOrderFirst)
 {
     TOrderForm* w = commands->OrderCreateBtnClick();
     ASSERT_NE(w, nullptr);
@@ -508,7 +508,7 @@ TEST_P(OrderPageWindows, ACommentOnANewOrderStoresTheOrderFirst)
     pagesSettle();
 }
 
-TEST_P(OrderPageWindows, StagesAreListedWithTheirTotalAndRemovedWithTheSave)
+TEST_P(OrderPagesWindows, StagesAreListedWithTheirTotalAndRemovedWithTheSave)
 {
     const int id = storedOrder(6);
     const int other = storedOrder(7);
@@ -579,7 +579,7 @@ TEST_P(OrderPageWindows, StagesAreListedWithTheirTotalAndRemovedWithTheSave)
     pagesSettle();
 }
 
-TEST_P(OrderPageWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
+TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
 {
     ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
     ctx.options().system.TarificationService = true;
@@ -644,7 +644,7 @@ TEST_P(OrderPageWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
     EXPECT_EQ(booked(), 0);
 }
 
-TEST_P(OrderPageWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)
+TEST_P(OrderPagesWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)
 {
     if (server())
         GTEST_SKIP() << "the layout does not depend on the database";
