@@ -178,6 +178,8 @@ void PrepareDuplicate(OrderRecord& r, const OrderWindowSettings& s, const QDate&
         row.rowId = 0;
     for (OrderDocumentRow& row : r.Documents)
         row.rowId = 0;
+    for (OrderRoutePoint& row : r.Route)
+        row.rowId = 0;
     r.Files.clear();
 }
 

@@ -3,6 +3,7 @@
 #include "order/OpenOrderMarks.h"
 #include "order/OrderChangeLog.h"
 #include "order/OrderChildRows.h"
+#include "order/RoutePoints.h"
 #include "order/OrderFiles.h"
 #include "order/OrderLookups.h"
 #include "order/OrderNumbering.h"
@@ -444,6 +445,7 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
         StoreFiles(db, how.files, w.ID, w.Files, fileWork);
         if (!w.Documents.isEmpty())
             StoreDocuments(db, w.ID, w.Documents);
+        StoreRoutePoints(db, w.ID, w.Route);
         step();
 
         // The number once the files are sent: the year's row of the numbers

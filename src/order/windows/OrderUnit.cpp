@@ -47,7 +47,7 @@ const char* const kDependents[] = {
     "UnloadKladrForm", "DispPiecePaymentForm", "OrderNewAgentForm", "AgentCardForm", "TarifBaseForm",
     "ClientPayCondForm", "WorkerPayCondForm", "AddGruzForm", "SubWorkerPayDocsForm", "ClientOrderDocForm",
     "WorkerOrderDocForm", "OrderDogovorForm", "OrderWorkerDogovorForm", "OrderSelectStaffForm", "AddPayDocsForm",
-    "ChangeOrderCoManagerForm"};
+    "ChangeOrderCoManagerForm", "RouteEditForm"};
 
 QTableWidgetItem* cell(const QString& text)
 {

@@ -159,6 +159,9 @@ public:
     QLineEdit* Load = nullptr;
     QLineEdit* Unload = nullptr;
     QLabel* RouteMore = nullptr;  // "+N" more points of the route
+    ui::TLinkLabel* RouteEditBtn = nullptr;  // the route window
+    // Opens the route window of the order; its "Готово" puts the points back.
+    void RouteEditBtnClick();
     QComboBox* WorkerName = nullptr;
     QLineEdit* WorkerSearch = nullptr;
     QComboBox* AgentCombo = nullptr;

@@ -1,6 +1,7 @@
 // The controls of the order window and their layouts.
 #include "order/windows/OrderUnit.h"
 
+#include "ui/ErrorReport.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
@@ -293,7 +294,15 @@ QWidget* TOrderForm::buildOrderPage()
     Unload->setValidator(new QRegularExpressionValidator(noSemicolon, Unload));
     left->addWidget(Unload, r++, 1, 1, 2);
     RouteMore = named(new QLabel(page), "RouteMore");
-    left->addWidget(RouteMore, r++, 1, 1, 2);
+    {
+        auto* route = new QHBoxLayout;
+        RouteEditBtn = link("RouteEditBtn", "Маршрут", page);
+        RouteEditBtn->setToolTip(QStringLiteral("Пункты загрузки и разгрузки"));
+        connect(RouteEditBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { RouteEditBtnClick(); }); });
+        route->addWidget(RouteEditBtn);
+        route->addWidget(RouteMore, 1);
+        left->addLayout(route, r++, 1, 1, 2);
+    }
 
     DraftPanel = named(new QGroupBox(QStringLiteral("Предзаказ"), page), "DraftPanel");
     {
