@@ -9,6 +9,8 @@
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderUnit.h"
+#include "order/windows/OrderWorkerUnit.h"
+#include "ui/MoneyEdit.h"
 #include "order/windows/RouteBaseUnit.h"
 #include "order/windows/RouteEditUnit.h"
 #include "shell/ReferenceCaches.h"
@@ -17,6 +19,8 @@
 #include "ui/LinkLabel.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -213,4 +217,64 @@ TEST_P(RouteWindows, PointsAreEditedInTheRouteWindowAndStoredWithTheOrder)
     settle();
     ASSERT_NE(window<TRouteEditForm>(), nullptr);
     EXPECT_TRUE(order->StopClose);
+}
+
+TEST_P(RouteWindows, ASubcontractorIsAddedAndEditedFromTheOrdersPage)
+{
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    order->Pager->setCurrentWidget(order->MultiModalPage);
+    ASSERT_TRUE(order->AddSubWorkerBtn->isEnabled());
+    EXPECT_EQ(order->SubWorkerList->rowCount(), 0);
+    order->AddSubWorkerBtn->click();
+    settle();
+    auto* sub = window<TOrderWorkerForm>();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Добавление субподрядчика"));
+
+    // Without a performer nothing is stored.
+    sub->OKBtn->click();
+    settle();
+    EXPECT_EQ(dialogs.titles().value(0), QStringLiteral("Ошибка заполнения"));
+    dialogs.clear();
+    ASSERT_NE(window<TOrderWorkerForm>(), nullptr);
+
+    const int at = sub->WorkerName->findText(r.WorkerName);
+    ASSERT_GT(at, 0);
+    sub->WorkerName->setCurrentIndex(at);
+    EXPECT_GT(sub->AutoCombo->count(), 1);
+    sub->Load->setText(QStringLiteral("Клин"));
+    sub->Unload->setText(QStringLiteral("Тверь"));
+    sub->WorkerMoney->setValue(Money::fromDouble(2500));
+    sub->GOGP->setText(QStringLiteral("ООО 'Груз'"));
+    Q_EMIT sub->GOGP->editingFinished();
+    for (int points : {9, 12}) {
+        const test::AppFontSize size(points);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(sub), QStringList()) << points << " pt";
+    }
+    sub->OKBtn->click();
+    settle();
+    EXPECT_EQ(window<TOrderWorkerForm>(), nullptr) << dialogs.lastText().toStdString();
+    ASSERT_EQ(order->SubWorkerList->rowCount(), 1);
+    EXPECT_EQ(order->SubWorkerList->item(0, 1)->text(), QStringLiteral("Клин — Тверь"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Маршруты where Суб_ID>0")), 1);
+
+    // Edited: the same row.
+    order->SubWorkerList->setCurrentCell(0, 0);
+    order->EditSubWorkerBtn->click();
+    settle();
+    sub = window<TOrderWorkerForm>();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Редактирование субподрядчика"));
+    EXPECT_EQ(sub->WorkerName->currentText(), r.WorkerName);
+    EXPECT_EQ(sub->GOGP->text(), QStringLiteral("ООО 'Груз'"));
+    sub->Unload->setText(QStringLiteral("Ржев"));
+    sub->OKBtn->click();
+    settle();
+    EXPECT_EQ(order->SubWorkerList->item(0, 1)->text(), QStringLiteral("Клин — Ржев"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены")), 1);
 }

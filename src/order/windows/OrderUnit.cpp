@@ -449,6 +449,7 @@ void TOrderForm::showCaption()
 void TOrderForm::ShowRecord()
 {
     showCaption();
+    LoadWorkerList();
     showLists();
     applyRules();
     applyColors();

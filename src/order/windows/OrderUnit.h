@@ -285,6 +285,12 @@ public:
     QTableWidget* ServiceGrid = nullptr;
     QTableWidget* StaffGrid = nullptr;
     QTableWidget* SubWorkerList = nullptr;
+    QPushButton* AddSubWorkerBtn = nullptr;
+    QPushButton* EditSubWorkerBtn = nullptr;
+    // The subcontractors of the stored order into SubWorkerList.
+    void LoadWorkerList();
+    void AddSubWorkerBtnClick();
+    void EditSubWorkerBtnClick();
     QTableWidget* Grid = nullptr;  // expenses
     QTableWidget* DocGrid = nullptr;
     QTableWidget* Attachments = nullptr;
@@ -355,6 +361,7 @@ private:
     QWidget* buildPaymentPage();
     QWidget* buildInsurancePage();
     void buildOtherPages();
+    void buildSubWorkerButtons();
     QGroupBox* buildSummPanel();
     QGroupBox* buildWorkerPanel();
     QGroupBox* buildDispPanel();

@@ -698,6 +698,7 @@ void TOrderForm::buildOtherPages()
     StaffPage = page("StaffPage", StaffGrid);
     SubWorkerList = grid("SubWorkerList", {QStringLiteral("Исполнитель"), QStringLiteral("Маршрут")}, nullptr);
     MultiModalPage = page("MultiModalPage", SubWorkerList);
+    buildSubWorkerButtons();
     Grid = grid("Grid",
                 {QStringLiteral("Наименование расхода"), QStringLiteral("Комментарий"), QStringLiteral("Счет"),
                  QStringLiteral("Расходы Клт"), QStringLiteral("Расходы Исп")},

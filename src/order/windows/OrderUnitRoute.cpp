@@ -1,10 +1,18 @@
-// The order window's side of the route window: opening it over the
-// window's record and taking back what "Готово" hands over.
+// The order window's side of the route window (opened over the window's
+// record; "Готово" hands the points back) and of the subcontractor window
+// (the page of subcontractors lists them; "Добавить" and "Изменить").
+#include "order/Subcontractors.h"
 #include "order/windows/OrderUnit.h"
+#include "order/windows/OrderWorkerUnit.h"
 #include "order/windows/RouteEditUnit.h"
+#include "ui/ErrorReport.h"
 
+#include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
 
 namespace kv {
 
@@ -39,6 +47,77 @@ void TOrderForm::RouteEditBtnClick()
             self->StopClose = true;
     };
     TRouteEditForm::Open(*host(), m.record, o);
+}
+
+void TOrderForm::buildSubWorkerButtons()
+{
+    auto* buttons = new QHBoxLayout;
+    AddSubWorkerBtn = new QPushButton(QStringLiteral("Добавить"), MultiModalPage);
+    AddSubWorkerBtn->setObjectName(QStringLiteral("AddSubWorkerBtn"));
+    EditSubWorkerBtn = new QPushButton(QStringLiteral("Изменить"), MultiModalPage);
+    EditSubWorkerBtn->setObjectName(QStringLiteral("EditSubWorkerBtn"));
+    buttons->addWidget(AddSubWorkerBtn);
+    buttons->addWidget(EditSubWorkerBtn);
+    buttons->addStretch(1);
+    if (auto* box = qobject_cast<QBoxLayout*>(MultiModalPage->layout()))
+        box->addLayout(buttons);
+    connect(AddSubWorkerBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { AddSubWorkerBtnClick(); }); });
+    connect(EditSubWorkerBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { EditSubWorkerBtnClick(); }); });
+    connect(SubWorkerList, &QTableWidget::cellDoubleClicked, this,
+            [this] { ui::RunGuarded([this] { EditSubWorkerBtnClick(); }); });
+}
+
+void TOrderForm::LoadWorkerList()
+{
+    if (!m_model || !SubWorkerList)
+        return;
+    const OrderRecord& r = m_model->record;
+    const QList<SubcontractorLine> lines =
+        r.stored() && !r.DraftMode ? SubcontractorStore(ctx()).OfOrder(r.ID) : QList<SubcontractorLine>();
+    SubWorkerList->setRowCount(int(lines.size()));
+    for (int i = 0; i < lines.size(); ++i) {
+        auto* name = new QTableWidgetItem(lines[i].performer);
+        name->setData(Qt::UserRole, lines[i].id);
+        SubWorkerList->setItem(i, 0, name);
+        SubWorkerList->setItem(i, 1, new QTableWidgetItem(lines[i].route));
+    }
+    // A subcontractor hangs on a stored order.
+    const bool can = r.stored() && !r.DraftMode && !m_model->viewOnly() && ctx().rights().FIELD_SUBWRK.Change;
+    AddSubWorkerBtn->setEnabled(can);
+    EditSubWorkerBtn->setEnabled(can && !lines.isEmpty());
+}
+
+void TOrderForm::AddSubWorkerBtnClick()
+{
+    if (!m_model || !host() || !m_model->record.stored())
+        return;
+    QPointer<TOrderForm> self(this);
+    TOrderWorkerForm::Open(*host(), QStringLiteral("OrderWorkerForm") + QString::number(Tag), m_model->record.ID, 0,
+                           [self](int) {
+                               if (self) {
+                                   self->LoadWorkerList();
+                                   self->OKBtn->setFocus();
+                               }
+                           });
+}
+
+void TOrderForm::EditSubWorkerBtnClick()
+{
+    if (!m_model || !host() || !m_model->record.stored() || !AddSubWorkerBtn->isEnabled())
+        return;
+    const int row = SubWorkerList->currentRow();
+    const QTableWidgetItem* item = row >= 0 ? SubWorkerList->item(row, 0) : nullptr;
+    if (!item)
+        return;
+    const int id = item->data(Qt::UserRole).toInt();
+    QPointer<TOrderForm> self(this);
+    TOrderWorkerForm::Open(*host(), QStringLiteral("OrderWorkerForm") + QString::number(Tag), m_model->record.ID, id,
+                           [self, row](int) {
+                               if (self) {
+                                   self->LoadWorkerList();
+                                   self->SubWorkerList->setCurrentCell(row, 0);
+                               }
+                           });
 }
 
 }  // namespace kv
