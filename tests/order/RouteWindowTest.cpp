@@ -10,6 +10,7 @@
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
+#include "desk/windows/SelectWorkerUnit.h"
 #include "ui/MoneyEdit.h"
 #include "order/windows/RouteBaseUnit.h"
 #include "order/windows/RouteEditUnit.h"
@@ -242,9 +243,19 @@ TEST_P(RouteWindows, ASubcontractorIsAddedAndEditedFromTheOrdersPage)
     dialogs.clear();
     ASSERT_NE(window<TOrderWorkerForm>(), nullptr);
 
-    const int at = sub->WorkerName->findText(r.WorkerName);
-    ASSERT_GT(at, 0);
-    sub->WorkerName->setCurrentIndex(at);
+    // The performer from the picker, found by part of its name.
+    QTest::mouseClick(sub->WorkerSearch, Qt::LeftButton);
+    settle();
+    auto* picker = window<TSelectWorkerForm>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Выбор исполнителя"));
+    picker->WorkerSearch->setText(r.WorkerName.mid(1, 4));
+    ASSERT_GE(picker->WorkerGrid->currentRow(), 0);
+    picker->WorkerSearch->setText(r.WorkerName);
+    picker->SelectBtn->click();
+    settle();
+    EXPECT_EQ(window<TSelectWorkerForm>(), nullptr);
+    EXPECT_EQ(sub->WorkerName->currentText(), r.WorkerName);
     EXPECT_GT(sub->AutoCombo->count(), 1);
     sub->Load->setText(QStringLiteral("Клин"));
     sub->Unload->setText(QStringLiteral("Тверь"));

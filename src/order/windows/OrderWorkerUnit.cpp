@@ -1,8 +1,11 @@
 #include "order/windows/OrderWorkerUnit.h"
 
+#include "desk/windows/SelectWorkerUnit.h"
+
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
 #include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -66,7 +70,14 @@ TOrderWorkerForm::TOrderWorkerForm(AppContext& ctx) : TChildForm(ctx)
     WorkerName = workerNamed(new QComboBox(this), "WorkerName");
     AutoCombo = workerNamed(new QComboBox(this), "AutoCombo");
     DriverCombo = workerNamed(new QComboBox(this), "DriverCombo");
-    row(QStringLiteral("Исполнитель: *"), WorkerName);
+    WorkerSearch = workerNamed(new ui::TLinkLabel(QStringLiteral("Выбрать исполнителя"), this), "WorkerSearch");
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(WorkerName, 1);
+        h->addWidget(WorkerSearch);
+        g->addWidget(new QLabel(QStringLiteral("Исполнитель: *"), this), r, 0);
+        g->addLayout(h, r++, 1, 1, 3);
+    }
     row(QStringLiteral("Транспорт:"), AutoCombo);
     row(QStringLiteral("Водитель:"), DriverCombo);
     Load = workerNamed(new QLineEdit(this), "Load");
@@ -189,6 +200,8 @@ TOrderWorkerForm::TOrderWorkerForm(AppContext& ctx) : TChildForm(ctx)
             OrderTimeTo->setTime(OrderTimeFrom->time());
         takePoint();
     });
+    connect(WorkerSearch, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { SearchWorker(); }); });
+    DependentWindows = {QStringLiteral("SelectOrderWorkerForm")};
     connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     ui::SetDesignedSize(this, {520, 560});
@@ -277,6 +290,20 @@ void TOrderWorkerForm::takePoint()
     d.requisites = GOGPData->text();
     d.contact = ContactFace->text();
     d.phone = ContactPhone->text();
+}
+
+void TOrderWorkerForm::SearchWorker()
+{
+    QPointer<TOrderWorkerForm> self(this);
+    TSelectWorkerForm::Open(*host(), QStringLiteral("SelectOrderWorkerForm"), [self](const QString& name) {
+        if (!self)
+            return;
+        if (self->WorkerName->findText(name) < 0)
+            self->WorkerName->addItem(name);
+        // The list's change runs WorkerNameChange.
+        self->WorkerName->setCurrentIndex(self->WorkerName->findText(name));
+        self->OKBtn->setFocus();
+    });
 }
 
 void TOrderWorkerForm::WorkerNameChange()

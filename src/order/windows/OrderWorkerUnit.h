@@ -27,6 +27,7 @@ namespace kv {
 class TChildWindowHost;
 
 namespace ui {
+class TLinkLabel;
 class TMoneyEdit;
 }
 
@@ -45,6 +46,7 @@ public:
     RateFetcher FetchRate;
 
     QComboBox* WorkerName = nullptr;
+    ui::TLinkLabel* WorkerSearch = nullptr;  // "Выбрать исполнителя"
     QComboBox* AutoCombo = nullptr;
     QComboBox* DriverCombo = nullptr;
     QLineEdit* Load = nullptr;
@@ -72,6 +74,8 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
+    // The performer picker; its choice goes into WorkerName.
+    void SearchWorker();
     void WorkerNameChange();
     void AutoComboChange();
     void DriverComboChange();
