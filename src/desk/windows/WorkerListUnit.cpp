@@ -19,11 +19,25 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
 
 namespace {
+
+// Widens the columns the user sizes so that their captions show whole.
+void fitCaptions(QTableWidget* grid)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i) {
+        if (h->sectionResizeMode(i) != QHeaderView::Interactive)
+            continue;
+        const int needs = h->fontMetrics().horizontalAdvance(h->model()->headerData(i, Qt::Horizontal).toString()) + 16;
+        if (h->sectionSize(i) < needs)
+            h->resizeSection(i, needs);
+    }
+}
 
 const QString kAll = QStringLiteral("(все)");
 
@@ -169,6 +183,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
+    fitCaptions(Grid);
     v->addWidget(Grid, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -274,6 +289,7 @@ void TWorkerListForm::GetList()
         Grid->setItem(r, ColComment, new QTableWidgetItem);
     }
     NotFound->setVisible(m_rows.isEmpty());
+    fitCaptions(Grid);
     if (before == Grid->rowCount() && current >= 0)
         Grid->setCurrentCell(current, 0);
     else if (!m_rows.isEmpty())
@@ -332,6 +348,13 @@ void TWorkerListForm::RunWorkerBusyInfo()
     const BoardRow& b = m_rows[row];
     const BusyCalendar::Day d = BusyCalendar(ctx()).Status(b.driverId, BusyDate->date());
     TWorkerBusyInfoForm::Open(*host(), b.driverId, b.driver, BusyDate->date(), d.found ? d.busy : true, d.percent, d.hint);
+}
+
+void TWorkerListForm::changeEvent(QEvent* e)
+{
+    TChildForm::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        QTimer::singleShot(0, this, [this] { fitCaptions(Grid); });
 }
 
 void TWorkerListForm::keyPressEvent(QKeyEvent* e)

@@ -69,6 +69,7 @@ public:
     const QList<BoardRow>& Rows() const { return m_rows; }
 
 protected:
+    void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

@@ -22,11 +22,25 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
 
 namespace {
+
+// Widens the columns the user sizes so that their captions show whole.
+void fitCaptions(QTableWidget* grid)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i) {
+        if (h->sectionResizeMode(i) != QHeaderView::Interactive)
+            continue;
+        const int needs = h->fontMetrics().horizontalAdvance(h->model()->headerData(i, Qt::Horizontal).toString()) + 16;
+        if (h->sectionSize(i) < needs)
+            h->resizeSection(i, needs);
+    }
+}
 
 // A point's address as the order's point fields take it: up to 255
 // characters, no ";" (the points of a route are joined by "; ").
@@ -62,7 +76,9 @@ TRouteEditForm::TRouteEditForm(AppContext& ctx) : TChildForm(ctx)
     Grid->setColumnCount(3);
     Grid->setHorizontalHeaderLabels({QStringLiteral("п/п"), QStringLiteral("Пункты загрузки"), QStringLiteral("Пункты разгрузки")});
     Grid->verticalHeader()->hide();
-    Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    Grid->setColumnWidth(0, 40);
+    fitCaptions(Grid);
     Grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     Grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     Grid->setItemDelegate(new PointDelegate(Grid));
@@ -411,6 +427,13 @@ bool TRouteEditForm::FormCloseQuery()
 }
 
 void TRouteEditForm::FormClose() {}
+
+void TRouteEditForm::changeEvent(QEvent* e)
+{
+    TChildForm::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        QTimer::singleShot(0, this, [this] { fitCaptions(Grid); });
+}
 
 void TRouteEditForm::keyPressEvent(QKeyEvent* e)
 {

@@ -91,6 +91,7 @@ public:
 protected:
     bool FormCloseQuery() override;
     void FormClose() override;
+    void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
