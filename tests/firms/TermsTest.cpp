@@ -4,6 +4,7 @@
 #include "firms/Staff.h"
 #include "firms/Terms.h"
 #include "platform/db/Query.h"
+#include "shell/ReferenceCaches.h"
 #include "support/ContextDbTest.h"
 #include "support/TempDir.h"
 
@@ -59,6 +60,7 @@ KV_INSTANTIATE_DB_TEST(TermsTest);
 
 TEST_P(TermsTest, WordingsAreUniqueWithoutRegardToCaseAndKeepWhatAnotherWorkstationAdded)
 {
+    LoadFinances(db(), QStringLiteral("руб"), ctx.caches());
     PayCondStore s(ctx, PayCondKind::Client);
     Query blank(db(), QStringLiteral("update SMS set CLT_MSG=:T where ServiceLogin='PAY_COND'"));
     blank.bind(QStringLiteral("T"), QStringLiteral("\r\nпо факту оказания услуги\r\nпредоплата не менее 50%\r\n\r\n")).exec();
@@ -81,6 +83,8 @@ TEST_P(TermsTest, WordingsAreUniqueWithoutRegardToCaseAndKeepWhatAnotherWorkstat
     q.open();
     EXPECT_EQ(q.str("CLT_MSG"), "Аванс 100%' or '1'='1\r\nПо факту оказания услуги\r\nчужая");
     EXPECT_EQ(PayCondStore(ctx, PayCondKind::Worker).List(), QStringList({"по оригиналам ТТН", "по факту оказания услуги"}));
+    // The lists the payment-term boxes offer follow.
+    EXPECT_EQ(ctx.caches().CLT_PAY_COND, s.List());
     ctx.rights().ACCESS_EDITOR_ADV_DEL = false;
     EXPECT_TRUE(s.Delete(QStringLiteral("чужая")));
     EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление условий оплаты предоплата не менее 50%")));

@@ -42,6 +42,7 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -385,6 +386,18 @@ TEST_F(TermsWindows, TheRibbonOpensTheContractJournalWhichCreatesEditsAndDeletes
     flushTermEvents();
     EXPECT_EQ(journal->Grid->item(0, 2)->text(), "К-1");
     EXPECT_NE(journal->Grid->item(0, 1)->foreground().color(), QColor(225, 0, 0));
+    // The received original shows as its icon, named in the hint.
+    EXPECT_FALSE(journal->Grid->item(0, 6)->data(Qt::DecorationRole).value<QPixmap>().isNull());
+    EXPECT_EQ(journal->Grid->item(0, 6)->toolTip(), "оригинал");
+    EXPECT_TRUE(journal->Grid->item(0, 6)->text().isEmpty());
+    // F1 opens the contracts' help page; the export leaves the button in place of its bar.
+    ctx.env().Settings.serviceHost = QStringLiteral("127.0.0.1:9");
+    QTest::keyClick(journal, Qt::Key_F1);
+    EXPECT_TRUE(opener->opened.last().endsWith(QStringLiteral("/help/dogovory.html"))) << opener->opened.last().toStdString();
+    journal->ExportBtn->click();
+    EXPECT_TRUE(journal->ExportBtn->isVisibleTo(journal));
+    EXPECT_FALSE(journal->PB->isVisibleTo(journal));
+    EXPECT_EQ(journal->PB->value(), journal->PB->maximum());
     // Deleted after the question; the client stays listed.
     journal->Grid->setCurrentCell(0, 1);
     {

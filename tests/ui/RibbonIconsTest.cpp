@@ -52,6 +52,9 @@ TEST(RibbonIcons, EveryCommandOfTheRibbonHasItsIconFile)
         EXPECT_FALSE(RibbonIcon(c.icon, true, 32).isNull()) << c.icon.toStdString();
         used.insert(c.icon);
     }
+    // Drawn in windows' grids rather than on the ribbon.
+    for (const char* name : {"contract-scan", "contract-signed", "contract-sent"})
+        used.insert(QString::fromLatin1(name));
     // No file lies there unused.
     for (const QString& name : RibbonIconNames())
         EXPECT_TRUE(used.contains(name)) << name.toStdString();

@@ -5,6 +5,7 @@
 
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/WindowSize.h"
@@ -253,6 +254,10 @@ void TDogovorEditForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
         CloseWindow();
+        return;
+    }
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(ctx(), QStringLiteral("dogovory.html"));
         return;
     }
     TChildForm::keyPressEvent(e);

@@ -10,10 +10,13 @@
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/CaptionHeader.h"
+#include "ui/RibbonIcons.h"
 #include "ui/ErrorReport.h"
 #include "ui/WindowSize.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QPointer>
@@ -23,6 +26,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -56,7 +61,30 @@ QString marks(const Contract& c)
     return m.join(QStringLiteral(", "));
 }
 
-// "Фамилия И.О." of a full name.
+// The marks as icons side by side: the scan, then the received original or
+// else the sent copy; a null pixmap without marks.
+QPixmap markIcons(const Contract& c, int side)
+{
+    QStringList names;
+    if (c.Scan)
+        names << QStringLiteral("contract-scan");
+    if (c.Orig)
+        names << QStringLiteral("contract-signed");
+    else if (c.Sent)
+        names << QStringLiteral("contract-sent");
+    if (names.isEmpty())
+        return {};
+    QPixmap all(side * int(names.size()) + 2 * int(names.size() - 1), side);
+    all.fill(Qt::transparent);
+    QPainter p(&all);
+    int x = 0;
+    for (const QString& n : names) {
+        p.drawPixmap(x, 0, ui::IconPixmap(n, ui::IconColor(n), side));
+        x += side + 2;
+    }
+    return all;
+}
+
 QString shortName(const QString& full)
 {
     const QStringList parts = full.split(u' ', Qt::SkipEmptyParts);
@@ -120,6 +148,10 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     DeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
     CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    PB = new QProgressBar(this);
+    PB->setObjectName(QStringLiteral("PB"));
+    PB->setTextVisible(false);
+    PB->hide();
     for (QPushButton* b : {ActionBtn, SignedOpenBtn, EditBtn, ExportBtn, DeleteBtn, CloseBtn})
         b->setAutoDefault(false);
 
@@ -131,6 +163,7 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     buttons->addWidget(SignedOpenBtn);
     buttons->addWidget(EditBtn);
     buttons->addWidget(ExportBtn);
+    buttons->addWidget(PB);
     buttons->addWidget(DeleteBtn);
     buttons->addStretch(1);
     buttons->addWidget(CloseBtn);
@@ -267,7 +300,6 @@ void TDogovorForm::LoadData()
             cells[3] = it->Date.toString(QStringLiteral("dd.MM.yyyy"));
             cells[4] = it->Expiration.isValid() ? it->Expiration.toString(QStringLiteral("dd.MM.yyyy")) : QString();
             cells[5] = shortName(m_users.value(it->UserID));
-            cells[6] = marks(*it);
         }
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -283,6 +315,9 @@ void TDogovorForm::LoadData()
             bold.setUnderline(!it->Comment.isEmpty());
             Grid->item(r, 2)->setFont(bold);
             Grid->item(r, 2)->setToolTip(it->Comment.toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>")));
+            const int side = Grid->verticalHeader()->defaultSectionSize() - 6;
+            Grid->item(r, 6)->setData(Qt::DecorationRole, markIcons(*it, side));
+            Grid->item(r, 6)->setToolTip(marks(*it));
         }
         if (id == keep)
             Grid->setCurrentCell(r, 1);
@@ -328,8 +363,26 @@ void TDogovorForm::ExportBtnClick()
     ctx().CheckConnection();
     const std::optional<Firm> firm = FirmStore(ctx()).Load(FirmID());
     ContractStore s = store();
+    // The bar stands in the button's place until the workbook is shown or
+    // the export fails.
+    struct Progress {
+        TDogovorForm* w;
+        ~Progress()
+        {
+            w->PB->hide();
+            w->ExportBtn->show();
+            QApplication::restoreOverrideCursor();
+        }
+    } progress{this};
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    PB->setRange(0, Grid->rowCount() + 1);
+    PB->setValue(0);
+    ExportBtn->hide();
+    PB->show();
     QList<ContractExportRow> rows;
     for (int r = 0; r < Grid->rowCount(); ++r) {
+        PB->setValue(r + 1);
+        PB->repaint();
         if (Grid->item(r, 2)->text().isEmpty())
             continue;
         if (const std::optional<Contract> c = s.Find(Grid->item(r, 0)->text().toInt(), FirmID(), TypeCode()))
@@ -338,6 +391,7 @@ void TDogovorForm::ExportBtnClick()
     const bool client = m_side == ContractSide::Client;
     try {
         const office::Workbook book = ContractJournalBook(m_side, firm ? firm->FullName : QString(), ContractType->currentText(), rows, s.UserNames());
+        PB->setValue(PB->maximum());
         ShowDocument(ctx(), book, client ? QStringLiteral("Договоры с клиентами") : QStringLiteral("Договоры с исполнителями"));
     } catch (const office::OfficeError& e) {
         ShowInformation(QStringLiteral("Ошибка"), e.message().toHtmlEscaped());
@@ -466,9 +520,19 @@ void TDogovorForm::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Escape:
         CloseWindow();
         return;
+    case Qt::Key_F1:
+        OpenHelpPage(ctx(), QStringLiteral("dogovory.html"));
+        return;
     case Qt::Key_F2:
         ui::RunGuarded([this] { EditBtnClick(); });
         return;
+    case Qt::Key_Home:
+        if (!Grid->hasFocus() && Grid->rowCount() > 0) {
+            Grid->setCurrentCell(0, 1);
+            Grid->scrollToItem(Grid->item(0, 1));
+            return;
+        }
+        break;
     case Qt::Key_Delete:
         ui::RunGuarded([this] { DeleteBtnClick(); });
         return;

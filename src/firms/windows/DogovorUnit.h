@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
@@ -46,6 +47,8 @@ public:
     QPushButton* ExportBtn = nullptr;
     QPushButton* DeleteBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
+    // Shown in the export button's place while the export runs.
+    QProgressBar* PB = nullptr;
 
     void LoadData();
     void GridClick();
