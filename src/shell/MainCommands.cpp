@@ -215,6 +215,8 @@ const QList<MainCommandDef>& MainCommands()
         {AccountsTab, "Платежные документы для клиента", {}, PD4Btn, "Счет-реестр", "document", "", 'S'},
         {AccountsTab, "Платежные документы для клиента", {}, PD1Btn, "Счет", "document", "", 'S'},
         {AccountsTab, "Платежные документы для клиента", {}, PDManagerBtn, "Журнал ПД", "journal", "", 'L'},
+        {AccountsTab, "Платежные документы для клиента", {}, PDBySelOrdersBtn, "ПД по выбранным заказам", "documents", "F8", 'S'},
+        {AccountsTab, "Платежные документы для клиента", {}, PDManagerByOrderBtn, "Журнал ПД по заказу", "journal", "", 'S'},
         {AccountsTab, "Документы от исполнителя", {}, WRK_PDPackBtn, "Пакет ПД от Исп", "documents", "", 'L'},
         {AccountsTab, "Документы от исполнителя", {}, WRK_PDManagerBtn, "Журнал ПД от Исп", "journal", "", 'L'},
         {AccountsTab, "Сервис", {}, PayCalendarBtn, "Платежный календарь", "calendar", "", 'L'},

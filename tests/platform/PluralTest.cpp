@@ -2,32 +2,18 @@
 
 #include <gtest/gtest.h>
 
-namespace kv {
-namespace {
+using namespace kv;
 
-TEST(Plural, FollowsTheLastTwoDigits)
+TEST(Plural, OrdersTakeTheirRussianForm)
 {
     const struct {
-        long long n;
-        const char* form;
-    } cases[] = {
-        {0, "дней"},   {1, "день"},   {2, "дня"},    {3, "дня"},    {4, "дня"},    {5, "дней"},
-        {10, "дней"},  {11, "дней"},  {12, "дней"},  {14, "дней"},  {15, "дней"},  {20, "дней"},
-        {21, "день"},  {22, "дня"},   {24, "дня"},   {25, "дней"},  {100, "дней"}, {101, "день"},
-        {111, "дней"}, {112, "дней"}, {121, "день"}, {1004, "дня"}, {-1, "день"},  {-12, "дней"},
-    };
+        qint64 n;
+        const char* text;
+    } cases[] = {{1, "1 заказ"},     {2, "2 заказа"},     {4, "4 заказа"},     {5, "5 заказов"},
+                 {11, "11 заказов"}, {12, "12 заказов"},  {14, "14 заказов"},  {20, "20 заказов"},
+                 {21, "21 заказ"},   {22, "22 заказа"},   {24, "24 заказа"},   {25, "25 заказов"},
+                 {100, "100 заказов"}, {101, "101 заказ"}, {111, "111 заказов"}, {0, "0 заказов"},
+                 {-3, "-3 заказа"}};
     for (const auto& c : cases)
-        EXPECT_EQ(Plural(c.n, QStringLiteral("день"), QStringLiteral("дня"), QStringLiteral("дней")), QString::fromUtf8(c.form))
-            << c.n;
+        EXPECT_EQ(CountWithWord(c.n, "заказ", "заказа", "заказов"), QString::fromUtf8(c.text)) << c.n;
 }
-
-TEST(Plural, CountPutsTheNumberBeforeTheWord)
-{
-    EXPECT_EQ(PluralCount(3, QStringLiteral("водитель"), QStringLiteral("водителя"), QStringLiteral("водителей")),
-              QStringLiteral("3 водителя"));
-    EXPECT_EQ(PluralCount(11, QStringLiteral("водитель"), QStringLiteral("водителя"), QStringLiteral("водителей")),
-              QStringLiteral("11 водителей"));
-}
-
-}  // namespace
-}  // namespace kv

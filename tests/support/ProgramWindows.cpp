@@ -28,6 +28,7 @@
 #include "crm/windows/PotentClientEditUnit.h"
 #include "crm/windows/ReminderAlertUnit.h"
 #include "crm/windows/ReminderUnit.h"
+#include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "firms/windows/ClientPriceUnit.h"
 #include "firms/windows/DogovorEditUnit.h"
@@ -63,9 +64,12 @@
 #include "journal/windows/OrdersListUnit.h"
 #include "journal/windows/SearchByDocUnit.h"
 #include "journal/windows/SearchByKeywordUnit.h"
+#include "order/windows/DebtReportUnit.h"
 #include "order/windows/DispEditUnit.h"
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
+#include "order/windows/PayCalendarUnit.h"
+#include "order/windows/PieceSetUnit.h"
 #include "performers/windows/AgentEditUnit.h"
 #include "performers/windows/BankEditUnit.h"
 #include "performers/windows/BankManagerUnit.h"
@@ -339,6 +343,12 @@ QList<ProgramWindow> makeWindows()
         // The tools.
         child("FormulaForm", [](TChildWindowHost& h) { return TFormulaForm::Open(h); }),
         child("PDSettingsForm", [](TChildWindowHost& h) { return TPDSettingsForm::Open(h); }),
+        child("ClientPayDocsForm", [](TChildWindowHost& h) { return TClientPayDocsForm::Open(h); }),
+        child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
+        child("WorkerPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Worker); }),
+        child("PayCalendarForm", [](TChildWindowHost& h) { return TPayCalendarForm::Open(h); }),
+        child("DebetReportForm", [](TChildWindowHost& h) { return TDebtReportForm::Open(h, DebtSide::Debtor); }),
+        child("CreditReportForm", [](TChildWindowHost& h) { return TDebtReportForm::Open(h, DebtSide::Creditor); }),
         child("PDFirmGroupForm",
               [](TChildWindowHost& h) -> QWidget* {
                   TPDSettingsForm* settings = TPDSettingsForm::Open(h);

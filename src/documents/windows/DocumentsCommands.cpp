@@ -1,6 +1,9 @@
 #include "documents/windows/DocumentsCommands.h"
 
+#include "documents/windows/ClientPayDocsUnit.h"
+#include "documents/windows/OrderPDUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "journal/windows/JournalCommands.h"
 #include "shell/windows/DesktopUnit.h"
 
 namespace kv {
@@ -9,6 +12,25 @@ void BindDocumentsCommands(TDesktopForm& desktop)
 {
     TDesktopForm* d = &desktop;
     desktop.BindCommand(cmd::PDSettingsBtn, [d] { TPDSettingsForm::Open(d->Host(), d->Command(cmd::PDSettingsBtn)); });
+
+    desktop.BindCommand(cmd::PDPackBtn, [d] { TClientPayDocsForm::Open(d->Host(), d->Command(cmd::PDPackBtn)); });
+    // One kind each: invoice, VAT invoice, act, transfer document.
+    const std::pair<CommandId, int> kinds[] = {{cmd::PD1Btn, 1}, {cmd::PD2Btn, 2}, {cmd::PD3Btn, 3}, {cmd::PD0Btn, 4}};
+    for (const auto& [id, kind] : kinds) {
+        desktop.BindCommand(id, [d, id = id, kind = kind] { TClientPayDocsForm::OpenKind(d->Host(), kind, d->Command(id)); });
+    }
+    desktop.BindCommand(cmd::PDBySelOrdersBtn, [d] {
+        d->CheckConnection();
+        const QList<qint64> orders = JournalSelectedOrders(*d);
+        if (orders.isEmpty())
+            return;
+        ClientPayDocs docs(d->ctx());
+        if (const std::optional<PayDocsPackage> package = docs.PackageForOrders(orders))
+            TClientPayDocsForm::OpenForOrders(d->Host(), *package, d->Command(cmd::PDBySelOrdersBtn));
+    });
+    desktop.BindCommand(cmd::PDManagerByOrderBtn, [d] {
+        TOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::PDManagerByOrderBtn));
+    });
 }
 
 }  // namespace kv

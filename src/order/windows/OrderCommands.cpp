@@ -2,9 +2,12 @@
 
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "order/windows/DebtReportUnit.h"
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
 #include "order/windows/OrderOpen.h"
+#include "order/windows/PayCalendarUnit.h"
+#include "order/windows/PieceSetUnit.h"
 #include "shell/windows/DesktopUnit.h"
 
 namespace kv {
@@ -15,6 +18,28 @@ void BindOrderCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::DispManagerBtn,
                         [d] { TDispManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::DispManagerBtn)); });
     desktop.BindCommand(cmd::FormulaBtn, [d] { TFormulaForm::Open(d->Host(), d->Command(cmd::FormulaBtn)); });
+    // "Проведение оплаты": a payment spread over the unpaid orders.
+    const std::pair<CommandId, PieceSide> pieceSets[] = {{cmd::CLT_SetPiecePaymentBtn, PieceSide::Client},
+                                                         {cmd::WRK_SetPiecePaymentBtn, PieceSide::Worker},
+                                                         {cmd::DSP_SetPiecePaymentBtn, PieceSide::Disp}};
+    for (const auto& [id, side] : pieceSets)
+        desktop.BindCommand(id, [d, id = id, side = side] { TPieceSetForm::Open(d->Host(), side, d->Command(id)); });
+    desktop.BindCommand(cmd::DebitReportBtn,
+                        [d] { TDebtReportForm::Open(d->Host(), DebtSide::Debtor, d->Command(cmd::DebitReportBtn)); });
+    desktop.BindCommand(cmd::CreditReportBtn,
+                        [d] { TDebtReportForm::Open(d->Host(), DebtSide::Creditor, d->Command(cmd::CreditReportBtn)); });
+    desktop.BindCommand(cmd::PayCalendarBtn, [d] {
+        if (TPayCalendarForm* w = TPayCalendarForm::Open(d->Host(), d->Command(cmd::PayCalendarBtn))) {
+            w->ShowInJournal = [d](const SqlCondition& condition) {
+                TOrdersListForm* journal = OrdersJournalOf(*d);
+                if (!journal)
+                    return;
+                journal->Journal().FilterType = PaymentCalendar;
+                journal->Journal().FilterData = condition;
+                journal->LoadData();
+            };
+        }
+    });
 
     auto* orders = new TOrderCommands(desktop);
     desktop.BindCommand(cmd::OrderCreateBtn, [orders] { orders->OrderCreateBtnClick(); });

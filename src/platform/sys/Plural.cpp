@@ -1,22 +1,24 @@
 #include "platform/sys/Plural.h"
 
+#include <cstdlib>
+
 namespace kv {
 
-const QString& Plural(long long n, const QString& one, const QString& few, const QString& many)
+QString Plural(qint64 n, const QString& one, const QString& few, const QString& many)
 {
-    const unsigned long long m = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-    const unsigned long long mod100 = m % 100;
-    const unsigned long long mod10 = m % 10;
-    if (mod100 >= 11 && mod100 <= 14)
+    const qint64 a = n < 0 ? -n : n;
+    const qint64 lastTwo = a % 100;
+    const qint64 last = a % 10;
+    if (lastTwo >= 11 && lastTwo <= 14)
         return many;
-    if (mod10 == 1)
+    if (last == 1)
         return one;
-    if (mod10 >= 2 && mod10 <= 4)
+    if (last >= 2 && last <= 4)
         return few;
     return many;
 }
 
-QString PluralCount(long long n, const QString& one, const QString& few, const QString& many)
+QString CountWithWord(qint64 n, const QString& one, const QString& few, const QString& many)
 {
     return QString::number(n) + u' ' + Plural(n, one, few, many);
 }

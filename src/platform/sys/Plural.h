@@ -1,18 +1,16 @@
-// Russian plural forms of a word after a number: "1 день", "2 дня",
-// "5 дней". The one rule of the program for every count it writes out.
+// The Russian word form after a number: "1 заказ", "3 заказа", "5 заказов".
 #pragma once
 
 #include <QString>
 
 namespace kv {
 
-// The form of the word for n: one for 1, 21, 31… (but not 11), few for 2–4,
-// 22–24… (but not 12–14), many for the rest (0, 5–20, 25–30…). A negative n
-// takes the form of its magnitude.
-const QString& Plural(long long n, const QString& one, const QString& few, const QString& many);
+// The form of the word for n: one for 1, 21, 31 ... (not 11), few for 2-4,
+// 22-24 ... (not 12-14), many for the rest (0, 5-20, 25-30 ...). Negative n
+// take the form of their absolute value.
+QString Plural(qint64 n, const QString& one, const QString& few, const QString& many);
 
-// "n word" with the word in its form: PluralCount(3, "день", "дня", "дней")
-// gives "3 дня".
-QString PluralCount(long long n, const QString& one, const QString& few, const QString& many);
+// The number, a blank and the word in its form: "21 заказ".
+QString CountWithWord(qint64 n, const QString& one, const QString& few, const QString& many);
 
 }  // namespace kv

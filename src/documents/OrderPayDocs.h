@@ -1,0 +1,39 @@
+// The client payment documents of one order: those linked to it (its
+// invoice, VAT invoice, act and transfer document) and those issued for it
+// alone; and a stored one rebuilt to be seen again.
+#pragma once
+
+#include "documents/PDUnit.h"
+#include "platform/db/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace kv {
+
+class AppContext;
+
+struct OrderPayDocRow {
+    int id = 0;
+    int kind = 1;          // 1 invoice, 2 VAT invoice, 3 act, 4 transfer document
+    QString kindName;      // "Счет", "Счет-фактура", "Акт", "УПД"
+    int number = 0;
+    QString postfix;
+    QDate date;
+    Money sum, paid;
+    bool direct = false;   // issued for the order alone (ByOrderID)
+};
+
+// The documents of the order, each once, by kind and ID.
+QList<OrderPayDocRow> OrderPaymentDocuments(AppContext& ctx, int orderId);
+
+// The caption of the order's document list: the order's own number when
+// "Произвольные номера" is on and it has one, else its ID.
+QString OrderPayDocsCaption(AppContext& ctx, int orderId);
+
+// Rebuilds a stored document linked to orders, with the values it was
+// issued with, and puts it out (shown). Failures as DocumentError.
+IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId);
+
+}  // namespace kv

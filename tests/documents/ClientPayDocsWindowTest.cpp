@@ -1,0 +1,290 @@
+#include "documents/windows/ClientPayDocsUnit.h"
+#include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/OrderPDUnit.h"
+#include "firms/windows/DogovorUnit.h"
+#include "platform/db/Query.h"
+#include "shell/Clock.h"
+#include "shell/windows/DesktopUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/RecordingMessages.h"
+#include "support/RecordingOpener.h"
+#include "support/TempDir.h"
+#include "support/TestDatabase.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+#include "ui/SearchGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+using kv::db::Query;
+
+class ClientPayDocsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+        test::StartContext(ctx, *m_db);
+        ctx.session().UserID = 1;
+        ctx.rights().ACCESS_PD_CLT = true;
+        ctx.rights().ACCESS_PD_SETTINGS = true;
+        QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+        if (!program.endsWith(u'/'))
+            program += u'/';
+        ctx.env().ProgramDir = program;
+        ctx.env().WorkDir = data.path() + u'/';
+        ctx.env().AppDataDir = data.path();
+        ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2023, 3, 20), QTime(10, 30))));
+        ctx.setOpener(opener);
+        ctx.setMessages(messages);
+        db::Database& d = m_db->db();
+        Query(d, QStringLiteral("update Фирмы set Firm='ООО «Вектор»', BankName='ПАО «Банк»' where ID=1")).exec();
+        client = insertClient(QStringLiteral("АО «Клиент»"));
+        insertClient(QStringLiteral("ООО «Другой»"));
+        first = insertOrder(QDate(2023, 3, 14), 500000);
+        secondOrder = insertOrder(QDate(2023, 3, 16), 250000);
+        third = insertOrder(QDate(2023, 3, 18), 100000);
+        desk = std::make_unique<TDesktopForm>(ctx);
+        ui::SetApplicationErrorReporter([this](const QString& message) { errors << message; });
+        BindDocumentsCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        desk->resize(1200, 800);
+        desk->show();
+        QApplication::setActiveWindow(desk.get());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { desk.reset(); }
+
+    int insertClient(const QString& name)
+    {
+        Query q(m_db->db(), QStringLiteral("insert into Клиенты (Организация, ИННКПП, Активно, Детально) values (:N, '7701', :A, :D)"));
+        q.bind(QStringLiteral("N"), name)
+            .bind(QStringLiteral("A"), m_db->db().dialect().GetBool(true))
+            .bind(QStringLiteral("D"), m_db->db().dialect().GetBool(true))
+            .exec();
+        return int(q.lastInsertId());
+    }
+    int insertOrder(const QDate& day, qint64 kopecks)
+    {
+        db::Database& d = m_db->db();
+        Query q(d, QStringLiteral("insert into Заказы (Клиент_ID, Фирма_ID, НачалоЗаказа, ОкончаниеЗаказа, Загрузка, Разгрузка, "
+                                  "Водитель_ID, Автомобиль_ID, ТипТС_ID, Счет_ID, СФ_ID, Акт_ID, УПД_ID) "
+                                  "values (:C, 1, :B, :B, 'Москва', 'Химки', 0, 0, 0, 0, 0, 0, 0)"));
+        q.bind(QStringLiteral("C"), client).bind(QStringLiteral("B"), QDateTime(day, QTime(9, 0))).exec();
+        const int id = int(q.lastInsertId());
+        Query p(d, QStringLiteral("insert into Оплата (Заказ_ID, СуммаКлиенту, ВалютаКлт, Валюта_ID, Нал, ОплатаКлиента) "
+                                  "values (:ID, :S, 0, 1, 1, :N)"));
+        p.bind(QStringLiteral("ID"), id)
+            .bind(QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(kopecks)))
+            .bind(QStringLiteral("N"), d.dialect().GetBool(false))
+            .exec();
+        return id;
+    }
+    int link(int order, const QString& column)
+    {
+        Query q(m_db->db(), QStringLiteral("select %1 from Заказы where ID=:ID").arg(column));
+        q.bind(QStringLiteral("ID"), order).open();
+        return q.integer(column);
+    }
+    TClientPayDocsForm* window(const QString& name = QStringLiteral("ClientPayDocsForm1"))
+    {
+        return qobject_cast<TClientPayDocsForm*>(desk->FindChildWindow(name));
+    }
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    AppContext ctx;
+    test::TempDir data;
+    std::shared_ptr<test::RecordingOpener> opener = std::make_shared<test::RecordingOpener>();
+    std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
+    std::unique_ptr<TDesktopForm> desk;
+    int client = 0, first = 0, secondOrder = 0, third = 0;
+    QStringList errors;
+};
+
+TEST_F(ClientPayDocsWindow, FromTheRibbonAClientsOrdersAreCountedAndIssued)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Firm->currentText(), QStringLiteral("ООО «Вектор»"));
+    EXPECT_EQ(w->Bank->itemText(0), QStringLiteral("ПАО «Банк»"));
+    EXPECT_EQ(w->Number[0]->text(), QStringLiteral("1"));
+
+    // The user picks the client: the period follows its orders, the count
+    // and the total follow the period.
+    w->Pager->setCurrentWidget(w->ClientSheet);
+    w->ClientGrid->selectRow(1);
+    w->ClientGrid->selectId(client);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 14));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 18));
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("3 заказа"));
+    EXPECT_TRUE(w->TotalLabel->text().startsWith(MoneyToStr(Money::fromKopecks(850000))));
+    EXPECT_TRUE(w->DetailDoc[0]->isChecked());  // the client's "Детально"
+
+    // A shorter period counts fewer orders.
+    w->EndDate->setDate(QDate(2023, 3, 16));
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+
+    // Only invoice and act, without showing them.
+    w->KindDoc[1]->click();
+    w->KindDoc[3]->click();
+    w->Invisible->setChecked(true);
+    QPointer<TClientPayDocsForm> alive(w);
+    w->ReportBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages->shown.isEmpty()) << (messages->shown.isEmpty() ? "" : messages->shown[0].html.toStdString());
+    EXPECT_EQ(errors, QStringList());
+    for (int order : {first, secondOrder}) {
+        EXPECT_NE(link(order, QStringLiteral("Счет_ID")), 0);
+        EXPECT_NE(link(order, QStringLiteral("Акт_ID")), 0);
+        EXPECT_EQ(link(order, QStringLiteral("СФ_ID")), 0);
+    }
+    EXPECT_EQ(link(third, QStringLiteral("Счет_ID")), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());  // closed after the issue
+
+    // The next package numbers on, and remembers the kinds.
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Number[0]->text(), QStringLiteral("2"));
+    EXPECT_TRUE(w->KindDoc[0]->isChecked());
+    EXPECT_FALSE(w->KindDoc[1]->isChecked());
+}
+
+TEST_F(ClientPayDocsWindow, OneKindFromTheRibbonTicksOnlyThatKind)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PD3Btn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->KindDoc[0]->isChecked());
+    EXPECT_FALSE(w->KindDoc[1]->isChecked());
+    EXPECT_TRUE(w->KindDoc[2]->isChecked());
+    EXPECT_FALSE(w->KindDoc[3]->isChecked());
+    EXPECT_FALSE(w->CommonNumber->isChecked());
+    EXPECT_FALSE(w->NeedSaveLastSelection);
+}
+
+TEST_F(ClientPayDocsWindow, APackageOfChosenOrdersTicksThemAndRecountsOnEveryTick)
+{
+    ClientPayDocs docs(ctx);
+    const std::optional<PayDocsPackage> package = docs.PackageForOrders({first, third});
+    ASSERT_TRUE(package);
+    TClientPayDocsForm* w = TClientPayDocsForm::OpenForOrders(desk->Host(), *package);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->ClientID(), client);
+    EXPECT_TRUE(w->NeedOrderCheck->isChecked());
+    EXPECT_GE(w->Pager->indexOf(w->OrderSheet), 0);
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 14));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 18));
+    // Every order of the period is listed, the chosen ones ticked.
+    ASSERT_EQ(w->Grid->rowCount(), 3);
+    EXPECT_EQ(w->Grid->item(1, 1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+    EXPECT_TRUE(w->TotalLabel->text().startsWith(MoneyToStr(Money::fromKopecks(600000))));
+
+    // "Вчера" under the end: the period ends on the 19th, the ticks stay.
+    w->FastDay[2]->clicked();
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 19));
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+    // Ticking the middle one counts it.
+    w->Grid->item(1, 1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("3 заказа"));
+    EXPECT_TRUE(w->OrderList.contains(secondOrder));
+
+    // The texts fit on every page (12 pt: the table of every window).
+    for (QWidget* page : {w->FirmSheet, w->ClientSheet, w->ContractSheet, w->PeriodSheet, w->OrderSheet, w->ParamsSheet}) {
+        w->Pager->setCurrentWidget(page);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(w), QStringList()) << w->Pager->tabText(w->Pager->currentIndex()).toStdString();
+    }
+}
+
+TEST_F(ClientPayDocsWindow, TheChecksStopTheIssueWithTheirMessage)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    w->ClientGrid->selectId(client);
+    QCoreApplication::processEvents();
+    // No kind: nothing at all.
+    for (QCheckBox* k : w->KindDoc)
+        k->setChecked(false);
+    EXPECT_FALSE(w->ReportBtnClick(PayDocsIssue::Output::Show));
+    EXPECT_TRUE(messages->shown.isEmpty());
+    // A period without orders.
+    w->KindDoc[0]->setChecked(true);
+    w->BeginDate->setDate(QDate(2023, 1, 1));
+    w->EndDate->setDate(QDate(2023, 1, 2));
+    EXPECT_FALSE(w->ReportBtnClick(PayDocsIssue::Output::Show));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_TRUE(messages->shown[0].html.startsWith(QStringLiteral("<b>Нет заказов</b>")));
+    EXPECT_TRUE(window());  // the dialog stays open
+}
+
+TEST_F(ClientPayDocsWindow, AnOrdersDocumentsAreListedAndOpenAgain)
+{
+    // Without documents: the notice and no window.
+    EXPECT_FALSE(TOrderPDForm::Open(desk->Host(), first));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].html, QStringLiteral("<b>Нет платежных документов</b> у выбранного заказа."));
+    messages->shown.clear();
+
+    // An invoice and an act of the first order, shown: two files.
+    ClientPayDocs docs(ctx);
+    PayDocsIssue issue;
+    issue.selection.firmId = 1;
+    issue.selection.clientId = client;
+    issue.selection.begin = issue.selection.end = QDate(2023, 3, 14);
+    issue.kinds[0] = {true, QStringLiteral("7"), QString(), QDate(2023, 3, 20), false, 1};
+    issue.kinds[2] = {true, QStringLiteral("7"), QString(), QDate(2023, 3, 20), false, 1};
+    issue.nds = 20;
+    issue.output = PayDocsIssue::Output::Show;
+    ASSERT_TRUE(docs.Issue(issue).issued);
+    EXPECT_EQ(opener->opened.size(), 2);
+    for (const QString& file : opener->opened)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+
+    TOrderPDForm* w = TOrderPDForm::Open(desk->Host(), first);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Платежные документы по заказу — %1").arg(first));
+    ASSERT_EQ(w->Actions->rowCount(), 2);
+    EXPECT_EQ(w->Actions->item(0, 0)->text(), QStringLiteral("Счет"));
+    EXPECT_EQ(w->Actions->item(1, 0)->text(), QStringLiteral("Акт"));
+    EXPECT_EQ(w->Actions->item(0, 1)->text(), QStringLiteral("7"));
+    w->Actions->selectRow(1);
+    w->OpenBtn->click();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_TRUE(messages->shown.isEmpty()) << (messages->shown.isEmpty() ? "" : messages->shown[0].html.toStdString());
+    EXPECT_EQ(opener->opened.size(), 3);
+}
+
+TEST_F(ClientPayDocsWindow, TheContractLinkOpensTheClientsContracts)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    w->ClientGrid->selectId(client);
+    Q_EMIT w->ContractBtn->clicked();
+    EXPECT_EQ(errors, QStringList());
+    bool found = false;
+    for (QMdiSubWindow* sub : desk->findChildren<QMdiSubWindow*>())
+        found = found || qobject_cast<TDogovorForm*>(sub->widget());
+    EXPECT_TRUE(found);
+}

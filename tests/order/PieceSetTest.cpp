@@ -1,0 +1,271 @@
+#include "OrderTestSupport.h"
+#include "order/PieceSet.h"
+#include "platform/db/Query.h"
+#include "shell/Clock.h"
+#include "support/ContextDbTest.h"
+#include "support/RecordingMessages.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+
+
+class PieceSetTest : public test::ContextDbTest {
+protected:
+    void SetUp() override
+    {
+        ContextDbTest::SetUp();
+        ctx.setMessages(messages);
+        ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2023, 3, 20), QTime(10, 0))));
+        ctx.rights().ACCESS_OPERATION_CLT = true;
+        ctx.rights().ACCESS_OPERATION_DSP = true;
+        client = insert(QStringLiteral("Клиенты"), {{QStringLiteral("Организация"), QStringLiteral("АО «Клиент»")},
+                                                     {QStringLiteral("Активно"), yes()},
+                                                     {QStringLiteral("КлтОстаток"), money(30000)}});
+        driver = insert(QStringLiteral("Водители"), {{QStringLiteral("Водитель"), QStringLiteral("Петров")}});
+        dispatcher = insert(QStringLiteral("Диспетчеры"), {{QStringLiteral("ФИО"), QStringLiteral("Иванова")},
+                                                           {QStringLiteral("ДспОстаток"), money(0)}});
+        // Order big (debt 1000), order small (debt 500), order late (debt
+        // 200): each on its own invoice.
+        big = order(100000, 0);
+        small = order(70000, 20000);
+        late = order(20000, 0);
+        for (int o : {big, small, late}) {
+            const int invoice = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                                  {QStringLiteral("НомерДок"), o},
+                                                                  {QStringLiteral("Клиент_ID"), client},
+                                                                  {QStringLiteral("Фир_ID"), 1},
+                                                                  {QStringLiteral("СуммаОплач"), money(0)}});
+            update(QStringLiteral("Заказы"), o, {{QStringLiteral("Счет_ID"), invoice}});
+            invoices << invoice;
+        }
+    }
+    int insert(const QString& table, const QVariantMap& values)
+    {
+        QStringList cols, marks;
+        Query q(db());
+        int i = 0;
+        for (auto it = values.begin(); it != values.end(); ++it, ++i) {
+            cols << it.key();
+            marks << QStringLiteral(":P%1").arg(i);
+            q.bind(QStringLiteral("P%1").arg(i), it.value());
+        }
+        q.sql(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(u','), marks.join(u',')));
+        q.exec();
+        return int(q.lastInsertId());
+    }
+    void update(const QString& table, int id, const QVariantMap& values)
+    {
+        QStringList sets;
+        Query q(db());
+        int i = 0;
+        for (auto it = values.begin(); it != values.end(); ++it, ++i) {
+            sets << QStringLiteral("%1=:P%2").arg(it.key()).arg(i);
+            q.bind(QStringLiteral("P%1").arg(i), it.value());
+        }
+        q.sql(QStringLiteral("update %1 set %2 where ID=:ID").arg(table, sets.join(u',')));
+        q.bind(QStringLiteral("ID"), id).exec();
+    }
+    QVariant yes() { return db().dialect().GetBool(true); }
+    QVariant no() { return db().dialect().GetBool(false); }
+    static QVariant money(qint64 kopecks) { return QVariant::fromValue(Money::fromKopecks(kopecks)); }
+    // An order of the client and firm 1 owing `sum`, with `paid` paid in part.
+    int order(qint64 sum, qint64 paid)
+    {
+        const int id = insert(QStringLiteral("Заказы"), {{QStringLiteral("Клиент_ID"), client},
+                                                         {QStringLiteral("Фирма_ID"), 1},
+                                                         {QStringLiteral("Диспетчер_ID"), dispatcher},
+                                                         {QStringLiteral("Водитель_ID"), driver},
+                                                         {QStringLiteral("НачалоЗаказа"), QDateTime(QDate(2023, 3, 1), QTime(9, 0))},
+                                                         {QStringLiteral("Счет_ID"), 0}});
+        insert(QStringLiteral("Оплата"), {{QStringLiteral("Заказ_ID"), id},
+                                          {QStringLiteral("СуммаКлиенту"), money(sum)},
+                                          {QStringLiteral("СуммаДиспетчеру"), money(sum / 10)},
+                                          {QStringLiteral("Нал"), 1},
+                                          {QStringLiteral("ОплатаКлиента"), no()},
+                                          {QStringLiteral("ОплатаДиспетчеру"), no()}});
+        if (paid != 0)
+            insert(QStringLiteral("ЧастОпл"), {{QStringLiteral("Заказ_ID"), id},
+                                               {QStringLiteral("ЧастОплСум"), money(paid)},
+                                               {QStringLiteral("ЧастОплДата"), QDateTime(QDate(2023, 3, 2), QTime(0, 0))}});
+        return id;
+    }
+    Money sumOf(const QString& sql, int id)
+    {
+        Query q(db(), sql);
+        q.bind(QStringLiteral("ID"), id).open();
+        return q.money(q.fieldNames().value(0));
+    }
+    QDate paidOn(int invoice)
+    {
+        Query q(db(), QStringLiteral("select ДатаОплСч from Платежи where ID=:ID"));
+        q.bind(QStringLiteral("ID"), invoice).open();
+        return q.dateTime(QStringLiteral("ДатаОплСч")).date();
+    }
+    Money partPaid(int order) { return sumOf(QStringLiteral("select sum(ЧастОплСум) as s from ЧастОпл where Заказ_ID=:ID"), order); }
+    bool paidFlag(int order)
+    {
+        Query q(db(), QStringLiteral("select ОплатаКлиента from Оплата where Заказ_ID=:ID"));
+        q.bind(QStringLiteral("ID"), order).open();
+        return q.boolean(QStringLiteral("ОплатаКлиента"));
+    }
+    PieceSetChoice choice() const
+    {
+        PieceSetChoice c;
+        c.counterparty = client;
+        c.firmId = 1;
+        return c;
+    }
+
+    std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
+    int client = 0, driver = 0, dispatcher = 0, big = 0, small = 0, late = 0;
+    QList<int> invoices;
+};
+
+TEST_P(PieceSetTest, TheListShowsEachOrdersDebt)
+{
+    PieceSet set(ctx, PieceSide::Client);
+    const QList<PieceOrder> orders = set.Orders(choice());
+    ASSERT_EQ(orders.size(), 3);
+    EXPECT_EQ(orders[1].id, small);
+    EXPECT_EQ(orders[1].debt(), Money::fromKopecks(50000));
+    EXPECT_TRUE(orders[1].html.contains(QStringLiteral(" / Сч %1").arg(small)));
+    EXPECT_EQ(set.Balance(client), Money::fromKopecks(30000));
+}
+
+TEST_P(PieceSetTest, APaymentGoesToTheTickedOrdersByIdAndTheRestStays)
+{
+    // Balance 300 and 1000 more over the ticked orders, listed small
+    // before big: big (lower ID) is paid in full with 1000, small gets the
+    // 300 left and stays unpaid, late is not reached.
+    PieceSet set(ctx, PieceSide::Client);
+    const std::optional<PieceSetResult> r =
+        set.Distribute(choice(), {small, late, big}, Money::fromKopecks(100000), QDate(2023, 3, 19), QStringLiteral("ПП 12"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->paidInFull, QList<int>{big});
+    EXPECT_EQ(r->paidInPart, QList<int>{small});
+    EXPECT_EQ(r->remainder, Money());
+    EXPECT_EQ(r->report, QStringLiteral("<b>Заказ № %1</b> — оплачен полностью.<br><b>Заказ № %2</b> — оплачен частично.<br>"
+                                        "<br><b>Остаток на счету</b>:  %3")
+                             .arg(big)
+                             .arg(small)
+                             .arg(MoneyToStr(Money())));
+    EXPECT_EQ(partPaid(big), Money::fromKopecks(100000));
+    EXPECT_TRUE(paidFlag(big));
+    EXPECT_EQ(partPaid(small), Money::fromKopecks(50000));  // 200 before, 300 now
+    EXPECT_FALSE(paidFlag(small));
+    EXPECT_EQ(partPaid(late), Money());
+    EXPECT_EQ(set.Balance(client), Money());
+    // The invoices of the orders that received money: the paid orders' sums
+    // and the parts of the unpaid ones; the invoice of the late order keeps
+    // no date and no payment order.
+    EXPECT_EQ(r->invoices, (QList<int>{invoices[0], invoices[1]}));
+    EXPECT_EQ(sumOf(QStringLiteral("select СуммаОплач from Платежи where ID=:ID"), invoices[0]), Money::fromKopecks(100000));
+    EXPECT_EQ(sumOf(QStringLiteral("select СуммаОплач from Платежи where ID=:ID"), invoices[1]), Money::fromKopecks(50000));
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("PaymentOrder"), invoices[1]).toString(), QStringLiteral("ПП 12"));
+    EXPECT_EQ(paidOn(invoices[0]), QDate(2023, 3, 19));
+    EXPECT_EQ(paidOn(invoices[1]), QDate(2023, 3, 19));
+    EXPECT_FALSE(paidOn(invoices[2]).isValid());
+}
+
+TEST_P(PieceSetTest, MoreThanTheDebtBecomesTheBalance)
+{
+    PieceSet set(ctx, PieceSide::Client);
+    const std::optional<PieceSetResult> r = set.Distribute(choice(), {big, small, late}, Money::fromKopecks(200000),
+                                                           QDate(2023, 3, 19), QString());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->paidInFull, (QList<int>{big, small, late}));
+    // 300 + 2000 - 1000 - 500 - 200
+    EXPECT_EQ(r->remainder, Money::fromKopecks(60000));
+    EXPECT_EQ(set.Balance(client), Money::fromKopecks(60000));
+}
+
+TEST_P(PieceSetTest, AFailureRollsTheWholeDistributionBack)
+{
+    // The invoices cannot be written: the payments and flags written before
+    // go too.
+    Query(db(), QStringLiteral("alter table Платежи rename to Платежи_прочь")).exec();
+    PieceSet set(ctx, PieceSide::Client);
+    EXPECT_ANY_THROW(set.Distribute(choice(), {big, small}, Money::fromKopecks(100000), QDate(2023, 3, 19), QString()));
+    Query(db(), QStringLiteral("alter table Платежи_прочь rename to Платежи")).exec();
+    EXPECT_EQ(partPaid(big), Money());
+    EXPECT_FALSE(paidFlag(big));
+    EXPECT_EQ(partPaid(small), Money::fromKopecks(20000));
+    EXPECT_EQ(set.Balance(client), Money::fromKopecks(30000));
+}
+
+TEST_P(PieceSetTest, RefusalsWriteNothing)
+{
+    PieceSet set(ctx, PieceSide::Client);
+    EXPECT_FALSE(set.Distribute(choice(), {}, Money::fromKopecks(100), QDate(2023, 3, 19), QString()));
+    update(QStringLiteral("Клиенты"), client, {{QStringLiteral("КлтОстаток"), money(0)}});
+    EXPECT_FALSE(set.Distribute(choice(), {big}, Money(), QDate(2023, 3, 19), QString()));
+    ctx.rights().ACCESS_OPERATION_CLT = false;
+    EXPECT_FALSE(set.Distribute(choice(), {big}, Money::fromKopecks(100), QDate(2023, 3, 19), QString()));
+    ASSERT_EQ(messages->shown.size(), 3);
+    EXPECT_EQ(messages->shown[0].html, QStringLiteral("<b>Нет заказов</b> для распределения оплаты."));
+    EXPECT_EQ(messages->shown[1].html, QStringLiteral("<b>Отсутствует сумма</b> для распределения."));
+    EXPECT_EQ(partPaid(big), Money());
+}
+
+TEST_P(PieceSetTest, TheBalanceEditNeedsTheRightAndIsLogged)
+{
+    PieceSet set(ctx, PieceSide::Client);
+    ctx.rights().ACCESS_OPERATION_CLT = false;
+    EXPECT_FALSE(set.SaveBalance(client, Money::fromKopecks(12345)));
+    EXPECT_EQ(set.Balance(client), Money::fromKopecks(30000));
+    ctx.rights().ACCESS_OPERATION_CLT = true;
+    EXPECT_TRUE(set.SaveBalance(client, Money::fromKopecks(12345)));
+    EXPECT_EQ(set.Balance(client), Money::fromKopecks(12345));
+    EXPECT_EQ(logActions(), QStringList{QStringLiteral("Изменен остаток на счету клиента")});
+}
+
+TEST_P(PieceSetTest, ADispatchersPaymentUsesItsOwnTables)
+{
+    PieceSet set(ctx, PieceSide::Disp);
+    PieceSetChoice c;
+    c.counterparty = dispatcher;
+    c.firmId = 1;
+    const std::optional<PieceSetResult> r = set.Distribute(c, {big, small}, Money::fromKopecks(15000), QDate(2023, 3, 19), QString());
+    ASSERT_TRUE(r);
+    // 100 then 70: the first is paid, 50 is left for the second.
+    EXPECT_EQ(r->paidInFull, QList<int>{big});
+    EXPECT_EQ(r->paidInPart, QList<int>{small});
+    EXPECT_EQ(sumOf(QStringLiteral("select sum(ДспЧастОплСум) as s from ДспЧастОпл where Заказ_ID=:ID"), small), Money::fromKopecks(5000));
+    EXPECT_TRUE(r->invoices.isEmpty());
+}
+
+KV_INSTANTIATE_DB_TEST(PieceSetTest);
+
+TEST_P(PieceSetTest, APerformersOrdersAreFilteredByDriverAndPaidOnItsOwnTables)
+{
+    ctx.rights().ACCESS_OPERATION_WRK = true;
+    const int performer = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("Перевозчик")},
+                                                                 {QStringLiteral("Активно"), yes()},
+                                                                 {QStringLiteral("ИспОстаток"), money(0)}});
+    const int other = insert(QStringLiteral("Водители"), {{QStringLiteral("Водитель"), QStringLiteral("Сидоров")}});
+    for (int o : {big, small})
+        update(QStringLiteral("Заказы"), o, {{QStringLiteral("Исполнитель_ID"), performer}, {QStringLiteral("ФирмаИсп_ID"), 1}});
+    update(QStringLiteral("Заказы"), small, {{QStringLiteral("Водитель_ID"), other}});
+    for (int o : {big, small}) {
+        Query q(db(), QStringLiteral("update Оплата set СуммаИсполнителю=:С, ОплатаИсполнителю=:Нет where Заказ_ID=:ID"));
+        q.bind(QStringLiteral("С"), money(40000)).bind(QStringLiteral("Нет"), no()).bind(QStringLiteral("ID"), o).exec();
+    }
+    PieceSet set(ctx, PieceSide::Worker);
+    PieceSetChoice c;
+    c.counterparty = performer;
+    c.firmId = 1;
+    EXPECT_EQ(set.Orders(c).size(), 2);
+    c.driver = QStringLiteral("Сидоров");
+    const QList<PieceOrder> bySidorov = set.Orders(c);
+    ASSERT_EQ(bySidorov.size(), 1);
+    EXPECT_EQ(bySidorov[0].id, small);
+
+    const std::optional<PieceSetResult> r = set.Distribute(c, {small}, Money::fromKopecks(50000), QDate(2023, 3, 19), QString());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->paidInFull, QList<int>{small});
+    EXPECT_EQ(sumOf(QStringLiteral("select sum(ВодЧастОплСум) as s from ВодЧастОпл where Заказ_ID=:ID"), small), Money::fromKopecks(40000));
+    EXPECT_EQ(set.Balance(performer), Money::fromKopecks(10000));
+    EXPECT_EQ(partPaid(small), Money::fromKopecks(20000));  // the client's side untouched
+}

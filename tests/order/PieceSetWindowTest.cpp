@@ -1,0 +1,195 @@
+#include "order/windows/DebtReportUnit.h"
+#include "order/windows/OrderCommands.h"
+#include "order/windows/PayCalendarUnit.h"
+#include "order/windows/PieceSetUnit.h"
+#include "platform/db/Query.h"
+#include "shell/Clock.h"
+#include "shell/windows/DesktopUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/RecordingMessages.h"
+#include "support/RecordingOpener.h"
+#include "support/TempDir.h"
+#include "support/TestDatabase.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+#include "ui/MoneyEdit.h"
+#include "ui/SearchGrid.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+using kv::db::Query;
+
+class PieceSetWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+        test::StartContext(ctx, *m_db);
+        ctx.session().UserID = 1;
+        ctx.rights().ACCESS_OPERATION_CLT = true;
+        ctx.rights().ACCESS_CALENDAR = true;
+        ctx.rights().ACCESS_REPORT_CREDIT = true;
+        ctx.setOpener(opener);
+        ctx.env().WorkDir = data.path() + u'/';
+        ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2023, 3, 20), QTime(10, 0))));
+        ctx.setMessages(messages);
+        db::Database& d = m_db->db();
+        const QVariant yes = d.dialect().GetBool(true), no = d.dialect().GetBool(false);
+        Query(d, QStringLiteral("update Фирмы set Firm='ООО «Вектор»', Active=:A where ID=1")).bind(QStringLiteral("A"), yes).exec();
+        Query c(d, QStringLiteral("insert into Клиенты (Организация, Активно, КлтОстаток) values ('АО «Клиент»', :A, 0)"));
+        c.bind(QStringLiteral("A"), yes).exec();
+        client = int(c.lastInsertId());
+        Query v(d, QStringLiteral("insert into Водители (Водитель) values ('Петров')"));
+        v.exec();
+        for (qint64 sum : {100000, 50000}) {
+            Query o(d, QStringLiteral("insert into Заказы (Клиент_ID, Фирма_ID, Водитель_ID, НачалоЗаказа, Счет_ID) "
+                                      "values (:C, 1, :V, :B, 0)"));
+            o.bind(QStringLiteral("C"), client)
+                .bind(QStringLiteral("V"), int(v.lastInsertId()))
+                .bind(QStringLiteral("B"), QDateTime(QDate(2023, 3, 1), QTime(9, 0)))
+                .exec();
+            orders << int(o.lastInsertId());
+            Query p(d, QStringLiteral("insert into Оплата (Заказ_ID, СуммаКлиенту, Нал, ОплатаКлиента, КлтСрок, КлтСрокДата) "
+                                      "values (:ID, :S, 1, :N, :Y, :Due)"));
+            p.bind(QStringLiteral("Y"), yes).bind(QStringLiteral("Due"), QDateTime(QDate(2023, 3, 10 + int(orders.size())), QTime(0, 0)));
+            p.bind(QStringLiteral("N"), no).bind(QStringLiteral("ID"), orders.last()).bind(QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(sum))).exec();
+        }
+        desk = std::make_unique<TDesktopForm>(ctx);
+        ui::SetApplicationErrorReporter([this](const QString& m) { errors << m; });
+        BindOrderCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        desk->resize(1200, 800);
+        desk->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { desk.reset(); }
+
+    bool paid(int order)
+    {
+        Query q(m_db->db(), QStringLiteral("select ОплатаКлиента from Оплата where Заказ_ID=:ID"));
+        q.bind(QStringLiteral("ID"), order).open();
+        return q.boolean(QStringLiteral("ОплатаКлиента"));
+    }
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    AppContext ctx;
+    test::TempDir data;
+    std::shared_ptr<test::RecordingOpener> opener = std::make_shared<test::RecordingOpener>();
+    std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
+    std::unique_ptr<TDesktopForm> desk;
+    int client = 0;
+    QList<int> orders;
+    QStringList errors;
+};
+
+TEST_F(PieceSetWindow, FromTheRibbonAPaymentIsSpreadOverTheTickedOrders)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::CLT_SetPiecePaymentBtn));
+    auto* w = qobject_cast<TPieceSetForm*>(desk->FindChildWindow(QStringLiteral("ClientPieceSetForm1")));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Проведение оплаты по клиенту"));
+    ASSERT_EQ(w->Grid->rowCount(), 2);
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+    EXPECT_EQ(w->MustSumm->value(), Money::fromKopecks(150000));
+    // Only the first order, and "Весь долг".
+    w->Grid->item(1, 1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(w->MustSumm->value(), Money::fromKopecks(100000));
+    Q_EMIT w->CopyMustBtn->clicked();
+    EXPECT_EQ(w->NewMoney->value(), Money::fromKopecks(100000));
+
+    for (QWidget* page : {w->FirmSheet, w->ClientSheet, w->SummSheet, w->OrderSheet}) {
+        w->Pager->setCurrentWidget(page);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(w), QStringList());
+    }
+
+    QPointer<TPieceSetForm> alive(w);
+    w->OKBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].title, QStringLiteral("Результаты проведения"));
+    EXPECT_TRUE(paid(orders[0]));
+    EXPECT_FALSE(paid(orders[1]));
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(PieceSetWindow, TheBalanceIsEditedThroughItsLinks)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::CLT_SetPiecePaymentBtn));
+    auto* w = qobject_cast<TPieceSetForm*>(desk->FindChildWindow(QStringLiteral("ClientPieceSetForm1")));
+    ASSERT_TRUE(w);
+    Q_EMIT w->EditBtn->clicked();
+    EXPECT_FALSE(w->HasSumm->isReadOnly());
+    w->HasSumm->setValue(Money::fromKopecks(5000));
+    Q_EMIT w->SaveBtn->clicked();
+    EXPECT_TRUE(w->HasSumm->isReadOnly());
+    Query q(m_db->db(), QStringLiteral("select КлтОстаток from Клиенты where ID=:ID"));
+    q.bind(QStringLiteral("ID"), client).open();
+    EXPECT_EQ(q.money(QStringLiteral("КлтОстаток")), Money::fromKopecks(5000));
+}
+
+TEST_F(PieceSetWindow, TheCalendarMarksTheDueDaysAndHandsTheDayToTheJournal)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PayCalendarBtn));
+    auto* w = qobject_cast<TPayCalendarForm*>(desk->FindChildWindow(QStringLiteral("PayCalendarForm1")));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->EndDate->selectedDate(), QDate(2023, 3, 20));
+    EXPECT_EQ(w->FirstShownDate(), QDate(2023, 2, 27));
+    EXPECT_EQ(w->LastShownDate(), QDate(2023, 4, 9));
+    EXPECT_TRUE(w->DayHint(QDate(2023, 3, 11)).startsWith(QStringLiteral("АО «Клиент» = ")));
+    EXPECT_EQ(w->EndDate->dateTextFormat(QDate(2023, 3, 11)).toolTip(), w->DayHint(QDate(2023, 3, 11)));
+    EXPECT_TRUE(w->DayHint(QDate(2023, 3, 13)).isEmpty());
+    test::SettleLayouts();
+    EXPECT_EQ(test::TextFaults(w), QStringList());
+
+    SqlCondition shown;
+    w->ShowInJournal = [&](const SqlCondition& c) { shown = c; };
+    w->EndDate->setSelectedDate(QDate(2023, 3, 11));
+    QPointer<TPayCalendarForm> alive(w);
+    w->OKBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(PieceSetWindow, TheDebtorReportOfTheTickedClientsIsShown)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::DebitReportBtn));
+    auto* w = qobject_cast<TDebtReportForm*>(desk->FindChildWindow(QStringLiteral("DebetReportForm1")));
+    ASSERT_TRUE(w);
+    EXPECT_LT(w->Pager->indexOf(w->PeriodSheet), 0);
+    EXPECT_FALSE(w->OKBtnClick(false));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].html, QStringLiteral("<b>Не указаны клиенты</b>, по которым необходимо сформировать отчет."));
+    // "За весь период" off shows the period page; a month from the menu.
+    w->AllPeriod->click();
+    EXPECT_GE(w->Pager->indexOf(w->PeriodSheet), 0);
+    w->SetPeriod(3);
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 31));
+    for (QWidget* page : {w->FirmSheet, w->ClientSheet, w->PeriodSheet, w->ParamSheet}) {
+        w->Pager->setCurrentWidget(page);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(w), QStringList());
+    }
+    ASSERT_EQ(w->ClientGrid->rowCount(), 1);
+    w->SelectAll->click();
+    EXPECT_TRUE(w->OKBtnClick(false));
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened[0].endsWith(QStringLiteral(".xlsx")));
+}
