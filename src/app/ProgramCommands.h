@@ -10,6 +10,7 @@
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
 #include "journal/windows/JournalCommands.h"
+#include "messaging/windows/MessagingCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "performers/windows/PerformersCommands.h"
 #include "shell/windows/ShellCommands.h"
@@ -28,6 +29,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindFirmsCommands(desktop);
     BindCrmCommands(desktop);
     BindDeskCommands(desktop);
+    BindMessagingCommands(desktop);
 }
 
 }  // namespace kv

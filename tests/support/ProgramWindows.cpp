@@ -30,6 +30,11 @@
 #include "crm/windows/ReminderUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "messaging/windows/MailTemplateManagerUnit.h"
+#include "messaging/windows/MessagingCommands.h"
+#include "messaging/windows/OrderToWordUnit.h"
+#include "messaging/windows/PostaSettingsUnit.h"
+#include "messaging/windows/SentLogUnit.h"
 #include "firms/windows/ClientPriceUnit.h"
 #include "firms/windows/DogovorEditUnit.h"
 #include "firms/windows/DogovorUnit.h"
@@ -340,6 +345,26 @@ QList<ProgramWindow> makeWindows()
               [](TChildWindowHost& h) { return TPotentClientEditForm::Open(h, crm::Performer, 0); }),
         child("PerformerForm",
               [](TChildWindowHost& h) { return TPerformerForm::Open(h, 0, 0, QStringLiteral("Константинопольский А. В.")); }),
+        // E-mail.
+        child("SentLogForm", [](TChildWindowHost& h) { return TSentLogForm::Open(h); }),
+        child("MailTemplateManagerForm", [](TChildWindowHost& h) { return TMailTemplateManagerForm::Open(h); }),
+        child("MailTemplateForm", [](TChildWindowHost& h) { return TMailTemplateForm::Open(h, 0); }),
+        dialog("PostaSettingsForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   TPostaSettingsForm& s = PostaSettings(desk);
+                   s.LoadData();
+                   return &s;
+               }),
+        dialog("OrderToWordForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   TOrderToWordForm& c = Composer(desk);
+                   c.ClearFields();
+                   c.ClientNameLabel->setText(QStringLiteral("По заказу № 1024"));
+                   c.AddRecipient(QStringLiteral("Клиент — ООО «Северный ветер»"), QStringLiteral("office@veter.example"));
+                   c.Subj = QStringLiteral("Сообщение по заказу № 1024");
+                   c.GetDefaultMessage();
+                   return &c;
+               }),
         // The tools.
         child("FormulaForm", [](TChildWindowHost& h) { return TFormulaForm::Open(h); }),
         child("PDSettingsForm", [](TChildWindowHost& h) { return TPDSettingsForm::Open(h); }),
