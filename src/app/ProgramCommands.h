@@ -11,6 +11,7 @@
 #include "fleet/windows/FleetCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "messaging/windows/MessagingCommands.h"
+#include "order/windows/BulkCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "performers/windows/PerformersCommands.h"
 #include "shell/windows/ShellCommands.h"
@@ -22,6 +23,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindShellCommands(desktop);
     BindJournalCommands(desktop);
     BindOrderCommands(desktop);
+    BindBulkCommands(desktop);
     BindClientsCommands(desktop);
     BindDocumentsCommands(desktop);
     BindPerformersCommands(desktop);

@@ -70,6 +70,9 @@
 #include "journal/windows/SearchByDocUnit.h"
 #include "journal/windows/SearchByKeywordUnit.h"
 #include "order/windows/DebtReportUnit.h"
+#include "order/windows/BulkOrderForms.h"
+#include "order/windows/DocApplyUnit.h"
+#include "order/windows/PropertiesUnit.h"
 #include "order/windows/DispEditUnit.h"
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
@@ -391,6 +394,39 @@ QList<ProgramWindow> makeWindows()
                       [](TDesktopForm& desk) -> QWidget* { return OpenSearchByDoc(desk); }},
         ProgramWindow{QStringLiteral("SearchByKeywordForm"), Kind::Child,
                       [](TDesktopForm& desk) -> QWidget* { return OpenSearchByKeyword(desk); }},
+        // The windows on the journal's selected orders.
+        child("SetStatusForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  return OpenChildWindow<TSetStatusForm>(h, {.name = QStringLiteral("SetStatusForm")},
+                                                         {.prepare = [](TSetStatusForm& w) {
+                                                             w.Setup(true);
+                                                             w.SetOrders({1, 2, 3});
+                                                         }});
+              }),
+        child("MultiSetForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  return OpenChildWindow<TMultiSetForm>(
+                      h, {.name = QStringLiteral("MultiSetForm")},
+                      {.prepare =
+                           [](TMultiSetForm& w) {
+                               w.Setup(true, {QStringLiteral("ООО «Грузоперевозки Константинополь»")});
+                               w.SetOrders({1, 2, 3});
+                               w.LoadData();
+                           }});
+              }),
+        child("PropertiesForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  return OpenChildWindow<TPropertiesForm>(h, {.name = QStringLiteral("PropertiesForm")},
+                                                          {.load = [](TPropertiesForm& w) { w.LoadData(1); }});
+              }),
+        child("DocApplyForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  return OpenChildWindow<TDocApplyForm>(h, {.name = QStringLiteral("DocApplyForm")},
+                                                        {.load = [](TDocApplyForm& w) {
+                                                            w.LoadDocData(1);
+                                                            w.LoadOrderList({1});
+                                                        }});
+              }),
         // The windows of the start and the shared dialogs.
         dialog("login",
                [](TDesktopForm& desk) -> QWidget* {
