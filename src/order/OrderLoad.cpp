@@ -7,6 +7,7 @@
 #include "order/OrderLookups.h"
 #include "order/OrderMainPage.h"
 #include "order/OrderStore.h"
+#include "order/RoutePoints.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
@@ -276,6 +277,7 @@ bool LoadOrderRecord(AppContext& ctx, int orderId, OrderRecord& r, const OrderOp
         r.Insurer1 = m.integer(QStringLiteral("Insurer")) != 2;
     }
     loadRows(db, orderId, r);
+    r.Route = LoadRoutePoints(db, orderId);
 
     r.memory.cltPay = r.ClientPayment.on;
     r.memory.wrkPay = r.WorkerPayment.on;

@@ -184,6 +184,8 @@ void PrepareDuplicate(OrderRecord& r, const OrderWindowSettings& s, const QDate&
         row.kindId = kind;
         row.kindName = name;
     }
+    for (OrderRoutePoint& row : r.Route)
+        row.rowId = 0;
     r.Files.clear();
 }
 

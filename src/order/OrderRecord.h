@@ -110,6 +110,22 @@ struct OrderDocumentRow {
     int rowId = 0;
 };
 
+// A loading or unloading point of the route past the first (Маршруты): its
+// time window and whom to meet there. The address itself stays in the
+// order's point lists (Load, Unload) at the same row.
+struct OrderRoutePoint {
+    int row = 2;           // route row, 2 and up (row 1 is the order's own points)
+    int kind = 1;          // 1 loading, 2 unloading
+    QString dateTime;      // "dd.mm.yyyy  hh:nn — hh:nn"
+    QString organisation;  // shipper or consignee
+    QString requisites;
+    QString contact;
+    QString phone;
+    int rowId = 0;         // Маршруты.ID; 0 until stored
+
+    friend bool operator==(const OrderRoutePoint&, const OrderRoutePoint&) = default;
+};
+
 // One value of a change-log snapshot: the value's key, its name as the log
 // reads it ("суммы заказа") and the value as text.
 struct ChangeEntry {
@@ -248,6 +264,7 @@ struct OrderRecord {
     // window: deleted by the next save.
     QList<int> RemovedStages;
     QList<int> RemovedStaff;
+    QList<OrderRoutePoint> Route;  // details of the points past the first, by row and kind
 
     // ---- Kept between saves -----------------------------------------------
     OrderMemory memory;

@@ -5,6 +5,7 @@
 #include "order/OpenOrderMarks.h"
 #include "order/OrderChangeLog.h"
 #include "order/OrderChildRows.h"
+#include "order/RoutePoints.h"
 #include "order/OrderFiles.h"
 #include "order/OrderLookups.h"
 #include "order/OrderNumbering.h"
@@ -448,6 +449,7 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
         if (!w.Documents.isEmpty())
             StoreDocuments(db, w.ID, w.Documents);
         DeleteOrderStages(db, w.ID, w.RemovedStages);
+        StoreRoutePoints(db, w.ID, w.Route);
         step();
 
         // The number once the files are sent: the year's row of the numbers

@@ -85,7 +85,7 @@ bool SameOrderContent(const OrderRecord& a, const OrderRecord& b)
     KV_SAME(WorkerPayCond) KV_SAME(BonusSum) KV_SAME(BonusPayment) KV_SAME(SubSum) KV_SAME(Currency_ID)
     KV_SAME(ClientCurrency) KV_SAME(WorkerCurrency) KV_SAME(CargoCost) KV_SAME(Insurance) KV_SAME(Insurer1)
     KV_SAME(LoadFace) KV_SAME(LoadFacePhone) KV_SAME(UnloadFace) KV_SAME(UnloadFacePhone) KV_SAME(DraftKM)
-    KV_SAME(DraftSumm)
+    KV_SAME(DraftSumm) KV_SAME(Route)
 #undef KV_SAME
     return a.RemovedStages == b.RemovedStages && a.RemovedStaff == b.RemovedStaff && sameRows(a.Info, b.Info, [](const OrderInfoRow& x, const OrderInfoRow& y) {
                return x.positionId == y.positionId && x.value == y.value && x.rowId == y.rowId;

@@ -424,6 +424,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     for (const char* c : {"FaceType", "Passport", "Birthdate"})
         dropColumn(db(), "Клиенты", c);
     db().exec(QStringLiteral("drop table НомераЗаказов"));
+    db().exec(QStringLiteral("drop table СкрытыеЗначения"));
     for (const char* c :
          {"Done+Счет_ID", "Done+ИспСчет_ID", "Done+НачалоЗаказа", "Done+Клиент_ID+Фирма_ID+Creator_ID"})
         dropIndex(db(), "Заказы", c);
@@ -441,6 +442,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(hasColumn(db(), "Заказы", "Версия"));
     EXPECT_TRUE(hasColumn(db(), "Файлы", "ИмяФайла"));
     EXPECT_TRUE(hasColumn(db(), "Платежи", "NDSRule"));
+    EXPECT_TRUE(hasColumn(db(), "СкрытыеЗначения", "Значение"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());

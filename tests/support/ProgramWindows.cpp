@@ -57,6 +57,12 @@
 #include "fleet/windows/SelectDriverUnit.h"
 #include "fleet/windows/SelectTrailerUnit.h"
 #include "fleet/windows/SelectTransportUnit.h"
+#include "fleet/windows/WialonDataUnit.h"
+#include "desk/windows/SelectWorkerUnit.h"
+#include "desk/windows/WorkerListUnit.h"
+#include "order/windows/OrderWorkerUnit.h"
+#include "order/windows/RouteBaseUnit.h"
+#include "order/windows/RouteEditUnit.h"
 #include "fleet/windows/TrailerEditUnit.h"
 #include "fleet/windows/TrailerManagerUnit.h"
 #include "fleet/windows/TransportManagerUnit.h"
@@ -273,6 +279,32 @@ QList<ProgramWindow> makeWindows()
               [](TChildWindowHost& h) {
                   return TSelectTransportForm::Open(h, QStringLiteral("SelectTransportForm"), {}, 0);
               }),
+        child("WialonDataForm",
+              [](TChildWindowHost& h) { return TWialonDataForm::Open(h, 0, QStringLiteral("Газель [А 123 ВС 77]")); }),
+        child("WorkerListForm", [](TChildWindowHost& h) { return TWorkerListForm::Open(h); }),
+        child("SelectWorkerForm",
+              [](TChildWindowHost& h) { return TSelectWorkerForm::Open(h, QStringLiteral("SelectWorkerForm"), {}); }),
+        child("RouteEditForm",
+              [](TChildWindowHost& h) {
+                  OrderRecord r;
+                  r.Load = {QStringLiteral("Москва, ул. Тверская, д. 1")};
+                  r.Unload = {QStringLiteral("Тверь, пр. Ленина, д. 5")};
+                  TRouteEditForm::Opening o;
+                  o.caption = QStringLiteral("Маршрут по заказу — 12");
+                  o.baseName = QStringLiteral("RouteEditForm");
+                  return TRouteEditForm::Open(h, r, o);
+              }),
+        child("RouteBaseForm",
+              [](TChildWindowHost& h) {
+                  TRouteBaseForm::Opening o;
+                  o.baseName = QStringLiteral("RouteBaseForm");
+                  o.caption = QStringLiteral("Поиск пункта загрузки");
+                  o.past = PastList::Loading;
+                  o.canHide = true;
+                  return TRouteBaseForm::Open(h, o);
+              }),
+        child("OrderWorkerForm",
+              [](TChildWindowHost& h) { return TOrderWorkerForm::Open(h, QStringLiteral("OrderWorkerForm"), 0, 0, {}); }),
         child("TrailerManagerForm", [](TChildWindowHost& h) { return TTrailerManagerForm::Open(h); }),
         child("TrailerEditForm", [](TChildWindowHost& h) { return TTrailerEditForm::Open(h, {}); }),
         child("JoinAutoForm",

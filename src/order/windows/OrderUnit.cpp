@@ -54,7 +54,7 @@ const char* const kDependents[] = {
     "UnloadKladrForm", "DispPiecePaymentForm", "OrderNewAgentForm", "AgentCardForm", "TarifBaseForm",
     "ClientPayCondForm", "WorkerPayCondForm", "AddGruzForm", "SubWorkerPayDocsForm", "ClientOrderDocForm",
     "WorkerOrderDocForm", "OrderDogovorForm", "OrderWorkerDogovorForm", "OrderSelectStaffForm", "AddPayDocsForm",
-    "ChangeOrderCoManagerForm"};
+    "ChangeOrderCoManagerForm", "RouteEditForm"};
 
 QTableWidgetItem* cell(const QString& text)
 {
@@ -423,6 +423,7 @@ void TOrderForm::ShowRecord()
     CurCLT = m_model->record.ClientName;
     CurWRK = m_model->record.WorkerName;
     showCaption();
+    LoadWorkerList();
     showLists();
     applyRules();
     applyColors();

@@ -164,6 +164,9 @@ public:
     QLineEdit* Load = nullptr;
     QLineEdit* Unload = nullptr;
     QLabel* RouteMore = nullptr;  // "+N" more points of the route
+    ui::TLinkLabel* RouteEditBtn = nullptr;  // the route window
+    // Opens the route window of the order; its "Готово" puts the points back.
+    void RouteEditBtnClick();
     QComboBox* WorkerName = nullptr;
     QLineEdit* WorkerSearch = nullptr;
     QComboBox* AgentCombo = nullptr;
@@ -287,6 +290,12 @@ public:
     QTableWidget* ServiceGrid = nullptr;
     QTableWidget* StaffGrid = nullptr;
     QTableWidget* SubWorkerList = nullptr;
+    QPushButton* AddSubWorkerBtn = nullptr;
+    QPushButton* EditSubWorkerBtn = nullptr;
+    // The subcontractors of the stored order into SubWorkerList.
+    void LoadWorkerList();
+    void AddSubWorkerBtnClick();
+    void EditSubWorkerBtnClick();
     QTableWidget* Grid = nullptr;  // expenses
     QTableWidget* DocGrid = nullptr;
     QTableWidget* Attachments = nullptr;
@@ -412,6 +421,7 @@ private:
     QWidget* buildPaymentPage();
     QWidget* buildInsurancePage();
     void buildOtherPages();
+    void buildSubWorkerButtons();
     QGroupBox* buildSummPanel();
     QGroupBox* buildWorkerPanel();
     QGroupBox* buildDispPanel();

@@ -7,6 +7,7 @@
 #include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
 
+#include "ui/ErrorReport.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
@@ -299,7 +300,15 @@ QWidget* TOrderForm::buildOrderPage()
     Unload->setValidator(new QRegularExpressionValidator(noSemicolon, Unload));
     left->addWidget(Unload, r++, 1, 1, 2);
     RouteMore = named(new QLabel(page), "RouteMore");
-    left->addWidget(RouteMore, r++, 1, 1, 2);
+    {
+        auto* route = new QHBoxLayout;
+        RouteEditBtn = link("RouteEditBtn", "Маршрут", page);
+        RouteEditBtn->setToolTip(QStringLiteral("Пункты загрузки и разгрузки"));
+        connect(RouteEditBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { RouteEditBtnClick(); }); });
+        route->addWidget(RouteEditBtn);
+        route->addWidget(RouteMore, 1);
+        left->addLayout(route, r++, 1, 1, 2);
+    }
     left->addWidget(buildContactPanel(page), r++, 0, 1, 3);
 
     DraftPanel = named(new QGroupBox(QStringLiteral("Предзаказ"), page), "DraftPanel");
@@ -695,6 +704,7 @@ void TOrderForm::buildOtherPages()
     StagesPageUnit = new OrderStagesPage(*this);
     MultiModalPage = StagesPageUnit->page();
     SubWorkerList = StagesPageUnit->SubWorkerList;
+    buildSubWorkerButtons();
     ExpensesPageUnit = new OrderExpensesPage(*this);
     ExpensesPage = ExpensesPageUnit->page();
     Grid = ExpensesPageUnit->Grid;
