@@ -1,5 +1,7 @@
 #include "documents/FirmDocuments.h"
 
+#include "platform/sys/Plural.h"
+
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
@@ -24,17 +26,7 @@ QString directFirmName(db::Database& db, int firm)
 
 QString OrderCountText(int n)
 {
-    const int tens = n % 100;
-    QString word;
-    if (n <= 100) {
-        if (tens % 10 == 1 && tens != 11)
-            word = QStringLiteral("заказ");
-        else if (tens % 10 >= 2 && tens % 10 <= 4 && (tens < 12 || tens > 14))
-            word = QStringLiteral("заказа");
-        else
-            word = QStringLiteral("заказов");
-    }
-    return word.isEmpty() ? QString::number(n) : QString::number(n) + u' ' + word;
+    return CountWithWord(n, QStringLiteral("заказ"), QStringLiteral("заказа"), QStringLiteral("заказов"));
 }
 
 DirectDocuments SubFirmDocumentsForOrders(TPDForm& pd, const QList<qint64>& orders)

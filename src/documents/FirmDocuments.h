@@ -32,7 +32,7 @@ struct DirectDocuments {
     QString title;      // the window-bar caption of the dialog
 };
 
-// "N заказ", "N заказа", "N заказов" (the count alone above 100).
+// "N заказ", "N заказа", "N заказов", by the program's one plural rule.
 QString OrderCountText(int n);
 
 // The journal's selected orders between two own firms: the first fixes the

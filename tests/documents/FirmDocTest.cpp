@@ -363,7 +363,8 @@ TEST_P(FirmDocTest, SelectedOrdersBetweenOwnFirms)
     EXPECT_EQ(OrderCountText(21), "21 заказ");
     EXPECT_EQ(OrderCountText(12), "12 заказов");
     EXPECT_EQ(OrderCountText(24), "24 заказа");
-    EXPECT_EQ(OrderCountText(101), "101");
+    EXPECT_EQ(OrderCountText(101), "101 заказ");
+    EXPECT_EQ(OrderCountText(111), "111 заказов");
 }
 
 // A missing blank stores nothing; a number taken is refused.

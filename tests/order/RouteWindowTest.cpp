@@ -271,7 +271,7 @@ TEST_P(RouteWindows, ASubcontractorIsAddedAndEditedFromTheOrdersPage)
     settle();
     EXPECT_EQ(window<TOrderWorkerForm>(), nullptr) << dialogs.lastText().toStdString();
     ASSERT_EQ(order->SubWorkerList->rowCount(), 1);
-    EXPECT_TRUE(order->SubWorkerList->item(0, 1)->text().contains(QStringLiteral("Клин — Тверь")))
+    EXPECT_TRUE(order->SubWorkerList->item(0, 1)->text().contains(QStringLiteral("(Клин—Тверь)")))
         << order->SubWorkerList->item(0, 1)->text().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Маршруты where Суб_ID>0")), 1);
 
@@ -287,7 +287,7 @@ TEST_P(RouteWindows, ASubcontractorIsAddedAndEditedFromTheOrdersPage)
     sub->Unload->setText(QStringLiteral("Ржев"));
     sub->OKBtn->click();
     settle();
-    EXPECT_TRUE(order->SubWorkerList->item(0, 1)->text().contains(QStringLiteral("Клин — Ржев")))
+    EXPECT_TRUE(order->SubWorkerList->item(0, 1)->text().contains(QStringLiteral("(Клин—Ржев)")))
         << order->SubWorkerList->item(0, 1)->text().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены")), 1);
 }

@@ -4,6 +4,8 @@
 // are built in FilterPages.cpp, its editing aids in FilterAids.cpp.
 #include "journal/windows/FilterUnit.h"
 
+#include "platform/sys/Plural.h"
+
 #include "journal/FilterPresets.h"
 #include "journal/windows/FilterRows.h"
 #include "journal/windows/JournalCommands.h"
@@ -46,14 +48,7 @@ constexpr QSize kLeastSize(710, 640);
 // The group count in the caption: "2 условия", "5 условий", "21 условие".
 QString groupWord(int n)
 {
-    const int last2 = n % 100, last = n % 10;
-    if (last2 >= 11 && last2 <= 14)
-        return QStringLiteral("условий");
-    if (last == 1)
-        return QStringLiteral("условие");
-    if (last >= 2 && last <= 4)
-        return QStringLiteral("условия");
-    return QStringLiteral("условий");
+    return Plural(n, QStringLiteral("условие"), QStringLiteral("условия"), QStringLiteral("условий"));
 }
 
 Money moneyOf(const QDoubleSpinBox* b)
