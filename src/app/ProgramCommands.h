@@ -9,6 +9,7 @@
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
 #include "journal/windows/JournalCommands.h"
+#include "messaging/windows/SmsCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "performers/windows/PerformersCommands.h"
 #include "shell/windows/ShellCommands.h"
@@ -26,6 +27,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindFleetCommands(desktop);
     BindFirmsCommands(desktop);
     BindCrmCommands(desktop);
+    BindSmsCommands(desktop);
 }
 
 }  // namespace kv

@@ -28,6 +28,8 @@
 #include "crm/windows/PotentClientEditUnit.h"
 #include "crm/windows/ReminderAlertUnit.h"
 #include "crm/windows/ReminderUnit.h"
+#include "messaging/windows/SmsServiceManagerUnit.h"
+#include "messaging/windows/SmsTemplateUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "firms/windows/ClientPriceUnit.h"
@@ -354,6 +356,17 @@ QList<ProgramWindow> makeWindows()
                        splash->UpPB();
                    splash->StatusText->setText(QStringLiteral("Подключение к серверу 127.0.0.1:3306…"));
                    return splash;
+               }),
+        // SMS: the gateway settings and the templates.
+        child("SMSTemplateManagerForm", [](TChildWindowHost& h) { return TSMSTemplateManagerForm::Open(h); }),
+        child("SMSTemplateForm", [](TChildWindowHost& h) { return TSMSTemplateForm::Open(h, 0, nullptr); }),
+        dialog("SMSServiceManagerForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* sms = new TSMSServiceManagerForm(desk.ctx(), &desk);
+                   sms->setAttribute(Qt::WA_DeleteOnClose);
+                   sms->host = &desk.Host();
+                   sms->LoadData(true);
+                   return sms;
                }),
         dialog("about",
                [](TDesktopForm& desk) -> QWidget* {
