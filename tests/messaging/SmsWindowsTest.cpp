@@ -1,4 +1,5 @@
 #include "messaging/windows/SmsCommands.h"
+#include "messaging/windows/SmsLogUnit.h"
 #include "messaging/windows/SmsServiceManagerUnit.h"
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "platform/db/Query.h"
@@ -13,6 +14,8 @@
 #include "ui/LinkLabel.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +53,7 @@ protected:
         test::StartContext(ctx, *m_db);
         ctx.session().UserID = 1;
         ctx.rights().ACCESS_CONTROL_SMS = true;
+        ctx.rights().ACCESS_CONTROL_SMS_LOG = true;
         Query check(m_db->db(), QStringLiteral("select ID from SMS where ID=1"));
         check.open();
         if (check.isEmpty())
@@ -218,4 +222,51 @@ TEST_F(SmsWindows, SettingsOpenTheTemplateEditor)
     auto* editor = qobject_cast<TSMSTemplateForm*>(desk->FindChildWindow("SMSTemplateForm1"));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->TemplateName->text(), "Инфо по заказу");
+}
+
+TEST_F(SmsWindows, JournalRefreshesStatesFromTheGateway)
+{
+    test::TestCertificateAuthority ca;
+    test::FakeHttpServer server{ca.issueServer()};
+    test::TempDir dir;
+    server.serve(QStringLiteral("/messages/v1/status/?id=101"), "101=delivered");
+    Query(m_db->db(), QStringLiteral("update SMS set ServiceLogin='firm', ServicePass='secret', ServiceAddress=:A where ID=1"))
+        .bind(QStringLiteral("A"), server.host() + QStringLiteral("/send/"))
+        .exec();
+    Query add(m_db->db());
+    add.add(QStringLiteral("insert into SMS_Log (SendDate, PhoneNum, MesText, MesID, SendRes, MesState)"));
+    add.add(QStringLiteral("values (:D, '79161234567', :T, '101', 'accepted', 'queued')"));
+    add.bind(QStringLiteral("D"), QDateTime::currentDateTime()).bind(QStringLiteral("T"), QStringLiteral("строка 1\nстрока 2")).exec();
+
+    ASSERT_TRUE(desk->RunCommand(cmd::SMSLogFormBtn));
+    processDeletes();
+    auto* log = qobject_cast<TSMSLogForm*>(desk->FindChildWindow("SMSLogForm1"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->windowTitle(), "Журнал отправленных SMS");
+    ASSERT_EQ(log->Grid->rowCount(), 1);
+    EXPECT_EQ(log->Grid->item(0, 3)->text(), "строка 1 строка 2");
+    EXPECT_EQ(log->Grid->item(0, 4)->text(), "Успешно принято");
+    // The opening refresh could not reach a gateway it trusts: the last
+    // state stays.
+    EXPECT_EQ(log->Grid->item(0, 5)->text(), "В очереди");
+
+    log->httpOptions = SmsGateway::DefaultOptions();
+    log->httpOptions->caFile = ca.writeCertificate(dir.path());
+    log->Grid->selectRow(0);
+    log->RefreshBtn->click();
+    EXPECT_EQ(log->Grid->item(0, 5)->text(), "Доставлено");
+    Query state(m_db->db(), QStringLiteral("select MesState from SMS_Log"));
+    state.open();
+    EXPECT_EQ(state.str(QStringLiteral("MesState")), "delivered");
+    for (const test::FakeRequest& r : server.received())
+        EXPECT_FALSE(r.target.contains("secret"));
+
+    log->CopyBtn->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "строка 1\nстрока 2");
+
+    click(log->YesterdayBtn);
+    EXPECT_EQ(log->Grid->rowCount(), 0);
+    click(log->AllBtn);
+    EXPECT_EQ(log->Grid->rowCount(), 1);
+    EXPECT_EQ(log->DateFrom->date(), QDate::currentDate());
 }

@@ -28,6 +28,7 @@
 #include "crm/windows/PotentClientEditUnit.h"
 #include "crm/windows/ReminderAlertUnit.h"
 #include "crm/windows/ReminderUnit.h"
+#include "messaging/windows/SmsLogUnit.h"
 #include "messaging/windows/SmsServiceManagerUnit.h"
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
@@ -360,6 +361,7 @@ QList<ProgramWindow> makeWindows()
         // SMS: the gateway settings and the templates.
         child("SMSTemplateManagerForm", [](TChildWindowHost& h) { return TSMSTemplateManagerForm::Open(h); }),
         child("SMSTemplateForm", [](TChildWindowHost& h) { return TSMSTemplateForm::Open(h, 0, nullptr); }),
+        child("SMSLogForm", [](TChildWindowHost& h) { return TSMSLogForm::Open(h); }),
         dialog("SMSServiceManagerForm",
                [](TDesktopForm& desk) -> QWidget* {
                    auto* sms = new TSMSServiceManagerForm(desk.ctx(), &desk);

@@ -1,5 +1,6 @@
 #include "messaging/windows/SmsCommands.h"
 
+#include "messaging/windows/SmsLogUnit.h"
 #include "messaging/windows/SmsServiceManagerUnit.h"
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "shell/windows/DesktopUnit.h"
@@ -13,6 +14,7 @@ void BindSmsCommands(TDesktopForm& desktop)
                         [d] { TSMSServiceManagerForm::Open(d->ctx(), &d->Host(), d); });
     desktop.BindCommand(cmd::SMSTemplateManagerBtn,
                         [d] { TSMSTemplateManagerForm::Open(d->Host(), d->Command(cmd::SMSTemplateManagerBtn)); });
+    desktop.BindCommand(cmd::SMSLogFormBtn, [d] { TSMSLogForm::Open(d->Host(), d->Command(cmd::SMSLogFormBtn)); });
 }
 
 }  // namespace kv

@@ -1,4 +1,5 @@
-// The ribbon's SMS commands: the gateway settings and the template list.
+// The ribbon's SMS commands: the gateway settings, the template list and
+// the journal of sent SMS.
 #pragma once
 
 namespace kv {
