@@ -9,7 +9,9 @@
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
 #include "journal/windows/JournalCommands.h"
+#include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/SmsCommands.h"
+#include "order/windows/BulkCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "performers/windows/PerformersCommands.h"
 #include "shell/windows/ShellCommands.h"
@@ -21,6 +23,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindShellCommands(desktop);
     BindJournalCommands(desktop);
     BindOrderCommands(desktop);
+    BindBulkCommands(desktop);
     BindClientsCommands(desktop);
     BindDocumentsCommands(desktop);
     BindPerformersCommands(desktop);
@@ -28,6 +31,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindFirmsCommands(desktop);
     BindCrmCommands(desktop);
     BindSmsCommands(desktop);
+    BindMessagingCommands(desktop);
 }
 
 }  // namespace kv

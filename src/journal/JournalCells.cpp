@@ -319,7 +319,8 @@ QString JournalCellRules::documentDeadline(const JournalOrderRow& r, OrderField 
         return {};
     const WallTime due = end.addDays(days);
     const QDate today = m_ctx.now.date;
-    if (!(m_ctx.now < due)) {
+    // The due day itself reads "Сегодня" whatever the hour.
+    if (today > due.date) {
         return QStringLiteral("<font color=\"#ff0000\">► ") + QString::number(qAbs(due.date.daysTo(today)))
                + QStringLiteral(" дн.</font>");
     }

@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "shell/PersonalOptions.h"
 #include "shell/SettingsStore.h"
+#include "shell/SystemOptions.h"
 
 namespace kv {
 
@@ -21,13 +22,8 @@ QString activeDocumentKind(db::Database& db, int id)
 
 }  // namespace
 
-void JournalSettings::Load(SettingsStore& settings, db::Database& db, bool standardLayout)
+void JournalSettings::applyPersonal(const PersonalOptions& user)
 {
-    // The user's options are the ones the settings window edits.
-    settings.LoadParamRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
-    PersonalOptions user = PersonalOptions::FromSettings(settings);
-    if (standardLayout)
-        user.SetStandardLayout();
     GridFontSize = user.GridFontSize;
     BandsShow = RowColoring(user.BandsShow);
     SortType = user.SortType;
@@ -43,6 +39,32 @@ void JournalSettings::Load(SettingsStore& settings, db::Database& db, bool stand
     CleverMode = user.CleverMode;
     PageView = user.PageView;
     PageOrderCount = user.PageOrderCount < 0 ? 1000 : user.PageOrderCount;
+}
+
+void JournalSettings::Apply(const PersonalOptions& user, const SystemOptions& o)
+{
+    applyPersonal(user);
+    Currency = o.CurrencyValue;
+    UseOrderState = o.UseOrderState;
+    ManualOrderNumber = o.ManualOrderNumber;
+    EnableOrderHideZeros = o.EnableOrderHideZeros;
+    EnableOrderHideCurrency = o.EnableOrderHideCurrency;
+    InsuranceService = o.InsuranceService;
+    MultySelection = o.MultySelection;
+    FilterMode = o.FilterMode;
+    SameMode = o.SameMode < 0 ? 1 : o.SameMode;
+    titles.FirstTarif = o.FirstTarif.isEmpty() ? ColumnTitleTexts{}.FirstTarif : o.FirstTarif;
+    titles.SecondTarif = o.SecondTarif.isEmpty() ? ColumnTitleTexts{}.SecondTarif : o.SecondTarif;
+}
+
+void JournalSettings::Load(SettingsStore& settings, db::Database& db, bool standardLayout)
+{
+    // The user's options are the ones the settings window edits.
+    settings.LoadParamRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
+    PersonalOptions user = PersonalOptions::FromSettings(settings);
+    if (standardLayout)
+        user.SetStandardLayout();
+    applyPersonal(user);
 
     settings.LoadConstantRecordValue(QString::fromUtf16(SettingsStore::kBulkLoad));
     auto constant = [&](const char* key) { return settings.LoadConstantRecordValue(QString::fromLatin1(key)); };

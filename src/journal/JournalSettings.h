@@ -10,6 +10,8 @@
 namespace kv {
 
 class SettingsStore;
+struct PersonalOptions;
+struct SystemOptions;
 
 namespace db {
 class Database;
@@ -55,6 +57,15 @@ struct JournalSettings {
     // layout too. The titles of the event-date columns take the document
     // kind's name when none is stored. Database errors reach the caller.
     void Load(SettingsStore& settings, db::Database& db, bool standardLayout = false);
+    // The same options as the run holds them now (the settings view edits
+    // them there): the look, the sort, the paging and the system options;
+    // the event-date columns stay as loaded.
+    void Apply(const PersonalOptions& user, const SystemOptions& system);
+
+private:
+    void applyPersonal(const PersonalOptions& user);
+
+public:
 
     // The paging bar exists only with the server.
     bool Paged(bool internetServer) const { return internetServer && PageView; }

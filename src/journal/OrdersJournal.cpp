@@ -3,6 +3,7 @@
 #include "journal/JournalReading.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/ReferenceCaches.h"
 
 #include <QHash>
 #include <QSet>
@@ -372,6 +373,13 @@ void OrdersJournal::LoadData(const std::function<void(int, int)>& progress)
 
 void OrdersJournal::LoadData(const LoadNotice& notice)
 {
+    // The firms chosen in the main window's firm menu, once it has its list.
+    if (const OwnFirms& own = m_ctx.caches().Firms; own.loaded) {
+        Firms.CurFirmsID.clear();
+        for (const int id : own.chosen)
+            Firms.CurFirmsID << id;
+        Firms.FirmMenuTag = own.chosen.isEmpty() ? own.CurrentFirmID : own.chosen.first();
+    }
     const bool paged = Paged();
     const bool onePage = paged && PageSize > 0;
     // The first rows come from the end the journal opens at: a first load
@@ -537,6 +545,18 @@ void OrdersJournal::LoadAllRows(const std::function<void(int, int)>& progress)
     }
     if (!gone.empty())
         fillRows(*m_reading, gone, std::vector<const JournalOrderRow*>(gone.size(), nullptr), whole, FillMode::Shown);
+}
+
+JournalTotals OrdersJournal::TotalsOf(const QList<int>& which)
+{
+    for (qsizetype i = 0; i < which.size();) {
+        qsizetype j = i;
+        while (j + 1 < which.size() && which[j + 1] == which[j] + 1)
+            ++j;
+        EnsureRows(which[i], which[j]);
+        i = j + 1;
+    }
+    return SumJournal(rows, m_columns, which);
 }
 
 JournalTotals OrdersJournal::Totals(const QList<int>& selectedRows)

@@ -133,6 +133,8 @@ public:
     // of the whole list: summed from the database when not every row is
     // read. Throws db::DbError.
     JournalTotals Totals(const QList<int>& selectedRows);
+    // The totals of exactly these rows (the rows a search leaves shown).
+    JournalTotals TotalsOf(const QList<int>& which);
 
     // Refills row n from the database with the same rules as a load; false
     // when the order is no longer found (the row then keeps its content).

@@ -322,6 +322,10 @@
     X_WINDOW(TOrdersListForm, VisualPropertiesBtn)                          \
     X_WINDOW(TOrdersListForm, AutoSizeColBtn)                               \
     X_WINDOW(TOrdersListForm, AutoSizeAllCols1Btn)                          \
+    X_WINDOW(TOrdersListForm, AutoSizeAllCols2Btn)                          \
+    X_WINDOW(TOrdersListForm, PeriodOrderStatus0)                           \
+    X_WINDOW(TOrdersListForm, PeriodOrderStatus1)                           \
+    X_WINDOW(TOrdersListForm, PeriodOrderStatus2)                           \
     X_WINDOW(TOrdersListForm, SearchFieldBtn)                               \
     X_WINDOW(TOrdersListForm, TomorrowBtn)                                  \
     X_WINDOW(TOrdersListForm, TodayBtn)                                     \

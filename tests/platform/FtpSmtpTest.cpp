@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using kv::net::FtpClient;
@@ -308,4 +310,47 @@ TEST(MailMessage, HeadersCannotBeBrokenByTheTexts)
     const QByteArray long_ = kv::net::EncodeHeaderText(QString(100, QChar(0x416)));
     for (const QByteArray& w : long_.split('\n'))
         EXPECT_LE(w.trimmed().size(), 75);
+}
+
+TEST(MailMessage, AddressesAndTypesThatWouldAddHeaderLinesAreRefused)
+{
+    const auto base = [] {
+        kv::net::MailMessage m;
+        m.fromAddress = "a@b.test";
+        m.to = {"c+tag@d.test"};
+        m.subject = "x";
+        return m;
+    };
+    const QByteArray good = kv::net::BuildMailMessage(base());
+    ASSERT_FALSE(good.isEmpty());
+    EXPECT_TRUE(good.contains("To: c+tag@d.test\r\n"));  // never rewritten
+    struct Case {
+        const char* name;
+        std::function<void(kv::net::MailMessage&)> spoil;
+    } cases[] = {
+        {"from", [](auto& m) { m.fromAddress = "a@b.test\r\nBcc: x@y.test"; }},
+        {"to", [](auto& m) { m.to = {"c@d.test\nBcc: x@y.test"}; }},
+        {"cc", [](auto& m) { m.cc = {"c@d.test\r\nBcc: x@y.test"}; }},
+        {"type", [](auto& m) { m.attachments = {{"f.txt", "x", "text/plain\r\nBcc: x@y.test"}}; }},
+    };
+    for (const Case& c : cases) {
+        auto m = base();
+        c.spoil(m);
+        EXPECT_FALSE(kv::net::MailMessageProblem(m).isEmpty()) << c.name;
+        EXPECT_TRUE(kv::net::BuildMailMessage(m).isEmpty()) << c.name;
+    }
+}
+
+TEST(MailMessage, LongPlainSubjectsAreFolded)
+{
+    kv::net::MailMessage m;
+    m.fromAddress = "a@b.test";
+    m.to = {"c@d.test"};
+    m.subject = QString("Invoice ").repeated(20).trimmed();
+    const QByteArray data = kv::net::BuildMailMessage(m);
+    const qsizetype start = data.indexOf("Subject: ");
+    const QByteArray header = data.mid(start, data.indexOf("\r\nDate:") - start);
+    for (const QByteArray& line : header.split('\n'))
+        EXPECT_LE(line.size(), 78);
+    EXPECT_EQ(QString::fromLatin1(header.mid(9)).remove("\r\n"), m.subject);
 }

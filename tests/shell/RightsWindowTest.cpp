@@ -187,8 +187,9 @@ TEST_F(RightsOnTheRibbon, ARefusedCommandIsHiddenAndRefusesEveryOtherRoad)
     EXPECT_FALSE(desk->RunCommand(CommandId()));
     EXPECT_FALSE(desk->CommandAllowed(CommandId()));
     // An unbound command has nothing to run.
-    ribbon->addCommand(row(cmd::OrdersTab, "Навигация", cmd::OrderPropertiesBtn));
-    EXPECT_FALSE(desk->RunCommand(cmd::OrderPropertiesBtn));
+    ribbon->addCommand(row(cmd::OrdersTab, "Навигация", cmd::SendXMLDocBtn));
+    ASSERT_FALSE(desk->HasHandler(cmd::SendXMLDocBtn));
+    EXPECT_FALSE(desk->RunCommand(cmd::SendXMLDocBtn));
 }
 
 TEST_F(RightsOnTheRibbon, AProfileWithNoRows)

@@ -33,6 +33,11 @@
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "messaging/windows/MailTemplateManagerUnit.h"
+#include "messaging/windows/MessagingCommands.h"
+#include "messaging/windows/OrderToWordUnit.h"
+#include "messaging/windows/PostaSettingsUnit.h"
+#include "messaging/windows/SentLogUnit.h"
 #include "firms/windows/ClientPriceUnit.h"
 #include "firms/windows/DogovorEditUnit.h"
 #include "firms/windows/DogovorUnit.h"
@@ -62,6 +67,9 @@
 #include "journal/windows/SearchByDocUnit.h"
 #include "journal/windows/SearchByKeywordUnit.h"
 #include "order/windows/DebtReportUnit.h"
+#include "order/windows/BulkOrderForms.h"
+#include "order/windows/DocApplyUnit.h"
+#include "order/windows/PropertiesUnit.h"
 #include "order/windows/DispEditUnit.h"
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
@@ -311,6 +319,26 @@ QList<ProgramWindow> makeWindows()
               [](TChildWindowHost& h) { return TPotentClientEditForm::Open(h, crm::Performer, 0); }),
         child("PerformerForm",
               [](TChildWindowHost& h) { return TPerformerForm::Open(h, 0, 0, QStringLiteral("Константинопольский А. В.")); }),
+        // E-mail.
+        child("SentLogForm", [](TChildWindowHost& h) { return TSentLogForm::Open(h); }),
+        child("MailTemplateManagerForm", [](TChildWindowHost& h) { return TMailTemplateManagerForm::Open(h); }),
+        child("MailTemplateForm", [](TChildWindowHost& h) { return TMailTemplateForm::Open(h, 0); }),
+        dialog("PostaSettingsForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   TPostaSettingsForm& s = PostaSettings(desk);
+                   s.LoadData();
+                   return &s;
+               }),
+        dialog("OrderToWordForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   TOrderToWordForm& c = Composer(desk);
+                   c.ClearFields();
+                   c.ClientNameLabel->setText(QStringLiteral("По заказу № 1024"));
+                   c.AddRecipient(QStringLiteral("Клиент — ООО «Северный ветер»"), QStringLiteral("office@veter.example"));
+                   c.Subj = QStringLiteral("Сообщение по заказу № 1024");
+                   c.GetDefaultMessage();
+                   return &c;
+               }),
         // The tools.
         child("FormulaForm", [](TChildWindowHost& h) { return TFormulaForm::Open(h); }),
         child("PDSettingsForm", [](TChildWindowHost& h) { return TPDSettingsForm::Open(h); }),
@@ -337,6 +365,39 @@ QList<ProgramWindow> makeWindows()
                       [](TDesktopForm& desk) -> QWidget* { return OpenSearchByDoc(desk); }},
         ProgramWindow{QStringLiteral("SearchByKeywordForm"), Kind::Child,
                       [](TDesktopForm& desk) -> QWidget* { return OpenSearchByKeyword(desk); }},
+        // The windows on the journal's selected orders.
+        child("SetStatusForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  return OpenChildWindow<TSetStatusForm>(h, {.name = QStringLiteral("SetStatusForm")},
+                                                         {.prepare = [](TSetStatusForm& w) {
+                                                             w.Setup(true);
+                                                             w.SetOrders({1, 2, 3});
+                                                         }});
+              }),
+        child("MultiSetForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  return OpenChildWindow<TMultiSetForm>(
+                      h, {.name = QStringLiteral("MultiSetForm")},
+                      {.prepare =
+                           [](TMultiSetForm& w) {
+                               w.Setup(true, {QStringLiteral("ООО «Грузоперевозки Константинополь»")});
+                               w.SetOrders({1, 2, 3});
+                               w.LoadData();
+                           }});
+              }),
+        child("PropertiesForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  return OpenChildWindow<TPropertiesForm>(h, {.name = QStringLiteral("PropertiesForm")},
+                                                          {.load = [](TPropertiesForm& w) { w.LoadData(1); }});
+              }),
+        child("DocApplyForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  return OpenChildWindow<TDocApplyForm>(h, {.name = QStringLiteral("DocApplyForm")},
+                                                        {.load = [](TDocApplyForm& w) {
+                                                            w.LoadDocData(1);
+                                                            w.LoadOrderList({1});
+                                                        }});
+              }),
         // The windows of the start and the shared dialogs.
         dialog("login",
                [](TDesktopForm& desk) -> QWidget* {

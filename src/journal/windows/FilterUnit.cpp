@@ -327,7 +327,7 @@ void TFilterForm::ApplyBtnClick(Apply how)
     }
     OrdersFilterBuilder builder(ctx().db(), ctx().clock().now(), journal->Journal().settings().ManualOrderNumber);
     m_groups << builder.group(f);
-    journal->Journal().settings().FilterMode = OrderStatus1->isChecked() ? 1 : (OrderStatus2->isChecked() ? 2 : 0);
+    journal->SetFilterMode(OrderStatus1->isChecked() ? 1 : (OrderStatus2->isChecked() ? 2 : 0));
     if (how == Apply::Plus) {
         const int n = int(m_groups.size()) + 1;
         setWindowTitle(QStringLiteral("Фильтр — %1 %2").arg(QString::number(n), groupWord(n)));

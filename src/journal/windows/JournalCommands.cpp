@@ -42,8 +42,11 @@ void BindJournalCommands(TDesktopForm& desktop)
         }
     });
     desktop.BindCommand(cmd::DeleteFilterLBtn, [&desktop] {
-        if (TOrdersListForm* j = OrdersJournalOf(desktop))
+        if (TOrdersListForm* j = OrdersJournalOf(desktop)) {
             j->DeleteFilter();
+            // Leaves the trash view too, with the ribbon as it was.
+            desktop.SetTrashMenuState(true);
+        }
     });
     desktop.BindCommand(cmd::FilterBtn, [&desktop] {
         if (OrdersJournalOf(desktop))

@@ -333,9 +333,27 @@ QList<int> TJournalGrid::SelectedRows() const
     if (!selectionModel())
         return rows;
     for (const QModelIndex& i : selectionModel()->selectedRows(0))
-        rows << i.row();
+        if (!isRowHidden(i.row()))
+            rows << i.row();
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+QList<int> TJournalGrid::ShownRows() const
+{
+    QList<int> rows;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (!isRowHidden(r))
+            rows << r;
+    return rows;
+}
+
+bool TJournalGrid::Thinned() const
+{
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (isRowHidden(r))
+            return true;
+    return false;
 }
 
 QList<qint64> TJournalGrid::SelectedIDs() const

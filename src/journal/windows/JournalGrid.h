@@ -93,7 +93,12 @@ public:
     // The orders of the selected rows, top to bottom; the current row counts
     // only when it is selected.
     QList<qint64> SelectedIDs() const;
+    // The selected rows that are shown (a search may hide rows; a hidden
+    // row counts for no command, also after "select all").
     QList<int> SelectedRows() const;
+    // The rows shown, top to bottom; and whether a search hides any.
+    QList<int> ShownRows() const;
+    bool Thinned() const;
     // The order of the current row; 0 when there is none.
     qint64 CurrentID() const;
     int CurrentRow() const;

@@ -62,6 +62,8 @@ void TOrdersListForm::buildMenus()
     // as far as they exist (a command not bound stays hidden).
     OrderPopupMenu = new QMenu(this);
     OrderPopupMenu->setObjectName(QStringLiteral("OrderPopupMenu"));
+    CopyDataMenu = new QMenu(QStringLiteral("Скопировать"), this);
+    CopyDataMenu->setObjectName(QStringLiteral("CopyDataMenu"));
 
     // The number search: the number and what it is the number of.
     NumberSearchMenu = new QMenu(this);
@@ -110,6 +112,9 @@ void TOrdersListForm::buildMenus()
             GridUpdateColumnSize(p, Grid->columnWidth(p));
         }
     });
+    QAction* fit = AutoSizeColPopupMenu->addAction(QStringLiteral("Для всех столбцов по ширине окна"));
+    fit->setObjectName(CommandName(cmd::TOrdersListForm::AutoSizeAllCols2Btn));
+    connect(fit, &QAction::triggered, this, [this] { FitColumnsToWidth(); });
     AutoSizeColPopupMenu->addSeparator();
     QAction* find = AutoSizeColPopupMenu->addAction(QStringLiteral("Найти в этом столбце"));
     find->setObjectName(CommandName(cmd::TOrdersListForm::SearchFieldBtn));
@@ -136,9 +141,12 @@ void TOrdersListForm::buildMenus()
                   &TDesktopForm::OrderListDefaultBtnClick);
     columnCommand(QStringLiteral("Настроить столбцы"), cmd::TOrdersListForm::OrdersListSettingsBtn,
                   &TDesktopForm::OrdersListSettingsBtnClick);
+    columnCommand(QStringLiteral("Визуальные предпочтения"), cmd::TOrdersListForm::VisualPropertiesBtn,
+                  &TDesktopForm::VisualPropertiesBtnClick);
     connect(AutoSizeColPopupMenu, &QMenu::aboutToShow, this, [this] {
         TDesktopForm* desk = desktop();
-        for (CommandId id : {cmd::TOrdersListForm::OrderListDefaultBtn, cmd::TOrdersListForm::OrdersListSettingsBtn})
+        for (CommandId id : {cmd::TOrdersListForm::OrderListDefaultBtn, cmd::TOrdersListForm::OrdersListSettingsBtn,
+                             cmd::TOrdersListForm::VisualPropertiesBtn})
             if (auto* a = AutoSizeColPopupMenu->findChild<QAction*>(CommandName(id), Qt::FindDirectChildrenOnly))
                 a->setVisible(desk && desk->CommandAllowed(id));
     });
@@ -166,6 +174,25 @@ void TOrdersListForm::buildMenus()
                            cmd::TOrdersListForm::Q4Btn};
     for (int i = 0; i < 4; ++i)
         item(quarters, 31 + i, q[i]);
+    PeriodPopupMenu->addSeparator();
+    // Which orders the period shows: one state with the filter window and
+    // the settings page.
+    auto* scope = new QActionGroup(PeriodPopupMenu);
+    const std::pair<CommandId, const char*> scopes[] = {{cmd::TOrdersListForm::PeriodOrderStatus0, "Все заказы"},
+                                                        {cmd::TOrdersListForm::PeriodOrderStatus1, "Активные"},
+                                                        {cmd::TOrdersListForm::PeriodOrderStatus2, "Архив"}};
+    for (int mode = 0; mode < 3; ++mode) {
+        QAction* a = PeriodPopupMenu->addAction(QString::fromUtf8(scopes[mode].second));
+        a->setObjectName(CommandName(scopes[mode].first));
+        a->setCheckable(true);
+        a->setChecked(mode == m_journal.settings().FilterMode);
+        scope->addAction(a);
+        connect(a, &QAction::triggered, this, [this, mode] {
+            SetFilterMode(mode);
+            if (m_journal.FilterType == TitledSelection)
+                ui::RunGuarded([&] { LoadData(); });
+        });
+    }
     PeriodPopupMenu->addSeparator();
     auto* yearBox = new QWidget(PeriodPopupMenu);
     auto* yearRow = new QHBoxLayout(yearBox);

@@ -180,6 +180,7 @@ void TOrdersListForm::LoadSettings()
 {
     m_journal.LoadSettings();
     applyLook();
+    SetFilterMode(m_journal.settings().FilterMode);
 }
 
 void TOrdersListForm::applyLook()
@@ -433,7 +434,36 @@ void TOrdersListForm::TotalCalc()
     TDesktopForm* desk = desktop();
     if (!desk)
         return;
-    ui::RunGuarded([&] { ShowTotals(*desk, m_journal.Totals(Grid->SelectedRows()), m_journal.settings()); });
+    ui::RunGuarded([&] {
+        const QList<int> selected = Grid->SelectedRows();
+        // While a search hides rows, the rows shown count, not the whole list.
+        const JournalTotals t = selected.size() < 2 && Grid->Thinned() ? m_journal.TotalsOf(Grid->ShownRows())
+                                                                       : m_journal.Totals(selected);
+        ShowTotals(*desk, t, m_journal.settings());
+    });
+}
+
+void TOrdersListForm::FitColumnsToWidth()
+{
+    QList<int> shown;
+    int total = 0;
+    for (int p = 1; p <= kJournalKindCount; ++p) {
+        if (!m_journal.columns().ColShow[std::size_t(p)] || Grid->isColumnHidden(p))
+            continue;
+        shown << p;
+        total += Grid->columnWidth(p);
+    }
+    const int width = Grid->viewport()->width() - (Grid->isColumnHidden(0) ? 0 : Grid->columnWidth(0));
+    if (shown.isEmpty() || total <= 0 || width <= 0)
+        return;
+    int left = width;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int p = shown[i];
+        const int w = i + 1 == shown.size() ? left : int(qint64(Grid->columnWidth(p)) * width / total);
+        Grid->setColumnWidth(p, std::max(20, w));
+        left -= Grid->columnWidth(p);
+        GridUpdateColumnSize(p, Grid->columnWidth(p));
+    }
 }
 
 void TOrdersListForm::SortByColumn(int column)
@@ -571,7 +601,8 @@ void TOrdersListForm::GridRightClickCell(int row, int column, const QPoint& glob
                 {cmd::ATIOrderGruzBtn, cmd::MissionBtn},
                 {cmd::PDBySelOrdersBtn, cmd::PDManagerByOrderBtn, cmd::WorkerPDBySelOrdersBtn,
                  cmd::WorkerPDLogByOrderBtn},
-                {cmd::FindBtn, cmd::RefreshBtn, cmd::TotalCalcBtn, cmd::SetStatusBtn, cmd::OrderPropertiesBtn},
+                {cmd::FindBtn, cmd::RefreshBtn, cmd::TotalCalcBtn, cmd::SetPaymentBtn, cmd::SetStatusBtn,
+                 cmd::DocumentsApplyBtn, cmd::OrderPropertiesBtn, cmd::OrderDeleteBtn},
             };
             for (const QList<CommandId>& group : groups) {
                 OrderPopupMenu->addSeparator();
@@ -579,6 +610,10 @@ void TOrdersListForm::GridRightClickCell(int row, int column, const QPoint& glob
                     if (QAction* a = desk->Command(id))
                         OrderPopupMenu->addAction(a);
                 }
+            }
+            if (!CopyDataMenu->isEmpty()) {
+                OrderPopupMenu->addSeparator();
+                OrderPopupMenu->addMenu(CopyDataMenu);
             }
         }
     }
@@ -599,6 +634,24 @@ void TOrdersListForm::GridUpdateColumnSize(int column, int width)
 void TOrdersListForm::PopupPeriodMenu(const QPoint& globalPos)
 {
     PeriodPopupMenu->popup(globalPos);
+}
+
+void TOrdersListForm::ApplyOptions()
+{
+    m_journal.settings().Apply(ctx().options().personal, ctx().options().system);
+    SetFilterMode(ctx().options().system.FilterMode);
+    applyLook();
+}
+
+void TOrdersListForm::SetFilterMode(int mode)
+{
+    mode = mode == 1 || mode == 2 ? mode : 0;
+    m_journal.settings().FilterMode = mode;
+    ctx().options().system.FilterMode = mode;
+    const CommandId ids[] = {cmd::TOrdersListForm::PeriodOrderStatus0, cmd::TOrdersListForm::PeriodOrderStatus1,
+                             cmd::TOrdersListForm::PeriodOrderStatus2};
+    if (QAction* a = PeriodPopupMenu->findChild<QAction*>(CommandName(ids[mode])))
+        a->setChecked(true);
 }
 
 void TOrdersListForm::Reload(bool fromFirstPage)

@@ -82,6 +82,9 @@ public:
     // The journal's totals window (over the selected rows when there are
     // several, else over all).
     void TotalCalc();
+    // "Для всех столбцов по ширине окна": the shown columns share the grid's
+    // width in the proportion of their widths.
+    void FitColumnsToWidth();
 
     // Opens an order: mode 1 its window, 2 its payment page, 4 its notes.
     // Set by the order window's subsystem; nothing happens while unset.
@@ -94,6 +97,9 @@ public:
     ui::TLinkLabel* GoPrevPageBtn = nullptr;
     ui::TLinkLabel* GoNextPageBtn = nullptr;
     QMenu* OrderPopupMenu = nullptr;
+    // "Скопировать" of the order menu: filled by the order subsystem (shown
+    // once it has items).
+    QMenu* CopyDataMenu = nullptr;
     QMenu* AutoSizeColPopupMenu = nullptr;
     QMenu* PeriodPopupMenu = nullptr;
     QMenu* PageOrderCountMenu = nullptr;
@@ -132,6 +138,11 @@ public:
     void PopupPeriodMenu(const QPoint& globalPos) override;
     void ApplyColorScheme(const CurrentColors& colors, TColor background) override;
     void Reload(bool fromFirstPage) override;
+    void ApplyOptions() override;
+    // Which orders a period shows: 0 all, 1 active, 2 archive; one state
+    // for the period menu, the filter window and the settings page. It does
+    // not reload.
+    void SetFilterMode(int mode);
     // The column set: the settings page's copy made from it and brought back
     // into it, the standard set, the user's stored set, and the kinds' texts
     // with the current unit names and captions of the settings pages.

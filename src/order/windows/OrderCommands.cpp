@@ -1,5 +1,7 @@
 #include "order/windows/OrderCommands.h"
 
+#include "order/windows/BulkCommands.h"
+
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "order/windows/DebtReportUnit.h"
@@ -62,6 +64,7 @@ void AttachOrderWindowsToJournal(TDesktopForm& desktop)
     if (!journal || !orders)
         return;
     journal->LoadOrder = [orders](qint64 id, int mode) { orders->LoadOrder(id, mode); };
+    AttachBulkCommandsToJournal(desktop);
 }
 
 }  // namespace kv

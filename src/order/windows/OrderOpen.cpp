@@ -30,7 +30,10 @@ TOrderCommands* TOrderCommands::Of(TDesktopForm& desktop)
 
 void TOrderCommands::SendMailNotification(const QString& event, int orderId, const QString& byOrders)
 {
-    // Kept for the program's messaging, which sends them once it exists.
+    if (MailNotification) {
+        MailNotification(event, orderId, byOrders);
+        return;
+    }
     KeptMailEvents.append({event, orderId, byOrders});
 }
 

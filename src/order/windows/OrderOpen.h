@@ -49,6 +49,9 @@ public:
     OrderPresets Presets;
     int Preorder_ID = 0;
     QList<KeptMailEvent> KeptMailEvents;
+    // Sends the e-mails of an event (set by the program's messaging); while
+    // unset, the events are kept.
+    std::function<void(const QString& event, int orderId, const QString& byOrders)> MailNotification;
     // The store of the order files (null: the run's), the central bank's
     // rate of a day (null: asked of the bank), the Ctrl and Shift keys as a
     // duplicate reads them; replaced by tests.

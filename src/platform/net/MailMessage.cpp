@@ -1,5 +1,7 @@
 #include "platform/net/MailMessage.h"
 
+#include "platform/net/SmtpClient.h"
+
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -55,6 +57,64 @@ QByteArray textPart(const MailMessage& m)
     return p;
 }
 
+bool plainContentType(const QByteArray& type)
+{
+    if (type.isEmpty() || type.size() > 127 || type.count('/') != 1)
+        return false;
+    for (const char c : type) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'
+                        || c == '.' || c == '+' || c == '-' || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// A plain ASCII text longer than a header line is folded at its blanks.
+QByteArray foldedAscii(const QString& text)
+{
+    const QByteArray in = text.toLatin1();
+    QByteArray out;
+    qsizetype lineLength = 9;  // "Subject: "
+    for (const QByteArray& word : in.split(' ')) {
+        if (!out.isEmpty()) {
+            if (lineLength + 1 + word.size() > 76) {
+                out += "\r\n";
+                lineLength = 0;
+            }
+            out += ' ';
+            ++lineLength;
+        }
+        out += word;
+        lineLength += word.size();
+    }
+    return out;
+}
+
+}  // namespace
+
+QString MailMessageProblem(const MailMessage& m)
+{
+    if (!IsMailAddress(m.fromAddress))
+        return QStringLiteral("Неверный адрес отправителя: %1").arg(m.fromAddress);
+    for (const QString& a : m.to + m.cc) {
+        if (!IsMailAddress(a))
+            return QStringLiteral("Неверный адрес получателя: %1").arg(a);
+    }
+    for (const MailAttachment& a : m.attachments) {
+        if (!a.contentType.isEmpty() && !plainContentType(a.contentType))
+            return QStringLiteral("Неверный тип вложения: %1").arg(QString::fromLatin1(a.contentType));
+    }
+    return {};
+}
+
+namespace {
+
+QByteArray headerText(const QString& text)
+{
+    return plainAscii(text) ? foldedAscii(text) : EncodeHeaderText(text);
+}
+
 }  // namespace
 
 QByteArray EncodeHeaderText(const QString& text)
@@ -87,6 +147,8 @@ QByteArray EncodeHeaderText(const QString& text)
 
 QByteArray BuildMailMessage(const MailMessage& m)
 {
+    if (!MailMessageProblem(m).isEmpty())
+        return {};
     const QDateTime date = m.date.isValid() ? m.date : QDateTime::currentDateTime();
     const QString domain = m.fromAddress.section(u'@', 1);
     QByteArray out;
@@ -100,7 +162,7 @@ QByteArray BuildMailMessage(const MailMessage& m)
         out += "To: " + to.join(",\r\n ") + "\r\n";
     if (!cc.isEmpty())
         out += "Cc: " + cc.join(",\r\n ") + "\r\n";
-    out += "Subject: " + EncodeHeaderText(m.subject) + "\r\n";
+    out += "Subject: " + headerText(m.subject) + "\r\n";
     out += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
     out += "Message-ID: <" + randomHex(12) + '@' + (domain.isEmpty() ? QByteArray("kalvaro") : domain.toUtf8()) + ">\r\n";
     out += "MIME-Version: 1.0\r\n";

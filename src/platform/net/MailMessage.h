@@ -29,8 +29,14 @@ struct MailMessage {
     QDateTime date;  // now when not valid
 };
 
-// The message's bytes. Addresses are taken as given (check them with
-// IsMailAddress); no header can be broken by the texts, which are encoded.
+// What keeps the message from being built: an address that is not a bare
+// address (IsMailAddress; a line break in it would add header lines) or a
+// content type with anything but a plain type in it. "" when none.
+QString MailMessageProblem(const MailMessage& message);
+
+// The message's bytes; empty when MailMessageProblem finds one. Addresses go
+// as given, never rewritten; no header can be broken by the texts, which are
+// encoded, and long subjects are folded.
 QByteArray BuildMailMessage(const MailMessage& message);
 
 // A text as one or more encoded words of a header ("=?UTF-8?B?...?="),

@@ -374,6 +374,8 @@ void TDesktopForm::RibbonBackstageViewCloseUp()
     m_ctx.options().HandToCaches(m_ctx);
     ApplyQuickAccessBar();
     ApplyColorScheme();
+    if (OrdersJournalSurface* journal = OrdersJournal())
+        ui::RunGuarded([journal] { journal->ApplyOptions(); });
     reloadJournal(false);
 }
 

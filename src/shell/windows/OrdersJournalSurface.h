@@ -40,6 +40,9 @@ public:
     // Loads the journal again after a change of the settings or of the
     // chosen firm; from its first page when asked.
     virtual void Reload(bool fromFirstPage) { Q_UNUSED(fromFirstPage); }
+    // Takes the options as the run holds them now (the settings view has
+    // just edited them), before the reload that follows.
+    virtual void ApplyOptions() {}
 
     // The column set, which the settings page "Набор данных в журнале
     // заказов" edits. The journal keeps the set (read with the user's

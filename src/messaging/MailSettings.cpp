@@ -1,0 +1,127 @@
+#include "messaging/MailSettings.h"
+
+#include "platform/db/Query.h"
+#include "shell/SettingsStore.h"
+
+namespace kv {
+
+bool MailSettings::Complete() const
+{
+    return !SMTP.trimmed().isEmpty() && PortNumber() > 0 && !Login.isEmpty() && !Password.isEmpty();
+}
+
+int MailSettings::PortNumber() const
+{
+    bool ok = false;
+    const int p = Port.trimmed().toInt(&ok);
+    return ok && p > 0 && p < 65536 ? p : 0;
+}
+
+net::SmtpSecurity MailSettings::SecurityMode() const
+{
+    const QString s = Security.trimmed().toUpper();
+    if (s == u"NONE")
+        return net::SmtpSecurity::None;
+    if (s == u"SSL")
+        return net::SmtpSecurity::Ssl;
+    if (s == u"STARTTLS")
+        return net::SmtpSecurity::StartTls;
+    return PortNumber() == 465 ? net::SmtpSecurity::Ssl : net::SmtpSecurity::StartTls;
+}
+
+QString MailSettings::SenderAddress() const
+{
+    return EMail.trimmed().isEmpty() ? Login.trimmed() : EMail.trimmed();
+}
+
+net::SmtpOptions MailSettings::Options() const
+{
+    net::SmtpOptions o;
+    o.host = SMTP.trimmed();
+    o.port = PortNumber();
+    o.security = SecurityMode();
+    o.user = Login;
+    o.password = Password;
+    o.caFile = CaFile;
+    o.connectTimeoutSeconds = ConnectTimeoutSeconds;
+    o.timeoutSeconds = TimeoutSeconds;
+    return o;
+}
+
+QString MailSettingsSuffix(SettingsStore& settings, int userId, int firmId)
+{
+    const QString user = QStringLiteral("_%1").arg(userId);
+    const QString firm = user + QStringLiteral("_%1").arg(firmId);
+    if (firmId > 0 && !settings.LoadConstantValue(QStringLiteral("EMAIL") + firm).isEmpty())
+        return firm;
+    return user;
+}
+
+MailSettings LoadMailSettings(SettingsStore& settings, int userId, int firmId)
+{
+    const QString suffix = MailSettingsSuffix(settings, userId, firmId);
+    const auto value = [&](const char* key) { return settings.LoadConstantValue(QLatin1String(key) + suffix); };
+    MailSettings s;
+    s.SenderName = value("SENDER");
+    s.EMail = value("EMAIL");
+    s.Login = value("MAIL_LOGIN");
+    s.Password = value("MAIL_PASS");
+    s.SMTP = value("SMTP");
+    s.Port = value("PORT");
+    s.Security = value("MAIL_SECURITY");
+    return s;
+}
+
+namespace {
+
+const char* const kFamilies[] = {"SENDER", "EMAIL", "MAIL_LOGIN", "MAIL_PASS", "SMTP", "PORT", "MAIL_SECURITY", "SIGNATURE"};
+
+// "<family>_<user>_%" with the wildcards of the names escaped by "!".
+QString firmKeys(const char* family, int userId)
+{
+    QString prefix = QStringLiteral("%1_%2_").arg(QLatin1String(family)).arg(userId);
+    prefix.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+    return prefix + u'%';
+}
+
+}  // namespace
+
+void StoreMailSettings(SettingsStore& settings, int userId, int firmId, const MailSettings& v, const QString& signature)
+{
+    const QString suffix = firmId > 0 ? QStringLiteral("_%1_%2").arg(userId).arg(firmId) : QStringLiteral("_%1").arg(userId);
+    const QList<std::pair<const char*, QString>> values = {
+        {"SENDER", v.SenderName}, {"EMAIL", v.EMail},   {"MAIL_LOGIN", v.Login},       {"MAIL_PASS", v.Password},
+        {"SMTP", v.SMTP},         {"PORT", v.Port},     {"MAIL_SECURITY", v.Security}, {"SIGNATURE", signature},
+    };
+    for (const auto& [family, value] : values) {
+        const QString key = QLatin1String(family) + suffix;
+        if (settings.LoadConstantValue(key) != value)
+            settings.SaveConstantValue(key, value);
+    }
+}
+
+bool HasFirmMailSettings(db::Database& db, int userId)
+{
+    db::Query q(db, QStringLiteral("select Ключ from Константы where Ключ like :K escape '!'"));
+    q.bind(QStringLiteral("K"), firmKeys("EMAIL", userId)).open();
+    return !q.eof();
+}
+
+void DeleteFirmMailSettings(db::Database& db, int userId)
+{
+    for (const char* family : kFamilies) {
+        db::Query q(db, QStringLiteral("delete from Константы where Ключ like :K escape '!'"));
+        q.bind(QStringLiteral("K"), firmKeys(family, userId)).exec();
+    }
+}
+
+QString LoadSignature(SettingsStore& settings, int userId, int firmId)
+{
+    const QString user = QStringLiteral("SIGNATURE_%1").arg(userId);
+    QString s = settings.LoadConstantValue(user + QStringLiteral("_%1").arg(firmId));
+    if (s.isEmpty())
+        s = settings.LoadConstantValue(user);
+    return s;
+}
+
+}  // namespace kv

@@ -1,0 +1,61 @@
+// The mail settings of the signed-in user for an own firm, as the mail
+// settings window keeps them in Константы: the sender, the address, the
+// login, the password, the server, the port and the connection's security.
+// The firm's own keys are read when the firm has an address of its own,
+// else the user's common ones.
+#pragma once
+
+#include "platform/net/SmtpClient.h"
+
+#include <QString>
+
+namespace kv {
+
+namespace db {
+class Database;
+}
+class SettingsStore;
+
+struct MailSettings {
+    QString SenderName;
+    QString EMail;
+    QString Login;
+    QString Password;
+    QString SMTP;
+    QString Port;
+    // "SSL", "STARTTLS" or "NONE"; empty: SSL on port 465, STARTTLS on any
+    // other. Plain SMTP only when the user chose it.
+    QString Security;
+    // Certificates to trust instead of the system's (tests).
+    QString CaFile;
+    // The whole conversation of one message, and its connect.
+    int TimeoutSeconds = 120;
+    int ConnectTimeoutSeconds = 15;
+
+    // Server, port, login and password are there and the port is a number.
+    bool Complete() const;
+    int PortNumber() const;
+    net::SmtpSecurity SecurityMode() const;
+    bool Plain() const { return SecurityMode() == net::SmtpSecurity::None; }
+    // The sender's address: EMail, or the login when it is empty.
+    QString SenderAddress() const;
+    net::SmtpOptions Options() const;
+};
+
+// "_<user>" or "_<user>_<firm>" as the keys of the firm are there.
+QString MailSettingsSuffix(SettingsStore& settings, int userId, int firmId);
+MailSettings LoadMailSettings(SettingsStore& settings, int userId, int firmId);
+
+// Stores the settings and the signature of the user, for the firm (firm > 0)
+// or the common ones; a value equal to the stored one is not written again.
+void StoreMailSettings(SettingsStore& settings, int userId, int firmId, const MailSettings& values,
+                       const QString& signature);
+// Whether the user has settings of any firm; deletes them all (the common
+// ones and other users' stay).
+bool HasFirmMailSettings(db::Database& db, int userId);
+void DeleteFirmMailSettings(db::Database& db, int userId);
+
+// The e-mail signature: "SIGNATURE_<user>_<firm>", else "SIGNATURE_<user>".
+QString LoadSignature(SettingsStore& settings, int userId, int firmId);
+
+}  // namespace kv

@@ -1,0 +1,193 @@
+#include "messaging/Mailer.h"
+
+#include "platform/db/Query.h"
+#include "platform/net/MailMessage.h"
+#include "platform/net/SmtpClient.h"
+#include "platform/net/Waiting.h"
+#include "shell/AppContext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+
+#include <exception>
+
+namespace kv {
+
+using db::Query;
+
+int MailRun::Count(MailOutcome outcome) const
+{
+    int n = 0;
+    for (const MailResult& r : Results)
+        n += r.Outcome == outcome ? 1 : 0;
+    return n;
+}
+
+int MailRun::Failures() const
+{
+    return Count(MailOutcome::BadAddress) + Count(MailOutcome::Failed) + Count(MailOutcome::NotTried);
+}
+
+QStringList SplitAddresses(const QString& text)
+{
+    QStringList out;
+    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[;,]")))) {
+        const QString a = part.trimmed();
+        if (!a.isEmpty())
+            out << a;
+    }
+    return out;
+}
+
+void SetOrderSentState(AppContext& ctx, int orderId, int stateType)
+{
+    static const char* const dateColumns[] = {"CltDocDate", "WrkDocDate", "CltSmsDate", "WrkSmsDate"};
+    if (orderId <= 0 || stateType < 1 || stateType > 4)
+        return;
+    ctx.CheckConnection();
+    Query q(ctx.db(), QStringLiteral("select SentState from Заказы where ID=:ID"));
+    q.bind(QStringLiteral("ID"), orderId).open();
+    if (q.eof())
+        return;
+    qlonglong state = q.int64(QStringLiteral("SentState"));
+    if (state <= 10000 || state > 11111)
+        state = 10000;
+    QString digits = QString::number(state);
+    digits[stateType] = u'1';
+    Query u(ctx.db());
+    u.add(QStringLiteral("update Заказы set SentState=:S, %1=:D where ID=:ID").arg(QLatin1String(dateColumns[stateType - 1])));
+    u.bind(QStringLiteral("S"), digits.toInt()).bind(QStringLiteral("D"), ctx.clock().now()).bind(QStringLiteral("ID"), orderId);
+    u.exec();
+    ctx.notices().post({QStringLiteral("Заказы"), orderId, Change::Kind::Changed});
+}
+
+Mailer::Mailer(AppContext& ctx) : m_ctx(ctx) {}
+
+MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
+{
+    MailRun run;
+    m_attachments.clear();
+    m_serverSilent = false;
+    QStringList names;
+    for (const QString& path : draft.Files) {
+        QFile f(path);
+        if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+            run.MissingFiles << path;
+            continue;
+        }
+        m_attachments.append({QFileInfo(path).fileName(), f.readAll()});
+        names << m_attachments.last().name;
+    }
+    const QStringList entries = draft.MultiSend ? draft.AddressList : QStringList{draft.Recipients};
+    bool stopped = false;
+    for (int i = 0; i < entries.size(); ++i) {
+        MailResult r;
+        r.Recipient = entries[i];
+        if (stopped) {
+            r.Outcome = MailOutcome::NotTried;
+            r.Error = QStringLiteral("Почтовый сервер не отвечает");
+        } else {
+            const QString body = draft.MultiSend && draft.BodyFor ? draft.BodyFor(i) : draft.Body;
+            r = sendOne(draft, settings, entries[i], body, names.join(QStringLiteral("; ")));
+            // A server that does not answer will not answer the next one
+            // either: the rest is not tried.
+            stopped = m_serverSilent;
+        }
+        if (draft.MultiSend && r.Outcome != MailOutcome::Sent) {
+            try {
+                m_ctx.CheckConnection();
+                m_ctx.SaveToLog(QStringLiteral("Ошибка отправки: ") + r.Recipient + QStringLiteral(" — ") + r.Error);
+            } catch (const std::exception&) {
+                // the outcome is reported to the user all the same
+            }
+        }
+        run.Results << r;
+        if (Progress)
+            Progress(i + 1, int(entries.size()));
+    }
+    if (draft.Order_ID > 0 && draft.SendType > 0
+        && run.Count(MailOutcome::Sent) + run.Count(MailOutcome::SentNotJournalled) > 0) {
+        try {
+            SetOrderSentState(m_ctx, draft.Order_ID, draft.SendType);
+        } catch (const std::exception&) {
+            // the message went; the mark is the journal's matter
+        }
+    }
+    return run;
+}
+
+MailResult Mailer::sendOne(const MailDraft& draft, const MailSettings& settings, const QString& recipient,
+                           const QString& body, const QString& fileNames)
+{
+    MailResult r;
+    r.Recipient = recipient;
+    const QStringList to = SplitAddresses(recipient);
+    if (to.isEmpty()) {
+        r.Outcome = MailOutcome::BadAddress;
+        r.Error = QStringLiteral("Не указан адрес электронной почты");
+        return r;
+    }
+    for (const QString& a : to) {
+        if (!net::IsMailAddress(a)) {
+            r.Outcome = MailOutcome::BadAddress;
+            r.Error = QStringLiteral("Неверный адрес электронной почты: ") + a;
+            return r;
+        }
+    }
+    net::MailMessage m;
+    m.fromName = settings.SenderName.trimmed().isEmpty() ? m_ctx.session().UserFullName : settings.SenderName.trimmed();
+    m.fromAddress = settings.SenderAddress();
+    m.to = to;
+    m.subject = draft.Subject;
+    m.body = body;
+    m.html = false;
+    m.date = m_ctx.clock().now();
+    static const QMimeDatabase mimes;
+    for (const Attachment& a : m_attachments) {
+        // A text file's character set is unknown: it goes as bytes.
+        QByteArray type = mimes.mimeTypeForFile(a.name, QMimeDatabase::MatchExtension).name().toLatin1();
+        if (type.startsWith("text/"))
+            type = "application/octet-stream";
+        m.attachments.append({a.name, a.data, type});
+    }
+    const QString problem = net::MailMessageProblem(m);
+    if (!problem.isEmpty()) {
+        r.Outcome = MailOutcome::BadAddress;
+        r.Error = problem;
+        return r;
+    }
+    const QByteArray data = net::BuildMailMessage(m);
+    const net::SmtpOptions options = settings.Options();
+    const net::SmtpResult sent =
+        net::Waiting<net::SmtpResult>([&] { return net::SendMail(options, m.fromAddress, m.to, data); });
+    if (!sent.ok) {
+        r.Outcome = MailOutcome::Failed;
+        m_serverSilent = sent.timedOut;
+        r.Error = sent.timedOut ? QStringLiteral("Почтовый сервер не ответил вовремя (%1)").arg(sent.error) : sent.error;
+        return r;
+    }
+    try {
+        m_ctx.CheckConnection();
+        Query q(m_ctx.db());
+        q.add(QStringLiteral("insert into Отправленные (SendDate, EMail, Subject, MesText, AttachedFiles, User_ID)"));
+        q.add(QStringLiteral("values (:SendDate, :EMail, :Subject, :MesText, :AttachedFiles, :User_ID)"));
+        q.bind(QStringLiteral("SendDate"), m_ctx.clock().now());
+        q.bind(QStringLiteral("EMail"), recipient.left(255));
+        q.bind(QStringLiteral("Subject"), draft.Subject.left(255));
+        q.bind(QStringLiteral("MesText"), body);
+        q.bind(QStringLiteral("AttachedFiles"), fileNames);
+        q.bind(QStringLiteral("User_ID"), m_ctx.session().UserID);
+        q.exec();
+        m_ctx.SaveToLog(QStringLiteral("Отправка на ") + recipient + QStringLiteral(" (") + draft.SendInfo + u')');
+        m_ctx.notices().post({QStringLiteral("Отправленные"), 0, Change::Kind::Created});
+        r.Outcome = MailOutcome::Sent;
+    } catch (const std::exception& e) {
+        r.Outcome = MailOutcome::SentNotJournalled;
+        r.Error = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
+}  // namespace kv

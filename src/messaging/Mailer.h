@@ -1,0 +1,91 @@
+// Sending e-mail: one message to the recipients of a draft, or one message
+// per entry of a mass run, over SMTP with the mail settings of the own firm.
+// The conversation with the server runs on a worker while the interface
+// goes on painting (net::RunWaiting); each sent message gets its row in
+// Отправленные and its audit line, and every message's outcome is told as
+// it was: sent, sent but not journalled, refused address, failed.
+#pragma once
+
+#include "messaging/MailSettings.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kv {
+
+class AppContext;
+
+struct MailDraft {
+    int Order_ID = 0;   // the order the message is about; 0 none
+    int SendType = 0;   // the order's sent mark to set after the run (1..4); 0 none
+    int Firm_ID = 0;
+    // One or more addresses separated by ";" (or ","): all get the message.
+    QString Recipients;
+    QString Subject;
+    QString Body;
+    QStringList Files;
+    QString SendInfo;   // written into the audit line of each sent message
+    // A mass run: one message per entry, each entry as Recipients.
+    bool MultiSend = false;
+    QStringList AddressList;
+    // With MultiSend: the body of entry i (templates filled per recipient);
+    // empty: Body for every entry.
+    std::function<QString(int index)> BodyFor;
+};
+
+enum class MailOutcome {
+    Sent,
+    SentNotJournalled,  // the server took it; its row or audit line failed
+    BadAddress,         // refused before sending: not an address
+    Failed,             // the server refused it or did not answer
+    NotTried,           // the run stopped before it (the server does not answer)
+};
+
+struct MailResult {
+    QString Recipient;
+    MailOutcome Outcome = MailOutcome::NotTried;
+    QString Error;
+};
+
+struct MailRun {
+    QList<MailResult> Results;
+    QStringList MissingFiles;  // attachments that were not there
+    int Count(MailOutcome outcome) const;
+    // The messages that did not reach the server.
+    int Failures() const;
+    bool AllSent() const { return Failures() == 0 && Count(MailOutcome::SentNotJournalled) == 0; }
+};
+
+// The addresses of a recipient text: split at ";" and ",", blanks around
+// them dropped, nothing else changed.
+QStringList SplitAddresses(const QString& text);
+
+// Sets the order's sent mark (1 client document, 2 performer document, 3
+// client SMS, 4 performer SMS) and its date; a set mark stays set.
+void SetOrderSentState(AppContext& ctx, int orderId, int stateType);
+
+class Mailer {
+public:
+    explicit Mailer(AppContext& ctx);
+
+    // Called after each message with the number done and the total.
+    std::function<void(int done, int total)> Progress;
+
+    MailRun Send(const MailDraft& draft, const MailSettings& settings);
+
+private:
+    MailResult sendOne(const MailDraft& draft, const MailSettings& settings, const QString& recipient,
+                       const QString& body, const QString& fileNames);
+    AppContext& m_ctx;
+    struct Attachment {
+        QString name;
+        QByteArray data;
+    };
+    QList<Attachment> m_attachments;
+    bool m_serverSilent = false;  // the last message timed out
+};
+
+}  // namespace kv

@@ -1,0 +1,69 @@
+#include "messaging/windows/OrderNotifications.h"
+
+#include "messaging/MailTemplates.h"
+#include "messaging/windows/MessagingCommands.h"
+#include "messaging/windows/OrderToWordUnit.h"
+#include "shell/AppContext.h"
+#include "shell/windows/DesktopUnit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace kv {
+
+void SendMailNotification(TDesktopForm& desktop, const QString& event, int orderId, const QString& byOrders)
+{
+    if (orderId <= 0 || event.isEmpty())
+        return;
+    AppContext& ctx = desktop.ctx();
+    ctx.CheckConnection();
+    // Read whole before anything is shown.
+    const QList<MailTemplate> templates = MailTemplateStore(ctx).ForEvent(event);
+    TOrderToWordForm& c = Composer(desktop);
+    if (!c.OKBtn->isEnabled())
+        return;  // a run is under way; it ends before the window returns
+    struct Side {
+        int side;
+        bool MailTemplate::*flag;
+        const char* suffix;
+        const char* info;
+    };
+    static const Side sides[] = {
+        {1, &MailTemplate::ClientNotify, " — Отправка E-mail уведомления клиенту", "Уведомление клиенту — "},
+        {2, &MailTemplate::WorkerNotify, " — Отправка E-mail уведомления исполнителю", "Уведомление исполнителю — "},
+        {3, &MailTemplate::UserNotify, " — Отправка E-mail уведомления менеджеру", "Уведомление менеджеру — "},
+    };
+    const QString caption = desktop.windowTitle();
+    for (const MailTemplate& t : templates) {
+        if (t.SendEvent != event)
+            continue;
+        for (const Side& s : sides) {
+            if (!(t.*s.flag))
+                continue;
+            c.ClearFields();
+            c.EnablePDF(false);
+            c.TemplateListUpdate(t.ID);
+            c.SendMode = 0;
+            if (!c.LoadSideRecipients(orderId, s.side))
+                continue;  // the side refuses mail
+            desktop.setWindowTitle(caption + QString::fromUtf8(s.suffix));
+            c.Order_ID = orderId;
+            c.ByOrders = byOrders;
+            c.MesText.clear();
+            c.SendInfo = QString::fromUtf8(s.info) + t.Name;
+            c.OpenTemplate();
+            c.FillTemplate();
+            c.Order_ID = orderId;
+            if (t.AutoSend && !c.PostaLabel->text().isEmpty())
+                c.SendNow();
+            else
+                c.exec();
+            desktop.setWindowTitle(caption);
+        }
+    }
+    c.EnablePDF(true);
+}
+
+}  // namespace kv

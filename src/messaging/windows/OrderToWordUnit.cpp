@@ -1,0 +1,556 @@
+#include "messaging/windows/OrderToWordUnit.h"
+
+#include "messaging/MailTemplates.h"
+#include "messaging/TemplateFilling.h"
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+#include "ui/TextLimits.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace kv {
+
+using db::Query;
+
+namespace {
+
+const QString kSendError = QStringLiteral("Ошибка отправки");
+
+}  // namespace
+
+TOrderToWordForm::TOrderToWordForm(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("OrderToWordForm"));
+    setWindowTitle(QStringLiteral("Отправка E-Mail"));
+    build();
+    resize(620, 560);
+}
+
+void TOrderToWordForm::build()
+{
+    auto* root = new QVBoxLayout(this);
+    ClientNameLabel = new QLabel(this);
+    ClientNameLabel->setObjectName(QStringLiteral("ClientNameLabel"));
+    QFont f = ClientNameLabel->font();
+    f.setBold(true);
+    ClientNameLabel->setFont(f);
+    root->addWidget(ClientNameLabel);
+
+    auto* form = new QFormLayout;
+    Template = new QComboBox(this);
+    Template->setObjectName(QStringLiteral("Template"));
+    form->addRow(QStringLiteral("Шаблон:"), Template);
+    Faces = new QComboBox(this);
+    Faces->setObjectName(QStringLiteral("Faces"));
+    form->addRow(QStringLiteral("Кому:"), Faces);
+    PostaLabel = new QLineEdit(this);
+    PostaLabel->setObjectName(QStringLiteral("PostaLabel"));
+    PostaLabel->setToolTip(QStringLiteral("Изменить адрес электронной почты"));
+    form->addRow(QStringLiteral("E-Mail:"), PostaLabel);
+    CurSubject = new QLineEdit(this);
+    CurSubject->setObjectName(QStringLiteral("CurSubject"));
+    CurSubject->setMaxLength(255);
+    ui::LimitToColumn(CurSubject, QStringLiteral("Отправленные"), QStringLiteral("Subject"));
+    form->addRow(QStringLiteral("Тема:"), CurSubject);
+    auto* files = new QHBoxLayout;
+    AttachmentList = new QListWidget(this);
+    AttachmentList->setObjectName(QStringLiteral("AttachmentList"));
+    AttachmentList->setMaximumHeight(fontMetrics().height() * 5);
+    AttachmentList->setToolTip(QStringLiteral("Двойной щелчок открывает файл, Delete убирает его из письма"));
+    AddFileBtn = new QPushButton(QStringLiteral("Добавить"), this);
+    AddFileBtn->setObjectName(QStringLiteral("AddFileBtn"));
+    AddFileBtn->setToolTip(QStringLiteral("Добавить файл"));
+    files->addWidget(AttachmentList, 1);
+    files->addWidget(AddFileBtn, 0, Qt::AlignTop);
+    form->addRow(QStringLiteral("Файлы:"), files);
+    root->addLayout(form);
+
+    CurMessage = new QPlainTextEdit(this);
+    CurMessage->setObjectName(QStringLiteral("CurMessage"));
+    ui::RefuseIllFormedText(CurMessage);
+    root->addWidget(CurMessage, 1);
+    CopyToMe = new QCheckBox(QStringLiteral("Копия мне"), this);
+    CopyToMe->setObjectName(QStringLiteral("CopyToMe"));
+    root->addWidget(CopyToMe);
+
+    auto* buttons = new QHBoxLayout;
+    PlusBtn = new QPushButton(QStringLiteral("Добавить еще"), this);
+    PlusBtn->setObjectName(QStringLiteral("PlusBtn"));
+    SaveBtn = new QPushButton(QStringLiteral("Сохранить в PDF"), this);
+    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+    OKBtn = new QPushButton(QStringLiteral("Отправить"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    buttons->addWidget(PlusBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(SaveBtn);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    root->addLayout(buttons);
+
+    connect(Faces, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0 && i < Posta.size())
+            PostaLabel->setText(Posta[i]);
+    });
+    connect(Template, &QComboBox::activated, this, [this](int i) {
+        if (i <= 0) {
+            GetDefaultMessage();
+        } else {
+            OpenTemplate();
+            FillTemplate();
+        }
+        OKBtn->setFocus();
+    });
+    connect(AddFileBtn, &QPushButton::clicked, this, [this] {
+        AddFiles(QFileDialog::getOpenFileNames(this, QStringLiteral("Добавить файл")));
+    });
+    connect(AttachmentList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        m_ctx.opener().open(item->data(Qt::UserRole).toString());
+    });
+    AttachmentList->installEventFilter(this);
+    connect(PlusBtn, &QPushButton::clicked, this, [this] {
+        UserFileList = FileList;
+        reject();
+    });
+    connect(SaveBtn, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Куда сохранить:"),
+                                                                 QDir::homePath());
+        if (!folder.isEmpty())
+            SaveFilesTo(folder);
+    });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TOrderToWordForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!UserFileList.isEmpty()) {
+        QStringList kept = UserFileList;
+        UserFileList.clear();
+        for (const QString& f : FileList) {
+            if (!kept.contains(f))
+                kept << f;
+        }
+        FileList = kept;
+    }
+    if (CurMessage->toPlainText().trimmed().isEmpty())
+        GetDefaultMessage();
+    refreshAttachments();
+    OKBtn->setFocus();
+}
+
+bool TOrderToWordForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == AttachmentList && e->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        RemoveFile(AttachmentList->currentRow());
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+namespace {
+
+struct OrderParties {
+    bool found = false;
+    QString number;
+    int firm = 0, client = 0, worker = 0;
+    QString clientName, clientMail, workerName, workerMail, contact, agent, manager, managerMail;
+    bool clientStop = false, workerStop = false, managerStop = false;
+};
+
+OrderParties readOrder(AppContext& ctx, int orderId)
+{
+    OrderParties p;
+    Query q(ctx.db());
+    q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, Фирма_ID, Клиенты.ID as C_ID, ПолноеНаим, EMAIL, Клиенты.StopMail as C_Stop,"));
+    q.add(QStringLiteral("Исполнители.ID as W_ID, ИспПолнНаим, ИспEMAIL, Исполнители.StopMail as W_Stop,"));
+    q.add(QStringLiteral("Заказчики.ФИО as Контакт, ИспКонтакты.ФИО as Агент, Пользователи.ФИО as Менеджер, UserMail,"));
+    q.add(QStringLiteral("Пользователи.StopMail as U_Stop from Заказы"));
+    q.add(QStringLiteral("left join Клиенты on Клиенты.ID=Заказы.Клиент_ID"));
+    q.add(QStringLiteral("left join Исполнители on Исполнители.ID=Заказы.Исполнитель_ID"));
+    q.add(QStringLiteral("left join Заказчики on Заказчики.ID=Заказы.Заказчик_ID"));
+    q.add(QStringLiteral("left join ИспКонтакты on ИспКонтакты.ID=Заказы.ИспКонтакт_ID"));
+    q.add(QStringLiteral("left join Пользователи on Пользователи.ID=Заказы.Creator_ID"));
+    q.add(QStringLiteral("where Заказы.ID=:ID"));
+    q.bind(QStringLiteral("ID"), orderId).open();
+    if (q.eof())
+        return p;
+    p.found = true;
+    p.number = q.str(QStringLiteral("OrderNum"));
+    if (p.number.isEmpty())
+        p.number = QString::number(orderId);
+    p.firm = q.integer(QStringLiteral("Фирма_ID"));
+    p.client = q.integer(QStringLiteral("C_ID"));
+    p.worker = q.integer(QStringLiteral("W_ID"));
+    p.clientName = q.str(QStringLiteral("ПолноеНаим"));
+    p.clientMail = q.str(QStringLiteral("EMAIL")).trimmed();
+    p.workerName = q.str(QStringLiteral("ИспПолнНаим"));
+    p.workerMail = q.str(QStringLiteral("ИспEMAIL")).trimmed();
+    p.contact = q.str(QStringLiteral("Контакт"));
+    p.agent = q.str(QStringLiteral("Агент"));
+    p.manager = q.str(QStringLiteral("Менеджер"));
+    p.managerMail = q.str(QStringLiteral("UserMail")).trimmed();
+    p.clientStop = q.integer(QStringLiteral("C_Stop")) == 1;
+    p.workerStop = q.integer(QStringLiteral("W_Stop")) == 1;
+    p.managerStop = q.integer(QStringLiteral("U_Stop")) == 1;
+    return p;
+}
+
+}  // namespace
+
+void TOrderToWordForm::ClearFields()
+{
+    Faces->clear();
+    Posta.clear();
+    PostaLabel->clear();
+    FileList.clear();
+    CurSubject->clear();
+    CurMessage->clear();
+    refreshAttachments();
+}
+
+void TOrderToWordForm::GetDefaultMessage()
+{
+    CurSubject->setText(Subj);
+    QString signature = LoadSignature(m_ctx.settings(), m_ctx.session().UserID, Firm_ID);
+    if (signature.isEmpty()) {
+        const QString blanks = m_ctx.env().ProgramDir + QStringLiteral("Бланки/");
+        for (const QString& path : QStringList{blanks + QString::number(Firm_ID) + QStringLiteral("/Подпись.txt"),
+                                    blanks + QStringLiteral("Подпись.txt")}) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                signature = QString::fromUtf8(file.readAll()).trimmed();
+                if (!signature.isEmpty())
+                    break;
+            }
+        }
+    }
+    if (signature.isEmpty())
+        signature = QStringLiteral("С уважением,\n") + m_ctx.session().UserFullName + u'\n' + Firm;
+    const QString body = QStringLiteral("Здравствуйте.\n\n") + MesText + QStringLiteral("\n\n") + signature;
+    CurMessage->setPlainText(body.trimmed());
+}
+
+void TOrderToWordForm::EnablePDF(bool v)
+{
+    SaveBtn->setVisible(v);
+}
+
+void TOrderToWordForm::GetFirmID(const QString& name)
+{
+    m_ctx.CheckConnection();
+    Query q(m_ctx.db(), QStringLiteral("select ID from Фирмы where Firm=:N and Active=:A"));
+    q.bind(QStringLiteral("N"), name).bind(QStringLiteral("A"), m_ctx.dialect().GetBool(true)).open();
+    if (q.eof()) {
+        q.sql(QStringLiteral("select ID from Фирмы where Active=:A order by ID"));
+        q.bind(QStringLiteral("A"), m_ctx.dialect().GetBool(true)).open();
+    }
+    Firm_ID = q.eof() ? 0 : q.integer(QStringLiteral("ID"));
+}
+
+void TOrderToWordForm::AddRecipient(const QString& name, const QString& address)
+{
+    Posta << address;
+    Faces->addItem(name);
+}
+
+void TOrderToWordForm::TemplateListUpdate(int setId)
+{
+    Template->clear();
+    Template->addItem(QStringLiteral("(нет)"), 0);
+    for (const MailTemplate& t : MailTemplateStore(m_ctx).List())
+        Template->addItem(t.Name, t.ID);
+    if (setId != -1) {
+        const int i = Template->findData(setId);
+        if (i >= 0)
+            Template->setCurrentIndex(i);
+    }
+}
+
+void TOrderToWordForm::OpenTemplate()
+{
+    const auto t = MailTemplateStore(m_ctx).Load(Template->currentData().toInt());
+    if (!t)
+        return;
+    CurSubject->setText(t->Subject);
+    CurMessage->setPlainText(t->Body);
+}
+
+void TOrderToWordForm::FillTemplate()
+{
+    TemplateFilling filling(m_ctx);
+    TemplateFilling::Input in{Order_ID, ByOrders, Client_ID, Worker_ID, Firm_ID};
+    const TemplateFilling::Filled out = filling.Fill(in, CurSubject->text(), CurMessage->toPlainText(), 0, 0);
+    Firm_ID = out.Firm_ID;
+    Client_ID = out.Client_ID;
+    Worker_ID = out.Worker_ID;
+    ByOrders = out.ByOrders;
+    CurSubject->setText(out.Subject);
+    CurMessage->setPlainText(out.Body);
+}
+
+bool TOrderToWordForm::LoadSideRecipients(int orderId, int side)
+{
+    m_ctx.CheckConnection();
+    const OrderParties p = readOrder(m_ctx, orderId);
+    if (!p.found)
+        return false;
+    Faces->clear();
+    Posta.clear();
+    PostaLabel->clear();
+    QString preferred;
+    const auto contacts = [&](const QString& table, const QString& owner, int id, const QString& prefix) {
+        Query c(m_ctx.db(), QStringLiteral("select ФИО, ContactMail from %1 where %2=:ID and Активно=:A and ContactMail<>'' "
+                                           "order by ФИО").arg(table, owner));
+        c.bind(QStringLiteral("ID"), id).bind(QStringLiteral("A"), m_ctx.dialect().GetBool(true)).open();
+        for (; !c.eof(); c.next())
+            AddRecipient(prefix + c.str(QStringLiteral("ФИО")), c.str(QStringLiteral("ContactMail")).trimmed());
+    };
+    if (side == 1 || side == 0) {
+        if (side == 1 && p.clientStop)
+            return false;
+        if (!p.clientMail.isEmpty())
+            AddRecipient(QStringLiteral("Клиент — ") + p.clientName, p.clientMail);
+        contacts(QStringLiteral("Заказчики"), QStringLiteral("Клиент_ID"), p.client, QStringLiteral("Контакт Клт — "));
+        preferred = QStringLiteral("Контакт Клт — ") + p.contact;
+    }
+    if (side == 2 || side == 0) {
+        if (side == 2 && p.workerStop)
+            return false;
+        if (!p.workerMail.isEmpty())
+            AddRecipient(QStringLiteral("Исполнитель — ") + p.workerName, p.workerMail);
+        contacts(QStringLiteral("ИспКонтакты"), QStringLiteral("Исп_ID"), p.worker, QStringLiteral("Контакт Исп — "));
+        if (side == 2)
+            preferred = QStringLiteral("Контакт Исп — ") + p.agent;
+    }
+    if (side == 3) {
+        if (p.managerStop)
+            return false;
+        if (!p.managerMail.isEmpty())
+            AddRecipient(QStringLiteral("Менеджер — ") + p.manager, p.managerMail);
+    }
+    const int chosen = preferred.isEmpty() ? -1 : Faces->findText(preferred);
+    Faces->setCurrentIndex(chosen >= 0 ? chosen : (Faces->count() > 0 ? 0 : -1));
+    if (Faces->currentIndex() >= 0)
+        PostaLabel->setText(Posta.value(Faces->currentIndex()));
+    Firm_ID = p.firm;
+    Client_ID = p.client;
+    Worker_ID = p.worker;
+    ClientNameLabel->setText(QStringLiteral("По заказу № ") + p.number);
+    return true;
+}
+
+bool TOrderToWordForm::PrepareOrderMail(int orderId, const QString& byOrders)
+{
+    ClearFields();
+    if (!LoadSideRecipients(orderId, 0))
+        return false;
+    const OrderParties p = readOrder(m_ctx, orderId);
+    Order_ID = orderId;
+    ByOrders = byOrders;
+    SendMode = 0;
+    TemplateListUpdate(-1);
+    Template->setCurrentIndex(0);
+    Subj = QStringLiteral("Сообщение по заказу № ") + p.number;
+    MesText.clear();
+    GetDefaultMessage();
+    SendInfo = QStringLiteral("Сообщение");
+    return true;
+}
+
+void TOrderToWordForm::AddFiles(const QStringList& files)
+{
+    for (const QString& f : files) {
+        if (!f.isEmpty() && !FileList.contains(f))
+            FileList << f;
+    }
+    refreshAttachments();
+}
+
+void TOrderToWordForm::RemoveFile(int row)
+{
+    if (row < 0 || row >= FileList.size())
+        return;
+    const QString name = QFileInfo(FileList[row]).fileName();
+    if (!m_ctx.messages().AskQuestion(QStringLiteral("Подтверждение удаления"),
+                                      QStringLiteral("Вы действительно хотите удалить файл <b>") + name.toHtmlEscaped()
+                                          + QStringLiteral("</b>?")))
+        return;
+    FileList.removeAt(row);
+    refreshAttachments();
+}
+
+void TOrderToWordForm::refreshAttachments()
+{
+    AttachmentList->clear();
+    if (FileList.isEmpty()) {
+        AttachmentList->addItem(QStringLiteral("(нет)"));
+        return;
+    }
+    for (const QString& f : FileList) {
+        auto* item = new QListWidgetItem(QFileInfo(f).fileName(), AttachmentList);
+        item->setData(Qt::UserRole, f);
+        item->setToolTip(f);
+    }
+}
+
+int TOrderToWordForm::SaveFilesTo(const QString& folder)
+{
+    int copied = 0;
+    for (const QString& f : FileList) {
+        const QString target = QDir(folder).filePath(QFileInfo(f).fileName());
+        if (QFileInfo::exists(f) && !QFileInfo::exists(target) && QFile::copy(f, target))
+            ++copied;
+    }
+    return copied;
+}
+
+bool TOrderToWordForm::OKBtnClick()
+{
+    return send(true);
+}
+
+bool TOrderToWordForm::SendNow()
+{
+    return send(false);
+}
+
+bool TOrderToWordForm::send(bool ask)
+{
+    if (!OKBtn->isEnabled())
+        return false;
+    OKBtn->setEnabled(false);
+    const auto idle = qScopeGuard([this] { OKBtn->setEnabled(true); });
+    m_lastRun = {};
+    UserMessages& say = m_ctx.messages();
+    QString recipients = PostaLabel->text().trimmed();
+    if (recipients.isEmpty()) {
+        say.ShowInformation(kSendError, QStringLiteral("Не указан <b>адрес электронной почты</b> получателя."));
+        return false;
+    }
+    MailSettings settings = LoadMailSettings(m_ctx.settings(), m_ctx.session().UserID, Firm_ID);
+    settings.CaFile = CaFile;
+    if (!settings.Complete()) {
+        say.ShowInformation(kSendError, QStringLiteral("Отсутствуют <b>настройки почты</b>. Отправка невозможна."));
+        return false;
+    }
+    if (settings.Plain() && !m_plainAccepted) {
+        if (!ask || !say.AskQuestion(QStringLiteral("Подтверждение"),
+                                     QStringLiteral("Соединение с почтовым сервером <b>не защищено</b>: письмо, логин и "
+                                                    "пароль пойдут открытым текстом.<br><br>Отправить?")))
+            return false;
+        m_plainAccepted = true;
+    }
+    QStringList missing;
+    for (const QString& f : FileList) {
+        if (!QFileInfo(f).isFile())
+            missing << QFileInfo(f).fileName();
+    }
+    if (!missing.isEmpty()) {
+        const QString list = missing.join(QStringLiteral(", ")).toHtmlEscaped();
+        if (!ask) {
+            say.ShowInformation(kSendError, QStringLiteral("Не найдены файлы <b>") + list + QStringLiteral("</b>."));
+            return false;
+        }
+        if (!say.AskQuestion(QStringLiteral("Подтверждение"), QStringLiteral("Не найдены файлы <b>") + list
+                                                                  + QStringLiteral("</b>.<br><br>Отправить письмо без них?")))
+            return false;
+    }
+    const QString sender = settings.SenderAddress();
+    if (CopyToMe->isChecked() && !SplitAddresses(recipients).contains(sender, Qt::CaseInsensitive)) {
+        recipients += QStringLiteral("; ") + sender;
+        PostaLabel->setText(recipients);
+    }
+    // The window stays while the message goes, so that a failure keeps it
+    // for another try; it closes once the message went.
+    MailDraft draft;
+    draft.Order_ID = Order_ID;
+    draft.SendType = SendType;
+    draft.Firm_ID = Firm_ID;
+    draft.Recipients = recipients;
+    draft.Subject = CurSubject->text();
+    draft.Body = CurMessage->toPlainText().trimmed();
+    for (const QString& f : FileList) {
+        if (QFileInfo(f).isFile())
+            draft.Files << f;
+    }
+    draft.SendInfo = SendInfo;
+    Mailer mailer(m_ctx);
+    m_lastRun = mailer.Send(draft, settings);
+    Order_ID = 0;
+    SendType = 0;
+    ByOrders.clear();
+    const MailResult r = m_lastRun.Results.value(0);
+    if (r.Outcome == MailOutcome::SentNotJournalled) {
+        say.ShowInformation(QStringLiteral("Ошибка сохранения"),
+                            QStringLiteral("Письмо <b>отправлено</b>, но не записано в журнал отправленных писем.<br><br>")
+                                + r.Error.toHtmlEscaped());
+        accept();
+        return true;
+    }
+    if (r.Outcome != MailOutcome::Sent) {
+        say.ShowInformation(kSendError, QStringLiteral("<b>") + r.Recipient.toHtmlEscaped() + QStringLiteral("</b><br><br>")
+                                            + r.Error.toHtmlEscaped());
+        return false;
+    }
+    accept();
+    return true;
+}
+
+MailRun TOrderToWordForm::SilentSend(const QString& file, const QString& recipients, int firmId)
+{
+    MailRun run;
+    MailSettings settings = LoadMailSettings(m_ctx.settings(), m_ctx.session().UserID, firmId);
+    settings.CaFile = CaFile;
+    const auto fail = [&](const QString& error) {
+        run.Results << MailResult{recipients, MailOutcome::Failed, error};
+        m_ctx.SaveToLog(QStringLiteral("Ошибка отправки: ") + recipients + QStringLiteral(" — ") + error);
+        return run;
+    };
+    if (!QFileInfo(file).isFile()) {
+        run.MissingFiles << file;
+        return fail(QStringLiteral("Не найден файл ") + QFileInfo(file).fileName());
+    }
+    if (!settings.Complete())
+        return fail(QStringLiteral("Отсутствуют настройки почты"));
+    OKBtn->setEnabled(false);
+    const auto idle = qScopeGuard([this] { OKBtn->setEnabled(true); });
+    MailDraft draft;
+    draft.Firm_ID = firmId;
+    draft.Recipients = recipients;
+    draft.Subject = CurSubject->text();
+    draft.Body = CurMessage->toPlainText().trimmed();
+    draft.Files = {file};
+    draft.SendInfo = SendInfo;
+    draft.Order_ID = Order_ID;
+    draft.SendType = SendType;
+    run = Mailer(m_ctx).Send(draft, settings);
+    const MailResult r = run.Results.value(0);
+    if (r.Outcome != MailOutcome::Sent && r.Outcome != MailOutcome::SentNotJournalled)
+        m_ctx.SaveToLog(QStringLiteral("Ошибка отправки: ") + recipients + QStringLiteral(" — ") + r.Error);
+    Order_ID = 0;
+    SendType = 0;
+    m_lastRun = run;
+    return run;
+}
+
+}  // namespace kv

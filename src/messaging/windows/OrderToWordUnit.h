@@ -1,0 +1,117 @@
+// "Отправка E-Mail": the one composer every e-mail of the program goes
+// through. Callers fill it (recipients, subject, body, attachments, the
+// order, the firm) and show it, or send at once. Sending runs through Mailer
+// while the window goes on painting; "Отправить" is disabled during a run,
+// which is the busy flag callers wait on.
+#pragma once
+
+#include "messaging/Mailer.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kv {
+
+class AppContext;
+
+class TOrderToWordForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TOrderToWordForm(AppContext& ctx, QWidget* parent = nullptr);
+
+    // The caller's protocol: what the message is about and for whom.
+    int Order_ID = 0;
+    int SendType = 0;
+    int Firm_ID = 0;
+    int Client_ID = 0;
+    int Worker_ID = 0;
+    int SendMode = 0;
+    QString Subj;
+    QString MesText;
+    QString Firm;
+    QString SendInfo;
+    QString ByOrders;
+    // The attachments, full paths.
+    QStringList FileList;
+    // The addresses of Faces, position by position.
+    QStringList Posta;
+    // Certificates to trust instead of the system's (tests).
+    QString CaFile;
+    // Files kept by "Добавить еще" for the next message.
+    QStringList UserFileList;
+
+    QLabel* ClientNameLabel = nullptr;
+    QComboBox* Template = nullptr;
+    QComboBox* Faces = nullptr;
+    QLineEdit* PostaLabel = nullptr;
+    QLineEdit* CurSubject = nullptr;
+    QListWidget* AttachmentList = nullptr;
+    QPushButton* AddFileBtn = nullptr;
+    QPlainTextEdit* CurMessage = nullptr;
+    QCheckBox* CopyToMe = nullptr;
+    QPushButton* PlusBtn = nullptr;
+    QPushButton* SaveBtn = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+    void ClearFields();
+    void GetDefaultMessage();
+    void EnablePDF(bool v);
+    // The active own firm of that name, else the first active one.
+    void GetFirmID(const QString& name);
+    void AddRecipient(const QString& name, const QString& address);
+    void TemplateListUpdate(int setId);
+    void OpenTemplate();
+    // Fills the placeholders of the open template for the order, client,
+    // performer and firm of the composer.
+    void FillTemplate();
+    // "E-Mail" about an order: the composer cleared and filled with the
+    // order's firm, title and recipients (the client and its active contacts,
+    // the performer and its active contacts, each with an address), the
+    // order's contact chosen, and the default message. False when there is
+    // no such order.
+    bool PrepareOrderMail(int orderId, const QString& byOrders);
+    // The side's recipients of an order for a notification: 1 the client and
+    // its contacts, 2 the performer and its contacts, 3 the manager; the
+    // preferred one selected. False when the side's stop mark is set.
+    bool LoadSideRecipients(int orderId, int side);
+    void AddFiles(const QStringList& files);
+    void RemoveFile(int row);
+
+    // "Отправить": sends the composed message; true when it went.
+    bool OKBtnClick();
+    // Sends the composed message without showing anything to ask; the
+    // outcome is reported as by OKBtnClick.
+    bool SendNow();
+    // The background send: the file to the recipients with the firm's
+    // settings; nothing is shown, a failure goes to the audit log.
+    MailRun SilentSend(const QString& file, const QString& recipients, int firmId);
+    // "Сохранить в PDF": copies the attachments into the folder.
+    int SaveFilesTo(const QString& folder);
+
+    // The last run (tests and callers that report themselves).
+    const MailRun& LastRun() const { return m_lastRun; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void build();
+    void refreshAttachments();
+    bool send(bool ask);
+    AppContext& m_ctx;
+    MailRun m_lastRun;
+    bool m_plainAccepted = false;
+};
+
+}  // namespace kv

@@ -1,0 +1,223 @@
+#include "MessagingFixture.h"
+
+#include "messaging/Mailer.h"
+#include "platform/db/Query.h"
+#include "support/QtPrinters.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+
+class Mailing : public test::MessagingFixture {};
+KV_INSTANTIATE_DB_TEST(Mailing);
+
+TEST_P(Mailing, AComposedMailArrivesWholeAndIsJournalled)
+{
+    MailDraft d;
+    d.Recipients = QStringLiteral("client+orders@example.test; second@example.test");
+    d.Subject = QStringLiteral("Счёт №17 за перевозку груза по маршруту Москва — Санкт-Петербург, ООО «Ромашка»");
+    d.Body = QStringLiteral("Здравствуйте.\n\nВо вложении счёт и акт.");
+    d.Files = {file(QStringLiteral("Счёт №17.txt"), "Содержимое счёта"), file(QStringLiteral("Акт.txt"), "Акт")};
+    d.SendInfo = QStringLiteral("Сообщение");
+    const MailRun run = Mailer(ctx).Send(d, settings());
+    ASSERT_EQ(run.Results.size(), 1);
+    EXPECT_EQ(run.Results[0].Outcome, MailOutcome::Sent) << run.Results[0].Error.toStdString();
+    EXPECT_TRUE(run.AllSent());
+
+    const auto got = sink->messages();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].from, "office@kalvaro.test");
+    EXPECT_EQ(got[0].to, QStringList({"client+orders@example.test", "second@example.test"}));
+    const QStringList m = parsed(got[0].data);
+    ASSERT_EQ(m.size(), 8) << m.join('|').toStdString();
+    EXPECT_EQ(m[0], d.Subject);
+    EXPECT_EQ(m[1], "Отдел логистики <office@kalvaro.test>");
+    EXPECT_EQ(m[3], d.Body);
+    EXPECT_EQ(m[4], "Счёт №17.txt");
+    EXPECT_EQ(m[5], "Содержимое счёта");
+    EXPECT_EQ(m[6], "Акт.txt");
+    EXPECT_EQ(m[7], "Акт");
+    // No mailer headers that claim another program.
+    EXPECT_FALSE(got[0].data.contains("X-Mailer"));
+    EXPECT_FALSE(got[0].data.contains("X-MimeOLE"));
+    EXPECT_FALSE(got[0].data.contains("Antivirus"));
+
+    Query q(db(), "select EMail, Subject, MesText, AttachedFiles, User_ID from Отправленные");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.str("EMail"), d.Recipients);
+    EXPECT_EQ(q.str("Subject"), d.Subject);
+    EXPECT_EQ(q.str("MesText"), d.Body);
+    EXPECT_EQ(q.str("AttachedFiles"), "Счёт №17.txt; Акт.txt");
+    EXPECT_EQ(q.integer("User_ID"), 1);
+    EXPECT_TRUE(logActions().contains("Отправка на " + d.Recipients + " (Сообщение)"));
+    // The password is in no audit line.
+    for (const QString& a : logActions())
+        EXPECT_FALSE(a.contains("секрет"));
+}
+
+TEST_P(Mailing, RefusedAndSilentServersAndBadAddressesGiveTheirOutcome)
+{
+    QTcpServer silent;  // takes the connection and never greets
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    struct Case {
+        const char* name;
+        QString recipients;
+        std::function<void(MailSettings&)> settle;
+        MailOutcome outcome;
+    } cases[] = {
+        {"wrong password", "a@example.test", [](MailSettings& s) { s.Password = "неверный"; }, MailOutcome::Failed},
+        {"silent server", "a@example.test",
+         [&](MailSettings& s) {
+             s.Port = QString::number(silent.serverPort());
+             s.TimeoutSeconds = 2;
+             s.ConnectTimeoutSeconds = 2;
+         },
+         MailOutcome::Failed},
+        {"no address", "  ; ", [](MailSettings&) {}, MailOutcome::BadAddress},
+        {"header injection", "a@example.test\r\nBcc: evil@example.test", [](MailSettings&) {}, MailOutcome::BadAddress},
+        {"display name", "Иван <a@example.test>", [](MailSettings&) {}, MailOutcome::BadAddress},
+    };
+    for (const Case& c : cases) {
+        MailSettings s = settings();
+        c.settle(s);
+        MailDraft d;
+        d.Recipients = c.recipients;
+        d.Subject = "x";
+        const MailRun run = Mailer(ctx).Send(d, s);
+        ASSERT_EQ(run.Results.size(), 1) << c.name;
+        EXPECT_EQ(run.Results[0].Outcome, c.outcome) << c.name;
+        EXPECT_FALSE(run.Results[0].Error.isEmpty()) << c.name;
+        EXPECT_FALSE(run.Results[0].Error.contains("секрет")) << c.name;
+    }
+    EXPECT_TRUE(sink->messages().isEmpty());
+    EXPECT_EQ(sentRows(), 0);
+}
+
+TEST_P(Mailing, AMassRunReportsEachRecipientExactly)
+{
+    MailDraft d;
+    d.MultiSend = true;
+    d.AddressList = {"first@example.test", "no address at all", "third@example.test"};
+    d.Subject = "Рассылка";
+    d.SendInfo = "Рассылка";
+    d.BodyFor = [](int i) { return QStringLiteral("Письмо %1").arg(i + 1); };
+    QList<int> progress;
+    Mailer mailer(ctx);
+    mailer.Progress = [&](int done, int total) {
+        EXPECT_EQ(total, 3);
+        progress << done;
+    };
+    const MailRun run = mailer.Send(d, settings());
+    EXPECT_EQ(progress, QList<int>({1, 2, 3}));
+    ASSERT_EQ(run.Results.size(), 3);
+    EXPECT_EQ(run.Results[0].Outcome, MailOutcome::Sent);
+    EXPECT_EQ(run.Results[1].Outcome, MailOutcome::BadAddress);
+    EXPECT_EQ(run.Results[2].Outcome, MailOutcome::Sent);
+    EXPECT_EQ(run.Failures(), 1);
+    EXPECT_EQ(run.Count(MailOutcome::Sent), 2);
+    const auto got = sink->messages();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(parsed(got[1].data).value(3), "Письмо 3");
+    EXPECT_EQ(sentRows(), 2);
+    int failures = 0;
+    for (const QString& a : logActions())
+        failures += a.startsWith("Ошибка отправки: no address at all — ") ? 1 : 0;
+    EXPECT_EQ(failures, 1);
+}
+
+TEST_P(Mailing, AMassRunStopsAtASilentServerAndCountsTheRestAsNotSent)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    MailSettings s = settings();
+    s.Port = QString::number(silent.serverPort());
+    s.TimeoutSeconds = 2;
+    s.ConnectTimeoutSeconds = 2;
+    MailDraft d;
+    d.MultiSend = true;
+    d.AddressList = {"a@example.test", "b@example.test", "c@example.test"};
+    const MailRun run = Mailer(ctx).Send(d, s);
+    ASSERT_EQ(run.Results.size(), 3);
+    EXPECT_EQ(run.Results[0].Outcome, MailOutcome::Failed);
+    EXPECT_EQ(run.Results[1].Outcome, MailOutcome::NotTried);
+    EXPECT_EQ(run.Results[2].Outcome, MailOutcome::NotTried);
+    EXPECT_EQ(run.Failures(), 3);
+    EXPECT_FALSE(run.AllSent());
+}
+
+TEST_P(Mailing, SentButNotJournalledIsToldAsSuch)
+{
+    Query(db(), "drop table Отправленные").exec();
+    MailDraft d;
+    d.Recipients = "a@example.test";
+    d.Subject = "x";
+    const MailRun run = Mailer(ctx).Send(d, settings());
+    ASSERT_EQ(run.Results.size(), 1);
+    EXPECT_EQ(run.Results[0].Outcome, MailOutcome::SentNotJournalled);
+    EXPECT_EQ(sink->messages().size(), 1);
+    EXPECT_EQ(run.Failures(), 0);
+    EXPECT_FALSE(run.AllSent());
+}
+
+TEST_P(Mailing, MissingAttachmentsAreListed)
+{
+    MailDraft d;
+    d.Recipients = "a@example.test";
+    d.Files = {file("есть.txt", "1"), dir.file("нет.txt")};
+    const MailRun run = Mailer(ctx).Send(d, settings());
+    EXPECT_EQ(run.MissingFiles, QStringList({dir.file("нет.txt")}));
+    EXPECT_EQ(run.Results.value(0).Outcome, MailOutcome::Sent);
+}
+
+TEST_P(Mailing, TheOrdersSentMarkIsSetOnceTheMailWent)
+{
+    struct Case {
+        QVariant stored;
+        int type;
+        int expected;
+    } cases[] = {{10100, 4, 10101}, {0, 2, 10100}, {QVariant(), 1, 11000}, {11000, 1, 11000}, {10011, 3, 10011}};
+    for (const Case& c : cases) {
+        const int order = insert("Заказы", {{"SentState", c.stored}});
+        SetOrderSentState(ctx, order, c.type);
+        EXPECT_EQ(cell("Заказы", "SentState", order).toInt(), c.expected) << c.stored.toString().toStdString();
+    }
+    const int order = insert("Заказы", {{"SentState", 0}});
+    MailDraft d;
+    d.Recipients = "a@example.test";
+    d.Order_ID = order;
+    d.SendType = 1;
+    Mailer(ctx).Send(d, settings());
+    EXPECT_EQ(cell("Заказы", "SentState", order).toInt(), 11000);
+    EXPECT_FALSE(cell("Заказы", "CltDocDate", order).isNull());
+}
+
+TEST_P(Mailing, TheSettingsOfTheFirmAndTheConnectionsSecurity)
+{
+    storeSettings("_1_7", 2525);
+    EXPECT_EQ(LoadMailSettings(ctx.settings(), 1, 7).PortNumber(), 2525);
+    EXPECT_EQ(LoadMailSettings(ctx.settings(), 1, 8).PortNumber(), sink->port());  // no keys of its own
+    struct Case {
+        const char* port;
+        const char* security;
+        net::SmtpSecurity mode;
+    } cases[] = {{"465", "", net::SmtpSecurity::Ssl},        {"587", "", net::SmtpSecurity::StartTls},
+                 {"25", "", net::SmtpSecurity::StartTls},    {"2525", "none", net::SmtpSecurity::None},
+                 {"587", "SSL", net::SmtpSecurity::Ssl},     {"465", "STARTTLS", net::SmtpSecurity::StartTls}};
+    for (const Case& c : cases) {
+        MailSettings s;
+        s.Port = c.port;
+        s.Security = c.security;
+        EXPECT_EQ(s.SecurityMode(), c.mode) << c.port << c.security;
+    }
+    MailSettings s = settings();
+    EXPECT_TRUE(s.Complete());
+    s.Port = "порт";
+    EXPECT_FALSE(s.Complete());
+    s = settings();
+    s.EMail.clear();
+    EXPECT_EQ(s.SenderAddress(), "почта");
+}

@@ -1,0 +1,440 @@
+#include "messaging/MailTemplates.h"
+#include "messaging/windows/MailTemplateManagerUnit.h"
+#include "messaging/windows/MessagingCommands.h"
+#include "messaging/windows/OrderToWordUnit.h"
+#include "messaging/windows/PostaSettingsUnit.h"
+#include "messaging/windows/SentLogUnit.h"
+#include "order/windows/OrderCommands.h"
+#include "order/windows/OrderOpen.h"
+#include "platform/db/Query.h"
+#include "shell/Clock.h"
+#include "shell/windows/DesktopUnit.h"
+#include "support/FakeMailAndFileServers.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalAnswerer.h"
+#include "support/RecordingMessages.h"
+#include "support/RecordingOpener.h"
+#include "support/TempDir.h"
+#include "support/TestCertificates.h"
+#include "support/TestDatabase.h"
+#include "ui/CatalogueList.h"
+#include "ui/LinkLabel.h"
+#include "ui/SearchGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+using kv::db::Query;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+class MessagingWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+        test::StartContext(ctx, *m_db);
+        ctx.env().ProgramDir = program.path();
+        ctx.session().UserID = 1;
+        ctx.session().UserFullName = QStringLiteral("Иванов Иван");
+        ctx.setMessages(messages);
+        ctx.setClock(clock);
+#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
+#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
+#undef KV_GRANT_ACCESS
+#undef KV_GRANT_FIELD
+        const QString suffix = QStringLiteral("_1");
+        SettingsStore& s = ctx.settings();
+        s.SaveConstantValue("SENDER" + suffix, "Отдел логистики");
+        s.SaveConstantValue("EMAIL" + suffix, "office@kalvaro.test");
+        s.SaveConstantValue("MAIL_LOGIN" + suffix, "почта");
+        s.SaveConstantValue("MAIL_PASS" + suffix, "секрет");
+        s.SaveConstantValue("SMTP" + suffix, "127.0.0.1");
+        s.SaveConstantValue("PORT" + suffix, QString::number(sink.port()));
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindMessagingCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        desk->resize(1400, 900);
+        desk->show();
+        QCoreApplication::processEvents();
+        Composer(*desk).CaFile = caFile;
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        settle();
+    }
+    db::Database& db() { return m_db->db(); }
+    QVariant yes() { return db().dialect().GetBool(true); }
+    int insert(const QString& table, const QVariantMap& values)
+    {
+        QStringList cols, marks;
+        Query q(db());
+        int i = 0;
+        for (auto it = values.begin(); it != values.end(); ++it, ++i) {
+            cols << it.key();
+            marks << QStringLiteral(":P%1").arg(i);
+            q.bind(QStringLiteral("P%1").arg(i), it.value());
+        }
+        q.sql(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(u','), marks.join(u',')));
+        q.exec();
+        return int(q.lastInsertId());
+    }
+    template <class T>
+    T* window(const QString& name) const
+    {
+        return qobject_cast<T*>(desk->FindChildWindow(name));
+    }
+
+    test::TempDir program;
+    test::TestCertificateAuthority ca;
+    test::ServerCertificate cert = ca.issueServer();
+    test::FakeSmtpServer sink{test::FakeSmtpServer::Mode::StartTls, &cert, QStringLiteral("почта"), QStringLiteral("секрет")};
+    QString caFile = ca.writeCertificate(program.path());
+    std::unique_ptr<test::TestDatabase> m_db;
+    AppContext ctx;
+    std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime(QDate(2025, 6, 11), QTime(12, 0)));
+    std::unique_ptr<TDesktopForm> desk;
+};
+
+TEST_F(MessagingWindows, MailAboutAnOrderGoesFromTheComposerToTheJournal)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"}, {"EMAIL", "client+a@example.test"}});
+    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
+    const int boris = insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Борис"}, {"ContactMail", "boris@example.test"}, {"Активно", yes()}});
+    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Старый"}, {"ContactMail", "old@example.test"}, {"Активно", db().dialect().GetBool(false)}});
+    const int order = insert("Заказы", {{"OrderNum", "77"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"Заказчик_ID", boris}, {"SentState", 0}});
+    program.write("Заявка №77.txt", "Заявка");
+
+    TOrderToWordForm& c = Composer(*desk);
+    ASSERT_TRUE(c.PrepareOrderMail(order, QString::number(order)));
+    QStringList faces;
+    for (int i = 0; i < c.Faces->count(); ++i)
+        faces << c.Faces->itemText(i);
+    EXPECT_EQ(faces, QStringList({"Клиент — ООО «Клиент»", "Контакт Клт — Анна", "Контакт Клт — Борис"}));
+    EXPECT_EQ(c.Faces->currentText(), "Контакт Клт — Борис");  // the order's contact
+    EXPECT_EQ(c.PostaLabel->text(), "boris@example.test");
+    c.Faces->setCurrentIndex(0);
+    EXPECT_EQ(c.PostaLabel->text(), "client+a@example.test");
+    EXPECT_EQ(c.ClientNameLabel->text(), "По заказу № 77");
+    EXPECT_EQ(c.CurSubject->text(), "Сообщение по заказу № 77");
+    EXPECT_TRUE(c.CurMessage->toPlainText().startsWith("Здравствуйте."));
+    EXPECT_TRUE(c.CurMessage->toPlainText().endsWith("С уважением,\nИванов Иван"));
+    c.AddFiles({program.file("Заявка №77.txt")});
+    c.SendType = 1;
+    c.CopyToMe->setChecked(true);
+
+    // The user presses "Отправить" in the shown composer.
+    test::ModalAnswerer answer([](QDialog* d) {
+        if (auto* composer = qobject_cast<TOrderToWordForm*>(d))
+            composer->OKBtn->click();
+        else
+            d->accept();
+    });
+    c.exec();
+    ASSERT_EQ(c.LastRun().Results.size(), 1);
+    EXPECT_EQ(c.LastRun().Results[0].Outcome, MailOutcome::Sent) << c.LastRun().Results[0].Error.toStdString();
+    const auto got = sink.messages();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].to, QStringList({"client+a@example.test", "office@kalvaro.test"}));
+    EXPECT_TRUE(got[0].data.contains("filename*=UTF-8''"));
+    EXPECT_TRUE(c.OKBtn->isEnabled());
+    Query q(db(), "select SentState from Заказы where ID=" + QString::number(order));
+    q.open();
+    EXPECT_EQ(q.integer("SentState"), 11000);
+
+    // The journal shows it, through the ribbon.
+    ASSERT_TRUE(desk->RunCommand(cmd::SentLogBtn));
+    auto* log = window<TSentLogForm>("SentLogForm");
+    ASSERT_TRUE(log);
+    ASSERT_EQ(log->Actions->rowCount(), 1);
+    EXPECT_EQ(log->Actions->item(0, 1)->text(), "client+a@example.test; office@kalvaro.test");
+    EXPECT_EQ(log->Actions->item(0, 2)->text(), "Сообщение по заказу № 77");
+    EXPECT_EQ(log->Actions->item(0, 3)->text(), "Заявка №77.txt");
+    Q_EMIT log->YesterdayLink->clicked();
+    EXPECT_EQ(log->Actions->rowCount(), 0);
+    log->Search->setText("client+a");
+    log->AllPeriod->setChecked(true);
+    log->FindBtn->click();
+    EXPECT_EQ(log->Actions->rowCount(), 1);
+    log->Search->setText("' or ''='");
+    log->FindBtn->click();
+    EXPECT_EQ(log->Actions->rowCount(), 0);
+}
+
+TEST_F(MessagingWindows, TheComposerSaysWhatIsMissingAndKeepsTheMessage)
+{
+    TOrderToWordForm& c = Composer(*desk);
+    c.ClearFields();
+    c.Subj = "Тема";
+    c.GetDefaultMessage();
+    c.OKBtn->click();
+    EXPECT_EQ(messages->titles(), QStringList({"Ошибка отправки"}));
+    EXPECT_EQ(messages->last(), "Не указан <b>адрес электронной почты</b> получателя.");
+
+    c.PostaLabel->setText("a@example.test\nBcc: b@example.test");
+    c.OKBtn->click();
+    EXPECT_TRUE(messages->last().contains("Неверный адрес")) << messages->last().toStdString();
+
+    c.PostaLabel->setText("a@example.test");
+    c.AddFiles({program.file("нет.pdf")});
+    messages->answers = {false};
+    c.OKBtn->click();
+    EXPECT_TRUE(messages->last().contains("нет.pdf"));
+    EXPECT_TRUE(sink.messages().isEmpty());
+    EXPECT_EQ(c.CurSubject->text(), "Тема");
+    EXPECT_TRUE(c.OKBtn->isEnabled());
+
+    ctx.settings().SaveConstantValue("MAIL_PASS_1", "");
+    c.FileList.clear();
+    c.OKBtn->click();
+    EXPECT_EQ(messages->last(), "Отсутствуют <b>настройки почты</b>. Отправка невозможна.");
+    // The password is shown nowhere.
+    for (const auto& m : messages->shown)
+        EXPECT_FALSE(m.html.contains("секрет"));
+}
+
+TEST_F(MessagingWindows, TemplatesAreMadeChosenAndBoundToAnEvent)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::MailTemplateManagerBtn));
+    auto* list = window<TMailTemplateManagerForm>("MailTemplateManagerForm");
+    ASSERT_TRUE(list);
+    list->Body->NewBtn->click();
+    settle();
+    auto* card = window<TMailTemplateForm>("MailTemplateForm1");
+    ASSERT_TRUE(card);
+    card->TemplateName->setText("Уведомление клиенту");
+    card->Subject->setText("Заказ ");
+    card->Subject->setFocus();
+    settle();
+    Q_EMIT card->findChild<ui::TLinkLabel*>("Var$КЛТ_N$")->clicked();
+    EXPECT_EQ(card->Subject->text(), "Заказ $КЛТ_N$");
+    card->Body->setFocus();
+    settle();
+    Q_EMIT card->findChild<ui::TLinkLabel*>("Var$КЛИЕНТ$")->clicked();
+    EXPECT_EQ(card->Body->toPlainText(), "$КЛИЕНТ$");
+    card->OKBtn->click();
+    settle();
+    const auto stored = MailTemplateStore(ctx).LoadByName("Уведомление клиенту");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Subject, "Заказ $КЛТ_N$");
+    EXPECT_TRUE(list->Body->List->ids().contains(stored->ID));  // beside the service debt letter
+    ASSERT_TRUE(list->Body->List->selectId(stored->ID));
+    list->SendingBtn->click();
+    settle();
+    auto* sending = window<TSendingForm>("SendingForm1");
+    ASSERT_TRUE(sending);
+    sending->Event->setCurrentIndex(sending->Event->findData("CLT_PAY"));
+    sending->ClientNotify->setChecked(true);
+    sending->OKBtn->click();
+    settle();
+    const auto bound = MailTemplateStore(ctx).Load(stored->ID);
+    EXPECT_EQ(bound->SendEvent, "CLT_PAY");
+    EXPECT_TRUE(bound->ClientNotify);
+
+    // The composer offers it and fills it.
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"}});
+    const int order = insert("Заказы", {{"OrderNum", "55"}, {"Клиент_ID", client}});
+    TOrderToWordForm& c = Composer(*desk);
+    ASSERT_TRUE(c.PrepareOrderMail(order, ""));
+    const int index = c.Template->findData(stored->ID);
+    ASSERT_GT(index, 0);
+    c.Template->setCurrentIndex(index);
+    Q_EMIT c.Template->activated(index);
+    EXPECT_EQ(c.CurSubject->text(), "Заказ 55");
+    EXPECT_EQ(c.CurMessage->toPlainText(), "ООО «Клиент»");
+}
+
+TEST_F(MessagingWindows, TheWindowsFitTheirTexts)
+{
+    for (const int pt : {9, 12}) {
+        QFont f = QApplication::font();
+        f.setPointSize(pt);
+        QApplication::setFont(f);
+        ASSERT_TRUE(desk->RunCommand(cmd::SentLogBtn));
+        ASSERT_TRUE(desk->RunCommand(cmd::MailTemplateManagerBtn));
+        TMailTemplateForm::Open(desk->Host(), 0);
+        settle();
+        for (QWidget* w : {static_cast<QWidget*>(window<TSentLogForm>("SentLogForm")),
+                           static_cast<QWidget*>(window<TMailTemplateForm>("MailTemplateForm1"))}) {
+            ASSERT_TRUE(w);
+            test::ShowLaidOut(w);
+            EXPECT_EQ(test::TextFaults(w), QStringList()) << pt;
+        }
+        TOrderToWordForm& c = Composer(*desk);
+        test::ShowLaidOut(&c);
+        EXPECT_EQ(test::TextFaults(&c), QStringList()) << pt;
+        c.hide();
+        desk->Host().CloseAll();
+        settle();
+    }
+}
+
+TEST_F(MessagingWindows, AnOrderEventMailsEachSideOnceAndSparesTheRefusingOnes)
+{
+    BindOrderCommands(*desk);
+    BindMessagingCommands(*desk);
+    TOrderCommands* orders = TOrderCommands::Of(*desk);
+    ASSERT_TRUE(orders);
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"},
+                                          {"EMAIL", "client@example.test"}, {"StopMail", 0}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "ИП"}, {"ИспПолнНаим", "ИП Сидоров"},
+                                              {"ИспEMAIL", "worker@example.test"}, {"StopMail", 1}});
+    Query(db(), "update Пользователи set UserMail='manager@example.test', StopMail=0 where ID=1").exec();
+    const int order = insert("Заказы", {{"OrderNum", "88"}, {"Фирма_ID", firm}, {"Клиент_ID", client},
+                                        {"Исполнитель_ID", worker}, {"Creator_ID", 1}});
+    MailTemplate t;
+    t.Name = "Оплата получена";
+    t.Subject = "Оплата по заказу $КЛТ_N$";
+    t.Body = "$КЛИЕНТ$, спасибо.";
+    ASSERT_FALSE(MailTemplateStore(ctx).Save(t));
+    t.SendEvent = "CLT_PAY";
+    t.ClientNotify = t.WorkerNotify = t.UserNotify = t.AutoSend = true;
+    MailTemplateStore(ctx).SaveSending(t);
+
+    orders->SendMailNotification("CLT_PAY", order, QString::number(order));
+    orders->SendMailNotification("WRK_PAY", order, QString::number(order));  // bound to nothing
+    const auto got = sink.messages();
+    ASSERT_EQ(got.size(), 2);  // the performer refuses mail
+    EXPECT_EQ(got[0].to, QStringList({"client@example.test"}));
+    EXPECT_EQ(got[1].to, QStringList({"manager@example.test"}));
+    EXPECT_TRUE(orders->KeptMailEvents.isEmpty());
+    Query q(db(), "select Subject, MesText from Отправленные order by ID");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.str("Subject"), "Оплата по заказу 88");
+    EXPECT_EQ(q.str("MesText"), "ООО «Клиент», спасибо.");
+    QStringList actions;
+    Query l(db(), "select Действие from Протокол order by ID");
+    for (l.open(); !l.eof(); l.next())
+        actions << l.str("Действие");
+    EXPECT_TRUE(actions.contains("Отправка на client@example.test (Уведомление клиенту — Оплата получена)"));
+    EXPECT_TRUE(actions.contains("Отправка на manager@example.test (Уведомление менеджеру — Оплата получена)"));
+}
+
+TEST_F(MessagingWindows, TheSilentSendUsesTheDocumentsFirmAndLogsItsFailures)
+{
+    TOrderToWordForm& c = Composer(*desk);
+    c.ClearFields();
+    c.CurSubject->setText("Документы");
+    c.SendInfo = "Автоматическая отправка";
+    // The firm 5 has a server of its own, which refuses the login.
+    SettingsStore& s = ctx.settings();
+    s.SaveConstantValue("EMAIL_1_5", "firm5@kalvaro.test");
+    s.SaveConstantValue("MAIL_LOGIN_1_5", "почта");
+    s.SaveConstantValue("MAIL_PASS_1_5", "другой");
+    s.SaveConstantValue("SMTP_1_5", "127.0.0.1");
+    s.SaveConstantValue("PORT_1_5", QString::number(sink.port()));
+    program.write("Счет.pdf", "%PDF");
+
+    MailRun run = c.SilentSend(program.file("Счет.pdf"), "client@example.test", 5);
+    ASSERT_EQ(run.Results.size(), 1);
+    EXPECT_EQ(run.Results[0].Outcome, MailOutcome::Failed);
+    run = c.SilentSend(program.file("нет.pdf"), "client@example.test", 1);
+    EXPECT_EQ(run.MissingFiles, QStringList({program.file("нет.pdf")}));
+    run = c.SilentSend(program.file("Счет.pdf"), "client@example.test", 1);
+    EXPECT_EQ(run.Results.value(0).Outcome, MailOutcome::Sent);
+    EXPECT_EQ(sink.messages().size(), 1);
+    EXPECT_TRUE(messages->shown.isEmpty());  // nothing is shown
+    EXPECT_TRUE(c.OKBtn->isEnabled());
+    QStringList failures;
+    Query l(db(), "select Действие from Протокол order by ID");
+    for (l.open(); !l.eof(); l.next()) {
+        if (l.str("Действие").startsWith("Ошибка отправки: client@example.test"))
+            failures << l.str("Действие");
+    }
+    ASSERT_EQ(failures.size(), 2) << failures.join('|').toStdString();
+    EXPECT_TRUE(failures[1].contains("нет.pdf"));
+}
+
+TEST_F(MessagingWindows, ARefusingServerIsToldAndTheShownMessageStaysForAnotherTry)
+{
+    TOrderToWordForm& c = Composer(*desk);
+    c.ClearFields();
+    c.PostaLabel->setText("a@example.test");
+    c.CurSubject->setText("Тема");
+    c.CurMessage->setPlainText("Текст");
+    c.show();
+    ctx.settings().SaveConstantValue("MAIL_PASS_1", "неверный");
+    c.OKBtn->click();
+    EXPECT_EQ(messages->titles().value(0), "Ошибка отправки");
+    EXPECT_TRUE(messages->last().startsWith("<b>a@example.test</b><br><br>")) << messages->last().toStdString();
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(c.CurMessage->toPlainText(), "Текст");
+    EXPECT_TRUE(c.OKBtn->isEnabled());
+    ctx.settings().SaveConstantValue("MAIL_PASS_1", "секрет");
+    c.OKBtn->click();
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_EQ(sink.messages().size(), 1);
+}
+
+TEST_F(MessagingWindows, TheMailSettingsOfTheUserCommonAndForAFirm)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Северный ветер"}, {"Active", yes()}});
+    ctx.caches().Firms.FirmList = QStringList{"Северный ветер"};
+    test::ModalAnswerer answer([](QDialog* d) { d->reject(); });
+    ASSERT_TRUE(desk->RunCommand(cmd::PostaSettingsBtn));
+    TPostaSettingsForm& s = PostaSettings(*desk);
+    EXPECT_EQ(s.CLT_Firm->itemText(0), "(общие настройки для всех фирм)");
+    EXPECT_EQ(s.SMTP->text(), "127.0.0.1");
+    EXPECT_EQ(s.Password->echoMode(), QLineEdit::Password);
+
+    // The firm's own account: its address decides, its empty server stays empty.
+    s.CLT_Firm->setCurrentIndex(1);
+    Q_EMIT s.CLT_Firm->activated(1);
+    EXPECT_EQ(s.UseFirmID, firm);
+    s.EMail->setText("veter@example.test");
+    s.SMTP->clear();
+    s.Security->setCurrentIndex(s.Security->findData("NONE"));
+    s.SaveBtn->click();
+    MailSettings own = LoadMailSettings(ctx.settings(), 1, firm);
+    EXPECT_EQ(own.EMail, "veter@example.test");
+    EXPECT_TRUE(own.SMTP.isEmpty());
+    EXPECT_TRUE(own.Plain());
+    EXPECT_EQ(LoadMailSettings(ctx.settings(), 1, firm + 1).SMTP, "127.0.0.1");
+
+    // Storing the common ones offers to drop the firm's; "Да" drops them.
+    s.CLT_Firm->setCurrentIndex(0);
+    Q_EMIT s.CLT_Firm->activated(0);
+    messages->answers = {true};
+    s.OKBtn->click();
+    EXPECT_EQ(messages->titles().last(), "Подтверждение удаления");
+    EXPECT_EQ(LoadMailSettings(ctx.settings(), 1, firm).SMTP, "127.0.0.1");
+    EXPECT_TRUE(ctx.settings().LoadConstantValue("EMAIL_1_" + QString::number(firm)).isEmpty());
+    Query l(db(), "select Действие from Протокол order by ID");
+    QStringList actions;
+    for (l.open(); !l.eof(); l.next())
+        actions << l.str("Действие");
+    EXPECT_EQ(actions.count("Редактирование почтовых настроек"), 2);
+    for (const QString& a : actions)
+        EXPECT_FALSE(a.contains("секрет"));
+}

@@ -1,0 +1,250 @@
+// The commands on the journal's orders, driven through the main window:
+// status, marks, document marks, properties, the trash and the clipboard.
+#include "../journal/SampleOrders.h"
+#include "journal/windows/JournalCommands.h"
+#include "journal/windows/JournalGrid.h"
+#include "journal/windows/OrdersListUnit.h"
+#include "order/windows/BulkCommands.h"
+#include "order/windows/BulkOrderForms.h"
+#include "order/windows/DocApplyUnit.h"
+#include "order/windows/PropertiesUnit.h"
+#include "platform/db/Query.h"
+#include "shell/windows/DesktopUnit.h"
+#include "support/RecordingMessages.h"
+#include "support/TestDatabase.h"
+#include "ui/LinkLabel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::db::Query;
+using kv::test::DbTest;
+
+namespace {
+
+void grantEverything(Rights& r)
+{
+#define KV_GRANT_ACCESS4(section, key) r.key = true;
+#define KV_GRANT_FIELD4(section, key) r.key = FieldRight{true, true};
+    KV_RIGHTS(KV_GRANT_ACCESS4, KV_GRANT_FIELD4)
+#undef KV_GRANT_ACCESS4
+#undef KV_GRANT_FIELD4
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+class BulkWindows : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ctx.db().open(tdb().params());
+        ctx.env().InternetServer = server();
+        ctx.env().WorkDir = tdb().dir().path();
+        ctx.session().UserID = 1;
+        grantEverything(ctx.rights());
+        ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 10), QTime(12, 0))));
+        ctx.setMessages(messages);
+        kv::test::addSampleOrders(ctx.db());
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindJournalCommands(*desk);
+        BindBulkCommands(*desk);
+        desk->resize(1200, 800);
+        desk->show();
+        settle();
+        journal = OpenOrdersJournal(*desk);
+        AttachBulkCommandsToJournal(*desk);
+        settle();
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        ctx.db().close();
+        DbTest::TearDown();
+    }
+    // Selects the journal's rows of these orders; the first is the current one.
+    void select(const QList<int>& ids)
+    {
+        journal->Grid->ClearSelection();
+        for (const int id : ids)
+            for (int r = 0; r < journal->Journal().rows.rowCount(); ++r)
+                if (journal->Journal().rows.id(r) == id)
+                    journal->Grid->SelectRow(r, true);
+        settle();
+    }
+    void run(CommandId id)
+    {
+        QAction* a = desk->Command(id);
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isVisible());
+        a->trigger();
+        settle();
+    }
+    template <class T>
+    T* window()
+    {
+        for (TChildForm* w : desk->ChildWindows())
+            if (auto* t = qobject_cast<T*>(w))
+                return t;
+        return nullptr;
+    }
+    QVariant value(const QString& sql)
+    {
+        Query q(ctx.db(), sql);
+        q.open();
+        return q.eof() ? QVariant() : q.value(0);
+    }
+
+    AppContext ctx;
+    std::shared_ptr<kv::test::RecordingMessages> messages = std::make_shared<kv::test::RecordingMessages>();
+    std::unique_ptr<TDesktopForm> desk;
+    TOrdersListForm* journal = nullptr;
+};
+KV_INSTANTIATE_DB_TEST(BulkWindows);
+
+TEST_P(BulkWindows, StatusWindowArchivesTheSelectedOrders)
+{
+    select({1, 4});
+    run(cmd::SetStatusBtn);
+    TSetStatusForm* w = window<TSetStatusForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->IDList.size(), 2);
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("Количество заказов:  2"));
+    w->Pager->setCurrentWidget(w->ArchiveSheet);
+    w->Status1->click();
+    w->OKBtn->click();
+    settle();
+    EXPECT_EQ(window<TSetStatusForm>(), nullptr);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Заказы where Done<>0 and ID in (1, 4)")).toInt(), 2);
+}
+
+TEST_P(BulkWindows, MarksWindowSetsTheClientPaymentAndRefusesAVanishedPerformer)
+{
+    ctx.db().exec(QStringLiteral("insert into Исполнители (Исполнитель, Активно) values ('Перевозчик', 1)"));
+    select({2, 5});
+    run(cmd::SetPaymentBtn);
+    TMultiSetForm* w = window<TMultiSetForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Cond.count(u','), 1);
+    // Choosing a value ticks its group.
+    w->Field<QComboBox>(QStringLiteral("ClientPayment"))->setCurrentIndex(1);
+    w->Field<QComboBox>(QStringLiteral("ClientPayment"))->setCurrentIndex(0);
+    EXPECT_TRUE(w->Field<QCheckBox>(QStringLiteral("CLT"))->isChecked());
+    // The performer search picks the performer and ticks its group; then it
+    // goes before the window applies.
+    w->WorkerSearch->setText(QStringLiteral("перев"));
+    w->WorkerSearchChange(QStringLiteral("перев"));
+    EXPECT_EQ(w->Field<QComboBox>(QStringLiteral("Worker"))->currentText(), QStringLiteral("Перевозчик"));
+    ctx.db().exec(QStringLiteral("update Исполнители set Активно=0"));
+    w->OKBtn->click();
+    settle();
+    ASSERT_EQ(messages->titles(), QStringList{QStringLiteral("Ошибка данных")});
+    EXPECT_NE(window<TMultiSetForm>(), nullptr) << "the window stays";
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Оплата where ОплатаКлиента<>0")).toInt(), 0);
+    w->Field<QCheckBox>(QStringLiteral("ChangeWorker"))->setChecked(false);
+    w->OKBtn->click();
+    settle();
+    EXPECT_EQ(window<TMultiSetForm>(), nullptr);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Оплата where ОплатаКлиента<>0 and Заказ_ID in (2, 5)")).toInt(), 2);
+}
+
+TEST_P(BulkWindows, DocumentWindowCopiesTheEditedRowToTheTickedOrders)
+{
+    ctx.db().exec(QStringLiteral("insert into ВидыДокументов (ВидДока, Активно, DocAction) values ('ТТН', 1, 0)"));
+    select({1, 2});
+    run(cmd::DocumentsApplyBtn);
+    TDocApplyForm* w = window<TDocApplyForm>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->DocGrid->rowCount(), 1);
+    ASSERT_EQ(w->Grid->rowCount(), 2);
+    w->DocGrid->item(0, 2)->setText(QStringLiteral("№ 15"));
+    w->DocGrid->item(0, 4)->setCheckState(Qt::Checked);
+    EXPECT_EQ(w->DocGrid->item(0, 5)->text(), QStringLiteral("10.03.2024"));
+    w->Grid->item(1, 1)->setCheckState(Qt::Unchecked);
+    w->OKBtn->click();
+    settle();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Доставлены where Доставлен<>0")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select НомерДокумента from Доставлены")).toString(), QStringLiteral("№ 15"));
+}
+
+TEST_P(BulkWindows, PropertiesShowTheCurrentOrderAndStoreANewCreationMoment)
+{
+    select({2});
+    run(cmd::OrderPropertiesBtn);
+    TPropertiesForm* w = window<TPropertiesForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Свойства заказа — 2"));
+    EXPECT_EQ(w->OrderNumber->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->Manager->text(), QStringLiteral("Менеджер 2"));
+    ASSERT_TRUE(w->DateChangeBtn->isVisible());
+    Q_EMIT w->DateChangeBtn->clicked();
+    EXPECT_FALSE(w->OrderCreateDateTime->isReadOnly());
+    w->OrderCreateDateTime->setText(QStringLiteral("31.02.2024  10:00:00"));
+    Q_EMIT w->SaveDateBtn->clicked();
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Ошибка заполнения")});
+    w->OrderCreateDateTime->setText(QStringLiteral("03.02.2024  10:20:30"));
+    Q_EMIT w->SaveDateBtn->clicked();
+    EXPECT_TRUE(w->OrderCreateDateTime->isReadOnly());
+    EXPECT_EQ(value(QStringLiteral("select Создано from Заказы where ID=2")).toDateTime(),
+              QDateTime(QDate(2024, 2, 3), QTime(10, 20, 30)));
+    w->ManagerChosen(QStringLiteral("Менеджер 3"));
+    EXPECT_EQ(value(QStringLiteral("select Creator_ID from Заказы where ID=2")).toInt(), 3);
+}
+
+TEST_P(BulkWindows, TrashTakesAnOrderInShowsItRestoresItAndEmpties)
+{
+    select({1});
+    messages->answers = {true};
+    run(cmd::OrderDeleteBtn);
+    EXPECT_EQ(messages->shown.value(0).html, QStringLiteral("Вы действительно хотите <b>удалить заказ</b> в корзину?"));
+    EXPECT_LT(value(QStringLiteral("select Клиент_ID from Заказы where ID=1")).toInt(), 0);
+    EXPECT_EQ(journal->Journal().rows.rowCount(), 3) << "the active orders without 1";
+
+    run(cmd::TrashFilterBtn);
+    EXPECT_EQ(journal->Journal().FilterType, int(Trash));
+    EXPECT_EQ(journal->Journal().rows.rowCount(), 2);
+    EXPECT_TRUE(desk->Command(cmd::RestoreOrderBtn)->isEnabled());
+    select({1});
+    run(cmd::RestoreOrderBtn);
+    EXPECT_EQ(value(QStringLiteral("select Клиент_ID from Заказы where ID=1")).toInt(), 1);
+    EXPECT_EQ(journal->Journal().rows.rowCount(), 1);
+
+    messages->answers = {true};
+    run(cmd::CleanTrashBtn);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Заказы where ID=7")).toInt(), 0);
+    EXPECT_NE(journal->Journal().FilterType, int(Trash)) << "an emptied trash view is left";
+    EXPECT_FALSE(desk->Command(cmd::RestoreOrderBtn)->isEnabled());
+}
+
+TEST_P(BulkWindows, CopyPutsTheCurrentOrderOnTheClipboard)
+{
+    ctx.db().exec(QStringLiteral("update Клиенты set ПолноеНаим='ООО Вега' where ID=1"));
+    select({1});
+    QAction* copy = journal->CopyDataMenu->findChild<QAction*>(QStringLiteral("CopyDataBtn"));
+    ASSERT_NE(copy, nullptr);
+    journal->CopyDataMenu->findChild<QAction*>(QStringLiteral("CopyCargoData"))->setChecked(true);
+    copy->trigger();
+    const QString text = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ООО Вега\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Наименование груза: Мебель")));
+}
+
+}  // namespace

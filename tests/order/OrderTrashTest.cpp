@@ -1,0 +1,160 @@
+// The orders trash: to the trash, back, and for good with every row that
+// hangs on the order.
+#include "../journal/SampleOrders.h"
+#include "order/OrderTrash.h"
+#include "support/ContextDbTest.h"
+
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+namespace kv::test {
+namespace {
+
+using db::Query;
+
+class OrderTrashTest : public ContextDbTest {
+protected:
+    void SetUp() override
+    {
+        ContextDbTest::SetUp();
+        addSampleOrders(db());
+        ctx.rights().ACCESS_ORDER_DEL = true;
+        ctx.rights().ACCESS_TRASH_EMPTY = true;
+        notices.clear();
+    }
+    int count(const QString& sql)
+    {
+        Query q(db(), sql);
+        q.open();
+        return q.integer(q.fieldNames().first());
+    }
+    // Every column of the database that names an order, as (table, column).
+    QList<std::pair<QString, QString>> orderColumns()
+    {
+        QList<std::pair<QString, QString>> found;
+        for (const QString& table : db().qt().tables()) {
+            const QSqlRecord rec = db().qt().record(table);
+            for (int i = 0; i < rec.count(); ++i) {
+                const QString c = rec.fieldName(i);
+                if (c.compare(QStringLiteral("Заказ_ID"), Qt::CaseInsensitive) == 0
+                    || c.compare(QStringLiteral("Order_ID"), Qt::CaseInsensitive) == 0
+                    || c.compare(QStringLiteral("ByOrderID"), Qt::CaseInsensitive) == 0)
+                    found.append({table, c});
+            }
+        }
+        return found;
+    }
+    // A row in every table that names an order, for the order.
+    void hangRowsOn(int order)
+    {
+        for (const auto& [table, column] : orderColumns()) {
+            if (table == QStringLiteral("Оплата"))
+                continue;  // the sample orders have theirs
+            Query q(db(), QStringLiteral("insert into %1 (%2) values (:ID)").arg(table, column));
+            q.bind(QStringLiteral("ID"), order).exec();
+        }
+    }
+};
+
+TEST_P(OrderTrashTest, ToTheTrashAndBackKeepsTheRowsAndBooksTheDriverAgain)
+{
+    db().exec(QStringLiteral("insert into Водители (Водитель) values ('Иванов')"));
+    const int driver = count(QStringLiteral("select max(ID) from Водители"));
+    db().exec(QStringLiteral("update Заказы set Водитель_ID=%1 where ID=1").arg(driver));
+    db().exec(QStringLiteral("insert into Инфо (Заказ_ID, Позиция_ID, ПозИнфо) values (1, 1, 'x')"));
+    db().exec(QStringLiteral("insert into BusyInfo (Водитель_ID, BusyDate, Order_ID, BusyMark) values (%1, '2024-03-05', 1, 1)")
+                  .arg(driver));
+    OrderTrash trash(ctx);
+    EXPECT_EQ(trash.StateOf(1), OrderTrash::State::Live);
+    ASSERT_TRUE(trash.MoveToTrash(1));
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Клиент_ID"), 1).toInt(), -1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from BusyInfo")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Инфо")), 1);
+    EXPECT_EQ(logActions().last(), QStringLiteral("Удаление заказа в корзину № 1"));
+    EXPECT_EQ(trash.StateOf(1), OrderTrash::State::Trashed);
+    EXPECT_FALSE(trash.MoveToTrash(1)) << "already in the trash";
+
+    ASSERT_TRUE(trash.Restore(1));
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Клиент_ID"), 1).toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from BusyInfo where Order_ID=1 and Водитель_ID=%1").arg(driver)), 1);
+    EXPECT_EQ(logActions().last(), QStringLiteral("Восстановление удаленного заказа № 1"));
+    EXPECT_FALSE(trash.Restore(1)) << "not in the trash";
+    EXPECT_FALSE(notices.isEmpty());
+}
+
+TEST_P(OrderTrashTest, PurgeLeavesNoRowThatNamesTheOrderInAnyTable)
+{
+    hangRowsOn(7);
+    hangRowsOn(1);
+    db().exec(QStringLiteral("insert into Предзаказы (Заказ_ID) values (7)"));
+    const QList<std::pair<QString, QString>> columns = orderColumns();
+    ASSERT_GE(columns.size(), 18);
+    OrderTrash trash(ctx);
+    ASSERT_TRUE(trash.DeleteForGood(7));
+    for (const auto& [table, column] : columns) {
+        SCOPED_TRACE(QString(table + u'.' + column).toStdString());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where %2=7").arg(table, column)), 0);
+        if (table != QStringLiteral("Предзаказы") && column != QStringLiteral("ByOrderID"))
+            EXPECT_GE(count(QStringLiteral("select count(*) from %1 where %2=1").arg(table, column)), 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where ID=7")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Предзаказы")), 3) << "the preorders stay, unlinked";
+    EXPECT_EQ(logActions().last(), QStringLiteral("Удаление заказа № 7"));
+    EXPECT_FALSE(trash.DeleteForGood(1)) << "a live order is not deleted for good";
+}
+
+TEST_P(OrderTrashTest, PurgeRetotalsTheDocumentsOfOtherOrdersAndDeletesTheOnesLeftEmpty)
+{
+    // Document 1 (invoice) holds orders 7 and 2; document 2 (act) only 7;
+    // the performer's invoice 1 holds 7 alone.
+    db().exec(QStringLiteral("insert into Платежи (ПлатДок, СуммаДок) values (1, 300)"));
+    db().exec(QStringLiteral("insert into Платежи (ПлатДок, СуммаДок) values (3, 100)"));
+    db().exec(QStringLiteral("insert into Платежи (ПлатДок, СуммаДок) values (1, 0)"));
+    db().exec(QStringLiteral("insert into ИспПлатежи (ПлатДок, СуммаДок) values (1, 80)"));
+    db().exec(QStringLiteral("update Заказы set Счет_ID=1, Акт_ID=2, ИспСчет_ID=1 where ID=7"));
+    db().exec(QStringLiteral("update Заказы set Счет_ID=1 where ID=2"));
+    db().exec(QStringLiteral("update Оплата set СуммаКлиенту=100, СуммаИсполнителю=80 where Заказ_ID=7"));
+    db().exec(QStringLiteral("update Оплата set СуммаКлиенту=200 where Заказ_ID=2"));
+    OrderTrash trash(ctx);
+    ASSERT_TRUE(trash.DeleteForGood(7));
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаДок"), 1).toDouble(), 200.0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи where ID=2")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи where ID=3")), 1) << "other documents stay";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ИспПлатежи")), 0);
+}
+
+TEST_P(OrderTrashTest, EmptyingTheTrashNeedsItsRightAndKeepsToTheDataScope)
+{
+    db().exec(QStringLiteral("update Заказы set Клиент_ID=-Клиент_ID where ID in (2, 5)"));
+    ctx.rights().ACCESS_TRASH_EMPTY = false;
+    OrderTrash trash(ctx);
+    EXPECT_EQ(trash.EmptyTrash(), 0);
+    EXPECT_FALSE(trash.DeleteForGood(7));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where Клиент_ID<0")), 3);
+
+    // Signed in as user 2, who sees only the orders user 2 created (2 and 7).
+    ctx.rights().ACCESS_TRASH_EMPTY = true;
+    db().exec(QStringLiteral("update Пользователи set OnlyOwnOrders=1 where ID=2"));
+    ctx.session().UserID = 2;
+    EXPECT_EQ(trash.TrashedOrders(), (QList<int>{2, 7}));
+    EXPECT_EQ(trash.EmptyTrash(), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where Клиент_ID<0")), 1);
+    EXPECT_EQ(trash.StateOf(5), OrderTrash::State::Missing);
+    EXPECT_FALSE(trash.Restore(5));
+    const QStringList log = logActions();
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Удаление заказа № 2"), QStringLiteral("Удаление заказа № 7")}));
+}
+
+TEST_P(OrderTrashTest, DeleteNeedsItsRight)
+{
+    ctx.rights().ACCESS_ORDER_DEL = false;
+    OrderTrash trash(ctx);
+    EXPECT_FALSE(trash.MoveToTrash(1));
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Клиент_ID"), 1).toInt(), 1);
+}
+
+KV_INSTANTIATE_DB_TEST(OrderTrashTest);
+
+}  // namespace
+}  // namespace kv::test
