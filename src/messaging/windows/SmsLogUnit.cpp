@@ -70,9 +70,11 @@ TSMSLogForm::TSMSLogForm(AppContext& ctx) : TChildForm(ctx)
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setHorizontalHeaderLabels({QString(), G("Дата/время"), G("Телефон"), G("Сообщение"),
                                      G("Результат отправки"), G("Состояние доставки"), QString()});
+    // Bold on the items, so that the columns are sized to the bold text.
     QFont bold = Grid->horizontalHeader()->font();
     bold.setBold(true);
-    Grid->horizontalHeader()->setFont(bold);
+    for (int c = 0; c < ColumnCount; ++c)
+        Grid->horizontalHeaderItem(c)->setFont(bold);
     Grid->setColumnHidden(ColId, true);
     Grid->setColumnHidden(ColMesId, true);
     Grid->verticalHeader()->setVisible(false);
