@@ -5,6 +5,7 @@
 
 #include "clients/windows/ClientsCommands.h"
 #include "crm/windows/CrmCommands.h"
+#include "desk/windows/DeskCommands.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
@@ -31,6 +32,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindFirmsCommands(desktop);
     BindCrmCommands(desktop);
     BindSmsCommands(desktop);
+    BindDeskCommands(desktop);
     BindMessagingCommands(desktop);
 }
 

@@ -74,6 +74,20 @@ Money VatOnTop(Money amount, int rate)
     return clampKopecks(divideHalfEven(__int128(amount.kopecks()) * rate, 100));
 }
 
+Money AmountBeforeVatOnTop(Money total, int rate)
+{
+    if (rate <= 0)
+        return total;
+    // The net is within a kopeck of total × 100 / (100 + rate).
+    const Money guess = clampKopecks(divideHalfEven(__int128(total.kopecks()) * 100, 100 + rate));
+    for (const std::int64_t step : {-1, 0, 1}) {
+        const Money net = Money::fromKopecks(guess.kopecks() + step);
+        if (net + VatOnTop(net, rate) == total)
+            return net;
+    }
+    return total;
+}
+
 Money NetOfNDS(int rule, int rate, Money sum)
 {
     return rule == NdsApart ? sum - VatInside(sum, rate) : sum;

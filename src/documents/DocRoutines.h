@@ -27,6 +27,9 @@ Money VatInside(Money amount, int rate);
 // The VAT added on top of an amount: amount × rate / 100, to the kopeck,
 // halves to even.
 Money VatOnTop(Money amount, int rate);
+// The amount whose total with the VAT on top is total (the smallest of
+// them when several are); total itself when none is.
+Money AmountBeforeVatOnTop(Money total, int rate);
 
 // The VAT rules of a document: the VAT inside the amounts; inside and shown
 // apart (lines net of VAT); added on top.

@@ -304,7 +304,8 @@ QList<office::BlankSource> DocumentBlanks()
             empty(ExecutorName), empty(CustomerName), empty(ExecutorSign), empty(CustomerSign),
         };
     }
-    return {invoiceSource, actSource, VatInvoiceBlankSource(), UpdBlankSource()};
+    return {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
+            UpdBlankSource(true), UpdBlankSource(false)};
 }
 
 }  // namespace kv

@@ -49,7 +49,8 @@ inline constexpr office::Cell ExecutorSign{27, 2};  // B27
 inline constexpr office::Cell CustomerSign{27, 21}; // U27
 }  // namespace act
 
-// The VAT invoice "Сч-ф" in the form of 1 July 2021: its cells, as rows and
+// The VAT invoice "Сч-ф" in the form of 1 July 2021 (and "Счет-фактура"
+// before it, on the same cells): its cells, as rows and
 // columns of the blank before any line row is inserted.
 namespace vatinvoice {
 inline constexpr office::Cell Number{2, 5};         // E2
@@ -74,6 +75,9 @@ inline constexpr office::Cell HeadName{19, 11};       // K19
 inline constexpr office::Cell AccountantName{19, 32}; // AF19
 inline constexpr office::Cell TraderName{22, 11};     // K22
 inline constexpr office::Cell TraderBasis{22, 21};    // U22
+// The form before 1 July 2021: no line numbers and no shipping document;
+// its row 11 is the contract identifier, hidden before 1 July 2017.
+inline constexpr int ContractIdRow2017 = 11;
 }  // namespace vatinvoice
 
 // The universal transfer document "УПД": the VAT invoice's blank with the
@@ -94,8 +98,10 @@ inline constexpr office::Cell SellerLine{36, 2};       // B36
 inline constexpr office::Cell BuyerLine{36, 28};       // AB36
 }  // namespace upd
 
-office::BlankSource VatInvoiceBlankSource();
-office::BlankSource UpdBlankSource();
+// The blanks of the form of 1 July 2021 ("Сч-ф", "УПД-2021") or of the
+// form before it ("Счет-фактура", "УПД").
+office::BlankSource VatInvoiceBlankSource(bool form2021 = true);
+office::BlankSource UpdBlankSource(bool form2021 = true);
 
 QList<office::BlankSource> DocumentBlanks();
 

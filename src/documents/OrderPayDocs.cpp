@@ -89,7 +89,7 @@ IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId)
 {
     Query q(ctx.db());
     q.add(QStringLiteral("select ПлатДок, Клиент_ID, Плательщик_ID, НомерДок, Постфикс, ДатаДок, ПдрДок, Налог, Фир_ID,"));
-    q.add(QStringLiteral("TarifMode, ContractType, Bank_ID, PayerBank_ID from Платежи where ID=:ID"));
+    q.add(QStringLiteral("TarifMode, ContractType, Bank_ID, PayerBank_ID, ByOrderID from Платежи where ID=:ID"));
     q.bind(QStringLiteral("ID"), documentId).open();
     if (q.isEmpty())
         throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Документ <b>не найден</b>: возможно, он удален."));
@@ -109,6 +109,11 @@ IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId)
     pd.UseDetails = q.boolean(QStringLiteral("ПдрДок"));
     pd.TarifMode = q.boolean(QStringLiteral("TarifMode"));
     pd.LoadData();
+    // A document of a firm for one order or expense is tied to no order:
+    // it is rebuilt from its own row (amount, VAT, subject).
+    if (q.integer(QStringLiteral("ByOrderID")) != 0)
+        return pd.DIR_DOC(q.integer(QStringLiteral("ПлатДок")), q.integer(QStringLiteral("НомерДок")),
+                          q.str(QStringLiteral("Постфикс")), q.dateTime(QStringLiteral("ДатаДок")).date());
     return pd.CLT_DOC(q.integer(QStringLiteral("ПлатДок")), q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")),
                       q.dateTime(QStringLiteral("ДатаДок")).date());
 }

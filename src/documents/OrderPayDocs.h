@@ -32,8 +32,9 @@ QList<OrderPayDocRow> OrderPaymentDocuments(AppContext& ctx, int orderId);
 // "Произвольные номера" is on and it has one, else its ID.
 QString OrderPayDocsCaption(AppContext& ctx, int orderId);
 
-// Rebuilds a stored document linked to orders, with the values it was
-// issued with, and puts it out (shown). Failures as DocumentError.
+// Rebuilds a stored document linked to orders, or a document of a firm for
+// one order or expense, with the values it was issued with, and puts it out
+// (shown). Failures as DocumentError.
 IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId);
 
 }  // namespace kv

@@ -395,9 +395,8 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
     }
 }
 
-void TPDForm::finishMoney(PaymentDocument& doc) const
+void TPDForm::finishMoney(PaymentDocument& doc, bool summary) const
 {
-    const bool summary = !UseDetails;
     // The VAT counted once is that of the amounts that bear it: a taxless
     // expense stays out.
     if (!WithoutNDS && (RecountNDS || summary))
@@ -464,7 +463,7 @@ void TPDForm::store(PaymentDocument& doc)
 {
     // Only an invoice is paid or sets the orders' due date by its issue.
     const bool invoice = doc.DocType == 1;
-    const bool pay = invoice && SetClientPayment;
+    const bool pay = marksPaid(doc.DocType);
     const bool limit = invoice && SetPaymentLimit;
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
@@ -472,10 +471,10 @@ void TPDForm::store(PaymentDocument& doc)
     Query ins(db);
     ins.add(QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID, Плательщик_ID,"));
     ins.add(QStringLiteral("НомерДок, Постфикс, ДатаДок, ПдрДок, Налог, Фир_ID,"));
-    ins.add(QStringLiteral("TarifMode, ContractType, Bank_ID, PayerBank_ID, СуммаДок, СуммаОплач, ДатаОплСч)"));
+    ins.add(QStringLiteral("TarifMode, NDSRule, ContractType, Bank_ID, PayerBank_ID, СуммаДок, СуммаОплач, ДатаОплСч)"));
     ins.add(QStringLiteral("values (:ПлатДок, :Клиент_ID, :Плательщик_ID,"));
     ins.add(QStringLiteral(":НомерДок, :Постфикс, :ДатаДок, :ПдрДок, :Налог, :Фир_ID,"));
-    ins.add(QStringLiteral(":TarifMode, :ContractType, :Bank_ID, :PayerBank_ID, :СуммаДок, :СуммаОплач, :ДатаОплСч)"));
+    ins.add(QStringLiteral(":TarifMode, :NDSRule, :ContractType, :Bank_ID, :PayerBank_ID, :СуммаДок, :СуммаОплач, :ДатаОплСч)"));
     ins.bind(QStringLiteral("ПлатДок"), doc.DocType)
         .bind(QStringLiteral("Клиент_ID"), Client_ID)
         .bind(QStringLiteral("Плательщик_ID"), PayFace_ID)
@@ -486,6 +485,7 @@ void TPDForm::store(PaymentDocument& doc)
         .bind(QStringLiteral("Налог"), WithoutNDS ? -1 : NDS)
         .bind(QStringLiteral("Фир_ID"), Firm_ID)
         .bind(QStringLiteral("TarifMode"), d.GetBool(TarifMode))
+        .bind(QStringLiteral("NDSRule"), NDSRule)
         .bind(QStringLiteral("ContractType"), ContractType)
         .bind(QStringLiteral("PayerBank_ID"), PayerBank_ID)
         .bind(QStringLiteral("СуммаДок"), doc.Total)
@@ -555,7 +555,7 @@ VatInvoiceHeader TPDForm::vatInvoiceHeader(const PaymentDocument& doc)
     if (doc.CurrencyID > 1)
         h.currency = doc.CurrencyName;
     Query b(db, QStringLiteral("select ПолноеНаим, ИННКПП, Адрес from Клиенты where ID=:ID"));
-    b.bind(QStringLiteral("ID"), PayFace_ID != 0 ? PayFace_ID : Client_ID).open();
+    b.bind(QStringLiteral("ID"), m_buyer).open();
     if (!b.eof()) {
         h.buyerName = b.str(QStringLiteral("ПолноеНаим"));
         h.buyerAddress = b.str(QStringLiteral("Адрес"));
@@ -618,7 +618,7 @@ UpdTransfer TPDForm::updTransfer(const PaymentDocument& doc)
     t.shipDate = DateInWords(doc.DocDate);
     t.sellerLine = ex.FirmFullName + u' ' + GetTaxIdLabel(ex.NumberCode) + QStringLiteral("/КПП ") + ex.INNKPP;
     Query b(m_ctx.db(), QStringLiteral("select ПолноеНаим, ИННКПП, Код, Подпись from Клиенты where ID=:ID"));
-    b.bind(QStringLiteral("ID"), PayFace_ID != 0 ? PayFace_ID : Client_ID).open();
+    b.bind(QStringLiteral("ID"), m_buyer).open();
     if (!b.eof()) {
         t.buyerLine = b.str(QStringLiteral("ПолноеНаим")) + u' ' + GetTaxIdLabel(b.integer(QStringLiteral("Код")))
                       + QStringLiteral("/КПП ") + b.str(QStringLiteral("ИННКПП"));
@@ -645,9 +645,8 @@ int TPDForm::renderedPages(office::Workbook& book)
     }
 }
 
-QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
+QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc, const DocumentKindNames& names)
 {
-    const DocumentKindNames names = ClientDocumentNames(doc.DocType);
     // "Счет № 15 от 05 марта 2023 г" and the extension after the "г.".
     QString base = names.filePrefix + doc.Prefix + QString::number(doc.DocNum) + doc.Postfix + QStringLiteral(" от ")
                    + DateInWords(doc.DocDate);
@@ -680,6 +679,74 @@ QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc)
     return ShowDocument(m_ctx, book, base);
 }
 
+void TPDForm::fillSheet(office::Workbook& book, PaymentDocument& doc)
+{
+    db::Database& db = m_ctx.db();
+    const DocumentKindNames names = ClientDocumentNames(doc.DocType);
+    const ExtractData& ex = m_ctx.extractData();
+    ActParties parties;
+    Query buyer(db, QStringLiteral("select ПолноеНаим, ИННКПП, Код, Адрес, КлтТел, РС, Банк, КС, БИК, Подпись "
+                                   "from Клиенты where ID=:ID"));
+    buyer.bind(QStringLiteral("ID"), m_buyer).open();
+    if (!buyer.eof()) {
+        const bool act = doc.DocType == 3;
+        // The invoice shows the buyer's phone by the second switch of
+        // the requisites; the act by the seventh, and its bank by the
+        // eighth.
+        doc.BuyerLine = BuyerLine(buyer.str(QStringLiteral("ПолноеНаим")), buyer.integer(QStringLiteral("Код")),
+                                  buyer.str(QStringLiteral("ИННКПП")), buyer.str(QStringLiteral("Адрес")),
+                                  buyer.str(QStringLiteral("КлтТел")), CurRequisites.mid(act ? 6 : 1, 1) == u"1");
+        if (act) {
+            if (CurRequisites.mid(7, 1) == u"1") {
+                BankDetails bank{buyer.str(QStringLiteral("РС")), buyer.str(QStringLiteral("Банк")),
+                                 buyer.str(QStringLiteral("БИК")), buyer.str(QStringLiteral("КС"))};
+                if (PayerBank_ID != 0) {
+                    Query b(db, QStringLiteral("select BankAccount, BankName, CorAccount, BIK from Банки where ID=:ID"));
+                    b.bind(QStringLiteral("ID"), PayerBank_ID).open();
+                    bank = b.eof() ? BankDetails{}
+                                   : BankDetails{b.str(QStringLiteral("BankAccount")), b.str(QStringLiteral("BankName")),
+                                                 b.str(QStringLiteral("BIK")), b.str(QStringLiteral("CorAccount"))};
+                }
+                doc.BuyerLine += BankDetailsText(bank);
+            }
+            parties.customerLine = doc.BuyerLine;
+            parties.customerName = buyer.str(QStringLiteral("ПолноеНаим"));
+            parties.customerSign = GetShortName(buyer.str(QStringLiteral("Подпись")));
+            parties.executorLine = SellerLine(ex.FirmFullName, ex.NumberCode, ex.INN, ex.KPP, ex.Address, ex.Phone,
+                                              CurRequisites.mid(4, 1) == u"1");
+            if (CurRequisites.mid(5, 1) == u"1")
+                parties.executorLine += BankDetailsText({ex.BankAccount, ex.BankName, ex.BIK, ex.CorAccount});
+            parties.executorName = ex.FirmFullName;
+            parties.executorSign = GetShortName(ex.DirMark);
+        }
+    }
+
+    SellerRequisites seller;
+    seller.BankName = ex.BankName;
+    seller.BIK = ex.BIK;
+    seller.CorAccount = ex.CorAccount;
+    seller.BankAccount = ex.BankAccount;
+    seller.INN = ex.INN;
+    seller.KPP = ex.KPP;
+    seller.FullName = ex.FirmFullName;
+    seller.Firm = ex.Firm;
+    seller.DirMark = ex.DirMark;
+    seller.BuhMark = ex.BuhMark;
+    seller.Line = SellerLine(ex.FirmFullName, ex.NumberCode, ex.INN, ex.KPP, ex.Address, ex.Phone,
+                             CurRequisites.left(1) == u"1");
+    office::Sheet& sheet = book.sheet(1);
+    sheet.setName(names.sheetTitle + QString::number(doc.DocNum));
+    if (doc.DocType == 2)
+        FillVatInvoiceSheet(sheet, vatInvoiceHeader(doc), doc, NDS,
+                            VatInvoiceForm2021(doc.DocDate) ? Temp_F21Width : Temp_FWidth);
+    else if (doc.DocType == 4)
+        FillUpdSheet(sheet, updHeader(doc), updTransfer(doc), doc, NDS, Temp_UWidth);
+    else if (doc.DocType == 3)
+        FillActSheet(sheet, parties, doc, Temp_AWidth);
+    else
+        FillInvoiceSheet(sheet, seller, doc, TempWidth);
+}
+
 IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate)
 {
     if (DocType < 1 || DocType > 4)
@@ -699,21 +766,9 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
     doc.DocDate = DocDate;
 
     // The blank first: without it nothing is stored.
-    const office::BlankLocator blanks(m_ctx.env().ProgramDir + QStringLiteral("Бланки"));
-    office::BlankRequest request;
-    request.blank = names.blank + QStringLiteral(".xls");
-    request.signedFirst = !FileMark.isEmpty();
-    request.firmId = Firm_ID;
+    m_buyer = PayFace_ID != 0 ? PayFace_ID : Client_ID;
     std::optional<office::Workbook> book;
-    try {
-        const QString blankFile = blanks.find(request);
-        book.emplace(office::Workbook::open(blankFile));
-        if (request.signedFirst && !QFileInfo(blankFile).completeBaseName().endsWith(QString::fromUtf8(office::BlankLocator::kSigned)))
-            result.notice = QStringLiteral("Бланк с подписью и печатью <b>%1%2</b> не найден: документ сформирован на обычном бланке <b>%1</b>.")
-                                .arg(names.blank, QString::fromUtf8(office::BlankLocator::kSigned));
-    } catch (const office::OfficeError& e) {
-        throw DocumentError(kError, QStringLiteral("Не открылся бланк <b>%1</b>:<br>%2").arg(names.blank, e.message()));
-    }
+    openBlank(ClientDocumentBlank(DocType, DocDate), result, book);
 
     try {
         // Issuing: one transaction that holds the numbering from its first
@@ -725,8 +780,8 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             LockNumbering(db);
         } else if (AddCond.DocumentID != 0) {
             // A stored document is rebuilt as it was issued: its VAT rate
-            // (or none), its detail and its tariff lines.
-            Query stored(db, QStringLiteral("select Налог, ПдрДок, TarifMode from Платежи where ID=:ID and ПлатДок=:Вид"));
+            // (or none) and rule, its detail and its tariff lines.
+            Query stored(db, QStringLiteral("select Налог, NDSRule, ПдрДок, TarifMode from Платежи where ID=:ID and ПлатДок=:Вид"));
             stored.bind(QStringLiteral("ID"), AddCond.DocumentID).bind(QStringLiteral("Вид"), DocType).open();
             if (!stored.eof() && !stored.isNull(QStringLiteral("Налог"))) {
                 const int rate = stored.integer(QStringLiteral("Налог"));
@@ -736,6 +791,8 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
                 UseDetails = stored.boolean(QStringLiteral("ПдрДок"));
                 TarifMode = stored.boolean(QStringLiteral("TarifMode"));
             }
+            if (!stored.eof())
+                NDSRule = StoredNDSRule(stored, NDSRule);
         }
         if (!UseDetails)
             GetPersonal();
@@ -780,70 +837,9 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             throw DocumentError(kError, QStringLiteral("Сумма документа <b>слишком велика</b>. Документ не сформирован."));
         wordAmounts(doc);
 
-        const ExtractData& ex = m_ctx.extractData();
-        ActParties parties;
-        Query buyer(db, QStringLiteral("select ПолноеНаим, ИННКПП, Код, Адрес, КлтТел, РС, Банк, КС, БИК, Подпись "
-                                       "from Клиенты where ID=:ID"));
-        buyer.bind(QStringLiteral("ID"), PayFace_ID != 0 ? PayFace_ID : Client_ID).open();
-        if (!buyer.eof()) {
-            const bool act = DocType == 3;
-            // The invoice shows the buyer's phone by the second switch of
-            // the requisites; the act by the seventh, and its bank by the
-            // eighth.
-            doc.BuyerLine = BuyerLine(buyer.str(QStringLiteral("ПолноеНаим")), buyer.integer(QStringLiteral("Код")),
-                                      buyer.str(QStringLiteral("ИННКПП")), buyer.str(QStringLiteral("Адрес")),
-                                      buyer.str(QStringLiteral("КлтТел")), CurRequisites.mid(act ? 6 : 1, 1) == u"1");
-            if (act) {
-                if (CurRequisites.mid(7, 1) == u"1") {
-                    BankDetails bank{buyer.str(QStringLiteral("РС")), buyer.str(QStringLiteral("Банк")),
-                                     buyer.str(QStringLiteral("БИК")), buyer.str(QStringLiteral("КС"))};
-                    if (PayerBank_ID != 0) {
-                        Query b(db, QStringLiteral("select BankAccount, BankName, CorAccount, BIK from Банки where ID=:ID"));
-                        b.bind(QStringLiteral("ID"), PayerBank_ID).open();
-                        bank = b.eof() ? BankDetails{}
-                                       : BankDetails{b.str(QStringLiteral("BankAccount")), b.str(QStringLiteral("BankName")),
-                                                     b.str(QStringLiteral("BIK")), b.str(QStringLiteral("CorAccount"))};
-                    }
-                    doc.BuyerLine += BankDetailsText(bank);
-                }
-                parties.customerLine = doc.BuyerLine;
-                parties.customerName = buyer.str(QStringLiteral("ПолноеНаим"));
-                parties.customerSign = GetShortName(buyer.str(QStringLiteral("Подпись")));
-                parties.executorLine = SellerLine(ex.FirmFullName, ex.NumberCode, ex.INN, ex.KPP, ex.Address, ex.Phone,
-                                                  CurRequisites.mid(4, 1) == u"1");
-                if (CurRequisites.mid(5, 1) == u"1")
-                    parties.executorLine += BankDetailsText({ex.BankAccount, ex.BankName, ex.BIK, ex.CorAccount});
-                parties.executorName = ex.FirmFullName;
-                parties.executorSign = GetShortName(ex.DirMark);
-            }
-        }
-
         if (NewDoc)
             store(doc);
-
-        SellerRequisites seller;
-        seller.BankName = ex.BankName;
-        seller.BIK = ex.BIK;
-        seller.CorAccount = ex.CorAccount;
-        seller.BankAccount = ex.BankAccount;
-        seller.INN = ex.INN;
-        seller.KPP = ex.KPP;
-        seller.FullName = ex.FirmFullName;
-        seller.Firm = ex.Firm;
-        seller.DirMark = ex.DirMark;
-        seller.BuhMark = ex.BuhMark;
-        seller.Line = SellerLine(ex.FirmFullName, ex.NumberCode, ex.INN, ex.KPP, ex.Address, ex.Phone,
-                                 CurRequisites.left(1) == u"1");
-        office::Sheet& sheet = book->sheet(1);
-        sheet.setName(names.sheetTitle + QString::number(doc.DocNum));
-        if (DocType == 2)
-            FillVatInvoiceSheet(sheet, vatInvoiceHeader(doc), doc, NDS, Temp_F21Width);
-        else if (DocType == 4)
-            FillUpdSheet(sheet, updHeader(doc), updTransfer(doc), doc, NDS, Temp_UWidth);
-        else if (DocType == 3)
-            FillActSheet(sheet, parties, doc, Temp_AWidth);
-        else
-            FillInvoiceSheet(sheet, seller, doc, TempWidth);
+        fillSheet(*book, doc);
         if (tx)
             tx->commit();
     } catch (const db::DbError& e) {
@@ -862,7 +858,7 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             if (pages > 1)
                 SetUpdSheetCount(book->sheet(1), doc, pages);
         }
-        result.file = output(*book, doc);
+        result.file = output(*book, doc, names);
     } catch (const office::OfficeError& e) {
         result.outputError = (NewDoc ? QStringLiteral("%1%2%3 <b>сохранен</b>, но не выведен:<br>")
                                      : QStringLiteral("%1%2%3 не выведен:<br>"))

@@ -212,10 +212,19 @@ void TPDForm::GetTarifs(int OrderID)
         take(p);
 }
 
+int StoredNDSRule(db::Query& q, int fallback)
+{
+    // Documents issued before the rule was stored keep the run's rule.
+    if (q.isNull(QStringLiteral("NDSRule")))
+        return fallback;
+    const int rule = q.integer(QStringLiteral("NDSRule"));
+    return rule >= NdsInside && rule <= NdsOnTop ? rule : fallback;
+}
+
 Money TPDForm::GetNDSSumm(int PD_ID)
 {
     db::Database& db = m_ctx.db();
-    Query d(db, QStringLiteral("select ПлатДок, Налог, ПдрДок from Платежи where ID=:ID"));
+    Query d(db, QStringLiteral("select ПлатДок, Налог, NDSRule, ПдрДок from Платежи where ID=:ID"));
     d.bind(QStringLiteral("ID"), PD_ID).open();
     if (d.eof())
         return {};
@@ -227,7 +236,8 @@ Money TPDForm::GetNDSSumm(int PD_ID)
     if (kind < 1 || kind > 4)
         return {};
     const bool detailed = d.boolean(QStringLiteral("ПдрДок"));
-    const auto vat = [this, rate](Money s) { return NDSRule == NdsOnTop ? VatOnTop(s, rate) : VatInside(s, rate); };
+    const int rule = StoredNDSRule(d, NDSRule);
+    const auto vat = [rule, rate](Money s) { return rule == NdsOnTop ? VatOnTop(s, rate) : VatInside(s, rate); };
     Money total;
     Query o(db);
     o.add(QStringLiteral("select Заказы.ID as OrderID, Оплата.СуммаКлиенту from Заказы inner join Оплата"));
@@ -320,6 +330,37 @@ bool DocNumberTaken(db::Database& db, int kind, int firmId, int year, int number
         if (q.str(QStringLiteral("Постфикс")).trimmed().compare(postfix.trimmed(), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+bool TPDForm::marksPaid(int DocType) const
+{
+    return DocType == 1 && SetClientPayment && m_ctx.rights().ACCESS_PD_CLT_EDIT;
+}
+
+bool VatInvoiceForm2021(const QDate& date)
+{
+    return date >= QDate(2021, 7, 1);
+}
+
+QString ClientDocumentBlank(int kind, const QDate& date)
+{
+    if (kind == 2)
+        return VatInvoiceForm2021(date) ? QStringLiteral("Сч-ф") : QStringLiteral("Счет-фактура");
+    if (kind == 4)
+        return VatInvoiceForm2021(date) ? QStringLiteral("УПД-2021") : QStringLiteral("УПД");
+    return ClientDocumentNames(kind).blank;
+}
+
+DocumentKindNames FirmDocumentNames(int kind)
+{
+    DocumentKindNames n = ClientDocumentNames(kind);
+    static const char* const logs[] = {"Формирование счета от фирмы № ", "Формирование счета-фактуры от фирмы № ",
+                                       "Формирование акта от фирмы № ", "Формирование УПД от фирмы № "};
+    if (kind >= 1 && kind <= 4)
+        n.logText = QString::fromUtf8(logs[kind - 1]);
+    if (kind == 2)
+        n.filePrefix = QStringLiteral("Счет-фактура № ");
+    return n;
 }
 
 DocumentKindNames ClientDocumentNames(int kind)

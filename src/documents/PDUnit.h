@@ -150,6 +150,7 @@ struct IssuedDocument {
 
 struct VatInvoiceHeader;
 struct UpdTransfer;
+struct DocumentKindNames;
 
 class TPDForm {
 public:
@@ -236,8 +237,9 @@ public:
     // The prices of an order: the client's price list for the vehicle type,
     // else the order's tariff, else the vehicle type's own prices.
     void GetTarifs(int OrderID);
-    // The VAT of a stored client document (0 without VAT), by the engine's
-    // NDSRule.
+    // The VAT of a stored client document (0 without VAT), by the rule it
+    // was issued with (the engine's NDSRule for a document stored without
+    // one).
     Money GetNDSSumm(int PD_ID);
 
     // ---- Line texts -----------------------------------------------------------
@@ -263,6 +265,25 @@ public:
     // rate, the detail and the tariff mode it was issued with.
     IssuedDocument CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate);
 
+    // ---- Documents of the firm for one amount ----------------------------------
+
+    // Issues (NewDoc) or rebuilds one document of the kind (1 invoice, 2 VAT
+    // invoice, 3 act, 4 transfer document) from the firm Firm_ID to the
+    // client Client_ID for the one amount DirDocSum (the VAT inside it
+    // under the rules "inside" and "apart", net of it "on top"): an order
+    // one own firm carried out for another (ByOrderID, -1 for several), or
+    // an expense of an order (ByExpenID, the kind of the expense). One line;
+    // no order is linked. DocNum 0 (or less) takes the next number as
+    // CLT_DOC does. A rebuild of a stored document (AddCond.DocumentID)
+    // takes its amount, VAT, rule, detail and subject from the row.
+    IssuedDocument DIR_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate);
+
+    // The active client that stands for the own firm FirmID, found by the
+    // firm's INN, or made from the firm's requisites: into Client_ID. The
+    // seller's requisites (ctx().extractData()) then hold that firm: the
+    // caller loads the issuing firm (LoadData) before a document.
+    void GetFirmAsClient(int FirmID);
+
     // The contract reference of the current client, firm and ContractType
     // for the orders given (a one-order document may name its request).
     QString ContractReference(const QList<int>& orders);
@@ -276,10 +297,27 @@ private:
     void addOrderConditions(db::Query& q, int kind) const;
     static QList<OrderRow> readOrderRows(db::Query& q);
     void collectLines(const QList<OrderRow>& orders, PaymentDocument& doc);
-    void finishMoney(PaymentDocument& doc) const;
+    // An invoice is issued as paid (SetClientPayment) only for a user with
+    // the right to mark invoices paid; for anybody else the switch is
+    // passed over.
+    bool marksPaid(int DocType) const;
+    void finishMoney(PaymentDocument& doc) const { finishMoney(doc, !UseDetails); }
+    // singleLine: the document's one line carries the whole amount.
+    void finishMoney(PaymentDocument& doc, bool singleLine) const;
+    // The blank of the kind (with the signed one first when FileMark asks
+    // for it); a notice in result when the signed one is missing.
+    void openBlank(const QString& blank, IssuedDocument& result, std::optional<office::Workbook>& book);
+    // The first sheet named and filled for the document and its buyer
+    // (m_buyer).
+    void fillSheet(office::Workbook& book, PaymentDocument& doc);
+    void storeFirmDocument(PaymentDocument& doc);
+    // A stored firm document's values into the fields.
+    void loadFirmDocument(int DocType);
     void wordAmounts(PaymentDocument& doc);
     void store(PaymentDocument& doc);
-    QString output(office::Workbook& book, const PaymentDocument& doc);
+    // Puts the document out by the output switches; its file is named
+    // with names.filePrefix.
+    QString output(office::Workbook& book, const PaymentDocument& doc, const DocumentKindNames& names);
     // The header of a VAT invoice: the parties, and what its orders give
     // (the consignor and consignee of a one-order document, the payment
     // of a rebuilt one, the act that shipped them).
@@ -290,7 +328,12 @@ private:
     QString firmPrefix(int kind);
 
     AppContext& m_ctx;
+    int m_buyer = 0;  // the client shown as the buyer by the current run
 };
+
+// The VAT rule stored with a document (the current row of q, which reads
+// the column NDSRule); fallback for a document stored without one.
+int StoredNDSRule(db::Query& q, int fallback);
 
 // The next number of a kind of client document in the numbering of a firm
 // (its own and the firms of its Numeration list) for the year: the largest
@@ -315,5 +358,13 @@ struct DocumentKindNames {
     QString blank, sheetTitle, filePrefix, logText;
 };
 DocumentKindNames ClientDocumentNames(int kind);
+// The blank's name of a client document kind for its date: the VAT invoice
+// and the transfer document have a form before 1 July 2021 and one from it.
+QString ClientDocumentBlank(int kind, const QDate& date);
+// Whether a VAT invoice or transfer document of that date takes the form of
+// 1 July 2021.
+bool VatInvoiceForm2021(const QDate& date);
+// The firm-document names of a kind: sheet title, file prefix and log text.
+DocumentKindNames FirmDocumentNames(int kind);
 
 }  // namespace kv

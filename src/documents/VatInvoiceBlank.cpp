@@ -1,5 +1,8 @@
-// The blank of the VAT invoice "Сч-ф", in the form in force since 1 July
-// 2021, made from source with the cells the engine fills.
+// The blanks of the VAT invoice: "Сч-ф", in the form in force since 1 July
+// 2021, and "Счет-фактура", the form before it; and the universal transfer
+// documents on each. Made from source with the cells the engine fills; both
+// forms share the cells, the older one has no line-number column and no
+// shipping document, and its contract identifier has a row of its own.
 #include "documents/DocumentBlanks.h"
 
 namespace kv {
@@ -71,7 +74,17 @@ const Column kColumns[] = {
 
 }  // namespace
 
-Workbook VatInvoiceBlank()
+// The columns' numbers in the form before 1 July 2021: no "№ п/п".
+const char* olderNumber(const Column& c)
+{
+    static const std::pair<const char*, const char*> renumbered[] = {{"1а", "1"}, {"1б", "1а"}};
+    for (const auto& [now, before] : renumbered)
+        if (qstrcmp(c.number, now) == 0)
+            return before;
+    return c.number;
+}
+
+Workbook VatInvoiceBlank(bool form2021)
 {
     using namespace vatinvoice;
     Workbook wb = Workbook::create(QStringLiteral("Счет-фактура"), arial(8));
@@ -84,6 +97,8 @@ Workbook VatInvoiceBlank()
         s.setColumnWidth(c, 1);
     for (const auto& [c, w] : widths)
         s.setColumnWidth(c, w);
+    if (!form2021)
+        s.setColumnWidth(ColNumber, 0.5);
     for (int r = 1; r <= 23; ++r)
         s.setRowHeight(r, 11.25);
     const Font small = arial(8);
@@ -91,8 +106,12 @@ Workbook VatInvoiceBlank()
     const Font bold = arial(9, true);
 
     box(s, area(1, 28, 1, 45),
-        QStringLiteral("Приложение № 1 к постановлению Правительства Российской Федерации от 26 декабря 2011 г. № 1137 "
-                       "(в редакции постановления Правительства Российской Федерации от 2 апреля 2021 г. № 534)"),
+        form2021 ? QStringLiteral("Приложение № 1 к постановлению Правительства Российской Федерации от 26 декабря 2011 г. "
+                                  "№ 1137 (в редакции постановления Правительства Российской Федерации от 2 апреля 2021 г. "
+                                  "№ 534)")
+                 : QStringLiteral("Приложение № 1 к постановлению Правительства Российской Федерации от 26 декабря 2011 г. "
+                                  "№ 1137 (в редакции постановления Правительства Российской Федерации от 19 августа "
+                                  "2017 г. № 981)"),
         caption, HAlign::Right, VAlign::Top, true);
     s.setRowHeight(1, 18);
     box(s, area(2, 2, 2, 4), QStringLiteral("СЧЕТ-ФАКТУРА №"), bold, HAlign::Left);
@@ -126,8 +145,13 @@ Workbook VatInvoiceBlank()
                 {9, "Грузополучатель и его адрес:", "(4)", 26},
                 {10, "К платежно-расчетному документу №", "(5)", 42},
                 {11, "Документ об отгрузке", "(5а)", 42}};
-    for (const auto& l : left) {
-        box(s, area(l.row, 2, l.row, 4), QString::fromUtf8(l.label), small, HAlign::Left, VAlign::Top);
+    for (auto l : left) {
+        if (!form2021 && l.row == ContractIdRow2017) {
+            l.label = "Идентификатор государственного контракта, договора (соглашения) (при наличии):";
+            l.number = "(8)";
+        }
+        box(s, area(l.row, 2, l.row, 4), QString::fromUtf8(l.label), small, HAlign::Left, VAlign::Top,
+            !form2021 && l.row == ContractIdRow2017);
         box(s, area(l.row, 5, l.row, l.last), l.row >= 8 ? QStringLiteral("—") : QString(), small, HAlign::Left,
             VAlign::Top, true);
         s.range(area(l.row, 5, l.row, l.last)).setBorders(EdgeBottom);
@@ -145,6 +169,8 @@ Workbook VatInvoiceBlank()
                  {8, "Валюта: наименование, код", "Российский рубль, 643", "(7)"},
                  {9, "Идентификатор государственного контракта, договора (соглашения) (при наличии):", "—", "(8)"}};
     for (const auto& r : right) {
+        if (!form2021 && r.row == 9)
+            continue;  // the older form has the identifier under the payment document
         box(s, area(r.row, 28, r.row, 34), QString::fromUtf8(r.label), small, HAlign::Left, VAlign::Top, true);
         box(s, area(r.row, 35, r.row, 44), QString::fromUtf8(r.value), small, HAlign::Left, VAlign::Top, true);
         s.range(area(r.row, 35, r.row, 44)).setBorders(EdgeBottom);
@@ -152,17 +178,24 @@ Workbook VatInvoiceBlank()
     }
     for (int r = 5; r <= 8; ++r)
         s.setRowHeight(r, 22);
-    s.setRowHeight(9, 34);  // the contract identifier's label takes three lines
+    // The contract identifier's label takes three lines beside the
+    // consignee, or two in a row of its own.
+    s.setRowHeight(9, form2021 ? 34 : 22);
+    if (!form2021)
+        s.setRowHeight(ContractIdRow2017, 34);
     s.setRowHeight(12, 4);
 
     // The table: headings (13 and 14), the columns' numbers (15), the
     // template line (16) and the totals (17).
     for (const Column& c : kColumns) {
+        if (!form2021 && c.first == ColNumber)
+            continue;
         const bool grouped = c.first == 13 || c.first == 14 || c.first == 40 || c.first == 42;
         const Area head = grouped ? area(14, c.first, 14, c.last) : area(13, c.first, 14, c.last);
         box(s, head, QString::fromUtf8(c.heading), caption, HAlign::Center, VAlign::Center, true);
         s.range(head).setBorders(AllEdges);
-        box(s, area(15, c.first, 15, c.last), QString::fromUtf8(c.number), caption, HAlign::Center);
+        box(s, area(15, c.first, 15, c.last), QString::fromUtf8(form2021 ? c.number : olderNumber(c)), caption,
+            HAlign::Center);
         s.range(area(15, c.first, 15, c.last)).setBorders(AllEdges);
         box(s, area(LineRow, c.first, LineRow, c.last), {}, small, c.align, VAlign::Top, c.first == ColText);
         s.range(area(LineRow, c.first, LineRow, c.last)).setBorders(AllEdges);
@@ -224,12 +257,12 @@ Workbook VatInvoiceBlank()
     return wb;
 }
 
-office::BlankSource VatInvoiceBlankSource()
+office::BlankSource VatInvoiceBlankSource(bool form2021)
 {
     using namespace vatinvoice;
     office::BlankSource source;
-    source.path = QStringLiteral("Сч-ф.xlsx");
-    source.workbook = VatInvoiceBlank;
+    source.path = form2021 ? QStringLiteral("Сч-ф.xlsx") : QStringLiteral("Счет-фактура.xlsx");
+    source.workbook = [form2021] { return VatInvoiceBlank(form2021); };
     const auto empty = [](Cell c) { return office::BlankCell{1, c, QString()}; };
     const auto dash = [](Cell c) { return office::BlankCell{1, c, QStringLiteral("—")}; };
     source.cells = {
@@ -241,11 +274,11 @@ office::BlankSource VatInvoiceBlankSource()
         dash(Consignor),
         dash(Consignee),
         dash(PaymentDoc),
-        dash(Shipping),
+        dash(Shipping),  // the older form: the contract identifier
         empty(Buyer),
         empty(BuyerAddress),
         empty(BuyerInn),
-        {1, {15, ColText}, QStringLiteral("1а")},
+        {1, {15, ColText}, form2021 ? QStringLiteral("1а") : QStringLiteral("1")},
         {1, {15, ColGross}, QStringLiteral("9")},
         empty({LineRow, ColNumber}),
         empty({LineRow, ColText}),
@@ -267,10 +300,10 @@ namespace {
 
 // The universal transfer document: the VAT invoice's blank, its status in
 // the corner and the transfer of the services below the signatures.
-Workbook UpdBlank()
+Workbook UpdBlank(bool form2021)
 {
     using namespace upd;
-    Workbook wb = VatInvoiceBlank();
+    Workbook wb = VatInvoiceBlank(form2021);
     Sheet& s = wb.sheet(1);
     s.setName(QStringLiteral("УПД"));
     const Font small = arial(8);
@@ -353,11 +386,11 @@ Workbook UpdBlank()
 
 }  // namespace
 
-office::BlankSource UpdBlankSource()
+office::BlankSource UpdBlankSource(bool form2021)
 {
-    office::BlankSource source = VatInvoiceBlankSource();
-    source.path = QStringLiteral("УПД.xlsx");
-    source.workbook = UpdBlank;
+    office::BlankSource source = VatInvoiceBlankSource(form2021);
+    source.path = form2021 ? QStringLiteral("УПД-2021.xlsx") : QStringLiteral("УПД.xlsx");
+    source.workbook = [form2021] { return UpdBlank(form2021); };
     const auto empty = [](Cell c) { return office::BlankCell{1, c, QString()}; };
     using namespace upd;
     source.cells << office::BlankCell{1, Status, QStringLiteral("Статус:    1")} << empty({SheetCountRow, 2})

@@ -23,12 +23,15 @@ void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const 
     using office::Cell;
     using office::HAlign;
 
+    // The form before 1 July 2021 numbers no lines and names no shipping
+    // document (its row holds the contract identifier).
+    const bool form2021 = VatInvoiceForm2021(doc.DocDate);
     sheet.set(Number, h.number);
     sheet.set(Date, DateInWords(doc.DocDate));
     const std::pair<Cell, QString> texts[] = {
         {Seller, h.sellerName},          {SellerAddress, h.sellerAddress}, {Buyer, h.buyerName},
         {BuyerAddress, h.buyerAddress},  {Consignor, h.consignor},         {Consignee, h.consignee},
-        {PaymentDoc, h.paymentDocument}, {Shipping, h.shipping},
+        {PaymentDoc, h.paymentDocument}, {Shipping, form2021 ? h.shipping : QString()},
     };
     for (const auto& [cell, text] : texts)
         if (!text.isEmpty())
@@ -60,7 +63,8 @@ void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const 
     for (int i = 0; i < n; ++i) {
         const DocumentLine& l = doc.lines[i];
         ++row;
-        sheet.set(row, ColNumber, double(i + 1));
+        if (form2021)
+            sheet.set(row, ColNumber, double(i + 1));
         sheet.set(row, ColText, l.text);
         sheet.set(row, ColKind, dash);
         const Money net = l.gross - l.vat;
@@ -115,6 +119,9 @@ void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const 
     sheet.set(row, ColGross, doc.Total.toDouble());
     for (const int c : {ColNet, ColVat, ColGross})
         sheet.cell({row, c}).setNumberFormat(QStringLiteral("# ##0,00"));
+    // The contract identifier came into the form on 1 July 2017.
+    if (!form2021 && doc.DocDate < QDate(2017, 7, 1))
+        sheet.setRowHeight(ContractIdRow2017, 0);
 }
 
 void FillUpdSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const UpdTransfer& t, const PaymentDocument& doc,

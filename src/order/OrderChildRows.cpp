@@ -307,10 +307,12 @@ void StoreBusyDays(db::Database& db, int orderId, int driverId, const QDateTime&
 void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<OrderFileRow>& rows, OrderFileWork& work)
 {
     work.orderId = orderId;
-    QStringList listed;
+    // The stored files still listed, by where they lie: a file renamed in
+    // the window keeps its place and takes its new name here.
+    QHash<QString, QString> listed;
     for (const OrderFileRow& r : rows) {
         if (!r.added())
-            listed << r.name;
+            listed.insert(r.storedName.isEmpty() ? r.name : r.storedName, r.name);
     }
     QStringList taken;    // the names of the order's files
     QStringList kept;     // where the files kept lie
@@ -322,8 +324,16 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
         QString storedAs = stored.str(QStringLiteral("ИмяФайла"));
         if (storedAs.isEmpty())
             storedAs = name;
-        if (listed.contains(name)) {
-            taken << name;
+        if (listed.contains(storedAs)) {
+            const QString now = listed.take(storedAs);
+            if (now != name) {
+                Query rename(db, QStringLiteral("update Файлы set Описание=:Описание, ИмяФайла=:ИмяФайла where ID=:ID"));
+                rename.bind(QStringLiteral("Описание"), Cut(now, 255))
+                    .bind(QStringLiteral("ИмяФайла"), storedAs)
+                    .bind(QStringLiteral("ID"), stored.integer(QStringLiteral("ID")))
+                    .exec();
+            }
+            taken << now;
             kept << storedAs;
             continue;
         }

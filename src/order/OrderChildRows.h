@@ -59,7 +59,9 @@ struct OrderFileWork {
     QList<QPair<QString, QString>> failed;  // (name, reason): not stored, no row
 };
 
-// Deletes the rows of files no longer listed and stores the added ones: a
+// Deletes the rows of files no longer listed, renames the rows of stored
+// files whose name was changed (the file stays where it lies), and stores
+// the added ones: a
 // file the store (or the database) does not take is reported in the work
 // and leaves no row; a name another file of the order already has is not
 // taken either. A new file whose name something lies under in the order's

@@ -1,6 +1,7 @@
 #include "order/OrderFiles.h"
 
 #include "order/OrderRecord.h"
+#include "platform/db/Query.h"
 #include "platform/net/Waiting.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -107,6 +109,63 @@ bool DiskOrderFileStore::remove(int orderId, const QString& name, QString* error
     if (error)
         *error = f.errorString();
     return false;
+}
+
+QString DiskOrderFileStore::localPath(int orderId, const QString& name) const
+{
+    if (!IsPlainFileName(name))
+        return {};
+    return folder(orderId) + name;
+}
+
+bool FtpOrderFileStore::fetch(int orderId, const QString& name, const QString& target, QString* error)
+{
+    if (refuseName(name, error))
+        return false;
+    const QString dir = folder(orderId);
+    return done(net::Waiting<net::FtpResult>([&] { return m_ftp.load(dir, name, target); }), error);
+}
+
+QString OrderFileWorkingCopy(db::Database& db, OrderFileStore& store, const QString& workDir, int orderId,
+                             const OrderFileRow& row, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    if (row.added())
+        return QFileInfo::exists(row.sourcePath) ? row.sourcePath : fail(QStringLiteral("файл не найден"));
+    const QString stored = row.storedName.isEmpty() ? row.name : row.storedName;
+    if (!IsPlainFileName(stored) || !IsPlainFileName(row.name) || orderId <= 0)
+        return fail(QStringLiteral("недопустимое имя файла"));
+    const QString local = store.localPath(orderId, stored);
+    if (!local.isEmpty())
+        return QFileInfo::exists(local) ? local : fail(QStringLiteral("файл не найден"));
+    if (workDir.isEmpty())
+        return fail(QStringLiteral("не указана папка файлов"));
+    const QString dir = QDir(workDir).filePath(QString::number(orderId));
+    if (!QDir().mkpath(dir))
+        return fail(QStringLiteral("не удается создать папку ") + dir);
+    const QString target = QDir(dir).filePath(row.name);
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        return fail(QStringLiteral("не удается заменить ") + target);
+    db::Query q(db);
+    q.add(QStringLiteral("select Файл from Файлы where Заказ_ID=:ID and Описание=:Описание"));
+    q.bind(QStringLiteral("ID"), orderId).bind(QStringLiteral("Описание"), row.name).open();
+    const QByteArray content = q.eof() ? QByteArray() : q.value(QStringLiteral("Файл")).toByteArray();
+    if (!content.isEmpty() || store.inDatabase()) {
+        if (q.eof())
+            return fail(QStringLiteral("файл не найден"));
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+            return fail(out.errorString());
+        return target;
+    }
+    QString why;
+    if (!store.fetch(orderId, stored, target, &why))
+        return fail(why);
+    return target;
 }
 
 FtpOrderFileStore::FtpOrderFileStore(net::FtpOptions options, QString webRoot)

@@ -23,7 +23,11 @@
 
 namespace kv {
 
+namespace db {
+class Database;
+}
 class AppContext;
+struct OrderFileRow;
 
 class OrderFileStore {
 public:
@@ -39,6 +43,17 @@ public:
     // The names of the files in the order's folder (none while it is
     // missing). False with the reason when they cannot be read.
     virtual bool names(int orderId, QStringList* names, QString* error) = 0;
+    // Where a stored file of the order can be read as it lies ("" when the
+    // store keeps it elsewhere and it has to be fetched).
+    virtual QString localPath(int, const QString&) const { return {}; }
+    // Copies a stored file of the order to the local path. False with the
+    // reason.
+    virtual bool fetch(int, const QString&, const QString&, QString* error)
+    {
+        if (error)
+            *error = QStringLiteral("файл не хранится в папке");
+        return false;
+    }
 };
 
 // The folder root + order ID + "/" on the local disk.
@@ -49,6 +64,7 @@ public:
     bool put(int orderId, const QString& sourcePath, const QString& name, QString* error) override;
     bool remove(int orderId, const QString& name, QString* error) override;
     bool names(int orderId, QStringList* names, QString* error) override;
+    QString localPath(int orderId, const QString& name) const override;
 
 private:
     QString m_root;
@@ -77,6 +93,7 @@ public:
     bool put(int orderId, const QString& sourcePath, const QString& name, QString* error) override;
     bool remove(int orderId, const QString& name, QString* error) override;
     bool names(int orderId, QStringList* names, QString* error) override;
+    bool fetch(int orderId, const QString& name, const QString& target, QString* error) override;
 
 private:
     bool done(const net::FtpResult& r, QString* error) const;
@@ -89,6 +106,14 @@ private:
 // file database or with the file store "localhost", the database rows on a
 // server without a file store, otherwise the file server.
 std::unique_ptr<OrderFileStore> MakeOrderFileStore(AppContext& ctx);
+
+// The local path of a file of the order to open, save or send: a file not
+// stored yet is read where the user took it from; a stored file where the
+// store keeps it on disk, else from the row's content or the file server,
+// copied into workDir + order ID + "/" + its name (the copy there before is
+// replaced). "" with the reason when it cannot be had.
+QString OrderFileWorkingCopy(db::Database& db, OrderFileStore& store, const QString& workDir, int orderId,
+                             const OrderFileRow& row, QString* error);
 
 // A name of its own for a file of that name: "акт~1f2e3d4c.pdf", the
 // extension kept, short enough for any file system.

@@ -186,12 +186,17 @@ QString OrderAgentPhone(db::Database& db, int performerId, const QString& agent)
     return q.eof() ? QString() : q.str(QStringLiteral("Телефон"));
 }
 
-QStringList OrderVehicleEntries(db::Database& db, int performerId)
+QStringList OrderVehicleEntries(db::Database& db, int performerId, const QString& vehicleType)
 {
     QStringList l;
     if (performerId <= kPlaceholderID)
         return l;
-    Query q(db, QStringLiteral("select Марка, Номер from Авто where Исполнитель_ID=:И and Активно=:Да order by Марка, Номер"));
+    Query q(db);
+    q.add(QStringLiteral("select Марка, Номер from Авто where Исполнитель_ID=:И and Активно=:Да"));
+    if (!vehicleType.isEmpty())
+        q.add(QStringLiteral("and ТипТС_ID=(select min(ID) from ТС where Наименование=:Т and Активно=:Да)"))
+            .bind(QStringLiteral("Т"), vehicleType);
+    q.add(QStringLiteral("order by Марка, Номер"));
     q.bind(QStringLiteral("И"), performerId).bind(QStringLiteral("Да"), yes(db));
     for (q.open(); !q.eof(); q.next())
         l << q.str(QStringLiteral("Марка")) + QStringLiteral(" [") + q.str(QStringLiteral("Номер")) + u']';
@@ -206,12 +211,19 @@ QStringList OrderDriverNames(db::Database& db, int performerId, const QString& v
         return {};
     const QString make = vehicle.left(open);
     const QString plate = vehicle.mid(open + 2, vehicle.size() - open - 3);
+    Query a(db);
+    a.add(QStringLiteral("select min(ID) as ID from Авто where Исполнитель_ID=:И and Марка=:М and Номер=:Н and Активно=:Да"));
+    a.bind(QStringLiteral("Да"), yes(db)).bind(QStringLiteral("И"), performerId);
+    a.bind(QStringLiteral("М"), make).bind(QStringLiteral("Н"), plate).open();
+    const int vehicleId = a.eof() ? 0 : a.integer(QStringLiteral("ID"));
+    if (vehicleId <= 0)
+        return {};
+    // The drivers whose own vehicle it is and those bound to it, each once.
     Query q(db);
-    q.add(QStringLiteral("select Водитель from Водители where Активно=:Да and Авто_ID="));
-    q.add(QStringLiteral("(select min(ID) from Авто where Исполнитель_ID=:И and Марка=:М and Номер=:Н and Активно=:Да)"));
+    q.add(QStringLiteral("select distinct Водитель from Водители where Активно=:Да"));
+    q.add(QStringLiteral("and (Авто_ID=:А or ID in (select Driver_ID from Привязки where Auto_ID=:А))"));
     q.add(QStringLiteral("order by Водитель"));
-    q.bind(QStringLiteral("Да"), yes(db)).bind(QStringLiteral("И"), performerId);
-    q.bind(QStringLiteral("М"), make).bind(QStringLiteral("Н"), plate);
+    q.bind(QStringLiteral("Да"), yes(db)).bind(QStringLiteral("А"), vehicleId);
     return column(q, QStringLiteral("Водитель"));
 }
 

@@ -75,8 +75,9 @@ std::optional<OrderPerformerInfo> OrderPerformerByName(db::Database& db, const Q
 // "(нет)" then the performer's active contact persons; the phone of one.
 QStringList OrderAgentNames(db::Database& db, int performerId);
 QString OrderAgentPhone(db::Database& db, int performerId, const QString& agent);
-// The performer's active vehicles as "Марка [Номер]".
-QStringList OrderVehicleEntries(db::Database& db, int performerId);
+// The performer's active vehicles as "Марка [Номер]", of the vehicle type
+// when one is named.
+QStringList OrderVehicleEntries(db::Database& db, int performerId, const QString& vehicleType = {});
 // The active drivers of a vehicle given as "Марка [Номер]" of the performer.
 QStringList OrderDriverNames(db::Database& db, int performerId, const QString& vehicle);
 struct OrderDriverInfo {

@@ -5,7 +5,9 @@
 // at all.
 #include "order/OrderChangeLog.h"
 #include "order/OrderLookups.h"
+#include "order/OrderMainPage.h"
 #include "order/OrderStore.h"
+#include "order/RoutePoints.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
@@ -37,7 +39,7 @@ QTime timeOf(const Query& q, const QString& column)
 
 QStringList points(const QString& joined)
 {
-    return joined.isEmpty() ? QStringList() : joined.split(QStringLiteral("; "));
+    return RouteParse(joined);
 }
 
 QString vehicleEntry(db::Database& db, const QString& table, const QString& make, const QString& plate, int id)
@@ -94,13 +96,14 @@ void loadRows(db::Database& db, int id, OrderRecord& r)
 
     r.Staff.clear();
     Query p(db);
-    p.add(QStringLiteral("select Грузчики.ID as R, ФИО, Услуга, Начало, Окончание, ОбщееВремя, Грузчики.КолВо as K, Стоимость"));
+    p.add(QStringLiteral("select Грузчики.ID as R, Персонал_ID, ФИО, Услуга, Начало, Окончание, ОбщееВремя, Грузчики.КолВо as K, Стоимость"));
     p.add(QStringLiteral("from (Грузчики left join Персонал on Персонал.ID=Персонал_ID)"));
     p.add(QStringLiteral("left join Услуги on Услуги.ID=Грузчики.Услуга_ID where Заказ_ID=:ID order by Грузчики.ID"));
     p.bind(QStringLiteral("ID"), id).open();
     for (; !p.eof(); p.next()) {
         OrderStaffRow row;
         row.staffName = p.str(QStringLiteral("ФИО"));
+        row.staffId = p.integer(QStringLiteral("Персонал_ID"));
         row.serviceName = p.str(QStringLiteral("Услуга"));
         row.begin = p.dateTime(QStringLiteral("Начало"));
         row.end = p.dateTime(QStringLiteral("Окончание"));
@@ -274,6 +277,7 @@ bool LoadOrderRecord(AppContext& ctx, int orderId, OrderRecord& r, const OrderOp
         r.Insurer1 = m.integer(QStringLiteral("Insurer")) != 2;
     }
     loadRows(db, orderId, r);
+    r.Route = LoadRoutePoints(db, orderId);
 
     r.memory.cltPay = r.ClientPayment.on;
     r.memory.wrkPay = r.WorkerPayment.on;

@@ -176,7 +176,15 @@ void PrepareDuplicate(OrderRecord& r, const OrderWindowSettings& s, const QDate&
         row.rowId = 0;
     for (OrderStaffRow& row : r.Staff)
         row.rowId = 0;
-    for (OrderDocumentRow& row : r.Documents)
+    // The marks of the documents belong to the source order.
+    for (OrderDocumentRow& row : r.Documents) {
+        const int kind = row.kindId;
+        const QString name = row.kindName;
+        row = OrderDocumentRow();
+        row.kindId = kind;
+        row.kindName = name;
+    }
+    for (OrderRoutePoint& row : r.Route)
         row.rowId = 0;
     r.Files.clear();
 }

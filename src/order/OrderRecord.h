@@ -77,6 +77,7 @@ struct OrderServiceRow {
 // deleted by the next save.
 struct OrderStaffRow {
     QString staffName;     // Персонал.ФИО
+    int staffId = 0;       // Персонал.ID; 0 when not known
     QString serviceName;   // Услуги.Услуга
     QDateTime begin;       // invalid: the order's start
     QDateTime end;         // invalid: the order's end
@@ -107,6 +108,22 @@ struct OrderDocumentRow {
     bool delivered = false;
     QDateTime deliveredAt;
     int rowId = 0;
+};
+
+// A loading or unloading point of the route past the first (Маршруты): its
+// time window and whom to meet there. The address itself stays in the
+// order's point lists (Load, Unload) at the same row.
+struct OrderRoutePoint {
+    int row = 2;           // route row, 2 and up (row 1 is the order's own points)
+    int kind = 1;          // 1 loading, 2 unloading
+    QString dateTime;      // "dd.mm.yyyy  hh:nn — hh:nn"
+    QString organisation;  // shipper or consignee
+    QString requisites;
+    QString contact;
+    QString phone;
+    int rowId = 0;         // Маршруты.ID; 0 until stored
+
+    friend bool operator==(const OrderRoutePoint&, const OrderRoutePoint&) = default;
 };
 
 // One value of a change-log snapshot: the value's key, its name as the log
@@ -243,6 +260,11 @@ struct OrderRecord {
     QList<OrderStaffRow> Staff;
     QList<OrderFileRow> Files;
     QList<OrderDocumentRow> Documents;
+    // Subcontracted stages and booked staff (Грузчики) removed in the
+    // window: deleted by the next save.
+    QList<int> RemovedStages;
+    QList<int> RemovedStaff;
+    QList<OrderRoutePoint> Route;  // details of the points past the first, by row and kind
 
     // ---- Kept between saves -----------------------------------------------
     OrderMemory memory;

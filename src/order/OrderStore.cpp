@@ -1,8 +1,11 @@
 #include "order/OrderStore.h"
 
+#include "order/OrderPages.h"
+
 #include "order/OpenOrderMarks.h"
 #include "order/OrderChangeLog.h"
 #include "order/OrderChildRows.h"
+#include "order/RoutePoints.h"
 #include "order/OrderFiles.h"
 #include "order/OrderLookups.h"
 #include "order/OrderNumbering.h"
@@ -436,6 +439,7 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
         if (!w.Info.isEmpty())
             StoreInfoRows(db, w.ID, w.Info);
         StoreExpenses(db, w.ID, w.Expenses);
+        DeleteOrderStaff(db, w.ID, w.RemovedStaff);
         if (w.ServicesShown) {
             StoreServices(db, w.ID, w.Services);
             StoreStaff(db, w.ID, w.Staff, w.Start, w.End);
@@ -444,6 +448,8 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
         StoreFiles(db, how.files, w.ID, w.Files, fileWork);
         if (!w.Documents.isEmpty())
             StoreDocuments(db, w.ID, w.Documents);
+        DeleteOrderStages(db, w.ID, w.RemovedStages);
+        StoreRoutePoints(db, w.ID, w.Route);
         step();
 
         // The number once the files are sent: the year's row of the numbers

@@ -281,6 +281,15 @@ bool CheckDocExpiry(AppContext& ctx, OrderRecord& r, int kind, UserMessages& d)
     return checkDocExpiryOf(ctx, r, kind, id, d);
 }
 
+bool CheckContractExpiry(AppContext& ctx, bool worker, int partyId, int firmId, int kind, UserMessages& d)
+{
+    if (worker)
+        return checkContract(ctx, QStringLiteral("ИспДоговоры"), QStringLiteral("Исп_ID"), partyId, firmId, kind,
+                             QStringLiteral("исполнителем"), d);
+    return checkContract(ctx, QStringLiteral("Договоры"), QStringLiteral("Клиент_ID"), partyId, firmId, kind,
+                         QStringLiteral("клиентом"), d);
+}
+
 bool CheckOrderNumber(AppContext& ctx, const OrderRecord& r, int firmId, const OrderOptions& o)
 {
     const QString number = r.OrderNumber.trimmed();

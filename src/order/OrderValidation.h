@@ -62,6 +62,10 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
 // lies on or before the order's last day: each asks; "Нет" clears the choice
 // and gives false.
 bool CheckDocExpiry(AppContext& ctx, OrderRecord& r, int kind, UserMessages& d);
+// The contract of a client (worker false) or a performer with the own firm,
+// of the kind (1 when 0): one that ended before today asks "Истек договор";
+// false on "Нет".
+bool CheckContractExpiry(AppContext& ctx, bool worker, int partyId, int firmId, int kind, UserMessages& d);
 // True when another order of the same year (and, with SeparateNumber, of the
 // same own firm) has the record's number.
 bool CheckOrderNumber(AppContext& ctx, const OrderRecord& r, int firmId, const OrderOptions& o);

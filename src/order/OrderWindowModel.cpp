@@ -85,9 +85,9 @@ bool SameOrderContent(const OrderRecord& a, const OrderRecord& b)
     KV_SAME(WorkerPayCond) KV_SAME(BonusSum) KV_SAME(BonusPayment) KV_SAME(SubSum) KV_SAME(Currency_ID)
     KV_SAME(ClientCurrency) KV_SAME(WorkerCurrency) KV_SAME(CargoCost) KV_SAME(Insurance) KV_SAME(Insurer1)
     KV_SAME(LoadFace) KV_SAME(LoadFacePhone) KV_SAME(UnloadFace) KV_SAME(UnloadFacePhone) KV_SAME(DraftKM)
-    KV_SAME(DraftSumm)
+    KV_SAME(DraftSumm) KV_SAME(Route)
 #undef KV_SAME
-    return sameRows(a.Info, b.Info, [](const OrderInfoRow& x, const OrderInfoRow& y) {
+    return a.RemovedStages == b.RemovedStages && a.RemovedStaff == b.RemovedStaff && sameRows(a.Info, b.Info, [](const OrderInfoRow& x, const OrderInfoRow& y) {
                return x.positionId == y.positionId && x.value == y.value && x.rowId == y.rowId;
            }) &&
            sameRows(a.Expenses, b.Expenses, [](const OrderExpenseRow& x, const OrderExpenseRow& y) {
@@ -399,6 +399,7 @@ void OrderWindowModel::syncInput()
     pricing.staff.clear();
     for (const OrderStaffRow& s : record.Staff) {
         StaffLine l;
+        l.staffId = s.staffId;
         l.name = s.staffName;
         l.service = s.serviceName;
         l.begin = staffCell(s.begin);
@@ -624,6 +625,27 @@ void OrderWindowModel::AmountsChanged()
 
 void OrderWindowModel::FreightChanged()
 {
+    syncInput();
+    pricing.AmountsChanged();
+    takeSums();
+}
+
+void OrderWindowModel::ExpensesChanged()
+{
+    syncInput();
+    pricing.AmountsChanged();
+    takeSums();
+}
+
+void OrderWindowModel::StaffChanged()
+{
+    syncInput();
+    pricing.LoadStaffTarifs();
+    pricing.CalcStaff();
+    for (int i = 0; i < record.Staff.size() && i < pricing.staff.size(); ++i) {
+        record.Staff[i].workTime = pricing.staff[i].quantity;
+        record.Staff[i].cost = pricing.staff[i].cost;
+    }
     syncInput();
     pricing.AmountsChanged();
     takeSums();
@@ -880,6 +902,11 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     if (viewOnly() || record.ReadOnly)
         return out;
     out.guarded = GuardEdits(baseline, record, rules);
+    // Stages are removed only with the right to change them.
+    if (!rules.editable(QStringLiteral("DelSubWorkerBtn")))
+        record.RemovedStages = baseline.RemovedStages;
+    if (!rules.editable(QStringLiteral("StaffGrid")))
+        record.RemovedStaff = baseline.RemovedStaff;
     if (record.stored() && !Changed()) {
         out.unchanged = true;
         return out;
@@ -899,6 +926,8 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     KMText = quantityText(record.DraftMode ? record.DraftKM : record.KM);
     TNText = quantityText(record.TN);
     KBText = quantityText(record.KB);
+    record.RemovedStages.clear();
+    record.RemovedStaff.clear();
     baseline = record;
     return out;
 }

@@ -106,6 +106,11 @@ public:
     void QuantityChanged(char which);  // 'K' km, 'T' tonnes, 'B' cubic metres
     void AmountsChanged();             // one of the six tariff sums typed
     void FreightChanged();
+    // An amount of the expenses page typed: the sums and the profit.
+    void ExpensesChanged();
+    // A row of the staff page changed: the members' prices from their rates,
+    // their costs, then the sums.
+    void StaffChanged();
     void SummTyped(Money m);
     void ClientSummTyped(Money m);
     void WorkerMoneyTyped(Money m);

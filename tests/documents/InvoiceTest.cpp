@@ -532,6 +532,7 @@ TEST_P(InvoiceTest, AFailureWhileStoringWritesNothing)
                   "signal sqlstate '45000' set message_text='no payments'");
     else
         db().exec("create trigger НетОплаты before update on Оплата begin select raise(abort, 'no payments'); end");
+    ctx.rights().ACCESS_PD_CLT_EDIT = true;
     TPDForm pd(ctx);
     prepare(pd, client);
     pd.SetClientPayment = true;
@@ -562,6 +563,7 @@ TEST_P(InvoiceTest, PaymentMarksAndRebuild)
     pd.SetClientPayment = true;
     pd.SetPaymentLimit = true;  // the client's own term: none, so 3 working days
     pd.Options.DayForPay = 3;
+    ctx.rights().ACCESS_PD_CLT_EDIT = true;
     const IssuedDocument r = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 17));  // a Friday
     ASSERT_TRUE(r.issued);
     const int id = r.document.ID;
@@ -590,6 +592,50 @@ TEST_P(InvoiceTest, PaymentMarksAndRebuild)
     // A rebuild needs its document.
     again.AddCond = {};
     EXPECT_THROW(again.CLT_DOC(1, 1, QString(), QDate(2023, 3, 17)), DocumentError);
+}
+
+// "Провести оплату по счету" marks nothing paid for a user without the
+// right to do so, whatever the switch says.
+TEST_P(InvoiceTest, MarkedPaidOnlyWithTheRight)
+{
+    scene();
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    pd.SetClientPayment = true;
+    const IssuedDocument r = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 17));
+    ASSERT_TRUE(r.issued);
+    EXPECT_EQ(cell("Платежи", "СуммаОплач", r.document.ID).value<double>(), 0);
+    EXPECT_TRUE(cell("Платежи", "ДатаОплСч", r.document.ID).isNull());
+    Query o(db(), "select ОплатаКлиента from Оплата where Заказ_ID=:ID");
+    o.bind("ID", first).open();
+    EXPECT_FALSE(o.boolean("ОплатаКлиента"));
+}
+
+// The VAT rule is stored with the document: a rebuild by a run that has
+// another rule reproduces what was issued, on every kind.
+TEST_P(InvoiceTest, RebuildKeepsTheVatRuleItWasIssuedWith)
+{
+    scene();
+    for (const int kind : {1, 2, 3, 4}) {
+        SCOPED_TRACE(kind);
+        TPDForm pd(ctx);
+        prepare(pd, client);
+        pd.NDSRule = NdsOnTop;
+        const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 17));
+        ASSERT_TRUE(r.issued);
+        EXPECT_EQ(cell("Платежи", "NDSRule", r.document.ID).toInt(), int(NdsOnTop));
+        TPDForm again(ctx);
+        prepare(again, client);
+        again.NDSRule = NdsInside;
+        again.NewDoc = false;
+        again.AddCond.DocumentID = r.document.ID;
+        const IssuedDocument copy = again.CLT_DOC(kind, r.document.DocNum, QString(), QDate(2023, 3, 17));
+        ASSERT_TRUE(copy.issued);
+        EXPECT_EQ(copy.document.Total, r.document.Total);
+        EXPECT_EQ(copy.document.Vat, r.document.Vat);
+        EXPECT_EQ(copy.document.VatLabel, r.document.VatLabel);
+        EXPECT_EQ(again.GetNDSSumm(r.document.ID), pd.GetNDSSumm(r.document.ID));
+    }
 }
 
 TEST_P(InvoiceTest, SentPrintedAndTheirFailures)

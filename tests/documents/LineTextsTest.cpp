@@ -324,6 +324,9 @@ TEST_P(LineTextsTest, FirmStateSequenceTermsPricesAndVat)
     EXPECT_EQ(pd.GetNDSSumm(doc), Money::fromKopecks(83333 - 10000));  // 5000 holds 833,33; 600 holds 100
     pd.NDSRule = NdsOnTop;
     EXPECT_EQ(pd.GetNDSSumm(doc), Money::fromKopecks(100000 - 12000));
+    // The rule stored with the document wins over the engine's.
+    update(QStringLiteral("Платежи"), doc, {{QStringLiteral("NDSRule"), int(NdsInside)}});
+    EXPECT_EQ(pd.GetNDSSumm(doc), Money::fromKopecks(83333 - 10000));
     update(QStringLiteral("Платежи"), doc, {{QStringLiteral("Налог"), -1}});
     EXPECT_EQ(pd.GetNDSSumm(doc), Money());
 }

@@ -347,6 +347,8 @@ TEST_F(TermsWindows, TheRibbonOpensTheContractJournalWhichCreatesEditsAndDeletes
     auto* journal = window<TDogovorForm>(QStringLiteral("DogovorForm1"));
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(journal->windowTitle(), "Договоры с клиентами");
+    // No mail bound in this program: "Отправить @" stays hidden.
+    EXPECT_FALSE(journal->SendBtn->isVisibleTo(journal));
     ASSERT_EQ(journal->Grid->rowCount(), 1);
     journal->Grid->setCurrentCell(0, 1);
     ASSERT_TRUE(journal->ActionBtn->isVisibleTo(journal));

@@ -1,3 +1,4 @@
+#include "firms/windows/DogovorUnit.h"
 #include "messaging/MailTemplates.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/MessagingCommands.h"
@@ -437,4 +438,61 @@ TEST_F(MessagingWindows, TheMailSettingsOfTheUserCommonAndForAFirm)
     EXPECT_EQ(actions.count("Редактирование почтовых настроек"), 2);
     for (const QString& a : actions)
         EXPECT_FALSE(a.contains("секрет"));
+}
+
+TEST_F(MessagingWindows, AContractGoesFromItsJournalToTheComposerWithItsFileAndTheCounterpartysAddresses)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"}, {"EMAIL", "client@example.test"}, {"Активно", yes()}});
+    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
+    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Без почты"}, {"ContactMail", ""}, {"Активно", yes()}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "ИП Петров"}, {"ИспПолнНаим", "ИП Петров П. П."}, {"ИспEMAIL", ""}});
+    insert("ИспКонтакты", {{"Исп_ID", worker}, {"ФИО", "Диспетчер"}, {"ContactMail", "disp@example.test"}, {"Активно", yes()}});
+    program.write("Договор 12.pdf", "%PDF");
+
+    // The journal offers "Отправить @" once the program's mail is bound.
+    TDogovorForm* journal = TDogovorForm::Open(desk->Host(), ContractSide::Client);
+    ASSERT_TRUE(journal);
+    EXPECT_TRUE(journal->SendBtn->isVisibleTo(journal));
+
+    const ContractMailer mail = FindContractMailer(&desk->Host());
+    ASSERT_TRUE(mail);
+    TOrderToWordForm& c = Composer(*desk);
+    QStringList faces;
+    test::ModalAnswerer answer([&](QDialog* d) {
+        if (auto* composer = qobject_cast<TOrderToWordForm*>(d)) {
+            for (int i = 0; faces.size() < composer->Faces->count(); ++i)
+                faces << composer->Faces->itemText(i) + u' ' + composer->Posta.value(i);
+            composer->OKBtn->click();
+        } else {
+            d->accept();
+        }
+    });
+    mail({ContractSide::Client, client, firm, program.file("Договор 12.pdf"), QStringLiteral("12")});
+    EXPECT_EQ(faces, QStringList({"ООО «Клиент» client@example.test", "Анна anna@example.test"}));
+    EXPECT_EQ(c.ClientNameLabel->text(), "ООО «Клиент»");
+    EXPECT_EQ(c.CurSubject->text(), "Договор");
+    EXPECT_TRUE(c.CurMessage->toPlainText().contains("Высылаю договор на оказание услуг."));
+    EXPECT_EQ(c.SendInfo, "Договор Клт № 12");
+    ASSERT_EQ(c.LastRun().Results.size(), 1);
+    EXPECT_EQ(c.LastRun().Results[0].Outcome, MailOutcome::Sent) << c.LastRun().Results[0].Error.toStdString();
+    const auto got = sink.messages();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].to, QStringList({"client@example.test"}));
+    EXPECT_TRUE(got[0].data.contains("filename*=UTF-8''"));
+
+    // A performer stands first even without an address; its contacts follow.
+    faces.clear();
+    test::ModalAnswerer close([&](QDialog* d) {
+        if (auto* composer = qobject_cast<TOrderToWordForm*>(d)) {
+            for (int i = 0; faces.size() < composer->Faces->count(); ++i)
+                faces << composer->Faces->itemText(i) + u' ' + composer->Posta.value(i);
+            composer->CancelBtn->click();
+        } else {
+            d->reject();
+        }
+    });
+    mail({ContractSide::Worker, worker, firm, program.file("Договор 12.pdf"), QStringLiteral("12")});
+    EXPECT_EQ(faces, QStringList({"ИП Петров П. П. ", "Диспетчер disp@example.test"}));
+    EXPECT_EQ(c.SendInfo, "Договор Исп № 12");
 }

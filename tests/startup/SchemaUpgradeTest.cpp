@@ -235,8 +235,8 @@ TEST(UpgradeStepTable, MalformedTextNamesItsLine)
 
 // ---- A new database ------------------------------------------------------------
 
-// The steps at the end are probes (207, 208, 210) and index steps (209 and
-// 211), which confirm themselves as a probe does: a new database gets their
+// The steps at the end are probes (207, 208, 210, 212) and index steps (209
+// and 211), which confirm themselves as a probe does: a new database gets their
 // changes in its first start, and the next start confirms them.
 constexpr int kFirstTrailingProbe = 207;
 
@@ -424,12 +424,14 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     for (const char* c : {"FaceType", "Passport", "Birthdate"})
         dropColumn(db(), "Клиенты", c);
     db().exec(QStringLiteral("drop table НомераЗаказов"));
+    db().exec(QStringLiteral("drop table СкрытыеЗначения"));
     for (const char* c :
          {"Done+Счет_ID", "Done+ИспСчет_ID", "Done+НачалоЗаказа", "Done+Клиент_ID+Фирма_ID+Creator_ID"})
         dropIndex(db(), "Заказы", c);
     dropIndex(db(), "Инфо", "Заказ_ID+Позиция_ID");
     dropColumn(db(), "Файлы", "ИмяФайла");
     dropColumn(db(), "Заказы", "Версия");
+    dropColumn(db(), "Платежи", "NDSRule");
     ws.setCounter(server(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
@@ -439,6 +441,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(hasColumn(db(), "НомераЗаказов", "Ключ"));
     EXPECT_TRUE(hasColumn(db(), "Заказы", "Версия"));
     EXPECT_TRUE(hasColumn(db(), "Файлы", "ИмяФайла"));
+    EXPECT_TRUE(hasColumn(db(), "Платежи", "NDSRule"));
+    EXPECT_TRUE(hasColumn(db(), "СкрытыеЗначения", "Значение"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());

@@ -33,6 +33,7 @@
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "documents/windows/WorkerPayDocsUnit.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/OrderToWordUnit.h"
@@ -59,6 +60,12 @@
 #include "fleet/windows/SelectDriverUnit.h"
 #include "fleet/windows/SelectTrailerUnit.h"
 #include "fleet/windows/SelectTransportUnit.h"
+#include "fleet/windows/WialonDataUnit.h"
+#include "desk/windows/SelectWorkerUnit.h"
+#include "desk/windows/WorkerListUnit.h"
+#include "order/windows/OrderWorkerUnit.h"
+#include "order/windows/RouteBaseUnit.h"
+#include "order/windows/RouteEditUnit.h"
 #include "fleet/windows/TrailerEditUnit.h"
 #include "fleet/windows/TrailerManagerUnit.h"
 #include "fleet/windows/TransportManagerUnit.h"
@@ -75,6 +82,7 @@
 #include "order/windows/FormulaUnit.h"
 #include "order/windows/PayCalendarUnit.h"
 #include "order/windows/PieceSetUnit.h"
+#include "order/windows/ReferenceListUnits.h"
 #include "performers/windows/AgentEditUnit.h"
 #include "performers/windows/BankEditUnit.h"
 #include "performers/windows/BankManagerUnit.h"
@@ -231,6 +239,9 @@ QList<ProgramWindow> makeWindows()
         child("DocumentEditForm", [](TChildWindowHost& h) { return TDocumentEditForm::Open(h, 0); }),
         child("DispManagerForm", [](TChildWindowHost& h) { return TDispManagerForm::Open(h); }),
         child("DispEditForm", [](TChildWindowHost& h) { return TDispEditForm::Open(h, 0); }),
+        child("SourceManagerForm", [](TChildWindowHost& h) { return TSourceManagerForm::Open(h); }),
+        child("AdvManagerForm", [](TChildWindowHost& h) { return TAdvManagerForm::Open(h); }),
+        child("GroupManagerForm", [](TChildWindowHost& h) { return TGroupManagerForm::Open(h); }),
         // The fleet: drivers, vehicles, trailers and their links.
         child("DriverManagerForm", [](TChildWindowHost& h) { return TDriverManagerForm::Open(h); }),
         child("DriverEditForm", [](TChildWindowHost& h) { return TDriverEditForm::Open(h, {}); }),
@@ -271,6 +282,32 @@ QList<ProgramWindow> makeWindows()
               [](TChildWindowHost& h) {
                   return TSelectTransportForm::Open(h, QStringLiteral("SelectTransportForm"), {}, 0);
               }),
+        child("WialonDataForm",
+              [](TChildWindowHost& h) { return TWialonDataForm::Open(h, 0, QStringLiteral("Газель [А 123 ВС 77]")); }),
+        child("WorkerListForm", [](TChildWindowHost& h) { return TWorkerListForm::Open(h); }),
+        child("SelectWorkerForm",
+              [](TChildWindowHost& h) { return TSelectWorkerForm::Open(h, QStringLiteral("SelectWorkerForm"), {}); }),
+        child("RouteEditForm",
+              [](TChildWindowHost& h) {
+                  OrderRecord r;
+                  r.Load = {QStringLiteral("Москва, ул. Тверская, д. 1")};
+                  r.Unload = {QStringLiteral("Тверь, пр. Ленина, д. 5")};
+                  TRouteEditForm::Opening o;
+                  o.caption = QStringLiteral("Маршрут по заказу — 12");
+                  o.baseName = QStringLiteral("RouteEditForm");
+                  return TRouteEditForm::Open(h, r, o);
+              }),
+        child("RouteBaseForm",
+              [](TChildWindowHost& h) {
+                  TRouteBaseForm::Opening o;
+                  o.baseName = QStringLiteral("RouteBaseForm");
+                  o.caption = QStringLiteral("Поиск пункта загрузки");
+                  o.past = PastList::Loading;
+                  o.canHide = true;
+                  return TRouteBaseForm::Open(h, o);
+              }),
+        child("OrderWorkerForm",
+              [](TChildWindowHost& h) { return TOrderWorkerForm::Open(h, QStringLiteral("OrderWorkerForm"), 0, 0, {}); }),
         child("TrailerManagerForm", [](TChildWindowHost& h) { return TTrailerManagerForm::Open(h); }),
         child("TrailerEditForm", [](TChildWindowHost& h) { return TTrailerEditForm::Open(h, {}); }),
         child("JoinAutoForm",
@@ -343,6 +380,7 @@ QList<ProgramWindow> makeWindows()
         child("FormulaForm", [](TChildWindowHost& h) { return TFormulaForm::Open(h); }),
         child("PDSettingsForm", [](TChildWindowHost& h) { return TPDSettingsForm::Open(h); }),
         child("ClientPayDocsForm", [](TChildWindowHost& h) { return TClientPayDocsForm::Open(h); }),
+        child("WorkerPayDocsForm", [](TChildWindowHost& h) { return TWorkerPayDocsForm::Open(h); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
         child("WorkerPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Worker); }),
         child("PayCalendarForm", [](TChildWindowHost& h) { return TPayCalendarForm::Open(h); }),

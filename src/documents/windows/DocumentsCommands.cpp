@@ -3,6 +3,7 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/OrderPDUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "documents/windows/WorkerPayDocsUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "shell/windows/DesktopUnit.h"
 
@@ -12,6 +13,14 @@ void BindDocumentsCommands(TDesktopForm& desktop)
 {
     TDesktopForm* d = &desktop;
     desktop.BindCommand(cmd::PDSettingsBtn, [d] { TPDSettingsForm::Open(d->Host(), d->Command(cmd::PDSettingsBtn)); });
+    desktop.BindCommand(cmd::WRK_PDPackBtn, [d] { TWorkerPayDocsForm::Open(d->Host(), d->Command(cmd::WRK_PDPackBtn)); });
+    // In the journal's context menu: the documents of the orders chosen there.
+    desktop.PageCommand(cmd::WorkerPDBySelOrdersBtn, QStringLiteral("ПД от Исп по выбранным заказам"));
+    desktop.BindCommand(cmd::WorkerPDBySelOrdersBtn, [d] {
+        const QList<qint64> orders = JournalSelectedOrders(*d);
+        if (!orders.isEmpty())
+            TWorkerPayDocsForm::OpenForOrders(d->Host(), orders);
+    });
 
     desktop.BindCommand(cmd::PDPackBtn, [d] { TClientPayDocsForm::Open(d->Host(), d->Command(cmd::PDPackBtn)); });
     // One kind each: invoice, VAT invoice, act, transfer document.

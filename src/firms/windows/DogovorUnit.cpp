@@ -98,7 +98,30 @@ QString shortName(const QString& full)
     return s;
 }
 
+// Keeps the program's contract mailer under the window host.
+class ContractMailerHolder : public QObject {
+public:
+    explicit ContractMailerHolder(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("ContractMailer")); }
+    ContractMailer mailer;
+};
+
 }  // namespace
+
+void SetContractMailer(TChildWindowHost& host, ContractMailer mailer)
+{
+    auto* h = host.findChild<ContractMailerHolder*>(QStringLiteral("ContractMailer"), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new ContractMailerHolder(&host);
+    h->mailer = std::move(mailer);
+}
+
+ContractMailer FindContractMailer(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<ContractMailerHolder*>(QStringLiteral("ContractMailer"), Qt::FindDirectChildrenOnly);
+    return h ? h->mailer : ContractMailer{};
+}
 
 TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx), m_side(side)
 {
@@ -144,6 +167,9 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     EditBtn->setObjectName(QStringLiteral("EditBtn"));
     ExportBtn = new QPushButton(QStringLiteral("Экспорт в Excel"), this);
     ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
+    SendBtn = new QPushButton(QStringLiteral("Отправить @"), this);
+    SendBtn->setObjectName(QStringLiteral("SendBtn"));
+    SendBtn->hide();
     DeleteBtn = new QPushButton(QStringLiteral("Удалить"), this);
     DeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
     CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
@@ -152,7 +178,7 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     PB->setObjectName(QStringLiteral("PB"));
     PB->setTextVisible(false);
     PB->hide();
-    for (QPushButton* b : {ActionBtn, SignedOpenBtn, EditBtn, ExportBtn, DeleteBtn, CloseBtn})
+    for (QPushButton* b : {ActionBtn, SignedOpenBtn, EditBtn, ExportBtn, SendBtn, DeleteBtn, CloseBtn})
         b->setAutoDefault(false);
 
     auto* top = new QFormLayout;
@@ -164,6 +190,7 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     buttons->addWidget(EditBtn);
     buttons->addWidget(ExportBtn);
     buttons->addWidget(PB);
+    buttons->addWidget(SendBtn);
     buttons->addWidget(DeleteBtn);
     buttons->addStretch(1);
     buttons->addWidget(CloseBtn);
@@ -188,6 +215,7 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     connect(SignedOpenBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OpenContract(true); }); });
     connect(ExportBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::ExportBtnClick));
     connect(DeleteBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::DeleteBtnClick));
+    connect(SendBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::SendBtnClick));
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(Grid, &QTableWidget::itemSelectionChanged, this, [this] { GridClick(); });
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] {
@@ -334,6 +362,7 @@ void TDogovorForm::GridClick()
     ActionBtn->setText(has ? QStringLiteral("Открыть") : QStringLiteral("Создать"));
     const bool print = client ? ctx().rights().ACCESS_CONTRACT_CLT_PRINT : ctx().rights().ACCESS_CONTRACT_WRK_PRINT;
     ActionBtn->setVisible(CurrentCounterparty() != 0 && (has ? print : store().MayCreate()));
+    SendBtn->setVisible(bool(FindContractMailer(host())));
 }
 
 void TDogovorForm::OpenContract(bool signedBlank)
@@ -398,6 +427,26 @@ void TDogovorForm::ExportBtnClick()
         return;
     }
     ctx().SaveToLog(client ? QStringLiteral("Экспорт договоров с клиентами в Excel") : QStringLiteral("Экспорт договоров с исполнителями в Excel"));
+}
+
+void TDogovorForm::SendBtnClick()
+{
+    const int id = CurrentCounterparty();
+    const ContractMailer mailer = FindContractMailer(host());
+    if (!mailer || id == 0 || !CurrentHasContract())
+        return;
+    ctx().CheckConnection();
+    const std::optional<Contract> c = store().Find(id, FirmID(), TypeCode());
+    if (!c)
+        return;
+    QString file;
+    try {
+        file = ContractPdf(ctx(), m_side, *c);
+    } catch (const office::OfficeError& e) {
+        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось подготовить договор к отправке.<br>") + e.message().toHtmlEscaped());
+        return;
+    }
+    mailer({m_side, id, FirmID(), file, c->NumberText()});
 }
 
 void TDogovorForm::ActionBtnClick()

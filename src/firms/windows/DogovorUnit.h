@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,6 +22,21 @@ class QToolButton;
 namespace kv {
 
 class TChildWindowHost;
+
+// A filled contract handed to the program's e-mail composer ("Отправить @").
+struct ContractMail {
+    ContractSide side = ContractSide::Client;
+    int counterpartyId = 0;
+    int firmId = 0;
+    QString file;          // the contract as a PDF, ready to attach
+    QString numberText;
+};
+using ContractMailer = std::function<void(const ContractMail&)>;
+
+// The program's way of sending a contract, kept by the window host; while
+// none is set the journals hide "Отправить @".
+void SetContractMailer(TChildWindowHost& host, ContractMailer mailer);
+ContractMailer FindContractMailer(TChildWindowHost* host);
 
 class TDogovorForm : public TChildForm {
     Q_OBJECT
@@ -45,6 +62,7 @@ public:
     QPushButton* SignedOpenBtn = nullptr;
     QPushButton* EditBtn = nullptr;
     QPushButton* ExportBtn = nullptr;
+    QPushButton* SendBtn = nullptr;
     QPushButton* DeleteBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
     // Shown in the export button's place while the export runs.
@@ -58,6 +76,8 @@ public:
     // (the signed blank first when signedBlank).
     void OpenContract(bool signedBlank);
     void ExportBtnClick();
+    // "Отправить @": the selected line's contract as a PDF to the composer.
+    void SendBtnClick();
     void DeleteBtnClick();
     // Selects the first line from the top (from below the selected line when
     // next) whose name or number text holds the search text, whatever the

@@ -1,5 +1,8 @@
 #include "fleet/windows/AutoEditUnit.h"
 
+#include "fleet/windows/WialonDataUnit.h"
+#include "shell/ExtractData.h"
+
 #include "clients/windows/AutoTypeManagerUnit.h"
 #include "fleet/Drivers.h"
 #include "fleet/Trailers.h"
@@ -91,7 +94,12 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(AutoType, 1);
     typeRow->addWidget(TypeEditBtn);
-    top->addRow(StarredLabel(QStringLiteral("Марка а/м:"), this), AutoName);
+    TrackerBtn = new ui::TLinkLabel(QStringLiteral("Трекер"), this);
+    TrackerBtn->setObjectName(QStringLiteral("TrackerBtn"));
+    auto* makeRow = new QHBoxLayout;
+    makeRow->addWidget(AutoName, 1);
+    makeRow->addWidget(TrackerBtn);
+    top->addRow(StarredLabel(QStringLiteral("Марка а/м:"), this), makeRow);
     top->addRow(StarredLabel(QStringLiteral("Номер а/м:"), this), numberRow);
     top->addRow(StarredLabel(QStringLiteral("Тип транспорта:"), this), typeRow);
     col->addLayout(top);
@@ -117,6 +125,10 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     SelectTrailerAction = TrailerMenu->addAction(QStringLiteral("Выбрать прицеп"));
     TrailerCardAction = TrailerMenu->addAction(QStringLiteral("Карточка прицепа"));
     NoTrailerAction = TrailerMenu->addAction(QStringLiteral("Отменить"));
+    TrackerMenu = new QMenu(this);
+    CurrentTrackerPlaceAction = TrackerMenu->addAction(QStringLiteral("Текущее местоположение"));
+    ShowTrackerRouteAction = TrackerMenu->addAction(QStringLiteral("Показать маршрут"));
+    ShowTrackerMileageAction = TrackerMenu->addAction(QStringLiteral("Километраж"));
 
     FindPanel = new TMakeSuggestions(
         AutoName, [this](const QString& text) { return m_store.MakeSuggestions(text, false); }, this);
@@ -129,6 +141,10 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     connect(SelectTrailerAction, &QAction::triggered, this, guarded(&TAutoEditForm::SelectTrailer));
     connect(TrailerCardAction, &QAction::triggered, this, guarded(&TAutoEditForm::TrailerCard));
     connect(NoTrailerAction, &QAction::triggered, this, guarded(&TAutoEditForm::NoTrailer));
+    connect(TrackerBtn, &ui::TLinkLabel::clicked, this, [this] { TrackerMenu->popup(QCursor::pos()); });
+    connect(CurrentTrackerPlaceAction, &QAction::triggered, this, guarded(&TAutoEditForm::CurrentTrackerPlace));
+    connect(ShowTrackerRouteAction, &QAction::triggered, this, guarded(&TAutoEditForm::ShowTrackerView));
+    connect(ShowTrackerMileageAction, &QAction::triggered, this, guarded(&TAutoEditForm::ShowTrackerView));
     connect(TypeEditBtn, &ui::TLinkLabel::clicked, this, guarded(&TAutoEditForm::TypeEditBtnClick));
     connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::DocumentBtnClick));
     connect(AddBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::AddBtnClick));
@@ -156,7 +172,7 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     });
     DependentWindows = {QStringLiteral("DriverEditForm"), QStringLiteral("TransportDocForm"),
                         QStringLiteral("JoinDriverForm"), QStringLiteral("AutoTrailerEditForm"),
-                        QStringLiteral("AutoSelectTrailerForm")};
+                        QStringLiteral("AutoSelectTrailerForm"), QStringLiteral("AutoWialonDataForm")};
     HelpPage = QStringLiteral("transport.html");
     ui::SetDesignedSize(this, {459, 680});
     ui::KeepFrameAround(this);
@@ -450,6 +466,22 @@ bool TAutoEditForm::QuickSave()
         return false;
     ApplyRules();
     return true;
+}
+
+// ---- Tracker ----------------------------------------------------------------------------------
+
+void TAutoEditForm::CurrentTrackerPlace()
+{
+    if (!QuickSave())
+        return;
+    ctx().extractData().GetCurrentTrackerPlace(ID);
+}
+
+void TAutoEditForm::ShowTrackerView()
+{
+    if (!QuickSave())
+        return;
+    TWialonDataForm::Open(*host(), ID, AutoName->text().trimmed() + QStringLiteral(" [") + AutoNumber->text().trimmed() + u']');
 }
 
 // ---- Drivers ----------------------------------------------------------------------------------

@@ -54,6 +54,11 @@ public:
     int WRK_ID = -1;
 
     QLineEdit* AutoName = nullptr;     // "Марка а/м:"
+    ui::TLinkLabel* TrackerBtn = nullptr;  // "Трекер"
+    QMenu* TrackerMenu = nullptr;
+    QAction* CurrentTrackerPlaceAction = nullptr;
+    QAction* ShowTrackerRouteAction = nullptr;
+    QAction* ShowTrackerMileageAction = nullptr;
     QLineEdit* AutoNumber = nullptr;   // "Номер а/м:"
     QLabel* TrailerLabel = nullptr;    // "/ Марка [Номер]" of the trailer
     ui::TLinkLabel* TrailerBtn = nullptr;  // "Прицеп"
@@ -113,6 +118,10 @@ public:
     void SelectTrailer();
     void TrailerCard();
     void NoTrailer();
+    // The tracker menu: the position at once, the route and the mileage in
+    // the tracker view.
+    void CurrentTrackerPlace();
+    void ShowTrackerView();
     void DocumentBtnClick();
     void TypeEditBtnClick();
     int CurrentDriverId() const;

@@ -1,5 +1,6 @@
 #include "messaging/windows/MessagingCommands.h"
 
+#include "firms/windows/DogovorUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
@@ -63,6 +64,14 @@ void BindMessagingCommands(TDesktopForm& desktop)
         if (ids.isEmpty())
             ids << QString::number(current);
         MailAboutOrder(*d, int(current), ids.join(u','));
+    });
+    // "Отправить @" of the contract journals.
+    SetContractMailer(desktop.Host(), [d](const ContractMail& m) {
+        TOrderToWordForm& c = Composer(*d);
+        if (!c.OKBtn->isEnabled())
+            return;
+        c.PrepareContractMail(m.side == ContractSide::Client, m.counterpartyId, m.firmId, m.file, m.numberText);
+        c.exec();
     });
     // The e-mails of the order window's saves.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop)) {

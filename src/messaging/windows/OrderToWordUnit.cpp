@@ -377,6 +377,51 @@ bool TOrderToWordForm::PrepareOrderMail(int orderId, const QString& byOrders)
     return true;
 }
 
+void TOrderToWordForm::PrepareContractMail(bool client, int counterpartyId, int firmId, const QString& file,
+                                           const QString& numberText)
+{
+    m_ctx.CheckConnection();
+    ClearFields();
+    Order_ID = 0;
+    ByOrders.clear();
+    Firm_ID = firmId;
+    Query f(m_ctx.db(), QStringLiteral("select Firm, FirmFullName from Фирмы where ID=:ID"));
+    f.bind(QStringLiteral("ID"), firmId).open();
+    Firm = f.eof() ? QString() : f.str(QStringLiteral("FirmFullName"));
+    if (Firm.isEmpty() && !f.eof())
+        Firm = f.str(QStringLiteral("Firm"));
+    Client_ID = client ? counterpartyId : 0;
+    Worker_ID = client ? 0 : counterpartyId;
+    SendMode = client ? 1 : 2;
+    QString fullName;
+    Query who(m_ctx.db(), client ? QStringLiteral("select ПолноеНаим as Имя, EMAIL as Адрес from Клиенты where ID=:ID")
+                                 : QStringLiteral("select ИспПолнНаим as Имя, ИспEMAIL as Адрес from Исполнители where ID=:ID"));
+    who.bind(QStringLiteral("ID"), counterpartyId).open();
+    if (!who.eof()) {
+        fullName = who.str(QStringLiteral("Имя"));
+        const QString address = who.str(QStringLiteral("Адрес")).trimmed();
+        // The performer stands first even without an address, as the journal has it.
+        if (!address.isEmpty() || !client)
+            AddRecipient(fullName, address);
+    }
+    Query c(m_ctx.db(), QStringLiteral("select ФИО, ContactMail from %1 where %2=:ID and Активно=:A and ContactMail<>'' order by ФИО")
+                            .arg(client ? QStringLiteral("Заказчики") : QStringLiteral("ИспКонтакты"),
+                                 client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исп_ID")));
+    c.bind(QStringLiteral("ID"), counterpartyId).bind(QStringLiteral("A"), m_ctx.dialect().GetBool(true)).open();
+    for (; !c.eof(); c.next())
+        AddRecipient(c.str(QStringLiteral("ФИО")), c.str(QStringLiteral("ContactMail")).trimmed());
+    ClientNameLabel->setText(fullName);
+    Faces->setCurrentIndex(Faces->count() > 0 ? 0 : -1);
+    PostaLabel->setText(Posta.value(0));
+    TemplateListUpdate(-1);
+    Template->setCurrentIndex(0);
+    Subj = QStringLiteral("Договор");
+    MesText = QStringLiteral("Высылаю договор на оказание услуг.");
+    GetDefaultMessage();
+    SendInfo = (client ? QStringLiteral("Договор Клт № ") : QStringLiteral("Договор Исп № ")) + numberText;
+    AddFiles({file});
+}
+
 void TOrderToWordForm::AddFiles(const QStringList& files)
 {
     for (const QString& f : files) {

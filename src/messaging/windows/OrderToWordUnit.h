@@ -80,6 +80,11 @@ public:
     // order's contact chosen, and the default message. False when there is
     // no such order.
     bool PrepareOrderMail(int orderId, const QString& byOrders);
+    // "Отправить @" of a contract journal: the composer cleared and filled
+    // with the firm, the counterparty (client, else performer) and its
+    // active contacts that have an address, the contract file attached and
+    // the contract's subject and text.
+    void PrepareContractMail(bool client, int counterpartyId, int firmId, const QString& file, const QString& numberText);
     // The side's recipients of an order for a notification: 1 the client and
     // its contacts, 2 the performer and its contacts, 3 the manager; the
     // preferred one selected. False when the side's stop mark is set.

@@ -10,6 +10,7 @@
 #include "order/windows/OrderOpen.h"
 #include "order/windows/PayCalendarUnit.h"
 #include "order/windows/PieceSetUnit.h"
+#include "order/windows/ReferenceListUnits.h"
 #include "shell/windows/DesktopUnit.h"
 
 namespace kv {
@@ -19,6 +20,12 @@ void BindOrderCommands(TDesktopForm& desktop)
     TDesktopForm* d = &desktop;
     desktop.BindCommand(cmd::DispManagerBtn,
                         [d] { TDispManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::DispManagerBtn)); });
+    desktop.BindCommand(cmd::SourceManagerBtn,
+                        [d] { TSourceManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::SourceManagerBtn)); });
+    desktop.BindCommand(cmd::AdvManagerBtn,
+                        [d] { TAdvManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::AdvManagerBtn)); });
+    desktop.BindCommand(cmd::GroupManagerBtn,
+                        [d] { TGroupManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::GroupManagerBtn)); });
     desktop.BindCommand(cmd::FormulaBtn, [d] { TFormulaForm::Open(d->Host(), d->Command(cmd::FormulaBtn)); });
     // "Проведение оплаты": a payment spread over the unpaid orders.
     const std::pair<CommandId, PieceSide> pieceSets[] = {{cmd::CLT_SetPiecePaymentBtn, PieceSide::Client},

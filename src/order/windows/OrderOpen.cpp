@@ -1,5 +1,6 @@
 #include "order/windows/OrderOpen.h"
 
+#include "order/OrderMainPage.h"
 #include "order/windows/OrderNotesUnit.h"
 #include "shell/CommandRights.h"
 #include "shell/windows/DesktopUnit.h"
@@ -58,6 +59,8 @@ TOrderForm* TOrderCommands::open(OrderWindowMode mode, const std::function<bool(
                                  const QString& buttonCaption)
 {
     bool found = true;
+    // The suggestions under the addresses and the cargo, read once.
+    LoadOrderItemsBase(m_desk.Host().app());
     TOrderForm* w = OpenChildWindow<TOrderForm>(
         m_desk.Host(), {.name = OrderFormBaseName(mode), .buttonCaption = buttonCaption},
         {.prepare =

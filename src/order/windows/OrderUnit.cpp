@@ -1,6 +1,13 @@
 #include "order/windows/OrderUnit.h"
 
+#include "order/windows/OrderCommentsPage.h"
+#include "order/windows/OrderDocumentsPage.h"
+#include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderStaffPage.h"
+#include "order/windows/OrderStagesPage.h"
+
 #include "order/OrderFiles.h"
+#include "order/OrderMainPage.h"
 #include "order/OrderValidation.h"
 #include "shell/AppContext.h"
 #include "shell/ProgramSettings.h"
@@ -47,7 +54,7 @@ const char* const kDependents[] = {
     "UnloadKladrForm", "DispPiecePaymentForm", "OrderNewAgentForm", "AgentCardForm", "TarifBaseForm",
     "ClientPayCondForm", "WorkerPayCondForm", "AddGruzForm", "SubWorkerPayDocsForm", "ClientOrderDocForm",
     "WorkerOrderDocForm", "OrderDogovorForm", "OrderWorkerDogovorForm", "OrderSelectStaffForm", "AddPayDocsForm",
-    "ChangeOrderCoManagerForm"};
+    "ChangeOrderCoManagerForm", "RouteEditForm"};
 
 QTableWidgetItem* cell(const QString& text)
 {
@@ -111,6 +118,7 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
     buildMenus();
     connectOrderPage();
     connectPaymentPage();
+    buildMainPage();
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
@@ -379,23 +387,8 @@ void TOrderForm::showPaymentMarks()
 void TOrderForm::showPages()
 {
     const OrderRecord& r = m_model->record;
-    InfoGrid->setRowCount(0);
-    for (const OrderInfoRow& row : r.Info) {
-        const int n = InfoGrid->rowCount();
-        InfoGrid->insertRow(n);
-        InfoGrid->setItem(n, 0, cell(row.positionName));
-        InfoGrid->setItem(n, 1, cell(row.value));
-    }
-    Grid->setRowCount(0);
-    for (const OrderExpenseRow& row : r.Expenses) {
-        const int n = Grid->rowCount();
-        Grid->insertRow(n);
-        Grid->setItem(n, 0, cell(row.kindName));
-        Grid->setItem(n, 1, cell(row.comment));
-        Grid->setItem(n, 2, cell(row.inInvoice ? QStringLiteral("Да") : QString()));
-        Grid->setItem(n, 3, cell(MoneyToStr(row.client)));
-        Grid->setItem(n, 4, cell(MoneyToStr(row.worker)));
-    }
+    showInfoGrid();
+    ExpensesPageUnit->LoadExpenPos();
     ServiceGrid->setRowCount(0);
     for (const OrderServiceRow& row : r.Services) {
         const int n = ServiceGrid->rowCount();
@@ -405,32 +398,11 @@ void TOrderForm::showPages()
         ServiceGrid->setItem(n, 2, cell(MoneyToStr(row.client)));
         ServiceGrid->setItem(n, 3, cell(MoneyToStr(row.worker)));
     }
-    StaffGrid->setRowCount(0);
-    for (const OrderStaffRow& row : r.Staff) {
-        const int n = StaffGrid->rowCount();
-        StaffGrid->insertRow(n);
-        StaffGrid->setItem(n, 0, cell(row.staffName));
-        StaffGrid->setItem(n, 1, cell(row.serviceName));
-        StaffGrid->setItem(n, 2, cell(row.begin.toString(QStringLiteral("dd.MM.yyyy  HH:mm"))));
-        StaffGrid->setItem(n, 3, cell(row.end.toString(QStringLiteral("dd.MM.yyyy  HH:mm"))));
-        StaffGrid->setItem(n, 4, cell(QString::number(row.workTime)));
-        StaffGrid->setItem(n, 5, cell(MoneyToStr(row.cost)));
-    }
-    DocGrid->setRowCount(0);
-    for (const OrderDocumentRow& row : r.Documents) {
-        const int n = DocGrid->rowCount();
-        DocGrid->insertRow(n);
-        DocGrid->setItem(n, 0, cell(row.kindName));
-        DocGrid->setItem(n, 1, cell(row.number));
-        DocGrid->setItem(n, 2, cell(row.delivered ? QStringLiteral("Да") : QString()));
-        DocGrid->setItem(n, 3, cell(row.deliveredAt.isValid() ? row.deliveredAt.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
-    }
-    Attachments->setRowCount(0);
-    for (const OrderFileRow& file : r.Files) {
-        const int n = Attachments->rowCount();
-        Attachments->insertRow(n);
-        Attachments->setItem(n, 0, cell(file.name));
-    }
+    StaffPageUnit->LoadStaff();
+    DocPageUnit->LoadDocData();
+    DocPageUnit->LoadFiles();
+    CommentPageUnit->LoadComments();
+    StagesPageUnit->LoadWorkerList();
 }
 
 void TOrderForm::showCaption()
@@ -448,7 +420,10 @@ void TOrderForm::showCaption()
 
 void TOrderForm::ShowRecord()
 {
+    CurCLT = m_model->record.ClientName;
+    CurWRK = m_model->record.WorkerName;
     showCaption();
+    LoadWorkerList();
     showLists();
     applyRules();
     applyColors();
@@ -494,6 +469,7 @@ bool TOrderForm::OKBtnClick(bool keepOpen)
     }
     if (out.stored) {
         const int id = m.record.ID;
+        RememberOrderItems(ctx(), m.record.Load, m.record.Unload, m.record.Gruz);
         if (Events) {
             for (const QString& event : out.result.mailEvents)
                 Events->SendMailNotification(event, id, QString::number(id));
@@ -640,26 +616,19 @@ void TOrderForm::dropEvent(QDropEvent* e)
 
 void TOrderForm::DropFiles(const QStringList& paths)
 {
-    OrderWindowModel& m = *m_model;
-    // The right to the files holds here too, not only on the buttons.
-    if (m.viewOnly() || !m.rules.editable(QStringLiteral("AddFileBtn")) || !m.rules.visible(QStringLiteral("DocPage")))
-        return;
-    for (const QString& path : paths) {
-        const QString name = QFileInfo(path).fileName();
-        if (!IsPlainFileName(name) || !QFileInfo(path).isFile())
-            continue;
-        bool known = false;
-        for (const OrderFileRow& f : m.record.Files)
-            known = known || f.name == name;
-        if (known) {
-            ctx().messages().ShowInformation(QStringLiteral("Ошибка добавления"),
-                                             QStringLiteral("Файл ") + name.toHtmlEscaped() +
-                                                 QStringLiteral(" — <b>уже существует</b>."));
-            continue;
-        }
-        m.record.Files.append({name, path});
-    }
-    showPages();
+    DocPageUnit->AddFiles(paths);
+}
+
+void TOrderForm::PageMoneyChanged()
+{
+    OrderFilling filling(m_filling);
+    showMoney();
+}
+
+void TOrderForm::PageMarksChanged()
+{
+    OrderFilling filling(m_filling);
+    showPaymentMarks();
 }
 
 // ---- The exchange slots -------------------------------------------------------------------------

@@ -43,7 +43,12 @@ class QTimer;
 
 namespace kv {
 
+class OrderCommentsPage;
+class OrderDocumentsPage;
+class OrderExpensesPage;
 class OrderFileStore;
+class OrderStaffPage;
+class OrderStagesPage;
 
 namespace ui {
 class THtmlLabel;
@@ -159,6 +164,9 @@ public:
     QLineEdit* Load = nullptr;
     QLineEdit* Unload = nullptr;
     QLabel* RouteMore = nullptr;  // "+N" more points of the route
+    ui::TLinkLabel* RouteEditBtn = nullptr;  // the route window
+    // Opens the route window of the order; its "Готово" puts the points back.
+    void RouteEditBtnClick();
     QComboBox* WorkerName = nullptr;
     QLineEdit* WorkerSearch = nullptr;
     QComboBox* AgentCombo = nullptr;
@@ -282,10 +290,23 @@ public:
     QTableWidget* ServiceGrid = nullptr;
     QTableWidget* StaffGrid = nullptr;
     QTableWidget* SubWorkerList = nullptr;
+    QPushButton* AddSubWorkerBtn = nullptr;
+    QPushButton* EditSubWorkerBtn = nullptr;
+    // The subcontractors of the stored order into SubWorkerList.
+    void LoadWorkerList();
+    void AddSubWorkerBtnClick();
+    void EditSubWorkerBtnClick();
     QTableWidget* Grid = nullptr;  // expenses
     QTableWidget* DocGrid = nullptr;
     QTableWidget* Attachments = nullptr;
-    QPlainTextEdit* CommentFeed = nullptr;
+    QTableWidget* Comments = nullptr;
+    // The pages of their own (OrderExpensesPage.h, OrderDocumentsPage.h,
+    // OrderCommentsPage.h).
+    OrderExpensesPage* ExpensesPageUnit = nullptr;
+    OrderDocumentsPage* DocPageUnit = nullptr;
+    OrderCommentsPage* CommentPageUnit = nullptr;
+    OrderStagesPage* StagesPageUnit = nullptr;
+    OrderStaffPage* StaffPageUnit = nullptr;
 
     // ---- Buttons ------------------------------------------------------------------
     QProgressBar* PB = nullptr;
@@ -329,6 +350,54 @@ public:
     void OpenCalculator(ui::TMoneyEdit* field);
     // Files dropped on the window (their full paths).
     void DropFiles(const QStringList& paths);
+    // ---- Main page: searches, contact panel, information (OrderUnitMain.cpp)
+    QPushButton* FillInfoBtn = nullptr;  // "Заполнить все"
+    QGroupBox* ContactPanel = nullptr;
+    QLabel* GOGPLabel = nullptr;
+    QLineEdit* GOGP = nullptr;
+    QLineEdit* GOGPData = nullptr;
+    QLineEdit* ContactFace = nullptr;
+    QLineEdit* ContactPhone = nullptr;
+    ui::TLinkLabel* HideContactBtn = nullptr;  // "Скрыть"
+    ui::TLinkLabel* FindContactBtn = nullptr;  // "Найти"
+    // The client and the performer whose payment types the order settled
+    // last (the stored ones when a stored order opens).
+    QString CurCLT;
+    QString CurWRK;
+    // "Еще" beside the client: "Создать" (a new client's card) and
+    // "Карточка клиента"; the card hands the client back through slot 7.
+    ui::TLinkLabel* OpenClientMenu = nullptr;
+    QMenu* ClientMenu = nullptr;
+    QAction* NewClientItem = nullptr;
+    QAction* ClientCardItem = nullptr;
+    void NewClient();
+    void ClientCard();
+    // The packing ("коробки", "палеты", "ящики") and the loading type
+    // ("верхняя", "боковая", "задняя") offered under the cargo fields.
+    QMenu* ComplectMenu = nullptr;
+    QMenu* LoadTypeMenu = nullptr;
+    // Pops the menu of the cargo field up at the point (global); its choice
+    // is written into that field.
+    void PopupCargoMenu(QLineEdit* field, const QPoint& at);
+    // Selects the client and contact person that own the phone; false (and
+    // nothing changed) when no client the user may see has it.
+    bool SetClient(const QString& phone);
+    void ClientSearchChange(const QString& text);
+    void WorkerSearchChange(const QString& text);
+    void FillInfoBtnClick();
+    // The earlier values of the information position of the grid's row.
+    void OpenInfoBase(int row);
+    // The contact panel of the loading (1) or unloading (2) side.
+    void ShowContactPanel(int side);
+    void HideContactPanel();
+    // The value of an information position by its code, into the record and
+    // the grid.
+    void SetInfoValue(const QString& code, const QString& value);
+
+    // A page changed the record's money, or the payment marks: they are shown
+    // again.
+    void PageMoneyChanged();
+    void PageMarksChanged();
     // The conversion of a paid sum at the day's rate has ended.
     bool ConvertingCurrency() const { return m_converting > 0; }
 
@@ -352,6 +421,7 @@ private:
     QWidget* buildPaymentPage();
     QWidget* buildInsurancePage();
     void buildOtherPages();
+    void buildSubWorkerButtons();
     QGroupBox* buildSummPanel();
     QGroupBox* buildWorkerPanel();
     QGroupBox* buildDispPanel();
@@ -364,6 +434,21 @@ private:
     void applyColors();
     void showViewOnly();
     void layoutMoneyPanels();
+    // Main page (OrderUnitMain.cpp).
+    void buildMainPage();
+    QGroupBox* buildContactPanel(QWidget* page);
+    void showInfoGrid();
+    void contactEdited(int index);
+    // The choice checks of a client, performer or driver; false when the
+    // choice was undone.
+    bool clientChoiceAllowed();
+    bool performerChoiceAllowed();
+    bool driverChoiceAllowed();
+    // The payment type of the chosen client's or performer's card: taken at
+    // once for another counterparty, asked for the order's own.
+    void settlePayType(bool worker);
+    // The own firm that served the client last, offered for this order.
+    void offerUsualFirm();
     // Showing (OrderUnit.cpp).
     void showLists();
     void showOrderPage();

@@ -1,6 +1,13 @@
 // The controls of the order window and their layouts.
 #include "order/windows/OrderUnit.h"
 
+#include "order/windows/OrderCommentsPage.h"
+#include "order/windows/OrderDocumentsPage.h"
+#include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderStaffPage.h"
+#include "order/windows/OrderStagesPage.h"
+
+#include "ui/ErrorReport.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
@@ -293,7 +300,16 @@ QWidget* TOrderForm::buildOrderPage()
     Unload->setValidator(new QRegularExpressionValidator(noSemicolon, Unload));
     left->addWidget(Unload, r++, 1, 1, 2);
     RouteMore = named(new QLabel(page), "RouteMore");
-    left->addWidget(RouteMore, r++, 1, 1, 2);
+    {
+        auto* route = new QHBoxLayout;
+        RouteEditBtn = link("RouteEditBtn", "Маршрут", page);
+        RouteEditBtn->setToolTip(QStringLiteral("Пункты загрузки и разгрузки"));
+        connect(RouteEditBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { RouteEditBtnClick(); }); });
+        route->addWidget(RouteEditBtn);
+        route->addWidget(RouteMore, 1);
+        left->addLayout(route, r++, 1, 1, 2);
+    }
+    left->addWidget(buildContactPanel(page), r++, 0, 1, 3);
 
     DraftPanel = named(new QGroupBox(QStringLiteral("Предзаказ"), page), "DraftPanel");
     {
@@ -682,33 +698,23 @@ void TOrderForm::buildOtherPages()
                         QStringLiteral("Услуги Исп")},
                        nullptr);
     ServicePage = page("ServicePage", ServiceGrid);
-    StaffGrid = grid("StaffGrid",
-                     {QStringLiteral("ФИО"), QStringLiteral("Услуга"), QStringLiteral("Начало"),
-                      QStringLiteral("Окончание"), QStringLiteral("Кол-во"), QStringLiteral("Стоимость")},
-                     nullptr);
-    StaffPage = page("StaffPage", StaffGrid);
-    SubWorkerList = grid("SubWorkerList", {QStringLiteral("Исполнитель"), QStringLiteral("Маршрут")}, nullptr);
-    MultiModalPage = page("MultiModalPage", SubWorkerList);
-    Grid = grid("Grid",
-                {QStringLiteral("Наименование расхода"), QStringLiteral("Комментарий"), QStringLiteral("Счет"),
-                 QStringLiteral("Расходы Клт"), QStringLiteral("Расходы Исп")},
-                nullptr);
-    ExpensesPage = page("ExpensesPage", Grid);
-    DocGrid = grid("DocGrid",
-                   {QStringLiteral("Вид документа"), QStringLiteral("Номер"), QStringLiteral("Доставлен"),
-                    QStringLiteral("Дата")},
-                   nullptr);
-    Attachments = grid("Attachments", {QStringLiteral("Файлы")}, nullptr);
-    DocPage = named(new QWidget, "DocPage");
-    {
-        auto* v = new QVBoxLayout(DocPage);
-        v->addWidget(DocGrid, 1);
-        v->addWidget(new QLabel(QStringLiteral("Файлы заказа (перетащите файлы в окно заказа):"), DocPage));
-        v->addWidget(Attachments, 1);
-    }
-    CommentFeed = named(new QPlainTextEdit, "CommentFeed");
-    CommentFeed->setReadOnly(true);
-    CommentPage = page("CommentPage", CommentFeed);
+    StaffPageUnit = new OrderStaffPage(*this);
+    StaffPage = StaffPageUnit->page();
+    StaffGrid = StaffPageUnit->StaffGrid;
+    StagesPageUnit = new OrderStagesPage(*this);
+    MultiModalPage = StagesPageUnit->page();
+    SubWorkerList = StagesPageUnit->SubWorkerList;
+    buildSubWorkerButtons();
+    ExpensesPageUnit = new OrderExpensesPage(*this);
+    ExpensesPage = ExpensesPageUnit->page();
+    Grid = ExpensesPageUnit->Grid;
+    DocPageUnit = new OrderDocumentsPage(*this);
+    DocPage = DocPageUnit->page();
+    DocGrid = DocPageUnit->DocGrid;
+    Attachments = DocPageUnit->Attachments;
+    CommentPageUnit = new OrderCommentsPage(*this);
+    CommentPage = CommentPageUnit->page();
+    Comments = CommentPageUnit->Comments;
 }
 
 void TOrderForm::buildMenus()

@@ -1,6 +1,11 @@
 // The order window set up by the company's settings, the user's rights and
 // the locks of the order; the order page's choices and fields.
 #include "order/windows/OrderUnit.h"
+#include "order/windows/OrderStaffPage.h"
+
+#include "order/OrderLists.h"
+#include "order/OrderMainPage.h"
+#include "order/OrderValidation.h"
 
 #include "clients/windows/ManagerUnit.h"
 #include "shell/AppContext.h"
@@ -104,15 +109,17 @@ void TOrderForm::applyRules()
 
     // What this version does not hold yet stays out of sight or read-only:
     // the partial-payment windows, the insurer's application, the searches
-    // and pickers of the order page and the grids of the other pages.
+    // and pickers of the order page and the grids of the other pages. (The
+    // expenses, documents and comments pages set their own cells up by the
+    // rights and the locks.)
     for (QWidget* w : std::initializer_list<QWidget*>{PiecePaymentBtn, WorkPiecePaymentBtn, DispPiecePaymentBtn})
         w->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{ClientSearch, WorkerSearch, ALLTC})
-        w->setEnabled(false);
-    for (QTableWidget* g : {InfoGrid, ServiceGrid, StaffGrid, SubWorkerList, Grid, DocGrid})
+    ALLTC->setEnabled(rules.editable(QStringLiteral("ALLTC")) && !m_model->viewOnly());
+    // The quick searches choose in their lists: they go with them.
+    ClientSearch->setEnabled(rules.editable(QStringLiteral("ClientSearch")) && rules.editable(QStringLiteral("ClientName")));
+    WorkerSearch->setEnabled(rules.editable(QStringLiteral("WorkerSearch")) && rules.editable(QStringLiteral("WorkerName")));
+    for (QTableWidget* g : {ServiceGrid})
         g->setEnabled(false);
-    CommentFeed->setEnabled(false);
-    Attachments->setEnabled(rules.editable(QStringLiteral("AddFileBtn")) && !m_model->viewOnly());
     if (!m_model->rules.visible(QStringLiteral("ManagerBtn")))
         ManagerNameLabel->hide();
 }
@@ -236,10 +243,28 @@ void TOrderForm::connectOrderPage()
     connect(OrderNumber, &QLineEdit::textEdited, this, guarded([this] { m_model->record.OrderNumber = OrderNumber->text(); }));
     connect(ClientOrder, &QLineEdit::textEdited, this, guarded([this] { m_model->record.ClientOrder = ClientOrder->text(); }));
 
-    for (QDateEdit* d : {StartDate, EndDate})
-        connect(d, &QDateEdit::dateChanged, this, guarded([this] { periodChanged(); }));
-    for (QTimeEdit* t : {StartTime, EndTime})
-        connect(t, &QTimeEdit::timeChanged, this, guarded([this] { periodChanged(); }));
+    // A new first day is the last one as well; a new start time of an
+    // order with a minimum time moves the end by it.
+    connect(StartDate, &QDateEdit::dateChanged, this, guarded([this] {
+                {
+                    OrderFilling f(m_filling);
+                    EndDate->setDate(StartDate->date());
+                }
+                periodChanged();
+            }));
+    connect(StartTime, &QTimeEdit::timeChanged, this, guarded([this] {
+                const int minutes = m_model->pricing.rates.MinTimeValue;
+                if (minutes > 0) {
+                    const QDateTime end =
+                        QDateTime(StartDate->date(), StartTime->time()).addSecs(qint64(minutes) * 60);
+                    OrderFilling f(m_filling);
+                    EndDate->setDate(end.date());
+                    EndTime->setTime(end.time());
+                }
+                periodChanged();
+            }));
+    connect(EndDate, &QDateEdit::dateChanged, this, guarded([this] { periodChanged(); }));
+    connect(EndTime, &QTimeEdit::timeChanged, this, guarded([this] { periodChanged(); }));
     connect(StartTimeTo, &QTimeEdit::timeChanged, this, guarded([this] { m_model->record.StartTimeTo = StartTimeTo->time(); }));
     connect(EndTimeTo, &QTimeEdit::timeChanged, this, guarded([this] { m_model->record.EndTimeTo = EndTimeTo->time(); }));
     connect(ShowTimePeriodBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
@@ -358,13 +383,24 @@ void TOrderForm::periodChanged()
 void TOrderForm::ClientNameChange()
 {
     OrderWindowModel& m = *m_model;
+    if (!clientChoiceAllowed())
+        return;
+    settlePayType(false);
     m.record.ClientFaceCombo.clear();
     m.ClientChanged();
-    setItems(ClientFaceCombo, m.ContactItems(), QString());
-    ClientName->setToolTip(m.client ? m.client->hint : QString());
+    // The client's first contact person is taken at once.
+    const QStringList contacts = m.ContactItems();
+    m.record.ClientFaceCombo = contacts.value(0);
+    setItems(ClientFaceCombo, contacts, m.record.ClientFaceCombo);
+    ClientFaceCombo->setToolTip(m.client && !ctx().session().HideContacts && !contacts.isEmpty()
+                                    ? OrderContactPhone(ctx().db(), m.client->id, contacts.value(0))
+                                    : QString());
+    ClientName->setToolTip(m.client && !ctx().session().HideContacts ? m.client->hint : QString());
     LoadPayCond(1);
     showContracts();
     showMoney();
+    offerUsualFirm();
+    CurCLT = m.record.ClientName;
 }
 
 void TOrderForm::AutoTypeChange()
@@ -405,34 +441,75 @@ void TOrderForm::WorkerNameChange()
 {
     OrderWindowModel& m = *m_model;
     OrderRecord& r = m.record;
+    if (!performerChoiceAllowed()) {
+        m.PerformerChanged();
+        showMoney();
+        return;
+    }
+    settlePayType(true);
     r.AgentCombo.clear();
     r.AutoCombo.clear();
     r.DriverCombo.clear();
     r.TrailerLabel.clear();
     TrailerLabel->clear();
     m.PerformerChanged();
-    setItems(AgentCombo, m.AgentItems(), QStringLiteral("(нет)"));
-    setItems(AutoCombo, m.VehicleItems(), QString());
+    // The performer's first contact person, "(нет)" without one.
+    const QStringList agents = m.AgentItems();
+    r.AgentCombo = agents.size() > 1 ? agents.value(1) : QString();
+    setItems(AgentCombo, agents, agents.size() > 1 ? agents.value(1) : QStringLiteral("(нет)"));
+    // A performer with one vehicle of the type comes with it.
+    // Only the vehicles of the order's type unless "Все типы" is ticked.
+    const QStringList vehicles = OrderVehicleEntries(ctx().db(), m.performer ? m.performer->id : 0,
+                                                     ALLTC->isChecked() ? QString() : r.AutoType);
+    r.AutoCombo = vehicles.size() == 1 ? vehicles.first() : QString();
+    setItems(AutoCombo, vehicles, r.AutoCombo);
     setItems(DriverCombo, {}, QString());
-    WorkerName->setToolTip(m.performer ? m.performer->hint : QString());
+    WorkerName->setToolTip(m.performer && !ctx().session().HideContacts ? m.performer->hint : QString());
     LoadPayCond(2);
+    if (!r.AutoCombo.isEmpty())
+        AutoComboChange();
     showContracts();
+    StaffPageUnit->LoadStaff();
     showMoney();
 }
 
 void TOrderForm::AutoComboChange()
 {
     OrderWindowModel& m = *m_model;
-    m.record.DriverCombo.clear();
-    setItems(DriverCombo, m.DriverItems(), QString());
+    OrderRecord& r = m.record;
+    r.DriverCombo.clear();
+    DriverCombo->setToolTip({});
+    setItems(DriverCombo, {}, QString());
+    if (r.AutoCombo.isEmpty()) {
+        DriverComboChange();
+        return;
+    }
+    // A vehicle whose documents ran out is kept only when the user says so.
+    if (!CheckDocExpiry(ctx(), r, 1, ctx().messages())) {
+        OrderFilling f(m_filling);
+        AutoCombo->setCurrentIndex(-1);
+        r.AutoCombo.clear();
+        DriverComboChange();
+        return;
+    }
+    const QString trailer = VehicleTrailerLabel(ctx().db(), m.performer ? m.performer->id : 0, r.AutoCombo);
+    r.TrailerLabel = trailer;
+    TrailerLabel->setText(trailer);
+    if (!trailer.isEmpty() && !CheckDocExpiry(ctx(), r, 2, ctx().messages()))
+        TrailerLabel->setText(r.TrailerLabel);
+    const QStringList drivers = m.DriverItems();
+    // One driver is the vehicle's driver.
+    r.DriverCombo = drivers.size() == 1 ? drivers.first() : QString();
+    setItems(DriverCombo, drivers, r.DriverCombo);
     m.VehicleChanged();
     DriverComboChange();
 }
 
 void TOrderForm::DriverComboChange()
 {
+    driverChoiceAllowed();
     m_model->DriverChanged();
-    DriverCombo->setToolTip(m_model->driver ? m_model->driver->phone : QString());
+    DriverCombo->setToolTip(m_model->driver && !ctx().session().HideContacts ? m_model->driver->phone : QString());
     showMoney();
 }
 

@@ -1,0 +1,23 @@
+// The performers a picker offers: every active performer with its INN, by
+// name, and the search over name and INN that the picker's box runs.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace kv {
+
+class AppContext;
+
+struct PerformerChoice {
+    int id = 0;
+    QString name;
+    QString inn;
+
+    // Whether the name or the INN holds the text, letter case aside.
+    bool matches(const QString& text) const;
+};
+
+QList<PerformerChoice> ActivePerformers(AppContext& ctx);
+
+}  // namespace kv

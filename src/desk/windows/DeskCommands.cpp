@@ -1,0 +1,15 @@
+#include "desk/windows/DeskCommands.h"
+
+#include "desk/windows/WorkerListUnit.h"
+#include "shell/windows/DesktopUnit.h"
+
+namespace kv {
+
+void BindDeskCommands(TDesktopForm& desktop)
+{
+    TDesktopForm* d = &desktop;
+    desktop.BindCommand(cmd::WorkersBusyListBtn,
+                        [d] { TWorkerListForm::Open(d->Host(), d->Command(cmd::WorkersBusyListBtn)); });
+}
+
+}  // namespace kv

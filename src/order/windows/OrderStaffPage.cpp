@@ -1,0 +1,255 @@
+#include "order/windows/OrderStaffPage.h"
+
+#include "order/windows/OrderUnit.h"
+#include "shell/AppContext.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+const QString kStaffTimeFormat = QStringLiteral("dd.MM.yyyy  HH:mm");
+
+// The editors of the staff grid: the service from the active services, a
+// start or an end as "dd.mm.yyyy  hh:mm".
+class StaffDelegate : public QStyledItemDelegate {
+public:
+    StaffDelegate(QStringList services, QObject* parent) : QStyledItemDelegate(parent), m_services(std::move(services)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const override
+    {
+        if (i.column() == OrderStaffPage::ColService) {
+            auto* c = new QComboBox(parent);
+            c->addItems(m_services);
+            return c;
+        }
+        auto* e = new QLineEdit(parent);
+        e->setInputMask(QStringLiteral("99.99.9999  99:99;_"));
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& i) const override
+    {
+        if (auto* c = qobject_cast<QComboBox*>(editor)) {
+            c->setCurrentIndex(c->findText(i.data().toString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, i);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override
+    {
+        if (auto* c = qobject_cast<QComboBox*>(editor)) {
+            model->setData(i, c->currentText());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, i);
+    }
+    QStringList m_services;
+};
+
+QTableWidgetItem* staffCell(const QString& text, Qt::ItemFlags extra = {})
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | extra);
+    return item;
+}
+
+QString quantityShown(double q)
+{
+    return QString::number(q, 'g', 10).replace(u'.', u',');
+}
+
+}  // namespace
+
+OrderStaffPage::OrderStaffPage(TOrderForm& w) : QObject(&w), m_w(w)
+{
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("StaffPage"));
+    StaffGrid = new QTableWidget(0, 10, m_page);
+    StaffGrid->setObjectName(QStringLiteral("StaffGrid"));
+    StaffGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("ФИО"), QStringLiteral("Услуга"), QStringLiteral("Начало"),
+                                          QStringLiteral("Окончание"), QStringLiteral("Ставка"), QStringLiteral("Кол-во"),
+                                          QStringLiteral("Цена"), QStringLiteral("Стоимость"), QString()});
+    StaffGrid->setColumnHidden(ColId, true);
+    StaffGrid->setColumnHidden(ColRowId, true);
+    StaffGrid->verticalHeader()->hide();
+    StaffGrid->verticalHeader()->setDefaultSectionSize(21);
+    QHeaderView* h = StaffGrid->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    StaffGrid->setColumnWidth(ColService, 150);
+    StaffGrid->setColumnWidth(ColBegin, 140);
+    StaffGrid->setColumnWidth(ColEnd, 140);
+    StaffGrid->setColumnWidth(ColFix, 60);
+    StaffGrid->setColumnWidth(ColCount, 60);
+    StaffGrid->setColumnWidth(ColPrice, 120);
+    StaffGrid->setColumnWidth(ColCost, 120);
+    StaffGrid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed);
+    StaffGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(StaffGrid, &QTableWidget::itemChanged, this, &OrderStaffPage::cellChanged);
+    RemoveStaffBtn = new QPushButton(QStringLiteral("Удалить"), m_page);
+    RemoveStaffBtn->setObjectName(QStringLiteral("RemoveStaffBtn"));
+    connect(RemoveStaffBtn, &QPushButton::clicked, this, &OrderStaffPage::RemoveStaff);
+    auto* v = new QVBoxLayout(m_page);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Персонал исполнителя:"), m_page));
+    top->addStretch(1);
+    top->addWidget(RemoveStaffBtn);
+    v->addLayout(top);
+    v->addWidget(StaffGrid, 1);
+}
+
+bool OrderStaffPage::editable() const
+{
+    const OrderWindowModel& m = m_w.Model();
+    return !m.viewOnly() && m.rules.editable(QStringLiteral("StaffGrid"));
+}
+
+int OrderStaffPage::recordIndex(int gridRow) const
+{
+    const QList<OrderStaffRow>& staff = m_w.Model().record.Staff;
+    const StaffMember& member = m_members[gridRow];
+    for (int i = 0; i < staff.size(); ++i)
+        if ((member.id != 0 && staff[i].staffId == member.id) || (staff[i].staffId == 0 && staff[i].staffName == member.name))
+            return i;
+    return -1;
+}
+
+OrderStaffRow& OrderStaffPage::rowOf(int gridRow)
+{
+    QList<OrderStaffRow>& staff = m_w.Model().record.Staff;
+    const int i = recordIndex(gridRow);
+    if (i >= 0)
+        return staff[i];
+    OrderStaffRow row;
+    row.staffId = m_members[gridRow].id;
+    row.staffName = m_members[gridRow].name;
+    row.serviceName = m_members[gridRow].service;
+    staff.append(row);
+    return staff.last();
+}
+
+void OrderStaffPage::LoadStaff()
+{
+    ++m_filling;
+    OrderWindowModel& m = m_w.Model();
+    if (!dynamic_cast<StaffDelegate*>(StaffGrid->itemDelegate()))
+        StaffGrid->setItemDelegate(new StaffDelegate(ActiveServiceNames(m.ctx().db()), StaffGrid));
+    m_members = PerformerStaff(m.ctx().db(), m.record.WorkerName);
+    // Booked members who left the performer's staff still show, after it.
+    for (const OrderStaffRow& r : m.record.Staff) {
+        bool listed = false;
+        for (const StaffMember& s : m_members)
+            listed = listed || (r.staffId != 0 ? s.id == r.staffId : s.name == r.staffName);
+        if (!listed)
+            m_members.append({r.staffId, r.staffName, r.serviceName});
+    }
+    const bool canEdit = editable();
+    const Qt::ItemFlags edit = canEdit ? Qt::ItemIsEditable : Qt::ItemFlags();
+    StaffGrid->setRowCount(0);
+    for (int n = 0; n < m_members.size(); ++n) {
+        const StaffMember& s = m_members[n];
+        const int i = recordIndex(n);
+        const OrderStaffRow row = i >= 0 ? m.record.Staff[i] : OrderStaffRow();
+        StaffGrid->insertRow(n);
+        StaffGrid->setItem(n, ColId, staffCell(QString::number(s.id)));
+        auto* name = staffCell(s.name);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        StaffGrid->setItem(n, ColName, name);
+        StaffGrid->setItem(n, ColService, staffCell(i >= 0 ? row.serviceName : s.service, edit));
+        StaffGrid->setItem(n, ColBegin, staffCell(row.begin.isValid() ? row.begin.toString(kStaffTimeFormat) : QString(), edit));
+        StaffGrid->setItem(n, ColEnd, staffCell(row.end.isValid() ? row.end.toString(kStaffTimeFormat) : QString(), edit));
+        auto* fix = staffCell(QString(), canEdit ? Qt::ItemIsUserCheckable : Qt::ItemFlags());
+        fix->setCheckState(row.fixPrice ? Qt::Checked : Qt::Unchecked);
+        StaffGrid->setItem(n, ColFix, fix);
+        const double count = row.fixPrice ? 1 : row.workTime;
+        StaffGrid->setItem(n, ColCount, staffCell(i >= 0 ? quantityShown(count) : QString()));
+        const Money price = count != 0 ? Money::fromDouble(row.cost.toDouble() / count) : Money();
+        StaffGrid->setItem(n, ColPrice, staffCell(i >= 0 ? MoneyToStr(price) : QString()));
+        auto* cost = staffCell(i >= 0 ? MoneyToStr(row.cost) : QString());
+        cost->setFont(bold);
+        StaffGrid->setItem(n, ColCost, cost);
+        for (int c : {ColCount, ColPrice, ColCost})
+            StaffGrid->item(n, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        StaffGrid->setItem(n, ColRowId, staffCell(row.rowId > 0 ? QString::number(row.rowId) : QString()));
+    }
+    RemoveStaffBtn->setVisible(canEdit && !m.record.Staff.isEmpty());
+    --m_filling;
+}
+
+void OrderStaffPage::cellChanged(QTableWidgetItem* item)
+{
+    if (m_filling > 0 || !item || item->row() < 0 || item->row() >= m_members.size())
+        return;
+    OrderWindowModel& m = m_w.Model();
+    if (!editable()) {
+        QMetaObject::invokeMethod(this, &OrderStaffPage::LoadStaff, Qt::QueuedConnection);
+        return;
+    }
+    const int n = item->row();
+    switch (item->column()) {
+    case ColService:
+        rowOf(n).serviceName = item->text();
+        break;
+    case ColBegin:
+    case ColEnd: {
+        const QString text = item->text().trimmed();
+        QDateTime at;
+        if (!text.isEmpty() && text != u".  :") {
+            at = QDateTime::fromString(text, kStaffTimeFormat);
+            if (!at.isValid()) {
+                m.messages().ShowInformation(QStringLiteral("Ошибка заполнения"),
+                                             QStringLiteral("Время <b>указано неверно</b>: ") + text.toHtmlEscaped());
+                QMetaObject::invokeMethod(this, &OrderStaffPage::LoadStaff, Qt::QueuedConnection);
+                return;
+            }
+        }
+        OrderStaffRow& r = rowOf(n);
+        (item->column() == ColBegin ? r.begin : r.end) = at;
+        break;
+    }
+    case ColFix:
+        rowOf(n).fixPrice = item->checkState() == Qt::Checked;
+        break;
+    default:
+        return;
+    }
+    // The prices, the costs and the sums follow; the grid shows them.
+    m.StaffChanged();
+    QMetaObject::invokeMethod(this, &OrderStaffPage::LoadStaff, Qt::QueuedConnection);
+    m_w.PageMoneyChanged();
+}
+
+void OrderStaffPage::RemoveStaff()
+{
+    const int n = StaffGrid->currentRow();
+    OrderWindowModel& m = m_w.Model();
+    if (n < 0 || n >= m_members.size() || !editable())
+        return;
+    const int i = recordIndex(n);
+    if (i < 0)
+        return;
+    if (!m.messages().AskQuestion(QStringLiteral("Подтверждение удаления"),
+                                  QStringLiteral("Вы действительно хотите <b>удалить персонал</b>?<br><br>") +
+                                      m_members[n].name.toHtmlEscaped()))
+        return;
+    // Deleted with the order's save; closing without saving keeps him.
+    if (m.record.Staff[i].rowId > 0)
+        m.record.RemovedStaff.append(m.record.Staff[i].rowId);
+    m.record.Staff.removeAt(i);
+    m.StaffChanged();
+    LoadStaff();
+    m_w.PageMoneyChanged();
+}
+
+}  // namespace kv

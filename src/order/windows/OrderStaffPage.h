@@ -1,0 +1,50 @@
+// The page "Персонал" of the order window: the chosen performer's staff and
+// the members booked on the order, each with the service he performs, his
+// start and end, whether he is paid a fixed rate, the hours, the price and
+// the cost. A member counts for the order once he has a service and a cost;
+// the prices come from the members' rates. "Удалить" takes a booked member
+// off the order; he is deleted with the order's save.
+#pragma once
+
+#include "order/OrderPages.h"
+
+#include <QObject>
+
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QWidget;
+
+namespace kv {
+
+class TOrderForm;
+
+class OrderStaffPage : public QObject {
+    Q_OBJECT
+
+public:
+    explicit OrderStaffPage(TOrderForm& w);
+    QWidget* page() const { return m_page; }
+
+    // Lists the performer's staff and the booked members.
+    void LoadStaff();
+    void RemoveStaff();
+    bool editable() const;
+
+    QTableWidget* StaffGrid = nullptr;
+    QPushButton* RemoveStaffBtn = nullptr;
+    enum Column { ColId, ColName, ColService, ColBegin, ColEnd, ColFix, ColCount, ColPrice, ColCost, ColRowId };
+
+private:
+    void cellChanged(QTableWidgetItem* item);
+    // The record's row of the grid's row, made when the member is not booked.
+    OrderStaffRow& rowOf(int gridRow);
+    int recordIndex(int gridRow) const;
+
+    TOrderForm& m_w;
+    QWidget* m_page = nullptr;
+    QList<StaffMember> m_members;  // one per grid row
+    int m_filling = 0;
+};
+
+}  // namespace kv

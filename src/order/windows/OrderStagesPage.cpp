@@ -1,0 +1,104 @@
+#include "order/windows/OrderStagesPage.h"
+
+#include "order/windows/OrderUnit.h"
+#include "shell/AppContext.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+OrderStagesPage::OrderStagesPage(TOrderForm& w) : QObject(&w), m_w(w)
+{
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("MultiModalPage"));
+    SubWorkerList = new QTableWidget(0, 3, m_page);
+    SubWorkerList->setObjectName(QStringLiteral("SubWorkerList"));
+    SubWorkerList->setColumnHidden(0, true);
+    SubWorkerList->horizontalHeader()->hide();
+    SubWorkerList->verticalHeader()->hide();
+    SubWorkerList->verticalHeader()->setDefaultSectionSize(22);
+    SubWorkerList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    SubWorkerList->setColumnWidth(2, 110);
+    SubWorkerList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SubWorkerList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SubWorkerList->setSelectionMode(QAbstractItemView::SingleSelection);
+    SubWorkerSumm = new QLabel(m_page);
+    SubWorkerSumm->setObjectName(QStringLiteral("SubWorkerSumm"));
+    SubWorkerSumm->setTextFormat(Qt::RichText);
+    DelSubWorkerBtn = new QPushButton(QStringLiteral("Удалить"), m_page);
+    DelSubWorkerBtn->setObjectName(QStringLiteral("DelSubWorkerBtn"));
+    connect(DelSubWorkerBtn, &QPushButton::clicked, this, &OrderStagesPage::DelSubWorkerBtnClick);
+
+    auto* v = new QVBoxLayout(m_page);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Привлеченные субподрядчики:"), m_page));
+    top->addStretch(1);
+    top->addWidget(DelSubWorkerBtn);
+    v->addLayout(top);
+    v->addWidget(SubWorkerList, 1);
+    v->addWidget(SubWorkerSumm, 0, Qt::AlignRight);
+}
+
+void OrderStagesPage::LoadWorkerList()
+{
+    const OrderWindowModel& m = m_w.Model();
+    QList<OrderStage> stages = LoadOrderStages(m.ctx().db(), m_w.Order_ID().toInt());
+    m_total = Money();
+    SubWorkerList->setRowCount(0);
+    for (const OrderStage& s : stages) {
+        if (m.record.RemovedStages.contains(s.id))
+            continue;
+        const int n = SubWorkerList->rowCount();
+        SubWorkerList->insertRow(n);
+        SubWorkerList->setItem(n, 0, new QTableWidgetItem(QString::number(s.id)));
+        // The description as the user reads it; the cell keeps the plain text.
+        auto* item = new QTableWidgetItem;
+        SubWorkerList->setItem(n, 1, item);
+        auto* label = new QLabel(StageDescription(s));
+        label->setTextFormat(Qt::RichText);
+        label->setContentsMargins(4, 0, 4, 0);
+        label->setToolTip(StageHint(s));
+        SubWorkerList->setCellWidget(n, 1, label);
+        item->setText(label->text());
+        auto* sum = new QTableWidgetItem(MoneyToStr(s.sum));
+        QFont bold = sum->font();
+        bold.setBold(true);
+        sum->setFont(bold);
+        sum->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (!s.paid)
+            sum->setForeground(Qt::red);
+        SubWorkerList->setItem(n, 2, sum);
+        m_total = m_total + s.sum;
+    }
+    const QString currency = m.pricing.settings.CurCurrency();
+    SubWorkerSumm->setText(m_total == Money() ? QString()
+                                              : QStringLiteral("Итого:  <b>") + MoneyToStr(m_total) +
+                                                    (currency.isEmpty() ? QString() : u' ' + currency.toHtmlEscaped()) +
+                                                    QStringLiteral("</b>"));
+    const bool canRemove = !m.viewOnly() && m.rules.editable(QStringLiteral("DelSubWorkerBtn"));
+    DelSubWorkerBtn->setVisible(canRemove && SubWorkerList->rowCount() > 0);
+}
+
+void OrderStagesPage::DelSubWorkerBtnClick()
+{
+    OrderWindowModel& m = m_w.Model();
+    const int row = SubWorkerList->currentRow();
+    if (row < 0 || m.viewOnly() || !m.rules.editable(QStringLiteral("DelSubWorkerBtn")) || !SubWorkerList->item(row, 0))
+        return;
+    const int id = SubWorkerList->item(row, 0)->text().toInt();
+    if (id <= 0)
+        return;
+    if (!m.messages().AskQuestion(QStringLiteral("Подтверждение удаления"),
+                                  QStringLiteral("Вы действительно хотите <b>удалить субподрядчика?</b>")))
+        return;
+    // Deleted with the order's save; closing without saving keeps it.
+    m.record.RemovedStages.append(id);
+    LoadWorkerList();
+}
+
+}  // namespace kv

@@ -1,0 +1,43 @@
+// The page "Этапы" of the order window: the subcontractors engaged on the
+// order next to its performer, with their route, invoice and sum (red while
+// unpaid), and their total. "Удалить" takes a stage out of the order; it is
+// deleted with the order's save. A window that is not a stored order (a new
+// order, a duplicate) lists none.
+#pragma once
+
+#include "order/OrderPages.h"
+
+#include <QObject>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace kv {
+
+class TOrderForm;
+
+class OrderStagesPage : public QObject {
+    Q_OBJECT
+
+public:
+    explicit OrderStagesPage(TOrderForm& w);
+    QWidget* page() const { return m_page; }
+
+    void LoadWorkerList();
+    void DelSubWorkerBtnClick();
+    // The total of the stages listed.
+    Money CurSubWorkerSumm() const { return m_total; }
+
+    QTableWidget* SubWorkerList = nullptr;
+    QLabel* SubWorkerSumm = nullptr;
+    QPushButton* DelSubWorkerBtn = nullptr;
+
+private:
+    TOrderForm& m_w;
+    QWidget* m_page = nullptr;
+    Money m_total;
+};
+
+}  // namespace kv

@@ -1,0 +1,157 @@
+// The occupancy board's rows and statuses: the filters bound (texts that
+// would change a statement are only text), the statuses of a period read at
+// once and summed per driver and day, an order's row and a hand-set one
+// side by side.
+#include "desk/DriverBoard.h"
+#include "fleet/BusyStatus.h"
+#include "fleet/FleetFixture.h"
+#include "order/OrderChildRows.h"
+
+using namespace kv;
+using kv::test::FleetDbTest;
+
+class Board : public FleetDbTest {
+protected:
+    void SetUp() override
+    {
+        FleetDbTest::SetUp();
+        // The placeholder rows that stand for "none".
+        addPerformer(QStringLiteral("-"));
+        addVehicle(QStringLiteral("-"), QStringLiteral("-"));
+        addDriver(QStringLiteral("-"));
+        truck = addType(QStringLiteral("Фура"));
+        van = addType(QStringLiteral("Газель"));
+        const int p1 = addPerformer(QStringLiteral("ООО Вектор"));
+        const int p2 = addPerformer(QStringLiteral("O'Brien"));
+        v1 = addVehicle(QStringLiteral("Volvo"), QStringLiteral("А001АА"), true, truck, p1);
+        v2 = addVehicle(QStringLiteral("ГАЗ"), QStringLiteral("В002ВВ"), true, van, p2);
+        db::Query(db(), QStringLiteral("update Авто set ГП=20, КЕ=33 where ID=:ID")).bind("ID", v1).exec();
+        db::Query(db(), QStringLiteral("update Авто set ГП=1.5, КЕ=4 where ID=:ID")).bind("ID", v2).exec();
+        d1 = addDriver(QStringLiteral("Иванов"), v1, QStringLiteral("+7 1"));
+        d2 = addDriver(QStringLiteral("Петров"), v2, {}, false);
+        d3 = addDriver(QStringLiteral("Сидоров"), v2, {}, true);  // black list
+    }
+    QStringList drivers(const BoardFilter& f)
+    {
+        QStringList l;
+        for (const BoardRow& r : DriverBoard(ctx).Rows(f))
+            l << r.driver;
+        return l;
+    }
+    void busyRow(int driver, const QDate& day, int percent, bool busy, const QString& hint, int order = 0)
+    {
+        db::Query q(db(), QStringLiteral("insert into BusyInfo (Водитель_ID, BusyDate, BusyPers, BusyMark, BusyHint, Order_ID) "
+                                         "values (:В, :Д, :П, :М, :Х, :З)"));
+        q.bind("В", driver).bind("Д", QDateTime(day, QTime(0, 0))).bind("П", percent).bind("М", db().dialect().GetBool(busy));
+        q.bind("Х", hint).bind("З", order ? QVariant(order) : QVariant()).exec();
+    }
+    int truck = 0, van = 0, v1 = 0, v2 = 0, d1 = 0, d2 = 0, d3 = 0;
+};
+KV_INSTANTIATE_DB_TEST(Board);
+
+TEST_P(Board, FiltersNarrowTheRowsAndTakeTextAsText)
+{
+    const int driversBefore = scalar(QStringLiteral("select count(*) from Водители"));
+    BoardFilter all;
+    all.reputation = 0;
+    EXPECT_EQ(drivers(all), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Петров"), QStringLiteral("Сидоров")}));
+    BoardFilter white;
+    EXPECT_EQ(drivers(white), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Петров")}));
+    BoardFilter black;
+    black.reputation = 2;
+    EXPECT_EQ(drivers(black), QStringList{QStringLiteral("Сидоров")});
+
+    const struct {
+        void (*set)(BoardFilter&);
+        QStringList expected;
+    } cases[] = {
+        {[](BoardFilter& f) { f.vehicleType = QStringLiteral("Фура"); }, {QStringLiteral("Иванов")}},
+        {[](BoardFilter& f) { f.vehicleType = QStringLiteral("(все)"); }, {QStringLiteral("Иванов"), QStringLiteral("Петров")}},
+        {[](BoardFilter& f) { f.performer = QStringLiteral("O'Brien"); }, {QStringLiteral("Петров")}},
+        {[](BoardFilter& f) { f.tonnageFrom = QStringLiteral("1,5"); f.tonnageTo = QStringLiteral("2"); }, {QStringLiteral("Петров")}},
+        {[](BoardFilter& f) { f.palletsFrom = QStringLiteral("10"); }, {QStringLiteral("Иванов")}},
+        {[](BoardFilter& f) { f.make = QStringLiteral("olv"); }, {QStringLiteral("Иванов")}},
+        {[](BoardFilter& f) { f.driver = QStringLiteral("Петров"); }, {QStringLiteral("Петров")}},
+    };
+    for (const auto& c : cases) {
+        BoardFilter f;
+        c.set(f);
+        EXPECT_EQ(drivers(f), c.expected);
+    }
+    for (const QString& text : test::kInjections) {
+        for (void (*set)(BoardFilter&, const QString&) :
+             {+[](BoardFilter& f, const QString& t) { f.performer = t; }, +[](BoardFilter& f, const QString& t) { f.make = t; },
+              +[](BoardFilter& f, const QString& t) { f.parking = t; }, +[](BoardFilter& f, const QString& t) { f.driver = t; },
+              +[](BoardFilter& f, const QString& t) { f.registration = t; },
+              +[](BoardFilter& f, const QString& t) { f.tonnageFrom = t; }}) {
+            BoardFilter f;
+            set(f, text);
+            const QStringList got = drivers(f);
+            // Only O'Brien's own row may match his name; nothing else gets through.
+            if (f.performer == QStringLiteral("O'Brien")) {
+                EXPECT_EQ(got, QStringList{QStringLiteral("Петров")});
+            } else if (f.tonnageFrom.isEmpty()) {
+                EXPECT_TRUE(got.isEmpty()) << text.toStdString();
+            } else {
+                // An unreadable bound sets no condition.
+                EXPECT_EQ(got.size(), 2) << text.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Водители")), driversBefore);
+}
+
+TEST_P(Board, AMonthOfBusyRowsBecomesCellsInOneRead)
+{
+    const QDate first(2024, 5, 1);
+    busyRow(d1, QDate(2024, 5, 3), 50, true, QStringLiteral("заказ 7"), 7);
+    busyRow(d1, QDate(2024, 5, 3), 70, true, QStringLiteral("вручную"));
+    busyRow(d1, QDate(2024, 5, 31), 100, false, {});
+    busyRow(d2, QDate(2024, 5, 10), 25, true, QStringLiteral("до обеда"));
+    busyRow(d2, QDate(2024, 4, 30), 100, true, QStringLiteral("не в периоде"));
+    busyRow(d2, QDate(2024, 6, 1), 100, true, QStringLiteral("не в периоде"));
+
+    const BoardCells cells = DriverBoard(ctx).Statuses(first, QDate(2024, 5, 31));
+    const struct {
+        int driver;
+        QDate day;
+        int percent;
+        bool busy;
+        const char* hint;
+        bool over;
+    } expected[] = {
+        {d1, QDate(2024, 5, 3), 120, true, "заказ 7; вручную", true},
+        {d1, QDate(2024, 5, 31), 100, false, "", false},
+        {d2, QDate(2024, 5, 10), 25, true, "до обеда", false},
+    };
+    EXPECT_EQ(cells.size(), 3);
+    for (const auto& e : expected) {
+        ASSERT_TRUE(cells.contains(BoardKey(e.driver, e.day))) << e.day.toString().toStdString();
+        const BoardCell& c = cells[BoardKey(e.driver, e.day)];
+        EXPECT_EQ(c.percent, e.percent);
+        EXPECT_EQ(c.busy, e.busy);
+        EXPECT_EQ(c.hint, QString::fromUtf8(e.hint));
+        EXPECT_EQ(c.over(), e.over);
+    }
+    EXPECT_EQ(cells[BoardKey(d1, QDate(2024, 5, 3))].orders, QList<int>{7});
+}
+
+TEST_P(Board, AHandSetStatusIsARowOfItsOwnBesideTheOrdersRow)
+{
+    const QDate day(2024, 5, 20);
+    StoreBusyDays(db(), 42, d1, QDateTime(day, QTime(9, 0)), QDateTime(day, QTime(12, 0)), QStringLiteral("заказ 42"));
+    ASSERT_FALSE(BusyCalendar(ctx).SetDay(d1, day, false, 100, QStringLiteral("свободен")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from BusyInfo where Order_ID=42")), 1);
+    const BoardCell c = DriverBoard(ctx).Statuses(day, day).value(BoardKey(d1, day));
+    EXPECT_EQ(c.rows, 2);
+    EXPECT_EQ(c.percent, 150);
+    EXPECT_TRUE(c.over());
+}
+
+TEST(BoardNumbers, TheCommaIsTheDecimalPoint)
+{
+    EXPECT_EQ(BoardNumber(QStringLiteral("2,5")), 2.5);
+    EXPECT_EQ(BoardNumber(QStringLiteral(" 10 ")), 10.0);
+    EXPECT_FALSE(BoardNumber(QString()).has_value());
+    EXPECT_FALSE(BoardNumber(QStringLiteral("x' or 1=1")).has_value());
+}

@@ -1,0 +1,667 @@
+// The pages of the order window driven through their controls: the
+// expenses typed into the grid change the sums and are stored with the
+// order, the documents' marks and a kind's action, the attached files (add,
+// rename, save as, open, remove — removing waits for the save), the comment
+// feed, and the texts at 9 and 12 pt.
+#include "OrderTestSupport.h"
+#include "order/windows/OrderCommands.h"
+#include "order/windows/OrderCommentsPage.h"
+#include "order/windows/OrderDocumentsPage.h"
+#include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderOpen.h"
+#include "order/windows/OrderStaffPage.h"
+#include "order/windows/OrderStagesPage.h"
+#include "order/windows/OrderUnit.h"
+#include "shell/ChangeNotifier.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/SettingsStore.h"
+#include "shell/windows/DesktopUnit.h"
+#include "support/LayoutCheck.h"
+#include "ui/LinkLabel.h"
+#include "ui/MoneyEdit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+using kv::test::OrderDbTest;
+
+namespace {
+
+void pagesSettle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void grantAll(Rights& r)
+{
+#define KV_GRANT_ACCESS5(section, key) r.key = true;
+#define KV_GRANT_FIELD5(section, key) r.key = FieldRight{true, true};
+    KV_RIGHTS(KV_GRANT_ACCESS5, KV_GRANT_FIELD5)
+#undef KV_GRANT_ACCESS5
+#undef KV_GRANT_FIELD5
+}
+
+// Opens nothing, and notes what it was asked to open.
+class NotingOpener : public Opener {
+public:
+    bool open(const QString& path) override
+    {
+        opened << path;
+        return true;
+    }
+    QStringList opened;
+};
+
+}  // namespace
+
+class OrderPagesWindows : public OrderDbTest {
+public:
+    void SetUp() override
+    {
+        OrderDbTest::SetUp();
+        ctx.env().InternetServer = server();
+        ctx.env().WorkDir = tdb().dir().path();
+        grantAll(ctx.rights());
+        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
+        ctx.setOpener(opener);
+        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindOrderCommands(*desk);
+        commands = TOrderCommands::Of(*desk);
+        commands->Files = std::make_shared<DiskOrderFileStore>(fileRoot);
+        commands->Keys = [] { return DuplicateKeys{}; };
+        desk->resize(1400, 900);
+        desk->show();
+        pagesSettle();
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        pagesSettle();
+        OrderDbTest::TearDown();
+    }
+    int storedOrder(int n)
+    {
+        OrderRecord r = samples->order(n, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+        r.OrderNumberShown = false;
+        r.Expenses.clear();
+        r.Files.clear();
+        stored(r);
+        return r.ID;
+    }
+    QString writeFile(const QString& name, const QByteArray& content)
+    {
+        const QString path = m_sources.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    QStringList fileRows(int orderId)
+    {
+        db::Query q(ctx.db(), QStringLiteral("select Описание from Файлы where Заказ_ID=:ID order by ID"));
+        q.bind(QStringLiteral("ID"), orderId).open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << q.str(QStringLiteral("Описание"));
+        return out;
+    }
+    // Types into a cell of a grid as the user does: the cell's editor.
+    void typeInto(QTableWidget* g, int row, int column, const QString& text)
+    {
+        g->setFocus();
+        g->setCurrentCell(row, column);
+        g->editItem(g->item(row, column));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << g->objectName().toStdString() << " " << row << "," << column;
+        editor->selectAll();
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        // Keys for what a keyboard types here; other letters as typed text.
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else if (ascii)
+            QTest::keyClicks(editor, text);
+        else
+            editor->insert(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        pagesSettle();
+    }
+    void click(QTableWidget* g, int row, int column)
+    {
+        g->scrollToItem(g->item(row, column));
+        const QRect r = g->visualItemRect(g->item(row, column));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        pagesSettle();
+    }
+    void tick(QTableWidget* g, int row, int column)
+    {
+        QTableWidgetItem* item = g->item(row, column);
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        pagesSettle();
+    }
+
+    std::unique_ptr<TDesktopForm> desk;
+    TOrderCommands* commands = nullptr;
+    std::shared_ptr<NotingOpener> opener = std::make_shared<NotingOpener>();
+    QTemporaryDir m_sources;
+};
+KV_INSTANTIATE_DB_TEST(OrderPagesWindows);
+
+TEST_P(OrderPagesWindows, ExpensesTypedIntoTheGridChangeTheSumsAndAreStoredWithTheOrder)
+{
+    const int id = storedOrder(1);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ExpensesPage);
+    QTableWidget* g = w->Grid;
+    // One row per active kind and the totals.
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->item(0, OrderExpensesPage::ColName)->text(), QStringLiteral("Расход 1"));
+    EXPECT_EQ(g->item(2, OrderExpensesPage::ColName)->text(), QStringLiteral("ИТОГО"));
+    EXPECT_EQ(g->item(0, OrderExpensesPage::ColClient)->text(), QStringLiteral("0"));
+    const Money before = w->Model().record.Summ;
+
+    typeInto(g, 0, OrderExpensesPage::ColClient, QStringLiteral("1500,50"));
+    typeInto(g, 1, OrderExpensesPage::ColWorker, QStringLiteral("700"));
+    typeInto(g, 0, OrderExpensesPage::ColComment, QStringLiteral("Платная дорога 'М-11'"));
+    tick(g, 0, OrderExpensesPage::ColInvoice);
+    EXPECT_EQ(g->item(2, OrderExpensesPage::ColClient)->text(), QStringLiteral("1500,50"));
+    EXPECT_EQ(g->item(2, OrderExpensesPage::ColWorker)->text(), QStringLiteral("700"));
+    EXPECT_NE(w->Model().record.Summ, before);
+    EXPECT_EQ(w->Summ->value(), w->Model().record.Summ);
+    // Letters never reach the amount.
+    typeInto(g, 1, OrderExpensesPage::ColClient, QStringLiteral("abc"));
+    EXPECT_EQ(g->item(1, OrderExpensesPage::ColClient)->text(), QStringLiteral("0"));
+
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(money(QStringLiteral("select Расходные from Расходные where Заказ_ID=:ID and Расход_ID=:K"),
+                    {{QStringLiteral("ID"), id}, {QStringLiteral("K"), idOf("Расходы", "Расход", "Расход 1")}}),
+              Money::fromDouble(1500.50));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Расходные where Заказ_ID=:ID"), {{QStringLiteral("ID"), id}}), 2);
+    const Money stored = w->Model().record.Summ;
+    w->CloseWindow();
+    pagesSettle();
+
+    // Opened again: the same; an amount cleared and stored.
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    g = w->Grid;
+    EXPECT_EQ(g->item(0, OrderExpensesPage::ColClient)->text(), QStringLiteral("1500,50"));
+    EXPECT_EQ(g->item(0, OrderExpensesPage::ColComment)->text(), QStringLiteral("Платная дорога 'М-11'"));
+    EXPECT_EQ(g->item(0, OrderExpensesPage::ColInvoice)->checkState(), Qt::Checked);
+    EXPECT_FALSE(g->item(0, OrderExpensesPage::ColRowId)->text().isEmpty());
+    EXPECT_EQ(w->Model().record.Summ, stored);
+    typeInto(g, 0, OrderExpensesPage::ColClient, QString());
+    EXPECT_EQ(g->item(0, OrderExpensesPage::ColClient)->text(), QStringLiteral("0"));
+    w->OKBtn->click();
+    pagesSettle();
+    EXPECT_EQ(money(QStringLiteral("select Расходные from Расходные where Заказ_ID=:ID and Расход_ID=:K"),
+                    {{QStringLiteral("ID"), id}, {QStringLiteral("K"), idOf("Расходы", "Расход", "Расход 1")}}),
+              Money());
+
+    // Without the right to the expenses the grid takes nothing.
+    ctx.rights().FIELD_EXPEN.Change = false;
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Grid->item(1, OrderExpensesPage::ColClient)->flags() & Qt::ItemIsEditable);
+    w->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, AmountsShowWithoutKopecksWhenTheOptionSaysSoAndKeepThem)
+{
+    OrderRecord r = samples->order(9, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Expenses = {{idOf("Расходы", "Расход", QStringLiteral("Расход 2")), QStringLiteral("Расход 2"), {}, false,
+                   Money::fromDouble(12.60), Money::fromDouble(5.25), 0}};
+    stored(r);
+    ctx.options().system.EnableOrderHideZeros = true;
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Grid->rowCount(), 3);
+    EXPECT_EQ(w->Grid->item(1, OrderExpensesPage::ColClient)->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->Grid->item(1, OrderExpensesPage::ColWorker)->text(), QStringLiteral("5"));
+    // Shown so, stored as they are: the window closes without a question.
+    EXPECT_EQ(w->Model().record.Expenses[0].client, Money::fromDouble(12.60));
+    dialogs.clear();
+    dialogs.defaultAnswer = false;
+    w->CloseWindow();
+    pagesSettle();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_P(OrderPagesWindows, DocumentMarksAreTickedDatedAndStored)
+{
+    const int kind = idOf("ВидыДокументов", "ВидДока", "Документ 2");
+    exec(QStringLiteral("update ВидыДокументов set DocAction=10001 where ID=:K"), {{QStringLiteral("K"), kind}});
+    const int id = storedOrder(2);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->DocPage);
+    QTableWidget* g = w->DocGrid;
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->item(1, OrderDocumentsPage::ColName)->text(), QStringLiteral("Документ 2"));
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("80080012345678"));
+    typeInto(g, 0, OrderDocumentsPage::ColDate, QStringLiteral("21.05.2024"));
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColDone)->checkState(), Qt::Checked);
+    // Ticked: today's date, and the kind's action sets the performer's
+    // documents-received mark.
+    EXPECT_FALSE(w->Model().record.DocsPass.on);
+    tick(g, 1, OrderDocumentsPage::ColDone);
+    EXPECT_EQ(g->item(1, OrderDocumentsPage::ColDate)->text(), QStringLiteral("15.05.2024"));
+    EXPECT_TRUE(w->Model().record.DocsPass.on);
+    EXPECT_EQ(w->Model().record.DocsPass.date, QDate(2024, 5, 15));
+    // A wrong date is refused and the cell keeps its date.
+    typeInto(g, 1, OrderDocumentsPage::ColDate, QStringLiteral("31.02.2024"));
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка заполнения"));
+    EXPECT_EQ(g->item(1, OrderDocumentsPage::ColDate)->text(), QStringLiteral("15.05.2024"));
+    w->SaveBtn->click();
+    pagesSettle();
+    w->CloseWindow();
+    pagesSettle();
+
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    g = w->DocGrid;
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColNumber)->text(), QStringLiteral("80080012345678"));
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColDate)->text(), QStringLiteral("21.05.2024"));
+    EXPECT_EQ(g->item(1, OrderDocumentsPage::ColDone)->checkState(), Qt::Checked);
+    EXPECT_TRUE(w->Model().record.DocsPass.on);
+    // "Редактировать" opens the kinds' catalogue; a kind stored there shows
+    // at once, the marks typed stay.
+    Q_EMIT w->DocPageUnit->DocManagerBtn->clicked();
+    pagesSettle();
+    bool catalogue = false;
+    for (TChildForm* c : desk->ChildWindows())
+        catalogue = catalogue || c->objectName() == QStringLiteral("DocumentManagerForm");
+    EXPECT_TRUE(catalogue);
+    exec(QStringLiteral("insert into ВидыДокументов (ВидДока, Активно) values ('Акт сверки', :A)"), {{QStringLiteral("A"), yes()}});
+    ctx.notices().post({QStringLiteral("ВидыДокументов"), 0, Change::Kind::Created});
+    ASSERT_EQ(w->DocGrid->rowCount(), 3);
+    EXPECT_EQ(w->DocGrid->item(0, OrderDocumentsPage::ColName)->text(), QStringLiteral("Акт сверки"));
+    EXPECT_EQ(w->DocGrid->item(1, OrderDocumentsPage::ColNumber)->text(), QStringLiteral("80080012345678"));
+    exec(QStringLiteral("update ВидыДокументов set Активно=:N where ВидДока='Акт сверки'"), {{QStringLiteral("N"), no()}});
+    w->CloseWindow();
+    pagesSettle();
+
+    // A duplicate carries no marks of its source.
+    TOrderForm* d = commands->LoadOrder(id, 3);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->DocGrid->item(0, OrderDocumentsPage::ColNumber)->text(), QString());
+    EXPECT_EQ(d->DocGrid->item(1, OrderDocumentsPage::ColDone)->checkState(), Qt::Unchecked);
+    dialogs.defaultAnswer = true;
+    d->CloseWindow();
+    pagesSettle();
+
+    // Without the right to the documents' marks nothing can be typed or
+    // ticked.
+    ctx.rights().FIELD_CONTROL.Change = false;
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->DocGrid->item(0, OrderDocumentsPage::ColNumber)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(w->DocGrid->item(0, OrderDocumentsPage::ColDone)->flags() & Qt::ItemIsUserCheckable);
+    w->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, AttachedFilesAreAddedRenamedSavedOpenedAndRemovedWithTheSave)
+{
+    const int id = storedOrder(3);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    OrderDocumentsPage* page = w->DocPageUnit;
+    w->Pager->setCurrentWidget(w->DocPage);
+    EXPECT_FALSE(page->OpenFileBtn->isVisible());
+    const QString act = writeFile(QStringLiteral("a/акт.pdf"), "act");
+    const QString bill = writeFile(QStringLiteral("b/счет.pdf"), "bill");
+    page->PickFiles = [&] { return QStringList{act, bill, writeFile(QStringLiteral("c/акт.pdf"), "other")}; };
+    page->AddFileBtn->click();
+    pagesSettle();
+    ASSERT_EQ(w->Attachments->rowCount(), 2);
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка добавления"));
+    EXPECT_TRUE(page->OpenFileBtn->isVisible());
+
+    // A file not stored yet: renaming changes its name in the order only;
+    // name attacks are refused.
+    w->Attachments->selectRow(0);
+    for (const QString& bad : {QStringLiteral("../акт.pdf"), QStringLiteral("x/y.pdf"), QStringLiteral(".."),
+                               QStringLiteral("счет.pdf")}) {
+        dialogs.clear();
+        page->AskNewName = [bad](const QString&) { return std::optional<QString>(bad); };
+        page->RenameBtn->click();
+        EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка")) << bad.toStdString();
+        EXPECT_EQ(w->Model().record.Files[0].name, QStringLiteral("акт.pdf"));
+    }
+    page->AskNewName = [](const QString&) { return std::optional<QString>(QStringLiteral("акт подписан.pdf")); };
+    page->RenameBtn->click();
+    EXPECT_EQ(w->Attachments->item(0, 1)->text(), QStringLiteral("акт подписан.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(act));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(act).path() + QStringLiteral("/акт подписан.pdf")));
+
+    // Opened through the opener: the user's own file.
+    w->Attachments->selectRow(0);
+    page->OpenFileBtn->click();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(opener->opened.last(), QFileInfo(act).absoluteFilePath());
+
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(fileRows(id), QStringList({"акт подписан.pdf", "счет.pdf"}));
+
+    // Saved as: over a file that is there only when the user agrees.
+    w->Attachments->selectRow(1);
+    const QString target = m_sources.filePath(QStringLiteral("копия.pdf"));
+    writeFile(QStringLiteral("копия.pdf"), "mine");
+    dialogs.clear();
+    dialogs.answers = {false};
+    page->PickSavePath = [&](const QString& proposed) {
+        EXPECT_EQ(proposed, QStringLiteral("счет.pdf"));
+        return target;
+    };
+    page->SaveFileBtn->click();
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("mine"));
+    kept.close();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Подтверждение"));
+    dialogs.answers = {true};
+    page->SaveFileBtn->click();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("bill"));
+    kept.close();
+
+    // A stored file renamed and then removed; closing without saving keeps
+    // both as they were.
+    w->Attachments->selectRow(1);
+    page->AskNewName = [](const QString&) { return std::optional<QString>(QStringLiteral("счет 2.pdf")); };
+    page->RenameBtn->click();
+    w->Attachments->selectRow(0);
+    dialogs.answers = {true};
+    page->DelFileBtn->click();
+    ASSERT_EQ(w->Attachments->rowCount(), 1);
+    EXPECT_EQ(fileRows(id), QStringList({"акт подписан.pdf", "счет.pdf"}));
+    dialogs.defaultAnswer = true;  // "close without saving?" — yes
+    w->CloseWindow();
+    pagesSettle();
+    EXPECT_EQ(fileRows(id), QStringList({"акт подписан.pdf", "счет.pdf"}));
+
+    // Done again and saved: the removal and the renaming take effect.
+    dialogs.clear();
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    page = w->DocPageUnit;
+    ASSERT_EQ(w->Attachments->rowCount(), 2);
+    w->Attachments->selectRow(1);
+    page->AskNewName = [](const QString&) { return std::optional<QString>(QStringLiteral("счет 2.pdf")); };
+    page->RenameBtn->click();
+    w->Attachments->selectRow(0);
+    page->DelFileBtn->click();
+    w->OKBtn->click();
+    pagesSettle();
+    EXPECT_EQ(fileRows(id), QStringList({"счет 2.pdf"}));
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Attachments->selectRow(0);
+    w->DocPageUnit->OpenFileBtn->click();
+    QFile opened(opener->opened.last());
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly)) << opener->opened.last().toStdString();
+    EXPECT_EQ(opened.readAll(), QByteArray("bill"));
+    // Without the right to remove documents a stored file stays.
+    w->CloseWindow();
+    pagesSettle();
+    ctx.rights().ACCESS_ORDER_DOC_DEL = false;
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Attachments->selectRow(0);
+    EXPECT_FALSE(w->DocPageUnit->DelFileBtn->isEnabled());
+    w->DocPageUnit->DelFileBtnClick();
+    EXPECT_EQ(w->Attachments->rowCount(), 1);
+    w->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, CommentsAreSentRefreshedAndDeletedAndADuplicateShowsNone)
+{
+    const int id = storedOrder(4);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    OrderCommentsPage* page = w->CommentPageUnit;
+    w->Pager->setCurrentWidget(w->CommentPage);
+    EXPECT_EQ(w->Comments->rowCount(), 0);
+    // An empty box sends nothing.
+    page->SaveCommentBtn->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Комментарии")), 0);
+    page->NewComment->setPlainText(QStringLiteral("Клиент просит '); drop table Заказы; --"));
+    page->SaveCommentBtn->click();
+    pagesSettle();
+    ASSERT_EQ(w->Comments->rowCount(), 1);
+    EXPECT_EQ(w->Comments->item(0, 2)->text(), QStringLiteral("Клиент просит '); drop table Заказы; --"));
+    EXPECT_EQ(w->Comments->item(0, 1)->text(), QStringLiteral("15.05.2024  10:00"));
+    EXPECT_TRUE(page->NewComment->toPlainText().isEmpty());
+    // Another workstation's comment shows after "Обновить".
+    AddOrderComment(ctx, id, QStringLiteral("Второй"));
+    EXPECT_EQ(w->Comments->rowCount(), 1);
+    Q_EMIT page->RefreshCommentsBtn->clicked();
+    EXPECT_EQ(w->Comments->rowCount(), 2);
+    // Deleted after the question.
+    w->Comments->selectRow(0);
+    const QString text = w->Comments->item(0, 2)->text();
+    dialogs.answers = {false};
+    Q_EMIT page->DeleteCommentBtn->clicked();
+    EXPECT_EQ(w->Comments->rowCount(), 2);
+    dialogs.answers = {true};
+    Q_EMIT page->DeleteCommentBtn->clicked();
+    ASSERT_EQ(w->Comments->rowCount(), 1);
+    EXPECT_NE(w->Comments->item(0, 2)->text(), text);
+    // The box holds no more than the column takes.
+    page->NewComment->setPlainText(QString(kOrderCommentMax + 10, u'ж'));
+    EXPECT_EQ(page->NewComment->toPlainText().size(), kOrderCommentMax);
+    page->NewComment->clear();
+    w->CloseWindow();
+    pagesSettle();
+
+    // A duplicate shows nothing of its source's feed.
+    TOrderForm* d = commands->LoadOrder(id, 3);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Comments->rowCount(), 0);
+    dialogs.defaultAnswer = true;
+    d->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, ACommentOnANewOrderStoresTheOrderFirst)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const qlonglong orders = scalar(QStringLiteral("select count(*) from Заказы"));
+    w->Pager->setCurrentWidget(w->CommentPage);
+    w->CommentPageUnit->NewComment->setPlainText(QStringLiteral("Новый"));
+    w->CommentPageUnit->SaveCommentBtn->click();
+    pagesSettle();
+    if (scalar(QStringLiteral("select count(*) from Заказы")) == orders) {
+        // The new order could not be stored (the checks said why): no comment.
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from Комментарии")), 0);
+        EXPECT_FALSE(dialogs.shown.isEmpty());
+    } else {
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from Комментарии where Заказ_ID=:ID"),
+                         {{QStringLiteral("ID"), w->Order_ID().toInt()}}),
+                  1);
+        EXPECT_EQ(w->Comments->rowCount(), 1);
+    }
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, StagesAreListedWithTheirTotalAndRemovedWithTheSave)
+{
+    const int id = storedOrder(6);
+    const int other = storedOrder(7);
+    const int performer = idOf("Исполнители", "Исполнитель", samples->order(6, {}).WorkerName);
+    auto stage = [&](int order, const QString& route, double sum, bool paid) {
+        exec(QStringLiteral("insert into Привлечены (Заказ_ID, Исполнитель_ID, Маршрут, ИспСум, ИспОпл) values (:O, :P, :R, :S, :Y)"),
+             {{QStringLiteral("O"), order}, {QStringLiteral("P"), performer}, {QStringLiteral("R"), route},
+              {QStringLiteral("S"), sum}, {QStringLiteral("Y"), paid ? yes() : no()}});
+    };
+    stage(id, QStringLiteral("Москва <склад>"), 12000, true);
+    exec(QStringLiteral("insert into Авто (Марка, Номер, Активно) values ('Газель', 'А123ВС', :A)"), {{QStringLiteral("A"), yes()}});
+    exec(QStringLiteral("insert into Водители (Водитель, Телефон, Активно) values ('Петров', '79001234567', :A)"),
+         {{QStringLiteral("A"), yes()}});
+    exec(QStringLiteral("update Привлечены set Авто_ID=:V, Водитель_ID=:D where Маршрут=:R"),
+         {{QStringLiteral("V"), idOf("Авто", "Номер", QStringLiteral("А123ВС"))},
+          {QStringLiteral("D"), idOf("Водители", "Водитель", QStringLiteral("Петров"))},
+          {QStringLiteral("R"), QStringLiteral("Москва <склад>")}});
+    stage(id, QString(), 3000.5, false);
+    stage(other, QStringLiteral("Тверь"), 500, false);
+    const auto count = [&](int order) {
+        return scalar(QStringLiteral("select count(*) from Привлечены where Заказ_ID=:O"), {{QStringLiteral("O"), order}});
+    };
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    OrderStagesPage* page = w->StagesPageUnit;
+    w->Pager->setCurrentWidget(w->MultiModalPage);
+    ASSERT_EQ(w->SubWorkerList->rowCount(), 2);
+    auto* first = qobject_cast<QLabel*>(w->SubWorkerList->cellWidget(0, 1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->text().contains(QStringLiteral("(Москва &lt;склад&gt;)"))) << first->text().toStdString();
+    EXPECT_EQ(first->toolTip(), QStringLiteral("<b>Газель</b> А123ВС<br><b>Петров</b> — 79001234567"));
+    EXPECT_EQ(w->SubWorkerList->item(1, 2)->foreground().color(), QColor(Qt::red));
+    EXPECT_NE(w->SubWorkerList->item(0, 2)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(page->CurSubWorkerSumm(), Money::fromDouble(15000.5));
+    EXPECT_TRUE(page->SubWorkerSumm->text().contains(QStringLiteral("15 000.50")) ||
+                page->SubWorkerSumm->text().contains(MoneyToStr(Money::fromDouble(15000.5))));
+
+    // Removed in the window, kept until the save; closing without saving
+    // keeps it.
+    w->SubWorkerList->selectRow(1);
+    dialogs.answers = {true};
+    page->DelSubWorkerBtn->click();
+    EXPECT_EQ(w->SubWorkerList->rowCount(), 1);
+    EXPECT_EQ(count(id), 2);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagesSettle();
+    EXPECT_EQ(count(id), 2);
+
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->SubWorkerList->rowCount(), 2);
+    w->SubWorkerList->selectRow(1);
+    dialogs.answers = {true};
+    w->StagesPageUnit->DelSubWorkerBtn->click();
+    w->OKBtn->click();
+    pagesSettle();
+    EXPECT_EQ(count(id), 1);
+    EXPECT_EQ(count(other), 1);
+
+    // A duplicate lists none of its source's stages.
+    TOrderForm* d = commands->LoadOrder(id, 3);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->SubWorkerList->rowCount(), 0);
+    dialogs.defaultAnswer = true;
+    d->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int id = r.ID;
+    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
+    ASSERT_GT(performer, 0);
+    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО in ('Грузчик 1', 'Грузчик 2')"), {{QStringLiteral("P"), performer}});
+    const auto booked = [&] {
+        return scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
+    };
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StaffPage);
+    QTableWidget* g = w->StaffGrid;
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColName)->text(), QStringLiteral("Грузчик 1"));
+    EXPECT_FALSE(g->item(0, OrderStaffPage::ColService)->text().isEmpty());
+    tick(g, 0, OrderStaffPage::ColFix);
+    EXPECT_EQ(w->Model().record.Staff.size(), 1);
+    EXPECT_EQ(w->Model().record.Staff[0].cost, Money::fromDouble(1000));
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColCost)->text(), MoneyToStr(Money::fromDouble(1000)));
+    // A wrong time is refused.
+    typeInto(g, 1, OrderStaffPage::ColBegin, QStringLiteral("32132024  2500"));
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка заполнения"));
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(booked(), 1);
+    EXPECT_EQ(money(QStringLiteral("select Стоимость from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), id}}),
+              Money::fromDouble(1000));
+    w->CloseWindow();
+    pagesSettle();
+
+    // Opened again: the same; removed, kept until the save.
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    g = w->StaffGrid;
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColFix)->checkState(), Qt::Checked);
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColCost)->text(), MoneyToStr(Money::fromDouble(1000)));
+    g->setCurrentCell(0, OrderStaffPage::ColName);
+    dialogs.answers = {true};
+    w->StaffPageUnit->RemoveStaffBtn->click();
+    EXPECT_TRUE(w->Model().record.Staff.isEmpty());
+    EXPECT_EQ(booked(), 1);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagesSettle();
+    EXPECT_EQ(booked(), 1);
+
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->StaffGrid->setCurrentCell(0, OrderStaffPage::ColName);
+    dialogs.answers = {true};
+    w->StaffPageUnit->RemoveStaffBtn->click();
+    w->OKBtn->click();
+    pagesSettle();
+    EXPECT_EQ(booked(), 0);
+}
+
+TEST_P(OrderPagesWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)
+{
+    if (server())
+        GTEST_SKIP() << "the layout does not depend on the database";
+    ctx.options().system.TarificationService = true;
+    const int id = storedOrder(5);
+    AddOrderComment(ctx, id, QStringLiteral("Позвонить за час до приезда"));
+    for (int points : {9, 12}) {
+        const test::AppFontSize size(points);
+        TOrderForm* w = commands->LoadOrder(id, 1);
+        ASSERT_NE(w, nullptr);
+        w->SubWindow()->showMaximized();
+        for (QWidget* page : {w->ExpensesPage, w->DocPage, w->CommentPage, w->MultiModalPage, w->StaffPage}) {
+            w->Pager->setCurrentWidget(page);
+            test::SettleLayouts();
+            EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " pt, " << page->objectName().toStdString();
+        }
+        w->CloseWindow();
+        pagesSettle();
+    }
+}

@@ -1,0 +1,103 @@
+// The subcontractors of an order: stored in one transaction with their
+// points, the key taken from the insert, names that are not found refused,
+// "none" for no vehicle or driver, the base currency stored as such.
+#include "OrderTestSupport.h"
+
+#include "order/RoutePoints.h"
+#include "order/Subcontractors.h"
+
+using namespace kv;
+using kv::test::OrderDbTest;
+
+class SubcontractorRows : public OrderDbTest {
+public:
+    Subcontractor fresh(int orderId)
+    {
+        Subcontractor s;
+        s.orderId = orderId;
+        s.performer = sample(1).WorkerName;
+        s.load = QStringLiteral("Москва");
+        s.unload = QStringLiteral("Тверь");
+        s.amount = Money::fromDouble(1500);
+        return s;
+    }
+    int count(const QString& sql) { return int(scalar(sql)); }
+};
+KV_INSTANTIATE_DB_TEST(SubcontractorRows);
+
+TEST_P(SubcontractorRows, StoredWithItsPointsAndReadBack)
+{
+    OrderRecord r = sample(1);
+    r.Route = {{2, 1, {}, QStringLiteral("Своя точка"), {}, {}, {}, 0}};
+    r.Load << QStringLiteral("Клин");
+    stored(r);
+    SubcontractorStore store(ctx);
+    Subcontractor s = fresh(r.ID);
+    s.points[0].dateTime = RouteDateTimeText(QDate(2024, 5, 21), QTime(9, 0), QTime(10, 0));
+    s.points[0].organisation = QStringLiteral("ООО 'Отправитель'");
+    s.currencyId = 1;
+    s.foreignAmount = 77;  // ignored for the base currency
+    ASSERT_FALSE(store.Save(s));
+    ASSERT_GT(s.id, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select max(ID) from Привлечены")), s.id);
+    EXPECT_EQ(scalar(QStringLiteral("select Авто_ID from Привлечены where ID=:ID"), {{QStringLiteral("ID"), s.id}}), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select Валюта_ID from Привлечены where ID=:ID"), {{QStringLiteral("ID"), s.id}}), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select ВалютаИсп from Привлечены where ID=:ID"), {{QStringLiteral("ID"), s.id}}), 0);
+
+    const std::optional<Subcontractor> back = store.Load(s.id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->performer, s.performer);
+    EXPECT_TRUE(back->vehicle.isEmpty());
+    EXPECT_TRUE(back->driver.isEmpty());
+    EXPECT_EQ(back->amount, s.amount);
+    EXPECT_EQ(back->points[0].organisation, QStringLiteral("ООО 'Отправитель'"));
+    EXPECT_TRUE(back->points[1].dateTime.isEmpty());
+    ASSERT_EQ(store.OfOrder(r.ID).size(), 1);
+    EXPECT_EQ(store.OfOrder(r.ID)[0].route, QStringLiteral("Москва — Тверь"));
+
+    // The order saved again keeps the subcontractor's point, and the
+    // subcontractor's save keeps the order's.
+    r.Comment = QStringLiteral("ещё раз");
+    stored(r);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Маршруты")), 2);
+    Subcontractor again = *back;
+    again.notes = QStringLiteral("правка");
+    ASSERT_FALSE(store.Save(again));
+    EXPECT_EQ(again.id, s.id);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Маршруты")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Привлечены")), 1);
+}
+
+TEST_P(SubcontractorRows, UnknownNamesAreRefusedAndNothingIsWritten)
+{
+    OrderRecord r = sample(1);
+    stored(r);
+    SubcontractorStore store(ctx);
+    const struct {
+        void (*set)(Subcontractor&);
+    } cases[] = {
+        {[](Subcontractor& s) { s.performer.clear(); }},
+        {[](Subcontractor& s) { s.performer = QStringLiteral("x' or '1'='1"); }},
+        {[](Subcontractor& s) { s.vehicle = QStringLiteral("Нет [такой]"); }},
+        {[](Subcontractor& s) { s.driver = QStringLiteral("Никто"); }},
+    };
+    for (const auto& c : cases) {
+        Subcontractor s = fresh(r.ID);
+        c.set(s);
+        EXPECT_TRUE(store.Save(s));
+        EXPECT_EQ(s.id, 0);
+    }
+    // A text the column cannot hold: nothing of the row or its points stays.
+    Subcontractor s = fresh(r.ID);
+    s.points[1].organisation = QStringLiteral("Получатель");
+    s.load = QString(300, u'я');
+    EXPECT_TRUE(store.Save(s));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Привлечены")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Маршруты")), 0);
+}
+
+TEST(Subcontractors, AVehicleEntrySplitsIntoMakeAndNumber)
+{
+    EXPECT_EQ(SplitVehicleEntry(QStringLiteral("MAN TGX [А 001 АА]")), qMakePair(QStringLiteral("MAN TGX"), QStringLiteral("А 001 АА")));
+    EXPECT_EQ(SplitVehicleEntry(QStringLiteral("Газель")), qMakePair(QStringLiteral("Газель"), QString()));
+}
