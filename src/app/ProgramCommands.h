@@ -11,6 +11,7 @@
 #include "fleet/windows/FleetCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "messaging/windows/MessagingCommands.h"
+#include "messaging/windows/SmsCommands.h"
 #include "order/windows/BulkCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "performers/windows/PerformersCommands.h"
@@ -30,6 +31,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindFleetCommands(desktop);
     BindFirmsCommands(desktop);
     BindCrmCommands(desktop);
+    BindSmsCommands(desktop);
     BindDeskCommands(desktop);
     BindMessagingCommands(desktop);
 }

@@ -28,6 +28,9 @@
 #include "crm/windows/PotentClientEditUnit.h"
 #include "crm/windows/ReminderAlertUnit.h"
 #include "crm/windows/ReminderUnit.h"
+#include "messaging/windows/SmsLogUnit.h"
+#include "messaging/windows/SmsServiceManagerUnit.h"
+#include "messaging/windows/SmsTemplateUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
@@ -453,6 +456,18 @@ QList<ProgramWindow> makeWindows()
                        splash->UpPB();
                    splash->StatusText->setText(QStringLiteral("Подключение к серверу 127.0.0.1:3306…"));
                    return splash;
+               }),
+        // SMS: the gateway settings and the templates.
+        child("SMSTemplateManagerForm", [](TChildWindowHost& h) { return TSMSTemplateManagerForm::Open(h); }),
+        child("SMSTemplateForm", [](TChildWindowHost& h) { return TSMSTemplateForm::Open(h, 0, nullptr); }),
+        child("SMSLogForm", [](TChildWindowHost& h) { return TSMSLogForm::Open(h); }),
+        dialog("SMSServiceManagerForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* sms = new TSMSServiceManagerForm(desk.ctx(), &desk);
+                   sms->setAttribute(Qt::WA_DeleteOnClose);
+                   sms->host = &desk.Host();
+                   sms->LoadData(true);
+                   return sms;
                }),
         dialog("about",
                [](TDesktopForm& desk) -> QWidget* {
