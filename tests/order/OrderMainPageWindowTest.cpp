@@ -6,6 +6,7 @@
 #include "OrderTestSupport.h"
 #include "clients/windows/ClientEditUnit.h"
 #include "clients/windows/CustomerEditUnit.h"
+#include "firms/windows/DogovorUnit.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/ReferenceListUnits.h"
@@ -477,4 +478,39 @@ TEST_P(OrderPageWindows, HiddenContactsStayOutOfTheHintsAndThePanel)
         w->CloseWindow();
         pagewin::settle();
     }
+}
+
+TEST_P(OrderPageWindows, TheContractTypeLinkOpensTheClientsContractsWhoseChoiceTheOrderTakes)
+{
+    exec("delete from SMS where ServiceAddress='CONTR_BLANK'");
+    exec("insert into SMS (ServiceLogin, ServiceAddress) values ('Разовый', 'CONTR_BLANK')");
+    LoadContractTypes(ctx.db(), ctx.caches());
+    ASSERT_EQ(ctx.caches().ContractType.size(), 2);
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    pagewin::pick(w->ClientName, "Клиент 1");
+    ASSERT_TRUE(w->CltContract->isVisibleTo(w));
+    EXPECT_TRUE(w->CltContract->HTMLText().contains(QStringLiteral("<A href=\"1\">Основной</A>")));
+
+    Q_EMIT w->CltContract->linkActivated(QStringLiteral("1"));
+    TDogovorForm* journal = nullptr;
+    for (TChildForm* c : desk->ChildWindows())
+        if (auto* j = qobject_cast<TDogovorForm*>(c))
+            journal = j;
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->Counterparty_ID, idOf("Клиенты", "Организация", "Клиент 1"));
+    ASSERT_TRUE(journal->SelectBtn->isVisibleTo(journal));
+    EXPECT_EQ(journal->TypeCode(), 1);
+    pagewin::pick(journal->ContractType, "Разовый");
+    journal->SelectBtn->click();
+    pagewin::settle();
+    EXPECT_EQ(w->Model().record.CltContractType, 2);
+    EXPECT_TRUE(w->CltContract->HTMLText().contains(QStringLiteral(">Разовый</A>")));
+    bool open = false;
+    for (TChildForm* c : desk->ChildWindows())
+        open = open || qobject_cast<TDogovorForm*>(c);
+    EXPECT_FALSE(open);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
 }

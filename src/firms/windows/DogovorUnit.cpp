@@ -172,13 +172,16 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     SendBtn->hide();
     DeleteBtn = new QPushButton(QStringLiteral("Удалить"), this);
     DeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
+    SelectBtn = new QPushButton(QStringLiteral("Выбрать"), this);
+    SelectBtn->setObjectName(QStringLiteral("SelectBtn"));
+    SelectBtn->hide();
     CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     PB = new QProgressBar(this);
     PB->setObjectName(QStringLiteral("PB"));
     PB->setTextVisible(false);
     PB->hide();
-    for (QPushButton* b : {ActionBtn, SignedOpenBtn, EditBtn, ExportBtn, SendBtn, DeleteBtn, CloseBtn})
+    for (QPushButton* b : {ActionBtn, SignedOpenBtn, EditBtn, ExportBtn, SendBtn, DeleteBtn, SelectBtn, CloseBtn})
         b->setAutoDefault(false);
 
     auto* top = new QFormLayout;
@@ -193,6 +196,7 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     buttons->addWidget(SendBtn);
     buttons->addWidget(DeleteBtn);
     buttons->addStretch(1);
+    buttons->addWidget(SelectBtn);
     buttons->addWidget(CloseBtn);
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -216,6 +220,7 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     connect(ExportBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::ExportBtnClick));
     connect(DeleteBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::DeleteBtnClick));
     connect(SendBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::SendBtnClick));
+    connect(SelectBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::SelectBtnClick));
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(Grid, &QTableWidget::itemSelectionChanged, this, [this] { GridClick(); });
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] {
@@ -427,6 +432,25 @@ void TDogovorForm::ExportBtnClick()
         return;
     }
     ctx().SaveToLog(client ? QStringLiteral("Экспорт договоров с клиентами в Excel") : QStringLiteral("Экспорт договоров с исполнителями в Excel"));
+}
+
+void TDogovorForm::SelectFor(int typeCode, std::function<void(int typeCode)> taker)
+{
+    Selected = std::move(taker);
+    const int at = ContractType->findData(typeCode);
+    ContractType->setCurrentIndex(at >= 0 ? at : 0);
+    SelectBtn->setVisible(bool(Selected));
+    LoadData();
+}
+
+void TDogovorForm::SelectBtnClick()
+{
+    if (!Selected || !SelectBtn->isVisible())
+        return;
+    const auto taker = Selected;
+    const int code = TypeCode();
+    CloseWindow();
+    taker(code);
 }
 
 void TDogovorForm::SendBtnClick()

@@ -64,7 +64,15 @@ public:
     QPushButton* ExportBtn = nullptr;
     QPushButton* SendBtn = nullptr;
     QPushButton* DeleteBtn = nullptr;
+    // "Выбрать": shown only when an order window opened the journal.
+    QPushButton* SelectBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
+    // The order window's taking of the chosen contract type (its code);
+    // set by the order window that opens the journal.
+    std::function<void(int typeCode)> Selected;
+    // Shows "Выбрать" for that taker and chooses the type by its code.
+    void SelectFor(int typeCode, std::function<void(int typeCode)> taker);
+    void SelectBtnClick();
     // Shown in the export button's place while the export runs.
     QProgressBar* PB = nullptr;
 

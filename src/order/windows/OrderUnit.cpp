@@ -230,12 +230,15 @@ void TOrderForm::showContracts()
         WrkContract->hide();
         return;
     }
-    CltContract->setHTMLText(r.ClientName.isEmpty() ? QString()
-                                                    : QStringLiteral("Тип договора:  <B>") + typeOf(r.CltContractType) +
-                                                          QStringLiteral("</B>"));
-    WrkContract->setHTMLText(r.WorkerName.isEmpty() ? QString()
-                                                    : QStringLiteral("Тип договора:  <B>") + typeOf(r.WrkContractType) +
-                                                          QStringLiteral("</B>"));
+    // A type number beyond the list leaves the link as it was.
+    if (r.CltContractType <= types.size())
+        CltContract->setHTMLText(r.ClientName.isEmpty() ? QString()
+                                                        : QStringLiteral("Тип договора:  <B><A href=\"1\">") +
+                                                              typeOf(r.CltContractType).toHtmlEscaped() + QStringLiteral("</A></B>"));
+    if (r.WrkContractType <= types.size())
+        WrkContract->setHTMLText(r.WorkerName.isEmpty() ? QString()
+                                                        : QStringLiteral("Тип договора:  <B><A href=\"2\">") +
+                                                              typeOf(r.WrkContractType).toHtmlEscaped() + QStringLiteral("</A></B>"));
     CltContract->setVisible(!CltContract->HTMLText().isEmpty() && m_model->rules.visible(QStringLiteral("CltContract")));
     WrkContract->setVisible(!WrkContract->HTMLText().isEmpty() && m_model->rules.visible(QStringLiteral("WrkContract")));
 }

@@ -372,6 +372,9 @@ public:
     QAction* ClientCardItem = nullptr;
     void NewClient();
     void ClientCard();
+    // The contract-type links: the client's (1) or the performer's (2)
+    // contract journal, whose "Выбрать" sets the order's contract type.
+    void ContractAnchorClick(int side);
     // The packing ("коробки", "палеты", "ящики") and the loading type
     // ("верхняя", "боковая", "задняя") offered under the cargo fields.
     QMenu* ComplectMenu = nullptr;

@@ -6,12 +6,16 @@
 #include "order/OrderMainPage.h"
 #include "order/OrderValidation.h"
 #include "order/windows/OrderUnit.h"
+
+#include "firms/windows/DogovorUnit.h"
 #include "clients/windows/ClientEditUnit.h"
 #include "clients/windows/InfoBaseUnit.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
+#include "ui/ErrorReport.h"
+#include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
 
@@ -145,6 +149,8 @@ QGroupBox* TOrderForm::buildContactPanel(QWidget* page)
 
 void TOrderForm::buildMainPage()
 {
+    connect(CltContract, &QLabel::linkActivated, this, [this] { ui::RunGuarded([this] { ContractAnchorClick(1); }); });
+    connect(WrkContract, &QLabel::linkActivated, this, [this] { ui::RunGuarded([this] { ContractAnchorClick(2); }); });
     auto* keys = new MainPageKeys(this);
     for (QLineEdit* e : {Load, Unload, GOGP, GOGPData, ContactFace, ContactPhone, Gruz, GruzCnt, ClientSearch, WorkerSearch})
         e->installEventFilter(keys);
@@ -577,6 +583,36 @@ void TOrderForm::NewClient()
         return;
     TClientEditForm::Open(*host(), {.id = 0, .baseName = QStringLiteral("OrderNewClientForm") + QString::number(Tag),
                                     .wnd = Ref(), .prm = 7});
+}
+
+void TOrderForm::ContractAnchorClick(int side)
+{
+    if (!host() || !m_model)
+        return;
+    const bool client = side == 1;
+    const OrderWindowModel& m = *m_model;
+    const int id = client ? (m.client ? m.client->id : 0) : (m.performer ? m.performer->id : 0);
+    if (id <= 0)
+        return;
+    ctx().CheckConnection();
+    const QString name = client ? m.record.ClientName : m.record.WorkerName;
+    TDogovorForm* journal =
+        TDogovorForm::Open(*host(), client ? ContractSide::Client : ContractSide::Worker, id, name);
+    if (!journal)
+        return;
+    const int current = client ? m.record.CltContractType : m.record.WrkContractType;
+    // A locked order shows the contracts without taking a choice.
+    const bool free = !m.viewOnly() && !m.locks.order && !m.locks.data;
+    QPointer<TOrderForm> self(this);
+    journal->SelectFor(std::max(current, 1), free ? std::function<void(int)>([self, client](int code) {
+        if (!self || !self->m_model)
+            return;
+        OrderRecord& r = self->m_model->record;
+        (client ? r.CltContractType : r.WrkContractType) = code;
+        self->showContracts();
+    })
+                                                  : std::function<void(int)>());
+    journal->Grid->setFocus();
 }
 
 void TOrderForm::ClientCard()
