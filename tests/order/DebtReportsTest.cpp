@@ -34,7 +34,7 @@ protected:
     }
     static QVariant money(qint64 kopecks) { return QVariant::fromValue(Money::fromKopecks(kopecks)); }
     static QDateTime at(int m, int d) { return QDateTime(QDate(2023, m, d), QTime(9, 0)); }
-    struct Spec {
+    struct OrderFixture {
         int client = 0;
         qint64 sum = 0, performer = 0;
         QDateTime start;
@@ -44,7 +44,7 @@ protected:
         bool nalToWorker = false;
         int firm = 1;
     };
-    int order(const Spec& s)
+    int order(const OrderFixture& s)
     {
         const int id = row(QStringLiteral("insert into Заказы (Клиент_ID, Исполнитель_ID, Фирма_ID, ФирмаИсп_ID, НачалоЗаказа, "
                                           "ОкончаниеЗаказа, Счет_ID, ИспСчет_ID) values (:К, :И, :Ф, :Ф, :Н, :Н, 0, 0)"),
