@@ -1,5 +1,7 @@
 #include "documents/DocumentBlanks.h"
 
+#include "documents/BlankDrawing.h"
+
 namespace kv {
 
 namespace {
@@ -14,31 +16,9 @@ using office::Sheet;
 using office::VAlign;
 using office::Workbook;
 
-Font sized(double pt, bool bold = false)
-{
-    Font f;
-    f.name = QStringLiteral("Arial");
-    f.size = pt;
-    if (bold)
-        f.bold = true;
-    return f;
-}
-
-Area area(int r1, int c1, int r2, int c2)
-{
-    return {{r1, c1}, {r2, c2}};
-}
-
-// A merged box with a text (or empty for the engine) and its look.
-void box(Sheet& s, Area a, const QString& text, const Font& font, HAlign h = HAlign::Left, VAlign v = VAlign::Center,
-         bool wrap = false)
-{
-    if (!text.isEmpty())
-        s.set(a.first, text);
-    s.range(a).setFont(font).setAlignment(h, v).setWrap(wrap);
-    if (a.first != a.last)
-        s.range(a).merge();
-}
+using blank::arial;
+using blank::area;
+using blank::box;
 
 // "Счет на оплату" as the company prints it: the bank box of the recipient
 // on top, the title, the parties, the table of lines (row 19 is the template
@@ -47,7 +27,7 @@ void box(Sheet& s, Area a, const QString& text, const Font& font, HAlign h = HAl
 // 8 pt and the cell's margins).
 Workbook invoiceBlank()
 {
-    Workbook wb = Workbook::create(QStringLiteral("Счет"), sized(8));
+    Workbook wb = Workbook::create(QStringLiteral("Счет"), arial(8));
     Sheet& s = wb.sheet(1);
     s.setColumnWidth(1, 1.57);
     for (int c = 2; c <= 37; ++c)
@@ -55,9 +35,9 @@ Workbook invoiceBlank()
     for (int r = 1; r <= 32; ++r)
         s.setRowHeight(r, 11.25);
 
-    const Font small = sized(8);
-    const Font caption = sized(7);
-    const Font bold9 = sized(9, true);
+    const Font small = arial(8);
+    const Font caption = arial(7);
+    const Font bold9 = arial(9, true);
 
     // The recipient's bank box: rows 2 to 8, columns B to AK.
     box(s, area(2, 2, 3, 23), {}, small, HAlign::Left, VAlign::Top, true);                    // bank name
@@ -86,17 +66,17 @@ Workbook invoiceBlank()
     s.setRowHeight(3, 12);
 
     // Title and rule.
-    box(s, area(10, 2, 10, 37), {}, sized(14, true), HAlign::Left, VAlign::Center);
+    box(s, area(10, 2, 10, 37), {}, arial(14, true), HAlign::Left, VAlign::Center);
     s.setRowHeight(10, 24);
     s.range(area(11, 2, 11, 37)).setBorders(EdgeBottom, office::LineStyle::Medium);
     s.setRowHeight(11, 6);
 
     // The parties and the basis.
     box(s, area(14, 2, 14, 6), QStringLiteral("Поставщик\n(Исполнитель):"), small, HAlign::Left, VAlign::Top, true);
-    box(s, area(14, 7, 14, 37), {}, sized(8, true), HAlign::Left, VAlign::Top, true);
+    box(s, area(14, 7, 14, 37), {}, arial(8, true), HAlign::Left, VAlign::Top, true);
     s.setRowHeight(14, 24);
     box(s, area(16, 2, 16, 6), QStringLiteral("Покупатель\n(Заказчик):"), small, HAlign::Left, VAlign::Top, true);
-    box(s, area(16, 7, 16, 37), {}, sized(8, true), HAlign::Left, VAlign::Top, true);
+    box(s, area(16, 7, 16, 37), {}, arial(8, true), HAlign::Left, VAlign::Top, true);
     s.setRowHeight(16, 24);
     box(s, area(17, 2, 17, 6), QStringLiteral("Основание:"), small, HAlign::Left, VAlign::Top);
     box(s, area(17, 7, 17, 37), {}, small, HAlign::Left, VAlign::Top, true);
@@ -107,7 +87,7 @@ Workbook invoiceBlank()
                              area(18, 25, 18, 27), area(18, 28, 18, 32), area(18, 33, 18, 37)};
     const char* const titles[] = {"№", "Товары (работы, услуги)", "Кол-во", "Ед.", "Цена", "Сумма"};
     for (int i = 0; i < 6; ++i) {
-        box(s, headings[i], QString::fromUtf8(titles[i]), sized(8, true), HAlign::Center, VAlign::Center, true);
+        box(s, headings[i], QString::fromUtf8(titles[i]), arial(8, true), HAlign::Center, VAlign::Center, true);
         s.range(headings[i]).setBorders(AllEdges);
     }
     s.range(area(18, 2, 18, 37)).setBorders(office::EdgeTop | EdgeBottom, office::LineStyle::Medium);
@@ -132,12 +112,12 @@ Workbook invoiceBlank()
     const char* const totals[] = {"Итого:", "", "Всего к оплате:"};
     for (int i = 0; i < 3; ++i) {
         const int r = 21 + i;
-        box(s, area(r, 32, r, 32), QString::fromUtf8(totals[i]), sized(8, true), HAlign::Right);
-        box(s, area(r, 33, r, 37), {}, sized(8, true), HAlign::Right);
+        box(s, area(r, 32, r, 32), QString::fromUtf8(totals[i]), arial(8, true), HAlign::Right);
+        box(s, area(r, 33, r, 37), {}, arial(8, true), HAlign::Right);
         s.range(area(r, 33, r, 37)).setNumberFormat(QStringLiteral("# ##0,00"));
     }
     box(s, area(24, 2, 24, 37), {}, small);
-    box(s, area(25, 2, 25, 37), {}, sized(9, true), HAlign::Left, VAlign::Top, true);
+    box(s, area(25, 2, 25, 37), {}, arial(9, true), HAlign::Left, VAlign::Top, true);
     s.setRowHeight(25, 24);
     s.range(area(26, 2, 26, 37)).setBorders(EdgeBottom, office::LineStyle::Medium);
     s.setRowHeight(26, 6);
@@ -174,17 +154,17 @@ Workbook invoiceBlank()
 // the engine's line measurer (360 pixels).
 Workbook actBlank()
 {
-    Workbook wb = Workbook::create(QStringLiteral("Акт"), sized(8));
+    Workbook wb = Workbook::create(QStringLiteral("Акт"), arial(8));
     Sheet& s = wb.sheet(1);
     s.setColumnWidth(1, 1.57);
     for (int c = 2; c <= 34; ++c)
         s.setColumnWidth(c, 2.71);
     for (int r = 1; r <= 30; ++r)
         s.setRowHeight(r, 11.25);
-    const Font small = sized(8);
-    const Font bold8 = sized(8, true);
+    const Font small = arial(8);
+    const Font bold8 = arial(8, true);
 
-    box(s, area(3, 2, 3, 34), {}, sized(14, true), HAlign::Left, VAlign::Center, true);
+    box(s, area(3, 2, 3, 34), {}, arial(14, true), HAlign::Left, VAlign::Center, true);
     s.setRowHeight(3, 24);
     s.range(area(4, 2, 4, 34)).setBorders(EdgeBottom, office::LineStyle::Medium);
     s.setRowHeight(4, 6);
@@ -228,7 +208,7 @@ Workbook actBlank()
         s.range(area(r, 30, r, 34)).setNumberFormat(QStringLiteral("# ##0,00"));
     }
     box(s, area(17, 2, 17, 34), {}, small);
-    box(s, area(18, 2, 18, 34), {}, sized(9, true), HAlign::Left, VAlign::Top, true);
+    box(s, area(18, 2, 18, 34), {}, arial(9, true), HAlign::Left, VAlign::Top, true);
     s.setRowHeight(18, 24);
     box(s, area(19, 2, 19, 34),
         QStringLiteral("Вышеперечисленные услуги выполнены полностью и в срок. Заказчик претензий по объему, "
@@ -249,8 +229,8 @@ Workbook actBlank()
     s.range(area(27, 2, 27, 19)).setBorders(EdgeBottom);
     s.range(area(27, 21, 27, 34)).setBorders(EdgeBottom);
     s.setRowHeight(27, 18);
-    box(s, area(28, 2, 28, 19), QStringLiteral("М.П."), sized(7));
-    box(s, area(28, 21, 28, 34), QStringLiteral("М.П."), sized(7));
+    box(s, area(28, 2, 28, 19), QStringLiteral("М.П."), arial(7));
+    box(s, area(28, 21, 28, 34), QStringLiteral("М.П."), arial(7));
 
     office::PageSetup page;
     page.landscape = false;

@@ -5,6 +5,8 @@
 // shipping document, and its contract identifier has a row of its own.
 #include "documents/DocumentBlanks.h"
 
+#include "documents/BlankDrawing.h"
+
 namespace kv {
 
 namespace {
@@ -19,30 +21,9 @@ using office::Sheet;
 using office::VAlign;
 using office::Workbook;
 
-Font arial(double pt, bool bold = false)
-{
-    Font f;
-    f.name = QStringLiteral("Arial");
-    f.size = pt;
-    if (bold)
-        f.bold = true;
-    return f;
-}
-
-Area area(int r1, int c1, int r2, int c2)
-{
-    return {{r1, c1}, {r2, c2}};
-}
-
-void box(Sheet& s, Area a, const QString& text, const Font& font, HAlign h = HAlign::Left, VAlign v = VAlign::Center,
-         bool wrap = false)
-{
-    if (!text.isEmpty())
-        s.set(a.first, text);
-    s.range(a).setFont(font).setAlignment(h, v).setWrap(wrap);
-    if (a.first != a.last)
-        s.range(a).merge();
-}
+using blank::arial;
+using blank::area;
+using blank::box;
 
 // The table's columns: first and last column of each box, its heading and
 // its number in the form.
