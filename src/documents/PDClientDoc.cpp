@@ -850,22 +850,27 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
     }
     result.issued = true;
 
+    putOut(*book, doc, names, result);
+    return result;
+}
+
+void TPDForm::putOut(office::Workbook& book, const PaymentDocument& doc, const DocumentKindNames& names, IssuedDocument& result)
+{
     try {
         // The sheet count of a universal transfer document comes from the
         // document as it prints; a document nobody sees is not rendered.
-        if (DocType == 4 && (ToPrint || ToSend || !Invisible)) {
-            const int pages = renderedPages(*book);
+        if (doc.DocType == 4 && (ToPrint || ToSend || !Invisible)) {
+            const int pages = renderedPages(book);
             if (pages > 1)
-                SetUpdSheetCount(book->sheet(1), doc, pages);
+                SetUpdSheetCount(book.sheet(1), doc, pages);
         }
-        result.file = output(*book, doc, names);
+        result.file = output(book, doc, names);
     } catch (const office::OfficeError& e) {
         result.outputError = (NewDoc ? QStringLiteral("%1%2%3 <b>сохранен</b>, но не выведен:<br>")
                                      : QStringLiteral("%1%2%3 не выведен:<br>"))
                                  .arg(names.sheetTitle, doc.Prefix + QString::number(doc.DocNum), doc.Postfix)
                              + e.message();
     }
-    return result;
 }
 
 }  // namespace kv

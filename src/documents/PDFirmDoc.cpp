@@ -241,19 +241,7 @@ IssuedDocument TPDForm::DIR_DOC(int DocType, int DocNum, const QString& Postfix,
             tx->commit();
         result.issued = true;
 
-        try {
-            if (DocType == 4 && (ToPrint || ToSend || !Invisible)) {
-                const int pages = renderedPages(*book);
-                if (pages > 1)
-                    SetUpdSheetCount(book->sheet(1), doc, pages);
-            }
-            result.file = output(*book, doc, names);
-        } catch (const office::OfficeError& e) {
-            result.outputError = (NewDoc ? QStringLiteral("%1%2%3 <b>сохранен</b>, но не выведен:<br>")
-                                         : QStringLiteral("%1%2%3 не выведен:<br>"))
-                                     .arg(names.sheetTitle, doc.Prefix + QString::number(doc.DocNum), doc.Postfix)
-                                 + e.message();
-        }
+        putOut(*book, doc, names, result);
     } catch (const db::DbError& e) {
         throw DocumentError(QStringLiteral("Ошибка сохранения"),
                             QStringLiteral("Документ <b>не сохранен</b>:<br>%1").arg(e.message().toHtmlEscaped()));

@@ -318,6 +318,10 @@ private:
     // Puts the document out by the output switches; its file is named
     // with names.filePrefix.
     QString output(office::Workbook& book, const PaymentDocument& doc, const DocumentKindNames& names);
+    // After the document is stored: the sheet count of a universal transfer
+    // document, then the output into result.file; a failed output goes to
+    // result.outputError (the document stays stored).
+    void putOut(office::Workbook& book, const PaymentDocument& doc, const DocumentKindNames& names, IssuedDocument& result);
     // The header of a VAT invoice: the parties, and what its orders give
     // (the consignor and consignee of a one-order document, the payment
     // of a rebuilt one, the act that shipped them).
