@@ -6,11 +6,16 @@
 #include "desk/windows/WorkerListUnit.h"
 #include "fleet/FleetWindowsFixture.h"
 #include "fleet/windows/BusyStatusUnits.h"
+#include "fleet/windows/DriverEditUnit.h"
+#include "platform/ini/IniFile.h"
+#include "shell/windows/ChildWindowHost.h"
 #include "support/LayoutCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -99,4 +104,84 @@ TEST_F(BoardWindow, TheRibbonOpensTheBoardWhoseStatusesFollowTheDayDialog)
         SettleLayouts();
         EXPECT_EQ(TextFaults(board), QStringList()) << points << " pt";
     }
+}
+
+TEST_F(BoardWindow, TheBoardKeepsTheUsersOptionsAndPicksForAnOrder)
+{
+    ctx.env().WorkDir = files.path();
+    db::Query(db(), QStringLiteral("update Авто set Длина=13.6, Ширина=2.45, Высота=2.7, ГП=20, КЕ=33 where Марка='Volvo'")).exec();
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    board->FindBtn->click();
+    ASSERT_EQ(board->Grid->rowCount(), 2);
+    ASSERT_TRUE(board->ShowAutoTypeParams->isChecked());
+    EXPECT_FALSE(board->Grid->isColumnHidden(TWorkerListForm::ColLength));
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColLength)->text(), QStringLiteral("13.6"));
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColVolume)->text(), QStringLiteral("89.964"));
+    EXPECT_EQ(board->Grid->item(1, TWorkerListForm::ColLength)->text(), QString());
+    board->S1From->setText(QStringLiteral("13,5"));
+    Q_EMIT board->S1From->textEdited(board->S1From->text());
+    ASSERT_EQ(board->Grid->rowCount(), 1);
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColDriver)->text(), QStringLiteral("Иванов"));
+
+    // The cards of the row.
+    board->Grid->setCurrentCell(0, 0);
+    ASSERT_TRUE(board->DriverBtn->isVisible());
+    board->DriverBtn->click();
+    flushEvents();
+    TDriverEditForm* card = nullptr;
+    for (TChildForm* c : desk->ChildWindows())
+        if (auto* d = qobject_cast<TDriverEditForm*>(c))
+            card = d;
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->objectName().startsWith(QStringLiteral("BusyFreeDriverEditForm")));
+    EXPECT_EQ(card->DriverName->text(), QStringLiteral("Иванов"));
+    closeWindow(card);
+
+    // The user's view: vehicle columns off, a wider driver column; kept on closing.
+    board->ShowAutoTypeParams->setChecked(false);
+    EXPECT_TRUE(board->Grid->isColumnHidden(TWorkerListForm::ColLength));
+    board->Grid->setColumnWidth(TWorkerListForm::ColDriver, 222);
+    closeWindow(board);
+    const QString ini = QDir(files.path()).filePath(QStringLiteral("properties.ini"));
+    EXPECT_FALSE(IniFile(ini).readBool(QStringLiteral("TWorkerListForm"), QStringLiteral("ShowAutoTypeParams"), true));
+    EXPECT_EQ(IniFile(ini).readInteger(QStringLiteral("TWorkerListForm"), QStringLiteral("ColWidth10"), 0), 222);
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    EXPECT_FALSE(board->ShowAutoTypeParams->isChecked());
+    board->FindBtn->click();
+    EXPECT_EQ(board->Grid->columnWidth(TWorkerListForm::ColDriver), 222);
+    closeWindow(board);
+
+    // Picking for an order: designed options, "Выбрать" hands the row over,
+    // and nothing of the picker's view is stored.
+    const WindowRef order = ctx.exchange().Claim(200);
+    TWorkerListForm::Picking p;
+    p.baseName = QStringLiteral("OrderBusyList200");
+    p.caption = QStringLiteral("Подбор водителя");
+    p.wnd = order;
+    p.day = QDate(2024, 5, 20);
+    auto* picker = TWorkerListForm::OpenPicking(desk->Host(), p);
+    ASSERT_NE(picker, nullptr);
+    flushEvents();
+    EXPECT_TRUE(picker->ShowAutoTypeParams->isChecked());
+    EXPECT_TRUE(picker->SelectBtn->isVisible());
+    EXPECT_EQ(picker->CancelBtn->text(), QStringLiteral("Отмена"));
+    EXPECT_EQ(picker->BusyDate->date(), QDate(2024, 5, 20));
+    picker->FindBtn->click();
+    ASSERT_EQ(picker->Grid->rowCount(), 2);
+    picker->Grid->setCurrentCell(1, 0);
+    picker->Grid->setColumnWidth(TWorkerListForm::ColDriver, 90);
+    picker->SelectBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TWorkerListForm>(QStringLiteral("OrderBusyList200")), nullptr);
+    EXPECT_EQ(ctx.exchange().Get(order, 35), QStringLiteral("ООО Вектор"));
+    EXPECT_EQ(ctx.exchange().Get(order, 36), QStringLiteral("MAN [В002ВВ]"));
+    EXPECT_EQ(ctx.exchange().Get(order, 37), QStringLiteral("Петров"));
+    EXPECT_FALSE(IniFile(ini).readBool(QStringLiteral("TWorkerListForm"), QStringLiteral("ShowAutoTypeParams"), true));
+    EXPECT_EQ(IniFile(ini).readInteger(QStringLiteral("TWorkerListForm"), QStringLiteral("ColWidth10"), 0), 222);
 }

@@ -1,15 +1,22 @@
 #include "desk/windows/WorkerListUnit.h"
 
 #include "fleet/BusyStatus.h"
+#include "fleet/windows/AutoEditUnit.h"
 #include "fleet/windows/BusyStatusUnits.h"
+#include "fleet/windows/DriverEditUnit.h"
+#include "performers/windows/WorkerEditUnit.h"
+#include "platform/ini/IniFile.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/WindowProtocol.h"
+#include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -128,6 +135,18 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     KETo = number("KETo", this);
     add(0, 2, QStringLiteral("Тоннаж:"), pair(GPFrom, GPTo));
     add(1, 2, QStringLiteral("Кол-во палет:"), pair(KEFrom, KETo));
+    S1From = number("S1From", this);
+    S1To = number("S1To", this);
+    S2From = number("S2From", this);
+    S2To = number("S2To", this);
+    S3From = number("S3From", this);
+    S3To = number("S3To", this);
+    VOLFrom = number("VOLFrom", this);
+    VOLTo = number("VOLTo", this);
+    add(0, 3, QStringLiteral("Длина, м:"), pair(S1From, S1To));
+    add(1, 3, QStringLiteral("Ширина, м:"), pair(S2From, S2To));
+    add(2, 3, QStringLiteral("Высота, м:"), pair(S3From, S3To));
+    add(3, 3, QStringLiteral("Объем, м3:"), pair(VOLFrom, VOLTo));
     Registration = new QLineEdit(this);
     Registration->setObjectName(QStringLiteral("Registration"));
     Registration->setMaxLength(255);
@@ -141,10 +160,17 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     ShowStatus = new QCheckBox(QStringLiteral("Статусы занятости"), this);
     ShowStatus->setObjectName(QStringLiteral("ShowStatus"));
     ShowStatus->setChecked(true);
-    g->addWidget(MoreJoin, 3, 0, 1, 2);
+    ShowAutoTypeParams = new QCheckBox(QStringLiteral("Характеристки транспорта"), this);
+    ShowAutoTypeParams->setObjectName(QStringLiteral("ShowAutoTypeParams"));
+    ShowAutoTypeParams->setChecked(true);
+    auto* view = new QVBoxLayout;
+    view->addWidget(MoreJoin);
+    view->addWidget(ShowAutoTypeParams);
+    g->addLayout(view, 3, 0, 1, 2);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
+    g->setColumnStretch(7, 1);
     v->addLayout(g);
 
     auto* dates = new QHBoxLayout;
@@ -175,7 +201,9 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     Grid = new QTableWidget(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setColumnCount(ColCount);
-    Grid->setHorizontalHeaderLabels({QStringLiteral("Тип транспорта"), QStringLiteral("Транспорт"), QStringLiteral("Исполнитель"),
+    Grid->setHorizontalHeaderLabels({QStringLiteral("Тип транспорта"), QStringLiteral("Транспорт"), QStringLiteral("Тоннаж"),
+                                     QStringLiteral("Длина"), QStringLiteral("Ширина"), QStringLiteral("Высота"),
+                                     QStringLiteral("Объем"), QStringLiteral("Палеты"), QStringLiteral("Исполнитель"),
                                      QStringLiteral("Водитель"), QStringLiteral("Телефон"), QStringLiteral("Стоянка"),
                                      QStringLiteral("Статус"), QStringLiteral("Комментарий")});
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -188,10 +216,23 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
 
     auto* buttons = new QHBoxLayout;
     SetBusyStatusBtn = button("SetBusyStatusBtn", QStringLiteral("Задать статус"), this);
+    AutoEditBtn = button("AutoEditBtn", QStringLiteral("Транспорт"), this);
+    DriverBtn = button("DriverBtn", QStringLiteral("Водитель"), this);
+    WorkerBtn = button("WorkerBtn", QStringLiteral("Исполнитель"), this);
+    SelectBtn = button("SelectBtn", QStringLiteral("Выбрать"), this);
+    SelectBtn->hide();
     CancelBtn = button("CancelBtn", QStringLiteral("Закрыть"), this);
     buttons->addWidget(SetBusyStatusBtn);
+    buttons->addWidget(AutoEditBtn);
+    buttons->addWidget(DriverBtn);
+    buttons->addWidget(WorkerBtn);
     buttons->addStretch(1);
+    buttons->addWidget(SelectBtn);
     buttons->addWidget(CancelBtn);
+    // The cards only for those who may edit them.
+    AutoEditBtn->setVisible(ctx.rights().ACCESS_EDITOR_TRP);
+    DriverBtn->setVisible(ctx.rights().ACCESS_EDITOR_DRV);
+    WorkerBtn->setVisible(ctx.rights().ACCESS_EDITOR_WRK);
     v->addLayout(buttons);
 
     auto guarded = [this](auto f) { return [this, f] { ui::RunGuarded([this, f] { f(); }); }; };
@@ -201,9 +242,19 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     });
     for (QComboBox* c : {AutoType, WorkerType, District, Worker, AutoCombo, Driver, DriverList})
         connect(c, &QComboBox::currentIndexChanged, this, rebuild);
-    for (QLineEdit* e : {GPFrom, GPTo, KEFrom, KETo})
+    for (QLineEdit* e : {GPFrom, GPTo, KEFrom, KETo, S1From, S1To, S2From, S2To, S3From, S3To, VOLFrom, VOLTo})
         connect(e, &QLineEdit::textEdited, this, rebuild);
     connect(MoreJoin, &QCheckBox::toggled, this, rebuild);
+    connect(ShowAutoTypeParams, &QCheckBox::toggled, this, [this] { showColumns(); });
+    connect(AutoEditBtn, &QPushButton::clicked, this, guarded([this] { AutoEditBtnClick(); }));
+    connect(DriverBtn, &QPushButton::clicked, this, guarded([this] { DriverBtnClick(); }));
+    connect(WorkerBtn, &QPushButton::clicked, this, guarded([this] { WorkerBtnClick(); }));
+    connect(SelectBtn, &QPushButton::clicked, this, guarded([this] { SelectBtnClick(); }));
+    // The widths the user gives the columns are kept.
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!m_settling && !m_loading && column >= 0 && column < ColCount && width > 0)
+            m_widths[column] = width;
+    });
     connect(ShowStatus, &QCheckBox::toggled, this, guarded([this] { LoadStatuses(); }));
     connect(FindBtn, &QPushButton::clicked, this, guarded([this] { GetList(); }));
     connect(ResetBtn, &QPushButton::clicked, this, guarded([this] { ResetFilters(); }));
@@ -217,14 +268,23 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     connect(TomorrowBtn, &QPushButton::clicked, this,
             [this] { BusyDate->setDate(this->ctx().clock().now().date().addDays(1)); });
     connect(SetBusyStatusBtn, &QPushButton::clicked, this, guarded([this] { RunWorkerBusyInfo(); }));
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, guarded([this] { RunWorkerBusyInfo(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, guarded([this] {
+                if (IsPicking())
+                    SelectBtnClick();
+                else
+                    RunWorkerBusyInfo();
+            }));
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     // Statuses stored anywhere (the dialogs, an order's save) show at once.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == u"BusyInfo" || c.table == u"Заказы")
             ui::RunGuarded([this] { LoadStatuses(); });
+        // A card saved from the board: the rows again.
+        else if (!m_rows.isEmpty() && (c.table == u"Авто" || c.table == u"Водители" || c.table == u"Исполнители"))
+            ui::RunGuarded([this] { GetList(); });
     });
-    DependentWindows = {QStringLiteral("WorkerBusyInfoForm")};
+    DependentWindows = {QStringLiteral("WorkerBusyInfoForm"), QStringLiteral("BusyFreeAutoEditForm"),
+                        QStringLiteral("BusyFreeDriverEditForm"), QStringLiteral("FreeWorkerEditForm")};
     ui::SetDesignedSize(this, {980, 615});
 }
 
@@ -232,11 +292,37 @@ TWorkerListForm* TWorkerListForm::Open(TChildWindowHost& host, QAction* command)
 {
     return OpenChildWindow<TWorkerListForm>(host, {.name = QStringLiteral("WorkerListForm"), .single = true, .command = command},
                                             {.load = [](TWorkerListForm& w) {
+                                                w.GetSettings();
                                                 w.LoadData();
                                                 if (w.ctx().options().system.ShowAllBusyList)
                                                     w.GetList();
                                                 w.Grid->setFocus();
                                             }});
+}
+
+TWorkerListForm* TWorkerListForm::OpenPicking(TChildWindowHost& host, const Picking& picking)
+{
+    return OpenChildWindow<TWorkerListForm>(host, {.name = picking.baseName},
+                                            {.prepare =
+                                                 [&](TWorkerListForm& w) {
+                                                     w.m_picking = picking;
+                                                     w.setWindowTitle(picking.caption);
+                                                     w.SelectBtn->show();
+                                                     w.SelectBtn->setDefault(true);
+                                                     w.CancelBtn->setText(QStringLiteral("Отмена"));
+                                                 },
+                                             .load =
+                                                 [](TWorkerListForm& w) {
+                                                     w.LoadData();
+                                                     {
+                                                         QSignalBlocker b(w.BusyDate);
+                                                         if (w.m_picking.day.isValid())
+                                                             w.BusyDate->setDate(w.m_picking.day);
+                                                     }
+                                                     if (w.ctx().options().system.ShowAllBusyList)
+                                                         w.GetList();
+                                                     w.Grid->setFocus();
+                                                 }});
 }
 
 void TWorkerListForm::LoadData()
@@ -266,6 +352,14 @@ BoardFilter TWorkerListForm::Filter() const
     f.tonnageTo = GPTo->text();
     f.palletsFrom = KEFrom->text();
     f.palletsTo = KETo->text();
+    f.lengthFrom = S1From->text();
+    f.lengthTo = S1To->text();
+    f.widthFrom = S2From->text();
+    f.widthTo = S2To->text();
+    f.heightFrom = S3From->text();
+    f.heightTo = S3To->text();
+    f.volumeFrom = VOLFrom->text();
+    f.volumeTo = VOLTo->text();
     f.registration = Registration->text();
     f.residence = Residence->text();
     f.moreJoin = MoreJoin->isChecked();
@@ -280,16 +374,23 @@ void TWorkerListForm::GetList()
     m_rows = DriverBoard(ctx()).Rows(Filter());
     Grid->setSortingEnabled(false);
     Grid->setRowCount(int(m_rows.size()));
+    auto size = [](double v) { return v == 0 ? QString() : QString::number(v, 'g', 10); };
     for (int r = 0; r < m_rows.size(); ++r) {
         const BoardRow& b = m_rows[r];
-        const QString texts[] = {b.vehicleType, b.vehicle, b.performer, b.driver, b.phone, b.parking};
-        for (int c = 0; c < 6; ++c)
-            Grid->setItem(r, c, new QTableWidgetItem(texts[c]));
+        const QString texts[ColStatus] = {b.vehicleType, b.vehicle, QString::number(b.tonnage, 'g', 10), size(b.length),
+                                          size(b.width), size(b.height), size(b.length * b.width * b.height),
+                                          QString::number(b.pallets), b.performer, b.driver, b.phone, b.parking};
+        for (int c = 0; c < ColStatus; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            if (c >= ColTonnage && c <= ColPallets)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Grid->setItem(r, c, item);
+        }
         Grid->setItem(r, ColStatus, new QTableWidgetItem);
         Grid->setItem(r, ColComment, new QTableWidgetItem);
     }
     NotFound->setVisible(m_rows.isEmpty());
-    fitCaptions(Grid);
+    showColumns();
     if (before == Grid->rowCount() && current >= 0)
         Grid->setCurrentCell(current, 0);
     else if (!m_rows.isEmpty())
@@ -333,7 +434,8 @@ void TWorkerListForm::ResetFilters()
     for (QComboBox* c : {AutoType, WorkerType, District, Worker, AutoCombo, Driver})
         c->setCurrentIndex(0);
     DriverList->setCurrentIndex(1);
-    for (QLineEdit* e : {GPFrom, GPTo, KEFrom, KETo, Registration, Residence})
+    for (QLineEdit* e : {GPFrom, GPTo, KEFrom, KETo, S1From, S1To, S2From, S2To, S3From, S3To, VOLFrom, VOLTo, Registration,
+                         Residence})
         e->clear();
     MoreJoin->setChecked(false);
     m_loading = false;
@@ -350,11 +452,117 @@ void TWorkerListForm::RunWorkerBusyInfo()
     TWorkerBusyInfoForm::Open(*host(), b.driverId, b.driver, BusyDate->date(), d.found ? d.busy : true, d.percent, d.hint);
 }
 
+const BoardRow* TWorkerListForm::currentRow() const
+{
+    const int row = Grid->currentRow();
+    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+}
+
+void TWorkerListForm::showColumns()
+{
+    m_settling = true;
+    for (int c = ColTonnage; c <= ColPallets; ++c)
+        Grid->setColumnHidden(c, !ShowAutoTypeParams->isChecked());
+    fitCaptions(Grid);
+    for (int c = 0; c < ColComment; ++c)
+        if (m_widths[c] > 0)
+            Grid->setColumnWidth(c, m_widths[c]);
+    m_settling = false;
+}
+
+void TWorkerListForm::AutoEditBtnClick()
+{
+    const BoardRow* b = currentRow();
+    if (!b || !AutoEditBtn->isVisible())
+        return;
+    TAutoEditForm::OpenRequest r;
+    r.id = b->vehicleId;
+    r.baseName = QStringLiteral("BusyFreeAutoEditForm");
+    r.buttonCaption = QStringLiteral("Редактирование транспорта: ") + b->vehicle;
+    TAutoEditForm::Open(*host(), r);
+}
+
+void TWorkerListForm::DriverBtnClick()
+{
+    const BoardRow* b = currentRow();
+    if (!b || !DriverBtn->isVisible())
+        return;
+    TDriverEditForm::OpenRequest r;
+    r.id = b->driverId;
+    r.baseName = QStringLiteral("BusyFreeDriverEditForm");
+    r.buttonCaption = QStringLiteral("Редактирование водителя: ") + b->driver;
+    TDriverEditForm::Open(*host(), r);
+}
+
+void TWorkerListForm::WorkerBtnClick()
+{
+    const BoardRow* b = currentRow();
+    if (!b || !WorkerBtn->isVisible())
+        return;
+    TWorkerEditForm::Open(*host(), b->performerId, {}, 0, QStringLiteral("FreeWorkerEditForm"));
+}
+
+void TWorkerListForm::SelectBtnClick()
+{
+    const BoardRow* b = currentRow();
+    if (!b || !IsPicking())
+        return;
+    ParamExchangeStore& x = ctx().exchange();
+    x.Put(m_picking.wnd, 35, b->performer);
+    x.Put(m_picking.wnd, 36, b->vehicle);
+    x.Put(m_picking.wnd, 37, b->driver);
+    CloseWindow();
+}
+
+namespace {
+
+const QString kSection = QStringLiteral("TWorkerListForm");
+
+QString propertiesPath(AppContext& ctx)
+{
+    return QDir(ctx.env().WorkDir).filePath(kPropertiesFile);
+}
+
+}  // namespace
+
+void TWorkerListForm::GetSettings()
+{
+    if (ctx().env().WorkDir.isEmpty())
+        return;
+    const IniFile ini(propertiesPath(ctx()));
+    QSignalBlocker a(ShowAutoTypeParams), m(MoreJoin), s(ShowStatus);
+    ShowAutoTypeParams->setChecked(ini.readBool(kSection, QStringLiteral("ShowAutoTypeParams"), true));
+    MoreJoin->setChecked(ini.readBool(kSection, QStringLiteral("MoreJoin"), false));
+    ShowStatus->setChecked(ini.readBool(kSection, QStringLiteral("ShowStatus"), true));
+    for (int c = 0; c < ColComment; ++c)
+        m_widths[c] = std::max(0, ini.readInteger(kSection, QStringLiteral("ColWidth%1").arg(c + 1), 0));
+    showColumns();
+}
+
+void TWorkerListForm::SaveSettings()
+{
+    // A picking board started from the designed options: the user's stay.
+    if (IsPicking() || ctx().env().WorkDir.isEmpty())
+        return;
+    IniFile ini(propertiesPath(ctx()));
+    ini.writeBool(kSection, QStringLiteral("ShowAutoTypeParams"), ShowAutoTypeParams->isChecked());
+    ini.writeBool(kSection, QStringLiteral("MoreJoin"), MoreJoin->isChecked());
+    ini.writeBool(kSection, QStringLiteral("ShowStatus"), ShowStatus->isChecked());
+    for (int c = 0; c < ColComment; ++c)
+        ini.writeInteger(kSection, QStringLiteral("ColWidth%1").arg(c + 1), m_widths[c]);
+}
+
+void TWorkerListForm::FormClose()
+{
+    ui::RunGuarded([this] { SaveSettings(); });
+    TChildForm::FormClose();
+}
+
 void TWorkerListForm::changeEvent(QEvent* e)
 {
     TChildForm::changeEvent(e);
     if (e->type() == QEvent::FontChange)
-        QTimer::singleShot(0, this, [this] { fitCaptions(Grid); });
+        QTimer::singleShot(0, this, [this] { showColumns(); });
 }
 
 void TWorkerListForm::keyPressEvent(QKeyEvent* e)

@@ -27,6 +27,16 @@ public:
     explicit TWorkerListForm(AppContext& ctx);
 
     static TWorkerListForm* Open(TChildWindowHost& host, QAction* command = nullptr);
+    // The board as the order window's picker ("Подбор исполнителя" ...): its
+    // options start as designed and are never stored; "Выбрать" hands the
+    // row's performer, vehicle and driver to the window's slots 35 to 37.
+    struct Picking {
+        QString baseName;   // "OrderBusyList" with the order window's number
+        QString caption;
+        WindowRef wnd;
+        QDate day;          // the order's start
+    };
+    static TWorkerListForm* OpenPicking(TChildWindowHost& host, const Picking& picking);
 
     QComboBox* AutoType = nullptr;
     QComboBox* WorkerType = nullptr;
@@ -43,6 +53,15 @@ public:
     QLineEdit* Residence = nullptr;
     QCheckBox* MoreJoin = nullptr;
     QCheckBox* ShowStatus = nullptr;
+    QCheckBox* ShowAutoTypeParams = nullptr;  // "Характеристки транспорта": columns 3 to 8
+    QLineEdit* S1From = nullptr;
+    QLineEdit* S1To = nullptr;
+    QLineEdit* S2From = nullptr;
+    QLineEdit* S2To = nullptr;
+    QLineEdit* S3From = nullptr;
+    QLineEdit* S3To = nullptr;
+    QLineEdit* VOLFrom = nullptr;
+    QLineEdit* VOLTo = nullptr;
     QDateEdit* BusyDate = nullptr;
     QPushButton* PrevBtn = nullptr;
     QPushButton* NextBtn = nullptr;
@@ -51,11 +70,31 @@ public:
     QPushButton* FindBtn = nullptr;
     QPushButton* ResetBtn = nullptr;
     QPushButton* SetBusyStatusBtn = nullptr;
+    QPushButton* AutoEditBtn = nullptr;    // "Транспорт"
+    QPushButton* DriverBtn = nullptr;      // "Водитель"
+    QPushButton* WorkerBtn = nullptr;      // "Исполнитель"
+    QPushButton* SelectBtn = nullptr;      // "Выбрать", picking only
     QPushButton* CancelBtn = nullptr;
     QLabel* NotFound = nullptr;
     QTableWidget* Grid = nullptr;
 
-    enum Column { ColType, ColVehicle, ColPerformer, ColDriver, ColPhone, ColParking, ColStatus, ColComment, ColCount };
+    enum Column {
+        ColType,
+        ColVehicle,
+        ColTonnage,
+        ColLength,
+        ColWidth,
+        ColHeight,
+        ColVolume,
+        ColPallets,
+        ColPerformer,
+        ColDriver,
+        ColPhone,
+        ColParking,
+        ColStatus,
+        ColComment,
+        ColCount
+    };
 
     // The filter lists.
     void LoadData();
@@ -65,15 +104,31 @@ public:
     void LoadStatuses();
     void ResetFilters();
     void RunWorkerBusyInfo();
+    // The cards of the current row's vehicle, driver and performer.
+    void AutoEditBtnClick();
+    void DriverBtnClick();
+    void WorkerBtnClick();
+    void SelectBtnClick();
+    // The view options and column widths of properties.ini.
+    void GetSettings();
+    void SaveSettings();
+    bool IsPicking() const { return !m_picking.wnd.isNull(); }
     BoardFilter Filter() const;
     const QList<BoardRow>& Rows() const { return m_rows; }
 
 protected:
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void FormClose() override;
 
 private:
+    void showColumns();
+    const BoardRow* currentRow() const;
     QList<BoardRow> m_rows;
+    Picking m_picking;
+    // The widths the user gave the columns; 0 for none.
+    int m_widths[ColCount] = {};
+    bool m_settling = false;
     bool m_loading = false;
 };
 

@@ -113,6 +113,11 @@ void TRouteBaseForm::LoadData()
     }
     Route->clear();
     Route->addItems(values);
+    if (m_opening.boldFirst && Route->count() > 0) {
+        QFont bold = Route->item(0)->font();
+        bold.setBold(true);
+        Route->item(0)->setFont(bold);
+    }
     if (!RouteSearch->text().isEmpty())
         Search(false);
 }
@@ -145,7 +150,10 @@ void TRouteBaseForm::SelectBtnClick()
     const QString value = current();
     if (value.isEmpty())
         return;
-    if (m_opening.deliver)
+    const int row = Route->currentRow();
+    if (m_opening.deliverRow)
+        m_opening.deliverRow(row, value);
+    else if (m_opening.deliver)
         m_opening.deliver(value);
     CloseWindow();
 }
