@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -184,4 +185,55 @@ TEST_F(BoardWindow, TheBoardKeepsTheUsersOptionsAndPicksForAnOrder)
     EXPECT_EQ(ctx.exchange().Get(order, 37), QStringLiteral("Петров"));
     EXPECT_FALSE(IniFile(ini).readBool(QStringLiteral("TWorkerListForm"), QStringLiteral("ShowAutoTypeParams"), true));
     EXPECT_EQ(IniFile(ini).readInteger(QStringLiteral("TWorkerListForm"), QStringLiteral("ColWidth10"), 0), 222);
+}
+
+TEST_F(BoardWindow, TheRowsMenuSetsTheDriversStatus)
+{
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    board->FindBtn->click();
+    ASSERT_EQ(board->Grid->rowCount(), 2);
+    board->Grid->setCurrentCell(0, 0);
+    const QDate today = ctx.clock().now().date();
+    auto find = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    // The board's day: half a day busy, on the current row's driver only.
+    QAction* half = find(board->BusyPopup, QStringLiteral("Занят полдня"));
+    ASSERT_NE(half, nullptr);
+    half->trigger();
+    flushEvents();
+    auto count = [&](int driver, const QDate& day, int percent, bool busy) {
+        db::Query q(db(), QStringLiteral("select count(*) as N from BusyInfo where Водитель_ID=:В and BusyDate=:Д and BusyPers=:П and BusyMark=:М"));
+        q.bind("В", driver).bind("Д", QDateTime(day, QTime(0, 0))).bind("П", percent).bind("М", db().dialect().GetBool(busy));
+        q.open();
+        return q.integer(QStringLiteral("N"));
+    };
+    EXPECT_EQ(count(ivanov, today, 50, true), 1);
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColStatus)->text(), QStringLiteral("Занят 50 %"));
+    EXPECT_EQ(board->Grid->item(1, TWorkerListForm::ColStatus)->text(), QString());
+    // Tomorrow's status leaves the board's day as it is.
+    QMenu* tomorrow = nullptr;
+    for (QAction* a : board->BusyPopup->actions())
+        if (a->menu() && a->text() == QStringLiteral("На завтра"))
+            tomorrow = a->menu();
+    ASSERT_NE(tomorrow, nullptr);
+    QAction* free = find(tomorrow, QStringLiteral("Завтра свободен весь день"));
+    ASSERT_NE(free, nullptr);
+    free->trigger();
+    flushEvents();
+    EXPECT_EQ(count(ivanov, today.addDays(1), 100, false), 1);
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColStatus)->text(), QStringLiteral("Занят 50 %"));
+    // "На период..." opens the period dialog of the row's driver.
+    find(board->BusyPopup, QStringLiteral("На период..."))->trigger();
+    flushEvents();
+    bool opened = false;
+    for (TChildForm* c : desk->ChildWindows())
+        opened = opened || qobject_cast<TSetLongStatusForm*>(c) != nullptr;
+    EXPECT_TRUE(opened);
 }

@@ -21,8 +21,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
@@ -283,7 +285,8 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
         else if (!m_rows.isEmpty() && (c.table == u"Авто" || c.table == u"Водители" || c.table == u"Исполнители"))
             ui::RunGuarded([this] { GetList(); });
     });
-    DependentWindows = {QStringLiteral("WorkerBusyInfoForm"), QStringLiteral("BusyFreeAutoEditForm"),
+    buildBusyPopup();
+    DependentWindows = {QStringLiteral("WorkerBusyInfoForm"), QStringLiteral("SetLongStatusForm"), QStringLiteral("BusyFreeAutoEditForm"),
                         QStringLiteral("BusyFreeDriverEditForm"), QStringLiteral("FreeWorkerEditForm")};
     ui::SetDesignedSize(this, {980, 615});
 }
@@ -450,6 +453,70 @@ void TWorkerListForm::RunWorkerBusyInfo()
     const BoardRow& b = m_rows[row];
     const BusyCalendar::Day d = BusyCalendar(ctx()).Status(b.driverId, BusyDate->date());
     TWorkerBusyInfoForm::Open(*host(), b.driverId, b.driver, BusyDate->date(), d.found ? d.busy : true, d.percent, d.hint);
+}
+
+void TWorkerListForm::buildBusyPopup()
+{
+    BusyPopup = new QMenu(this);
+    BusyPopup->setObjectName(QStringLiteral("BusyPopup"));
+    QAction* title = BusyPopup->addAction(QStringLiteral("Задать статус"));
+    title->setEnabled(false);
+    BusyPopup->addSeparator();
+    auto guarded = [this](std::function<void()> f) { return [f] { ui::RunGuarded(f); }; };
+    BusyPopup->addAction(QStringLiteral("На дату..."), this, guarded([this] { RunWorkerBusyInfo(); }));
+    BusyPopup->addAction(QStringLiteral("На период..."), this, guarded([this] { RunLongStatus(); }));
+    BusyPopup->addSeparator();
+    struct Kind {
+        const char* text;
+        bool busy;
+        int percent;
+    };
+    const Kind kinds[] = {{"занят весь день", true, 100}, {"занят полдня", true, 50},
+                          {"свободен весь день", false, 100}, {"свободен полдня", false, 50}};
+    for (const Kind& k : kinds) {
+        QString text = QString::fromUtf8(k.text);
+        text[0] = text[0].toUpper();
+        BusyPopup->addAction(text, this, guarded([this, k] { SetBusyStatus(BusyDate->date(), k.busy, k.percent); }));
+    }
+    const struct {
+        const char* menu;
+        const char* prefix;
+        int days;
+    } ahead[] = {{"На сегодня", "Сегодня ", 0}, {"На завтра", "Завтра ", 1}};
+    for (const auto& a : ahead) {
+        QMenu* sub = BusyPopup->addMenu(QString::fromUtf8(a.menu));
+        const int days = a.days;
+        for (const Kind& k : kinds)
+            sub->addAction(QString::fromUtf8(a.prefix) + QString::fromUtf8(k.text), this, guarded([this, k, days] {
+                               SetBusyStatus(this->ctx().clock().now().date().addDays(days), k.busy, k.percent);
+                           }));
+    }
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (m_rows.isEmpty())
+            return;
+        if (const QModelIndex at = Grid->indexAt(p); at.isValid())
+            Grid->setCurrentCell(at.row(), at.column());
+        BusyPopup->popup(Grid->viewport()->mapToGlobal(p));
+    });
+}
+
+void TWorkerListForm::SetBusyStatus(const QDate& day, bool busy, int percent)
+{
+    const BoardRow* b = currentRow();
+    if (!b)
+        return;
+    ctx().CheckConnection();
+    if (const Refusal r = BusyCalendar(ctx()).SetDay(b->driverId, day, busy, percent, QString()))
+        ctx().messages().ShowInformation(r.title, r.html);
+}
+
+void TWorkerListForm::RunLongStatus()
+{
+    const BoardRow* b = currentRow();
+    if (!b)
+        return;
+    TSetLongStatusForm::Open(*host(), b->driverId, b->driver, ctx().clock().now().date());
 }
 
 const BoardRow* TWorkerListForm::currentRow() const

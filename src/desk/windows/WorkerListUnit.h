@@ -13,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 
@@ -104,6 +105,13 @@ public:
     void LoadStatuses();
     void ResetFilters();
     void RunWorkerBusyInfo();
+    void RunLongStatus();
+    // The status of the current row's driver for a day, as the board's menu
+    // sets it (no comment).
+    void SetBusyStatus(const QDate& day, bool busy, int percent);
+    // The right-click menu of the rows: "На дату...", "На период...", the
+    // board's day, "На сегодня", "На завтра".
+    QMenu* BusyPopup = nullptr;
     // The cards of the current row's vehicle, driver and performer.
     void AutoEditBtnClick();
     void DriverBtnClick();
@@ -123,6 +131,7 @@ protected:
 
 private:
     void showColumns();
+    void buildBusyPopup();
     const BoardRow* currentRow() const;
     QList<BoardRow> m_rows;
     Picking m_picking;
