@@ -1,8 +1,12 @@
 #include "desk/DriverBoard.h"
 
+#include "desk/WorkerSearch.h"
+
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+
+#include <QStringList>
 
 namespace kv {
 
@@ -51,7 +55,8 @@ QList<BoardRow> DriverBoard::Rows(const BoardFilter& f)
     const QVariant yes = m_ctx.dialect().GetBool(true);
     Query q(m_ctx.db());
     q.add(QStringLiteral("select Наименование, Исполнитель, Исполнители.ID as W_ID, ИспТел, Авто.ID as A_ID, Марка, Номер,"));
-    q.add(QStringLiteral("Длина, Ширина, Высота, ГП, КЕ, Стоянка, Водитель, Телефон, Водители.ID as D_ID"));
+    q.add(QStringLiteral("Длина, Ширина, Высота, ГП, КЕ, Стоянка, Водитель, Телефон, Водители.ID as D_ID,"));
+    q.add(QStringLiteral("Примечание, Паспорт, Прописка, ПМЖ"));
     q.add(QStringLiteral("from Исполнители, Авто, ТС, Водители"));
     q.add(QStringLiteral("where Авто.Исполнитель_ID=Исполнители.ID and ТС.ID=Авто.ТипТС_ID"));
     if (f.moreJoin)
@@ -64,6 +69,9 @@ QList<BoardRow> DriverBoard::Rows(const BoardFilter& f)
     q.add(QStringLiteral("and Авто.ID>1 and Водители.ID>1"));
     if (chosen(f.vehicleType))
         q.add(QStringLiteral("and ТС.Наименование=:Тип")).bind(QStringLiteral("Тип"), f.vehicleType);
+    if (chosen(f.category))
+        q.add(QStringLiteral("and Категория_ID in (select ID from Категории where Наименование=:Категория)"))
+            .bind(QStringLiteral("Категория"), f.category);
     if (f.ownership == 1 || f.ownership == 2)
         q.add(QStringLiteral("and Исполнители.Наш=:Наш")).bind(QStringLiteral("Наш"), m_ctx.dialect().GetBool(f.ownership == 1));
     if (chosen(f.parking))
@@ -106,6 +114,11 @@ QList<BoardRow> DriverBoard::Rows(const BoardFilter& f)
         r.driver = q.str(QStringLiteral("Водитель"));
         r.phone = q.str(QStringLiteral("Телефон"));
         r.parking = q.str(QStringLiteral("Стоянка"));
+        r.performerPhone = q.str(QStringLiteral("ИспТел"));
+        r.performerNote = q.str(QStringLiteral("Примечание"));
+        r.passport = q.str(QStringLiteral("Паспорт"));
+        r.registration = q.str(QStringLiteral("Прописка"));
+        r.residence = q.str(QStringLiteral("ПМЖ"));
         rows.append(r);
     }
     return rows;
@@ -137,6 +150,23 @@ BoardCells DriverBoard::Statuses(const QDate& first, const QDate& last)
             c.orders << order;
     }
     return cells;
+}
+
+QString BoardDriverHint(const BoardRow& r)
+{
+    QStringList parts;
+    const QPair<const char*, QString> docs[] = {{"Паспортные данные:", r.passport.trimmed()},
+                                                {"Адрес прописки:", r.registration.trimmed()},
+                                                {"Адрес проживания:", r.residence.trimmed()}};
+    for (const auto& [title, text] : docs)
+        if (!text.isEmpty())
+            parts << QStringLiteral("<b>") + QString::fromUtf8(title) + QStringLiteral("</b><br>") + text.toHtmlEscaped();
+    return parts.join(QStringLiteral("<br><br>"));
+}
+
+QString BoardPhonesHint(const BoardRow& r)
+{
+    return PhonesHint(r.performerPhone, r.phone);
 }
 
 }  // namespace kv

@@ -34,6 +34,7 @@ struct BoardFilter {
     QString registration;    // part of the driver's registration address
     QString residence;       // part of the driver's actual address
     QString performerPlace;  // part of the performer's actual address
+    QString category;        // Категории.Наименование, exactly
     bool moreJoin = false;   // drivers bound through Привязки too
 };
 
@@ -49,7 +50,15 @@ struct BoardRow {
     QString driver;
     QString phone;
     QString parking;
+    QString performerPhone;
+    QString performerNote;   // Примечание
+    QString passport, registration, residence;
 };
+
+// The hints of a row: the performer's note; the driver's documents
+// ("Паспортные данные:", "Адрес прописки:", "Адрес проживания:"); both phones.
+QString BoardDriverHint(const BoardRow& r);
+QString BoardPhonesHint(const BoardRow& r);
 
 // A driver's status of one day: the sum of the day's rows (more than 100
 // when they overlap), the mark of the first, the comments joined by "; ".

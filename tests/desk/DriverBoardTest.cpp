@@ -155,3 +155,37 @@ TEST(BoardNumbers, TheCommaIsTheDecimalPoint)
     EXPECT_FALSE(BoardNumber(QString()).has_value());
     EXPECT_FALSE(BoardNumber(QStringLiteral("x' or 1=1")).has_value());
 }
+
+TEST_P(Board, CategoryAndPerformerPlaceNarrowAndTheHintsShowTheDetails)
+{
+    db::Query(db(), QStringLiteral("insert into Категории (Наименование) values ('Межгород')")).exec();
+    const int category = scalar(QStringLiteral("select max(ID) from Категории where Наименование='Межгород'"));
+    db::Query(db(), QStringLiteral("update Исполнители set Категория_ID=:К, ИспФактАдрес='Тверь, ул. 5% Заводская', ИспТел='+7 495', "
+                                   "Примечание='надежный' where Исполнитель='ООО Вектор'"))
+        .bind("К", category)
+        .exec();
+    db::Query(db(), QStringLiteral("update Водители set Паспорт='45 01 123456', Прописка='Москва' where ID=:ID")).bind("ID", d1).exec();
+    BoardFilter f;
+    f.category = QStringLiteral("Межгород");
+    EXPECT_EQ(drivers(f), QStringList{QStringLiteral("Иванов")});
+    f.category = QStringLiteral("(все)");
+    EXPECT_EQ(drivers(f).size(), 2);
+    BoardFilter place;
+    place.performerPlace = QStringLiteral("5% Завод");
+    EXPECT_EQ(drivers(place), QStringList{QStringLiteral("Иванов")});
+    for (const QString& text : test::kInjections) {
+        BoardFilter a;
+        a.category = text;
+        EXPECT_TRUE(drivers(a).isEmpty()) << text.toStdString();
+        BoardFilter b;
+        b.performerPlace = text;
+        EXPECT_TRUE(drivers(b).isEmpty()) << text.toStdString();
+    }
+    const QList<BoardRow> rows = DriverBoard(ctx).Rows(BoardFilter());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].performerNote, QStringLiteral("надежный"));
+    EXPECT_EQ(BoardDriverHint(rows[0]),
+              QStringLiteral("<b>Паспортные данные:</b><br>45 01 123456<br><br><b>Адрес прописки:</b><br>Москва"));
+    EXPECT_EQ(BoardPhonesHint(rows[0]), QStringLiteral("Тел. исполнителя:\n+7 495\n\nТел. водителя:\n+7 1"));
+    EXPECT_EQ(BoardDriverHint(rows[1]), QString());
+}

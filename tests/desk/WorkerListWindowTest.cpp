@@ -127,6 +127,17 @@ TEST_F(BoardWindow, TheBoardKeepsTheUsersOptionsAndPicksForAnOrder)
     ASSERT_EQ(board->Grid->rowCount(), 1);
     EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColDriver)->text(), QStringLiteral("Иванов"));
 
+    // "Поиск в таблице" goes to the row that holds the text.
+    board->S1From->clear();
+    board->FindBtn->click();
+    ASSERT_EQ(board->Grid->rowCount(), 2);
+    board->GridSearch->setText(QStringLiteral("в002"));
+    EXPECT_EQ(board->Grid->currentRow(), 1);
+    board->GridSearch->setText(QStringLiteral("вектор"));
+    EXPECT_EQ(board->Grid->currentRow(), 0);
+    board->GridSearchNext->click();
+    EXPECT_EQ(board->Grid->currentRow(), 1);
+
     // The cards of the row.
     board->Grid->setCurrentCell(0, 0);
     ASSERT_TRUE(board->DriverBtn->isVisible());

@@ -389,6 +389,17 @@ TEST_P(RouteWindows, TheOrderPagesFieldsOpenTheirPickLists)
     settle();
     EXPECT_EQ(order->Model().record.CltContractType, 3);
     EXPECT_TRUE(order->CltContract->HTMLText().contains(QStringLiteral("Рамочный")));
+    // The performer's: its second row is kind 2.
+    ASSERT_FALSE(order->Model().record.WorkerName.isEmpty());
+    order->WrkContractBtn->trigger();
+    settle();
+    kinds = window<TRouteBaseForm>();
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->windowTitle(), QStringLiteral("Выбор типа договора с исполнителем"));
+    kinds->Route->setCurrentRow(1);
+    kinds->SelectBtn->click();
+    settle();
+    EXPECT_EQ(order->Model().record.WrkContractType, 2);
 }
 
 TEST_P(RouteWindows, APerformerIsFoundForTheOrderByItsVehicle)

@@ -108,6 +108,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     WorkerType = combo("WorkerType", this);
     WorkerType->addItems({kAll, QStringLiteral("Наш"), QStringLiteral("Привлеченный")});
     District = combo("District", this);
+    WorkerGroup = combo("WorkerGroup", this);
     Worker = combo("Worker", this);
     AutoCombo = combo("AutoCombo", this);
     Driver = combo("Driver", this);
@@ -121,6 +122,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     add(1, 1, QStringLiteral("Марка:"), AutoCombo);
     add(2, 1, QStringLiteral("Водитель:"), Driver);
     add(3, 1, QStringLiteral("Репутация:"), DriverList);
+    add(4, 1, QStringLiteral("Категория:"), WorkerGroup);
     auto pair = [&](QLineEdit* from, QLineEdit* to) {
         auto* h = new QHBoxLayout;
         h->addWidget(from);
@@ -157,6 +159,22 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     Residence->setMaxLength(255);
     add(2, 2, QStringLiteral("Прописка водителя:"), Registration);
     add(3, 2, QStringLiteral("Факт. адрес водителя:"), Residence);
+    WorkerPlace = new QLineEdit(this);
+    WorkerPlace->setObjectName(QStringLiteral("WorkerPlace"));
+    WorkerPlace->setMaxLength(255);
+    add(4, 2, QStringLiteral("Факт. адрес исполнителя:"), WorkerPlace);
+    GridSearch = new QLineEdit(this);
+    GridSearch->setObjectName(QStringLiteral("GridSearch"));
+    GridSearch->setMaxLength(255);
+    GridSearchNext = button("GridSearchNext", QStringLiteral("далее"), this);
+    {
+        auto* h = new QHBoxLayout;
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(GridSearch, 1);
+        h->addWidget(GridSearchNext);
+        g->addWidget(new QLabel(QStringLiteral("Поиск в таблице:"), this), 4, 6);
+        g->addLayout(h, 4, 7);
+    }
     MoreJoin = new QCheckBox(QStringLiteral("Доп. привязки водителей"), this);
     MoreJoin->setObjectName(QStringLiteral("MoreJoin"));
     ShowStatus = new QCheckBox(QStringLiteral("Статусы занятости"), this);
@@ -242,8 +260,10 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
         if (!m_loading)
             GetList();
     });
-    for (QComboBox* c : {AutoType, WorkerType, District, Worker, AutoCombo, Driver, DriverList})
+    for (QComboBox* c : {AutoType, WorkerType, WorkerGroup, District, Worker, AutoCombo, Driver, DriverList})
         connect(c, &QComboBox::currentIndexChanged, this, rebuild);
+    connect(GridSearch, &QLineEdit::textChanged, this, [this] { FindInGrid(false); });
+    connect(GridSearchNext, &QPushButton::clicked, this, [this] { FindInGrid(true); });
     for (QLineEdit* e : {GPFrom, GPTo, KEFrom, KETo, S1From, S1To, S2From, S2To, S3From, S3To, VOLFrom, VOLTo})
         connect(e, &QLineEdit::textEdited, this, rebuild);
     connect(MoreJoin, &QCheckBox::toggled, this, rebuild);
@@ -337,6 +357,7 @@ void TWorkerListForm::LoadData()
     fill(Worker, db, QStringLiteral("select distinct Исполнитель from Исполнители where Активно=:Да and ID>1 order by Исполнитель"), yes);
     fill(AutoCombo, db, QStringLiteral("select distinct Марка from Авто where Активно=:Да and ID>1 order by Марка"), yes);
     fill(Driver, db, QStringLiteral("select distinct Водитель from Водители where Активно=:Да and ID>1 order by Водитель"), yes);
+    fill(WorkerGroup, db, QStringLiteral("select Наименование from Категории order by Наименование"), yes);
     fill(District, db, QStringLiteral("select distinct Стоянка from Авто where Активно=:Да order by Стоянка"), yes);
     m_loading = false;
 }
@@ -363,6 +384,8 @@ BoardFilter TWorkerListForm::Filter() const
     f.heightTo = S3To->text();
     f.volumeFrom = VOLFrom->text();
     f.volumeTo = VOLTo->text();
+    f.category = WorkerGroup->currentText();
+    f.performerPlace = WorkerPlace->text();
     f.registration = Registration->text();
     f.residence = Residence->text();
     f.moreJoin = MoreJoin->isChecked();
@@ -389,6 +412,9 @@ void TWorkerListForm::GetList()
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Grid->setItem(r, c, item);
         }
+        Grid->item(r, ColPerformer)->setToolTip(b.performerNote.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+        Grid->item(r, ColDriver)->setToolTip(BoardDriverHint(b));
+        Grid->item(r, ColPhone)->setToolTip(BoardPhonesHint(b));
         Grid->setItem(r, ColStatus, new QTableWidgetItem);
         Grid->setItem(r, ColComment, new QTableWidgetItem);
     }
@@ -434,11 +460,11 @@ void TWorkerListForm::LoadStatuses()
 void TWorkerListForm::ResetFilters()
 {
     m_loading = true;
-    for (QComboBox* c : {AutoType, WorkerType, District, Worker, AutoCombo, Driver})
+    for (QComboBox* c : {AutoType, WorkerType, WorkerGroup, District, Worker, AutoCombo, Driver})
         c->setCurrentIndex(0);
     DriverList->setCurrentIndex(1);
     for (QLineEdit* e : {GPFrom, GPTo, KEFrom, KETo, S1From, S1To, S2From, S2To, S3From, S3To, VOLFrom, VOLTo, Registration,
-                         Residence})
+                         Residence, WorkerPlace})
         e->clear();
     MoreJoin->setChecked(false);
     m_loading = false;
@@ -517,6 +543,22 @@ void TWorkerListForm::RunLongStatus()
     if (!b)
         return;
     TSetLongStatusForm::Open(*host(), b->driverId, b->driver, ctx().clock().now().date());
+}
+
+void TWorkerListForm::FindInGrid(bool next)
+{
+    const QString text = GridSearch->text().trimmed();
+    if (text.isEmpty())
+        return;
+    for (int r = next ? Grid->currentRow() + 1 : 0; r < Grid->rowCount(); ++r)
+        for (int c = 0; c <= ColComment; ++c) {
+            const QTableWidgetItem* item = Grid->item(r, c);
+            if (!Grid->isColumnHidden(c) && item && item->text().contains(text, Qt::CaseInsensitive)) {
+                Grid->setCurrentCell(r, c);
+                Grid->scrollToItem(Grid->item(r, c), QAbstractItemView::PositionAtCenter);
+                return;
+            }
+        }
 }
 
 const BoardRow* TWorkerListForm::currentRow() const

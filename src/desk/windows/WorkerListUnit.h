@@ -41,6 +41,10 @@ public:
 
     QComboBox* AutoType = nullptr;
     QComboBox* WorkerType = nullptr;
+    QComboBox* WorkerGroup = nullptr;   // "Категория:"
+    QLineEdit* WorkerPlace = nullptr;   // "Факт. адрес исполнителя:"
+    QLineEdit* GridSearch = nullptr;    // "Поиск в таблице:"
+    QPushButton* GridSearchNext = nullptr;  // "далее"
     QComboBox* District = nullptr;
     QComboBox* Worker = nullptr;
     QComboBox* AutoCombo = nullptr;
@@ -104,6 +108,9 @@ public:
     // The statuses of the chosen day into the rows.
     void LoadStatuses();
     void ResetFilters();
+    // The first row (next: the next after the current one) with a shown
+    // cell holding the text of "Поиск в таблице", letter case aside.
+    void FindInGrid(bool next);
     void RunWorkerBusyInfo();
     void RunLongStatus();
     // The status of the current row's driver for a day, as the board's menu

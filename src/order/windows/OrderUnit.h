@@ -404,6 +404,7 @@ public:
     // slots 35 to 37.
     void RunBusyList(int busyType);
     QMenu* WorkerMenu = nullptr;
+    QAction* WrkContractBtn = nullptr;  // "Выбрать договор" of the performer's menu
     QMenu* AutoMenu = nullptr;
     QMenu* DriverMenu = nullptr;
     // Selects the client and contact person that own the phone; false (and

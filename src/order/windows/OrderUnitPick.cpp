@@ -109,6 +109,8 @@ void TOrderForm::buildPickMenus()
     auto busy = [this](int type) { return [this, type] { ui::RunGuarded([this, type] { RunBusyList(type); }); }; };
     WorkerMenu->addAction(QStringLiteral("Подбор исполнителя"), this, busy(1))->setObjectName(QStringLiteral("WorkerBusyListBtn"));
     WorkerMenu->addAction(QStringLiteral("Поиск исполнителя"), this, search(1))->setObjectName(QStringLiteral("SearchWorkerBtn"));
+    WrkContractBtn = WorkerMenu->addAction(QStringLiteral("Выбрать договор"), this, pick(9));
+    WrkContractBtn->setObjectName(QStringLiteral("WrkContractBtn"));
     AutoMenu = new QMenu(this);
     AutoMenu->setObjectName(QStringLiteral("AutoMenu"));
     AutoMenu->addAction(QStringLiteral("Подбор транспорта"), this, busy(2))->setObjectName(QStringLiteral("AutoBusyListBtn"));
@@ -121,8 +123,11 @@ void TOrderForm::buildPickMenus()
     for (const auto& [combo, menu] : combos) {
         combo->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(combo, &QComboBox::customContextMenuRequested, this, [this, combo, menu](const QPoint& p) {
-            if (m_model && WorkerName->isEnabled())
-                menu->popup(combo->mapToGlobal(p));
+            if (!m_model || !WorkerName->isEnabled())
+                return;
+            WrkContractBtn->setVisible(ctx().caches().ContractType.size() > 1);
+            WrkContractBtn->setEnabled(!m_model->record.WorkerName.isEmpty() && !m_model->locks.order && !m_model->locks.data);
+            menu->popup(combo->mapToGlobal(p));
         });
     }
 }
