@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kv {
 
 using db::Query;
@@ -167,6 +169,55 @@ QString BoardDriverHint(const BoardRow& r)
 QString BoardPhonesHint(const BoardRow& r)
 {
     return PhonesHint(r.performerPhone, r.phone);
+}
+
+QString BoardPlaceText(const QString& points)
+{
+    return points.section(u',', 0, 0).trimmed();
+}
+
+QString BoardPlaceHint(const QString& points)
+{
+    QString t = points;
+    while (!t.isEmpty() && (t.back() == u';' || t.back().isSpace()))
+        t.chop(1);
+    t.remove(QStringLiteral(" ; "));
+    t.replace(QStringLiteral("; "), QStringLiteral("\n"));
+    return t;
+}
+
+QHash<int, BoardOrderPlace> DriverBoard::OrderPlaces(const QDate& day, const QList<int>& orders)
+{
+    QHash<int, BoardOrderPlace> places;
+    QList<int> ids = orders;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    m_ctx.CheckConnection();
+    // A few hundred keys a statement.
+    for (qsizetype from = 0; from < ids.size(); from += 300) {
+        const QList<int> part = ids.mid(from, 300);
+        QStringList names;
+        for (qsizetype i = 0; i < part.size(); ++i)
+            names << QStringLiteral(":З%1").arg(i);
+        Query q(m_ctx.db());
+        q.add(QStringLiteral("select ID, НачалоЗаказа, ОкончаниеЗаказа, Загрузка, Разгрузка from Заказы"));
+        q.add(QStringLiteral("where ID in (") + names.join(u',') + u')');
+        for (qsizetype i = 0; i < part.size(); ++i)
+            q.bind(QStringLiteral("З%1").arg(i), part[i]);
+        for (q.open(); !q.eof(); q.next()) {
+            BoardOrderPlace p;
+            if (q.dateTime(QStringLiteral("НачалоЗаказа")).date() == day) {
+                p.load = BoardPlaceText(q.str(QStringLiteral("Загрузка")));
+                p.loadHint = BoardPlaceHint(q.str(QStringLiteral("Загрузка")));
+            }
+            if (q.dateTime(QStringLiteral("ОкончаниеЗаказа")).date() == day) {
+                p.unload = BoardPlaceText(q.str(QStringLiteral("Разгрузка")));
+                p.unloadHint = BoardPlaceHint(q.str(QStringLiteral("Разгрузка")));
+            }
+            places.insert(q.integer(QStringLiteral("ID")), p);
+        }
+    }
+    return places;
 }
 
 }  // namespace kv

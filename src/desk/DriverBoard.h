@@ -84,6 +84,18 @@ using BoardCells = QHash<quint64, BoardCell>;
 // empty or unreadable text.
 std::optional<double> BoardNumber(const QString& typed);
 
+// The place of an order on the board: the loading place of an order that
+// starts on the day, the unloading place of one that ends on it.
+struct BoardOrderPlace {
+    QString load, unload;           // the first point up to its first comma
+    QString loadHint, unloadHint;   // every point, one a line
+};
+
+// The first point of a stored point list up to its first comma, trimmed.
+QString BoardPlaceText(const QString& points);
+// The stored point list with one point a line.
+QString BoardPlaceHint(const QString& points);
+
 class DriverBoard {
 public:
     explicit DriverBoard(AppContext& ctx) : m_ctx(ctx) {}
@@ -92,6 +104,8 @@ public:
     QList<BoardRow> Rows(const BoardFilter& f);
     // The statuses of every driver for the days first to last, in one read.
     BoardCells Statuses(const QDate& first, const QDate& last);
+    // The places of the orders on the day, by order ID, in one read.
+    QHash<int, BoardOrderPlace> OrderPlaces(const QDate& day, const QList<int>& orders);
 
 private:
     AppContext& m_ctx;

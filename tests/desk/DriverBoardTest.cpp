@@ -189,3 +189,31 @@ TEST_P(Board, CategoryAndPerformerPlaceNarrowAndTheHintsShowTheDetails)
     EXPECT_EQ(BoardPhonesHint(rows[0]), QStringLiteral("Тел. исполнителя:\n+7 495\n\nТел. водителя:\n+7 1"));
     EXPECT_EQ(BoardDriverHint(rows[1]), QString());
 }
+
+TEST_P(Board, TheOrdersPlacesOfTheDayAreReadAtOnce)
+{
+    auto order = [&](const QDateTime& start, const QDateTime& end, const QString& load, const QString& unload) {
+        db::Query q(db(), QStringLiteral("insert into Заказы (НачалоЗаказа, ОкончаниеЗаказа, Загрузка, Разгрузка) values (:Н, :О, :З, :Р)"));
+        q.bind("Н", start).bind("О", end).bind("З", load).bind("Р", unload).exec();
+        return int(q.lastInsertId());
+    };
+    const QDate day(2024, 5, 3);
+    const int same = order(QDateTime(day, QTime(9, 0)), QDateTime(day, QTime(18, 0)), QStringLiteral("Москва, склад 1; Клин, база"),
+                           QStringLiteral("Тверь, Заводская 5; "));
+    const int starts = order(QDateTime(day, QTime(9, 0)), QDateTime(day.addDays(2), QTime(9, 0)), QStringLiteral("Тула"),
+                             QStringLiteral("Орел"));
+    const int through = order(QDateTime(day.addDays(-1), QTime(9, 0)), QDateTime(day.addDays(1), QTime(9, 0)),
+                              QStringLiteral("Рязань"), QStringLiteral("Псков"));
+    const QHash<int, BoardOrderPlace> places = DriverBoard(ctx).OrderPlaces(day, {same, starts, through, same, 999999});
+    ASSERT_EQ(places.size(), 3);
+    EXPECT_EQ(places[same].load, QStringLiteral("Москва"));
+    EXPECT_EQ(places[same].loadHint, QStringLiteral("Москва, склад 1\nКлин, база"));
+    EXPECT_EQ(places[same].unload, QStringLiteral("Тверь"));
+    EXPECT_EQ(places[same].unloadHint, QStringLiteral("Тверь, Заводская 5"));
+    EXPECT_EQ(places[starts].load, QStringLiteral("Тула"));
+    EXPECT_EQ(places[starts].unload, QString());
+    EXPECT_EQ(places[through].load, QString());
+    EXPECT_EQ(places[through].unload, QString());
+    EXPECT_TRUE(DriverBoard(ctx).OrderPlaces(day, {}).isEmpty());
+    EXPECT_EQ(BoardPlaceHint(QStringLiteral("А ; Б; В;  ")), QStringLiteral("АБ\nВ"));
+}

@@ -152,6 +152,12 @@ TEST_F(BoardWindow, TheBoardKeepsTheUsersOptionsAndPicksForAnOrder)
     EXPECT_EQ(card->DriverName->text(), QStringLiteral("Иванов"));
     closeWindow(card);
 
+    // The order's places of the day, on demand.
+    EXPECT_TRUE(board->Grid->isColumnHidden(TWorkerListForm::ColLoad));
+    board->ShowRoute->setChecked(true);
+    EXPECT_FALSE(board->Grid->isColumnHidden(TWorkerListForm::ColLoad));
+    EXPECT_FALSE(board->Grid->isColumnHidden(TWorkerListForm::ColUnload));
+
     // The user's view: vehicle columns off, a wider driver column; kept on closing.
     board->ShowAutoTypeParams->setChecked(false);
     EXPECT_TRUE(board->Grid->isColumnHidden(TWorkerListForm::ColLength));
@@ -165,6 +171,7 @@ TEST_F(BoardWindow, TheBoardKeepsTheUsersOptionsAndPicksForAnOrder)
     board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
     ASSERT_NE(board, nullptr);
     EXPECT_FALSE(board->ShowAutoTypeParams->isChecked());
+    EXPECT_TRUE(board->ShowRoute->isChecked());
     board->FindBtn->click();
     EXPECT_EQ(board->Grid->columnWidth(TWorkerListForm::ColDriver), 222);
     closeWindow(board);
@@ -181,6 +188,7 @@ TEST_F(BoardWindow, TheBoardKeepsTheUsersOptionsAndPicksForAnOrder)
     ASSERT_NE(picker, nullptr);
     flushEvents();
     EXPECT_TRUE(picker->ShowAutoTypeParams->isChecked());
+    EXPECT_FALSE(picker->ShowRoute->isChecked());
     EXPECT_TRUE(picker->SelectBtn->isVisible());
     EXPECT_EQ(picker->CancelBtn->text(), QStringLiteral("Отмена"));
     EXPECT_EQ(picker->BusyDate->date(), QDate(2024, 5, 20));

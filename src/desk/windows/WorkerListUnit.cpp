@@ -186,6 +186,9 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     auto* view = new QVBoxLayout;
     view->addWidget(MoreJoin);
     view->addWidget(ShowAutoTypeParams);
+    ShowRoute = new QCheckBox(QStringLiteral("Маршрут по заказу"), this);
+    ShowRoute->setObjectName(QStringLiteral("ShowRoute"));
+    view->addWidget(ShowRoute);
     g->addLayout(view, 3, 0, 1, 2);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
@@ -225,7 +228,8 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
                                      QStringLiteral("Длина"), QStringLiteral("Ширина"), QStringLiteral("Высота"),
                                      QStringLiteral("Объем"), QStringLiteral("Палеты"), QStringLiteral("Исполнитель"),
                                      QStringLiteral("Водитель"), QStringLiteral("Телефон"), QStringLiteral("Стоянка"),
-                                     QStringLiteral("Статус"), QStringLiteral("Комментарий")});
+                                     QStringLiteral("Статус"), QStringLiteral("Комментарий"), QStringLiteral("Загрузка"),
+                                     QStringLiteral("Разгрузка")});
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -268,6 +272,10 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
         connect(e, &QLineEdit::textEdited, this, rebuild);
     connect(MoreJoin, &QCheckBox::toggled, this, rebuild);
     connect(ShowAutoTypeParams, &QCheckBox::toggled, this, [this] { showColumns(); });
+    connect(ShowRoute, &QCheckBox::toggled, this, guarded([this] {
+                showColumns();
+                LoadStatuses();
+            }));
     connect(AutoEditBtn, &QPushButton::clicked, this, guarded([this] { AutoEditBtnClick(); }));
     connect(DriverBtn, &QPushButton::clicked, this, guarded([this] { DriverBtnClick(); }));
     connect(WorkerBtn, &QPushButton::clicked, this, guarded([this] { WorkerBtnClick(); }));
@@ -415,8 +423,8 @@ void TWorkerListForm::GetList()
         Grid->item(r, ColPerformer)->setToolTip(b.performerNote.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
         Grid->item(r, ColDriver)->setToolTip(BoardDriverHint(b));
         Grid->item(r, ColPhone)->setToolTip(BoardPhonesHint(b));
-        Grid->setItem(r, ColStatus, new QTableWidgetItem);
-        Grid->setItem(r, ColComment, new QTableWidgetItem);
+        for (int c = ColStatus; c < ColCount; ++c)
+            Grid->setItem(r, c, new QTableWidgetItem);
     }
     NotFound->setVisible(m_rows.isEmpty());
     showColumns();
@@ -433,12 +441,39 @@ void TWorkerListForm::LoadStatuses()
 {
     const QDate day = BusyDate->date();
     const BoardCells cells = ShowStatus->isChecked() && !m_rows.isEmpty() ? DriverBoard(ctx()).Statuses(day, day) : BoardCells();
+    // The places of the day's orders, read at once.
+    QHash<int, BoardOrderPlace> places;
+    if (ShowRoute->isChecked()) {
+        QList<int> orders;
+        for (const BoardCell& c : cells)
+            orders << c.orders;
+        if (!orders.isEmpty())
+            places = DriverBoard(ctx()).OrderPlaces(day, orders);
+    }
     for (int r = 0; r < m_rows.size(); ++r) {
         QTableWidgetItem* status = Grid->item(r, ColStatus);
         QTableWidgetItem* comment = Grid->item(r, ColComment);
-        if (!status || !comment)
+        QTableWidgetItem* load = Grid->item(r, ColLoad);
+        QTableWidgetItem* unload = Grid->item(r, ColUnload);
+        if (!status || !comment || !load || !unload)
             continue;
+        for (QTableWidgetItem* item : {load, unload}) {
+            item->setText({});
+            item->setToolTip({});
+        }
         const auto it = cells.constFind(BoardKey(m_rows[r].driverId, day));
+        if (it != cells.constEnd())
+            for (int order : it->orders) {
+                const BoardOrderPlace p = places.value(order);
+                if (!p.load.isEmpty()) {
+                    load->setText(p.load);
+                    load->setToolTip(p.loadHint);
+                }
+                if (!p.unload.isEmpty()) {
+                    unload->setText(p.unload);
+                    unload->setToolTip(p.unloadHint);
+                }
+            }
         if (it == cells.constEnd()) {
             status->setText({});
             status->setData(Qt::UserRole, QVariant());
@@ -572,6 +607,8 @@ void TWorkerListForm::showColumns()
     m_settling = true;
     for (int c = ColTonnage; c <= ColPallets; ++c)
         Grid->setColumnHidden(c, !ShowAutoTypeParams->isChecked());
+    Grid->setColumnHidden(ColLoad, !ShowRoute->isChecked());
+    Grid->setColumnHidden(ColUnload, !ShowRoute->isChecked());
     fitCaptions(Grid);
     for (int c = 0; c < ColComment; ++c)
         if (m_widths[c] > 0)
@@ -639,7 +676,8 @@ void TWorkerListForm::GetSettings()
     if (ctx().env().WorkDir.isEmpty())
         return;
     const IniFile ini(propertiesPath(ctx()));
-    QSignalBlocker a(ShowAutoTypeParams), m(MoreJoin), s(ShowStatus);
+    QSignalBlocker a(ShowAutoTypeParams), m(MoreJoin), s(ShowStatus), r(ShowRoute);
+    ShowRoute->setChecked(ini.readBool(kSection, QStringLiteral("ShowRoute"), false));
     ShowAutoTypeParams->setChecked(ini.readBool(kSection, QStringLiteral("ShowAutoTypeParams"), true));
     MoreJoin->setChecked(ini.readBool(kSection, QStringLiteral("MoreJoin"), false));
     ShowStatus->setChecked(ini.readBool(kSection, QStringLiteral("ShowStatus"), true));
@@ -657,6 +695,7 @@ void TWorkerListForm::SaveSettings()
     ini.writeBool(kSection, QStringLiteral("ShowAutoTypeParams"), ShowAutoTypeParams->isChecked());
     ini.writeBool(kSection, QStringLiteral("MoreJoin"), MoreJoin->isChecked());
     ini.writeBool(kSection, QStringLiteral("ShowStatus"), ShowStatus->isChecked());
+    ini.writeBool(kSection, QStringLiteral("ShowRoute"), ShowRoute->isChecked());
     for (int c = 0; c < ColComment; ++c)
         ini.writeInteger(kSection, QStringLiteral("ColWidth%1").arg(c + 1), m_widths[c]);
 }

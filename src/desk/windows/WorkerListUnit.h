@@ -59,6 +59,7 @@ public:
     QCheckBox* MoreJoin = nullptr;
     QCheckBox* ShowStatus = nullptr;
     QCheckBox* ShowAutoTypeParams = nullptr;  // "Характеристки транспорта": columns 3 to 8
+    QCheckBox* ShowRoute = nullptr;           // "Маршрут по заказу": the order's places of the day
     QLineEdit* S1From = nullptr;
     QLineEdit* S1To = nullptr;
     QLineEdit* S2From = nullptr;
@@ -98,6 +99,8 @@ public:
         ColParking,
         ColStatus,
         ColComment,
+        ColLoad,
+        ColUnload,
         ColCount
     };
 
