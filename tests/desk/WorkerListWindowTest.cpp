@@ -248,6 +248,15 @@ TEST_F(BoardWindow, TheRowsMenuSetsTheDriversStatus)
     flushEvents();
     EXPECT_EQ(count(ivanov, today.addDays(1), 100, false), 1);
     EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColStatus)->text(), QStringLiteral("Занят 50 %"));
+    // With "Умное открытие окон" a double click on the vehicle opens its card.
+    ctx.options().personal.CleverMode = true;
+    Q_EMIT board->Grid->cellDoubleClicked(0, TWorkerListForm::ColVehicle);
+    flushEvents();
+    bool card = false;
+    for (TChildForm* c : desk->ChildWindows())
+        card = card || c->objectName().startsWith(QStringLiteral("BusyFreeAutoEditForm"));
+    EXPECT_TRUE(card);
+
     // "На период..." opens the period dialog of the row's driver.
     find(board->BusyPopup, QStringLiteral("На период..."))->trigger();
     flushEvents();

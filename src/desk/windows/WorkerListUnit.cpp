@@ -298,12 +298,25 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     connect(TomorrowBtn, &QPushButton::clicked, this,
             [this] { BusyDate->setDate(this->ctx().clock().now().date().addDays(1)); });
     connect(SetBusyStatusBtn, &QPushButton::clicked, this, guarded([this] { RunWorkerBusyInfo(); }));
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, guarded([this] {
-                if (IsPicking())
-                    SelectBtnClick();
-                else
-                    RunWorkerBusyInfo();
-            }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+        ui::RunGuarded([this, column] {
+            if (IsPicking()) {
+                SelectBtnClick();
+                return;
+            }
+            // With "Умное открытие окон" the vehicle, performer and driver
+            // columns open their cards.
+            if (this->ctx().options().personal.CleverMode) {
+                if (column == ColVehicle && AutoEditBtn->isVisible())
+                    return AutoEditBtnClick();
+                if (column == ColPerformer && WorkerBtn->isVisible())
+                    return WorkerBtnClick();
+                if (column == ColDriver && DriverBtn->isVisible())
+                    return DriverBtnClick();
+            }
+            RunWorkerBusyInfo();
+        });
+    });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     // Statuses stored anywhere (the dialogs, an order's save) show at once.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
