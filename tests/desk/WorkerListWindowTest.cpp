@@ -127,6 +127,13 @@ TEST_F(BoardWindow, TheBoardKeepsTheUsersOptionsAndPicksForAnOrder)
     ASSERT_EQ(board->Grid->rowCount(), 1);
     EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColDriver)->text(), QStringLiteral("Иванов"));
 
+    // The driver list's search box chooses the first driver holding the text.
+    board->DriverSearch->setText(QStringLiteral("петр"));
+    Q_EMIT board->DriverSearch->textEdited(board->DriverSearch->text());
+    EXPECT_EQ(board->Driver->currentText(), QStringLiteral("Петров"));
+    EXPECT_EQ(board->Grid->rowCount(), 0);  // Петров has no vehicle 13,5 m long
+    board->Driver->setCurrentIndex(0);
+
     // "Поиск в таблице" goes to the row that holds the text.
     board->S1From->clear();
     board->FindBtn->click();

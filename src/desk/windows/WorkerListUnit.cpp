@@ -118,9 +118,26 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     add(0, 0, QStringLiteral("Тип транспорта:"), AutoType);
     add(1, 0, QStringLiteral("Тип перевозчика:"), WorkerType);
     add(2, 0, QStringLiteral("Стоянка:"), District);
-    add(0, 1, QStringLiteral("Исполнитель:"), Worker);
-    add(1, 1, QStringLiteral("Марка:"), AutoCombo);
-    add(2, 1, QStringLiteral("Водитель:"), Driver);
+    auto searched = [this](QComboBox* list, QLineEdit*& box, const char* name) {
+        box = new QLineEdit(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setPlaceholderText(QStringLiteral("Найти"));
+        box->setMaxLength(60);
+        auto* next = new QPushButton(QStringLiteral("далее"), this);
+        next->setObjectName(QString::fromLatin1(name) + QStringLiteral("Next"));
+        auto* w = new QWidget(this);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(list, 2);
+        h->addWidget(box, 1);
+        h->addWidget(next);
+        connect(box, &QLineEdit::textEdited, this, [this, list](const QString& t) { FindInList(list, t, false); });
+        connect(next, &QPushButton::clicked, this, [this, list, box] { FindInList(list, box->text(), true); });
+        return w;
+    };
+    add(0, 1, QStringLiteral("Исполнитель:"), searched(Worker, WorkerSearch, "WorkerSearch"));
+    add(1, 1, QStringLiteral("Марка:"), searched(AutoCombo, AutoSearch, "AutoSearch"));
+    add(2, 1, QStringLiteral("Водитель:"), searched(Driver, DriverSearch, "DriverSearch"));
     add(3, 1, QStringLiteral("Репутация:"), DriverList);
     add(4, 1, QStringLiteral("Категория:"), WorkerGroup);
     auto pair = [&](QLineEdit* from, QLineEdit* to) {
@@ -591,6 +608,19 @@ void TWorkerListForm::RunLongStatus()
     if (!b)
         return;
     TSetLongStatusForm::Open(*host(), b->driverId, b->driver, ctx().clock().now().date());
+}
+
+void TWorkerListForm::FindInList(QComboBox* list, const QString& text, bool next)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return;
+    for (int i = next ? list->currentIndex() + 1 : 1; i < list->count(); ++i)
+        if (list->itemText(i).contains(t, Qt::CaseInsensitive)) {
+            // The list's change rebuilds the board.
+            list->setCurrentIndex(i);
+            return;
+        }
 }
 
 void TWorkerListForm::FindInGrid(bool next)

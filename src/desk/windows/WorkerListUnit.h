@@ -50,6 +50,11 @@ public:
     QComboBox* AutoCombo = nullptr;
     QComboBox* Driver = nullptr;
     QComboBox* DriverList = nullptr;
+    // The search boxes of the performer, make and driver lists ("Найти",
+    // "далее"): the first (next) entry holding the text is chosen.
+    QLineEdit* WorkerSearch = nullptr;
+    QLineEdit* AutoSearch = nullptr;
+    QLineEdit* DriverSearch = nullptr;
     QLineEdit* GPFrom = nullptr;
     QLineEdit* GPTo = nullptr;
     QLineEdit* KEFrom = nullptr;
@@ -114,6 +119,7 @@ public:
     // The first row (next: the next after the current one) with a shown
     // cell holding the text of "Поиск в таблице", letter case aside.
     void FindInGrid(bool next);
+    void FindInList(QComboBox* list, const QString& text, bool next);
     void RunWorkerBusyInfo();
     void RunLongStatus();
     // The status of the current row's driver for a day, as the board's menu
