@@ -92,7 +92,7 @@ QList<WorkerSearchRow> SearchWorkers(AppContext& ctx, const QString& keyword, Wo
     return rows;
 }
 
-QString MarkKeyword(const QString& text, const QString& keyword)
+QString MarkSearchWord(const QString& text, const QString& keyword)
 {
     const qsizetype at = keyword.isEmpty() ? -1 : text.indexOf(keyword, 0, Qt::CaseInsensitive);
     if (at < 0)

@@ -43,7 +43,7 @@ QStringList WorkerSearchCategories(AppContext& ctx);
 
 // The text as HTML with the first occurrence of the keyword (letter case
 // aside) in red.
-QString MarkKeyword(const QString& text, const QString& keyword);
+QString MarkSearchWord(const QString& text, const QString& keyword);
 
 // The phones' hint: the performer's, then the driver's, each under its title.
 QString PhonesHint(const QString& workerPhone, const QString& driverPhone);

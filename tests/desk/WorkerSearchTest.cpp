@@ -120,7 +120,7 @@ TEST(WorkerSearchMarks, TheFirstMatchIsRedInItsOwnCase)
         {QStringLiteral("Иванов"), QStringLiteral("Петров"), QStringLiteral("Иванов")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MarkKeyword(c.text, c.keyword), c.html) << c.text.toStdString();
+        EXPECT_EQ(MarkSearchWord(c.text, c.keyword), c.html) << c.text.toStdString();
     EXPECT_EQ(PhonesHint(QStringLiteral("1"), QStringLiteral("2")), QStringLiteral("Тел. исполнителя:\n1\n\nТел. водителя:\n2"));
     EXPECT_EQ(PhonesHint({}, QStringLiteral("2")), QStringLiteral("Тел. водителя:\n2"));
     EXPECT_EQ(PhonesHint(QStringLiteral("1"), {}), QStringLiteral("Тел. исполнителя:\n1"));

@@ -167,7 +167,7 @@ void TWorkerSearchForm::Search()
         const WorkerSearchRow& row = m_rows[r];
         const QStringList texts = {row.worker, row.vehicle, row.driver, row.phone};
         for (int c = 0; c < ColumnCount; ++c)
-            Grid->setItem(r, c, new QTableWidgetItem(MarkKeyword(texts[c], keyword)));
+            Grid->setItem(r, c, new QTableWidgetItem(MarkSearchWord(texts[c], keyword)));
         Grid->item(r, ColPhones)->setToolTip(PhonesHint(row.workerPhone, row.phone));
     }
     NotFound->setVisible(m_rows.isEmpty());
