@@ -158,6 +158,8 @@ const QList<MainCommandDef>& MainCommands()
         {OrdersTab, "Центр задач", {}, MissionBtn, "Поручения", "mission", "", 'L'},
         {OrdersTab, "Уже подписанные", {}, CLT_OrderPrintFormBtn, "Заявка Клиента", "document", "F10", 'L'},
         {OrdersTab, "Отправить", {}, CLT_SendOrderPrintFormBtn, "Заявка Клт @", "mail", "", 'S'},
+        {OrdersTab, "Отправить", {}, SMSSendBtn, "SMS", "sms", "Ctrl+I", 'S'},
+        {OrdersTab, "Отправить", {}, MailSendBtn, "E-Mail", "mail", "", 'S'},
 
         // ОПЕРАЦИИ
         {OperationsTab, "Журнал заказов", {}, DocumentsApplyBtn, "Документы по заказам", "documents", "", 'L'},
