@@ -1,5 +1,6 @@
 #include "SmsOrderFixture.h"
 
+#include "messaging/windows/NotificationManagerUnit.h"
 #include "messaging/windows/SmsCommands.h"
 #include "messaging/windows/SmsConfirmUnit.h"
 #include "shell/windows/DesktopUnit.h"
@@ -226,10 +227,29 @@ TEST_P(SmsConfirmDialog, TheRibbonCommandAndTheDialogFitTheirText)
     EXPECT_EQ(sms->shortcut(), QKeySequence("Ctrl+I"));
     sms->trigger();  // no journal, no order: nothing opens
     EXPECT_TRUE(messages->shown.isEmpty());
-    test::ModalAnswerer answer([](QDialog* d) { d->reject(); });
-    SendSMS(desk, order);
-    EXPECT_EQ(answer.titles, QStringList{"Отправка SMS"});
+    {
+        test::ModalAnswerer answer([](QDialog* d) { d->reject(); });
+        SendSMS(desk, order);
+        EXPECT_EQ(answer.titles, QStringList{"Отправка SMS"});
+    }
     EXPECT_EQ(SmsConfirm(desk).Order_ID, order);
+    EXPECT_TRUE(SmsConfirm(desk).MassBtn->isHidden());  // no right to mass mailings
+
+    // "SMS-рассылка" hands the previewed text to the mass mailing.
+    ctx.rights().ACCESS_CONTROL_SMS_LIST = true;
+    desk.ApplyRights();
+    test::ModalAnswerer mass([](QDialog* d) {
+        auto* f = qobject_cast<TSMSConfirmForm*>(d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(f->MassBtn->isHidden());
+        f->Template->setCurrentIndex(f->Template->findText("Машина"));
+        f->MassBtn->click();
+    });
+    SendSMS(desk, order);
+    QCoreApplication::processEvents();
+    auto* mailing = qobject_cast<TNotificationManagerForm*>(desk.FindChildWindow("NotificationManagerForm"));
+    ASSERT_NE(mailing, nullptr);
+    EXPECT_EQ(mailing->Msg->toPlainText(), QStringLiteral("Заказ %1: ГАЗель А123ВС77").arg(order));
     for (int pt : {9, 12}) {
         const test::AppFontSize size(pt);
         TSMSConfirmForm f(ctx);

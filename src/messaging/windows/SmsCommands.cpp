@@ -2,6 +2,7 @@
 
 #include "journal/windows/JournalCommands.h"
 #include "messaging/windows/SmsConfirmUnit.h"
+#include "messaging/windows/NotificationManagerUnit.h"
 #include "messaging/windows/SmsLogUnit.h"
 #include "messaging/windows/SmsServiceManagerUnit.h"
 #include "messaging/windows/SmsTemplateUnit.h"
@@ -20,6 +21,13 @@ void BindSmsCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::SMSTemplateManagerBtn,
                         [d] { TSMSTemplateManagerForm::Open(d->Host(), d->Command(cmd::SMSTemplateManagerBtn)); });
     desktop.BindCommand(cmd::SMSLogFormBtn, [d] { TSMSLogForm::Open(d->Host(), d->Command(cmd::SMSLogFormBtn)); });
+    desktop.BindCommand(cmd::NotificationManagerBtn, [d] {
+        if (!d->ctx().rights().ACCESS_CONTROL_SMS_LIST) {
+            d->ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        TNotificationManagerForm::Open(d->Host(), d->Command(cmd::NotificationManagerBtn));
+    });
     // "SMS": the SMS dialog of the journal's order.
     desktop.BindCommand(cmd::SMSSendBtn, [d] {
         if (!d->ctx().rights().ACCESS_ORDER_SMS) {

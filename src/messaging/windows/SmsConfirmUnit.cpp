@@ -1,5 +1,7 @@
 #include "messaging/windows/SmsConfirmUnit.h"
 
+#include "messaging/windows/NotificationManagerUnit.h"
+
 #include "messaging/Mailer.h"
 #include "messaging/SmsOrderTexts.h"
 #include "messaging/SmsTemplates.h"
@@ -147,7 +149,6 @@ void TSMSConfirmForm::build()
     OKBtn->setDefault(true);
     WhatsAppBtn = button(textOf8("WhatsApp"), "WhatsAppBtn");
     MassBtn = button(textOf8("SMS-рассылка"), "MassBtn");
-    // Handing the text to a mass mailing waits for that window.
     MassBtn->hide();
     CancelBtn = button(textOf8("Отмена"), "CancelBtn");
     root->addLayout(buttons);
@@ -163,6 +164,7 @@ void TSMSConfirmForm::build()
     connect(NumberEdit, &QLineEdit::textChanged, this, [this] { numberEdited(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(WhatsAppBtn, &QPushButton::clicked, this, [this] { WhatsAppBtnClick(); });
+    connect(MassBtn, &QPushButton::clicked, this, [this] { MassBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     pageChanged();
 }
@@ -206,6 +208,7 @@ bool TSMSConfirmForm::Prepare(int orderId)
     if (p.agentPhone.isEmpty())
         AGT_SMS->setChecked(false);
     Order_ID = orderId;
+    MassBtn->setVisible(bool(MassMailing));
     SMSPage->setCurrentIndex(0);
     Highlight(0);
     GetHints();
@@ -402,6 +405,14 @@ void TSMSConfirmForm::OKBtnClick()
     accept();
 }
 
+void TSMSConfirmForm::MassBtnClick()
+{
+    const QString text = SMSPage->currentIndex() == 1 ? SMSMessage->toPlainText() : SMSLabel->toPlainText();
+    reject();
+    if (MassMailing)
+        MassMailing(text);
+}
+
 QString TSMSConfirmForm::WhatsAppLink(const QString& phone, const QString& text)
 {
     return QStringLiteral("whatsapp://send?phone=") + phone + QStringLiteral("&text=")
@@ -459,6 +470,14 @@ void SendSMS(TDesktopForm& desktop, int orderId)
         return;
     desktop.CheckConnection();
     TSMSConfirmForm& f = SmsConfirm(desktop);
+    TDesktopForm* d = &desktop;
+    if (d->ctx().rights().ACCESS_CONTROL_SMS_LIST) {
+        f.MassMailing = [d](const QString& text) {
+            OpenSmsMailing(d->Host(), d->Command(cmd::NotificationManagerBtn), text);
+        };
+    } else {
+        f.MassMailing = nullptr;
+    }
     if (!f.Prepare(orderId))
         return;
     f.exec();

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -83,6 +84,11 @@ public:
 
     // The messenger link of a text to a number.
     static QString WhatsAppLink(const QString& phone, const QString& text);
+
+    // "SMS-рассылка": hands the text to the mass mailing (unset: the
+    // button is hidden).
+    std::function<void(const QString& text)> MassMailing;
+    void MassBtnClick();
 
     // The options of the gateway's requests (tests trust their own
     // certificate authority here).
