@@ -153,6 +153,7 @@ const QList<MainCommandDef>& MainCommands()
         {OrdersTab, "Навигация", PeriodSub, PeriodQ4Btn, "4 квартал", "calendar", "", 'S'},
         {OrdersTab, "Навигация", PeriodSub, ThisYearBtn, "С начала года", "calendar", "", 'S'},
         {OrdersTab, "Сведения", {}, CRMBtn, "CRM", "crm", "", 'L'},
+        {OrdersTab, "Сведения", {}, CallBtn, "Принять", "phone", "F7", 'L'},
         {OrdersTab, "Сведения", {}, WorkersBusyListBtn, "Занятость", "calendar", "", 'L'},
         {OrdersTab, "Сведения", {}, PreorderBtn, "Предзаказы", "preorder", "", 'L'},
         {OrdersTab, "Центр задач", {}, MissionBtn, "Поручения", "mission", "", 'L'},

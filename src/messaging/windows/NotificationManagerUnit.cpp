@@ -24,7 +24,7 @@ namespace kv {
 
 namespace notification {
 
-QString U8(const char* utf8) { return QString::fromUtf8(utf8); }
+QString nmText(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const char* const kLoading[4] = {" — Загрузка клиентов", " — Загрузка заказчиков", " — Загрузка исполнителей",
                                  " — Загрузка водителей"};
@@ -36,7 +36,7 @@ void fillFilter(QComboBox* c, const QStringList& items)
 {
     const QSignalBlocker block(c);
     c->clear();
-    c->addItem(U8("(Все)"));
+    c->addItem(nmText("(Все)"));
     c->addItems(items);
     c->setCurrentIndex(0);
 }
@@ -47,7 +47,7 @@ using namespace notification;
 
 TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm(ctx)
 {
-    setWindowTitle(U8("SMS-рассылка"));
+    setWindowTitle(nmText("SMS-рассылка"));
     auto* root = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
@@ -56,7 +56,7 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
         auto* l = new QVBoxLayout(w);
         auto* row = new QHBoxLayout;
         for (const auto& [label, combo] : filters) {
-            row->addWidget(new QLabel(U8(label), w));
+            row->addWidget(new QLabel(nmText(label), w));
             *combo = new QComboBox(w);
             (*combo)->setMinimumContentsLength(16);
             row->addWidget(*combo);
@@ -65,13 +65,13 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
         l->addLayout(row);
         auto* g = new QTableWidget(0, 3, w);
         g->setObjectName(QString::fromLatin1(gridName));
-        g->setHorizontalHeaderLabels({U8("Отправка"), U8("Получатель"), U8("Телефон")});
+        g->setHorizontalHeaderLabels({nmText("Отправка"), nmText("Получатель"), nmText("Телефон")});
         g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
         g->verticalHeader()->hide();
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         l->addWidget(g, 1);
-        Pages->addTab(w, U8(caption));
+        Pages->addTab(w, nmText(caption));
         return g;
     };
     ClientGrid = page("Клиенты", "ClientGrid", {{"Категория:", &ClientGroup}});
@@ -85,21 +85,21 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     WRKVehicleType->setObjectName(QStringLiteral("WRKVehicleType"));
 
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(U8("Сообщение:"), this), 0, 0, Qt::AlignTop);
+    top->addWidget(new QLabel(nmText("Сообщение:"), this), 0, 0, Qt::AlignTop);
     Msg = new QPlainTextEdit(this);
     Msg->setObjectName(QStringLiteral("Msg"));
     Msg->setMaximumHeight(Msg->fontMetrics().lineSpacing() * 5 + 12);
     top->addWidget(Msg, 0, 1);
     root->addLayout(top);
     auto* recipients = new QHBoxLayout;
-    recipients->addWidget(new QLabel(U8("Получатели:"), this));
+    recipients->addWidget(new QLabel(nmText("Получатели:"), this));
     recipients->addStretch();
-    CheckAll = new QCheckBox(U8("Отметить все"), this);
+    CheckAll = new QCheckBox(nmText("Отметить все"), this);
     CheckAll->setObjectName(QStringLiteral("CheckAll"));
     recipients->addWidget(CheckAll);
     SearchEdit = new QLineEdit(this);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    SearchEdit->setPlaceholderText(U8(" Найти"));
+    SearchEdit->setPlaceholderText(nmText(" Найти"));
     SearchEdit->setMaxLength(60);
     SearchEdit->setClearButtonEnabled(true);
     recipients->addWidget(SearchEdit);
@@ -111,7 +111,7 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     root->addWidget(Progress);
     auto* buttons = new QHBoxLayout;
     auto button = [this, buttons](const char* caption, const char* name) {
-        auto* b = new QPushButton(U8(caption), this);
+        auto* b = new QPushButton(nmText(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         buttons->addWidget(b);
         return b;
@@ -213,8 +213,8 @@ void TNotificationManagerForm::fill(QTableWidget* g, const QList<SmsRecipient>& 
 void TNotificationManagerForm::load(int page)
 {
     ctx().CheckConnection();
-    const QString caption = U8("SMS-рассылка");
-    setWindowTitle(caption + U8(kLoading[page]));
+    const QString caption = nmText("SMS-рассылка");
+    setWindowTitle(caption + nmText(kLoading[page]));
     SmsMailingLists lists(ctx());
     switch (page) {
     case 0: m_lists[0] = lists.Clients(chosen(ClientGroup)); break;
@@ -274,12 +274,12 @@ void TNotificationManagerForm::CopyBtnClick()
             numbers << g->item(r, 2)->text();
     }
     if (numbers.isEmpty()) {
-        ctx().messages().ShowInformation(U8("Ошибка"), U8("Нет отмеченных номеров телефонов."));
+        ctx().messages().ShowInformation(nmText("Ошибка"), nmText("Нет отмеченных номеров телефонов."));
         return;
     }
     QApplication::clipboard()->setText(numbers.join(u'\n'));
-    ctx().messages().ShowInformation(U8("Уведомление"),
-                                     U8("Отмеченные номера телефонов <b>успешно скопированы</b> в буфер обмена."));
+    ctx().messages().ShowInformation(nmText("Уведомление"),
+                                     nmText("Отмеченные номера телефонов <b>успешно скопированы</b> в буфер обмена."));
 }
 
 void TNotificationManagerForm::SendBtnClick()
@@ -289,7 +289,7 @@ void TNotificationManagerForm::SendBtnClick()
     ctx().CheckConnection();
     const QString text = Msg->toPlainText();
     if (text.trimmed().isEmpty()) {
-        ctx().messages().ShowInformation(U8("Ошибка отправки"), U8("Не заполнено <b>сообщение</b> для рассылки."));
+        ctx().messages().ShowInformation(nmText("Ошибка отправки"), nmText("Не заполнено <b>сообщение</b> для рассылки."));
         return;
     }
     const int page = Pages->currentIndex();
@@ -300,12 +300,12 @@ void TNotificationManagerForm::SendBtnClick()
             rows << r;
     }
     if (rows.isEmpty()) {
-        ctx().messages().ShowInformation(U8("Ошибка отправки"), U8("Не отмечен ни один получатель."));
+        ctx().messages().ShowInformation(nmText("Ошибка отправки"), nmText("Не отмечен ни один получатель."));
         return;
     }
     const std::optional<SmsAccount> account = SmsAccountStore(ctx()).Load();
     if (!account) {
-        ctx().messages().ShowInformation(U8("Ошибка отправки"), U8("Не заданы <b>SMS-настройки</b>."));
+        ctx().messages().ShowInformation(nmText("Ошибка отправки"), nmText("Не заданы <b>SMS-настройки</b>."));
         return;
     }
     SmsGateway gateway(ctx(), *account, httpOptions.value_or(SmsGateway::DefaultOptions()));
@@ -322,7 +322,7 @@ void TNotificationManagerForm::SendBtnClick()
         // Each send waits for its answer (or the time limit) with the
         // window painting; a refusal still moves on to the next one.
         const SmsSendResult res = gateway.Send(who.phone, text, SmsKind::Free);
-        QString answer = res.accepted ? U8("Сообщение отправлено") : res.result;
+        QString answer = res.accepted ? nmText("Сообщение отправлено") : res.result;
         answer.replace(QStringLiteral("<br><br>"), QStringLiteral(" "));
         m_results << SmsMailingResultLine(who, answer);
         Progress->setValue(++done);
@@ -330,8 +330,8 @@ void TNotificationManagerForm::SendBtnClick()
     m_running = false;
     QApplication::clipboard()->setText(m_results.join(u'\n'));
     Progress->setValue(Progress->maximum());
-    ctx().messages().ShowInformation(U8("Рассылка завершена"),
-                                     U8("<b>Результаты отправки</b> скопированы в буфер обмена."));
+    ctx().messages().ShowInformation(nmText("Рассылка завершена"),
+                                     nmText("<b>Результаты отправки</b> скопированы в буфер обмена."));
     SendBtn->show();
     Progress->hide();
     Pages->setEnabled(true);

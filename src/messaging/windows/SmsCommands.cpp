@@ -6,6 +6,7 @@
 #include "messaging/windows/SmsLogUnit.h"
 #include "messaging/windows/SmsServiceManagerUnit.h"
 #include "messaging/windows/SmsTemplateUnit.h"
+#include "messaging/windows/TelephonyCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
@@ -39,6 +40,7 @@ void BindSmsCommands(TDesktopForm& desktop)
         if (order > 0)
             SendSMS(*d, int(order));
     });
+    BindTelephonyCommands(desktop);
     // The order window's saves offer the SMS dialog when the setting asks.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->SmsNotification = [d](int orderId) { SendSMS(*d, orderId); };
