@@ -4,7 +4,12 @@
 #include "messaging/Telephony.h"
 #include "messaging/windows/CallSettingsUnit.h"
 #include "messaging/windows/IncomeCallUnit.h"
+#include "messaging/windows/NotificationManagerUnit.h"
 #include "messaging/windows/SmsCommands.h"
+#include "messaging/windows/SmsConfirmUnit.h"
+#include "messaging/windows/SmsLogUnit.h"
+#include "messaging/windows/SmsServiceManagerUnit.h"
+#include "messaging/windows/SmsTemplateUnit.h"
 #include "messaging/windows/TelephonyCommands.h"
 #include "shell/RightsList.h"
 #include "shell/windows/DesktopUnit.h"
@@ -198,5 +203,27 @@ TEST_P(TelephonyWindows, TheSettingsDialogKeepsTheUsersExchangeAndAsksTheBalance
         f.Pages->setCurrentIndex(1);
         test::SettleLayouts();
         EXPECT_EQ(test::TextFaults(&f), QStringList()) << pt;
+    }
+}
+
+TEST_P(TelephonyWindows, F1OpensEachWindowsHelpPage)
+{
+    TSMSConfirmForm confirm(ctx);
+    TCallSettingsForm settings(ctx);
+    TSMSServiceManagerForm service(ctx);
+    TSMSLogForm log(ctx);
+    TNotificationManagerForm mailing(ctx);
+    TSMSTemplateManagerForm templates(ctx);
+    const QList<std::pair<QWidget*, QString>> windows = {
+        {&confirm, "/help/sms_uvedomlenie_po_zakazu.html"}, {&settings, "/help/telefoniya.html"},
+        {&IncomeCallDialog(*desk), "/help/telefoniya.html"}, {&service, "/help/sms_nastrojki.html"},
+        {&log, "/help/zhurnal_otpravlennykh_sms.html"},      {&mailing, "/help/sms_rassylka.html"},
+        {&templates, "/help/sms_nastrojki.html"},
+    };
+    for (const auto& [w, page] : windows) {
+        opener->opened.clear();
+        QTest::keyClick(w, Qt::Key_F1);
+        ASSERT_EQ(opener->opened.size(), 1) << page.toStdString();
+        EXPECT_TRUE(opener->opened[0].endsWith(page)) << opener->opened[0].toStdString();
     }
 }

@@ -1,12 +1,14 @@
 #include "messaging/windows/CallSettingsUnit.h"
 
 #include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/LinkLabel.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +102,15 @@ TCallSettingsForm::TCallSettingsForm(AppContext& ctx, QWidget* parent) : QDialog
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(balance, &ui::TLinkLabel::clicked, this, [this] { BalanceBtnClick(); });
+}
+
+void TCallSettingsForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(m_ctx, QStringLiteral("telefoniya.html"));
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 QString TCallSettingsForm::relayHost() const { return m_ctx.env().Settings.serviceHost; }

@@ -53,6 +53,9 @@ public:
 
     std::optional<net::HttpOptions> httpOptions;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     QString relayHost() const;
     AppContext& m_ctx;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -109,6 +110,15 @@ bool TIncomeCallForm::OKBtnClick()
     if (plainName(file))
         QDir(Folder).remove(file);
     return true;
+}
+
+void TIncomeCallForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1 && Help) {
+        Help();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TIncomeCallForm::done(int r)

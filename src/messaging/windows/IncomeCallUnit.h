@@ -30,6 +30,8 @@ public:
     QString Folder;
     // What an accepted call is handed to (the main window's IncomingCall).
     std::function<void(const QString& number)> IncomingCall;
+    // F1: the help page.
+    std::function<void()> Help;
 
     // Lists the calls, selects the first and starts following the folder.
     void LoadData();
@@ -43,6 +45,7 @@ public:
 
 protected:
     void done(int r) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void refresh();

@@ -2,6 +2,7 @@
 
 #include "messaging/SmsGateway.h"
 #include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -335,6 +337,15 @@ void TNotificationManagerForm::SendBtnClick()
     SendBtn->show();
     Progress->hide();
     Pages->setEnabled(true);
+}
+
+void TNotificationManagerForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(ctx(), QStringLiteral("sms_rassylka.html"));
+        return;
+    }
+    TChildForm::keyPressEvent(e);
 }
 
 bool TNotificationManagerForm::FormCloseQuery() { return !m_running; }

@@ -79,6 +79,7 @@ public:
 
 protected:
     bool FormCloseQuery() override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QTableWidget* grid(int page) const;

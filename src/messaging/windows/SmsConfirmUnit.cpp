@@ -7,6 +7,7 @@
 #include "messaging/SmsTemplates.h"
 #include "shell/AppContext.h"
 #include "shell/ValueHelpers.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/LinkLabel.h"
 
@@ -274,6 +275,15 @@ bool TSMSConfirmForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TSMSConfirmForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(m_ctx, QStringLiteral("sms_uvedomlenie_po_zakazu.html"));
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TSMSConfirmForm::showEvent(QShowEvent* e)

@@ -7,6 +7,7 @@
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ValueHelpers.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 
 #include <QPointer>
@@ -70,6 +71,7 @@ TIncomeCallForm& IncomeCallDialog(TDesktopForm& desktop)
         f = new TIncomeCallForm(&desktop);
         TDesktopForm* d = &desktop;
         f->IncomingCall = [d](const QString& number) { IncomingCall(*d, number); };
+        f->Help = [d] { OpenHelpPage(d->ctx(), QStringLiteral("telefoniya.html")); };
     }
     f->Folder = desktop.ctx().env().ProgramDir;
     return *f;
