@@ -64,6 +64,8 @@ public:
     virtual ~OrderEventSink() = default;
     virtual void SendMailNotification(const QString& event, int orderId, const QString& byOrders) = 0;
     virtual void UpdatePreorderList() {}
+    // Offers the SMS dialog of the stored order.
+    virtual void SendSMS(int /*orderId*/) {}
 };
 
 class TOrderForm : public TChildForm, public OrderSlotTarget {
