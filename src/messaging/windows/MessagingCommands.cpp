@@ -7,6 +7,7 @@
 #include "messaging/windows/OrderNotifications.h"
 #include "messaging/windows/OrderToWordUnit.h"
 #include "messaging/windows/PostaSettingsUnit.h"
+#include "messaging/windows/SenderUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/DesktopUnit.h"
@@ -51,6 +52,7 @@ void BindMessagingCommands(TDesktopForm& desktop)
         s.LoadData();
         s.exec();
     });
+    desktop.BindCommand(cmd::MailSenderBtn, [d] { TSenderForm::Open(d->Host(), d->Command(cmd::MailSenderBtn)); });
     desktop.BindCommand(cmd::SentLogBtn, [d] { TSentLogForm::Open(d->Host(), d->Command(cmd::SentLogBtn)); });
     desktop.BindCommand(cmd::MailTemplateManagerBtn,
                         [d] { TMailTemplateManagerForm::Open(d->Host(), d->Command(cmd::MailTemplateManagerBtn)); });
