@@ -1,5 +1,7 @@
 #include "MessagingWindowsFixture.h"
 
+#include "crm/Crm.h"
+#include "crm/windows/CRMModulUnit.h"
 #include "messaging/MailTemplates.h"
 #include "messaging/windows/SenderUnit.h"
 #include "performers/windows/SelectTagUnit.h"
@@ -303,6 +305,46 @@ TEST_F(SenderWindow, TheComposerTakesDroppedFilesAndOpensItsHelp)
     EXPECT_EQ(c.FileList, QStringList{program.file("акт.pdf")});  // local files only
     QTest::keyClick(&c, Qt::Key_F1);
     EXPECT_EQ(opener->opened.last(), "http://127.0.0.1:9/help/otpravka_zayavki_po_ehlektronnoj_pochte.html");
+}
+
+TEST_F(SenderWindow, TheCrmMailsItsContactsAndNoClientTextIsFilledForThem)
+{
+    insert("CRM_контакты", {{"ТипКонтакта", crm::Potential}, {"Контакт", "Будущий"}, {"EMAIL", "future@example.test"},
+                            {"Личный", db().dialect().GetBool(false)}, {"User_ID", 1}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"}, {"Активно", yes()}});
+    MailTemplate t;
+    t.Name = "Знакомство";
+    t.Subject = "Знакомство";
+    t.Body = "Для [$КЛИЕНТ$]";
+    ASSERT_FALSE(MailTemplateStore(ctx).Save(t));
+    TCRMModulForm* crmWindow = TCRMModulForm::Open(desk->Host());
+    ASSERT_TRUE(crmWindow);
+    settle();
+    crmWindow->SetTab(crm::Potential);
+    settle();
+    ASSERT_FALSE(crmWindow->SendBtn->isHidden());
+    crmWindow->SendBtn->click();
+    settle();
+    TSenderForm* w = window<TSenderForm>("SenderForm");
+    ASSERT_TRUE(w);
+    w->CaFile = caFile;
+    EXPECT_TRUE(w->CRMMode);
+    EXPECT_FALSE(w->Pages->isTabVisible(1));
+    EXPECT_EQ(w->Pages->tabText(0), "CRM контакты");
+    EXPECT_EQ(rows(w->Grid), QStringList{"future@example.test"});
+    // The contact's ID is no client's: the client's name is not put in.
+    ASSERT_EQ(w->Grid->item(0, 3)->text().toInt(), client);  // the same number by chance of the fixture
+    const int index = w->TemplateList->findText("Знакомство");
+    w->TemplateList->setCurrentIndex(index);
+    Q_EMIT w->TemplateList->activated(index);
+    tick(w->Grid, 0);
+    w->SendBtn->click();
+    const auto got = sink.messages();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_FALSE(got[0].data.contains(QByteArray("ООО «Клиент»").toBase64()));
+    Query q(db(), "select MesText from Отправленные");
+    q.open();
+    EXPECT_EQ(q.str("MesText"), "Для []");
 }
 
 TEST_F(SenderWindow, TheWindowsFitTheirTexts)
