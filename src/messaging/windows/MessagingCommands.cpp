@@ -1,5 +1,7 @@
 #include "messaging/windows/MessagingCommands.h"
 
+#include "crm/Crm.h"
+#include "crm/windows/CRMModulUnit.h"
 #include "firms/windows/DogovorUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderOpen.h"
@@ -7,6 +9,7 @@
 #include "messaging/windows/OrderNotifications.h"
 #include "messaging/windows/OrderToWordUnit.h"
 #include "messaging/windows/PostaSettingsUnit.h"
+#include "messaging/windows/SenderUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/DesktopUnit.h"
@@ -51,6 +54,7 @@ void BindMessagingCommands(TDesktopForm& desktop)
         s.LoadData();
         s.exec();
     });
+    desktop.BindCommand(cmd::MailSenderBtn, [d] { TSenderForm::Open(d->Host(), d->Command(cmd::MailSenderBtn)); });
     desktop.BindCommand(cmd::SentLogBtn, [d] { TSentLogForm::Open(d->Host(), d->Command(cmd::SentLogBtn)); });
     desktop.BindCommand(cmd::MailTemplateManagerBtn,
                         [d] { TMailTemplateManagerForm::Open(d->Host(), d->Command(cmd::MailTemplateManagerBtn)); });
@@ -72,6 +76,15 @@ void BindMessagingCommands(TDesktopForm& desktop)
             return;
         c.PrepareContractMail(m.side == ContractSide::Client, m.counterpartyId, m.firmId, m.file, m.numberText);
         c.exec();
+    });
+    // "E-Mail рассылка" of the CRM: its contacts, or the clients and performers.
+    SetCrmMailer(desktop.Host(), [d](int contactType) {
+        if (contactType == crm::Potential || contactType == crm::Other) {
+            TSenderForm::OpenCrm(d->Host(), contactType);
+        } else if (TSenderForm* w = TSenderForm::Open(d->Host())) {
+            if (contactType == crm::Performer && !w->CRMMode)
+                w->Pages->setCurrentIndex(1);
+        }
     });
     // The e-mails of the order window's saves.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop)) {

@@ -4,7 +4,9 @@
 #include "messaging/TemplateFilling.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/TextLimits.h"
+#include "ui/UFileCatcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,6 +139,22 @@ void TOrderToWordForm::build()
     });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    // Files dropped from the file manager join the attachments.
+    new ui::TFileDropTarget(this, [this](ui::TFileCatcher& drop) {
+        QStringList files;
+        for (int i = 0; i < drop.GetDroppedCount(); ++i)
+            files << drop.GetFile(i);
+        AddFiles(files);
+    });
+}
+
+void TOrderToWordForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(m_ctx, QStringLiteral("otpravka_zayavki_po_ehlektronnoj_pochte.html"));
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TOrderToWordForm::showEvent(QShowEvent* e)
