@@ -2,7 +2,9 @@
 
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
+#include "platform/office/Converter.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "support/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 #include "support/RecordingMessages.h"
@@ -12,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -352,4 +355,64 @@ TEST_P(WorkerPayDocsWindow, PerformerSearch)
     w->WorkerGrid->setCurrentCell(0, 1);
     EXPECT_FALSE(w->WithoutNDS->isChecked());
     EXPECT_TRUE(w->KindDoc[1]->isChecked());
+}
+
+// "Не показывать документы" stays as the last run left it; "Отправить @",
+// shown once the program has a mailer, hands the saved documents, the
+// performer and the description to it.
+TEST_P(WorkerPayDocsWindow, SendAndTheRememberedInvisibleBox)
+{
+    TWorkerPayDocsForm* w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Invisible->isChecked());
+    EXPECT_FALSE(w->SendBtn->isVisibleTo(w));
+    EXPECT_GE(w->minimumHeight(), 630);
+    for (int k = 0; k < 4; ++k)
+        w->KindDoc[std::size_t(k)]->setChecked(k == 0);
+    w->Invisible->setChecked(true);
+    w->ReportBtn->click();
+    settle();
+    ASSERT_EQ(desk->FindChildWindow(QStringLiteral("WorkerPayDocsForm1")), nullptr);
+
+    // Without the office converter the workbook itself is attached.
+    ctx.setConverter(std::make_shared<office::Converter>(data.file(QStringLiteral("нет/soffice"))));
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Invisible->isChecked());
+    EXPECT_TRUE(w->SendBtn->isVisibleTo(w));
+    for (int k = 0; k < 4; ++k)
+        w->KindDoc[std::size_t(k)]->setChecked(k == 2);
+    // The orders of March, which carry an invoice but no act yet.
+    w->BeginDate->setDate(QDate(2023, 3, 1));
+    w->EndDate->setDate(QDate(2023, 3, 31));
+    w->SendBtn->click();
+    settle();
+    ASSERT_EQ(sent.size(), 1) << (messages->shown.isEmpty() ? std::string() : messages->shown.last().html.toStdString());
+    EXPECT_FALSE(sent[0].client);
+    EXPECT_EQ(sent[0].counterpartyId, worker);
+    EXPECT_EQ(sent[0].firmId, 1);
+    EXPECT_EQ(sent[0].description, "Акт № 1");
+    ASSERT_EQ(sent[0].files.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(sent[0].files[0])) << sent[0].files[0].toStdString();
+    EXPECT_FALSE(sent[0].byOrders.isEmpty());
+
+    // Unticked again, it stays unticked for the next opening.
+    w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    w->Invisible->setChecked(false);
+    w->KindDoc[0]->setChecked(false);
+    w->KindDoc[1]->setChecked(false);
+    w->KindDoc[2]->setChecked(false);
+    w->KindDoc[3]->setChecked(false);
+    w->ReportBtn->click();  // nothing ticked: no run, nothing kept
+    settle();
+    w->CancelBtn->click();
+    settle();
+    w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Invisible->isChecked());
+    w->CancelBtn->click();
+    settle();
 }

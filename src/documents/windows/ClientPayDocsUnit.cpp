@@ -683,6 +683,8 @@ void TClientPayDocsForm::SetParams(int clientId, const QDate& minDate, const QDa
     m_loading = true;
     ClientGrid->selectId(clientId);
     m_loading = false;
+    if (DirectMode)
+        return;
     m_loading = true;
     BeginDate->setDate(minDate);
     EndDate->setDate(maxDate);
@@ -704,7 +706,7 @@ void TClientPayDocsForm::ClientGridClick(bool byUser)
         BeginDate->setDate(from);
         EndDate->setDate(to);
     }
-    for (const PayDocsClient& c : m_docs.Clients()) {
+    for (const PayDocsClient& c : DirectMode ? QList<PayDocsClient>() : m_docs.Clients()) {
         if (c.id == client) {
             UseDetails->setChecked(c.detailed);
             for (QCheckBox* d : DetailDoc)
@@ -768,7 +770,8 @@ void TClientPayDocsForm::orderTicked(int row)
 
 void TClientPayDocsForm::UpdateInfo()
 {
-    if (m_loading)
+    // The direct mode's amount is the opener's: nothing to count.
+    if (m_loading || DirectMode)
         return;
     ctx().CheckConnection();
     if (ClientID() == 0 || m_firmId == 0) {
@@ -841,13 +844,53 @@ bool TClientPayDocsForm::ReportBtnClick(PayDocsIssue::Output output)
         issue.output = output;
         issue.invisible = Invisible->isChecked();
         g_clientPDInvisible = Invisible->isChecked();
-        result = m_docs.Issue(issue, OpenOrderDocuments);
+        result = DirectMode ? m_docs.IssueDirect(issue, Direct) : m_docs.Issue(issue, OpenOrderDocuments);
     });
     if (!ran || !result.issued)
         return false;
     ui::RunGuarded([this] { writeRemembered(); });
     CloseWindow();
     return true;
+}
+
+void TClientPayDocsForm::GetDirectMode()
+{
+    DirectMode = true;
+    for (QWidget* page : {PeriodSheet, OrderSheet}) {
+        const int at = Pager->indexOf(page);
+        if (at >= 0)
+            Pager->removeTab(at);
+    }
+    NeedOrderCheck->setChecked(false);
+    for (QCheckBox* b : {OnlyCashless, OnlyUnpaid, SetPaymentLimit, TarifMode, PayFaceOption})
+        b->setEnabled(false);
+    for (QCheckBox* d : DetailDoc)
+        d->setEnabled(false);
+}
+
+TClientPayDocsForm* TClientPayDocsForm::OpenDirect(TChildWindowHost& host, const DirectDocuments& direct, QAction* command)
+{
+    return OpenChildWindow<TClientPayDocsForm>(
+        host, {.name = QStringLiteral("ClientPayDocsForm"), .command = command, .buttonCaption = direct.title},
+        {.load = [direct](TClientPayDocsForm& w) {
+            w.LoadData();
+            w.GetDirectMode();
+            w.Direct = direct;
+            w.m_loading = true;
+            const int at = w.Firm->findData(direct.firmId);
+            if (at >= 0)
+                w.Firm->setCurrentIndex(at);
+            w.m_loading = false;
+            w.LoadValues();
+            // The expense kind's word on the VAT over the firm's own.
+            if (direct.withoutNds && w.WithoutNDS->isChecked() != *direct.withoutNds)
+                w.WithoutNDS->setChecked(*direct.withoutNds);
+            const QDate today = w.ctx().clock().now().date();
+            w.SetParams(direct.clientId, today, today);
+            w.ClientGridClick(false);
+            w.OrderCountLabel->setText(direct.countText);
+            w.TotalLabel->setText(MoneyToStr(direct.amount) + w.ctx().caches().Currency);
+        }});
 }
 
 TClientPayDocsForm* TClientPayDocsForm::Open(TChildWindowHost& host, QAction* command)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "documents/ClientPayDocs.h"
+#include "documents/FirmDocuments.h"
 #include "shell/windows/ChildForm.h"
 
 #include <array>
@@ -45,6 +46,12 @@ public:
     // The orders of a package chosen in the journal.
     static TClientPayDocsForm* OpenForOrders(TChildWindowHost& host, const PayDocsPackage& package,
                                              QAction* command = nullptr);
+
+    // The direct mode: one amount of an order between own firms, of the
+    // journal's orders between them, or of an expense of an order, from the
+    // firm to the client the opener found (the user may change both).
+    static TClientPayDocsForm* OpenDirect(TChildWindowHost& host, const DirectDocuments& direct,
+                                          QAction* command = nullptr);
 
     // Opens an order's documents when the user asks to see them.
     std::function<void(int)> OpenOrderDocuments;
@@ -114,6 +121,11 @@ public:
     QWidget* CopyPanel = nullptr;
 
     void LoadData();
+    // Into the direct mode: no period, no order page, no order options.
+    void GetDirectMode();
+    bool DirectMode = false;
+    // The amount and its order or expense in the direct mode.
+    DirectDocuments Direct;
     void LoadValues();
     void LoadOrderList();
     // Selects the client and, with the opener's orders, the period.

@@ -13,6 +13,7 @@
 #include "messaging/windows/SentLogUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 
 namespace kv {
 
@@ -85,6 +86,23 @@ void BindMessagingCommands(TDesktopForm& desktop)
             if (contactType == crm::Performer && !w->CRMMode)
                 w->Pages->setCurrentIndex(1);
         }
+    });
+    // "Отправить @" of the payment documents: the counterparty and its
+    // contacts as for a contract, the documents attached, the documents'
+    // subject and text.
+    SetPayDocsMailer(desktop.Host(), [d](const PayDocsMail& m) {
+        TOrderToWordForm& c = Composer(*d);
+        if (!c.OKBtn->isEnabled() || m.files.isEmpty())
+            return;
+        c.PrepareContractMail(m.client, m.counterpartyId, m.firmId, m.files.first(), QString());
+        c.AddFiles(m.files);
+        c.ByOrders = m.byOrders;
+        c.Order_ID = m.client ? m.byOrders.section(u',', 0, 0).toInt() : 0;
+        c.Subj = QStringLiteral("Счет за услуги");
+        c.MesText = QStringLiteral("Высылаю платежные документы.");
+        c.GetDefaultMessage();
+        c.SendInfo = m.description;
+        c.exec();
     });
     // The e-mails of the order window's saves.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop)) {

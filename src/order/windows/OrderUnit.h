@@ -98,6 +98,8 @@ public:
     // Takes the results cards and pickers left in the window's exchange
     // slots (on every activation).
     void TakeOrderSlotsNow();
+    // The stages again, after their documents were issued elsewhere.
+    Q_INVOKABLE void ReloadWorkerList();
 
     // Services the window uses, set by the opener.
     OrderEventSink* Events = nullptr;
@@ -272,6 +274,9 @@ public:
     QLabel* Profitability = nullptr;
     QGroupBox* SubFirmPanel = nullptr;
     ui::TMoneyEdit* SubSum = nullptr;
+    // "Счет от фирмы": the documents between the two own firms.
+    ui::TLinkLabel* SubFirmPDFastBtn = nullptr;
+    void SubFirmPDFastBtnClick();
     ui::TLinkLabel* CalcSubMenu = nullptr;
     ui::TLinkLabel* CondSubMenu = nullptr;
     QMenu* CalcMenu = nullptr;
