@@ -14,7 +14,13 @@ namespace kv {
 
 using db::Query;
 
+QString PlainAmountText(Money m)
+{
+    return QString::number(m.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
 namespace {
+
 
 const QString kNoContact = QStringLiteral("_______________");
 const QString kDash = QStringLiteral("—");
@@ -43,12 +49,6 @@ QString bankLines(const QString& account, const QString& bank, const QString& co
 {
     return lines({account.isEmpty() ? QString() : QStringLiteral("р/с ") + account, bank,
                   corr.isEmpty() ? QString() : QStringLiteral("к/с ") + corr, bik.isEmpty() ? QString() : QStringLiteral("БИК ") + bik});
-}
-
-// An amount as a plain number: "1234.5", "1200".
-QString plainNumber(Money m)
-{
-    return QString::number(m.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
 QList<qlonglong> orderIds(const QString& list)
@@ -201,7 +201,7 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
             } catch (const InWordError&) {
                 words.SetDefList();  // the built-in roubles rather than no words
             }
-            put("$ДОЛГ$", plainNumber(debt) + QStringLiteral(" (") + words.GetInWord(debt) + u')');
+            put("$ДОЛГ$", PlainAmountText(debt) + QStringLiteral(" (") + words.GetInWord(debt) + u')');
         }
     }
 
@@ -289,10 +289,10 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
             ownNumbers << own;
             clientSums << QStringLiteral("%1. Сумма %2 по заказу № %3 от %4")
                               .arg(n)
-                              .arg(plainNumber(q.money(QStringLiteral("СуммаКлиенту"))), clt, day);
+                              .arg(PlainAmountText(q.money(QStringLiteral("СуммаКлиенту"))), clt, day);
             ownSums << QStringLiteral("%1. Сумма %2 по заказу № %3 от %4")
                            .arg(n)
-                           .arg(plainNumber(q.money(QStringLiteral("СуммаИсполнителю"))), own, day);
+                           .arg(PlainAmountText(q.money(QStringLiteral("СуммаИсполнителю"))), own, day);
         }
         put("$ЗАКАЗЫ$", QStringLiteral("№ ") + clientNumbers.join(QStringLiteral(", ")));
         put("$ЗАКАЗЫ_ИСП$", QStringLiteral("№ ") + ownNumbers.join(QStringLiteral(", ")));

@@ -3,6 +3,8 @@
 // and the own firm. Every replacement replaces all occurrences, with case.
 #pragma once
 
+#include "platform/db/Money.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -61,5 +63,8 @@ void FillMailBlank(const QString& blank, const QList<QPair<QString, QString>>& v
 // A driver's passport as one line: "<series and number>, выдан <by whom>,
 // <date>", blanks reduced; fewer than three lines stay as stored.
 QString PassportText(const QString& stored);
+
+// An amount as a plain number for a text: "1234.5", "1200".
+QString PlainAmountText(Money m);
 
 }  // namespace kv

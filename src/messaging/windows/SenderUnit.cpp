@@ -50,7 +50,7 @@ const QString kNoTemplate = QStringLiteral("(Не выбран)");
 const QString kMassSendError = QStringLiteral("Ошибка отправки");
 const QString kCaption = QStringLiteral("E-Mail рассылка");
 
-enum Column { Tick, Recipient, Address, OwnerId };
+enum RecipientColumn { Tick, Recipient, Address, OwnerId };
 
 QTableWidget* makeGrid(QWidget* parent, const char* name)
 {
