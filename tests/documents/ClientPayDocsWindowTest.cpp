@@ -1,6 +1,7 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/OrderPDUnit.h"
+#include "documents/windows/PayDocsMail.h"
 #include "firms/windows/DogovorUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -287,4 +290,62 @@ TEST_F(ClientPayDocsWindow, TheContractLinkOpensTheClientsContracts)
     for (QMdiSubWindow* sub : desk->findChildren<QMdiSubWindow*>())
         found = found || qobject_cast<TDogovorForm*>(sub->widget());
     EXPECT_TRUE(found);
+}
+
+// "Отправить @" is offered once the program can mail; it issues the signed
+// documents, saves them and hands them to the mailer. F1 opens the help
+// page; a choice in the firm list moves the focus to "Сформировать".
+TEST_F(ClientPayDocsWindow, SendHandsTheSavedDocumentsToTheMailer)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->SendBtn->isVisibleTo(w));
+    w->CancelBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&](const PayDocsMail& m) { sent << m; });
+    ClientPayDocs docs(ctx);
+    const std::optional<PayDocsPackage> package = docs.PackageForOrders({first, secondOrder});
+    ASSERT_TRUE(package);
+    w = TClientPayDocsForm::OpenForOrders(desk->Host(), *package);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->SendBtn->isVisibleTo(w));
+
+    const QString help = ctx.env().Settings.serviceUrl(QStringLiteral("/help/platezhnye_dokumenty.html"));
+    QTest::keyClick(w, Qt::Key_F1);
+    if (!help.isEmpty()) {
+        ASSERT_FALSE(opener->opened.isEmpty());
+        EXPECT_EQ(opener->opened.last(), help);
+    }
+
+    w->Pager->setCurrentWidget(w->FirmSheet);
+    w->Firm->setFocus();
+    Q_EMIT w->Firm->activated(w->Firm->currentIndex());
+    EXPECT_TRUE(w->Timer->isActive());
+    for (int i = 0; i < 100 && w->Timer->isActive(); ++i)
+        QTest::qWait(5);
+    EXPECT_FALSE(w->Timer->isActive());
+    EXPECT_EQ(w->focusWidget(), w->ReportBtn);
+
+    w->KindDoc[1]->click();
+    w->KindDoc[3]->click();
+    w->SendBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(sent.size(), 1);
+    const PayDocsMail& m = sent[0];
+    EXPECT_EQ(m.clientId, client);
+    EXPECT_EQ(m.firmId, 1);
+    EXPECT_EQ(m.orderId, first);
+    EXPECT_EQ(m.orders, QString::number(first) + u',' + QString::number(secondOrder));
+    EXPECT_EQ(m.documentList, QStringLiteral("Счет № 1; Акт № 1"));
+    ASSERT_EQ(m.files.size(), 2);
+    for (const QString& f : m.files)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    for (int order : {first, secondOrder}) {
+        EXPECT_NE(link(order, QStringLiteral("Счет_ID")), 0);
+        EXPECT_NE(link(order, QStringLiteral("Акт_ID")), 0);
+    }
 }

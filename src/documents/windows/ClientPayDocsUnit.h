@@ -15,11 +15,13 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
 class QToolButton;
 
 namespace kv {
@@ -112,6 +114,9 @@ public:
     QPushButton* PrintOutBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QWidget* CopyPanel = nullptr;
+    // Moves the focus to "Сформировать" once a firm, account, VAT rule or
+    // contract was chosen.
+    QTimer* Timer = nullptr;
 
     void LoadData();
     void LoadValues();
@@ -134,6 +139,7 @@ public:
 
 protected:
     void FormActivate() override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build();
@@ -148,6 +154,9 @@ private:
     void setKindVisible(int kind, bool on);
     void periodChanged();
     void orderTicked(int row);
+    // "Отправить @", F1 and the focus timer.
+    void buildSending();
+    void sendIssued(const PayDocsIssueResult& result);
 
     ClientPayDocs m_docs;
     int m_firmId = 0;

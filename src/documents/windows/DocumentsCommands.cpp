@@ -3,7 +3,11 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/OrderPDUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
+#include "journal/windows/JournalGrid.h"
+#include "journal/windows/OrdersListUnit.h"
+#include "order/windows/PayCalendarUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "shell/windows/DesktopUnit.h"
 
@@ -36,6 +40,24 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         ClientPayDocs docs(d->ctx());
         if (const std::optional<PayDocsPackage> package = docs.PackageForOrders(orders))
             TClientPayDocsForm::OpenForOrders(d->Host(), *package, d->Command(cmd::PDBySelOrdersBtn));
+    });
+    // In the journal's context menu: the performer documents of the current order.
+    desktop.PageCommand(cmd::WorkerPDLogByOrderBtn, QStringLiteral("Журнал ПД от Исп по заказу"));
+    desktop.BindCommand(cmd::WorkerPDLogByOrderBtn, [d] {
+        TWorkerOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::WorkerPDLogByOrderBtn));
+    });
+    // "Открыть счета к оплате" of the payment calendar: the performer
+    // invoices of every order the journal lists.
+    SetInvoicesToPayOpener(desktop.Host(), [d] {
+        if (JournalSelectedOrders(*d).isEmpty())
+            return;
+        TOrdersListForm* journal = OrdersJournalOf(*d);
+        if (!journal)
+            return;
+        QList<int> orders;
+        for (int row : journal->Grid->ShownRows())
+            orders << journal->Grid->Model()->index(row, 0).data().toInt();
+        TWorkerOrderPDForm::OpenForPay(d->Host(), orders);
     });
     desktop.BindCommand(cmd::PDManagerByOrderBtn, [d] {
         TOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::PDManagerByOrderBtn));

@@ -1,5 +1,6 @@
 #include "messaging/windows/MessagingCommands.h"
 
+#include "documents/windows/PayDocsMail.h"
 #include "firms/windows/DogovorUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderOpen.h"
@@ -71,6 +72,14 @@ void BindMessagingCommands(TDesktopForm& desktop)
         if (!c.OKBtn->isEnabled())
             return;
         c.PrepareContractMail(m.side == ContractSide::Client, m.counterpartyId, m.firmId, m.file, m.numberText);
+        c.exec();
+    });
+    // "Отправить @" of the client payment documents.
+    SetPayDocsMailer(desktop.Host(), [d](const PayDocsMail& m) {
+        TOrderToWordForm& c = Composer(*d);
+        if (!c.OKBtn->isEnabled())
+            return;
+        c.PreparePayDocsMail(m.clientId, m.firmId, m.orderId, m.files, m.documentList);
         c.exec();
     });
     // The e-mails of the order window's saves.

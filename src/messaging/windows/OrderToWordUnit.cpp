@@ -422,6 +422,26 @@ void TOrderToWordForm::PrepareContractMail(bool client, int counterpartyId, int 
     AddFiles({file});
 }
 
+void TOrderToWordForm::PreparePayDocsMail(int clientId, int firmId, int orderId, const QStringList& files,
+                                          const QString& documentList)
+{
+    PrepareContractMail(true, clientId, firmId, QString(), QString());
+    Order_ID = orderId;
+    if (orderId > 0) {
+        const OrderParties p = readOrder(m_ctx, orderId);
+        const int chosen = p.contact.isEmpty() ? -1 : Faces->findText(p.contact);
+        if (chosen >= 0) {
+            Faces->setCurrentIndex(chosen);
+            PostaLabel->setText(Posta.value(chosen));
+        }
+    }
+    Subj = QStringLiteral("Счет за услуги");
+    MesText = QStringLiteral("Высылаю платежные документы.");
+    GetDefaultMessage();
+    SendInfo = documentList;
+    AddFiles(files);
+}
+
 void TOrderToWordForm::AddFiles(const QStringList& files)
 {
     for (const QString& f : files) {

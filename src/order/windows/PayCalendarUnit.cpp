@@ -1,6 +1,7 @@
 #include "order/windows/PayCalendarUnit.h"
 
 #include "shell/AppContext.h"
+#include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 
 #include <QCalendarWidget>
@@ -13,6 +14,32 @@
 #include <QVBoxLayout>
 
 namespace kv {
+
+namespace {
+
+class InvoicesToPayHolder : public QObject {
+public:
+    explicit InvoicesToPayHolder(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("InvoicesToPayOpener")); }
+    InvoicesToPayOpener opener;
+};
+
+}  // namespace
+
+void SetInvoicesToPayOpener(TChildWindowHost& host, InvoicesToPayOpener opener)
+{
+    auto* h = host.findChild<InvoicesToPayHolder*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new InvoicesToPayHolder(&host);
+    h->opener = std::move(opener);
+}
+
+InvoicesToPayOpener FindInvoicesToPayOpener(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<InvoicesToPayHolder*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly);
+    return h ? h->opener : InvoicesToPayOpener{};
+}
 
 TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calendar(ctx)
 {
@@ -37,6 +64,10 @@ TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calenda
     PlusBefore = new QCheckBox(QStringLiteral("Плюс все до этого"), this);
     PlusBefore->setChecked(true);
     root->addWidget(PlusBefore);
+    OpenPDLog = new QCheckBox(QStringLiteral("Открыть счета к оплате"), this);
+    OpenPDLog->setChecked(true);
+    OpenPDLog->hide();
+    root->addWidget(OpenPDLog);
     auto* buttons = new QHBoxLayout;
     OKBtn = new QPushButton(QStringLiteral("Показать"), this);
     OKBtn->setDefault(true);
@@ -47,9 +78,17 @@ TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calenda
     root->addLayout(buttons);
 
     connect(EndDate, &QCalendarWidget::currentPageChanged, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
-    connect(Pager, &QTabWidget::currentChanged, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
+    connect(Pager, &QTabWidget::currentChanged, this, [this] {
+        showOpenPDLog();
+        ui::RunGuarded([this] { LoadData(); });
+    });
     connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+}
+
+void TPayCalendarForm::showOpenPDLog()
+{
+    OpenPDLog->setVisible(Performers() && FindInvoicesToPayOpener(host()));
 }
 
 bool TPayCalendarForm::Performers() const
@@ -98,13 +137,19 @@ void TPayCalendarForm::OKBtnClick()
     const SqlCondition c = m_calendar.JournalCondition(Performers(), EndDate->selectedDate(), PlusBefore->isChecked(), LastShownDate());
     if (ShowInJournal)
         ShowInJournal(c);
+    const bool invoices = OpenPDLog->isVisibleTo(this) && OpenPDLog->isChecked();
+    if (const InvoicesToPayOpener open = FindInvoicesToPayOpener(host()); invoices && open)
+        open();
     CloseWindow();
 }
 
 TPayCalendarForm* TPayCalendarForm::Open(TChildWindowHost& host, QAction* command)
 {
     return OpenChildWindow<TPayCalendarForm>(host, {.name = QStringLiteral("PayCalendarForm"), .command = command},
-                                             {.prepare = [](TPayCalendarForm& w) { w.LoadData(); }});
+                                             {.prepare = [](TPayCalendarForm& w) {
+                                                 w.showOpenPDLog();
+                                                 w.LoadData();
+                                             }});
 }
 
 }  // namespace kv
