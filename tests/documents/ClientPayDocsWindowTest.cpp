@@ -2,6 +2,7 @@
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/OrderPDUnit.h"
 #include "documents/windows/PayDocsMail.h"
+#include "documents/windows/SelectClientUnit.h"
 #include "firms/windows/DogovorUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -45,6 +47,7 @@ protected:
         ctx.session().UserID = 1;
         ctx.rights().ACCESS_PD_CLT = true;
         ctx.rights().ACCESS_PD_SETTINGS = true;
+        ctx.rights().ACCESS_INVOICE_REG = true;
         QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
         if (!program.endsWith(u'/'))
             program += u'/';
@@ -348,4 +351,54 @@ TEST_F(ClientPayDocsWindow, SendHandsTheSavedDocumentsToTheMailer)
         EXPECT_NE(link(order, QStringLiteral("Счет_ID")), 0);
         EXPECT_NE(link(order, QStringLiteral("Акт_ID")), 0);
     }
+}
+
+// "Счет-реестр" of the ribbon: the picker counts the client's orders of the
+// firm in the period, takes a period from its menu, and shows the register;
+// a period without orders is told.
+TEST_F(ClientPayDocsWindow, TheRegisterPickerCountsAndShowsTheRegister)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PD4Btn));
+    auto* w = qobject_cast<TSelectClientForm*>(desk->FindChildWindow(QStringLiteral("SelectClientForm1")));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Счет-реестр для клиента"));
+    EXPECT_EQ(w->Firm->currentText(), QStringLiteral("ООО «Вектор»"));
+    ASSERT_TRUE(w->ClientGrid->selectId(client));
+    QCoreApplication::processEvents();
+    w->BeginDate->setDate(QDate(2023, 3, 14));
+    w->EndDate->setDate(QDate(2023, 3, 16));
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+    // "Выбрать период" → "Март".
+    QAction* march = nullptr;
+    for (QAction* a : w->SelectPeriodMenu->actions()) {
+        if (a->data().toInt() == 3)
+            march = a;
+    }
+    ASSERT_TRUE(march);
+    march->trigger();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 31));
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("3 заказа"));
+    for (QWidget* page : {w->FirmSheet, w->ClientSheet, w->PeriodSheet}) {
+        w->Pager->setCurrentWidget(page);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(w), QStringList());
+    }
+
+    const int before = int(opener->opened.size());
+    w->OKBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_TRUE(messages->shown.isEmpty()) << (messages->shown.isEmpty() ? "" : messages->shown[0].html.toStdString());
+    ASSERT_EQ(int(opener->opened.size()), before + 1);
+    EXPECT_TRUE(opener->opened.last().endsWith(QStringLiteral(".xlsx")));
+    EXPECT_EQ(ctx.env().CurBeginDate.date(), QDate(2023, 3, 1));
+
+    // April has no order.
+    w->SetPeriod(4);
+    EXPECT_EQ(w->OrderCountLabel->text(), QString());
+    EXPECT_FALSE(w->OKBtnClick(false));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_TRUE(messages->shown[0].html.startsWith(QStringLiteral("<b>Нет заказов</b> для формирования счета-реестра")));
+    EXPECT_NE(desk->FindChildWindow(QStringLiteral("SelectClientForm1")), nullptr);  // stays open
 }

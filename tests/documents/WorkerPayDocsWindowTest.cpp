@@ -371,6 +371,8 @@ TEST_P(WorkerPayDocsWindow, ASelectionOfTwoFirmsIsRefused)
 TEST_P(WorkerPayDocsWindow, AnOrdersPerformerDocumentsAndTheInvoicesToPay)
 {
     EXPECT_TRUE(desk->HasHandler(cmd::WorkerPDLogByOrderBtn));
+    // The payment calendar's way to the invoices to pay is set.
+    EXPECT_NE(desk->Host().findChild<QAction*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly), nullptr);
     EXPECT_EQ(TWorkerOrderPDForm::Open(desk->Host(), first), nullptr);
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_EQ(messages->shown[0].html, "<b>Нет платежных документов</b> от исполнителя у выбранного заказа.");

@@ -4,7 +4,9 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 
+#include <QAction>
 #include <QCalendarWidget>
+#include <QPointer>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,30 +17,26 @@
 
 namespace kv {
 
-namespace {
-
-class InvoicesToPayHolder : public QObject {
-public:
-    explicit InvoicesToPayHolder(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("InvoicesToPayOpener")); }
-    InvoicesToPayOpener opener;
-};
-
-}  // namespace
-
 void SetInvoicesToPayOpener(TChildWindowHost& host, InvoicesToPayOpener opener)
 {
-    auto* h = host.findChild<InvoicesToPayHolder*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly);
-    if (!h)
-        h = new InvoicesToPayHolder(&host);
-    h->opener = std::move(opener);
+    delete host.findChild<QAction*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly);
+    auto* a = new QAction(&host);
+    a->setObjectName(QStringLiteral("InvoicesToPayOpener"));
+    QObject::connect(a, &QAction::triggered, a, [opener = std::move(opener)] {
+        if (opener)
+            opener();
+    });
 }
 
 InvoicesToPayOpener FindInvoicesToPayOpener(TChildWindowHost* host)
 {
-    if (!host)
+    QAction* a = host ? host->findChild<QAction*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!a)
         return {};
-    auto* h = host->findChild<InvoicesToPayHolder*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly);
-    return h ? h->opener : InvoicesToPayOpener{};
+    return [a = QPointer<QAction>(a)] {
+        if (a)
+            a->trigger();
+    };
 }
 
 TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calendar(ctx)
