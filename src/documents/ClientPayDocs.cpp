@@ -258,7 +258,7 @@ void ClientPayDocs::addSelection(Query& q, const PayDocsSelection& s, bool kinds
     if (kinds) {
         for (int kind = 1; kind <= kPayDocKinds; ++kind) {
             if (s.kinds[std::size_t(kind - 1)])
-                q.add(QStringLiteral("and Заказы.%1=0").arg(payDocsLink(kind)));
+                q.add(QStringLiteral("and coalesce(Заказы.%1, 0)=0").arg(payDocsLink(kind)));
         }
     }
     if (orderCondition && s.needOrderCheck) {

@@ -1,5 +1,6 @@
 #include "MessagingWindowsFixture.h"
 
+#include "shell/windows/PayDocsMailer.h"
 #include "firms/windows/DogovorUnit.h"
 #include "messaging/MailTemplates.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
@@ -413,4 +414,49 @@ TEST_F(MessagingWindows, AContractGoesFromItsJournalToTheComposerWithItsFileAndT
     mail({ContractSide::Worker, worker, firm, program.file("Договор 12.pdf"), QStringLiteral("12")});
     EXPECT_EQ(faces, QStringList({"ИП Петров П. П. ", "Диспетчер disp@example.test"}));
     EXPECT_EQ(c.SendInfo, "Договор Исп № 12");
+}
+
+TEST_F(MessagingWindows, PaymentDocumentsGoToTheComposerWithTheOrdersContactChosen)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"}, {"EMAIL", "client@example.test"}, {"Активно", yes()}});
+    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
+    const int boris = insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Борис"}, {"ContactMail", "boris@example.test"}, {"Активно", yes()}});
+    const int order = insert("Заказы", {{"OrderNum", "31"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"Заказчик_ID", boris}});
+    program.write("Счет 5.pdf", "%PDF");
+    program.write("Акт 5.pdf", "%PDF");
+
+    const PayDocsMailer mail = FindPayDocsMailer(&desk->Host());
+    ASSERT_TRUE(mail);
+    TOrderToWordForm& c = Composer(*desk);
+    QStringList faces, attached;
+    QString chosen;
+    test::ModalAnswerer answer([&](QDialog* d) {
+        if (auto* composer = qobject_cast<TOrderToWordForm*>(d)) {
+            for (int i = 0; faces.size() < composer->Faces->count(); ++i)
+                faces << composer->Faces->itemText(i) + u' ' + composer->Posta.value(i);
+            chosen = composer->PostaLabel->text();
+            attached = composer->FileList;
+            composer->CancelBtn->click();
+        } else {
+            d->reject();
+        }
+    });
+    PayDocsMail m;
+    m.counterpartyId = client;
+    m.firmId = firm;
+    m.orderId = order;
+    m.byOrders = QString::number(order);
+    m.files = {program.file("Счет 5.pdf"), program.file("Акт 5.pdf")};
+    m.description = QStringLiteral("Счет № 5; Акт № 5");
+    mail(m);
+    EXPECT_EQ(faces, QStringList({"ООО «Клиент» client@example.test", "Анна anna@example.test", "Борис boris@example.test"}));
+    EXPECT_EQ(chosen, "boris@example.test");
+    EXPECT_EQ(attached, QStringList({program.file("Счет 5.pdf"), program.file("Акт 5.pdf")}));
+    EXPECT_EQ(c.Order_ID, order);
+    EXPECT_EQ(c.Client_ID, client);
+    EXPECT_EQ(c.Firm, "ООО «Фирма»");
+    EXPECT_EQ(c.CurSubject->text(), "Счет за услуги");
+    EXPECT_TRUE(c.CurMessage->toPlainText().contains("Высылаю платежные документы."));
+    EXPECT_EQ(c.SendInfo, "Счет № 5; Акт № 5");
 }

@@ -1,6 +1,7 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 
 #include "documents/windows/OrderPDUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "firms/windows/DogovorUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "platform/ini/IniFile.h"
@@ -81,6 +82,7 @@ TClientPayDocsForm::TClientPayDocsForm(AppContext& ctx) : TChildForm(ctx), m_doc
 {
     setWindowTitle(QStringLiteral("Платежные документы"));
     build();
+    buildSending();
     OpenOrderDocuments = [this](int order) {
         if (host())
             TOrderPDForm::Open(*host(), order);
@@ -223,8 +225,7 @@ void TClientPayDocsForm::build()
     ReportBtn->setDefault(true);
     SignedReportBtn = new QPushButton(QStringLiteral("Уже подписанные"), this);
     SendBtn = new QPushButton(QStringLiteral("Отправить @"), this);
-    // The mail composer is not part of the program yet: no command without
-    // a working target.
+    // Shown when the program has a mail composer to hand the documents to.
     SendBtn->hide();
     PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
@@ -513,6 +514,7 @@ PayDocsSelection TClientPayDocsForm::Selection() const
 
 void TClientPayDocsForm::LoadData()
 {
+    SendBtn->setVisible(bool(FindPayDocsMailer(host())));
     m_loading = true;
     QList<catalogue::Row> rows;
     for (const PayDocsClient& c : m_docs.Clients()) {
@@ -848,6 +850,8 @@ bool TClientPayDocsForm::ReportBtnClick(PayDocsIssue::Output output)
     });
     if (!ran || !result.issued)
         return false;
+    if (output == PayDocsIssue::Output::Send)
+        sendIssued(result);
     ui::RunGuarded([this] { writeRemembered(); });
     CloseWindow();
     return true;

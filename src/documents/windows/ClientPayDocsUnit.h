@@ -16,11 +16,13 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
 class QToolButton;
 
 namespace kv {
@@ -119,6 +121,9 @@ public:
     QPushButton* PrintOutBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QWidget* CopyPanel = nullptr;
+    // Moves the focus to "Сформировать" once a firm, account, VAT rule or
+    // contract was chosen.
+    QTimer* Timer = nullptr;
 
     void LoadData();
     // Into the direct mode: no period, no order page, no order options.
@@ -146,6 +151,7 @@ public:
 
 protected:
     void FormActivate() override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build();
@@ -160,6 +166,9 @@ private:
     void setKindVisible(int kind, bool on);
     void periodChanged();
     void orderTicked(int row);
+    // "Отправить @", F1 and the focus timer.
+    void buildSending();
+    void sendIssued(const PayDocsIssueResult& result);
 
     ClientPayDocs m_docs;
     int m_firmId = 0;

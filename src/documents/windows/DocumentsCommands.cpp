@@ -1,14 +1,21 @@
 #include "documents/windows/DocumentsCommands.h"
 
+#include "documents/InvoiceRegister.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/OrderPDUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "documents/windows/SelectClientUnit.h"
+#include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
+#include "journal/windows/JournalGrid.h"
+#include "journal/windows/OrdersListUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "shell/AppContext.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/OrderDocumentOpeners.h"
 #include "ui/ErrorReport.h"
+
+#include <QAction>
 
 namespace kv {
 
@@ -103,6 +110,48 @@ void BindDocumentsCommands(TDesktopForm& desktop)
     openers.stageDocuments = [d](int stage, QWidget* owner) { TWorkerPayDocsForm::OpenForRow(d->Host(), stage, owner); };
     SetOrderDocumentOpeners(d->Host(), std::move(openers));
 
+    // In the journal's context menu: the performer documents of the current order.
+    desktop.PageCommand(cmd::WorkerPDLogByOrderBtn, QStringLiteral("Журнал ПД от Исп по заказу"));
+    desktop.BindCommand(cmd::WorkerPDLogByOrderBtn, [d] {
+        TWorkerOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::WorkerPDLogByOrderBtn));
+    });
+    // "Открыть счета к оплате" of the payment calendar: the performer
+    // invoices of every order the journal lists. The calendar finds this
+    // action under the window host by its name.
+    auto* toPay = new QAction(&desktop.Host());
+    toPay->setObjectName(QStringLiteral("InvoicesToPayOpener"));
+    QObject::connect(toPay, &QAction::triggered, toPay, [d] {
+        if (JournalSelectedOrders(*d).isEmpty())
+            return;
+        TOrdersListForm* journal = OrdersJournalOf(*d);
+        if (!journal)
+            return;
+        QList<int> orders;
+        for (int row : journal->Grid->ShownRows())
+            orders << journal->Grid->Model()->index(row, 0).data().toInt();
+        TWorkerOrderPDForm::OpenForPay(d->Host(), orders);
+    });
+    // "Счет-реестр" of the ribbon: a client's orders of a firm and a period.
+    desktop.BindCommand(cmd::PD4Btn, [d] { TSelectClientForm::OpenRegister(d->Host(), d->Command(cmd::PD4Btn)); });
+    // In the journal's context menu: "Счет-реестр" of the chosen orders.
+    desktop.PageCommand(cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn, QStringLiteral("Счет-реестр"));
+    desktop.BindCommand(cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn, [d] {
+        d->CheckConnection();
+        if (!d->ctx().rights().granted(QStringLiteral("ACCESS_INVOICE_REG")))
+            return;
+        QList<int> orders;
+        for (const qint64 id : JournalSelectedOrders(*d))
+            orders << int(id);
+        if (orders.isEmpty())
+            return;
+        ui::RunGuarded([&] {
+            try {
+                CreateInvoiceRegister(d->ctx(), orders, RegisterWithoutNds(d->ctx(), orders.first()), false);
+            } catch (const DocumentError& e) {
+                d->ctx().messages().ShowInformation(e.title(), e.html());
+            }
+        });
+    });
     desktop.BindCommand(cmd::PDManagerByOrderBtn, [d] {
         TOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::PDManagerByOrderBtn));
     });

@@ -733,6 +733,19 @@ TWorkerPayDocsForm* TWorkerPayDocsForm::Open(TChildWindowHost& host, QAction* co
 
 TWorkerPayDocsForm* TWorkerPayDocsForm::OpenForOrders(TChildWindowHost& host, const QList<qint64>& orders, QAction* command)
 {
+    // One package is one performer and one firm: a selection of several
+    // is refused, none of its orders left out unseen.
+    {
+        AppContext& ctx = HostContext(host);
+        ctx.CheckConnection();
+        if (WorkerPayDocs(ctx).SelectionOf(orders).mixed) {
+            ctx.messages().ShowInformation(
+                QStringLiteral("Ошибка"), QStringLiteral("Выбраны заказы <b>разных исполнителей или фирм</b>.<br><br>"
+                                                         "Платежные документы от исполнителя формируются для одного исполнителя "
+                                                         "и одной фирмы:<br>выберите заказы только одного исполнителя и одной фирмы."));
+            return nullptr;
+        }
+    }
     return OpenChildWindow<TWorkerPayDocsForm>(
         host, {.name = QStringLiteral("WorkerPayDocsForm"), .command = command, .buttonCaption = QStringLiteral("Пакет ПД от исполнителя")},
         {.load =

@@ -88,20 +88,13 @@ void BindMessagingCommands(TDesktopForm& desktop)
         }
     });
     // "Отправить @" of the payment documents: the counterparty and its
-    // contacts as for a contract, the documents attached, the documents'
-    // subject and text.
+    // contacts, the documents attached, the documents' subject and text.
     SetPayDocsMailer(desktop.Host(), [d](const PayDocsMail& m) {
         TOrderToWordForm& c = Composer(*d);
-        if (!c.OKBtn->isEnabled() || m.files.isEmpty())
+        if (!c.OKBtn->isEnabled())
             return;
-        c.PrepareContractMail(m.client, m.counterpartyId, m.firmId, m.files.first(), QString());
-        c.AddFiles(m.files);
+        c.PreparePayDocsMail(m.client, m.counterpartyId, m.firmId, m.orderId, m.files, m.description);
         c.ByOrders = m.byOrders;
-        c.Order_ID = m.client ? m.byOrders.section(u',', 0, 0).toInt() : 0;
-        c.Subj = QStringLiteral("Счет за услуги");
-        c.MesText = QStringLiteral("Высылаю платежные документы.");
-        c.GetDefaultMessage();
-        c.SendInfo = m.description;
         c.exec();
     });
     // The e-mails of the order window's saves.

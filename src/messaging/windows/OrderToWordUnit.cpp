@@ -440,6 +440,26 @@ void TOrderToWordForm::PrepareContractMail(bool client, int counterpartyId, int 
     AddFiles({file});
 }
 
+void TOrderToWordForm::PreparePayDocsMail(bool client, int counterpartyId, int firmId, int orderId,
+                                          const QStringList& files, const QString& documentList)
+{
+    PrepareContractMail(client, counterpartyId, firmId, QString(), QString());
+    Order_ID = client ? orderId : 0;
+    if (client && orderId > 0) {
+        const OrderParties p = readOrder(m_ctx, orderId);
+        const int chosen = p.contact.isEmpty() ? -1 : Faces->findText(p.contact);
+        if (chosen >= 0) {
+            Faces->setCurrentIndex(chosen);
+            PostaLabel->setText(Posta.value(chosen));
+        }
+    }
+    Subj = QStringLiteral("Счет за услуги");
+    MesText = QStringLiteral("Высылаю платежные документы.");
+    GetDefaultMessage();
+    SendInfo = documentList;
+    AddFiles(files);
+}
+
 void TOrderToWordForm::AddFiles(const QStringList& files)
 {
     for (const QString& f : files) {

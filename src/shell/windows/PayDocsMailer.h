@@ -16,6 +16,7 @@ struct PayDocsMail {
     bool client = true;       // to a client, else to a performer
     int counterpartyId = 0;   // Клиенты.ID or Исполнители.ID
     int firmId = 0;           // our firm
+    int orderId = 0;          // the first order documented (its contact is chosen)
     QStringList files;        // the documents, ready to attach
     QString description;      // "Счет № 12; Акт № 12"
     QString byOrders;         // the orders documented, "12,15"
