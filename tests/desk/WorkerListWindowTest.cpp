@@ -65,6 +65,8 @@ TEST_F(BoardWindow, TheRibbonOpensTheBoardWhoseStatusesFollowTheDayDialog)
     flushEvents();
     auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
     ASSERT_NE(board, nullptr);
+    // The rows in the drivers' order (the sort on the status is tested below).
+    board->BusySort->setChecked(false);
     board->FindBtn->click();
     EXPECT_EQ(board->windowTitle(), QStringLiteral("Занятость водителей (2)"));
     ASSERT_EQ(board->Grid->rowCount(), 2);
@@ -255,6 +257,19 @@ TEST_F(BoardWindow, TheRowsMenuSetsTheDriversStatus)
     flushEvents();
     EXPECT_EQ(count(ivanov, today.addDays(1), 100, false), 1);
     EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColStatus)->text(), QStringLiteral("Занят 50 %"));
+    // Sorted on the status: Petrov busy all day comes first, the current row stays.
+    board->Grid->setCurrentCell(1, 0);
+    find(board->BusyPopup, QStringLiteral("Занят весь день"))->trigger();
+    flushEvents();
+    ASSERT_TRUE(board->BusySort->isChecked());
+    board->FindBtn->click();
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColDriver)->text(), QStringLiteral("Петров"));
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColStatus)->text(), QStringLiteral("Занят 100 %"));
+    EXPECT_EQ(board->Grid->item(1, TWorkerListForm::ColStatus)->text(), QStringLiteral("Занят 50 %"));
+    board->BusySort->setChecked(false);
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColDriver)->text(), QStringLiteral("Иванов"));
+    board->Grid->setCurrentCell(0, 0);
+
     // With "Умное открытие окон" a double click on the vehicle opens its card.
     ctx.options().personal.CleverMode = true;
     Q_EMIT board->Grid->cellDoubleClicked(0, TWorkerListForm::ColVehicle);

@@ -336,8 +336,17 @@ TEST_P(RouteWindows, TheOrderPagesFieldsOpenTheirPickLists)
         EXPECT_EQ(window<TRouteBaseForm>(), nullptr);
     };
 
-    // The loading point's menu: the past points of the client, one a row.
+    // The loading point's menu: the past points of the client, one a row;
+    // "далее" goes on to the next point holding the text.
     ASSERT_TRUE(trigger(order->LoadMenu, QStringLiteral("Поиск адреса")));
+    settle();
+    ASSERT_NE(window<TRouteBaseForm>(), nullptr);
+    TRouteBaseForm* points = window<TRouteBaseForm>();
+    EXPECT_EQ(points->Route->count(), 3);  // Калуга, Москва, Тула
+    points->RouteSearch->setText(QStringLiteral("а"));
+    EXPECT_EQ(points->Route->currentRow(), 0);
+    Q_EMIT static_cast<ui::TLinkLabel*>(points->NextSearch)->clicked();
+    EXPECT_EQ(points->Route->currentRow(), 1);
     choose(QStringLiteral("Поиск пункта загрузки"), QStringLiteral("Калуга"));
     EXPECT_EQ(order->Load->text(), QStringLiteral("Калуга"));
     EXPECT_EQ(order->Model().record.Load.value(0), QStringLiteral("Калуга"));

@@ -21,7 +21,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 #include <functional>
+#include <numeric>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -227,6 +229,10 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     for (QPushButton* b : {PrevBtn, NextBtn, TodayBtn, TomorrowBtn})
         dates->addWidget(b);
     dates->addWidget(ShowStatus);
+    BusySort = new QCheckBox(QStringLiteral("Сортировка по статусу"), this);
+    BusySort->setObjectName(QStringLiteral("BusySort"));
+    BusySort->setChecked(true);
+    dates->addWidget(BusySort);
     dates->addStretch(1);
     FindBtn = button("FindBtn", QStringLiteral("Применить"), this);
     ResetBtn = button("ResetBtn", QStringLiteral("Сброс"), this);
@@ -302,12 +308,19 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
         if (!m_settling && !m_loading && column >= 0 && column < ColCount && width > 0)
             m_widths[column] = width;
     });
-    connect(ShowStatus, &QCheckBox::toggled, this, guarded([this] { LoadStatuses(); }));
+    connect(ShowStatus, &QCheckBox::toggled, this, guarded([this] {
+                BusySort->setVisible(ShowStatus->isChecked());
+                LoadStatuses();
+                sortByStatus();
+            }));
+    connect(BusySort, &QCheckBox::toggled, this, rebuild);
     connect(FindBtn, &QPushButton::clicked, this, guarded([this] { GetList(); }));
     connect(ResetBtn, &QPushButton::clicked, this, guarded([this] { ResetFilters(); }));
     connect(BusyDate, &QDateEdit::dateChanged, this, guarded([this] {
-                if (!m_loading)
+                if (!m_loading) {
                     LoadStatuses();
+                    sortByStatus();
+                }
             }));
     connect(PrevBtn, &QPushButton::clicked, this, [this] { BusyDate->setDate(BusyDate->date().addDays(-1)); });
     connect(NextBtn, &QPushButton::clicked, this, [this] { BusyDate->setDate(BusyDate->date().addDays(1)); });
@@ -436,6 +449,43 @@ void TWorkerListForm::GetList()
     const int before = Grid->rowCount();
     setWindowTitle(QStringLiteral("Занятость водителей — Загрузка данных"));
     m_rows = DriverBoard(ctx()).Rows(Filter());
+    fillRows();
+    NotFound->setVisible(m_rows.isEmpty());
+    showColumns();
+    if (before == Grid->rowCount() && current >= 0)
+        Grid->setCurrentCell(current, 0);
+    else if (!m_rows.isEmpty())
+        Grid->setCurrentCell(0, 0);
+    LoadStatuses();
+    sortByStatus();
+    setWindowTitle(m_rows.isEmpty() ? QStringLiteral("Занятость водителей")
+                                    : QStringLiteral("Занятость водителей (%1)").arg(m_rows.size()));
+}
+
+void TWorkerListForm::sortByStatus()
+{
+    if (!BusySort->isChecked() || !ShowStatus->isChecked() || m_rows.size() < 2)
+        return;
+    QList<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    auto value = [this](int r) { return Grid->item(r, ColStatus) ? Grid->item(r, ColStatus)->data(Qt::UserRole + 1).toInt() : 0; };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return value(a) > value(b); });
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
+    QList<BoardRow> sorted;
+    for (int r : order)
+        sorted << m_rows[r];
+    const int current = Grid->currentRow();
+    m_rows = sorted;
+    fillRows();
+    showColumns();
+    LoadStatuses();
+    if (current >= 0 && current < m_rows.size())
+        Grid->setCurrentCell(current, 0);
+}
+
+void TWorkerListForm::fillRows()
+{
     Grid->setSortingEnabled(false);
     Grid->setRowCount(int(m_rows.size()));
     auto size = [](double v) { return v == 0 ? QString() : QString::number(v, 'g', 10); };
@@ -456,15 +506,6 @@ void TWorkerListForm::GetList()
         for (int c = ColStatus; c < ColCount; ++c)
             Grid->setItem(r, c, new QTableWidgetItem);
     }
-    NotFound->setVisible(m_rows.isEmpty());
-    showColumns();
-    if (before == Grid->rowCount() && current >= 0)
-        Grid->setCurrentCell(current, 0);
-    else if (!m_rows.isEmpty())
-        Grid->setCurrentCell(0, 0);
-    LoadStatuses();
-    setWindowTitle(m_rows.isEmpty() ? QStringLiteral("Занятость водителей")
-                                    : QStringLiteral("Занятость водителей (%1)").arg(m_rows.size()));
 }
 
 void TWorkerListForm::LoadStatuses()
@@ -507,6 +548,7 @@ void TWorkerListForm::LoadStatuses()
         if (it == cells.constEnd()) {
             status->setText({});
             status->setData(Qt::UserRole, QVariant());
+            status->setData(Qt::UserRole + 1, 0);
             status->setBackground(QBrush());
             comment->setText({});
             continue;
@@ -515,6 +557,7 @@ void TWorkerListForm::LoadStatuses()
         // A day taken more than once over shows its whole sum.
         status->setText(QStringLiteral("%1 %2 %").arg(c.busy ? QStringLiteral("Занят") : QStringLiteral("Свободен")).arg(c.percent));
         status->setData(Qt::UserRole, c.busy);
+        status->setData(Qt::UserRole + 1, c.percent);
         status->setBackground(c.over() ? QColor(255, 200, 200) : (c.busy ? QColor(255, 235, 205) : QColor(220, 245, 220)));
         status->setToolTip(c.over() ? QStringLiteral("Занятость больше 100 %") : QString());
         comment->setText(c.hint);
@@ -719,11 +762,13 @@ void TWorkerListForm::GetSettings()
     if (ctx().env().WorkDir.isEmpty())
         return;
     const IniFile ini(propertiesPath(ctx()));
-    QSignalBlocker a(ShowAutoTypeParams), m(MoreJoin), s(ShowStatus), r(ShowRoute);
+    QSignalBlocker a(ShowAutoTypeParams), m(MoreJoin), s(ShowStatus), r(ShowRoute), b(BusySort);
+    BusySort->setChecked(ini.readBool(kSection, QStringLiteral("BusySort"), true));
     ShowRoute->setChecked(ini.readBool(kSection, QStringLiteral("ShowRoute"), false));
     ShowAutoTypeParams->setChecked(ini.readBool(kSection, QStringLiteral("ShowAutoTypeParams"), true));
     MoreJoin->setChecked(ini.readBool(kSection, QStringLiteral("MoreJoin"), false));
     ShowStatus->setChecked(ini.readBool(kSection, QStringLiteral("ShowStatus"), true));
+    BusySort->setVisible(ShowStatus->isChecked());
     for (int c = 0; c < ColComment; ++c)
         m_widths[c] = std::max(0, ini.readInteger(kSection, QStringLiteral("ColWidth%1").arg(c + 1), 0));
     showColumns();
@@ -739,6 +784,7 @@ void TWorkerListForm::SaveSettings()
     ini.writeBool(kSection, QStringLiteral("MoreJoin"), MoreJoin->isChecked());
     ini.writeBool(kSection, QStringLiteral("ShowStatus"), ShowStatus->isChecked());
     ini.writeBool(kSection, QStringLiteral("ShowRoute"), ShowRoute->isChecked());
+    ini.writeBool(kSection, QStringLiteral("BusySort"), BusySort->isChecked());
     for (int c = 0; c < ColComment; ++c)
         ini.writeInteger(kSection, QStringLiteral("ColWidth%1").arg(c + 1), m_widths[c]);
 }

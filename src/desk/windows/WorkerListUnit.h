@@ -65,6 +65,7 @@ public:
     QCheckBox* ShowStatus = nullptr;
     QCheckBox* ShowAutoTypeParams = nullptr;  // "Характеристки транспорта": columns 3 to 8
     QCheckBox* ShowRoute = nullptr;           // "Маршрут по заказу": the order's places of the day
+    QCheckBox* BusySort = nullptr;            // "Сортировка по статусу": the busiest rows first
     QLineEdit* S1From = nullptr;
     QLineEdit* S1To = nullptr;
     QLineEdit* S2From = nullptr;
@@ -147,6 +148,9 @@ protected:
 
 private:
     void showColumns();
+    void fillRows();
+    // With "Сортировка по статусу": the rows by their day's value, highest first.
+    void sortByStatus();
     void buildBusyPopup();
     const BoardRow* currentRow() const;
     QList<BoardRow> m_rows;

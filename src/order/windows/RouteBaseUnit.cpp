@@ -2,6 +2,7 @@
 
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -25,6 +26,11 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     RouteSearch->setMaxLength(255);
     RouteSearch->setClearButtonEnabled(true);
     search->addWidget(RouteSearch, 1);
+    auto* next = new ui::TLinkLabel(QStringLiteral("далее"), this);
+    next->setObjectName(QStringLiteral("NextSearch"));
+    NextSearch = next;
+    search->addWidget(next);
+    connect(next, &ui::TLinkLabel::clicked, this, [this] { Search(true); });
     v->addLayout(search);
     Route = new QListWidget(this);
     Route->setObjectName(QStringLiteral("Route"));

@@ -41,6 +41,7 @@ public:
     static TRouteBaseForm* Open(TChildWindowHost& host, Opening opening);
 
     QLineEdit* RouteSearch = nullptr;
+    QWidget* NextSearch = nullptr;  // "далее": the next row holding the text
     QListWidget* Route = nullptr;
     QPushButton* SelectBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
