@@ -397,6 +397,63 @@ public:
     // the grid.
     void SetInfoValue(const QString& code, const QString& value);
 
+    // ---- Menus of the order page's fields (OrderUnitMenus.cpp) ------------------
+    // "Еще" beside a field, or a right click on it, pops its menu up: the
+    // cards, pickers and catalogues of the field, and "Отменить". What they
+    // choose comes back through the window's exchange slots.
+    ui::TLinkLabel* OpenClientFaceMenu = nullptr;
+    ui::TLinkLabel* OpenAutoTypeMenu = nullptr;
+    ui::TLinkLabel* OpenWorkerMenu = nullptr;
+    ui::TLinkLabel* OpenAgentMenu = nullptr;
+    ui::TLinkLabel* OpenAutoMenu = nullptr;
+    ui::TLinkLabel* OpenTrailerMenu = nullptr;
+    ui::TLinkLabel* OpenDriverMenu = nullptr;
+    QMenu* ClientFaceMenu = nullptr;
+    QMenu* AutoTypeMenu = nullptr;
+    QMenu* WorkerMenu = nullptr;
+    QMenu* AgentMenu = nullptr;
+    QMenu* AutoMenu = nullptr;
+    QMenu* TrailerMenu = nullptr;
+    QMenu* DriverMenu = nullptr;
+    // The item of a menu by its caption (nullptr when there is none).
+    static QAction* MenuItem(QMenu* menu, const QString& caption);
+    // Enables the menu's items as the order and the user's rights allow now
+    // and pops it up at the point (global).
+    void PopupFieldMenu(QMenu* menu, const QPoint& at);
+    void SearchClient(int fieldType);
+    void ClearClient();
+    void NewCustomer();
+    void CustomerCard();
+    void ClearCustomer();
+    void NewAutoType();
+    void AutoTypeCard();
+    void ClearAutoType();
+    void NewWorker();
+    void WorkerCard();
+    void SelectWorker();
+    void ClearWorker();
+    void NewAgent();
+    void AgentCard();
+    void ClearAgent();
+    void NewTransport();
+    void TransportCard();
+    void SelectTransport();
+    void ClearTransport();
+    void NewTrailer();
+    void TrailerCard();
+    void SelectTrailer();
+    void ClearTrailer();
+    void NewDriver();
+    void DriverCard();
+    void SelectDriver();
+    void ClearDriver();
+    // The links to the order's payment documents at the top right of the
+    // pages: "1" the client's documents of the order, "0" a performer's
+    // document added to it.
+    ui::THtmlLabel* AccountNumberLabel = nullptr;
+    void ShowInvoice();
+    void AccountNumberLabelAnchorClick(const QString& anchor);
+
     // A page changed the record's money, or the payment marks: they are shown
     // again.
     void PageMoneyChanged();
@@ -439,6 +496,9 @@ private:
     void layoutMoneyPanels();
     // Main page (OrderUnitMain.cpp).
     void buildMainPage();
+    void buildFieldMenus();
+    // Whether the user may change the field's choice now.
+    bool fieldFree(QWidget* field) const;
     QGroupBox* buildContactPanel(QWidget* page);
     void showInfoGrid();
     void contactEdited(int index);

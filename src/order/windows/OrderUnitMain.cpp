@@ -229,13 +229,12 @@ void TOrderForm::buildMainPage()
         break;
     }
     connect(OpenClientMenu, &ui::TLinkLabel::clicked, this, [this] {
-        if (!m_model)
-            return;
-        const bool free = ClientName->isEnabled() && !m_model->viewOnly() && !m_model->locks.order && !m_model->locks.data;
-        NewClientItem->setEnabled(free && ctx().rights().ACCESS_EDITOR_CLT);
-        ClientCardItem->setEnabled(!m_model->record.ClientName.isEmpty());
-        ClientMenu->popup(OpenClientMenu->mapToGlobal(QPoint(0, OpenClientMenu->height())));
+        PopupFieldMenu(ClientMenu, OpenClientMenu->mapToGlobal(QPoint(0, OpenClientMenu->height())));
     });
+    ClientName->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ClientName, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupFieldMenu(ClientMenu, ClientName->mapToGlobal(p)); });
+    buildFieldMenus();
 
     // "Все типы": the performer's vehicles of every type, or of the order's again.
     connect(ALLTC, &QCheckBox::toggled, this, [this] {
@@ -579,7 +578,7 @@ void TOrderForm::WorkerSearchChange(const QString& text)
 
 void TOrderForm::NewClient()
 {
-    if (!host() || !m_model || !NewClientItem->isEnabled())
+    if (!host() || !m_model || !fieldFree(ClientName) || !ctx().rights().ACCESS_EDITOR_CLT)
         return;
     TClientEditForm::Open(*host(), {.id = 0, .baseName = QStringLiteral("OrderNewClientForm") + QString::number(Tag),
                                     .wnd = Ref(), .prm = 7});
