@@ -104,7 +104,7 @@ QString InvoiceLinksHtml(AppContext& ctx, int clientDocId, int performerDocId, b
     QString html;
     const auto separate = [&html] {
         if (!html.isEmpty())
-            html += QStringLiteral("<br>");
+            html += QStringLiteral("&nbsp;&nbsp;");
     };
     if (clientDocId != 0 && ctx.rights().ACCESS_PD_CLT_LOG) {
         Query q(ctx.db(), QStringLiteral("select ДатаДок, НомерДок, Постфикс, Фир_ID from Платежи where ID=:ID"));

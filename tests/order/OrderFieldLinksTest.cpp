@@ -90,7 +90,7 @@ TEST_P(OrderFieldLinksDb, PaymentDocumentLinksFollowTheRightsAndTheDocuments)
 
     const QString both = InvoiceLinksHtml(ctx, invoice, 0, true);
     EXPECT_EQ(both, "<a href=\"1\">Счет <b>№ ТР-17/&lt;b&gt;</b> от 02.05.2024</a>"
-                    "<br><a href=\"0\">Добавить <b>ПД от Исп</b></a>");
+                    "&nbsp;&nbsp;<a href=\"0\">Добавить <b>ПД от Исп</b></a>");
     // The performer's invoice, numbered by its postfix alone; no add link then.
     EXPECT_EQ(InvoiceLinksHtml(ctx, 0, performerDoc, true), "<a href=\"2\">Счет Исп <b>№ А-5</b> от 03.05.2024</a>");
     // Where the performer's journal cannot be opened, its link is not shown.

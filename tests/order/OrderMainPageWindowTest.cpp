@@ -10,6 +10,13 @@
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/ReferenceListUnits.h"
+#include "desk/windows/SelectWorkerUnit.h"
+#include "documents/windows/OrderPDUnit.h"
+#include "fleet/windows/AutoEditUnit.h"
+#include "fleet/windows/DriverEditUnit.h"
+#include "performers/windows/AgentEditUnit.h"
+#include "performers/windows/WorkerEditUnit.h"
+#include "ui/HtmlLabel.h"
 #include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
@@ -511,6 +518,156 @@ TEST_P(OrderPageWindows, TheContractTypeLinkOpensTheClientsContractsWhoseChoiceT
         open = open || qobject_cast<TDogovorForm*>(c);
     EXPECT_FALSE(open);
     dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+namespace pagewin {
+
+// Opens the menu through its "Еще" and runs the item; false when the item
+// is missing or disabled.
+bool runItem(TOrderForm* w, ui::TLinkLabel* opener, QMenu* menu, const QString& caption)
+{
+    Q_EMIT opener->clicked();
+    QAction* a = TOrderForm::MenuItem(menu, caption);
+    const bool on = a && a->isEnabled();
+    menu->hide();
+    if (on)
+        a->trigger();
+    settle();
+    return on;
+}
+
+}  // namespace pagewin
+
+TEST_P(OrderPageWindows, TheFieldMenusOpenTheCardsOfTheChosenEntriesAndFollowTheLock)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const QString tag = QString::number(w->Tag);
+    pagewin::pick(w->ClientName, "Клиент 1");
+    w->ALLTC->setChecked(true);
+    pagewin::pick(w->WorkerName, "Исполнитель 1");
+    ASSERT_EQ(w->AutoCombo->currentText(), "ГАЗель [А001ВС]");
+    ASSERT_EQ(w->AgentCombo->currentText(), "Агент 1");
+    const int vehicle = idOf("Авто", "Номер", "А001ВС");
+
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenWorkerMenu, w->WorkerMenu, "Карточка исполнителя"));
+    auto* performer = window<TWorkerEditForm>("WorkerCardForm" + tag);
+    ASSERT_NE(performer, nullptr);
+    EXPECT_EQ(performer->WorkerName->text(), "Исполнитель 1");
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenAgentMenu, w->AgentMenu, "Карточка контакта"));
+    auto* agent = window<TAgentEditForm>("AgentCardForm" + tag);
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->AgentName->text(), "Агент 1");
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenAutoMenu, w->AutoMenu, "Карточка транспорта"));
+    auto* car = window<TAutoEditForm>("TransportCardForm" + tag);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->AutoName->text(), "ГАЗель");
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenClientFaceMenu, w->ClientFaceMenu, "Карточка заказчика"));
+    EXPECT_NE(window<TCustomerEditForm>("CustomerCardForm" + tag), nullptr);
+    // A new driver goes with the chosen vehicle of the performer.
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenDriverMenu, w->DriverMenu, "Создать"));
+    auto* driver = window<TDriverEditForm>("OrderNewDriverForm" + tag);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->Auto_ID, vehicle);
+    // Nothing chosen: no card to open.
+    EXPECT_FALSE(pagewin::runItem(w, w->OpenDriverMenu, w->DriverMenu, "Карточка водителя"));
+    EXPECT_FALSE(pagewin::runItem(w, w->OpenTrailerMenu, w->TrailerMenu, "Карточка прицепа"));
+
+    // A locked order opens the cards but changes nothing.
+    w->Model().locks.order = true;
+    for (const QString& caption : {"Создать", "Выбрать исполнителя", "Справочник исполнителей", "Отменить"})
+        EXPECT_FALSE(pagewin::runItem(w, w->OpenWorkerMenu, w->WorkerMenu, caption)) << caption.toStdString();
+    EXPECT_FALSE(pagewin::runItem(w, w->OpenClientMenu, w->ClientMenu, "Отменить"));
+    EXPECT_EQ(w->Model().record.WorkerName, "Исполнитель 1");
+    w->Model().locks.order = false;
+    // Without the right to the performers' catalogue its items are off.
+    ctx.rights().ACCESS_EDITOR_WRK = false;
+    EXPECT_FALSE(pagewin::runItem(w, w->OpenWorkerMenu, w->WorkerMenu, "Создать"));
+    EXPECT_FALSE(pagewin::runItem(w, w->OpenAgentMenu, w->AgentMenu, "Создать"));
+    ctx.rights().ACCESS_EDITOR_WRK = true;
+
+    // "Отменить": the vehicle with its trailer and driver, then the performer.
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenAutoMenu, w->AutoMenu, "Отменить"));
+    EXPECT_EQ(w->Model().record.AutoCombo, "");
+    EXPECT_EQ(w->Model().record.TrailerLabel, "");
+    EXPECT_EQ(w->AutoCombo->currentText(), "");
+    EXPECT_EQ(w->Model().record.WorkerName, "Исполнитель 1");
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenAgentMenu, w->AgentMenu, "Отменить"));
+    EXPECT_EQ(w->AgentCombo->currentText(), "(нет)");
+    EXPECT_EQ(w->Model().record.AgentCombo, "");
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenWorkerMenu, w->WorkerMenu, "Отменить"));
+    EXPECT_EQ(w->Model().record.WorkerName, "");
+    EXPECT_EQ(w->WorkerName->currentText(), "");
+    EXPECT_EQ(w->AgentCombo->count(), 0);
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenClientMenu, w->ClientMenu, "Отменить"));
+    EXPECT_EQ(w->Model().record.ClientName, "");
+    EXPECT_EQ(w->ClientFaceCombo->count(), 0);
+    EXPECT_EQ(scalar("select count(*) from Заказы where Клиент_ID<>0"), 0);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, APerformerPickedFromTheMenuIsChosenAndAVerifiedOnesContactIsRefused)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    w->ALLTC->setChecked(true);
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenWorkerMenu, w->WorkerMenu, "Выбрать исполнителя"));
+    auto* picker = window<TSelectWorkerForm>("SelectWorkerForm" + QString::number(w->Tag));
+    ASSERT_NE(picker, nullptr);
+    picker->WorkerSearch->setText("Исполнитель 2");
+    picker->Search();
+    picker->SelectBtnClick();
+    pagewin::settle();
+    EXPECT_EQ(w->Model().record.WorkerName, "Исполнитель 2");
+    EXPECT_EQ(w->WorkerName->currentText(), "Исполнитель 2");
+    EXPECT_EQ(w->AutoCombo->currentText(), "ГАЗель [А002ВС]");
+
+    // A verified performer takes no new contact from a user who may not.
+    exec("update Исполнители set Verified=:V where Исполнитель='Исполнитель 2'", {{"V", yes()}});
+    ctx.options().system.EnableCheckWorkers = true;
+    ctx.rights().ACCESS_VERIFIED_EDIT = false;
+    dialogs.clear();
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenAgentMenu, w->AgentMenu, "Создать"));
+    EXPECT_EQ(dialogs.titles(), QStringList{"Отсутствует право"});
+    EXPECT_EQ(window<TAgentEditForm>("OrderNewAgentForm" + QString::number(w->Tag)), nullptr);
+    ctx.rights().ACCESS_VERIFIED_EDIT = true;
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenAgentMenu, w->AgentMenu, "Создать"));
+    EXPECT_NE(window<TAgentEditForm>("OrderNewAgentForm" + QString::number(w->Tag)), nullptr);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, TheInvoiceLinkOfAStoredOrderOpensItsPaymentDocuments)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    // A new order has no documents to show.
+    EXPECT_FALSE(w->AccountNumberLabel->isVisible());
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    const int order = r.ID;
+    exec("insert into Платежи (ДатаДок, НомерДок, Постфикс, Фир_ID, СуммаДок) values (:D, 41, '', 0, 1000)",
+         {{"D", QDateTime(QDate(2024, 5, 2), QTime(0, 0))}});
+    const int invoice = int(scalar("select max(ID) from Платежи"));
+    exec("update Заказы set Счет_ID=:S where ID=:ID", {{"S", invoice}, {"ID", order}});
+
+    w = commands->LoadOrder(order, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->AccountNumberLabel->isVisible());
+    EXPECT_TRUE(w->AccountNumberLabel->HTMLText().contains("<a href=\"1\">Счет <b>№ 41</b> от 02.05.2024</a>"))
+        << w->AccountNumberLabel->HTMLText().toStdString();
+    Q_EMIT w->AccountNumberLabel->linkActivated("1");
+    pagewin::settle();
+    EXPECT_NE(window<TOrderPDForm>("OrderPDForm"), nullptr);
     w->CloseWindow();
     pagewin::settle();
 }

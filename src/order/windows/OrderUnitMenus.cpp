@@ -262,11 +262,13 @@ void TOrderForm::buildFieldMenus()
     DriverMenu->addSeparator();
     addItem(DriverMenu, QStringLiteral("Отменить"), FreeField, nullptr, DriverCombo, [this] { ClearDriver(); });
 
-    // The links to the payment documents, right of the page tabs.
-    AccountNumberLabel = new ui::THtmlLabel(Pager);
+    // The links to the payment documents, right above the pages.
+    AccountNumberLabel = new ui::THtmlLabel(this);
     AccountNumberLabel->setObjectName(QStringLiteral("AccountNumberLabel"));
+    AccountNumberLabel->setWordWrap(false);
     AccountNumberLabel->hide();
-    Pager->setCornerWidget(AccountNumberLabel, Qt::TopRightCorner);
+    if (auto* root = qobject_cast<QBoxLayout*>(layout()))
+        root->insertWidget(root->indexOf(Pager), AccountNumberLabel, 0, Qt::AlignRight);
     connect(AccountNumberLabel, &QLabel::linkActivated, this,
             [this](const QString& anchor) { ui::RunGuarded([this, anchor] { AccountNumberLabelAnchorClick(anchor); }); });
 }
