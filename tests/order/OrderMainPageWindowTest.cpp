@@ -15,6 +15,8 @@
 #include "fleet/windows/AutoEditUnit.h"
 #include "fleet/windows/DriverEditUnit.h"
 #include "performers/windows/AgentEditUnit.h"
+#include "performers/windows/KladrUnit.h"
+#include "order/windows/RouteEditUnit.h"
 #include "performers/windows/WorkerEditUnit.h"
 #include "ui/HtmlLabel.h"
 #include "shell/PayTypes.h"
@@ -668,6 +670,46 @@ TEST_P(OrderPageWindows, TheInvoiceLinkOfAStoredOrderOpensItsPaymentDocuments)
     Q_EMIT w->AccountNumberLabel->linkActivated("1");
     pagewin::settle();
     EXPECT_NE(window<TOrderPDForm>("OrderPDForm"), nullptr);
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, TheAddressMenusEnterAnAddressAndOpenTheRouteWindow)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const QString tag = QString::number(w->Tag);
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenUploadMenu, w->UploadMenu, "Ввод адреса"));
+    auto* dialog = window<TKladrForm>("UnloadKladrForm" + tag);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->WindowType, 2);
+    dialog->City->setText("Тверь; Клин");
+    dialog->Street->setText("Советская");
+    dialog->OKBtnClick();
+    pagewin::settle();
+    // The address comes in as one point: its ";" would part the route.
+    EXPECT_FALSE(w->Unload->text().contains(';'));
+    EXPECT_TRUE(w->Unload->text().contains("Тверь, Клин")) << w->Unload->text().toStdString();
+    ASSERT_EQ(w->Model().record.Unload.size(), 1);
+    EXPECT_EQ(w->Model().record.Unload[0], w->Unload->text());
+    EXPECT_EQ(w->Model().record.Load.size(), 0);
+
+    // "Сложный маршрут" opens the route window while the route is simple.
+    Q_EMIT w->OpenLoadMenu->clicked();
+    EXPECT_TRUE(w->LoadRouteItem->isVisible());
+    w->LoadMenu->hide();
+    w->LoadRouteItem->trigger();
+    pagewin::settle();
+    EXPECT_NE(window<TRouteEditForm>("RouteEditForm" + tag), nullptr);
+    w->Model().record.Load = QStringList{"Москва", "Химки"};
+    Q_EMIT w->OpenLoadMenu->clicked();
+    EXPECT_FALSE(w->LoadRouteItem->isVisible());
+    w->LoadMenu->hide();
+    // A locked route takes no address.
+    w->Model().locks.order = true;
+    EXPECT_FALSE(pagewin::runItem(w, w->OpenLoadMenu, w->LoadMenu, "Ввод адреса"));
+    w->Model().locks.order = false;
+    dialogs.defaultAnswer = true;
     w->CloseWindow();
     pagewin::settle();
 }

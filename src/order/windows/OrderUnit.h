@@ -447,6 +447,17 @@ public:
     void DriverCard();
     void SelectDriver();
     void ClearDriver();
+    // The menus of the loading and unloading addresses: "Ввод адреса" (the
+    // address dialog) and "Сложный маршрут" (the route window, offered while
+    // the route has at most one point a side).
+    ui::TLinkLabel* OpenLoadMenu = nullptr;
+    ui::TLinkLabel* OpenUploadMenu = nullptr;
+    QMenu* LoadMenu = nullptr;
+    QMenu* UploadMenu = nullptr;
+    QAction* LoadRouteItem = nullptr;
+    QAction* UploadRouteItem = nullptr;
+    // The address dialog of the loading (1) or unloading (2) address.
+    void EnterAddress(int routeType);
     // The links to the order's payment documents at the top right of the
     // pages: "1" the client's documents of the order, "0" a performer's
     // document added to it.

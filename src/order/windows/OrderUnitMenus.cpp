@@ -10,6 +10,7 @@
 // be chosen. The checks run again when the item runs.
 #include "order/OrderFieldLinks.h"
 #include "order/OrderLookups.h"
+#include "order/OrderMainPage.h"
 #include "order/windows/OrderUnit.h"
 
 #include "clients/Clients.h"
@@ -32,6 +33,7 @@
 #include "fleet/windows/TransportManagerUnit.h"
 #include "performers/PerformerContacts.h"
 #include "performers/windows/AgentEditUnit.h"
+#include "performers/windows/KladrUnit.h"
 #include "performers/windows/WorkerEditUnit.h"
 #include "performers/windows/WorkerManagerUnit.h"
 #include "shell/AppContext.h"
@@ -261,6 +263,24 @@ void TOrderForm::buildFieldMenus()
     });
     DriverMenu->addSeparator();
     addItem(DriverMenu, QStringLiteral("Отменить"), FreeField, nullptr, DriverCombo, [this] { ClearDriver(); });
+
+    // The two addresses.
+    LoadMenu = menuFor("LoadMenu", Load, OpenLoadMenu);
+    UploadMenu = menuFor("UploadMenu", Unload, OpenUploadMenu);
+    OpenUploadMenu->setObjectName(QStringLiteral("OpenUploadMenu"));
+    addItem(LoadMenu, QStringLiteral("Ввод адреса"), FreeField, nullptr, Load, [this] { EnterAddress(1); });
+    addItem(UploadMenu, QStringLiteral("Ввод адреса"), FreeField, nullptr, Unload, [this] { EnterAddress(2); });
+    LoadRouteItem = addItem(LoadMenu, QStringLiteral("Сложный маршрут"), Nothing, nullptr, nullptr,
+                            [this] { RouteEditBtnClick(); });
+    UploadRouteItem = addItem(UploadMenu, QStringLiteral("Сложный маршрут"), Nothing, nullptr, nullptr,
+                              [this] { RouteEditBtnClick(); });
+    for (QMenu* menu : {LoadMenu, UploadMenu})
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            // A route of several points a side is edited in the route window only.
+            const bool simple = m_model && RoutePointCount(m_model->record.Load, m_model->record.Unload) == 0;
+            LoadRouteItem->setVisible(simple);
+            UploadRouteItem->setVisible(simple);
+        });
 
     // The links to the payment documents, right above the pages.
     AccountNumberLabel = new ui::THtmlLabel(this);
@@ -666,6 +686,37 @@ void TOrderForm::ClearDriver()
     DriverCombo->setToolTip({});
     m_model->DriverChanged();
     showMoney();
+}
+
+// ---- Addresses -----------------------------------------------------------------------------------------------
+
+void TOrderForm::EnterAddress(int routeType)
+{
+    QLineEdit* field = routeType == 2 ? Unload : Load;
+    if (!host() || !fieldFree(field))
+        return;
+    const bool stored = m_model->record.stored();
+    QString caption = routeType == 2 ? QStringLiteral("Адрес разгрузки по заказу") : QStringLiteral("Адрес загрузки по заказу");
+    if (stored)
+        caption += QStringLiteral(" — ") + QString::number(m_model->record.ID);
+    TKladrForm* dialog =
+        TKladrForm::Open(*host(), routeType == 2 ? 2 : 1, caption, nullptr,
+                         (routeType == 2 ? QStringLiteral("UnloadKladrForm") : QStringLiteral("LoadKladrForm")) + QString::number(Tag));
+    if (!dialog)
+        return;
+    QPointer<TOrderForm> self(this);
+    QPointer<QLineEdit> target(field);
+    dialog->Deliver = [self, target](const QString& address) {
+        if (!self || !target || !self->fieldFree(target))
+            return;
+        // ";" parts the points of a route: it never comes in with an address.
+        QString text = address;
+        text.replace(QLatin1Char(';'), QLatin1Char(','));
+        text = text.left(target->maxLength());
+        target->setText(text);
+        Q_EMIT target->textEdited(text);
+    };
+    dialog->SetValues(field->text());
 }
 
 // ---- Payment documents --------------------------------------------------------------------------------------------
