@@ -135,4 +135,27 @@ QString InvoiceLinksHtml(AppContext& ctx, int clientDocId, int performerDocId, b
     return html;
 }
 
+QStringList DraftContactsFrom(db::Database& db, int orderId)
+{
+    const QStringList codes = {QStringLiteral("$ПОГРУЗКА_ЛИЦО$"), QStringLiteral("$ПОГРУЗКА_ТЕЛ$"),
+                               QStringLiteral("$РАЗГРУЗКА_ЛИЦО$"), QStringLiteral("$РАЗГРУЗКА_ТЕЛ$")};
+    QStringList values(codes.size());
+    Query q(db);
+    q.add(QStringLiteral("select ПозИнфо, ИнфоКод from Инфо, ИнфоПозиции"));
+    q.add(QStringLiteral("where Заказ_ID=:ID and ИнфоПозиции.ID=Позиция_ID order by Инфо.ID"));
+    q.bind(QStringLiteral("ID"), orderId).open();
+    for (; !q.eof(); q.next()) {
+        const qsizetype i = codes.indexOf(q.str(QStringLiteral("ИнфоКод")));
+        if (i >= 0)
+            values[i] = q.str(QStringLiteral("ПозИнфо"));
+    }
+    return values;
+}
+
+int InfoPositionByCode(db::Database& db, const QString& code)
+{
+    return FindID(db, QStringLiteral("ИнфоПозиции"), QStringLiteral("ИнфоКод=:Код"), Binds{{QStringLiteral("Код"), code}},
+                  QString(), false);
+}
+
 }  // namespace kv

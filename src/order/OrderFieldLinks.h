@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -40,5 +41,12 @@ int OrderVehicleTypeId(db::Database& db, const QString& name);
 // opened: performerJournal), "0" the adding of a performer's document when
 // the order has none (with the right to add one).
 QString InvoiceLinksHtml(AppContext& ctx, int clientDocId, int performerDocId, bool performerJournal);
+
+// The contacts of a preorder's panel from an earlier order: the values of
+// "$ПОГРУЗКА_ЛИЦО$", "$ПОГРУЗКА_ТЕЛ$", "$РАЗГРУЗКА_ЛИЦО$" and
+// "$РАЗГРУЗКА_ТЕЛ$", in this order ("" where the order has none).
+QStringList DraftContactsFrom(db::Database& db, int orderId);
+// The information position of a code; 0 when there is none.
+int InfoPositionByCode(db::Database& db, const QString& code);
 
 }  // namespace kv

@@ -579,8 +579,8 @@ TEST_P(OrderPageWindows, TheFieldMenusOpenTheCardsOfTheChosenEntriesAndFollowThe
 
     // A locked order opens the cards but changes nothing.
     w->Model().locks.order = true;
-    for (const QString& caption : {"Создать", "Выбрать исполнителя", "Справочник исполнителей", "Отменить"})
-        EXPECT_FALSE(pagewin::runItem(w, w->OpenWorkerMenu, w->WorkerMenu, caption)) << caption.toStdString();
+    for (const char* caption : {"Создать", "Выбрать исполнителя", "Справочник исполнителей", "Отменить"})
+        EXPECT_FALSE(pagewin::runItem(w, w->OpenWorkerMenu, w->WorkerMenu, caption)) << caption;
     EXPECT_FALSE(pagewin::runItem(w, w->OpenClientMenu, w->ClientMenu, "Отменить"));
     EXPECT_EQ(w->Model().record.WorkerName, "Исполнитель 1");
     w->Model().locks.order = false;
@@ -709,6 +709,79 @@ TEST_P(OrderPageWindows, TheAddressMenusEnterAnAddressAndOpenTheRouteWindow)
     w->Model().locks.order = true;
     EXPECT_FALSE(pagewin::runItem(w, w->OpenLoadMenu, w->LoadMenu, "Ввод адреса"));
     w->Model().locks.order = false;
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, APreordersContactsAreFilledFromTheClientsEarlierOrder)
+{
+    const int client = idOf("Клиенты", "Организация", "Клиент 1");
+    exec("insert into Заказы (Клиент_ID, Загрузка, Разгрузка) values (:C, 'Москва', 'Тверь')", {{"C", client}});
+    const int earlier = int(scalar("select max(ID) from Заказы"));
+    const QList<QPair<QString, QString>> values = {{"$ПОГРУЗКА_ЛИЦО$", "Иванов"}, {"$ПОГРУЗКА_ТЕЛ$", "111"},
+                                                   {"$РАЗГРУЗКА_ЛИЦО$", "О'Брайен"}, {"$ГП$", "ООО Склад"}};
+    for (const auto& [code, value] : values)
+        exec("insert into Инфо (Заказ_ID, Позиция_ID, ПозИнфо) values (:O, (select ID from ИнфоПозиции where ИнфоКод=:K), :V)",
+             {{"O", earlier}, {"K", code}, {"V", value}});
+    TOrderForm* w = commands->NewPreorder(ctx.caches().Firms.DefaultFirm);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().preorder());
+    // Without a client there is nothing to fill from.
+    Q_EMIT w->OpenLoadFaceMenu->clicked();
+    EXPECT_FALSE(TOrderForm::MenuItem(w->DraftPopupMenu, "Заполнить все")->isEnabled());
+    w->DraftPopupMenu->hide();
+    pagewin::pick(w->ClientName, "Клиент 1");
+    w->UnloadFacePhone->setText("222");
+    Q_EMIT w->UnloadFacePhone->textEdited("222");
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenUnloadFaceMenu, w->DraftPopupMenu, "Заполнить все"));
+    EXPECT_EQ(w->LoadFace->text(), "Иванов");
+    EXPECT_EQ(w->LoadFacePhone->text(), "111");
+    EXPECT_EQ(w->UnloadFace->text(), "О'Брайен");
+    // The earlier order's empty phone overwrites, as all four are taken.
+    EXPECT_EQ(w->UnloadFacePhone->text(), "");
+    EXPECT_EQ(w->Model().record.LoadFace, "Иванов");
+    EXPECT_EQ(w->Model().record.UnloadFace, "О'Брайен");
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, AClickOnADateSelectsItsPartAndARestedLinkOpensItsMenu)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->OrderPage);
+    pagewin::settle();
+    auto* edit = w->StartDate->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    const QString text = edit->text();
+    const int yearAt = edit->fontMetrics().horizontalAdvance(text.left(8));
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(yearAt + edit->textMargins().left() + 4, edit->height() / 2));
+    pagewin::settle();
+    EXPECT_EQ(w->StartDate->currentSection(), QDateTimeEdit::YearSection);
+    EXPECT_EQ(edit->selectedText(), text.mid(6, 4));
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->textMargins().left() + 5, edit->height() / 2));
+    pagewin::settle();
+    EXPECT_EQ(w->StartDate->currentSection(), QDateTimeEdit::DaySection);
+    EXPECT_EQ(edit->selectedText(), text.left(2));
+
+    // A menu link opens its menu after the mouse rested on it, with the setting only.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(w->OpenWorkerMenu, &enter);
+    EXPECT_FALSE(w->OpenTimer->isActive());
+    ctx.options().personal.FastMainMenu = true;
+    QCoreApplication::sendEvent(w->OpenWorkerMenu, &enter);
+    EXPECT_TRUE(w->OpenTimer->isActive());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w->OpenWorkerMenu, &leave);
+    EXPECT_FALSE(w->OpenTimer->isActive());
+    w->OpenTimerTimer();
+    EXPECT_FALSE(w->WorkerMenu->isVisible());
+    QCoreApplication::sendEvent(w->OpenWorkerMenu, &enter);
+    w->OpenTimerTimer();
+    EXPECT_TRUE(w->WorkerMenu->isVisible());
+    w->WorkerMenu->hide();
     dialogs.defaultAnswer = true;
     w->CloseWindow();
     pagewin::settle();

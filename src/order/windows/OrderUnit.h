@@ -458,6 +458,20 @@ public:
     QAction* UploadRouteItem = nullptr;
     // The address dialog of the loading (1) or unloading (2) address.
     void EnterAddress(int routeType);
+    // The preorder panel's contacts: "Еще" beside them offers "Найти" (the
+    // earlier values of the side's contact) and "Заполнить все" (the four
+    // contacts of the client's best-matching earlier order); a double click
+    // on an empty contact finds too.
+    ui::TLinkLabel* OpenLoadFaceMenu = nullptr;
+    ui::TLinkLabel* OpenUnloadFaceMenu = nullptr;
+    QMenu* DraftPopupMenu = nullptr;
+    void OpenDraftInfoBase(int side);
+    // The date part under a click on a date field is selected.
+    void SelectDatePartAt(QWidget* dateEdit, const QPoint& pos);
+    // With "Быстрое главное меню" a menu link rested on for a moment opens
+    // its menu.
+    QTimer* OpenTimer = nullptr;
+    void OpenTimerTimer();
     // The links to the order's payment documents at the top right of the
     // pages: "1" the client's documents of the order, "0" a performer's
     // document added to it.
@@ -508,6 +522,9 @@ private:
     // Main page (OrderUnitMain.cpp).
     void buildMainPage();
     void buildFieldMenus();
+    void buildDraftMenus();
+    void setDraftContacts(const QStringList& values, bool onlyFilled);
+    QPointer<QWidget> m_hoverLink;
     // Whether the user may change the field's choice now.
     bool fieldFree(QWidget* field) const;
     QGroupBox* buildContactPanel(QWidget* page);

@@ -2,6 +2,7 @@
 // performer and driver, the quick search boxes, the suggestions under the
 // addresses and the cargo, the contact panel of the shipper and consignee,
 // and the information grid with "Заполнить все".
+#include "order/OrderFieldLinks.h"
 #include "order/OrderLists.h"
 #include "order/OrderMainPage.h"
 #include "order/OrderValidation.h"
@@ -235,6 +236,7 @@ void TOrderForm::buildMainPage()
     connect(ClientName, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupFieldMenu(ClientMenu, ClientName->mapToGlobal(p)); });
     buildFieldMenus();
+    buildDraftMenus();
 
     // "Все типы": the performer's vehicles of every type, or of the order's again.
     connect(ALLTC, &QCheckBox::toggled, this, [this] {
@@ -446,7 +448,9 @@ void TOrderForm::OpenInfoBase(int row)
 void TOrderForm::FillInfoBtnClick()
 {
     OrderWindowModel& m = *m_model;
-    if (m.record.ClientName.isEmpty() || !m.rules.editable(QStringLiteral("InfoGrid")) || m.viewOnly())
+    // A preorder keeps only the contacts, in its panel.
+    const QString where = m.preorder() ? QStringLiteral("LoadFace") : QStringLiteral("InfoGrid");
+    if (m.record.ClientName.isEmpty() || !m.rules.editable(where) || m.viewOnly())
         return;
     const int source = InfoSourceOrder(ctx(), m.record.ClientName, m.record.Load.value(0), m.record.Unload.value(0),
                                        m.record.ID);
@@ -456,6 +460,10 @@ void TOrderForm::FillInfoBtnClick()
         return;
     }
     CancelBtn->setFocus();
+    if (m.preorder()) {
+        setDraftContacts(DraftContactsFrom(ctx().db(), source), false);
+        return;
+    }
     FillInfoFrom(ctx().db(), source, m.record.Info);
     showInfoGrid();
 }
