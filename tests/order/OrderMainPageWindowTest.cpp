@@ -17,6 +17,7 @@
 #include "performers/windows/AgentEditUnit.h"
 #include "performers/windows/KladrUnit.h"
 #include "order/windows/RouteEditUnit.h"
+#include "clients/windows/TarifEditUnit.h"
 #include "performers/windows/WorkerEditUnit.h"
 #include "ui/HtmlLabel.h"
 #include "shell/PayTypes.h"
@@ -782,6 +783,48 @@ TEST_P(OrderPageWindows, AClickOnADateSelectsItsPartAndARestedLinkOpensItsMenu)
     w->OpenTimerTimer();
     EXPECT_TRUE(w->WorkerMenu->isVisible());
     w->WorkerMenu->hide();
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+TEST_P(OrderPageWindows, TheSourceDispatcherAndTariffMenusFollowTheSourceAndTheRights)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const QString tag = QString::number(w->Tag);
+    pagewin::pick(w->OrderSourceCombo, "Диспетчер");
+    QAction* disp = TOrderForm::MenuItem(w->SpecMenu, "Справочник диспетчеров");
+    QAction* adv = TOrderForm::MenuItem(w->SpecMenu, "Справочник видов рекламы");
+    ASSERT_TRUE(disp && adv);
+    Q_EMIT w->OpenSpecMenu->clicked();
+    EXPECT_TRUE(disp->isVisible());
+    EXPECT_FALSE(adv->isVisible());
+    w->SpecMenu->hide();
+    // Without the right to the dispatchers only "Отменить" is offered.
+    ctx.rights().ACCESS_EDITOR_DSP = false;
+    Q_EMIT w->OpenSpecMenu->clicked();
+    EXPECT_FALSE(disp->isVisible());
+    EXPECT_FALSE(adv->isVisible());
+    w->SpecMenu->hide();
+    pagewin::pick(w->OrderSourceCombo, "Реклама");
+    Q_EMIT w->OpenSpecMenu->clicked();
+    EXPECT_TRUE(adv->isVisible());
+    EXPECT_FALSE(disp->isVisible());
+    w->SpecMenu->hide();
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenSourceMenu, w->SourceMenu, "Отменить"));
+    EXPECT_EQ(w->Model().record.OrderSourceCombo, "");
+    EXPECT_EQ(w->OrderSourceCombo->currentText(), "");
+
+    // The tariff: the default entry has no card; a new tariff goes with the type.
+    ASSERT_GT(w->AutoType->count(), 0);
+    pagewin::pick(w->AutoType, w->AutoType->itemText(0));
+    ASSERT_EQ(w->TarifName->currentIndex(), 0);
+    EXPECT_FALSE(pagewin::runItem(w, w->OpenTarifMenu, w->TarifMenu, "Карточка тарифа"));
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenTarifMenu, w->TarifMenu, "Создать"));
+    EXPECT_NE(window<TTarifEditForm>("OrderNewTarifForm" + tag), nullptr);
+    ctx.rights().ACCESS_EDITOR_FIX = false;
+    EXPECT_FALSE(pagewin::runItem(w, w->OpenTarifMenu, w->TarifMenu, "Создать"));
     dialogs.defaultAnswer = true;
     w->CloseWindow();
     pagewin::settle();

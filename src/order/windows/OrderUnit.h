@@ -472,6 +472,20 @@ public:
     // its menu.
     QTimer* OpenTimer = nullptr;
     void OpenTimerTimer();
+    // The order source's menu ("Справочник источников", "Отменить"), the
+    // dispatcher's or advertising kind's ("Справочник диспетчеров" or
+    // "Справочник видов рекламы" as the source asks, "Отменить") and the
+    // tariff's ("Создать", "Карточка тарифа", "Только ставки клиента",
+    // "Отменить").
+    ui::TLinkLabel* OpenSourceMenu = nullptr;
+    ui::TLinkLabel* OpenSpecMenu = nullptr;
+    ui::TLinkLabel* OpenTarifMenu = nullptr;
+    QMenu* SourceMenu = nullptr;
+    QMenu* SpecMenu = nullptr;
+    QMenu* TarifMenu = nullptr;
+    QAction* OnlyClientTarif = nullptr;
+    void NewTarif();
+    void TarifCard();
     // The links to the order's payment documents at the top right of the
     // pages: "1" the client's documents of the order, "0" a performer's
     // document added to it.
@@ -523,6 +537,7 @@ private:
     void buildMainPage();
     void buildFieldMenus();
     void buildDraftMenus();
+    void buildSourceMenus();
     void setDraftContacts(const QStringList& values, bool onlyFilled);
     QPointer<QWidget> m_hoverLink;
     // Whether the user may change the field's choice now.

@@ -18,6 +18,12 @@
 #include "clients/windows/AutoTypeManagerUnit.h"
 #include "clients/windows/ClientManagerUnit.h"
 #include "clients/windows/ClientSearchUnit.h"
+#include "clients/VehicleTypes.h"
+#include "clients/windows/FixTarifEditUnit.h"
+#include "clients/windows/TarifEditUnit.h"
+#include "order/OrderLists.h"
+#include "order/windows/DispManagerUnit.h"
+#include "order/windows/ReferenceListUnits.h"
 #include "clients/windows/CustomerEditUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
 #include "documents/windows/OrderPDUnit.h"
@@ -282,6 +288,8 @@ void TOrderForm::buildFieldMenus()
             UploadRouteItem->setVisible(simple);
         });
 
+    buildSourceMenus();
+
     // The links to the payment documents, right above the pages.
     AccountNumberLabel = new ui::THtmlLabel(this);
     AccountNumberLabel->setObjectName(QStringLiteral("AccountNumberLabel"));
@@ -291,6 +299,167 @@ void TOrderForm::buildFieldMenus()
         root->insertWidget(root->indexOf(Pager), AccountNumberLabel, 0, Qt::AlignRight);
     connect(AccountNumberLabel, &QLabel::linkActivated, this,
             [this](const QString& anchor) { ui::RunGuarded([this, anchor] { AccountNumberLabelAnchorClick(anchor); }); });
+}
+
+void TOrderForm::buildSourceMenus()
+{
+    Rights& rights = ctx().rights();
+    const auto menuFor = [this](const char* name, QWidget* field, ui::TLinkLabel*& opener) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QString::fromLatin1(name));
+        opener = new ui::TLinkLabel(QStringLiteral("Еще"), field->parentWidget());
+        opener->setObjectName(QStringLiteral("Open") + QString::fromLatin1(name));
+        placeBeside(field, opener);
+        connect(opener, &ui::TLinkLabel::clicked, this, [this, menu, opener] {
+            PopupFieldMenu(menu, opener->mapToGlobal(QPoint(0, opener->height())));
+        });
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(field, &QWidget::customContextMenuRequested, this,
+                [this, menu, field](const QPoint& p) { PopupFieldMenu(menu, field->mapToGlobal(p)); });
+        return menu;
+    };
+
+    SourceMenu = menuFor("SourceMenu", OrderSourceCombo, OpenSourceMenu);
+    addItem(SourceMenu, QStringLiteral("Справочник источников"), FreeField, &rights.ACCESS_EDITOR_SRC, OrderSourceCombo,
+            [this] {
+                if (host() && fieldFree(OrderSourceCombo))
+                    TSourceManagerForm::Open(*host(), Ref(), 27);
+            });
+    SourceMenu->addSeparator();
+    addItem(SourceMenu, QStringLiteral("Отменить"), FreeField, nullptr, OrderSourceCombo, [this] {
+        if (!fieldFree(OrderSourceCombo))
+            return;
+        {
+            OrderFilling f(m_filling);
+            OrderSourceCombo->setCurrentIndex(-1);
+        }
+        m_model->record.OrderSourceCombo.clear();
+        OrderSourceComboChange();
+    });
+
+    SpecMenu = menuFor("SpecMenu", SpecCombo, OpenSpecMenu);
+    QAction* disp = addItem(SpecMenu, QStringLiteral("Справочник диспетчеров"), FreeField, &rights.ACCESS_EDITOR_DSP,
+                            SpecCombo, [this] {
+                                if (host() && fieldFree(SpecCombo) && ctx().rights().ACCESS_EDITOR_DSP)
+                                    TDispManagerForm::Open(*host(), Ref(), 28);
+                            });
+    QAction* adv = addItem(SpecMenu, QStringLiteral("Справочник видов рекламы"), FreeField, &rights.ACCESS_EDITOR_ADV,
+                           SpecCombo, [this] {
+                               if (host() && fieldFree(SpecCombo) && ctx().rights().ACCESS_EDITOR_ADV)
+                                   TAdvManagerForm::Open(*host(), Ref(), 29);
+                           });
+    adv->setVisible(false);
+    SpecMenu->addSeparator();
+    addItem(SpecMenu, QStringLiteral("Отменить"), FreeField, nullptr, SpecCombo, [this] {
+        if (!fieldFree(SpecCombo))
+            return;
+        {
+            OrderFilling f(m_filling);
+            SpecCombo->setCurrentIndex(-1);
+        }
+        m_model->record.SpecCombo.clear();
+        SpecCombo->setToolTip({});
+        SpecComboChange();
+    });
+    // The catalogue the source asks for, with its right; another source
+    // keeps what was offered last.
+    connect(SpecMenu, &QMenu::aboutToShow, this, [this, disp, adv] {
+        const QString source = OrderSourceCombo->currentText();
+        if (source == kDispatcherSourceName) {
+            disp->setVisible(ctx().rights().ACCESS_EDITOR_DSP);
+            adv->setVisible(false);
+        } else if (source == kAdvertSourceName) {
+            adv->setVisible(ctx().rights().ACCESS_EDITOR_ADV);
+            disp->setVisible(false);
+        }
+    });
+
+    TarifMenu = menuFor("TarifMenu", TarifName, OpenTarifMenu);
+    addItem(TarifMenu, QStringLiteral("Создать"), FreeField, &rights.ACCESS_EDITOR_FIX, TarifName, [this] { NewTarif(); });
+    addItem(TarifMenu, QStringLiteral("Карточка тарифа"), Nothing, &rights.ACCESS_EDITOR_FIX, nullptr,
+            [this] { TarifCard(); });
+    OnlyClientTarif = addItem(TarifMenu, QStringLiteral("Только ставки клиента"), FreeField, nullptr, TarifName, [this] {
+        if (!fieldFree(TarifName))
+            return;
+        m_model->onlyClientTariffs = OnlyClientTarif->isChecked();
+        const QStringList items = m_model->TariffItems();
+        if (!items.contains(m_model->record.TarifName)) {
+            m_model->record.TarifName = items.value(0);
+            setItems(TarifName, items, m_model->record.TarifName);
+            TarifNameChange();
+        } else {
+            setItems(TarifName, items, m_model->record.TarifName);
+        }
+    });
+    OnlyClientTarif->setCheckable(true);
+    TarifMenu->addSeparator();
+    addItem(TarifMenu, QStringLiteral("Отменить"), FreeField, nullptr, TarifName, [this] {
+        if (!fieldFree(TarifName) || TarifName->count() == 0)
+            return;
+        {
+            OrderFilling f(m_filling);
+            TarifName->setCurrentIndex(0);
+        }
+        m_model->record.TarifName = TarifName->itemText(0);
+        TarifNameChange();
+    });
+    connect(TarifMenu, &QMenu::aboutToShow, this, [this] {
+        if (m_model)
+            OnlyClientTarif->setChecked(m_model->onlyClientTariffs);
+        // The card of the list's first entry ("(по умолчанию)") is none.
+        if (QAction* card = MenuItem(TarifMenu, QStringLiteral("Карточка тарифа")))
+            card->setEnabled(card->isEnabled() && TarifName->currentIndex() > 0);
+    });
+}
+
+void TOrderForm::NewTarif()
+{
+    if (!host() || !fieldFree(TarifName) || !ctx().rights().ACCESS_EDITOR_FIX)
+        return;
+    ctx().CheckConnection();
+    if (FixTarif->isChecked()) {
+        TFixTarifEditForm::Open(*host(), 0, Ref(), 14, QStringLiteral("OrderNewFixTarifForm") + QString::number(Tag));
+        return;
+    }
+    const QString type = AutoType->currentText();
+    const int typeId = OrderVehicleTypeId(ctx().db(), type);
+    if (typeId == 0)
+        return;
+    Tariff t;
+    t.AutoType_ID = typeId;
+    TTarifEditForm::Open(*host(), t, type, Ref(), 14, QStringLiteral("OrderNewTarifForm") + QString::number(Tag));
+}
+
+void TOrderForm::TarifCard()
+{
+    if (!host() || !m_model || TarifName->currentIndex() <= 0 || !ctx().rights().ACCESS_EDITOR_FIX)
+        return;
+    const QString tariff = TarifName->currentText();
+    // The order's own rate is changed on the payment page.
+    if (tariff.contains(QStringLiteral("Тариф по заказу № "))) {
+        TarifChangeBtnClick();
+        return;
+    }
+    ctx().CheckConnection();
+    const bool free = fieldFree(TarifName);
+    if (FixTarif->isChecked()) {
+        const int id = orderdb::FindByName(ctx().db(), QStringLiteral("ФиксТарифы"), QStringLiteral("ФиксТариф"), tariff,
+                                           QStringLiteral("Активно"), false);
+        if (id != 0)
+            TFixTarifEditForm::Open(*host(), id, free ? Ref() : WindowRef{}, free ? 14 : 0,
+                                    QStringLiteral("FixTarifCardForm") + QString::number(Tag));
+        return;
+    }
+    const QString type = AutoType->currentText();
+    const int typeId = OrderVehicleTypeId(ctx().db(), type);
+    const int id = typeId == 0 ? 0
+                               : orderdb::FindID(ctx().db(), QStringLiteral("Тарифы"), QStringLiteral("ТипТС_ID=:Тип and Тариф=:Имя"),
+                                                 {{QStringLiteral("Тип"), typeId}, {QStringLiteral("Имя"), tariff}},
+                                                 QStringLiteral("Активно"), false);
+    if (id == 0)
+        return;
+    TTarifEditForm::Open(*host(), VehicleTypeStore(ctx()).LoadTariff(id), type, free ? Ref() : WindowRef{}, free ? 14 : 0,
+                         QStringLiteral("TarifCardForm") + QString::number(Tag));
 }
 
 // ---- Client and contact person ---------------------------------------------------------------------
