@@ -18,6 +18,8 @@
 #include "performers/windows/KladrUnit.h"
 #include "order/windows/RouteEditUnit.h"
 #include "clients/windows/TarifEditUnit.h"
+#include "clients/windows/TarifBaseUnit.h"
+#include "ui/SearchGrid.h"
 #include "performers/windows/WorkerEditUnit.h"
 #include "ui/HtmlLabel.h"
 #include "shell/PayTypes.h"
@@ -825,6 +827,25 @@ TEST_P(OrderPageWindows, TheSourceDispatcherAndTariffMenusFollowTheSourceAndTheR
     EXPECT_NE(window<TTarifEditForm>("OrderNewTarifForm" + tag), nullptr);
     ctx.rights().ACCESS_EDITOR_FIX = false;
     EXPECT_FALSE(pagewin::runItem(w, w->OpenTarifMenu, w->TarifMenu, "Создать"));
+
+    // "Поиск ставки": an earlier order's route and sums become the order's.
+    const int client = idOf("Клиенты", "Организация", "Клиент 1");
+    exec("insert into Заказы (Клиент_ID, Загрузка, Разгрузка, Done) values (:C, 'Москва; Клин', 'Тверь', :D)",
+         {{"C", client}, {"D", ctx.dialect().GetBool(false)}});
+    exec("insert into Оплата (Заказ_ID, Сумма, СуммаИсполнителю) values (:O, 10000, 8000)",
+         {{"O", scalar("select max(ID) from Заказы")}});
+    pagewin::pick(w->ClientName, "Клиент 1");
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenTarifMenu, w->TarifMenu, "Поиск ставки"));
+    auto* rates = window<TTarifBaseForm>("TarifBaseForm" + tag);
+    ASSERT_NE(rates, nullptr);
+    ASSERT_EQ(rates->Grid->rowCount(), 1);
+    rates->SelectBtn->click();
+    pagewin::settle();
+    EXPECT_EQ(w->Model().record.Load, QStringList({"Москва", "Клин"}));
+    EXPECT_EQ(w->Model().record.Unload, QStringList{"Тверь"});
+    EXPECT_EQ(w->Load->text(), "Москва");
+    EXPECT_EQ(w->Model().record.Summ, Money::fromKopecks(1000000));
+    EXPECT_EQ(w->Model().record.WorkerMoney, Money::fromKopecks(800000));
     dialogs.defaultAnswer = true;
     w->CloseWindow();
     pagewin::settle();

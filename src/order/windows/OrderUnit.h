@@ -486,6 +486,9 @@ public:
     QAction* OnlyClientTarif = nullptr;
     void NewTarif();
     void TarifCard();
+    // "Поиск ставки": the routes of earlier orders with their sums; the
+    // chosen one becomes the order's route and sums.
+    void TarifSearch();
     // The links to the order's payment documents at the top right of the
     // pages: "1" the client's documents of the order, "0" a performer's
     // document added to it.

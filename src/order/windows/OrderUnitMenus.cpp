@@ -21,6 +21,7 @@
 #include "clients/VehicleTypes.h"
 #include "clients/windows/FixTarifEditUnit.h"
 #include "clients/windows/TarifEditUnit.h"
+#include "clients/windows/TarifBaseUnit.h"
 #include "order/OrderLists.h"
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/ReferenceListUnits.h"
@@ -47,6 +48,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
+#include "ui/MoneyEdit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -378,6 +380,7 @@ void TOrderForm::buildSourceMenus()
     addItem(TarifMenu, QStringLiteral("Создать"), FreeField, &rights.ACCESS_EDITOR_FIX, TarifName, [this] { NewTarif(); });
     addItem(TarifMenu, QStringLiteral("Карточка тарифа"), Nothing, &rights.ACCESS_EDITOR_FIX, nullptr,
             [this] { TarifCard(); });
+    addItem(TarifMenu, QStringLiteral("Поиск ставки"), FreeField, nullptr, TarifName, [this] { TarifSearch(); });
     OnlyClientTarif = addItem(TarifMenu, QStringLiteral("Только ставки клиента"), FreeField, nullptr, TarifName, [this] {
         if (!fieldFree(TarifName))
             return;
@@ -428,6 +431,35 @@ void TOrderForm::NewTarif()
     Tariff t;
     t.AutoType_ID = typeId;
     TTarifEditForm::Open(*host(), t, type, Ref(), 14, QStringLiteral("OrderNewTarifForm") + QString::number(Tag));
+}
+
+void TOrderForm::TarifSearch()
+{
+    if (!host() || !fieldFree(TarifName))
+        return;
+    ctx().CheckConnection();
+    QPointer<TOrderForm> self(this);
+    TTarifBaseForm::Open(*host(), QStringLiteral("TarifBaseForm") + QString::number(Tag),
+                         m_model->client ? m_model->client->id : 0,
+                         [self](const QString& loading, const QString& unloading, Money client, Money worker) {
+                             if (!self || !self->m_model || !self->fieldFree(self->TarifName))
+                                 return;
+                             OrderWindowModel& m = *self->m_model;
+                             if (self->fieldFree(self->Load)) {
+                                 m.record.Load = RouteParse(loading);
+                                 m.record.Unload = RouteParse(unloading);
+                                 m.pricing.in.Load = m.record.Load.value(0);
+                                 m.pricing.in.Unload = m.record.Unload.value(0);
+                                 self->showOrderPage();
+                             }
+                             for (const auto& [field, value] : {std::pair{self->Summ, client}, std::pair{self->WorkerMoney, worker}}) {
+                                 if (!field->isEnabled() || field->isReadOnly())
+                                     continue;
+                                 field->setValue(value);
+                                 self->moneyTyped(field);
+                             }
+                             self->focusOk();
+                         });
 }
 
 void TOrderForm::TarifCard()
