@@ -434,6 +434,7 @@ void TOrderForm::ShowRecord()
     showOrderPage();
     showPaymentMarks();
     showPages();
+    ShowInvoice();
     showMoney();
     CheckForMust();
     if (m_model->viewOnly())

@@ -397,8 +397,6 @@ public:
     void OpenRouteBase(int routeType);
     // The right-click menus of the loading and unloading points and of the
     // cargo ("Поиск адреса", "Поиск наименования груза", "Классификатор грузов").
-    QMenu* LoadMenu = nullptr;
-    QMenu* UploadMenu = nullptr;
     QMenu* GruzMenu = nullptr;
     QAction* CltContractBtn = nullptr;  // "Выбрать договор" of the client's menu
     // The search of a performer with vehicle and driver (1 "Поиск
@@ -410,10 +408,7 @@ public:
     // транспорта", 3 "Подбор водителя"); its choice comes back through
     // slots 35 to 37.
     void RunBusyList(int busyType);
-    QMenu* WorkerMenu = nullptr;
     QAction* WrkContractBtn = nullptr;  // "Выбрать договор" of the performer's menu
-    QMenu* AutoMenu = nullptr;
-    QMenu* DriverMenu = nullptr;
     // Selects the client and contact person that own the phone; false (and
     // nothing changed) when no client the user may see has it.
     bool SetClient(const QString& phone);
@@ -428,6 +423,105 @@ public:
     // The value of an information position by its code, into the record and
     // the grid.
     void SetInfoValue(const QString& code, const QString& value);
+
+    // ---- Menus of the order page's fields (OrderUnitMenus.cpp) ------------------
+    // "Еще" beside a field, or a right click on it, pops its menu up: the
+    // cards, pickers and catalogues of the field, and "Отменить". What they
+    // choose comes back through the window's exchange slots.
+    ui::TLinkLabel* OpenClientFaceMenu = nullptr;
+    ui::TLinkLabel* OpenAutoTypeMenu = nullptr;
+    ui::TLinkLabel* OpenWorkerMenu = nullptr;
+    ui::TLinkLabel* OpenAgentMenu = nullptr;
+    ui::TLinkLabel* OpenAutoMenu = nullptr;
+    ui::TLinkLabel* OpenTrailerMenu = nullptr;
+    ui::TLinkLabel* OpenDriverMenu = nullptr;
+    QMenu* ClientFaceMenu = nullptr;
+    QMenu* AutoTypeMenu = nullptr;
+    QMenu* WorkerMenu = nullptr;
+    QMenu* AgentMenu = nullptr;
+    QMenu* AutoMenu = nullptr;
+    QMenu* TrailerMenu = nullptr;
+    QMenu* DriverMenu = nullptr;
+    // The item of a menu by its caption (nullptr when there is none).
+    static QAction* MenuItem(QMenu* menu, const QString& caption);
+    // Enables the menu's items as the order and the user's rights allow now
+    // and pops it up at the point (global).
+    void PopupFieldMenu(QMenu* menu, const QPoint& at);
+    void SearchClient(int fieldType);
+    void ClearClient();
+    void NewCustomer();
+    void CustomerCard();
+    void ClearCustomer();
+    void NewAutoType();
+    void AutoTypeCard();
+    void ClearAutoType();
+    void NewWorker();
+    void WorkerCard();
+    void SelectWorker();
+    void ClearWorker();
+    void NewAgent();
+    void AgentCard();
+    void ClearAgent();
+    void NewTransport();
+    void TransportCard();
+    void SelectTransport();
+    void ClearTransport();
+    void NewTrailer();
+    void TrailerCard();
+    void SelectTrailer();
+    void ClearTrailer();
+    void NewDriver();
+    void DriverCard();
+    void SelectDriver();
+    void ClearDriver();
+    // The menus of the loading and unloading addresses: "Ввод адреса" (the
+    // address dialog) and "Сложный маршрут" (the route window, offered while
+    // the route has at most one point a side).
+    ui::TLinkLabel* OpenLoadMenu = nullptr;
+    ui::TLinkLabel* OpenUploadMenu = nullptr;
+    QMenu* LoadMenu = nullptr;
+    QMenu* UploadMenu = nullptr;
+    QAction* LoadRouteItem = nullptr;
+    QAction* UploadRouteItem = nullptr;
+    // The address dialog of the loading (1) or unloading (2) address.
+    void EnterAddress(int routeType);
+    // The preorder panel's contacts: "Еще" beside them offers "Найти" (the
+    // earlier values of the side's contact) and "Заполнить все" (the four
+    // contacts of the client's best-matching earlier order); a double click
+    // on an empty contact finds too.
+    ui::TLinkLabel* OpenLoadFaceMenu = nullptr;
+    ui::TLinkLabel* OpenUnloadFaceMenu = nullptr;
+    QMenu* DraftPopupMenu = nullptr;
+    void OpenDraftInfoBase(int side);
+    // The date part under a click on a date field is selected.
+    void SelectDatePartAt(QWidget* dateEdit, const QPoint& pos);
+    // With "Быстрое главное меню" a menu link rested on for a moment opens
+    // its menu.
+    QTimer* OpenTimer = nullptr;
+    void OpenTimerTimer();
+    // The order source's menu ("Справочник источников", "Отменить"), the
+    // dispatcher's or advertising kind's ("Справочник диспетчеров" or
+    // "Справочник видов рекламы" as the source asks, "Отменить") and the
+    // tariff's ("Создать", "Карточка тарифа", "Только ставки клиента",
+    // "Отменить").
+    ui::TLinkLabel* OpenSourceMenu = nullptr;
+    ui::TLinkLabel* OpenSpecMenu = nullptr;
+    ui::TLinkLabel* OpenTarifMenu = nullptr;
+    QMenu* SourceMenu = nullptr;
+    QMenu* SpecMenu = nullptr;
+    QMenu* TarifMenu = nullptr;
+    QAction* OnlyClientTarif = nullptr;
+    void NewTarif();
+    void TarifCard();
+    // "Поиск ставки": the routes of earlier orders with their sums; the
+    // chosen one becomes the order's route and sums.
+    void TarifSearch();
+    // The links to the order's payment documents at the top right of the
+    // pages: "1" the client's documents of the order, "0" a performer's
+    // document added to it.
+    ui::THtmlLabel* AccountNumberLabel = nullptr;
+    void ShowInvoice();
+    void AccountNumberLabelAnchorClick(const QString& anchor);
 
     // A page changed the record's money, or the payment marks: they are shown
     // again.
@@ -472,6 +566,13 @@ private:
     void layoutMoneyPanels();
     // Main page (OrderUnitMain.cpp).
     void buildMainPage();
+    void buildFieldMenus();
+    void buildDraftMenus();
+    void buildSourceMenus();
+    void setDraftContacts(const QStringList& values, bool onlyFilled);
+    QPointer<QWidget> m_hoverLink;
+    // Whether the user may change the field's choice now.
+    bool fieldFree(QWidget* field) const;
     QGroupBox* buildContactPanel(QWidget* page);
     void showInfoGrid();
     void contactEdited(int index);

@@ -2,6 +2,7 @@
 // performer and driver, the quick search boxes, the suggestions under the
 // addresses and the cargo, the contact panel of the shipper and consignee,
 // and the information grid with "Заполнить все".
+#include "order/OrderFieldLinks.h"
 #include "order/OrderLists.h"
 #include "order/OrderMainPage.h"
 #include "order/OrderValidation.h"
@@ -214,7 +215,6 @@ void TOrderForm::buildMainPage()
     ClientMenu->setObjectName(QStringLiteral("ClientMenu"));
     NewClientItem = ClientMenu->addAction(QStringLiteral("Создать"), this, [this] { NewClient(); });
     ClientCardItem = ClientMenu->addAction(QStringLiteral("Карточка клиента"), this, [this] { ClientCard(); });
-    buildPickMenus();
     for (QGridLayout* g : OrderPage->findChildren<QGridLayout*>()) {
         const int at = g->indexOf(ClientSearch);
         if (at < 0)
@@ -230,15 +230,14 @@ void TOrderForm::buildMainPage()
         break;
     }
     connect(OpenClientMenu, &ui::TLinkLabel::clicked, this, [this] {
-        if (!m_model)
-            return;
-        const bool free = ClientName->isEnabled() && !m_model->viewOnly() && !m_model->locks.order && !m_model->locks.data;
-        NewClientItem->setEnabled(free && ctx().rights().ACCESS_EDITOR_CLT);
-        ClientCardItem->setEnabled(!m_model->record.ClientName.isEmpty());
-        CltContractBtn->setVisible(ctx().caches().ContractType.size() > 1);
-        CltContractBtn->setEnabled(free && !m_model->record.ClientName.isEmpty());
-        ClientMenu->popup(OpenClientMenu->mapToGlobal(QPoint(0, OpenClientMenu->height())));
+        PopupFieldMenu(ClientMenu, OpenClientMenu->mapToGlobal(QPoint(0, OpenClientMenu->height())));
     });
+    ClientName->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ClientName, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupFieldMenu(ClientMenu, ClientName->mapToGlobal(p)); });
+    buildFieldMenus();
+    buildPickMenus();
+    buildDraftMenus();
 
     // "Все типы": the performer's vehicles of every type, or of the order's again.
     connect(ALLTC, &QCheckBox::toggled, this, [this] {
@@ -451,7 +450,9 @@ void TOrderForm::OpenInfoBase(int row)
 void TOrderForm::FillInfoBtnClick()
 {
     OrderWindowModel& m = *m_model;
-    if (m.record.ClientName.isEmpty() || !m.rules.editable(QStringLiteral("InfoGrid")) || m.viewOnly())
+    // A preorder keeps only the contacts, in its panel.
+    const QString where = m.preorder() ? QStringLiteral("LoadFace") : QStringLiteral("InfoGrid");
+    if (m.record.ClientName.isEmpty() || !m.rules.editable(where) || m.viewOnly())
         return;
     const int source = InfoSourceOrder(ctx(), m.record.ClientName, m.record.Load.value(0), m.record.Unload.value(0),
                                        m.record.ID);
@@ -461,6 +462,10 @@ void TOrderForm::FillInfoBtnClick()
         return;
     }
     CancelBtn->setFocus();
+    if (m.preorder()) {
+        setDraftContacts(DraftContactsFrom(ctx().db(), source), false);
+        return;
+    }
     FillInfoFrom(ctx().db(), source, m.record.Info);
     showInfoGrid();
 }
@@ -583,7 +588,7 @@ void TOrderForm::WorkerSearchChange(const QString& text)
 
 void TOrderForm::NewClient()
 {
-    if (!host() || !m_model || !NewClientItem->isEnabled())
+    if (!host() || !m_model || !fieldFree(ClientName) || !ctx().rights().ACCESS_EDITOR_CLT)
         return;
     TClientEditForm::Open(*host(), {.id = 0, .baseName = QStringLiteral("OrderNewClientForm") + QString::number(Tag),
                                     .wnd = Ref(), .prm = 7});

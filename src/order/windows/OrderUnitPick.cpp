@@ -4,6 +4,7 @@
 // menus, from a double click on an empty field and from "Выбор типа" of the
 // kind menus; the choice goes into the field as if the user typed it.
 #include "order/PickLists.h"
+#include "order/windows/OrderMenuItems.h"
 #include "order/windows/OrderUnit.h"
 #include "order/windows/RouteBaseUnit.h"
 #include "desk/windows/WorkerListUnit.h"
@@ -22,6 +23,11 @@
 #include <QPushButton>
 
 namespace kv {
+
+using ordermenu::addItem;
+using ordermenu::Chosen;
+using ordermenu::FreeField;
+using ordermenu::placeBefore;
 
 namespace {
 
@@ -78,58 +84,66 @@ bool writable(const QLineEdit* e)
 
 void TOrderForm::buildPickMenus()
 {
-    auto pick = [this](int type) { return [this, type] { ui::RunGuarded([this, type] { OpenRouteBase(type); }); }; };
-    LoadMenu = new QMenu(this);
-    LoadMenu->setObjectName(QStringLiteral("LoadMenu"));
-    LoadMenu->addAction(QStringLiteral("Поиск адреса"), this, pick(1))->setObjectName(QStringLiteral("LoadSearchBtn"));
-    UploadMenu = new QMenu(this);
-    UploadMenu->setObjectName(QStringLiteral("UploadMenu"));
-    UploadMenu->addAction(QStringLiteral("Поиск адреса"), this, pick(2))->setObjectName(QStringLiteral("UnloadSearchBtn"));
+    // Into the field menus built before: the pick lists, the search and
+    // the occupancy board as pickers, the contract kinds.
+    auto pick = [this](int type) { return [this, type] { OpenRouteBase(type); }; };
+    auto search = [this](int type) { return [this, type] { SearchWorker(type); }; };
+    auto busy = [this](int type) { return [this, type] { RunBusyList(type); }; };
+    auto item = [](QMenu* menu, const char* caption, int need, QWidget* field, std::function<void()> run,
+                   const char* name, QAction* before) {
+        QAction* a = placeBefore(menu, addItem(menu, QString::fromUtf8(caption), need, nullptr, field, std::move(run)), before);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    // The item a group goes before: the separator above "Отменить".
+    auto beforeCancel = [](QMenu* menu) -> QAction* {
+        const QList<QAction*> all = menu->actions();
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (all[i]->text() == QStringLiteral("Отменить"))
+                return i > 0 && all[i - 1]->isSeparator() ? all[i - 1] : all[i];
+        return nullptr;
+    };
+    auto after = [](QMenu* menu, const QString& caption) -> QAction* {
+        const QList<QAction*> all = menu->actions();
+        for (qsizetype i = 0; i + 1 < all.size(); ++i)
+            if (all[i]->text() == caption)
+                return all[i + 1];
+        return nullptr;
+    };
+
+    item(LoadMenu, "Поиск адреса", FreeField, Load, pick(1), "LoadSearchBtn", LoadMenu->actions().value(0));
+    item(UploadMenu, "Поиск адреса", FreeField, Unload, pick(2), "UnloadSearchBtn", UploadMenu->actions().value(0));
     GruzMenu = new QMenu(this);
     GruzMenu->setObjectName(QStringLiteral("GruzMenu"));
-    GruzMenu->addAction(QStringLiteral("Поиск наименования груза"), this, pick(3))->setObjectName(QStringLiteral("GruzSearchBtn"));
-    GruzMenu->addAction(QStringLiteral("Классификатор грузов"), this, pick(4))->setObjectName(QStringLiteral("GruzBaseBtn"));
-    const QList<QPair<QLineEdit*, QMenu*>> menus = {{Load, LoadMenu}, {Unload, UploadMenu}, {Gruz, GruzMenu}};
-    for (const auto& [edit, menu] : menus) {
-        edit->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(edit, &QLineEdit::customContextMenuRequested, this, [edit, menu](const QPoint& p) {
-            if (writable(edit))
-                menu->popup(edit->mapToGlobal(p));
-        });
-    }
+    GruzMenu->addAction(QStringLiteral("Поиск наименования груза"), this, [f = pick(3)] { ui::RunGuarded(f); })
+        ->setObjectName(QStringLiteral("GruzSearchBtn"));
+    GruzMenu->addAction(QStringLiteral("Классификатор грузов"), this, [f = pick(4)] { ui::RunGuarded(f); })
+        ->setObjectName(QStringLiteral("GruzBaseBtn"));
+    Gruz->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Gruz, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (writable(Gruz))
+            GruzMenu->popup(Gruz->mapToGlobal(p));
+    });
     auto* clicks = new PickDoubleClicks(this);
     for (QLineEdit* e : {Load, Unload, Gruz})
         e->installEventFilter(clicks);
-    CltContractBtn = ClientMenu->addAction(QStringLiteral("Выбрать договор"), this, pick(8));
-    CltContractBtn->setObjectName(QStringLiteral("CltContractBtn"));
 
-    auto search = [this](int type) { return [this, type] { ui::RunGuarded([this, type] { SearchWorker(type); }); }; };
-    WorkerMenu = new QMenu(this);
-    WorkerMenu->setObjectName(QStringLiteral("WorkerMenu"));
-    auto busy = [this](int type) { return [this, type] { ui::RunGuarded([this, type] { RunBusyList(type); }); }; };
-    WorkerMenu->addAction(QStringLiteral("Подбор исполнителя"), this, busy(1))->setObjectName(QStringLiteral("WorkerBusyListBtn"));
-    WorkerMenu->addAction(QStringLiteral("Поиск исполнителя"), this, search(1))->setObjectName(QStringLiteral("SearchWorkerBtn"));
-    WrkContractBtn = WorkerMenu->addAction(QStringLiteral("Выбрать договор"), this, pick(9));
-    WrkContractBtn->setObjectName(QStringLiteral("WrkContractBtn"));
-    AutoMenu = new QMenu(this);
-    AutoMenu->setObjectName(QStringLiteral("AutoMenu"));
-    AutoMenu->addAction(QStringLiteral("Подбор транспорта"), this, busy(2))->setObjectName(QStringLiteral("AutoBusyListBtn"));
-    AutoMenu->addAction(QStringLiteral("Поиск транспорта"), this, search(2))->setObjectName(QStringLiteral("AutoSearchBtn"));
-    DriverMenu = new QMenu(this);
-    DriverMenu->setObjectName(QStringLiteral("DriverMenu"));
-    DriverMenu->addAction(QStringLiteral("Подбор водителя"), this, busy(3))->setObjectName(QStringLiteral("DriverBusyListBtn"));
-    DriverMenu->addAction(QStringLiteral("Поиск водителя"), this, search(3))->setObjectName(QStringLiteral("DriverSearchBtn"));
-    const QList<QPair<QComboBox*, QMenu*>> combos = {{WorkerName, WorkerMenu}, {AutoCombo, AutoMenu}, {DriverCombo, DriverMenu}};
-    for (const auto& [combo, menu] : combos) {
-        combo->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(combo, &QComboBox::customContextMenuRequested, this, [this, combo, menu](const QPoint& p) {
-            if (!m_model || !WorkerName->isEnabled())
-                return;
-            WrkContractBtn->setVisible(ctx().caches().ContractType.size() > 1);
-            WrkContractBtn->setEnabled(!m_model->record.WorkerName.isEmpty() && !m_model->locks.order && !m_model->locks.data);
-            menu->popup(combo->mapToGlobal(p));
-        });
-    }
+    CltContractBtn = item(ClientMenu, "Выбрать договор", FreeField | Chosen, ClientName, pick(8), "CltContractBtn",
+                          beforeCancel(ClientMenu));
+    QAction* workerPick = after(WorkerMenu, QStringLiteral("Выбрать исполнителя"));
+    item(WorkerMenu, "Подбор исполнителя", FreeField, WorkerName, busy(1), "WorkerBusyListBtn", workerPick);
+    item(WorkerMenu, "Поиск исполнителя", FreeField, WorkerName, search(1), "SearchWorkerBtn", workerPick);
+    WrkContractBtn = item(WorkerMenu, "Выбрать договор", FreeField | Chosen, WorkerName, pick(9), "WrkContractBtn",
+                          beforeCancel(WorkerMenu));
+    QAction* autoPick = after(AutoMenu, QStringLiteral("Выбрать транспорт"));
+    item(AutoMenu, "Подбор транспорта", FreeField, AutoCombo, busy(2), "AutoBusyListBtn", autoPick);
+    item(AutoMenu, "Поиск транспорта", FreeField, AutoCombo, search(2), "AutoSearchBtn", autoPick);
+    QAction* driverPick = after(DriverMenu, QStringLiteral("Выбрать водителя"));
+    item(DriverMenu, "Подбор водителя", FreeField, DriverCombo, busy(3), "DriverBusyListBtn", driverPick);
+    item(DriverMenu, "Поиск водителя", FreeField, DriverCombo, search(3), "DriverSearchBtn", driverPick);
+    // The contract kinds are offered while there is more than one.
+    connect(ClientMenu, &QMenu::aboutToShow, this, [this] { CltContractBtn->setVisible(ctx().caches().ContractType.size() > 1); });
+    connect(WorkerMenu, &QMenu::aboutToShow, this, [this] { WrkContractBtn->setVisible(ctx().caches().ContractType.size() > 1); });
 }
 
 void TOrderForm::SearchWorker(int fieldType)

@@ -1,0 +1,49 @@
+// The items of the order window's field menus: each item keeps what it
+// needs before it is enabled (the field free, something chosen, a right);
+// TOrderForm::PopupFieldMenu enables them as the order stands when the
+// menu pops up.
+#pragma once
+
+#include "ui/ErrorReport.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+namespace kv::ordermenu {
+
+// What an item needs before it is enabled.
+enum Need : int {
+    Nothing = 0,
+    FreeField = 1,   // the field can be changed now
+    Chosen = 2,      // something is chosen in the field
+};
+
+// The item's needs and right are kept on the action.
+inline const char* const kNeed = "kvNeed";
+inline const char* const kRight = "kvRight";
+inline const char* const kField = "kvField";
+
+inline QAction* addItem(QMenu* menu, const QString& caption, int need, bool* right, QWidget* field,
+                        std::function<void()> run)
+{
+    QAction* a = menu->addAction(caption);
+    a->setProperty(kNeed, need);
+    a->setProperty(kRight, QVariant::fromValue(reinterpret_cast<quintptr>(right)));
+    a->setProperty(kField, QVariant::fromValue(static_cast<QObject*>(field)));
+    QObject::connect(a, &QAction::triggered, menu, [run = std::move(run)] { ui::RunGuarded(run); });
+    return a;
+}
+
+// Moves the item to stand before another (at the end when there is none).
+inline QAction* placeBefore(QMenu* menu, QAction* item, QAction* before)
+{
+    if (before)
+        menu->insertAction(before, item);
+    return item;
+}
+
+}  // namespace kv::ordermenu
