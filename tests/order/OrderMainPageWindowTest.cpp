@@ -5,6 +5,7 @@
 // the ribbon.
 #include "OrderTestSupport.h"
 #include "clients/windows/ClientEditUnit.h"
+#include "clients/windows/ClientSearchUnit.h"
 #include "clients/windows/CustomerEditUnit.h"
 #include "firms/windows/DogovorUnit.h"
 #include "order/windows/OrderCommands.h"
@@ -619,6 +620,9 @@ TEST_P(OrderPageWindows, APerformerPickedFromTheMenuIsChosenAndAVerifiedOnesCont
 {
     TOrderForm* w = commands->OrderCreateBtnClick();
     ASSERT_NE(w, nullptr);
+    // "Поиск клиента" of the client's menu opens the client search.
+    EXPECT_TRUE(pagewin::runItem(w, w->OpenClientMenu, w->ClientMenu, "Поиск клиента"));
+    EXPECT_NE(window<TClientSearchForm>(QString()), nullptr);
     w->ALLTC->setChecked(true);
     EXPECT_TRUE(pagewin::runItem(w, w->OpenWorkerMenu, w->WorkerMenu, "Выбрать исполнителя"));
     auto* picker = window<TSelectWorkerForm>("SelectWorkerForm" + QString::number(w->Tag));

@@ -27,23 +27,19 @@ inline const char* const kNeed = "kvNeed";
 inline const char* const kRight = "kvRight";
 inline const char* const kField = "kvField";
 
+// Adds the item before another (at the end when there is none). Made in
+// place: a menu drops every connection to itself of an action moved within
+// it, so an item is never moved after it is wired.
 inline QAction* addItem(QMenu* menu, const QString& caption, int need, bool* right, QWidget* field,
-                        std::function<void()> run)
+                        std::function<void()> run, QAction* before = nullptr)
 {
-    QAction* a = menu->addAction(caption);
+    auto* a = new QAction(caption, menu);
+    menu->insertAction(before, a);
     a->setProperty(kNeed, need);
     a->setProperty(kRight, QVariant::fromValue(reinterpret_cast<quintptr>(right)));
     a->setProperty(kField, QVariant::fromValue(static_cast<QObject*>(field)));
     QObject::connect(a, &QAction::triggered, menu, [run = std::move(run)] { ui::RunGuarded(run); });
     return a;
-}
-
-// Moves the item to stand before another (at the end when there is none).
-inline QAction* placeBefore(QMenu* menu, QAction* item, QAction* before)
-{
-    if (before)
-        menu->insertAction(before, item);
-    return item;
 }
 
 }  // namespace kv::ordermenu

@@ -160,8 +160,8 @@ void TOrderForm::buildFieldMenus()
     ClientCardItem->setProperty(kNeed, int(Chosen));
     ClientCardItem->setProperty(kRight, QVariant::fromValue(reinterpret_cast<quintptr>(&rights.ACCESS_EDITOR_CLT)));
     ClientCardItem->setProperty(kField, QVariant::fromValue(static_cast<QObject*>(ClientName)));
-    ClientMenu->insertAction(ClientCardItem, addItem(ClientMenu, QStringLiteral("Поиск клиента"), FreeField, nullptr,
-                                                     ClientName, [this] { SearchClient(1); }));
+    addItem(ClientMenu, QStringLiteral("Поиск клиента"), FreeField, nullptr, ClientName, [this] { SearchClient(1); },
+            ClientCardItem);
     addItem(ClientMenu, QStringLiteral("Справочник клиентов"), FreeField, &rights.ACCESS_EDITOR_CLT, ClientName, [this] {
         if (host() && fieldFree(ClientName))
             TClientManagerForm::Open(*host(), Ref(), 11);

@@ -27,7 +27,6 @@ namespace kv {
 using ordermenu::addItem;
 using ordermenu::Chosen;
 using ordermenu::FreeField;
-using ordermenu::placeBefore;
 
 namespace {
 
@@ -91,7 +90,7 @@ void TOrderForm::buildPickMenus()
     auto busy = [this](int type) { return [this, type] { RunBusyList(type); }; };
     auto item = [](QMenu* menu, const char* caption, int need, QWidget* field, std::function<void()> run,
                    const char* name, QAction* before) {
-        QAction* a = placeBefore(menu, addItem(menu, QString::fromUtf8(caption), need, nullptr, field, std::move(run)), before);
+        QAction* a = addItem(menu, QString::fromUtf8(caption), need, nullptr, field, std::move(run), before);
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
