@@ -225,6 +225,22 @@ QString PlainNumberText(double v)
 {
     if (v == std::trunc(v) && std::abs(v) < 1e15)
         return QString::number(qint64(v));
+    // Sizes and weights hold a few hundredths at most: written from their
+    // hundredths, as the twelve digits below would write them.
+    if (std::abs(v) >= 0.01 && std::abs(v) < 1e9) {
+        const qint64 hundredths = std::llround(v * 100.0);
+        if (double(hundredths) / 100.0 == v) {
+            const qint64 a = qAbs(hundredths);
+            QString s = QString::number(a / 100);
+            if (v < 0)
+                s.prepend(u'-');
+            s += u',';
+            s += QChar(u'0' + int(a % 100 / 10));
+            if (a % 10 != 0)
+                s += QChar(u'0' + int(a % 10));
+            return s;
+        }
+    }
     if (std::abs(v) >= 1e-4 && std::abs(v) < 1e12)
         return QString::number(v, 'g', 12).replace(u'.', u',');
     QString s = QString::number(v, 'f', 10);
