@@ -231,14 +231,21 @@ QString PlainNumberText(double v)
         const qint64 hundredths = std::llround(v * 100.0);
         if (double(hundredths) / 100.0 == v) {
             const qint64 a = qAbs(hundredths);
-            QString s = QString::number(a / 100);
+            char16_t whole[20];
+            int digits = 0;
+            for (qint64 w = a / 100; digits == 0 || w != 0; w /= 10)
+                whole[digits++] = char16_t(u'0' + w % 10);
+            char16_t text[24];
+            int n = 0;
             if (v < 0)
-                s.prepend(u'-');
-            s += u',';
-            s += QChar(u'0' + int(a % 100 / 10));
+                text[n++] = u'-';
+            while (digits > 0)
+                text[n++] = whole[--digits];
+            text[n++] = u',';
+            text[n++] = char16_t(u'0' + a % 100 / 10);
             if (a % 10 != 0)
-                s += QChar(u'0' + int(a % 10));
-            return s;
+                text[n++] = char16_t(u'0' + a % 10);
+            return QString(reinterpret_cast<const QChar*>(text), n);
         }
     }
     if (std::abs(v) >= 1e-4 && std::abs(v) < 1e12)
