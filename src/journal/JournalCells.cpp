@@ -225,6 +225,29 @@ QString PlainNumberText(double v)
 {
     if (v == std::trunc(v) && std::abs(v) < 1e15)
         return QString::number(qint64(v));
+    // Sizes and weights hold a few hundredths at most: written from their
+    // hundredths, as the twelve digits below would write them.
+    if (std::abs(v) >= 0.01 && std::abs(v) < 1e9) {
+        const qint64 hundredths = std::llround(v * 100.0);
+        if (double(hundredths) / 100.0 == v) {
+            const qint64 a = qAbs(hundredths);
+            char16_t whole[20];
+            int digits = 0;
+            for (qint64 w = a / 100; digits == 0 || w != 0; w /= 10)
+                whole[digits++] = char16_t(u'0' + w % 10);
+            char16_t text[24];
+            int n = 0;
+            if (v < 0)
+                text[n++] = u'-';
+            while (digits > 0)
+                text[n++] = whole[--digits];
+            text[n++] = u',';
+            text[n++] = char16_t(u'0' + a % 100 / 10);
+            if (a % 10 != 0)
+                text[n++] = char16_t(u'0' + a % 10);
+            return QString(reinterpret_cast<const QChar*>(text), n);
+        }
+    }
     if (std::abs(v) >= 1e-4 && std::abs(v) < 1e12)
         return QString::number(v, 'g', 12).replace(u'.', u',');
     QString s = QString::number(v, 'f', 10);

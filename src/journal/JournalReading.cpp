@@ -206,6 +206,17 @@ void OrdersJournal::readReferenced(const Reading& r, const std::vector<JournalOr
             .add(SqlCondition::allOf({SqlCondition::equals(QStringLiteral("Done"), QStringLiteral("Done"), false), r.firm}))
             .add(QStringLiteral(")"));
     };
+    // "the row's order is one of the listed active orders": each row of a
+    // short table looks its order up by the key, instead of every active
+    // order being looked up in that table.
+    auto ofActiveOrder = [&](const QString& table) -> SqlCondition {
+        if (!r.activeOnly)
+            return {};
+        return SqlCondition::text(QStringLiteral("exists (select 1 from Заказы where Заказы.ID=") + table
+                                  + QStringLiteral(".Заказ_ID and "))
+            .add(SqlCondition::allOf({SqlCondition::equals(QStringLiteral("Done"), QStringLiteral("Done"), false), r.firm}))
+            .add(QStringLiteral(")"));
+    };
     // Restricts a look-up to the rows the records refer to by a field, or
     // to those of the active orders. False: nothing to read.
     auto restrict = [&](LookupQuery& q, F field, const SqlCondition& active) {
@@ -287,9 +298,10 @@ void OrdersJournal::readReferenced(const Reading& r, const std::vector<JournalOr
         for (int side = 0; side < 3; ++side) {
             if (side > 0)
                 statement.add(QStringLiteral(" union all "));
-            statement.add(QStringLiteral("select %1 as K, Заказ_ID from %2").arg(side).arg(QString::fromUtf8(partly[side].table)));
+            const QString table = QString::fromUtf8(partly[side].table);
+            statement.add(QStringLiteral("select %1 as K, Заказ_ID from %2").arg(side).arg(table));
             const SqlCondition which = records ? SqlCondition::inKeys(QStringLiteral("Заказ_ID"), orders)
-                                               : activeReferences(QStringLiteral("Заказ_ID"), QStringLiteral("ID"));
+                                               : ofActiveOrder(table);
             if (!which.isEmpty())
                 statement.add(QStringLiteral(" where ")).add(which);
         }

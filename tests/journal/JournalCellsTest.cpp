@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace kv;
@@ -478,6 +479,24 @@ TEST(JournalCells, TextsAndNumbers)
     EXPECT_EQ(MoneyToStr(Money::fromDouble(12)), "12");
     EXPECT_EQ(MoneyToStr(Money::fromDouble(12.25)), "12,25");
     EXPECT_EQ(PlainNumberText(2.10), "2,1");
+    // Sizes of a few hundredths read as twelve digits write them, whichever
+    // way they are made.
+    const struct {
+        double v;
+        const char* text;
+    } plain[] = {{2.45, "2,45"}, {-2.45, "-2,45"}, {0.05, "0,05"}, {-0.5, "-0,5"}, {13.6, "13,6"},
+                 {0.01, "0,01"}, {1.005, "1,005"}, {0.125, "0,125"}, {123456.78, "123456,78"},
+                 {0.1 + 0.2, "0,3"}, {2.675, "2,675"}, {1e-5, "0,00001"}};
+    for (const auto& p : plain)
+        EXPECT_EQ(PlainNumberText(p.v), p.text) << p.v;
+    for (qint64 n = -200000; n <= 200000; n += 7) {
+        for (double v : {double(n) / 100.0, double(n) / 1000.0, double(n) * 1.01}) {
+            const QString twelve = std::abs(v) >= 1e-4 && v != std::trunc(v)
+                                       ? QString::number(v, 'g', 12).replace(u'.', u',')
+                                       : PlainNumberText(v);
+            ASSERT_EQ(PlainNumberText(v), twelve) << v;
+        }
+    }
 
     // The two forms of the dates every row brings, and the server's values.
     EXPECT_EQ(ReadWallTime("2024-03-31 02:30:00"), (WallTime{QDate(2024, 3, 31), QTime(2, 30)}));

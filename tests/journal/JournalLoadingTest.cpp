@@ -310,3 +310,78 @@ TEST_P(JournalLoading, ABlockOfRowsIsReadByTheOrdersKeys)
         EXPECT_TRUE(q.str("detail").startsWith("SEARCH Заказы")) << q.str("detail").toStdString();
     }
 }
+
+// The look-ups of the documents that the active orders refer to (invoices,
+// the performers' invoices, transfer documents) read the references from an
+// index of the orders, not from the orders' rows.
+TEST_P(JournalLoading, TheActiveOrdersDocumentsAreLookedUpFromAnIndex)
+{
+    if (server())
+        Query(ctx.db(), QStringLiteral("analyze table Заказы")).open();
+    const struct {
+        const char* table;
+        int kind;
+        const char* reference;
+    } lookups[] = {{"Платежи", 1, "Счет_ID"}, {"ИспПлатежи", 1, "ИспСчет_ID"}, {"Платежи", 4, "УПД_ID"}};
+    for (const auto& l : lookups) {
+        SCOPED_TRACE(l.reference);
+        const QString reference = QString::fromUtf8(l.reference);
+        BoundSql b;
+        b.text = QStringLiteral("select ID, НомерДок from %1 where ПлатДок=%2 and ID in (select %3 from Заказы where Done=:Done)")
+                     .arg(QString::fromUtf8(l.table))
+                     .arg(l.kind)
+                     .arg(reference);
+        b.values.insert(QStringLiteral("Done"), ctx.db().dialect().GetBool(false));
+        const QStringList plan = planOf(ctx.db(), b);
+        const QString all = plan.join(u'\n');
+        const QString index = QStringLiteral("Done_") + reference;
+        if (server()) {
+            bool read = false;
+            for (const QString& step : plan) {
+                if (step.startsWith(QStringLiteral("Заказы "))) {
+                    read = true;
+                    EXPECT_TRUE(step.startsWith(QStringLiteral("Заказы ") + index + u' ')) << all.toStdString();
+                    EXPECT_TRUE(step.contains(QStringLiteral("Using index"))) << all.toStdString();
+                }
+            }
+            EXPECT_TRUE(read) << all.toStdString();
+        } else {
+            EXPECT_TRUE(all.contains(QStringLiteral("COVERING INDEX Заказы_") + index + u' ')) << all.toStdString();
+        }
+    }
+}
+
+// Every active row read at once looks up the partial payments of the active
+// orders (of each side) as the refresh of one row looks up its own: the same
+// cells and colours.
+TEST_P(JournalLoading, TheWholeListsPartialPaymentsAreThoseOfEachRow)
+{
+    Query active(ctx.db(), QStringLiteral("select ID from Заказы where Done=:Done order by ID"));
+    active.bind("Done", ctx.db().dialect().GetBool(false)).open();
+    QList<qint64> ids;
+    for (; !active.eof(); active.next())
+        ids << active.int64("ID");
+    ASSERT_GE(ids.size(), 10);
+    for (qint64 id : {ids[1], ids[5]}) {
+        Query(ctx.db(), QStringLiteral("insert into ДспЧастОпл (Заказ_ID, ДспЧастОплСум) values (:ID, 100)"))
+            .bind("ID", id)
+            .exec();
+    }
+    OrdersJournal j(ctx);
+    j.LoadSettings();
+    j.columns().ColShow.fill(true);
+    j.LoadData();
+    j.LoadAllRows();
+    ASSERT_EQ(j.rows.rowCount(), ids.size());
+    for (int row = 0; row < j.rows.rowCount(); ++row) {
+        std::vector<JournalCell> loaded;
+        for (int p = 1; p <= kJournalKindCount; ++p)
+            loaded.push_back(j.rows.cell(row, p));
+        const RowColors colors = j.rows.colors(row);
+        ASSERT_TRUE(j.UpdateRow(row));
+        for (int p = 1; p <= kJournalKindCount; ++p)
+            ASSERT_EQ(j.rows.cell(row, p), loaded[std::size_t(p - 1)])
+                << "order " << j.rows.id(row) << ", kind " << j.columns().ColType[std::size_t(p)];
+        ASSERT_EQ(j.rows.colors(row), colors) << "order " << j.rows.id(row);
+    }
+}

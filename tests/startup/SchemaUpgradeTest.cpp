@@ -235,9 +235,9 @@ TEST(UpgradeStepTable, MalformedTextNamesItsLine)
 
 // ---- A new database ------------------------------------------------------------
 
-// The steps at the end are probes (207, 208, 210, 212) and index steps (209
-// and 211), which confirm themselves as a probe does: a new database gets their
-// changes in its first start, and the next start confirms them.
+// The steps at the end are probes (207, 208, 210, 212, 213) and index steps
+// (209, 211 and 214), which confirm themselves as a probe does: a new database
+// gets their changes in its first start, and the next start confirms them.
 constexpr int kFirstTrailingProbe = 207;
 
 QList<int> trailingProbes()
@@ -426,7 +426,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     db().exec(QStringLiteral("drop table НомераЗаказов"));
     db().exec(QStringLiteral("drop table СкрытыеЗначения"));
     for (const char* c :
-         {"Done+Счет_ID", "Done+ИспСчет_ID", "Done+НачалоЗаказа", "Done+Клиент_ID+Фирма_ID+Creator_ID"})
+         {"Done+Счет_ID", "Done+ИспСчет_ID", "Done+НачалоЗаказа", "Done+Клиент_ID+Фирма_ID+Creator_ID",
+          "Done+УПД_ID"})
         dropIndex(db(), "Заказы", c);
     dropIndex(db(), "Инфо", "Заказ_ID+Позиция_ID");
     dropColumn(db(), "Файлы", "ИмяФайла");
@@ -665,6 +666,7 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
         // And over four.
         {211, {}, {}, {{"Заказы", "Done+Создано"}, {"Заказы", "Done+Клиент_ID+Фирма_ID+Creator_ID"}}, true},
         {211, {}, {}, {{"Заказы", "Done+НачалоЗаказа"}, {"Заказы", "Done+ОкончаниеЗаказа"}}, false},
+        {214, {}, {}, {{"Заказы", "Done+УПД_ID"}}, false},
     };
     const QStringList whole = schemaOf(db());
     Workstation ws;
