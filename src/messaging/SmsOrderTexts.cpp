@@ -26,11 +26,6 @@ QString showPhone(const QString& stored) { return GetShowPhone(NormalizeSMSPhone
 QString shortDate(const QDateTime& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yy")) : QString(); }
 QString timeOf(const QDateTime& d) { return d.isValid() ? d.toString(QStringLiteral("hh:mm")) : QString(); }
 
-// An amount as a plain number: "1234.5", "1200".
-QString plainNumber(Money m)
-{
-    return QString::number(m.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
-}
 
 QString orderNumber(const Query& q, int orderId)
 {
@@ -220,7 +215,7 @@ SmsOrderText SmsOrderTexts::ClientText(int orderId, const QString& tmpl)
                          {"$ПРИЦЕП$", trailer},
                          {"$ВОДИТЕЛЬ$", driver},
                          {"$ТЕЛЕФОН$", driverPhone},
-                         {"$СУММА$", plainNumber(q.money(QStringLiteral("Сумма")))},
+                         {"$СУММА$", PlainAmountText(q.money(QStringLiteral("Сумма")))},
                          {"$ПАСПОРТ$", passport},
                          {"$ЗАГРУЗКА$", q.str(QStringLiteral("Загрузка"))},
                          {"$РАЗГРУЗКА$", q.str(QStringLiteral("Разгрузка"))},
@@ -254,14 +249,14 @@ SmsOrderText SmsOrderTexts::DriverText(int orderId, const QString& tmpl)
                          {"$ВРЕМЯ$", timeOf(start)},
                          {"$ДАТА_ОК$", shortDate(end)},
                          {"$ВРЕМЯ_ОК$", timeOf(end)},
-                         {"$СУММА$", plainNumber(q.money(QStringLiteral("СуммаИсполнителю")))},
+                         {"$СУММА$", PlainAmountText(q.money(QStringLiteral("СуммаИсполнителю")))},
                          {"$ЗАГРУЗКА$", q.str(QStringLiteral("Загрузка"))},
                          {"$РАЗГРУЗКА$", q.str(QStringLiteral("Разгрузка"))},
                          {"$КЛИЕНТ$", q.str(QStringLiteral("Организация"))},
                          {"$ЗАКАЗЧИК$", q.str(QStringLiteral("ФИО"))},
                          {"$ТЕЛЕФОН$", showPhone(q.str(QStringLiteral("Телефон")))},
                          {"$ГРУЗ$", q.str(QStringLiteral("Груз"))},
-                         {"$СУММАКЛТ$", plainNumber(q.money(QStringLiteral("Сумма")))},
+                         {"$СУММАКЛТ$", PlainAmountText(q.money(QStringLiteral("Сумма")))},
                          {"$КОМПЛЕКТ$", q.str(QStringLiteral("Комплектация"))},
                          {"$УСЛОВИЯ$", q.str(QStringLiteral("Условия"))},
                          {"$ТИП_ЗАГР$", q.str(QStringLiteral("ТипЗагр"))},
