@@ -229,6 +229,17 @@ QString TelephonyClient::LatestIncoming(const CallSettings& s)
     return (br < 0 ? answer : answer.left(br)).trimmed().left(50);
 }
 
+QString TelephonyClient::MangoConnectionText(const QString& userName)
+{
+    return QStringLiteral(", подключиться к Манго Офис: \r\r") + userName;
+}
+
+bool TelephonyClient::RequestMangoConnection(const QString& userName)
+{
+    const QString answer = post(QStringLiteral("/contact/"), {{QStringLiteral("mess"), MangoConnectionText(userName)}});
+    return answer != kError;
+}
+
 std::optional<QString> TelephonyClient::MangoBalance(const CallSettings& s)
 {
     const QString answer = post(QStringLiteral("/mango/balance/"),

@@ -72,6 +72,11 @@ public:
     QString LatestIncoming(const CallSettings& s);
     // "1234,5", or nullopt when the relay gave none.
     std::optional<QString> MangoBalance(const CallSettings& s);
+    // The request to the product's support to connect the user to Mango
+    // Office, with the user's name; false when it did not go through.
+    bool RequestMangoConnection(const QString& userName);
+    // What that request tells the support, as the user is shown it.
+    static QString MangoConnectionText(const QString& userName);
 
 private:
     // The answer's body, or "!ERROR!".

@@ -227,3 +227,32 @@ TEST_P(TelephonyWindows, F1OpensEachWindowsHelpPage)
         EXPECT_TRUE(opener->opened[0].endsWith(page)) << opener->opened[0].toStdString();
     }
 }
+
+TEST_P(TelephonyWindows, ConnectingToMangoSaysWhatItSendsAndSendsOnlyOnYes)
+{
+    ctx.session().UserFullName = QStringLiteral("Иванов Иван");
+    relay.answer("POST", "/contact/", FakeAnswer{200, "ok", {}});
+    TCallSettingsForm& f = CallSettingsDialog(*desk);
+    f.LoadData();
+    EXPECT_FALSE(f.ConnectBtn->isHidden());
+    messages->answers = {false};
+    f.ConnectBtnClick();
+    ASSERT_EQ(messages->titles(), QStringList{"Подключение Манго Офис"});
+    EXPECT_TRUE(messages->shown[0].html.contains("Иванов Иван"));
+    EXPECT_TRUE(relay.received().isEmpty());
+    messages->answers = {true};
+    f.ConnectBtnClick();
+    ASSERT_EQ(relay.received().size(), 1);
+    EXPECT_EQ(relay.received()[0].path, "/contact/");  // the name goes in the body
+    // A form body: "+" is a blank.
+    EXPECT_EQ(QUrlQuery(QString::fromUtf8(relay.received()[0].body).replace(u'+', u' '))
+                  .queryItemValue("mess", QUrl::FullyDecoded),
+              TelephonyClient::MangoConnectionText("Иванов Иван"));
+    EXPECT_EQ(messages->titles().last(), "Манго Офис");
+
+    CallSettings s;
+    s.MangoKey = "code";
+    SaveCallSettings(ctx, 1, s);
+    f.LoadData();
+    EXPECT_TRUE(f.ConnectBtn->isHidden());
+}

@@ -193,6 +193,35 @@ TEST_P(OrderWindows, TheJournalOpensAnOrderWhoseSavedChangeItsRowShows)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Протокол")), logged);
 }
 
+// With "Предлагать отправить SMS при сохранении заказа" on, a stored order
+// is handed to the SMS dialog; an unchanged store hands nothing.
+TEST_P(OrderWindows, AStoreOffersTheSmsDialogWhenTheSettingAsks)
+{
+    const int id = storedOrder(12);
+    QList<int> offered;
+    commands->SmsNotification = [&offered](int orderId) { offered << orderId; };
+    TOrderForm* w = commands->LoadOrder(id, 2);
+    ASSERT_NE(w, nullptr);
+    w->Summ->setFocus();
+    w->Summ->selectAll();
+    QTest::keyClicks(w->Summ, "12000");
+    w->OKBtn->click();  // stored with the setting off
+    settleEvents();
+    EXPECT_TRUE(orderWindows().isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(offered.isEmpty());
+
+    ctx.options().system.SmsRequest = true;
+    w = commands->LoadOrder(id, 2);
+    ASSERT_NE(w, nullptr);
+    w->Summ->setFocus();
+    w->Summ->selectAll();
+    QTest::keyClicks(w->Summ, "12345");
+    w->OKBtn->click();
+    settleEvents();
+    EXPECT_TRUE(orderWindows().isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(offered, QList<int>{id});
+}
+
 // Another workstation saved the order after this window read it: OK stores
 // nothing, says so, and the window stays open with what the user typed.
 TEST_P(OrderWindows, ASaveOverAnotherWorkstationsSaveIsRefusedAndKeepsTheWindow)

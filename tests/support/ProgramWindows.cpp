@@ -28,6 +28,10 @@
 #include "crm/windows/PotentClientEditUnit.h"
 #include "crm/windows/ReminderAlertUnit.h"
 #include "crm/windows/ReminderUnit.h"
+#include "messaging/windows/CallSettingsUnit.h"
+#include "messaging/windows/IncomeCallUnit.h"
+#include "messaging/windows/NotificationManagerUnit.h"
+#include "messaging/windows/SmsConfirmUnit.h"
 #include "messaging/windows/SmsLogUnit.h"
 #include "messaging/windows/SmsServiceManagerUnit.h"
 #include "messaging/windows/SmsTemplateUnit.h"
@@ -463,6 +467,29 @@ QList<ProgramWindow> makeWindows()
         child("SMSTemplateManagerForm", [](TChildWindowHost& h) { return TSMSTemplateManagerForm::Open(h); }),
         child("SMSTemplateForm", [](TChildWindowHost& h) { return TSMSTemplateForm::Open(h, 0, nullptr); }),
         child("SMSLogForm", [](TChildWindowHost& h) { return TSMSLogForm::Open(h); }),
+        child("NotificationManagerForm", [](TChildWindowHost& h) { return TNotificationManagerForm::Open(h); }),
+        dialog("SMSConfirmForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* f = new TSMSConfirmForm(desk.ctx(), &desk);
+                   f->setAttribute(Qt::WA_DeleteOnClose);
+                   f->TitleBackLabel->setText(QStringLiteral("По заказу № 12345"));
+                   f->CLT_Phone->setText(QStringLiteral("79161234567"));
+                   f->CLT_Name->setText(QStringLiteral("Иванова Анна Сергеевна"));
+                   return f;
+               }),
+        dialog("CallSettingsForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* f = new TCallSettingsForm(desk.ctx(), &desk);
+                   f->setAttribute(Qt::WA_DeleteOnClose);
+                   f->LoadData();
+                   return f;
+               }),
+        dialog("IncomeCallForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* f = new TIncomeCallForm(&desk);
+                   f->setAttribute(Qt::WA_DeleteOnClose);
+                   return f;
+               }),
         dialog("SMSServiceManagerForm",
                [](TDesktopForm& desk) -> QWidget* {
                    auto* sms = new TSMSServiceManagerForm(desk.ctx(), &desk);

@@ -72,6 +72,11 @@ TCallSettingsForm::TCallSettingsForm(AppContext& ctx, QWidget* parent) : QDialog
     balance->setToolTip(csText("Запрос текушего баланса Манго Офис"));
     BalanceBtn = balance;
     mf->addRow(csText("Баланс:"), BalanceBtn);
+    auto* connectLink = new ui::TLinkLabel(csText("Подключиться"), mango);
+    connectLink->setObjectName(QStringLiteral("ConnectBtn"));
+    ConnectBtn = connectLink;
+    mf->addRow(QString(), ConnectBtn);
+    connect(connectLink, &ui::TLinkLabel::clicked, this, [this] { ConnectBtnClick(); });
     Pages->addTab(mango, csText("Манго Офис"));
 
     auto* megafon = new QWidget(Pages);
@@ -104,6 +109,21 @@ TCallSettingsForm::TCallSettingsForm(AppContext& ctx, QWidget* parent) : QDialog
     connect(balance, &ui::TLinkLabel::clicked, this, [this] { BalanceBtnClick(); });
 }
 
+void TCallSettingsForm::ConnectBtnClick()
+{
+    const QString name = m_ctx.session().UserFullName;
+    if (!m_ctx.messages().AskQuestion(
+            csText("Подключение Манго Офис"),
+            csText("В службу поддержки будет отправлен <b>запрос на подключение к Манго Офис</b> с вашим именем: <b>")
+                + name.toHtmlEscaped() + csText("</b>.<br><br>Отправить запрос?")))
+        return;
+    TelephonyClient relay(relayHost(), httpOptions.value_or(TelephonyClient::DefaultOptions()));
+    if (relay.RequestMangoConnection(name))
+        m_ctx.messages().ShowInformation(csText("Манго Офис"), csText("<b>Запрос на подключение</b> отправлен."));
+    else
+        m_ctx.messages().ShowInformation(csText("Ошибка"), csText("Не удалось отправить запрос на подключение."));
+}
+
 void TCallSettingsForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
@@ -130,6 +150,7 @@ void TCallSettingsForm::LoadData()
     const TelephonyClient relay(relayHost());
     MangoServer->setText(relay.Url(QStringLiteral("/mango/")));
     MegafonServer->setText(relay.Url(QStringLiteral("/megafon/")));
+    ConnectBtn->setVisible(s.MangoKey.isEmpty());
     Pages->setCurrentIndex(s.megafon() && !s.mango() ? 1 : 0);
     SaveBtn->setFocus();
 }

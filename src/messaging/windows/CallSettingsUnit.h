@@ -33,6 +33,7 @@ public:
     QLineEdit* MangoServer = nullptr;
     QLabel* MangoServerCopy = nullptr;
     QLabel* BalanceBtn = nullptr;  // "Узнать"
+    QLabel* ConnectBtn = nullptr;  // "Подключиться", while the Mango code is empty
     QLineEdit* MegafonVats = nullptr;
     QLineEdit* MegafonKey = nullptr;
     QLineEdit* MegafonPhone = nullptr;
@@ -50,6 +51,9 @@ public:
     void SaveBtnClick();
     // "Узнать": the Mango Office balance.
     void BalanceBtnClick();
+    // "Подключиться": after the user agrees to what is sent, asks the
+    // product's support to connect the user to Mango Office.
+    void ConnectBtnClick();
 
     std::optional<net::HttpOptions> httpOptions;
 
