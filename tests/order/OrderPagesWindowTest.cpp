@@ -9,6 +9,8 @@
 #include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
 #include "order/windows/OrderOpen.h"
+#include "fleet/windows/SelectStaffUnit.h"
+#include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
@@ -19,6 +21,7 @@
 #include "support/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/SearchGrid.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -644,6 +647,155 @@ TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
     EXPECT_EQ(booked(), 0);
 }
 
+TEST_P(OrderPagesWindows, ServicesTickedAndCountedInTheGridAreStoredWithTheSave)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Services.clear();
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int id = r.ID;
+    const int service2 = idOf("Услуги", "Услуга", QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf("ТС", "Наименование", r.AutoType)},
+          {QStringLiteral("R"), idOf("Тарифы", "Тариф", r.TarifName)}});
+    const auto taken = [&] {
+        return scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
+    };
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ServicePage);
+    QTableWidget* g = w->ServiceGrid;
+    // Every active service, then "ИТОГО"; only the tick and the quantity edit.
+    ASSERT_EQ(g->rowCount(), 6);
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColName)->text(), QStringLiteral("Услуга 2"));
+    EXPECT_EQ(g->item(5, OrderServicesPage::ColName)->text(), QStringLiteral("ИТОГО"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColClientPrice)->text(), MoneyToStr(Money::fromDouble(150)));
+    EXPECT_FALSE(g->item(1, OrderServicesPage::ColClientPrice)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(g->item(5, OrderServicesPage::ColCount)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(g->item(1, OrderServicesPage::ColCount)->flags() & Qt::ItemIsEditable);
+
+    // A click on "Ставка" of a quantity 0 opens the quantity empty; left
+    // empty it is 0 again.
+    g->setFocus();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                      g->visualItemRect(g->item(0, OrderServicesPage::ColFix)).center() + QPoint(12, 0));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QString());
+    QTest::keyClick(editor, Qt::Key_Return);
+    pagesSettle();
+    EXPECT_EQ(g->item(0, OrderServicesPage::ColCount)->text(), QStringLiteral("0"));
+
+    // A tick on 0 makes it 1 at the rates' price; letters are not typed.
+    tick(g, 1, OrderServicesPage::ColFix);
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColCount)->text(), QStringLiteral("1"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(150)));
+    EXPECT_EQ(g->item(5, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(150)));
+    typeInto(g, 1, OrderServicesPage::ColCount, QStringLiteral("x"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColCount)->text(), QStringLiteral("1"));
+    typeInto(g, 1, OrderServicesPage::ColCount, QStringLiteral("1,5"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColCount)->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColWorkerCost)->text(), MoneyToStr(Money::fromDouble(150)));
+    EXPECT_EQ(g->item(5, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(225)));
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(taken(), 1);
+    ASSERT_EQ(w->ServiceGrid->rowCount(), 6);
+    w->CloseWindow();
+    pagesSettle();
+
+    // Opened again: the same; set back to 0 and closed without saving: kept.
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    g = w->ServiceGrid;
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColCount)->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColFix)->checkState(), Qt::Checked);
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(225)));
+    typeInto(g, 1, OrderServicesPage::ColCount, QStringLiteral("0"));
+    dialogs.defaultAnswer = false;
+    w->CloseWindow();
+    pagesSettle();
+    EXPECT_EQ(taken(), 1);
+
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    typeInto(w->ServiceGrid, 1, OrderServicesPage::ColCount, QStringLiteral("0"));
+    w->OKBtn->click();
+    pagesSettle();
+    EXPECT_EQ(taken(), 0);
+}
+
+TEST_P(OrderPagesWindows, StaffAddedFromThePickerIsBookedWithTheSave)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int id = r.ID;
+    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
+    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО='Грузчик 1'"), {{QStringLiteral("P"), performer}});
+    exec(QStringLiteral("update Персонал set ИНН='770012345678' where ФИО='Грузчик 3'"));
+    const auto booked = [&] {
+        return scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
+    };
+    const auto picker = [&]() -> TSelectStaffForm* {
+        for (TChildForm* c : desk->ChildWindows())
+            if (auto* p = qobject_cast<TSelectStaffForm*>(c))
+                return p;
+        return nullptr;
+    };
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StaffPage);
+    ASSERT_EQ(w->StaffGrid->rowCount(), 1);
+    Q_EMIT w->StaffPageUnit->AddStaffBtn->clicked();
+    pagesSettle();
+    TSelectStaffForm* p = picker();
+    ASSERT_NE(p, nullptr);
+    // The member listed already is not offered; the INN finds a member.
+    EXPECT_EQ(p->List->rowCount(), 2);
+    p->List->SearchEdit->setText(QStringLiteral("4567"));
+    EXPECT_EQ(p->List->shownRowCount(), 1);
+    p->SelectBtn->click();
+    pagesSettle();
+    EXPECT_EQ(picker(), nullptr);
+    ASSERT_EQ(w->StaffGrid->rowCount(), 2);
+    EXPECT_EQ(w->StaffGrid->item(1, OrderStaffPage::ColName)->text(), QStringLiteral("Грузчик 3"));
+    EXPECT_EQ(w->StaffGrid->item(1, OrderStaffPage::ColService)->text(), QStringLiteral("Услуга 3"));
+    tick(w->StaffGrid, 1, OrderStaffPage::ColFix);
+    EXPECT_EQ(w->StaffGrid->item(1, OrderStaffPage::ColCost)->text(), MoneyToStr(Money::fromDouble(1000)));
+    // The staff menu holds both commands.
+    EXPECT_EQ(w->StaffPageUnit->StaffAddItem->text(), QStringLiteral("Добавить"));
+    EXPECT_EQ(w->StaffPageUnit->StaffRemoveItem->text(), QStringLiteral("Удалить"));
+    w->OKBtn->click();
+    pagesSettle();
+    EXPECT_EQ(booked(), 1);
+
+    // Once booked he is not offered again.
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->StaffGrid->rowCount(), 2);
+    Q_EMIT w->StaffPageUnit->AddStaffBtn->clicked();
+    pagesSettle();
+    p = picker();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->List->rowCount(), 1);
+    p->CancelBtn->click();
+    pagesSettle();
+    w->CloseWindow();
+    pagesSettle();
+}
+
 TEST_P(OrderPagesWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)
 {
     if (server())
@@ -656,7 +808,7 @@ TEST_P(OrderPagesWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)
         TOrderForm* w = commands->LoadOrder(id, 1);
         ASSERT_NE(w, nullptr);
         w->SubWindow()->showMaximized();
-        for (QWidget* page : {w->ExpensesPage, w->DocPage, w->CommentPage, w->MultiModalPage, w->StaffPage}) {
+        for (QWidget* page : {w->ExpensesPage, w->DocPage, w->CommentPage, w->MultiModalPage, w->StaffPage, w->ServicePage}) {
             w->Pager->setCurrentWidget(page);
             test::SettleLayouts();
             EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " pt, " << page->objectName().toStdString();

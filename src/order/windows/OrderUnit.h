@@ -47,6 +47,7 @@ class OrderCommentsPage;
 class OrderDocumentsPage;
 class OrderExpensesPage;
 class OrderFileStore;
+class OrderServicesPage;
 class OrderStaffPage;
 class OrderStagesPage;
 
@@ -307,6 +308,7 @@ public:
     OrderCommentsPage* CommentPageUnit = nullptr;
     OrderStagesPage* StagesPageUnit = nullptr;
     OrderStaffPage* StaffPageUnit = nullptr;
+    OrderServicesPage* ServicesPageUnit = nullptr;
 
     // ---- Buttons ------------------------------------------------------------------
     QProgressBar* PB = nullptr;
