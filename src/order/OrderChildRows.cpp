@@ -118,13 +118,11 @@ void StoreExpenses(db::Database& db, int orderId, QList<OrderExpenseRow>& rows)
 
 void StoreServices(db::Database& db, int orderId, QList<OrderServiceRow>& rows)
 {
-    // The rows stay in the list (the services grid shows every service):
-    // one set back to 0 loses its stored row.
+    QList<OrderServiceRow> kept;
     for (OrderServiceRow& r : rows) {
         if (r.rowId > 0) {
             if (r.count == 0) {
                 deleteRow(db, QStringLiteral("УчетУслуг"), r.rowId);
-                r.rowId = 0;
                 continue;
             }
             Query q(db);
@@ -151,7 +149,9 @@ void StoreServices(db::Database& db, int orderId, QList<OrderServiceRow>& rows)
                 .exec();
             r.rowId = insertedId(q);
         }
+        kept << r;
     }
+    rows = kept;
 }
 
 void StoreStaff(db::Database& db, int orderId, QList<OrderStaffRow>& rows, const QDateTime& orderStart,

@@ -256,6 +256,12 @@ void OrderWindowModel::Settle()
     pricing.TotalTimeValue = record.TotalTimeValue;
     pricing.AddTimeValue = record.AddTimeValue;
     pricing.TotalTime = HoursMinutesText(record.TotalTimeValue + (record.Freight ? 60 : 0));
+    // The stages' sums leave the profit; a stored order's profit is shown as
+    // stored, and recomputed with them from here on.
+    pricing.CurSubWorkerSumm = Money();
+    if (mode == OrderWindowMode::StoredOrder)
+        for (const OrderStage& st : LoadOrderStages(m_ctx.db(), record.ID))
+            pricing.CurSubWorkerSumm += st.sum;
     pricing.RestoreSums(record.Summ, record.WorkerMoney, record.DispMoney, record.BonusSum, record.Profit);
     pricing.BonusPanelShown = record.DispMoney == Money() && record.BonusSum != Money();
     pricing.GetProfitability();
@@ -937,6 +943,9 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     KBText = quantityText(record.KB);
     record.RemovedStages.clear();
     record.RemovedStaff.clear();
+    // The save keeps only the services taken; the grid shows every one.
+    if (record.ServicesShown)
+        record.Services = ServiceGridRows(ActiveServices(m_ctx.db()), record.Services);
     baseline = record;
     return out;
 }

@@ -119,6 +119,9 @@ public:
     void ServiceTicked(int row, bool on);
     void ServiceCountTyped(int row, double count);
     void CleanService(const QString& title);
+    // The stages listed changed (one edited, added or taken out): their
+    // total is what the profit leaves to the subcontractors.
+    void StagesChanged(Money total);
     // A staff member picked for the order: booked with the service he
     // performs, his price from his rates.
     void StaffAdded(int staffId, const QString& name, const QString& service);

@@ -1,5 +1,5 @@
-// The order window's services grid and the staff picked for the order: the
-// handlers of OrderWindowModel that change them.
+// The order window's services grid, the staff picked for the order and the
+// stages' total: the handlers of OrderWindowModel that change them.
 #include "order/OrderOwnRate.h"
 #include "order/OrderPages.h"
 #include "order/OrderWindowModel.h"
@@ -98,6 +98,16 @@ void OrderWindowModel::CleanService(const QString& title)
         takeSums();
         return;
     }
+}
+
+void OrderWindowModel::StagesChanged(Money total)
+{
+    if (pricing.CurSubWorkerSumm == total)
+        return;
+    syncInput();
+    pricing.CurSubWorkerSumm = total;
+    pricing.ProfitCalc();
+    takeSums();
 }
 
 void OrderWindowModel::StaffAdded(int staffId, const QString& name, const QString& service)

@@ -504,4 +504,43 @@ TEST_P(OrderWindowModelTest, TheServicesGridListsEveryActiveServiceAndStoresOnly
     EXPECT_EQ(again->record.Services[2].rowId, 0);
 }
 
+TEST_P(OrderWindowModelTest, TheStagesSumsLeaveTheProfitAndAnAmountTypedByHandMakesTheOrdersOwnRate)
+{
+    OrderRecord r = samples->order(4, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.FixTarif = true;
+    r.TarifName = kNoFixedRateItem;
+    stored(r);
+    const int performer = idOf(QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), r.WorkerName);
+    exec(QStringLiteral("insert into Привлечены (Заказ_ID, Исполнитель_ID, ИспСум, ИспОпл) values (:O, :W, 700, :N)"),
+         {{QStringLiteral("O"), r.ID}, {QStringLiteral("W"), performer}, {QStringLiteral("N"), no()}});
+
+    // Shown as stored; the stages' total counts from the next recalculation.
+    auto m = opened(r.ID);
+    EXPECT_EQ(m->record.Profit, r.Profit);
+    EXPECT_EQ(m->pricing.CurSubWorkerSumm, Money::fromDouble(700));
+    EXPECT_FALSE(m->Changed());
+    m->StagesChanged(Money());
+    const Money without = m->record.Profit;
+    m->StagesChanged(Money::fromDouble(700));
+    EXPECT_EQ(without - m->record.Profit, Money::fromDouble(700));
+    // A duplicate lists no stages and leaves nothing to them.
+    auto d = opened(r.ID, OrderWindowMode::Duplicate);
+    EXPECT_EQ(d->pricing.CurSubWorkerSumm, Money());
+
+    // Priced by hand, an amount typed makes the order's own fixed rate.
+    const auto rates = [&] { return scalar(QStringLiteral("select count(*) from ФиксТарифы")); };
+    const qlonglong before = rates();
+    ASSERT_FALSE(m->record.Expenses.isEmpty());
+    m->record.Expenses[0].client = Money::fromDouble(300);
+    m->ExpensesChanged();
+    EXPECT_EQ(rates(), before + 1);
+    EXPECT_TRUE(m->record.FixTarif);
+    EXPECT_EQ(m->record.TarifName, OrderTariffName(m->numberText()));
+    // Only once.
+    m->record.Expenses[0].client = Money::fromDouble(400);
+    m->ExpensesChanged();
+    EXPECT_EQ(rates(), before + 1);
+}
+
 KV_INSTANTIATE_DB_TEST(OrderWindowModelTest);
