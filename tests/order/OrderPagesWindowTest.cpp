@@ -796,6 +796,30 @@ TEST_P(OrderPagesWindows, StaffAddedFromThePickerIsBookedWithTheSave)
     pagesSettle();
 }
 
+TEST_P(OrderPagesWindows, TheLinksToThePaymentDocumentsOpenTheOrdersJournal)
+{
+    const int id = storedOrder(2);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    // Nothing to open: no link.
+    EXPECT_TRUE(w->ExpensesPageUnit->ExpenPDLogBtn->isHidden());
+    EXPECT_TRUE(w->SubFirmPDLogFastBtn->isHidden());
+    w->CloseWindow();
+    pagesSettle();
+
+    QList<int> asked;
+    commands->OpenPayDocs = [&](int orderId) { asked << orderId; };
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->ExpensesPageUnit->ExpenPDLogBtn->isHidden());
+    Q_EMIT w->ExpensesPageUnit->ExpenPDLogBtn->clicked();
+    Q_EMIT w->SubFirmPDLogFastBtn->clicked();
+    EXPECT_EQ(asked, QList<int>({id, id}));
+    w->CloseWindow();
+    pagesSettle();
+    commands->OpenPayDocs = {};
+}
+
 TEST_P(OrderPagesWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)
 {
     if (server())

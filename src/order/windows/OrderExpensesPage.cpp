@@ -2,6 +2,7 @@
 
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
+#include "ui/LinkLabel.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -77,6 +78,10 @@ OrderExpensesPage::OrderExpensesPage(TOrderForm& w) : QObject(&w), m_w(w)
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* v = new QVBoxLayout(m_page);
+    ExpenPDLogBtn = new ui::TLinkLabel(QStringLiteral("Журнал ПД"), m_page);
+    ExpenPDLogBtn->setObjectName(QStringLiteral("ExpenPDLogBtn"));
+    connect(ExpenPDLogBtn, &ui::TLinkLabel::clicked, this, [this] { m_w.SubFirmPDLogFastBtnClick(); });
+    v->addWidget(ExpenPDLogBtn, 0, Qt::AlignRight);
     v->addWidget(Grid);
     connect(Grid, &QTableWidget::itemChanged, this, &OrderExpensesPage::cellChanged);
     // A click opens the editor of the cell at once.

@@ -16,6 +16,10 @@ class QWidget;
 
 namespace kv {
 
+namespace ui {
+class TLinkLabel;
+}
+
 class TOrderForm;
 
 class OrderExpensesPage : public QObject {
@@ -33,6 +37,7 @@ public:
     bool editable() const;
 
     QTableWidget* Grid = nullptr;
+    ui::TLinkLabel* ExpenPDLogBtn = nullptr;  // "Журнал ПД"
     enum Column { ColId, ColName, ColComment, ColInvoice, ColClient, ColWorker, ColMode, ColRowId, ColTaxless };
 
 private:

@@ -386,6 +386,8 @@ void TOrderForm::showPaymentMarks()
 void TOrderForm::showPages()
 {
     showInfoGrid();
+    SubFirmPDLogFastBtn->setVisible(bool(OpenPayDocs));
+    ExpensesPageUnit->ExpenPDLogBtn->setVisible(bool(OpenPayDocs) && !m_model->preorder());
     ExpensesPageUnit->LoadExpenPos();
     ServicesPageUnit->LoadService();
     StaffPageUnit->LoadStaff();

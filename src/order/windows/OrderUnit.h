@@ -104,6 +104,12 @@ public:
     // Fetches the central bank's rate of a day (code, day) -> one unit's rate;
     // run off the window's thread. Replaced by tests.
     std::function<std::optional<double>(const QString& code, const QDate& day)> FetchRate;
+    // Opens the journal of the order's payment documents (set by the
+    // program; the links to it are hidden while it is unset).
+    std::function<void(int orderId)> OpenPayDocs;
+    // "Журнал ПД" (the expenses page and the panel "ФИРМЕ"): a new order is
+    // stored first; a stored one opens its payment documents.
+    void SubFirmPDLogFastBtnClick();
 
     // Public fields read by other windows.
     bool StopClose = false;
@@ -270,6 +276,7 @@ public:
     ui::TMoneyEdit* Profit = nullptr;
     QLabel* Profitability = nullptr;
     QGroupBox* SubFirmPanel = nullptr;
+    ui::TLinkLabel* SubFirmPDLogFastBtn = nullptr;
     ui::TMoneyEdit* SubSum = nullptr;
     ui::TLinkLabel* CalcSubMenu = nullptr;
     ui::TLinkLabel* CondSubMenu = nullptr;

@@ -633,6 +633,11 @@ QWidget* TOrderForm::buildPaymentPage()
         auto* h = new QHBoxLayout(SubFirmPanel);
         SubSum = money("SubSum", SubFirmPanel);
         h->addWidget(SubSum);
+        SubFirmPDLogFastBtn = new ui::TLinkLabel(QStringLiteral("Журнал ПД"), SubFirmPanel);
+        SubFirmPDLogFastBtn->setObjectName(QStringLiteral("SubFirmPDLogFastBtn"));
+        connect(SubFirmPDLogFastBtn, &ui::TLinkLabel::clicked, this,
+                [this] { ui::RunGuarded([this] { SubFirmPDLogFastBtnClick(); }); });
+        h->addWidget(SubFirmPDLogFastBtn);
     }
     auto* panels = new QGridLayout;
     panels->setObjectName(QStringLiteral("MoneyPanels"));
