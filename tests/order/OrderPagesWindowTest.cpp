@@ -9,6 +9,7 @@
 #include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
 #include "order/windows/OrderOpen.h"
+#include "order/windows/OrderPayDocsPanel.h"
 #include "fleet/windows/SelectStaffUnit.h"
 #include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
@@ -818,6 +819,49 @@ TEST_P(OrderPagesWindows, TheLinksToThePaymentDocumentsOpenTheOrdersJournal)
     w->CloseWindow();
     pagesSettle();
     commands->OpenPayDocs = {};
+}
+
+TEST_P(OrderPagesWindows, TheDocumentsPageListsTheOrdersPaymentDocuments)
+{
+    const int id = storedOrder(3);
+    const int other = storedOrder(4);
+    const auto document = [&](int order, int number, const QString& postfix, double sum) {
+        exec(QStringLiteral("insert into Платежи (ПлатДок, НомерДок, Постфикс, ДатаДок, СуммаДок, СуммаОплач, ByOrderID) "
+                            "values (1, :N, :P, :D, :S, 0, :O)"),
+             {{QStringLiteral("N"), number},
+              {QStringLiteral("P"), postfix},
+              {QStringLiteral("D"), QDateTime(QDate(2024, 5, 21), QTime(0, 0))},
+              {QStringLiteral("S"), sum},
+              {QStringLiteral("O"), order}});
+    };
+    document(id, 17, QStringLiteral("/О'Б"), 1500);
+    document(other, 18, QString(), 900);
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->DocPage);
+    OrderPayDocsPanel* p = w->DocPageUnit->PayDocs;
+    EXPECT_FALSE(p->isHidden());
+    ASSERT_EQ(p->PayDocGrid->rowCount(), 1);
+    EXPECT_EQ(p->PayDocGrid->item(0, 0)->text(), QStringLiteral("Счет"));
+    EXPECT_EQ(p->PayDocGrid->item(0, 1)->text(), QStringLiteral("17/О'Б"));
+    EXPECT_EQ(p->PayDocGrid->item(0, 2)->text(), QStringLiteral("21.05.2024"));
+    EXPECT_EQ(p->PayDocGrid->item(0, 3)->text(), MoneyToStr(Money::fromDouble(1500)));
+    // A document issued on the order's sum is not put out again yet: said so.
+    p->PayDocGrid->setCurrentCell(0, 0);
+    p->PayDocShowBtn->click();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Уведомление"));
+    w->CloseWindow();
+    pagesSettle();
+
+    // A duplicate lists none of its source's documents.
+    TOrderForm* d = commands->LoadOrder(id, 3);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->DocPageUnit->PayDocs->PayDocGrid->rowCount(), 0);
+    EXPECT_TRUE(d->DocPageUnit->PayDocs->isHidden());
+    dialogs.defaultAnswer = true;
+    d->CloseWindow();
+    pagesSettle();
 }
 
 TEST_P(OrderPagesWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)

@@ -3,6 +3,7 @@
 #include "order/windows/OrderCommentsPage.h"
 #include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderPayDocsPanel.h"
 #include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
@@ -393,6 +394,7 @@ void TOrderForm::showPages()
     StaffPageUnit->LoadStaff();
     DocPageUnit->LoadDocData();
     DocPageUnit->LoadFiles();
+    DocPageUnit->PayDocs->LoadPayDocs();
     CommentPageUnit->LoadComments();
     StagesPageUnit->LoadWorkerList();
 }
