@@ -8,6 +8,7 @@
 #include "desk/windows/DeskCommands.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/OrderPDUnit.h"
+#include "finance/windows/FinanceCommands.h"
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
 #include "journal/windows/JournalCommands.h"
@@ -37,6 +38,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindSmsCommands(desktop);
     BindDeskCommands(desktop);
     BindMessagingCommands(desktop);
+    BindFinanceCommands(desktop);
     // The order window's "Журнал ПД".
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TOrderPDForm::Open(desktop.Host(), orderId); };

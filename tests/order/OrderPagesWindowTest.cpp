@@ -10,6 +10,8 @@
 #include "order/windows/OrderExpensesPage.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderPayDocsPanel.h"
+#include "finance/ExpenseKinds.h"
+#include "finance/windows/ExpensesManagerUnit.h"
 #include "fleet/windows/SelectStaffUnit.h"
 #include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
@@ -29,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -861,6 +864,34 @@ TEST_P(OrderPagesWindows, TheDocumentsPageListsTheOrdersPaymentDocuments)
     EXPECT_TRUE(d->DocPageUnit->PayDocs->isHidden());
     dialogs.defaultAnswer = true;
     d->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, TheExpenseKindsOpenFromTheExpensesPageAndANewKindShowsAtOnce)
+{
+    const int id = storedOrder(5);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ExpensesPage);
+    const int rows = w->Grid->rowCount();
+    w->Model().record.Comment = QStringLiteral("набрано");
+    Q_EMIT w->ExpensesPageUnit->ExpenseManagerBtn->clicked();
+    pagesSettle();
+    auto* kinds = qobject_cast<TExpensesManagerForm*>(desk->FindChildWindow(QStringLiteral("ExpensesManagerForm")));
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_TRUE(kinds->Pager->isTabVisible(0));
+    EXPECT_FALSE(kinds->Pager->isTabVisible(1));
+    EXPECT_FALSE(kinds->Pager->isTabVisible(2));
+    ExpenseKind k;
+    k.Name = QStringLiteral("А-мойка");
+    ASSERT_FALSE(ExpenseKindStore(ctx).Save(k));
+    pagesSettle();
+    ASSERT_EQ(w->Grid->rowCount(), rows + 1);
+    EXPECT_EQ(w->Grid->item(0, OrderExpensesPage::ColName)->text(), QStringLiteral("А-мойка"));
+    EXPECT_EQ(w->Model().record.Comment, QStringLiteral("набрано"));
+    kinds->CloseWindow();
+    dialogs.defaultAnswer = false;
+    w->CloseWindow();
     pagesSettle();
 }
 

@@ -1,9 +1,12 @@
 #include "order/windows/OrderExpensesPage.h"
 
+#include "finance/windows/ExpensesManagerUnit.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
+#include "shell/ChangeNotifier.h"
 #include "ui/LinkLabel.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,7 +84,26 @@ OrderExpensesPage::OrderExpensesPage(TOrderForm& w) : QObject(&w), m_w(w)
     ExpenPDLogBtn = new ui::TLinkLabel(QStringLiteral("Журнал ПД"), m_page);
     ExpenPDLogBtn->setObjectName(QStringLiteral("ExpenPDLogBtn"));
     connect(ExpenPDLogBtn, &ui::TLinkLabel::clicked, this, [this] { m_w.SubFirmPDLogFastBtnClick(); });
-    v->addWidget(ExpenPDLogBtn, 0, Qt::AlignRight);
+    ExpenseManagerBtn = new ui::TLinkLabel(QStringLiteral("Редактировать"), m_page);
+    ExpenseManagerBtn->setObjectName(QStringLiteral("ExpenseManagerBtn"));
+    ExpenseManagerBtn->setToolTip(QStringLiteral("Виды расходов"));
+    connect(ExpenseManagerBtn, &ui::TLinkLabel::clicked, this, [this] {
+        if (m_w.host()) {
+            m_w.Model().ctx().CheckConnection();
+            TExpensesManagerForm::Open(*m_w.host(), ExpenseSort::Order);
+        }
+    });
+    ExpenseManagerBtn->setVisible(w.ctx().rights().ACCESS_EDITOR_EXPEN);
+    // Kinds added, changed or archived in their catalogue show at once.
+    connect(&w.ctx().notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
+        if (c.table == QStringLiteral("Расходы"))
+            LoadExpenPos();
+    });
+    auto* links = new QHBoxLayout;
+    links->addStretch(1);
+    links->addWidget(ExpenPDLogBtn);
+    links->addWidget(ExpenseManagerBtn);
+    v->addLayout(links);
     v->addWidget(Grid);
     connect(Grid, &QTableWidget::itemChanged, this, &OrderExpensesPage::cellChanged);
     // A click opens the editor of the cell at once.

@@ -38,6 +38,7 @@ public:
 
     QTableWidget* Grid = nullptr;
     ui::TLinkLabel* ExpenPDLogBtn = nullptr;  // "Журнал ПД"
+    ui::TLinkLabel* ExpenseManagerBtn = nullptr;  // "Редактировать": the expense kinds
     enum Column { ColId, ColName, ColComment, ColInvoice, ColClient, ColWorker, ColMode, ColRowId, ColTaxless };
 
 private:
