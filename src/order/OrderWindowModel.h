@@ -119,6 +119,9 @@ public:
     void ServiceTicked(int row, bool on);
     void ServiceCountTyped(int row, double count);
     void CleanService(const QString& title);
+    // The services catalogue changed: the grid's rows follow it (what is
+    // typed stays; the order counts as changed only by what is typed).
+    void ServicesCatalogueChanged();
     // The stages listed changed (one edited, added or taken out): their
     // total is what the profit leaves to the subcontractors.
     void StagesChanged(Money total);

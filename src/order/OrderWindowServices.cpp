@@ -80,6 +80,16 @@ void OrderWindowModel::ServiceCountTyped(int row, double count)
     takeSums();
 }
 
+void OrderWindowModel::ServicesCatalogueChanged()
+{
+    if (!record.ServicesShown)
+        return;
+    const QList<ServiceItem> active = ActiveServices(m_ctx.db());
+    record.Services = ServiceGridRows(active, record.Services);
+    baseline.Services = ServiceGridRows(active, baseline.Services);
+    syncInput();
+}
+
 void OrderWindowModel::CleanService(const QString& title)
 {
     for (OrderServiceRow& r : record.Services) {

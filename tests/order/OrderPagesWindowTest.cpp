@@ -10,6 +10,7 @@
 #include "order/windows/OrderExpensesPage.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderPayDocsPanel.h"
+#include "clients/windows/ServiceManagerUnit.h"
 #include "finance/ExpenseKinds.h"
 #include "finance/windows/ExpensesManagerUnit.h"
 #include "fleet/windows/SelectStaffUnit.h"
@@ -891,6 +892,36 @@ TEST_P(OrderPagesWindows, TheExpenseKindsOpenFromTheExpensesPageAndANewKindShows
     EXPECT_EQ(w->Model().record.Comment, QStringLiteral("набрано"));
     kinds->CloseWindow();
     dialogs.defaultAnswer = false;
+    w->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, TheServicesCatalogueOpensFromTheServicesPageAndItsChangesShow)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    const int id = storedOrder(6);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ServicePage);
+    const int rows = w->ServiceGrid->rowCount();
+    ASSERT_GT(rows, 1);
+    Q_EMIT w->ServicesPageUnit->TarificationServiceBtn->clicked();
+    pagesSettle();
+    TServiceManagerForm* catalogue = nullptr;
+    for (TChildForm* c : desk->ChildWindows())
+        if (auto* s = qobject_cast<TServiceManagerForm*>(c))
+            catalogue = s;
+    ASSERT_NE(catalogue, nullptr);
+    // A service stored there shows in the grid; the order is not changed by it.
+    exec(QStringLiteral("insert into Услуги (Услуга, Активно) values ('А-сборка', :A)"), {{QStringLiteral("A"), yes()}});
+    ctx.exchange().Put(w->Ref(), 46, QStringLiteral("_update_"));
+    w->TakeOrderSlotsNow();
+    pagesSettle();
+    ASSERT_EQ(w->ServiceGrid->rowCount(), rows + 1);
+    EXPECT_EQ(w->ServiceGrid->item(0, OrderServicesPage::ColName)->text(), QStringLiteral("А-сборка"));
+    EXPECT_FALSE(w->Model().Changed());
+    catalogue->CloseWindow();
     w->CloseWindow();
     pagesSettle();
 }

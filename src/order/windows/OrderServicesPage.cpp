@@ -1,9 +1,12 @@
 #include "order/windows/OrderServicesPage.h"
 
+#include "clients/windows/ServiceManagerUnit.h"
 #include "order/OrderPricing.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
+#include "ui/LinkLabel.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,8 +83,20 @@ OrderServicesPage::OrderServicesPage(TOrderForm& w) : QObject(&w), m_w(w)
     ServiceGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(ServiceGrid, &QTableWidget::itemChanged, this, &OrderServicesPage::cellChanged);
     connect(ServiceGrid, &QTableWidget::cellClicked, this, &OrderServicesPage::cellClicked);
+    TarificationServiceBtn = new ui::TLinkLabel(QStringLiteral("Редактировать"), m_page);
+    TarificationServiceBtn->setObjectName(QStringLiteral("TarificationServiceBtn"));
+    TarificationServiceBtn->setToolTip(QStringLiteral("Дополнительные услуги"));
+    // The catalogue reports its changes in the window's slot 46.
+    connect(TarificationServiceBtn, &ui::TLinkLabel::clicked, this, [this] {
+        if (m_w.host())
+            TServiceManagerForm::Open(*m_w.host(), QStringLiteral("ServiceManagerForm"), m_w.Ref(), 46);
+    });
     auto* v = new QVBoxLayout(m_page);
-    v->addWidget(new QLabel(QStringLiteral("Дополнительные услуги:"), m_page));
+    auto* head = new QHBoxLayout;
+    head->addWidget(new QLabel(QStringLiteral("Дополнительные услуги:"), m_page));
+    head->addStretch(1);
+    head->addWidget(TarificationServiceBtn);
+    v->addLayout(head);
     v->addWidget(ServiceGrid, 1);
 }
 
@@ -103,6 +118,7 @@ void OrderServicesPage::LoadService()
     const OrderRecord& r = m.record;
     ServiceGrid->clearSpans();
     ServiceGrid->setRowCount(0);
+    TarificationServiceBtn->setVisible(r.ServicesShown && editable());
     if (!r.ServicesShown || r.Services.isEmpty()) {
         --m_filling;
         return;

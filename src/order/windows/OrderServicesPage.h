@@ -14,6 +14,10 @@ class QWidget;
 
 namespace kv {
 
+namespace ui {
+class TLinkLabel;
+}
+
 class TOrderForm;
 
 class OrderServicesPage : public QObject {
@@ -31,6 +35,7 @@ public:
     bool editable() const;
 
     QTableWidget* ServiceGrid = nullptr;
+    ui::TLinkLabel* TarificationServiceBtn = nullptr;  // "Редактировать": the services catalogue
     enum Column {
         ColId,
         ColName,

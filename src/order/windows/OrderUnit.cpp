@@ -776,6 +776,7 @@ void TOrderForm::clearSpecHint()
 
 void TOrderForm::reloadServices()
 {
+    m_model->ServicesCatalogueChanged();
     showPages();
 }
 
