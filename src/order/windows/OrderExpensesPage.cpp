@@ -4,6 +4,8 @@
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
 #include "shell/ChangeNotifier.h"
+#include "shell/windows/OrderDocumentOpeners.h"
+#include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 
 #include <QHBoxLayout>
@@ -105,6 +107,11 @@ OrderExpensesPage::OrderExpensesPage(TOrderForm& w) : QObject(&w), m_w(w)
     links->addWidget(ExpenseManagerBtn);
     v->addLayout(links);
     v->addWidget(Grid);
+    ExpenPDBtn = new ui::TLinkLabel(QStringLiteral("Счет по расходу"), m_page);
+    ExpenPDBtn->setObjectName(QStringLiteral("ExpenPDBtn"));
+    ExpenPDBtn->setToolTip(QStringLiteral("Сформировать отдельные платежные документы на оплату расхода по заказу"));
+    links->insertWidget(2, ExpenPDBtn);
+    connect(ExpenPDBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ExpenPDBtnClick(); }); });
     connect(Grid, &QTableWidget::itemChanged, this, &OrderExpensesPage::cellChanged);
     // A click opens the editor of the cell at once.
     connect(Grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
@@ -192,6 +199,7 @@ void OrderExpensesPage::LoadExpenPos()
             Grid->item(n, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     showTotals();
+    ExpenPDBtn->setVisible(!m_kinds.isEmpty() && bool(FindOrderDocumentOpeners(m_w.host()).expenseDocuments));
     --m_filling;
 }
 

@@ -39,6 +39,9 @@ public:
     QTableWidget* Grid = nullptr;
     ui::TLinkLabel* ExpenPDLogBtn = nullptr;  // "Журнал ПД"
     ui::TLinkLabel* ExpenseManagerBtn = nullptr;  // "Редактировать": the expense kinds
+    // "Счет по расходу": the documents of the current row's stored expense.
+    ui::TLinkLabel* ExpenPDBtn = nullptr;
+    void ExpenPDBtnClick();
     enum Column { ColId, ColName, ColComment, ColInvoice, ColClient, ColWorker, ColMode, ColRowId, ColTaxless };
 
 private:

@@ -638,6 +638,10 @@ QWidget* TOrderForm::buildPaymentPage()
         connect(SubFirmPDLogFastBtn, &ui::TLinkLabel::clicked, this,
                 [this] { ui::RunGuarded([this] { SubFirmPDLogFastBtnClick(); }); });
         h->addWidget(SubFirmPDLogFastBtn);
+        SubFirmPDFastBtn = link("SubFirmPDFastBtn", "Счет от фирмы", SubFirmPanel);
+        SubFirmPDFastBtn->setToolTip(QStringLiteral("Платежные документы от фирмы-исполнителя фирме заказа"));
+        h->addWidget(SubFirmPDFastBtn);
+        connect(SubFirmPDFastBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { SubFirmPDFastBtnClick(); }); });
     }
     auto* panels = new QGridLayout;
     panels->setObjectName(QStringLiteral("MoneyPanels"));

@@ -18,6 +18,7 @@ class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
@@ -74,8 +75,29 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
+    // "Еще" beside the performer, the vehicle and the driver, and their
+    // right-click menus (OrderWorkerMenus.cpp).
+    ui::TLinkLabel* OpenWorkerMenu = nullptr;
+    ui::TLinkLabel* OpenAutoMenu = nullptr;
+    ui::TLinkLabel* OpenDriverMenu = nullptr;
+    QMenu* WorkerMenu = nullptr;  // "Выбрать исполнителя", "Справочник исполнителей", "Отменить"
+    QMenu* AutoMenu = nullptr;    // "Выбрать транспорт", "Отменить"
+    QMenu* DriverMenu = nullptr;  // "Выбрать водителя", "Отменить"
+
     // The performer picker; its choice goes into WorkerName.
     void SearchWorker();
+    // The vehicle and driver pickers and the performer list; their choice
+    // comes back through this window's slots 33, 34 and 32.
+    void SelectTransport();
+    void SelectDriver();
+    void OpenWorkerList();
+    // "Отменить": the performer with vehicle and driver, the vehicle with the
+    // driver, or the driver emptied.
+    void ClearWorker();
+    void ClearTransport();
+    void ClearDriver();
+    // Takes what the pickers handed back (also on every activation).
+    void TakeSlots();
     void WorkerNameChange();
     void AutoComboChange();
     void DriverComboChange();
@@ -84,8 +106,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void FormActivate() override;
 
 private:
+    void buildMenus();
     void show(const Subcontractor& s);
     void showPoint();
     void takePoint();
