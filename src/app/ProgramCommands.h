@@ -7,6 +7,8 @@
 #include "crm/windows/CrmCommands.h"
 #include "desk/windows/DeskCommands.h"
 #include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/OrderPDUnit.h"
+#include "finance/windows/FinanceCommands.h"
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
 #include "journal/windows/JournalCommands.h"
@@ -14,6 +16,8 @@
 #include "messaging/windows/SmsCommands.h"
 #include "order/windows/BulkCommands.h"
 #include "order/windows/OrderCommands.h"
+#include "order/windows/OrderOpen.h"
+#include "shell/windows/DesktopUnit.h"
 #include "performers/windows/PerformersCommands.h"
 #include "shell/windows/ShellCommands.h"
 
@@ -34,6 +38,10 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindSmsCommands(desktop);
     BindDeskCommands(desktop);
     BindMessagingCommands(desktop);
+    BindFinanceCommands(desktop);
+    // The order window's "Журнал ПД".
+    if (TOrderCommands* orders = TOrderCommands::Of(desktop))
+        orders->OpenPayDocs = [&desktop](int orderId) { TOrderPDForm::Open(desktop.Host(), orderId); };
 }
 
 }  // namespace kv

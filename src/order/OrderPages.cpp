@@ -239,6 +239,33 @@ QStringList ActiveServiceNames(db::Database& db)
     return names;
 }
 
+QList<ServiceItem> ActiveServices(db::Database& db)
+{
+    QList<ServiceItem> items;
+    Query q(db, QStringLiteral("select ID, Услуга from Услуги where Активно=:Да order by Услуга"));
+    q.bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
+    for (; !q.eof(); q.next())
+        items.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Услуга"))});
+    return items;
+}
+
+QList<OrderServiceRow> ServiceGridRows(const QList<ServiceItem>& active, const QList<OrderServiceRow>& stored)
+{
+    QList<OrderServiceRow> rows;
+    for (const ServiceItem& s : active) {
+        OrderServiceRow row;
+        row.serviceId = s.id;
+        for (const OrderServiceRow& r : stored)
+            if (r.serviceId == s.id) {
+                row = r;
+                break;
+            }
+        row.serviceName = s.name;
+        rows.append(row);
+    }
+    return rows;
+}
+
 QString FileNameProblem(const QList<OrderFileRow>& files, const QString& name, int self)
 {
     if (name.trimmed().isEmpty())

@@ -107,6 +107,18 @@ struct StaffMember {
 QList<StaffMember> PerformerStaff(db::Database& db, const QString& performer);
 // The active services' names, in name order.
 QStringList ActiveServiceNames(db::Database& db);
+// The active services (ID and name), in name order.
+struct ServiceItem {
+    int id = 0;
+    QString name;
+};
+QList<ServiceItem> ActiveServices(db::Database& db);
+// The rows of the services grid: one per active service, in the order
+// given, holding the stored row of that service when there is one (a new
+// row: nothing ticked, quantity 0). Stored rows of services that are no
+// longer active are left out: the grid does not show them and the save does
+// not touch them.
+QList<OrderServiceRow> ServiceGridRows(const QList<ServiceItem>& active, const QList<OrderServiceRow>& stored);
 
 // Why a file may not be listed under the name among the order's files
 // (skipping the row `self`), "" when it may: a plain name (no folder part,

@@ -70,6 +70,10 @@ struct OrderServiceRow {
     Money client;
     Money worker;
     int rowId = 0;
+    // The unit prices the grid shows; 0 until a rate gives one (a stored
+    // row's price then follows from its cost and quantity).
+    Money clientPrice;
+    Money workerPrice;
 };
 
 // A staff member booked on the order (Грузчики). A row counts when its cost

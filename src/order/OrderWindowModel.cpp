@@ -2,6 +2,7 @@
 
 #include "order/CurrencyInsurance.h"
 #include "order/OpenOrderMarks.h"
+#include "order/OrderPages.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
@@ -237,11 +238,14 @@ void OrderWindowModel::Settle()
     loadDriverInfo();
     loadDispatcher();
 
+    if (record.ServicesShown)
+        record.Services = ServiceGridRows(ActiveServices(m_ctx.db()), record.Services);
     syncInput();
     pricing.StopCalc = true;
     pricing.LoadConditions();
     pricing.LoadPrice();
     pricing.LoadTarification();
+    prepareServices();
     pricing.LoadStaffTarifs();
     pricing.Mileage = record.Mileage;
     pricing.TonnSumm = record.TonnSumm;
@@ -252,6 +256,12 @@ void OrderWindowModel::Settle()
     pricing.TotalTimeValue = record.TotalTimeValue;
     pricing.AddTimeValue = record.AddTimeValue;
     pricing.TotalTime = HoursMinutesText(record.TotalTimeValue + (record.Freight ? 60 : 0));
+    // The stages' sums leave the profit; a stored order's profit is shown as
+    // stored, and recomputed with them from here on.
+    pricing.CurSubWorkerSumm = Money();
+    if (mode == OrderWindowMode::StoredOrder)
+        for (const OrderStage& st : LoadOrderStages(m_ctx.db(), record.ID))
+            pricing.CurSubWorkerSumm += st.sum;
     pricing.RestoreSums(record.Summ, record.WorkerMoney, record.DispMoney, record.BonusSum, record.Profit);
     pricing.BonusPanelShown = record.DispMoney == Money() && record.BonusSum != Money();
     pricing.GetProfitability();
@@ -390,10 +400,12 @@ void OrderWindowModel::syncInput()
         l.count = s.count;
         l.clientCost = s.client;
         l.workerCost = s.worker;
-        if (s.count != 0) {
+        l.clientPrice = s.clientPrice;
+        l.workerPrice = s.workerPrice;
+        if (s.count != 0 && l.clientPrice == Money())
             l.clientPrice = Money::fromDouble(s.client.toDouble() / s.count);
+        if (s.count != 0 && l.workerPrice == Money())
             l.workerPrice = Money::fromDouble(s.worker.toDouble() / s.count);
-        }
         pricing.services.append(l);
     }
     pricing.staff.clear();
@@ -632,6 +644,7 @@ void OrderWindowModel::FreightChanged()
 
 void OrderWindowModel::ExpensesChanged()
 {
+    OwnFixTarif();
     syncInput();
     pricing.AmountsChanged();
     takeSums();
@@ -646,6 +659,8 @@ void OrderWindowModel::StaffChanged()
         record.Staff[i].workTime = pricing.staff[i].quantity;
         record.Staff[i].cost = pricing.staff[i].cost;
     }
+    // The staff's hours are the quantities of their services.
+    takeServices();
     syncInput();
     pricing.AmountsChanged();
     takeSums();
@@ -928,6 +943,9 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     KBText = quantityText(record.KB);
     record.RemovedStages.clear();
     record.RemovedStaff.clear();
+    // The save keeps only the services taken; the grid shows every one.
+    if (record.ServicesShown)
+        record.Services = ServiceGridRows(ActiveServices(m_ctx.db()), record.Services);
     baseline = record;
     return out;
 }

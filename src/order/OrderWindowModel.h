@@ -111,6 +111,27 @@ public:
     // A row of the staff page changed: the members' prices from their rates,
     // their costs, then the sums.
     void StaffChanged();
+    // The services grid (record.Services, one row per active service):
+    // "Ставка" ticked or cleared (a tick on a quantity of 0 makes it 1: the
+    // prices from the rates), a quantity typed (the prices stay), a service
+    // emptied by name (quantity and prices 0). Each runs the order's own
+    // rate for typed sums first, then the costs, the sums and the profit.
+    void ServiceTicked(int row, bool on);
+    void ServiceCountTyped(int row, double count);
+    void CleanService(const QString& title);
+    // The services catalogue changed: the grid's rows follow it (what is
+    // typed stays; the order counts as changed only by what is typed).
+    void ServicesCatalogueChanged();
+    // The stages listed changed (one edited, added or taken out): their
+    // total is what the profit leaves to the subcontractors.
+    void StagesChanged(Money total);
+    // A staff member picked for the order: booked with the service he
+    // performs, his price from his rates.
+    void StaffAdded(int staffId, const QString& name, const QString& service);
+    // An amount typed into an order priced by hand: its typed sums become
+    // the order's own fixed rate (a stored order only; see OrderOwnRate.h).
+    // True when the rate was made: the tariff fields changed.
+    bool OwnFixTarif();
     void SummTyped(Money m);
     void ClientSummTyped(Money m);
     void WorkerMoneyTyped(Money m);
@@ -172,6 +193,10 @@ public:
 
 private:
     void setupRecordFlags();
+    // The services grid's rows from the stored ones, their prices from the
+    // rates where the order has none of its own yet.
+    void prepareServices();
+    void takeServices();
     void syncInput();
     void takeSums();
     void loadClientInfo();

@@ -9,6 +9,12 @@
 #include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
 #include "order/windows/OrderOpen.h"
+#include "order/windows/OrderPayDocsPanel.h"
+#include "clients/windows/ServiceManagerUnit.h"
+#include "finance/ExpenseKinds.h"
+#include "finance/windows/ExpensesManagerUnit.h"
+#include "fleet/windows/SelectStaffUnit.h"
+#include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
@@ -19,12 +25,14 @@
 #include "support/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/SearchGrid.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -644,6 +652,280 @@ TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
     EXPECT_EQ(booked(), 0);
 }
 
+TEST_P(OrderPagesWindows, ServicesTickedAndCountedInTheGridAreStoredWithTheSave)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Services.clear();
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int id = r.ID;
+    const int service2 = idOf("Услуги", "Услуга", QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf("ТС", "Наименование", r.AutoType)},
+          {QStringLiteral("R"), idOf("Тарифы", "Тариф", r.TarifName)}});
+    const auto taken = [&] {
+        return scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
+    };
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ServicePage);
+    QTableWidget* g = w->ServiceGrid;
+    // Every active service, then "ИТОГО"; only the tick and the quantity edit.
+    ASSERT_EQ(g->rowCount(), 6);
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColName)->text(), QStringLiteral("Услуга 2"));
+    EXPECT_EQ(g->item(5, OrderServicesPage::ColName)->text(), QStringLiteral("ИТОГО"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColClientPrice)->text(), MoneyToStr(Money::fromDouble(150)));
+    EXPECT_FALSE(g->item(1, OrderServicesPage::ColClientPrice)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(g->item(5, OrderServicesPage::ColCount)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(g->item(1, OrderServicesPage::ColCount)->flags() & Qt::ItemIsEditable);
+
+    // A click on "Ставка" of a quantity 0 opens the quantity empty; left
+    // empty it is 0 again.
+    g->setFocus();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                      g->visualItemRect(g->item(0, OrderServicesPage::ColFix)).center() + QPoint(12, 0));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QString());
+    QTest::keyClick(editor, Qt::Key_Return);
+    pagesSettle();
+    EXPECT_EQ(g->item(0, OrderServicesPage::ColCount)->text(), QStringLiteral("0"));
+
+    // A tick on 0 makes it 1 at the rates' price; letters are not typed.
+    tick(g, 1, OrderServicesPage::ColFix);
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColCount)->text(), QStringLiteral("1"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(150)));
+    EXPECT_EQ(g->item(5, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(150)));
+    typeInto(g, 1, OrderServicesPage::ColCount, QStringLiteral("x"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColCount)->text(), QStringLiteral("1"));
+    typeInto(g, 1, OrderServicesPage::ColCount, QStringLiteral("1,5"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColCount)->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColWorkerCost)->text(), MoneyToStr(Money::fromDouble(150)));
+    EXPECT_EQ(g->item(5, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(225)));
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(taken(), 1);
+    ASSERT_EQ(w->ServiceGrid->rowCount(), 6);
+    w->CloseWindow();
+    pagesSettle();
+
+    // Opened again: the same; set back to 0 and closed without saving: kept.
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    g = w->ServiceGrid;
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColCount)->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColFix)->checkState(), Qt::Checked);
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(225)));
+    typeInto(g, 1, OrderServicesPage::ColCount, QStringLiteral("0"));
+    dialogs.defaultAnswer = false;
+    w->CloseWindow();
+    pagesSettle();
+    EXPECT_EQ(taken(), 1);
+
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    typeInto(w->ServiceGrid, 1, OrderServicesPage::ColCount, QStringLiteral("0"));
+    w->OKBtn->click();
+    pagesSettle();
+    EXPECT_EQ(taken(), 0);
+}
+
+TEST_P(OrderPagesWindows, StaffAddedFromThePickerIsBookedWithTheSave)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int id = r.ID;
+    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
+    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО='Грузчик 1'"), {{QStringLiteral("P"), performer}});
+    exec(QStringLiteral("update Персонал set ИНН='770012345678' where ФИО='Грузчик 3'"));
+    const auto booked = [&] {
+        return scalar(QStringLiteral("select count(*) from Грузчики where Заказ_ID=:O"), {{QStringLiteral("O"), id}});
+    };
+    const auto picker = [&]() -> TSelectStaffForm* {
+        for (TChildForm* c : desk->ChildWindows())
+            if (auto* p = qobject_cast<TSelectStaffForm*>(c))
+                return p;
+        return nullptr;
+    };
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StaffPage);
+    ASSERT_EQ(w->StaffGrid->rowCount(), 1);
+    Q_EMIT w->StaffPageUnit->AddStaffBtn->clicked();
+    pagesSettle();
+    TSelectStaffForm* p = picker();
+    ASSERT_NE(p, nullptr);
+    // The member listed already is not offered; the INN finds a member.
+    EXPECT_EQ(p->List->rowCount(), 2);
+    p->List->SearchEdit->setText(QStringLiteral("4567"));
+    EXPECT_EQ(p->List->shownRowCount(), 1);
+    p->SelectBtn->click();
+    pagesSettle();
+    EXPECT_EQ(picker(), nullptr);
+    ASSERT_EQ(w->StaffGrid->rowCount(), 2);
+    EXPECT_EQ(w->StaffGrid->item(1, OrderStaffPage::ColName)->text(), QStringLiteral("Грузчик 3"));
+    EXPECT_EQ(w->StaffGrid->item(1, OrderStaffPage::ColService)->text(), QStringLiteral("Услуга 3"));
+    tick(w->StaffGrid, 1, OrderStaffPage::ColFix);
+    EXPECT_EQ(w->StaffGrid->item(1, OrderStaffPage::ColCost)->text(), MoneyToStr(Money::fromDouble(1000)));
+    // The staff menu holds both commands.
+    EXPECT_EQ(w->StaffPageUnit->StaffAddItem->text(), QStringLiteral("Добавить"));
+    EXPECT_EQ(w->StaffPageUnit->StaffRemoveItem->text(), QStringLiteral("Удалить"));
+    w->OKBtn->click();
+    pagesSettle();
+    EXPECT_EQ(booked(), 1);
+
+    // Once booked he is not offered again.
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->StaffGrid->rowCount(), 2);
+    Q_EMIT w->StaffPageUnit->AddStaffBtn->clicked();
+    pagesSettle();
+    p = picker();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->List->rowCount(), 1);
+    p->CancelBtn->click();
+    pagesSettle();
+    w->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, TheLinksToThePaymentDocumentsOpenTheOrdersJournal)
+{
+    const int id = storedOrder(2);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    // Nothing to open: no link.
+    EXPECT_TRUE(w->ExpensesPageUnit->ExpenPDLogBtn->isHidden());
+    EXPECT_TRUE(w->SubFirmPDLogFastBtn->isHidden());
+    w->CloseWindow();
+    pagesSettle();
+
+    QList<int> asked;
+    commands->OpenPayDocs = [&](int orderId) { asked << orderId; };
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->ExpensesPageUnit->ExpenPDLogBtn->isHidden());
+    Q_EMIT w->ExpensesPageUnit->ExpenPDLogBtn->clicked();
+    Q_EMIT w->SubFirmPDLogFastBtn->clicked();
+    EXPECT_EQ(asked, QList<int>({id, id}));
+    w->CloseWindow();
+    pagesSettle();
+    commands->OpenPayDocs = {};
+}
+
+TEST_P(OrderPagesWindows, TheDocumentsPageListsTheOrdersPaymentDocuments)
+{
+    const int id = storedOrder(3);
+    const int other = storedOrder(4);
+    const auto document = [&](int order, int number, const QString& postfix, double sum) {
+        exec(QStringLiteral("insert into Платежи (ПлатДок, НомерДок, Постфикс, ДатаДок, СуммаДок, СуммаОплач, ByOrderID) "
+                            "values (1, :N, :P, :D, :S, 0, :O)"),
+             {{QStringLiteral("N"), number},
+              {QStringLiteral("P"), postfix},
+              {QStringLiteral("D"), QDateTime(QDate(2024, 5, 21), QTime(0, 0))},
+              {QStringLiteral("S"), sum},
+              {QStringLiteral("O"), order}});
+    };
+    document(id, 17, QStringLiteral("/О'Б"), 1500);
+    document(other, 18, QString(), 900);
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->DocPage);
+    OrderPayDocsPanel* p = w->DocPageUnit->PayDocs;
+    EXPECT_FALSE(p->isHidden());
+    ASSERT_EQ(p->PayDocGrid->rowCount(), 1);
+    EXPECT_EQ(p->PayDocGrid->item(0, 0)->text(), QStringLiteral("Счет"));
+    EXPECT_EQ(p->PayDocGrid->item(0, 1)->text(), QStringLiteral("17/О'Б"));
+    EXPECT_EQ(p->PayDocGrid->item(0, 2)->text(), QStringLiteral("21.05.2024"));
+    EXPECT_EQ(p->PayDocGrid->item(0, 3)->text(), MoneyToStr(Money::fromDouble(1500)));
+    // A document issued on the order's sum is not put out again yet: said so.
+    p->PayDocGrid->setCurrentCell(0, 0);
+    p->PayDocShowBtn->click();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Уведомление"));
+    w->CloseWindow();
+    pagesSettle();
+
+    // A duplicate lists none of its source's documents.
+    TOrderForm* d = commands->LoadOrder(id, 3);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->DocPageUnit->PayDocs->PayDocGrid->rowCount(), 0);
+    EXPECT_TRUE(d->DocPageUnit->PayDocs->isHidden());
+    dialogs.defaultAnswer = true;
+    d->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, TheExpenseKindsOpenFromTheExpensesPageAndANewKindShowsAtOnce)
+{
+    const int id = storedOrder(5);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ExpensesPage);
+    const int rows = w->Grid->rowCount();
+    w->Model().record.Comment = QStringLiteral("набрано");
+    Q_EMIT w->ExpensesPageUnit->ExpenseManagerBtn->clicked();
+    pagesSettle();
+    auto* kinds = qobject_cast<TExpensesManagerForm*>(desk->FindChildWindow(QStringLiteral("ExpensesManagerForm")));
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_TRUE(kinds->Pager->isTabVisible(0));
+    EXPECT_FALSE(kinds->Pager->isTabVisible(1));
+    EXPECT_FALSE(kinds->Pager->isTabVisible(2));
+    ExpenseKind k;
+    k.Name = QStringLiteral("А-мойка");
+    ASSERT_FALSE(ExpenseKindStore(ctx).Save(k));
+    pagesSettle();
+    ASSERT_EQ(w->Grid->rowCount(), rows + 1);
+    EXPECT_EQ(w->Grid->item(0, OrderExpensesPage::ColName)->text(), QStringLiteral("А-мойка"));
+    EXPECT_EQ(w->Model().record.Comment, QStringLiteral("набрано"));
+    kinds->CloseWindow();
+    dialogs.defaultAnswer = false;
+    w->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, TheServicesCatalogueOpensFromTheServicesPageAndItsChangesShow)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    const int id = storedOrder(6);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ServicePage);
+    const int rows = w->ServiceGrid->rowCount();
+    ASSERT_GT(rows, 1);
+    Q_EMIT w->ServicesPageUnit->TarificationServiceBtn->clicked();
+    pagesSettle();
+    TServiceManagerForm* catalogue = nullptr;
+    for (TChildForm* c : desk->ChildWindows())
+        if (auto* s = qobject_cast<TServiceManagerForm*>(c))
+            catalogue = s;
+    ASSERT_NE(catalogue, nullptr);
+    // A service stored there shows in the grid; the order is not changed by it.
+    exec(QStringLiteral("insert into Услуги (Услуга, Активно) values ('А-сборка', :A)"), {{QStringLiteral("A"), yes()}});
+    ctx.exchange().Put(w->Ref(), 46, QStringLiteral("_update_"));
+    w->TakeOrderSlotsNow();
+    pagesSettle();
+    ASSERT_EQ(w->ServiceGrid->rowCount(), rows + 1);
+    EXPECT_EQ(w->ServiceGrid->item(0, OrderServicesPage::ColName)->text(), QStringLiteral("А-сборка"));
+    EXPECT_FALSE(w->Model().Changed());
+    catalogue->CloseWindow();
+    w->CloseWindow();
+    pagesSettle();
+}
+
 TEST_P(OrderPagesWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)
 {
     if (server())
@@ -656,7 +938,7 @@ TEST_P(OrderPagesWindows, ThePagesFitTheirTextsAtNineAndTwelvePoints)
         TOrderForm* w = commands->LoadOrder(id, 1);
         ASSERT_NE(w, nullptr);
         w->SubWindow()->showMaximized();
-        for (QWidget* page : {w->ExpensesPage, w->DocPage, w->CommentPage, w->MultiModalPage, w->StaffPage}) {
+        for (QWidget* page : {w->ExpensesPage, w->DocPage, w->CommentPage, w->MultiModalPage, w->StaffPage, w->ServicePage}) {
             w->Pager->setCurrentWidget(page);
             test::SettleLayouts();
             EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " pt, " << page->objectName().toStdString();

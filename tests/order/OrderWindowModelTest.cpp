@@ -434,4 +434,113 @@ TEST_P(OrderWindowModelTest, AForeignSumPaidIsConvertedAtTheDaysRateOnce)
     EXPECT_EQ(asked, 1);
 }
 
+TEST_P(OrderWindowModelTest, TheServicesGridListsEveryActiveServiceAndStoresOnlyTheTakenOnes)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    // One stored service that is then made inactive: shown nowhere, left alone.
+    r.Services = {r.Services.last()};
+    ASSERT_EQ(r.Services[0].serviceName, QStringLiteral("Услуга 5"));
+    stored(r);
+    exec(QStringLiteral("update Услуги set Активно=:A where Услуга='Услуга 5'"), {{QStringLiteral("A"), no()}});
+    exec(QStringLiteral("insert into Услуги (Услуга, Активно) values ('А-услуга', :A)"), {{QStringLiteral("A"), yes()}});
+    const int service2 = idOf(QStringLiteral("Услуги"), QStringLiteral("Услуга"), QStringLiteral("Услуга 2"));
+    exec(QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, 150, 100)"),
+         {{QStringLiteral("S"), service2},
+          {QStringLiteral("T"), idOf(QStringLiteral("ТС"), QStringLiteral("Наименование"), r.AutoType)},
+          {QStringLiteral("R"), idOf(QStringLiteral("Тарифы"), QStringLiteral("Тариф"), r.TarifName)}});
+    const auto rows = [&] {
+        return scalar(QStringLiteral("select count(*) from УчетУслуг where Заказ_ID=:O"), {{QStringLiteral("O"), r.ID}});
+    };
+
+    auto m = opened(r.ID);
+    QStringList names;
+    for (const OrderServiceRow& s : m->record.Services)
+        names << s.serviceName;
+    ASSERT_EQ(names, QStringList({"А-услуга", "Услуга 1", "Услуга 2", "Услуга 3", "Услуга 4"}));
+    EXPECT_FALSE(m->Changed());
+    // Not taken yet: the price of the rates, no cost.
+    EXPECT_EQ(m->record.Services[2].clientPrice, Money::fromDouble(150));
+    EXPECT_EQ(m->record.Services[2].client, Money());
+
+    // A tick on a quantity of 0 makes it 1; a typed quantity keeps the prices.
+    m->ServiceTicked(2, true);
+    const Money once = m->record.Summ;
+    EXPECT_EQ(m->record.Services[2].count, 1);
+    EXPECT_EQ(m->record.Services[2].client, Money::fromDouble(150));
+    EXPECT_EQ(m->record.Services[2].worker, Money::fromDouble(100));
+    EXPECT_EQ(m->pricing.ServiceClientTotal(), Money::fromDouble(150));
+    m->ServiceCountTyped(2, 2.5);
+    EXPECT_EQ(m->record.Services[2].client, Money::fromDouble(375));
+    EXPECT_EQ(m->record.Summ - once, Money::fromDouble(225));
+    // A tick on a quantity already set keeps it.
+    m->ServiceTicked(2, false);
+    m->ServiceTicked(2, true);
+    EXPECT_EQ(m->record.Services[2].count, 2.5);
+    ASSERT_TRUE(m->Store(false, store()).stored);
+    EXPECT_EQ(m->record.Services.size(), 5);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(money(QStringLiteral("select СуммаКлт from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"),
+                    {{QStringLiteral("O"), r.ID}, {QStringLiteral("S"), service2}}),
+              Money::fromDouble(375));
+
+    // Opened again: the same rows; set back to 0, the row goes with the save.
+    auto again = opened(r.ID);
+    ASSERT_EQ(again->record.Services.size(), 5);
+    EXPECT_EQ(again->record.Services[2].count, 2.5);
+    EXPECT_TRUE(again->record.Services[2].fixPrice);
+    EXPECT_EQ(again->record.Services[2].client, Money::fromDouble(375));
+    EXPECT_EQ(again->record.Services[2].clientPrice, Money());  // follows from the stored cost
+    EXPECT_GT(again->record.Services[2].rowId, 0);
+    EXPECT_FALSE(again->Changed());
+    again->CleanService(QStringLiteral("Услуга 2"));
+    EXPECT_EQ(again->record.Services[2].count, 0);
+    EXPECT_EQ(again->pricing.ServiceClientTotal(), Money());
+    ASSERT_TRUE(again->Store(false, store()).stored);
+    EXPECT_EQ(rows(), 1);  // the inactive service's row stays
+    EXPECT_EQ(again->record.Services[2].rowId, 0);
+}
+
+TEST_P(OrderWindowModelTest, TheStagesSumsLeaveTheProfitAndAnAmountTypedByHandMakesTheOrdersOwnRate)
+{
+    OrderRecord r = samples->order(4, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.FixTarif = true;
+    r.TarifName = kNoFixedRateItem;
+    stored(r);
+    const int performer = idOf(QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), r.WorkerName);
+    exec(QStringLiteral("insert into Привлечены (Заказ_ID, Исполнитель_ID, ИспСум, ИспОпл) values (:O, :W, 700, :N)"),
+         {{QStringLiteral("O"), r.ID}, {QStringLiteral("W"), performer}, {QStringLiteral("N"), no()}});
+
+    // Shown as stored; the stages' total counts from the next recalculation.
+    auto m = opened(r.ID);
+    EXPECT_EQ(m->record.Profit, r.Profit);
+    EXPECT_EQ(m->pricing.CurSubWorkerSumm, Money::fromDouble(700));
+    EXPECT_FALSE(m->Changed());
+    m->StagesChanged(Money());
+    const Money without = m->record.Profit;
+    m->StagesChanged(Money::fromDouble(700));
+    EXPECT_EQ(without - m->record.Profit, Money::fromDouble(700));
+    // A duplicate lists no stages and leaves nothing to them.
+    auto d = opened(r.ID, OrderWindowMode::Duplicate);
+    EXPECT_EQ(d->pricing.CurSubWorkerSumm, Money());
+
+    // Priced by hand, an amount typed makes the order's own fixed rate.
+    const auto rates = [&] { return scalar(QStringLiteral("select count(*) from ФиксТарифы")); };
+    const qlonglong before = rates();
+    ASSERT_FALSE(m->record.Expenses.isEmpty());
+    m->record.Expenses[0].client = Money::fromDouble(300);
+    m->ExpensesChanged();
+    EXPECT_EQ(rates(), before + 1);
+    EXPECT_TRUE(m->record.FixTarif);
+    EXPECT_EQ(m->record.TarifName, OrderTariffName(m->numberText()));
+    // Only once.
+    m->record.Expenses[0].client = Money::fromDouble(400);
+    m->ExpensesChanged();
+    EXPECT_EQ(rates(), before + 1);
+}
+
 KV_INSTANTIATE_DB_TEST(OrderWindowModelTest);

@@ -2,6 +2,7 @@
 
 #include "clients/windows/DocumentManagerUnit.h"
 #include "order/OrderFiles.h"
+#include "order/windows/OrderPayDocsPanel.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
 #include "shell/ChangeNotifier.h"
@@ -134,6 +135,8 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
         filesRow->addWidget(b);
     v->addLayout(filesRow);
     v->addWidget(Attachments, 2);
+    PayDocs = new OrderPayDocsPanel(w, m_page);
+    v->addWidget(PayDocs, 2);
 
     PickFiles = [this] {
         return QFileDialog::getOpenFileNames(m_page, QStringLiteral("Добавить файл"), QString(), QStringLiteral("Все файлы (*)"));

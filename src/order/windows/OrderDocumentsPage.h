@@ -21,6 +21,8 @@ class QWidget;
 
 namespace kv {
 
+class OrderPayDocsPanel;
+
 class TOrderForm;
 namespace ui {
 class TLinkLabel;
@@ -60,6 +62,7 @@ public:
     std::function<std::optional<QString>(const QString& current)> AskNewName;
 
     QTableWidget* DocGrid = nullptr;
+    OrderPayDocsPanel* PayDocs = nullptr;  // the order's payment documents
     ui::TLinkLabel* DocManagerBtn = nullptr;
     QTableWidget* Attachments = nullptr;
     QPushButton* AddFileBtn = nullptr;

@@ -1,11 +1,14 @@
 #include "order/windows/OrderExpensesPage.h"
 
+#include "finance/windows/ExpensesManagerUnit.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
+#include "shell/ChangeNotifier.h"
 #include "shell/windows/OrderDocumentOpeners.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,11 +83,34 @@ OrderExpensesPage::OrderExpensesPage(TOrderForm& w) : QObject(&w), m_w(w)
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* v = new QVBoxLayout(m_page);
+    ExpenPDLogBtn = new ui::TLinkLabel(QStringLiteral("Журнал ПД"), m_page);
+    ExpenPDLogBtn->setObjectName(QStringLiteral("ExpenPDLogBtn"));
+    connect(ExpenPDLogBtn, &ui::TLinkLabel::clicked, this, [this] { m_w.SubFirmPDLogFastBtnClick(); });
+    ExpenseManagerBtn = new ui::TLinkLabel(QStringLiteral("Редактировать"), m_page);
+    ExpenseManagerBtn->setObjectName(QStringLiteral("ExpenseManagerBtn"));
+    ExpenseManagerBtn->setToolTip(QStringLiteral("Виды расходов"));
+    connect(ExpenseManagerBtn, &ui::TLinkLabel::clicked, this, [this] {
+        if (m_w.host()) {
+            m_w.Model().ctx().CheckConnection();
+            TExpensesManagerForm::Open(*m_w.host(), ExpenseSort::Order);
+        }
+    });
+    ExpenseManagerBtn->setVisible(w.ctx().rights().ACCESS_EDITOR_EXPEN);
+    // Kinds added, changed or archived in their catalogue show at once.
+    connect(&w.ctx().notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
+        if (c.table == QStringLiteral("Расходы"))
+            LoadExpenPos();
+    });
+    auto* links = new QHBoxLayout;
+    links->addStretch(1);
+    links->addWidget(ExpenPDLogBtn);
+    links->addWidget(ExpenseManagerBtn);
+    v->addLayout(links);
     v->addWidget(Grid);
     ExpenPDBtn = new ui::TLinkLabel(QStringLiteral("Счет по расходу"), m_page);
     ExpenPDBtn->setObjectName(QStringLiteral("ExpenPDBtn"));
     ExpenPDBtn->setToolTip(QStringLiteral("Сформировать отдельные платежные документы на оплату расхода по заказу"));
-    v->addWidget(ExpenPDBtn, 0, Qt::AlignRight);
+    links->insertWidget(2, ExpenPDBtn);
     connect(ExpenPDBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ExpenPDBtnClick(); }); });
     connect(Grid, &QTableWidget::itemChanged, this, &OrderExpensesPage::cellChanged);
     // A click opens the editor of the cell at once.

@@ -37,6 +37,8 @@ public:
     bool editable() const;
 
     QTableWidget* Grid = nullptr;
+    ui::TLinkLabel* ExpenPDLogBtn = nullptr;  // "Журнал ПД"
+    ui::TLinkLabel* ExpenseManagerBtn = nullptr;  // "Редактировать": the expense kinds
     // "Счет по расходу": the documents of the current row's stored expense.
     ui::TLinkLabel* ExpenPDBtn = nullptr;
     void ExpenPDBtnClick();

@@ -75,6 +75,7 @@ TOrderForm* TOrderCommands::open(OrderWindowMode mode, const std::function<bool(
                  f.Events = this;
                  f.Files = Files;
                  f.FetchRate = FetchRate;
+                 f.OpenPayDocs = OpenPayDocs;
                  found = fill(f.Model());
                  if (found)
                      f.Model().Settle();

@@ -60,6 +60,8 @@ public:
     std::shared_ptr<OrderFileStore> Files;
     std::function<std::optional<double>(const QString& code, const QDate& day)> FetchRate;
     std::function<DuplicateKeys()> Keys;
+    // Opens the journal of an order's payment documents (set by the program).
+    std::function<void(int orderId)> OpenPayDocs;
 
     // "Создать": a new order (from the preorder in Preorder_ID when set).
     TOrderForm* OrderCreateBtnClick();

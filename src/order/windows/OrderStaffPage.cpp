@@ -1,5 +1,6 @@
 #include "order/windows/OrderStaffPage.h"
 
+#include "fleet/windows/SelectStaffUnit.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
 
@@ -8,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -95,13 +98,31 @@ OrderStaffPage::OrderStaffPage(TOrderForm& w) : QObject(&w), m_w(w)
                                QAbstractItemView::EditKeyPressed);
     StaffGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(StaffGrid, &QTableWidget::itemChanged, this, &OrderStaffPage::cellChanged);
+    AddStaffBtn = new QPushButton(QStringLiteral("Добавить"), m_page);
+    AddStaffBtn->setObjectName(QStringLiteral("AddStaffBtn"));
+    connect(AddStaffBtn, &QPushButton::clicked, this, &OrderStaffPage::AddStaffBtnClick);
     RemoveStaffBtn = new QPushButton(QStringLiteral("Удалить"), m_page);
     RemoveStaffBtn->setObjectName(QStringLiteral("RemoveStaffBtn"));
     connect(RemoveStaffBtn, &QPushButton::clicked, this, &OrderStaffPage::RemoveStaff);
+    StaffPopup = new QMenu(StaffGrid);
+    StaffPopup->setObjectName(QStringLiteral("StaffPopup"));
+    StaffAddItem = StaffPopup->addAction(QStringLiteral("Добавить"), this, &OrderStaffPage::AddStaffBtnClick);
+    StaffRemoveItem = StaffPopup->addAction(QStringLiteral("Удалить"), this, &OrderStaffPage::RemoveStaff);
+    StaffGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StaffGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!editable())
+            return;
+        const int row = StaffGrid->rowAt(at.y());
+        if (row >= 0)
+            StaffGrid->setCurrentCell(row, ColName);
+        StaffRemoveItem->setEnabled(row >= 0 && recordIndex(row) >= 0);
+        StaffPopup->popup(StaffGrid->viewport()->mapToGlobal(at));
+    });
     auto* v = new QVBoxLayout(m_page);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Персонал исполнителя:"), m_page));
     top->addStretch(1);
+    top->addWidget(AddStaffBtn);
     top->addWidget(RemoveStaffBtn);
     v->addLayout(top);
     v->addWidget(StaffGrid, 1);
@@ -184,6 +205,7 @@ void OrderStaffPage::LoadStaff()
         StaffGrid->setItem(n, ColRowId, staffCell(row.rowId > 0 ? QString::number(row.rowId) : QString()));
     }
     RemoveStaffBtn->setVisible(canEdit && !m.record.Staff.isEmpty());
+    AddStaffBtn->setVisible(canEdit && m.record.ServicesShown);
     --m_filling;
 }
 
@@ -228,6 +250,25 @@ void OrderStaffPage::cellChanged(QTableWidgetItem* item)
     m.StaffChanged();
     QMetaObject::invokeMethod(this, &OrderStaffPage::LoadStaff, Qt::QueuedConnection);
     m_w.PageMoneyChanged();
+}
+
+void OrderStaffPage::AddStaffBtnClick()
+{
+    if (!editable() || !m_w.host())
+        return;
+    QList<int> listed;
+    for (const StaffMember& s : m_members)
+        if (s.id != 0)
+            listed << s.id;
+    QPointer<OrderStaffPage> self(this);
+    TSelectStaffForm::Open(*m_w.host(), QStringLiteral("OrderSelectStaffForm") + QString::number(m_w.Tag), listed,
+                           [self](const StaffChoice& s) {
+                               if (!self || !self->editable())
+                                   return;
+                               self->m_w.Model().StaffAdded(s.id, s.name, s.service);
+                               self->LoadStaff();
+                               self->m_w.PageMoneyChanged();
+                           });
 }
 
 void OrderStaffPage::RemoveStaff()

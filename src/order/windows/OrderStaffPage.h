@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+class QAction;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -29,10 +31,16 @@ public:
     // Lists the performer's staff and the booked members.
     void LoadStaff();
     void RemoveStaff();
+    // "Добавить": the staff picker, without the members listed here.
+    void AddStaffBtnClick();
     bool editable() const;
 
     QTableWidget* StaffGrid = nullptr;
+    QPushButton* AddStaffBtn = nullptr;
     QPushButton* RemoveStaffBtn = nullptr;
+    QMenu* StaffPopup = nullptr;  // "Добавить", "Удалить"
+    QAction* StaffAddItem = nullptr;
+    QAction* StaffRemoveItem = nullptr;
     enum Column { ColId, ColName, ColService, ColBegin, ColEnd, ColFix, ColCount, ColPrice, ColCost, ColRowId };
 
 private:

@@ -53,7 +53,7 @@ OrderStagesPage::OrderStagesPage(TOrderForm& w) : QObject(&w), m_w(w)
 
 void OrderStagesPage::LoadWorkerList()
 {
-    const OrderWindowModel& m = m_w.Model();
+    OrderWindowModel& m = m_w.Model();
     QList<OrderStage> stages = LoadOrderStages(m.ctx().db(), m_w.Order_ID().toInt());
     m_total = Money();
     SubWorkerList->setRowCount(0);
@@ -87,6 +87,11 @@ void OrderStagesPage::LoadWorkerList()
                                               : QStringLiteral("Итого:  <b>") + MoneyToStr(m_total) +
                                                     (currency.isEmpty() ? QString() : u' ' + currency.toHtmlEscaped()) +
                                                     QStringLiteral("</b>"));
+    // A stage edited, added or taken out: the profit follows.
+    if (m.pricing.CurSubWorkerSumm != m_total) {
+        m.StagesChanged(m_total);
+        m_w.PageMoneyChanged();
+    }
     const bool canRemove = !m.viewOnly() && m.rules.editable(QStringLiteral("DelSubWorkerBtn"));
     DelSubWorkerBtn->setVisible(canRemove && SubWorkerList->rowCount() > 0);
     PDWorkerOrderBtn->setVisible(SubWorkerList->rowCount() > 0 && m.ctx().rights().ACCESS_PD_WRK &&

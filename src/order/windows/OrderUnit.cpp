@@ -3,6 +3,8 @@
 #include "order/windows/OrderCommentsPage.h"
 #include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderPayDocsPanel.h"
+#include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
 
@@ -55,11 +57,6 @@ const char* const kDependents[] = {
     "ClientPayCondForm", "WorkerPayCondForm", "AddGruzForm", "SubWorkerPayDocsForm", "ClientOrderDocForm",
     "WorkerOrderDocForm", "OrderDogovorForm", "OrderWorkerDogovorForm", "OrderSelectStaffForm", "AddPayDocsForm",
     "ChangeOrderCoManagerForm", "RouteEditForm"};
-
-QTableWidgetItem* cell(const QString& text)
-{
-    return new QTableWidgetItem(text);
-}
 
 }  // namespace
 
@@ -389,21 +386,15 @@ void TOrderForm::showPaymentMarks()
 
 void TOrderForm::showPages()
 {
-    const OrderRecord& r = m_model->record;
     showInfoGrid();
+    SubFirmPDLogFastBtn->setVisible(bool(OpenPayDocs));
+    ExpensesPageUnit->ExpenPDLogBtn->setVisible(bool(OpenPayDocs) && !m_model->preorder());
     ExpensesPageUnit->LoadExpenPos();
-    ServiceGrid->setRowCount(0);
-    for (const OrderServiceRow& row : r.Services) {
-        const int n = ServiceGrid->rowCount();
-        ServiceGrid->insertRow(n);
-        ServiceGrid->setItem(n, 0, cell(row.serviceName));
-        ServiceGrid->setItem(n, 1, cell(QString::number(row.count)));
-        ServiceGrid->setItem(n, 2, cell(MoneyToStr(row.client)));
-        ServiceGrid->setItem(n, 3, cell(MoneyToStr(row.worker)));
-    }
+    ServicesPageUnit->LoadService();
     StaffPageUnit->LoadStaff();
     DocPageUnit->LoadDocData();
     DocPageUnit->LoadFiles();
+    DocPageUnit->PayDocs->LoadPayDocs();
     CommentPageUnit->LoadComments();
     StagesPageUnit->LoadWorkerList();
 }
@@ -628,6 +619,13 @@ void TOrderForm::DropFiles(const QStringList& paths)
 void TOrderForm::PageMoneyChanged()
 {
     OrderFilling filling(m_filling);
+    // An amount typed into an order priced by hand may have made its own
+    // fixed rate.
+    const OrderRecord& r = m_model->record;
+    if (FixTarif->isChecked() != r.FixTarif || TarifName->currentText() != r.TarifName) {
+        FixTarif->setChecked(r.FixTarif);
+        setItems(TarifName, m_model->TariffItems(), r.TarifName);
+    }
     showMoney();
 }
 
@@ -781,6 +779,7 @@ void TOrderForm::clearSpecHint()
 
 void TOrderForm::reloadServices()
 {
+    m_model->ServicesCatalogueChanged();
     showPages();
 }
 

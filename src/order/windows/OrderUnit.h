@@ -47,6 +47,7 @@ class OrderCommentsPage;
 class OrderDocumentsPage;
 class OrderExpensesPage;
 class OrderFileStore;
+class OrderServicesPage;
 class OrderStaffPage;
 class OrderStagesPage;
 
@@ -107,6 +108,12 @@ public:
     // Fetches the central bank's rate of a day (code, day) -> one unit's rate;
     // run off the window's thread. Replaced by tests.
     std::function<std::optional<double>(const QString& code, const QDate& day)> FetchRate;
+    // Opens the journal of the order's payment documents (set by the
+    // program; the links to it are hidden while it is unset).
+    std::function<void(int orderId)> OpenPayDocs;
+    // "Журнал ПД" (the expenses page and the panel "ФИРМЕ"): a new order is
+    // stored first; a stored one opens its payment documents.
+    void SubFirmPDLogFastBtnClick();
 
     // Public fields read by other windows.
     bool StopClose = false;
@@ -273,6 +280,7 @@ public:
     ui::TMoneyEdit* Profit = nullptr;
     QLabel* Profitability = nullptr;
     QGroupBox* SubFirmPanel = nullptr;
+    ui::TLinkLabel* SubFirmPDLogFastBtn = nullptr;
     ui::TMoneyEdit* SubSum = nullptr;
     // "Счет от фирмы": the documents between the two own firms.
     ui::TLinkLabel* SubFirmPDFastBtn = nullptr;
@@ -314,6 +322,7 @@ public:
     OrderCommentsPage* CommentPageUnit = nullptr;
     OrderStagesPage* StagesPageUnit = nullptr;
     OrderStaffPage* StaffPageUnit = nullptr;
+    OrderServicesPage* ServicesPageUnit = nullptr;
 
     // ---- Buttons ------------------------------------------------------------------
     QProgressBar* PB = nullptr;

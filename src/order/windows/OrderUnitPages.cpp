@@ -4,6 +4,7 @@
 #include "order/windows/OrderCommentsPage.h"
 #include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
 
@@ -632,6 +633,11 @@ QWidget* TOrderForm::buildPaymentPage()
         auto* h = new QHBoxLayout(SubFirmPanel);
         SubSum = money("SubSum", SubFirmPanel);
         h->addWidget(SubSum);
+        SubFirmPDLogFastBtn = new ui::TLinkLabel(QStringLiteral("Журнал ПД"), SubFirmPanel);
+        SubFirmPDLogFastBtn->setObjectName(QStringLiteral("SubFirmPDLogFastBtn"));
+        connect(SubFirmPDLogFastBtn, &ui::TLinkLabel::clicked, this,
+                [this] { ui::RunGuarded([this] { SubFirmPDLogFastBtnClick(); }); });
+        h->addWidget(SubFirmPDLogFastBtn);
         SubFirmPDFastBtn = link("SubFirmPDFastBtn", "Счет от фирмы", SubFirmPanel);
         SubFirmPDFastBtn->setToolTip(QStringLiteral("Платежные документы от фирмы-исполнителя фирме заказа"));
         h->addWidget(SubFirmPDFastBtn);
@@ -697,11 +703,9 @@ void TOrderForm::buildOtherPages()
     };
     InfoGrid = grid("InfoGrid", {QStringLiteral("Позиция"), QStringLiteral("Значение")}, nullptr);
     InfoPage = page("InfoPage", InfoGrid);
-    ServiceGrid = grid("ServiceGrid",
-                       {QStringLiteral("Наименование услуги"), QStringLiteral("Кол-во"), QStringLiteral("Услуги Клт"),
-                        QStringLiteral("Услуги Исп")},
-                       nullptr);
-    ServicePage = page("ServicePage", ServiceGrid);
+    ServicesPageUnit = new OrderServicesPage(*this);
+    ServicePage = ServicesPageUnit->page();
+    ServiceGrid = ServicesPageUnit->ServiceGrid;
     StaffPageUnit = new OrderStaffPage(*this);
     StaffPage = StaffPageUnit->page();
     StaffGrid = StaffPageUnit->StaffGrid;

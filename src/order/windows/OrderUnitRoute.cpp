@@ -94,6 +94,16 @@ void TOrderForm::AddSubWorkerBtnClick()
                            });
 }
 
+void TOrderForm::SubFirmPDLogFastBtnClick()
+{
+    if (!m_model || !OpenPayDocs)
+        return;
+    if (!m_model->record.stored() && OkTag() == 0)
+        OKBtnClick(true);
+    if (m_model->record.stored() && !m_model->preorder())
+        OpenPayDocs(m_model->record.ID);
+}
+
 void TOrderForm::EditSubWorkerBtnClick()
 {
     if (!m_model || !host() || !m_model->record.stored() || !AddSubWorkerBtn->isEnabled())

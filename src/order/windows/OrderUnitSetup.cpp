@@ -119,8 +119,6 @@ void TOrderForm::applyRules()
     // The quick searches choose in their lists: they go with them.
     ClientSearch->setEnabled(rules.editable(QStringLiteral("ClientSearch")) && rules.editable(QStringLiteral("ClientName")));
     WorkerSearch->setEnabled(rules.editable(QStringLiteral("WorkerSearch")) && rules.editable(QStringLiteral("WorkerName")));
-    for (QTableWidget* g : {ServiceGrid})
-        g->setEnabled(false);
     if (!m_model->rules.visible(QStringLiteral("ManagerBtn")))
         ManagerNameLabel->hide();
 }
