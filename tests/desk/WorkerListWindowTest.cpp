@@ -5,6 +5,7 @@
 #include "desk/windows/DeskCommands.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "fleet/FleetWindowsFixture.h"
+#include "fleet/BusyStatus.h"
 #include "fleet/windows/BusyStatusUnits.h"
 #include "support/LayoutCheck.h"
 
@@ -13,6 +14,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -99,4 +101,57 @@ TEST_F(BoardWindow, TheRibbonOpensTheBoardWhoseStatusesFollowTheDayDialog)
         SettleLayouts();
         EXPECT_EQ(TextFaults(board), QStringList()) << points << " pt";
     }
+}
+
+TEST_F(BoardWindow, TheGridMenuSetsTheQuickStatusesOfTheCurrentDriver)
+{
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    board->FindBtn->click();
+    ASSERT_EQ(board->Grid->rowCount(), 2);
+    board->Grid->setCurrentCell(1, 0);  // Петров
+    const QDate today = ctx.clock().now().date();
+    const QDate chosen = today.addDays(5);
+    board->BusyDate->setDate(chosen);
+
+    struct Case {
+        const char* item;
+        QDate day;
+        bool busy;
+        int percent;
+    };
+    const Case cases[] = {
+        {"SetBusyStatusBtn6", today.addDays(1), true, 50},   // "Завтра занят полдня"
+        {"SetBusyStatusBtn3", today, false, 100},            // "Сегодня свободен весь день"
+        {"SetBusyStatusBtn9", chosen, true, 100},            // "Занят весь день": the board's day
+        {"SetBusyStatusBtn12", chosen, false, 50},           // "Свободен полдня"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        auto* item = board->GridMenu->findChild<QAction*>(QString::fromLatin1(c.item));
+        if (!item)
+            for (QMenu* sub : board->GridMenu->findChildren<QMenu*>())
+                if ((item = sub->findChild<QAction*>(QString::fromLatin1(c.item))))
+                    break;
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        flushEvents();
+        const BusyCalendar::Day d = BusyCalendar(ctx).Status(petrov, c.day);
+        EXPECT_TRUE(d.found);
+        EXPECT_EQ(d.busy, c.busy);
+        EXPECT_EQ(d.percent, c.percent);
+        EXPECT_FALSE(BusyCalendar(ctx).Status(ivanov, c.day).found);
+    }
+    // The board's day shows the last status at once.
+    EXPECT_EQ(board->Grid->item(1, TWorkerListForm::ColStatus)->text(), QStringLiteral("Свободен 50 %"));
+
+    // "На период..." opens the period dialog of the row's driver.
+    board->GridMenu->findChild<QAction*>(QStringLiteral("SetLongStatusBtn"))->trigger();
+    flushEvents();
+    auto* period = window<TSetLongStatusForm>(QStringLiteral("SetLongStatusForm1"));
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->Driver_ID, petrov);
+    EXPECT_TRUE(period->windowTitle().contains(QStringLiteral("Петров")));
 }

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -290,4 +291,37 @@ TEST_P(RouteWindows, ASubcontractorIsAddedAndEditedFromTheOrdersPage)
     EXPECT_TRUE(order->SubWorkerList->item(0, 1)->text().contains(QStringLiteral("(Клин—Ржев)")))
         << order->SubWorkerList->item(0, 1)->text().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены")), 1);
+}
+
+TEST_P(RouteWindows, TheAddressMenusOfferTheRouteWindowWhileEachSideHasOnePoint)
+{
+    OrderRecord simple = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    simple.Load = {QStringLiteral("Москва")};
+    simple.Unload = {QStringLiteral("Тверь")};
+    stored(simple);
+    OrderRecord several = samples->order(1, QDateTime(QDate(2024, 5, 21), QTime(9, 0)));
+    several.Load = {QStringLiteral("Москва"), QStringLiteral("Клин")};
+    several.Unload = {QStringLiteral("Тверь"), QStringLiteral(" ")};
+    stored(several);
+
+    TOrderForm* order = openOrder(simple.ID);
+    ASSERT_NE(order, nullptr);
+    for (QLineEdit* field : {order->Load, order->Unload}) {
+        std::unique_ptr<QMenu> menu(order->AddressMenu(field));
+        EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("OrderRouteBtn")), nullptr) << field->objectName().toStdString();
+    }
+    std::unique_ptr<QMenu> menu(order->AddressMenu(order->Unload));
+    menu->findChild<QAction*>(QStringLiteral("OrderRouteBtn"))->trigger();
+    settle();
+    TRouteEditForm* route = window<TRouteEditForm>();
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->Grid->item(0, 2)->text(), QStringLiteral("Тверь"));
+    route->CloseWindow();
+    order->CancelBtn->click();
+    settle();
+
+    order = openOrder(several.ID);
+    ASSERT_NE(order, nullptr);
+    std::unique_ptr<QMenu> many(order->AddressMenu(order->Load));
+    EXPECT_EQ(many->findChild<QAction*>(QStringLiteral("OrderRouteBtn")), nullptr);
 }

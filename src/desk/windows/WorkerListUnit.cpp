@@ -224,7 +224,8 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
         if (c.table == u"BusyInfo" || c.table == u"Заказы")
             ui::RunGuarded([this] { LoadStatuses(); });
     });
-    DependentWindows = {QStringLiteral("WorkerBusyInfoForm")};
+    buildGridMenu();
+    DependentWindows = {QStringLiteral("WorkerBusyInfoForm"), QStringLiteral("SetLongStatusForm")};
     ui::SetDesignedSize(this, {980, 615});
 }
 

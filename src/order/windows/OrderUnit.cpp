@@ -119,6 +119,7 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
     connectOrderPage();
     connectPaymentPage();
     buildMainPage();
+    buildAddressMenus();
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });

@@ -167,6 +167,11 @@ public:
     ui::TLinkLabel* RouteEditBtn = nullptr;  // the route window
     // Opens the route window of the order; its "Готово" puts the points back.
     void RouteEditBtnClick();
+    // The context menu of the loading or unloading address: the field's own
+    // editing items and, while the route has at most one point a side,
+    // "Сложный маршрут" (OrderRouteBtn), which opens the route window as the
+    // route link does. The caller owns the menu.
+    QMenu* AddressMenu(QLineEdit* field);
     QComboBox* WorkerName = nullptr;
     QLineEdit* WorkerSearch = nullptr;
     QComboBox* AgentCombo = nullptr;
@@ -370,8 +375,11 @@ public:
     QMenu* ClientMenu = nullptr;
     QAction* NewClientItem = nullptr;
     QAction* ClientCardItem = nullptr;
+    QAction* ClientDocItem = nullptr;  // "Документы": the client's files
     void NewClient();
     void ClientCard();
+    // "Документы" of the client menu: the chosen client's files.
+    void ClientDocBtnClick();
     // The contract-type links: the client's (1) or the performer's (2)
     // contract journal, whose "Выбрать" sets the order's contract type.
     void ContractAnchorClick(int side);
@@ -425,6 +433,7 @@ private:
     QWidget* buildInsurancePage();
     void buildOtherPages();
     void buildSubWorkerButtons();
+    void buildAddressMenus();
     QGroupBox* buildSummPanel();
     QGroupBox* buildWorkerPanel();
     QGroupBox* buildDispPanel();

@@ -10,6 +10,7 @@
 #include "firms/windows/DogovorUnit.h"
 #include "clients/windows/ClientEditUnit.h"
 #include "clients/windows/InfoBaseUnit.h"
+#include "performers/windows/ContragentDocUnit.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
@@ -214,6 +215,8 @@ void TOrderForm::buildMainPage()
     ClientMenu->setObjectName(QStringLiteral("ClientMenu"));
     NewClientItem = ClientMenu->addAction(QStringLiteral("Создать"), this, [this] { NewClient(); });
     ClientCardItem = ClientMenu->addAction(QStringLiteral("Карточка клиента"), this, [this] { ClientCard(); });
+    ClientDocItem = ClientMenu->addAction(QStringLiteral("Документы"), this, [this] { ui::RunGuarded([this] { ClientDocBtnClick(); }); });
+    ClientDocItem->setObjectName(QStringLiteral("ClientDocBtn"));
     for (QGridLayout* g : OrderPage->findChildren<QGridLayout*>()) {
         const int at = g->indexOf(ClientSearch);
         if (at < 0)
@@ -234,6 +237,7 @@ void TOrderForm::buildMainPage()
         const bool free = ClientName->isEnabled() && !m_model->viewOnly() && !m_model->locks.order && !m_model->locks.data;
         NewClientItem->setEnabled(free && ctx().rights().ACCESS_EDITOR_CLT);
         ClientCardItem->setEnabled(!m_model->record.ClientName.isEmpty());
+        ClientDocItem->setEnabled(m_model->client.has_value());
         ClientMenu->popup(OpenClientMenu->mapToGlobal(QPoint(0, OpenClientMenu->height())));
     });
 
@@ -625,6 +629,16 @@ void TOrderForm::ClientCard()
                                     .baseName = QStringLiteral("ClientCardForm") + QString::number(Tag),
                                     .wnd = free ? Ref() : WindowRef{},
                                     .prm = free ? 7 : 0});
+}
+
+void TOrderForm::ClientDocBtnClick()
+{
+    // The files of the client chosen now; no client, nothing opens.
+    if (!host() || !m_model || !m_model->client || m_model->record.ClientName.isEmpty())
+        return;
+    ctx().CheckConnection();
+    TContragentDocForm::Open(*host(), 1, m_model->client->id, m_model->record.ClientName,
+                             QStringLiteral("ClientOrderDocForm"));
 }
 
 bool TOrderForm::SetClient(const QString& phone)

@@ -1,16 +1,19 @@
 // The order window's side of the route window (opened over the window's
 // record; "Готово" hands the points back) and of the subcontractor window
-// (the page of subcontractors lists them; "Добавить" and "Изменить").
+// (the page of subcontractors lists them; "Добавить" and "Изменить"), and
+// the addresses' menus that open the route window.
 #include "order/Subcontractors.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
 #include "order/windows/RouteEditUnit.h"
 #include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
 
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -48,6 +51,31 @@ void TOrderForm::RouteEditBtnClick()
             self->StopClose = true;
     };
     TRouteEditForm::Open(*host(), m.record, o);
+}
+
+QMenu* TOrderForm::AddressMenu(QLineEdit* field)
+{
+    QMenu* menu = field->createStandardContextMenu();
+    const bool simple = m_model && m_model->record.Load.size() <= 1 && m_model->record.Unload.size() <= 1;
+    if (simple && !RouteEditBtn->isHidden()) {
+        menu->addSeparator();
+        QAction* route = menu->addAction(QStringLiteral("Сложный маршрут"));
+        route->setObjectName(QStringLiteral("OrderRouteBtn"));
+        connect(route, &QAction::triggered, this, [this] { ui::RunGuarded([this] { RouteEditBtnClick(); }); });
+    }
+    return menu;
+}
+
+void TOrderForm::buildAddressMenus()
+{
+    for (QLineEdit* field : {Load, Unload}) {
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(field, &QLineEdit::customContextMenuRequested, this, [this, field](const QPoint& at) {
+            QMenu* menu = AddressMenu(field);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(field->mapToGlobal(at));
+        });
+    }
 }
 
 void TOrderForm::buildSubWorkerButtons()
