@@ -14,6 +14,10 @@
 #include "ui/MoneyEdit.h"
 #include "order/windows/RouteBaseUnit.h"
 #include "order/windows/RouteEditUnit.h"
+#include "order/Subcontractors.h"
+#include "fleet/windows/SelectDriverUnit.h"
+#include "fleet/windows/SelectTransportUnit.h"
+#include "ui/SearchGrid.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
@@ -310,8 +314,10 @@ TEST_P(RouteWindows, TheAddressMenusOfferTheRouteWindowWhileEachSideHasOnePoint)
         std::unique_ptr<QMenu> menu(order->AddressMenu(field));
         EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("OrderRouteBtn")), nullptr) << field->objectName().toStdString();
     }
-    std::unique_ptr<QMenu> menu(order->AddressMenu(order->Unload));
-    menu->findChild<QAction*>(QStringLiteral("OrderRouteBtn"))->trigger();
+    {
+        std::unique_ptr<QMenu> menu(order->AddressMenu(order->Unload));
+        menu->findChild<QAction*>(QStringLiteral("OrderRouteBtn"))->trigger();
+    }
     settle();
     TRouteEditForm* route = window<TRouteEditForm>();
     ASSERT_NE(route, nullptr);
@@ -322,6 +328,63 @@ TEST_P(RouteWindows, TheAddressMenusOfferTheRouteWindowWhileEachSideHasOnePoint)
 
     order = openOrder(several.ID);
     ASSERT_NE(order, nullptr);
-    std::unique_ptr<QMenu> many(order->AddressMenu(order->Load));
-    EXPECT_EQ(many->findChild<QAction*>(QStringLiteral("OrderRouteBtn")), nullptr);
+    {
+        std::unique_ptr<QMenu> many(order->AddressMenu(order->Load));
+        EXPECT_EQ(many->findChild<QAction*>(QStringLiteral("OrderRouteBtn")), nullptr);
+    }
+    order->CancelBtn->click();
+    settle();
+}
+
+TEST_P(RouteWindows, TheSubcontractorsFieldMenusPickAndClearTheVehicleAndTheDriver)
+{
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    stored(r);
+    ASSERT_FALSE(r.AutoCombo.isEmpty());
+    ASSERT_FALSE(r.DriverCombo.isEmpty());
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    order->Pager->setCurrentWidget(order->MultiModalPage);
+    order->AddSubWorkerBtn->click();
+    settle();
+    auto* sub = window<TOrderWorkerForm>();
+    ASSERT_NE(sub, nullptr);
+    sub->WorkerName->setCurrentIndex(sub->WorkerName->findText(r.WorkerName));
+    ASSERT_EQ(sub->WorkerName->currentText(), r.WorkerName);
+
+    // The vehicle from the picker.
+    sub->AutoMenu->findChild<QAction*>(QStringLiteral("SelectAnySubTransportBtn"))->trigger();
+    settle();
+    auto* vehicles = window<TSelectTransportForm>();
+    ASSERT_NE(vehicles, nullptr);
+    EXPECT_TRUE(vehicles->objectName().startsWith(QStringLiteral("SelectSubTransportForm")));
+    vehicles->List->SearchEdit->setText(r.AutoCombo.section(u'[', 1).chopped(1));
+    vehicles->SelectBtn->click();
+    settle();
+    EXPECT_EQ(window<TSelectTransportForm>(), nullptr);
+    EXPECT_EQ(sub->AutoCombo->currentText(), r.AutoCombo);
+
+    // The driver from the picker.
+    sub->DriverMenu->findChild<QAction*>(QStringLiteral("SelectAnySubDriverBtn"))->trigger();
+    settle();
+    auto* drivers = window<TSelectDriverForm>();
+    ASSERT_NE(drivers, nullptr);
+    drivers->WhiteOnly->setChecked(false);
+    drivers->List->SearchEdit->setText(r.DriverCombo);
+    drivers->SelectBtn->click();
+    settle();
+    EXPECT_EQ(window<TSelectDriverForm>(), nullptr);
+    EXPECT_EQ(sub->DriverCombo->currentText(), r.DriverCombo);
+
+    // "Отменить" of the driver keeps the vehicle; of the performer, clears all three.
+    // (the vehicle's drivers are listed again, a single one chosen at once).
+    sub->DriverMenu->findChild<QAction*>(QStringLiteral("SubDriverClearBtn"))->trigger();
+    EXPECT_EQ(sub->AutoCombo->currentText(), r.AutoCombo);
+    EXPECT_EQ(sub->DriverCombo->count(), 1 + SubcontractorStore(ctx).Drivers(r.AutoCombo).size());
+    sub->WorkerMenu->findChild<QAction*>(QStringLiteral("SubWorkerClearBtn"))->trigger();
+    EXPECT_EQ(sub->WorkerName->currentText(), QString());
+    EXPECT_EQ(sub->AutoCombo->currentText(), QString());
+    EXPECT_EQ(sub->DriverCombo->currentText(), QString());
+    sub->CloseWindow();
+    settle();
 }

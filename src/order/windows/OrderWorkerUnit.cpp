@@ -201,7 +201,9 @@ TOrderWorkerForm::TOrderWorkerForm(AppContext& ctx) : TChildForm(ctx)
         takePoint();
     });
     connect(WorkerSearch, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { SearchWorker(); }); });
-    DependentWindows = {QStringLiteral("SelectOrderWorkerForm")};
+    buildMenus();
+    DependentWindows = {QStringLiteral("SelectOrderWorkerForm"), QStringLiteral("SelectSubTransportForm"),
+                        QStringLiteral("SelectSubDriverForm")};
     connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     ui::SetDesignedSize(this, {520, 560});

@@ -18,6 +18,7 @@ class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
@@ -74,8 +75,25 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
+    // The menus of the three fields (a right click): the performer's
+    // "Выбрать исполнителя" and "Отменить", the vehicle's "Выбрать
+    // транспорт" and "Отменить", the driver's "Выбрать водителя" and
+    // "Отменить".
+    QMenu* WorkerMenu = nullptr;
+    QMenu* AutoMenu = nullptr;
+    QMenu* DriverMenu = nullptr;
+
     // The performer picker; its choice goes into WorkerName.
     void SearchWorker();
+    // The vehicle and driver pickers; their choice goes into AutoCombo or
+    // DriverCombo (added when the list lacks it).
+    void SelectTransport();
+    void SelectDriver();
+    // "Отменить": the performer (with its vehicle and driver), the vehicle
+    // (with its driver), the driver.
+    void ClearWorker();
+    void ClearTransport();
+    void ClearDriver();
     void WorkerNameChange();
     void AutoComboChange();
     void DriverComboChange();
@@ -86,6 +104,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void buildMenus();
     void show(const Subcontractor& s);
     void showPoint();
     void takePoint();
