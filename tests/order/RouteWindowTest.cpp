@@ -15,6 +15,7 @@
 #include "order/windows/RouteBaseUnit.h"
 #include "order/windows/RouteEditUnit.h"
 #include "order/Subcontractors.h"
+#include "performers/windows/WorkerManagerUnit.h"
 #include "fleet/windows/SelectDriverUnit.h"
 #include "fleet/windows/SelectTransportUnit.h"
 #include "ui/SearchGrid.h"
@@ -385,6 +386,22 @@ TEST_P(RouteWindows, TheSubcontractorsFieldMenusPickAndClearTheVehicleAndTheDriv
     EXPECT_EQ(sub->WorkerName->currentText(), QString());
     EXPECT_EQ(sub->AutoCombo->currentText(), QString());
     EXPECT_EQ(sub->DriverCombo->currentText(), QString());
+
+    // "Справочник исполнителей": a performer made from the list comes back
+    // chosen when the window is active again.
+    sub->WorkerMenu->findChild<QAction*>(QStringLiteral("RunSubWorkerManagerBtn"))->trigger();
+    settle();
+    auto* list = window<TWorkerManagerForm>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Wnd, sub->Ref());
+    EXPECT_EQ(list->Prm, 32);
+    db::Query p(ctx.db(), QStringLiteral("insert into Исполнители (Исполнитель, Активно) values (:Н, :Д)"));
+    p.bind(QStringLiteral("Н"), QStringLiteral("ООО 'Новый'")).bind(QStringLiteral("Д"), ctx.dialect().GetBool(true)).exec();
+    ctx.exchange().Put(list->Wnd, list->Prm, QStringLiteral("ООО 'Новый'"));
+    desk->Host().ActivateWindowButton(sub->Tag);
+    settle();
+    EXPECT_EQ(sub->WorkerName->currentText(), QStringLiteral("ООО 'Новый'"));
+    EXPECT_TRUE(ctx.exchange().Get(sub->Ref(), 32).isEmpty());
     sub->CloseWindow();
     settle();
 }

@@ -4,6 +4,8 @@
 
 #include "fleet/windows/SelectDriverUnit.h"
 #include "fleet/windows/SelectTransportUnit.h"
+#include "order/Subcontractors.h"
+#include "performers/windows/WorkerManagerUnit.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
@@ -47,6 +49,8 @@ void TOrderWorkerForm::buildMenus()
     };
     WorkerMenu = menu(WorkerName, "WorkerMenu");
     item(WorkerMenu, "RunSubSelectAnyWorkerBtn", QStringLiteral("Выбрать исполнителя"), &TOrderWorkerForm::SearchWorker);
+    item(WorkerMenu, "RunSubWorkerManagerBtn", QStringLiteral("Справочник исполнителей"),
+         &TOrderWorkerForm::RunSubWorkerManager);
     item(WorkerMenu, "SubWorkerClearBtn", QStringLiteral("Отменить"), &TOrderWorkerForm::ClearWorker);
     AutoMenu = menu(AutoCombo, "AutoMenu");
     item(AutoMenu, "SelectAnySubTransportBtn", QStringLiteral("Выбрать транспорт"), &TOrderWorkerForm::SelectTransport);
@@ -54,6 +58,40 @@ void TOrderWorkerForm::buildMenus()
     DriverMenu = menu(DriverCombo, "DriverMenu");
     item(DriverMenu, "SelectAnySubDriverBtn", QStringLiteral("Выбрать водителя"), &TOrderWorkerForm::SelectDriver);
     item(DriverMenu, "SubDriverClearBtn", QStringLiteral("Отменить"), &TOrderWorkerForm::ClearDriver);
+}
+
+void TOrderWorkerForm::RunSubWorkerManager()
+{
+    TWorkerManagerForm::Open(*host(), Ref(), 32);
+}
+
+void TOrderWorkerForm::FormActivate()
+{
+    // A performer made from the performer list, or one deleted there.
+    const QString taken = ctx().exchange().Take(Ref(), 32);
+    if (taken.isEmpty())
+        return;
+    const QString current = WorkerName->currentText();
+    const QString name = taken == u"_delete_" ? current : taken;
+    setPerformers(SubcontractorStore(ctx()).Performers(), name);
+    if (taken != u"_delete_" || WorkerName->currentText() != current) {
+        for (QComboBox* box : {AutoCombo, DriverCombo}) {
+            QSignalBlocker b(box);
+            box->clear();
+            box->setToolTip(QString());
+        }
+        WorkerNameChange();
+    }
+    OKBtn->setFocus();
+}
+
+void TOrderWorkerForm::setPerformers(const QStringList& names, const QString& current)
+{
+    QSignalBlocker b(WorkerName);
+    WorkerName->clear();
+    WorkerName->addItem(QString());
+    WorkerName->addItems(names);
+    WorkerName->setCurrentIndex(std::max(0, WorkerName->findText(current)));
 }
 
 void TOrderWorkerForm::SelectTransport()

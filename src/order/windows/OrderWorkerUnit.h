@@ -85,6 +85,9 @@ public:
 
     // The performer picker; its choice goes into WorkerName.
     void SearchWorker();
+    // "Справочник исполнителей": the performer list, whose new performer
+    // (or a deletion) comes back through slot 32 on the next activation.
+    void RunSubWorkerManager();
     // The vehicle and driver pickers; their choice goes into AutoCombo or
     // DriverCombo (added when the list lacks it).
     void SelectTransport();
@@ -102,9 +105,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void FormActivate() override;
 
 private:
     void buildMenus();
+    void setPerformers(const QStringList& names, const QString& current);
     void show(const Subcontractor& s);
     void showPoint();
     void takePoint();
