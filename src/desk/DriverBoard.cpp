@@ -1,8 +1,14 @@
 #include "desk/DriverBoard.h"
 
+#include "desk/WorkerSearch.h"
+
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+
+#include <QStringList>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -51,7 +57,8 @@ QList<BoardRow> DriverBoard::Rows(const BoardFilter& f)
     const QVariant yes = m_ctx.dialect().GetBool(true);
     Query q(m_ctx.db());
     q.add(QStringLiteral("select Наименование, Исполнитель, Исполнители.ID as W_ID, ИспТел, Авто.ID as A_ID, Марка, Номер,"));
-    q.add(QStringLiteral("Длина, Ширина, Высота, ГП, КЕ, Стоянка, Водитель, Телефон, Водители.ID as D_ID"));
+    q.add(QStringLiteral("Длина, Ширина, Высота, ГП, КЕ, Стоянка, Водитель, Телефон, Водители.ID as D_ID,"));
+    q.add(QStringLiteral("Примечание, Паспорт, Прописка, ПМЖ"));
     q.add(QStringLiteral("from Исполнители, Авто, ТС, Водители"));
     q.add(QStringLiteral("where Авто.Исполнитель_ID=Исполнители.ID and ТС.ID=Авто.ТипТС_ID"));
     if (f.moreJoin)
@@ -64,6 +71,9 @@ QList<BoardRow> DriverBoard::Rows(const BoardFilter& f)
     q.add(QStringLiteral("and Авто.ID>1 and Водители.ID>1"));
     if (chosen(f.vehicleType))
         q.add(QStringLiteral("and ТС.Наименование=:Тип")).bind(QStringLiteral("Тип"), f.vehicleType);
+    if (chosen(f.category))
+        q.add(QStringLiteral("and Категория_ID in (select ID from Категории where Наименование=:Категория)"))
+            .bind(QStringLiteral("Категория"), f.category);
     if (f.ownership == 1 || f.ownership == 2)
         q.add(QStringLiteral("and Исполнители.Наш=:Наш")).bind(QStringLiteral("Наш"), m_ctx.dialect().GetBool(f.ownership == 1));
     if (chosen(f.parking))
@@ -106,6 +116,11 @@ QList<BoardRow> DriverBoard::Rows(const BoardFilter& f)
         r.driver = q.str(QStringLiteral("Водитель"));
         r.phone = q.str(QStringLiteral("Телефон"));
         r.parking = q.str(QStringLiteral("Стоянка"));
+        r.performerPhone = q.str(QStringLiteral("ИспТел"));
+        r.performerNote = q.str(QStringLiteral("Примечание"));
+        r.passport = q.str(QStringLiteral("Паспорт"));
+        r.registration = q.str(QStringLiteral("Прописка"));
+        r.residence = q.str(QStringLiteral("ПМЖ"));
         rows.append(r);
     }
     return rows;
@@ -137,6 +152,72 @@ BoardCells DriverBoard::Statuses(const QDate& first, const QDate& last)
             c.orders << order;
     }
     return cells;
+}
+
+QString BoardDriverHint(const BoardRow& r)
+{
+    QStringList parts;
+    const QPair<const char*, QString> docs[] = {{"Паспортные данные:", r.passport.trimmed()},
+                                                {"Адрес прописки:", r.registration.trimmed()},
+                                                {"Адрес проживания:", r.residence.trimmed()}};
+    for (const auto& [title, text] : docs)
+        if (!text.isEmpty())
+            parts << QStringLiteral("<b>") + QString::fromUtf8(title) + QStringLiteral("</b><br>") + text.toHtmlEscaped();
+    return parts.join(QStringLiteral("<br><br>"));
+}
+
+QString BoardPhonesHint(const BoardRow& r)
+{
+    return PhonesHint(r.performerPhone, r.phone);
+}
+
+QString BoardPlaceText(const QString& points)
+{
+    return points.section(u',', 0, 0).trimmed();
+}
+
+QString BoardPlaceHint(const QString& points)
+{
+    QString t = points;
+    while (!t.isEmpty() && (t.back() == u';' || t.back().isSpace()))
+        t.chop(1);
+    t.remove(QStringLiteral(" ; "));
+    t.replace(QStringLiteral("; "), QStringLiteral("\n"));
+    return t;
+}
+
+QHash<int, BoardOrderPlace> DriverBoard::OrderPlaces(const QDate& day, const QList<int>& orders)
+{
+    QHash<int, BoardOrderPlace> places;
+    QList<int> ids = orders;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    m_ctx.CheckConnection();
+    // A few hundred keys a statement.
+    for (qsizetype from = 0; from < ids.size(); from += 300) {
+        const QList<int> part = ids.mid(from, 300);
+        QStringList names;
+        for (qsizetype i = 0; i < part.size(); ++i)
+            names << QStringLiteral(":З%1").arg(i);
+        Query q(m_ctx.db());
+        q.add(QStringLiteral("select ID, НачалоЗаказа, ОкончаниеЗаказа, Загрузка, Разгрузка from Заказы"));
+        q.add(QStringLiteral("where ID in (") + names.join(u',') + u')');
+        for (qsizetype i = 0; i < part.size(); ++i)
+            q.bind(QStringLiteral("З%1").arg(i), part[i]);
+        for (q.open(); !q.eof(); q.next()) {
+            BoardOrderPlace p;
+            if (q.dateTime(QStringLiteral("НачалоЗаказа")).date() == day) {
+                p.load = BoardPlaceText(q.str(QStringLiteral("Загрузка")));
+                p.loadHint = BoardPlaceHint(q.str(QStringLiteral("Загрузка")));
+            }
+            if (q.dateTime(QStringLiteral("ОкончаниеЗаказа")).date() == day) {
+                p.unload = BoardPlaceText(q.str(QStringLiteral("Разгрузка")));
+                p.unloadHint = BoardPlaceHint(q.str(QStringLiteral("Разгрузка")));
+            }
+            places.insert(q.integer(QStringLiteral("ID")), p);
+        }
+    }
+    return places;
 }
 
 }  // namespace kv

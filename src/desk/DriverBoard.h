@@ -34,6 +34,7 @@ struct BoardFilter {
     QString registration;    // part of the driver's registration address
     QString residence;       // part of the driver's actual address
     QString performerPlace;  // part of the performer's actual address
+    QString category;        // Категории.Наименование, exactly
     bool moreJoin = false;   // drivers bound through Привязки too
 };
 
@@ -49,7 +50,15 @@ struct BoardRow {
     QString driver;
     QString phone;
     QString parking;
+    QString performerPhone;
+    QString performerNote;   // Примечание
+    QString passport, registration, residence;
 };
+
+// The hints of a row: the performer's note; the driver's documents
+// ("Паспортные данные:", "Адрес прописки:", "Адрес проживания:"); both phones.
+QString BoardDriverHint(const BoardRow& r);
+QString BoardPhonesHint(const BoardRow& r);
 
 // A driver's status of one day: the sum of the day's rows (more than 100
 // when they overlap), the mark of the first, the comments joined by "; ".
@@ -75,6 +84,18 @@ using BoardCells = QHash<quint64, BoardCell>;
 // empty or unreadable text.
 std::optional<double> BoardNumber(const QString& typed);
 
+// The place of an order on the board: the loading place of an order that
+// starts on the day, the unloading place of one that ends on it.
+struct BoardOrderPlace {
+    QString load, unload;           // the first point up to its first comma
+    QString loadHint, unloadHint;   // every point, one a line
+};
+
+// The first point of a stored point list up to its first comma, trimmed.
+QString BoardPlaceText(const QString& points);
+// The stored point list with one point a line.
+QString BoardPlaceHint(const QString& points);
+
 class DriverBoard {
 public:
     explicit DriverBoard(AppContext& ctx) : m_ctx(ctx) {}
@@ -83,6 +104,8 @@ public:
     QList<BoardRow> Rows(const BoardFilter& f);
     // The statuses of every driver for the days first to last, in one read.
     BoardCells Statuses(const QDate& first, const QDate& last);
+    // The places of the orders on the day, by order ID, in one read.
+    QHash<int, BoardOrderPlace> OrderPlaces(const QDate& day, const QList<int>& orders);
 
 private:
     AppContext& m_ctx;

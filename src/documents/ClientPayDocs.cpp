@@ -258,7 +258,7 @@ void ClientPayDocs::addSelection(Query& q, const PayDocsSelection& s, bool kinds
     if (kinds) {
         for (int kind = 1; kind <= kPayDocKinds; ++kind) {
             if (s.kinds[std::size_t(kind - 1)])
-                q.add(QStringLiteral("and Заказы.%1=0").arg(payDocsLink(kind)));
+                q.add(QStringLiteral("and coalesce(Заказы.%1, 0)=0").arg(payDocsLink(kind)));
         }
     }
     if (orderCondition && s.needOrderCheck) {
@@ -474,26 +474,93 @@ PayDocsIssueResult ClientPayDocs::Issue(const PayDocsIssue& issueIn, const std::
         s.kinds[std::size_t(i)] = issue.kinds[std::size_t(i)].on;
     if (!any)
         return result;
+    if (!checkChoice(issue, true))
+        return result;
+    UserMessages& msgs = m_ctx.messages();
+
+    const QList<int> orders = SelectOrders(s);
+    if (orders.isEmpty()) {
+        explainEmpty(issue, openOrderDocuments);
+        return result;
+    }
+    result.orders = orders;
+    m_ctx.settings().SaveConstantValue(QStringLiteral("ОбщийНомер"), issue.commonNumber ? QStringLiteral("1") : QStringLiteral("0"));
+
+    TPDForm pd(m_ctx);
+    pd.NewDoc = true;
+    pd.NDS = issue.nds;
+    pd.WithoutNDS = issue.withoutNds;
+    pd.NDSRule = issue.withoutNds ? 0 : issue.ndsRule;
+    pd.RecountNDS = issue.recountNds;
+    pd.TarifMode = issue.tarifMode;
+    pd.OnlyCashless = s.onlyCashless;
+    pd.OnlyUnpaid = s.onlyUnpaid;
+    pd.SetClientPayment = issue.setClientPayment && m_ctx.rights().granted(QStringLiteral("ACCESS_PD_CLT_EDIT"));
+    pd.SetPaymentLimit = issue.setPaymentLimit;
+    pd.SetPaymentLimitUserDate = issue.setPaymentLimit && issue.limitDateOption;
+    if (pd.SetPaymentLimitUserDate)
+        pd.PaymentLimitUserDate = issue.limitDate;
+    pd.Firm_ID = s.firmId;
+    pd.ContractType = std::max(1, issue.contractType);
+    pd.Client_ID = s.clientId;
+    pd.PayFace_ID = issue.payFace ? issue.payerId : 0;
+    pd.BeginDate = s.begin;
+    pd.EndDate = s.end;
+    pd.Bank_ID = issue.bankId;
+    pd.PayerBank_ID = issue.payerBankId;
+    // Exactly the orders counted: the engine takes them with its own kind
+    // condition inside its transaction.
+    pd.AddCond.OrderIDs = orders;
+    setOutput(pd, issue);
+    pd.LoadData();
+    QStringList list;
+    for (int kind : {1, 3, 2, 4}) {
+        const PayDocsKindChoice& k = issue.kinds[std::size_t(kind - 1)];
+        if (!k.on)
+            continue;
+        pd.UseDetails = k.detail;
+        IssuedDocument doc;
+        try {
+            doc = pd.CLT_DOC(kind, k.number.trimmed().toInt(), k.postfix, k.date);
+        } catch (const DocumentError& e) {
+            // The kinds issued before stay issued, each in its own
+            // transaction; this one stored nothing.
+            msgs.ShowInformation(e.title(), e.html());
+            break;
+        }
+        if (!noteIssued(doc))
+            continue;
+        list << KindLabel(kind) + k.number.trimmed() + k.postfix;
+        result.documents << doc;
+    }
+    result.documentList = list.join(QStringLiteral("; "));
+    result.issued = !result.documents.isEmpty();
+    return result;
+}
+
+bool ClientPayDocs::checkChoice(PayDocsIssue& issue, bool withPeriod)
+{
     m_ctx.CheckConnection();
+    PayDocsSelection& s = issue.selection;
     UserMessages& msgs = m_ctx.messages();
     bool firmAllowed = false;
     for (const auto& [id, name] : Firms())
         firmAllowed = firmAllowed || (id == s.firmId && s.firmId != 0);
     if (!firmAllowed) {
         msgs.ShowInformation(kPayDocsError, QStringLiteral("Не указана <b>фирма</b>."));
-        return result;
+        return false;
     }
     if (s.clientId == 0 || !clientVisible(s.clientId)) {
         msgs.ShowInformation(kPayDocsError, QStringLiteral("Не указан <b>клиент</b>."));
-        return result;
+        return false;
     }
     if (issue.payFace && (issue.payerId == 0 || !clientVisible(issue.payerId))) {
         msgs.ShowInformation(kPayDocsError, QStringLiteral("Не указан <b>плательщик</b>."));
-        return result;
+        return false;
     }
-    if (!s.begin.isValid() || !s.end.isValid() || s.end < s.begin) {
+    if (withPeriod && (!s.begin.isValid() || !s.end.isValid() || s.end < s.begin)) {
         msgs.ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Неверно указан <b>период оказания услуг</b>."));
-        return result;
+        return false;
     }
 
     // The account of the client's newest document from this firm.
@@ -540,47 +607,19 @@ PayDocsIssueResult ClientPayDocs::Issue(const PayDocsIssue& issueIn, const std::
         if (!ok || number <= 0 || !k.date.isValid()) {
             msgs.ShowInformation(QStringLiteral("Ошибка заполнения"),
                                  QStringLiteral("Укажите <b>номер и дату</b> документа: %1.").arg(QString::fromUtf8(taken[kind - 1])));
-            return result;
+            return false;
         }
         if (DocNumberTaken(db, kind, s.firmId, k.date.year(), number, k.postfix)) {
             msgs.ShowInformation(kPayDocsError, QString::fromUtf8(taken[kind - 1]) + QStringLiteral(" с данным номером <b>уже существует</b>."));
-            return result;
+            return false;
         }
     }
 
-    const QList<int> orders = SelectOrders(s);
-    if (orders.isEmpty()) {
-        explainEmpty(issue, openOrderDocuments);
-        return result;
-    }
-    result.orders = orders;
-    m_ctx.settings().SaveConstantValue(QStringLiteral("ОбщийНомер"), issue.commonNumber ? QStringLiteral("1") : QStringLiteral("0"));
+    return true;
+}
 
-    TPDForm pd(m_ctx);
-    pd.NewDoc = true;
-    pd.NDS = issue.nds;
-    pd.WithoutNDS = issue.withoutNds;
-    pd.NDSRule = issue.withoutNds ? 0 : issue.ndsRule;
-    pd.RecountNDS = issue.recountNds;
-    pd.TarifMode = issue.tarifMode;
-    pd.OnlyCashless = s.onlyCashless;
-    pd.OnlyUnpaid = s.onlyUnpaid;
-    pd.SetClientPayment = issue.setClientPayment && m_ctx.rights().granted(QStringLiteral("ACCESS_PD_CLT_EDIT"));
-    pd.SetPaymentLimit = issue.setPaymentLimit;
-    pd.SetPaymentLimitUserDate = issue.setPaymentLimit && issue.limitDateOption;
-    if (pd.SetPaymentLimitUserDate)
-        pd.PaymentLimitUserDate = issue.limitDate;
-    pd.Firm_ID = s.firmId;
-    pd.ContractType = std::max(1, issue.contractType);
-    pd.Client_ID = s.clientId;
-    pd.PayFace_ID = issue.payFace ? issue.payerId : 0;
-    pd.BeginDate = s.begin;
-    pd.EndDate = s.end;
-    pd.Bank_ID = issue.bankId;
-    pd.PayerBank_ID = issue.payerBankId;
-    // Exactly the orders counted: the engine takes them with its own kind
-    // condition inside its transaction.
-    pd.AddCond.OrderIDs = orders;
+void ClientPayDocs::setOutput(TPDForm& pd, const PayDocsIssue& issue) const
+{
     switch (issue.output) {
     case PayDocsIssue::Output::Show:
         pd.Invisible = issue.invisible;
@@ -599,34 +638,17 @@ PayDocsIssueResult ClientPayDocs::Issue(const PayDocsIssue& issueIn, const std::
         pd.PDCopy4 = issue.kinds[3].copies;
         break;
     }
-    pd.LoadData();
-    QStringList list;
-    for (int kind : {1, 3, 2, 4}) {
-        const PayDocsKindChoice& k = issue.kinds[std::size_t(kind - 1)];
-        if (!k.on)
-            continue;
-        pd.UseDetails = k.detail;
-        IssuedDocument doc;
-        try {
-            doc = pd.CLT_DOC(kind, k.number.trimmed().toInt(), k.postfix, k.date);
-        } catch (const DocumentError& e) {
-            // The kinds issued before stay issued, each in its own
-            // transaction; this one stored nothing.
-            msgs.ShowInformation(e.title(), e.html());
-            break;
-        }
-        if (!doc.issued)
-            continue;
-        if (!doc.notice.isEmpty())
-            msgs.ShowInformation(QStringLiteral("Информация"), doc.notice);
-        if (!doc.outputError.isEmpty())
-            msgs.ShowInformation(kPayDocsError, doc.outputError);
-        list << KindLabel(kind) + k.number.trimmed() + k.postfix;
-        result.documents << doc;
-    }
-    result.documentList = list.join(QStringLiteral("; "));
-    result.issued = !result.documents.isEmpty();
-    return result;
+}
+
+bool ClientPayDocs::noteIssued(const IssuedDocument& doc)
+{
+    if (!doc.issued)
+        return false;
+    if (!doc.notice.isEmpty())
+        m_ctx.messages().ShowInformation(QStringLiteral("Информация"), doc.notice);
+    if (!doc.outputError.isEmpty())
+        m_ctx.messages().ShowInformation(kPayDocsError, doc.outputError);
+    return true;
 }
 
 }  // namespace kv

@@ -20,6 +20,7 @@
 namespace kv {
 
 class AppContext;
+struct DirectDocuments;
 
 namespace db {
 class Query;
@@ -183,11 +184,24 @@ public:
     // transfer documents in that order. openOrderDocuments is called with an
     // order when the user asks to see its existing documents.
     PayDocsIssueResult Issue(const PayDocsIssue& issue, const std::function<void(int)>& openOrderDocuments = {});
+    // The direct mode: the same checks of the firm, the client, the account
+    // and the numbers, then the ticked kinds in the order 1, 2, 3, 4 for the
+    // one amount of direct (an order between own firms, the journal's
+    // orders, or an expense), issued by the firm and to the client chosen.
+    // The period, the order selection, the tariffs and the payer are not used.
+    PayDocsIssueResult IssueDirect(const PayDocsIssue& issue, const DirectDocuments& direct);
 
 private:
     void addSelection(db::Query& q, const PayDocsSelection& s, bool kinds, bool orderCondition) const;
     bool explainEmpty(const PayDocsIssue& issue, const std::function<void(int)>& openOrderDocuments);
     bool clientVisible(int clientId);
+    // Steps common to both modes: the firm, the client (and payer), the
+    // period (withPeriod), the account question, the common number and the
+    // numbers taken. False when stopped (the message shown).
+    bool checkChoice(PayDocsIssue& issue, bool withPeriod);
+    void setOutput(TPDForm& pd, const PayDocsIssue& issue) const;
+    // The engine's messages of an issued document; false when it was not made.
+    bool noteIssued(const IssuedDocument& doc);
 
     AppContext& m_ctx;
 };

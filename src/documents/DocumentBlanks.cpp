@@ -1,6 +1,7 @@
 #include "documents/DocumentBlanks.h"
 
 #include "documents/BlankDrawing.h"
+#include "documents/InvoiceRegister.h"
 
 namespace kv {
 
@@ -285,7 +286,7 @@ QList<office::BlankSource> DocumentBlanks()
         };
     }
     return {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
-            UpdBlankSource(true), UpdBlankSource(false)};
+            UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource()};
 }
 
 }  // namespace kv

@@ -54,7 +54,8 @@ DirectDocuments SubFirmDocumentsForOrders(TPDForm& pd, const QList<qint64>& orde
             d.firmId = performer;
             d.byOrder = int(id);
         } else if (client != buyerFirm || performer != d.firmId) {
-            continue;  // another pair of firms: not in this document
+            d.leftOut << int(id);  // another pair of firms: not in this document
+            continue;
         }
         d.amount += q.money(QStringLiteral("SubSum"));
         ++d.orderCount;
@@ -110,7 +111,8 @@ DirectDocuments ExpenseDocuments(TPDForm& pd, int order, int expenseLine)
     return d;
 }
 
-QList<IssuedDocument> IssueDirectDocuments(TPDForm& pd, const DirectDocuments& d, QList<DirectKind> kinds)
+QList<IssuedDocument> IssueDirectDocuments(TPDForm& pd, const DirectDocuments& d, QList<DirectKind> kinds,
+                                           std::optional<DocumentError>* failure)
 {
     std::stable_sort(kinds.begin(), kinds.end(), [](const DirectKind& a, const DirectKind& b) { return a.kind < b.kind; });
     pd.Firm_ID = d.firmId;
@@ -122,8 +124,18 @@ QList<IssuedDocument> IssueDirectDocuments(TPDForm& pd, const DirectDocuments& d
     pd.AddCond = {};
     pd.LoadData();
     QList<IssuedDocument> issued;
-    for (const DirectKind& k : kinds)
-        issued << pd.DIR_DOC(k.kind, k.number, k.postfix, k.date);
+    for (const DirectKind& k : kinds) {
+        if (!failure) {
+            issued << pd.DIR_DOC(k.kind, k.number, k.postfix, k.date);
+            continue;
+        }
+        try {
+            issued << pd.DIR_DOC(k.kind, k.number, k.postfix, k.date);
+        } catch (const DocumentError& e) {
+            failure->emplace(e);
+            break;
+        }
+    }
     return issued;
 }
 

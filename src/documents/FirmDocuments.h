@@ -29,6 +29,7 @@ struct DirectDocuments {
     // VAT), or none (the firm's own choice).
     std::optional<bool> withoutNds;
     QString countText;  // "1 заказ", "3 заказа"
+    QList<int> leftOut;  // selected orders of another pair of firms, not taken
     QString title;      // the window-bar caption of the dialog
 };
 
@@ -58,7 +59,10 @@ struct DirectKind {
 // Issues the kinds in the order 1, 2, 3, 4 for the documents d: the firm
 // loaded once, then one document each. The VAT, the detail and the output
 // switches are the engine's as the caller set them; a failure stops the
-// run (what was issued before it stays issued).
-QList<IssuedDocument> IssueDirectDocuments(TPDForm& pd, const DirectDocuments& d, QList<DirectKind> kinds);
+// run (what was issued before it stays issued). With failure given, the
+// failing kind's error is kept there and the kinds issued before it are
+// returned; without, the error is thrown.
+QList<IssuedDocument> IssueDirectDocuments(TPDForm& pd, const DirectDocuments& d, QList<DirectKind> kinds,
+                                           std::optional<DocumentError>* failure = nullptr);
 
 }  // namespace kv

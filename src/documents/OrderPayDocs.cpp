@@ -1,5 +1,7 @@
 #include "documents/OrderPayDocs.h"
 
+#include "documents/PDWorkerDoc.h"
+
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
@@ -20,6 +22,56 @@ QString orderDocKindName(int kind)
     case 4: return QStringLiteral("УПД");
     default: return QString::number(kind);
     }
+}
+
+// Reads document rows, each once, in the order of kind and ID.
+class DocRowReader {
+public:
+    explicit DocRowReader(const QString& table) : m_columns(QStringLiteral("select ID, ПлатДок, НомерДок, Постфикс, ДатаДок, СуммаДок, "
+                                                                          "СуммаОплач from %1 ").arg(table)) {}
+    const QString& columns() const { return m_columns; }
+    void read(Query& q, bool direct)
+    {
+        for (; !q.eof(); q.next()) {
+            OrderPayDocRow r;
+            r.id = q.integer(QStringLiteral("ID"));
+            if (m_seen.contains(r.id))
+                continue;
+            m_seen.insert(r.id);
+            r.kind = q.integer(QStringLiteral("ПлатДок"));
+            r.kindName = orderDocKindName(r.kind);
+            r.number = q.integer(QStringLiteral("НомерДок"));
+            r.postfix = q.str(QStringLiteral("Постфикс"));
+            r.date = q.dateTime(QStringLiteral("ДатаДок")).date();
+            r.sum = q.money(QStringLiteral("СуммаДок"));
+            r.paid = q.money(QStringLiteral("СуммаОплач"));
+            r.direct = direct;
+            m_rows << r;
+        }
+    }
+    QList<OrderPayDocRow> rows()
+    {
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const OrderPayDocRow& a, const OrderPayDocRow& b) {
+            return a.kind != b.kind ? a.kind < b.kind : a.id < b.id;
+        });
+        return m_rows;
+    }
+
+private:
+    QString m_columns;
+    QList<OrderPayDocRow> m_rows;
+    QSet<int> m_seen;
+};
+
+// Binds the IDs as :O0, :O1 … and gives the list of their marks.
+QString bindIds(Query& q, const QList<int>& ids)
+{
+    QStringList marks;
+    for (int i = 0; i < ids.size(); ++i) {
+        marks << QStringLiteral(":O%1").arg(i);
+        q.bind(QStringLiteral("O%1").arg(i), ids[i]);
+    }
+    return marks.isEmpty() ? QStringLiteral("0") : marks.join(u',');
 }
 
 }  // namespace
@@ -116,6 +168,89 @@ IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId)
                           q.str(QStringLiteral("Постфикс")), q.dateTime(QStringLiteral("ДатаДок")).date());
     return pd.CLT_DOC(q.integer(QStringLiteral("ПлатДок")), q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")),
                       q.dateTime(QStringLiteral("ДатаДок")).date());
+}
+
+QList<OrderPayDocRow> WorkerOrderPaymentDocuments(AppContext& ctx, int orderId)
+{
+    db::Database& db = ctx.db();
+    DocRowReader reader(QStringLiteral("ИспПлатежи"));
+    Query o(db, QStringLiteral("select ИспСчет_ID, ИспСФ_ID, ИспАкт_ID, ИспУПД_ID from Заказы where ID=:ID"));
+    o.bind(QStringLiteral("ID"), orderId).open();
+    if (!o.isEmpty()) {
+        for (const char* column : {"ИспСчет_ID", "ИспСФ_ID", "ИспАкт_ID", "ИспУПД_ID"}) {
+            const int id = o.integer(QString::fromUtf8(column));
+            if (id == 0)
+                continue;
+            Query q(db, reader.columns() + QStringLiteral("where ID=:ID"));
+            q.bind(QStringLiteral("ID"), id).open();
+            reader.read(q, false);
+        }
+    }
+    Query sub(db, reader.columns() + QStringLiteral("where Sub_ID in (select ID from Привлечены where Заказ_ID=:ID) order by ID"));
+    sub.bind(QStringLiteral("ID"), orderId).open();
+    reader.read(sub, false);
+    return reader.rows();
+}
+
+QList<OrderPayDocRow> WorkerInvoicesToPay(AppContext& ctx, const QList<int>& orders)
+{
+    db::Database& db = ctx.db();
+    DocRowReader reader(QStringLiteral("ИспПлатежи"));
+    // In slices, so that no statement gets too many parameters.
+    constexpr int kSlice = 500;
+    for (int from = 0; from < orders.size(); from += kSlice) {
+        const QList<int> part = orders.mid(from, kSlice);
+        Query own(db);
+        own.add(reader.columns() + QStringLiteral("where ID in (select ИспСчет_ID from Заказы where ИспСчет_ID<>0 and ID in (%1))")
+                                       .arg(bindIds(own, part)));
+        own.add(QStringLiteral("order by ID")).open();
+        reader.read(own, false);
+        Query sub(db);
+        sub.add(reader.columns() + QStringLiteral("where ПлатДок=1 and Sub_ID in (select ID from Привлечены where Заказ_ID in (%1))")
+                                       .arg(bindIds(sub, part)));
+        sub.add(QStringLiteral("order by ID")).open();
+        reader.read(sub, false);
+    }
+    return reader.rows();
+}
+
+QString WorkerOrderPayDocsCaption(AppContext& ctx, int orderId)
+{
+    QString caption = OrderPayDocsCaption(ctx, orderId);
+    return caption.replace(QStringLiteral("Платежные документы по заказу"),
+                           QStringLiteral("Платежные документы от исполнителя по заказу"));
+}
+
+IssuedDocument RebuildWorkerDocument(AppContext& ctx, int documentId)
+{
+    Query q(ctx.db());
+    q.add(QStringLiteral("select ПлатДок, Исполнитель_ID, Плательщик_ID, НомерДок, Постфикс, ДатаДок, Налог, Фир_ID,"));
+    q.add(QStringLiteral("ContractType, Bank_ID, PayerBank_ID, Sub_ID from ИспПлатежи where ID=:ID"));
+    q.bind(QStringLiteral("ID"), documentId).open();
+    if (q.isEmpty())
+        throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Документ <b>не найден</b>: возможно, он удален."));
+    TPDForm pd(ctx);
+    pd.Reset();
+    pd.Options = DocumentOptions::Load(ctx);
+    pd.NewDoc = false;
+    pd.AddCond.DocumentID = documentId;
+    pd.Firm_ID = q.integer(QStringLiteral("Фир_ID"));
+    pd.Worker_ID = q.integer(QStringLiteral("Исполнитель_ID"));
+    pd.PayFace_ID = q.integer(QStringLiteral("Плательщик_ID"));
+    pd.Sub_ID = q.integer(QStringLiteral("Sub_ID"));
+    pd.ContractType = std::max(1, q.integer(QStringLiteral("ContractType")));
+    pd.Bank_ID = q.integer(QStringLiteral("Bank_ID"));
+    pd.PayerBank_ID = q.integer(QStringLiteral("PayerBank_ID"));
+    const int rate = q.integer(QStringLiteral("Налог"));
+    pd.WithoutNDS = rate < 0;
+    pd.NDS = std::max(0, rate);
+    pd.NDSRule = pd.WithoutNDS ? NdsInside : std::clamp(ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt(), 0, 2);
+    pd.LoadData();
+    const int kind = q.integer(QStringLiteral("ПлатДок"));
+    const int number = q.integer(QStringLiteral("НомерДок"));
+    const QString postfix = q.str(QStringLiteral("Постфикс"));
+    const QDate date = q.dateTime(QStringLiteral("ДатаДок")).date();
+    return pd.Sub_ID > 0 ? SUB_DOC(pd, kind, number, postfix, date) : WRK_DOC(pd, kind, number, postfix, date);
 }
 
 }  // namespace kv

@@ -37,4 +37,17 @@ QString OrderPayDocsCaption(AppContext& ctx, int orderId);
 // (shown). Failures as DocumentError.
 IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId);
 
+// The performer documents of one order: those linked to it (its performer
+// invoice, VAT invoice, act and transfer document) and those of its
+// subcontracted vehicles, each once.
+QList<OrderPayDocRow> WorkerOrderPaymentDocuments(AppContext& ctx, int orderId);
+// The performer invoices of the orders, to be paid: the orders' own
+// performer invoices and the invoices of their subcontracted vehicles.
+QList<OrderPayDocRow> WorkerInvoicesToPay(AppContext& ctx, const QList<int>& orders);
+// "Платежные документы от исполнителя по заказу — N".
+QString WorkerOrderPayDocsCaption(AppContext& ctx, int orderId);
+// Rebuilds a stored performer document with the values it was issued with,
+// and puts it out (shown). Failures as DocumentError.
+IssuedDocument RebuildWorkerDocument(AppContext& ctx, int documentId);
+
 }  // namespace kv

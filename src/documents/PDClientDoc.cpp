@@ -117,7 +117,9 @@ void TPDForm::addOrderConditions(Query& q, int kind) const
             q.bind(QStringLiteral("Начало"), QDateTime(BeginDate, QTime(0, 0)));
             q.bind(QStringLiteral("Конец"), QDateTime(EndDate, QTime(23, 59, 59)));
         }
-        q.add(QStringLiteral("and %1=0").arg(link));
+        // An order stored without the link (a column added later, without a
+        // default) has none: null counts as 0.
+        q.add(QStringLiteral("and coalesce(%1, 0)=0").arg(link));
         if (kind == 4)
             q.add(QStringLiteral("and ")
                   + db::Dialect::compareMoney(QStringLiteral("Оплата.СуммаКлиенту"), QStringLiteral("<>"), QStringLiteral("0")));
@@ -507,7 +509,7 @@ void TPDForm::store(PaymentDocument& doc)
         // here is a change of the order that a window which read it before
         // must not save over (its version moves on).
         const QString changed = limit || pay ? QStringLiteral(", Версия=coalesce(Версия, 0)+1") : QString();
-        Query mark(db, QStringLiteral("update Заказы set %1=:Документ%2 where ID=:ID and %1=0").arg(link, changed));
+        Query mark(db, QStringLiteral("update Заказы set %1=:Документ%2 where ID=:ID and coalesce(%1, 0)=0").arg(link, changed));
         mark.bind(QStringLiteral("Документ"), doc.ID).bind(QStringLiteral("ID"), order);
         if (mark.exec() != 1)
             throw DocumentError(QStringLiteral("Ошибка сохранения"),

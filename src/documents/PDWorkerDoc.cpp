@@ -476,7 +476,7 @@ void fill(TPDForm& pd, WorkerDocumentSource source, office::Sheet& sheet, Paymen
         h.basis = w.Basis;
         doc.BuyerLine = ex.FirmFullName;
         if (doc.DocType == 2) {
-            FillVatInvoiceSheet(sheet, h, doc, pd.NDS, pd.Temp_F21Width);
+            FillVatInvoiceSheet(sheet, h, doc, pd.NDS, VatInvoiceForm2021(doc.DocDate) ? pd.Temp_F21Width : pd.Temp_FWidth);
         } else {
             // The transfer document is itself the shipping document.
             h.shipping = ShippingLine(int(doc.lines.size()), number, doc.DocDate);
@@ -606,11 +606,12 @@ PreparedWorkerDocument PrepareWorkerDocument(TPDForm& pd, WorkerDocumentSource s
     // documents take the common blanks, never a firm's own or signed one.
     const office::BlankLocator blanks(ctx.env().ProgramDir + QStringLiteral("Бланки"));
     office::BlankRequest request;
-    request.blank = names.blank + QStringLiteral(".xls");
+    // The VAT invoice and the transfer document in the form of their date.
+    request.blank = ClientDocumentBlank(DocType, DocDate) + QStringLiteral(".xls");
     try {
         prepared.book = std::make_shared<office::Workbook>(office::Workbook::open(blanks.find(request)));
     } catch (const office::OfficeError& e) {
-        throw DocumentError(kWorkerDocError, QStringLiteral("Не открылся бланк <b>%1</b>:<br>%2").arg(names.blank, e.message()));
+        throw DocumentError(kWorkerDocError, QStringLiteral("Не открылся бланк <b>%1</b>:<br>%2").arg(request.blank, e.message()));
     }
 
     try {

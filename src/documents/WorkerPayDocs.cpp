@@ -293,6 +293,7 @@ WorkerPayDocs::Selection WorkerPayDocs::SelectionOf(const QList<qint64>& orders)
             s.begin = std::min(start, m_ctx.clock().now().date());
             s.end = start;
         } else if (worker != s.worker || firm != s.firm) {
+            s.mixed = true;
             continue;
         }
         s.orders << int(id);

@@ -122,12 +122,14 @@ public:
     // The orders of a journal selection that one package takes: the
     // performer and the firm of the first, the later ones of the same
     // performer and firm; the period from the earlier of today and the
-    // first start to the latest start.
+    // first start to the latest start. mixed: the selection also holds
+    // orders of another performer or firm (the package is then refused).
     struct Selection {
         int worker = 0;
         int firm = 0;
         QList<int> orders;
         QDate begin, end;
+        bool mixed = false;
     };
     Selection SelectionOf(const QList<qint64>& orders);
 

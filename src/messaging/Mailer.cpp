@@ -70,16 +70,17 @@ MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
     MailRun run;
     m_attachments.clear();
     m_serverSilent = false;
-    QStringList names;
-    for (const QString& path : draft.Files) {
-        QFile f(path);
-        if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-            run.MissingFiles << path;
-            continue;
+    const auto read = [&run](const QStringList& paths, QList<Attachment>& into) {
+        for (const QString& path : paths) {
+            QFile f(path);
+            if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+                run.MissingFiles << path;
+                continue;
+            }
+            into.append({QFileInfo(path).fileName(), f.readAll()});
         }
-        m_attachments.append({QFileInfo(path).fileName(), f.readAll()});
-        names << m_attachments.last().name;
-    }
+    };
+    read(draft.Files, m_attachments);
     const QStringList entries = draft.MultiSend ? draft.AddressList : QStringList{draft.Recipients};
     bool stopped = false;
     for (int i = 0; i < entries.size(); ++i) {
@@ -90,7 +91,11 @@ MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
             r.Error = QStringLiteral("Почтовый сервер не отвечает");
         } else {
             const QString body = draft.MultiSend && draft.BodyFor ? draft.BodyFor(i) : draft.Body;
-            r = sendOne(draft, settings, entries[i], body, names.join(QStringLiteral("; ")));
+            QList<Attachment> files;
+            if (draft.MultiSend && draft.FilesFor)
+                read(draft.FilesFor(i), files);
+            files += m_attachments;
+            r = sendOne(draft, settings, entries[i], body, files);
             // A server that does not answer will not answer the next one
             // either: the rest is not tried.
             stopped = m_serverSilent;
@@ -119,8 +124,12 @@ MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
 }
 
 MailResult Mailer::sendOne(const MailDraft& draft, const MailSettings& settings, const QString& recipient,
-                           const QString& body, const QString& fileNames)
+                           const QString& body, const QList<Attachment>& attachments)
 {
+    QStringList names;
+    for (const Attachment& a : attachments)
+        names << a.name;
+    const QString fileNames = names.join(QStringLiteral("; "));
     MailResult r;
     r.Recipient = recipient;
     const QStringList to = SplitAddresses(recipient);
@@ -145,7 +154,7 @@ MailResult Mailer::sendOne(const MailDraft& draft, const MailSettings& settings,
     m.html = false;
     m.date = m_ctx.clock().now();
     static const QMimeDatabase mimes;
-    for (const Attachment& a : m_attachments) {
+    for (const Attachment& a : attachments) {
         // A text file's character set is unknown: it goes as bytes.
         QByteArray type = mimes.mimeTypeForFile(a.name, QMimeDatabase::MatchExtension).name().toLatin1();
         if (type.startsWith("text/"))

@@ -34,6 +34,10 @@ struct MailDraft {
     // With MultiSend: the body of entry i (templates filled per recipient);
     // empty: Body for every entry.
     std::function<QString(int index)> BodyFor;
+    // With MultiSend: files of entry i attached before Files (a blank
+    // filled for that recipient); a file that is not there is told as
+    // missing and the message goes without it.
+    std::function<QStringList(int index)> FilesFor;
 };
 
 enum class MailOutcome {
@@ -77,13 +81,13 @@ public:
     MailRun Send(const MailDraft& draft, const MailSettings& settings);
 
 private:
-    MailResult sendOne(const MailDraft& draft, const MailSettings& settings, const QString& recipient,
-                       const QString& body, const QString& fileNames);
-    AppContext& m_ctx;
     struct Attachment {
         QString name;
         QByteArray data;
     };
+    MailResult sendOne(const MailDraft& draft, const MailSettings& settings, const QString& recipient,
+                       const QString& body, const QList<Attachment>& attachments);
+    AppContext& m_ctx;
     QList<Attachment> m_attachments;
     bool m_serverSilent = false;  // the last message timed out
 };

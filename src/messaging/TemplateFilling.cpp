@@ -4,6 +4,7 @@
 #include "messaging/MailSettings.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlCondition.h"
+#include "platform/office/WordDocument.h"
 #include "shell/AppContext.h"
 #include "shell/ValueHelpers.h"
 
@@ -13,7 +14,13 @@ namespace kv {
 
 using db::Query;
 
+QString PlainAmountText(Money m)
+{
+    return QString::number(m.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
 namespace {
+
 
 const QString kNoContact = QStringLiteral("_______________");
 const QString kDash = QStringLiteral("—");
@@ -42,12 +49,6 @@ QString bankLines(const QString& account, const QString& bank, const QString& co
 {
     return lines({account.isEmpty() ? QString() : QStringLiteral("р/с ") + account, bank,
                   corr.isEmpty() ? QString() : QStringLiteral("к/с ") + corr, bik.isEmpty() ? QString() : QStringLiteral("БИК ") + bik});
-}
-
-// An amount as a plain number: "1234.5", "1200".
-QString plainNumber(Money m)
-{
-    return QString::number(m.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
 QList<qlonglong> orderIds(const QString& list)
@@ -139,7 +140,11 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
     if (in.ByOrders.isEmpty() && in.Order_ID > 0)
         in.ByOrders = QString::number(in.Order_ID);
     QString r = body;
-    const auto put = [&r](const char* key, const QString& value) { r.replace(QString::fromUtf8(key), value); };
+    m_blankValues.clear();
+    const auto put = [this, &r](const char* key, const QString& value) {
+        r.replace(QString::fromUtf8(key), value);
+        m_blankValues.append({QString::fromUtf8(key), value});
+    };
 
     // The client.
     if (sendMode == 0 || sendMode == 1 || in.Order_ID > 0) {
@@ -172,7 +177,7 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
         Query f(m_ctx.db(), QStringLiteral("select ФИО from Заказчики where ID=(select Заказчик_ID from Заказы where ID=:ID)"));
         f.bind(QStringLiteral("ID"), in.Order_ID).open();
         put("$КЛТ_КОНТАКТ$", f.eof() || f.str(QStringLiteral("ФИО")).isEmpty() ? kNoContact : f.str(QStringLiteral("ФИО")));
-        if (r.contains(QStringLiteral("$ДОЛГ$"))) {
+        if (WithBlank || r.contains(QStringLiteral("$ДОЛГ$"))) {
             Query d(m_ctx.db());
             d.add(QStringLiteral("select Заказы.ID as ID, СуммаКлиенту, КлтСрок, КлтСрокДата from Заказы, Оплата"));
             d.add(QStringLiteral("where Клиент_ID=:C and Оплата.Заказ_ID=Заказы.ID and ОплатаКлиента=:F and Фирма_ID=:FIRM"));
@@ -196,7 +201,7 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
             } catch (const InWordError&) {
                 words.SetDefList();  // the built-in roubles rather than no words
             }
-            put("$ДОЛГ$", plainNumber(debt) + QStringLiteral(" (") + words.GetInWord(debt) + u')');
+            put("$ДОЛГ$", PlainAmountText(debt) + QStringLiteral(" (") + words.GetInWord(debt) + u')');
         }
     }
 
@@ -227,6 +232,8 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
         put("$ФИРМА_КПП$", QStringLiteral("КПП ") + innKpp.section(u'/', 1).left(255));
     } else {
         put("ИНН $ФИРМА_ИНН$", innKpp);
+        // A blank writes the prefix itself.
+        m_blankValues.last() = {QStringLiteral("$ФИРМА_ИНН$"), QStringLiteral("ИНН ") + innKpp};
         put("$ФИРМА_КПП$", QString());
     }
     put("$ФИРМА_ТЕЛ$", GetShowPhone(firm("Phone")));
@@ -282,10 +289,10 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
             ownNumbers << own;
             clientSums << QStringLiteral("%1. Сумма %2 по заказу № %3 от %4")
                               .arg(n)
-                              .arg(plainNumber(q.money(QStringLiteral("СуммаКлиенту"))), clt, day);
+                              .arg(PlainAmountText(q.money(QStringLiteral("СуммаКлиенту"))), clt, day);
             ownSums << QStringLiteral("%1. Сумма %2 по заказу № %3 от %4")
                            .arg(n)
-                           .arg(plainNumber(q.money(QStringLiteral("СуммаИсполнителю"))), own, day);
+                           .arg(PlainAmountText(q.money(QStringLiteral("СуммаИсполнителю"))), own, day);
         }
         put("$ЗАКАЗЫ$", QStringLiteral("№ ") + clientNumbers.join(QStringLiteral(", ")));
         put("$ЗАКАЗЫ_ИСП$", QStringLiteral("№ ") + ownNumbers.join(QStringLiteral(", ")));
@@ -298,6 +305,21 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
     put("$ДАТА$", m_ctx.clock().today().toString(QStringLiteral("dd.MM.yyyy")));
     put("$ПОДПИСЬ$", LoadSignature(m_ctx.settings(), m_ctx.session().UserID, in.Firm_ID));
     return r;
+}
+
+void FillMailBlank(const QString& blank, const QList<QPair<QString, QString>>& values, const QString& target)
+{
+    office::WordDocument doc = office::WordDocument::open(blank);
+    for (const auto& [key, value] : values) {
+        // A value of several lines goes in place of the first occurrence
+        // only, as typing it would; a line feed leading the value does not
+        // count.
+        if (value.indexOf(u'\n', 1) > 0)
+            doc.replaceFirst(key, value);
+        else
+            doc.replaceAll(key, value);
+    }
+    doc.save(target);
 }
 
 }  // namespace kv

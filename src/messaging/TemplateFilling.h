@@ -3,6 +3,10 @@
 // and the own firm. Every replacement replaces all occurrences, with case.
 #pragma once
 
+#include "platform/db/Money.h"
+
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace kv {
@@ -37,14 +41,30 @@ public:
     // The body alone for one recipient of a mass mailing.
     QString Body(const Input& in, const QString& body, int sendMode, int contractId);
 
+    // A Word blank is filled as well: every value is worked out, also
+    // those the body does not name.
+    bool WithBlank = false;
+    // The placeholders the last Body() filled and their values, as a Word
+    // blank takes them.
+    const QList<QPair<QString, QString>>& BlankValues() const { return m_blankValues; }
+
 private:
     QString orderNumber(int orderId, QString* invoice, int* firm, int* client, int* worker);
     QString invoiceText(int invoiceId);
     AppContext& m_ctx;
+    QList<QPair<QString, QString>> m_blankValues;
 };
+
+// A working copy of the Word blank (.docx) with the values put in, saved
+// as the target (.docx); the blank itself is not written. Throws
+// office::OfficeError.
+void FillMailBlank(const QString& blank, const QList<QPair<QString, QString>>& values, const QString& target);
 
 // A driver's passport as one line: "<series and number>, выдан <by whom>,
 // <date>", blanks reduced; fewer than three lines stay as stored.
 QString PassportText(const QString& stored);
+
+// An amount as a plain number for a text: "1234.5", "1200".
+QString PlainAmountText(Money m);
 
 }  // namespace kv

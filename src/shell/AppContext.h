@@ -55,6 +55,8 @@ public:
     CacheFollower& cacheFollower() { return *m_cacheFollower; }
     const Clock& clock() const { return *m_clock; }
     Opener& opener() { return *m_opener; }
+    // The opener itself, for one that hands some addresses on to it.
+    std::shared_ptr<Opener> openerShared() const { return m_opener; }
     UserMessages& messages() { return *m_messages; }
     // The single service of requisites, look-ups, tracking and the file
     // store (the hidden service window), made on first use.

@@ -260,6 +260,7 @@
     X_MAIN(PDManagerByOrderBtn)                                             \
     X_MAIN(WorkerPDBySelOrdersBtn)                                          \
     X_MAIN(WorkerPDLogByOrderBtn)                                           \
+    X_MAIN(SubFirmPDBySelOrdersBtn)                                         \
     /* the period items: the active window's SetPeriod with their code */  \
     X_MAIN(PeriodSub)                                                       \
     X_MAIN(PeriodMonth1)                                                    \

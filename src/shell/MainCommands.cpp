@@ -153,11 +153,14 @@ const QList<MainCommandDef>& MainCommands()
         {OrdersTab, "Навигация", PeriodSub, PeriodQ4Btn, "4 квартал", "calendar", "", 'S'},
         {OrdersTab, "Навигация", PeriodSub, ThisYearBtn, "С начала года", "calendar", "", 'S'},
         {OrdersTab, "Сведения", {}, CRMBtn, "CRM", "crm", "", 'L'},
+        {OrdersTab, "Сведения", {}, CallBtn, "Принять", "phone", "F7", 'L'},
         {OrdersTab, "Сведения", {}, WorkersBusyListBtn, "Занятость", "calendar", "", 'L'},
         {OrdersTab, "Сведения", {}, PreorderBtn, "Предзаказы", "preorder", "", 'L'},
         {OrdersTab, "Центр задач", {}, MissionBtn, "Поручения", "mission", "", 'L'},
         {OrdersTab, "Уже подписанные", {}, CLT_OrderPrintFormBtn, "Заявка Клиента", "document", "F10", 'L'},
         {OrdersTab, "Отправить", {}, CLT_SendOrderPrintFormBtn, "Заявка Клт @", "mail", "", 'S'},
+        {OrdersTab, "Отправить", {}, SMSSendBtn, "SMS", "sms", "Ctrl+I", 'S'},
+        {OrdersTab, "Отправить", {}, MailSendBtn, "E-Mail", "mail", "", 'S'},
 
         // ОПЕРАЦИИ
         {OperationsTab, "Журнал заказов", {}, DocumentsApplyBtn, "Документы по заказам", "documents", "", 'L'},

@@ -155,3 +155,65 @@ TEST(BoardNumbers, TheCommaIsTheDecimalPoint)
     EXPECT_FALSE(BoardNumber(QString()).has_value());
     EXPECT_FALSE(BoardNumber(QStringLiteral("x' or 1=1")).has_value());
 }
+
+TEST_P(Board, CategoryAndPerformerPlaceNarrowAndTheHintsShowTheDetails)
+{
+    db::Query(db(), QStringLiteral("insert into Категории (Наименование) values ('Межгород')")).exec();
+    const int category = scalar(QStringLiteral("select max(ID) from Категории where Наименование='Межгород'"));
+    db::Query(db(), QStringLiteral("update Исполнители set Категория_ID=:К, ИспФактАдрес='Тверь, ул. 5% Заводская', ИспТел='+7 495', "
+                                   "Примечание='надежный' where Исполнитель='ООО Вектор'"))
+        .bind("К", category)
+        .exec();
+    db::Query(db(), QStringLiteral("update Водители set Паспорт='45 01 123456', Прописка='Москва' where ID=:ID")).bind("ID", d1).exec();
+    BoardFilter f;
+    f.category = QStringLiteral("Межгород");
+    EXPECT_EQ(drivers(f), QStringList{QStringLiteral("Иванов")});
+    f.category = QStringLiteral("(все)");
+    EXPECT_EQ(drivers(f).size(), 2);
+    BoardFilter place;
+    place.performerPlace = QStringLiteral("5% Завод");
+    EXPECT_EQ(drivers(place), QStringList{QStringLiteral("Иванов")});
+    for (const QString& text : test::kInjections) {
+        BoardFilter a;
+        a.category = text;
+        EXPECT_TRUE(drivers(a).isEmpty()) << text.toStdString();
+        BoardFilter b;
+        b.performerPlace = text;
+        EXPECT_TRUE(drivers(b).isEmpty()) << text.toStdString();
+    }
+    const QList<BoardRow> rows = DriverBoard(ctx).Rows(BoardFilter());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].performerNote, QStringLiteral("надежный"));
+    EXPECT_EQ(BoardDriverHint(rows[0]),
+              QStringLiteral("<b>Паспортные данные:</b><br>45 01 123456<br><br><b>Адрес прописки:</b><br>Москва"));
+    EXPECT_EQ(BoardPhonesHint(rows[0]), QStringLiteral("Тел. исполнителя:\n+7 495\n\nТел. водителя:\n+7 1"));
+    EXPECT_EQ(BoardDriverHint(rows[1]), QString());
+}
+
+TEST_P(Board, TheOrdersPlacesOfTheDayAreReadAtOnce)
+{
+    auto order = [&](const QDateTime& start, const QDateTime& end, const QString& load, const QString& unload) {
+        db::Query q(db(), QStringLiteral("insert into Заказы (НачалоЗаказа, ОкончаниеЗаказа, Загрузка, Разгрузка) values (:Н, :О, :З, :Р)"));
+        q.bind("Н", start).bind("О", end).bind("З", load).bind("Р", unload).exec();
+        return int(q.lastInsertId());
+    };
+    const QDate day(2024, 5, 3);
+    const int same = order(QDateTime(day, QTime(9, 0)), QDateTime(day, QTime(18, 0)), QStringLiteral("Москва, склад 1; Клин, база"),
+                           QStringLiteral("Тверь, Заводская 5; "));
+    const int starts = order(QDateTime(day, QTime(9, 0)), QDateTime(day.addDays(2), QTime(9, 0)), QStringLiteral("Тула"),
+                             QStringLiteral("Орел"));
+    const int through = order(QDateTime(day.addDays(-1), QTime(9, 0)), QDateTime(day.addDays(1), QTime(9, 0)),
+                              QStringLiteral("Рязань"), QStringLiteral("Псков"));
+    const QHash<int, BoardOrderPlace> places = DriverBoard(ctx).OrderPlaces(day, {same, starts, through, same, 999999});
+    ASSERT_EQ(places.size(), 3);
+    EXPECT_EQ(places[same].load, QStringLiteral("Москва"));
+    EXPECT_EQ(places[same].loadHint, QStringLiteral("Москва, склад 1\nКлин, база"));
+    EXPECT_EQ(places[same].unload, QStringLiteral("Тверь"));
+    EXPECT_EQ(places[same].unloadHint, QStringLiteral("Тверь, Заводская 5"));
+    EXPECT_EQ(places[starts].load, QStringLiteral("Тула"));
+    EXPECT_EQ(places[starts].unload, QString());
+    EXPECT_EQ(places[through].load, QString());
+    EXPECT_EQ(places[through].unload, QString());
+    EXPECT_TRUE(DriverBoard(ctx).OrderPlaces(day, {}).isEmpty());
+    EXPECT_EQ(BoardPlaceHint(QStringLiteral("А ; Б; В;  ")), QStringLiteral("АБ\nВ"));
+}

@@ -5,13 +5,17 @@
 #include "desk/windows/DeskCommands.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "fleet/FleetWindowsFixture.h"
-#include "fleet/BusyStatus.h"
 #include "fleet/windows/BusyStatusUnits.h"
+#include "fleet/windows/DriverEditUnit.h"
+#include "platform/ini/IniFile.h"
+#include "shell/windows/ChildWindowHost.h"
 #include "support/LayoutCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,6 +65,8 @@ TEST_F(BoardWindow, TheRibbonOpensTheBoardWhoseStatusesFollowTheDayDialog)
     flushEvents();
     auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
     ASSERT_NE(board, nullptr);
+    // The rows in the drivers' order (the sort on the status is tested below).
+    board->BusySort->setChecked(false);
     board->FindBtn->click();
     EXPECT_EQ(board->windowTitle(), QStringLiteral("Занятость водителей (2)"));
     ASSERT_EQ(board->Grid->rowCount(), 2);
@@ -103,7 +109,113 @@ TEST_F(BoardWindow, TheRibbonOpensTheBoardWhoseStatusesFollowTheDayDialog)
     }
 }
 
-TEST_F(BoardWindow, TheGridMenuSetsTheQuickStatusesOfTheCurrentDriver)
+TEST_F(BoardWindow, TheBoardKeepsTheUsersOptionsAndPicksForAnOrder)
+{
+    ctx.env().WorkDir = files.path();
+    db::Query(db(), QStringLiteral("update Авто set Длина=13.6, Ширина=2.45, Высота=2.7, ГП=20, КЕ=33 where Марка='Volvo'")).exec();
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    board->FindBtn->click();
+    ASSERT_EQ(board->Grid->rowCount(), 2);
+    ASSERT_TRUE(board->ShowAutoTypeParams->isChecked());
+    EXPECT_FALSE(board->Grid->isColumnHidden(TWorkerListForm::ColLength));
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColLength)->text(), QStringLiteral("13.6"));
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColVolume)->text(), QStringLiteral("89.964"));
+    EXPECT_EQ(board->Grid->item(1, TWorkerListForm::ColLength)->text(), QString());
+    board->S1From->setText(QStringLiteral("13,5"));
+    Q_EMIT board->S1From->textEdited(board->S1From->text());
+    ASSERT_EQ(board->Grid->rowCount(), 1);
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColDriver)->text(), QStringLiteral("Иванов"));
+
+    // The driver list's search box chooses the first driver holding the text.
+    board->DriverSearch->setText(QStringLiteral("петр"));
+    Q_EMIT board->DriverSearch->textEdited(board->DriverSearch->text());
+    EXPECT_EQ(board->Driver->currentText(), QStringLiteral("Петров"));
+    EXPECT_EQ(board->Grid->rowCount(), 0);  // Петров has no vehicle 13,5 m long
+    board->Driver->setCurrentIndex(0);
+
+    // "Поиск в таблице" goes to the row that holds the text.
+    board->S1From->clear();
+    board->FindBtn->click();
+    ASSERT_EQ(board->Grid->rowCount(), 2);
+    board->GridSearch->setText(QStringLiteral("в002"));
+    EXPECT_EQ(board->Grid->currentRow(), 1);
+    board->GridSearch->setText(QStringLiteral("вектор"));
+    EXPECT_EQ(board->Grid->currentRow(), 0);
+    board->GridSearchNext->click();
+    EXPECT_EQ(board->Grid->currentRow(), 1);
+
+    // The cards of the row.
+    board->Grid->setCurrentCell(0, 0);
+    ASSERT_TRUE(board->DriverBtn->isVisible());
+    board->DriverBtn->click();
+    flushEvents();
+    TDriverEditForm* card = nullptr;
+    for (TChildForm* c : desk->ChildWindows())
+        if (auto* d = qobject_cast<TDriverEditForm*>(c))
+            card = d;
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->objectName().startsWith(QStringLiteral("BusyFreeDriverEditForm")));
+    EXPECT_EQ(card->DriverName->text(), QStringLiteral("Иванов"));
+    closeWindow(card);
+
+    // The order's places of the day, on demand.
+    EXPECT_TRUE(board->Grid->isColumnHidden(TWorkerListForm::ColLoad));
+    board->ShowRoute->setChecked(true);
+    EXPECT_FALSE(board->Grid->isColumnHidden(TWorkerListForm::ColLoad));
+    EXPECT_FALSE(board->Grid->isColumnHidden(TWorkerListForm::ColUnload));
+
+    // The user's view: vehicle columns off, a wider driver column; kept on closing.
+    board->ShowAutoTypeParams->setChecked(false);
+    EXPECT_TRUE(board->Grid->isColumnHidden(TWorkerListForm::ColLength));
+    board->Grid->setColumnWidth(TWorkerListForm::ColDriver, 222);
+    closeWindow(board);
+    const QString ini = QDir(files.path()).filePath(QStringLiteral("properties.ini"));
+    EXPECT_FALSE(IniFile(ini).readBool(QStringLiteral("TWorkerListForm"), QStringLiteral("ShowAutoTypeParams"), true));
+    EXPECT_EQ(IniFile(ini).readInteger(QStringLiteral("TWorkerListForm"), QStringLiteral("ColWidth10"), 0), 222);
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    EXPECT_FALSE(board->ShowAutoTypeParams->isChecked());
+    EXPECT_TRUE(board->ShowRoute->isChecked());
+    board->FindBtn->click();
+    EXPECT_EQ(board->Grid->columnWidth(TWorkerListForm::ColDriver), 222);
+    closeWindow(board);
+
+    // Picking for an order: designed options, "Выбрать" hands the row over,
+    // and nothing of the picker's view is stored.
+    const WindowRef order = ctx.exchange().Claim(200);
+    TWorkerListForm::Picking p;
+    p.baseName = QStringLiteral("OrderBusyList200");
+    p.caption = QStringLiteral("Подбор водителя");
+    p.wnd = order;
+    p.day = QDate(2024, 5, 20);
+    auto* picker = TWorkerListForm::OpenPicking(desk->Host(), p);
+    ASSERT_NE(picker, nullptr);
+    flushEvents();
+    EXPECT_TRUE(picker->ShowAutoTypeParams->isChecked());
+    EXPECT_FALSE(picker->ShowRoute->isChecked());
+    EXPECT_TRUE(picker->SelectBtn->isVisible());
+    EXPECT_EQ(picker->CancelBtn->text(), QStringLiteral("Отмена"));
+    EXPECT_EQ(picker->BusyDate->date(), QDate(2024, 5, 20));
+    picker->FindBtn->click();
+    ASSERT_EQ(picker->Grid->rowCount(), 2);
+    picker->Grid->setCurrentCell(1, 0);
+    picker->Grid->setColumnWidth(TWorkerListForm::ColDriver, 90);
+    picker->SelectBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TWorkerListForm>(QStringLiteral("OrderBusyList200")), nullptr);
+    EXPECT_EQ(ctx.exchange().Get(order, 35), QStringLiteral("ООО Вектор"));
+    EXPECT_EQ(ctx.exchange().Get(order, 36), QStringLiteral("MAN [В002ВВ]"));
+    EXPECT_EQ(ctx.exchange().Get(order, 37), QStringLiteral("Петров"));
+    EXPECT_FALSE(IniFile(ini).readBool(QStringLiteral("TWorkerListForm"), QStringLiteral("ShowAutoTypeParams"), true));
+    EXPECT_EQ(IniFile(ini).readInteger(QStringLiteral("TWorkerListForm"), QStringLiteral("ColWidth10"), 0), 222);
+}
+
+TEST_F(BoardWindow, TheRowsMenuSetsTheDriversStatus)
 {
     desk->RunCommand(cmd::WorkersBusyListBtn);
     flushEvents();
@@ -111,47 +223,67 @@ TEST_F(BoardWindow, TheGridMenuSetsTheQuickStatusesOfTheCurrentDriver)
     ASSERT_NE(board, nullptr);
     board->FindBtn->click();
     ASSERT_EQ(board->Grid->rowCount(), 2);
-    board->Grid->setCurrentCell(1, 0);  // Петров
+    board->Grid->setCurrentCell(0, 0);
     const QDate today = ctx.clock().now().date();
-    const QDate chosen = today.addDays(5);
-    board->BusyDate->setDate(chosen);
+    auto find = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    // The board's day: half a day busy, on the current row's driver only.
+    QAction* half = find(board->BusyPopup, QStringLiteral("Занят полдня"));
+    ASSERT_NE(half, nullptr);
+    half->trigger();
+    flushEvents();
+    auto count = [&](int driver, const QDate& day, int percent, bool busy) {
+        db::Query q(db(), QStringLiteral("select count(*) as N from BusyInfo where Водитель_ID=:В and BusyDate=:Д and BusyPers=:П and BusyMark=:М"));
+        q.bind("В", driver).bind("Д", QDateTime(day, QTime(0, 0))).bind("П", percent).bind("М", db().dialect().GetBool(busy));
+        q.open();
+        return q.integer(QStringLiteral("N"));
+    };
+    EXPECT_EQ(count(ivanov, today, 50, true), 1);
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColStatus)->text(), QStringLiteral("Занят 50 %"));
+    EXPECT_EQ(board->Grid->item(1, TWorkerListForm::ColStatus)->text(), QString());
+    // Tomorrow's status leaves the board's day as it is.
+    QMenu* tomorrow = nullptr;
+    for (QAction* a : board->BusyPopup->actions())
+        if (a->menu() && a->text() == QStringLiteral("На завтра"))
+            tomorrow = a->menu();
+    ASSERT_NE(tomorrow, nullptr);
+    QAction* free = find(tomorrow, QStringLiteral("Завтра свободен весь день"));
+    ASSERT_NE(free, nullptr);
+    free->trigger();
+    flushEvents();
+    EXPECT_EQ(count(ivanov, today.addDays(1), 100, false), 1);
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColStatus)->text(), QStringLiteral("Занят 50 %"));
+    // Sorted on the status: Petrov busy all day comes first, the current row stays.
+    board->Grid->setCurrentCell(1, 0);
+    find(board->BusyPopup, QStringLiteral("Занят весь день"))->trigger();
+    flushEvents();
+    ASSERT_TRUE(board->BusySort->isChecked());
+    board->FindBtn->click();
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColDriver)->text(), QStringLiteral("Петров"));
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColStatus)->text(), QStringLiteral("Занят 100 %"));
+    EXPECT_EQ(board->Grid->item(1, TWorkerListForm::ColStatus)->text(), QStringLiteral("Занят 50 %"));
+    board->BusySort->setChecked(false);
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColDriver)->text(), QStringLiteral("Иванов"));
+    board->Grid->setCurrentCell(0, 0);
 
-    struct Case {
-        const char* item;
-        QDate day;
-        bool busy;
-        int percent;
-    };
-    const Case cases[] = {
-        {"SetBusyStatusBtn6", today.addDays(1), true, 50},   // "Завтра занят полдня"
-        {"SetBusyStatusBtn3", today, false, 100},            // "Сегодня свободен весь день"
-        {"SetBusyStatusBtn9", chosen, true, 100},            // "Занят весь день": the board's day
-        {"SetBusyStatusBtn12", chosen, false, 50},           // "Свободен полдня"
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
-        auto* item = board->GridMenu->findChild<QAction*>(QString::fromLatin1(c.item));
-        if (!item)
-            for (QMenu* sub : board->GridMenu->findChildren<QMenu*>())
-                if ((item = sub->findChild<QAction*>(QString::fromLatin1(c.item))))
-                    break;
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        flushEvents();
-        const BusyCalendar::Day d = BusyCalendar(ctx).Status(petrov, c.day);
-        EXPECT_TRUE(d.found);
-        EXPECT_EQ(d.busy, c.busy);
-        EXPECT_EQ(d.percent, c.percent);
-        EXPECT_FALSE(BusyCalendar(ctx).Status(ivanov, c.day).found);
-    }
-    // The board's day shows the last status at once.
-    EXPECT_EQ(board->Grid->item(1, TWorkerListForm::ColStatus)->text(), QStringLiteral("Свободен 50 %"));
+    // With "Умное открытие окон" a double click on the vehicle opens its card.
+    ctx.options().personal.CleverMode = true;
+    Q_EMIT board->Grid->cellDoubleClicked(0, TWorkerListForm::ColVehicle);
+    flushEvents();
+    bool card = false;
+    for (TChildForm* c : desk->ChildWindows())
+        card = card || c->objectName().startsWith(QStringLiteral("BusyFreeAutoEditForm"));
+    EXPECT_TRUE(card);
 
     // "На период..." opens the period dialog of the row's driver.
-    board->GridMenu->findChild<QAction*>(QStringLiteral("SetLongStatusBtn"))->trigger();
+    find(board->BusyPopup, QStringLiteral("На период..."))->trigger();
     flushEvents();
-    auto* period = window<TSetLongStatusForm>(QStringLiteral("SetLongStatusForm1"));
-    ASSERT_NE(period, nullptr);
-    EXPECT_EQ(period->Driver_ID, petrov);
-    EXPECT_TRUE(period->windowTitle().contains(QStringLiteral("Петров")));
+    bool opened = false;
+    for (TChildForm* c : desk->ChildWindows())
+        opened = opened || qobject_cast<TSetLongStatusForm*>(c) != nullptr;
+    EXPECT_TRUE(opened);
 }

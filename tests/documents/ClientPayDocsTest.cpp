@@ -254,6 +254,24 @@ TEST_P(ClientPayDocsTest, AnIssueMakesTheInvoiceThenTheActOverTheCountedOrders)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи")), before);
 }
 
+// An order stored without a transfer-document link (the column has no
+// default: the order window leaves it null) is counted and documented as
+// one without that document.
+TEST_P(ClientPayDocsTest, AnOrderWithoutTheTransferLinkIsCountedAndIssued)
+{
+    db::Query(db(), QStringLiteral("update Заказы set УПД_ID=null")).exec();
+    PayDocsSelection s = march();
+    s.needOrderCheck = true;
+    s.ticked = {withVat};
+    ClientPayDocs docs(ctx);
+    EXPECT_EQ(docs.Count(s).orders, 1);
+    const PayDocsIssueResult r = docs.Issue(issueOf(s, {1, 4}, 21));
+    ASSERT_TRUE(r.issued) << (messages->shown.isEmpty() ? QString() : messages->shown[0].html).toStdString();
+    ASSERT_EQ(r.documents.size(), 2);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("УПД_ID"), withVat).toInt(), r.documents[1].document.ID);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), withVat).toInt(), r.documents[0].document.ID);
+}
+
 TEST_P(ClientPayDocsTest, AnIssueWithoutOrdersSaysWhy)
 {
     ClientPayDocs docs(ctx);

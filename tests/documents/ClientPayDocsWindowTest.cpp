@@ -1,6 +1,8 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/OrderPDUnit.h"
+#include "shell/windows/PayDocsMailer.h"
+#include "documents/windows/SelectClientUnit.h"
 #include "firms/windows/DogovorUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
@@ -22,9 +24,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,7 @@ protected:
         ctx.session().UserID = 1;
         ctx.rights().ACCESS_PD_CLT = true;
         ctx.rights().ACCESS_PD_SETTINGS = true;
+        ctx.rights().ACCESS_INVOICE_REG = true;
         QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
         if (!program.endsWith(u'/'))
             program += u'/';
@@ -287,4 +293,113 @@ TEST_F(ClientPayDocsWindow, TheContractLinkOpensTheClientsContracts)
     for (QMdiSubWindow* sub : desk->findChildren<QMdiSubWindow*>())
         found = found || qobject_cast<TDogovorForm*>(sub->widget());
     EXPECT_TRUE(found);
+}
+
+// "Отправить @" is offered once the program can mail; it issues the signed
+// documents, saves them and hands them to the mailer. F1 opens the help
+// page; a choice in the firm list moves the focus to "Сформировать".
+TEST_F(ClientPayDocsWindow, SendHandsTheSavedDocumentsToTheMailer)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->SendBtn->isVisibleTo(w));
+    w->CancelBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&](const PayDocsMail& m) { sent << m; });
+    ClientPayDocs docs(ctx);
+    const std::optional<PayDocsPackage> package = docs.PackageForOrders({first, secondOrder});
+    ASSERT_TRUE(package);
+    w = TClientPayDocsForm::OpenForOrders(desk->Host(), *package);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->SendBtn->isVisibleTo(w));
+
+    const QString help = ctx.env().Settings.serviceUrl(QStringLiteral("/help/platezhnye_dokumenty.html"));
+    QTest::keyClick(w, Qt::Key_F1);
+    if (!help.isEmpty()) {
+        ASSERT_FALSE(opener->opened.isEmpty());
+        EXPECT_EQ(opener->opened.last(), help);
+    }
+
+    w->Pager->setCurrentWidget(w->FirmSheet);
+    w->Firm->setFocus();
+    Q_EMIT w->Firm->activated(w->Firm->currentIndex());
+    EXPECT_TRUE(w->Timer->isActive());
+    for (int i = 0; i < 100 && w->Timer->isActive(); ++i)
+        QTest::qWait(5);
+    EXPECT_FALSE(w->Timer->isActive());
+    EXPECT_EQ(w->focusWidget(), w->ReportBtn);
+
+    w->KindDoc[1]->click();
+    w->KindDoc[3]->click();
+    w->SendBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(sent.size(), 1);
+    const PayDocsMail& m = sent[0];
+    EXPECT_TRUE(m.client);
+    EXPECT_EQ(m.counterpartyId, client);
+    EXPECT_EQ(m.firmId, 1);
+    EXPECT_EQ(m.orderId, first);
+    EXPECT_EQ(m.byOrders, QString::number(first) + u',' + QString::number(secondOrder));
+    EXPECT_EQ(m.description, QStringLiteral("Счет № 1; Акт № 1"));
+    ASSERT_EQ(m.files.size(), 2);
+    for (const QString& f : m.files)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    for (int order : {first, secondOrder}) {
+        EXPECT_NE(link(order, QStringLiteral("Счет_ID")), 0);
+        EXPECT_NE(link(order, QStringLiteral("Акт_ID")), 0);
+    }
+}
+
+// "Счет-реестр" of the ribbon: the picker counts the client's orders of the
+// firm in the period, takes a period from its menu, and shows the register;
+// a period without orders is told.
+TEST_F(ClientPayDocsWindow, TheRegisterPickerCountsAndShowsTheRegister)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PD4Btn));
+    auto* w = qobject_cast<TSelectClientForm*>(desk->FindChildWindow(QStringLiteral("SelectClientForm1")));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Счет-реестр для клиента"));
+    EXPECT_EQ(w->Firm->currentText(), QStringLiteral("ООО «Вектор»"));
+    ASSERT_TRUE(w->ClientGrid->selectId(client));
+    QCoreApplication::processEvents();
+    w->BeginDate->setDate(QDate(2023, 3, 14));
+    w->EndDate->setDate(QDate(2023, 3, 16));
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+    // "Выбрать период" → "Март".
+    QAction* march = nullptr;
+    for (QAction* a : w->SelectPeriodMenu->actions()) {
+        if (a->data().toInt() == 3)
+            march = a;
+    }
+    ASSERT_TRUE(march);
+    march->trigger();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 31));
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("3 заказа"));
+    for (QWidget* page : {w->FirmSheet, w->ClientSheet, w->PeriodSheet}) {
+        w->Pager->setCurrentWidget(page);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(w), QStringList());
+    }
+
+    const int before = int(opener->opened.size());
+    w->OKBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_TRUE(messages->shown.isEmpty()) << (messages->shown.isEmpty() ? "" : messages->shown[0].html.toStdString());
+    ASSERT_EQ(int(opener->opened.size()), before + 1);
+    EXPECT_TRUE(opener->opened.last().endsWith(QStringLiteral(".xlsx")));
+    EXPECT_EQ(ctx.env().CurBeginDate.date(), QDate(2023, 3, 1));
+
+    // April has no order.
+    w->SetPeriod(4);
+    EXPECT_EQ(w->OrderCountLabel->text(), QString());
+    EXPECT_FALSE(w->OKBtnClick(false));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_TRUE(messages->shown[0].html.startsWith(QStringLiteral("<b>Нет заказов</b> для формирования счета-реестра")));
+    EXPECT_NE(desk->FindChildWindow(QStringLiteral("SelectClientForm1")), nullptr);  // stays open
 }

@@ -1,6 +1,8 @@
 #include "WorkerDocsFixture.h"
 
+#include "documents/DocumentBlanks.h"
 #include "documents/PDWorkerDoc.h"
+#include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/NamesAddresses.h"
 
@@ -353,4 +355,48 @@ TEST_P(WorkerDocTest, NumberingPerPerformerKindAndYear)
     EXPECT_FALSE(WorkerDocNumberTaken(db(), 1, worker, 2, 2023, 4, QStringLiteral("-В")));
     EXPECT_FALSE(WorkerDocNumberTaken(db(), 1, worker, 1, 2023, 30, QString()));
     EXPECT_TRUE(WorkerDocNumberTaken(db(), 1, worker, 1, 2022, 30, QString()));
+}
+
+// The performer's VAT invoice and transfer document take the form of their
+// date as the client's do: before 1 July 2021 the older one (no line
+// numbers), before 1 July 2017 without the contract identifier.
+TEST_P(WorkerDocTest, FormsByTheDocumentDate)
+{
+    scene();
+    // No converter: the transfer document counts one sheet without
+    // rendering itself.
+    ctx.setConverter(std::make_shared<office::Converter>(data.file(QStringLiteral("нет/soffice"))));
+    struct Case {
+        int kind;
+        QDate date;
+        const char* heading;  // the number of the text column
+        bool numbered, identifierHidden;
+    };
+    const Case cases[] = {
+        {2, QDate(2021, 7, 1), "1а", true, false}, {2, QDate(2021, 6, 30), "1", false, false},
+        {2, QDate(2017, 6, 30), "1", false, true}, {4, QDate(2021, 7, 1), "1а", true, false},
+        {4, QDate(2021, 6, 30), "1", false, false}, {4, QDate(2017, 6, 30), "1", false, true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        // The orders free for the kind again.
+        Query(db(), "update Заказы set ИспСФ_ID=0, ИспУПД_ID=0").exec();
+        TPDForm pd(ctx);
+        prepareWorker(pd);
+        pd.Invisible = false;
+        const IssuedDocument r = WRK_DOC(pd, c.kind, ++number, QString(), c.date);
+        ASSERT_TRUE(r.issued);
+        office::Workbook book = office::Workbook::open(r.file);
+        office::Sheet& s = book.sheet(1);
+        using namespace vatinvoice;
+        EXPECT_EQ(s.text({15, ColText}), c.heading);
+        EXPECT_EQ(s.text({LineRow, ColNumber}), c.numbered ? "1" : "");
+        EXPECT_EQ(s.rowHidden(ContractIdRow2017), c.identifierHidden);
+        EXPECT_EQ(s.text(at1("E5")), "Общество с ограниченной ответственностью «Перевозчик»");
+        // Two lines move the totals one row down.
+        EXPECT_EQ(s.text({TotalRow + 1, ColGross}), "6\u00a0345,67");
+        EXPECT_EQ(s.text({TotalRow + 1, ColVat}), "1\u00a0057,61");
+    }
 }

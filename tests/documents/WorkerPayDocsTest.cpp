@@ -261,4 +261,6 @@ TEST_P(WorkerPayDocsTest, ListsCountPeriodAndOptions)
     EXPECT_EQ(s.orders, (QList<int>{second, first}));
     EXPECT_EQ(s.begin, QDate(2023, 3, 14));
     EXPECT_EQ(s.end, QDate(2023, 3, 16));
+    EXPECT_TRUE(s.mixed);
+    EXPECT_FALSE(logic.SelectionOf({second, first}).mixed);
 }

@@ -1,8 +1,11 @@
 #include "WorkerDocsFixture.h"
 
 #include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
+#include "platform/office/Converter.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "support/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 #include "support/RecordingMessages.h"
@@ -12,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -352,4 +356,155 @@ TEST_P(WorkerPayDocsWindow, PerformerSearch)
     w->WorkerGrid->setCurrentCell(0, 1);
     EXPECT_FALSE(w->WithoutNDS->isChecked());
     EXPECT_TRUE(w->KindDoc[1]->isChecked());
+}
+
+// "Не показывать документы" stays as the last run left it; "Отправить @",
+// shown once the program has a mailer, hands the saved documents, the
+// performer and the description to it.
+TEST_P(WorkerPayDocsWindow, SendAndTheRememberedInvisibleBox)
+{
+    TWorkerPayDocsForm* w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Invisible->isChecked());
+    EXPECT_FALSE(w->SendBtn->isVisibleTo(w));
+    EXPECT_GE(w->minimumHeight(), 630);
+    for (int k = 0; k < 4; ++k)
+        w->KindDoc[std::size_t(k)]->setChecked(k == 0);
+    w->Invisible->setChecked(true);
+    w->ReportBtn->click();
+    settle();
+    ASSERT_EQ(desk->FindChildWindow(QStringLiteral("WorkerPayDocsForm1")), nullptr);
+
+    // Without the office converter the workbook itself is attached.
+    ctx.setConverter(std::make_shared<office::Converter>(data.file(QStringLiteral("нет/soffice"))));
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Invisible->isChecked());
+    EXPECT_TRUE(w->SendBtn->isVisibleTo(w));
+    for (int k = 0; k < 4; ++k)
+        w->KindDoc[std::size_t(k)]->setChecked(k == 2);
+    // The orders of March, which carry an invoice but no act yet.
+    w->BeginDate->setDate(QDate(2023, 3, 1));
+    w->EndDate->setDate(QDate(2023, 3, 31));
+    w->SendBtn->click();
+    settle();
+    ASSERT_EQ(sent.size(), 1) << (messages->shown.isEmpty() ? std::string() : messages->shown.last().html.toStdString());
+    EXPECT_FALSE(sent[0].client);
+    EXPECT_EQ(sent[0].counterpartyId, worker);
+    EXPECT_EQ(sent[0].firmId, 1);
+    EXPECT_EQ(sent[0].description, "Акт № 1");
+    ASSERT_EQ(sent[0].files.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(sent[0].files[0])) << sent[0].files[0].toStdString();
+    EXPECT_FALSE(sent[0].byOrders.isEmpty());
+
+    // Unticked again, it stays unticked for the next opening.
+    w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    w->Invisible->setChecked(false);
+    w->KindDoc[0]->setChecked(false);
+    w->KindDoc[1]->setChecked(false);
+    w->KindDoc[2]->setChecked(false);
+    w->KindDoc[3]->setChecked(false);
+    w->ReportBtn->click();  // nothing ticked: no run, nothing kept
+    settle();
+    w->CancelBtn->click();
+    settle();
+    w = openFromRibbon();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Invisible->isChecked());
+    w->CancelBtn->click();
+    settle();
+}
+
+// Orders of two firms chosen in the journal: the package is refused with a
+// message, no order is left out unseen.
+TEST_P(WorkerPayDocsWindow, ASelectionOfTwoFirmsIsRefused)
+{
+    EXPECT_EQ(TWorkerPayDocsForm::OpenForOrders(desk->Host(), {first, otherFirm}), nullptr);
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_TRUE(messages->shown[0].html.contains("разных исполнителей или фирм")) << messages->shown[0].html.toStdString();
+    EXPECT_EQ(desk->FindChildWindow(QStringLiteral("WorkerPayDocsForm1")), nullptr);
+}
+
+// The performer documents of an order (its own and its subcontracted
+// vehicle's) and the performer invoices to pay of orders, each document
+// opened again.
+TEST_P(WorkerPayDocsWindow, AnOrdersPerformerDocumentsAndTheInvoicesToPay)
+{
+    EXPECT_TRUE(desk->HasHandler(cmd::WorkerPDLogByOrderBtn));
+    // The payment calendar's way to the invoices to pay is set.
+    EXPECT_NE(desk->Host().findChild<QAction*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly), nullptr);
+    EXPECT_EQ(TWorkerOrderPDForm::Open(desk->Host(), first), nullptr);
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].html, "<b>Нет платежных документов</b> от исполнителя у выбранного заказа.");
+    EXPECT_EQ(TWorkerOrderPDForm::OpenForPay(desk->Host(), {first, second}), nullptr);
+    ASSERT_EQ(messages->shown.size(), 2);
+    EXPECT_EQ(messages->shown[1].html, "<b>Нет счетов</b> для оплаты по данным заказам.");
+
+    // The invoice and the act of the first order; the invoice of a
+    // vehicle subcontracted for the second.
+    {
+        TPDForm pd(ctx);
+        prepareWorker(pd);
+        pd.Invisible = true;
+        pd.AddCond.OrderIDs = {first};
+        ASSERT_TRUE(WRK_DOC(pd, 1, 7, QString(), QDate(2023, 3, 20)).issued);
+        ASSERT_TRUE(WRK_DOC(pd, 3, 7, QString(), QDate(2023, 3, 20)).issued);
+    }
+    const int car = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель")},
+                                                    {QStringLiteral("Номер"), QStringLiteral("А123ВС")}});
+    const int sub = insert(QStringLiteral("Привлечены"), {{QStringLiteral("Заказ_ID"), second},
+                                                          {QStringLiteral("Исполнитель_ID"), worker},
+                                                          {QStringLiteral("Авто_ID"), car},
+                                                          {QStringLiteral("Водитель_ID"), 0},
+                                                          {QStringLiteral("Маршрут"), QStringLiteral("Склад — Магазин")},
+                                                          {QStringLiteral("ИспСум"), money(150000)},
+                                                          {QStringLiteral("ИспСчет_ID"), 0},
+                                                          {QStringLiteral("ИспСФ_ID"), 0},
+                                                          {QStringLiteral("ИспАкт_ID"), 0},
+                                                          {QStringLiteral("ИспУПД_ID"), 0}});
+    {
+        TPDForm pd(ctx);
+        prepareWorker(pd);
+        pd.Invisible = true;
+        pd.Sub_ID = sub;
+        ASSERT_TRUE(SUB_DOC(pd, 1, 8, QString(), QDate(2023, 3, 21)).issued);
+        ASSERT_TRUE(SUB_DOC(pd, 3, 8, QString(), QDate(2023, 3, 21)).issued);
+    }
+    EXPECT_EQ(count("select count(*) from ИспПлатежи"), 4);
+
+    TWorkerOrderPDForm* w = TWorkerOrderPDForm::Open(desk->Host(), first);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Платежные документы от исполнителя по заказу — " + QString::number(first));
+    ASSERT_EQ(w->Actions->rowCount(), 2);
+    EXPECT_EQ(w->Actions->item(0, 0)->text(), "Счет");
+    EXPECT_EQ(w->Actions->item(1, 0)->text(), "Акт");
+    EXPECT_EQ(w->Actions->item(0, 1)->text(), "7");
+    EXPECT_EQ(w->Actions->item(0, 3)->text(), "ООО «Перевозчик»");
+    const int opened = int(opener->opened.size());
+    EXPECT_TRUE(w->OpenBtnClick());
+    EXPECT_EQ(int(opener->opened.size()), opened + 1);
+    EXPECT_EQ(count("select count(*) from ИспПлатежи"), 4);  // seen again, not issued again
+    test::SettleLayouts();
+    EXPECT_EQ(test::TextFaults(w), QStringList());
+
+    // The second order's documents are those of its vehicle.
+    TWorkerOrderPDForm* v = TWorkerOrderPDForm::Open(desk->Host(), second);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->Actions->rowCount(), 2);
+    EXPECT_EQ(v->Actions->item(0, 1)->text(), "8");
+    EXPECT_TRUE(v->OpenBtnClick());
+
+    // To pay: the invoices only, of both orders, all selected.
+    TWorkerOrderPDForm* pay = TWorkerOrderPDForm::OpenForPay(desk->Host(), {first, second, april});
+    ASSERT_NE(pay, nullptr);
+    EXPECT_TRUE(pay->PayMode());
+    EXPECT_EQ(pay->windowTitle(), "Счета от исполнителей — к оплате");
+    ASSERT_EQ(pay->Actions->rowCount(), 2);
+    EXPECT_EQ(pay->Actions->item(0, 1)->text(), "7");
+    EXPECT_EQ(pay->Actions->item(1, 1)->text(), "8");
+    EXPECT_EQ(pay->Actions->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(pay->Actions->horizontalHeaderItem(4)->text(), "Плательщик");
 }

@@ -3,12 +3,15 @@
 // performer with a vehicle and a driver made through their cards, an order
 // entered on the order page with them, a route, cargo and a period, stored;
 // the journal shows it with its sums; opened again from the journal, its
-// period changed and stored: the row and the change log show it. A picture
-// of each step goes to the screenshots folder.
+// period changed and stored: the row and the change log show it; chosen in
+// the journal, its client invoice and act issued through the payment
+// documents dialog: both files, their rows and the journal's marks. A
+// picture of each step goes to the screenshots folder.
 #include "app/ProgramCommands.h"
 #include "clients/windows/ClientEditUnit.h"
 #include "clients/windows/ClientManagerUnit.h"
 #include "clients/windows/CustomerEditUnit.h"
+#include "documents/windows/ClientPayDocsUnit.h"
 #include "fleet/windows/AutoEditUnit.h"
 #include "fleet/windows/DriverEditUnit.h"
 #include "journal/windows/JournalGrid.h"
@@ -25,11 +28,14 @@
 #include "startup/windows/DesktopLife.h"
 #include "startup/windows/LoginUnit.h"
 #include "support/ModalAnswerer.h"
+#include "support/RecordingOpener.h"
 #include "support/TestDatabase.h"
 #include "ui/CatalogueList.h"
 #include "ui/MoneyEdit.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -124,6 +130,15 @@ TEST(OrderEndToEnd, AnOrderIsEnteredStoredShownInTheJournalAndChanged)
     ctx.setMessages(std::make_shared<DialogMessages>());
     ctx.env().WorkDir = t.dir().path();
     ctx.env().AppDataDir = t.dir().path();
+    // The blanks of the documents are those of the program folder; a
+    // document shown is recorded instead of handed to a viewer.
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    if (!program.isEmpty() && !program.endsWith(u'/'))
+        program += u'/';
+    if (!program.isEmpty())
+        ctx.env().ProgramDir = program;
+    auto shown = std::make_shared<test::RecordingOpener>();
+    ctx.setOpener(shown);
     Pictures pictures;
 
     TDesktopForm desk(ctx);
@@ -332,4 +347,65 @@ TEST(OrderEndToEnd, AnOrderIsEnteredStoredShownInTheJournalAndChanged)
     ASSERT_GE(row, 0);
     EXPECT_TRUE(rowText(row).contains(day.addDays(1).toString(QStringLiteral("dd.MM.yyyy")))) << rowText(row).toStdString();
     pictures.take(desk, "journal-changed");
+
+    // Chosen in the journal, the client's invoice and act through the
+    // payment documents dialog.
+    journal->Grid->ClearSelection();
+    journal->Grid->SelectRow(row);
+    ASSERT_TRUE(desk.RunCommand(cmd::PDBySelOrdersBtn));
+    auto* docs = waitFor<TClientPayDocsForm>(desk, QStringLiteral("ClientPayDocsForm1"));
+    ASSERT_NE(docs, nullptr);
+    EXPECT_EQ(docs->OrderCountLabel->text(), QStringLiteral("1 заказ"));
+    docs->KindDoc[0]->setChecked(true);
+    docs->KindDoc[2]->setChecked(true);
+    docs->KindDoc[1]->setChecked(false);
+    docs->KindDoc[3]->setChecked(false);
+    pictures.take(desk, "payment-documents");
+    const int shownBefore = int(shown->opened.size());
+    {
+        test::ModalAnswerer ok(sayYes);
+        docs->ReportBtn->click();
+        settle();
+    }
+    settle();
+    EXPECT_EQ(desk.FindChildWindow(QStringLiteral("ClientPayDocsForm1")), nullptr);
+    const QStringList files = shown->opened.mid(shownBefore);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& f : files)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    const int invoiceId = int(scalar(db, "select Счет_ID from Заказы where ID=:ID", id));
+    const int actId = int(scalar(db, "select Акт_ID from Заказы where ID=:ID", id));
+    ASSERT_GT(invoiceId, 0);
+    ASSERT_GT(actId, 0);
+    EXPECT_EQ(scalar(db, "select ПлатДок from Платежи where ID=:ID", invoiceId), 1);
+    EXPECT_EQ(scalar(db, "select ПлатДок from Платежи where ID=:ID", actId), 3);
+    db::Query total(db, QStringLiteral("select СуммаДок from Платежи where ID=:ID"));
+    total.bind(QStringLiteral("ID"), invoiceId).open();
+    EXPECT_EQ(total.money(QStringLiteral("СуммаДок")), Money::fromDouble(15000));
+    // The journal marks the order with its invoice.
+    settle();
+    row = rowOf();
+    ASSERT_GE(row, 0);
+    int invoiceColumn = -1;
+    for (int c = 0; c < journal->Grid->Model()->columnCount(); ++c) {
+        if (journal->Grid->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().trimmed() == QStringLiteral("Счет"))
+            invoiceColumn = c;
+    }
+    QStringList heads;
+    for (int c = 0; c < journal->Grid->Model()->columnCount(); ++c)
+        heads << journal->Grid->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    ASSERT_GE(invoiceColumn, 0) << heads.join(u'|').toStdString() << " / " << rowText(row).toStdString();
+    const QString mark = journal->Grid->Model()->index(row, invoiceColumn).data().toString();
+    EXPECT_EQ(mark.trimmed(), QString::number(scalar(db, "select НомерДок from Платежи where ID=:ID", invoiceId)));
+    pictures.take(desk, "journal-documents");
+
+    // "Счет-реестр" of the chosen order is shown.
+    journal->Grid->ClearSelection();
+    journal->Grid->SelectRow(row);
+    const int beforeRegister = int(shown->opened.size());
+    ASSERT_TRUE(desk.RunCommand(cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn));
+    settle();
+    ASSERT_EQ(int(shown->opened.size()), beforeRegister + 1);
+    EXPECT_TRUE(shown->opened.last().endsWith(QStringLiteral(".xlsx"))) << shown->opened.last().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(shown->opened.last()));
 }

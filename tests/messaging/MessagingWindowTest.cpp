@@ -1,3 +1,6 @@
+#include "MessagingWindowsFixture.h"
+
+#include "shell/windows/PayDocsMailer.h"
 #include "firms/windows/DogovorUnit.h"
 #include "messaging/MailTemplates.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
@@ -40,90 +43,6 @@
 
 using namespace kv;
 using kv::db::Query;
-
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-}  // namespace
-
-class MessagingWindows : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        test::StartContext(ctx, *m_db);
-        ctx.env().ProgramDir = program.path();
-        ctx.session().UserID = 1;
-        ctx.session().UserFullName = QStringLiteral("Иванов Иван");
-        ctx.setMessages(messages);
-        ctx.setClock(clock);
-#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
-#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
-        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
-#undef KV_GRANT_ACCESS
-#undef KV_GRANT_FIELD
-        const QString suffix = QStringLiteral("_1");
-        SettingsStore& s = ctx.settings();
-        s.SaveConstantValue("SENDER" + suffix, "Отдел логистики");
-        s.SaveConstantValue("EMAIL" + suffix, "office@kalvaro.test");
-        s.SaveConstantValue("MAIL_LOGIN" + suffix, "почта");
-        s.SaveConstantValue("MAIL_PASS" + suffix, "секрет");
-        s.SaveConstantValue("SMTP" + suffix, "127.0.0.1");
-        s.SaveConstantValue("PORT" + suffix, QString::number(sink.port()));
-        desk = std::make_unique<TDesktopForm>(ctx);
-        BindMessagingCommands(*desk);
-        desk->HideUnavailableCommands();
-        desk->ApplyRights();
-        desk->resize(1400, 900);
-        desk->show();
-        QCoreApplication::processEvents();
-        Composer(*desk).CaFile = caFile;
-    }
-    void TearDown() override
-    {
-        desk.reset();
-        settle();
-    }
-    db::Database& db() { return m_db->db(); }
-    QVariant yes() { return db().dialect().GetBool(true); }
-    int insert(const QString& table, const QVariantMap& values)
-    {
-        QStringList cols, marks;
-        Query q(db());
-        int i = 0;
-        for (auto it = values.begin(); it != values.end(); ++it, ++i) {
-            cols << it.key();
-            marks << QStringLiteral(":P%1").arg(i);
-            q.bind(QStringLiteral("P%1").arg(i), it.value());
-        }
-        q.sql(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(u','), marks.join(u',')));
-        q.exec();
-        return int(q.lastInsertId());
-    }
-    template <class T>
-    T* window(const QString& name) const
-    {
-        return qobject_cast<T*>(desk->FindChildWindow(name));
-    }
-
-    test::TempDir program;
-    test::TestCertificateAuthority ca;
-    test::ServerCertificate cert = ca.issueServer();
-    test::FakeSmtpServer sink{test::FakeSmtpServer::Mode::StartTls, &cert, QStringLiteral("почта"), QStringLiteral("секрет")};
-    QString caFile = ca.writeCertificate(program.path());
-    std::unique_ptr<test::TestDatabase> m_db;
-    AppContext ctx;
-    std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime(QDate(2025, 6, 11), QTime(12, 0)));
-    std::unique_ptr<TDesktopForm> desk;
-};
 
 TEST_F(MessagingWindows, MailAboutAnOrderGoesFromTheComposerToTheJournal)
 {
@@ -495,4 +414,49 @@ TEST_F(MessagingWindows, AContractGoesFromItsJournalToTheComposerWithItsFileAndT
     mail({ContractSide::Worker, worker, firm, program.file("Договор 12.pdf"), QStringLiteral("12")});
     EXPECT_EQ(faces, QStringList({"ИП Петров П. П. ", "Диспетчер disp@example.test"}));
     EXPECT_EQ(c.SendInfo, "Договор Исп № 12");
+}
+
+TEST_F(MessagingWindows, PaymentDocumentsGoToTheComposerWithTheOrdersContactChosen)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"}, {"EMAIL", "client@example.test"}, {"Активно", yes()}});
+    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
+    const int boris = insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Борис"}, {"ContactMail", "boris@example.test"}, {"Активно", yes()}});
+    const int order = insert("Заказы", {{"OrderNum", "31"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"Заказчик_ID", boris}});
+    program.write("Счет 5.pdf", "%PDF");
+    program.write("Акт 5.pdf", "%PDF");
+
+    const PayDocsMailer mail = FindPayDocsMailer(&desk->Host());
+    ASSERT_TRUE(mail);
+    TOrderToWordForm& c = Composer(*desk);
+    QStringList faces, attached;
+    QString chosen;
+    test::ModalAnswerer answer([&](QDialog* d) {
+        if (auto* composer = qobject_cast<TOrderToWordForm*>(d)) {
+            for (int i = 0; faces.size() < composer->Faces->count(); ++i)
+                faces << composer->Faces->itemText(i) + u' ' + composer->Posta.value(i);
+            chosen = composer->PostaLabel->text();
+            attached = composer->FileList;
+            composer->CancelBtn->click();
+        } else {
+            d->reject();
+        }
+    });
+    PayDocsMail m;
+    m.counterpartyId = client;
+    m.firmId = firm;
+    m.orderId = order;
+    m.byOrders = QString::number(order);
+    m.files = {program.file("Счет 5.pdf"), program.file("Акт 5.pdf")};
+    m.description = QStringLiteral("Счет № 5; Акт № 5");
+    mail(m);
+    EXPECT_EQ(faces, QStringList({"ООО «Клиент» client@example.test", "Анна anna@example.test", "Борис boris@example.test"}));
+    EXPECT_EQ(chosen, "boris@example.test");
+    EXPECT_EQ(attached, QStringList({program.file("Счет 5.pdf"), program.file("Акт 5.pdf")}));
+    EXPECT_EQ(c.Order_ID, order);
+    EXPECT_EQ(c.Client_ID, client);
+    EXPECT_EQ(c.Firm, "ООО «Фирма»");
+    EXPECT_EQ(c.CurSubject->text(), "Счет за услуги");
+    EXPECT_TRUE(c.CurMessage->toPlainText().contains("Высылаю платежные документы."));
+    EXPECT_EQ(c.SendInfo, "Счет № 5; Акт № 5");
 }

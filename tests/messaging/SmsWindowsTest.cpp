@@ -3,6 +3,7 @@
 #include "messaging/windows/SmsServiceManagerUnit.h"
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "platform/db/Query.h"
+#include "platform/office/Spreadsheet.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
 #include "support/FakeHttpServer.h"
@@ -263,6 +264,26 @@ TEST_F(SmsWindows, JournalRefreshesStatesFromTheGateway)
 
     log->CopyBtn->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "строка 1\nстрока 2");
+
+    // "Экспорт в Excel": the shown columns, a header row and the rows.
+    const QString book = dir.file(QStringLiteral("журнал.xlsx"));
+    int asked = 0;
+    log->ChooseExportFile = [&] {
+        ++asked;
+        return asked == 1 ? QString() : book;  // cancelled first
+    };
+    log->ExportBtn->click();
+    EXPECT_FALSE(QFile::exists(book));
+    log->ExportBtn->click();
+    ASSERT_TRUE(QFile::exists(book));
+    office::Workbook saved = office::Workbook::open(book);
+    const office::Sheet& sheet = saved.sheet(1);
+    EXPECT_EQ(sheet.text({1, 1}), "Дата/время");
+    EXPECT_EQ(sheet.text({1, 5}), "Состояние доставки");
+    EXPECT_EQ(sheet.text({2, 2}), log->Grid->item(0, 2)->text());
+    EXPECT_EQ(sheet.text({2, 3}), "строка 1 строка 2");
+    EXPECT_EQ(sheet.text({2, 5}), "Доставлено");
+    EXPECT_EQ(sheet.text({1, 6}), "");
 
     click(log->YesterdayBtn);
     EXPECT_EQ(log->Grid->rowCount(), 0);

@@ -1,5 +1,6 @@
 #include "order/windows/DebtReportUnit.h"
 #include "order/windows/OrderCommands.h"
+#include "order/windows/OrderOpen.h"
 #include "order/windows/PayCalendarUnit.h"
 #include "order/windows/PieceSetUnit.h"
 #include "platform/db/Query.h"
@@ -15,11 +16,13 @@
 #include "ui/MoneyEdit.h"
 #include "ui/SearchGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -116,6 +119,11 @@ TEST_F(PieceSetWindow, FromTheRibbonAPaymentIsSpreadOverTheTickedOrders)
         EXPECT_EQ(test::TextFaults(w), QStringList());
     }
 
+    QStringList mails;
+    ASSERT_TRUE(TOrderCommands::Of(*desk));
+    TOrderCommands::Of(*desk)->MailNotification = [&](const QString& event, int id, const QString& by) {
+        mails << event + u' ' + QString::number(id) + u' ' + by;
+    };
     QPointer<TPieceSetForm> alive(w);
     w->OKBtn->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -125,6 +133,30 @@ TEST_F(PieceSetWindow, FromTheRibbonAPaymentIsSpreadOverTheTickedOrders)
     EXPECT_TRUE(paid(orders[0]));
     EXPECT_FALSE(paid(orders[1]));
     EXPECT_TRUE(alive.isNull());
+    // The order paid in full is told of by mail.
+    const QString first = QString::number(orders[0]);
+    EXPECT_EQ(mails, QStringList({QStringLiteral("CLT_PAY ") + first + u' ' + first}));
+}
+
+// Over two orders with too little for both: one message about the order
+// paid in full; the part payment tells nobody.
+TEST_F(PieceSetWindow, APartPaymentSendsNoMail)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::CLT_SetPiecePaymentBtn));
+    auto* w = qobject_cast<TPieceSetForm*>(desk->FindChildWindow(QStringLiteral("ClientPieceSetForm1")));
+    ASSERT_TRUE(w);
+    w->NewMoney->setValue(Money::fromKopecks(120000));
+    QStringList mails;
+    TOrderCommands::Of(*desk)->MailNotification = [&](const QString& event, int id, const QString& by) {
+        mails << event + u' ' + QString::number(id) + u' ' + by;
+    };
+    w->OKBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_TRUE(paid(orders[0]));
+    EXPECT_FALSE(paid(orders[1]));
+    const QString first = QString::number(orders[0]);
+    EXPECT_EQ(mails, QStringList({QStringLiteral("CLT_PAY ") + first + u' ' + first}));
 }
 
 TEST_F(PieceSetWindow, TheBalanceIsEditedThroughItsLinks)
@@ -166,6 +198,40 @@ TEST_F(PieceSetWindow, TheCalendarMarksTheDueDaysAndHandsTheDayToTheJournal)
     EXPECT_TRUE(alive.isNull());
 }
 
+// "Открыть счета к оплате": offered on the performers page once the
+// program can open the invoices, and asked for after the journal is
+// filtered.
+TEST_F(PieceSetWindow, TheCalendarOpensThePerformerInvoicesToPay)
+{
+    int asked = 0;
+    SetInvoicesToPayOpener(desk->Host(), [&] { ++asked; });
+    ASSERT_TRUE(desk->RunCommand(cmd::PayCalendarBtn));
+    auto* w = qobject_cast<TPayCalendarForm*>(desk->FindChildWindow(QStringLiteral("PayCalendarForm1")));
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->OpenPDLog->isVisibleTo(w));
+    w->Pager->setCurrentWidget(w->WRK_Sheet);
+    EXPECT_TRUE(w->OpenPDLog->isVisibleTo(w));
+    EXPECT_TRUE(w->OpenPDLog->isChecked());
+    test::SettleLayouts();
+    EXPECT_EQ(test::TextFaults(w), QStringList());
+    SqlCondition shown;
+    w->ShowInJournal = [&](const SqlCondition& c) { shown = c; };
+    w->OKBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(asked, 1);
+
+    // Unticked, or on the clients page, nothing is asked.
+    ASSERT_TRUE(desk->RunCommand(cmd::PayCalendarBtn));
+    w = qobject_cast<TPayCalendarForm*>(desk->FindChildWindow(QStringLiteral("PayCalendarForm1")));
+    ASSERT_TRUE(w);
+    w->Pager->setCurrentWidget(w->WRK_Sheet);
+    w->OpenPDLog->setChecked(false);
+    w->ShowInJournal = [](const SqlCondition&) {};
+    w->OKBtn->click();
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(PieceSetWindow, TheDebtorReportOfTheTickedClientsIsShown)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::DebitReportBtn));
@@ -181,6 +247,18 @@ TEST_F(PieceSetWindow, TheDebtorReportOfTheTickedClientsIsShown)
     w->SetPeriod(3);
     EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 1));
     EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 31));
+    // "Выбрать период" offers the months, the quarters and the year.
+    QAction* second = nullptr;
+    for (QAction* a : w->SelectPeriodMenu->actions()) {
+        if (a->data().toInt() == 32)
+            second = a;
+    }
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->text(), QStringLiteral("2 квартал"));
+    second->trigger();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 4, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 6, 30));
+    w->SetPeriod(3);
     for (QWidget* page : {w->FirmSheet, w->ClientSheet, w->PeriodSheet, w->ParamSheet}) {
         w->Pager->setCurrentWidget(page);
         test::SettleLayouts();

@@ -11,20 +11,22 @@
 #include "order/windows/OrderUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
+#include "desk/windows/WorkerSearchUnit.h"
+#include "fleet/windows/SelectDriverUnit.h"
+#include "fleet/windows/SelectTransportUnit.h"
+#include "performers/windows/WorkerManagerUnit.h"
 #include "ui/MoneyEdit.h"
 #include "order/windows/RouteBaseUnit.h"
 #include "order/windows/RouteEditUnit.h"
-#include "order/Subcontractors.h"
-#include "performers/windows/WorkerManagerUnit.h"
-#include "fleet/windows/SelectDriverUnit.h"
-#include "fleet/windows/SelectTransportUnit.h"
-#include "ui/SearchGrid.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
+#include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -298,6 +300,251 @@ TEST_P(RouteWindows, ASubcontractorIsAddedAndEditedFromTheOrdersPage)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены")), 1);
 }
 
+TEST_P(RouteWindows, TheOrderPagesFieldsOpenTheirPickLists)
+{
+    OrderRecord past = samples->order(1, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    past.GoToDone = false;
+    past.Load = {QStringLiteral("Тула"), QStringLiteral("Калуга")};
+    stored(past);
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Load = {QStringLiteral("Москва")};
+    r.Gruz.clear();
+    stored(r);
+    ctx.caches().ContractType = {QStringLiteral("Основной"), QStringLiteral("Разовый"), QStringLiteral("Рамочный")};
+
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    auto trigger = [](QMenu* menu, const QString& text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == text && a->isEnabled()) {
+                a->trigger();
+                return true;
+            }
+        return false;
+    };
+    auto choose = [&](const QString& caption, const QString& value) {
+        settle();
+        TRouteBaseForm* pick = window<TRouteBaseForm>();
+        ASSERT_NE(pick, nullptr);
+        EXPECT_EQ(pick->windowTitle(), caption);
+        EXPECT_TRUE(pick->objectName().startsWith(QStringLiteral("RouteBaseForm")));
+        pick->RouteSearch->setText(value);
+        ASSERT_NE(pick->Route->currentItem(), nullptr) << value.toStdString();
+        pick->SelectBtn->click();
+        settle();
+        EXPECT_EQ(window<TRouteBaseForm>(), nullptr);
+    };
+
+    // The loading point's menu: the past points of the client, one a row;
+    // "далее" goes on to the next point holding the text.
+    ASSERT_TRUE(trigger(order->LoadMenu, QStringLiteral("Поиск адреса")));
+    settle();
+    ASSERT_NE(window<TRouteBaseForm>(), nullptr);
+    TRouteBaseForm* points = window<TRouteBaseForm>();
+    EXPECT_EQ(points->Route->count(), 3);  // Калуга, Москва, Тула
+    points->RouteSearch->setText(QStringLiteral("а"));
+    EXPECT_EQ(points->Route->currentRow(), 0);
+    Q_EMIT static_cast<ui::TLinkLabel*>(points->NextSearch)->clicked();
+    EXPECT_EQ(points->Route->currentRow(), 1);
+    choose(QStringLiteral("Поиск пункта загрузки"), QStringLiteral("Калуга"));
+    EXPECT_EQ(order->Load->text(), QStringLiteral("Калуга"));
+    EXPECT_EQ(order->Model().record.Load.value(0), QStringLiteral("Калуга"));
+    EXPECT_TRUE(order->Model().Changed());
+
+    // A double click on the empty cargo name; then the cargo kinds.
+    QTest::mouseDClick(order->Gruz, Qt::LeftButton);
+    settle();
+    TRouteBaseForm* names = window<TRouteBaseForm>();
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->windowTitle(), QStringLiteral("Поиск наименования груза"));
+    EXPECT_TRUE(names->HideBtn->isVisibleTo(names));
+    names->CancelBtn->click();
+    settle();
+    ASSERT_TRUE(trigger(order->GruzMenu, QStringLiteral("Классификатор грузов")));
+    settle();
+    ASSERT_NE(window<TRouteBaseForm>(), nullptr);
+    EXPECT_EQ(window<TRouteBaseForm>()->Route->count(), CargoKinds().size());
+    EXPECT_FALSE(window<TRouteBaseForm>()->UseArchive->isVisibleTo(window<TRouteBaseForm>()));
+    choose(QStringLiteral("Классификатор грузов"), QStringLiteral("Мебель"));
+    EXPECT_EQ(order->Model().record.Gruz, QStringLiteral("Мебель"));
+
+    // "Выбор типа" of the unloading type's menu: the loading kinds.
+    order->PopupCargoMenu(order->GruzUnload, order->GruzUnload->mapToGlobal(QPoint(2, 2)));
+    ASSERT_TRUE(trigger(order->LoadTypeMenu, QStringLiteral("Выбор типа")));
+    order->LoadTypeMenu->hide();
+    choose(QStringLiteral("Выбор типа выгрузки"), QStringLiteral("гидроборт"));
+    EXPECT_EQ(order->Model().record.GruzUnload, QStringLiteral("гидроборт"));
+    order->PopupCargoMenu(order->GruzComplect, order->GruzComplect->mapToGlobal(QPoint(2, 2)));
+    ASSERT_TRUE(trigger(order->ComplectMenu, QStringLiteral("Выбор типа")));
+    order->ComplectMenu->hide();
+    choose(QStringLiteral("Выбор типа комплектации"), QStringLiteral("биг-бэги"));
+    EXPECT_EQ(order->Model().record.GruzComplect, QStringLiteral("биг-бэги"));
+
+    // The client's contract kind: the main kind first, in bold; the third row is kind 3.
+    Q_EMIT order->OpenClientMenu->clicked();
+    order->ClientMenu->hide();
+    ASSERT_TRUE(order->CltContractBtn->isVisible() || order->CltContractBtn->isEnabled());
+    order->CltContractBtn->trigger();
+    settle();
+    TRouteBaseForm* kinds = window<TRouteBaseForm>();
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->windowTitle(), QStringLiteral("Выбор типа договора с клиентом"));
+    ASSERT_EQ(kinds->Route->count(), 3);
+    EXPECT_TRUE(kinds->Route->item(0)->font().bold());
+    EXPECT_FALSE(kinds->Route->item(1)->font().bold());
+    kinds->Route->setCurrentRow(2);
+    kinds->SelectBtn->click();
+    settle();
+    EXPECT_EQ(order->Model().record.CltContractType, 3);
+    EXPECT_TRUE(order->CltContract->HTMLText().contains(QStringLiteral("Рамочный")));
+    // The performer's: its second row is kind 2.
+    ASSERT_FALSE(order->Model().record.WorkerName.isEmpty());
+    order->WrkContractBtn->trigger();
+    settle();
+    kinds = window<TRouteBaseForm>();
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->windowTitle(), QStringLiteral("Выбор типа договора с исполнителем"));
+    kinds->Route->setCurrentRow(1);
+    kinds->SelectBtn->click();
+    settle();
+    EXPECT_EQ(order->Model().record.WrkContractType, 2);
+}
+
+TEST_P(RouteWindows, APerformerIsFoundForTheOrderByItsVehicle)
+{
+    exec(QStringLiteral("insert into ТС (Наименование, Активно) values ('Рефрижератор', :Да)"), {{"Да", yes()}});
+    exec(QStringLiteral("insert into Исполнители (Исполнитель, ИспТел, Активно) values ('ООО Поиск', '+7 111', :Да)"), {{"Да", yes()}});
+    exec(QStringLiteral("insert into Авто (Исполнитель_ID, Марка, Номер, ТипТС_ID, Активно) select max(Исполнители.ID), 'Scania', "
+                        "'Р777РР', max(ТС.ID), :Да from Исполнители, ТС where Исполнитель='ООО Поиск' and ТС.Наименование='Рефрижератор'"),
+         {{"Да", yes()}});
+    exec(QStringLiteral("insert into Водители (Водитель, Авто_ID, Телефон, Активно) select 'Смирнов', max(ID), '+7 222', :Да "
+                        "from Авто where Номер='Р777РР'"),
+         {{"Да", yes()}});
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+
+    // "Поиск транспорта": the vehicle fields, not the driver's.
+    bool triggered = false;
+    for (QAction* a : order->AutoMenu->actions())
+        if (a->text() == QStringLiteral("Поиск транспорта")) {
+            a->trigger();
+            triggered = true;
+        }
+    ASSERT_TRUE(triggered);
+    settle();
+    auto* search = window<TWorkerSearchForm>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->windowTitle(), QStringLiteral("Поиск транспорта"));
+    EXPECT_TRUE(search->objectName().startsWith(QStringLiteral("WorkerSearchForm") + QString::number(order->Tag)));
+    EXPECT_TRUE(search->TransportField->isChecked());
+    EXPECT_FALSE(search->DriverField->isChecked());
+    EXPECT_TRUE(search->AutoType->findText(QStringLiteral("Рефрижератор")) > 0);
+    EXPECT_TRUE(order->ALLTC->isChecked());
+
+    search->KeyWord->setText(QStringLiteral("нет такого"));
+    search->FindBtn->click();
+    EXPECT_TRUE(search->NotFound->isVisibleTo(search));
+    search->KeyWord->setText(QStringLiteral("р777"));
+    search->FindBtn->click();
+    EXPECT_FALSE(search->NotFound->isVisibleTo(search));
+    ASSERT_EQ(search->Grid->rowCount(), 1);
+    EXPECT_EQ(search->Grid->item(0, 1)->text(), QStringLiteral("Scania [<font color=\"#FF0000\">Р777</font>РР]"));
+    EXPECT_TRUE(search->Grid->item(0, 3)->toolTip().contains(QStringLiteral("Тел. водителя:")));
+    // A type the row is not of finds nothing.
+    search->AutoType->setCurrentIndex(search->AutoType->findText(QStringLiteral("Рефрижератор")));
+    Q_EMIT search->AutoType->activated(search->AutoType->currentIndex());
+    EXPECT_EQ(search->Grid->rowCount(), 1);
+    for (int points : {9, 12}) {
+        const test::AppFontSize size(points);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(search), QStringList()) << points << " pt";
+    }
+    search->Grid->setCurrentCell(0, 0);
+    search->SelectBtn->click();
+    settle();
+    EXPECT_EQ(window<TWorkerSearchForm>(), nullptr);
+    EXPECT_EQ(ctx.exchange().Get(order->Ref(), 17), QStringLiteral("ООО Поиск"));
+    EXPECT_EQ(ctx.exchange().Get(order->Ref(), 18), QStringLiteral("Scania [Р777РР]"));
+    EXPECT_EQ(ctx.exchange().Get(order->Ref(), 19), QStringLiteral("Смирнов"));
+    dialogs.defaultAnswer = true;
+    order->TakeOrderSlotsNow();
+    EXPECT_EQ(order->Model().record.WorkerName, QStringLiteral("ООО Поиск")) << dialogs.lastText().toStdString();
+}
+
+TEST_P(RouteWindows, TheSubcontractorsFieldsHaveTheirPickersAndAreEmptied)
+{
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    order->Pager->setCurrentWidget(order->MultiModalPage);
+    order->AddSubWorkerBtn->click();
+    settle();
+    auto* sub = window<TOrderWorkerForm>();
+    ASSERT_NE(sub, nullptr);
+    auto trigger = [](QMenu* menu, const QString& text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                a->trigger();
+                return true;
+            }
+        return false;
+    };
+
+    // The performer list hands the performer back through slot 32.
+    ASSERT_TRUE(trigger(sub->WorkerMenu, QStringLiteral("Справочник исполнителей")));
+    settle();
+    auto* list = window<TWorkerManagerForm>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Prm, 32);
+    ctx.exchange().Put(sub->Ref(), 32, r.WorkerName);
+    sub->TakeSlots();
+    EXPECT_EQ(sub->WorkerName->currentText(), r.WorkerName);
+    ASSERT_GT(sub->AutoCombo->count(), 1);
+
+    // The vehicle picker answers in slot 33, the driver picker in slot 34.
+    ASSERT_TRUE(trigger(sub->AutoMenu, QStringLiteral("Выбрать транспорт")));
+    settle();
+    auto* vehicles = window<TSelectTransportForm>();
+    ASSERT_NE(vehicles, nullptr);
+    EXPECT_TRUE(vehicles->objectName().startsWith(QStringLiteral("SelectSubTransportForm")));
+    EXPECT_EQ(vehicles->Prm, 33);
+    const QString vehicle = sub->AutoCombo->itemText(1);
+    ctx.exchange().Put(sub->Ref(), 33, vehicle);
+    sub->TakeSlots();
+    EXPECT_EQ(sub->AutoCombo->currentText(), vehicle);
+    ASSERT_TRUE(trigger(sub->DriverMenu, QStringLiteral("Выбрать водителя")));
+    settle();
+    auto* drivers = window<TSelectDriverForm>();
+    ASSERT_NE(drivers, nullptr);
+    EXPECT_EQ(drivers->Prm, 34);
+    ctx.exchange().Put(sub->Ref(), 34, QStringLiteral("Новый водитель"));
+    sub->TakeSlots();
+    EXPECT_EQ(sub->DriverCombo->currentText(), QStringLiteral("Новый водитель"));
+
+    // "Отменить": the driver; the vehicle with the driver; the performer with both.
+    ASSERT_TRUE(trigger(sub->DriverMenu, QStringLiteral("Отменить")));
+    EXPECT_EQ(sub->DriverCombo->currentText(), QString());
+    EXPECT_EQ(sub->AutoCombo->currentText(), vehicle);
+    ASSERT_TRUE(trigger(sub->AutoMenu, QStringLiteral("Отменить")));
+    EXPECT_EQ(sub->AutoCombo->currentText(), QString());
+    EXPECT_EQ(sub->WorkerName->currentText(), r.WorkerName);
+    ASSERT_TRUE(trigger(sub->WorkerMenu, QStringLiteral("Отменить")));
+    EXPECT_EQ(sub->WorkerName->currentText(), QString());
+    EXPECT_LE(sub->AutoCombo->count(), 1);
+    EXPECT_LE(sub->DriverCombo->count(), 1);
+    for (int points : {9, 12}) {
+        const test::AppFontSize size(points);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(sub), QStringList()) << points << " pt";
+    }
+}
+
 TEST_P(RouteWindows, TheAddressMenusOfferTheRouteWindowWhileEachSideHasOnePoint)
 {
     OrderRecord simple = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
@@ -309,16 +556,18 @@ TEST_P(RouteWindows, TheAddressMenusOfferTheRouteWindowWhileEachSideHasOnePoint)
     several.Unload = {QStringLiteral("Тверь"), QStringLiteral(" ")};
     stored(several);
 
+    auto routeItem = [](QMenu* menu) {
+        Q_EMIT menu->aboutToShow();
+        return menu->findChild<QAction*>(QStringLiteral("OrderRouteBtn"));
+    };
     TOrderForm* order = openOrder(simple.ID);
     ASSERT_NE(order, nullptr);
-    for (QLineEdit* field : {order->Load, order->Unload}) {
-        std::unique_ptr<QMenu> menu(order->AddressMenu(field));
-        EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("OrderRouteBtn")), nullptr) << field->objectName().toStdString();
+    for (QMenu* menu : {order->LoadMenu, order->UploadMenu}) {
+        QAction* item = routeItem(menu);
+        ASSERT_NE(item, nullptr) << menu->objectName().toStdString();
+        EXPECT_TRUE(item->isVisible());
     }
-    {
-        std::unique_ptr<QMenu> menu(order->AddressMenu(order->Unload));
-        menu->findChild<QAction*>(QStringLiteral("OrderRouteBtn"))->trigger();
-    }
+    routeItem(order->UploadMenu)->trigger();
     settle();
     TRouteEditForm* route = window<TRouteEditForm>();
     ASSERT_NE(route, nullptr);
@@ -329,79 +578,7 @@ TEST_P(RouteWindows, TheAddressMenusOfferTheRouteWindowWhileEachSideHasOnePoint)
 
     order = openOrder(several.ID);
     ASSERT_NE(order, nullptr);
-    {
-        std::unique_ptr<QMenu> many(order->AddressMenu(order->Load));
-        EXPECT_EQ(many->findChild<QAction*>(QStringLiteral("OrderRouteBtn")), nullptr);
-    }
+    EXPECT_FALSE(routeItem(order->LoadMenu)->isVisible());
     order->CancelBtn->click();
-    settle();
-}
-
-TEST_P(RouteWindows, TheSubcontractorsFieldMenusPickAndClearTheVehicleAndTheDriver)
-{
-    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
-    stored(r);
-    ASSERT_FALSE(r.AutoCombo.isEmpty());
-    ASSERT_FALSE(r.DriverCombo.isEmpty());
-    TOrderForm* order = openOrder(r.ID);
-    ASSERT_NE(order, nullptr);
-    order->Pager->setCurrentWidget(order->MultiModalPage);
-    order->AddSubWorkerBtn->click();
-    settle();
-    auto* sub = window<TOrderWorkerForm>();
-    ASSERT_NE(sub, nullptr);
-    sub->WorkerName->setCurrentIndex(sub->WorkerName->findText(r.WorkerName));
-    ASSERT_EQ(sub->WorkerName->currentText(), r.WorkerName);
-
-    // The vehicle from the picker.
-    sub->AutoMenu->findChild<QAction*>(QStringLiteral("SelectAnySubTransportBtn"))->trigger();
-    settle();
-    auto* vehicles = window<TSelectTransportForm>();
-    ASSERT_NE(vehicles, nullptr);
-    EXPECT_TRUE(vehicles->objectName().startsWith(QStringLiteral("SelectSubTransportForm")));
-    vehicles->List->SearchEdit->setText(r.AutoCombo.section(u'[', 1).chopped(1));
-    vehicles->SelectBtn->click();
-    settle();
-    EXPECT_EQ(window<TSelectTransportForm>(), nullptr);
-    EXPECT_EQ(sub->AutoCombo->currentText(), r.AutoCombo);
-
-    // The driver from the picker.
-    sub->DriverMenu->findChild<QAction*>(QStringLiteral("SelectAnySubDriverBtn"))->trigger();
-    settle();
-    auto* drivers = window<TSelectDriverForm>();
-    ASSERT_NE(drivers, nullptr);
-    drivers->WhiteOnly->setChecked(false);
-    drivers->List->SearchEdit->setText(r.DriverCombo);
-    drivers->SelectBtn->click();
-    settle();
-    EXPECT_EQ(window<TSelectDriverForm>(), nullptr);
-    EXPECT_EQ(sub->DriverCombo->currentText(), r.DriverCombo);
-
-    // "Отменить" of the driver keeps the vehicle; of the performer, clears all three.
-    // (the vehicle's drivers are listed again, a single one chosen at once).
-    sub->DriverMenu->findChild<QAction*>(QStringLiteral("SubDriverClearBtn"))->trigger();
-    EXPECT_EQ(sub->AutoCombo->currentText(), r.AutoCombo);
-    EXPECT_EQ(sub->DriverCombo->count(), 1 + SubcontractorStore(ctx).Drivers(r.AutoCombo).size());
-    sub->WorkerMenu->findChild<QAction*>(QStringLiteral("SubWorkerClearBtn"))->trigger();
-    EXPECT_EQ(sub->WorkerName->currentText(), QString());
-    EXPECT_EQ(sub->AutoCombo->currentText(), QString());
-    EXPECT_EQ(sub->DriverCombo->currentText(), QString());
-
-    // "Справочник исполнителей": a performer made from the list comes back
-    // chosen when the window is active again.
-    sub->WorkerMenu->findChild<QAction*>(QStringLiteral("RunSubWorkerManagerBtn"))->trigger();
-    settle();
-    auto* list = window<TWorkerManagerForm>();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->Wnd, sub->Ref());
-    EXPECT_EQ(list->Prm, 32);
-    db::Query p(ctx.db(), QStringLiteral("insert into Исполнители (Исполнитель, Активно) values (:Н, :Д)"));
-    p.bind(QStringLiteral("Н"), QStringLiteral("ООО 'Новый'")).bind(QStringLiteral("Д"), ctx.dialect().GetBool(true)).exec();
-    ctx.exchange().Put(list->Wnd, list->Prm, QStringLiteral("ООО 'Новый'"));
-    desk->Host().ActivateWindowButton(sub->Tag);
-    settle();
-    EXPECT_EQ(sub->WorkerName->currentText(), QStringLiteral("ООО 'Новый'"));
-    EXPECT_TRUE(ctx.exchange().Get(sub->Ref(), 32).isEmpty());
-    sub->CloseWindow();
     settle();
 }

@@ -33,6 +33,7 @@
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "documents/windows/SelectClientUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/MessagingCommands.h"
@@ -381,6 +382,7 @@ QList<ProgramWindow> makeWindows()
         child("PDSettingsForm", [](TChildWindowHost& h) { return TPDSettingsForm::Open(h); }),
         child("ClientPayDocsForm", [](TChildWindowHost& h) { return TClientPayDocsForm::Open(h); }),
         child("WorkerPayDocsForm", [](TChildWindowHost& h) { return TWorkerPayDocsForm::Open(h); }),
+        child("SelectClientForm", [](TChildWindowHost& h) { return TSelectClientForm::OpenRegister(h); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
         child("WorkerPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Worker); }),
         child("PayCalendarForm", [](TChildWindowHost& h) { return TPayCalendarForm::Open(h); }),

@@ -41,6 +41,33 @@ namespace kv {
 
 namespace {
 
+// Keeps the program's CRM mailing under the window host.
+class CrmMailerHolder : public QObject {
+public:
+    explicit CrmMailerHolder(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("CrmMailer")); }
+    CrmMailer mailer;
+};
+
+}  // namespace
+
+void SetCrmMailer(TChildWindowHost& host, CrmMailer mailer)
+{
+    auto* h = host.findChild<CrmMailerHolder*>(QStringLiteral("CrmMailer"), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new CrmMailerHolder(&host);
+    h->mailer = std::move(mailer);
+}
+
+CrmMailer FindCrmMailer(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<CrmMailerHolder*>(QStringLiteral("CrmMailer"), Qt::FindDirectChildrenOnly);
+    return h ? h->mailer : CrmMailer{};
+}
+
+namespace {
+
 const QString kHelpPage = QStringLiteral("crm___upravlenie_vzaimootnosheniyami_s_klientami.html");
 
 QString callText(const QDateTime& t)
@@ -186,12 +213,14 @@ void TCRMModulForm::buildControls()
     ManagerBtn = button("Менеджер", "ManagerBtn", [this] { ManagerBtnClick(); });
     FilterBtn = button("Фильтр", "FilterBtn", [this] { FilterBtnClick(); });
     ExportBtn = button("Экспорт в Excel", "ExportBtn", [this] { ExportBtnClick(); });
-    SendBtn = button("E-Mail рассылка", "SendBtn", [] {});
+    SendBtn = button("E-Mail рассылка", "SendBtn", [this] {
+        if (const CrmMailer mail = FindCrmMailer(host()); mail && ContactType() != 0)
+            mail(ContactType());
+    });
     DelBtn = button("Удалить", "DelBtn", [this] { DelBtnClick(); });
     side->addStretch(1);
     CancelBtn = button("Закрыть", "CancelBtn", [this] { CloseWindow(); });
-    // The mass mailing window is not part of this program yet.
-    SendBtn->hide();
+    SendBtn->hide();  // shown on a tab once the program's mailing is known
     connect(FindBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { FindBtnClick(true); }); });
 
     PopupMenu = new QMenu(this);
@@ -258,6 +287,7 @@ void TCRMModulForm::PageSheetsChange()
         return;
     const bool contacts = type == crm::Potential || type == crm::Other;
     FilterBtn->setVisible(type == crm::Client || type == crm::Performer);
+    SendBtn->setVisible(bool(FindCrmMailer(host())));
     ExportBtn->setVisible(m_store.MayExport(type));
     NewBtn->setVisible(m_store.MayCreate(type));
     EditBtn->setVisible(m_store.MayEdit(type));

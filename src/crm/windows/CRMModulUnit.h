@@ -9,6 +9,8 @@
 // rows it shows.
 #pragma once
 
+#include <functional>
+
 #include "clients/ClientFilter.h"
 #include "crm/Crm.h"
 #include "performers/WorkerFilter.h"
@@ -31,6 +33,12 @@ namespace kv {
 
 class TChildWindowHost;
 struct Change;
+
+// The program's mass mailing for the CRM's tab (its contact kind), kept by
+// the window host; while none is set "E-Mail рассылка" stays hidden.
+using CrmMailer = std::function<void(int contactType)>;
+void SetCrmMailer(TChildWindowHost& host, CrmMailer mailer);
+CrmMailer FindCrmMailer(TChildWindowHost* host);
 
 class TCRMModulForm : public TChildForm {
     Q_OBJECT

@@ -2,9 +2,7 @@
 // with his vehicle and its performer, narrowed by filters (all bound), and
 // each driver's status of the chosen day, read for the whole board at once.
 // "Задать статус" (or a double click) opens the day status dialog of the
-// row's driver; the board follows the statuses stored meanwhile. A right
-// click on the grid offers the quick statuses of the row's driver (for the
-// board's day, today or tomorrow) and the day and period dialogs.
+// row's driver; the board follows the statuses stored meanwhile.
 #pragma once
 
 #include "desk/DriverBoard.h"
@@ -30,14 +28,33 @@ public:
     explicit TWorkerListForm(AppContext& ctx);
 
     static TWorkerListForm* Open(TChildWindowHost& host, QAction* command = nullptr);
+    // The board as the order window's picker ("Подбор исполнителя" ...): its
+    // options start as designed and are never stored; "Выбрать" hands the
+    // row's performer, vehicle and driver to the window's slots 35 to 37.
+    struct Picking {
+        QString baseName;   // "OrderBusyList" with the order window's number
+        QString caption;
+        WindowRef wnd;
+        QDate day;          // the order's start
+    };
+    static TWorkerListForm* OpenPicking(TChildWindowHost& host, const Picking& picking);
 
     QComboBox* AutoType = nullptr;
     QComboBox* WorkerType = nullptr;
+    QComboBox* WorkerGroup = nullptr;   // "Категория:"
+    QLineEdit* WorkerPlace = nullptr;   // "Факт. адрес исполнителя:"
+    QLineEdit* GridSearch = nullptr;    // "Поиск в таблице:"
+    QPushButton* GridSearchNext = nullptr;  // "далее"
     QComboBox* District = nullptr;
     QComboBox* Worker = nullptr;
     QComboBox* AutoCombo = nullptr;
     QComboBox* Driver = nullptr;
     QComboBox* DriverList = nullptr;
+    // The search boxes of the performer, make and driver lists ("Найти",
+    // "далее"): the first (next) entry holding the text is chosen.
+    QLineEdit* WorkerSearch = nullptr;
+    QLineEdit* AutoSearch = nullptr;
+    QLineEdit* DriverSearch = nullptr;
     QLineEdit* GPFrom = nullptr;
     QLineEdit* GPTo = nullptr;
     QLineEdit* KEFrom = nullptr;
@@ -46,6 +63,17 @@ public:
     QLineEdit* Residence = nullptr;
     QCheckBox* MoreJoin = nullptr;
     QCheckBox* ShowStatus = nullptr;
+    QCheckBox* ShowAutoTypeParams = nullptr;  // "Характеристки транспорта": columns 3 to 8
+    QCheckBox* ShowRoute = nullptr;           // "Маршрут по заказу": the order's places of the day
+    QCheckBox* BusySort = nullptr;            // "Сортировка по статусу": the busiest rows first
+    QLineEdit* S1From = nullptr;
+    QLineEdit* S1To = nullptr;
+    QLineEdit* S2From = nullptr;
+    QLineEdit* S2To = nullptr;
+    QLineEdit* S3From = nullptr;
+    QLineEdit* S3To = nullptr;
+    QLineEdit* VOLFrom = nullptr;
+    QLineEdit* VOLTo = nullptr;
     QDateEdit* BusyDate = nullptr;
     QPushButton* PrevBtn = nullptr;
     QPushButton* NextBtn = nullptr;
@@ -54,15 +82,33 @@ public:
     QPushButton* FindBtn = nullptr;
     QPushButton* ResetBtn = nullptr;
     QPushButton* SetBusyStatusBtn = nullptr;
+    QPushButton* AutoEditBtn = nullptr;    // "Транспорт"
+    QPushButton* DriverBtn = nullptr;      // "Водитель"
+    QPushButton* WorkerBtn = nullptr;      // "Исполнитель"
+    QPushButton* SelectBtn = nullptr;      // "Выбрать", picking only
     QPushButton* CancelBtn = nullptr;
     QLabel* NotFound = nullptr;
     QTableWidget* Grid = nullptr;
-    // The grid's menu: SetBusyStatusBtn9..12 for the board's day, the
-    // submenus "На сегодня" (1..4) and "На завтра" (5..8), then
-    // "На дату..." (SetDayStatusBtn) and "На период..." (SetLongStatusBtn).
-    QMenu* GridMenu = nullptr;
 
-    enum Column { ColType, ColVehicle, ColPerformer, ColDriver, ColPhone, ColParking, ColStatus, ColComment, ColCount };
+    enum Column {
+        ColType,
+        ColVehicle,
+        ColTonnage,
+        ColLength,
+        ColWidth,
+        ColHeight,
+        ColVolume,
+        ColPallets,
+        ColPerformer,
+        ColDriver,
+        ColPhone,
+        ColParking,
+        ColStatus,
+        ColComment,
+        ColLoad,
+        ColUnload,
+        ColCount
+    };
 
     // The filter lists.
     void LoadData();
@@ -71,23 +117,47 @@ public:
     // The statuses of the chosen day into the rows.
     void LoadStatuses();
     void ResetFilters();
+    // The first row (next: the next after the current one) with a shown
+    // cell holding the text of "Поиск в таблице", letter case aside.
+    void FindInGrid(bool next);
+    void FindInList(QComboBox* list, const QString& text, bool next);
     void RunWorkerBusyInfo();
-    // The period dialog of the current row's driver.
     void RunLongStatus();
-    // Sets the current row's driver's status for one day, as the quick items
-    // of the grid's menu do; a board without a current row does nothing.
-    void SetBusyStatus(const QDate& BusyDate, bool BusyMark, int BusyPers, const QString& BusyHint);
+    // The status of the current row's driver for a day, as the board's menu
+    // sets it (no comment).
+    void SetBusyStatus(const QDate& day, bool busy, int percent);
+    // The right-click menu of the rows: "На дату...", "На период...", the
+    // board's day, "На сегодня", "На завтра".
+    QMenu* BusyPopup = nullptr;
+    // The cards of the current row's vehicle, driver and performer.
+    void AutoEditBtnClick();
+    void DriverBtnClick();
+    void WorkerBtnClick();
+    void SelectBtnClick();
+    // The view options and column widths of properties.ini.
+    void GetSettings();
+    void SaveSettings();
+    bool IsPicking() const { return !m_picking.wnd.isNull(); }
     BoardFilter Filter() const;
     const QList<BoardRow>& Rows() const { return m_rows; }
 
 protected:
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void FormClose() override;
 
 private:
-    void buildGridMenu();
-
+    void showColumns();
+    void fillRows();
+    // With "Сортировка по статусу": the rows by their day's value, highest first.
+    void sortByStatus();
+    void buildBusyPopup();
+    const BoardRow* currentRow() const;
     QList<BoardRow> m_rows;
+    Picking m_picking;
+    // The widths the user gave the columns; 0 for none.
+    int m_widths[ColCount] = {};
+    bool m_settling = false;
     bool m_loading = false;
 };
 

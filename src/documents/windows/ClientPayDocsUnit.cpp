@@ -1,6 +1,7 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 
 #include "documents/windows/OrderPDUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "firms/windows/DogovorUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "platform/ini/IniFile.h"
@@ -81,6 +82,7 @@ TClientPayDocsForm::TClientPayDocsForm(AppContext& ctx) : TChildForm(ctx), m_doc
 {
     setWindowTitle(QStringLiteral("Платежные документы"));
     build();
+    buildSending();
     OpenOrderDocuments = [this](int order) {
         if (host())
             TOrderPDForm::Open(*host(), order);
@@ -223,8 +225,7 @@ void TClientPayDocsForm::build()
     ReportBtn->setDefault(true);
     SignedReportBtn = new QPushButton(QStringLiteral("Уже подписанные"), this);
     SendBtn = new QPushButton(QStringLiteral("Отправить @"), this);
-    // The mail composer is not part of the program yet: no command without
-    // a working target.
+    // Shown when the program has a mail composer to hand the documents to.
     SendBtn->hide();
     PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
@@ -513,6 +514,7 @@ PayDocsSelection TClientPayDocsForm::Selection() const
 
 void TClientPayDocsForm::LoadData()
 {
+    SendBtn->setVisible(bool(FindPayDocsMailer(host())));
     m_loading = true;
     QList<catalogue::Row> rows;
     for (const PayDocsClient& c : m_docs.Clients()) {
@@ -683,6 +685,8 @@ void TClientPayDocsForm::SetParams(int clientId, const QDate& minDate, const QDa
     m_loading = true;
     ClientGrid->selectId(clientId);
     m_loading = false;
+    if (DirectMode)
+        return;
     m_loading = true;
     BeginDate->setDate(minDate);
     EndDate->setDate(maxDate);
@@ -704,7 +708,7 @@ void TClientPayDocsForm::ClientGridClick(bool byUser)
         BeginDate->setDate(from);
         EndDate->setDate(to);
     }
-    for (const PayDocsClient& c : m_docs.Clients()) {
+    for (const PayDocsClient& c : DirectMode ? QList<PayDocsClient>() : m_docs.Clients()) {
         if (c.id == client) {
             UseDetails->setChecked(c.detailed);
             for (QCheckBox* d : DetailDoc)
@@ -768,7 +772,8 @@ void TClientPayDocsForm::orderTicked(int row)
 
 void TClientPayDocsForm::UpdateInfo()
 {
-    if (m_loading)
+    // The direct mode's amount is the opener's: nothing to count.
+    if (m_loading || DirectMode)
         return;
     ctx().CheckConnection();
     if (ClientID() == 0 || m_firmId == 0) {
@@ -841,13 +846,55 @@ bool TClientPayDocsForm::ReportBtnClick(PayDocsIssue::Output output)
         issue.output = output;
         issue.invisible = Invisible->isChecked();
         g_clientPDInvisible = Invisible->isChecked();
-        result = m_docs.Issue(issue, OpenOrderDocuments);
+        result = DirectMode ? m_docs.IssueDirect(issue, Direct) : m_docs.Issue(issue, OpenOrderDocuments);
     });
     if (!ran || !result.issued)
         return false;
+    if (output == PayDocsIssue::Output::Send)
+        sendIssued(result);
     ui::RunGuarded([this] { writeRemembered(); });
     CloseWindow();
     return true;
+}
+
+void TClientPayDocsForm::GetDirectMode()
+{
+    DirectMode = true;
+    for (QWidget* page : {PeriodSheet, OrderSheet}) {
+        const int at = Pager->indexOf(page);
+        if (at >= 0)
+            Pager->removeTab(at);
+    }
+    NeedOrderCheck->setChecked(false);
+    for (QCheckBox* b : {OnlyCashless, OnlyUnpaid, SetPaymentLimit, TarifMode, PayFaceOption})
+        b->setEnabled(false);
+    for (QCheckBox* d : DetailDoc)
+        d->setEnabled(false);
+}
+
+TClientPayDocsForm* TClientPayDocsForm::OpenDirect(TChildWindowHost& host, const DirectDocuments& direct, QAction* command)
+{
+    return OpenChildWindow<TClientPayDocsForm>(
+        host, {.name = QStringLiteral("ClientPayDocsForm"), .command = command, .buttonCaption = direct.title},
+        {.load = [direct](TClientPayDocsForm& w) {
+            w.LoadData();
+            w.GetDirectMode();
+            w.Direct = direct;
+            w.m_loading = true;
+            const int at = w.Firm->findData(direct.firmId);
+            if (at >= 0)
+                w.Firm->setCurrentIndex(at);
+            w.m_loading = false;
+            w.LoadValues();
+            // The expense kind's word on the VAT over the firm's own.
+            if (direct.withoutNds && w.WithoutNDS->isChecked() != *direct.withoutNds)
+                w.WithoutNDS->setChecked(*direct.withoutNds);
+            const QDate today = w.ctx().clock().now().date();
+            w.SetParams(direct.clientId, today, today);
+            w.ClientGridClick(false);
+            w.OrderCountLabel->setText(direct.countText);
+            w.TotalLabel->setText(MoneyToStr(direct.amount) + w.ctx().caches().Currency);
+        }});
 }
 
 TClientPayDocsForm* TClientPayDocsForm::Open(TChildWindowHost& host, QAction* command)

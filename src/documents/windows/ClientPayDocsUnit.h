@@ -6,6 +6,7 @@
 #pragma once
 
 #include "documents/ClientPayDocs.h"
+#include "documents/FirmDocuments.h"
 #include "shell/windows/ChildForm.h"
 
 #include <array>
@@ -15,11 +16,13 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
 class QToolButton;
 
 namespace kv {
@@ -45,6 +48,12 @@ public:
     // The orders of a package chosen in the journal.
     static TClientPayDocsForm* OpenForOrders(TChildWindowHost& host, const PayDocsPackage& package,
                                              QAction* command = nullptr);
+
+    // The direct mode: one amount of an order between own firms, of the
+    // journal's orders between them, or of an expense of an order, from the
+    // firm to the client the opener found (the user may change both).
+    static TClientPayDocsForm* OpenDirect(TChildWindowHost& host, const DirectDocuments& direct,
+                                          QAction* command = nullptr);
 
     // Opens an order's documents when the user asks to see them.
     std::function<void(int)> OpenOrderDocuments;
@@ -112,8 +121,16 @@ public:
     QPushButton* PrintOutBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QWidget* CopyPanel = nullptr;
+    // Moves the focus to "Сформировать" once a firm, account, VAT rule or
+    // contract was chosen.
+    QTimer* Timer = nullptr;
 
     void LoadData();
+    // Into the direct mode: no period, no order page, no order options.
+    void GetDirectMode();
+    bool DirectMode = false;
+    // The amount and its order or expense in the direct mode.
+    DirectDocuments Direct;
     void LoadValues();
     void LoadOrderList();
     // Selects the client and, with the opener's orders, the period.
@@ -134,6 +151,7 @@ public:
 
 protected:
     void FormActivate() override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build();
@@ -148,6 +166,9 @@ private:
     void setKindVisible(int kind, bool on);
     void periodChanged();
     void orderTicked(int row);
+    // "Отправить @", F1 and the focus timer.
+    void buildSending();
+    void sendIssued(const PayDocsIssueResult& result);
 
     ClientPayDocs m_docs;
     int m_firmId = 0;

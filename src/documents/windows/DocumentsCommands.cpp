@@ -1,13 +1,65 @@
 #include "documents/windows/DocumentsCommands.h"
 
+#include "documents/InvoiceRegister.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/OrderPDUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "documents/windows/SelectClientUnit.h"
+#include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
+#include "journal/windows/JournalGrid.h"
+#include "journal/windows/OrdersListUnit.h"
 #include "journal/windows/JournalCommands.h"
+#include "shell/AppContext.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/OrderDocumentOpeners.h"
+#include "ui/ErrorReport.h"
+
+#include <QAction>
 
 namespace kv {
+
+namespace {
+
+// The payment-documents dialog in its direct mode for what find returns; a
+// refusal of find or a firm out of the user's reach is told, no window.
+void openDirect(TDesktopForm& desk, const std::function<DirectDocuments(TPDForm&)>& find, QAction* command = nullptr)
+{
+    ui::RunGuarded([&] {
+        AppContext& ctx = desk.ctx();
+        DirectDocuments d;
+        {
+            TPDForm pd(ctx);
+            try {
+                d = find(pd);
+            } catch (const DocumentError& e) {
+                ctx.messages().ShowInformation(e.title(), e.html());
+                return;
+            }
+        }
+        bool reachable = false;
+        for (const auto& [id, name] : ClientPayDocs(ctx).Firms())
+            reachable = reachable || id == d.firmId;
+        if (!reachable) {
+            ctx.messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Фирма <b>%1</b> недоступна пользователю.")
+                                                                        .arg(d.firm.toHtmlEscaped()));
+            return;
+        }
+        if (!d.leftOut.isEmpty()) {
+            QStringList ids;
+            for (const int id : d.leftOut)
+                ids << QString::number(id);
+            ctx.messages().ShowInformation(
+                QStringLiteral("Информация"),
+                QStringLiteral("Заказы <b>%1</b> выполнены <b>другой парой фирм</b> и не включены в документы.<br><br>"
+                               "Документы от фирмы формируются по заказам с теми же фирмами, что и у первого выбранного.")
+                    .arg(ids.join(QStringLiteral(", "))));
+        }
+        TClientPayDocsForm::OpenDirect(desk.Host(), d, command);
+    });
+}
+
+}  // namespace
 
 void BindDocumentsCommands(TDesktopForm& desktop)
 {
@@ -36,6 +88,69 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         ClientPayDocs docs(d->ctx());
         if (const std::optional<PayDocsPackage> package = docs.PackageForOrders(orders))
             TClientPayDocsForm::OpenForOrders(d->Host(), *package, d->Command(cmd::PDBySelOrdersBtn));
+    });
+    // Between the two own firms of the orders chosen in the journal.
+    desktop.PageCommand(cmd::SubFirmPDBySelOrdersBtn, QStringLiteral("ПД от Фирмы по выбранным заказам"));
+    desktop.BindCommand(cmd::SubFirmPDBySelOrdersBtn, [d] {
+        d->CheckConnection();
+        const QList<qint64> orders = JournalSelectedOrders(*d);
+        if (orders.isEmpty())
+            return;
+        openDirect(*d, [&orders](TPDForm& pd) { return SubFirmDocumentsForOrders(pd, orders); },
+                   d->Command(cmd::SubFirmPDBySelOrdersBtn));
+    });
+    // What the order window starts.
+    OrderDocumentOpeners openers;
+    openers.firmDocuments = [d](int order) {
+        openDirect(*d, [order](TPDForm& pd) { return SubFirmDocumentsForOrder(pd, order); });
+    };
+    openers.expenseDocuments = [d](int order, int line) {
+        openDirect(*d, [order, line](TPDForm& pd) { return ExpenseDocuments(pd, order, line); });
+    };
+    openers.stageDocuments = [d](int stage, QWidget* owner) { TWorkerPayDocsForm::OpenForRow(d->Host(), stage, owner); };
+    SetOrderDocumentOpeners(d->Host(), std::move(openers));
+
+    // In the journal's context menu: the performer documents of the current order.
+    desktop.PageCommand(cmd::WorkerPDLogByOrderBtn, QStringLiteral("Журнал ПД от Исп по заказу"));
+    desktop.BindCommand(cmd::WorkerPDLogByOrderBtn, [d] {
+        TWorkerOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::WorkerPDLogByOrderBtn));
+    });
+    // "Открыть счета к оплате" of the payment calendar: the performer
+    // invoices of every order the journal lists. The calendar finds this
+    // action under the window host by its name.
+    auto* toPay = new QAction(&desktop.Host());
+    toPay->setObjectName(QStringLiteral("InvoicesToPayOpener"));
+    QObject::connect(toPay, &QAction::triggered, toPay, [d] {
+        if (JournalSelectedOrders(*d).isEmpty())
+            return;
+        TOrdersListForm* journal = OrdersJournalOf(*d);
+        if (!journal)
+            return;
+        QList<int> orders;
+        for (int row : journal->Grid->ShownRows())
+            orders << journal->Grid->Model()->index(row, 0).data().toInt();
+        TWorkerOrderPDForm::OpenForPay(d->Host(), orders);
+    });
+    // "Счет-реестр" of the ribbon: a client's orders of a firm and a period.
+    desktop.BindCommand(cmd::PD4Btn, [d] { TSelectClientForm::OpenRegister(d->Host(), d->Command(cmd::PD4Btn)); });
+    // In the journal's context menu: "Счет-реестр" of the chosen orders.
+    desktop.PageCommand(cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn, QStringLiteral("Счет-реестр"));
+    desktop.BindCommand(cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn, [d] {
+        d->CheckConnection();
+        if (!d->ctx().rights().granted(QStringLiteral("ACCESS_INVOICE_REG")))
+            return;
+        QList<int> orders;
+        for (const qint64 id : JournalSelectedOrders(*d))
+            orders << int(id);
+        if (orders.isEmpty())
+            return;
+        ui::RunGuarded([&] {
+            try {
+                CreateInvoiceRegister(d->ctx(), orders, RegisterWithoutNds(d->ctx(), orders.first()), false);
+            } catch (const DocumentError& e) {
+                d->ctx().messages().ShowInformation(e.title(), e.html());
+            }
+        });
     });
     desktop.BindCommand(cmd::PDManagerByOrderBtn, [d] {
         TOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::PDManagerByOrderBtn));

@@ -6,6 +6,7 @@
 #include "performers/windows/BankManagerUnit.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/UserMessages.h"
 #include "ui/HtmlDelegate.h"
@@ -35,12 +36,18 @@ namespace kv {
 
 using namespace workerdocs;
 
+namespace {
+// The main window's last state of the wizard's "Не показывать документы".
+const char* const kWorkerPDInvisible = "WorkerPDInvisible";
+}  // namespace
+
 TWorkerPayDocsForm::TWorkerPayDocsForm(AppContext& ctx) : TChildForm(ctx), m_logic(ctx), m_engine(std::make_unique<TPDForm>(ctx))
 {
     setObjectName(QStringLiteral("WorkerPayDocsForm"));
     setWindowTitle(QStringLiteral("Платежные документы от исполнителя"));
     DependentWindows << QStringLiteral("PDWorkerBankManagerForm");
     build();
+    setMinimumHeight(630);
 }
 
 TWorkerPayDocsForm::~TWorkerPayDocsForm()
@@ -191,7 +198,7 @@ void TWorkerPayDocsForm::build()
     ReportBtn->setDefault(true);
     SendBtn = new QPushButton(QStringLiteral("Отправить @"), this);
     SendBtn->setObjectName(QStringLiteral("SendBtn"));
-    // Sending needs the e-mail composer, which this program does not have yet.
+    // Shown when the program has an e-mail composer (LoadData).
     SendBtn->hide();
     PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
     PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
@@ -293,6 +300,7 @@ void TWorkerPayDocsForm::build()
     });
     connect(ReportBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(WorkerDocsChoice::Output::Show); });
     connect(PrintOutBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(WorkerDocsChoice::Output::Print); });
+    connect(SendBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(WorkerDocsChoice::Output::Send); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
 }
 
@@ -300,6 +308,11 @@ void TWorkerPayDocsForm::build()
 
 void TWorkerPayDocsForm::LoadData()
 {
+    SendBtn->setVisible(bool(FindPayDocsMailer(host())));
+    // "Не показывать документы" as the last run of the wizard left it, kept
+    // with the main window.
+    if (host())
+        Invisible->setChecked(host()->property(kWorkerPDInvisible).toBool());
     m_loading = true;
     WorkerGrid->setRowCount(0);
     PayFaceGrid->setRowCount(0);
@@ -579,6 +592,8 @@ bool TWorkerPayDocsForm::ReportBtnClick(WorkerDocsChoice::Output output)
         ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не указан <b>плательщик</b>."));
         return false;
     }
+    if (host())
+        host()->setProperty(kWorkerPDInvisible, Invisible->isChecked());
     WorkerDocsIssue issued;
     try {
         issued = m_logic.Issue(c, *m_engine);
@@ -592,6 +607,15 @@ bool TWorkerPayDocsForm::ReportBtnClick(WorkerDocsChoice::Output output)
     for (const IssuedDocument& d : issued.documents)
         if (!d.outputError.isEmpty())
             ctx().messages().ShowInformation(QStringLiteral("Ошибка"), d.outputError);
+    if (c.output == WorkerDocsChoice::Output::Send && !issued.files.isEmpty()) {
+        if (const PayDocsMailer mailer = FindPayDocsMailer(host())) {
+            QStringList orders;
+            for (const int id : issued.orders)
+                orders << QString::number(id);
+            mailer({.client = false, .counterpartyId = c.workerId, .firmId = c.firmId, .files = issued.files,
+                    .description = issued.description, .byOrders = orders.join(u',')});
+        }
+    }
     m_logic.SaveFirmOptions(c);
     if (OwnerForm)
         QMetaObject::invokeMethod(OwnerForm.data(), "ReloadWorkerList", Qt::DirectConnection);
@@ -709,6 +733,19 @@ TWorkerPayDocsForm* TWorkerPayDocsForm::Open(TChildWindowHost& host, QAction* co
 
 TWorkerPayDocsForm* TWorkerPayDocsForm::OpenForOrders(TChildWindowHost& host, const QList<qint64>& orders, QAction* command)
 {
+    // One package is one performer and one firm: a selection of several
+    // is refused, none of its orders left out unseen.
+    {
+        AppContext& ctx = HostContext(host);
+        ctx.CheckConnection();
+        if (WorkerPayDocs(ctx).SelectionOf(orders).mixed) {
+            ctx.messages().ShowInformation(
+                QStringLiteral("Ошибка"), QStringLiteral("Выбраны заказы <b>разных исполнителей или фирм</b>.<br><br>"
+                                                         "Платежные документы от исполнителя формируются для одного исполнителя "
+                                                         "и одной фирмы:<br>выберите заказы только одного исполнителя и одной фирмы."));
+            return nullptr;
+        }
+    }
     return OpenChildWindow<TWorkerPayDocsForm>(
         host, {.name = QStringLiteral("WorkerPayDocsForm"), .command = command, .buttonCaption = QStringLiteral("Пакет ПД от исполнителя")},
         {.load =

@@ -60,11 +60,6 @@ QList<catalogue::Row> TSelectDriverForm::ReadRows()
 
 bool TSelectDriverForm::Choose(int id, const QString& plainText)
 {
-    // A window that takes the choice directly.
-    if (Deliver && Prm != 47) {
-        Deliver(id);
-        return true;
-    }
     switch (Prm) {
     case 0:
         HandOver(21, plainText);

@@ -3,8 +3,7 @@
 // The opener tells it where the choice goes (Prm): the order window (0, its
 // slot 21), the subcontracted vehicle (34) and the way-list window (39) get
 // the driver's name; the vehicle card (47) binds the driver to its vehicle;
-// the insurance claim (49) and any opener that gives Deliver take it
-// directly.
+// the insurance claim (49) gives Deliver.
 #pragma once
 
 #include "fleet/windows/PickerForm.h"

@@ -599,8 +599,8 @@ void TOrdersListForm::GridRightClickCell(int row, int column, const QPoint& glob
             const QList<QList<CommandId>> groups = {
                 {cmd::OrderEditBtn, cmd::OrderPaymentBtn, cmd::OrderDublicateBtn, cmd::PreorderCopyBtn},
                 {cmd::ATIOrderGruzBtn, cmd::MissionBtn},
-                {cmd::PDBySelOrdersBtn, cmd::PDManagerByOrderBtn, cmd::WorkerPDBySelOrdersBtn,
-                 cmd::WorkerPDLogByOrderBtn},
+                {cmd::PDBySelOrdersBtn, cmd::PDManagerByOrderBtn, cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn,
+                 cmd::WorkerPDBySelOrdersBtn, cmd::WorkerPDLogByOrderBtn, cmd::SubFirmPDBySelOrdersBtn},
                 {cmd::FindBtn, cmd::RefreshBtn, cmd::TotalCalcBtn, cmd::SetPaymentBtn, cmd::SetStatusBtn,
                  cmd::DocumentsApplyBtn, cmd::OrderPropertiesBtn, cmd::OrderDeleteBtn},
             };

@@ -1,5 +1,7 @@
 #include "messaging/windows/MessagingCommands.h"
 
+#include "crm/Crm.h"
+#include "crm/windows/CRMModulUnit.h"
 #include "firms/windows/DogovorUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/windows/OrderOpen.h"
@@ -7,9 +9,11 @@
 #include "messaging/windows/OrderNotifications.h"
 #include "messaging/windows/OrderToWordUnit.h"
 #include "messaging/windows/PostaSettingsUnit.h"
+#include "messaging/windows/SenderUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 
 namespace kv {
 
@@ -51,6 +55,7 @@ void BindMessagingCommands(TDesktopForm& desktop)
         s.LoadData();
         s.exec();
     });
+    desktop.BindCommand(cmd::MailSenderBtn, [d] { TSenderForm::Open(d->Host(), d->Command(cmd::MailSenderBtn)); });
     desktop.BindCommand(cmd::SentLogBtn, [d] { TSentLogForm::Open(d->Host(), d->Command(cmd::SentLogBtn)); });
     desktop.BindCommand(cmd::MailTemplateManagerBtn,
                         [d] { TMailTemplateManagerForm::Open(d->Host(), d->Command(cmd::MailTemplateManagerBtn)); });
@@ -71,6 +76,25 @@ void BindMessagingCommands(TDesktopForm& desktop)
         if (!c.OKBtn->isEnabled())
             return;
         c.PrepareContractMail(m.side == ContractSide::Client, m.counterpartyId, m.firmId, m.file, m.numberText);
+        c.exec();
+    });
+    // "E-Mail рассылка" of the CRM: its contacts, or the clients and performers.
+    SetCrmMailer(desktop.Host(), [d](int contactType) {
+        if (contactType == crm::Potential || contactType == crm::Other) {
+            TSenderForm::OpenCrm(d->Host(), contactType);
+        } else if (TSenderForm* w = TSenderForm::Open(d->Host())) {
+            if (contactType == crm::Performer && !w->CRMMode)
+                w->Pages->setCurrentIndex(1);
+        }
+    });
+    // "Отправить @" of the payment documents: the counterparty and its
+    // contacts, the documents attached, the documents' subject and text.
+    SetPayDocsMailer(desktop.Host(), [d](const PayDocsMail& m) {
+        TOrderToWordForm& c = Composer(*d);
+        if (!c.OKBtn->isEnabled())
+            return;
+        c.PreparePayDocsMail(m.client, m.counterpartyId, m.firmId, m.orderId, m.files, m.description);
+        c.ByOrders = m.byOrders;
         c.exec();
     });
     // The e-mails of the order window's saves.

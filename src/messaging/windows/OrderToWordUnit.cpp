@@ -4,7 +4,9 @@
 #include "messaging/TemplateFilling.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/TextLimits.h"
+#include "ui/UFileCatcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,6 +139,22 @@ void TOrderToWordForm::build()
     });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    // Files dropped from the file manager join the attachments.
+    new ui::TFileDropTarget(this, [this](ui::TFileCatcher& drop) {
+        QStringList files;
+        for (int i = 0; i < drop.GetDroppedCount(); ++i)
+            files << drop.GetFile(i);
+        AddFiles(files);
+    });
+}
+
+void TOrderToWordForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(m_ctx, QStringLiteral("otpravka_zayavki_po_ehlektronnoj_pochte.html"));
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TOrderToWordForm::showEvent(QShowEvent* e)
@@ -420,6 +438,26 @@ void TOrderToWordForm::PrepareContractMail(bool client, int counterpartyId, int 
     GetDefaultMessage();
     SendInfo = (client ? QStringLiteral("Договор Клт № ") : QStringLiteral("Договор Исп № ")) + numberText;
     AddFiles({file});
+}
+
+void TOrderToWordForm::PreparePayDocsMail(bool client, int counterpartyId, int firmId, int orderId,
+                                          const QStringList& files, const QString& documentList)
+{
+    PrepareContractMail(client, counterpartyId, firmId, QString(), QString());
+    Order_ID = client ? orderId : 0;
+    if (client && orderId > 0) {
+        const OrderParties p = readOrder(m_ctx, orderId);
+        const int chosen = p.contact.isEmpty() ? -1 : Faces->findText(p.contact);
+        if (chosen >= 0) {
+            Faces->setCurrentIndex(chosen);
+            PostaLabel->setText(Posta.value(chosen));
+        }
+    }
+    Subj = QStringLiteral("Счет за услуги");
+    MesText = QStringLiteral("Высылаю платежные документы.");
+    GetDefaultMessage();
+    SendInfo = documentList;
+    AddFiles(files);
 }
 
 void TOrderToWordForm::AddFiles(const QStringList& files)

@@ -85,6 +85,12 @@ public:
     // active contacts that have an address, the contract file attached and
     // the contract's subject and text.
     void PrepareContractMail(bool client, int counterpartyId, int firmId, const QString& file, const QString& numberText);
+    // "Отправить @" of the client payment documents: the composer cleared
+    // and filled with the firm, the client and its active contacts that have
+    // an address (the order's contact person chosen), the saved documents
+    // attached, the subject "Счет за услуги" and the list of documents.
+    void PreparePayDocsMail(bool client, int counterpartyId, int firmId, int orderId, const QStringList& files,
+                            const QString& documentList);
     // The side's recipients of an order for a notification: 1 the client and
     // its contacts, 2 the performer and its contacts, 3 the manager; the
     // preferred one selected. False when the side's stop mark is set.
@@ -108,6 +114,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

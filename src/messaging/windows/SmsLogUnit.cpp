@@ -2,8 +2,10 @@
 
 #include "messaging/SmsGateway.h"
 #include "messaging/SmsLog.h"
+#include "platform/office/Spreadsheet.h"
 #include "shell/AppContext.h"
 #include "shell/Clock.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -96,6 +99,7 @@ TSMSLogForm::TSMSLogForm(AppContext& ctx) : TChildForm(ctx)
     RefreshAllBtn = button("RefreshAllBtn", "Обновить все");
     CopyBtn = button("CopyBtn", "Скопировать");
     CopyBtn->setToolTip(G("Копировать сообщение"));
+    ExportBtn = button("ExportBtn", "Экспорт в Excel");
     buttons->addStretch(1);
     CloseBtn = button("CloseBtn", "Закрыть");
     col->addLayout(buttons);
@@ -126,8 +130,44 @@ TSMSLogForm::TSMSLogForm(AppContext& ctx) : TChildForm(ctx)
     connect(RefreshBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RefreshBtnClick(); }); });
     connect(RefreshAllBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RefreshAllBtnClick(); }); });
     connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(); });
+    connect(ExportBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ExportBtnClick(); }); });
+    ChooseExportFile = [this] {
+        QFileDialog dialog(this, G("Экспорт в Excel"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(G("Книга Excel (*.xlsx)"));
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
+    };
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     ui::SetDesignedSize(this, {860, 480});
+}
+
+void TSMSLogForm::ExportToExcel(const QString& path) const
+{
+    office::Workbook book = office::Workbook::create();
+    office::Sheet& sheet = book.sheet(1);
+    int col = 1;
+    for (int c = 0; c < Grid->columnCount(); ++c) {
+        if (Grid->isColumnHidden(c))
+            continue;
+        sheet.set({1, col}, Grid->horizontalHeaderItem(c)->text());
+        for (int r = 0; r < Grid->rowCount(); ++r) {
+            const QTableWidgetItem* item = Grid->item(r, c);
+            sheet.set({r + 2, col}, item ? item->text() : QString());
+        }
+        ++col;
+    }
+    book.save(path);
+}
+
+void TSMSLogForm::ExportBtnClick()
+{
+    const QString path = ChooseExportFile ? ChooseExportFile() : QString();
+    if (path.isEmpty())
+        return;
+    ExportToExcel(path);
 }
 
 TSMSLogForm* TSMSLogForm::Open(TChildWindowHost& host, QAction* command)
@@ -232,6 +272,10 @@ void TSMSLogForm::CopyBtnClick()
 
 void TSMSLogForm::keyPressEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(ctx(), QStringLiteral("zhurnal_otpravlennykh_sms.html"));
+        return;
+    }
     if (e->key() == Qt::Key_Escape) {
         CloseWindow();
         return;

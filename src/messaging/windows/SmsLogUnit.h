@@ -8,6 +8,7 @@
 #include "platform/net/HttpClient.h"
 #include "shell/windows/ChildForm.h"
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -37,6 +38,7 @@ public:
     QPushButton* RefreshBtn = nullptr;
     QPushButton* RefreshAllBtn = nullptr;
     QPushButton* CopyBtn = nullptr;
+    QPushButton* ExportBtn = nullptr;  // "Экспорт в Excel"
     QPushButton* CloseBtn = nullptr;
 
     // The options of the gateway's requests (tests trust their own
@@ -49,6 +51,12 @@ public:
     void RefreshBtnClick();
     void RefreshAllBtnClick();
     void CopyBtnClick();
+    // "Экспорт в Excel": the shown list into the workbook the user names.
+    void ExportBtnClick();
+    // Writes the shown list as a workbook; throws on a write failure.
+    void ExportToExcel(const QString& path) const;
+    // Asks where to save the workbook ("" when cancelled); tests replace it.
+    std::function<QString()> ChooseExportFile;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -3,6 +3,7 @@
 #include "messaging/SmsTemplates.h"
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
@@ -12,6 +13,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,6 +240,15 @@ void TSMSServiceManagerForm::DeleteTemplateBtnClick()
     m_ctx.CheckConnection();
     SmsTemplates(m_ctx).Remove(id);
     loadTemplates();
+}
+
+void TSMSServiceManagerForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(m_ctx, QStringLiteral("sms_nastrojki.html"));
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 }  // namespace kv

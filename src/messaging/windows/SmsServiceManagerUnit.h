@@ -65,6 +65,9 @@ public:
     // hides those buttons.
     TChildWindowHost* host = nullptr;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void build();
     void loadTemplates();

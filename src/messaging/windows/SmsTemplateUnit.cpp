@@ -1,5 +1,7 @@
 #include "messaging/windows/SmsTemplateUnit.h"
 
+#include "shell/windows/CatalogueForms.h"
+
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -197,6 +199,10 @@ void TSMSTemplateManagerForm::DeleteBtnClick()
 
 void TSMSTemplateManagerForm::keyPressEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(ctx(), QStringLiteral("sms_nastrojki.html"));
+        return;
+    }
     if (e->key() == Qt::Key_F2) {
         ui::RunGuarded([this] { EditBtnClick(); });
         return;

@@ -1,6 +1,7 @@
 #include "order/windows/DebtReportUnit.h"
 
 #include "journal/OrdersFilter.h"
+#include "journal/windows/JournalCommands.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
@@ -16,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QCursor>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -101,7 +104,24 @@ TDebtReportForm::TDebtReportForm(AppContext& ctx, DebtSide side) : TChildForm(ct
         b->addStretch();
         l->addLayout(a, 3, 0);
         l->addLayout(b, 3, 1);
-        l->setRowStretch(4, 1);
+        SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
+        SelectPeriodBtn->setObjectName(QStringLiteral("SelectPeriodBtn"));
+        l->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
+        l->setRowStretch(5, 1);
+        SelectPeriodMenu = new QMenu(this);
+        SelectPeriodMenu->setObjectName(QStringLiteral("SelectPeriodMenu"));
+        for (const PeriodCommand& p : PeriodCommands()) {
+            if (p.code == 1)
+                SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
+            if (p.code == 31)
+                SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
+            if (p.code == 41)
+                SelectPeriodMenu->addSection(QStringLiteral("Год"));
+            QAction* a = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
+            a->setData(p.code);
+            connect(a, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
+        }
+        connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
     }
 
     ParamSheet = new QWidget;

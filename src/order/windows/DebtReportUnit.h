@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -46,6 +47,9 @@ public:
     QDateEdit* BeginDate = nullptr;
     QDateEdit* EndDate = nullptr;
     std::array<ui::TLinkLabel*, 4> FastDay{};
+    // "Выбрать период": the months, the quarters and the year to date.
+    ui::TLinkLabel* SelectPeriodBtn = nullptr;
+    QMenu* SelectPeriodMenu = nullptr;
     QCheckBox* AllPeriod = nullptr;
     QCheckBox* FinalOrder = nullptr;
     QCheckBox* AccountExists = nullptr;

@@ -32,7 +32,14 @@ void BindOrderCommands(TDesktopForm& desktop)
                                                          {cmd::WRK_SetPiecePaymentBtn, PieceSide::Worker},
                                                          {cmd::DSP_SetPiecePaymentBtn, PieceSide::Disp}};
     for (const auto& [id, side] : pieceSets)
-        desktop.BindCommand(id, [d, id = id, side = side] { TPieceSetForm::Open(d->Host(), side, d->Command(id)); });
+        desktop.BindCommand(id, [d, id = id, side = side] {
+            if (TPieceSetForm* w = TPieceSetForm::Open(d->Host(), side, d->Command(id))) {
+                w->MailNotification = [d](const QString& event, int orderId, const QString& byOrders) {
+                    if (TOrderCommands* orders = TOrderCommands::Of(*d))
+                        orders->SendMailNotification(event, orderId, byOrders);
+                };
+            }
+        });
     desktop.BindCommand(cmd::DebitReportBtn,
                         [d] { TDebtReportForm::Open(d->Host(), DebtSide::Debtor, d->Command(cmd::DebitReportBtn)); });
     desktop.BindCommand(cmd::CreditReportBtn,

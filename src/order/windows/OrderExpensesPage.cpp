@@ -2,6 +2,9 @@
 
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
+#include "shell/windows/OrderDocumentOpeners.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -78,6 +81,11 @@ OrderExpensesPage::OrderExpensesPage(TOrderForm& w) : QObject(&w), m_w(w)
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* v = new QVBoxLayout(m_page);
     v->addWidget(Grid);
+    ExpenPDBtn = new ui::TLinkLabel(QStringLiteral("Счет по расходу"), m_page);
+    ExpenPDBtn->setObjectName(QStringLiteral("ExpenPDBtn"));
+    ExpenPDBtn->setToolTip(QStringLiteral("Сформировать отдельные платежные документы на оплату расхода по заказу"));
+    v->addWidget(ExpenPDBtn, 0, Qt::AlignRight);
+    connect(ExpenPDBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ExpenPDBtnClick(); }); });
     connect(Grid, &QTableWidget::itemChanged, this, &OrderExpensesPage::cellChanged);
     // A click opens the editor of the cell at once.
     connect(Grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
@@ -165,6 +173,7 @@ void OrderExpensesPage::LoadExpenPos()
             Grid->item(n, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     showTotals();
+    ExpenPDBtn->setVisible(!m_kinds.isEmpty() && bool(FindOrderDocumentOpeners(m_w.host()).expenseDocuments));
     --m_filling;
 }
 

@@ -16,6 +16,10 @@ class QWidget;
 
 namespace kv {
 
+namespace ui {
+class TLinkLabel;
+}
+
 class TOrderForm;
 
 class OrderExpensesPage : public QObject {
@@ -33,6 +37,9 @@ public:
     bool editable() const;
 
     QTableWidget* Grid = nullptr;
+    // "Счет по расходу": the documents of the current row's stored expense.
+    ui::TLinkLabel* ExpenPDBtn = nullptr;
+    void ExpenPDBtnClick();
     enum Column { ColId, ColName, ColComment, ColInvoice, ColClient, ColWorker, ColMode, ColRowId, ColTaxless };
 
 private:

@@ -38,6 +38,12 @@ void TOrderCommands::SendMailNotification(const QString& event, int orderId, con
     KeptMailEvents.append({event, orderId, byOrders});
 }
 
+void TOrderCommands::SendSMS(int orderId)
+{
+    if (SmsNotification)
+        SmsNotification(orderId);
+}
+
 bool TOrderCommands::allowed(bool right)
 {
     // The rights hold here, whatever road reached the command.

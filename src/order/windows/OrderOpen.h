@@ -52,6 +52,8 @@ public:
     // Sends the e-mails of an event (set by the program's messaging); while
     // unset, the events are kept.
     std::function<void(const QString& event, int orderId, const QString& byOrders)> MailNotification;
+    // Opens the SMS dialog of a stored order (set by the program's messaging).
+    std::function<void(int orderId)> SmsNotification;
     // The store of the order files (null: the run's), the central bank's
     // rate of a day (null: asked of the bank), the Ctrl and Shift keys as a
     // duplicate reads them; replaced by tests.
@@ -72,6 +74,7 @@ public:
 
     // OrderEventSink
     void SendMailNotification(const QString& event, int orderId, const QString& byOrders) override;
+    void SendSMS(int orderId) override;
 
 private:
     TOrderForm* open(OrderWindowMode mode, const std::function<bool(OrderWindowModel&)>& fill, const QString& buttonCaption);

@@ -2,6 +2,8 @@
 
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
+#include "shell/windows/OrderDocumentOpeners.h"
+#include "ui/ErrorReport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,11 +35,16 @@ OrderStagesPage::OrderStagesPage(TOrderForm& w) : QObject(&w), m_w(w)
     DelSubWorkerBtn = new QPushButton(QStringLiteral("Удалить"), m_page);
     DelSubWorkerBtn->setObjectName(QStringLiteral("DelSubWorkerBtn"));
     connect(DelSubWorkerBtn, &QPushButton::clicked, this, &OrderStagesPage::DelSubWorkerBtnClick);
+    PDWorkerOrderBtn = new QPushButton(QStringLiteral("ПД от Исп"), m_page);
+    PDWorkerOrderBtn->setObjectName(QStringLiteral("PDWorkerOrderBtn"));
+    PDWorkerOrderBtn->setToolTip(QStringLiteral("Платежные документы от субподрядчика по этапу"));
+    connect(PDWorkerOrderBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PDWorkerOrderBtnClick(); }); });
 
     auto* v = new QVBoxLayout(m_page);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Привлеченные субподрядчики:"), m_page));
     top->addStretch(1);
+    top->addWidget(PDWorkerOrderBtn);
     top->addWidget(DelSubWorkerBtn);
     v->addLayout(top);
     v->addWidget(SubWorkerList, 1);
@@ -82,6 +89,8 @@ void OrderStagesPage::LoadWorkerList()
                                                     QStringLiteral("</b>"));
     const bool canRemove = !m.viewOnly() && m.rules.editable(QStringLiteral("DelSubWorkerBtn"));
     DelSubWorkerBtn->setVisible(canRemove && SubWorkerList->rowCount() > 0);
+    PDWorkerOrderBtn->setVisible(SubWorkerList->rowCount() > 0 && m.ctx().rights().ACCESS_PD_WRK &&
+                                 bool(FindOrderDocumentOpeners(m_w.host()).stageDocuments));
 }
 
 void OrderStagesPage::DelSubWorkerBtnClick()

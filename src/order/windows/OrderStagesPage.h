@@ -33,6 +33,9 @@ public:
     QTableWidget* SubWorkerList = nullptr;
     QLabel* SubWorkerSumm = nullptr;
     QPushButton* DelSubWorkerBtn = nullptr;
+    // "ПД от Исп": the performer's documents of the current stage.
+    QPushButton* PDWorkerOrderBtn = nullptr;
+    void PDWorkerOrderBtnClick();
 
 private:
     TOrderForm& m_w;

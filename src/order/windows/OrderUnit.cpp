@@ -479,6 +479,8 @@ bool TOrderForm::OKBtnClick(bool keepOpen)
                 Events->SendMailNotification(event, id, QString::number(id));
             if (m.preorder())
                 Events->UpdatePreorderList();
+            else if (m.settings.SmsRequest)
+                Events->SendSMS(id);
         }
     }
     if (!keepOpen) {

@@ -64,6 +64,8 @@ public:
     virtual ~OrderEventSink() = default;
     virtual void SendMailNotification(const QString& event, int orderId, const QString& byOrders) = 0;
     virtual void UpdatePreorderList() {}
+    // Offers the SMS dialog of the stored order.
+    virtual void SendSMS(int /*orderId*/) {}
 };
 
 class TOrderForm : public TChildForm, public OrderSlotTarget {
@@ -96,6 +98,8 @@ public:
     // Takes the results cards and pickers left in the window's exchange
     // slots (on every activation).
     void TakeOrderSlotsNow();
+    // The stages again, after their documents were issued elsewhere.
+    Q_INVOKABLE void ReloadWorkerList();
 
     // Services the window uses, set by the opener.
     OrderEventSink* Events = nullptr;
@@ -167,11 +171,6 @@ public:
     ui::TLinkLabel* RouteEditBtn = nullptr;  // the route window
     // Opens the route window of the order; its "Готово" puts the points back.
     void RouteEditBtnClick();
-    // The context menu of the loading or unloading address: the field's own
-    // editing items and, while the route has at most one point a side,
-    // "Сложный маршрут" (OrderRouteBtn), which opens the route window as the
-    // route link does. The caller owns the menu.
-    QMenu* AddressMenu(QLineEdit* field);
     QComboBox* WorkerName = nullptr;
     QLineEdit* WorkerSearch = nullptr;
     QComboBox* AgentCombo = nullptr;
@@ -275,6 +274,9 @@ public:
     QLabel* Profitability = nullptr;
     QGroupBox* SubFirmPanel = nullptr;
     ui::TMoneyEdit* SubSum = nullptr;
+    // "Счет от фирмы": the documents between the two own firms.
+    ui::TLinkLabel* SubFirmPDFastBtn = nullptr;
+    void SubFirmPDFastBtnClick();
     ui::TLinkLabel* CalcSubMenu = nullptr;
     ui::TLinkLabel* CondSubMenu = nullptr;
     QMenu* CalcMenu = nullptr;
@@ -390,6 +392,31 @@ public:
     // Pops the menu of the cargo field up at the point (global); its choice
     // is written into that field.
     void PopupCargoMenu(QLineEdit* field, const QPoint& at);
+    // The pick lists of the order page's fields (OrderUnitPick.cpp): 1 the
+    // loading points, 2 the unloading points, 3 the cargo names, 4 the cargo
+    // kinds, 5 and 6 the loading and unloading kinds, 7 the packing kinds,
+    // 8 and 9 the client's and the performer's contract kind. The choice is
+    // written into the field as if typed.
+    void OpenRouteBase(int routeType);
+    // The right-click menus of the loading and unloading points and of the
+    // cargo ("Поиск адреса", "Поиск наименования груза", "Классификатор грузов").
+    QMenu* LoadMenu = nullptr;
+    QMenu* UploadMenu = nullptr;
+    QMenu* GruzMenu = nullptr;
+    QAction* CltContractBtn = nullptr;  // "Выбрать договор" of the client's menu
+    // The search of a performer with vehicle and driver (1 "Поиск
+    // исполнителя", 2 "Поиск транспорта", 3 "Поиск водителя"); its choice
+    // comes back through slots 17 to 19. Offered by the right-click menus of
+    // the performer, the vehicle and the driver.
+    void SearchWorker(int fieldType);
+    // The occupancy board as a picker (1 "Подбор исполнителя", 2 "Подбор
+    // транспорта", 3 "Подбор водителя"); its choice comes back through
+    // slots 35 to 37.
+    void RunBusyList(int busyType);
+    QMenu* WorkerMenu = nullptr;
+    QAction* WrkContractBtn = nullptr;  // "Выбрать договор" of the performer's menu
+    QMenu* AutoMenu = nullptr;
+    QMenu* DriverMenu = nullptr;
     // Selects the client and contact person that own the phone; false (and
     // nothing changed) when no client the user may see has it.
     bool SetClient(const QString& phone);
@@ -441,6 +468,7 @@ private:
     void connectOrderPage();
     void connectPaymentPage();
     void buildMenus();
+    void buildPickMenus();
     // Set-up (OrderUnitSetup.cpp).
     void applyRules();
     void applyColors();

@@ -215,6 +215,7 @@ void TOrderForm::buildMainPage()
     ClientMenu->setObjectName(QStringLiteral("ClientMenu"));
     NewClientItem = ClientMenu->addAction(QStringLiteral("Создать"), this, [this] { NewClient(); });
     ClientCardItem = ClientMenu->addAction(QStringLiteral("Карточка клиента"), this, [this] { ClientCard(); });
+    buildPickMenus();
     ClientDocItem = ClientMenu->addAction(QStringLiteral("Документы"), this, [this] { ui::RunGuarded([this] { ClientDocBtnClick(); }); });
     ClientDocItem->setObjectName(QStringLiteral("ClientDocBtn"));
     for (QGridLayout* g : OrderPage->findChildren<QGridLayout*>()) {
@@ -237,6 +238,8 @@ void TOrderForm::buildMainPage()
         const bool free = ClientName->isEnabled() && !m_model->viewOnly() && !m_model->locks.order && !m_model->locks.data;
         NewClientItem->setEnabled(free && ctx().rights().ACCESS_EDITOR_CLT);
         ClientCardItem->setEnabled(!m_model->record.ClientName.isEmpty());
+        CltContractBtn->setVisible(ctx().caches().ContractType.size() > 1);
+        CltContractBtn->setEnabled(free && !m_model->record.ClientName.isEmpty());
         ClientDocItem->setEnabled(m_model->client.has_value());
         ClientMenu->popup(OpenClientMenu->mapToGlobal(QPoint(0, OpenClientMenu->height())));
     });
@@ -325,8 +328,9 @@ void TOrderForm::PopupCargoMenu(QLineEdit* field, const QPoint& at)
                                   ? QStringList{QStringLiteral("коробки"), QStringLiteral("палеты"), QStringLiteral("ящики")}
                                   : QStringList{QStringLiteral("верхняя"), QStringLiteral("боковая"), QStringLiteral("задняя")};
     menu->clear();
-    QAction* title = menu->addAction(QStringLiteral("Выбор типа"));
-    title->setEnabled(false);
+    // "Выбор типа": the whole list of kinds.
+    const int routeType = field == GruzComplect ? 7 : field == GruzUnload ? 6 : 5;
+    menu->addAction(QStringLiteral("Выбор типа"), this, [this, routeType] { ui::RunGuarded([this, routeType] { OpenRouteBase(routeType); }); });
     menu->addSeparator();
     for (const QString& kind : kinds) {
         QAction* a = menu->addAction(kind);

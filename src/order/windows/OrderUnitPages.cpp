@@ -632,6 +632,10 @@ QWidget* TOrderForm::buildPaymentPage()
         auto* h = new QHBoxLayout(SubFirmPanel);
         SubSum = money("SubSum", SubFirmPanel);
         h->addWidget(SubSum);
+        SubFirmPDFastBtn = link("SubFirmPDFastBtn", "Счет от фирмы", SubFirmPanel);
+        SubFirmPDFastBtn->setToolTip(QStringLiteral("Платежные документы от фирмы-исполнителя фирме заказа"));
+        h->addWidget(SubFirmPDFastBtn);
+        connect(SubFirmPDFastBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { SubFirmPDFastBtnClick(); }); });
     }
     auto* panels = new QGridLayout;
     panels->setObjectName(QStringLiteral("MoneyPanels"));

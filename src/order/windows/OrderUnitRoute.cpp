@@ -1,7 +1,7 @@
 // The order window's side of the route window (opened over the window's
 // record; "Готово" hands the points back) and of the subcontractor window
 // (the page of subcontractors lists them; "Добавить" and "Изменить"), and
-// the addresses' menus that open the route window.
+// the item of the addresses' menus that opens the route window.
 #include "order/Subcontractors.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
@@ -53,27 +53,20 @@ void TOrderForm::RouteEditBtnClick()
     TRouteEditForm::Open(*host(), m.record, o);
 }
 
-QMenu* TOrderForm::AddressMenu(QLineEdit* field)
+void TOrderForm::buildAddressMenus()
 {
-    QMenu* menu = field->createStandardContextMenu();
-    const bool simple = m_model && m_model->record.Load.size() <= 1 && m_model->record.Unload.size() <= 1;
-    if (simple && !RouteEditBtn->isHidden()) {
+    // "Сложный маршрут" of the address menus, while the route has at most
+    // one point a side (more points show on the route link).
+    for (QMenu* menu : {LoadMenu, UploadMenu}) {
+        if (!menu)
+            continue;
         menu->addSeparator();
         QAction* route = menu->addAction(QStringLiteral("Сложный маршрут"));
         route->setObjectName(QStringLiteral("OrderRouteBtn"));
         connect(route, &QAction::triggered, this, [this] { ui::RunGuarded([this] { RouteEditBtnClick(); }); });
-    }
-    return menu;
-}
-
-void TOrderForm::buildAddressMenus()
-{
-    for (QLineEdit* field : {Load, Unload}) {
-        field->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(field, &QLineEdit::customContextMenuRequested, this, [this, field](const QPoint& at) {
-            QMenu* menu = AddressMenu(field);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(field->mapToGlobal(at));
+        connect(menu, &QMenu::aboutToShow, this, [this, route] {
+            const bool simple = m_model && m_model->record.Load.size() <= 1 && m_model->record.Unload.size() <= 1;
+            route->setVisible(simple && !RouteEditBtn->isHidden());
         });
     }
 }

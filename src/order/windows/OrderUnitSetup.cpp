@@ -10,6 +10,7 @@
 #include "clients/windows/ManagerUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/OrderDocumentOpeners.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
@@ -174,6 +175,7 @@ void TOrderForm::layoutMoneyPanels()
     panels->setColumnStretch(1, 1);
     panels->setRowStretch(3, 1);
     SubFirmPanel->setVisible(m_model->record.SubFirmShown && m_model->rules.visible(QStringLiteral("SubSum")));
+    SubFirmPDFastBtn->setVisible(bool(FindOrderDocumentOpeners(host()).firmDocuments));
     const bool profit = m_model->rules.visible(QStringLiteral("ProfitPanel"));
     ProfitPanel->setVisible(profit);
 }

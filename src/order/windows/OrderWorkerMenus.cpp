@@ -1,171 +1,173 @@
-// The subcontractor window's field menus: the performer, vehicle and driver
-// picked from their pickers, or cleared.
+// The subcontractor window's menus of the performer, the vehicle and the
+// driver: the pickers and the performer list (their choices come back
+// through the window's slots 32, 33 and 34) and "Отменить".
 #include "order/windows/OrderWorkerUnit.h"
 
 #include "fleet/windows/SelectDriverUnit.h"
 #include "fleet/windows/SelectTransportUnit.h"
-#include "order/Subcontractors.h"
 #include "performers/windows/WorkerManagerUnit.h"
-#include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
 
 #include <QComboBox>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 
 namespace kv {
 
 namespace {
 
-// Chooses the text in the list, adding it when the list lacks it; the
-// list's change handler follows.
-void choose(QComboBox* box, const QString& text)
+// Selects the text, adding it when the list lacks it.
+void addAndSelect(QComboBox* box, const QString& text)
 {
     if (box->findText(text) < 0)
         box->addItem(text);
     box->setCurrentIndex(box->findText(text));
 }
 
+// Leaves the list's empty first entry chosen, without running its handler.
+void empty(QComboBox* box)
+{
+    QSignalBlocker b(box);
+    if (box->count() == 0 || !box->itemText(0).isEmpty())
+        box->insertItem(0, QString());
+    box->setCurrentIndex(0);
+    box->setToolTip({});
+}
+
 }  // namespace
 
 void TOrderWorkerForm::buildMenus()
 {
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, void (TOrderWorkerForm::*f)()) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); });
-    };
-    auto menu = [this](QComboBox* field, const char* name) {
-        auto* m = new QMenu(this);
-        m->setObjectName(QString::fromLatin1(name));
-        field->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(field, &QWidget::customContextMenuRequested, this, [field, m](const QPoint& at) {
-            if (field->isEnabled())
-                m->popup(field->mapToGlobal(at));
-        });
-        return m;
-    };
-    WorkerMenu = menu(WorkerName, "WorkerMenu");
-    item(WorkerMenu, "RunSubSelectAnyWorkerBtn", QStringLiteral("Выбрать исполнителя"), &TOrderWorkerForm::SearchWorker);
-    item(WorkerMenu, "RunSubWorkerManagerBtn", QStringLiteral("Справочник исполнителей"),
-         &TOrderWorkerForm::RunSubWorkerManager);
-    item(WorkerMenu, "SubWorkerClearBtn", QStringLiteral("Отменить"), &TOrderWorkerForm::ClearWorker);
-    AutoMenu = menu(AutoCombo, "AutoMenu");
-    item(AutoMenu, "SelectAnySubTransportBtn", QStringLiteral("Выбрать транспорт"), &TOrderWorkerForm::SelectTransport);
-    item(AutoMenu, "SubTransportClearBtn", QStringLiteral("Отменить"), &TOrderWorkerForm::ClearTransport);
-    DriverMenu = menu(DriverCombo, "DriverMenu");
-    item(DriverMenu, "SelectAnySubDriverBtn", QStringLiteral("Выбрать водителя"), &TOrderWorkerForm::SelectDriver);
-    item(DriverMenu, "SubDriverClearBtn", QStringLiteral("Отменить"), &TOrderWorkerForm::ClearDriver);
-}
-
-void TOrderWorkerForm::RunSubWorkerManager()
-{
-    TWorkerManagerForm::Open(*host(), Ref(), 32);
-}
-
-void TOrderWorkerForm::FormActivate()
-{
-    // A performer made from the performer list, or one deleted there.
-    const QString taken = ctx().exchange().Take(Ref(), 32);
-    if (taken.isEmpty())
-        return;
-    const QString current = WorkerName->currentText();
-    const QString name = taken == u"_delete_" ? current : taken;
-    setPerformers(SubcontractorStore(ctx()).Performers(), name);
-    if (taken != u"_delete_" || WorkerName->currentText() != current) {
-        for (QComboBox* box : {AutoCombo, DriverCombo}) {
-            QSignalBlocker b(box);
-            box->clear();
-            box->setToolTip(QString());
-        }
-        WorkerNameChange();
+    auto guarded = [this](void (TOrderWorkerForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
+    WorkerMenu = new QMenu(this);
+    WorkerMenu->setObjectName(QStringLiteral("WorkerMenu"));
+    WorkerMenu->addAction(QStringLiteral("Выбрать исполнителя"), this, guarded(&TOrderWorkerForm::SearchWorker));
+    WorkerMenu->addAction(QStringLiteral("Справочник исполнителей"), this, guarded(&TOrderWorkerForm::OpenWorkerList));
+    WorkerMenu->addAction(QStringLiteral("Отменить"), this, guarded(&TOrderWorkerForm::ClearWorker));
+    AutoMenu = new QMenu(this);
+    AutoMenu->setObjectName(QStringLiteral("AutoMenu"));
+    AutoMenu->addAction(QStringLiteral("Выбрать транспорт"), this, guarded(&TOrderWorkerForm::SelectTransport));
+    AutoMenu->addAction(QStringLiteral("Отменить"), this, guarded(&TOrderWorkerForm::ClearTransport));
+    DriverMenu = new QMenu(this);
+    DriverMenu->setObjectName(QStringLiteral("DriverMenu"));
+    DriverMenu->addAction(QStringLiteral("Выбрать водителя"), this, guarded(&TOrderWorkerForm::SelectDriver));
+    DriverMenu->addAction(QStringLiteral("Отменить"), this, guarded(&TOrderWorkerForm::ClearDriver));
+    const QList<std::tuple<QComboBox*, ui::TLinkLabel*, QMenu*>> fields = {
+        {WorkerName, OpenWorkerMenu, WorkerMenu}, {AutoCombo, OpenAutoMenu, AutoMenu}, {DriverCombo, OpenDriverMenu, DriverMenu}};
+    for (const auto& [box, link, menu] : fields) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QComboBox::customContextMenuRequested, this, [box, menu](const QPoint& p) { menu->popup(box->mapToGlobal(p)); });
+        connect(link, &ui::TLinkLabel::clicked, this, [link, menu] { menu->popup(link->mapToGlobal(QPoint(0, link->height()))); });
     }
-    OKBtn->setFocus();
-}
-
-void TOrderWorkerForm::setPerformers(const QStringList& names, const QString& current)
-{
-    QSignalBlocker b(WorkerName);
-    WorkerName->clear();
-    WorkerName->addItem(QString());
-    WorkerName->addItems(names);
-    WorkerName->setCurrentIndex(std::max(0, WorkerName->findText(current)));
 }
 
 void TOrderWorkerForm::SelectTransport()
 {
+    if (!host())
+        return;
     ctx().CheckConnection();
-    QPointer<TOrderWorkerForm> self(this);
-    TSelectTransportForm::Open(*host(), QStringLiteral("SelectSubTransportForm"), Ref(), 33,
-                               [self](int, const QString& text) {
-                                   if (!self)
-                                       return;
-                                   choose(self->AutoCombo, text);
-                                   self->OKBtn->setFocus();
-                               });
+    TSelectTransportForm::Open(*host(), QStringLiteral("SelectSubTransportForm"), Ref(), 33);
 }
 
 void TOrderWorkerForm::SelectDriver()
 {
+    if (!host())
+        return;
     ctx().CheckConnection();
-    QPointer<TOrderWorkerForm> self(this);
     TSelectDriverForm::OpenRequest r;
     r.baseName = QStringLiteral("SelectSubDriverForm");
     r.wnd = Ref();
     r.prm = 34;
-    r.deliver = [self](int id) {
-        if (!self)
-            return;
-        db::Query q(self->ctx().db(), QStringLiteral("select Водитель from Водители where ID=:ID"));
-        q.bind(QStringLiteral("ID"), id).open();
-        if (q.eof())
-            return;
-        choose(self->DriverCombo, q.str(QStringLiteral("Водитель")));
-        self->OKBtn->setFocus();
-    };
     TSelectDriverForm::Open(*host(), r);
+}
+
+void TOrderWorkerForm::OpenWorkerList()
+{
+    if (!host())
+        return;
+    ctx().CheckConnection();
+    TWorkerManagerForm::Open(*host(), Ref(), 32);
 }
 
 void TOrderWorkerForm::ClearWorker()
 {
-    ctx().CheckConnection();
-    for (QComboBox* box : {AutoCombo, DriverCombo}) {
-        QSignalBlocker b(box);
-        box->clear();
-        box->setToolTip(QString());
-    }
-    WorkerName->setToolTip(QString());
-    {
-        QSignalBlocker b(WorkerName);
-        WorkerName->setCurrentIndex(WorkerName->findText(QString()));
-    }
+    empty(WorkerName);
     WorkerNameChange();
+    WorkerName->setFocus();
 }
 
+// The vehicle (and the driver) stay empty: running the performer's change
+// here would choose a performer's only vehicle again at once.
 void TOrderWorkerForm::ClearTransport()
 {
-    ctx().CheckConnection();
-    for (QComboBox* box : {AutoCombo, DriverCombo}) {
-        QSignalBlocker b(box);
-        box->clear();
-        box->setToolTip(QString());
+    empty(AutoCombo);
+    {
+        QSignalBlocker b(DriverCombo);
+        DriverCombo->clear();
+        DriverCombo->addItem(QString());
+        DriverCombo->setToolTip({});
     }
-    // The performer's vehicles again (a single one is chosen at once).
-    WorkerNameChange();
+    AutoCombo->setFocus();
 }
 
 void TOrderWorkerForm::ClearDriver()
 {
-    ctx().CheckConnection();
-    {
-        QSignalBlocker b(DriverCombo);
-        DriverCombo->clear();
-        DriverCombo->setToolTip(QString());
+    empty(DriverCombo);
+    DriverCombo->setFocus();
+}
+
+void TOrderWorkerForm::FormActivate()
+{
+    TChildForm::FormActivate();
+    ui::RunGuarded([this] { TakeSlots(); });
+}
+
+void TOrderWorkerForm::TakeSlots()
+{
+    ParamExchangeStore& x = ctx().exchange();
+    const QString worker = x.Take(Ref(), 32);
+    if (!worker.isEmpty()) {
+        const QString current = WorkerName->currentText();
+        {
+            QSignalBlocker b(WorkerName);
+            WorkerName->clear();
+            WorkerName->addItem(QString());
+            WorkerName->addItems(SubcontractorStore(ctx()).Performers());
+            WorkerName->setCurrentIndex(std::max(0, WorkerName->findText(current)));
+        }
+        if (worker != QStringLiteral("_delete_")) {
+            empty(AutoCombo);
+            empty(DriverCombo);
+            const int at = WorkerName->findText(worker);
+            {
+                QSignalBlocker b(WorkerName);
+                WorkerName->setCurrentIndex(std::max(0, at));
+            }
+            WorkerNameChange();
+            OKBtn->setFocus();
+        }
     }
-    // The vehicle's drivers again (a single one is chosen at once).
-    AutoComboChange();
+    const QString vehicle = x.Take(Ref(), 33);
+    if (!vehicle.isEmpty()) {
+        {
+            QSignalBlocker b(AutoCombo);
+            addAndSelect(AutoCombo, vehicle);
+        }
+        AutoComboChange();
+        OKBtn->setFocus();
+    }
+    const QString driver = x.Take(Ref(), 34);
+    if (!driver.isEmpty()) {
+        {
+            QSignalBlocker b(DriverCombo);
+            addAndSelect(DriverCombo, driver);
+        }
+        DriverComboChange();
+        OKBtn->setFocus();
+    }
 }
 
 }  // namespace kv

@@ -75,11 +75,22 @@ TOrderWorkerForm::TOrderWorkerForm(AppContext& ctx) : TChildForm(ctx)
         auto* h = new QHBoxLayout;
         h->addWidget(WorkerName, 1);
         h->addWidget(WorkerSearch);
+        OpenWorkerMenu = workerNamed(new ui::TLinkLabel(QStringLiteral("Еще"), this), "OpenWorkerMenu");
+        h->addWidget(OpenWorkerMenu);
         g->addWidget(new QLabel(QStringLiteral("Исполнитель: *"), this), r, 0);
         g->addLayout(h, r++, 1, 1, 3);
     }
-    row(QStringLiteral("Транспорт:"), AutoCombo);
-    row(QStringLiteral("Водитель:"), DriverCombo);
+    OpenAutoMenu = workerNamed(new ui::TLinkLabel(QStringLiteral("Еще"), this), "OpenAutoMenu");
+    OpenDriverMenu = workerNamed(new ui::TLinkLabel(QStringLiteral("Еще"), this), "OpenDriverMenu");
+    auto withMore = [&](const QString& caption, QWidget* w, QWidget* more) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(w, 1);
+        h->addWidget(more);
+        g->addWidget(new QLabel(caption, this), r, 0);
+        g->addLayout(h, r++, 1, 1, 3);
+    };
+    withMore(QStringLiteral("Транспорт:"), AutoCombo, OpenAutoMenu);
+    withMore(QStringLiteral("Водитель:"), DriverCombo, OpenDriverMenu);
     Load = workerNamed(new QLineEdit(this), "Load");
     ui::LimitToColumn(Load, QStringLiteral("Привлечены"), QStringLiteral("Маршрут"));
     Unload = workerNamed(new QLineEdit(this), "Unload");

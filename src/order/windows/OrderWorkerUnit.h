@@ -75,28 +75,29 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
-    // The menus of the three fields (a right click): the performer's
-    // "Выбрать исполнителя" and "Отменить", the vehicle's "Выбрать
-    // транспорт" and "Отменить", the driver's "Выбрать водителя" and
-    // "Отменить".
-    QMenu* WorkerMenu = nullptr;
-    QMenu* AutoMenu = nullptr;
-    QMenu* DriverMenu = nullptr;
+    // "Еще" beside the performer, the vehicle and the driver, and their
+    // right-click menus (OrderWorkerMenus.cpp).
+    ui::TLinkLabel* OpenWorkerMenu = nullptr;
+    ui::TLinkLabel* OpenAutoMenu = nullptr;
+    ui::TLinkLabel* OpenDriverMenu = nullptr;
+    QMenu* WorkerMenu = nullptr;  // "Выбрать исполнителя", "Справочник исполнителей", "Отменить"
+    QMenu* AutoMenu = nullptr;    // "Выбрать транспорт", "Отменить"
+    QMenu* DriverMenu = nullptr;  // "Выбрать водителя", "Отменить"
 
     // The performer picker; its choice goes into WorkerName.
     void SearchWorker();
-    // "Справочник исполнителей": the performer list, whose new performer
-    // (or a deletion) comes back through slot 32 on the next activation.
-    void RunSubWorkerManager();
-    // The vehicle and driver pickers; their choice goes into AutoCombo or
-    // DriverCombo (added when the list lacks it).
+    // The vehicle and driver pickers and the performer list; their choice
+    // comes back through this window's slots 33, 34 and 32.
     void SelectTransport();
     void SelectDriver();
-    // "Отменить": the performer (with its vehicle and driver), the vehicle
-    // (with its driver), the driver.
+    void OpenWorkerList();
+    // "Отменить": the performer with vehicle and driver, the vehicle with the
+    // driver, or the driver emptied.
     void ClearWorker();
     void ClearTransport();
     void ClearDriver();
+    // Takes what the pickers handed back (also on every activation).
+    void TakeSlots();
     void WorkerNameChange();
     void AutoComboChange();
     void DriverComboChange();
@@ -109,7 +110,6 @@ protected:
 
 private:
     void buildMenus();
-    void setPerformers(const QStringList& names, const QString& current);
     void show(const Subcontractor& s);
     void showPoint();
     void takePoint();

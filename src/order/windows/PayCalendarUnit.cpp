@@ -1,9 +1,12 @@
 #include "order/windows/PayCalendarUnit.h"
 
 #include "shell/AppContext.h"
+#include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 
+#include <QAction>
 #include <QCalendarWidget>
+#include <QPointer>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +16,28 @@
 #include <QVBoxLayout>
 
 namespace kv {
+
+void SetInvoicesToPayOpener(TChildWindowHost& host, InvoicesToPayOpener opener)
+{
+    delete host.findChild<QAction*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly);
+    auto* a = new QAction(&host);
+    a->setObjectName(QStringLiteral("InvoicesToPayOpener"));
+    QObject::connect(a, &QAction::triggered, a, [opener = std::move(opener)] {
+        if (opener)
+            opener();
+    });
+}
+
+InvoicesToPayOpener FindInvoicesToPayOpener(TChildWindowHost* host)
+{
+    QAction* a = host ? host->findChild<QAction*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!a)
+        return {};
+    return [a = QPointer<QAction>(a)] {
+        if (a)
+            a->trigger();
+    };
+}
 
 TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calendar(ctx)
 {
@@ -37,6 +62,10 @@ TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calenda
     PlusBefore = new QCheckBox(QStringLiteral("Плюс все до этого"), this);
     PlusBefore->setChecked(true);
     root->addWidget(PlusBefore);
+    OpenPDLog = new QCheckBox(QStringLiteral("Открыть счета к оплате"), this);
+    OpenPDLog->setChecked(true);
+    OpenPDLog->hide();
+    root->addWidget(OpenPDLog);
     auto* buttons = new QHBoxLayout;
     OKBtn = new QPushButton(QStringLiteral("Показать"), this);
     OKBtn->setDefault(true);
@@ -47,9 +76,17 @@ TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calenda
     root->addLayout(buttons);
 
     connect(EndDate, &QCalendarWidget::currentPageChanged, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
-    connect(Pager, &QTabWidget::currentChanged, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
+    connect(Pager, &QTabWidget::currentChanged, this, [this] {
+        showOpenPDLog();
+        ui::RunGuarded([this] { LoadData(); });
+    });
     connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+}
+
+void TPayCalendarForm::showOpenPDLog()
+{
+    OpenPDLog->setVisible(Performers() && FindInvoicesToPayOpener(host()));
 }
 
 bool TPayCalendarForm::Performers() const
@@ -98,13 +135,19 @@ void TPayCalendarForm::OKBtnClick()
     const SqlCondition c = m_calendar.JournalCondition(Performers(), EndDate->selectedDate(), PlusBefore->isChecked(), LastShownDate());
     if (ShowInJournal)
         ShowInJournal(c);
+    const bool invoices = OpenPDLog->isVisibleTo(this) && OpenPDLog->isChecked();
+    if (const InvoicesToPayOpener open = FindInvoicesToPayOpener(host()); invoices && open)
+        open();
     CloseWindow();
 }
 
 TPayCalendarForm* TPayCalendarForm::Open(TChildWindowHost& host, QAction* command)
 {
     return OpenChildWindow<TPayCalendarForm>(host, {.name = QStringLiteral("PayCalendarForm"), .command = command},
-                                             {.prepare = [](TPayCalendarForm& w) { w.LoadData(); }});
+                                             {.prepare = [](TPayCalendarForm& w) {
+                                                 w.showOpenPDLog();
+                                                 w.LoadData();
+                                             }});
 }
 
 }  // namespace kv

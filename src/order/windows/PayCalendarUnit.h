@@ -19,6 +19,14 @@ namespace kv {
 
 class TChildWindowHost;
 
+// The program's way of opening the performer invoices to pay of the orders
+// the journal lists: an action named "InvoicesToPayOpener" kept by the
+// window host (the payment documents put it there); while there is none the
+// calendar hides "Открыть счета к оплате".
+using InvoicesToPayOpener = std::function<void()>;
+void SetInvoicesToPayOpener(TChildWindowHost& host, InvoicesToPayOpener opener);
+InvoicesToPayOpener FindInvoicesToPayOpener(TChildWindowHost* host);
+
 class TPayCalendarForm : public TChildForm {
     Q_OBJECT
 
@@ -35,6 +43,8 @@ public:
     QWidget* WRK_Sheet = nullptr;
     QCalendarWidget* EndDate = nullptr;
     QCheckBox* PlusBefore = nullptr;
+    // Shown on the performers page when the program can open the invoices.
+    QCheckBox* OpenPDLog = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
@@ -48,6 +58,8 @@ public:
     void OKBtnClick();
 
 private:
+    void showOpenPDLog();
+
     PayCalendar m_calendar;
     QMap<QDate, PayCalendarDay> m_days;
 };

@@ -308,6 +308,18 @@ bool TPieceSetForm::OKBtnClick()
     if (!ran || !result)
         return false;
     ctx().messages().ShowLongInformation(QStringLiteral("Результаты проведения"), result->report);
+    // The orders paid in full, one message for them all; a part payment
+    // tells nobody.
+    if (MailNotification && !result->paidInFull.isEmpty()) {
+        const QString event = Side() == PieceSide::Client ? QStringLiteral("CLT_PAY")
+                              : Side() == PieceSide::Worker ? QStringLiteral("WRK_PAY")
+                                                            : QStringLiteral("DSP_PAY");
+        QStringList ids;
+        for (int id : result->paidInFull)
+            ids << QString::number(id);
+        const int first = result->paidInFull.first();
+        ui::RunGuarded([&] { MailNotification(event, first, ids.join(u',')); });
+    }
     if (!m_set.IniSection().isEmpty()) {
         ui::RunGuarded([this] {
             IniFile ini(ctx().env().WorkDir + kPropertiesFile);

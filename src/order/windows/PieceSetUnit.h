@@ -3,6 +3,8 @@
 // thin shell over PieceSet; opened from the ribbon, any number at a time.
 #pragma once
 
+#include <functional>
+
 #include "order/PieceSet.h"
 #include "shell/windows/ChildForm.h"
 
@@ -33,6 +35,10 @@ public:
     TPieceSetForm(AppContext& ctx, PieceSide side);
 
     static TPieceSetForm* Open(TChildWindowHost& host, PieceSide side, QAction* command = nullptr);
+
+    // Sends the e-mails of the payment event ("CLT_PAY", "WRK_PAY",
+    // "DSP_PAY") about the orders paid in full (set by the opener).
+    std::function<void(const QString& event, int orderId, const QString& byOrders)> MailNotification;
 
     QTabWidget* Pager = nullptr;
     QWidget* FirmSheet = nullptr;

@@ -2,6 +2,7 @@
 
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -25,6 +26,11 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     RouteSearch->setMaxLength(255);
     RouteSearch->setClearButtonEnabled(true);
     search->addWidget(RouteSearch, 1);
+    auto* next = new ui::TLinkLabel(QStringLiteral("далее"), this);
+    next->setObjectName(QStringLiteral("NextSearch"));
+    NextSearch = next;
+    search->addWidget(next);
+    connect(next, &ui::TLinkLabel::clicked, this, [this] { Search(true); });
     v->addLayout(search);
     Route = new QListWidget(this);
     Route->setObjectName(QStringLiteral("Route"));
@@ -113,6 +119,11 @@ void TRouteBaseForm::LoadData()
     }
     Route->clear();
     Route->addItems(values);
+    if (m_opening.boldFirst && Route->count() > 0) {
+        QFont bold = Route->item(0)->font();
+        bold.setBold(true);
+        Route->item(0)->setFont(bold);
+    }
     if (!RouteSearch->text().isEmpty())
         Search(false);
 }
@@ -145,7 +156,10 @@ void TRouteBaseForm::SelectBtnClick()
     const QString value = current();
     if (value.isEmpty())
         return;
-    if (m_opening.deliver)
+    const int row = Route->currentRow();
+    if (m_opening.deliverRow)
+        m_opening.deliverRow(row, value);
+    else if (m_opening.deliver)
         m_opening.deliver(value);
     CloseWindow();
 }

@@ -33,11 +33,15 @@ public:
         QStringList fixed;
         int clientId = 0;
         bool canHide = false;
+        bool boldFirst = false;  // the first row in bold (the main contract kind)
         std::function<void(const QString&)> deliver;
+        // Instead of deliver: the chosen row's number (from 0) and value.
+        std::function<void(int, const QString&)> deliverRow;
     };
     static TRouteBaseForm* Open(TChildWindowHost& host, Opening opening);
 
     QLineEdit* RouteSearch = nullptr;
+    QWidget* NextSearch = nullptr;  // "далее": the next row holding the text
     QListWidget* Route = nullptr;
     QPushButton* SelectBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

@@ -1,0 +1,255 @@
+#include "documents/windows/SelectClientUnit.h"
+
+#include "documents/InvoiceRegister.h"
+#include "journal/OrdersFilter.h"
+#include "journal/windows/JournalCommands.h"
+#include "shell/AppContext.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+#include "ui/SearchGrid.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+QDateEdit* pickerDate(QWidget* parent)
+{
+    auto* d = new QDateEdit(parent);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return d;
+}
+
+}  // namespace
+
+TSelectClientForm::TSelectClientForm(AppContext& ctx) : TChildForm(ctx), m_docs(ctx)
+{
+    setWindowTitle(QStringLiteral("Отчет клиенту"));
+    auto* root = new QVBoxLayout(this);
+    Pager = new QTabWidget(this);
+    root->addWidget(Pager, 1);
+
+    FirmSheet = new QWidget;
+    {
+        auto* f = new QFormLayout(FirmSheet);
+        Firm = new QComboBox(FirmSheet);
+        Firm->setObjectName(QStringLiteral("Firm"));
+        f->addRow(QStringLiteral("Организация:"), Firm);
+    }
+    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
+
+    ClientSheet = new QWidget;
+    {
+        auto* l = new QVBoxLayout(ClientSheet);
+        ClientGrid = new ui::TSearchGrid(ClientSheet);
+        ClientGrid->setCaption(QStringLiteral("Выберите клиента:"), false);
+        ClientGrid->SearchEdit->setPlaceholderText(QStringLiteral(" Найти по ИНН или наименованию"));
+        l->addWidget(ClientGrid);
+    }
+    Pager->addTab(ClientSheet, QStringLiteral("Клиент >"));
+
+    PeriodSheet = new QWidget;
+    {
+        auto* l = new QGridLayout(PeriodSheet);
+        l->addWidget(new QLabel(QStringLiteral("Период оказания услуг:"), PeriodSheet), 0, 0, 1, 2);
+        l->addWidget(new QLabel(QStringLiteral("начиная с"), PeriodSheet), 1, 0);
+        l->addWidget(new QLabel(QStringLiteral("включительно по"), PeriodSheet), 1, 1);
+        BeginDate = pickerDate(PeriodSheet);
+        EndDate = pickerDate(PeriodSheet);
+        l->addWidget(BeginDate, 2, 0);
+        l->addWidget(EndDate, 2, 1);
+        for (int i = 0; i < 4; ++i)
+            FastDay[std::size_t(i)] = new ui::TLinkLabel(i % 2 == 0 ? QStringLiteral("Вчера") : QStringLiteral("Сегодня"), PeriodSheet);
+        auto* a = new QHBoxLayout;
+        a->addWidget(FastDay[0]);
+        a->addWidget(FastDay[1]);
+        a->addStretch();
+        auto* b = new QHBoxLayout;
+        b->addWidget(FastDay[2]);
+        b->addWidget(FastDay[3]);
+        b->addStretch();
+        l->addLayout(a, 3, 0);
+        l->addLayout(b, 3, 1);
+        SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
+        l->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
+        l->setRowStretch(5, 1);
+    }
+    Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
+
+    SelectPeriodMenu = new QMenu(this);
+    for (const PeriodCommand& p : PeriodCommands()) {
+        if (p.code == 1)
+            SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
+        if (p.code == 31)
+            SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
+        if (p.code == 41)
+            SelectPeriodMenu->addSection(QStringLiteral("Год"));
+        QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
+        item->setData(p.code);
+        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
+    }
+
+    OrderCountLabel = new QLabel(this);
+    root->addWidget(OrderCountLabel);
+    auto* buttons = new QHBoxLayout;
+    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
+    OKBtn->setDefault(true);
+    PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(PrintOutBtn);
+    buttons->addStretch();
+    buttons->addWidget(CancelBtn);
+    root->addLayout(buttons);
+    Timer = new QTimer(this);
+    Timer->setInterval(1);
+    Timer->setSingleShot(true);
+
+    // The last period chosen in a picker comes back.
+    const QDate today = ctx.clock().now().date();
+    const DesktopEnvironment& env = ctx.env();
+    BeginDate->setDate(env.CurBeginDate.isValid() ? env.CurBeginDate.date() : today);
+    EndDate->setDate(env.CurEndDate.isValid() ? env.CurEndDate.date() : today);
+
+    const auto count = [this] {
+        if (!m_loading)
+            ui::RunGuarded([this] { UpdateInfo(); });
+    };
+    connect(Firm, &QComboBox::currentIndexChanged, this, count);
+    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Pager, &QTabWidget::currentChanged, this, [this] {
+        if (Pager->currentWidget() == FirmSheet)
+            Timer->start();
+    });
+    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
+    connect(ClientGrid->Grid, &QTableWidget::itemSelectionChanged, this, count);
+    connect(ClientGrid->Grid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
+    connect(BeginDate, &QDateEdit::dateChanged, this, count);
+    connect(EndDate, &QDateEdit::dateChanged, this, count);
+    for (int i = 0; i < 4; ++i) {
+        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
+            const QDate day = this->ctx().clock().now().date();
+            (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
+        });
+    }
+    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
+    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    resize(520, 420);
+}
+
+void TSelectClientForm::LoadData()
+{
+    ctx().CheckConnection();
+    m_loading = true;
+    QList<catalogue::Row> rows;
+    for (const PayDocsClient& c : m_docs.Clients()) {
+        catalogue::Row r;
+        r.id = c.id;
+        r.text = c.name;
+        r.find = c.innKpp;
+        rows << r;
+    }
+    ClientGrid->setRows(rows);
+    Firm->clear();
+    for (const auto& [id, name] : m_docs.Firms())
+        Firm->addItem(name, id);
+    const OwnFirms& firms = ctx().caches().Firms;
+    int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
+    if (at < 0)
+        at = Firm->findText(firms.DefaultFirm);
+    Firm->setCurrentIndex(at < 0 ? 0 : at);
+    m_loading = false;
+    UpdateInfo();
+}
+
+void TSelectClientForm::UpdateInfo()
+{
+    const int client = ClientGrid->currentId();
+    const int firm = Firm->currentData().toInt();
+    if (client == 0 || firm == 0) {
+        OrderCountLabel->clear();
+        return;
+    }
+    ctx().CheckConnection();
+    const int n = int(RegisterOrders(ctx(), client, firm, BeginDate->date(), EndDate->date()).size());
+    OrderCountLabel->setText(n > 0 ? ClientPayDocs::CountText(n) : QString());
+}
+
+void TSelectClientForm::SetPeriod(int p)
+{
+    QDate first, last;
+    if (FilterPeriodDays(p, BeginDate->date().year(), ctx().clock().now().date(), &first, &last)) {
+        m_loading = true;
+        BeginDate->setDate(first);
+        EndDate->setDate(last);
+        m_loading = false;
+    }
+    ui::RunGuarded([this] { UpdateInfo(); });
+}
+
+bool TSelectClientForm::OKBtnClick(bool print)
+{
+    const int client = ClientGrid->currentId();
+    if (client == 0)
+        return false;
+    bool made = false;
+    ui::RunGuarded([&] {
+        ctx().CheckConnection();
+        ctx().env().CurBeginDate = QDateTime(BeginDate->date(), QTime(0, 0));
+        ctx().env().CurEndDate = QDateTime(EndDate->date(), QTime(0, 0));
+        const QList<int> orders = RegisterOrders(ctx(), client, Firm->currentData().toInt(), BeginDate->date(), EndDate->date());
+        if (orders.isEmpty()) {
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Нет заказов</b> для формирования счета-реестра,<br>"
+                                                                                     "согласно заданным условиям."));
+            return;
+        }
+        try {
+            CreateInvoiceRegister(ctx(), orders, RegisterWithoutNds(ctx(), orders.first()), print);
+            made = true;
+        } catch (const DocumentError& e) {
+            ctx().messages().ShowInformation(e.title(), e.html());
+        }
+    });
+    return made;
+}
+
+void TSelectClientForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/schet-reestr.html"));
+        if (!page.isEmpty())
+            ctx().opener().open(page);
+        return;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+TSelectClientForm* TSelectClientForm::OpenRegister(TChildWindowHost& host, QAction* command)
+{
+    const QString caption = QStringLiteral("Счет-реестр для клиента");
+    return OpenChildWindow<TSelectClientForm>(host, {.name = QStringLiteral("SelectClientForm"), .command = command, .buttonCaption = caption},
+                                              {.prepare = [caption](TSelectClientForm& w) {
+                                                   w.DocType = 1;
+                                                   w.setWindowTitle(caption);
+                                               },
+                                               .load = [](TSelectClientForm& w) { w.LoadData(); }});
+}
+
+}  // namespace kv

@@ -1,0 +1,353 @@
+#include "messaging/windows/NotificationManagerUnit.h"
+
+#include "messaging/SmsGateway.h"
+#include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
+#include "shell/windows/ChildWindowHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace notification {
+
+QString nmText(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const char* const kLoading[4] = {" — Загрузка клиентов", " — Загрузка заказчиков", " — Загрузка исполнителей",
+                                 " — Загрузка водителей"};
+
+// The chosen item of a filter, "" for "(Все)".
+QString chosen(const QComboBox* c) { return c->currentIndex() <= 0 ? QString() : c->currentText(); }
+
+void fillFilter(QComboBox* c, const QStringList& items)
+{
+    const QSignalBlocker block(c);
+    c->clear();
+    c->addItem(nmText("(Все)"));
+    c->addItems(items);
+    c->setCurrentIndex(0);
+}
+
+}  // namespace notification
+
+using namespace notification;
+
+TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm(ctx)
+{
+    setWindowTitle(nmText("SMS-рассылка"));
+    auto* root = new QVBoxLayout(this);
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    auto page = [this](const char* caption, const char* gridName, std::initializer_list<std::pair<const char*, QComboBox**>> filters) {
+        auto* w = new QWidget(Pages);
+        auto* l = new QVBoxLayout(w);
+        auto* row = new QHBoxLayout;
+        for (const auto& [label, combo] : filters) {
+            row->addWidget(new QLabel(nmText(label), w));
+            *combo = new QComboBox(w);
+            (*combo)->setMinimumContentsLength(16);
+            row->addWidget(*combo);
+        }
+        row->addStretch();
+        l->addLayout(row);
+        auto* g = new QTableWidget(0, 3, w);
+        g->setObjectName(QString::fromLatin1(gridName));
+        g->setHorizontalHeaderLabels({nmText("Отправка"), nmText("Получатель"), nmText("Телефон")});
+        g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        g->verticalHeader()->hide();
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        l->addWidget(g, 1);
+        Pages->addTab(w, nmText(caption));
+        return g;
+    };
+    ClientGrid = page("Клиенты", "ClientGrid", {{"Категория:", &ClientGroup}});
+    CLTGrid = page("Заказчики", "CLTGrid", {{"Категория:", &CLTGroup}});
+    WorkerGrid = page("Исполнители", "WorkerGrid", {{"Категория:", &WorkerCategory}});
+    WRKGrid = page("Водители", "WRKGrid", {{"Категория:", &WRKCategory}, {"Тип транспорта:", &WRKVehicleType}});
+    ClientGroup->setObjectName(QStringLiteral("ClientGroup"));
+    CLTGroup->setObjectName(QStringLiteral("CLTGroup"));
+    WorkerCategory->setObjectName(QStringLiteral("WorkerCategory"));
+    WRKCategory->setObjectName(QStringLiteral("WRKCategory"));
+    WRKVehicleType->setObjectName(QStringLiteral("WRKVehicleType"));
+
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(nmText("Сообщение:"), this), 0, 0, Qt::AlignTop);
+    Msg = new QPlainTextEdit(this);
+    Msg->setObjectName(QStringLiteral("Msg"));
+    Msg->setMaximumHeight(Msg->fontMetrics().lineSpacing() * 5 + 12);
+    top->addWidget(Msg, 0, 1);
+    root->addLayout(top);
+    auto* recipients = new QHBoxLayout;
+    recipients->addWidget(new QLabel(nmText("Получатели:"), this));
+    recipients->addStretch();
+    CheckAll = new QCheckBox(nmText("Отметить все"), this);
+    CheckAll->setObjectName(QStringLiteral("CheckAll"));
+    recipients->addWidget(CheckAll);
+    SearchEdit = new QLineEdit(this);
+    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
+    SearchEdit->setPlaceholderText(nmText(" Найти"));
+    SearchEdit->setMaxLength(60);
+    SearchEdit->setClearButtonEnabled(true);
+    recipients->addWidget(SearchEdit);
+    root->addLayout(recipients);
+    root->addWidget(Pages, 1);
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->hide();
+    root->addWidget(Progress);
+    auto* buttons = new QHBoxLayout;
+    auto button = [this, buttons](const char* caption, const char* name) {
+        auto* b = new QPushButton(nmText(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    CopyBtn = button("Скопировать номера", "CopyBtn");
+    buttons->addStretch();
+    SendBtn = button("Отправить", "SendBtn");
+    CancelBtn = button("Отмена", "CancelBtn");
+    root->addLayout(buttons);
+
+    connect(Msg, &QPlainTextEdit::textChanged, this, [this] { limitMessage(); });
+    connect(ClientGroup, &QComboBox::currentIndexChanged, this, [this] { LoadClient(); ClientGrid->setFocus(); });
+    connect(CLTGroup, &QComboBox::currentIndexChanged, this, [this] { LoadCLT(); CLTGrid->setFocus(); });
+    connect(WorkerCategory, &QComboBox::currentIndexChanged, this, [this] { LoadWorker(); WorkerGrid->setFocus(); });
+    connect(WRKCategory, &QComboBox::currentIndexChanged, this, [this] { LoadWRK(); WRKGrid->setFocus(); });
+    connect(WRKVehicleType, &QComboBox::currentIndexChanged, this, [this] { LoadWRK(); WRKGrid->setFocus(); });
+    connect(CheckAll, &QCheckBox::clicked, this, [this] { CheckAllClick(); });
+    connect(SearchEdit, &QLineEdit::textChanged, this, [this](const QString& t) { Search(t); });
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { Search(SearchEdit->text()); });
+    connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(); });
+    connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    for (QTableWidget* g : {ClientGrid, CLTGrid, WorkerGrid, WRKGrid}) {
+        connect(g, &QTableWidget::itemChanged, this, [](QTableWidgetItem* item) {
+            if (item->column() != 0)
+                return;
+            QTableWidgetItem* phone = item->tableWidget()->item(item->row(), 2);
+            if (phone)
+                phone->setForeground(item->checkState() == Qt::Checked ? QColor(0x22, 0xB1, 0x4C) : QBrush());
+        });
+    }
+}
+
+TNotificationManagerForm* TNotificationManagerForm::Open(TChildWindowHost& host, QAction* command)
+{
+    return OpenChildWindow<TNotificationManagerForm>(
+        host, {.name = QStringLiteral("NotificationManagerForm"), .single = true, .command = command},
+        {.load = [](TNotificationManagerForm& w) {
+            for (QPushButton* b : {w.CopyBtn, w.SendBtn, w.CancelBtn})
+                b->setEnabled(false);
+            w.LoadData();
+            w.LoadCLT();
+            w.LoadClient();
+            w.LoadWorker();
+            w.LoadWRK();
+            for (QPushButton* b : {w.CopyBtn, w.SendBtn, w.CancelBtn})
+                b->setEnabled(true);
+            w.Msg->setFocus();
+        }});
+}
+
+void OpenSmsMailing(TChildWindowHost& host, QAction* command, const QString& text)
+{
+    if (TNotificationManagerForm* w = TNotificationManagerForm::Open(host, command))
+        w->SetMessage(text);
+}
+
+void TNotificationManagerForm::LoadData()
+{
+    SmsMailingLists lists(ctx());
+    const QStringList groups = lists.Groups();
+    const QStringList categories = lists.Categories();
+    fillFilter(ClientGroup, groups);
+    fillFilter(CLTGroup, groups);
+    fillFilter(WorkerCategory, categories);
+    fillFilter(WRKCategory, categories);
+    fillFilter(WRKVehicleType, lists.VehicleTypes());
+}
+
+QTableWidget* TNotificationManagerForm::grid(int page) const
+{
+    QTableWidget* grids[] = {ClientGrid, CLTGrid, WorkerGrid, WRKGrid};
+    return page >= 0 && page < 4 ? grids[page] : nullptr;
+}
+
+QTableWidget* TNotificationManagerForm::activeGrid() const { return grid(Pages->currentIndex()); }
+
+void TNotificationManagerForm::fill(QTableWidget* g, const QList<SmsRecipient>& list)
+{
+    const QSignalBlocker block(g);
+    g->setRowCount(0);
+    g->setRowCount(int(list.size()));
+    for (int i = 0; i < list.size(); ++i) {
+        auto* box = new QTableWidgetItem;
+        box->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        box->setCheckState(Qt::Unchecked);
+        g->setItem(i, 0, box);
+        auto* who = new QTableWidgetItem(list[i].text());
+        QFont f = who->font();
+        f.setBold(list[i].person.isEmpty());
+        who->setFont(f);
+        g->setItem(i, 1, who);
+        g->setItem(i, 2, new QTableWidgetItem(list[i].phone));
+    }
+    g->resizeColumnToContents(0);
+    g->resizeColumnToContents(2);
+}
+
+void TNotificationManagerForm::load(int page)
+{
+    ctx().CheckConnection();
+    const QString caption = nmText("SMS-рассылка");
+    setWindowTitle(caption + nmText(kLoading[page]));
+    SmsMailingLists lists(ctx());
+    switch (page) {
+    case 0: m_lists[0] = lists.Clients(chosen(ClientGroup)); break;
+    case 1: m_lists[1] = lists.Contacts(chosen(CLTGroup)); break;
+    case 2: m_lists[2] = lists.Workers(chosen(WorkerCategory), Cond); break;
+    default: m_lists[3] = lists.Drivers(chosen(WRKCategory), chosen(WRKVehicleType), Cond); break;
+    }
+    fill(grid(page), m_lists[page]);
+    if (page == 1 || page == 3)
+        CheckAll->setChecked(false);
+    setWindowTitle(caption);
+}
+
+void TNotificationManagerForm::LoadClient() { load(0); }
+void TNotificationManagerForm::LoadCLT() { load(1); }
+void TNotificationManagerForm::LoadWorker() { load(2); }
+void TNotificationManagerForm::LoadWRK() { load(3); }
+
+void TNotificationManagerForm::CheckAllClick()
+{
+    QTableWidget* g = activeGrid();
+    for (int r = 0; r < g->rowCount(); ++r)
+        g->item(r, 0)->setCheckState(CheckAll->isChecked() ? Qt::Checked : Qt::Unchecked);
+}
+
+void TNotificationManagerForm::Search(const QString& text)
+{
+    QTableWidget* g = activeGrid();
+    const QString key = text.trimmed().toLower();
+    for (int r = 0; r < g->rowCount(); ++r)
+        g->setRowHidden(r, !key.isEmpty() && !g->item(r, 1)->text().toLower().contains(key));
+}
+
+void TNotificationManagerForm::SetMessage(const QString& text)
+{
+    Msg->setPlainText(text);
+}
+
+void TNotificationManagerForm::limitMessage()
+{
+    const QString t = Msg->toPlainText();
+    if (t.size() <= kSmsMailingTextLength)
+        return;
+    const QSignalBlocker block(Msg);
+    Msg->setPlainText(t.left(kSmsMailingTextLength));
+    QTextCursor c = Msg->textCursor();
+    c.movePosition(QTextCursor::End);
+    Msg->setTextCursor(c);
+}
+
+void TNotificationManagerForm::CopyBtnClick()
+{
+    QTableWidget* g = activeGrid();
+    QStringList numbers;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        if (g->item(r, 0)->checkState() == Qt::Checked)
+            numbers << g->item(r, 2)->text();
+    }
+    if (numbers.isEmpty()) {
+        ctx().messages().ShowInformation(nmText("Ошибка"), nmText("Нет отмеченных номеров телефонов."));
+        return;
+    }
+    QApplication::clipboard()->setText(numbers.join(u'\n'));
+    ctx().messages().ShowInformation(nmText("Уведомление"),
+                                     nmText("Отмеченные номера телефонов <b>успешно скопированы</b> в буфер обмена."));
+}
+
+void TNotificationManagerForm::SendBtnClick()
+{
+    if (m_running)
+        return;
+    ctx().CheckConnection();
+    const QString text = Msg->toPlainText();
+    if (text.trimmed().isEmpty()) {
+        ctx().messages().ShowInformation(nmText("Ошибка отправки"), nmText("Не заполнено <b>сообщение</b> для рассылки."));
+        return;
+    }
+    const int page = Pages->currentIndex();
+    QTableWidget* g = grid(page);
+    QList<int> rows;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        if (g->item(r, 0)->checkState() == Qt::Checked)
+            rows << r;
+    }
+    if (rows.isEmpty()) {
+        ctx().messages().ShowInformation(nmText("Ошибка отправки"), nmText("Не отмечен ни один получатель."));
+        return;
+    }
+    const std::optional<SmsAccount> account = SmsAccountStore(ctx()).Load();
+    if (!account) {
+        ctx().messages().ShowInformation(nmText("Ошибка отправки"), nmText("Не заданы <b>SMS-настройки</b>."));
+        return;
+    }
+    SmsGateway gateway(ctx(), *account, httpOptions.value_or(SmsGateway::DefaultOptions()));
+    m_results.clear();
+    m_running = true;
+    Progress->setRange(0, int(rows.size()));
+    Progress->setValue(0);
+    Progress->show();
+    SendBtn->hide();
+    Pages->setEnabled(false);
+    int done = 0;
+    for (const int r : rows) {
+        const SmsRecipient& who = m_lists[page].value(r);
+        // Each send waits for its answer (or the time limit) with the
+        // window painting; a refusal still moves on to the next one.
+        const SmsSendResult res = gateway.Send(who.phone, text, SmsKind::Free);
+        QString answer = res.accepted ? nmText("Сообщение отправлено") : res.result;
+        answer.replace(QStringLiteral("<br><br>"), QStringLiteral(" "));
+        m_results << SmsMailingResultLine(who, answer);
+        Progress->setValue(++done);
+    }
+    m_running = false;
+    QApplication::clipboard()->setText(m_results.join(u'\n'));
+    Progress->setValue(Progress->maximum());
+    ctx().messages().ShowInformation(nmText("Рассылка завершена"),
+                                     nmText("<b>Результаты отправки</b> скопированы в буфер обмена."));
+    SendBtn->show();
+    Progress->hide();
+    Pages->setEnabled(true);
+}
+
+void TNotificationManagerForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(ctx(), QStringLiteral("sms_rassylka.html"));
+        return;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+bool TNotificationManagerForm::FormCloseQuery() { return !m_running; }
+
+}  // namespace kv

@@ -1,0 +1,71 @@
+// The payment documents the order window starts: "Счет от фирмы" of the
+// sub-firm panel, "Счет по расходу" of the expenses page and "ПД от Исп" of
+// the stages page. Each stores a new or changed order first ("Записать"),
+// then hands the stored order to the document windows.
+#include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderStagesPage.h"
+#include "order/windows/OrderUnit.h"
+
+#include "shell/AppContext.h"
+#include "shell/windows/OrderDocumentOpeners.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace kv {
+
+void TOrderForm::SubFirmPDFastBtnClick()
+{
+    const auto open = FindOrderDocumentOpeners(host()).firmDocuments;
+    if (!open || !OKBtnClick(true))
+        return;
+    const int order = Order_ID().toInt();
+    if (order > 0)
+        open(order);
+}
+
+void TOrderForm::ReloadWorkerList()
+{
+    if (StagesPageUnit)
+        StagesPageUnit->LoadWorkerList();
+}
+
+void OrderExpensesPage::ExpenPDBtnClick()
+{
+    const auto open = FindOrderDocumentOpeners(m_w.host()).expenseDocuments;
+    const int row = Grid->currentRow();
+    if (!open || row < 0 || row >= m_kinds.size())
+        return;
+    const int kind = m_kinds[row].kindId;
+    if (!m_w.OKBtnClick(true))
+        return;
+    const int order = m_w.Order_ID().toInt();
+    // The stored line of the kind, as the save left it in the record.
+    OrderExpenseRow line;
+    for (const OrderExpenseRow& r : m_w.Model().record.Expenses)
+        if (r.kindId == kind)
+            line = r;
+    if (order <= 0 || line.rowId <= 0 || line.client == Money()) {
+        m_w.Model().messages().ShowInformation(QStringLiteral("Ошибка"),
+                                               QStringLiteral("Расход по заказу <b>не сохранен</b> или его сумма <b>не указана</b>."));
+        return;
+    }
+    open(order, line.rowId);
+}
+
+void OrderStagesPage::PDWorkerOrderBtnClick()
+{
+    const auto open = FindOrderDocumentOpeners(m_w.host()).stageDocuments;
+    const int row = SubWorkerList->currentRow();
+    if (!open || row < 0 || !SubWorkerList->item(row, 0))
+        return;
+    const int id = SubWorkerList->item(row, 0)->text().toInt();
+    if (id <= 0)
+        return;
+    m_w.Model().ctx().CheckConnection();
+    PDWorkerOrderBtn->setEnabled(false);
+    open(id, &m_w);
+    PDWorkerOrderBtn->setEnabled(true);
+}
+
+}  // namespace kv

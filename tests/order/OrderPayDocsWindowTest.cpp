@@ -1,0 +1,374 @@
+// The payment documents the order window and the journal start, driven
+// through their controls: "Счет от фирмы" of the sub-firm panel, "Счет по
+// расходу" of the expenses page and "ПД от Исп" of the stages page; the
+// journal's "ПД от Фирмы по выбранным заказам" with orders of another pair
+// of firms left out and named.
+#include "OrderTestSupport.h"
+#include "documents/windows/ClientPayDocsUnit.h"
+#include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/WorkerPayDocsUnit.h"
+#include "journal/windows/JournalCommands.h"
+#include "journal/windows/JournalGrid.h"
+#include "journal/windows/OrdersListUnit.h"
+#include "order/windows/OrderCommands.h"
+#include "order/windows/OrderOpen.h"
+#include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderStagesPage.h"
+#include "order/windows/OrderUnit.h"
+#include "platform/office/Converter.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/windows/DesktopUnit.h"
+#include "support/LayoutCheck.h"
+#include "ui/LinkLabel.h"
+#include "ui/SearchGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace kv;
+using kv::test::OrderDbTest;
+
+namespace {
+
+void docsSettle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void grantAll(Rights& r)
+{
+#define KV_GRANT_ACCESS6(section, key) r.key = true;
+#define KV_GRANT_FIELD6(section, key) r.key = FieldRight{true, true};
+    KV_RIGHTS(KV_GRANT_ACCESS6, KV_GRANT_FIELD6)
+#undef KV_GRANT_ACCESS6
+#undef KV_GRANT_FIELD6
+}
+
+}  // namespace
+
+class OrderPayDocsWindows : public OrderDbTest {
+public:
+    void SetUp() override
+    {
+        OrderDbTest::SetUp();
+        ctx.env().WorkDir = tdb().dir().path() + u'/';
+        ctx.env().AppDataDir = tdb().dir().path();
+        QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+        if (!program.endsWith(u'/'))
+            program += u'/';
+        ctx.env().ProgramDir = program;
+        // No page count through the office converter: one sheet.
+        ctx.setConverter(std::make_shared<office::Converter>(tdb().dir().path() + QStringLiteral("/нет/soffice")));
+        grantAll(ctx.rights());
+        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
+        const QVariant yes = ctx.db().dialect().GetBool(true);
+        db::Query f(ctx.db(), QStringLiteral("update Фирмы set INNKPP='7701234567/770101001', WithoutNDS=:N where ID=1"));
+        f.bind(QStringLiteral("N"), ctx.db().dialect().GetBool(false)).exec();
+        db::Query p(ctx.db(), QStringLiteral("insert into Фирмы (Firm, FirmFullName, INNKPP, Address, Active, WithoutNDS) "
+                                             "values ('ООО «Полюс»', 'Общество «Полюс»', '5001234567/500101001', "
+                                             "'г. Подольск', :A, :N)"));
+        p.bind(QStringLiteral("A"), yes).bind(QStringLiteral("N"), ctx.db().dialect().GetBool(false)).exec();
+        polus = int(p.lastInsertId());
+        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindJournalCommands(*desk);
+        BindOrderCommands(*desk);
+        BindDocumentsCommands(*desk);
+        commands = TOrderCommands::Of(*desk);
+        commands->Files = std::make_shared<DiskOrderFileStore>(fileRoot);
+        commands->Keys = [] { return DuplicateKeys{}; };
+        desk->resize(1400, 900);
+        desk->show();
+        docsSettle();
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        docsSettle();
+        OrderDbTest::TearDown();
+    }
+    // A stored order of the client-side firm carried out by the other, with
+    // the sum to the performing firm.
+    int subOrder(int n, int clientFirm, int performerFirm, std::int64_t subKopecks)
+    {
+        OrderRecord r = samples->order(n, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+        r.OrderNumberShown = false;
+        r.Expenses.clear();
+        r.Files.clear();
+        stored(r);
+        db::Query o(ctx.db(), QStringLiteral("update Заказы set Фирма_ID=:C, ФирмаИсп_ID=:P where ID=:ID"));
+        o.bind(QStringLiteral("C"), clientFirm).bind(QStringLiteral("P"), performerFirm).bind(QStringLiteral("ID"), r.ID).exec();
+        db::Query s(ctx.db(), QStringLiteral("update Оплата set SubSum=:S where Заказ_ID=:ID"));
+        s.bind(QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(subKopecks))).bind(QStringLiteral("ID"), r.ID).exec();
+        return r.ID;
+    }
+    TClientPayDocsForm* payDocs()
+    {
+        for (int i = 1; i < 6; ++i)
+            if (auto* w = qobject_cast<TClientPayDocsForm*>(desk->FindChildWindow(QStringLiteral("ClientPayDocsForm%1").arg(i))))
+                return w;
+        return nullptr;
+    }
+    // Issues the ticked kinds without showing them; the dialog closes.
+    void issue(TClientPayDocsForm* w)
+    {
+        w->Invisible->setChecked(true);
+        w->ReportBtn->click();
+        docsSettle();
+    }
+    void click(QWidget* link)
+    {
+        ASSERT_TRUE(link->isVisibleTo(link->window())) << link->objectName().toStdString();
+        QTest::mouseClick(link, Qt::LeftButton);
+        docsSettle();
+    }
+
+    std::unique_ptr<TDesktopForm> desk;
+    TOrderCommands* commands = nullptr;
+    int polus = 0;
+};
+KV_INSTANTIATE_DB_TEST(OrderPayDocsWindows);
+
+// "Счет от фирмы": the dialog in its direct mode for the order's sum to the
+// performing firm, from that firm to the ordering one as a client; the four
+// kinds agree to the kopeck and carry the order.
+TEST_P(OrderPayDocsWindows, FirmDocumentsFromTheOrderWindow)
+{
+    const int id = subOrder(1, polus, 1, 123456);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    docsSettle();
+    click(w->SubFirmPDFastBtn);
+    TClientPayDocsForm* d = payDocs();
+    ASSERT_NE(d, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(d->DirectMode);
+    EXPECT_LT(d->Pager->indexOf(d->PeriodSheet), 0);
+    EXPECT_LT(d->Pager->indexOf(d->OrderSheet), 0);
+    EXPECT_FALSE(d->OnlyCashless->isEnabled());
+    EXPECT_FALSE(d->TarifMode->isEnabled());
+    EXPECT_EQ(d->Firm->currentData().toInt(), 1);
+    EXPECT_EQ(d->ClientGrid->currentPlainText(), QStringLiteral("ООО «Полюс»"));
+    EXPECT_EQ(d->OrderCountLabel->text(), QStringLiteral("1 заказ"));
+    EXPECT_TRUE(d->TotalLabel->text().startsWith(MoneyToStr(Money::fromKopecks(123456)))) << d->TotalLabel->text().toStdString();
+    for (QCheckBox* k : d->KindDoc)
+        k->setChecked(true);
+    d->CommonNumber->setChecked(false);
+    issue(d);
+    EXPECT_EQ(payDocs(), nullptr) << dialogs.lastText().toStdString();
+    db::Query q(ctx.db(), QStringLiteral("select ПлатДок, СуммаДок, ByOrderID, ByExpenID, Фир_ID, Клиент_ID from Платежи order by ID"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 4);
+    for (int kind = 1; !q.eof(); q.next(), ++kind) {
+        EXPECT_EQ(q.integer(QStringLiteral("ПлатДок")), kind);  // 1, 2, 3, 4
+        EXPECT_EQ(q.money(QStringLiteral("СуммаДок")), Money::fromKopecks(123456));
+        EXPECT_EQ(q.integer(QStringLiteral("ByOrderID")), id);
+        EXPECT_EQ(q.integer(QStringLiteral("ByExpenID")), 0);
+        EXPECT_EQ(q.integer(QStringLiteral("Фир_ID")), 1);
+    }
+    // A number taken is refused with nothing stored.
+    click(w->SubFirmPDFastBtn);
+    d = payDocs();
+    ASSERT_NE(d, nullptr);
+    d->Number[0]->setText(QStringLiteral("1"));
+    d->CommonNumber->setChecked(false);
+    issue(d);
+    EXPECT_NE(payDocs(), nullptr);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("<b>Счет</b> с данным номером <b>уже существует</b>."));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Платежи")), 4);
+    d->CancelBtn->click();
+    docsSettle();
+    w->CloseWindow();
+    docsSettle();
+}
+
+// "Счет по расходу": a stored expense with a client amount gets its own
+// documents from the order's firm to its client; a row without an amount
+// is refused with the message.
+TEST_P(OrderPayDocsWindows, ExpenseDocumentsFromTheExpensesPage)
+{
+    const int id = subOrder(1, 1, 1, 0);
+    const int kind = idOf("Расходы", "Расход", "Расход 1");
+    db::Query e(ctx.db(), QStringLiteral("insert into Расходные (Заказ_ID, Расход_ID, Расходные, Исп_Расходные, ВклСчет) "
+                                         "values (:O, :K, :S, 0, :N)"));
+    e.bind(QStringLiteral("O"), id).bind(QStringLiteral("K"), kind).bind(QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(150050)));
+    e.bind(QStringLiteral("N"), ctx.db().dialect().GetBool(false)).exec();
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->ExpensesPage);
+    docsSettle();
+    OrderExpensesPage* page = w->ExpensesPageUnit;
+    // The second kind has no amount.
+    page->Grid->setCurrentCell(1, OrderExpensesPage::ColName);
+    click(page->ExpenPDBtn);
+    EXPECT_EQ(payDocs(), nullptr);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Расход по заказу <b>не сохранен</b> или его сумма <b>не указана</b>."));
+
+    page->Grid->setCurrentCell(0, OrderExpensesPage::ColName);
+    click(page->ExpenPDBtn);
+    TClientPayDocsForm* d = payDocs();
+    ASSERT_NE(d, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(d->DirectMode);
+    EXPECT_TRUE(d->TotalLabel->text().startsWith(MoneyToStr(Money::fromKopecks(150050))));
+    for (int k = 0; k < 4; ++k)
+        d->KindDoc[std::size_t(k)]->setChecked(k == 0);
+    issue(d);
+    db::Query q(ctx.db(), QStringLiteral("select ПлатДок, СуммаДок, ByOrderID, ByExpenID from Платежи"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1) << dialogs.lastText().toStdString();
+    EXPECT_EQ(q.integer(QStringLiteral("ПлатДок")), 1);
+    EXPECT_EQ(q.money(QStringLiteral("СуммаДок")), Money::fromKopecks(150050));
+    EXPECT_EQ(q.integer(QStringLiteral("ByOrderID")), id);
+    EXPECT_EQ(q.integer(QStringLiteral("ByExpenID")), kind);
+    w->CloseWindow();
+    docsSettle();
+}
+
+// "ПД от Исп" of a stage: the performer wizard for the stage's row; after
+// the issue the row carries the invoice and the order window's stages are
+// read again.
+TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
+{
+    const int id = subOrder(1, 1, 1, 0);
+    // A vehicle of the performer (the rows 1 are the program's "none").
+    const int car = int(scalar(QStringLiteral("select max(ID) from Авто")));
+    const int worker = int(scalar(QStringLiteral("select Исполнитель_ID from Авто where ID=:ID"), {{QStringLiteral("ID"), car}}));
+    ASSERT_GT(car, 1);
+    db::Query s(ctx.db(), QStringLiteral("insert into Привлечены (Заказ_ID, Исполнитель_ID, Авто_ID, Водитель_ID, Маршрут, ИспСум, "
+                                         "ИспСчет_ID, ИспСФ_ID, ИспАкт_ID, ИспУПД_ID) values (:O, :W, :A, 0, 'Склад — Магазин', :S, 0, 0, 0, 0)"));
+    s.bind(QStringLiteral("O"), id).bind(QStringLiteral("W"), worker).bind(QStringLiteral("A"), car);
+    s.bind(QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(150000))).exec();
+    const int stage = int(s.lastInsertId());
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    OrderStagesPage* page = w->StagesPageUnit;
+    w->Pager->setCurrentWidget(page->page());
+    docsSettle();
+    ASSERT_EQ(page->SubWorkerList->rowCount(), 1);
+    page->SubWorkerList->setCurrentCell(0, 1);
+    click(page->PDWorkerOrderBtn);
+    auto* wizard = qobject_cast<TWorkerPayDocsForm*>(desk->FindChildWindow(QStringLiteral("SubWorkerPayDocsForm1")));
+    ASSERT_NE(wizard, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(wizard->SingleRowMode());
+    for (int k = 0; k < 4; ++k)
+        wizard->KindDoc[std::size_t(k)]->setChecked(k == 0);
+    wizard->Invisible->setChecked(true);
+    wizard->ReportBtn->click();
+    docsSettle();
+    EXPECT_EQ(desk->FindChildWindow(QStringLiteral("SubWorkerPayDocsForm1")), nullptr) << dialogs.lastText().toStdString();
+    EXPECT_NE(scalar(QStringLiteral("select ИспСчет_ID from Привлечены where ID=:ID"), {{QStringLiteral("ID"), stage}}), 0);
+    EXPECT_TRUE(page->SubWorkerList->item(0, 1)->text().contains(QStringLiteral("Счет"))) << page->SubWorkerList->item(0, 1)->text().toStdString();
+    w->CloseWindow();
+    docsSettle();
+
+    // Without the right to the performer's documents the button is hidden.
+    ctx.rights().ACCESS_PD_WRK = false;
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->StagesPageUnit->PDWorkerOrderBtn->isVisibleTo(w));
+    w->CloseWindow();
+    docsSettle();
+}
+
+// The journal's "ПД от Фирмы по выбранным заказам": the first selected
+// order fixes the two firms; an order of another pair is named and left
+// out; the dialog covers the sum of the others.
+TEST_P(OrderPayDocsWindows, FirmDocumentsForTheJournalSelection)
+{
+    // The journal lists the orders of the working firm: all three are firm
+    // 1's; the third is carried out by another firm.
+    db::Query t(ctx.db(), QStringLiteral("insert into Фирмы (Firm, FirmFullName, INNKPP, Active) "
+                                         "values ('ООО «Третья»', 'Общество «Третья»', '5009999999/500901001', :A)"));
+    t.bind(QStringLiteral("A"), ctx.db().dialect().GetBool(true)).exec();
+    const int third = int(t.lastInsertId());
+    LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+    const int a = subOrder(1, 1, polus, 100000);
+    const int b = subOrder(2, 1, polus, 23456);
+    const int other = subOrder(3, 1, third, 99999);
+    ASSERT_TRUE(desk->HasHandler(cmd::SubFirmPDBySelOrdersBtn));
+    ASSERT_NE(desk->Command(cmd::SubFirmPDBySelOrdersBtn), nullptr);
+    EXPECT_EQ(desk->Command(cmd::SubFirmPDBySelOrdersBtn)->text(), QStringLiteral("ПД от Фирмы по выбранным заказам"));
+    TOrdersListForm* j = OpenOrdersJournal(*desk);
+    ASSERT_NE(j, nullptr);
+    docsSettle();
+    // Select the three orders, "other" last.
+    const QList<int> order = {a, b, other};
+    bool first = true;
+    for (const int want : order) {
+        for (int r = 0; r < j->Grid->RowCount(); ++r) {
+            j->Grid->SelectRow(r, !first);
+            if (j->Grid->CurrentID() == want)
+                break;
+            if (!first)
+                j->Grid->SelectRow(r, true);  // off again
+        }
+        first = false;
+    }
+    const QList<qint64> selected = j->Grid->SelectedIDs();
+    ASSERT_EQ(selected.size(), 3) << "rows " << j->Grid->RowCount();
+    ASSERT_TRUE(desk->RunCommand(cmd::SubFirmPDBySelOrdersBtn));
+    docsSettle();
+    TClientPayDocsForm* d = payDocs();
+    ASSERT_NE(d, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(d->DirectMode);
+    if (selected.first() == other) {
+        EXPECT_EQ(d->OrderCountLabel->text(), QStringLiteral("1 заказ"));
+        EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("%1, %2").arg(qMin(a, b)).arg(qMax(a, b))) ||
+                    dialogs.lastText().contains(QStringLiteral("%1, %2").arg(qMax(a, b)).arg(qMin(a, b))))
+            << dialogs.lastText().toStdString();
+    } else {
+        EXPECT_EQ(d->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+        EXPECT_TRUE(d->TotalLabel->text().startsWith(MoneyToStr(Money::fromKopecks(123456))));
+        EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("Заказы <b>%1</b>").arg(other))) << dialogs.lastText().toStdString();
+    }
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("другой парой фирм")));
+    for (int k = 0; k < 4; ++k)
+        d->KindDoc[std::size_t(k)]->setChecked(k == 2);
+    issue(d);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Платежи where ПлатДок=3")), 1);
+}
+
+// The direct mode's dialog and the order window's payment page with its
+// link fit their texts at 9 and 12 pt.
+TEST_P(OrderPayDocsWindows, DirectModeTextsFit)
+{
+    const int id = subOrder(1, polus, 1, 123456);
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        DirectDocuments direct;
+        {
+            TPDForm pd(ctx);
+            direct = SubFirmDocumentsForOrder(pd, id);
+        }
+        TClientPayDocsForm* d = TClientPayDocsForm::OpenDirect(desk->Host(), direct);
+        ASSERT_NE(d, nullptr);
+        for (QWidget* page : {d->FirmSheet, d->ClientSheet, d->ContractSheet, d->ParamsSheet}) {
+            d->Pager->setCurrentWidget(page);
+            test::ShowLaidOut(d);
+            EXPECT_EQ(test::TextFaults(d), QStringList()) << points;
+        }
+        d->CloseWindow();
+        docsSettle();
+        TOrderForm* w = commands->LoadOrder(id, 1);
+        ASSERT_NE(w, nullptr);
+        w->Pager->setCurrentWidget(w->PaymentPage);
+        test::ShowLaidOut(w);
+        EXPECT_TRUE(w->SubFirmPDFastBtn->isVisibleTo(w));
+        EXPECT_EQ(test::TextFaults(w->SubFirmPanel), QStringList()) << points;
+        w->CloseWindow();
+        docsSettle();
+    }
+}
