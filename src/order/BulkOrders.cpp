@@ -244,7 +244,8 @@ BulkOutcome ApplyBulkStatus(AppContext& ctx, const QList<int>& orderIds, const B
 bool BulkMarks::empty() const
 {
     return !clientPayment && !workerPayment && !dispPayment && !bonusPayment && !clientLimit && !workerLimit
-           && !clientDocs && !workerDocs && !sent && !orig && !performer && !clientFirm && !workerFirm;
+           && !clientDocs && !workerDocs && !scan && !sent && !orig && !performer && !clientFirm && !workerFirm
+           && !recalculateProfit;
 }
 
 BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const BulkMarks& m)
@@ -257,7 +258,7 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
                          && (!m.dispPayment || r.FIELD_DSP_PAY.Change) && (!m.bonusPayment || r.FIELD_BNS_PAY.Change)
                          && (!m.clientLimit || r.FIELD_CLT_LIMIT.Change) && (!m.workerLimit || r.FIELD_WRK_LIMIT.Change)
                          && (!m.clientDocs || r.FIELD_CLT_DOC.Change) && (!m.workerDocs || r.FIELD_WRK_DOC.Change)
-                         && (!(m.sent || m.orig) || r.ACCESS_PD_CLT_DOC);
+                         && (!(m.scan || m.sent || m.orig) || r.ACCESS_PD_CLT_DOC);
     if (!allowed) {
         out.refusal = bulkNoRight();
         return out;
@@ -401,7 +402,14 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
             ctx.SaveToLog(QStringLiteral("Изменение фирмы для исполнителя в заказе № ") + n + QStringLiteral(": ")
                           + *m.workerFirm);
         }
+        if (m.recalculateProfit) {
+            const Money profit = RecomputeOrderProfit(ctx, id, *m.recalculateProfit, &out.formulaFaults);
+            Query q(db, QStringLiteral("update Оплата set СуммаПрибыли=:P where Заказ_ID=:ID"));
+            q.bind(QStringLiteral("P"), profit.toDouble()).bind(QStringLiteral("ID"), id).exec();
+            ctx.SaveToLog(QStringLiteral("Перерасчет прибыли по заказу № ") + n);
+        }
         const std::pair<const std::optional<FlagMark>&, std::pair<const char*, const char*>> flags[] = {
+            {m.scan, {"Scan", "Изменение отметок о наличии скан-копий ПД по заказу № "}},
             {m.sent, {"Sent", "Изменение отметок об отправке оригиналов ПД по заказу № "}},
             {m.orig, {"Orig", "Изменение отметок о наличии оригиналов ПД по заказу № "}},
         };

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,6 +36,9 @@ struct BulkMailEvent {
 struct BulkOutcome {
     std::optional<OrderMessage> refusal;
     QList<BulkMailEvent> events;
+    // The profit corrections that could not be computed (the correction was
+    // taken as 0 and the profit stored all the same), one text per order.
+    QStringList formulaFaults;
     bool ok() const { return !refusal; }
 };
 
@@ -72,12 +76,23 @@ struct BulkMarks {
     std::optional<PaymentMark> clientPayment, workerPayment, dispPayment, bonusPayment;
     std::optional<FlagMark> clientLimit, workerLimit;
     std::optional<DocsMark> clientDocs, workerDocs;
-    std::optional<FlagMark> sent, orig;
+    std::optional<FlagMark> scan, sent, orig;
     std::optional<QString> performer, clientFirm, workerFirm;
+    // The profit recomputed from the stored sums: true with the profit
+    // correction of the calculation formulas and the expenses, false the sums
+    // alone.
+    std::optional<bool> recalculateProfit;
 
     bool empty() const;
 };
 BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const BulkMarks& marks);
+
+// The profit of a stored order from its stored sums, as the order window
+// computes it: the client's sum less the performer's, the dispatcher's, the
+// bonus and the subcontractors' sums; withFormulas, also less the expenses
+// and the correction of the calculation formulas for the order's payment
+// types and firm (0 when the formula fails: its message is added to faults).
+Money RecomputeOrderProfit(AppContext& ctx, int orderId, bool withFormulas, QStringList* faults = nullptr);
 
 // ---- Delivered-document marks ----
 

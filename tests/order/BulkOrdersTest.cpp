@@ -154,6 +154,95 @@ TEST_P(BulkOrdersTest, EachMarkIsWrittenToEveryOrder)
     EXPECT_EQ(money(QStringLiteral("КлтДокИнфо"), 2).toString(), QStringLiteral("курьером"));
 }
 
+TEST_P(BulkOrdersTest, PaperCopyMarksTouchEveryPaymentDocumentOfTheOrderAndNeedTheirRight)
+{
+    // Order 2 has an invoice, a VAT invoice, an act and a transfer document;
+    // a fifth document belongs to another order.
+    for (int i = 0; i < 5; ++i)
+        db().exec(QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID) values (1, 1)"));
+    db().exec(QStringLiteral("update Заказы set Счет_ID=1, СФ_ID=2, Акт_ID=3, УПД_ID=4 where ID=2"));
+    db().exec(QStringLiteral("update Заказы set Счет_ID=5 where ID=3"));
+    const QDate day(2024, 4, 2);
+    struct Case {
+        const char* name;
+        std::optional<FlagMark> BulkMarks::*mark;
+        const char* flag;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"scan", &BulkMarks::scan, "Scan", "Изменение отметок о наличии скан-копий ПД по заказу № 2"},
+        {"sent", &BulkMarks::sent, "Sent", "Изменение отметок об отправке оригиналов ПД по заказу № 2"},
+        {"orig", &BulkMarks::orig, "Orig", "Изменение отметок о наличии оригиналов ПД по заказу № 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString flagColumn = QString::fromLatin1(c.flag);
+        BulkMarks m;
+        m.*c.mark = FlagMark{true, day};
+        ctx.rights().ACCESS_PD_CLT_DOC = false;
+        EXPECT_FALSE(ApplyBulkMarks(ctx, {2}, m).ok());
+        EXPECT_FALSE(flag(QStringLiteral("Платежи"), flagColumn, 1));
+        ctx.rights().ACCESS_PD_CLT_DOC = true;
+        ASSERT_TRUE(ApplyBulkMarks(ctx, {2}, m).ok());
+        for (const int doc : {1, 2, 3, 4}) {
+            EXPECT_TRUE(flag(QStringLiteral("Платежи"), flagColumn, doc)) << doc;
+            EXPECT_EQ(cell(QStringLiteral("Платежи"), flagColumn + QStringLiteral("Date"), doc).toDateTime().date(), day);
+        }
+        EXPECT_FALSE(flag(QStringLiteral("Платежи"), flagColumn, 5));
+        EXPECT_TRUE(logActions().contains(QString::fromUtf8(c.log)));
+        m.*c.mark = FlagMark{false, day};
+        ASSERT_TRUE(ApplyBulkMarks(ctx, {2}, m).ok());
+        EXPECT_FALSE(flag(QStringLiteral("Платежи"), flagColumn, 3));
+        EXPECT_TRUE(cell(QStringLiteral("Платежи"), flagColumn + QStringLiteral("Date"), 3).isNull());
+    }
+}
+
+TEST_P(BulkOrdersTest, ProfitIsRecomputedFromTheStoredSumsWithOrWithoutTheCorrection)
+{
+    // Order 1: 1000 from the client, 600 to the performer, 50 to the
+    // dispatcher, 20 of bonus, 30 to a subcontractor, an expense of 10 + 5
+    // taken from the profit; paid with VAT on both sides.
+    db().exec(QStringLiteral("update Оплата set СуммаКлиенту=1000, СуммаИсполнителю=600, СуммаДиспетчеру=50, "
+                             "BonusSum=20, Нал=1, WrkNal=1, СуммаПрибыли=0 where Заказ_ID=1"));
+    db().exec(QStringLiteral("insert into Привлечены (Заказ_ID, Исполнитель_ID, ИспСум) values (1, 1, 30)"));
+    db().exec(QStringLiteral("insert into Расходы (Расход, ExpenseMode) values ('Платная дорога', 3)"));
+    const int kind = count(QStringLiteral("select max(ID) from Расходы"));
+    Query e(db(), QStringLiteral("insert into Расходные (Заказ_ID, Расход_ID, Расходные, Исп_Расходные) values (1, :K, 10, 5)"));
+    e.bind(QStringLiteral("K"), kind).exec();
+    db().exec(QStringLiteral("delete from Формулы where ID='Profit_00'"));
+    db().exec(QStringLiteral("insert into Формулы (ID, Formula) values ('Profit_00', 'Сумма/10')"));
+    struct Case {
+        const char* name;
+        bool withFormulas;
+        const char* formula;
+        double profit;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"without formulas", false, "Сумма/10", 300, false},
+        {"with the correction and the expense", true, "Сумма/10", 185, false},
+        {"a broken formula counts as no correction", true, "Сумма*(", 285, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Query f(db(), QStringLiteral("update Формулы set Formula=:F where ID='Profit_00'"));
+        f.bind(QStringLiteral("F"), QString::fromUtf8(c.formula)).exec();
+        notices.clear();
+        BulkMarks m;
+        m.recalculateProfit = c.withFormulas;
+        const BulkOutcome out = ApplyBulkMarks(ctx, {1}, m);
+        ASSERT_TRUE(out.ok());
+        EXPECT_DOUBLE_EQ(money(QStringLiteral("СуммаПрибыли"), 1).toDouble(), c.profit);
+        EXPECT_EQ(out.formulaFaults.size(), c.fault ? 1 : 0);
+        EXPECT_TRUE(logActions().contains(QStringLiteral("Перерасчет прибыли по заказу № 1")));
+        EXPECT_FALSE(notices.isEmpty());
+    }
+    // Nothing selected: refused, nothing written.
+    BulkMarks m;
+    m.recalculateProfit = false;
+    EXPECT_FALSE(ApplyBulkMarks(ctx, {}, m).ok());
+}
+
 TEST_P(BulkOrdersTest, UnpaidWithClearPrepayDeletesThePartialPaymentsAndRetotalsTheInvoice)
 {
     ctx.rights().FIELD_CLT_PAY.Change = true;

@@ -166,6 +166,30 @@ TEST_P(BulkWindows, MarksWindowSetsTheClientPaymentAndRefusesAVanishedPerformer)
     EXPECT_EQ(value(QStringLiteral("select count(*) from Оплата where ОплатаКлиента<>0 and Заказ_ID in (2, 5)")).toInt(), 2);
 }
 
+TEST_P(BulkWindows, MarksWindowSetsTheScanMarkAndRecomputesTheProfit)
+{
+    ctx.db().exec(QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID) values (3, 1)"));
+    ctx.db().exec(QStringLiteral("update Заказы set Акт_ID=1 where ID=2"));
+    ctx.db().exec(QStringLiteral("update Оплата set СуммаКлиенту=900, СуммаИсполнителю=500, СуммаДиспетчеру=0, "
+                                 "BonusSum=0, СуммаПрибыли=0 where Заказ_ID=2"));
+    select({2});
+    run(cmd::SetPaymentBtn);
+    TMultiSetForm* w = window<TMultiSetForm>();
+    ASSERT_NE(w, nullptr);
+    // The scan group shows with the paper-copy right.
+    EXPECT_FALSE(w->Field<QCheckBox>(QStringLiteral("ScanAction"))->parentWidget()->isHidden());
+    w->Field<QComboBox>(QStringLiteral("Scan"))->setCurrentIndex(1);
+    w->Field<QComboBox>(QStringLiteral("Scan"))->setCurrentIndex(0);
+    EXPECT_TRUE(w->Field<QCheckBox>(QStringLiteral("ScanAction"))->isChecked());
+    w->Field<QComboBox>(QStringLiteral("ProfitOption"))->setCurrentIndex(1);  // "Без учета формул"
+    EXPECT_TRUE(w->Field<QCheckBox>(QStringLiteral("RecalculateProfit"))->isChecked());
+    w->OKBtn->click();
+    settle();
+    EXPECT_EQ(window<TMultiSetForm>(), nullptr) << messages->titles().join(u',').toStdString();
+    EXPECT_NE(value(QStringLiteral("select Scan from Платежи where ID=1")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select СуммаПрибыли from Оплата where Заказ_ID=2")).toDouble(), 400);
+}
+
 TEST_P(BulkWindows, DocumentWindowCopiesTheEditedRowToTheTickedOrders)
 {
     ctx.db().exec(QStringLiteral("insert into ВидыДокументов (ВидДока, Активно, DocAction) values ('ТТН', 1, 0)"));

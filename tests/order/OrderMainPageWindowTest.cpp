@@ -8,6 +8,7 @@
 #include "clients/windows/ClientSearchUnit.h"
 #include "clients/windows/CustomerEditUnit.h"
 #include "firms/windows/DogovorUnit.h"
+#include "performers/windows/ContragentDocUnit.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/ReferenceListUnits.h"
@@ -386,6 +387,16 @@ TEST_P(OrderPageWindows, AClientCreatedFromTheOrderWindowIsChosenInIt)
     w->ClientMenu->hide();
     w->ClientCardItem->trigger();
     EXPECT_NE(window<TClientEditForm>(QStringLiteral("ClientCardForm") + QString::number(w->Tag)), nullptr);
+    // And its files.
+    Q_EMIT w->OpenClientMenu->clicked();
+    EXPECT_TRUE(w->ClientDocItem->isEnabled());
+    w->ClientMenu->hide();
+    w->ClientDocItem->trigger();
+    pagewin::settle();
+    auto* files = window<TContragentDocForm>(QStringLiteral("ClientOrderDocForm1"));
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->DocType, 1);
+    EXPECT_EQ(files->ID, idOf("Клиенты", "Организация", "ООО «Новый»"));
     dialogs.defaultAnswer = true;
     w->CloseWindow();
     pagewin::settle();

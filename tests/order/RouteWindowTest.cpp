@@ -544,3 +544,41 @@ TEST_P(RouteWindows, TheSubcontractorsFieldsHaveTheirPickersAndAreEmptied)
         EXPECT_EQ(test::TextFaults(sub), QStringList()) << points << " pt";
     }
 }
+
+TEST_P(RouteWindows, TheAddressMenusOfferTheRouteWindowWhileEachSideHasOnePoint)
+{
+    OrderRecord simple = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    simple.Load = {QStringLiteral("Москва")};
+    simple.Unload = {QStringLiteral("Тверь")};
+    stored(simple);
+    OrderRecord several = samples->order(1, QDateTime(QDate(2024, 5, 21), QTime(9, 0)));
+    several.Load = {QStringLiteral("Москва"), QStringLiteral("Клин")};
+    several.Unload = {QStringLiteral("Тверь"), QStringLiteral(" ")};
+    stored(several);
+
+    auto routeItem = [](QMenu* menu) {
+        Q_EMIT menu->aboutToShow();
+        return menu->findChild<QAction*>(QStringLiteral("OrderRouteBtn"));
+    };
+    TOrderForm* order = openOrder(simple.ID);
+    ASSERT_NE(order, nullptr);
+    for (QMenu* menu : {order->LoadMenu, order->UploadMenu}) {
+        QAction* item = routeItem(menu);
+        ASSERT_NE(item, nullptr) << menu->objectName().toStdString();
+        EXPECT_TRUE(item->isVisible());
+    }
+    routeItem(order->UploadMenu)->trigger();
+    settle();
+    TRouteEditForm* route = window<TRouteEditForm>();
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->Grid->item(0, 2)->text(), QStringLiteral("Тверь"));
+    route->CloseWindow();
+    order->CancelBtn->click();
+    settle();
+
+    order = openOrder(several.ID);
+    ASSERT_NE(order, nullptr);
+    EXPECT_FALSE(routeItem(order->LoadMenu)->isVisible());
+    order->CancelBtn->click();
+    settle();
+}

@@ -1,5 +1,6 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "journal/windows/OrdersListUnit.h"
 #include "startup/windows/DesktopLife.h"
 #include "startup/windows/DesktopShow.h"
 #include "startup/windows/DesktopUpdate.h"
@@ -180,4 +181,44 @@ TEST(DesktopUpdate, TheQuestionsLinkShowsThePublishedNotes)
     EXPECT_EQ(ok.titles, QStringList{"Ошибка связи"});
     d.life->Update->Check->CheckUpdateTimer->stop();
     d.life->Update->Check->NewsTimer->stop();
+}
+
+TEST(DesktopUpdate, TheOrdersJournalCarriesTheNewsTheNewVersionAndTheDownload)
+{
+    UpdateDesk d;
+    TOrdersListForm* journal = OpenOrdersJournal(d.form);
+    ASSERT_NE(journal, nullptr);
+    TUpdatePanels* p = d.life->Update->Panels;
+
+    // The news of the service, fetched as the timer does.
+    d.server.answer("GET", "/update/news.txt",
+                    {200, QByteArray("<b>Новости</b> дня"), {{"Content-Type", "text/plain; charset=utf-8"}}});
+    d.life->Update->Check->NewsTimerTimer();
+    EXPECT_FALSE(journal->NewsPanel->isHidden());
+    EXPECT_EQ(journal->News->HTMLText(), "<b>Новости</b> дня");
+    EXPECT_TRUE(journal->NewsShowTime->isActive());
+    EXPECT_TRUE(p->isHidden());
+
+    d.life->Update->ShowNewVersionNotice();
+    EXPECT_FALSE(journal->NewVersionPanel->isHidden());
+    EXPECT_TRUE(journal->NewVersionTimer->isActive());
+    d.life->Update->HideNewVersionNotice();
+    EXPECT_TRUE(journal->NewVersionPanel->isHidden());
+    EXPECT_TRUE(p->isHidden());
+
+    // A download shows its progress on the journal and goes when it ends.
+    d.server.serve("/update/Kalvaro.txt", "3.0.1");
+    d.server.answer("GET", "/update/Kalvaro.exe", {200, {}, {}, FakeAnswer::Mode::Silent});
+    BindStartupCommands(d.form, *d.life);
+    d.messages->answers = {true};
+    d.form.Command(cmd::CheckUpdateBtn)->trigger();
+    ASSERT_TRUE(d.life->Update->Downloading());
+    EXPECT_FALSE(journal->UpdatePanel->isHidden());
+    EXPECT_TRUE(p->isHidden());
+    d.life->Update->SetDownloadProgress(5 * 1024 * 1024, 40LL * 1024 * 1024 * 1024);
+    EXPECT_EQ(journal->UpdateProgressBar->maximum(), 40 * 1024 * 1024);
+    EXPECT_EQ(journal->UpdateProgressBar->value(), 5 * 1024);
+    d.waitWhileDownloading();
+    EXPECT_TRUE(journal->UpdatePanel->isHidden());
+    EXPECT_TRUE(p->isHidden());
 }

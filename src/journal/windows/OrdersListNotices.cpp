@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -64,7 +65,12 @@ void TOrdersListForm::buildNotices()
     News->setObjectName(QStringLiteral("News"));
     News->setWordWrap(true);
     News->setOpenExternalLinks(false);
-    connect(News, &QLabel::linkActivated, this, [this](const QString& link) { this->ctx().opener().open(link); });
+    // The news comes from outside: only its web links open.
+    connect(News, &QLabel::linkActivated, this, [this](const QString& link) {
+        const QString scheme = QUrl(link).scheme().toLower();
+        if (scheme == u"http" || scheme == u"https")
+            this->ctx().opener().open(link);
+    });
     QLabel* hideNews = closeLabel(NewsPanel, QStringLiteral("Скрыть новость"));
     hideNews->setObjectName(QStringLiteral("HideNewsBtn"));
     hideNews->installEventFilter(this);
@@ -148,6 +154,45 @@ void TOrdersListForm::buildNotices()
 }
 
 // ---- Notices ---------------------------------------------------------------------------
+
+bool TOrdersListForm::ShowNewsNotice(const QString& html)
+{
+    News->setHTMLText(html);
+    NewsPanel->show();
+    NewsShowTime->start();
+    return true;
+}
+
+bool TOrdersListForm::ShowNewVersionNotice(bool shown)
+{
+    if (shown) {
+        NewVersionPanel->show();
+        NewVersionPanel->raise();
+        NewVersionTimer->start();
+    } else {
+        NewVersionTimer->stop();
+        NewVersionPanel->hide();
+    }
+    return true;
+}
+
+bool TOrdersListForm::ShowUpdateNotice(bool shown)
+{
+    UpdatePanel->setVisible(shown);
+    return true;
+}
+
+bool TOrdersListForm::SetUpdateProgress(qint64 received, qint64 total)
+{
+    // The bar counts kilobytes: a program's size does not fit an int.
+    if (total <= 0) {
+        UpdateProgressBar->setRange(0, 0);
+        return true;
+    }
+    UpdateProgressBar->setRange(0, int(total / 1024));
+    UpdateProgressBar->setValue(int(qMin(received, total) / 1024));
+    return true;
+}
 
 void TOrdersListForm::ArrangeNotices()
 {

@@ -134,6 +134,10 @@ public:
     QWidget* CallPanel() override { return CallPanelWidget; }
     QLabel* CallNumber() override { return CallNumberWidget; }
     QTimer* CallPanelTimer() override { return CallPanelTimerWidget; }
+    bool ShowNewsNotice(const QString& html) override;
+    bool ShowNewVersionNotice(bool shown) override;
+    bool ShowUpdateNotice(bool shown) override;
+    bool SetUpdateProgress(qint64 received, qint64 total) override;
     int FilterType() const override { return m_journal.FilterType; }
     void PopupPeriodMenu(const QPoint& globalPos) override;
     void ApplyColorScheme(const CurrentColors& colors, TColor background) override;

@@ -182,6 +182,9 @@ void TSetStatusForm::OKBtnClick()
     }
     if (SendEvents)
         SendEvents(out.events);
+    // The profit was stored all the same, with no correction.
+    if (!out.formulaFaults.isEmpty())
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка расчета"), out.formulaFaults.join(QStringLiteral("<br><br>")));
     CloseWindow();
 }
 
@@ -248,6 +251,8 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
     addGroup(doc, QStringLiteral("WRK_DOC"), QStringLiteral("Исполнитель"), QStringLiteral("WorkerDocsPass"), docs,
              QStringLiteral("WorkerDocsPassDate"), QStringLiteral("WorkerDocsPassInfo"), 255);
     QWidget* pd = page("PDSheet", QStringLiteral("Оригиналы ПД"));
+    addGroup(pd, QStringLiteral("ScanAction"), QStringLiteral("Скан-копия"), QStringLiteral("Scan"), mark,
+             QStringLiteral("ScanDate"));
     addGroup(pd, QStringLiteral("SentAction"), QStringLiteral("Оригинал отправлен"), QStringLiteral("Sent"), mark,
              QStringLiteral("SentDate"));
     addGroup(pd, QStringLiteral("OrigAction"), QStringLiteral("Оригинал получен"), QStringLiteral("Orig"), mark,
@@ -273,6 +278,8 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
              {});
     addGroup(data, QStringLiteral("ChangeWRK_Firm"), QStringLiteral("Фирма для исполнителя"), QStringLiteral("WRK_Firm"),
              {}, {});
+    addGroup(data, QStringLiteral("RecalculateProfit"), QStringLiteral("Пересчитать прибыль"), QStringLiteral("ProfitOption"),
+             {QStringLiteral("С учетом формул корректировки"), QStringLiteral("Без учета формул")}, {});
     for (QWidget* p : m_pages)
         static_cast<QVBoxLayout*>(p->layout())->addStretch(1);
 
@@ -374,7 +381,8 @@ void TMultiSetForm::Setup(bool enableSecondFirm, const QStringList& firms)
     const std::pair<const char*, bool> shown[] = {
         {"CLT", r.FIELD_CLT_PAY.Change},       {"WRK", r.FIELD_WRK_PAY.Change},         {"DSP", r.FIELD_DSP_PAY.Change},
         {"BON", r.FIELD_BNS_PAY.Change},       {"CLT_LIM", r.FIELD_CLT_LIMIT.Change},   {"WRK_LIM", r.FIELD_WRK_LIMIT.Change},
-        {"CLT_DOC", r.FIELD_CLT_DOC.Change},   {"WRK_DOC", r.FIELD_WRK_DOC.Change},     {"SentAction", r.ACCESS_PD_CLT_DOC},
+        {"CLT_DOC", r.FIELD_CLT_DOC.Change},   {"WRK_DOC", r.FIELD_WRK_DOC.Change},     {"ScanAction", r.ACCESS_PD_CLT_DOC},
+        {"SentAction", r.ACCESS_PD_CLT_DOC},
         {"OrigAction", r.ACCESS_PD_CLT_DOC},   {"ChangeWRK_Firm", enableSecondFirm},
     };
     for (const auto& [tick, on] : shown) {
@@ -481,6 +489,8 @@ BulkMarks TMultiSetForm::Marks() const
         m.clientDocs = DocsMark{c->currentIndex() == 0, date("ClientDocsPassDate"), text("ClientDocsPassInfo")};
     if (QComboBox* c = ticked("WRK_DOC"))
         m.workerDocs = DocsMark{c->currentIndex() == 0, date("WorkerDocsPassDate"), text("WorkerDocsPassInfo")};
+    if (QComboBox* c = ticked("ScanAction"))
+        m.scan = FlagMark{c->currentIndex() == 0, date("ScanDate")};
     if (QComboBox* c = ticked("SentAction"))
         m.sent = FlagMark{c->currentIndex() == 0, date("SentDate")};
     if (QComboBox* c = ticked("OrigAction"))
@@ -491,6 +501,8 @@ BulkMarks TMultiSetForm::Marks() const
         m.clientFirm = c->currentText();
     if (QComboBox* c = ticked("ChangeWRK_Firm"))
         m.workerFirm = c->currentText();
+    if (QComboBox* c = ticked("RecalculateProfit"))
+        m.recalculateProfit = c->currentIndex() == 0;
     return m;
 }
 
@@ -507,6 +519,9 @@ void TMultiSetForm::OKBtnClick()
     }
     if (SendEvents)
         SendEvents(out.events);
+    // The profit was stored all the same, with no correction.
+    if (!out.formulaFaults.isEmpty())
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка расчета"), out.formulaFaults.join(QStringLiteral("<br><br>")));
     CloseWindow();
 }
 

@@ -386,8 +386,11 @@ public:
     QMenu* ClientMenu = nullptr;
     QAction* NewClientItem = nullptr;
     QAction* ClientCardItem = nullptr;
+    QAction* ClientDocItem = nullptr;  // "Документы": the client's files
     void NewClient();
     void ClientCard();
+    // "Документы" of the client menu: the chosen client's files.
+    void ClientDocBtnClick();
     // The contract-type links: the client's (1) or the performer's (2)
     // contract journal, whose "Выбрать" sets the order's contract type.
     void ContractAnchorClick(int side);

@@ -6,11 +6,13 @@
 #include "order/OrderLists.h"
 #include "order/OrderMainPage.h"
 #include "order/OrderValidation.h"
+#include "order/windows/OrderMenuItems.h"
 #include "order/windows/OrderUnit.h"
 
 #include "firms/windows/DogovorUnit.h"
 #include "clients/windows/ClientEditUnit.h"
 #include "clients/windows/InfoBaseUnit.h"
+#include "performers/windows/ContragentDocUnit.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
@@ -215,6 +217,10 @@ void TOrderForm::buildMainPage()
     ClientMenu->setObjectName(QStringLiteral("ClientMenu"));
     NewClientItem = ClientMenu->addAction(QStringLiteral("Создать"), this, [this] { NewClient(); });
     ClientCardItem = ClientMenu->addAction(QStringLiteral("Карточка клиента"), this, [this] { ClientCard(); });
+    ClientDocItem = ClientMenu->addAction(QStringLiteral("Документы"), this, [this] { ui::RunGuarded([this] { ClientDocBtnClick(); }); });
+    ClientDocItem->setObjectName(QStringLiteral("ClientDocBtn"));
+    ClientDocItem->setProperty(ordermenu::kNeed, int(ordermenu::Chosen));
+    ClientDocItem->setProperty(ordermenu::kField, QVariant::fromValue(static_cast<QObject*>(ClientName)));
     for (QGridLayout* g : OrderPage->findChildren<QGridLayout*>()) {
         const int at = g->indexOf(ClientSearch);
         if (at < 0)
@@ -634,6 +640,16 @@ void TOrderForm::ClientCard()
                                     .baseName = QStringLiteral("ClientCardForm") + QString::number(Tag),
                                     .wnd = free ? Ref() : WindowRef{},
                                     .prm = free ? 7 : 0});
+}
+
+void TOrderForm::ClientDocBtnClick()
+{
+    // The files of the client chosen now; no client, nothing opens.
+    if (!host() || !m_model || !m_model->client || m_model->record.ClientName.isEmpty())
+        return;
+    ctx().CheckConnection();
+    TContragentDocForm::Open(*host(), 1, m_model->client->id, m_model->record.ClientName,
+                             QStringLiteral("ClientOrderDocForm"));
 }
 
 bool TOrderForm::SetClient(const QString& phone)

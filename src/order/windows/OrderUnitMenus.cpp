@@ -268,6 +268,8 @@ void TOrderForm::buildFieldMenus()
                             [this] { RouteEditBtnClick(); });
     UploadRouteItem = addItem(UploadMenu, QStringLiteral("Сложный маршрут"), Nothing, nullptr, nullptr,
                               [this] { RouteEditBtnClick(); });
+    LoadRouteItem->setObjectName(QStringLiteral("OrderRouteBtn"));
+    UploadRouteItem->setObjectName(QStringLiteral("OrderRouteBtn"));
     for (QMenu* menu : {LoadMenu, UploadMenu})
         connect(menu, &QMenu::aboutToShow, this, [this] {
             // A route of several points a side is edited in the route window only.

@@ -8,6 +8,7 @@
 #include "shell/ColorScheme.h"
 #include "shell/ColumnList.h"
 
+#include <QString>
 #include <QtGlobal>
 
 class QLabel;
@@ -30,6 +31,20 @@ public:
     virtual QWidget* CallPanel() = 0;
     virtual QLabel* CallNumber() = 0;
     virtual QTimer* CallPanelTimer() = 0;
+
+    // The update's notices on the journal: the news strip (hidden after a
+    // minute), "Доступна новая версия" (hidden after 7 s) and the download's
+    // panel and progress (total -1 while unknown). False when the journal
+    // has no such panel, and the caller shows the notice elsewhere.
+    virtual bool ShowNewsNotice(const QString& html) { Q_UNUSED(html); return false; }
+    virtual bool ShowNewVersionNotice(bool shown) { Q_UNUSED(shown); return false; }
+    virtual bool ShowUpdateNotice(bool shown) { Q_UNUSED(shown); return false; }
+    virtual bool SetUpdateProgress(qint64 received, qint64 total)
+    {
+        Q_UNUSED(received);
+        Q_UNUSED(total);
+        return false;
+    }
 
     // 0 = no filter, 5 = the period filter.
     virtual int FilterType() const = 0;

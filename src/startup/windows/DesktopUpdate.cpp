@@ -2,6 +2,7 @@
 
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "shell/windows/OrdersJournalSurface.h"
 #include "shell/windows/Messages.h"
 #include "startup/DesktopStartup.h"
 #include "startup/windows/InnovationsUnit.h"
@@ -73,18 +74,26 @@ void TDesktopUpdate::OpenInnovations(bool NewVersion)
     ShowInnovations(over, notes, NewVersion, [this](const QString& url) { m_desk.ctx().opener().open(url); });
 }
 
+// The notices go to the orders journal's panels while the journal is open;
+// without it, to the panels below the child windows.
 void TDesktopUpdate::ShowNews(const QString& html)
 {
+    if (OrdersJournalSurface* j = m_desk.OrdersJournal(); j && j->ShowNewsNotice(html))
+        return;
     Panels->ShowNews(html);
 }
 
 void TDesktopUpdate::ShowNewVersionNotice()
 {
+    if (OrdersJournalSurface* j = m_desk.OrdersJournal(); j && j->ShowNewVersionNotice(true))
+        return;
     Panels->ShowNewVersion();
 }
 
 void TDesktopUpdate::HideNewVersionNotice()
 {
+    if (OrdersJournalSurface* j = m_desk.OrdersJournal())
+        j->ShowNewVersionNotice(false);
     Panels->NewVersionTimer->stop();
     Panels->NewVersionPanel->hide();
     Panels->updateVisibility();
@@ -92,12 +101,20 @@ void TDesktopUpdate::HideNewVersionNotice()
 
 void TDesktopUpdate::SetUpdatePanelVisible(bool visible)
 {
+    OrdersJournalSurface* j = m_desk.OrdersJournal();
+    // The download's panel is shown in one place: hidden in both.
+    if (!visible && j)
+        j->ShowUpdateNotice(false);
+    if (visible && j && j->ShowUpdateNotice(true))
+        return;
     Panels->UpdatePanel->setVisible(visible);
     Panels->updateVisibility();
 }
 
 void TDesktopUpdate::SetDownloadProgress(qint64 received, qint64 total)
 {
+    if (OrdersJournalSurface* j = m_desk.OrdersJournal())
+        j->SetUpdateProgress(received, total);
     // The bar counts kilobytes: a program's size does not fit an int.
     QProgressBar* bar = Panels->UpdateProgressBar;
     if (total <= 0) {
