@@ -10,6 +10,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
+#include "ui/PeriodSheet.h"
 #include "ui/SearchGrid.h"
 #include "ui/TextLimits.h"
 
@@ -140,31 +141,15 @@ void TClientPayDocsForm::build()
     Pager->addTab(ContractSheet, QStringLiteral("Договор >"));
 
     // Период
-    PeriodSheet = new QWidget;
     {
-        auto* l = new QGridLayout(PeriodSheet);
-        l->addWidget(new QLabel(QStringLiteral("Период оказания услуг:"), PeriodSheet), 0, 0, 1, 2);
-        l->addWidget(new QLabel(QStringLiteral("начиная с"), PeriodSheet), 1, 0);
-        l->addWidget(new QLabel(QStringLiteral("включительно по"), PeriodSheet), 1, 1);
-        BeginDate = payDocsDateEdit(PeriodSheet);
-        EndDate = payDocsDateEdit(PeriodSheet);
-        l->addWidget(BeginDate, 2, 0);
-        l->addWidget(EndDate, 2, 1);
-        for (int i = 0; i < 4; ++i)
-            FastDay[std::size_t(i)] = new ui::TLinkLabel(i % 2 == 0 ? QStringLiteral("Вчера") : QStringLiteral("Сегодня"), PeriodSheet);
-        auto* starts = new QHBoxLayout;
-        starts->addWidget(FastDay[0]);
-        starts->addWidget(FastDay[1]);
-        starts->addStretch();
-        auto* ends = new QHBoxLayout;
-        ends->addWidget(FastDay[2]);
-        ends->addWidget(FastDay[3]);
-        ends->addStretch();
-        l->addLayout(starts, 3, 0);
-        l->addLayout(ends, 3, 1);
+        const ui::PeriodSheet period = ui::MakePeriodSheet();
+        PeriodSheet = period.page;
+        BeginDate = period.BeginDate;
+        EndDate = period.EndDate;
+        FastDay = period.FastDay;
+        QGridLayout* l = period.grid;
         NeedOrderCheck = new QCheckBox(QStringLiteral("Выбрать определенные заказы"), PeriodSheet);
         l->addWidget(NeedOrderCheck, 4, 0, 1, 2);
-        l->setRowStretch(5, 1);
     }
     Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
 

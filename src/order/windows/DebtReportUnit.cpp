@@ -7,6 +7,7 @@
 #include "shell/DocumentOutput.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/PeriodSheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,14 +29,6 @@
 namespace kv {
 
 namespace {
-
-QDateEdit* debtDateEdit(QWidget* parent)
-{
-    auto* d = new QDateEdit(parent);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return d;
-}
 
 }  // namespace
 
@@ -82,28 +75,13 @@ TDebtReportForm::TDebtReportForm(AppContext& ctx, DebtSide side) : TChildForm(ct
     }
     Pager->addTab(ClientSheet, debtor ? QStringLiteral("Клиенты >") : QStringLiteral("Исполнители >"));
 
-    PeriodSheet = new QWidget;
     {
-        auto* l = new QGridLayout(PeriodSheet);
-        l->addWidget(new QLabel(QStringLiteral("Период оказания услуг:"), PeriodSheet), 0, 0, 1, 2);
-        l->addWidget(new QLabel(QStringLiteral("начиная с"), PeriodSheet), 1, 0);
-        l->addWidget(new QLabel(QStringLiteral("включительно по"), PeriodSheet), 1, 1);
-        BeginDate = debtDateEdit(PeriodSheet);
-        EndDate = debtDateEdit(PeriodSheet);
-        l->addWidget(BeginDate, 2, 0);
-        l->addWidget(EndDate, 2, 1);
-        for (int i = 0; i < 4; ++i)
-            FastDay[std::size_t(i)] = new ui::TLinkLabel(i % 2 == 0 ? QStringLiteral("Вчера") : QStringLiteral("Сегодня"), PeriodSheet);
-        auto* a = new QHBoxLayout;
-        a->addWidget(FastDay[0]);
-        a->addWidget(FastDay[1]);
-        a->addStretch();
-        auto* b = new QHBoxLayout;
-        b->addWidget(FastDay[2]);
-        b->addWidget(FastDay[3]);
-        b->addStretch();
-        l->addLayout(a, 3, 0);
-        l->addLayout(b, 3, 1);
+        const ui::PeriodSheet period = ui::MakePeriodSheet();
+        PeriodSheet = period.page;
+        BeginDate = period.BeginDate;
+        EndDate = period.EndDate;
+        FastDay = period.FastDay;
+        QGridLayout* l = period.grid;
         SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
         SelectPeriodBtn->setObjectName(QStringLiteral("SelectPeriodBtn"));
         l->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);

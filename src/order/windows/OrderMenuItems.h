@@ -7,6 +7,8 @@
 #include "ui/ErrorReport.h"
 
 #include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QVariant>
 #include <QWidget>
@@ -40,6 +42,25 @@ inline QAction* addItem(QMenu* menu, const QString& caption, int need, bool* rig
     a->setProperty(kField, QVariant::fromValue(static_cast<QObject*>(field)));
     QObject::connect(a, &QAction::triggered, menu, [run = std::move(run)] { ui::RunGuarded(run); });
     return a;
+}
+
+// Puts the link right of the field, in the field's cell of its grid.
+inline void placeBeside(QWidget* field, QWidget* link)
+{
+    for (QGridLayout* g : field->parentWidget()->findChildren<QGridLayout*>()) {
+        const int at = g->indexOf(field);
+        if (at < 0)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        g->getItemPosition(at, &row, &column, &rows, &columns);
+        auto* box = new QHBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        g->removeWidget(field);
+        box->addWidget(field, 1);
+        box->addWidget(link);
+        g->addLayout(box, row, column, rows, columns);
+        return;
+    }
 }
 
 }  // namespace kv::ordermenu

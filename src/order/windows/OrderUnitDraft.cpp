@@ -2,6 +2,7 @@
 // selected under a click on a date field, and the menu links that open
 // their menus when the mouse rests on them ("Быстрое главное меню").
 #include "order/OrderFieldLinks.h"
+#include "order/windows/OrderMenuItems.h"
 #include "order/windows/OrderUnit.h"
 
 #include "clients/windows/InfoBaseUnit.h"
@@ -94,24 +95,6 @@ private:
     TOrderForm* m_form;
 };
 
-void placeAfter(QWidget* field, QWidget* link)
-{
-    for (QGridLayout* g : field->parentWidget()->findChildren<QGridLayout*>()) {
-        const int at = g->indexOf(field);
-        if (at < 0)
-            continue;
-        int row = 0, column = 0, rows = 0, columns = 0;
-        g->getItemPosition(at, &row, &column, &rows, &columns);
-        auto* box = new QHBoxLayout;
-        box->setContentsMargins(0, 0, 0, 0);
-        g->removeWidget(field);
-        box->addWidget(field, 1);
-        box->addWidget(link);
-        g->addLayout(box, row, column, rows, columns);
-        return;
-    }
-}
-
 }  // namespace
 
 void TOrderForm::buildDraftMenus()
@@ -132,7 +115,7 @@ void TOrderForm::buildDraftMenus()
     const auto opener = [this, find, fill](QWidget* beside, const char* name, int side) {
         auto* link = new ui::TLinkLabel(QStringLiteral("Еще"), beside->parentWidget());
         link->setObjectName(QString::fromLatin1(name));
-        placeAfter(beside, link);
+        ordermenu::placeBeside(beside, link);
         connect(link, &ui::TLinkLabel::clicked, this, [this, link, side, find, fill] {
             if (!m_model)
                 return;

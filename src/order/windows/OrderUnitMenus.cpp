@@ -69,30 +69,7 @@ using ordermenu::kField;
 using ordermenu::kNeed;
 using ordermenu::kRight;
 using ordermenu::Nothing;
-
-namespace {
-
-// Puts the link right of the field, in the field's cell of its grid.
-void placeBeside(QWidget* field, QWidget* link)
-{
-    QWidget* page = field->parentWidget();
-    for (QGridLayout* g : page->findChildren<QGridLayout*>()) {
-        const int at = g->indexOf(field);
-        if (at < 0)
-            continue;
-        int row = 0, column = 0, rows = 0, columns = 0;
-        g->getItemPosition(at, &row, &column, &rows, &columns);
-        auto* box = new QHBoxLayout;
-        box->setContentsMargins(0, 0, 0, 0);
-        g->removeWidget(field);
-        box->addWidget(field, 1);
-        box->addWidget(link);
-        g->addLayout(box, row, column, rows, columns);
-        return;
-    }
-}
-
-}  // namespace
+using ordermenu::placeBeside;
 
 QAction* TOrderForm::MenuItem(QMenu* menu, const QString& caption)
 {
