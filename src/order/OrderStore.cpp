@@ -430,6 +430,8 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
         } else {
             RowValues created = order;
             created.set(QStringLiteral("Creator_ID"), ctx.session().UserID);
+            // The УПД link has no default in the table: 0, as the other links.
+            created.set(QStringLiteral("УПД_ID"), 0);
             w.ID = created.insert(db, kOrders, {QStringLiteral("Создано=Now()")});
             RowValues(money).set(QStringLiteral("Заказ_ID"), w.ID).insert(db, QStringLiteral("Оплата"));
         }
@@ -630,6 +632,7 @@ OrderSaveResult QuickSaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptio
             .set(QStringLiteral("ФирмаИсп_ID"), refs.workerFirm)
             .set(QStringLiteral("OrderNum"), r.OrderNumberShown ? Cut(number, 20) : QString())
             .set(QStringLiteral("Done"), dl.GetBool(false))
+            .set(QStringLiteral("УПД_ID"), 0)
             .set(QStringLiteral("Версия"), 0);
         id = v.insert(db, kOrders, {QStringLiteral("Создано=Now()")});
         RowValues m;

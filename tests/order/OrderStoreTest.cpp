@@ -81,6 +81,8 @@ TEST_P(OrderStore, NewOrderIsStoredWithItsRowsAndNotice)
     EXPECT_TRUE(o.isNull(QStringLiteral("StartTimeTo")));
     EXPECT_EQ(o.dateTime(QStringLiteral("НачалоЗаказа")), QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
     EXPECT_FALSE(o.isNull(QStringLiteral("Создано")));
+    EXPECT_FALSE(o.isNull(QStringLiteral("УПД_ID")));
+    EXPECT_EQ(o.integer(QStringLiteral("УПД_ID")), 0);
 
     db::Query m(ctx.db(), QStringLiteral("select * from Оплата where Заказ_ID=:ID"));
     m.bind(QStringLiteral("ID"), r.ID).open();
