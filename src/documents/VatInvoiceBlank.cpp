@@ -339,11 +339,11 @@ Workbook UpdBlank(bool form2021)
     signatures(33, "Ответственный за правильность оформления факта хозяйственной жизни",
                "Ответственный за правильность оформления факта хозяйственной жизни", ResponsiblePost,
                ResponsibleName, ReceiverResponsible);
-    box(s, area(SellerLine.row, 2, SellerLine.row, 26), {}, small, HAlign::Left, VAlign::Bottom, true);
-    s.range(area(SellerLine.row, 2, SellerLine.row, 26)).setBorders(EdgeBottom);
-    box(s, area(BuyerLine.row, BuyerLine.col, BuyerLine.row, 44), {}, small, HAlign::Left, VAlign::Bottom, true);
-    s.range(area(BuyerLine.row, BuyerLine.col, BuyerLine.row, 44)).setBorders(EdgeBottom);
-    s.setRowHeight(SellerLine.row, 22);
+    box(s, area(upd::SellerLine.row, 2, upd::SellerLine.row, 26), {}, small, HAlign::Left, VAlign::Bottom, true);
+    s.range(area(upd::SellerLine.row, 2, upd::SellerLine.row, 26)).setBorders(EdgeBottom);
+    box(s, area(upd::BuyerLine.row, upd::BuyerLine.col, upd::BuyerLine.row, 44), {}, small, HAlign::Left, VAlign::Bottom, true);
+    s.range(area(upd::BuyerLine.row, upd::BuyerLine.col, upd::BuyerLine.row, 44)).setBorders(EdgeBottom);
+    s.setRowHeight(upd::SellerLine.row, 22);
     box(s, area(37, 2, 37, 26),
         QStringLiteral("Наименование экономического субъекта – составителя документа (в т.ч. комиссионера / агента)"),
         caption, HAlign::Center, VAlign::Top, true);
@@ -377,7 +377,7 @@ office::BlankSource UpdBlankSource(bool form2021)
     source.cells << office::BlankCell{1, Status, QStringLiteral("Статус:    1")} << empty({SheetCountRow, 2})
                  << empty(Basis) << office::BlankCell{1, Transport, QStringLiteral("—")} << empty(TransferPost)
                  << empty(TransferName) << empty(ReceiverName) << empty(ShipDate) << empty(ResponsiblePost)
-                 << empty(ResponsibleName) << empty(ReceiverResponsible) << empty(SellerLine) << empty(BuyerLine);
+                 << empty(ResponsibleName) << empty(ReceiverResponsible) << empty(upd::SellerLine) << empty(upd::BuyerLine);
     return source;
 }
 

@@ -135,13 +135,13 @@ void FillUpdSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const UpdTran
     const std::pair<office::Cell, QString> texts[] = {
         {Basis, t.basis},           {TransferPost, t.post},        {TransferName, t.dirMark},
         {ShipDate, t.shipDate},     {ResponsiblePost, t.post},     {ResponsibleName, t.dirMark},
-        {ReceiverName, t.receiver}, {ReceiverResponsible, t.receiver}, {SellerLine, t.sellerLine},
-        {BuyerLine, t.buyerLine},
+        {ReceiverName, t.receiver}, {ReceiverResponsible, t.receiver}, {upd::SellerLine, t.sellerLine},
+        {upd::BuyerLine, t.buyerLine},
     };
     for (const auto& [cell, text] : texts)
         if (!text.isEmpty())
             sheet.set(cell, text);
-    for (const office::Cell c : {Basis, TransferPost, SellerLine, BuyerLine})
+    for (const office::Cell c : {Basis, TransferPost, upd::SellerLine, upd::BuyerLine})
         GrowBoxToText(sheet, c);
     FillVatInvoiceSheet(sheet, h, doc, rate, textWidthPx);
     SetUpdSheetCount(sheet, doc, 1);
