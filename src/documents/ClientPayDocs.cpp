@@ -1,5 +1,7 @@
 #include "documents/ClientPayDocs.h"
 
+#include "documents/OwnerBanks.h"
+
 #include "platform/db/Query.h"
 #include "platform/sys/Plural.h"
 #include "shell/AppContext.h"
@@ -103,20 +105,13 @@ PayDocsFirmValues ClientPayDocs::FirmValues(int firmId)
     if (firmId == 0)
         return v;
     db::Database& db = m_ctx.db();
-    Query f(db, QStringLiteral("select WithoutNDS, BankName from Фирмы where ID=:ID"));
+    Query f(db, QStringLiteral("select WithoutNDS from Фирмы where ID=:ID"));
     f.bind(QStringLiteral("ID"), firmId).open();
     v.withoutNds = f.boolean(QStringLiteral("WithoutNDS"));
-    const QString own = f.str(QStringLiteral("BankName")).trimmed();
-    v.banks << (own.isEmpty() ? kPayDocsMainBank : own);
-    v.bankIds << 0;
-    Query b(db, QStringLiteral("select ID, Title, MainBank from Банки where Firm_ID=:Firm and Active=:Да order by Title"));
-    b.bind(QStringLiteral("Firm"), firmId).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
-    for (; !b.eof(); b.next()) {
-        v.banks << b.str(QStringLiteral("Title"));
-        v.bankIds << b.integer(QStringLiteral("ID"));
-        if (b.boolean(QStringLiteral("MainBank")))
-            v.bankIndex = int(v.banks.size()) - 1;
-    }
+    const OwnerBanks banks = ReadOwnerBanks(db, BankListOwner::Firm, firmId);
+    v.banks = banks.titles;
+    v.bankIds = banks.ids;
+    v.bankIndex = banks.current;
 
     SettingsStore& settings = m_ctx.settings();
     v.nds = settings.LoadConstantValue(QStringLiteral("НДС")).trimmed();
@@ -156,24 +151,8 @@ PayDocsFirmValues ClientPayDocs::FirmValues(int firmId)
 
 PayDocsClientBanks ClientPayDocs::ClientBanks(int clientId)
 {
-    PayDocsClientBanks r;
-    db::Database& db = m_ctx.db();
-    Query c(db, QStringLiteral("select Банк from Клиенты where ID=:ID"));
-    c.bind(QStringLiteral("ID"), clientId).open();
-    const QString own = c.str(QStringLiteral("Банк")).trimmed();
-    r.titles << (own.isEmpty() ? kPayDocsMainBank : own);
-    r.ids << 0;
-    if (clientId == 0)
-        return r;
-    Query b(db, QStringLiteral("select ID, Title, MainBank from Банки where Client_ID=:ID and Active=:Да order by Title"));
-    b.bind(QStringLiteral("ID"), clientId).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
-    for (; !b.eof(); b.next()) {
-        r.titles << b.str(QStringLiteral("Title"));
-        r.ids << b.integer(QStringLiteral("ID"));
-        if (b.boolean(QStringLiteral("MainBank")))
-            r.selected = int(r.titles.size()) - 1;
-    }
-    return r;
+    const OwnerBanks b = ReadOwnerBanks(m_ctx.db(), BankListOwner::Client, clientId);
+    return {b.titles, b.ids, b.current};
 }
 
 QString ClientPayDocs::ClientAccount(int clientId, int bankId)

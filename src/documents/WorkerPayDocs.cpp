@@ -1,5 +1,7 @@
 #include "documents/WorkerPayDocs.h"
 
+#include "documents/OwnerBanks.h"
+
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Plural.h"
@@ -85,42 +87,14 @@ int WorkerPayDocs::FirmID(const QString& name)
 
 AccountChoice WorkerPayDocs::FirmBanks(int firm)
 {
-    db::Database& db = m_ctx.db();
-    AccountChoice a;
-    Query f(db, QStringLiteral("select BankName from Фирмы where ID=:ID"));
-    f.bind(QStringLiteral("ID"), firm).open();
-    const QString own = f.eof() ? QString() : f.str(QStringLiteral("BankName"));
-    a.titles << (own.isEmpty() ? QStringLiteral("Основной") : own);
-    a.ids << 0;
-    Query q(db, QStringLiteral("select ID, Title, MainBank from Банки where Firm_ID=:ID and Active=:Да order by Title"));
-    q.bind(QStringLiteral("ID"), firm).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
-    for (; !q.eof(); q.next()) {
-        a.titles << q.str(QStringLiteral("Title"));
-        a.ids << q.integer(QStringLiteral("ID"));
-        if (q.boolean(QStringLiteral("MainBank")))
-            a.current = int(a.ids.size()) - 1;
-    }
-    return a;
+    const OwnerBanks b = ReadOwnerBanks(m_ctx.db(), BankListOwner::Firm, firm);
+    return {b.titles, b.ids, b.current};
 }
 
 AccountChoice WorkerPayDocs::WorkerBanks(int worker)
 {
-    db::Database& db = m_ctx.db();
-    AccountChoice a;
-    Query w(db, QStringLiteral("select ИспБанк from Исполнители where ID=:ID"));
-    w.bind(QStringLiteral("ID"), worker).open();
-    const QString own = w.eof() ? QString() : w.str(QStringLiteral("ИспБанк"));
-    a.titles << (own.isEmpty() ? QStringLiteral("Основной") : own);
-    a.ids << 0;
-    Query q(db, QStringLiteral("select ID, Title, MainBank from Банки where Worker_ID=:ID and Active=:Да order by Title"));
-    q.bind(QStringLiteral("ID"), worker).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
-    for (; !q.eof(); q.next()) {
-        a.titles << q.str(QStringLiteral("Title"));
-        a.ids << q.integer(QStringLiteral("ID"));
-        if (q.boolean(QStringLiteral("MainBank")))
-            a.current = int(a.ids.size()) - 1;
-    }
-    return a;
+    const OwnerBanks b = ReadOwnerBanks(m_ctx.db(), BankListOwner::Worker, worker);
+    return {b.titles, b.ids, b.current};
 }
 
 QString WorkerPayDocs::WorkerAccountText(int worker, int bankId)
