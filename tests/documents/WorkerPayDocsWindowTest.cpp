@@ -5,6 +5,7 @@
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "platform/office/Converter.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/OrderDocumentOpeners.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "support/LayoutCheck.h"
 #include "ui/LinkLabel.h"
@@ -435,7 +436,7 @@ TEST_P(WorkerPayDocsWindow, AnOrdersPerformerDocumentsAndTheInvoicesToPay)
 {
     EXPECT_TRUE(desk->HasHandler(cmd::WorkerPDLogByOrderBtn));
     // The payment calendar's way to the invoices to pay is set.
-    EXPECT_NE(desk->Host().findChild<QAction*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly), nullptr);
+    EXPECT_TRUE(FindOrderDocumentOpeners(&desk->Host()).invoicesToPay);
     EXPECT_EQ(TWorkerOrderPDForm::Open(desk->Host(), first), nullptr);
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_EQ(messages->shown[0].html, "<b>Нет платежных документов</b> от исполнителя у выбранного заказа.");

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/OrderDocumentOpeners.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingOpener.h"
@@ -204,7 +205,9 @@ TEST_F(PieceSetWindow, TheCalendarMarksTheDueDaysAndHandsTheDayToTheJournal)
 TEST_F(PieceSetWindow, TheCalendarOpensThePerformerInvoicesToPay)
 {
     int asked = 0;
-    SetInvoicesToPayOpener(desk->Host(), [&] { ++asked; });
+    OrderDocumentOpeners openers = FindOrderDocumentOpeners(&desk->Host());
+    openers.invoicesToPay = [&] { ++asked; };
+    SetOrderDocumentOpeners(desk->Host(), openers);
     ASSERT_TRUE(desk->RunCommand(cmd::PayCalendarBtn));
     auto* w = qobject_cast<TPayCalendarForm*>(desk->FindChildWindow(QStringLiteral("PayCalendarForm1")));
     ASSERT_TRUE(w);

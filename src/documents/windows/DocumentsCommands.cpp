@@ -108,19 +108,9 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         openDirect(*d, [order, line](TPDForm& pd) { return ExpenseDocuments(pd, order, line); });
     };
     openers.stageDocuments = [d](int stage, QWidget* owner) { TWorkerPayDocsForm::OpenForRow(d->Host(), stage, owner); };
-    SetOrderDocumentOpeners(d->Host(), std::move(openers));
-
-    // In the journal's context menu: the performer documents of the current order.
-    desktop.PageCommand(cmd::WorkerPDLogByOrderBtn, QStringLiteral("Журнал ПД от Исп по заказу"));
-    desktop.BindCommand(cmd::WorkerPDLogByOrderBtn, [d] {
-        TWorkerOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::WorkerPDLogByOrderBtn));
-    });
     // "Открыть счета к оплате" of the payment calendar: the performer
-    // invoices of every order the journal lists. The calendar finds this
-    // action under the window host by its name.
-    auto* toPay = new QAction(&desktop.Host());
-    toPay->setObjectName(QStringLiteral("InvoicesToPayOpener"));
-    QObject::connect(toPay, &QAction::triggered, toPay, [d] {
+    // invoices of every order the journal lists.
+    openers.invoicesToPay = [d] {
         if (JournalSelectedOrders(*d).isEmpty())
             return;
         TOrdersListForm* journal = OrdersJournalOf(*d);
@@ -130,6 +120,13 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         for (int row : journal->Grid->ShownRows())
             orders << journal->Grid->Model()->index(row, 0).data().toInt();
         TWorkerOrderPDForm::OpenForPay(d->Host(), orders);
+    };
+    SetOrderDocumentOpeners(d->Host(), std::move(openers));
+
+    // In the journal's context menu: the performer documents of the current order.
+    desktop.PageCommand(cmd::WorkerPDLogByOrderBtn, QStringLiteral("Журнал ПД от Исп по заказу"));
+    desktop.BindCommand(cmd::WorkerPDLogByOrderBtn, [d] {
+        TWorkerOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::WorkerPDLogByOrderBtn));
     });
     // "Счет-реестр" of the ribbon: a client's orders of a firm and a period.
     desktop.BindCommand(cmd::PD4Btn, [d] { TSelectClientForm::OpenRegister(d->Host(), d->Command(cmd::PD4Btn)); });

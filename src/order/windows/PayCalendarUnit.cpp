@@ -1,12 +1,13 @@
 #include "order/windows/PayCalendarUnit.h"
 
+#include "shell/windows/OrderDocumentOpeners.h"
+
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QPointer>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,28 +17,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-void SetInvoicesToPayOpener(TChildWindowHost& host, InvoicesToPayOpener opener)
-{
-    delete host.findChild<QAction*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly);
-    auto* a = new QAction(&host);
-    a->setObjectName(QStringLiteral("InvoicesToPayOpener"));
-    QObject::connect(a, &QAction::triggered, a, [opener = std::move(opener)] {
-        if (opener)
-            opener();
-    });
-}
-
-InvoicesToPayOpener FindInvoicesToPayOpener(TChildWindowHost* host)
-{
-    QAction* a = host ? host->findChild<QAction*>(QStringLiteral("InvoicesToPayOpener"), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!a)
-        return {};
-    return [a = QPointer<QAction>(a)] {
-        if (a)
-            a->trigger();
-    };
-}
 
 TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calendar(ctx)
 {
@@ -86,7 +65,7 @@ TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calenda
 
 void TPayCalendarForm::showOpenPDLog()
 {
-    OpenPDLog->setVisible(Performers() && FindInvoicesToPayOpener(host()));
+    OpenPDLog->setVisible(Performers() && bool(FindOrderDocumentOpeners(host()).invoicesToPay));
 }
 
 bool TPayCalendarForm::Performers() const
@@ -136,7 +115,7 @@ void TPayCalendarForm::OKBtnClick()
     if (ShowInJournal)
         ShowInJournal(c);
     const bool invoices = OpenPDLog->isVisibleTo(this) && OpenPDLog->isChecked();
-    if (const InvoicesToPayOpener open = FindInvoicesToPayOpener(host()); invoices && open)
+    if (const std::function<void()> open = FindOrderDocumentOpeners(host()).invoicesToPay; invoices && open)
         open();
     CloseWindow();
 }

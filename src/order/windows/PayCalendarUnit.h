@@ -19,14 +19,6 @@ namespace kv {
 
 class TChildWindowHost;
 
-// The program's way of opening the performer invoices to pay of the orders
-// the journal lists: an action named "InvoicesToPayOpener" kept by the
-// window host (the payment documents put it there); while there is none the
-// calendar hides "Открыть счета к оплате".
-using InvoicesToPayOpener = std::function<void()>;
-void SetInvoicesToPayOpener(TChildWindowHost& host, InvoicesToPayOpener opener);
-InvoicesToPayOpener FindInvoicesToPayOpener(TChildWindowHost* host);
-
 class TPayCalendarForm : public TChildForm {
     Q_OBJECT
 

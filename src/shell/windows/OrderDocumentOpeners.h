@@ -1,5 +1,5 @@
 // The payment documents the order window starts ("Счет от фирмы",
-// "Счет по расходу", a stage's "ПД от Исп"). The document windows set them
+// "Счет по расходу", a stage's "ПД от Исп") and the payment calendar. The document windows set them
 // on the window host when the program binds its commands; while one is
 // unset, the order window hides its button.
 #pragma once
@@ -21,6 +21,9 @@ struct OrderDocumentOpeners {
     // The performer's documents of one stage (Привлечены.ID); owner is the
     // order window, whose stages are reloaded after the issue.
     std::function<void(int stage, QWidget* owner)> stageDocuments;
+    // The performer invoices to pay of the orders the journal lists ("Открыть
+    // счета к оплате" of the payment calendar, hidden while unset).
+    std::function<void()> invoicesToPay;
 };
 
 void SetOrderDocumentOpeners(TChildWindowHost& host, OrderDocumentOpeners openers);
