@@ -1,5 +1,6 @@
 #include "app/ProgramCommands.h"
 #include "journal/windows/JournalCommands.h"
+#include "order/windows/MissionPollTimer.h"
 #include "startup/windows/Entry.h"
 
 #include <QtGlobal>
@@ -17,5 +18,6 @@ int main(int argc, char** argv)
                           [](kv::TDesktopForm& desktop) {
                               kv::OpenJournalAfterSignIn(desktop);
                               kv::AttachOrderWindowsToJournal(desktop);
+                              kv::TMissionPoll::Start(desktop);
                           });
 }

@@ -7,6 +7,7 @@
 #include "order/windows/BulkCommands.h"
 #include "order/windows/BulkOrderForms.h"
 #include "order/windows/DocApplyUnit.h"
+#include "order/windows/MissionPollTimer.h"
 #include "order/windows/PropertiesUnit.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
@@ -25,6 +26,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +273,48 @@ TEST_P(BulkWindows, CopyPutsTheCurrentOrderOnTheClipboard)
     const QString text = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(text.startsWith(QStringLiteral("ООО Вега\r\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Наименование груза: Мебель")));
+}
+
+// The missions poll writes the number of waiting news on the journal's
+// notice; with the notifications off it stays at its first interval and
+// shows nothing.
+TEST_P(BulkWindows, TheMissionsPollShowsTheNewsOnTheJournal)
+{
+    Query(ctx.db(), QStringLiteral("insert into MISSION (TITLE, WORKER_ID, CREATOR_ID, STATUS, UNREAD_W, UNREAD_C) "
+                                   "values ('Поручение', 1, 2, 1, 1, 0)"))
+        .exec();
+    TMissionPoll* poll = TMissionPoll::Start(*desk);
+    ASSERT_EQ(TMissionPoll::Start(*desk), poll) << "one poll a main window";
+    EXPECT_TRUE(poll->MissionTimer->isActive());
+    EXPECT_EQ(poll->MissionTimer->interval(), 5000);
+
+    ctx.options().system.MissionNotifications = false;
+    poll->MissionTimerTimer();
+    EXPECT_EQ(poll->MissionTimer->interval(), 5000);
+    EXPECT_FALSE(journal->MissionAlert->isVisible());
+
+    ctx.options().system.MissionNotifications = true;
+    poll->MissionTimer->setInterval(0);
+    poll->MissionTimer->start();
+    settle();
+    EXPECT_EQ(poll->MissionTimer->interval(), 60000);
+    EXPECT_TRUE(journal->MissionAlert->isVisible());
+    EXPECT_EQ(journal->MissionNewAction->text(), QStringLiteral("(1)"));
+
+    // Closed with its "x"; the next tick with news shows it again.
+    auto* hide = journal->MissionAlert->findChild<QLabel*>(QStringLiteral("HideMissionAlertBtn"));
+    ASSERT_NE(hide, nullptr);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(hide, &release);
+    EXPECT_FALSE(journal->MissionAlert->isVisible());
+    Query(ctx.db(), QStringLiteral("insert into MISSION (TITLE, WORKER_ID, CREATOR_ID, STATUS, UNREAD_W, UNREAD_C) "
+                                   "values ('Еще одно', 1, 2, 2, 1, 0)"))
+        .exec();
+    poll->MissionTimerTimer();
+    EXPECT_TRUE(journal->MissionAlert->isVisible());
+    EXPECT_EQ(journal->MissionNewAction->text(), QStringLiteral("(2)"));
+    poll->MissionTimer->stop();
 }
 
 }  // namespace

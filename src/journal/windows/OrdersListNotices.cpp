@@ -194,6 +194,14 @@ bool TOrdersListForm::SetUpdateProgress(qint64 received, qint64 total)
     return true;
 }
 
+bool TOrdersListForm::ShowMissionNotice(int count)
+{
+    MissionNewAction->setText(QStringLiteral("(%1)").arg(count));
+    MissionAlert->show();
+    MissionAlert->raise();
+    return true;
+}
+
 void TOrdersListForm::ArrangeNotices()
 {
     const int bottom = 30 + (!NewsPanel->isHidden() ? NewsPanel->height() : 0);

@@ -138,6 +138,7 @@ public:
     bool ShowNewVersionNotice(bool shown) override;
     bool ShowUpdateNotice(bool shown) override;
     bool SetUpdateProgress(qint64 received, qint64 total) override;
+    bool ShowMissionNotice(int count) override;
     int FilterType() const override { return m_journal.FilterType; }
     void PopupPeriodMenu(const QPoint& globalPos) override;
     void ApplyColorScheme(const CurrentColors& colors, TColor background) override;

@@ -391,6 +391,19 @@ public:
     void ClientCard();
     // "Документы" of the client menu: the chosen client's files.
     void ClientDocBtnClick();
+    // "Документы" of the performer, vehicle and driver menus: the files of
+    // the one chosen (OrderUnitCommandMenus.cpp).
+    QAction* WorkerDocItem = nullptr;
+    QAction* TransportDocItem = nullptr;
+    QAction* DriverDocItem = nullptr;
+    void WorkerDocBtnClick();
+    void TransportDocBtnClick();
+    void DriverDocBtnClick();
+    // The right-click menus of the status ("Отменить") and of the two dates
+    // ("Сегодня", "Завтра").
+    QMenu* OrderStateMenu = nullptr;
+    QMenu* StartDateMenu = nullptr;
+    QMenu* EndDateMenu = nullptr;
     // The contract-type links: the client's (1) or the performer's (2)
     // contract journal, whose "Выбрать" sets the order's contract type.
     void ContractAnchorClick(int side);
@@ -581,6 +594,7 @@ private:
     void buildFieldMenus();
     void buildDraftMenus();
     void buildSourceMenus();
+    void buildCommandMenus();
     void setDraftContacts(const QStringList& values, bool onlyFilled);
     QPointer<QWidget> m_hoverLink;
     // Whether the user may change the field's choice now.

@@ -244,6 +244,7 @@ void TOrderForm::buildMainPage()
     buildFieldMenus();
     buildPickMenus();
     buildDraftMenus();
+    buildCommandMenus();
 
     // "Все типы": the performer's vehicles of every type, or of the order's again.
     connect(ALLTC, &QCheckBox::toggled, this, [this] {

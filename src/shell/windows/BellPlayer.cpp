@@ -50,6 +50,8 @@ QString BellFile(int t)
         name = QStringLiteral("event.wav");
     else if (t == 2)
         name = QStringLiteral("question.wav");
+    else if (t == 3)
+        name = QStringLiteral("reminder.wav");
     else
         return {};
     const QString path = QDir(programFolder()).filePath(name);

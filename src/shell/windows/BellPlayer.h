@@ -14,7 +14,8 @@ inline const QString kSoundModule = QStringLiteral("kalvaro-sound");
 // folder; the executable's folder when none is set).
 void SetBellFolder(const QString& dir);
 
-// 1 the information sound, 2 the question sound, anything else nothing. The
+// 1 the information sound, 2 the question sound, 3 the missions' reminder
+// (reminder.wav), anything else nothing. The
 // sound plays without waiting; a missing file, module or audio output is
 // silent.
 void PlayBell(int t);

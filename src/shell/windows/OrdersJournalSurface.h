@@ -46,6 +46,10 @@ public:
         return false;
     }
 
+    // The missions notice: "Новые события: (count)" shown until the user
+    // closes it. False when the journal has no such panel.
+    virtual bool ShowMissionNotice(int count) { Q_UNUSED(count); return false; }
+
     // 0 = no filter, 5 = the period filter.
     virtual int FilterType() const = 0;
     // Pops the journal's period menu up at a screen position.
