@@ -2,6 +2,7 @@
 
 #include "documents/BlankDrawing.h"
 #include "documents/InvoiceRegister.h"
+#include "documents/ProxyDocument.h"
 
 namespace kv {
 
@@ -286,7 +287,8 @@ QList<office::BlankSource> DocumentBlanks()
         };
     }
     return {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
-            UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource()};
+            UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(),
+            ProxyBlankSource()};
 }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 
 #include "documents/InvoiceRegister.h"
 #include "documents/windows/ClientPayDocsUnit.h"
+#include "documents/windows/DoverUnit.h"
 #include "documents/windows/OrderPDUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
@@ -151,6 +152,16 @@ void BindDocumentsCommands(TDesktopForm& desktop)
     });
     desktop.BindCommand(cmd::PDManagerByOrderBtn, [d] {
         TOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::PDManagerByOrderBtn));
+    });
+    // The power of attorney of the journal's current order.
+    desktop.BindCommand(cmd::ProxyDocumentBtn, [d] {
+        d->ctx().CheckConnection();
+        const qint64 order = JournalCurrentOrder(*d);
+        if (order == 0) {
+            d->ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не выбран заказ."));
+            return;
+        }
+        TDoverForm::Open(d->Host(), int(order), d->Command(cmd::ProxyDocumentBtn));
     });
 }
 

@@ -1,0 +1,95 @@
+// "Доверенность" (form М-2) for the driver of an order: the next free
+// number of the firm and year, the number stored in the order, the sheet
+// filled from the blank Бланки/Доверенность_М2.xlsx (the client's folder,
+// then the firm's, the "_печать" variants first for a signed one), shown
+// or printed, and the audit line.
+#pragma once
+
+#include "platform/office/BlankSet.h"
+
+#include <QDate>
+#include <QString>
+
+namespace kv {
+
+class AppContext;
+
+namespace db {
+class Database;
+}
+namespace office {
+class Workbook;
+}
+
+namespace proxydoc {
+inline constexpr office::Cell Number{4, 2};
+inline constexpr office::Cell Date{4, 4};
+inline constexpr office::Cell Period{4, 7};
+inline constexpr office::Cell Driver{4, 13};
+inline constexpr office::Cell Supplier{7, 2};
+inline constexpr office::Cell OrderRef{7, 9};
+inline constexpr office::Cell Firm{14, 6};
+inline constexpr office::Cell Okpo{14, 25};
+inline constexpr office::Cell Number2{17, 14};
+inline constexpr office::Cell DateWords{19, 8};
+inline constexpr office::Cell PeriodWords{20, 8};
+inline constexpr office::Cell Consumer{22, 2};
+inline constexpr office::Cell Payer{25, 2};
+inline constexpr office::Cell PayerBank{28, 6};
+inline constexpr office::Cell DriverPost{31, 14};
+inline constexpr office::Cell DriverName{31, 16};
+inline constexpr office::Cell Passport1{33, 6};
+inline constexpr office::Cell Passport2{33, 14};
+inline constexpr office::Cell PassportIssuer{34, 6};
+inline constexpr office::Cell PassportDate{35, 6};
+inline constexpr int VehicleRow = 36;
+inline constexpr office::Cell Shipper{37, 6};
+inline constexpr office::Cell Basis{39, 6};
+inline constexpr office::Cell Line{47, 2};
+inline constexpr office::Cell Goods{47, 3};
+inline constexpr office::Cell Unit{47, 18};
+inline constexpr office::Cell Quantity{47, 21};
+inline constexpr office::Cell DirMark{53, 11};
+inline constexpr office::Cell BuhMark{57, 11};
+}  // namespace proxydoc
+
+office::BlankSource ProxyBlankSource();
+
+// Whose details stand as the consumer or payer.
+enum class ProxyParty { Client = 1, OwnFirm = 2, Consignee = 3 };
+
+struct ProxyRequest {
+    int orderId = 0;
+    int number = 0;
+    QDate date;
+    QDate period;
+    ProxyParty consumer = ProxyParty::Client;
+    ProxyParty payer = ProxyParty::Client;
+    bool tonnage = true;    // "Тоннаж", else "Количество мест"
+    bool showAuto = true;   // the vehicle line
+    bool showOrder = false; // the order's references
+    bool signedBlank = false;
+    int firmId = 0;
+};
+
+// The next number of the firm's powers of attorney of the year: the
+// greatest stored on an order started that year, plus one.
+int NextProxyNumber(db::Database& db, int firmId, int year);
+
+// What the dialog opens with: the order's days, firm and stored number
+// (0 none); false when the order does not exist.
+struct ProxyOrder {
+    QDate start;
+    QDate end;
+    int firmId = 0;
+    int number = 0;
+};
+bool LoadProxyOrder(db::Database& db, int orderId, ProxyOrder& out);
+
+// Stores the number in the order and fills the sheet. Throws DocumentError
+// (office errors included).
+office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r);
+// Builds it, shows it (the file) or prints it, and writes the audit line.
+QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint);
+
+}  // namespace kv
