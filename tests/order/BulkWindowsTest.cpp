@@ -7,6 +7,10 @@
 #include "order/windows/BulkCommands.h"
 #include "order/windows/BulkOrderForms.h"
 #include "order/windows/DocApplyUnit.h"
+#include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/DoverUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/RecordingOpener.h"
 #include "order/windows/MissionPollTimer.h"
 #include "order/windows/PropertiesUnit.h"
 #include "platform/db/Query.h"
@@ -28,6 +32,8 @@
 #include <QTableWidget>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -315,6 +321,76 @@ TEST_P(BulkWindows, TheMissionsPollShowsTheNewsOnTheJournal)
     EXPECT_TRUE(journal->MissionAlert->isVisible());
     EXPECT_EQ(journal->MissionNewAction->text(), QStringLiteral("(2)"));
     poll->MissionTimer->stop();
+}
+
+// "Доверенность" on the journal's current order: the dialog proposes the
+// next number of the firm and year, builds the sheet, keeps the number in
+// the order and the options for the next time; a second opening shows the
+// stored number.
+TEST_P(BulkWindows, TheProxyCommandOpensThePowerOfAttorneyOfTheCurrentOrder)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    auto opener = std::make_shared<kv::test::RecordingOpener>();
+    ctx.setOpener(opener);
+    BindDocumentsCommands(*desk);
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+    ctx.db().exec(QStringLiteral("update Заказы set Доверенность=4 where ID=4"));
+
+    journal->Grid->ClearSelection();
+    settle();
+    if (JournalCurrentOrder(*desk) == 0) {
+        run(cmd::ProxyDocumentBtn);
+        EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Ошибка")});
+        EXPECT_EQ(window<TDoverForm>(), nullptr);
+        messages->shown.clear();
+    }
+
+    select({1});
+    run(cmd::ProxyDocumentBtn);
+    TDoverForm* w = window<TDoverForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Order_ID, 1);
+    EXPECT_EQ(w->Number->text(), QStringLiteral("5")) << "after 4 of firm 1 in 2024";
+    EXPECT_EQ(w->OKBtn->text(), QStringLiteral("Сформировать"));
+    EXPECT_EQ(w->DoverDate->date(), QDate(2024, 3, 5));
+    for (const int points : {9, 12}) {
+        const kv::test::AppFontSize font(points);
+        kv::test::ShowLaidOut(w);
+        EXPECT_EQ(kv::test::TextFaults(w), QStringList()) << points;
+    }
+
+    // No number: refused, the dialog stays.
+    w->Number->clear();
+    w->OKBtn->click();
+    settle();
+    EXPECT_EQ(messages->shown.value(0).html, QStringLiteral("Не указан <b>номер доверенности</b>."));
+    ASSERT_EQ(window<TDoverForm>(), w);
+    messages->shown.clear();
+
+    w->Number->setText(QStringLiteral("5"));
+    w->ProxyMode2->click();
+    w->ConsumerType->setCurrentIndex(1);
+    w->ShowOrder->setChecked(true);
+    w->OKBtn->click();
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->titles().join(u',').toStdString();
+    EXPECT_EQ(value(QStringLiteral("select Доверенность from Заказы where ID=1")).toInt(), 5);
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened.first().endsWith(QStringLiteral(".xlsx")));
+    EXPECT_EQ(window<TDoverForm>(), nullptr) << "closed after the build";
+
+    run(cmd::ProxyDocumentBtn);
+    w = window<TDoverForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Number->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->OKBtn->text(), QStringLiteral("Открыть"));
+    EXPECT_TRUE(w->ProxyMode2->isChecked()) << "the options are kept";
+    EXPECT_EQ(w->ConsumerType->currentIndex(), 1);
+    EXPECT_TRUE(w->ShowOrder->isChecked());
+    w->CancelBtn->click();
+    settle();
 }
 
 }  // namespace

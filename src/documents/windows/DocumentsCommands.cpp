@@ -155,6 +155,8 @@ void BindDocumentsCommands(TDesktopForm& desktop)
     });
     // The power of attorney of the journal's current order.
     desktop.BindCommand(cmd::ProxyDocumentBtn, [d] {
+        if (!d->ctx().rights().ACCESS_DOC_PROXY)
+            return;
         d->ctx().CheckConnection();
         const qint64 order = JournalCurrentOrder(*d);
         if (order == 0) {
