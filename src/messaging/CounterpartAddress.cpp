@@ -17,11 +17,15 @@ CounterpartAddress FindCounterpartAddress(AppContext& ctx, bool client, bool con
     Query q(ctx.db());
     if (client && !contact) {
         q.add(QStringLiteral("select ID, ПолноеНаим as Имя, EMAIL as Адрес from Клиенты"));
-        q.add(QStringLiteral("where Организация=:Кто and Активно=:Да order by ID"));
+        q.add(QStringLiteral("where Организация=:Кто and Активно=:Да ") + ctx.session().UserCond);
+        q.add(QStringLiteral("order by ID"));
     } else if (client) {
         q.add(QStringLiteral("select Клиенты.ID as ID, ФИО as Имя, ContactMail as Адрес from Клиенты, Заказчики"));
         q.add(QStringLiteral("where Организация=:Кто and ФИО=:Лицо and Клиент_ID=Клиенты.ID"));
-        q.add(QStringLiteral("and Клиенты.Активно=:Да and Заказчики.Активно=:Да order by Заказчики.ID"));
+        q.add(QStringLiteral("and Клиенты.Активно=:Да and Заказчики.Активно=:Да"));
+        q.add(QStringLiteral("and Клиент_ID in (select ID from Клиенты where Активно=:Да ") + ctx.session().UserCond
+              + QStringLiteral(")"));
+        q.add(QStringLiteral("order by Заказчики.ID"));
     } else if (!contact) {
         q.add(QStringLiteral("select ID, ИспПолнНаим as Имя, ИспEMAIL as Адрес from Исполнители"));
         q.add(QStringLiteral("where Исполнитель=:Кто and Активно=:Да order by ID"));

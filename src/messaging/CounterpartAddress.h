@@ -2,7 +2,7 @@
 // order window shows: the client (Клиенты by Организация), the client's
 // contact (Заказчики by client and ФИО), the performer (Исполнители by
 // Исполнитель) or the performer's contact (ИспКонтакты by performer and
-// ФИО); only active rows.
+// ФИО); only active rows, and clients within the user's data scope.
 #pragma once
 
 #include <QString>

@@ -241,4 +241,10 @@ TEST_P(MessagingData, ACounterpartsAddressIsFoundByTheNamesOfTheOrderWindow)
         EXPECT_EQ(a.name, c.name);
         EXPECT_EQ(a.address, c.address);
     }
+    // A client outside the user's data scope, nor its contacts, is found.
+    ctx.session().UserCond = QStringLiteral("and (ID in (%1))").arg(client + 1000);
+    EXPECT_FALSE(FindCounterpartAddress(ctx, true, false, "O'Neil 100%_", {}).found);
+    EXPECT_FALSE(FindCounterpartAddress(ctx, true, true, "O'Neil 100%_", "Анна").found);
+    ctx.session().UserCond = QStringLiteral("and (ID in (%1))").arg(client);
+    EXPECT_TRUE(FindCounterpartAddress(ctx, true, true, "O'Neil 100%_", "Анна").found);
 }
