@@ -210,6 +210,7 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
             if (item->column() != 0)
                 return;
             m_lastTicked = item->row();
+            m_lastTickedGrid = item->tableWidget();
             QTableWidgetItem* phone = item->tableWidget()->item(item->row(), 2);
             if (phone)
                 phone->setForeground(item->checkState() == Qt::Checked ? QColor(0x22, 0xB1, 0x4C) : QBrush());
@@ -364,7 +365,7 @@ void TNotificationManagerForm::showSearchIdle()
     Search(QString());
     setIdle(SearchEdit, true);
     QTableWidget* g = activeGrid();
-    if (m_lastTicked >= 0 && m_lastTicked < g->rowCount())
+    if (g == m_lastTickedGrid && m_lastTicked >= 0 && m_lastTicked < g->rowCount())
         g->scrollToItem(g->item(m_lastTicked, 1), QAbstractItemView::PositionAtCenter);
 }
 

@@ -119,7 +119,8 @@ private:
     QList<SmsRecipient> m_lists[4];
     QStringList m_results;
     bool m_running = false;
-    int m_lastTicked = -1;  // the row whose tick changed last
+    int m_lastTicked = -1;  // the row whose tick changed last, and its list
+    QTableWidget* m_lastTickedGrid = nullptr;
 };
 
 // Opens the window and puts the text into its message.
