@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace kv {
 
 using db::Query;
@@ -22,6 +24,21 @@ QString idList(Query& q, const QString& prefix, const QList<qlonglong>& ids)
         q.bind(name, ids[i]);
     }
     return QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+// "and (<term 1> and <term 2> …)" with every tag, or "and <term of all>"
+// with any; term(list) reads "… Метка_ID in <list> …". Each tag's ID is bound.
+QString tagClause(Query& q, const QString& prefix, const SmsTagFilter& tags,
+                  const std::function<QString(const QString&)>& term)
+{
+    if (tags.ids.isEmpty())
+        return {};
+    if (!tags.every)
+        return QStringLiteral("and ") + term(idList(q, prefix, tags.ids));
+    QStringList terms;
+    for (int i = 0; i < tags.ids.size(); ++i)
+        terms << term(idList(q, prefix + QString::number(i) + u'_', {tags.ids[i]}));
+    return QStringLiteral("and (") + terms.join(QStringLiteral(" and ")) + QStringLiteral(")");
 }
 
 // Adds the recipient when its number is a mobile one not yet listed.
@@ -101,7 +118,8 @@ QList<SmsRecipient> SmsMailingLists::Contacts(const QString& group) const
     return list;
 }
 
-QList<SmsRecipient> SmsMailingLists::Workers(const QString& category, const QList<qlonglong>& performers) const
+QList<SmsRecipient> SmsMailingLists::Workers(const QString& category, const QList<qlonglong>& performers,
+                                             const SmsTagFilter& workerTags) const
 {
     QHash<qlonglong, QList<std::pair<QString, QString>>> contacts;
     Query c(m_ctx.db());
@@ -118,6 +136,9 @@ QList<SmsRecipient> SmsMailingLists::Workers(const QString& category, const QLis
         q.add(QStringLiteral("and Категория_ID in (select ID from Категории where Наименование=:Категория)"));
         q.bind(QStringLiteral("Категория"), category);
     }
+    q.add(tagClause(q, QStringLiteral("ИМ"), workerTags, [](const QString& in) {
+        return QStringLiteral("Исполнители.ID in (select Контр_ID from Отметки where Контр=1 and Метка_ID in %1)").arg(in);
+    }));
     q.add(QStringLiteral("order by Исполнитель"));
     QList<SmsRecipient> list;
     QSet<QString> seen;
@@ -131,7 +152,8 @@ QList<SmsRecipient> SmsMailingLists::Workers(const QString& category, const QLis
 }
 
 QList<SmsRecipient> SmsMailingLists::Drivers(const QString& category, const QString& vehicleType,
-                                             const QList<qlonglong>& performers) const
+                                             const QList<qlonglong>& performers, const SmsTagFilter& workerTags,
+                                             const SmsTagFilter& autoTags) const
 {
     Query q(m_ctx.db());
     q.add(QStringLiteral("select distinct Водитель, Телефон from Водители where Активно=:Да"));
@@ -145,6 +167,13 @@ QList<SmsRecipient> SmsMailingLists::Drivers(const QString& category, const QStr
         q.add(QStringLiteral("(select ID from ТС where Наименование=:Тип and Активно=:Да))"));
         q.bind(QStringLiteral("Тип"), vehicleType);
     }
+    q.add(tagClause(q, QStringLiteral("ИМ"), workerTags, [](const QString& in) {
+        return QStringLiteral("Авто_ID in (select ID from Авто where Исполнитель_ID in "
+                              "(select Контр_ID from Отметки where Контр=1 and Метка_ID in %1))").arg(in);
+    }));
+    q.add(tagClause(q, QStringLiteral("ТМ"), autoTags, [](const QString& in) {
+        return QStringLiteral("Авто_ID in (select Контр_ID from Отметки where Контр=2 and Метка_ID in %1)").arg(in);
+    }));
     if (!performers.isEmpty())
         q.add(QStringLiteral("and Авто_ID in (select ID from Авто where Исполнитель_ID in ")
               + idList(q, QStringLiteral("P"), performers) + QStringLiteral(")"));

@@ -15,6 +15,12 @@ class AppContext;
 
 inline constexpr int kSmsMailingTextLength = 600;
 
+// Tags (Метки.ID) a list must carry: every one of them, or any.
+struct SmsTagFilter {
+    QList<qlonglong> ids;
+    bool every = false;
+};
+
 struct SmsRecipient {
     QString firm;    // shown bold
     QString person;  // after " — ", may be empty
@@ -32,12 +38,16 @@ public:
     QStringList VehicleTypes() const;
 
     // An empty group, category or type means all; performers, when not
-    // empty, restrict the performer and driver lists.
+    // empty, restrict the performer and driver lists. Performer tags hold
+    // for the performer (of the driver's vehicle), vehicle tags for the
+    // driver's vehicle.
     QList<SmsRecipient> Clients(const QString& group) const;
     QList<SmsRecipient> Contacts(const QString& group) const;
-    QList<SmsRecipient> Workers(const QString& category, const QList<qlonglong>& performers = {}) const;
+    QList<SmsRecipient> Workers(const QString& category, const QList<qlonglong>& performers = {},
+                                const SmsTagFilter& workerTags = {}) const;
     QList<SmsRecipient> Drivers(const QString& category, const QString& vehicleType,
-                                const QList<qlonglong>& performers = {}) const;
+                                const QList<qlonglong>& performers = {}, const SmsTagFilter& workerTags = {},
+                                const SmsTagFilter& autoTags = {}) const;
 
 private:
     QStringList names(const QString& sql) const;

@@ -1,5 +1,6 @@
 #include "MessagingFixture.h"
 
+#include "messaging/CounterpartAddress.h"
 #include "messaging/MailTemplates.h"
 #include "messaging/SentLog.h"
 #include "messaging/TemplateFilling.h"
@@ -195,4 +196,55 @@ TEST_P(MessagingData, TheDebtCountsOrdersOverdueBeforeTodayLessTheirPartPayments
     const QString debt = TemplateFilling(ctx).Body({0, "", client, 0, firm}, "$ДОЛГ$", 0, 0);
     EXPECT_TRUE(debt.startsWith("750 (")) << debt.toStdString();
     EXPECT_TRUE(debt.contains(QString("семьсот пятьдесят"), Qt::CaseInsensitive)) << debt.toStdString();  // words without Ruble.lng
+}
+
+// "Отправить E-mail" of the order window finds its one recipient by the names
+// the window shows; inactive rows and names that only look like SQL find none.
+TEST_P(MessagingData, ACounterpartsAddressIsFoundByTheNamesOfTheOrderWindow)
+{
+    const int client = insert("Клиенты", {{"Организация", "O'Neil 100%_"}, {"ПолноеНаим", "ООО «O'Neil»"},
+                                          {"EMAIL", " client@example.test "}, {"Активно", yes()}});
+    insert("Клиенты", {{"Организация", "Закрытый"}, {"ПолноеНаим", "ООО Закрытый"}, {"EMAIL", "closed@example.test"},
+                       {"Активно", no()}});
+    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
+    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Борис"}, {"ContactMail", "boris@example.test"}, {"Активно", no()}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "ИП Сидоров"}, {"ИспПолнНаим", "ИП Сидоров С.С."},
+                                              {"ИспEMAIL", ""}, {"Активно", yes()}});
+    insert("ИспКонтакты", {{"Исп_ID", worker}, {"ФИО", "Агент"}, {"ContactMail", "agent@example.test"}, {"Активно", yes()}});
+
+    struct Case {
+        bool client, contact;
+        QString firm, person;
+        bool found;
+        int id;
+        QString name, address;
+    };
+    const Case cases[] = {
+        {true, false, "O'Neil 100%_", {}, true, client, "ООО «O'Neil»", "client@example.test"},
+        {true, true, "O'Neil 100%_", "Анна", true, client, "Анна", "anna@example.test"},
+        {true, true, "O'Neil 100%_", "Борис", false, 0, {}, {}},            // inactive contact
+        {true, false, "Закрытый", {}, false, 0, {}, {}},                    // inactive client
+        {true, false, "O'Neil 1%", {}, false, 0, {}, {}},                   // no pattern matching
+        {true, false, "' or 1=1 --", {}, false, 0, {}, {}},
+        {true, true, "O'Neil 100%_", "' or ''='", false, 0, {}, {}},
+        {true, true, "O'Neil 100%_", {}, false, 0, {}, {}},                 // no contact named
+        {false, false, "ИП Сидоров", {}, true, worker, "ИП Сидоров С.С.", {}},  // no address kept
+        {false, true, "ИП Сидоров", "Агент", true, worker, "Агент", "agent@example.test"},
+        {false, true, "O'Neil 100%_", "Анна", false, 0, {}, {}},            // a client's contact is no agent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.firm + " / " + c.person).toStdString());
+        const CounterpartAddress a = FindCounterpartAddress(ctx, c.client, c.contact, c.firm, c.person);
+        EXPECT_EQ(a.found, c.found);
+        EXPECT_EQ(c.client ? a.clientId : a.workerId, c.id);
+        EXPECT_EQ(c.client ? a.workerId : a.clientId, 0);
+        EXPECT_EQ(a.name, c.name);
+        EXPECT_EQ(a.address, c.address);
+    }
+    // A client outside the user's data scope, nor its contacts, is found.
+    ctx.session().UserCond = QStringLiteral("and (ID in (%1))").arg(client + 1000);
+    EXPECT_FALSE(FindCounterpartAddress(ctx, true, false, "O'Neil 100%_", {}).found);
+    EXPECT_FALSE(FindCounterpartAddress(ctx, true, true, "O'Neil 100%_", "Анна").found);
+    ctx.session().UserCond = QStringLiteral("and (ID in (%1))").arg(client);
+    EXPECT_TRUE(FindCounterpartAddress(ctx, true, true, "O'Neil 100%_", "Анна").found);
 }

@@ -1,5 +1,6 @@
 #include "MessagingWindowsFixture.h"
 
+#include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "firms/windows/DogovorUnit.h"
 #include "messaging/MailTemplates.h"
@@ -459,4 +460,83 @@ TEST_F(MessagingWindows, PaymentDocumentsGoToTheComposerWithTheOrdersContactChos
     EXPECT_EQ(c.CurSubject->text(), "Счет за услуги");
     EXPECT_TRUE(c.CurMessage->toPlainText().contains("Высылаю платежные документы."));
     EXPECT_EQ(c.SendInfo, "Счет № 5; Акт № 5");
+}
+
+// "Отправить E-mail" of the order window's menus: the composer holds the one
+// counterpart, the order's title and our firm; the message goes to it.
+TEST_F(MessagingWindows, AnOrderWindowsCounterpartGetsAPlainMessageFromTheComposer)
+{
+    insert("Фирмы", {{"Firm", "Другая"}, {"Active", yes()}});
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"},
+                                          {"EMAIL", "client@example.test"}, {"Активно", yes()}});
+    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "ИП"}, {"ИспПолнНаим", "ИП Сидоров"}, {"Активно", yes()}});
+
+    const CounterpartMailer mail = FindCounterpartMailer(&desk->Host());
+    ASSERT_TRUE(mail);
+    TOrderToWordForm& c = Composer(*desk);
+    QStringList faces;
+    QString title;
+    bool pdf = true;
+    bool send = true;
+    test::ModalAnswerer answer([&](QDialog* d) {
+        if (auto* composer = qobject_cast<TOrderToWordForm*>(d)) {
+            faces.clear();
+            for (int i = 0; i < composer->Faces->count(); ++i)
+                faces << composer->Faces->itemText(i) + u' ' + composer->Posta.value(i);
+            title = composer->ClientNameLabel->text();
+            pdf = composer->SaveBtn->isVisible();
+            if (send)
+                composer->OKBtn->click();
+            else
+                composer->CancelBtn->click();
+        } else {
+            d->accept();
+        }
+    });
+    CounterpartMail m;
+    m.client = true;
+    m.contact = true;
+    m.orderId = 45;
+    m.firm = "Фирма";
+    m.clientName = "Клиент";
+    m.clientFace = "Анна";
+    m.workerName = "ИП";
+    mail(m);
+    EXPECT_EQ(faces, QStringList{"Анна anna@example.test"});
+    EXPECT_EQ(title, "По заказу № 45");
+    EXPECT_FALSE(pdf);
+    EXPECT_TRUE(c.SaveBtn->isVisibleTo(&c));  // given back after the composer closed
+    EXPECT_EQ(c.Firm_ID, firm);
+    EXPECT_EQ(c.Firm, "ООО «Фирма»");
+    EXPECT_EQ(c.Client_ID, client);
+    EXPECT_EQ(c.Worker_ID, 0);
+    EXPECT_EQ(c.SendMode, 1);
+    EXPECT_EQ(c.CurSubject->text(), "Сообщение");
+    EXPECT_EQ(c.Template->currentIndex(), 0);
+    auto got = sink.messages();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].to, QStringList{"anna@example.test"});
+
+    // The performer of an order not yet stored, without an address: the
+    // composer opens with no recipient, and nothing goes out.
+    send = false;
+    m.client = false;
+    m.contact = false;
+    m.orderId = 0;
+    mail(m);
+    EXPECT_TRUE(faces.isEmpty());
+    EXPECT_EQ(title, "По заказу");
+    EXPECT_EQ(c.Worker_ID, worker);
+    EXPECT_EQ(c.Client_ID, 0);
+    EXPECT_EQ(c.SendMode, 2);
+    EXPECT_EQ(c.Order_ID, 0);
+    EXPECT_EQ(sink.messages().size(), 1);
+
+    // No name in the field: nothing opens.
+    faces = QStringList{"untouched"};
+    m.workerName.clear();
+    mail(m);
+    EXPECT_EQ(faces, QStringList{"untouched"});
 }

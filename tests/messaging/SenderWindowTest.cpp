@@ -5,6 +5,7 @@
 #include "messaging/MailTemplates.h"
 #include "messaging/windows/SenderUnit.h"
 #include "performers/windows/SelectTagUnit.h"
+#include "shell/windows/MassSendOpeners.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
 #include "ui/LinkLabel.h"
@@ -371,4 +372,34 @@ TEST_F(SenderWindow, TheWindowsFitTheirTexts)
         desk->Host().CloseAll();
         settle();
     }
+}
+
+// "E-mail рассылка" for a list of performers (the order history, the
+// occupancy board): the client page hidden, only those performers listed;
+// an open window is taken over for the next list.
+TEST_F(SenderWindow, OpenedForPerformersItListsOnlyThem)
+{
+    const int ivanov = insert("Исполнители", {{"Исполнитель", "Иванов"}, {"ИспEMAIL", "ivanov@example.test"}, {"Активно", yes()}});
+    const int petrov = insert("Исполнители", {{"Исполнитель", "Петров"}, {"ИспEMAIL", "petrov@example.test"}, {"Активно", yes()}});
+    const MassSendOpeners openers = FindMassSendOpeners(&desk->Host());
+    ASSERT_TRUE(openers.mail);
+    openers.mail({petrov, petrov});
+    settle();
+    auto* w = window<TSenderForm>("SenderForm");
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->Pages->isTabVisible(0));
+    EXPECT_EQ(w->Pages->currentIndex(), 1);
+    EXPECT_EQ(rows(w->WGrid), QStringList{"petrov@example.test"});
+    openers.mail({ivanov});
+    settle();
+    EXPECT_EQ(window<TSenderForm>("SenderForm"), w);
+    EXPECT_EQ(rows(w->WGrid), QStringList{"ivanov@example.test"});
+
+    w->CloseWindow();
+    settle();
+    ctx.rights().ACCESS_CONTROL_MAIL = false;
+    openers.mail({ivanov});
+    settle();
+    EXPECT_FALSE(window<TSenderForm>("SenderForm"));
+    EXPECT_EQ(messages->titles().last(), "Ограничение доступа");
 }

@@ -53,3 +53,37 @@ TEST_P(SmsMailing, PerformersWithContactsAndDriversByCategoryTypeAndPerformers)
     EXPECT_TRUE(lists.VehicleTypes().contains("Фура-тест"));
     EXPECT_TRUE(lists.Categories().contains("Город-тест"));
 }
+
+// Performer tags (Контр 1) and vehicle tags (Контр 2): any chosen tag, or
+// every one of them.
+TEST_P(SmsMailing, TagsNarrowThePerformersAndDriversByAnyOrEveryTag)
+{
+    const auto tag = [this](int type, const QString& name) { return insert("Метки", {{"Тип", type}, {"Метка", name}}); };
+    const auto mark = [this](int kind, int owner, int t) {
+        insert("Отметки", {{"Контр", kind}, {"Контр_ID", owner}, {"Метка_ID", t}});
+    };
+    const int reliable = tag(1, "Надежный");
+    const int night = tag(1, "Ночью");
+    const int fridge = tag(2, "Рефрижератор");
+    mark(1, worker1, reliable);
+    mark(1, worker1, night);
+    mark(1, worker2, reliable);
+    mark(2, car2, fridge);
+    SmsMailingLists lists(ctx);
+    const SmsTagFilter any{{reliable, night}, false};
+    const SmsTagFilter every{{reliable, night}, true};
+    EXPECT_EQ(texts(lists.Workers({}, {}, any)),
+              (QStringList{"Перевозчик 1 79162000001", "Перевозчик 1 — Агент 79162000002", "Перевозчик 2 79162000003"}));
+    EXPECT_EQ(texts(lists.Workers({}, {}, every)),
+              (QStringList{"Перевозчик 1 79162000001", "Перевозчик 1 — Агент 79162000002"}));
+    EXPECT_EQ(texts(lists.Workers({}, {}, {{night}, false})), texts(lists.Workers({}, {}, every)));
+    EXPECT_TRUE(lists.Workers({}, {}, {{fridge}, false}).isEmpty());  // a vehicle's tag is no performer's
+    EXPECT_EQ(texts(lists.Workers("Город-тест", {}, any)), QStringList{"Перевозчик 2 79162000003"});
+
+    EXPECT_EQ(texts(lists.Drivers({}, {}, {}, every)), QStringList{"Водитель 1 79163000001"});
+    EXPECT_EQ(texts(lists.Drivers({}, {}, {}, any)), (QStringList{"Водитель 1 79163000001", "Водитель 2 79163000002"}));
+    EXPECT_EQ(texts(lists.Drivers({}, {}, {}, {}, {{fridge}, false})), QStringList{"Водитель 2 79163000002"});
+    EXPECT_EQ(texts(lists.Drivers({}, {}, {}, {}, {{fridge}, true})), QStringList{"Водитель 2 79163000002"});
+    EXPECT_TRUE(lists.Drivers({}, {}, {}, {{night}, false}, {{fridge}, false}).isEmpty());
+    EXPECT_TRUE(lists.Drivers({}, {}, {worker1}, {}, {{fridge}, false}).isEmpty());
+}

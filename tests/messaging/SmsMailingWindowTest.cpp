@@ -2,6 +2,9 @@
 
 #include "messaging/windows/NotificationManagerUnit.h"
 #include "messaging/windows/SmsCommands.h"
+#include "performers/windows/SelectTagUnit.h"
+#include "shell/windows/MassSendOpeners.h"
+#include "ui/LinkLabel.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/FakeHttpServer.h"
 #include "support/LayoutCheck.h"
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +81,26 @@ protected:
                 out << g->item(r, 1)->text();
         }
         return out;
+    }
+
+    // The open tag picker of that base name.
+    TSelectTagForm* picker(const QString& base) const
+    {
+        for (TChildForm* c : desk->ChildWindows())
+            if (c->objectName().startsWith(base) && c->isVisible())
+                if (auto* p = qobject_cast<TSelectTagForm*>(c))
+                    return p;
+        return nullptr;
+    }
+    // Ticks the tag of that name in the picker and presses "Готово".
+    static void choose(TSelectTagForm* p, const QStringList& names)
+    {
+        for (int r = 0; r < p->TagGrid->rowCount(); ++r)
+            if (names.contains(p->TagGrid->item(r, 2)->text()))
+                p->TagGrid->item(r, 1)->setCheckState(Qt::Checked);
+        p->ReadyBtn->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 
     test::FakeHttpServer server{ca.issueServer()};
@@ -158,4 +182,120 @@ TEST_P(SmsMailingWindow, WithoutTheRightTheCommandIsRefused)
     QAction* a = desk->Command(cmd::NotificationManagerBtn);
     a->trigger();  // a disabled action does nothing; the handler checks as well
     EXPECT_EQ(desk->FindChildWindow("NotificationManagerForm"), nullptr);
+}
+
+TEST_P(SmsMailingWindow, TagPickersNarrowThePerformersAndDrivers)
+{
+    const auto tag = [this](int type, const QString& name) { return insert("Метки", {{"Тип", type}, {"Метка", name}}); };
+    const int night = tag(1, "Ночью");
+    const int fridge = tag(2, "Рефрижератор");
+    insert("Отметки", {{"Контр", 1}, {"Контр_ID", worker1}, {"Метка_ID", night}});
+    insert("Отметки", {{"Контр", 2}, {"Контр_ID", car2}, {"Метка_ID", fridge}});
+    TNotificationManagerForm* w = open();
+    ASSERT_NE(w, nullptr);
+    w->Pages->setCurrentIndex(2);
+    Q_EMIT w->SelectWorkerTag->clicked();
+    TSelectTagForm* p = picker("NotificationSelectWorkerTagForm");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->windowTitle(), "Выбор меток исполнителя");
+    EXPECT_EQ(p->TagMode, 21);
+    choose(p, {"Ночью"});
+    EXPECT_EQ(w->WorkerTag->text(), "Ночью");
+    EXPECT_EQ(w->WorkerTag->toolTip(), QString::number(night));
+    EXPECT_EQ(rows(w->WorkerGrid), (QStringList{"Перевозчик 1", "Перевозчик 1 — Агент"}));
+
+    // The drivers' vehicle tags, by a double click on the field.
+    w->Pages->setCurrentIndex(3);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(w->WRKAutoTag, &dbl);
+    p = picker("NotificationSelectAutoTagForm");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->windowTitle(), "Выбор меток транспорта");
+    EXPECT_EQ(p->TagMode, 32);
+    choose(p, {"Рефрижератор"});
+    EXPECT_EQ(rows(w->WRKGrid), QStringList{"Водитель 2"});
+    // And the performer's tag on top: no driver has both.
+    Q_EMIT w->SelectWRKWorkerTag->clicked();
+    p = picker("NotificationSelectWorkerTagForm");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->TagMode, 31);
+    choose(p, {"Ночью"});
+    EXPECT_TRUE(rows(w->WRKGrid).isEmpty());
+
+    for (const int page : {2, 3}) {
+        w->Pages->setCurrentIndex(page);
+        for (int pt : {9, 12}) {
+            const test::AppFontSize size(pt);
+            test::SettleLayouts();
+            EXPECT_EQ(test::TextFaults(w), QStringList()) << page << " " << pt;
+        }
+    }
+
+    // Closing the window closes an open picker.
+    Q_EMIT w->SelectWorkerTag->clicked();
+    QPointer<TSelectTagForm> left = picker("NotificationSelectWorkerTagForm");
+    ASSERT_TRUE(left);
+    w->CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!left || left->isHidden());
+}
+
+// The order history and the occupancy board open the window for their
+// performers: the client lists hidden, the performer and driver lists
+// limited to them; an open window is taken over.
+TEST_P(SmsMailingWindow, OpenedForPerformersItListsOnlyThemAndTheirDrivers)
+{
+    const MassSendOpeners openers = FindMassSendOpeners(&desk->Host());
+    ASSERT_TRUE(openers.sms);
+    openers.sms({worker2, worker2});
+    auto* w = qobject_cast<TNotificationManagerForm*>(desk->FindChildWindow("NotificationManagerForm"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Pages->isTabVisible(0));
+    EXPECT_FALSE(w->Pages->isTabVisible(1));
+    EXPECT_EQ(w->Pages->currentIndex(), 2);
+    EXPECT_EQ(rows(w->WorkerGrid), QStringList{"Перевозчик 2"});
+    EXPECT_EQ(rows(w->WRKGrid), QStringList{"Водитель 2"});
+    EXPECT_TRUE(w->SendBtn->isEnabled());
+    openers.sms({worker1});
+    EXPECT_EQ(desk->FindChildWindow("NotificationManagerForm"), w);
+    EXPECT_EQ(rows(w->WorkerGrid), (QStringList{"Перевозчик 1", "Перевозчик 1 — Агент"}));
+    EXPECT_EQ(rows(w->WRKGrid), QStringList{"Водитель 1"});
+
+    // Without the right nothing opens.
+    w->CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ctx.rights().ACCESS_CONTROL_SMS_LIST = false;
+    openers.sms({worker1});
+    EXPECT_EQ(desk->FindChildWindow("NotificationManagerForm"), nullptr);
+    EXPECT_EQ(messages->titles().last(), "Ограничение доступа");
+}
+
+// The search field clears on entry; left, it shows " Найти" on grey again,
+// every row comes back and the last ticked row is in view.
+TEST_P(SmsMailingWindow, TheSearchFieldReturnsToRestAfterItIsLeft)
+{
+    TNotificationManagerForm* w = open();
+    ASSERT_NE(w, nullptr);
+    w->Pages->setCurrentIndex(3);
+    const auto idle = [w] { return w->SearchEdit->styleSheet().contains("#f8f8f8"); };
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(w->SearchEdit->placeholderText(), " Найти");
+    w->WRKGrid->item(1, 0)->setCheckState(Qt::Checked);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(w->SearchEdit, &in);
+    EXPECT_FALSE(idle());
+    w->SearchEdit->setText("водитель 1");
+    EXPECT_EQ(rows(w->WRKGrid), QStringList{"Водитель 1"});
+    QKeyEvent ctrlBack(QEvent::KeyPress, Qt::Key_Backspace, Qt::ControlModifier);
+    QApplication::sendEvent(w->SearchEdit, &ctrlBack);
+    EXPECT_TRUE(w->SearchEdit->text().isEmpty());
+    w->SearchEdit->setText("водитель 1");
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(w->SearchEdit, &out);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->SearchEdit->text().isEmpty(); }, 5000));
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(rows(w->WRKGrid).size(), w->WRKGrid->rowCount());
 }

@@ -12,7 +12,10 @@
 #include "messaging/windows/SenderUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "shell/AppContext.h"
+#include "shell/CommandRights.h"
+#include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/MassSendOpeners.h"
 #include "shell/windows/PayDocsMailer.h"
 
 namespace kv {
@@ -97,6 +100,36 @@ void BindMessagingCommands(TDesktopForm& desktop)
         c.ByOrders = m.byOrders;
         c.exec();
     });
+    // "Отправить E-mail" of the order window's menus: one counterpart.
+    SetCounterpartMailer(desktop.Host(), [d](const CounterpartMail& m) {
+        TOrderToWordForm& c = Composer(*d);
+        if (!c.OKBtn->isEnabled())
+            return;
+        d->CheckConnection();
+        const QString firmName = m.client ? m.clientName : m.workerName;
+        const QString person = m.client ? m.clientFace : m.agent;
+        if (firmName.isEmpty() || (m.contact && person.isEmpty()))
+            return;
+        const CounterpartAddress to = FindCounterpartAddress(d->ctx(), m.client, m.contact, firmName, person);
+        c.PrepareCounterpartMail(to, m.client, m.firm, m.orderId);
+        c.EnablePDF(false);
+        c.exec();
+        c.EnablePDF(true);
+    });
+    // "E-mail рассылка" for a list of performers (the order history, the
+    // occupancy board).
+    MassSendOpeners openers = FindMassSendOpeners(&desktop.Host());
+    openers.mail = [d](const QList<qlonglong>& performers) {
+        if (!d->ctx().rights().ACCESS_CONTROL_MAIL) {
+            d->ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        QList<int> ids;
+        for (const qlonglong id : performers)
+            ids << int(id);
+        TSenderForm::OpenWorkers(d->Host(), ids);
+    };
+    SetMassSendOpeners(desktop.Host(), openers);
     // The e-mails of the order window's saves.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop)) {
         orders->MailNotification = [d](const QString& event, int orderId, const QString& byOrders) {

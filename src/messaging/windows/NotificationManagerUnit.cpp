@@ -4,6 +4,9 @@
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "performers/windows/SelectTagUnit.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,10 +19,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -33,6 +39,31 @@ const char* const kLoading[4] = {" — Загрузка клиентов", " —
 
 // The chosen item of a filter, "" for "(Все)".
 QString chosen(const QComboBox* c) { return c->currentIndex() <= 0 ? QString() : c->currentText(); }
+
+const char* const kWorkerTagPicker = "NotificationSelectWorkerTagForm";
+const char* const kAutoTagPicker = "NotificationSelectAutoTagForm";
+
+// The search field at rest shows " Найти" on grey, white while in use (its
+// own sheet, above the window's colours).
+void setIdle(QLineEdit* e, bool idle)
+{
+    e->setStyleSheet(idle ? QStringLiteral("QLineEdit { background: #f8f8f8; }")
+                          : QStringLiteral("QLineEdit { background: #ffffff; }"));
+}
+
+// The IDs a tag field keeps in its hint.
+SmsTagFilter tagFilter(const QLineEdit* field, const QCheckBox* every)
+{
+    SmsTagFilter f;
+    for (const QString& id : field->toolTip().split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qlonglong v = id.trimmed().toLongLong(&ok);
+        if (ok)
+            f.ids << v;
+    }
+    f.every = every->isChecked();
+    return f;
+}
 
 void fillFilter(QComboBox* c, const QStringList& items)
 {
@@ -50,6 +81,7 @@ using namespace notification;
 TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm(ctx)
 {
     setWindowTitle(nmText("SMS-рассылка"));
+    DependentWindows = {QString::fromLatin1(kWorkerTagPicker), QString::fromLatin1(kAutoTagPicker)};
     auto* root = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
@@ -85,6 +117,36 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     WorkerCategory->setObjectName(QStringLiteral("WorkerCategory"));
     WRKCategory->setObjectName(QStringLiteral("WRKCategory"));
     WRKVehicleType->setObjectName(QStringLiteral("WRKVehicleType"));
+    // The tag rows under the filters of "Исполнители" and "Водители".
+    const auto tagRows = [this](QTableWidget* g, std::initializer_list<std::tuple<const char*, const char*, QLineEdit**,
+                                                                                  ui::TLinkLabel**, QCheckBox**>> rows) {
+        auto* grid = new QGridLayout;
+        QWidget* page = g->parentWidget();
+        int row = 0;
+        for (const auto& [caption, name, field, link, every] : rows) {
+            *field = new QLineEdit(page);
+            (*field)->setObjectName(QString::fromLatin1(name));
+            (*field)->setReadOnly(true);
+            (*field)->installEventFilter(this);
+            *link = new ui::TLinkLabel(nmText("Выбрать"), page);
+            (*link)->setObjectName(QStringLiteral("Select") + QString::fromLatin1(name));
+            *every = new QCheckBox(nmText("Все метки"), page);
+            (*every)->setObjectName(QStringLiteral("Every") + QString::fromLatin1(name));
+            grid->addWidget(new QLabel(nmText(caption), page), row, 0);
+            grid->addWidget(*field, row, 1);
+            grid->addWidget(*link, row, 2);
+            grid->addWidget(*every, row, 3);
+            ++row;
+        }
+        grid->setColumnStretch(1, 1);
+        static_cast<QVBoxLayout*>(page->layout())->insertLayout(1, grid);
+    };
+    tagRows(WorkerGrid, {{"Метки исполнителя:", "WorkerTag", &WorkerTag, &SelectWorkerTag, &EveryWorkerTag}});
+    tagRows(WRKGrid, {{"Метки исполнителя:", "WRKWorkerTag", &WRKWorkerTag, &SelectWRKWorkerTag, &EveryWRKWorkerTag},
+                      {"Метки транспорта:", "WRKAutoTag", &WRKAutoTag, &SelectWRKAutoTag, &EveryWRKAutoTag}});
+    for (QCheckBox* every : {EveryWorkerTag, EveryWRKWorkerTag, EveryWRKAutoTag})
+        every->setToolTip(nmText(every == EveryWRKAutoTag ? "Учитывать присутствие всех указанных меток у транспорта"
+                                                          : "Учитывать присутствие всех указанных меток у исполнителя"));
 
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(nmText("Сообщение:"), this), 0, 0, Qt::AlignTop);
@@ -103,7 +165,8 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
     SearchEdit->setPlaceholderText(nmText(" Найти"));
     SearchEdit->setMaxLength(60);
-    SearchEdit->setClearButtonEnabled(true);
+    SearchEdit->installEventFilter(this);
+    setIdle(SearchEdit, true);
     recipients->addWidget(SearchEdit);
     root->addLayout(recipients);
     root->addWidget(Pages, 1);
@@ -130,6 +193,12 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     connect(WorkerCategory, &QComboBox::currentIndexChanged, this, [this] { LoadWorker(); WorkerGrid->setFocus(); });
     connect(WRKCategory, &QComboBox::currentIndexChanged, this, [this] { LoadWRK(); WRKGrid->setFocus(); });
     connect(WRKVehicleType, &QComboBox::currentIndexChanged, this, [this] { LoadWRK(); WRKGrid->setFocus(); });
+    connect(EveryWorkerTag, &QCheckBox::clicked, this, [this] { ui::RunGuarded([this] { LoadWorker(); }); });
+    for (QCheckBox* every : {EveryWRKWorkerTag, EveryWRKAutoTag})
+        connect(every, &QCheckBox::clicked, this, [this] { ui::RunGuarded([this] { LoadWRK(); }); });
+    connect(SelectWorkerTag, &ui::TLinkLabel::clicked, this, [this] { OpenTagPicker(WorkerTag); });
+    connect(SelectWRKWorkerTag, &ui::TLinkLabel::clicked, this, [this] { OpenTagPicker(WRKWorkerTag); });
+    connect(SelectWRKAutoTag, &ui::TLinkLabel::clicked, this, [this] { OpenTagPicker(WRKAutoTag); });
     connect(CheckAll, &QCheckBox::clicked, this, [this] { CheckAllClick(); });
     connect(SearchEdit, &QLineEdit::textChanged, this, [this](const QString& t) { Search(t); });
     connect(Pages, &QTabWidget::currentChanged, this, [this] { Search(SearchEdit->text()); });
@@ -137,9 +206,11 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     for (QTableWidget* g : {ClientGrid, CLTGrid, WorkerGrid, WRKGrid}) {
-        connect(g, &QTableWidget::itemChanged, this, [](QTableWidgetItem* item) {
+        connect(g, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
             if (item->column() != 0)
                 return;
+            m_lastTicked = item->row();
+            m_lastTickedGrid = item->tableWidget();
             QTableWidgetItem* phone = item->tableWidget()->item(item->row(), 2);
             if (phone)
                 phone->setForeground(item->checkState() == Qt::Checked ? QColor(0x22, 0xB1, 0x4C) : QBrush());
@@ -163,6 +234,36 @@ TNotificationManagerForm* TNotificationManagerForm::Open(TChildWindowHost& host,
                 b->setEnabled(true);
             w.Msg->setFocus();
         }});
+}
+
+TNotificationManagerForm* TNotificationManagerForm::OpenForPerformers(TChildWindowHost& host, QAction* command,
+                                                                     const QList<qlonglong>& performers)
+{
+    const auto load = [performers](TNotificationManagerForm& w) {
+        if (!w.running())
+            w.loadForPerformers(performers);
+    };
+    return OpenChildWindow<TNotificationManagerForm>(
+        host, {.name = QStringLiteral("NotificationManagerForm"), .single = true, .command = command},
+        {.load = load, .reactivated = load});
+}
+
+void TNotificationManagerForm::loadForPerformers(const QList<qlonglong>& performers)
+{
+    for (QPushButton* b : {CopyBtn, SendBtn, CancelBtn})
+        b->setEnabled(false);
+    const auto enable = qScopeGuard([this] {
+        for (QPushButton* b : {CopyBtn, SendBtn, CancelBtn})
+            b->setEnabled(true);
+    });
+    Pages->setTabVisible(0, false);
+    Pages->setTabVisible(1, false);
+    Cond = performers;
+    LoadData();
+    LoadWorker();
+    LoadWRK();
+    Pages->setCurrentIndex(2);
+    SendBtn->setFocus();
 }
 
 void OpenSmsMailing(TChildWindowHost& host, QAction* command, const QString& text)
@@ -221,10 +322,16 @@ void TNotificationManagerForm::load(int page)
     switch (page) {
     case 0: m_lists[0] = lists.Clients(chosen(ClientGroup)); break;
     case 1: m_lists[1] = lists.Contacts(chosen(CLTGroup)); break;
-    case 2: m_lists[2] = lists.Workers(chosen(WorkerCategory), Cond); break;
-    default: m_lists[3] = lists.Drivers(chosen(WRKCategory), chosen(WRKVehicleType), Cond); break;
+    case 2:
+        m_lists[2] = lists.Workers(chosen(WorkerCategory), Cond, tagFilter(WorkerTag, EveryWorkerTag));
+        break;
+    default:
+        m_lists[3] = lists.Drivers(chosen(WRKCategory), chosen(WRKVehicleType), Cond,
+                                   tagFilter(WRKWorkerTag, EveryWRKWorkerTag), tagFilter(WRKAutoTag, EveryWRKAutoTag));
+        break;
     }
     fill(grid(page), m_lists[page]);
+    m_lastTicked = -1;
     if (page == 1 || page == 3)
         CheckAll->setChecked(false);
     setWindowTitle(caption);
@@ -248,6 +355,69 @@ void TNotificationManagerForm::Search(const QString& text)
     const QString key = text.trimmed().toLower();
     for (int r = 0; r < g->rowCount(); ++r)
         g->setRowHidden(r, !key.isEmpty() && !g->item(r, 1)->text().toLower().contains(key));
+}
+
+void TNotificationManagerForm::showSearchIdle()
+{
+    if (SearchEdit->hasFocus())
+        return;
+    SearchEdit->clear();
+    Search(QString());
+    setIdle(SearchEdit, true);
+    QTableWidget* g = activeGrid();
+    if (g == m_lastTickedGrid && m_lastTicked >= 0 && m_lastTicked < g->rowCount())
+        g->scrollToItem(g->item(m_lastTicked, 1), QAbstractItemView::PositionAtCenter);
+}
+
+bool TNotificationManagerForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == SearchEdit) {
+        if (e->type() == QEvent::FocusIn) {
+            SearchEdit->clear();
+            setIdle(SearchEdit, false);
+        } else if (e->type() == QEvent::FocusOut) {
+            QTimer::singleShot(500, this, [this] { showSearchIdle(); });
+        } else if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
+                SearchEdit->clear();
+                return true;
+            }
+        }
+    } else if ((watched == WorkerTag || watched == WRKWorkerTag || watched == WRKAutoTag)
+               && e->type() == QEvent::MouseButtonDblClick) {
+        OpenTagPicker(static_cast<QLineEdit*>(watched));
+        return true;
+    }
+    return TChildForm::eventFilter(watched, e);
+}
+
+void TNotificationManagerForm::OpenTagPicker(QLineEdit* field)
+{
+    TChildWindowHost* h = host();
+    if (!h || m_running)
+        return;
+    const bool vehicles = field == WRKAutoTag;
+    const int mode = field == WorkerTag ? 21 : (vehicles ? 32 : 31);
+    QPointer<TNotificationManagerForm> self(this);
+    ui::RunGuarded([&] {
+        TSelectTagForm::Open(*h, QString::fromLatin1(vehicles ? kAutoTagPicker : kWorkerTagPicker),
+                             nmText(vehicles ? "Выбор меток транспорта" : "Выбор меток исполнителя"), mode, field->text(),
+                             [self, field](const QString& names, const QString& ids) {
+                                 if (self)
+                                     ui::RunGuarded([&] { self->SetTags(field, names, ids); });
+                             });
+    });
+}
+
+void TNotificationManagerForm::SetTags(QLineEdit* field, const QString& names, const QString& ids)
+{
+    field->setText(names);
+    field->setToolTip(ids);
+    if (field == WorkerTag)
+        LoadWorker();
+    else
+        LoadWRK();
 }
 
 void TNotificationManagerForm::SetMessage(const QString& text)

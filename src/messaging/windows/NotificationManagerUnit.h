@@ -3,8 +3,9 @@
 // persons, performers with their contact persons, drivers), each list
 // narrowed by group, category or vehicle type. A run collects one result
 // line per recipient and copies them to the clipboard at its end. A child
-// window opened from the ribbon's "SMS-рассылка" and from the SMS dialog of
-// an order.
+// window opened from the ribbon's "SMS-рассылка", from the SMS dialog of
+// an order, and for a list of performers (the performer and driver lists
+// alone, limited to them).
 #pragma once
 
 #include "messaging/SmsMailing.h"
@@ -27,6 +28,10 @@ namespace kv {
 
 class TChildWindowHost;
 
+namespace ui {
+class TLinkLabel;
+}
+
 class TNotificationManagerForm : public TChildForm {
     Q_OBJECT
 
@@ -34,6 +39,11 @@ public:
     explicit TNotificationManagerForm(AppContext& ctx);
 
     static TNotificationManagerForm* Open(TChildWindowHost& host, QAction* command = nullptr);
+    // The window for these performers: "Клиенты" and "Заказчики" hidden,
+    // the performer and driver lists limited to them, "Исполнители" shown.
+    // An open window is reused (not while it runs).
+    static TNotificationManagerForm* OpenForPerformers(TChildWindowHost& host, QAction* command,
+                                                       const QList<qlonglong>& performers);
 
     // The performers (IDs) that restrict the performer and driver lists.
     QList<qlonglong> Cond;
@@ -48,6 +58,16 @@ public:
     QComboBox* WorkerCategory = nullptr;
     QComboBox* WRKCategory = nullptr;
     QComboBox* WRKVehicleType = nullptr;
+    // Tag filters: the names shown ("; "), their IDs in the hint (",").
+    QLineEdit* WorkerTag = nullptr;        // "Исполнители": performer tags
+    QLineEdit* WRKWorkerTag = nullptr;     // "Водители": performer tags
+    QLineEdit* WRKAutoTag = nullptr;       // "Водители": vehicle tags
+    ui::TLinkLabel* SelectWorkerTag = nullptr;
+    ui::TLinkLabel* SelectWRKWorkerTag = nullptr;
+    ui::TLinkLabel* SelectWRKAutoTag = nullptr;
+    QCheckBox* EveryWorkerTag = nullptr;   // "Все метки"
+    QCheckBox* EveryWRKWorkerTag = nullptr;
+    QCheckBox* EveryWRKAutoTag = nullptr;
     QPlainTextEdit* Msg = nullptr;
     QCheckBox* CheckAll = nullptr;   // "Отметить все"
     QLineEdit* SearchEdit = nullptr;
@@ -68,6 +88,11 @@ public:
     void Search(const QString& text);
     // The text of the message (at most 600 characters kept).
     void SetMessage(const QString& text);
+    // The tag picker of a tag field ("Выбрать" or a double click).
+    void OpenTagPicker(QLineEdit* field);
+    // What the picker hands back: the names and IDs into the field, the
+    // field's list reloaded.
+    void SetTags(QLineEdit* field, const QString& names, const QString& ids);
 
     bool running() const { return m_running; }
     // The result lines of the last run.
@@ -80,6 +105,7 @@ public:
 protected:
     bool FormCloseQuery() override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QTableWidget* grid(int page) const;
@@ -87,10 +113,14 @@ private:
     void fill(QTableWidget* g, const QList<SmsRecipient>& list);
     void load(int page);
     void limitMessage();
+    void showSearchIdle();
+    void loadForPerformers(const QList<qlonglong>& performers);
 
     QList<SmsRecipient> m_lists[4];
     QStringList m_results;
     bool m_running = false;
+    int m_lastTicked = -1;  // the row whose tick changed last, and its list
+    QTableWidget* m_lastTickedGrid = nullptr;
 };
 
 // Opens the window and puts the text into its message.

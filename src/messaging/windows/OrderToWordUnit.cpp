@@ -460,6 +460,36 @@ void TOrderToWordForm::PreparePayDocsMail(bool client, int counterpartyId, int f
     AddFiles(files);
 }
 
+void TOrderToWordForm::PrepareCounterpartMail(const CounterpartAddress& to, bool client, const QString& firmName,
+                                              int orderId)
+{
+    m_ctx.CheckConnection();
+    ClearFields();
+    GetFirmID(firmName);
+    Query f(m_ctx.db(), QStringLiteral("select Firm, FirmFullName from Фирмы where ID=:ID"));
+    f.bind(QStringLiteral("ID"), Firm_ID).open();
+    Firm = f.eof() ? QString() : f.str(QStringLiteral("FirmFullName"));
+    if (Firm.isEmpty() && !f.eof())
+        Firm = f.str(QStringLiteral("Firm"));
+    ClientNameLabel->setText(orderId > 0 ? QStringLiteral("По заказу № ") + QString::number(orderId)
+                                         : QStringLiteral("По заказу"));
+    Client_ID = client ? to.clientId : 0;
+    Worker_ID = client ? 0 : to.workerId;
+    if (!to.address.isEmpty())
+        AddRecipient(to.name, to.address);
+    Faces->setCurrentIndex(Faces->count() > 0 ? 0 : -1);
+    PostaLabel->setText(Posta.value(0));
+    TemplateListUpdate(-1);
+    Template->setCurrentIndex(0);
+    SendMode = client ? 1 : 2;
+    Order_ID = orderId > 0 ? orderId : 0;
+    ByOrders.clear();
+    Subj = QStringLiteral("Сообщение");
+    MesText.clear();
+    GetDefaultMessage();
+    SendInfo = QStringLiteral("Сообщение");
+}
+
 void TOrderToWordForm::AddFiles(const QStringList& files)
 {
     for (const QString& f : files) {

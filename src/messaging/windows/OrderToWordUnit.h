@@ -5,6 +5,7 @@
 // which is the busy flag callers wait on.
 #pragma once
 
+#include "messaging/CounterpartAddress.h"
 #include "messaging/Mailer.h"
 
 #include <QDialog>
@@ -91,6 +92,11 @@ public:
     // attached, the subject "Счет за услуги" and the list of documents.
     void PreparePayDocsMail(bool client, int counterpartyId, int firmId, int orderId, const QStringList& files,
                             const QString& documentList);
+    // "Отправить E-mail" of the order window: the composer cleared and
+    // filled with our firm (by its name), the title "По заказу № N" (or
+    // "По заказу" for an order not stored), the one counterpart as the
+    // recipient when it has an address, and the plain "Сообщение".
+    void PrepareCounterpartMail(const CounterpartAddress& to, bool client, const QString& firmName, int orderId);
     // The side's recipients of an order for a notification: 1 the client and
     // its contacts, 2 the performer and its contacts, 3 the manager; the
     // preferred one selected. False when the side's stop mark is set.

@@ -373,14 +373,18 @@ TSenderForm* TSenderForm::OpenCrm(TChildWindowHost& host, int contactType)
 
 TSenderForm* TSenderForm::OpenWorkers(TChildWindowHost& host, const QList<int>& workers)
 {
+    // An open window is reused for the new performers, unless it is sending.
+    const auto load = [workers](TSenderForm& w) {
+        if (w.Sending())
+            return;
+        w.Cond = workers;
+        w.LoadData(false);
+        w.Pages->setTabVisible(0, false);
+        w.LoadWRK();
+        w.Pages->setCurrentIndex(1);
+    };
     return OpenChildWindow<TSenderForm>(host, {.name = QStringLiteral("SenderForm"), .single = true},
-                                        {.load = [workers](TSenderForm& w) {
-                                            w.Cond = workers;
-                                            w.LoadData(false);
-                                            w.Pages->setTabVisible(0, false);
-                                            w.LoadWRK();
-                                            w.Pages->setCurrentIndex(1);
-                                        }});
+                                        {.load = load, .reactivated = load});
 }
 
 void TSenderForm::LoadData(bool onlyTemplates)

@@ -11,6 +11,7 @@
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/MassSendOpeners.h"
 
 namespace kv {
 
@@ -40,6 +41,17 @@ void BindSmsCommands(TDesktopForm& desktop)
         if (order > 0)
             SendSMS(*d, int(order));
     });
+    // "SMS-рассылка" for a list of performers (the order history, the
+    // occupancy board): under the same right as the ribbon's.
+    MassSendOpeners openers = FindMassSendOpeners(&desktop.Host());
+    openers.sms = [d](const QList<qlonglong>& performers) {
+        if (!d->ctx().rights().ACCESS_CONTROL_SMS_LIST) {
+            d->ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        TNotificationManagerForm::OpenForPerformers(d->Host(), d->Command(cmd::NotificationManagerBtn), performers);
+    };
+    SetMassSendOpeners(desktop.Host(), openers);
     BindTelephonyCommands(desktop);
     // The order window's saves offer the SMS dialog when the setting asks.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))

@@ -11,6 +11,7 @@
 #include "order/OrderFieldLinks.h"
 #include "order/OrderLookups.h"
 #include "order/OrderMainPage.h"
+#include "order/windows/OrderMailItems.h"
 #include "order/windows/OrderMenuItems.h"
 #include "order/windows/OrderUnit.h"
 
@@ -256,6 +257,7 @@ void TOrderForm::buildFieldMenus()
         });
 
     buildSourceMenus();
+    AddOrderMailItems(*this);
 
     // The links to the payment documents, right above the pages.
     AccountNumberLabel = new ui::THtmlLabel(this);
