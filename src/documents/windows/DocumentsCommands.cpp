@@ -2,7 +2,7 @@
 
 #include "documents/InvoiceRegister.h"
 #include "documents/windows/ClientPayDocsUnit.h"
-#include "documents/windows/OrderPDUnit.h"
+#include "documents/windows/PDLogUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
 #include "documents/windows/WorkerOrderPDUnit.h"
@@ -149,8 +149,11 @@ void BindDocumentsCommands(TDesktopForm& desktop)
             }
         });
     });
+    // "Журнал ПД": the client documents of a period; "Журнал ПД по заказу":
+    // those of the journal's current order.
+    desktop.BindCommand(cmd::PDManagerBtn, [d] { TPDLogForm::Open(d->Host(), d->Command(cmd::PDManagerBtn)); });
     desktop.BindCommand(cmd::PDManagerByOrderBtn, [d] {
-        TOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::PDManagerByOrderBtn));
+        TPDLogForm::OpenForOrder(d->Host(), int(JournalCurrentOrder(*d)), true, d->Command(cmd::PDManagerByOrderBtn));
     });
 }
 
