@@ -483,6 +483,8 @@ bool TPDLogForm::OpenBtnClick()
 
 TPDLogForm* TPDLogForm::Open(TChildWindowHost& host, QAction* command)
 {
+    if (!HostContext(host).rights().ACCESS_PD_CLT_LOG)
+        return nullptr;
     return OpenChildWindow<TPDLogForm>(host, {.name = QStringLiteral("PDLogForm"), .command = command},
                                        {.prepare = [](TPDLogForm& w) {
                                             w.LoadData();
