@@ -472,6 +472,14 @@ TEST_F(ClientPayDocsWindow, TheJournalListsFiltersFindsAndOpensTheDocuments)
     EXPECT_EQ(j->Actions->rowCount(), 0);
     j->FindNumber(QStringLiteral("7"));
 
+    // A payment of the invoice elsewhere: its row follows in place.
+    const int invoice = j->Rows().first().id;
+    Query(m_db->db(), QStringLiteral("update Платежи set СуммаОплач=100 where ID=:ID")).bind(QStringLiteral("ID"), invoice).exec();
+    ctx.notices().post({QStringLiteral("Платежи"), invoice, Change::Kind::Changed});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j->Actions->item(0, 6)->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(j->Actions->rowCount(), 2);
+
     const int opened = int(opener->opened.size());
     j->Actions->selectRow(1);
     j->OpenBtn->click();

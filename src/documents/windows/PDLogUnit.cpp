@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace kv {
@@ -228,7 +229,14 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { OpenBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
-        if (c.table == QStringLiteral("Платежи"))
+        if (c.table != QStringLiteral("Платежи"))
+            return;
+        // One listed document changed while no payment state filters the
+        // journal: its row in place; anything else reloads.
+        const bool listed = std::any_of(m_rows.cbegin(), m_rows.cend(), [&c](const PDLogRow& r) { return r.id == c.id; });
+        if (c.kind == Change::Kind::Changed && listed && PaymentFilter->currentIndex() == 0)
+            ui::RunGuarded([this, id = c.id] { UpdatePD(id); });
+        else
             ui::RunGuarded([this] { LoadLog(); });
     });
     resize(900, 460);
