@@ -7,7 +7,7 @@
 #include "crm/windows/CrmCommands.h"
 #include "desk/windows/DeskCommands.h"
 #include "documents/windows/DocumentsCommands.h"
-#include "documents/windows/OrderPDUnit.h"
+#include "documents/windows/PDLogUnit.h"
 #include "finance/windows/FinanceCommands.h"
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
@@ -39,9 +39,9 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindDeskCommands(desktop);
     BindMessagingCommands(desktop);
     BindFinanceCommands(desktop);
-    // The order window's "Журнал ПД".
+    // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
-        orders->OpenPayDocs = [&desktop](int orderId) { TOrderPDForm::Open(desktop.Host(), orderId); };
+        orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };
 }
 
 }  // namespace kv

@@ -192,6 +192,15 @@ QList<OrderPayDocRow> WorkerOrderPaymentDocuments(AppContext& ctx, int orderId)
     return reader.rows();
 }
 
+QList<OrderPayDocRow> StageWorkerPaymentDocuments(AppContext& ctx, int stageId)
+{
+    DocRowReader reader(QStringLiteral("ИспПлатежи"));
+    Query q(ctx.db(), reader.columns() + QStringLiteral("where Sub_ID=:ID order by ID"));
+    q.bind(QStringLiteral("ID"), stageId).open();
+    reader.read(q, false);
+    return reader.rows();
+}
+
 QList<OrderPayDocRow> WorkerInvoicesToPay(AppContext& ctx, const QList<int>& orders)
 {
     db::Database& db = ctx.db();

@@ -41,6 +41,8 @@ IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId);
 // invoice, VAT invoice, act and transfer document) and those of its
 // subcontracted vehicles, each once.
 QList<OrderPayDocRow> WorkerOrderPaymentDocuments(AppContext& ctx, int orderId);
+// The performer documents of one subcontracted stage (Привлечены.ID).
+QList<OrderPayDocRow> StageWorkerPaymentDocuments(AppContext& ctx, int stageId);
 // The performer invoices of the orders, to be paid: the orders' own
 // performer invoices and the invoices of their subcontracted vehicles.
 QList<OrderPayDocRow> WorkerInvoicesToPay(AppContext& ctx, const QList<int>& orders);

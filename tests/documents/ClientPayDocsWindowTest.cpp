@@ -1,6 +1,6 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DocumentsCommands.h"
-#include "documents/windows/OrderPDUnit.h"
+#include "documents/windows/PDLogUnit.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "documents/windows/SelectClientUnit.h"
 #include "firms/windows/DogovorUnit.h"
@@ -46,6 +46,7 @@ protected:
         test::StartContext(ctx, *m_db);
         ctx.session().UserID = 1;
         ctx.rights().ACCESS_PD_CLT = true;
+        ctx.rights().ACCESS_PD_CLT_LOG = true;
         ctx.rights().ACCESS_PD_SETTINGS = true;
         ctx.rights().ACCESS_INVOICE_REG = true;
         QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
@@ -247,7 +248,7 @@ TEST_F(ClientPayDocsWindow, TheChecksStopTheIssueWithTheirMessage)
 TEST_F(ClientPayDocsWindow, AnOrdersDocumentsAreListedAndOpenAgain)
 {
     // Without documents: the notice and no window.
-    EXPECT_FALSE(TOrderPDForm::Open(desk->Host(), first));
+    EXPECT_FALSE(TPDLogForm::OpenForOrder(desk->Host(), first, false));
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_EQ(messages->shown[0].html, QStringLiteral("<b>Нет платежных документов</b> у выбранного заказа."));
     messages->shown.clear();
@@ -267,13 +268,14 @@ TEST_F(ClientPayDocsWindow, AnOrdersDocumentsAreListedAndOpenAgain)
     for (const QString& file : opener->opened)
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
 
-    TOrderPDForm* w = TOrderPDForm::Open(desk->Host(), first);
+    TPDLogForm* w = TPDLogForm::OpenForOrder(desk->Host(), first, false);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Платежные документы по заказу — %1").arg(first));
+    EXPECT_TRUE(w->OrderMode());
     ASSERT_EQ(w->Actions->rowCount(), 2);
-    EXPECT_EQ(w->Actions->item(0, 0)->text(), QStringLiteral("Счет"));
-    EXPECT_EQ(w->Actions->item(1, 0)->text(), QStringLiteral("Акт"));
-    EXPECT_EQ(w->Actions->item(0, 1)->text(), QStringLiteral("7"));
+    EXPECT_EQ(w->Actions->item(0, 3)->text(), QStringLiteral("Счет"));
+    EXPECT_EQ(w->Actions->item(1, 3)->text(), QStringLiteral("Акт"));
+    EXPECT_EQ(w->Actions->item(0, 2)->text(), QStringLiteral("7"));
     w->Actions->selectRow(1);
     w->OpenBtn->click();
     EXPECT_EQ(errors, QStringList());
@@ -402,4 +404,118 @@ TEST_F(ClientPayDocsWindow, TheRegisterPickerCountsAndShowsTheRegister)
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_TRUE(messages->shown[0].html.startsWith(QStringLiteral("<b>Нет заказов</b> для формирования счета-реестра")));
     EXPECT_NE(desk->FindChildWindow(QStringLiteral("SelectClientForm1")), nullptr);  // stays open
+}
+
+// "Журнал ПД" of the ribbon: the documents of the last week, narrowed by
+// kind, payment, client and period through the filters, found by number and
+// opened again; the text fits at 9 and 12 pt.
+TEST_F(ClientPayDocsWindow, TheJournalListsFiltersFindsAndOpensTheDocuments)
+{
+    ctx.rights().ACCESS_PD_CLT_EDIT = true;
+    ClientPayDocs docs(ctx);
+    PayDocsIssue issue;
+    issue.selection.firmId = 1;
+    issue.selection.clientId = client;
+    issue.selection.begin = issue.selection.end = QDate(2023, 3, 14);
+    issue.kinds[0] = {true, QStringLiteral("7"), QString(), QDate(2023, 3, 20), false, 1};
+    issue.kinds[2] = {true, QStringLiteral("7"), QString(), QDate(2023, 3, 20), false, 1};
+    issue.nds = 20;
+    issue.output = PayDocsIssue::Output::Show;
+    ASSERT_TRUE(docs.Issue(issue).issued);
+
+    ASSERT_TRUE(desk->RunCommand(cmd::PDManagerBtn));
+    auto* j = qobject_cast<TPDLogForm*>(desk->FindChildWindow(QStringLiteral("PDLogForm1")));
+    ASSERT_TRUE(j);
+    EXPECT_FALSE(j->OrderMode());
+    EXPECT_EQ(j->DateFrom->date(), QDate(2023, 3, 13));
+    ASSERT_EQ(j->Actions->rowCount(), 2);
+    EXPECT_EQ(j->Actions->item(0, 3)->text(), QStringLiteral("Счет"));
+    EXPECT_EQ(j->Actions->item(0, 4)->text(), QStringLiteral("АО «Клиент»"));
+    EXPECT_EQ(j->Actions->item(0, 6)->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(j->Actions->item(1, 6)->text(), QStringLiteral("—"));
+
+    j->DocType->setCurrentIndex(3);  // "Акт"
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    EXPECT_EQ(j->Actions->item(0, 3)->text(), QStringLiteral("Акт"));
+    j->PaymentFilter->setCurrentIndex(1);  // "Неоплаченные" takes the invoices
+    EXPECT_EQ(j->DocType->currentText(), QStringLiteral("Счет"));
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    EXPECT_EQ(j->Actions->item(0, 3)->text(), QStringLiteral("Счет"));
+    j->PaymentFilter->setCurrentIndex(3);  // "Оплаченные"
+    EXPECT_EQ(j->Actions->rowCount(), 0);
+    j->PaymentFilter->setCurrentIndex(0);
+    j->DocType->setCurrentIndex(0);
+
+    j->ClientName->setCurrentIndex(j->ClientName->findText(QStringLiteral("ООО «Другой»")));
+    EXPECT_EQ(j->Actions->rowCount(), 0);
+    j->ClientSearch->setFocus();
+    j->ClientSearch->setText(QStringLiteral("клиент"));
+    Q_EMIT j->ClientSearch->textEdited(j->ClientSearch->text());
+    EXPECT_EQ(j->ClientName->currentText(), QStringLiteral("АО «Клиент»"));
+    j->PDLogRefreshBtn->trigger();
+    EXPECT_EQ(j->Actions->rowCount(), 2);
+
+    j->DateFrom->setDate(QDate(2023, 3, 1));
+    j->DateTo->setDate(QDate(2023, 3, 2));
+    EXPECT_EQ(j->Actions->rowCount(), 0);
+    QAction* all = j->PeriodMenu->findChild<QAction*>(QStringLiteral("PDPeriodBtn8"));
+    ASSERT_TRUE(all);
+    all->trigger();
+    EXPECT_EQ(j->DateFrom->date(), QDate(2023, 3, 20));
+    EXPECT_EQ(j->Actions->rowCount(), 2);
+
+    j->DateTo->setDate(QDate(2023, 3, 19));
+    EXPECT_EQ(j->Actions->rowCount(), 0);
+    j->FindNumber(QStringLiteral("7"));  // any date
+    EXPECT_EQ(j->Actions->rowCount(), 2);
+    j->PDLogRefreshBtn->trigger();  // the search held for one load
+    EXPECT_EQ(j->Actions->rowCount(), 0);
+    j->FindNumber(QStringLiteral("7"));
+
+    // A payment of the invoice elsewhere: its row follows in place.
+    const int invoice = j->Rows().first().id;
+    Query(m_db->db(), QStringLiteral("update Платежи set СуммаОплач=100 where ID=:ID")).bind(QStringLiteral("ID"), invoice).exec();
+    ctx.notices().post({QStringLiteral("Платежи"), invoice, Change::Kind::Changed});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j->Actions->item(0, 6)->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(j->Actions->rowCount(), 2);
+
+    const int opened = int(opener->opened.size());
+    j->Actions->selectRow(1);
+    j->OpenBtn->click();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(int(opener->opened.size()), opened + 1);
+
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        TPDLogForm w(ctx);
+        w.LoadData();
+        w.LoadLog();
+        test::ShowLaidOut(&w);
+        EXPECT_EQ(test::TextFaults(&w), QStringList()) << points;
+    }
+}
+
+// The order window's "Журнал ПД": only the documents issued for the order
+// alone (those between the own firms); none gives the notice.
+TEST_F(ClientPayDocsWindow, TheFirmDocumentsOfAnOrderOpenInOrderMode)
+{
+    EXPECT_FALSE(TPDLogForm::OpenFirmDocsForOrder(desk->Host(), first));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].html, QStringLiteral("<b>Нет платежных документов от фирмы</b> по данному заказу."));
+    Query(m_db->db(), QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID, НомерДок, Постфикс, ДатаДок, Фир_ID, СуммаДок, "
+                                     "СуммаОплач, Налог, ByOrderID) values (1, %1, 12, '', :D, 1, 1000, 0, -1, %2)")
+                                      .arg(client)
+                                      .arg(first))
+        .bind(QStringLiteral("D"), QDateTime(QDate(2022, 1, 5), QTime(0, 0)))
+        .exec();
+    TPDLogForm* j = TPDLogForm::OpenFirmDocsForOrder(desk->Host(), first);
+    ASSERT_TRUE(j);
+    EXPECT_TRUE(j->OrderMode());
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Платежные документы по заказу — %1").arg(first));
+    EXPECT_FALSE(j->ClientName->isVisible());
+    EXPECT_FALSE(j->DateFrom->isVisible());
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    EXPECT_EQ(j->Actions->item(0, 2)->text(), QStringLiteral("12"));
+    EXPECT_EQ(j->Actions->item(0, 11)->text(), QStringLiteral("—"));
 }

@@ -12,6 +12,7 @@
 #include "clients/windows/ClientManagerUnit.h"
 #include "clients/windows/CustomerEditUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
+#include "documents/windows/PDLogUnit.h"
 #include "fleet/windows/AutoEditUnit.h"
 #include "fleet/windows/DriverEditUnit.h"
 #include "journal/windows/JournalGrid.h"
@@ -33,6 +34,7 @@
 #include "ui/CatalogueList.h"
 #include "ui/MoneyEdit.h"
 
+#include <QTableWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -408,4 +410,17 @@ TEST(OrderEndToEnd, AnOrderIsEnteredStoredShownInTheJournalAndChanged)
     ASSERT_EQ(int(shown->opened.size()), beforeRegister + 1);
     EXPECT_TRUE(shown->opened.last().endsWith(QStringLiteral(".xlsx"))) << shown->opened.last().toStdString();
     EXPECT_TRUE(QFileInfo::exists(shown->opened.last()));
+
+    // "Журнал ПД по заказу": the order's invoice and act in the client
+    // document journal.
+    ASSERT_TRUE(desk.RunCommand(cmd::PDManagerByOrderBtn));
+    auto* pdLog = waitFor<TPDLogForm>(desk, QStringLiteral("PDLogForm1"));
+    ASSERT_NE(pdLog, nullptr);
+    EXPECT_TRUE(pdLog->OrderMode());
+    QStringList kinds;
+    for (int r = 0; r < pdLog->Actions->rowCount(); ++r)
+        kinds << pdLog->Actions->item(r, 3)->text();
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("Акт"), QStringLiteral("Счет")}));
+    pictures.take(desk, "order-documents-journal");
 }

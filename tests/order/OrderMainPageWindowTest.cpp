@@ -13,7 +13,7 @@
 #include "order/windows/OrderOpen.h"
 #include "order/windows/ReferenceListUnits.h"
 #include "desk/windows/SelectWorkerUnit.h"
-#include "documents/windows/OrderPDUnit.h"
+#include "documents/windows/PDLogUnit.h"
 #include "fleet/windows/AutoEditUnit.h"
 #include "fleet/windows/DriverEditUnit.h"
 #include "performers/windows/AgentEditUnit.h"
@@ -687,7 +687,7 @@ TEST_P(OrderPageWindows, TheInvoiceLinkOfAStoredOrderOpensItsPaymentDocuments)
         << w->AccountNumberLabel->HTMLText().toStdString();
     Q_EMIT w->AccountNumberLabel->linkActivated("1");
     pagewin::settle();
-    EXPECT_NE(window<TOrderPDForm>("OrderPDForm"), nullptr);
+    EXPECT_NE(window<TPDLogForm>("OrderPDForm"), nullptr);
     w->CloseWindow();
     pagewin::settle();
 }

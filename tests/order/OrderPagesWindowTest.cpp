@@ -851,10 +851,11 @@ TEST_P(OrderPagesWindows, TheDocumentsPageListsTheOrdersPaymentDocuments)
     EXPECT_EQ(p->PayDocGrid->item(0, 1)->text(), QStringLiteral("17/О'Б"));
     EXPECT_EQ(p->PayDocGrid->item(0, 2)->text(), QStringLiteral("21.05.2024"));
     EXPECT_EQ(p->PayDocGrid->item(0, 3)->text(), MoneyToStr(Money::fromDouble(1500)));
-    // A document issued on the order's sum is not put out again yet: said so.
+    // A document issued on the order's sum is rebuilt from its own row; this
+    // bare row (no client, no firm) cannot be, and says so.
     p->PayDocGrid->setCurrentCell(0, 0);
-    p->PayDocShowBtn->click();
-    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Уведомление"));
+    EXPECT_FALSE(p->PayDocShowBtnClick());
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка"));
     w->CloseWindow();
     pagesSettle();
 

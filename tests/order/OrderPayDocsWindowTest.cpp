@@ -6,19 +6,24 @@
 #include "OrderTestSupport.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/PDLogUnit.h"
+#include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
+#include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
+#include "order/windows/OrderPayDocsPanel.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
 #include "platform/office/Converter.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
+#include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/SearchGrid.h"
 
@@ -179,6 +184,33 @@ TEST_P(OrderPayDocsWindows, FirmDocumentsFromTheOrderWindow)
         EXPECT_EQ(q.integer(QStringLiteral("ByExpenID")), 0);
         EXPECT_EQ(q.integer(QStringLiteral("Фир_ID")), 1);
     }
+    // "Журнал ПД" of the firm panel: the order's documents between the
+    // firms, in the journal's order mode.
+    commands->OpenPayDocs = [this](int order) { TPDLogForm::OpenFirmDocsForOrder(desk->Host(), order); };
+    w->CloseWindow();
+    docsSettle();
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    docsSettle();
+    click(w->SubFirmPDLogFastBtn);
+    auto* journal = qobject_cast<TPDLogForm*>(desk->FindChildWindow(QStringLiteral("OrderPDForm1")));
+    ASSERT_NE(journal, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(journal->OrderMode());
+    ASSERT_EQ(journal->Actions->rowCount(), 4);
+    EXPECT_EQ(journal->Actions->item(0, 4)->text(), QStringLiteral("ООО «Полюс»"));
+    journal->CloseWindow();
+    docsSettle();
+    // The documents page puts a document issued for the order alone out
+    // again, as it does a linked one.
+    w->Pager->setCurrentWidget(w->DocPage);
+    docsSettle();
+    OrderPayDocsPanel* panel = w->DocPageUnit->PayDocs;
+    ASSERT_EQ(panel->PayDocGrid->rowCount(), 4);
+    panel->PayDocGrid->selectRow(0);
+    EXPECT_TRUE(panel->PayDocShowBtnClick()) << dialogs.lastText().toStdString();
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    docsSettle();
     // A number taken is refused with nothing stored.
     click(w->SubFirmPDFastBtn);
     d = payDocs();
@@ -271,6 +303,17 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     EXPECT_EQ(desk->FindChildWindow(QStringLiteral("SubWorkerPayDocsForm1")), nullptr) << dialogs.lastText().toStdString();
     EXPECT_NE(scalar(QStringLiteral("select ИспСчет_ID from Привлечены where ID=:ID"), {{QStringLiteral("ID"), stage}}), 0);
     EXPECT_TRUE(page->SubWorkerList->item(0, 1)->text().contains(QStringLiteral("Счет"))) << page->SubWorkerList->item(0, 1)->text().toStdString();
+    // "Журнал ПД от Исп": the stage's documents.
+    page->SubWorkerList->setCurrentCell(0, 1);
+    click(page->PDWorkerOrderLogBtn);
+    auto* journal = qobject_cast<TWorkerOrderPDForm*>(desk->FindChildWindow(QStringLiteral("OrderWorkerPDForm1")));
+    ASSERT_NE(journal, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(journal->windowTitle(), QStringLiteral("Платежные документы от субподрядчика"));
+    ASSERT_EQ(journal->Actions->rowCount(), 1);
+    EXPECT_EQ(journal->Actions->item(0, 0)->text(), QStringLiteral("Счет"));
+    journal->PDLogRefreshBtn->trigger();
+    EXPECT_EQ(journal->Actions->rowCount(), 1);
+    journal->CloseWindow();
     w->CloseWindow();
     docsSettle();
 
@@ -278,7 +321,27 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     ctx.rights().ACCESS_PD_WRK = false;
     w = commands->LoadOrder(id, 1);
     ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StagesPageUnit->page());
+    docsSettle();
     EXPECT_FALSE(w->StagesPageUnit->PDWorkerOrderBtn->isVisibleTo(w));
+    EXPECT_TRUE(w->StagesPageUnit->PDWorkerOrderLogBtn->isVisibleTo(w));
+    w->CloseWindow();
+    docsSettle();
+
+    // The order's performer invoice link opens the performer documents of
+    // the order.
+    const int invoice = int(scalar(QStringLiteral("select ИспСчет_ID from Привлечены where ID=:ID"), {{QStringLiteral("ID"), stage}}));
+    db::Query link(ctx.db(), QStringLiteral("update Заказы set ИспСчет_ID=:S where ID=:ID"));
+    link.bind(QStringLiteral("S"), invoice).bind(QStringLiteral("ID"), id).exec();
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->AccountNumberLabel->HTMLText().contains(QStringLiteral("<a href=\"2\">Счет Исп"))) << w->AccountNumberLabel->HTMLText().toStdString();
+    Q_EMIT w->AccountNumberLabel->linkActivated(QStringLiteral("2"));
+    docsSettle();
+    auto* orderJournal = qobject_cast<TWorkerOrderPDForm*>(desk->FindChildWindow(QStringLiteral("WorkerPDLogForm1")));
+    ASSERT_NE(orderJournal, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(orderJournal->Actions->rowCount(), 1);  // linked and of the stage: once
+    orderJournal->CloseWindow();
     w->CloseWindow();
     docsSettle();
 }

@@ -1,9 +1,11 @@
 #include "order/windows/DebtReportUnit.h"
+#include "order/windows/DispCreditReportUnit.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/PayCalendarUnit.h"
 #include "order/windows/PieceSetUnit.h"
 #include "platform/db/Query.h"
+#include "platform/office/Spreadsheet.h"
 #include "shell/Clock.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/OrderDocumentOpeners.h"
@@ -273,4 +275,69 @@ TEST_F(PieceSetWindow, TheDebtorReportOfTheTickedClientsIsShown)
     EXPECT_EQ(errors, QStringList());
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_TRUE(opener->opened[0].endsWith(QStringLiteral(".xlsx")));
+}
+
+// "По диспетчерам": the ticked dispatchers' debts of the chosen firm, built
+// and shown; nothing ticked is refused; the texts fit at 9 and 12 pt.
+TEST_F(PieceSetWindow, TheDispatcherCreditReportOfTheTickedDispatchersIsShown)
+{
+    db::Database& d = m_db->db();
+    Query disp(d, QStringLiteral("insert into Диспетчеры (ФИО) values ('Сидоров С.')"));
+    disp.exec();
+    const int sidorov = int(disp.lastInsertId());
+    Query(d, QStringLiteral("insert into Диспетчеры (ФИО) values ('Абрамов А.')")).exec();
+    Query(d, QStringLiteral("update Заказы set Диспетчер_ID=:D, ФирмаИсп_ID=1 where ID=:ID"))
+        .bind(QStringLiteral("D"), sidorov)
+        .bind(QStringLiteral("ID"), orders[0])
+        .exec();
+    Query(d, QStringLiteral("update Оплата set СуммаДиспетчеру=:S, ОплатаДиспетчеру=:N where Заказ_ID=:ID"))
+        .bind(QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(30000)))
+        .bind(QStringLiteral("N"), d.dialect().GetBool(false))
+        .bind(QStringLiteral("ID"), orders[0])
+        .exec();
+
+    ASSERT_TRUE(desk->RunCommand(cmd::DispCreditReportBtn));
+    auto* w = qobject_cast<TDispCreditReportForm*>(desk->FindChildWindow(QStringLiteral("DispCreditReportForm1")));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Кредиторская задолженность"));
+    EXPECT_EQ(w->Pager->currentWidget(), w->FirmSheet);
+    EXPECT_LT(w->Pager->indexOf(w->PeriodSheet), 0);
+    ASSERT_EQ(w->DispGrid->rowCount(), 2);
+    EXPECT_EQ(w->DispGrid->item(0, 2)->text(), QStringLiteral("Абрамов А."));
+    EXPECT_EQ(w->DispGrid->item(0, 1)->checkState(), Qt::Unchecked);
+    w->OKBtn->click();
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].html, QStringLiteral("<b>Не указаны диспетчеры</b>, по которым необходимо сформировать отчет."));
+    EXPECT_TRUE(opener->opened.isEmpty());
+
+    // The search hides the others; the period page follows "За весь период".
+    w->DispSearch->setText(QStringLiteral("СИД"));
+    EXPECT_TRUE(w->DispGrid->isRowHidden(0));
+    EXPECT_FALSE(w->DispGrid->isRowHidden(1));
+    w->DispSearch->clear();
+    w->AllPeriod->click();
+    EXPECT_EQ(w->Pager->currentWidget(), w->PeriodSheet);
+    w->SetPeriod(3);
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 1));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 31));
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        for (QWidget* page : {w->FirmSheet, w->DispSheet, w->PeriodSheet, w->ParamSheet}) {
+            w->Pager->setCurrentWidget(page);
+            test::SettleLayouts();
+            EXPECT_EQ(test::TextFaults(w), QStringList()) << points;
+        }
+    }
+    w->AllPeriod->click();
+    EXPECT_LT(w->Pager->indexOf(w->PeriodSheet), 0);
+
+    w->SelectAll->click();
+    w->OKBtn->click();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened[0].endsWith(QStringLiteral(".xlsx")));
+    office::Workbook book = office::Workbook::open(opener->opened[0]);
+    EXPECT_EQ(book.sheet(1).text({3, 1}), QStringLiteral("Сидоров С."));  // Абрамов owes nothing
+    EXPECT_DOUBLE_EQ(std::get<double>(book.sheet(1).value({3, 2})), 300.0);
+    EXPECT_TRUE(w->isVisible());  // the window stays for another build
 }

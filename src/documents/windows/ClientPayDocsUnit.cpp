@@ -1,6 +1,6 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 
-#include "documents/windows/OrderPDUnit.h"
+#include "documents/windows/PDLogUnit.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "firms/windows/DogovorUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
@@ -86,7 +86,7 @@ TClientPayDocsForm::TClientPayDocsForm(AppContext& ctx) : TChildForm(ctx), m_doc
     buildSending();
     OpenOrderDocuments = [this](int order) {
         if (host())
-            TOrderPDForm::Open(*host(), order);
+            TPDLogForm::OpenForOrder(*host(), order, false);
     };
 }
 

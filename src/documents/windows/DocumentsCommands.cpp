@@ -3,7 +3,7 @@
 #include "documents/InvoiceRegister.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DoverUnit.h"
-#include "documents/windows/OrderPDUnit.h"
+#include "documents/windows/PDLogUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
 #include "documents/windows/WorkerOrderPDUnit.h"
@@ -109,6 +109,7 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         openDirect(*d, [order, line](TPDForm& pd) { return ExpenseDocuments(pd, order, line); });
     };
     openers.stageDocuments = [d](int stage, QWidget* owner) { TWorkerPayDocsForm::OpenForRow(d->Host(), stage, owner); };
+    openers.stageJournal = [d](int stage) { TWorkerOrderPDForm::OpenForStage(d->Host(), stage); };
     // "Открыть счета к оплате" of the payment calendar: the performer
     // invoices of every order the journal lists.
     openers.invoicesToPay = [d] {
@@ -150,8 +151,11 @@ void BindDocumentsCommands(TDesktopForm& desktop)
             }
         });
     });
+    // "Журнал ПД": the client documents of a period; "Журнал ПД по заказу":
+    // those of the journal's current order.
+    desktop.BindCommand(cmd::PDManagerBtn, [d] { TPDLogForm::Open(d->Host(), d->Command(cmd::PDManagerBtn)); });
     desktop.BindCommand(cmd::PDManagerByOrderBtn, [d] {
-        TOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::PDManagerByOrderBtn));
+        TPDLogForm::OpenForOrder(d->Host(), int(JournalCurrentOrder(*d)), true, d->Command(cmd::PDManagerByOrderBtn));
     });
     // The power of attorney of the journal's current order.
     desktop.BindCommand(cmd::ProxyDocumentBtn, [d] {

@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -61,6 +62,11 @@ TWorkerOrderPDForm::TWorkerOrderPDForm(AppContext& ctx) : TChildForm(ctx)
     connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
     connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { OpenBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    PDLogRefreshBtn = new QAction(QStringLiteral("Обновить журнал"), this);
+    PDLogRefreshBtn->setObjectName(QStringLiteral("PDLogRefreshBtn"));
+    Actions->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Actions->addAction(PDLogRefreshBtn);
+    connect(PDLogRefreshBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { LoadLog(); }); });
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == QStringLiteral("ИспПлатежи") || c.table == QStringLiteral("Привлечены")
             || (c.table == QStringLiteral("Заказы") && (c.id == m_order || m_orders.contains(int(c.id)))))
@@ -73,6 +79,8 @@ void TWorkerOrderPDForm::LoadLog()
 {
     if (m_pay)
         m_rows = WorkerInvoicesToPay(ctx(), m_orders);
+    else if (m_stage != 0)
+        m_rows = StageWorkerPaymentDocuments(ctx(), m_stage);
     else if (m_order != 0)
         m_rows = WorkerOrderPaymentDocuments(ctx(), m_order);
     else
@@ -135,6 +143,29 @@ TWorkerOrderPDForm* TWorkerOrderPDForm::Open(TChildWindowHost& host, int orderId
         host, {.name = QStringLiteral("WorkerPDLogForm"), .command = command, .buttonCaption = caption},
         {.prepare = [orderId, caption](TWorkerOrderPDForm& w) {
              w.m_order = orderId;
+             w.setWindowTitle(caption);
+         },
+         .load = [](TWorkerOrderPDForm& w) {
+             w.LoadLog();
+             w.Actions->setFocus();
+         }});
+}
+
+TWorkerOrderPDForm* TWorkerOrderPDForm::OpenForStage(TChildWindowHost& host, int stageId)
+{
+    AppContext& ctx = HostContext(host);
+    ctx.CheckConnection();
+    if (stageId <= 0 || !ctx.rights().ACCESS_PD_WRK_LOG)
+        return nullptr;
+    if (StageWorkerPaymentDocuments(ctx, stageId).isEmpty()) {
+        ctx.messages().ShowInformation(QStringLiteral("Уведомление"), QStringLiteral("<b>Нет платежных документов</b> у выбранного заказа."));
+        return nullptr;
+    }
+    const QString caption = QStringLiteral("Платежные документы от субподрядчика");
+    return OpenChildWindow<TWorkerOrderPDForm>(
+        host, {.name = QStringLiteral("OrderWorkerPDForm"), .buttonCaption = caption},
+        {.prepare = [stageId, caption](TWorkerOrderPDForm& w) {
+             w.m_stage = stageId;
              w.setWindowTitle(caption);
          },
          .load = [](TWorkerOrderPDForm& w) {

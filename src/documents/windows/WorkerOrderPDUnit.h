@@ -27,11 +27,15 @@ public:
     static TWorkerOrderPDForm* Open(TChildWindowHost& host, int orderId, QAction* command = nullptr);
     // The invoices to pay of the orders, all selected; when there are none,
     // the message and no window.
+    // "Платежные документы от субподрядчика": those of one stage of an
+    // order (Привлечены.ID); when it has none, the notice and no window.
+    static TWorkerOrderPDForm* OpenForStage(TChildWindowHost& host, int stageId);
     static TWorkerOrderPDForm* OpenForPay(TChildWindowHost& host, const QList<int>& orders, QAction* command = nullptr);
 
     QTableWidget* Actions = nullptr;
     QPushButton* OpenBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
+    QAction* PDLogRefreshBtn = nullptr;  // "Обновить журнал" of the grid's menu
 
     bool PayMode() const { return m_pay; }
     void LoadLog();
@@ -40,6 +44,7 @@ public:
 
 private:
     int m_order = 0;
+    int m_stage = 0;
     bool m_pay = false;
     QList<int> m_orders;
     QList<OrderPayDocRow> m_rows;

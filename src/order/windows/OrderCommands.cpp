@@ -5,6 +5,7 @@
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "order/windows/DebtReportUnit.h"
+#include "order/windows/DispCreditReportUnit.h"
 #include "order/windows/DispManagerUnit.h"
 #include "order/windows/FormulaUnit.h"
 #include "order/windows/OrderOpen.h"
@@ -44,6 +45,8 @@ void BindOrderCommands(TDesktopForm& desktop)
                         [d] { TDebtReportForm::Open(d->Host(), DebtSide::Debtor, d->Command(cmd::DebitReportBtn)); });
     desktop.BindCommand(cmd::CreditReportBtn,
                         [d] { TDebtReportForm::Open(d->Host(), DebtSide::Creditor, d->Command(cmd::CreditReportBtn)); });
+    desktop.BindCommand(cmd::DispCreditReportBtn,
+                        [d] { TDispCreditReportForm::Open(d->Host(), d->Command(cmd::DispCreditReportBtn)); });
     desktop.BindCommand(cmd::PayCalendarBtn, [d] {
         if (TPayCalendarForm* w = TPayCalendarForm::Open(d->Host(), d->Command(cmd::PayCalendarBtn))) {
             w->ShowInJournal = [d](const SqlCondition& condition) {

@@ -69,12 +69,9 @@ bool OrderPayDocsPanel::PayDocShowBtnClick()
     if (row < 0 || row >= m_rows.size())
         return false;
     AppContext& ctx = m_w.Model().ctx();
+    // Documents linked to the order and those issued for it alone alike:
+    // each is rebuilt from its own row.
     const OrderPayDocRow d = m_rows[row];
-    if (d.direct) {
-        ctx.messages().ShowInformation(QStringLiteral("Уведомление"),
-                                       QStringLiteral("Документ, выписанный <b>на сумму заказа</b>, пока не открывается повторно."));
-        return false;
-    }
     bool ok = false;
     ui::RunGuarded([&] {
         try {

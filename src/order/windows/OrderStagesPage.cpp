@@ -40,11 +40,17 @@ OrderStagesPage::OrderStagesPage(TOrderForm& w) : QObject(&w), m_w(w)
     PDWorkerOrderBtn->setToolTip(QStringLiteral("Платежные документы от субподрядчика по этапу"));
     connect(PDWorkerOrderBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PDWorkerOrderBtnClick(); }); });
 
+    PDWorkerOrderLogBtn = new QPushButton(QStringLiteral("Журнал ПД от Исп"), m_page);
+    PDWorkerOrderLogBtn->setObjectName(QStringLiteral("PDWorkerOrderLogBtn"));
+    PDWorkerOrderLogBtn->setToolTip(QStringLiteral("Платежные документы от субподрядчика по этапу"));
+    connect(PDWorkerOrderLogBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PDWorkerOrderLogBtnClick(); }); });
+
     auto* v = new QVBoxLayout(m_page);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Привлеченные субподрядчики:"), m_page));
     top->addStretch(1);
     top->addWidget(PDWorkerOrderBtn);
+    top->addWidget(PDWorkerOrderLogBtn);
     top->addWidget(DelSubWorkerBtn);
     v->addLayout(top);
     v->addWidget(SubWorkerList, 1);
@@ -96,6 +102,8 @@ void OrderStagesPage::LoadWorkerList()
     DelSubWorkerBtn->setVisible(canRemove && SubWorkerList->rowCount() > 0);
     PDWorkerOrderBtn->setVisible(SubWorkerList->rowCount() > 0 && m.ctx().rights().ACCESS_PD_WRK &&
                                  bool(FindOrderDocumentOpeners(m_w.host()).stageDocuments));
+    PDWorkerOrderLogBtn->setVisible(SubWorkerList->rowCount() > 0 && m.ctx().rights().ACCESS_PD_WRK_LOG &&
+                                    bool(FindOrderDocumentOpeners(m_w.host()).stageJournal));
 }
 
 void OrderStagesPage::DelSubWorkerBtnClick()

@@ -36,6 +36,8 @@ public:
     // "ПД от Исп": the performer's documents of the current stage.
     QPushButton* PDWorkerOrderBtn = nullptr;
     void PDWorkerOrderBtnClick();
+    QPushButton* PDWorkerOrderLogBtn = nullptr;  // "Журнал ПД от Исп"
+    void PDWorkerOrderLogBtnClick();
 
 private:
     TOrderForm& m_w;

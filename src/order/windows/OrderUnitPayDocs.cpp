@@ -68,4 +68,18 @@ void OrderStagesPage::PDWorkerOrderBtnClick()
     PDWorkerOrderBtn->setEnabled(true);
 }
 
+void OrderStagesPage::PDWorkerOrderLogBtnClick()
+{
+    const auto open = FindOrderDocumentOpeners(m_w.host()).stageJournal;
+    const int row = SubWorkerList->currentRow();
+    if (!open || row < 0 || !SubWorkerList->item(row, 0))
+        return;
+    const int id = SubWorkerList->item(row, 0)->text().toInt();
+    if (id <= 0)
+        return;
+    PDWorkerOrderLogBtn->setEnabled(false);
+    open(id);
+    PDWorkerOrderLogBtn->setEnabled(true);
+}
+
 }  // namespace kv

@@ -1,0 +1,207 @@
+#include "documents/PDLog.h"
+
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+
+#include <QSet>
+
+namespace kv {
+
+using db::Query;
+
+namespace {
+
+const QString kLogColumns = QStringLiteral(
+    "select Платежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Организация, СуммаДок, СуммаОплач, Налог, ДатаОплСч, Фир_ID, "
+    "Sent, Orig, Scan, ByOrderID from Платежи, Клиенты where Клиенты.ID=Платежи.Клиент_ID");
+
+// Binds the IDs as :D0, :D1 … and gives their marks.
+QString bindDocIds(Query& q, const QList<int>& ids)
+{
+    QStringList marks;
+    for (int i = 0; i < ids.size(); ++i) {
+        marks << QStringLiteral(":D%1").arg(i);
+        q.bind(QStringLiteral("D%1").arg(i), ids[i]);
+    }
+    return marks.isEmpty() ? QStringLiteral("0") : marks.join(u',');
+}
+
+}  // namespace
+
+PDLog::PDLog(AppContext& ctx) : m_ctx(ctx) {}
+
+QString PDLog::KindName(int kind)
+{
+    switch (kind) {
+    case 1: return QStringLiteral("Счет");
+    case 2: return QStringLiteral("Сч-ф");
+    case 3: return QStringLiteral("Акт");
+    case 4: return QStringLiteral("УПД");
+    default: return {};
+    }
+}
+
+QString PDLog::TaxText(int tax)
+{
+    return tax == -1 ? QStringLiteral("—") : QString::number(tax) + u'%';
+}
+
+bool PDLog::PresetDays(int code, const QDate& today, QDate* from, QDate* to)
+{
+    const int y = today.year();
+    switch (code) {
+    case 1: *from = today.addDays(-7); *to = today; return true;
+    case 2: *from = today.addDays(-31); *to = today; return true;
+    case 3: case 4: case 5: case 6: {
+        const int q = code - 3;
+        *from = QDate(y, q * 3 + 1, 1);
+        *to = from->addMonths(3).addDays(-1);
+        return true;
+    }
+    case 7: *from = QDate(y, 1, 1); *to = QDate(y, 12, 31); return true;
+    default: return false;
+    }
+}
+
+QList<PDLogClient> PDLog::Clients()
+{
+    Query q(m_ctx.db());
+    q.add(QStringLiteral("select ID, Организация, ИННКПП from Клиенты where Активно=:Да"));
+    q.add(m_ctx.session().UserCond);
+    q.add(QStringLiteral("order by Организация"));
+    q.bind(QStringLiteral("Да"), m_ctx.dialect().GetBool(true)).open();
+    QList<PDLogClient> out;
+    for (; !q.eof(); q.next())
+        out.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Организация")), q.str(QStringLiteral("ИННКПП"))});
+    return out;
+}
+
+PDLogRow PDLog::read(Query& q) const
+{
+    PDLogRow r;
+    r.id = q.integer(QStringLiteral("ID"));
+    r.date = q.dateTime(QStringLiteral("ДатаДок")).date();
+    r.kind = q.integer(QStringLiteral("ПлатДок"));
+    r.number = q.integer(QStringLiteral("НомерДок"));
+    r.postfix = q.str(QStringLiteral("Постфикс"));
+    r.firmId = q.integer(QStringLiteral("Фир_ID"));
+    r.numberText = m_ctx.caches().Firms.Prefix(r.firmId, r.kind) + QString::number(r.number) + r.postfix;
+    r.client = q.str(QStringLiteral("Организация"));
+    r.sum = q.money(QStringLiteral("СуммаДок"));
+    r.paid = q.money(QStringLiteral("СуммаОплач"));
+    if (r.kind == 1)
+        r.payDate = q.dateTime(QStringLiteral("ДатаОплСч")).date();
+    r.byOrder = q.integer(QStringLiteral("ByOrderID"));
+    r.sent = q.boolean(QStringLiteral("Sent"));
+    r.orig = q.boolean(QStringLiteral("Orig"));
+    r.scan = q.boolean(QStringLiteral("Scan"));
+    r.tax = q.integer(QStringLiteral("Налог"));
+    return r;
+}
+
+QList<PDLogRow> PDLog::Load(const PDLogFilter& f)
+{
+    Query q(m_ctx.db());
+    q.add(kLogColumns);
+    q.add(m_ctx.session().UserCond);
+    if (f.orderMode) {
+        q.add(QStringLiteral("and Платежи.ID in (") + bindDocIds(q, f.ids) + u')');
+    } else if (!f.findNumber.isEmpty()) {
+        bool ok = false;
+        const int n = f.findNumber.trimmed().toInt(&ok);
+        q.add(QStringLiteral("and (НомерДок=:Номер or Постфикс=:Постфикс)"))
+            .bind(QStringLiteral("Номер"), ok ? n : 0)
+            .bind(QStringLiteral("Постфикс"), f.findNumber);
+    } else {
+        // Whole days on both databases: the first second of the first to
+        // the last of the last.
+        q.add(QStringLiteral("and ДатаДок>=:С and ДатаДок<=:По"))
+            .bind(QStringLiteral("С"), QDateTime(f.from, QTime(0, 0)))
+            .bind(QStringLiteral("По"), QDateTime(f.to, QTime(23, 59, 59)));
+        if (f.clientId != 0)
+            q.add(QStringLiteral("and Клиент_ID=:Клиент")).bind(QStringLiteral("Клиент"), f.clientId);
+        if (f.firmId != 0)
+            q.add(QStringLiteral("and Фир_ID=:Фирма")).bind(QStringLiteral("Фирма"), f.firmId);
+    }
+    if (f.kind >= 1 && f.kind <= 4)
+        q.add(QStringLiteral("and ПлатДок=:Вид")).bind(QStringLiteral("Вид"), f.kind);
+    switch (f.payment) {
+    case PDPayment::All: break;
+    case PDPayment::Unpaid: q.add(QStringLiteral("and ПлатДок=1 and (СуммаОплач=0 or СуммаОплач is null)")); break;
+    case PDPayment::PartlyPaid: q.add(QStringLiteral("and ПлатДок=1 and СуммаОплач<>0 and СуммаДок>СуммаОплач")); break;
+    case PDPayment::Paid: q.add(QStringLiteral("and ПлатДок=1 and СуммаДок<=СуммаОплач")); break;
+    }
+    q.add(QStringLiteral("order by ДатаДок, НомерДок, ПлатДок, Платежи.ID"));
+    q.open();
+    QList<PDLogRow> rows;
+    QSet<int> seen;
+    for (; !q.eof(); q.next()) {
+        PDLogRow r = read(q);
+        if (!seen.contains(r.id)) {
+            seen.insert(r.id);
+            rows << r;
+        }
+    }
+    // Within a day by number and kind, whatever the hour a document bears.
+    std::stable_sort(rows.begin(), rows.end(), [](const PDLogRow& a, const PDLogRow& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.number != b.number ? a.number < b.number : a.kind < b.kind;
+    });
+    return rows;
+}
+
+std::optional<PDLogRow> PDLog::Row(int id)
+{
+    Query q(m_ctx.db());
+    q.add(kLogColumns);
+    q.add(m_ctx.session().UserCond);
+    q.add(QStringLiteral("and Платежи.ID=:ID")).bind(QStringLiteral("ID"), id).open();
+    if (q.eof())
+        return std::nullopt;
+    return read(q);
+}
+
+std::pair<QDate, QDate> PDLog::AllDates(int clientId, int firmId)
+{
+    Query q(m_ctx.db());
+    q.add(QStringLiteral("select min(ДатаДок) as Первый, max(ДатаДок) as Последний from Платежи where ID<>0"));
+    if (clientId != 0)
+        q.add(QStringLiteral("and Клиент_ID=:Клиент")).bind(QStringLiteral("Клиент"), clientId);
+    if (firmId != 0)
+        q.add(QStringLiteral("and Фир_ID=:Фирма")).bind(QStringLiteral("Фирма"), firmId);
+    q.open();
+    const QDate today = m_ctx.clock().now().date();
+    const QDateTime first = q.dateTime(QStringLiteral("Первый")), last = q.dateTime(QStringLiteral("Последний"));
+    return {first.isValid() ? first.date() : today, last.isValid() ? last.date() : today};
+}
+
+QList<int> PDLog::OrderDocumentIds(int orderId)
+{
+    QList<int> ids;
+    Query o(m_ctx.db(), QStringLiteral("select Счет_ID, СФ_ID, Акт_ID, УПД_ID from Заказы where ID=:ID"));
+    o.bind(QStringLiteral("ID"), orderId).open();
+    if (!o.eof()) {
+        for (const char* column : {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"}) {
+            const int id = o.integer(QString::fromUtf8(column));
+            if (id != 0 && !ids.contains(id))
+                ids << id;
+        }
+    }
+    for (int id : DirectDocumentIds(orderId))
+        if (!ids.contains(id))
+            ids << id;
+    return ids;
+}
+
+QList<int> PDLog::DirectDocumentIds(int orderId)
+{
+    QList<int> ids;
+    Query q(m_ctx.db(), QStringLiteral("select ID from Платежи where ByOrderID=:ID order by ID"));
+    q.bind(QStringLiteral("ID"), orderId).open();
+    for (; !q.eof(); q.next())
+        ids << q.integer(QStringLiteral("ID"));
+    return ids;
+}
+
+}  // namespace kv

@@ -1,0 +1,553 @@
+#include "documents/windows/PDLogUnit.h"
+
+#include "documents/OrderPayDocs.h"
+#include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
+#include "shell/windows/InputBoxUnit.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+enum Column { ColId, ColDate, ColNumber, ColKind, ColClient, ColSum, ColPaid, ColPayDate, ColByOrder, ColMarks, ColTax, ColTaxText, ColCount };
+
+const QColor kSent(0x22, 0xB1, 0x4C), kScan(0x58, 0x80, 0xB4), kNone(0xE1, 0x00, 0x00);
+const QColor kUnpaid(0xFF, 0x00, 0x00), kPartly(0x00, 0xB3, 0x00);
+
+bool anyDocRight(const Rights& r)
+{
+    return r.ACCESS_PD_CLT_EDIT || r.ACCESS_PD_CLT_DEL || r.ACCESS_PD_CLT_DOC;
+}
+
+}  // namespace
+
+TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
+{
+    setWindowTitle(QStringLiteral("Журнал платежных документов"));
+    auto* root = new QVBoxLayout(this);
+    auto* filters = new QGridLayout;
+    root->addLayout(filters);
+
+    ClientLabel = new QLabel(QStringLiteral("Клиент:"), this);
+    ClientName = new QComboBox(this);
+    ClientName->setObjectName(QStringLiteral("ClientName"));
+    ClientName->setMinimumContentsLength(24);
+    ClientName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ClientSearch = new QLineEdit(this);
+    ClientSearch->setObjectName(QStringLiteral("ClientSearch"));
+    ClientSearch->setMaxLength(60);
+    ClientSearch->setPlaceholderText(QStringLiteral(" Найти"));
+    ClientSearch->installEventFilter(this);
+    NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
+    NextSearch->setObjectName(QStringLiteral("NextSearch"));
+    NextSearch->hide();
+    auto* clientRow = new QHBoxLayout;
+    clientRow->addWidget(ClientName, 1);
+    clientRow->addWidget(ClientSearch);
+    clientRow->addWidget(NextSearch);
+    filters->addWidget(ClientLabel, 0, 0);
+    filters->addLayout(clientRow, 0, 1, 1, 3);
+
+    FirmLabel = new QLabel(QStringLiteral("Фирма:"), this);
+    Firm = new QComboBox(this);
+    Firm->setObjectName(QStringLiteral("Firm"));
+    filters->addWidget(FirmLabel, 1, 0);
+    filters->addWidget(Firm, 1, 1);
+
+    auto* periodRow = new QHBoxLayout;
+    DateFromLabel = new QLabel(QStringLiteral("c"), this);
+    DateFrom = new QDateEdit(this);
+    DateFrom->setObjectName(QStringLiteral("DateFrom"));
+    DateToLabel = new QLabel(QStringLiteral("по"), this);
+    DateTo = new QDateEdit(this);
+    DateTo->setObjectName(QStringLiteral("DateTo"));
+    for (QDateEdit* e : {DateFrom, DateTo}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    YesterdayBtn = new ui::TLinkLabel(QStringLiteral("Вчера"), this);
+    TodayBtn = new ui::TLinkLabel(QStringLiteral("Сегодня"), this);
+    PeriodBtn = new ui::TLinkLabel(QStringLiteral("Еще"), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{DateFromLabel, DateFrom, DateToLabel, DateTo, YesterdayBtn, TodayBtn, PeriodBtn})
+        periodRow->addWidget(w);
+    periodRow->addStretch();
+    filters->addLayout(periodRow, 1, 2, 1, 2);
+
+    auto* kindRow = new QHBoxLayout;
+    PaymentFilter = new QComboBox(this);
+    PaymentFilter->setObjectName(QStringLiteral("PaymentFilter"));
+    PaymentFilter->addItems({QStringLiteral("(Все)"), QStringLiteral("Неоплаченные"), QStringLiteral("Частично опл."),
+                             QStringLiteral("Оплаченные")});
+    DocType = new QComboBox(this);
+    DocType->setObjectName(QStringLiteral("DocType"));
+    DocType->addItems({QStringLiteral("(Все)"), QStringLiteral("Счет"), QStringLiteral("Сч-ф"), QStringLiteral("Акт"),
+                       QStringLiteral("УПД")});
+    DocMenuBtn = new ui::TLinkLabel(QStringLiteral("Документ"), this);
+    DocMenuBtn->setObjectName(QStringLiteral("DocMenuBtn"));
+    kindRow->addWidget(new QLabel(QStringLiteral("Оплата:"), this));
+    kindRow->addWidget(PaymentFilter);
+    kindRow->addWidget(new QLabel(QStringLiteral("Фильтр:"), this));
+    kindRow->addWidget(DocType);
+    kindRow->addStretch();
+    kindRow->addWidget(DocMenuBtn);
+    filters->addLayout(kindRow, 2, 0, 1, 4);
+    filters->setColumnStretch(3, 1);
+
+    Actions = new QTableWidget(0, ColCount, this);
+    Actions->setObjectName(QStringLiteral("Actions"));
+    Actions->setHorizontalHeaderLabels({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Документ"),
+                                        QStringLiteral("Клиент"), QStringLiteral("Сумма"), QStringLiteral("Оплачено"),
+                                        QStringLiteral("Дата оплаты"), QString(), QStringLiteral("Есть"), QString(),
+                                        QStringLiteral("НДС")});
+    for (int c : {ColId, ColByOrder, ColTax})
+        Actions->setColumnHidden(c, true);
+    Actions->verticalHeader()->hide();
+    Actions->verticalHeader()->setDefaultSectionSize(22);
+    Actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Actions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Actions->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Actions->horizontalHeader()->setSectionResizeMode(ColClient, QHeaderView::Stretch);
+    QFont headerFont = Actions->horizontalHeader()->font();
+    headerFont.setBold(true);
+    Actions->horizontalHeader()->setFont(headerFont);
+    Actions->setContextMenuPolicy(Qt::CustomContextMenu);
+    root->addWidget(Actions, 1);
+
+    auto* buttons = new QHBoxLayout;
+    OpenBtn = new QPushButton(QStringLiteral("Открыть"), this);
+    OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
+    QFont bold = OpenBtn->font();
+    bold.setBold(true);
+    OpenBtn->setFont(bold);
+    CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+    buttons->addWidget(OpenBtn);
+    buttons->addStretch();
+    buttons->addWidget(CloseBtn);
+    root->addLayout(buttons);
+
+    PeriodMenu = new QMenu(this);
+    const QList<std::pair<int, QString>> presets = {
+        {1, QStringLiteral("Неделя")},    {2, QStringLiteral("Месяц")},     {0, {}},
+        {3, QStringLiteral("1 квартал")}, {4, QStringLiteral("2 квартал")}, {5, QStringLiteral("3 квартал")},
+        {6, QStringLiteral("4 квартал")}, {0, {}},                          {7, QStringLiteral("Год")},
+        {8, QStringLiteral("Все")}};
+    for (const auto& [code, caption] : presets) {
+        if (code == 0) {
+            PeriodMenu->addSeparator();
+            continue;
+        }
+        QAction* a = PeriodMenu->addAction(caption);
+        a->setObjectName(QStringLiteral("PDPeriodBtn%1").arg(code));
+        connect(a, &QAction::triggered, this, [this, code = code] { ui::RunGuarded([&] { SetPeriod(code); }); });
+    }
+    // The journal's own commands; editing, marking and deleting documents
+    // are not offered here.
+    DocMenu = new QMenu(this);
+    PDLogRefreshBtn = DocMenu->addAction(QStringLiteral("Обновить журнал"));
+    PDLogRefreshBtn->setObjectName(QStringLiteral("PDLogRefreshBtn"));
+    PDSearchBtn = DocMenu->addAction(QStringLiteral("Найти по номеру"));
+    PDSearchBtn->setObjectName(QStringLiteral("PDSearchBtn"));
+    connect(PDLogRefreshBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { LoadLog(); }); });
+    connect(PDSearchBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { SearchDoc(); }); });
+
+    m_goLoad = new QTimer(this);
+    m_goLoad->setSingleShot(true);
+    m_goLoad->setInterval(1000);
+
+    // The starting filters: the working firm, the last week.
+    m_filling = true;
+    Firm->addItem(QStringLiteral("(Все)"), 0);
+    for (const OwnFirms::Firm& f : ctx.caches().Firms.firms)
+        Firm->addItem(f.name, f.id);
+    const int firm = ctx.caches().Firms.CurrentFirmID != 0 ? Firm->findData(ctx.caches().Firms.CurrentFirmID) : 0;
+    Firm->setCurrentIndex(firm < 0 ? 0 : firm);
+    const QDate today = ctx.clock().now().date();
+    DateFrom->setDate(today.addDays(-7));
+    DateTo->setDate(today);
+    m_filling = false;
+    DocMenuBtn->setVisible(anyDocRight(ctx.rights()));
+
+    auto reload = [this] { reloadOnFilter(); };
+    connect(ClientName, &QComboBox::currentIndexChanged, this, reload);
+    connect(Firm, &QComboBox::currentIndexChanged, this, reload);
+    connect(DocType, &QComboBox::currentIndexChanged, this, reload);
+    connect(PaymentFilter, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i > 0 && DocType->currentIndex() != 1) {
+            const bool was = m_filling;
+            m_filling = true;
+            DocType->setCurrentIndex(1);
+            m_filling = was;
+        }
+        reloadOnFilter();
+    });
+    connect(DateFrom, &QDateEdit::dateChanged, this, reload);
+    connect(DateTo, &QDateEdit::dateChanged, this, reload);
+    auto setDay = [this](int back) {
+        const QDate day = this->ctx().clock().now().date().addDays(-back);
+        m_filling = true;
+        DateFrom->setDate(day);
+        DateTo->setDate(day);
+        m_filling = false;
+        ui::RunGuarded([this] { LoadLog(); });
+    };
+    connect(YesterdayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(1); });
+    connect(TodayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(0); });
+    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, [this] { PeriodMenu->popup(QCursor::pos()); });
+    connect(DocMenuBtn, &ui::TLinkLabel::clicked, this, [this] {
+        if (!m_rows.isEmpty())
+            DocMenu->popup(QCursor::pos());
+    });
+    connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!m_rows.isEmpty() && anyDocRight(this->ctx().rights()))
+            DocMenu->popup(Actions->viewport()->mapToGlobal(at));
+    });
+    connect(ClientSearch, &QLineEdit::textEdited, this, [this] { searchClient(false); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { searchClient(true); });
+    connect(m_goLoad, &QTimer::timeout, this, [this] { ui::RunGuarded([this] { LoadLog(); }); });
+    connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { OpenBtnClick(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
+        if (c.table != QStringLiteral("Платежи"))
+            return;
+        // One listed document changed while no payment state filters the
+        // journal: its row in place; anything else reloads.
+        const bool listed = std::any_of(m_rows.cbegin(), m_rows.cend(), [&c](const PDLogRow& r) { return r.id == c.id; });
+        if (c.kind == Change::Kind::Changed && listed && PaymentFilter->currentIndex() == 0)
+            ui::RunGuarded([this, id = c.id] { UpdatePD(id); });
+        else
+            ui::RunGuarded([this] { LoadLog(); });
+    });
+    resize(900, 460);
+}
+
+void TPDLogForm::LoadData()
+{
+    m_filling = true;
+    ClientName->clear();
+    ClientName->addItem(QStringLiteral("(Все)"), 0);
+    m_clients = m_log.Clients();
+    for (const PDLogClient& c : m_clients)
+        ClientName->addItem(c.name, c.id);
+    ClientName->setCurrentIndex(0);
+    m_filling = false;
+}
+
+PDLogFilter TPDLogForm::currentFilter() const
+{
+    PDLogFilter f = m_filter;
+    f.from = DateFrom->date();
+    f.to = DateTo->date();
+    f.clientId = ClientName->currentData().toInt();
+    f.firmId = Firm->currentData().toInt();
+    f.kind = DocType->currentIndex();
+    f.payment = PDPayment(std::max(0, PaymentFilter->currentIndex()));
+    f.findNumber = m_findNumber;
+    return f;
+}
+
+void TPDLogForm::reloadOnFilter()
+{
+    if (m_filling)
+        return;
+    ui::RunGuarded([this] { LoadLog(); });
+}
+
+void TPDLogForm::LoadLog()
+{
+    ctx().CheckConnection();
+    const PDLogFilter f = currentFilter();
+    m_findNumber.clear();
+    m_rows = m_log.Load(f);
+    Actions->setRowCount(0);
+    Actions->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < m_rows.size(); ++r)
+        fillRow(r, m_rows[r]);
+    Actions->resizeColumnsToContents();
+    for (int c : {ColDate, ColNumber, ColKind, ColSum, ColPaid, ColPayDate})
+        Actions->setColumnWidth(c, std::max(100, Actions->columnWidth(c)));
+    Actions->setColumnWidth(ColTaxText, std::max(50, Actions->columnWidth(ColTaxText)));
+    if (!m_rows.isEmpty())
+        Actions->selectRow(0);
+}
+
+void TPDLogForm::fillRow(int row, const PDLogRow& d)
+{
+    const QLocale locale;
+    auto money = [&](const Money& m) {
+        return ctx().options().personal.ThousandSeparate ? locale.toString(m.toDouble(), 'f', 2) : QString::number(m.toDouble(), 'f', 2);
+    };
+    const bool invoice = d.kind == 1;
+    QString marks;
+    if (d.scan)
+        marks += QStringLiteral("Скан ");
+    if (d.orig)
+        marks += QStringLiteral("Оригинал");
+    else if (d.sent)
+        marks += QStringLiteral("Отправлен");
+    const QStringList cells = {QString::number(d.id),
+                               d.date.toString(QStringLiteral("dd.MM.yyyy")),
+                               d.numberText,
+                               PDLog::KindName(d.kind),
+                               d.client,
+                               money(d.sum),
+                               invoice ? money(d.paid) : QStringLiteral("—"),
+                               invoice && d.payDate.isValid() ? d.payDate.toString(QStringLiteral("dd.MM.yyyy")) : QString(),
+                               QString::number(d.byOrder),
+                               marks.trimmed(),
+                               QString::number(d.tax),
+                               PDLog::TaxText(d.tax)};
+    for (int c = 0; c < ColCount; ++c) {
+        auto* item = new QTableWidgetItem(cells[c]);
+        if (c == ColNumber || c == ColSum || c == ColPaid || c == ColPayDate || c == ColTaxText)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (c == ColDate || c == ColNumber || c == ColSum || c == ColPaid || c == ColPayDate) {
+            QFont f = item->font();
+            f.setBold(true);
+            item->setFont(f);
+        }
+        Actions->setItem(row, c, item);
+    }
+    if (!d.orig)
+        Actions->item(row, ColClient)->setForeground(d.sent ? kSent : d.scan ? kScan : kNone);
+    if (invoice && d.paid == Money())
+        Actions->item(row, ColPaid)->setForeground(kUnpaid);
+    else if (invoice && d.paid < d.sum)
+        Actions->item(row, ColPaid)->setForeground(kPartly);
+}
+
+void TPDLogForm::SetOrderMode(const QList<int>& ids)
+{
+    m_filter.orderMode = true;
+    m_filter.ids = ids;
+    for (QWidget* w : std::initializer_list<QWidget*>{ClientLabel, ClientName, ClientSearch, NextSearch, FirmLabel, Firm,
+                                                      DateFromLabel, DateFrom, DateToLabel, DateTo, YesterdayBtn, TodayBtn, PeriodBtn})
+        w->hide();
+}
+
+void TPDLogForm::SetPeriod(int p)
+{
+    ctx().CheckConnection();
+    QDate from, to;
+    if (p == 8) {
+        std::tie(from, to) = m_log.AllDates(ClientName->currentData().toInt(), Firm->currentData().toInt());
+    } else if (!PDLog::PresetDays(p, ctx().clock().now().date(), &from, &to)) {
+        return;
+    }
+    m_filling = true;
+    DateFrom->setDate(from);
+    DateTo->setDate(to);
+    m_filling = false;
+    LoadLog();
+}
+
+void TPDLogForm::UpdatePD(int id)
+{
+    ctx().CheckConnection();
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_rows[r].id != id)
+            continue;
+        if (const std::optional<PDLogRow> d = m_log.Row(id)) {
+            m_rows[r] = *d;
+            fillRow(r, *d);
+        }
+        return;
+    }
+}
+
+void TPDLogForm::SearchDoc()
+{
+    std::unique_ptr<TInputBoxForm> own;
+    TInputBoxForm* box = InputBoxForm;
+    if (!box) {
+        own = std::make_unique<TInputBoxForm>();
+        box = own.get();
+    }
+    box->setWindowTitle(QStringLiteral("Поиск документа"));
+    box->InputLabel->setText(QStringLiteral("№ документа:"));
+    box->SetMaxLength(10);
+    box->InputText->clear();
+    box->OKBtn->setText(QStringLiteral("Найти"));
+    box->exec();
+    const QString text = box->InputText->text().trimmed();
+    const bool confirmed = box->Tag == 1;
+    box->OKBtn->setText(QStringLiteral("OK"));
+    box->SetMaxLength(50);
+    if (confirmed && !text.isEmpty())
+        FindNumber(text);
+}
+
+void TPDLogForm::FindNumber(const QString& number)
+{
+    m_findNumber = number.trimmed();
+    LoadLog();
+}
+
+void TPDLogForm::searchClient(bool next)
+{
+    const QString text = ClientSearch->text().toLower();
+    if (text.isEmpty())
+        return;
+    const int from = next ? ClientName->currentIndex() + 1 : 0;
+    for (int i = from; i < ClientName->count(); ++i) {
+        const QString inn = i == 0 ? QString() : m_clients.value(i - 1).inn;
+        if (!ClientName->itemText(i).toLower().contains(text) && !inn.toLower().contains(text))
+            continue;
+        m_filling = true;
+        ClientName->setCurrentIndex(i);
+        m_filling = false;
+        if (next)
+            ui::RunGuarded([this] { LoadLog(); });
+        else
+            m_goLoad->start();  // typing on puts the load off
+        return;
+    }
+}
+
+bool TPDLogForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ClientSearch) {
+        if (event->type() == QEvent::FocusIn) {
+            ClientSearch->clear();
+            NextSearch->setVisible(!m_filter.orderMode);
+        } else if (event->type() == QEvent::FocusOut) {
+            // The link takes its click before it hides.
+            QTimer::singleShot(200, this, [this] {
+                if (!ClientSearch->hasFocus())
+                    NextSearch->hide();
+            });
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
+                ClientSearch->clear();
+                return true;
+            }
+        }
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TPDLogForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(ctx(), QStringLiteral("zhurnal_platezhnykh_dokumentov.html"));
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        CloseWindow();
+        return;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+bool TPDLogForm::OpenBtnClick()
+{
+    QList<int> chosen;
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (Actions->item(r, ColId) && Actions->item(r, ColId)->isSelected())
+            chosen << m_rows[r].id;
+    if (chosen.isEmpty() && Actions->currentRow() >= 0 && Actions->currentRow() < m_rows.size())
+        chosen << m_rows[Actions->currentRow()].id;
+    if (chosen.isEmpty())
+        return false;
+    bool ok = true;
+    ui::RunGuarded([&] {
+        for (int id : chosen) {
+            try {
+                const IssuedDocument doc = RebuildClientDocument(ctx(), id);
+                if (!doc.outputError.isEmpty())
+                    ctx().messages().ShowInformation(QStringLiteral("Ошибка"), doc.outputError);
+                ok = ok && doc.issued;
+            } catch (const DocumentError& e) {
+                ctx().messages().ShowInformation(e.title(), e.html());
+                ok = false;
+                return;
+            }
+        }
+    });
+    return ok;
+}
+
+TPDLogForm* TPDLogForm::Open(TChildWindowHost& host, QAction* command)
+{
+    if (!HostContext(host).rights().ACCESS_PD_CLT_LOG)
+        return nullptr;
+    return OpenChildWindow<TPDLogForm>(host, {.name = QStringLiteral("PDLogForm"), .command = command},
+                                       {.prepare = [](TPDLogForm& w) {
+                                            w.LoadData();
+                                            w.LoadLog();
+                                        },
+                                        .load = [](TPDLogForm& w) { w.Actions->setFocus(); }});
+}
+
+namespace {
+
+TPDLogForm* openOrderJournal(TChildWindowHost& host, const QString& name, const QList<int>& ids, const QString& caption,
+                             QAction* command)
+{
+    return OpenChildWindow<TPDLogForm>(host, {.name = name, .command = command, .buttonCaption = caption},
+                                       {.prepare = [ids, caption](TPDLogForm& w) {
+                                            w.SetOrderMode(ids);
+                                            w.LoadData();
+                                            w.LoadLog();
+                                            w.setWindowTitle(caption);
+                                        },
+                                        .load = [](TPDLogForm& w) { w.Actions->setFocus(); }});
+}
+
+}  // namespace
+
+TPDLogForm* TPDLogForm::OpenForOrder(TChildWindowHost& host, int orderId, bool byNumber, QAction* command)
+{
+    AppContext& ctx = HostContext(host);
+    ctx.CheckConnection();
+    if (orderId <= 0 || !ctx.rights().ACCESS_PD_CLT_LOG)
+        return nullptr;
+    const QList<int> ids = PDLog(ctx).OrderDocumentIds(orderId);
+    if (ids.isEmpty()) {
+        ctx.messages().ShowInformation(QStringLiteral("Уведомление"), QStringLiteral("<b>Нет платежных документов</b> у выбранного заказа."));
+        return nullptr;
+    }
+    const QString caption = byNumber ? OrderPayDocsCaption(ctx, orderId)
+                                     : QStringLiteral("Платежные документы по заказу — ") + QString::number(orderId);
+    return openOrderJournal(host, byNumber ? QStringLiteral("PDLogForm") : QStringLiteral("OrderPDForm"), ids, caption, command);
+}
+
+TPDLogForm* TPDLogForm::OpenFirmDocsForOrder(TChildWindowHost& host, int orderId)
+{
+    AppContext& ctx = HostContext(host);
+    ctx.CheckConnection();
+    if (orderId <= 0 || !ctx.rights().ACCESS_PD_CLT_LOG)
+        return nullptr;
+    const QList<int> ids = PDLog(ctx).DirectDocumentIds(orderId);
+    if (ids.isEmpty()) {
+        ctx.messages().ShowInformation(QStringLiteral("Уведомление"),
+                                       QStringLiteral("<b>Нет платежных документов от фирмы</b> по данному заказу."));
+        return nullptr;
+    }
+    return openOrderJournal(host, QStringLiteral("OrderPDForm"), ids,
+                            QStringLiteral("Платежные документы по заказу — ") + QString::number(orderId), nullptr);
+}
+
+}  // namespace kv
