@@ -29,6 +29,7 @@
 #include "clients/windows/CustomerEditUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
 #include "documents/windows/OrderPDUnit.h"
+#include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "fleet/windows/AutoEditUnit.h"
 #include "fleet/windows/DriverEditUnit.h"
@@ -266,6 +267,9 @@ void TOrderForm::buildFieldMenus()
         root->insertWidget(root->indexOf(Pager), AccountNumberLabel, 0, Qt::AlignRight);
     connect(AccountNumberLabel, &QLabel::linkActivated, this,
             [this](const QString& anchor) { ui::RunGuarded([this, anchor] { AccountNumberLabelAnchorClick(anchor); }); });
+
+    buildExtraMenus();
+    buildWayMenus();
 }
 
 void TOrderForm::buildSourceMenus()
@@ -893,7 +897,7 @@ void TOrderForm::ShowInvoice()
         return;
     const OrderWindowModel* m = m_model.get();
     const bool shown = m && m->record.stored() && !m->preorder() && !m->record.DraftMode;
-    const QString html = shown ? InvoiceLinksHtml(ctx(), m->heading.clientInvoiceId, m->heading.workerInvoiceId, false)
+    const QString html = shown ? InvoiceLinksHtml(ctx(), m->heading.clientInvoiceId, m->heading.workerInvoiceId, true)
                                : QString();
     AccountNumberLabel->setHTMLText(html);
     AccountNumberLabel->setVisible(!html.isEmpty());
@@ -906,6 +910,9 @@ void TOrderForm::AccountNumberLabelAnchorClick(const QString& anchor)
     const int order = m_model->record.ID;
     if (anchor == QStringLiteral("1") && ctx().rights().ACCESS_PD_CLT_LOG) {
         TOrderPDForm::Open(*host(), order);
+    } else if (anchor == QStringLiteral("2") && ctx().rights().ACCESS_PD_WRK_LOG) {
+        ctx().CheckConnection();
+        TWorkerOrderPDForm::Open(*host(), order);
     } else if (anchor == QStringLiteral("0") && ctx().rights().ACCESS_PD_WRK) {
         ctx().CheckConnection();
         TWorkerPayDocsForm::OpenForOrders(*host(), {qint64(order)});
