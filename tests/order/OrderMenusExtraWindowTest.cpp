@@ -280,10 +280,19 @@ TEST_P(OrderMenuWindows, TheFieldsListIsHeldOffWhileItsMenuIsOpen)
 
 TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt)
 {
+    // Neither the helper nor the web services: nothing is offered.
+    TOrderForm* bare = newOrder();
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(bare->GetWayBtn->isHidden());
+    for (const char* caption : {"Определить расстояние", "Маршрут на карте", "Адрес на карте"})
+        EXPECT_FALSE(runItem(bare->OpenLoadMenu, bare->LoadMenu, caption)) << caption;
+    close(bare);
+
     ctx.env().Settings.serviceHost = "service.test";
     ctx.env().Settings.mapHost = "maps.test";
     TOrderForm* w = newOrder();
     ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->GetWayBtn->isHidden());
     // No address: the message, nothing started.
     EXPECT_TRUE(runItem(w->GetWayBtn, w->WayMenu, "Определить расстояние"));
     EXPECT_EQ(dialogs.lastTitle(), "Нет данных");

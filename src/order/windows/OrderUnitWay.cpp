@@ -41,6 +41,13 @@ QString mapPageUrl(AppContext& ctx, const QString& from, const QString& to, bool
     return ctx.env().Settings.serviceUrl(QStringLiteral("/map"), RouteMapQuery(from, to, visible));
 }
 
+// The helper is installed, or the web service shows the map instead.
+bool routeAnswered(AppContext& ctx)
+{
+    return RouteHelper(ctx.env().ProgramDir).installed() ||
+           !ctx.env().Settings.serviceUrl(QStringLiteral("/map")).isEmpty();
+}
+
 }  // namespace
 
 void TOrderForm::buildWayMenus()
@@ -51,6 +58,8 @@ void TOrderForm::buildWayMenus()
     GetWayBtn->setObjectName(QStringLiteral("GetWayBtn"));
     GetWayBtn->setToolTip(QStringLiteral("Определить расстояние по маршруту"));
     ordermenu::placeBeside(KM, GetWayBtn);
+    // With neither the helper nor the web service the link has nothing to offer.
+    GetWayBtn->setVisible(routeAnswered(ctx()));
     connect(GetWayBtn, &ui::TLinkLabel::clicked, this,
             [this] { PopupFieldMenu(WayMenu, GetWayBtn->mapToGlobal(QPoint(0, GetWayBtn->height()))); });
 
@@ -65,8 +74,7 @@ void TOrderForm::buildWayMenus()
         connect(menu, &QMenu::aboutToShow, this, [this, distance, map] {
             // Without the helper and without the web service there is nothing
             // to ask.
-            const bool shown = RouteHelper(ctx().env().ProgramDir).installed() ||
-                               !ctx().env().Settings.serviceUrl(QStringLiteral("/map")).isEmpty();
+            const bool shown = routeAnswered(ctx());
             distance->setVisible(shown);
             map->setVisible(shown);
         });
