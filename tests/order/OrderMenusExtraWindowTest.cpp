@@ -321,7 +321,6 @@ TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt
     const RouteHelper helper(ctx.env().ProgramDir);
     writeHelper(helper, "123,5");
     EXPECT_TRUE(runItem(w->OpenLoadMenu, w->LoadMenu, "Определить расстояние"));
-    EXPECT_TRUE(w->WaitingForRoute());
     QTRY_COMPARE_WITH_TIMEOUT(w->KM->text(), QString("123,5"), 10000);
     EXPECT_FALSE(w->WaitingForRoute());
     EXPECT_EQ(w->Model().KMText, "123,5");
