@@ -261,7 +261,7 @@ TEST_P(OrderMenuWindows, TheFieldsListIsHeldOffWhileItsMenuIsOpen)
     ASSERT_NE(w, nullptr);
     for (auto [opener, menu, field] : {std::tuple{w->OpenClientMenu, w->ClientMenu, w->ClientName},
                                        std::tuple{w->OpenWorkerMenu, w->WorkerMenu, w->WorkerName},
-                                       std::tuple{w->OpenDriverMenu, w->DriverMenu, w->DriverCombo}}) {
+                                       std::tuple{w->OpenAutoMenu, w->AutoMenu, w->AutoCombo}}) {
         ASSERT_TRUE(field->isEnabled());
         Q_EMIT opener->clicked();
         EXPECT_TRUE(menu->isVisible());

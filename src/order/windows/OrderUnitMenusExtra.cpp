@@ -63,10 +63,6 @@ void TOrderForm::buildExtraMenus()
     holdFieldWhileOpen(WorkerMenu, WorkerName);
     holdFieldWhileOpen(AgentMenu, AgentCombo);
     holdFieldWhileOpen(AutoMenu, AutoCombo);
-    holdFieldWhileOpen(DriverMenu, DriverCombo);
-    holdFieldWhileOpen(SourceMenu, OrderSourceCombo);
-    holdFieldWhileOpen(SpecMenu, SpecCombo);
-    holdFieldWhileOpen(TarifMenu, TarifName);
 
     // A document issued for the order elsewhere (or removed) changes its links.
     connect(&ctx().notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
