@@ -351,6 +351,15 @@ TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt
     EXPECT_EQ(dialogs.lastText(), "Превышено время ожидания. <b>Не удалось</b> получить данные.");
     EXPECT_EQ(w->KM->text(), "123,5");
 
+    // An answer that is no distance is not taken.
+    writeHelper(helper, "12 км");
+    dialogs.clear();
+    EXPECT_TRUE(runItem(w->GetWayBtn, w->WayMenu, "Определить расстояние"));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty(), 10000);
+    EXPECT_EQ(dialogs.lastTitle(), "Ошибка запроса");
+    EXPECT_TRUE(dialogs.lastText().contains("12 км")) << dialogs.lastText().toStdString();
+    EXPECT_EQ(w->KM->text(), "123,5");
+
     // A locked order takes no distance.
     w->Model().locks.order = true;
     EXPECT_FALSE(runItem(w->GetWayBtn, w->WayMenu, "Определить расстояние"));

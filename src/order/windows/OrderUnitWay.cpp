@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
+#include <QValidator>
 
 #include <memory>
 
@@ -186,7 +187,16 @@ void TOrderForm::GetWayDistance()
         // The order was locked meanwhile: the distance is not taken.
         if (!m_model || !fieldFree(KM))
             return;
-        KM->setText(way->trimmed().left(KM->maxLength()));
+        // Only a figure the field itself would take.
+        QString km = way->trimmed();
+        int at = 0;
+        if (km.size() > KM->maxLength() || (KM->validator() && KM->validator()->validate(km, at) != QValidator::Acceptable)) {
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                             QStringLiteral("<b>Не удалось</b> прочитать расстояние: ") +
+                                                 km.left(40).toHtmlEscaped());
+            return;
+        }
+        KM->setText(km);
         quantityChanged('K');
         // Three flashes in the accent colour.
         const QPalette normal = KM->palette();
