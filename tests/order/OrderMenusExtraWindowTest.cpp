@@ -14,6 +14,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/AtiCardOpener.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
@@ -23,8 +24,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -365,4 +368,22 @@ TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt
     EXPECT_FALSE(runItem(w->GetWayBtn, w->WayMenu, "Определить расстояние"));
     w->Model().locks.order = false;
     close(w);
+}
+
+TEST_P(OrderMenuWindows, TheDistanceLinkFitsBesideTheKilometresAtNineAndTwelvePoints)
+{
+    if (server())
+        GTEST_SKIP() << "the layout does not depend on the database";
+    ctx.env().Settings.serviceHost = "service.test";
+    for (int points : {9, 12}) {
+        const test::AppFontSize size(points);
+        TOrderForm* w = newOrder();
+        ASSERT_NE(w, nullptr);
+        w->SubWindow()->showMaximized();
+        w->Pager->setCurrentWidget(w->PaymentPage);
+        test::SettleLayouts();
+        EXPECT_TRUE(w->GetWayBtn->isVisible());
+        EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " pt";
+        close(w);
+    }
 }
