@@ -548,6 +548,34 @@ public:
     void ShowInvoice();
     void AccountNumberLabelAnchorClick(const QString& anchor);
 
+    // ---- More items of the field menus (OrderUnitMenusExtra.cpp) ----------------
+    // "Сведения АТИ" of the client and the performer (the freight-exchange
+    // card of the firm's INN; hidden while the program has no such card or the
+    // exchange is not installed).
+    QAction* ClientAtiInfoItem = nullptr;
+    QAction* WorkerAtiInfoItem = nullptr;
+    void AtiInfo(bool performer);
+    // The invoice links again, from the order's stored links (a document
+    // issued or removed elsewhere).
+    void RefreshInvoice();
+
+    // ---- Road distance and maps (OrderUnitWay.cpp) -------------------------------
+    // "Еще" beside the kilometres ("Определить расстояние по маршруту") pops
+    // WayMenu up: "Определить расстояние" asks the route helper for the road
+    // distance into the kilometres, "Маршрут на карте" shows the route on its
+    // map (without the helper, on the web service's map page). The address
+    // menus offer both and "Адрес на карте" (the web map's search of the
+    // address).
+    ui::TLinkLabel* GetWayBtn = nullptr;
+    QMenu* WayMenu = nullptr;
+    void GetWayDistance();
+    void ShowRouteOnMap();
+    void ShowAddressOnMap(int routeType);
+    // The pause between two looks for the helper's answer (51 pauses at most).
+    int RouteWaitPauseMs = 100;
+    // A request to the route helper is under way.
+    bool WaitingForRoute() const;
+
     // A page changed the record's money, or the payment marks: they are shown
     // again.
     void PageMoneyChanged();
@@ -595,6 +623,10 @@ private:
     void buildDraftMenus();
     void buildSourceMenus();
     void buildCommandMenus();
+    void buildExtraMenus();
+    void buildWayMenus();
+    // The field's list is off while its menu is open.
+    void holdFieldWhileOpen(QMenu* menu, QWidget* field);
     void setDraftContacts(const QStringList& values, bool onlyFilled);
     QPointer<QWidget> m_hoverLink;
     // Whether the user may change the field's choice now.

@@ -269,6 +269,9 @@ void TOrderForm::buildFieldMenus()
         root->insertWidget(root->indexOf(Pager), AccountNumberLabel, 0, Qt::AlignRight);
     connect(AccountNumberLabel, &QLabel::linkActivated, this,
             [this](const QString& anchor) { ui::RunGuarded([this, anchor] { AccountNumberLabelAnchorClick(anchor); }); });
+
+    buildExtraMenus();
+    buildWayMenus();
 }
 
 void TOrderForm::buildSourceMenus()
@@ -910,6 +913,7 @@ void TOrderForm::AccountNumberLabelAnchorClick(const QString& anchor)
     if (anchor == QStringLiteral("1") && ctx().rights().ACCESS_PD_CLT_LOG) {
         TPDLogForm::OpenForOrder(*host(), order, false);
     } else if (anchor == QStringLiteral("2") && ctx().rights().ACCESS_PD_WRK_LOG) {
+        ctx().CheckConnection();
         TWorkerOrderPDForm::Open(*host(), order);
     } else if (anchor == QStringLiteral("0") && ctx().rights().ACCESS_PD_WRK) {
         ctx().CheckConnection();

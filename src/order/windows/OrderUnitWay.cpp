@@ -1,0 +1,277 @@
+// The road distance of the order's route and the maps: "Определить
+// расстояние" writes the request for the route helper beside the program,
+// starts it as a program of its own and waits for its answer (one look at
+// once, then one after each pause, 51 pauses at most) while the window stays
+// responsive; the answer becomes the kilometres, which flash three times.
+// "Маршрут на карте" lets the helper show its map window. Without the helper
+// both open the web service's map page in the browser. "Адрес на карте"
+// shows one address on the web map.
+#include "order/RouteDistance.h"
+#include "order/windows/OrderMenuItems.h"
+#include "order/windows/OrderUnit.h"
+
+#include "platform/ini/IniFile.h"
+#include "shell/AppContext.h"
+#include "shell/ColorScheme.h"
+#include "shell/ProgramSettings.h"
+#include "ui/LinkLabel.h"
+#include "ui/Theme.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QValidator>
+
+#include <memory>
+
+namespace kv {
+
+using ordermenu::addItem;
+using ordermenu::FreeField;
+using ordermenu::Nothing;
+
+namespace {
+
+const char* const kWaitName = "RouteWaitTimer";
+constexpr int kMaxPauses = 51;
+
+QString mapPageUrl(AppContext& ctx, const QString& from, const QString& to, bool visible)
+{
+    return ctx.env().Settings.serviceUrl(QStringLiteral("/map"), RouteMapQuery(from, to, visible));
+}
+
+// The helper is installed, or the web service shows the map instead.
+bool routeAnswered(AppContext& ctx)
+{
+    return RouteHelper(ctx.env().ProgramDir).installed() ||
+           !ctx.env().Settings.serviceUrl(QStringLiteral("/map")).isEmpty();
+}
+
+}  // namespace
+
+void TOrderForm::buildWayMenus()
+{
+    WayMenu = new QMenu(this);
+    WayMenu->setObjectName(QStringLiteral("WayMenu"));
+    GetWayBtn = new ui::TLinkLabel(QStringLiteral("Еще"), KM->parentWidget());
+    GetWayBtn->setObjectName(QStringLiteral("GetWayBtn"));
+    GetWayBtn->setToolTip(QStringLiteral("Определить расстояние по маршруту"));
+    ordermenu::placeBeside(KM, GetWayBtn);
+    // With neither the helper nor the web service the link has nothing to offer.
+    GetWayBtn->setVisible(routeAnswered(ctx()));
+    connect(GetWayBtn, &ui::TLinkLabel::clicked, this,
+            [this] { PopupFieldMenu(WayMenu, GetWayBtn->mapToGlobal(QPoint(0, GetWayBtn->height()))); });
+
+    // The distance changes the kilometres: only while they may be changed.
+    const auto addRouteItems = [this](QMenu* menu, QAction* before) {
+        QAction* distance = addItem(menu, QStringLiteral("Определить расстояние"), FreeField, nullptr, KM,
+                                    [this] { GetWayDistance(); }, before);
+        distance->setObjectName(QStringLiteral("GetWayDistanceBtn"));
+        QAction* map = addItem(menu, QStringLiteral("Маршрут на карте"), Nothing, nullptr, nullptr,
+                               [this] { ShowRouteOnMap(); }, before);
+        map->setObjectName(QStringLiteral("ShowRouteOnMapBtn"));
+        connect(menu, &QMenu::aboutToShow, this, [this, distance, map] {
+            // Without the helper and without the web service there is nothing
+            // to ask.
+            const bool shown = routeAnswered(ctx());
+            distance->setVisible(shown);
+            map->setVisible(shown);
+        });
+    };
+    addRouteItems(WayMenu, nullptr);
+
+    for (int side : {1, 2}) {
+        QMenu* menu = side == 1 ? LoadMenu : UploadMenu;
+        QAction* route = side == 1 ? LoadRouteItem : UploadRouteItem;
+        QAction* address = addItem(menu, QStringLiteral("Адрес на карте"), Nothing, nullptr, nullptr,
+                                   [this, side] { ShowAddressOnMap(side); }, route);
+        address->setObjectName(side == 1 ? QStringLiteral("LoadMapBtn") : QStringLiteral("UnloadMapBtn"));
+        connect(menu, &QMenu::aboutToShow, this, [this, address] {
+            address->setVisible(
+                !ProgramSettings::outsideUrl(ctx().env().Settings.mapHost, QStringLiteral("/maps/")).isEmpty());
+        });
+        addRouteItems(menu, route);
+    }
+}
+
+bool TOrderForm::WaitingForRoute() const
+{
+    return findChild<QTimer*>(QString::fromLatin1(kWaitName), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+void TOrderForm::ShowAddressOnMap(int routeType)
+{
+    const QString address = (routeType == 2 ? Unload : Load)->text().trimmed();
+    if (address.isEmpty())
+        return;
+    const QString url =
+        ProgramSettings::outsideUrl(ctx().env().Settings.mapHost, QStringLiteral("/maps/"), AddressMapQuery(address));
+    if (!url.isEmpty())
+        ctx().opener().open(url);
+}
+
+void TOrderForm::GetWayDistance()
+{
+    if (!m_model || WaitingForRoute() || !fieldFree(KM))
+        return;
+    const QString from = Load->text();
+    if (from.trimmed().isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
+                                         QStringLiteral("Не заполнен адрес <b>Загрузки</b>."));
+        return;
+    }
+    const OrderRecord& r = m_model->record;
+    const QString to = RouteDestination(r.Load.isEmpty() ? QStringList{from} : r.Load,
+                                        r.Unload.isEmpty() ? QStringList{Unload->text()} : r.Unload);
+    if (to.isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
+                                         QStringLiteral("Не заполнен адрес <b>Разгрузки</b>."));
+        return;
+    }
+    const RouteHelper helper(ctx().env().ProgramDir);
+    if (!helper.installed()) {
+        const QString url = mapPageUrl(ctx(), from, to, false);
+        if (!url.isEmpty())
+            ctx().opener().open(url);
+        return;
+    }
+    const auto failed = [this](const QString& why) {
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                         QStringLiteral("<b>Не удалось</b> получить данные: ") + why.toHtmlEscaped());
+    };
+    helper.clearAnswer();
+    try {
+        helper.writeRequest(from, to);
+    } catch (const IniError& e) {
+        failed(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!helper.start(false)) {
+        failed(QStringLiteral("программа маршрутов не запустилась."));
+        return;
+    }
+    setCursor(Qt::BusyCursor);
+    PB->setRange(0, kMaxPauses - 1);
+    PB->setValue(0);
+    PB->setFormat(QStringLiteral("Получение данных:"));
+    PB->setTextVisible(true);
+    PB->show();
+
+    auto* wait = new QTimer(this);
+    wait->setObjectName(QString::fromLatin1(kWaitName));
+    wait->setInterval(RouteWaitPauseMs);
+    auto pauses = std::make_shared<int>(0);
+    const auto look = [this, wait, pauses, folder = ctx().env().ProgramDir] {
+        const RouteHelper helper(folder);
+        const std::optional<QString> way = helper.readAnswer();
+        if (!way && *pauses < kMaxPauses) {
+            ++*pauses;
+            PB->setValue(*pauses);
+            return;
+        }
+        wait->stop();
+        wait->deleteLater();
+        wait->setObjectName(QString());
+        unsetCursor();
+        PB->hide();
+        PB->setTextVisible(false);
+        if (!way) {
+            // The helper is left to end on its own.
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                             QStringLiteral("Превышено время ожидания. <b>Не удалось</b> получить данные."));
+            return;
+        }
+        helper.clearAnswer();
+        // The order was locked meanwhile: the distance is not taken.
+        if (!m_model || !fieldFree(KM))
+            return;
+        // Only a figure the field itself would take.
+        QString km = way->trimmed();
+        int at = 0;
+        if (km.size() > KM->maxLength() || (KM->validator() && KM->validator()->validate(km, at) != QValidator::Acceptable)) {
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                             QStringLiteral("<b>Не удалось</b> прочитать расстояние: ") +
+                                                 km.left(40).toHtmlEscaped());
+            return;
+        }
+        KM->setText(km);
+        quantityChanged('K');
+        // Three flashes in the accent colour.
+        const QPalette normal = KM->palette();
+        QPalette hot = normal;
+        hot.setColor(QPalette::Base, ui::ToQColor(AccentColors(ctx().options().personal.Accent).Hot));
+        QPointer<QLineEdit> field(KM);
+        for (int i = 0; i < 6; ++i)
+            QTimer::singleShot(200 * i, this, [field, i, normal, hot] {
+                if (field)
+                    field->setPalette(i % 2 == 0 ? hot : normal);
+            });
+        QTimer::singleShot(1200, this, [field, normal] {
+            if (field)
+                field->setPalette(normal);
+        });
+    };
+    connect(wait, &QTimer::timeout, this, look);
+    wait->start();
+    look();
+}
+
+void TOrderForm::ShowRouteOnMap()
+{
+    if (!m_model || WaitingForRoute())
+        return;
+    const QString from = Load->text();
+    if (from.trimmed().isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
+                                         QStringLiteral("Не заполнен адрес <b>Загрузки</b>."));
+        return;
+    }
+    const OrderRecord& r = m_model->record;
+    const QString to = RouteDestination(r.Load.isEmpty() ? QStringList{from} : r.Load,
+                                        r.Unload.isEmpty() ? QStringList{Unload->text()} : r.Unload);
+    if (to.isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
+                                         QStringLiteral("Не заполнен адрес <b>Разгрузки</b>."));
+        return;
+    }
+    const RouteHelper helper(ctx().env().ProgramDir);
+    if (!helper.installed()) {
+        const QString url = mapPageUrl(ctx(), from, to, true);
+        if (!url.isEmpty())
+            ctx().opener().open(url);
+        return;
+    }
+    try {
+        helper.writeRequest(from, to);
+    } catch (const IniError& e) {
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                         QStringLiteral("<b>Не удалось</b> показать маршрут: ") +
+                                             QString::fromUtf8(e.what()).toHtmlEscaped());
+        return;
+    }
+    if (!helper.start(true))
+        return;
+    // The helper keeps its map window open; its answer is only cleared away.
+    auto* wait = new QTimer(this);
+    wait->setObjectName(QString::fromLatin1(kWaitName));
+    wait->setInterval(RouteWaitPauseMs);
+    auto pauses = std::make_shared<int>(0);
+    const auto look = [wait, pauses, folder = ctx().env().ProgramDir] {
+        const RouteHelper helper(folder);
+        if (!helper.readAnswer() && *pauses < kMaxPauses) {
+            ++*pauses;
+            return;
+        }
+        helper.clearAnswer();
+        wait->stop();
+        wait->setObjectName(QString());
+        wait->deleteLater();
+    };
+    connect(wait, &QTimer::timeout, this, look);
+    wait->start();
+    look();
+}
+
+}  // namespace kv

@@ -1,0 +1,38 @@
+#include "shell/windows/AtiCardOpener.h"
+
+#include "shell/windows/ChildWindowHost.h"
+
+#include <QObject>
+
+namespace kv {
+
+namespace {
+
+const char* const kHolderName = "AtiCardOpener";
+
+// Keeps the opener under the window host.
+class OpenerHolder : public QObject {
+public:
+    explicit OpenerHolder(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kHolderName)); }
+    AtiCardOpener opener;
+};
+
+}  // namespace
+
+void SetAtiCardOpener(TChildWindowHost& host, AtiCardOpener opener)
+{
+    auto* h = host.findChild<OpenerHolder*>(QString::fromLatin1(kHolderName), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new OpenerHolder(&host);
+    h->opener = std::move(opener);
+}
+
+AtiCardOpener FindAtiCardOpener(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<OpenerHolder*>(QString::fromLatin1(kHolderName), Qt::FindDirectChildrenOnly);
+    return h ? h->opener : AtiCardOpener{};
+}
+
+}  // namespace kv
