@@ -46,9 +46,8 @@ Workbook envelopeBlank()
     s.set(17, 7, QStringLiteral("Куда"));
     s.cell(e::RecipientAddress).setFont(arial(11)).setWrap(true).setAlignment({}, VAlign::Top);
     s.setRowHeight(17, 45);
-    s.set(20, 7, QStringLiteral("Индекс места назначения"));
-    s.cell({20, 7}).setWrap(true);
-    s.cell(e::RecipientIndex).setFont(arial(12, true)).setBorders(office::AllEdges).setAlignment(HAlign::Center);
+    s.set(20, 7, QStringLiteral("Индекс"));
+    s.cell(e::RecipientIndex).setFont(arial(12, true)).setBorders(office::EdgeBottom).setAlignment(HAlign::Left);
     box(s, area(24, 1, 25, 3), {}, arial(28, true), HAlign::Center, VAlign::Center);
     s.range(area(24, 1, 25, 3)).setBorders(office::AllEdges);
     office::PageSetup page;

@@ -195,6 +195,7 @@ Workbook BuildClientDetailReport(AppContext& ctx, const DetailRequest& r)
     s.set(y, 10, GetClientBossPost(fullName, inPerson) + QStringLiteral(" ______________ (") + signer + QStringLiteral(")"));
 
     s.select({2, 1});
+    FitTitle(s);
     SetupPage(ctx, s, true);
     return wb;
 }

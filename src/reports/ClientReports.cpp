@@ -112,6 +112,7 @@ Workbook BuildClientCashReport(AppContext& ctx, const ReportRequest& r)
     BoldRow(s, y, 6);
 
     SignatureBlock(ctx, s, y, r.firmId);
+    FitTitle(s);
     SetupPage(ctx, s, false);
     s.select({2, 1});
     return wb;
@@ -177,6 +178,7 @@ Workbook BuildClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)
         s.setColumnWidth(c, 14);
     s.select({2, 1});
     Grid(s, lastRow, 5);
+    FitTitle(s);
     SetupPage(ctx, s, false);
     return wb;
 }
@@ -281,6 +283,7 @@ Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
         for (int c = 2; c <= profitCol; ++c)
             s.setColumnWidth(c, std::round(widest));
     }
+    FitTitle(s);
     SetupPage(ctx, s, true);
     s.select({2, 1});
     return wb;

@@ -144,6 +144,7 @@ Workbook BuildDocumentListForClient(AppContext& ctx, DocumentListRequest r, bool
     SetupPage(ctx, s, true);
     if (!showPerformer)
         s.deleteColumns(3, 1);
+    FitTitle(s);
     return wb;
 }
 
@@ -151,8 +152,10 @@ QString DocumentListForClient(AppContext& ctx, const DocumentListRequest& r)
 {
     // The question comes after the sheet is made, as the user sees it.
     Workbook wb = BuildDocumentListForClient(ctx, r, true);
-    if (!ctx.messages().AskQuestion(kTitle, QStringLiteral("Отображать <b>исполнителя</b> в реестре?")))
+    if (!ctx.messages().AskQuestion(kTitle, QStringLiteral("Отображать <b>исполнителя</b> в реестре?"))) {
         wb.sheet(1).deleteColumns(3, 1);
+        FitTitle(wb.sheet(1));
+    }
     return OutputReport(ctx, wb, kTitle, r.base.toPrint, kTitle + QStringLiteral(" ") + ReadClientNames(ctx, r.base.clientId).name);
 }
 

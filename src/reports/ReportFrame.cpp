@@ -56,6 +56,13 @@ void ThreeLineTitle(Sheet& s, const QString& subject, const QString& title, cons
     s.range({{1, 1}, {1, lastCol}}).setAlignment({}, VAlign::Top).merge();
 }
 
+void FitTitle(Sheet& s)
+{
+    s.autoFitRow(1);
+    if (s.rowHeight(1) < 45)
+        s.setRowHeight(1, 45);
+}
+
 void HeaderLook(Sheet& s, int lastCol)
 {
     office::Font f;

@@ -46,6 +46,9 @@ office::Workbook NewReport(AppContext& ctx, const QString& sheetName);
 // Cell A1: subject, title and period on three lines, the subject bold; the
 // row 45 pt high, top-aligned; merged from A to lastCol.
 void ThreeLineTitle(office::Sheet& s, const QString& subject, const QString& title, const QString& period, int lastCol);
+// Row 1 at least 45 pt, higher when the title wraps in its merged width
+// (called once the widths are set).
+void FitTitle(office::Sheet& s);
 // Row 2: the captions, light grey, bold Tahoma 8, 24 pt, centred.
 void HeaderRow(office::Sheet& s, const QStringList& captions);
 // The row-2 look without captions or grey (reports that paint their own).

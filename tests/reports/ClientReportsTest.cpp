@@ -255,6 +255,19 @@ TEST_P(ClientReportsTest, ExpencesReport)
     EXPECT_EQ(logActions().last(), "Отчет по расходам клиента ООО 'Кавычки' %_ --");
 }
 
+// Without kinds of expense the table is narrow: the title row grows so
+// that its three lines are not cut.
+TEST_P(ClientReportsTest, ANarrowExpencesTableKeepsItsTitleWhole)
+{
+    scene();
+    office::Workbook wb = report::BuildClientExpencesReport(ctx, request());
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({2, 2}), "Итого\nрасходов");
+    EXPECT_GT(s.rowHeight(1), 45.0);
+    office::Workbook cash = report::BuildClientCashReport(ctx, request());
+    EXPECT_EQ(cash.sheet(1).rowHeight(1), 45.0);
+}
+
 // The orders of the user's data scope only.
 TEST_P(ClientReportsTest, ReportsKeepToTheDataScope)
 {
