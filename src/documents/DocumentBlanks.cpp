@@ -1,6 +1,7 @@
 #include "documents/DocumentBlanks.h"
 
 #include "documents/BlankDrawing.h"
+#include "documents/Envelope.h"
 #include "documents/InvoiceRegister.h"
 #include "documents/ProxyDocument.h"
 
@@ -288,7 +289,7 @@ QList<office::BlankSource> DocumentBlanks()
     }
     return {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
             UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(),
-            ProxyBlankSource()};
+            ProxyBlankSource(),     EnvelopeBlankSource()};
 }
 
 }  // namespace kv

@@ -20,9 +20,11 @@
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
 #include "platform/office/Converter.h"
+#include "platform/office/Spreadsheet.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
+#include "support/RecordingOpener.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/SearchGrid.h"
@@ -434,4 +436,37 @@ TEST_P(OrderPayDocsWindows, DirectModeTextsFit)
         w->CloseWindow();
         docsSettle();
     }
+}
+
+// "Реестр документов для клиента" with two orders chosen in the journal:
+// no picker, the register of the first order's client, firm and dates at
+// once (the question about the performer asked).
+TEST_P(OrderPayDocsWindows, DocumentRegisterOfOrdersChosenInTheJournal)
+{
+    auto opener = std::make_shared<test::RecordingOpener>();
+    ctx.setOpener(opener);
+    const int a = subOrder(1, 1, 1, 100);
+    const int b = subOrder(2, 1, 1, 200);
+    TOrdersListForm* j = OpenOrdersJournal(*desk);
+    ASSERT_NE(j, nullptr);
+    docsSettle();
+    ASSERT_GE(j->Grid->RowCount(), 2);
+    j->Grid->SelectRow(0, false);
+    j->Grid->SelectRow(1, true);
+    const QList<qint64> selected = j->Grid->SelectedIDs();
+    ASSERT_EQ(selected.size(), 2);
+    ASSERT_TRUE(selected.contains(a) && selected.contains(b));
+    dialogs.clear();
+    dialogs.defaultAnswer = false;
+    ASSERT_TRUE(desk->RunCommand(cmd::CLT_DocumentListReportBtn));
+    docsSettle();
+    EXPECT_EQ(desk->FindChildWindow(QStringLiteral("SelectClientForm1")), nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Отображать <b>исполнителя</b> в реестре?"));
+    ASSERT_EQ(opener->opened.size(), 1);
+    office::Workbook wb = office::Workbook::open(opener->opened.first());
+    EXPECT_TRUE(wb.sheet(1).text({1, 1}).startsWith(QStringLiteral("Реестр передачи документов\nЗаказчик: ")));
+    db::Query q(ctx.db(), QStringLiteral("select count(*) as N from Протокол where Действие like :A"));
+    q.bind(QStringLiteral("A"), QStringLiteral("Реестр документов для клиента%")).open();
+    EXPECT_EQ(q.integer(QStringLiteral("N")), 1);
 }

@@ -1,6 +1,7 @@
 #include "documents/windows/DocumentsCommands.h"
 
 #include "documents/InvoiceRegister.h"
+#include "reports/DocumentListReport.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DoverUnit.h"
 #include "documents/windows/PDLogUnit.h"
@@ -132,6 +133,31 @@ void BindDocumentsCommands(TDesktopForm& desktop)
     });
     // "Счет-реестр" of the ribbon: a client's orders of a firm and a period.
     desktop.BindCommand(cmd::PD4Btn, [d] { TSelectClientForm::OpenRegister(d->Host(), d->Command(cmd::PD4Btn)); });
+    // The client's reports of the ribbon, each through the report picker.
+    for (const auto& [command, docType] : {std::pair{cmd::CLT_CashReportBtn, 3}, std::pair{cmd::CLT_DetailInfoReportBtn, 4}, std::pair{cmd::CLT_PiecePaymentBtn, 5},
+                                           std::pair{cmd::CLT_ExpenceReportBtn, 6}, std::pair{cmd::CLT_EnvelopeBtn, 8}}) {
+        desktop.BindCommand(command, [d, command, docType] { TSelectClientForm::Open(d->Host(), docType, d->Command(command)); });
+    }
+    // "Реестр документов для клиента": of the orders chosen in the journal
+    // when two or more are, else through the picker.
+    desktop.BindCommand(cmd::CLT_DocumentListReportBtn, [d] {
+        TOrdersListForm* journal = OrdersJournalOf(*d);
+        const QList<qint64> chosen = journal ? journal->Grid->SelectedIDs() : QList<qint64>();
+        if (chosen.size() < 2) {
+            TSelectClientForm::Open(d->Host(), 7, d->Command(cmd::CLT_DocumentListReportBtn));
+            return;
+        }
+        d->CheckConnection();
+        if (!d->ctx().rights().granted(QStringLiteral("ACCESS_REPORT_DOCLIST")))
+            return;
+        ui::RunGuarded([&] {
+            try {
+                report::DocumentListForClient(d->ctx(), report::OrderListRequest(d->ctx(), chosen));
+            } catch (const DocumentError& e) {
+                d->ctx().messages().ShowInformation(e.title(), e.html());
+            }
+        });
+    });
     // In the journal's context menu: "Счет-реестр" of the chosen orders.
     desktop.PageCommand(cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn, QStringLiteral("Счет-реестр"));
     desktop.BindCommand(cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn, [d] {

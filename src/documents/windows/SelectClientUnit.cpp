@@ -1,6 +1,10 @@
 #include "documents/windows/SelectClientUnit.h"
 
+#include "documents/Envelope.h"
 #include "documents/InvoiceRegister.h"
+#include "reports/ClientDetailReport.h"
+#include "reports/ClientReports.h"
+#include "reports/DocumentListReport.h"
 #include "journal/OrdersFilter.h"
 #include "journal/windows/JournalCommands.h"
 #include "shell/AppContext.h"
@@ -27,6 +31,32 @@
 namespace kv {
 
 namespace {
+
+// The caption, the right and the help page of each report.
+struct PickerReport {
+    int docType;
+    const char* caption;
+    const char* right;
+    const char* help;
+};
+constexpr PickerReport kReports[] = {
+    {1, "Счет-реестр для клиента", "ACCESS_INVOICE_REG", "/help/schet-reestr.html"},
+    {3, "Расчет по клиенту", "ACCESS_REPORT_CALC", "/help/raschet-po-klientu.html"},
+    {4, "Детализация оказания услуг — Отчет клиенту", "ACCESS_REPORT_DETAIL", "/help/detalizaciya.html"},
+    {5, "Частичная оплата от клиента", "ACCESS_REPORT_PIECE", "/help/chastichnaya-oplata.html"},
+    {6, "Отчет по расходам клиента", "ACCESS_REPORT_EXPEN", "/help/rashody-klienta.html"},
+    {7, "Реестр документов для клиента", "ACCESS_REPORT_DOCLIST", "/help/reestr-dokumentov.html"},
+    {8, "Конверт клиенту", "ACCESS_DOC_ENVELOPE", "/help/konvert.html"},
+};
+
+const PickerReport* findReport(int docType)
+{
+    for (const PickerReport& r : kReports) {
+        if (r.docType == docType)
+            return &r;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -165,7 +195,7 @@ void TSelectClientForm::UpdateInfo()
         return;
     }
     ctx().CheckConnection();
-    const int n = int(RegisterOrders(ctx(), client, firm, BeginDate->date(), EndDate->date()).size());
+    const int n = report::ClientOrderCount(ctx(), client, firm, BeginDate->date(), EndDate->date(), DocType == 5);
     OrderCountLabel->setText(n > 0 ? ClientPayDocs::CountText(n) : QString());
 }
 
@@ -186,19 +216,35 @@ bool TSelectClientForm::OKBtnClick(bool print)
     const int client = ClientGrid->currentId();
     if (client == 0)
         return false;
+    const PickerReport* kind = findReport(DocType);
+    if (!kind)
+        return false;
     bool made = false;
     ui::RunGuarded([&] {
         ctx().CheckConnection();
-        ctx().env().CurBeginDate = QDateTime(BeginDate->date(), QTime(0, 0));
-        ctx().env().CurEndDate = QDateTime(EndDate->date(), QTime(0, 0));
-        const QList<int> orders = RegisterOrders(ctx(), client, Firm->currentData().toInt(), BeginDate->date(), EndDate->date());
-        if (orders.isEmpty()) {
-            ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Нет заказов</b> для формирования счета-реестра,<br>"
-                                                                                     "согласно заданным условиям."));
+        if (!ctx().rights().granted(QString::fromUtf8(kind->right))) {
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Недостаточно прав</b> для формирования отчета."));
             return;
         }
+        ctx().env().CurBeginDate = QDateTime(BeginDate->date(), QTime(0, 0));
+        ctx().env().CurEndDate = QDateTime(EndDate->date(), QTime(0, 0));
+        report::ReportRequest r;
+        r.firmId = Firm->currentData().toInt();
+        r.clientId = client;
+        r.begin = BeginDate->date();
+        r.end = EndDate->date();
+        r.toPrint = print;
         try {
-            CreateInvoiceRegister(ctx(), orders, RegisterWithoutNds(ctx(), orders.first()), print);
+            switch (DocType) {
+            case 1: made = runRegister(client, print); return;
+            case 3: report::ClientCashReport(ctx(), r); break;
+            case 4: report::ClientDetailReport(ctx(), {r, {}}); break;
+            case 5: report::ClientPiecePaymentReport(ctx(), r); break;
+            case 6: report::ClientExpencesReport(ctx(), r); break;
+            case 7: report::DocumentListForClient(ctx(), {r, -1, {}}); break;
+            case 8: ClientEnvelope(ctx(), r.firmId, client, print); break;
+            default: return;
+            }
             made = true;
         } catch (const DocumentError& e) {
             ctx().messages().ShowInformation(e.title(), e.html());
@@ -207,10 +253,23 @@ bool TSelectClientForm::OKBtnClick(bool print)
     return made;
 }
 
+bool TSelectClientForm::runRegister(int client, bool print)
+{
+    const QList<int> orders = RegisterOrders(ctx(), client, Firm->currentData().toInt(), BeginDate->date(), EndDate->date());
+    if (orders.isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Нет заказов</b> для формирования счета-реестра,<br>"
+                                                                                 "согласно заданным условиям."));
+        return false;
+    }
+    CreateInvoiceRegister(ctx(), orders, RegisterWithoutNds(ctx(), orders.first()), print);
+    return true;
+}
+
 void TSelectClientForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/schet-reestr.html"));
+        const PickerReport* kind = findReport(DocType);
+        const QString page = kind ? ctx().env().Settings.serviceUrl(QString::fromUtf8(kind->help)) : QString();
         if (!page.isEmpty())
             ctx().opener().open(page);
         return;
@@ -220,10 +279,25 @@ void TSelectClientForm::keyPressEvent(QKeyEvent* e)
 
 TSelectClientForm* TSelectClientForm::OpenRegister(TChildWindowHost& host, QAction* command)
 {
-    const QString caption = QStringLiteral("Счет-реестр для клиента");
+    return Open(host, 1, command);
+}
+
+QString TSelectClientForm::Caption(int docType)
+{
+    const PickerReport* kind = findReport(docType);
+    return kind ? QString::fromUtf8(kind->caption) : QString();
+}
+
+TSelectClientForm* TSelectClientForm::Open(TChildWindowHost& host, int docType, QAction* command)
+{
+    const QString caption = Caption(docType);
+    if (caption.isEmpty())
+        return nullptr;
     return OpenChildWindow<TSelectClientForm>(host, {.name = QStringLiteral("SelectClientForm"), .command = command, .buttonCaption = caption},
-                                              {.prepare = [caption](TSelectClientForm& w) {
-                                                   w.DocType = 1;
+                                              {.prepare = [caption, docType](TSelectClientForm& w) {
+                                                   w.DocType = docType;
+                                                   if (docType == 8)
+                                                       w.Pager->setTabVisible(w.Pager->indexOf(w.PeriodSheet), false);
                                                    w.setWindowTitle(caption);
                                                },
                                                .load = [](TSelectClientForm& w) { w.LoadData(); }});

@@ -1,7 +1,8 @@
 // The client report picker: one of the own firms, a client and a period,
 // with the count of the client's orders in the period; "Сформировать" or
-// "Сразу печатать" runs the report the opener chose. Of its reports the
-// invoice register ("Счет-реестр для клиента") is built.
+// "Сразу печатать" runs the report the opener chose: the invoice register,
+// the settlement, the service detail, the part payments, the expenses, the register of
+// delivered documents or the envelope.
 #pragma once
 
 #include "documents/ClientPayDocs.h"
@@ -36,8 +37,15 @@ public:
 
     // The invoice register of a client ("Счет-реестр" of the ribbon).
     static TSelectClientForm* OpenRegister(TChildWindowHost& host, QAction* command = nullptr);
+    // The picker for a report (DocType below), captioned for it; the
+    // envelope's has no period page.
+    static TSelectClientForm* Open(TChildWindowHost& host, int docType, QAction* command = nullptr);
+    // The window caption of a report; empty for one the picker does not run.
+    static QString Caption(int docType);
 
-    // 1: the invoice register.
+    // 1 the invoice register, 3 the settlement, 4 the service detail, 5 the
+    // part payments, 6 the
+    // expenses, 7 the register of delivered documents, 8 the envelope.
     int DocType = 1;
 
     QTabWidget* Pager = nullptr;
@@ -68,6 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool runRegister(int client, bool print);
     ClientPayDocs m_docs;
     bool m_loading = false;
 };

@@ -1,0 +1,35 @@
+// The client's reports of the report picker: the settlement over a period
+// ("Расчет по клиенту"), the orders not yet paid with their part payments
+// ("Частичная оплата от клиента") and the expenses of the orders by kind
+// ("Отчет по расходам клиента"). Each is built as a workbook (for the
+// tests) and made: shown or printed, with its audit line.
+#pragma once
+
+#include "reports/ReportFrame.h"
+
+namespace kv::report {
+
+office::Workbook BuildClientCashReport(AppContext& ctx, const ReportRequest& r);
+QString ClientCashReport(AppContext& ctx, const ReportRequest& r);
+
+office::Workbook BuildClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r);
+QString ClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r);
+
+office::Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r);
+QString ClientExpencesReport(AppContext& ctx, const ReportRequest& r);
+
+// The short and the full name of a client ("" when there is none).
+struct ClientNames {
+    QString name, fullName, signer;
+};
+ClientNames ReadClientNames(AppContext& ctx, int clientId);
+
+}  // namespace kv::report
+
+namespace kv::report {
+
+// How many orders of the client and the firm start in the period; only the
+// ones the client has not paid when unpaidOnly.
+int ClientOrderCount(AppContext& ctx, int clientId, int firmId, const QDate& begin, const QDate& end, bool unpaidOnly);
+
+}  // namespace kv::report
