@@ -1,6 +1,7 @@
 #include "documents/DocumentBlanks.h"
 
 #include "documents/BlankDrawing.h"
+#include "documents/Envelope.h"
 #include "documents/InvoiceRegister.h"
 
 namespace kv {
@@ -286,7 +287,7 @@ QList<office::BlankSource> DocumentBlanks()
         };
     }
     return {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
-            UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource()};
+            UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(), EnvelopeBlankSource()};
 }
 
 }  // namespace kv

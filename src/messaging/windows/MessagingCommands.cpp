@@ -12,7 +12,9 @@
 #include "messaging/windows/SenderUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "shell/AppContext.h"
+#include "shell/CommandRights.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/MassSendOpeners.h"
 #include "shell/windows/PayDocsMailer.h"
 
 namespace kv {
@@ -96,6 +98,15 @@ void BindMessagingCommands(TDesktopForm& desktop)
         c.PreparePayDocsMail(m.client, m.counterpartyId, m.firmId, m.orderId, m.files, m.description);
         c.ByOrders = m.byOrders;
         c.exec();
+    });
+    // "E-mail рассылка" of a list of performers (the occupancy board).
+    SetMassSendOpener(desktop.Host(), MassSendKind::Mail, [d](const QList<int>& performers) {
+        if (!d->ctx().rights().ACCESS_CONTROL_MAIL) {
+            d->ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        if (!performers.isEmpty())
+            TSenderForm::OpenWorkers(d->Host(), performers);
     });
     // The e-mails of the order window's saves.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop)) {

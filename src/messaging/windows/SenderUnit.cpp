@@ -373,14 +373,17 @@ TSenderForm* TSenderForm::OpenCrm(TChildWindowHost& host, int contactType)
 
 TSenderForm* TSenderForm::OpenWorkers(TChildWindowHost& host, const QList<int>& workers)
 {
+    // A mailing that is open already takes the new list as well.
+    const auto load = [workers](TSenderForm& w) {
+        w.Cond = workers;
+        w.LoadData(false);
+        w.Pages->setTabVisible(0, false);
+        w.LoadWRK();
+        w.Pages->setCurrentIndex(1);
+        w.SendBtn->setFocus();
+    };
     return OpenChildWindow<TSenderForm>(host, {.name = QStringLiteral("SenderForm"), .single = true},
-                                        {.load = [workers](TSenderForm& w) {
-                                            w.Cond = workers;
-                                            w.LoadData(false);
-                                            w.Pages->setTabVisible(0, false);
-                                            w.LoadWRK();
-                                            w.Pages->setCurrentIndex(1);
-                                        }});
+                                        {.load = load, .reactivated = load});
 }
 
 void TSenderForm::LoadData(bool onlyTemplates)

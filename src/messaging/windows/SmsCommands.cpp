@@ -11,6 +11,10 @@
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/MassSendOpeners.h"
+
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace kv {
 
@@ -39,6 +43,33 @@ void BindSmsCommands(TDesktopForm& desktop)
         const qint64 order = JournalCurrentOrder(*d);
         if (order > 0)
             SendSMS(*d, int(order));
+    });
+    // "SMS-рассылка" of a list of performers (the occupancy board): the one
+    // mass SMS window, on its performers' and drivers' pages, limited to them.
+    SetMassSendOpener(desktop.Host(), MassSendKind::Sms, [d](const QList<int>& performers) {
+        if (!d->ctx().rights().ACCESS_CONTROL_SMS_LIST) {
+            d->ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        if (performers.isEmpty())
+            return;
+        const auto load = [performers](TNotificationManagerForm& w) {
+            for (QPushButton* b : {w.CopyBtn, w.SendBtn, w.CancelBtn})
+                b->setEnabled(false);
+            w.Pages->setTabVisible(0, false);
+            w.Pages->setTabVisible(1, false);
+            w.Cond.clear();
+            for (const int id : performers)
+                w.Cond << id;
+            w.LoadData();
+            w.LoadWorker();
+            w.LoadWRK();
+            w.Pages->setCurrentIndex(2);
+            for (QPushButton* b : {w.CopyBtn, w.SendBtn, w.CancelBtn})
+                b->setEnabled(true);
+        };
+        OpenChildWindow<TNotificationManagerForm>(d->Host(), {.name = QStringLiteral("NotificationManagerForm"), .single = true},
+                                                  {.load = load, .reactivated = load});
     });
     BindTelephonyCommands(desktop);
     // The order window's saves offer the SMS dialog when the setting asks.
