@@ -4,6 +4,8 @@
 #include "crm/windows/CRMModulUnit.h"
 #include "messaging/MailTemplates.h"
 #include "messaging/windows/SenderUnit.h"
+#include "shell/CommandRights.h"
+#include "shell/windows/MassSendOpeners.h"
 #include "performers/windows/SelectTagUnit.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
@@ -345,6 +347,26 @@ TEST_F(SenderWindow, TheCrmMailsItsContactsAndNoClientTextIsFilledForThem)
     Query q(db(), "select MesText from Отправленные");
     q.open();
     EXPECT_EQ(q.str("MesText"), "Для []");
+}
+
+TEST_F(SenderWindow, AListOfPerformersOpensTheMailingOnThemAlone)
+{
+    const int ivanov = insert("Исполнители", {{"Исполнитель", "Иванов"}, {"ИспEMAIL", "ivanov@example.test"}, {"Активно", yes()}});
+    insert("Исполнители", {{"Исполнитель", "Петров"}, {"ИспEMAIL", "petrov@example.test"}, {"Активно", yes()}});
+    const MassSendOpener mail = FindMassSendOpener(&desk->Host(), MassSendKind::Mail);
+    ASSERT_TRUE(mail);
+    mail({ivanov, ivanov});
+    settle();
+    TSenderForm* w = window<TSenderForm>("SenderForm");
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->Pages->isTabVisible(0));
+    EXPECT_EQ(w->Pages->currentIndex(), 1);
+    EXPECT_EQ(rows(w->WGrid), QStringList{"ivanov@example.test"});
+    // Without the right nothing changes.
+    ctx.rights().ACCESS_CONTROL_MAIL = false;
+    mail({});
+    EXPECT_EQ(messages->titles().last(), kAccessDeniedTitle);
+    EXPECT_EQ(rows(w->WGrid), QStringList{"ivanov@example.test"});
 }
 
 TEST_F(SenderWindow, TheWindowsFitTheirTexts)

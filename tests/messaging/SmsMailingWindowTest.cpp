@@ -3,6 +3,7 @@
 #include "messaging/windows/NotificationManagerUnit.h"
 #include "messaging/windows/SmsCommands.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/MassSendOpeners.h"
 #include "support/FakeHttpServer.h"
 #include "support/LayoutCheck.h"
 
@@ -157,5 +158,35 @@ TEST_P(SmsMailingWindow, WithoutTheRightTheCommandIsRefused)
     desk->ApplyRights();
     QAction* a = desk->Command(cmd::NotificationManagerBtn);
     a->trigger();  // a disabled action does nothing; the handler checks as well
+    EXPECT_EQ(desk->FindChildWindow("NotificationManagerForm"), nullptr);
+}
+
+TEST_P(SmsMailingWindow, AListOfPerformersOpensTheMailingOnTheirPagesAlone)
+{
+    const MassSendOpener sms = FindMassSendOpener(&desk->Host(), MassSendKind::Sms);
+    ASSERT_TRUE(sms);
+    sms({worker2, worker2});
+    QCoreApplication::processEvents();
+    auto* w = qobject_cast<TNotificationManagerForm*>(desk->FindChildWindow("NotificationManagerForm"));
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->Pages->isTabVisible(0));
+    EXPECT_FALSE(w->Pages->isTabVisible(1));
+    EXPECT_EQ(w->Pages->currentIndex(), 2);
+    EXPECT_EQ(rows(w->WorkerGrid), QStringList{"Перевозчик 2"});
+    EXPECT_EQ(rows(w->WRKGrid), QStringList{"Водитель 2"});
+    EXPECT_TRUE(w->SendBtn->isEnabled());
+    // The open window takes the next list.
+    sms({worker1});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desk->FindChildWindow("NotificationManagerForm"), w);
+    EXPECT_EQ(rows(w->WorkerGrid), (QStringList{"Перевозчик 1", "Перевозчик 1 — Агент"}));
+
+    // Without the right: refused where it runs.
+    ctx.rights().ACCESS_CONTROL_SMS_LIST = false;
+    w->CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    sms({worker1});
+    QCoreApplication::processEvents();
     EXPECT_EQ(desk->FindChildWindow("NotificationManagerForm"), nullptr);
 }
