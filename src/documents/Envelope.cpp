@@ -21,10 +21,8 @@ using office::Workbook;
 
 namespace {
 
-const QString kEnvelopeError = QStringLiteral("Ошибка");
-
-// An envelope of the E65 size: the sender in the upper left, the recipient
-// in the lower right, the index for the machines in the lower left.
+// A C5 envelope on a landscape page: the sender at the top left, the
+// recipient at the bottom right, the recipient's index box at the foot.
 Workbook envelopeBlank()
 {
     using blank::arial;
@@ -33,129 +31,107 @@ Workbook envelopeBlank()
     namespace e = envelope;
     Workbook wb = Workbook::create(QStringLiteral("Конверт"), arial(10));
     Sheet& s = wb.sheet(1);
-    for (int c = 1; c <= 12; ++c)
-        s.setColumnWidth(c, c == 1 ? 10 : 9);
+    const double widths[] = {14, 8, 8, 10, 8, 8, 10, 40};
+    for (int c = 1; c <= 8; ++c)
+        s.setColumnWidth(c, widths[c - 1]);
     s.set(1, 1, QStringLiteral("От кого"));
-    s.set(3, 1, QStringLiteral("Откуда"));
-    s.set(6, 1, QStringLiteral("Индекс места отправления"));
     box(s, area(1, 2, 2, 6), {}, arial(10, true), HAlign::Left, VAlign::Top, true);
+    s.set(3, 1, QStringLiteral("Откуда"));
     box(s, area(3, 2, 5, 6), {}, arial(10), HAlign::Left, VAlign::Top, true);
-    s.range(area(1, 2, 5, 6)).setBorders(office::EdgeBottom);
-    s.cell(e::SenderIndex).setFont(arial(12, true));
+    s.set(6, 1, QStringLiteral("Индекс места отправления"));
+    s.range(area(6, 1, 6, 3)).merge();
+    s.cell(e::SenderIndex).setFont(arial(12, true)).setBorders(office::AllEdges).setAlignment(HAlign::Center);
     s.set(15, 7, QStringLiteral("Кому"));
+    s.cell(e::RecipientName).setFont(arial(11, true)).setWrap(true).setAlignment({}, VAlign::Top);
     s.set(17, 7, QStringLiteral("Куда"));
+    s.cell(e::RecipientAddress).setFont(arial(11)).setWrap(true).setAlignment({}, VAlign::Top);
+    s.setRowHeight(17, 45);
     s.set(20, 7, QStringLiteral("Индекс места назначения"));
-    box(s, area(15, 8, 16, 12), {}, arial(11, true), HAlign::Left, VAlign::Top, true);
-    box(s, area(17, 8, 19, 12), {}, arial(11), HAlign::Left, VAlign::Top, true);
-    s.range(area(15, 8, 19, 12)).setBorders(office::EdgeBottom);
-    s.cell(e::RecipientIndex).setFont(arial(12, true));
-    office::Font code;
-    code.name = QStringLiteral("ZIPcode");
-    code.size = 36;
-    box(s, area(24, 1, 25, 4), {}, code, HAlign::Left, VAlign::Center);
+    s.cell({20, 7}).setWrap(true);
+    s.cell(e::RecipientIndex).setFont(arial(12, true)).setBorders(office::AllEdges).setAlignment(HAlign::Center);
+    box(s, area(24, 1, 25, 3), {}, arial(28, true), HAlign::Center, VAlign::Center);
+    s.range(area(24, 1, 25, 3)).setBorders(office::AllEdges);
     office::PageSetup page;
     page.landscape = true;
     page.fitToPages = std::make_pair(1, 1);
     s.setPageSetup(page);
-    s.select({1, 1});
     return wb;
-}
-
-struct Recipient {
-    QString name, fullName, address;
-};
-
-Recipient recipient(AppContext& ctx, EnvelopeTo to, int id)
-{
-    const bool client = to == EnvelopeTo::Client;
-    db::Query q(ctx.db(), client ? QStringLiteral("select Организация as N, ПолноеНаим as F, ПочтАдрес as A from Клиенты where ID=:ID")
-                                 : QStringLiteral("select Исполнитель as N, ИспПолнНаим as F, ИспПочтАдрес as A from Исполнители where ID=:ID"));
-    q.bind(QStringLiteral("ID"), id).open();
-    if (q.eof())
-        return {};
-    return {q.str(QStringLiteral("N")), q.str(QStringLiteral("F")), q.str(QStringLiteral("A"))};
 }
 
 }  // namespace
 
 office::BlankSource EnvelopeBlankSource()
 {
-    namespace e = envelope;
     office::BlankSource source;
     source.path = QStringLiteral("Конверт.xlsx");
     source.workbook = envelopeBlank;
-    const auto empty = [](office::Cell c) { return office::BlankCell{1, c, QString()}; };
     source.cells = {{1, {1, 1}, QStringLiteral("От кого")},
                     {1, {15, 7}, QStringLiteral("Кому")},
-                    empty(e::SenderName),
-                    empty(e::SenderAddress),
-                    empty(e::SenderIndex),
-                    empty(e::RecipientName),
-                    empty(e::RecipientAddress),
-                    empty(e::RecipientIndex),
-                    empty(e::RecipientCode)};
+                    {1, envelope::RecipientName, QString()},
+                    {1, envelope::IndexBox, QString()}};
     return source;
 }
 
-QString EnvelopeIndex(const QString& address)
+PostAddress SplitPostAddress(const QString& text)
 {
-    const QString head = address.left(6);
-    int i = 0;
-    while (i < head.size() && head[i] == u' ')
+    PostAddress out;
+    const QString six = text.left(6);
+    // The leading digits of the six characters (after blanks and a sign).
+    qsizetype i = 0;
+    while (i < six.size() && six[i] == u' ')
         ++i;
-    if (i < head.size() && (head[i] == u'+' || head[i] == u'-'))
+    if (i < six.size() && (six[i] == u'+' || six[i] == u'-'))
         ++i;
-    bool nonZero = false;
-    for (; i < head.size() && head[i].isDigit(); ++i)
-        nonZero = nonZero || head[i] != u'0';
-    return nonZero ? head : QString();
+    qint64 number = 0;
+    for (; i < six.size() && six[i].isDigit(); ++i)
+        number = number * 10 + six[i].digitValue();
+    if (number != 0)
+        out.index = six;
+    // The rest after the index and its separator; an address without an
+    // index is kept whole.
+    const QChar seventh = text.size() > 6 ? text[6] : QChar();
+    if (!out.index.isEmpty() && (seventh == u',' || seventh == u';' || seventh == u'.' || seventh == u' '))
+        out.address = text.mid(7, 255).trimmed();
+    else
+        out.address = text;
+    return out;
 }
 
-QString EnvelopeAddress(const QString& address)
-{
-    if (address.size() >= 7) {
-        const QChar seventh = address[6];
-        if (seventh == u',' || seventh == u';' || seventh == u'.' || seventh == u' ')
-            return address.mid(7, 255).trimmed();
-    }
-    return address;
-}
-
-Workbook BuildEnvelope(AppContext& ctx, EnvelopeTo to, int recipientId, int firmId, QString* name)
+Workbook BuildClientEnvelope(AppContext& ctx, int firmId, int clientId)
 {
     namespace e = envelope;
-    ExtractData sender(ctx);
-    sender.LoadData(firmId);
+    ExtractData firm(ctx);
+    firm.LoadData(firmId);
     const office::BlankLocator blanks(ctx.env().ProgramDir + QStringLiteral("Бланки"));
     office::BlankRequest request;
     request.blank = QStringLiteral("Конверт.xls");
-    request.firmId = sender.ID;
+    request.firmId = firm.ID;
     std::optional<Workbook> opened;
     try {
         opened.emplace(Workbook::open(blanks.find(request)));
     } catch (const office::OfficeError& err) {
-        throw DocumentError(kEnvelopeError, QStringLiteral("Не открылся бланк <b>Конверт</b>:<br>%1").arg(err.message()));
+        throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Не открылся бланк <b>Конверт</b>:<br>%1").arg(err.message()));
     }
     Sheet& s = opened->sheet(1);
-    s.set(e::SenderName, sender.FirmFullName);
-    s.set(e::SenderIndex, EnvelopeIndex(sender.PostAddress));
-    s.set(e::SenderAddress, EnvelopeAddress(sender.PostAddress));
+    s.set(e::SenderName, firm.FirmFullName);
+    const PostAddress from = SplitPostAddress(firm.PostAddress);
+    s.set(e::SenderIndex, from.index);
+    s.set(e::SenderAddress, from.address);
 
-    const Recipient r = recipient(ctx, to, recipientId);
-    if (name)
-        *name = r.name;
-    s.set(e::RecipientName, r.fullName);
-    const QString index = EnvelopeIndex(r.address);
-    s.set(e::RecipientIndex, index);
-    s.set(e::RecipientCode, index);
-    s.set(e::RecipientAddress, EnvelopeAddress(r.address));
+    db::Query q(ctx.db(), QStringLiteral("select Организация, ПолноеНаим, ПочтАдрес from Клиенты where ID=:ID"));
+    q.bind(QStringLiteral("ID"), clientId).open();
+    const QString fullName = q.eof() ? QString() : q.str(QStringLiteral("ПолноеНаим"));
+    const PostAddress to = SplitPostAddress(q.eof() ? QString() : q.str(QStringLiteral("ПочтАдрес")));
+    s.set(e::RecipientName, fullName);
+    s.set(e::RecipientIndex, to.index);
+    s.set(e::IndexBox, to.index);
+    s.set(e::RecipientAddress, to.address);
     return std::move(*opened);
 }
 
-QString CreateEnvelope(AppContext& ctx, EnvelopeTo to, int recipientId, int firmId, bool toPrint)
+QString ClientEnvelope(AppContext& ctx, int firmId, int clientId, bool toPrint)
 {
-    QString name;
-    const Workbook wb = BuildEnvelope(ctx, to, recipientId, firmId, &name);
+    const Workbook wb = BuildClientEnvelope(ctx, firmId, clientId);
     QString file;
     try {
         if (toPrint)
@@ -163,10 +139,11 @@ QString CreateEnvelope(AppContext& ctx, EnvelopeTo to, int recipientId, int firm
         else
             file = ShowDocument(ctx, wb, QStringLiteral("Конверт"));
     } catch (const office::OfficeError& err) {
-        throw DocumentError(kEnvelopeError, err.message());
+        throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Конверт <b>не выведен</b>:<br>%1").arg(err.message()));
     }
-    ctx.SaveToLog((to == EnvelopeTo::Client ? QStringLiteral("Формирование конверта клиенту ")
-                                            : QStringLiteral("Формирование конверта исполнителю ")) + name);
+    db::Query q(ctx.db(), QStringLiteral("select Организация from Клиенты where ID=:ID"));
+    q.bind(QStringLiteral("ID"), clientId).open();
+    ctx.SaveToLog(QStringLiteral("Формирование конверта клиенту ") + (q.eof() ? QString() : q.str(QStringLiteral("Организация"))));
     return file;
 }
 

@@ -1,6 +1,6 @@
 #include "desk/windows/SelectWorkerUnit.h"
 
-#include "documents/Envelope.h"
+#include "documents/WorkerEnvelope.h"
 #include "documents/PDUnit.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
@@ -145,7 +145,7 @@ bool TSelectWorkerForm::OKBtnClick(bool print)
         }
         ctx().CheckConnection();
         try {
-            CreateEnvelope(ctx(), EnvelopeTo::Performer, m_rows[r].id, firm, print);
+            WorkerEnvelope(ctx(), firm, m_rows[r].id, print);
             made = true;
         } catch (const DocumentError& e) {
             ctx().messages().ShowInformation(e.title(), e.html());

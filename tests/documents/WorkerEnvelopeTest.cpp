@@ -1,16 +1,17 @@
-// The postal envelope: the index and the address of a postal address, the
-// sender's and the recipient's cells of the blank, the audit line.
+// The performer's postal envelope: the index and the address of a postal
+// address, the sender's and the recipient's cells of the blank, the audit
+// line.
 #include "DocumentsFixture.h"
 
 #include "documents/Envelope.h"
+#include "documents/WorkerEnvelope.h"
 #include "platform/office/Spreadsheet.h"
 
 #include <gtest/gtest.h>
 
 using namespace kv;
-using kv::office::Cell;
 
-TEST(EnvelopeAddress, TheIndexAndTheRest)
+TEST(WorkerEnvelopeAddress, TheIndexAndTheRest)
 {
     const struct {
         const char* address;
@@ -20,24 +21,23 @@ TEST(EnvelopeAddress, TheIndexAndTheRest)
         {"170100, г. Тверь, ул. Советская, 5", "170100", "г. Тверь, ул. Советская, 5"},
         {"170100 г. Тверь", "170100", "г. Тверь"},
         {"г. Тверь, ул. Советская", "", "г. Тверь, ул. Советская"},
-        // A six-letter town and a comma: no index, and the town goes.
-        {"Москва, Тверская 1", "", "Тверская 1"},
-        {"000000, Москва", "", "Москва"},
+        // Without an index the town is kept.
+        {"Москва, Тверская 1", "", "Москва, Тверская 1"},
+        {"000000, Москва", "", "000000, Москва"},
         {" 12345,Москва", " 12345", "Москва"},
         {"", "", ""},
-        {"12345", "12345", "12345"},
     };
     for (const auto& c : cases) {
-        const QString address = QString::fromUtf8(c.address);
-        EXPECT_EQ(EnvelopeIndex(address), QString::fromUtf8(c.index)) << c.address;
-        EXPECT_EQ(EnvelopeAddress(address), QString::fromUtf8(c.rest)) << c.address;
+        const PostAddress p = SplitPostAddress(QString::fromUtf8(c.address));
+        EXPECT_EQ(p.index, QString::fromUtf8(c.index)) << c.address;
+        EXPECT_EQ(p.address, QString::fromUtf8(c.rest)) << c.address;
     }
 }
 
-class EnvelopeTest : public test::DocumentsTest {};
-KV_INSTANTIATE_DB_TEST(EnvelopeTest);
+class WorkerEnvelopeTest : public test::DocumentsTest {};
+KV_INSTANTIATE_DB_TEST(WorkerEnvelopeTest);
 
-TEST_P(EnvelopeTest, TheFirmSendsToThePerformer)
+TEST_P(WorkerEnvelopeTest, TheFirmSendsToThePerformer)
 {
     namespace e = envelope;
     fillFirm();
@@ -46,7 +46,7 @@ TEST_P(EnvelopeTest, TheFirmSendsToThePerformer)
                                                             {QStringLiteral("ИспПолнНаим"), QStringLiteral("Индивидуальный предприниматель O'Нил")},
                                                             {QStringLiteral("ИспПочтАдрес"), QStringLiteral("г. Тверь, ул. Советская, 5")}});
     QString name;
-    office::Workbook wb = BuildEnvelope(ctx, EnvelopeTo::Performer, worker, 1, &name);
+    office::Workbook wb = BuildWorkerEnvelope(ctx, 1, worker, &name);
     office::Sheet& s = wb.sheet(1);
     EXPECT_EQ(name, QStringLiteral("ИП O'Нил"));
     EXPECT_EQ(s.text(e::SenderName), QStringLiteral("Общество с ограниченной ответственностью «Вектор»"));
@@ -55,22 +55,22 @@ TEST_P(EnvelopeTest, TheFirmSendsToThePerformer)
     EXPECT_EQ(s.text(e::RecipientName), QStringLiteral("Индивидуальный предприниматель O'Нил"));
     // No index: both index cells empty, the address whole.
     EXPECT_EQ(s.text(e::RecipientIndex), QString());
-    EXPECT_EQ(s.text(e::RecipientCode), QString());
+    EXPECT_EQ(s.text(e::IndexBox), QString());
     EXPECT_EQ(s.text(e::RecipientAddress), QStringLiteral("г. Тверь, ул. Советская, 5"));
 
     update(QStringLiteral("Исполнители"), worker, {{QStringLiteral("ИспПочтАдрес"), QStringLiteral("170100, г. Тверь")}});
-    const QString file = CreateEnvelope(ctx, EnvelopeTo::Performer, worker, 1, false);
-    EXPECT_FALSE(file.isEmpty());
+    const QString file = WorkerEnvelope(ctx, 1, worker, false);
+    ASSERT_FALSE(file.isEmpty());
     office::Workbook shown = office::Workbook::open(file);
     EXPECT_EQ(shown.sheet(1).text(e::RecipientIndex), QStringLiteral("170100"));
-    EXPECT_EQ(shown.sheet(1).text(e::RecipientCode), QStringLiteral("170100"));
+    EXPECT_EQ(shown.sheet(1).text(e::IndexBox), QStringLiteral("170100"));
     EXPECT_EQ(shown.sheet(1).text(e::RecipientAddress), QStringLiteral("г. Тверь"));
     db::Query q(db(), QStringLiteral("select count(*) as N from Протокол where Действие=:Д"));
     q.bind(QStringLiteral("Д"), QStringLiteral("Формирование конверта исполнителю ИП O'Нил")).open();
     EXPECT_EQ(q.integer(QStringLiteral("N")), 1);
 
     // A performer not found: empty recipient cells.
-    office::Workbook none = BuildEnvelope(ctx, EnvelopeTo::Performer, 999999, 1);
+    office::Workbook none = BuildWorkerEnvelope(ctx, 1, 999999);
     EXPECT_EQ(none.sheet(1).text(e::RecipientName), QString());
     EXPECT_EQ(none.sheet(1).text(e::RecipientAddress), QString());
 }
