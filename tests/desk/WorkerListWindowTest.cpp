@@ -459,10 +459,12 @@ TEST_F(BoardWindow, WithColourAccentsTheFilterFieldsAreTintedByGroup)
     flushEvents();
     auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
     ASSERT_NE(board, nullptr);
-    const auto base = [](QWidget* w) { return w->palette().color(QPalette::Base); };
+    // The tint as the editor's own sheet, over the window's.
+    const auto base = [](QWidget* w) { return w->styleSheet(); };
     EXPECT_EQ(base(board->AutoType), base(board->GPFrom));
     EXPECT_EQ(base(board->AutoType), base(board->AutoTag));
     EXPECT_EQ(base(board->Driver), base(board->WorkerTag));
+    EXPECT_TRUE(base(board->AutoType).contains(QStringLiteral("background")));
     EXPECT_NE(base(board->AutoType), base(board->Driver));
     EXPECT_NE(base(board->BusyDate), base(board->Driver));
     EXPECT_NE(base(board->BusyDate), base(board->AutoType));

@@ -126,12 +126,9 @@ void TWorkerListForm::colorFields()
     const QColor vehicle(0xFF, 0xFF, 0xE6);
     const QColor people(0xF0, 0xFF, 0xF0);
     const QColor date(0xE6, 0xF0, 0xFF);
+    // The editor's own sheet: the window's sheet paints the editors white.
     const auto tint = [](QWidget* w, const QColor& c) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Base, c);
-        if (qobject_cast<QComboBox*>(w))
-            p.setColor(QPalette::Button, c);  // a list without a text field is drawn as a button
-        w->setPalette(p);
+        w->setStyleSheet(QStringLiteral("QLineEdit, QComboBox, QAbstractSpinBox { background: %1; }").arg(c.name()));
     };
     for (QWidget* w : std::initializer_list<QWidget*>{AutoType, District, AutoCombo, AutoSearch, GPFrom, GPTo, KEFrom, KETo,
                                                        S1From, S1To, S2From, S2To, S3From, S3To, VOLFrom, VOLTo, AutoTag})

@@ -373,6 +373,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     DependentWindows = {QStringLiteral("WorkerBusyInfoForm"), QStringLiteral("SetLongStatusForm"), QStringLiteral("BusyFreeAutoEditForm"),
                         QStringLiteral("BusyFreeDriverEditForm"), QStringLiteral("FreeWorkerEditForm"),
                         QStringLiteral("WorkerListSelectWorkerTagForm"), QStringLiteral("WorkerListSelectAutoTagForm")};
+    colorFields();
     ui::SetDesignedSize(this, {980, 615});
 }
 
@@ -416,8 +417,6 @@ TWorkerListForm* TWorkerListForm::OpenPicking(TChildWindowHost& host, const Pick
 void TWorkerListForm::LoadData()
 {
     showMassButtons();
-    // After the window's style sheet, which sets the editors' colours.
-    colorFields();
     m_loading = true;
     db::Database& db = ctx().db();
     const QVariant yes = ctx().dialect().GetBool(true);
