@@ -129,6 +129,8 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
         box->setObjectName(QString::fromLatin1(name));
         box->setPlaceholderText(QStringLiteral("Найти"));
         box->setMaxLength(60);
+        // Wide enough for its "Найти".
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("Найти")) + 16);
         auto* next = new QPushButton(QStringLiteral("далее"), this);
         next->setObjectName(QString::fromLatin1(name) + QStringLiteral("Next"));
         auto* w = new QWidget(this);
@@ -189,6 +191,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     GridSearch = new QLineEdit(this);
     GridSearch->setObjectName(QStringLiteral("GridSearch"));
     GridSearch->setMaxLength(255);
+    GridSearch->setMinimumWidth(GridSearch->fontMetrics().horizontalAdvance(QStringLiteral("Найти")) * 2);
     GridSearchNext = button("GridSearchNext", QStringLiteral("далее"), this);
     {
         auto* h = new QHBoxLayout;
