@@ -49,7 +49,38 @@ void contains(Query& q, const QString& column, const QString& name, const QStrin
     q.add(QStringLiteral("and %1 like :%2 escape '!'").arg(column, name)).bind(name, LikeContainsLiteral(text.trimmed()));
 }
 
+// The rows whose key (the performer's or the vehicle's) carries a tag of
+// the kind (1 performers, 2 vehicles): any of them, or every one.
+void tagged(Query& q, const QString& key, int kind, const QList<int>& ids, bool every, const QString& name)
+{
+    if (ids.isEmpty())
+        return;
+    const QString sub = QStringLiteral("%1 in (select Контр_ID from Отметки where Контр=%2 and Метка_ID").arg(key).arg(kind);
+    QStringList terms;
+    for (int i = 0; i < ids.size(); ++i) {
+        const QString param = name + QString::number(i);
+        terms << (every ? QString(sub + QStringLiteral("=:") + param + u')') : QString(u':' + param));
+        q.bind(param, ids[i]);
+    }
+    if (every)
+        q.add(QStringLiteral("and (") + terms.join(QStringLiteral(" and ")) + u')');
+    else
+        q.add(QStringLiteral("and ") + sub + QStringLiteral(" in (") + terms.join(u',') + QStringLiteral("))"));
+}
+
 }  // namespace
+
+QList<int> BoardTagIds(const QString& joined)
+{
+    QList<int> ids;
+    for (const QString& part : joined.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (ok && !ids.contains(id))
+            ids << id;
+    }
+    return ids;
+}
 
 QList<BoardRow> DriverBoard::Rows(const BoardFilter& f)
 {
@@ -97,6 +128,8 @@ QList<BoardRow> DriverBoard::Rows(const BoardFilter& f)
         contains(q, QStringLiteral("Марка"), QStringLiteral("Марка"), f.make);
     if (chosen(f.performer))
         q.add(QStringLiteral("and Исполнитель=:Исполнитель")).bind(QStringLiteral("Исполнитель"), f.performer);
+    tagged(q, QStringLiteral("Исполнители.ID"), 1, f.workerTags, f.everyWorkerTag, QStringLiteral("МеткаИсп"));
+    tagged(q, QStringLiteral("Авто.ID"), 2, f.autoTags, f.everyAutoTag, QStringLiteral("МеткаТС"));
     q.add(QStringLiteral("order by Водитель, Водители.ID, Авто.ID"));
 
     QList<BoardRow> rows;

@@ -36,7 +36,14 @@ struct BoardFilter {
     QString performerPlace;  // part of the performer's actual address
     QString category;        // Категории.Наименование, exactly
     bool moreJoin = false;   // drivers bound through Привязки too
+    // Tags of the performer and of the vehicle (Метки.ID): a row carries
+    // any of them, or every one when the "every" box is ticked.
+    QList<int> workerTags, autoTags;
+    bool everyWorkerTag = false, everyAutoTag = false;
 };
+
+// Tag keys kept as "3,7": the whole numbers among them.
+QList<int> BoardTagIds(const QString& joined);
 
 struct BoardRow {
     int driverId = 0;

@@ -21,8 +21,8 @@ protected:
         addDriver(QStringLiteral("-"));
         truck = addType(QStringLiteral("Фура"));
         van = addType(QStringLiteral("Газель"));
-        const int p1 = addPerformer(QStringLiteral("ООО Вектор"));
-        const int p2 = addPerformer(QStringLiteral("O'Brien"));
+        p1 = addPerformer(QStringLiteral("ООО Вектор"));
+        p2 = addPerformer(QStringLiteral("O'Brien"));
         v1 = addVehicle(QStringLiteral("Volvo"), QStringLiteral("А001АА"), true, truck, p1);
         v2 = addVehicle(QStringLiteral("ГАЗ"), QStringLiteral("В002ВВ"), true, van, p2);
         db::Query(db(), QStringLiteral("update Авто set ГП=20, КЕ=33 where ID=:ID")).bind("ID", v1).exec();
@@ -45,7 +45,21 @@ protected:
         q.bind("В", driver).bind("Д", QDateTime(day, QTime(0, 0))).bind("П", percent).bind("М", db().dialect().GetBool(busy));
         q.bind("Х", hint).bind("З", order ? QVariant(order) : QVariant()).exec();
     }
-    int truck = 0, van = 0, v1 = 0, v2 = 0, d1 = 0, d2 = 0, d3 = 0;
+    int tag(const QString& name, int kind)
+    {
+        db::Query q(db(), QStringLiteral("insert into Метки (Тип, Метка) values (:Т, :М)"));
+        q.bind("Т", kind).bind("М", name).exec();
+        return int(q.lastInsertId());
+    }
+    void mark(int kind, int owner, int tagId)
+    {
+        db::Query(db(), QStringLiteral("insert into Отметки (Контр, Контр_ID, Метка_ID) values (:К, :И, :М)"))
+            .bind("К", kind)
+            .bind("И", owner)
+            .bind("М", tagId)
+            .exec();
+    }
+    int truck = 0, van = 0, p1 = 0, p2 = 0, v1 = 0, v2 = 0, d1 = 0, d2 = 0, d3 = 0;
 };
 KV_INSTANTIATE_DB_TEST(Board);
 
@@ -146,6 +160,54 @@ TEST_P(Board, AHandSetStatusIsARowOfItsOwnBesideTheOrdersRow)
     EXPECT_EQ(c.rows, 2);
     EXPECT_EQ(c.percent, 150);
     EXPECT_TRUE(c.over());
+}
+
+TEST_P(Board, TagsOfThePerformerAndTheVehicleNarrowByAnyOrEveryTag)
+{
+    const int reliable = tag(QStringLiteral("Надежный"), 1);
+    const int night = tag(QStringLiteral("Ночью"), 1);
+    const int nobody = tag(QStringLiteral("Ничей"), 1);
+    const int tail = tag(QStringLiteral("Гидроборт"), 2);
+    mark(1, p1, reliable);
+    mark(1, p1, night);
+    mark(1, p2, reliable);
+    mark(2, v1, tail);
+    // A vehicle's tag (ГАЗ's) is no performer's tag, whatever the keys.
+    mark(2, v2, night);
+    const QStringList both{QStringLiteral("Иванов"), QStringLiteral("Петров")};
+    const QStringList ivanov{QStringLiteral("Иванов")};
+    const struct {
+        QList<int> workerTags, autoTags;
+        bool everyWorker, everyAuto;
+        QStringList expected;
+    } cases[] = {
+        {{reliable}, {}, false, false, both},
+        {{night}, {}, false, false, ivanov},
+        {{reliable, night}, {}, false, false, both},
+        {{reliable, night}, {}, true, false, ivanov},
+        {{nobody}, {}, false, false, {}},
+        {{reliable, nobody}, {}, true, false, {}},
+        {{}, {tail}, false, false, ivanov},
+        {{}, {tail, night}, false, true, {}},
+        {{}, {night}, false, false, {QStringLiteral("Петров")}},
+        {{reliable}, {tail}, false, false, ivanov},
+        {{}, {}, true, true, both},
+    };
+    for (const auto& c : cases) {
+        BoardFilter f;
+        f.workerTags = c.workerTags;
+        f.autoTags = c.autoTags;
+        f.everyWorkerTag = c.everyWorker;
+        f.everyAutoTag = c.everyAuto;
+        EXPECT_EQ(drivers(f), c.expected) << c.workerTags.size() << " " << c.autoTags.size() << " " << c.everyWorker;
+    }
+}
+
+TEST(BoardTags, TheKeysAreTheWholeNumbersOnce)
+{
+    EXPECT_EQ(BoardTagIds(QStringLiteral("3, x,7,3,")), (QList<int>{3, 7}));
+    EXPECT_EQ(BoardTagIds(QStringLiteral("1) or (1=1")), QList<int>());
+    EXPECT_TRUE(BoardTagIds(QString()).isEmpty());
 }
 
 TEST(BoardNumbers, TheCommaIsTheDecimalPoint)

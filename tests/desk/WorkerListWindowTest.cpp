@@ -2,14 +2,20 @@
 // filters narrowing the rows, the day's statuses (also one over 100 %), a
 // status set through the day dialog of the current row, shown at once; its
 // texts at 9 and 12 pt.
+#include "desk/windows/BusyBarDelegate.h"
 #include "desk/windows/DeskCommands.h"
+#include "desk/windows/SelectWorkerUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "fleet/FleetWindowsFixture.h"
 #include "fleet/windows/BusyStatusUnits.h"
 #include "fleet/windows/DriverEditUnit.h"
 #include "platform/ini/IniFile.h"
+#include "performers/windows/SelectTagUnit.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/MassSendOpeners.h"
 #include "support/LayoutCheck.h"
+#include "support/RecordingMessages.h"
+#include "shell/CommandRights.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +27,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QSlider>
+#include <QTabWidget>
 
 using namespace kv;
 using namespace kv::test;
@@ -286,4 +294,187 @@ TEST_F(BoardWindow, TheRowsMenuSetsTheDriversStatus)
     for (TChildForm* c : desk->ChildWindows())
         opened = opened || qobject_cast<TSetLongStatusForm*>(c) != nullptr;
     EXPECT_TRUE(opened);
+}
+
+TEST_F(BoardWindow, TagsNarrowTheBoardAndTheMailingGoesToThePerformersListed)
+{
+    const int vector = [&] {
+        db::Query q(db(), QStringLiteral("select ID from Исполнители where Исполнитель='ООО Вектор'"));
+        q.open();
+        return q.integer(QStringLiteral("ID"));
+    }();
+    db::Query(db(), QStringLiteral("insert into Метки (Тип, Метка) values (2, 'Гидроборт')")).exec();
+    db::Query t(db(), QStringLiteral("select ID from Метки where Метка='Гидроборт'"));
+    t.open();
+    const int tail = t.integer(QStringLiteral("ID"));
+    db::Query(db(), QStringLiteral("insert into Отметки (Контр, Контр_ID, Метка_ID) select 2, ID, :М from Авто where Марка='Volvo'"))
+        .bind("М", tail)
+        .exec();
+
+    // No mailing offered by the program: no buttons.
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(board->SMSSenderBtn->isHidden());
+    EXPECT_TRUE(board->MailSenderBtn->isHidden());
+    closeWindow(board);
+
+    QList<int> sms, mail;
+    SetMassSendOpener(desk->Host(), MassSendKind::Sms, [&](const QList<int>& ids) { sms = ids; });
+    SetMassSendOpener(desk->Host(), MassSendKind::Mail, [&](const QList<int>& ids) { mail = ids; });
+    ctx.options().system.ShowAllBusyList = false;
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    ASSERT_FALSE(board->SMSSenderBtn->isHidden());
+    ASSERT_FALSE(board->MailSenderBtn->isHidden());
+    // An empty board sends to nobody.
+    ASSERT_EQ(board->Grid->rowCount(), 0);
+    board->SMSSenderBtn->click();
+    EXPECT_TRUE(sms.isEmpty());
+    board->FindBtn->click();
+    ASSERT_EQ(board->Grid->rowCount(), 2);
+
+    // The vehicle's tag through the picker: only the Volvo's driver is left.
+    board->SelectAutoTag->click();
+    flushEvents();
+    TSelectTagForm* picker = nullptr;
+    for (TChildForm* c : desk->ChildWindows())
+        if (auto* p = qobject_cast<TSelectTagForm*>(c); p && p->objectName().startsWith(QStringLiteral("WorkerListSelectAutoTagForm")))
+            picker = p;
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Выбор меток транспорта"));
+    ASSERT_EQ(picker->TagGrid->rowCount(), 1);
+    picker->TagGrid->item(0, 1)->setCheckState(Qt::Checked);
+    picker->ReadyBtn->click();
+    flushEvents();
+    EXPECT_EQ(board->AutoTag->text(), QStringLiteral("Гидроборт"));
+    EXPECT_EQ(board->AutoTag->toolTip(), QString::number(tail));
+    ASSERT_EQ(board->Grid->rowCount(), 1);
+    EXPECT_EQ(board->Grid->item(0, TWorkerListForm::ColDriver)->text(), QStringLiteral("Иванов"));
+
+    board->MailSenderBtn->click();
+    EXPECT_EQ(mail, QList<int>{vector});
+    board->ResetBtn->click();
+    EXPECT_TRUE(board->AutoTag->text().isEmpty());
+    ASSERT_EQ(board->Grid->rowCount(), 2);
+    // Both rows are Vector's: it is listed once a row.
+    board->SMSSenderBtn->click();
+    EXPECT_EQ(sms, (QList<int>{vector, vector}));
+}
+
+TEST_F(BoardWindow, TheStatusIsABarFilledToTheDaysValue)
+{
+    EXPECT_EQ(TBusyBarDelegate::Filled(200, 0), 0);
+    EXPECT_EQ(TBusyBarDelegate::Filled(200, 50), 100);
+    EXPECT_EQ(TBusyBarDelegate::Filled(200, 100), 200);
+    EXPECT_EQ(TBusyBarDelegate::Filled(200, 150), 200);
+    const QDate today = ctx.clock().now().date();
+    db::Query q(db(), QStringLiteral("insert into BusyInfo (Водитель_ID, BusyDate, BusyPers, BusyMark, BusyHint) values (:В, :Д, :П, :М, '')"));
+    q.bind("В", petrov).bind("Д", QDateTime(today, QTime(0, 0))).bind("П", 50).bind("М", db().dialect().GetBool(false)).exec();
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    board->BusySort->setChecked(false);
+    board->FindBtn->click();
+    ASSERT_EQ(board->Grid->rowCount(), 2);
+    ASSERT_NE(dynamic_cast<TBusyBarDelegate*>(board->Grid->itemDelegateForColumn(TWorkerListForm::ColStatus)), nullptr);
+    const QTableWidgetItem* none = board->Grid->item(0, TWorkerListForm::ColStatus);
+    const QTableWidgetItem* free = board->Grid->item(1, TWorkerListForm::ColStatus);
+    EXPECT_FALSE(none->data(TBusyBarDelegate::PercentRole).isValid());
+    EXPECT_EQ(free->data(TBusyBarDelegate::PercentRole).toInt(), 50);
+    EXPECT_FALSE(free->data(TBusyBarDelegate::BusyRole).toBool());
+    // The bar as drawn: the free half white, the rest in the dark colour;
+    // a cell without status draws no bar.
+    QAbstractItemDelegate* bar = board->Grid->itemDelegateForColumn(TWorkerListForm::ColStatus);
+    const auto draw = [&](const QTableWidgetItem* item) {
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.palette.setColor(QPalette::Base, Qt::gray);
+        bar->paint(&p, option, board->Grid->model()->index(item->row(), item->column()));
+        return image;
+    };
+    const QImage drawn = draw(free);
+    EXPECT_EQ(drawn.pixelColor(20, 10), QColor(Qt::white));
+    EXPECT_NE(drawn.pixelColor(180, 10), QColor(Qt::white));
+    EXPECT_NE(drawn.pixelColor(180, 10), QColor(Qt::gray));
+    const QImage empty = draw(none);
+    EXPECT_EQ(empty.pixelColor(20, 10), QColor(Qt::gray));
+    EXPECT_EQ(empty.pixelColor(180, 10), QColor(Qt::gray));
+}
+
+TEST_F(BoardWindow, TheEnvelopeOfAPerformerIsMadeFromTheChosenFirm)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    ctx.env().WorkDir = files.path();
+    db::Query(db(), QStringLiteral("update Исполнители set ИспПолнНаим='ООО «Вектор-Транс»', ИспПочтАдрес='170100, г. Тверь' "
+                                   "where Исполнитель='ООО Вектор'"))
+        .exec();
+    ASSERT_TRUE(desk->Command(cmd::WRK_EnvelopeBtn)->isVisible());
+    desk->RunCommand(cmd::WRK_EnvelopeBtn);
+    flushEvents();
+    auto* w = window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Конверт исполнителю"));
+    EXPECT_EQ(w->DocType, 5);
+    EXPECT_TRUE(w->Pager->isTabVisible(0));
+    EXPECT_EQ(w->Pager->currentWidget(), w->FirmSheet);
+    EXPECT_EQ(w->SelectBtn->text(), QStringLiteral("Сформировать"));
+    EXPECT_FALSE(w->PrintOutBtn->isHidden());
+    ASSERT_GT(w->Firm->count(), 0);
+    w->WorkerSearch->setText(QStringLiteral("вектор"));
+    ASSERT_GE(w->WorkerGrid->currentRow(), 0);
+    w->SelectBtn->click();
+    flushEvents();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Формирование конверта исполнителю ООО Вектор")));
+    // The dialog stays for more envelopes.
+    EXPECT_NE(window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm")), nullptr);
+    for (int points : {9, 12}) {
+        const AppFontSize size(points);
+        SettleLayouts();
+        EXPECT_EQ(TextFaults(w), QStringList()) << points << " pt";
+    }
+
+    // Without the right nothing is made.
+    auto messages = std::make_shared<RecordingMessages>();
+    ctx.setMessages(messages);
+    ctx.rights().ACCESS_DOC_ENVELOPE = false;
+    EXPECT_FALSE(w->OKBtnClick(false));
+    EXPECT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(messages->titles(), QStringList{kAccessDeniedTitle});
+}
+
+TEST_F(BoardWindow, WithColourAccentsTheFilterFieldsAreTintedByGroup)
+{
+    ctx.options().personal.ColorFields = true;
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    auto* board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    // The tint as the editor's own sheet, over the window's.
+    const auto base = [](QWidget* w) { return w->styleSheet(); };
+    EXPECT_EQ(base(board->AutoType), base(board->GPFrom));
+    EXPECT_EQ(base(board->AutoType), base(board->AutoTag));
+    EXPECT_EQ(base(board->Driver), base(board->WorkerTag));
+    EXPECT_TRUE(base(board->AutoType).contains(QStringLiteral("background")));
+    EXPECT_NE(base(board->AutoType), base(board->Driver));
+    EXPECT_NE(base(board->BusyDate), base(board->Driver));
+    EXPECT_NE(base(board->BusyDate), base(board->AutoType));
+    closeWindow(board);
+
+    ctx.options().personal.ColorFields = false;
+    desk->RunCommand(cmd::WorkersBusyListBtn);
+    flushEvents();
+    board = window<TWorkerListForm>(QStringLiteral("WorkerListForm"));
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(base(board->AutoType), base(board->Driver));
+    EXPECT_EQ(base(board->BusyDate), base(board->Driver));
 }

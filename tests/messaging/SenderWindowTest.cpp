@@ -4,8 +4,9 @@
 #include "crm/windows/CRMModulUnit.h"
 #include "messaging/MailTemplates.h"
 #include "messaging/windows/SenderUnit.h"
-#include "performers/windows/SelectTagUnit.h"
+#include "shell/CommandRights.h"
 #include "shell/windows/MassSendOpeners.h"
+#include "performers/windows/SelectTagUnit.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
 #include "ui/LinkLabel.h"
@@ -348,6 +349,26 @@ TEST_F(SenderWindow, TheCrmMailsItsContactsAndNoClientTextIsFilledForThem)
     EXPECT_EQ(q.str("MesText"), "Для []");
 }
 
+TEST_F(SenderWindow, AListOfPerformersOpensTheMailingOnThemAlone)
+{
+    const int ivanov = insert("Исполнители", {{"Исполнитель", "Иванов"}, {"ИспEMAIL", "ivanov@example.test"}, {"Активно", yes()}});
+    insert("Исполнители", {{"Исполнитель", "Петров"}, {"ИспEMAIL", "petrov@example.test"}, {"Активно", yes()}});
+    const MassSendOpener mail = FindMassSendOpener(&desk->Host(), MassSendKind::Mail);
+    ASSERT_TRUE(mail);
+    mail({ivanov, ivanov});
+    settle();
+    TSenderForm* w = window<TSenderForm>("SenderForm");
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->Pages->isTabVisible(0));
+    EXPECT_EQ(w->Pages->currentIndex(), 1);
+    EXPECT_EQ(rows(w->WGrid), QStringList{"ivanov@example.test"});
+    // Without the right nothing changes.
+    ctx.rights().ACCESS_CONTROL_MAIL = false;
+    mail({});
+    EXPECT_EQ(messages->titles().last(), kAccessDeniedTitle);
+    EXPECT_EQ(rows(w->WGrid), QStringList{"ivanov@example.test"});
+}
+
 TEST_F(SenderWindow, TheWindowsFitTheirTexts)
 {
     insert("Метки", {{"Тип", 1}, {"Метка", "Рефрижератор"}});
@@ -381,16 +402,16 @@ TEST_F(SenderWindow, OpenedForPerformersItListsOnlyThem)
 {
     const int ivanov = insert("Исполнители", {{"Исполнитель", "Иванов"}, {"ИспEMAIL", "ivanov@example.test"}, {"Активно", yes()}});
     const int petrov = insert("Исполнители", {{"Исполнитель", "Петров"}, {"ИспEMAIL", "petrov@example.test"}, {"Активно", yes()}});
-    const MassSendOpeners openers = FindMassSendOpeners(&desk->Host());
-    ASSERT_TRUE(openers.mail);
-    openers.mail({petrov, petrov});
+    const MassSendOpener open = FindMassSendOpener(&desk->Host(), MassSendKind::Mail);
+    ASSERT_TRUE(open);
+    open({petrov, petrov});
     settle();
     auto* w = window<TSenderForm>("SenderForm");
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->Pages->isTabVisible(0));
     EXPECT_EQ(w->Pages->currentIndex(), 1);
     EXPECT_EQ(rows(w->WGrid), QStringList{"petrov@example.test"});
-    openers.mail({ivanov});
+    open({ivanov});
     settle();
     EXPECT_EQ(window<TSenderForm>("SenderForm"), w);
     EXPECT_EQ(rows(w->WGrid), QStringList{"ivanov@example.test"});
@@ -398,7 +419,7 @@ TEST_F(SenderWindow, OpenedForPerformersItListsOnlyThem)
     w->CloseWindow();
     settle();
     ctx.rights().ACCESS_CONTROL_MAIL = false;
-    openers.mail({ivanov});
+    open({ivanov});
     settle();
     EXPECT_FALSE(window<TSenderForm>("SenderForm"));
     EXPECT_EQ(messages->titles().last(), "Ограничение доступа");

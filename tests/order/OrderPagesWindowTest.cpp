@@ -18,6 +18,7 @@
 #include "order/windows/OrderStaffPage.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
+#include "order/windows/RouteBaseUnit.h"
 #include "shell/ChangeNotifier.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/SettingsStore.h"
@@ -734,6 +735,68 @@ TEST_P(OrderPagesWindows, ServicesTickedAndCountedInTheGridAreStoredWithTheSave)
     w->OKBtn->click();
     pagesSettle();
     EXPECT_EQ(taken(), 0);
+}
+
+TEST_P(OrderPagesWindows, AStaffMembersServiceIsPickedFromTheServicesList)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
+    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО='Грузчик 1'"), {{QStringLiteral("P"), performer}});
+    const auto pickList = [&]() -> TRouteBaseForm* {
+        for (TChildForm* c : desk->ChildWindows())
+            if (auto* p = qobject_cast<TRouteBaseForm*>(c))
+                return p;
+        return nullptr;
+    };
+
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StaffPage);
+    QTableWidget* g = w->StaffGrid;
+    ASSERT_EQ(g->rowCount(), 1);
+    EXPECT_FALSE(g->item(0, OrderStaffPage::ColService)->flags() & Qt::ItemIsEditable);
+    Q_EMIT g->cellClicked(0, OrderStaffPage::ColService);
+    pagesSettle();
+    TRouteBaseForm* list = pickList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Выбор вида услуги"));
+    EXPECT_FALSE(list->NoServiceBtn->isHidden());
+    EXPECT_TRUE(list->HideBtn->isHidden());
+    const auto found = list->Route->findItems(QStringLiteral("Услуга 2"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->Route->setCurrentItem(found.first());
+    list->SelectBtn->click();
+    pagesSettle();
+    EXPECT_EQ(pickList(), nullptr);
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColService)->text(), QStringLiteral("Услуга 2"));
+    ASSERT_EQ(w->Model().record.Staff.size(), 1);
+    EXPECT_EQ(w->Model().record.Staff[0].serviceName, QStringLiteral("Услуга 2"));
+    typeInto(g, 0, OrderStaffPage::ColBegin, QStringLiteral("20052024  0900"));
+    EXPECT_TRUE(w->Model().record.Staff[0].begin.isValid());
+
+    // "Нет услуги": the service, the times and the cost go.
+    Q_EMIT g->cellClicked(0, OrderStaffPage::ColService);
+    pagesSettle();
+    list = pickList();
+    ASSERT_NE(list, nullptr);
+    list->NoServiceBtn->click();
+    pagesSettle();
+    EXPECT_EQ(pickList(), nullptr);
+    const OrderStaffRow& row = w->Model().record.Staff[0];
+    EXPECT_TRUE(row.serviceName.isEmpty());
+    EXPECT_FALSE(row.begin.isValid());
+    EXPECT_EQ(row.workTime, 0);
+    EXPECT_EQ(row.cost, Money());
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColService)->text(), QString());
+    dialogs.defaultAnswer = false;
+    w->CloseWindow();
+    pagesSettle();
 }
 
 TEST_P(OrderPagesWindows, StaffAddedFromThePickerIsBookedWithTheSave)

@@ -292,6 +292,7 @@ QList<ProgramWindow> makeWindows()
         child("WorkerListForm", [](TChildWindowHost& h) { return TWorkerListForm::Open(h); }),
         child("SelectWorkerForm",
               [](TChildWindowHost& h) { return TSelectWorkerForm::Open(h, QStringLiteral("SelectWorkerForm"), {}); }),
+        child("SelectWorkerForm envelope", [](TChildWindowHost& h) { return TSelectWorkerForm::OpenEnvelope(h); }),
         child("RouteEditForm",
               [](TChildWindowHost& h) {
                   OrderRecord r;

@@ -1,5 +1,6 @@
 #include "desk/windows/DeskCommands.h"
 
+#include "desk/windows/SelectWorkerUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "shell/windows/DesktopUnit.h"
 
@@ -10,6 +11,8 @@ void BindDeskCommands(TDesktopForm& desktop)
     TDesktopForm* d = &desktop;
     desktop.BindCommand(cmd::WorkersBusyListBtn,
                         [d] { TWorkerListForm::Open(d->Host(), d->Command(cmd::WorkersBusyListBtn)); });
+    desktop.BindCommand(cmd::WRK_EnvelopeBtn,
+                        [d] { TSelectWorkerForm::OpenEnvelope(d->Host(), d->Command(cmd::WRK_EnvelopeBtn)); });
 }
 
 }  // namespace kv

@@ -1,15 +1,23 @@
 #include "desk/windows/SelectWorkerUnit.h"
 
+#include "documents/WorkerEnvelope.h"
+#include "documents/PDUnit.h"
+#include "shell/AppContext.h"
+#include "shell/CommandRights.h"
+#include "shell/ReferenceCaches.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/WindowSize.h"
 
+#include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -18,7 +26,24 @@ namespace kv {
 TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
 {
     setWindowTitle(QStringLiteral("Выбор исполнителя"));
-    auto* v = new QVBoxLayout(this);
+    auto* root = new QVBoxLayout(this);
+    Pager = new QTabWidget(this);
+    Pager->setObjectName(QStringLiteral("Pager"));
+    root->addWidget(Pager, 1);
+    FirmSheet = new QWidget;
+    {
+        auto* f = new QFormLayout(FirmSheet);
+        Firm = new QComboBox(FirmSheet);
+        Firm->setObjectName(QStringLiteral("Firm"));
+        f->addRow(QStringLiteral("Организация:"), Firm);
+    }
+    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
+    WorkerSheet = new QWidget;
+    Pager->addTab(WorkerSheet, QStringLiteral("Исполнитель >"));
+    // A picker shows the performers alone.
+    Pager->setTabVisible(0, false);
+    Pager->setCurrentWidget(WorkerSheet);
+    auto* v = new QVBoxLayout(WorkerSheet);
     v->addWidget(new QLabel(QStringLiteral("Выберите исполнителя:"), this));
     auto* search = new QHBoxLayout;
     WorkerSearch = new QLineEdit(this);
@@ -41,22 +66,92 @@ TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
     WorkerGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     v->addWidget(WorkerGrid, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     SelectBtn = new QPushButton(QStringLiteral("Выбрать"), this);
     SelectBtn->setObjectName(QStringLiteral("SelectBtn"));
     SelectBtn->setDefault(true);
+    PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
+    PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
+    PrintOutBtn->hide();
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     buttons->addWidget(SelectBtn);
+    buttons->addWidget(PrintOutBtn);
+    buttons->addStretch(1);
     buttons->addWidget(CancelBtn);
-    v->addLayout(buttons);
+    root->addLayout(buttons);
 
     connect(WorkerSearch, &QLineEdit::textChanged, this, [this] { Search(); });
     connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { SearchNext(); });
     connect(WorkerGrid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
     connect(SelectBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
+    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    // A firm chosen: on to "Сформировать".
+    connect(Firm, &QComboBox::activated, this, [this] { SelectBtn->setFocus(); });
     ui::SetDesignedSize(this, {380, 460});
+}
+
+TSelectWorkerForm* TSelectWorkerForm::OpenEnvelope(TChildWindowHost& host, QAction* command)
+{
+    const QString caption = QStringLiteral("Конверт исполнителю");
+    return OpenChildWindow<TSelectWorkerForm>(host, {.name = QStringLiteral("SelectWorkerForm"), .single = true, .command = command, .buttonCaption = caption},
+                                              {.prepare =
+                                                   [caption](TSelectWorkerForm& w) {
+                                                       w.DocType = 5;
+                                                       w.setWindowTitle(caption);
+                                                       w.Pager->setTabVisible(0, true);
+                                                       w.Pager->setCurrentWidget(w.FirmSheet);
+                                                       w.SelectBtn->setText(QStringLiteral("Сформировать"));
+                                                       w.PrintOutBtn->show();
+                                                   },
+                                               .load =
+                                                   [](TSelectWorkerForm& w) {
+                                                       w.LoadFirms();
+                                                       w.LoadData();
+                                                   }});
+}
+
+void TSelectWorkerForm::LoadFirms()
+{
+    ReferenceCaches& caches = ctx().caches();
+    if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
+        LoadFirmList(ctx().db(), ctx().session(), false, caches);
+    const OwnFirms& firms = caches.Firms;
+    Firm->clear();
+    for (const OwnFirms::Firm& f : firms.firms)
+        Firm->addItem(f.name, f.id);
+    int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
+    if (at < 0)
+        at = Firm->findText(firms.DefaultFirm);
+    Firm->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+bool TSelectWorkerForm::OKBtnClick(bool print)
+{
+    const int r = WorkerGrid->currentRow();
+    if (DocType != 5 || r < 0 || r >= m_rows.size() || WorkerGrid->isRowHidden(r))
+        return false;
+    bool made = false;
+    ui::RunGuarded([&] {
+        if (!ctx().rights().ACCESS_DOC_ENVELOPE) {
+            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        const int firm = Firm->currentData().toInt();
+        if (firm <= 0) {
+            Pager->setCurrentWidget(FirmSheet);
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
+            return;
+        }
+        ctx().CheckConnection();
+        try {
+            WorkerEnvelope(ctx(), firm, m_rows[r].id, print);
+            made = true;
+        } catch (const DocumentError& e) {
+            ctx().messages().ShowInformation(e.title(), e.html());
+        }
+    });
+    return made;
 }
 
 TSelectWorkerForm* TSelectWorkerForm::Open(TChildWindowHost& host, const QString& baseName,
@@ -113,6 +208,10 @@ void TSelectWorkerForm::SearchNext()
 
 void TSelectWorkerForm::SelectBtnClick()
 {
+    if (DocType == 5) {
+        OKBtnClick(false);
+        return;
+    }
     const int r = WorkerGrid->currentRow();
     if (r < 0 || r >= m_rows.size() || WorkerGrid->isRowHidden(r))
         return;

@@ -1,5 +1,9 @@
 #include "desk/windows/WorkerListUnit.h"
 
+#include "desk/windows/BusyBarDelegate.h"
+#include "shell/ColorScheme.h"
+#include "ui/Theme.h"
+
 #include "fleet/BusyStatus.h"
 #include "fleet/windows/AutoEditUnit.h"
 #include "fleet/windows/BusyStatusUnits.h"
@@ -125,6 +129,8 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
         box->setObjectName(QString::fromLatin1(name));
         box->setPlaceholderText(QStringLiteral("Найти"));
         box->setMaxLength(60);
+        // Wide enough for its "Найти".
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("Найти")) + 16);
         auto* next = new QPushButton(QStringLiteral("далее"), this);
         next->setObjectName(QString::fromLatin1(name) + QStringLiteral("Next"));
         auto* w = new QWidget(this);
@@ -185,6 +191,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     GridSearch = new QLineEdit(this);
     GridSearch->setObjectName(QStringLiteral("GridSearch"));
     GridSearch->setMaxLength(255);
+    GridSearch->setMinimumWidth(GridSearch->fontMetrics().horizontalAdvance(QStringLiteral("Найти")) * 2);
     GridSearchNext = button("GridSearchNext", QStringLiteral("далее"), this);
     {
         auto* h = new QHBoxLayout;
@@ -209,6 +216,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     ShowRoute->setObjectName(QStringLiteral("ShowRoute"));
     view->addWidget(ShowRoute);
     g->addLayout(view, 3, 0, 1, 2);
+    g->addWidget(buildTags(), 5, 0, 1, 8);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
@@ -258,6 +266,8 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->setItemDelegateForColumn(ColStatus, new TBusyBarDelegate(
+                                                  ui::ToQColor(AccentColors(ctx.options().personal.Accent).Dark), Grid));
     fitCaptions(Grid);
     v->addWidget(Grid, 1);
 
@@ -266,6 +276,8 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     AutoEditBtn = button("AutoEditBtn", QStringLiteral("Транспорт"), this);
     DriverBtn = button("DriverBtn", QStringLiteral("Водитель"), this);
     WorkerBtn = button("WorkerBtn", QStringLiteral("Исполнитель"), this);
+    SMSSenderBtn = button("SMSSenderBtn", QStringLiteral("SMS-рассылка"), this);
+    MailSenderBtn = button("MailSenderBtn", QStringLiteral("E-mail рассылка"), this);
     SelectBtn = button("SelectBtn", QStringLiteral("Выбрать"), this);
     SelectBtn->hide();
     CancelBtn = button("CancelBtn", QStringLiteral("Закрыть"), this);
@@ -273,6 +285,8 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(AutoEditBtn);
     buttons->addWidget(DriverBtn);
     buttons->addWidget(WorkerBtn);
+    buttons->addWidget(SMSSenderBtn);
+    buttons->addWidget(MailSenderBtn);
     buttons->addStretch(1);
     buttons->addWidget(SelectBtn);
     buttons->addWidget(CancelBtn);
@@ -303,6 +317,8 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     connect(DriverBtn, &QPushButton::clicked, this, guarded([this] { DriverBtnClick(); }));
     connect(WorkerBtn, &QPushButton::clicked, this, guarded([this] { WorkerBtnClick(); }));
     connect(SelectBtn, &QPushButton::clicked, this, guarded([this] { SelectBtnClick(); }));
+    connect(SMSSenderBtn, &QPushButton::clicked, this, guarded([this] { SMSSenderBtnClick(); }));
+    connect(MailSenderBtn, &QPushButton::clicked, this, guarded([this] { MailSenderBtnClick(); }));
     // The widths the user gives the columns are kept.
     connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (!m_settling && !m_loading && column >= 0 && column < ColCount && width > 0)
@@ -358,7 +374,9 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     });
     buildBusyPopup();
     DependentWindows = {QStringLiteral("WorkerBusyInfoForm"), QStringLiteral("SetLongStatusForm"), QStringLiteral("BusyFreeAutoEditForm"),
-                        QStringLiteral("BusyFreeDriverEditForm"), QStringLiteral("FreeWorkerEditForm")};
+                        QStringLiteral("BusyFreeDriverEditForm"), QStringLiteral("FreeWorkerEditForm"),
+                        QStringLiteral("WorkerListSelectWorkerTagForm"), QStringLiteral("WorkerListSelectAutoTagForm")};
+    colorFields();
     ui::SetDesignedSize(this, {980, 615});
 }
 
@@ -401,6 +419,7 @@ TWorkerListForm* TWorkerListForm::OpenPicking(TChildWindowHost& host, const Pick
 
 void TWorkerListForm::LoadData()
 {
+    showMassButtons();
     m_loading = true;
     db::Database& db = ctx().db();
     const QVariant yes = ctx().dialect().GetBool(true);
@@ -440,6 +459,12 @@ BoardFilter TWorkerListForm::Filter() const
     f.registration = Registration->text();
     f.residence = Residence->text();
     f.moreJoin = MoreJoin->isChecked();
+    if (!WorkerTag->text().isEmpty())
+        f.workerTags = BoardTagIds(WorkerTag->toolTip());
+    if (!AutoTag->text().isEmpty())
+        f.autoTags = BoardTagIds(AutoTag->toolTip());
+    f.everyWorkerTag = EveryWorkerTag->isChecked();
+    f.everyAutoTag = EveryAutoTag->isChecked();
     return f;
 }
 
@@ -468,7 +493,7 @@ void TWorkerListForm::sortByStatus()
         return;
     QList<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
-    auto value = [this](int r) { return Grid->item(r, ColStatus) ? Grid->item(r, ColStatus)->data(Qt::UserRole + 1).toInt() : 0; };
+    auto value = [this](int r) { return Grid->item(r, ColStatus) ? Grid->item(r, ColStatus)->data(TBusyBarDelegate::PercentRole).toInt() : 0; };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return value(a) > value(b); });
     if (std::is_sorted(order.begin(), order.end()))
         return;
@@ -547,19 +572,18 @@ void TWorkerListForm::LoadStatuses()
             }
         if (it == cells.constEnd()) {
             status->setText({});
-            status->setData(Qt::UserRole, QVariant());
-            status->setData(Qt::UserRole + 1, 0);
-            status->setBackground(QBrush());
+            status->setData(TBusyBarDelegate::BusyRole, QVariant());
+            status->setData(TBusyBarDelegate::PercentRole, QVariant());
+            status->setToolTip({});
             comment->setText({});
             continue;
         }
         const BoardCell& c = *it;
         // A day taken more than once over shows its whole sum.
         status->setText(QStringLiteral("%1 %2 %").arg(c.busy ? QStringLiteral("Занят") : QStringLiteral("Свободен")).arg(c.percent));
-        status->setData(Qt::UserRole, c.busy);
-        status->setData(Qt::UserRole + 1, c.percent);
-        status->setBackground(c.over() ? QColor(255, 200, 200) : (c.busy ? QColor(255, 235, 205) : QColor(220, 245, 220)));
-        status->setToolTip(c.over() ? QStringLiteral("Занятость больше 100 %") : QString());
+        status->setData(TBusyBarDelegate::BusyRole, c.busy);
+        status->setData(TBusyBarDelegate::PercentRole, c.percent);
+        status->setToolTip(c.over() ? QStringLiteral("Занятость больше 100 %: ") + status->text() : status->text());
         comment->setText(c.hint);
         comment->setToolTip(c.hint);
     }
@@ -572,8 +596,10 @@ void TWorkerListForm::ResetFilters()
         c->setCurrentIndex(0);
     DriverList->setCurrentIndex(1);
     for (QLineEdit* e : {GPFrom, GPTo, KEFrom, KETo, S1From, S1To, S2From, S2To, S3From, S3To, VOLFrom, VOLTo, Registration,
-                         Residence, WorkerPlace})
+                         Residence, WorkerPlace, WorkerTag, AutoTag})
         e->clear();
+    WorkerTag->setToolTip({});
+    AutoTag->setToolTip({});
     MoreJoin->setChecked(false);
     m_loading = false;
     GetList();

@@ -85,6 +85,19 @@ public:
     QPushButton* AutoEditBtn = nullptr;    // "Транспорт"
     QPushButton* DriverBtn = nullptr;      // "Водитель"
     QPushButton* WorkerBtn = nullptr;      // "Исполнитель"
+    // Tags of the performer and of the vehicle: the names joined by "; ",
+    // the IDs joined by "," in the hint; "Выбрать" (or a double click on the
+    // field) opens the tag picker; "Все метки" asks for every tag.
+    QLineEdit* WorkerTag = nullptr;
+    QLineEdit* AutoTag = nullptr;
+    QPushButton* SelectWorkerTag = nullptr;
+    QPushButton* SelectAutoTag = nullptr;
+    QCheckBox* EveryWorkerTag = nullptr;
+    QCheckBox* EveryAutoTag = nullptr;
+    // Mass SMS and e-mail to the performers listed; shown while the program
+    // offers the mailing.
+    QPushButton* SMSSenderBtn = nullptr;
+    QPushButton* MailSenderBtn = nullptr;
     QPushButton* SelectBtn = nullptr;      // "Выбрать", picking only
     QPushButton* CancelBtn = nullptr;
     QLabel* NotFound = nullptr;
@@ -134,6 +147,14 @@ public:
     void DriverBtnClick();
     void WorkerBtnClick();
     void SelectBtnClick();
+    // The tag picker of the performer's (false) or the vehicle's tags.
+    void OpenTagPicker(bool vehicles);
+    void SetTags(QLineEdit* field, const QString& names, const QString& ids);
+    // The performers of the rows, in row order (a performer with several
+    // rows is listed as often).
+    QList<int> Recipients() const;
+    void SMSSenderBtnClick();
+    void MailSenderBtnClick();
     // The view options and column widths of properties.ini.
     void GetSettings();
     void SaveSettings();
@@ -142,6 +163,7 @@ public:
     const QList<BoardRow>& Rows() const { return m_rows; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void FormClose() override;
@@ -152,6 +174,12 @@ private:
     // With "Сортировка по статусу": the rows by their day's value, highest first.
     void sortByStatus();
     void buildBusyPopup();
+    // The tag fields' row of the filters.
+    QWidget* buildTags();
+    void showMassButtons();
+    // "Цветовые акценты полей": the vehicle, the performer and driver, and
+    // the date fields tinted apart.
+    void colorFields();
     const BoardRow* currentRow() const;
     QList<BoardRow> m_rows;
     Picking m_picking;

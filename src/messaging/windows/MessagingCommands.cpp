@@ -116,20 +116,15 @@ void BindMessagingCommands(TDesktopForm& desktop)
         c.exec();
         c.EnablePDF(true);
     });
-    // "E-mail рассылка" for a list of performers (the order history, the
-    // occupancy board).
-    MassSendOpeners openers = FindMassSendOpeners(&desktop.Host());
-    openers.mail = [d](const QList<qlonglong>& performers) {
+    // "E-mail рассылка" of a list of performers (the occupancy board).
+    SetMassSendOpener(desktop.Host(), MassSendKind::Mail, [d](const QList<int>& performers) {
         if (!d->ctx().rights().ACCESS_CONTROL_MAIL) {
             d->ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
             return;
         }
-        QList<int> ids;
-        for (const qlonglong id : performers)
-            ids << int(id);
-        TSenderForm::OpenWorkers(d->Host(), ids);
-    };
-    SetMassSendOpeners(desktop.Host(), openers);
+        if (!performers.isEmpty())
+            TSenderForm::OpenWorkers(d->Host(), performers);
+    });
     // The e-mails of the order window's saves.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop)) {
         orders->MailNotification = [d](const QString& event, int orderId, const QString& byOrders) {

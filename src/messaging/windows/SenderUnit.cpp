@@ -382,6 +382,7 @@ TSenderForm* TSenderForm::OpenWorkers(TChildWindowHost& host, const QList<int>& 
         w.Pages->setTabVisible(0, false);
         w.LoadWRK();
         w.Pages->setCurrentIndex(1);
+        w.SendBtn->setFocus();
     };
     return OpenChildWindow<TSenderForm>(host, {.name = QStringLiteral("SenderForm"), .single = true},
                                         {.load = load, .reactivated = load});

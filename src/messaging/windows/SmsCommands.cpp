@@ -41,17 +41,20 @@ void BindSmsCommands(TDesktopForm& desktop)
         if (order > 0)
             SendSMS(*d, int(order));
     });
-    // "SMS-рассылка" for a list of performers (the order history, the
-    // occupancy board): under the same right as the ribbon's.
-    MassSendOpeners openers = FindMassSendOpeners(&desktop.Host());
-    openers.sms = [d](const QList<qlonglong>& performers) {
+    // "SMS-рассылка" of a list of performers (the occupancy board): the one
+    // mass SMS window, on its performers' and drivers' pages, limited to them.
+    SetMassSendOpener(desktop.Host(), MassSendKind::Sms, [d](const QList<int>& performers) {
         if (!d->ctx().rights().ACCESS_CONTROL_SMS_LIST) {
             d->ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
             return;
         }
-        TNotificationManagerForm::OpenForPerformers(d->Host(), d->Command(cmd::NotificationManagerBtn), performers);
-    };
-    SetMassSendOpeners(desktop.Host(), openers);
+        if (performers.isEmpty())
+            return;
+        QList<qlonglong> ids;
+        for (const int id : performers)
+            ids << id;
+        TNotificationManagerForm::OpenForPerformers(d->Host(), d->Command(cmd::NotificationManagerBtn), ids);
+    });
     BindTelephonyCommands(desktop);
     // The order window's saves offer the SMS dialog when the setting asks.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))

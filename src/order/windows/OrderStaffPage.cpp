@@ -1,10 +1,11 @@
 #include "order/windows/OrderStaffPage.h"
 
 #include "fleet/windows/SelectStaffUnit.h"
+#include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderUnit.h"
+#include "order/windows/RouteBaseUnit.h"
 #include "shell/AppContext.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,39 +23,17 @@ namespace {
 
 const QString kStaffTimeFormat = QStringLiteral("dd.MM.yyyy  HH:mm");
 
-// The editors of the staff grid: the service from the active services, a
-// start or an end as "dd.mm.yyyy  hh:mm".
+// The editors of the staff grid: a start or an end as "dd.mm.yyyy  hh:mm".
+// The service is chosen from the pick list of the services.
 class StaffDelegate : public QStyledItemDelegate {
 public:
-    StaffDelegate(QStringList services, QObject* parent) : QStyledItemDelegate(parent), m_services(std::move(services)) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const override
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        if (i.column() == OrderStaffPage::ColService) {
-            auto* c = new QComboBox(parent);
-            c->addItems(m_services);
-            return c;
-        }
         auto* e = new QLineEdit(parent);
         e->setInputMask(QStringLiteral("99.99.9999  99:99;_"));
         return e;
     }
-    void setEditorData(QWidget* editor, const QModelIndex& i) const override
-    {
-        if (auto* c = qobject_cast<QComboBox*>(editor)) {
-            c->setCurrentIndex(c->findText(i.data().toString()));
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, i);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override
-    {
-        if (auto* c = qobject_cast<QComboBox*>(editor)) {
-            model->setData(i, c->currentText());
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, i);
-    }
-    QStringList m_services;
 };
 
 QTableWidgetItem* staffCell(const QString& text, Qt::ItemFlags extra = {})
@@ -98,6 +77,11 @@ OrderStaffPage::OrderStaffPage(TOrderForm& w) : QObject(&w), m_w(w)
                                QAbstractItemView::EditKeyPressed);
     StaffGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(StaffGrid, &QTableWidget::itemChanged, this, &OrderStaffPage::cellChanged);
+    // A click on the service opens the pick list of the services.
+    connect(StaffGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == ColService)
+            PickService(row);
+    });
     AddStaffBtn = new QPushButton(QStringLiteral("Добавить"), m_page);
     AddStaffBtn->setObjectName(QStringLiteral("AddStaffBtn"));
     connect(AddStaffBtn, &QPushButton::clicked, this, &OrderStaffPage::AddStaffBtnClick);
@@ -163,7 +147,7 @@ void OrderStaffPage::LoadStaff()
     ++m_filling;
     OrderWindowModel& m = m_w.Model();
     if (!dynamic_cast<StaffDelegate*>(StaffGrid->itemDelegate()))
-        StaffGrid->setItemDelegate(new StaffDelegate(ActiveServiceNames(m.ctx().db()), StaffGrid));
+        StaffGrid->setItemDelegate(new StaffDelegate(StaffGrid));
     m_members = PerformerStaff(m.ctx().db(), m.record.WorkerName);
     // Booked members who left the performer's staff still show, after it.
     for (const OrderStaffRow& r : m.record.Staff) {
@@ -187,7 +171,7 @@ void OrderStaffPage::LoadStaff()
         bold.setBold(true);
         name->setFont(bold);
         StaffGrid->setItem(n, ColName, name);
-        StaffGrid->setItem(n, ColService, staffCell(i >= 0 ? row.serviceName : s.service, edit));
+        StaffGrid->setItem(n, ColService, staffCell(i >= 0 ? row.serviceName : s.service));
         StaffGrid->setItem(n, ColBegin, staffCell(row.begin.isValid() ? row.begin.toString(kStaffTimeFormat) : QString(), edit));
         StaffGrid->setItem(n, ColEnd, staffCell(row.end.isValid() ? row.end.toString(kStaffTimeFormat) : QString(), edit));
         auto* fix = staffCell(QString(), canEdit ? Qt::ItemIsUserCheckable : Qt::ItemFlags());
@@ -250,6 +234,57 @@ void OrderStaffPage::cellChanged(QTableWidgetItem* item)
     m.StaffChanged();
     QMetaObject::invokeMethod(this, &OrderStaffPage::LoadStaff, Qt::QueuedConnection);
     m_w.PageMoneyChanged();
+}
+
+void OrderStaffPage::PickService(int gridRow)
+{
+    if (gridRow < 0 || gridRow >= m_members.size() || !editable() || !m_w.host())
+        return;
+    OrderWindowModel& m = m_w.Model();
+    m.ctx().CheckConnection();
+    // The row is known by its member: the grid may be rebuilt meanwhile.
+    const StaffMember member = m_members[gridRow];
+    QPointer<OrderStaffPage> self(this);
+    const auto rowNow = [self, member]() -> int {
+        if (!self || !self->editable())
+            return -1;
+        for (int n = 0; n < self->m_members.size(); ++n)
+            if (self->m_members[n].id == member.id && self->m_members[n].name == member.name)
+                return n;
+        return -1;
+    };
+    TRouteBaseForm::Opening o;
+    o.baseName = QStringLiteral("RouteBaseForm") + QString::number(m_w.Tag);
+    o.caption = QStringLiteral("Выбор вида услуги");
+    o.fixed = ActiveServiceNames(m.ctx().db());
+    o.deliver = [self, rowNow](const QString& service) {
+        const int n = rowNow();
+        if (n < 0)
+            return;
+        self->rowOf(n).serviceName = service;
+        self->m_w.Model().StaffChanged();
+        self->LoadStaff();
+        self->m_w.PageMoneyChanged();
+        self->m_w.OKBtn->setFocus();
+    };
+    o.noService = [self, rowNow] {
+        const int n = rowNow();
+        if (n < 0)
+            return;
+        OrderStaffRow& r = self->rowOf(n);
+        const QString removed = r.serviceName;
+        r.serviceName.clear();
+        r.begin = r.end = QDateTime();
+        r.workTime = 0;
+        r.cost = Money();
+        if (self->m_w.ServicesPageUnit)
+            self->m_w.ServicesPageUnit->CleanService(removed);
+        else
+            self->m_w.Model().CleanService(removed);
+        self->LoadStaff();
+        self->m_w.PageMoneyChanged();
+    };
+    TRouteBaseForm::Open(*m_w.host(), o);
 }
 
 void OrderStaffPage::AddStaffBtnClick()

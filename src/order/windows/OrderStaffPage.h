@@ -33,6 +33,9 @@ public:
     void RemoveStaff();
     // "Добавить": the staff picker, without the members listed here.
     void AddStaffBtnClick();
+    // The service of a member: the pick list "Выбор вида услуги", with
+    // "Нет услуги" to take his service, times and cost off.
+    void PickService(int gridRow);
     bool editable() const;
 
     QTableWidget* StaffGrid = nullptr;

@@ -53,6 +53,9 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     RestoreBtn = new QPushButton(QStringLiteral("Вернуть"), this);
     RestoreBtn->setObjectName(QStringLiteral("RestoreBtn"));
     RestoreBtn->hide();
+    NoServiceBtn = new QPushButton(QStringLiteral("Нет услуги"), this);
+    NoServiceBtn->setObjectName(QStringLiteral("NoServiceBtn"));
+    NoServiceBtn->hide();
     SelectBtn = new QPushButton(QStringLiteral("Выбрать"), this);
     SelectBtn->setObjectName(QStringLiteral("SelectBtn"));
     SelectBtn->setDefault(true);
@@ -60,6 +63,7 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     buttons->addWidget(HideBtn);
     buttons->addWidget(RestoreBtn);
+    buttons->addWidget(NoServiceBtn);
     buttons->addStretch(1);
     buttons->addWidget(SelectBtn);
     buttons->addWidget(CancelBtn);
@@ -71,6 +75,7 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(HideBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { HideBtnClick(); }); });
     connect(RestoreBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RestoreBtnClick(); }); });
+    connect(NoServiceBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { NoServiceBtnClick(); }); });
     for (QCheckBox* box : {OnlyClientBase, UseArchive, UseStop})
         connect(box, &QCheckBox::toggled, this, [this] {
             RestoreBtn->setVisible(UseStop->isChecked() && m_opening.canHide);
@@ -88,6 +93,7 @@ TRouteBaseForm* TRouteBaseForm::Open(TChildWindowHost& host, Opening opening)
                                                     w.m_opening = opening;
                                                     const bool past = opening.past.has_value();
                                                     w.HideBtn->setVisible(past && opening.canHide);
+                                                    w.NoServiceBtn->setVisible(bool(opening.noService));
                                                     for (QCheckBox* box : {w.OnlyClientBase, w.UseArchive, w.UseStop}) {
                                                         QSignalBlocker b(box);
                                                         box->setVisible(past);
@@ -162,6 +168,15 @@ void TRouteBaseForm::SelectBtnClick()
     else if (m_opening.deliver)
         m_opening.deliver(value);
     CloseWindow();
+}
+
+void TRouteBaseForm::NoServiceBtnClick()
+{
+    if (!m_opening.noService)
+        return;
+    const auto run = m_opening.noService;
+    CloseWindow();
+    run();
 }
 
 void TRouteBaseForm::HideBtnClick()

@@ -37,6 +37,9 @@ public:
         std::function<void(const QString&)> deliver;
         // Instead of deliver: the chosen row's number (from 0) and value.
         std::function<void(int, const QString&)> deliverRow;
+        // "Нет услуги" (the service of a staff row): shown when set; runs
+        // and closes the list.
+        std::function<void()> noService;
     };
     static TRouteBaseForm* Open(TChildWindowHost& host, Opening opening);
 
@@ -50,12 +53,14 @@ public:
     QCheckBox* UseStop = nullptr;
     QPushButton* HideBtn = nullptr;
     QPushButton* RestoreBtn = nullptr;
+    QPushButton* NoServiceBtn = nullptr;
 
     void LoadData();
     void Search(bool next);
     void SelectBtnClick();
     void HideBtnClick();
     void RestoreBtnClick();
+    void NoServiceBtnClick();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -14,25 +14,29 @@ const char* const kHolderName = "MassSendOpeners";
 class OpenersHolder : public QObject {
 public:
     explicit OpenersHolder(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kHolderName)); }
-    MassSendOpeners openers;
+    MassSendOpener sms, mail;
+    MassSendOpener& of(MassSendKind kind) { return kind == MassSendKind::Sms ? sms : mail; }
 };
+
+OpenersHolder* holder(TChildWindowHost* host)
+{
+    return host ? host->findChild<OpenersHolder*>(QString::fromLatin1(kHolderName), Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 }  // namespace
 
-void SetMassSendOpeners(TChildWindowHost& host, MassSendOpeners openers)
+void SetMassSendOpener(TChildWindowHost& host, MassSendKind kind, MassSendOpener opener)
 {
-    auto* h = host.findChild<OpenersHolder*>(QString::fromLatin1(kHolderName), Qt::FindDirectChildrenOnly);
+    OpenersHolder* h = holder(&host);
     if (!h)
         h = new OpenersHolder(&host);
-    h->openers = std::move(openers);
+    h->of(kind) = std::move(opener);
 }
 
-MassSendOpeners FindMassSendOpeners(TChildWindowHost* host)
+MassSendOpener FindMassSendOpener(TChildWindowHost* host, MassSendKind kind)
 {
-    if (!host)
-        return {};
-    auto* h = host->findChild<OpenersHolder*>(QString::fromLatin1(kHolderName), Qt::FindDirectChildrenOnly);
-    return h ? h->openers : MassSendOpeners{};
+    OpenersHolder* h = holder(host);
+    return h ? h->of(kind) : MassSendOpener{};
 }
 
 }  // namespace kv

@@ -1,7 +1,7 @@
-// The mass SMS and mass e-mail windows opened for a list of performers
-// (their recipients limited to them and to the drivers of their vehicles).
-// The program sets the openers on the window host; while one is unset, the
-// windows that offer it hide their button.
+// Mass SMS and mass e-mail to a list of performers, for windows that list
+// performers but cannot reach the mailing windows themselves (the occupancy
+// board). The program sets the openers on the window host; while an opener
+// is not set the windows hide its button.
 #pragma once
 
 #include <QList>
@@ -12,14 +12,12 @@ namespace kv {
 
 class TChildWindowHost;
 
-struct MassSendOpeners {
-    // Исполнители.ID, in the caller's order (repeats allowed).
-    std::function<void(const QList<qlonglong>& performers)> sms;
-    std::function<void(const QList<qlonglong>& performers)> mail;
-};
+enum class MassSendKind { Sms, Mail };
 
-void SetMassSendOpeners(TChildWindowHost& host, MassSendOpeners openers);
-// The host's openers; all empty when none were set (or without a host).
-MassSendOpeners FindMassSendOpeners(TChildWindowHost* host);
+// Opens the mass mailing limited to the performers (Исполнители.ID) given.
+using MassSendOpener = std::function<void(const QList<int>& performers)>;
+
+void SetMassSendOpener(TChildWindowHost& host, MassSendKind kind, MassSendOpener opener);
+MassSendOpener FindMassSendOpener(TChildWindowHost* host, MassSendKind kind);
 
 }  // namespace kv
