@@ -26,7 +26,10 @@
 // load above what it held before, per row) and table_per_order (what the
 // rows' store itself holds, per row). Every run on the file
 // database starts with SQLite's page cache empty, as the program's first
-// load does (the system's file cache stays).
+// load does (the system's file cache stays), and every run of Load, Raw and
+// Minimal with the memory the last one freed handed back to the system
+// (KALVARO_BENCH_KEEP_HEAP=1 keeps it, as a reload in the program does; the
+// memory counters then miss what the load reused).
 //
 // On SQLite always; on MariaDB too when KALVARO_TEST_MYSQL_HOST, _PORT, _USER
 // and _PASSWORD name a server. Each makes its own database of
@@ -150,6 +153,16 @@ qint64 statusField(const char* name)
     return 0;
 }
 
+// The memory the last run freed handed back to the system, so that each
+// run touches its memory first, as the program's first load does (both the
+// journal's load and the statements it is compared with; with
+// KALVARO_BENCH_KEEP_HEAP set every run reuses it, as a reload does).
+void freeHeap()
+{
+    if (!qEnvironmentVariableIsSet("KALVARO_BENCH_KEEP_HEAP"))
+        malloc_trim(0);
+}
+
 void resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
@@ -199,7 +212,7 @@ void Load(benchmark::State& state, db::Backend backend, List list)
         state.PauseTiming();
         j->rows.clear();
         coldCache(o);
-        malloc_trim(0);
+        freeHeap();
         resetPeak();
         const qint64 rss = statusField("VmRSS");
         state.ResumeTiming();
@@ -227,6 +240,7 @@ void walk(benchmark::State& state, Orders& o, const BoundSql& b)
     for (auto _ : state) {
         state.PauseTiming();
         coldCache(o);
+        freeHeap();
         state.ResumeTiming();
         QSqlQuery q(o.ctx.db().qt());
         q.setForwardOnly(true);

@@ -205,10 +205,43 @@ QString TotalTimeText(int minutes)
 
 QString CleanRouteText(QString s)
 {
-    while (!s.isEmpty() && (s.back() == u';' || s.back() == u' '))
-        s.chop(1);
-    s.remove(QStringLiteral(" ; "));
-    return s;
+    // The trailing separators cut, then every " ; " dropped (met from the
+    // left, as a search for the next one after the last would meet them),
+    // in one pass over the characters.
+    qsizetype end = s.size();
+    const QChar* in = s.constData();
+    while (end > 0 && (in[end - 1] == u';' || in[end - 1] == u' '))
+        --end;
+    QString out(end, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype i = 0; i < end;) {
+        if (i + 3 <= end && in[i] == u' ' && in[i + 1] == u';' && in[i + 2] == u' ') {
+            i += 3;
+            continue;
+        }
+        *o++ = in[i++];
+    }
+    out.truncate(o - out.constData());
+    return out;
+}
+
+QString RouteLinesText(const QString& clean)
+{
+    // "; " never overlaps itself: each becomes a line break.
+    const qsizetype n = clean.size();
+    const QChar* in = clean.constData();
+    QString out(n, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype i = 0; i < n;) {
+        if (in[i] == u';' && i + 1 < n && in[i + 1] == u' ') {
+            *o++ = u'\n';
+            i += 2;
+            continue;
+        }
+        *o++ = in[i++];
+    }
+    out.truncate(o - out.constData());
+    return out;
 }
 
 QString DueDayText(int days, const QDate& base, const QDate& today)
@@ -221,33 +254,68 @@ QString DueDayText(int days, const QDate& base, const QDate& today)
     return QStringLiteral("Через ") + QString::number(d) + QStringLiteral(" дн.");
 }
 
-QString PlainNumberText(double v)
+namespace {
+
+// PlainNumberText of whole numbers and of numbers of a few hundredths,
+// written into text (24 characters at most); its length, or -1 for other
+// numbers.
+int shortPlainNumber(double v, char16_t* text)
 {
-    if (v == std::trunc(v) && std::abs(v) < 1e15)
-        return QString::number(qint64(v));
+    int n = 0;
+    auto digitsOf = [&](qint64 w) {
+        char16_t reversed[20];
+        int count = 0;
+        do {
+            reversed[count++] = char16_t(u'0' + w % 10);
+            w /= 10;
+        } while (w != 0);
+        while (count > 0)
+            text[n++] = reversed[--count];
+    };
+    if (v == std::trunc(v) && std::abs(v) < 1e15) {
+        const qint64 w = qint64(v);
+        if (w < 0)
+            text[n++] = u'-';
+        digitsOf(qAbs(w));
+        return n;
+    }
     // Sizes and weights hold a few hundredths at most: written from their
-    // hundredths, as the twelve digits below would write them.
+    // hundredths, as the twelve digits of the general form would write them.
     if (std::abs(v) >= 0.01 && std::abs(v) < 1e9) {
         const qint64 hundredths = std::llround(v * 100.0);
         if (double(hundredths) / 100.0 == v) {
             const qint64 a = qAbs(hundredths);
-            char16_t whole[20];
-            int digits = 0;
-            for (qint64 w = a / 100; digits == 0 || w != 0; w /= 10)
-                whole[digits++] = char16_t(u'0' + w % 10);
-            char16_t text[24];
-            int n = 0;
             if (v < 0)
                 text[n++] = u'-';
-            while (digits > 0)
-                text[n++] = whole[--digits];
+            digitsOf(a / 100);
             text[n++] = u',';
             text[n++] = char16_t(u'0' + a % 100 / 10);
             if (a % 10 != 0)
                 text[n++] = char16_t(u'0' + a % 10);
-            return QString(reinterpret_cast<const QChar*>(text), n);
+            return n;
         }
     }
+    return -1;
+}
+
+// s += PlainNumberText(v), without a text of its own for the usual numbers.
+void appendPlainNumber(QString& s, double v)
+{
+    char16_t text[24];
+    const int n = shortPlainNumber(v, text);
+    if (n >= 0)
+        s.append(reinterpret_cast<const QChar*>(text), n);
+    else
+        s += PlainNumberText(v);
+}
+
+}  // namespace
+
+QString PlainNumberText(double v)
+{
+    char16_t text[24];
+    if (const int n = shortPlainNumber(v, text); n >= 0)
+        return QString(reinterpret_cast<const QChar*>(text), n);
     if (std::abs(v) >= 1e-4 && std::abs(v) < 1e12)
         return QString::number(v, 'g', 12).replace(u'.', u',');
     QString s = QString::number(v, 'f', 10);
@@ -356,14 +424,21 @@ QString JournalCellRules::vehicleSize(const JournalOrderRow& r) const
     const double gp = r.number(F::ГП);
     QString s;
     if (l * w * h != 0) {
-        s = PlainNumberText(l) + QStringLiteral("  x  ") + PlainNumberText(w) + QStringLiteral("  x  ")
-            + PlainNumberText(h) + QStringLiteral("  =  ") + PlainNumberText(std::round(l * w * h * 100.0) / 100.0)
-            + QStringLiteral(" м3");
+        s.reserve(80);
+        appendPlainNumber(s, l);
+        s += QStringLiteral("  x  ");
+        appendPlainNumber(s, w);
+        s += QStringLiteral("  x  ");
+        appendPlainNumber(s, h);
+        s += QStringLiteral("  =  ");
+        appendPlainNumber(s, std::round(l * w * h * 100.0) / 100.0);
+        s += QStringLiteral(" м3");
     }
     if (gp != 0) {
         if (!s.isEmpty())
             s += u'\n';
-        s += PlainNumberText(gp) + QStringLiteral(" т");
+        appendPlainNumber(s, gp);
+        s += QStringLiteral(" т");
     }
     return s;
 }
@@ -481,7 +556,7 @@ JournalCell JournalCellRules::Cell(int kind, bool wide, const JournalOrderRow& r
         const QString clean = CleanRouteText(route);
         JournalCell c = text(clean);
         if (!route.isEmpty())
-            c.note = QString(clean).replace(QStringLiteral("; "), QStringLiteral("\n"));
+            c.note = RouteLinesText(clean);
         return c;
     }
     case 12:

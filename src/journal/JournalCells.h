@@ -220,6 +220,8 @@ struct JournalCellContext {
 // The texts shared by several kinds.
 QString TotalTimeText(int minutes);
 QString CleanRouteText(QString s);
+// A cleaned route with each "; " made a line break (the route's hint).
+QString RouteLinesText(const QString& clean);
 QString DueDayText(int days, const QDate& base, const QDate& today);
 // A number as FloatToStr writes it: no needless decimals, a decimal comma.
 QString PlainNumberText(double v);

@@ -366,6 +366,8 @@ JournalCellContext OrdersJournal::CellContext(const JournalLookups& lookups) con
 
 void OrdersJournal::fillRow(JournalTable::RowBuilder& b, const JournalOrderRow& r, const JournalCellRules& rules) const
 {
+    // Every kept position is set (a builder is restarted, not cleared,
+    // between rows).
     for (int p = 1; p <= kJournalKindCount; ++p) {
         if (!rows.isWritten(p))
             continue;
@@ -403,7 +405,10 @@ void OrdersJournal::fillRows(const Reading& r, const std::vector<int>& rowsToFil
     for (std::size_t i = 0; i < rowsToFill.size(); ++i) {
         const int row = rowsToFill[i];
         const JournalOrderRow* record = records[i];
-        b.reset(rows.id(row));
+        if (record)
+            b.restart(rows.id(row));
+        else
+            b.reset(rows.id(row));
         if (record) {
             if (r.needs.feedItems && mode != FillMode::Refresh)
                 feedItems(*record);
@@ -467,7 +472,7 @@ void OrdersJournal::streamRows(const BoundSql& statement, const JournalLookups& 
             continue;
         if (r.needs.feedItems)
             feedItems(record);
-        b.reset(id);
+        b.restart(id);
         fillRow(b, record, rules);
         if (r.dates)
             b.colors.background = rows.colors(row).background;

@@ -173,6 +173,12 @@ void JournalTable::RowBuilder::reset(qint64 id)
         c = JournalCell{};
 }
 
+void JournalTable::RowBuilder::restart(qint64 id)
+{
+    m_id = id;
+    colors = {};
+}
+
 void JournalTable::RowBuilder::set(int position, JournalCell cell)
 {
     if (!m_table || !m_table->isWritten(position))

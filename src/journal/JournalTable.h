@@ -48,6 +48,9 @@ public:
         // Starts another row with the same cells' room (a load builds every
         // row in one builder).
         void reset(qint64 id);
+        // The same for a row whose every kept cell is set next: the cells
+        // of the last row are left to be replaced.
+        void restart(qint64 id);
         RowColors colors;
 
     private:

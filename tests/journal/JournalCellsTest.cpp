@@ -210,6 +210,14 @@ TEST(JournalCells, KindsWithTheirStoredValues)
          set({{F::Марка, "ГАЗель"}, {F::Номер, "А123ВС"}, {F::ТипТС, "Тент"}, {F::Длина, 4.2}, {F::Ширина, 2},
               {F::Высота, 2.1}, {F::ГП, 1.5}}),
          txt("ГАЗель", "Тент\nА123ВС\n4,2  x  2  x  2,1  =  17,64 м3\n1,5 т")},
+        {"vehicle make with whole sizes and a large volume", 23, false,
+         set({{F::Марка, "MAN"}, {F::Номер, "В777ОР"}, {F::ТипТС, "Фура"}, {F::Длина, 13.6}, {F::Ширина, 2.45},
+              {F::Высота, 3}, {F::ГП, 20}}),
+         txt("MAN", "Фура\nВ777ОР\n13,6  x  2,45  x  3  =  99,96 м3\n20 т")},
+        {"vehicle make with sizes of thousandths, no capacity", 23, false,
+         set({{F::Марка, "ГАЗель"}, {F::Номер, "А1"}, {F::ТипТС, "Тент"}, {F::Длина, 4.125}, {F::Ширина, -2},
+              {F::Высота, 1}}),
+         txt("ГАЗель", "Тент\nА1\n4,125  x  -2  x  1  =  -8,25 м3")},
         {"vehicle number, carrying capacity only", 24, false,
          set({{F::Марка, "ГАЗель"}, {F::Номер, "А123ВС"}, {F::ТипТС, "Тент"}, {F::ГП, 1.5}}),
          txt("А123ВС", "Тент\nГАЗель\n1,5 т")},
@@ -457,6 +465,30 @@ TEST(JournalCells, TextsAndNumbers)
     EXPECT_EQ(TotalTimeText(125), "2:05");
     EXPECT_EQ(TotalTimeText(0), "0:00");
     EXPECT_EQ(CleanRouteText("A; B;; ; "), "A; B");
+    // The route's texts written in one pass read as the replacements they
+    // stand for, on every text of separators, spaces and letters up to
+    // seven characters long.
+    {
+        const QChar alphabet[] = {u' ', u';', u'ж', u'\n'};
+        for (int length = 0; length <= 7; ++length) {
+            int combinations = 1;
+            for (int i = 0; i < length; ++i)
+                combinations *= 4;
+            for (int k = 0; k < combinations; ++k) {
+                QString route;
+                for (int i = 0, code = k; i < length; ++i, code /= 4)
+                    route += alphabet[code % 4];
+                QString expected = route;
+                while (!expected.isEmpty() && (expected.back() == u';' || expected.back() == u' '))
+                    expected.chop(1);
+                expected.remove(QStringLiteral(" ; "));
+                const QString clean = CleanRouteText(route);
+                ASSERT_EQ(clean, expected) << route.toStdString();
+                ASSERT_EQ(RouteLinesText(clean), QString(expected).replace(QStringLiteral("; "), QStringLiteral("\n")))
+                    << route.toStdString();
+            }
+        }
+    }
     EXPECT_EQ(DueDayText(1, QDate(2024, 3, 9), QDate(2024, 3, 10)), "Сегодня");
     EXPECT_EQ(DueDayText(3, QDate(2024, 3, 9), QDate(2024, 3, 10)), "Через 2 дн.");
 
@@ -486,7 +518,9 @@ TEST(JournalCells, TextsAndNumbers)
         const char* text;
     } plain[] = {{2.45, "2,45"}, {-2.45, "-2,45"}, {0.05, "0,05"}, {-0.5, "-0,5"}, {13.6, "13,6"},
                  {0.01, "0,01"}, {1.005, "1,005"}, {0.125, "0,125"}, {123456.78, "123456,78"},
-                 {0.1 + 0.2, "0,3"}, {2.675, "2,675"}, {1e-5, "0,00001"}};
+                 {0.1 + 0.2, "0,3"}, {2.675, "2,675"}, {1e-5, "0,00001"}, {0, "0"}, {-0.0, "0"},
+                 {-5, "-5"}, {100, "100"}, {999999999999999.0, "999999999999999"},
+                 {-999999999999999.0, "-999999999999999"}, {1e15, "1000000000000000"}, {0.001, "0,001"}};
     for (const auto& p : plain)
         EXPECT_EQ(PlainNumberText(p.v), p.text) << p.v;
     for (qint64 n = -200000; n <= 200000; n += 7) {

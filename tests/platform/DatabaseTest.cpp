@@ -164,6 +164,38 @@ TEST_P(DatabaseDialects, CursorReadsAsQueryReads)
     EXPECT_THROW(Cursor{unbound}, DbError);
 }
 
+// Texts come out of a cursor as they went in and as a Query reads them:
+// empty (not null), Cyrillic, characters beyond the basic plane, control
+// characters and a long text.
+TEST_P(DatabaseDialects, CursorReadsTextsAsStored)
+{
+    createTable(db(), "table Тексты\n  ID counter\n  Текст memo\n");
+    const QStringList texts = {
+        QString(""),
+        QStringLiteral("Ёжик в тумане"),
+        QStringLiteral("a\U0001F69A b \u2014 \u00A0c"),
+        QStringLiteral("строка\r\nвторая\tтаб; ; "),
+        QString(3000, QChar(0x0416)) + QStringLiteral("end"),
+    };
+    Query ins(db(), "insert into Тексты (Текст) values (:Т)");
+    for (const QString& t : texts)
+        ins.bind("Т", t).exec();
+    const QString sql = "select Текст from Тексты order by ID";
+    Query q(db(), sql);
+    q.open();
+    Query again(db(), sql);
+    Cursor c(again);
+    for (const QString& t : texts) {
+        ASSERT_TRUE(c.next());
+        const QVariant v = c.value(0);
+        EXPECT_FALSE(v.isNull());
+        EXPECT_EQ(v.toString(), t);
+        EXPECT_EQ(v.toString(), q.value(0).toString());
+        q.next();
+    }
+    EXPECT_FALSE(c.next());
+}
+
 TEST_P(DatabaseDialects, TransactionGuardRollsBackUnlessCommitted)
 {
     createTable(db(), "table Т\n  ID counter\n  Имя text(20)\n");

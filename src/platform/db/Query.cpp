@@ -380,9 +380,12 @@ QVariant Cursor::value(int column) const
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt.get(), column)),
                           sqlite3_column_bytes(m_stmt.get(), column));
     default: {
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt.get(), column));
-        const int bytes = sqlite3_column_bytes16(m_stmt.get(), column);
-        return QVariant(QString::fromUtf16(text, bytes / int(sizeof(char16_t))));
+        // The text as the file keeps it (UTF-8), decoded once: asking SQLite
+        // for UTF-16 has it translate the text into a buffer of its own,
+        // which is then copied again (a fifth of a long read).
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.get(), column));
+        const int bytes = sqlite3_column_bytes(m_stmt.get(), column);
+        return QVariant(QString::fromUtf8(text, bytes));
     }
     }
 }
