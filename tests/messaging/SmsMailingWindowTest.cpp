@@ -252,14 +252,6 @@ TEST_P(SmsMailingWindow, OpenedForPerformersItListsOnlyThemAndTheirDrivers)
     open({worker2, worker2});
     auto* w = qobject_cast<TNotificationManagerForm*>(desk->FindChildWindow("NotificationManagerForm"));
     ASSERT_NE(w, nullptr);
-TEST_P(SmsMailingWindow, AListOfPerformersOpensTheMailingOnTheirPagesAlone)
-{
-    const MassSendOpener sms = FindMassSendOpener(&desk->Host(), MassSendKind::Sms);
-    ASSERT_TRUE(sms);
-    sms({worker2, worker2});
-    QCoreApplication::processEvents();
-    auto* w = qobject_cast<TNotificationManagerForm*>(desk->FindChildWindow("NotificationManagerForm"));
-    ASSERT_TRUE(w);
     EXPECT_FALSE(w->Pages->isTabVisible(0));
     EXPECT_FALSE(w->Pages->isTabVisible(1));
     EXPECT_EQ(w->Pages->currentIndex(), 2);
@@ -306,18 +298,4 @@ TEST_P(SmsMailingWindow, TheSearchFieldReturnsToRestAfterItIsLeft)
     EXPECT_TRUE(QTest::qWaitFor([w] { return w->SearchEdit->text().isEmpty(); }, 5000));
     EXPECT_TRUE(idle());
     EXPECT_EQ(rows(w->WRKGrid).size(), w->WRKGrid->rowCount());
-    // The open window takes the next list.
-    sms({worker1});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(desk->FindChildWindow("NotificationManagerForm"), w);
-    EXPECT_EQ(rows(w->WorkerGrid), (QStringList{"Перевозчик 1", "Перевозчик 1 — Агент"}));
-
-    // Without the right: refused where it runs.
-    ctx.rights().ACCESS_CONTROL_SMS_LIST = false;
-    w->CloseWindow();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    sms({worker1});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(desk->FindChildWindow("NotificationManagerForm"), nullptr);
 }

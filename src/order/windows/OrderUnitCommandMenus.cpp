@@ -92,15 +92,10 @@ void TOrderForm::WorkerDocBtnClick()
     if (!host() || !m_model || name.isEmpty())
         return;
     ctx().CheckConnection();
-    // The chosen performer by its key; a typed name looked up.
-    int id = m_model->performer ? m_model->performer->id : 0;
-    if (id == 0) {
-        const std::optional<OrderPerformerInfo> performer = OrderPerformerByName(ctx().db(), name);
-        id = performer ? performer->id : 0;
-    }
-    if (id == 0)
+    const std::optional<OrderPerformerInfo> performer = OrderPerformerByName(ctx().db(), name);
+    if (!performer || performer->id == 0)
         return;
-    TContragentDocForm::Open(*host(), int(FileOwner::Worker), id, name, QStringLiteral("WorkerOrderDocForm"));
+    TContragentDocForm::Open(*host(), int(FileOwner::Worker), performer->id, name, QStringLiteral("WorkerOrderDocForm"));
 }
 
 void TOrderForm::TransportDocBtnClick()
