@@ -625,6 +625,7 @@ private:
     void buildCommandMenus();
     void buildExtraMenus();
     void buildWayMenus();
+    bool wayEnds(QString& from, QString& to);
     // The field's list is off while its menu is open.
     void holdFieldWhileOpen(QMenu* menu, QWidget* field);
     void setDraftContacts(const QStringList& values, bool onlyFilled);

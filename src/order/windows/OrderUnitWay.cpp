@@ -112,24 +112,34 @@ void TOrderForm::ShowAddressOnMap(int routeType)
         ctx().opener().open(url);
 }
 
+// The first loading address and the route's destination; a message and
+// false while either is missing.
+bool TOrderForm::wayEnds(QString& from, QString& to)
+{
+    from = Load->text();
+    if (from.trimmed().isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
+                                         QStringLiteral("Не заполнен адрес <b>Загрузки</b>."));
+        return false;
+    }
+    const OrderRecord& r = m_model->record;
+    to = RouteDestination(r.Load.isEmpty() ? QStringList{from} : r.Load,
+                          r.Unload.isEmpty() ? QStringList{Unload->text()} : r.Unload);
+    if (to.isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
+                                         QStringLiteral("Не заполнен адрес <b>Разгрузки</b>."));
+        return false;
+    }
+    return true;
+}
+
 void TOrderForm::GetWayDistance()
 {
     if (!m_model || WaitingForRoute() || !fieldFree(KM))
         return;
-    const QString from = Load->text();
-    if (from.trimmed().isEmpty()) {
-        ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
-                                         QStringLiteral("Не заполнен адрес <b>Загрузки</b>."));
+    QString from, to;
+    if (!wayEnds(from, to))
         return;
-    }
-    const OrderRecord& r = m_model->record;
-    const QString to = RouteDestination(r.Load.isEmpty() ? QStringList{from} : r.Load,
-                                        r.Unload.isEmpty() ? QStringList{Unload->text()} : r.Unload);
-    if (to.isEmpty()) {
-        ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
-                                         QStringLiteral("Не заполнен адрес <b>Разгрузки</b>."));
-        return;
-    }
     const RouteHelper helper(ctx().env().ProgramDir);
     if (!helper.installed()) {
         const QString url = mapPageUrl(ctx(), from, to, false);
@@ -222,20 +232,9 @@ void TOrderForm::ShowRouteOnMap()
 {
     if (!m_model || WaitingForRoute())
         return;
-    const QString from = Load->text();
-    if (from.trimmed().isEmpty()) {
-        ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
-                                         QStringLiteral("Не заполнен адрес <b>Загрузки</b>."));
+    QString from, to;
+    if (!wayEnds(from, to))
         return;
-    }
-    const OrderRecord& r = m_model->record;
-    const QString to = RouteDestination(r.Load.isEmpty() ? QStringList{from} : r.Load,
-                                        r.Unload.isEmpty() ? QStringList{Unload->text()} : r.Unload);
-    if (to.isEmpty()) {
-        ctx().messages().ShowInformation(QStringLiteral("Нет данных"),
-                                         QStringLiteral("Не заполнен адрес <b>Разгрузки</b>."));
-        return;
-    }
     const RouteHelper helper(ctx().env().ProgramDir);
     if (!helper.installed()) {
         const QString url = mapPageUrl(ctx(), from, to, true);
