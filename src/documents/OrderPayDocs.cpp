@@ -192,6 +192,15 @@ QList<OrderPayDocRow> WorkerOrderPaymentDocuments(AppContext& ctx, int orderId)
     return reader.rows();
 }
 
+QList<OrderPayDocRow> StagePaymentDocuments(AppContext& ctx, int stageId)
+{
+    DocRowReader reader(QStringLiteral("ИспПлатежи"));
+    Query q(ctx.db(), reader.columns() + QStringLiteral("where Sub_ID=:SUB order by ID"));
+    q.bind(QStringLiteral("SUB"), stageId).open();
+    reader.read(q, false);
+    return reader.rows();
+}
+
 QList<OrderPayDocRow> WorkerInvoicesToPay(AppContext& ctx, const QList<int>& orders)
 {
     db::Database& db = ctx.db();

@@ -44,6 +44,9 @@ QList<OrderPayDocRow> WorkerOrderPaymentDocuments(AppContext& ctx, int orderId);
 // The performer invoices of the orders, to be paid: the orders' own
 // performer invoices and the invoices of their subcontracted vehicles.
 QList<OrderPayDocRow> WorkerInvoicesToPay(AppContext& ctx, const QList<int>& orders);
+// The performer documents issued for one subcontracted stage
+// (Привлечены.ID), oldest first.
+QList<OrderPayDocRow> StagePaymentDocuments(AppContext& ctx, int stageId);
 // "Платежные документы от исполнителя по заказу — N".
 QString WorkerOrderPayDocsCaption(AppContext& ctx, int orderId);
 // Rebuilds a stored performer document with the values it was issued with,

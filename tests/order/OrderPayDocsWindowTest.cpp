@@ -6,6 +6,7 @@
 #include "OrderTestSupport.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
@@ -259,6 +260,11 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     docsSettle();
     ASSERT_EQ(page->SubWorkerList->rowCount(), 1);
     page->SubWorkerList->setCurrentCell(0, 1);
+    // No document of the stage yet: the journal says so and opens nothing.
+    click(page->PDWorkerOrderLogBtn);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("<b>Нет платежных документов</b> у выбранного заказа.")))
+        << dialogs.lastText().toStdString();
+    EXPECT_EQ(desk->FindChildWindow(QStringLiteral("OrderWorkerPDForm1")), nullptr);
     click(page->PDWorkerOrderBtn);
     auto* wizard = qobject_cast<TWorkerPayDocsForm*>(desk->FindChildWindow(QStringLiteral("SubWorkerPayDocsForm1")));
     ASSERT_NE(wizard, nullptr) << dialogs.lastText().toStdString();
@@ -271,6 +277,16 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     EXPECT_EQ(desk->FindChildWindow(QStringLiteral("SubWorkerPayDocsForm1")), nullptr) << dialogs.lastText().toStdString();
     EXPECT_NE(scalar(QStringLiteral("select ИспСчет_ID from Привлечены where ID=:ID"), {{QStringLiteral("ID"), stage}}), 0);
     EXPECT_TRUE(page->SubWorkerList->item(0, 1)->text().contains(QStringLiteral("Счет"))) << page->SubWorkerList->item(0, 1)->text().toStdString();
+    // The stage's journal lists the invoice just issued, and only it.
+    page->SubWorkerList->setCurrentCell(0, 1);
+    click(page->PDWorkerOrderLogBtn);
+    auto* journal = qobject_cast<TWorkerOrderPDForm*>(desk->FindChildWindow(QStringLiteral("OrderWorkerPDForm1")));
+    ASSERT_NE(journal, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(journal->windowTitle(), QStringLiteral("Платежные документы от субподрядчика"));
+    ASSERT_EQ(journal->Actions->rowCount(), 1);
+    EXPECT_EQ(journal->Actions->item(0, 0)->text(), QStringLiteral("Счет"));
+    journal->CloseWindow();
+    docsSettle();
     w->CloseWindow();
     docsSettle();
 
@@ -279,6 +295,13 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     w = commands->LoadOrder(id, 1);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->StagesPageUnit->PDWorkerOrderBtn->isVisibleTo(w));
+    EXPECT_TRUE(w->StagesPageUnit->PDWorkerOrderLogBtn->isVisibleTo(w));
+    w->CloseWindow();
+    docsSettle();
+    ctx.rights().ACCESS_PD_WRK_LOG = false;
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->StagesPageUnit->PDWorkerOrderLogBtn->isVisibleTo(w));
     w->CloseWindow();
     docsSettle();
 }

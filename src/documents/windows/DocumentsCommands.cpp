@@ -108,6 +108,7 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         openDirect(*d, [order, line](TPDForm& pd) { return ExpenseDocuments(pd, order, line); });
     };
     openers.stageDocuments = [d](int stage, QWidget* owner) { TWorkerPayDocsForm::OpenForRow(d->Host(), stage, owner); };
+    openers.stageJournal = [d](int stage) { TWorkerOrderPDForm::OpenForStage(d->Host(), stage); };
     // "Открыть счета к оплате" of the payment calendar: the performer
     // invoices of every order the journal lists.
     openers.invoicesToPay = [d] {

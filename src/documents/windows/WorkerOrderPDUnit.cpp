@@ -73,6 +73,8 @@ void TWorkerOrderPDForm::LoadLog()
 {
     if (m_pay)
         m_rows = WorkerInvoicesToPay(ctx(), m_orders);
+    else if (m_stage != 0)
+        m_rows = StagePaymentDocuments(ctx(), m_stage);
     else if (m_order != 0)
         m_rows = WorkerOrderPaymentDocuments(ctx(), m_order);
     else
@@ -135,6 +137,30 @@ TWorkerOrderPDForm* TWorkerOrderPDForm::Open(TChildWindowHost& host, int orderId
         host, {.name = QStringLiteral("WorkerPDLogForm"), .command = command, .buttonCaption = caption},
         {.prepare = [orderId, caption](TWorkerOrderPDForm& w) {
              w.m_order = orderId;
+             w.setWindowTitle(caption);
+         },
+         .load = [](TWorkerOrderPDForm& w) {
+             w.LoadLog();
+             w.Actions->setFocus();
+         }});
+}
+
+TWorkerOrderPDForm* TWorkerOrderPDForm::OpenForStage(TChildWindowHost& host, int stageId)
+{
+    AppContext& ctx = HostContext(host);
+    ctx.CheckConnection();
+    if (stageId <= 0)
+        return nullptr;
+    if (StagePaymentDocuments(ctx, stageId).isEmpty()) {
+        ctx.messages().ShowInformation(QStringLiteral("Уведомление"),
+                                       QStringLiteral("<b>Нет платежных документов</b> у выбранного заказа."));
+        return nullptr;
+    }
+    const QString caption = QStringLiteral("Платежные документы от субподрядчика");
+    return OpenChildWindow<TWorkerOrderPDForm>(
+        host, {.name = QStringLiteral("OrderWorkerPDForm"), .buttonCaption = caption},
+        {.prepare = [stageId, caption](TWorkerOrderPDForm& w) {
+             w.m_stage = stageId;
              w.setWindowTitle(caption);
          },
          .load = [](TWorkerOrderPDForm& w) {

@@ -25,6 +25,9 @@ public:
     // The documents of one order; when it has none, the notice and no
     // window.
     static TWorkerOrderPDForm* Open(TChildWindowHost& host, int orderId, QAction* command = nullptr);
+    // "Платежные документы от субподрядчика": the documents of one
+    // subcontracted stage; when it has none, the notice and no window.
+    static TWorkerOrderPDForm* OpenForStage(TChildWindowHost& host, int stageId);
     // The invoices to pay of the orders, all selected; when there are none,
     // the message and no window.
     static TWorkerOrderPDForm* OpenForPay(TChildWindowHost& host, const QList<int>& orders, QAction* command = nullptr);
@@ -40,6 +43,7 @@ public:
 
 private:
     int m_order = 0;
+    int m_stage = 0;
     bool m_pay = false;
     QList<int> m_orders;
     QList<OrderPayDocRow> m_rows;

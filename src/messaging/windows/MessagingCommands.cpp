@@ -97,6 +97,14 @@ void BindMessagingCommands(TDesktopForm& desktop)
         c.ByOrders = m.byOrders;
         c.exec();
     });
+    // "Отправить @" of a subcontractor's request.
+    SetRequestMailer(desktop.Host(), [d](const RequestMail& m) {
+        TOrderToWordForm& c = Composer(*d);
+        if (!c.OKBtn->isEnabled())
+            return;
+        c.PrepareRequestMail(m.workerId, m.firmId, m.file, m.fileNumber);
+        c.exec();
+    });
     // The e-mails of the order window's saves.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop)) {
         orders->MailNotification = [d](const QString& event, int orderId, const QString& byOrders) {

@@ -460,6 +460,27 @@ void TOrderToWordForm::PreparePayDocsMail(bool client, int counterpartyId, int f
     AddFiles(files);
 }
 
+void TOrderToWordForm::PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber)
+{
+    PrepareContractMail(false, workerId, firmId, QString(), QString());
+    // The performer stands first only with an address of its own.
+    if (Faces->count() > 0 && Posta.value(0).isEmpty()) {
+        Faces->removeItem(0);
+        Posta.removeFirst();
+    }
+    Faces->setCurrentIndex(Faces->count() > 0 ? 0 : -1);
+    PostaLabel->setText(Posta.value(0));
+    bool number = false;
+    const int n = fileNumber.toInt(&number);
+    Order_ID = number ? n : 0;
+    ByOrders = fileNumber;
+    Subj = QStringLiteral("Заявка № ") + fileNumber;
+    MesText = QStringLiteral("Направляю заявку № ") + fileNumber + u'.';
+    GetDefaultMessage();
+    SendInfo = QStringLiteral("Заявка Исп № ") + fileNumber;
+    AddFiles({file});
+}
+
 void TOrderToWordForm::AddFiles(const QStringList& files)
 {
     for (const QString& f : files) {

@@ -91,6 +91,11 @@ public:
     // attached, the subject "Счет за услуги" and the list of documents.
     void PreparePayDocsMail(bool client, int counterpartyId, int firmId, int orderId, const QStringList& files,
                             const QString& documentList);
+    // "Отправить @" of a subcontractor's request: the composer cleared and
+    // filled with the firm, the performer (when it has an address) and its
+    // active contacts that have one, the request attached, its subject and
+    // text by its number.
+    void PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber);
     // The side's recipients of an order for a notification: 1 the client and
     // its contacts, 2 the performer and its contacts, 3 the manager; the
     // preferred one selected. False when the side's stop mark is set.

@@ -21,6 +21,9 @@ struct OrderDocumentOpeners {
     // The performer's documents of one stage (Привлечены.ID); owner is the
     // order window, whose stages are reloaded after the issue.
     std::function<void(int stage, QWidget* owner)> stageDocuments;
+    // The journal of the performer's documents of one stage ("Журнал ПД от
+    // Исп" of the stages page).
+    std::function<void(int stage)> stageJournal;
     // The performer invoices to pay of the orders the journal lists ("Открыть
     // счета к оплате" of the payment calendar, hidden while unset).
     std::function<void()> invoicesToPay;

@@ -17,7 +17,32 @@ public:
     PayDocsMailer mailer;
 };
 
+// The same for the requests.
+const char* const kRequestHolderName = "RequestMailer";
+
+class RequestMailerHolder : public QObject {
+public:
+    explicit RequestMailerHolder(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kRequestHolderName)); }
+    RequestMailer mailer;
+};
+
 }  // namespace
+
+void SetRequestMailer(TChildWindowHost& host, RequestMailer mailer)
+{
+    auto* h = host.findChild<RequestMailerHolder*>(QString::fromLatin1(kRequestHolderName), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new RequestMailerHolder(&host);
+    h->mailer = std::move(mailer);
+}
+
+RequestMailer FindRequestMailer(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<RequestMailerHolder*>(QString::fromLatin1(kRequestHolderName), Qt::FindDirectChildrenOnly);
+    return h ? h->mailer : RequestMailer{};
+}
 
 void SetPayDocsMailer(TChildWindowHost& host, PayDocsMailer mailer)
 {

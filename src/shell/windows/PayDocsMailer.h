@@ -26,4 +26,17 @@ using PayDocsMailer = std::function<void(const PayDocsMail&)>;
 void SetPayDocsMailer(TChildWindowHost& host, PayDocsMailer mailer);
 PayDocsMailer FindPayDocsMailer(TChildWindowHost* host);
 
+// "Отправить @" of a subcontractor's request (the order window's stages):
+// the performer and its contacts, the request attached.
+struct RequestMail {
+    int workerId = 0;     // Исполнители.ID
+    int firmId = 0;       // the firm that contracts the performer
+    QString file;         // the request, ready to attach
+    QString fileNumber;   // the request's number as the file names it
+};
+using RequestMailer = std::function<void(const RequestMail&)>;
+
+void SetRequestMailer(TChildWindowHost& host, RequestMailer mailer);
+RequestMailer FindRequestMailer(TChildWindowHost* host);
+
 }  // namespace kv
