@@ -303,8 +303,8 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
     const QString code = GetCodeType(w.isEmpty() ? 0 : w.integer(QStringLiteral("Код")));
     const QString innKpp = wc("ИспИННКПП");
     const qsizetype slash = innKpp.indexOf(u'/');
-    const QString workerInn = slash >= 0 ? code + u' ' + innKpp.left(slash) + QStringLiteral(" КПП ") + innKpp.mid(slash + 1)
-                                         : code + u' ' + innKpp;
+    const QString workerInn = slash >= 0 ? QString(code + u' ' + innKpp.left(slash) + QStringLiteral(" КПП ") + innKpp.mid(slash + 1))
+                                         : QString(code + u' ' + innKpp);
     put(QStringLiteral("$ТК_РЕКВИЗИТЫ$"),
         block(boxes, requisites(boxes, wc("ИспПолнНаим"), workerInn, wc("ИспОГРН"), wc("ИспОКАТО"), wc("ИспОКПО"), wc("ИспАдрес"),
                                 wc("ИспФактАдрес"), wc("ИспПочтАдрес"), wc("ИспТел"), wc("ИспФакс"), wc("ИспEMAIL"), wc("ИспРС"),

@@ -615,9 +615,35 @@ TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
     EXPECT_EQ(w->Model().record.Staff.size(), 1);
     EXPECT_EQ(w->Model().record.Staff[0].cost, Money::fromDouble(1000));
     EXPECT_EQ(g->item(0, OrderStaffPage::ColCost)->text(), MoneyToStr(Money::fromDouble(1000)));
-    // A wrong time is refused.
-    typeInto(g, 1, OrderStaffPage::ColBegin, QStringLiteral("32132024  2500"));
-    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка заполнения"));
+    // Times go through the time panel under the cell: an empty start offers
+    // the order's start; "Отмена" leaves the cell, "Готово" fills it.
+    OrderStaffPage* staff = w->StaffPageUnit;
+    const auto clickCell = [g](int row, int column) {
+        const QRect cell = g->visualRect(g->model()->index(row, column));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        pagesSettle();
+    };
+    EXPECT_FALSE(g->item(0, OrderStaffPage::ColBegin)->flags() & Qt::ItemIsEditable);
+    clickCell(0, OrderStaffPage::ColBegin);
+    ASSERT_TRUE(staff->TimePanel->isVisible());
+    EXPECT_EQ(staff->CurDate->date(), QDate(2024, 5, 20));
+    EXPECT_EQ(staff->CurTime->time(), QTime(9, 0));
+    EXPECT_GE(staff->TimePanel->y(), g->visualRect(g->model()->index(0, OrderStaffPage::ColBegin)).bottom());
+    QTest::mouseClick(staff->CancelTimePanelBtn, Qt::LeftButton);
+    pagesSettle();
+    EXPECT_FALSE(staff->TimePanel->isVisible());
+    EXPECT_TRUE(g->item(0, OrderStaffPage::ColBegin)->text().isEmpty());
+    clickCell(0, OrderStaffPage::ColEnd);
+    ASSERT_TRUE(staff->TimePanel->isVisible());
+    staff->CurTime->setTime(QTime(18, 30));
+    QTest::mouseClick(staff->OKTimePanelBtn, Qt::LeftButton);
+    pagesSettle();
+    EXPECT_FALSE(staff->TimePanel->isVisible());
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColEnd)->text(), staff->CurDate->date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  18:30"));
+    ASSERT_EQ(w->Model().record.Staff.size(), 1);
+    EXPECT_EQ(w->Model().record.Staff[0].end, QDateTime(staff->CurDate->date(), QTime(18, 30)));
+    // A fixed rate keeps its cost whatever the hours.
+    EXPECT_EQ(w->Model().record.Staff[0].cost, Money::fromDouble(1000));
     w->SaveBtn->click();
     pagesSettle();
     EXPECT_EQ(booked(), 1);
@@ -632,6 +658,7 @@ TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
     g = w->StaffGrid;
     EXPECT_EQ(g->item(0, OrderStaffPage::ColFix)->checkState(), Qt::Checked);
     EXPECT_EQ(g->item(0, OrderStaffPage::ColCost)->text(), MoneyToStr(Money::fromDouble(1000)));
+    EXPECT_TRUE(g->item(0, OrderStaffPage::ColEnd)->text().endsWith(QStringLiteral("  18:30")));
     g->setCurrentCell(0, OrderStaffPage::ColName);
     dialogs.answers = {true};
     w->StaffPageUnit->RemoveStaffBtn->click();

@@ -294,6 +294,8 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     ctx.rights().ACCESS_PD_WRK = false;
     w = commands->LoadOrder(id, 1);
     ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StagesPageUnit->page());
+    docsSettle();
     EXPECT_FALSE(w->StagesPageUnit->PDWorkerOrderBtn->isVisibleTo(w));
     EXPECT_TRUE(w->StagesPageUnit->PDWorkerOrderLogBtn->isVisibleTo(w));
     w->CloseWindow();
@@ -301,6 +303,8 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     ctx.rights().ACCESS_PD_WRK_LOG = false;
     w = commands->LoadOrder(id, 1);
     ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StagesPageUnit->page());
+    docsSettle();
     EXPECT_FALSE(w->StagesPageUnit->PDWorkerOrderLogBtn->isVisibleTo(w));
     w->CloseWindow();
     docsSettle();

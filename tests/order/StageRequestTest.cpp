@@ -8,6 +8,7 @@
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/SubWorkerOrderUnit.h"
 #include "order/windows/OrderCommands.h"
+#include "order/windows/OrderOpen.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
 #include "platform/office/Converter.h"
@@ -31,6 +32,15 @@ using namespace kv;
 using kv::test::OrderDbTest;
 
 namespace {
+
+void grantAll(Rights& r)
+{
+#define KV_GRANT_ACCESS7(section, key) r.key = true;
+#define KV_GRANT_FIELD7(section, key) r.key = FieldRight{true, true};
+    KV_RIGHTS(KV_GRANT_ACCESS7, KV_GRANT_FIELD7)
+#undef KV_GRANT_ACCESS7
+#undef KV_GRANT_FIELD7
+}
 
 void settle()
 {
@@ -76,7 +86,7 @@ public:
         ctx.setConverter(std::make_shared<office::Converter>(script));
         ctx.setOpener(opener);
         ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
-        ctx.rights().ACCESS_ORDER_PRINT_WRK = true;
+        grantAll(ctx.rights());
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
 
@@ -230,6 +240,8 @@ TEST_P(StageRequest, ShownFromTheStagesPage)
     ctx.rights().ACCESS_ORDER_PRINT_WRK = false;
     w = commands->LoadOrder(order, 1);
     ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StagesPageUnit->page());
+    settle();
     EXPECT_FALSE(w->StagesPageUnit->PrintWorkerOrderBtn->isVisibleTo(w));
     EXPECT_FALSE(w->StagesPageUnit->SignWorkerOrderBtn->isVisibleTo(w));
     w->CloseWindow();

@@ -1,5 +1,7 @@
 #include "order/windows/OrderStaffPage.h"
 
+#include "ui/LinkLabel.h"
+
 #include "fleet/windows/SelectStaffUnit.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
@@ -8,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
+#include <QDateEdit>
+#include <QFrame>
+#include <QTimeEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -22,21 +26,18 @@ namespace {
 
 const QString kStaffTimeFormat = QStringLiteral("dd.MM.yyyy  HH:mm");
 
-// The editors of the staff grid: the service from the active services, a
-// start or an end as "dd.mm.yyyy  hh:mm".
+// The editor of the staff grid's service: one of the active services.
 class StaffDelegate : public QStyledItemDelegate {
 public:
     StaffDelegate(QStringList services, QObject* parent) : QStyledItemDelegate(parent), m_services(std::move(services)) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& i) const override
     {
         if (i.column() == OrderStaffPage::ColService) {
             auto* c = new QComboBox(parent);
             c->addItems(m_services);
             return c;
         }
-        auto* e = new QLineEdit(parent);
-        e->setInputMask(QStringLiteral("99.99.9999  99:99;_"));
-        return e;
+        return QStyledItemDelegate::createEditor(parent, option, i);
     }
     void setEditorData(QWidget* editor, const QModelIndex& i) const override
     {
@@ -118,6 +119,35 @@ OrderStaffPage::OrderStaffPage(TOrderForm& w) : QObject(&w), m_w(w)
         StaffRemoveItem->setEnabled(row >= 0 && recordIndex(row) >= 0);
         StaffPopup->popup(StaffGrid->viewport()->mapToGlobal(at));
     });
+    connect(StaffGrid, &QTableWidget::cellClicked, this, &OrderStaffPage::StaffGridClickCell);
+    // The time panel, over the grid.
+    TimePanel = new QFrame(StaffGrid->viewport());
+    TimePanel->setObjectName(QStringLiteral("TimePanel"));
+    TimePanel->setFrameShape(QFrame::Box);
+    TimePanel->setAutoFillBackground(true);
+    CurDate = new QDateEdit(TimePanel);
+    CurDate->setObjectName(QStringLiteral("CurDate"));
+    CurDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    CurDate->setCalendarPopup(true);
+    CurTime = new QTimeEdit(TimePanel);
+    CurTime->setObjectName(QStringLiteral("CurTime"));
+    CurTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    auto* ok = new ui::TLinkLabel(QStringLiteral("Готово"), TimePanel);
+    ok->setObjectName(QStringLiteral("OKTimePanelBtn"));
+    connect(ok, &ui::TLinkLabel::clicked, this, &OrderStaffPage::OKTimePanelBtnClick);
+    OKTimePanelBtn = ok;
+    auto* cancel = new ui::TLinkLabel(QStringLiteral("Отмена"), TimePanel);
+    cancel->setObjectName(QStringLiteral("CancelTimePanelBtn"));
+    connect(cancel, &ui::TLinkLabel::clicked, this, &OrderStaffPage::CancelTimePanelBtnClick);
+    CancelTimePanelBtn = cancel;
+    auto* panel = new QHBoxLayout(TimePanel);
+    panel->setContentsMargins(4, 2, 4, 2);
+    panel->addWidget(CurDate);
+    panel->addWidget(CurTime);
+    panel->addWidget(OKTimePanelBtn);
+    panel->addWidget(CancelTimePanelBtn);
+    TimePanel->hide();
+
     auto* v = new QVBoxLayout(m_page);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Персонал исполнителя:"), m_page));
@@ -188,8 +218,11 @@ void OrderStaffPage::LoadStaff()
         name->setFont(bold);
         StaffGrid->setItem(n, ColName, name);
         StaffGrid->setItem(n, ColService, staffCell(i >= 0 ? row.serviceName : s.service, edit));
-        StaffGrid->setItem(n, ColBegin, staffCell(row.begin.isValid() ? row.begin.toString(kStaffTimeFormat) : QString(), edit));
-        StaffGrid->setItem(n, ColEnd, staffCell(row.end.isValid() ? row.end.toString(kStaffTimeFormat) : QString(), edit));
+        // Starts and ends are set through the time panel.
+        StaffGrid->setItem(n, ColBegin, staffCell(row.begin.isValid() ? row.begin.toString(kStaffTimeFormat) : QString()));
+        StaffGrid->setItem(n, ColEnd, staffCell(row.end.isValid() ? row.end.toString(kStaffTimeFormat) : QString()));
+        for (int c : {ColBegin, ColEnd})
+            StaffGrid->item(n, c)->setToolTip(canEdit ? QStringLiteral("Указать время") : QString());
         auto* fix = staffCell(QString(), canEdit ? Qt::ItemIsUserCheckable : Qt::ItemFlags());
         fix->setCheckState(row.fixPrice ? Qt::Checked : Qt::Unchecked);
         StaffGrid->setItem(n, ColFix, fix);
@@ -204,6 +237,8 @@ void OrderStaffPage::LoadStaff()
             StaffGrid->item(n, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         StaffGrid->setItem(n, ColRowId, staffCell(row.rowId > 0 ? QString::number(row.rowId) : QString()));
     }
+    if (TimePanelRow >= StaffGrid->rowCount() || !canEdit)
+        CancelTimePanelBtnClick();
     RemoveStaffBtn->setVisible(canEdit && !m.record.Staff.isEmpty());
     AddStaffBtn->setVisible(canEdit && m.record.ServicesShown);
     --m_filling;
@@ -250,6 +285,53 @@ void OrderStaffPage::cellChanged(QTableWidgetItem* item)
     m.StaffChanged();
     QMetaObject::invokeMethod(this, &OrderStaffPage::LoadStaff, Qt::QueuedConnection);
     m_w.PageMoneyChanged();
+}
+
+void OrderStaffPage::StaffGridClickCell(int row, int column)
+{
+    if ((column != ColBegin && column != ColEnd) || row < 0 || row >= m_members.size() || !editable())
+        return;
+    const OrderRecord& r = m_w.Model().record;
+    const QString text = StaffGrid->item(row, column) ? StaffGrid->item(row, column)->text() : QString();
+    QDateTime at = QDateTime::fromString(text, kStaffTimeFormat);
+    // An empty cell offers the order's start or end.
+    if (!at.isValid())
+        at = column == ColBegin ? r.Start : r.End;
+    if (!at.isValid())
+        at = m_w.Model().ctx().clock().now();
+    CurDate->setDate(at.date());
+    CurTime->setTime(QTime(at.time().hour(), at.time().minute()));
+    TimePanelTag = column == ColBegin ? 1 : 2;
+    TimePanelRow = row;
+    // Right under the cell.
+    const QRect cell = StaffGrid->visualRect(StaffGrid->model()->index(row, column));
+    TimePanel->adjustSize();
+    int left = cell.left() - 1;
+    left = std::max(0, std::min(left, StaffGrid->viewport()->width() - TimePanel->width()));
+    TimePanel->move(left, cell.bottom());
+    TimePanel->show();
+    TimePanel->raise();
+    CurDate->setFocus();
+}
+
+void OrderStaffPage::OKTimePanelBtnClick()
+{
+    const int row = TimePanelRow;
+    const int column = TimePanelTag == 1 ? ColBegin : TimePanelTag == 2 ? ColEnd : -1;
+    TimePanel->hide();
+    TimePanelTag = 0;
+    TimePanelRow = -1;
+    if (column < 0 || row < 0 || row >= StaffGrid->rowCount() || !StaffGrid->item(row, column))
+        return;
+    // The cell takes the time; the record, the prices and the costs follow.
+    StaffGrid->item(row, column)->setText(QDateTime(CurDate->date(), CurTime->time()).toString(kStaffTimeFormat));
+}
+
+void OrderStaffPage::CancelTimePanelBtnClick()
+{
+    TimePanel->hide();
+    TimePanelTag = 0;
+    TimePanelRow = -1;
 }
 
 void OrderStaffPage::AddStaffBtnClick()

@@ -11,7 +11,10 @@
 #include <QObject>
 
 class QAction;
+class QDateEdit;
+class QFrame;
 class QMenu;
+class QTimeEdit;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -39,6 +42,19 @@ public:
     QPushButton* AddStaffBtn = nullptr;
     QPushButton* RemoveStaffBtn = nullptr;
     QMenu* StaffPopup = nullptr;  // "Добавить", "Удалить"
+    // The time panel under a start or end cell: the date, the time,
+    // "Готово" and "Отмена". Its tag: 1 start, 2 end; the row it edits.
+    QFrame* TimePanel = nullptr;
+    QDateEdit* CurDate = nullptr;
+    QTimeEdit* CurTime = nullptr;
+    QWidget* OKTimePanelBtn = nullptr;
+    QWidget* CancelTimePanelBtn = nullptr;
+    int TimePanelTag = 0;
+    int TimePanelRow = -1;
+    // A click on a member's start or end opens the panel there.
+    void StaffGridClickCell(int row, int column);
+    void OKTimePanelBtnClick();
+    void CancelTimePanelBtnClick();
     QAction* StaffAddItem = nullptr;
     QAction* StaffRemoveItem = nullptr;
     enum Column { ColId, ColName, ColService, ColBegin, ColEnd, ColFix, ColCount, ColPrice, ColCost, ColRowId };
