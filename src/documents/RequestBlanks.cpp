@@ -52,6 +52,38 @@ WordDocument subRequest(bool stamped)
     return doc;
 }
 
+// The performer's request of an order (also the request between own firms).
+WordDocument workerRequest()
+{
+    WordDocument doc = WordDocument::create();
+    auto para = [&doc](std::initializer_list<Run> runs, std::optional<office::HAlign> align = {}) {
+        doc.appendParagraph(QList<Run>(runs), {.align = align, .spaceAfterPt = 4});
+    };
+    para({{QStringLiteral("ЗАЯВКА $НОМЕР$ от $ДАТА$"), font(14, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("Заказчик: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), font(11)}});
+    para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$"), font(11)}});
+    para({{QStringLiteral("$ПОГРУЗКА$"), font(11)}});
+    para({{QStringLiteral("Контакт: $ПОГРУЗКА_ЛИЦО$, $ПОГРУЗКА_ТЕЛ$"), font(11)}});
+    para({{QStringLiteral("Разгрузка: $ДАТА_РАЗГРУЗКИ$ $ВРЕМЯ_РАЗГРУЗКИ$"), font(11)}});
+    para({{QStringLiteral("$РАЗГРУЗКА$"), font(11)}});
+    para({{QStringLiteral("Контакт: $РАЗГРУЗКА_ЛИЦО$, $РАЗГРУЗКА_ТЕЛ$"), font(11)}});
+    para({{QStringLiteral("Груз: $ГРУЗ$; мест: $МЕСТ$; вес: $ВЕС$; объем: $КУБ$; упаковка: $КОМПЛЕКТ$"), font(11)}});
+    para({{QStringLiteral("Условия: $УСЛОВИЯ$; загрузка: $ТИП_ЗАГРУЗКИ$; выгрузка: $ТИП_ВЫГРУЗКИ$"), font(11)}});
+    para({{QStringLiteral("Тип ТС: $ТИП$; габариты: $ГАБАРИТЫ$; пробег: $КМ$"), font(11)}});
+    para({{QStringLiteral("Транспорт: $НОМЕР_ТС$"), font(11)}});
+    para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$; ВУ: $ВУ$ $ВУ_КАТ$"), font(11)}});
+    para({{QStringLiteral("Стоимость: $СУММА$"), font(11, true)}});
+    para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$ $УСЛ_ОПЛ$"), font(11)}});
+    para({{QStringLiteral("Комментарий: $КОММЕНТАРИЙ$"), font(11)}});
+    para({{QStringLiteral("Менеджер: $МЕНЕДЖЕР$, $КОНТАКТЫ$, $МЕНЕДЖЕР_EMAIL$"), font(11)}});
+    para({{QStringLiteral("Реквизиты сторон"), font(12, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("$ТК_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("Заказчик _________________ / $ФИРМА_ПОДПИСЬ$ /          Исполнитель _________________ / $ТК_ПОДПИСЬ$ /"),
+           font(11)}});
+    return doc;
+}
+
 }  // namespace
 
 QList<office::BlankSource> RequestBlanks()
@@ -60,7 +92,11 @@ QList<office::BlankSource> RequestBlanks()
                                       QStringLiteral("$ИСПОЛНИТЕЛЬ$"), QStringLiteral("$ДАТА_ПОГРУЗКИ$"), QStringLiteral("$СУММА$"),
                                       QStringLiteral("$РАСЧЕТ$"),       QStringLiteral("$ТРАНСПОРТ$"),   QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"),
                                       QStringLiteral("$ТК_РЕКВИЗИТЫ$")};
+    const QStringList worker = {QStringLiteral("$НОМЕР$"), QStringLiteral("$ДАТА$"), QStringLiteral("$ФИРМА$"), QStringLiteral("$ПОГРУЗКА$"),
+                                QStringLiteral("$СУММА$"), QStringLiteral("$НОМЕР_ТС$"), QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"),
+                                QStringLiteral("$ТК_РЕКВИЗИТЫ$")};
     return {
+        {.path = QStringLiteral("Заявка_Исп.docx"), .document = [] { return workerRequest(); }, .placeholders = worker},
         {.path = QStringLiteral("Заявка_Суб.docx"), .document = [] { return subRequest(false); }, .placeholders = placeholders},
         {.path = QStringLiteral("Заявка_Суб_печать.docx"), .document = [] { return subRequest(true); }, .placeholders = placeholders},
     };

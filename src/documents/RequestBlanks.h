@@ -1,5 +1,6 @@
-// The blanks of the order requests the program comes with: the
-// subcontractor's request "Заявка_Суб.docx" and its variant with the stamp
+// The blanks of the order requests the program comes with: the performer's
+// request "Заявка_Исп.docx" (also between own firms), the subcontractor's
+// request "Заявка_Суб.docx" and its variant with the stamp
 // and the signature "Заявка_Суб_печать.docx", made by the build under Бланки.
 #pragma once
 

@@ -138,6 +138,32 @@ QString PassportLine(const QString& passport)
     return out;
 }
 
+QString LoadedFirmRequisites(AppContext& ctx)
+{
+    const ExtractData& firm = ctx.extractData();
+    const std::array<bool, 14>& boxes = ctx.options().system.OrderData;
+    QString inn = GetCodeType(firm.NumberCode) + u' ' + firm.INN;
+    if (!firm.KPP.isEmpty())
+        inn += QStringLiteral(" КПП ") + firm.KPP;
+    return block(boxes, requisites(boxes, firm.FirmFullName, inn, firm.OGRN, firm.OKATO, firm.OKPO, firm.Address, firm.FaktAddress,
+                                   firm.PostAddress, firm.Phone, firm.Fax, firm.EMail, firm.BankAccount, firm.BankName, firm.CorAccount,
+                                   firm.BIK));
+}
+
+QString AmountInWords(AppContext& ctx, Money sum)
+{
+    TInWord words;
+    try {
+        words.LoadFromFile(ctx.env().ProgramDir + QStringLiteral("Ruble.lng"));
+    } catch (const InWordError&) {
+        // The built-in words are roubles.
+    }
+    words.setTarget([](const QString&) {});
+    if (sum.kopecks() >= 0 && sum.kopecks() <= TInWord::kMaxKopecks)
+        return words.GetInWord(sum);
+    return words.GetInWord(Money());
+}
+
 SubRequestHeads ReadSubRequestHeads(AppContext& ctx, int orderId, int stageId)
 {
     SubRequestHeads h;
@@ -277,13 +303,7 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
     put(QStringLiteral("$КМ$"), kDash);
 
     // 23: the firm's requisites.
-    QString firmInn = GetCodeType(firm.NumberCode) + u' ' + firm.INN;
-    if (!firm.KPP.isEmpty())
-        firmInn += QStringLiteral(" КПП ") + firm.KPP;
-    put(QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"),
-        block(boxes, requisites(boxes, firm.FirmFullName, firmInn, firm.OGRN, firm.OKATO, firm.OKPO, firm.Address, firm.FaktAddress,
-                                firm.PostAddress, firm.Phone, firm.Fax, firm.EMail, firm.BankAccount, firm.BankName, firm.CorAccount,
-                                firm.BIK)));
+    put(QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), LoadedFirmRequisites(ctx));
 
     // 24-30: the performer.
     Query w(db, QStringLiteral("select * from Исполнители where ID=:ID"));
@@ -345,18 +365,7 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
             payName = QStringLiteral("Безналичный расчет");
         }
     }
-    TInWord words;
-    try {
-        words.LoadFromFile(ctx.env().ProgramDir + QStringLiteral("Ruble.lng"));
-    } catch (const InWordError&) {
-        // The built-in words are roubles.
-    }
-    words.setTarget([](const QString&) {});
-    QString inWords;
-    if (sum.kopecks() >= 0 && sum.kopecks() <= TInWord::kMaxKopecks)
-        inWords = words.GetInWord(sum);
-    else
-        inWords = words.GetInWord(Money());
+    const QString inWords = AmountInWords(ctx, sum);
     put(QStringLiteral("$СУММА$"), PlainAmount(sum.toDouble()) + QStringLiteral(" (") + inWords + u')' + vatNote);
     QString payment = payName;
     const QString cond = wc("PayCond");

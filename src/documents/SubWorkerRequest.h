@@ -6,6 +6,8 @@
 // mailed.
 #pragma once
 
+#include "platform/db/Money.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -65,6 +67,12 @@ office::WordDocument FilledSubRequest(AppContext& ctx, const SubRequest& r, cons
 // folder, an older file of that name replaced; the file. Throws
 // office::OfficeError; a file not made whole is removed.
 QString SaveSubRequestPdf(AppContext& ctx, const office::WordDocument& doc, const QString& fileNumber);
+
+// The requisites block of the own firm the requisites service holds, with
+// the lines "Реквизиты в заявке" allows.
+QString LoadedFirmRequisites(AppContext& ctx);
+// The amount in words (roubles); 0 for an amount that has no words.
+QString AmountInWords(AppContext& ctx, Money sum);
 
 // The amount as the requests write it: no thousands separator, a decimal
 // comma, no zero kopecks ("12000", "1830,51").

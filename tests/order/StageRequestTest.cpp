@@ -4,6 +4,7 @@
 // ("Заявка Исп") or save and mail it ("Отправить @") through the number
 // dialog.
 #include "OrderTestSupport.h"
+#include "documents/SubFirmRequest.h"
 #include "documents/SubWorkerRequest.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/SubWorkerOrderUnit.h"
@@ -18,6 +19,7 @@
 #include "shell/windows/PayDocsMailer.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
+#include "ui/LinkLabel.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -289,6 +291,49 @@ TEST_P(StageRequest, SentThroughTheNumberDialog)
     EXPECT_EQ(offered.value(1), QStringLiteral("Продолжить 1"));
     EXPECT_EQ(mails.size(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select НомерЗаявки_Исп from Заказы where ID=:ID"), {{QStringLiteral("ID"), order}}), 1);
+    w->CloseWindow();
+    settle();
+}
+
+// "Печатная заявка" of the panel "ФИРМЕ": the request of the order's firm to
+// the performing firm for the sum between them, shown, with both firms'
+// requisites and the route as a list; the audit line names the order.
+TEST_P(StageRequest, SubFirmRequestFromThePaymentPage)
+{
+    db::Query p(ctx.db(), QStringLiteral("insert into Фирмы (Firm, FirmFullName, INNKPP, Address, Active, WithoutNDS) "
+                                         "values ('ООО «Полюс»', 'Общество «Полюс»', '5001234567/500101001', 'г. Подольск', :A, :N)"));
+    p.bind(QStringLiteral("A"), ctx.db().dialect().GetBool(true)).bind(QStringLiteral("N"), ctx.db().dialect().GetBool(false)).exec();
+    const int polus = int(p.lastInsertId());
+    exec(QStringLiteral("update Фирмы set WithoutNDS=:N where ID=1"), {{QStringLiteral("N"), ctx.db().dialect().GetBool(false)}});
+    exec(QStringLiteral("update Заказы set ФирмаИсп_ID=:P, Загрузка='Москва; Тверь' where ID=:ID"),
+         {{QStringLiteral("P"), polus}, {QStringLiteral("ID"), order}});
+    exec(QStringLiteral("update Оплата set SubSum=:S where Заказ_ID=:ID"),
+         {{QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(600000))}, {QStringLiteral("ID"), order}});
+    LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+
+    const QList<QPair<QString, QString>> v = SubFirmPlaceholders(ctx, order);
+    EXPECT_EQ(valueOf(v, QStringLiteral("$НОМЕР$")), QStringLiteral("№ %1").arg(order));
+    EXPECT_EQ(valueOf(v, QStringLiteral("$ПОГРУЗКА$")), QStringLiteral("Москва\nТверь"));
+    EXPECT_TRUE(valueOf(v, QStringLiteral("$СУММА$")).startsWith(QStringLiteral("6000 (")));
+    EXPECT_TRUE(valueOf(v, QStringLiteral("$СУММА$")).endsWith(QStringLiteral(", в т.ч. НДС 1000")));
+    EXPECT_TRUE(valueOf(v, QStringLiteral("$ТК_РЕКВИЗИТЫ$")).startsWith(QStringLiteral("Общество «Полюс»")));
+
+    openDesk();
+    TOrderForm* w = commands->LoadOrder(order, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    settle();
+    ASSERT_TRUE(w->SubFirmPrintOrderFastBtn->isVisibleTo(w));
+    QTest::mouseClick(w->SubFirmPrintOrderFastBtn, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(opener->opened.size(), 1) << dialogs.lastText().toStdString();
+    const QString text = office::WordDocument::open(opener->opened[0]).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Общество «Полюс»"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Тверь"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("$СУММА$")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Протокол where Действие=:A"),
+                     {{QStringLiteral("A"), QStringLiteral("Формирование заявки фирме № %1").arg(order)}}),
+              1);
     w->CloseWindow();
     settle();
 }

@@ -285,6 +285,10 @@ public:
     // "Счет от фирмы": the documents between the two own firms.
     ui::TLinkLabel* SubFirmPDFastBtn = nullptr;
     void SubFirmPDFastBtnClick();
+    // "Печатная заявка": the order stored first, then the request of the
+    // order's firm to the performing firm shown.
+    ui::TLinkLabel* SubFirmPrintOrderFastBtn = nullptr;
+    void SubFirmPrintOrderFastBtnClick();
     ui::TLinkLabel* CalcSubMenu = nullptr;
     ui::TLinkLabel* CondSubMenu = nullptr;
     QMenu* CalcMenu = nullptr;

@@ -642,6 +642,11 @@ QWidget* TOrderForm::buildPaymentPage()
         SubFirmPDFastBtn->setToolTip(QStringLiteral("Платежные документы от фирмы-исполнителя фирме заказа"));
         h->addWidget(SubFirmPDFastBtn);
         connect(SubFirmPDFastBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { SubFirmPDFastBtnClick(); }); });
+        SubFirmPrintOrderFastBtn = link("SubFirmPrintOrderFastBtn", "Печатная заявка", SubFirmPanel);
+        SubFirmPrintOrderFastBtn->setToolTip(QStringLiteral("Заявка фирмы заказа фирме-исполнителю"));
+        h->addWidget(SubFirmPrintOrderFastBtn);
+        connect(SubFirmPrintOrderFastBtn, &ui::TLinkLabel::clicked, this,
+                [this] { ui::RunGuarded([this] { SubFirmPrintOrderFastBtnClick(); }); });
     }
     auto* panels = new QGridLayout;
     panels->setObjectName(QStringLiteral("MoneyPanels"));

@@ -6,6 +6,7 @@
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
 
+#include "documents/SubFirmRequest.h"
 #include "shell/AppContext.h"
 #include "shell/windows/OrderDocumentOpeners.h"
 
@@ -22,6 +23,15 @@ void TOrderForm::SubFirmPDFastBtnClick()
     const int order = Order_ID().toInt();
     if (order > 0)
         open(order);
+}
+
+void TOrderForm::SubFirmPrintOrderFastBtnClick()
+{
+    if (!Model().ctx().rights().ACCESS_ORDER_PRINT_WRK || !OKBtnClick(true))
+        return;
+    const int order = Order_ID().toInt();
+    if (order > 0)
+        SubFirmOrder(Model().ctx(), order);
 }
 
 void TOrderForm::ReloadWorkerList()
