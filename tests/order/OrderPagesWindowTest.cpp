@@ -16,6 +16,8 @@
 #include "fleet/windows/SelectStaffUnit.h"
 #include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
+#include "order/ParcelTracking.h"
+#include "support/FakeHttpServer.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/ChangeNotifier.h"
@@ -251,6 +253,94 @@ TEST_P(OrderPagesWindows, AmountsShowWithoutKopecksWhenTheOptionSaysSoAndKeepThe
     w->CloseWindow();
     pagesSettle();
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST(ParcelTracking, AddressesAndAnswers)
+{
+    EXPECT_EQ(ParcelTrackingUrl(QStringLiteral("127.0.0.1:1"), QStringLiteral(" 123456789 ")), QString());
+    EXPECT_EQ(ParcelTrackingUrl(QString(), QStringLiteral("1234567890")), QString());
+    EXPECT_TRUE(ParcelTrackingUrl(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("1234567890")).endsWith(
+        QStringLiteral("/cdek/?cdek_number=1234567890")));
+    EXPECT_TRUE(ParcelTrackingUrl(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("80080012345678&x=1")).contains(
+        QStringLiteral("/barcode/?tracking=80080012345678%26x%3D1")));
+    TrackInfo info;
+    EXPECT_TRUE(GetTrackInfo(QStringLiteral("Вручен\n2024-05-21 14:05:00"), info));
+    EXPECT_TRUE(info.done);
+    EXPECT_EQ(info.at, QDateTime(QDate(2024, 5, 21), QTime(14, 5)));
+    EXPECT_TRUE(GetTrackInfo(QStringLiteral("Прибыло в место вручения\n2024-05-20 09:00:00\n"), info));
+    EXPECT_FALSE(info.done);
+    EXPECT_FALSE(GetTrackInfo(QStringLiteral("Вручен\nвчера"), info));
+    EXPECT_TRUE(info.done);
+}
+
+// The envelope of a tracked kind asks the look-up service (a fake on this
+// machine) for the row's number: delivered fills the row, another status is
+// shown, a short number, an error or silence is told.
+TEST_P(OrderPagesWindows, PostalItemsAreTrackedFromTheDocumentsPage)
+{
+    test::FakeHttpServer service;
+    ctx.env().Settings.parcelHost = service.url();
+    const int kind = idOf("ВидыДокументов", "ВидДока", "Документ 1");
+    exec(QStringLiteral("update ВидыДокументов set Tracking=1, DocAction='10010' where ID=:K"), {{QStringLiteral("K"), kind}});
+    service.serve(QStringLiteral("/barcode/?tracking=80080012345678"), "Вручен\n2024-05-21 14:05:00");
+    service.serve(QStringLiteral("/cdek/?cdek_number=1234567890"), "Прибыло в пункт выдачи\n2024-05-20 09:30:00");
+    const int id = storedOrder(2);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->DocPage);
+    pagesSettle();
+    OrderDocumentsPage* page = w->DocPageUnit;
+    page->ParcelOptions.timeoutSeconds = 2;
+    QTableWidget* g = w->DocGrid;
+    ASSERT_EQ(g->item(0, OrderDocumentsPage::ColName)->text(), QStringLiteral("Документ 1"));
+    const auto envelope = [&](int row) {
+        const QRect cell = g->visualRect(g->model()->index(row, OrderDocumentsPage::ColName));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 6, cell.center().y()));
+        pagesSettle();
+    };
+    // No number: nothing is asked.
+    envelope(0);
+    EXPECT_TRUE(service.requests().isEmpty());
+    // Nine characters: refused without a request.
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("123456789"));
+    envelope(0);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("<b>Не удается получить статус</b> почтового отправления."));
+    EXPECT_TRUE(service.requests().isEmpty());
+    // A courier number not yet delivered: its status is shown.
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("1234567890"));
+    envelope(0);
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Статус почтового отправления"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("<b>Прибыло в пункт выдачи</b><br><br>20.05.2024  09:30"));
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColDone)->checkState(), Qt::Unchecked);
+    // A number the service does not know: an error.
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("80080099999999"));
+    envelope(0);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("<b>Ошибка запроса статуса</b> почтового отправления."));
+    // Delivered: done at its day, the status as the note, the kind's action
+    // sets the client's documents mark.
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("80080012345678"));
+    dialogs.clear();
+    envelope(0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColDone)->checkState(), Qt::Checked);
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColDate)->text(), QStringLiteral("21.05.2024"));
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColNote)->text(), QStringLiteral("Вручен"));
+    EXPECT_TRUE(w->Model().record.ClientDocsPass.on);
+    EXPECT_EQ(service.requests(), QStringList({QStringLiteral("/cdek/?cdek_number=1234567890"),
+                                               QStringLiteral("/barcode/?tracking=80080099999999"),
+                                               QStringLiteral("/barcode/?tracking=80080012345678")}));
+    // A service that never answers: the wait ends with the error.
+    service.answer("GET", QStringLiteral("/barcode/?tracking=80080012345679"), {.mode = test::FakeAnswer::Mode::Silent});
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("80080012345679"));
+    envelope(0);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("<b>Ошибка запроса статуса</b> почтового отправления."));
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Доставлены where Заказ_ID=:O and Доставлен=:T and Комментарий='Вручен'"),
+                     {{QStringLiteral("O"), id}, {QStringLiteral("T"), ctx.db().dialect().GetBool(true)}}),
+              1);
+    w->CloseWindow();
+    pagesSettle();
 }
 
 TEST_P(OrderPagesWindows, DocumentMarksAreTickedDatedAndStored)
@@ -881,6 +971,11 @@ TEST_P(OrderPagesWindows, TheDocumentsPageListsTheOrdersPaymentDocuments)
     // A document issued on the order's sum is not put out again yet: said so.
     p->PayDocGrid->setCurrentCell(0, 0);
     p->PayDocShowBtn->click();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Уведомление"));
+    // "Печать" goes the same way.
+    dialogs.clear();
+    EXPECT_TRUE(p->PayDocPrintBtn->isEnabled());
+    p->PayDocPrintBtn->click();
     EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Уведомление"));
     w->CloseWindow();
     pagesSettle();

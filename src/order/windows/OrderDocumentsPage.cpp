@@ -2,6 +2,7 @@
 
 #include "clients/windows/DocumentManagerUnit.h"
 #include "order/OrderFiles.h"
+#include "order/ParcelTracking.h"
 #include "order/windows/OrderPayDocsPanel.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
@@ -9,6 +10,8 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "ui/LinkLabel.h"
+#include "ui/ErrorReport.h"
+#include "ui/RibbonIcons.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -86,6 +90,10 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     DocGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(DocGrid, &QTableWidget::itemChanged, this, &OrderDocumentsPage::cellChanged);
+    // A press on the envelope of a tracked kind asks for the item's status.
+    DocGrid->viewport()->installEventFilter(this);
+    ParcelOptions.connectTimeoutSeconds = 10;
+    ParcelOptions.timeoutSeconds = 30;
 
     Attachments = new QTableWidget(0, 2, m_page);
     Attachments->setObjectName(QStringLiteral("Attachments"));
@@ -219,6 +227,10 @@ void OrderDocumentsPage::LoadDocData()
         QFont bold = name->font();
         bold.setBold(true);
         name->setFont(bold);
+        if (k.tracking) {
+            name->setIcon(ui::RibbonIcon(QStringLiteral("mail"), false, 16));
+            name->setToolTip(QStringLiteral("Узнать статус почтового отправления"));
+        }
         DocGrid->setItem(n, ColName, name);
         for (int c : {ColNumber, ColNote}) {
             auto* t = new QTableWidgetItem(c == ColNumber ? row.number : row.comment);
@@ -291,6 +303,66 @@ void OrderDocumentsPage::cellChanged(QTableWidgetItem* item)
     default:
         return;
     }
+}
+
+bool OrderDocumentsPage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == DocGrid->viewport() && e->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        const QModelIndex at = DocGrid->indexAt(me->position().toPoint());
+        if (at.isValid() && at.column() == ColName && at.row() < m_kinds.size() && m_kinds[at.row()].tracking) {
+            // The envelope stands at the cell's left.
+            const QRect cell = DocGrid->visualRect(at);
+            if (me->position().toPoint().x() < cell.left() + DocGrid->iconSize().width() + 8) {
+                const int row = at.row();
+                QMetaObject::invokeMethod(this, [this, row] { ui::RunGuarded([this, row] { TrackRow(row); }); }, Qt::QueuedConnection);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void OrderDocumentsPage::TrackRow(int row)
+{
+    if (row < 0 || row >= m_kinds.size() || !m_kinds[row].tracking || !DocGrid->item(row, ColNumber))
+        return;
+    const QString number = DocGrid->item(row, ColNumber)->text().trimmed();
+    if (number.isEmpty())
+        return;
+    OrderWindowModel& m = m_w.Model();
+    if (number.size() < 10) {
+        m.messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                     QStringLiteral("<b>Не удается получить статус</b> почтового отправления."));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const QString answer = TrackParcel(m.ctx().env().Settings.parcelHost, number, ParcelOptions);
+    QApplication::restoreOverrideCursor();
+    TrackInfo info;
+    if (answer == kTrackError || !GetTrackInfo(answer, info)) {
+        m.messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                     QStringLiteral("<b>Ошибка запроса статуса</b> почтового отправления."));
+        return;
+    }
+    if (!info.done) {
+        m.messages().ShowInformation(QStringLiteral("Статус почтового отправления"),
+                                     u"<b>" + info.status.toHtmlEscaped() + QStringLiteral("</b><br><br>") +
+                                         info.at.toString(QStringLiteral("dd.MM.yyyy  HH:mm")));
+        return;
+    }
+    if (!docsEditable())
+        return;
+    // Delivered: the row is done at the item's moment, the status its note.
+    OrderDocumentRow& d = DocumentRowOf(m.record.Documents, m_kinds[row]);
+    d.delivered = true;
+    d.deliveredAt = QDateTime(info.at.date(), QTime(0, 0));
+    d.comment = info.status.left(255);
+    ++m_filling;
+    DocGrid->item(row, ColDone)->setCheckState(Qt::Checked);
+    DocGrid->item(row, ColDate)->setText(d.deliveredAt.toString(kMarkDateFormat));
+    DocGrid->item(row, ColNote)->setText(d.comment);
+    --m_filling;
+    applyAction(row);
 }
 
 void OrderDocumentsPage::applyAction(int row)

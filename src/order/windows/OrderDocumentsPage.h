@@ -8,6 +8,7 @@
 #pragma once
 
 #include "order/OrderPages.h"
+#include "platform/net/HttpClient.h"
 
 #include <QObject>
 
@@ -52,6 +53,12 @@ public:
     void DelFileBtnClick();
     // "Редактировать": the catalogue of document kinds.
     void DocManagerBtnClick();
+    // The status of the postal item of a tracked kind's row (its number):
+    // a delivered item marks the row done at its moment with its status as
+    // the note; another status is shown; a failure is told.
+    void TrackRow(int row);
+    // The time-outs and certificates of the tracking look-up (tests).
+    net::HttpOptions ParcelOptions;
     // The row of Attachments chosen, -1 for none.
     int currentFile() const;
 
@@ -72,6 +79,9 @@ public:
     QPushButton* DelFileBtn = nullptr;
 
     enum Column { ColId, ColName, ColNumber, ColNote, ColDone, ColDate, ColAction, ColTracking, ColRowId };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void cellChanged(QTableWidgetItem* item);
