@@ -125,6 +125,8 @@ OrderStaffPage::OrderStaffPage(TOrderForm& w) : QObject(&w), m_w(w)
     TimePanel->setObjectName(QStringLiteral("TimePanel"));
     TimePanel->setFrameShape(QFrame::Box);
     TimePanel->setAutoFillBackground(true);
+    // A click on the panel never reaches the grid under it.
+    TimePanel->setAttribute(Qt::WA_NoMousePropagation);
     CurDate = new QDateEdit(TimePanel);
     CurDate->setObjectName(QStringLiteral("CurDate"));
     CurDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
