@@ -16,6 +16,7 @@
 #include "fleet/windows/SelectStaffUnit.h"
 #include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
+#include "order/windows/RouteBaseUnit.h"
 #include "order/ParcelTracking.h"
 #include "support/FakeHttpServer.h"
 #include "order/windows/OrderStagesPage.h"
@@ -767,6 +768,82 @@ TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
     w->OKBtn->click();
     pagesSettle();
     EXPECT_EQ(booked(), 0);
+}
+
+// A member's service is picked from the list its cell opens ("Выбор вида
+// услуги"); "Нет услуги" takes it, his times and cost away and empties that
+// service on the order.
+TEST_P(OrderPagesWindows, StaffServiceIsPickedFromTheListAndNoServiceCleansIt)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
+    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО in ('Грузчик 1', 'Грузчик 2')"), {{QStringLiteral("P"), performer}});
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StaffPage);
+    pagesSettle();
+    QTableWidget* g = w->StaffGrid;
+    ASSERT_EQ(g->rowCount(), 2);
+    tick(g, 0, OrderStaffPage::ColFix);
+    ASSERT_EQ(w->Model().record.Staff.size(), 1);
+    const QString first = w->Model().record.Staff[0].serviceName;
+    ASSERT_FALSE(first.isEmpty());
+    const auto pickList = [&]() -> TRouteBaseForm* {
+        for (TChildForm* c : desk->ChildWindows())
+            if (auto* b = qobject_cast<TRouteBaseForm*>(c))
+                return b;
+        return nullptr;
+    };
+    const auto clickService = [&] {
+        EXPECT_FALSE(g->item(0, OrderStaffPage::ColService)->flags() & Qt::ItemIsEditable);
+        const QRect cell = g->visualRect(g->model()->index(0, OrderStaffPage::ColService));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        pagesSettle();
+    };
+    clickService();
+    TRouteBaseForm* list = pickList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Выбор вида услуги"));
+    ASSERT_TRUE(list->NoneBtn->isVisibleTo(list));
+    EXPECT_EQ(list->NoneBtn->text(), QStringLiteral("Нет услуги"));
+    // Another service chosen.
+    QString other;
+    for (int i = 0; i < list->Route->count() && other.isEmpty(); ++i)
+        if (list->Route->item(i)->text() != first) {
+            other = list->Route->item(i)->text();
+            list->Route->setCurrentRow(i);
+        }
+    ASSERT_FALSE(other.isEmpty());
+    list->SelectBtn->click();
+    pagesSettle();
+    EXPECT_EQ(pickList(), nullptr);
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColService)->text(), other);
+    ASSERT_EQ(w->Model().record.Staff.size(), 1);
+    EXPECT_EQ(w->Model().record.Staff[0].serviceName, other);
+    // "Нет услуги".
+    clickService();
+    list = pickList();
+    ASSERT_NE(list, nullptr);
+    list->NoneBtn->click();
+    pagesSettle();
+    EXPECT_EQ(pickList(), nullptr);
+    EXPECT_TRUE(g->item(0, OrderStaffPage::ColService)->text().isEmpty());
+    ASSERT_EQ(w->Model().record.Staff.size(), 1);
+    EXPECT_EQ(w->Model().record.Staff[0].cost, Money());
+    for (const OrderServiceRow& s : w->Model().record.Services)
+        if (s.serviceName == other) {
+            EXPECT_EQ(s.count, 0);
+            EXPECT_EQ(s.client, Money());
+        }
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagesSettle();
 }
 
 TEST_P(OrderPagesWindows, ServicesTickedAndCountedInTheGridAreStoredWithTheSave)

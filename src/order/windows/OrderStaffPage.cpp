@@ -4,9 +4,9 @@
 
 #include "fleet/windows/SelectStaffUnit.h"
 #include "order/windows/OrderUnit.h"
+#include "order/windows/RouteBaseUnit.h"
 #include "shell/AppContext.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -25,38 +24,6 @@ namespace kv {
 namespace {
 
 const QString kStaffTimeFormat = QStringLiteral("dd.MM.yyyy  HH:mm");
-
-// The editor of the staff grid's service: one of the active services.
-class StaffDelegate : public QStyledItemDelegate {
-public:
-    StaffDelegate(QStringList services, QObject* parent) : QStyledItemDelegate(parent), m_services(std::move(services)) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& i) const override
-    {
-        if (i.column() == OrderStaffPage::ColService) {
-            auto* c = new QComboBox(parent);
-            c->addItems(m_services);
-            return c;
-        }
-        return QStyledItemDelegate::createEditor(parent, option, i);
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& i) const override
-    {
-        if (auto* c = qobject_cast<QComboBox*>(editor)) {
-            c->setCurrentIndex(c->findText(i.data().toString()));
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, i);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override
-    {
-        if (auto* c = qobject_cast<QComboBox*>(editor)) {
-            model->setData(i, c->currentText());
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, i);
-    }
-    QStringList m_services;
-};
 
 QTableWidgetItem* staffCell(const QString& text, Qt::ItemFlags extra = {})
 {
@@ -194,8 +161,6 @@ void OrderStaffPage::LoadStaff()
 {
     ++m_filling;
     OrderWindowModel& m = m_w.Model();
-    if (!dynamic_cast<StaffDelegate*>(StaffGrid->itemDelegate()))
-        StaffGrid->setItemDelegate(new StaffDelegate(ActiveServiceNames(m.ctx().db()), StaffGrid));
     m_members = PerformerStaff(m.ctx().db(), m.record.WorkerName);
     // Booked members who left the performer's staff still show, after it.
     for (const OrderStaffRow& r : m.record.Staff) {
@@ -206,7 +171,6 @@ void OrderStaffPage::LoadStaff()
             m_members.append({r.staffId, r.staffName, r.serviceName});
     }
     const bool canEdit = editable();
-    const Qt::ItemFlags edit = canEdit ? Qt::ItemIsEditable : Qt::ItemFlags();
     StaffGrid->setRowCount(0);
     for (int n = 0; n < m_members.size(); ++n) {
         const StaffMember& s = m_members[n];
@@ -219,7 +183,9 @@ void OrderStaffPage::LoadStaff()
         bold.setBold(true);
         name->setFont(bold);
         StaffGrid->setItem(n, ColName, name);
-        StaffGrid->setItem(n, ColService, staffCell(i >= 0 ? row.serviceName : s.service, edit));
+        // The service is picked from the list a click on it opens.
+        StaffGrid->setItem(n, ColService, staffCell(i >= 0 ? row.serviceName : s.service));
+        StaffGrid->item(n, ColService)->setToolTip(canEdit ? QStringLiteral("Выбор вида услуги") : QString());
         // Starts and ends are set through the time panel.
         StaffGrid->setItem(n, ColBegin, staffCell(row.begin.isValid() ? row.begin.toString(kStaffTimeFormat) : QString()));
         StaffGrid->setItem(n, ColEnd, staffCell(row.end.isValid() ? row.end.toString(kStaffTimeFormat) : QString()));
@@ -291,6 +257,10 @@ void OrderStaffPage::cellChanged(QTableWidgetItem* item)
 
 void OrderStaffPage::StaffGridClickCell(int row, int column)
 {
+    if (column == ColService) {
+        ServiceCellClick(row);
+        return;
+    }
     if ((column != ColBegin && column != ColEnd) || row < 0 || row >= m_members.size() || !editable())
         return;
     const OrderRecord& r = m_w.Model().record;
@@ -314,6 +284,65 @@ void OrderStaffPage::StaffGridClickCell(int row, int column)
     TimePanel->show();
     TimePanel->raise();
     CurDate->setFocus();
+}
+
+void OrderStaffPage::ServiceCellClick(int row)
+{
+    if (row < 0 || row >= m_members.size() || !editable() || !m_w.host())
+        return;
+    OrderWindowModel& m = m_w.Model();
+    const int staffId = m_members[row].id;
+    const QString name = m_members[row].name;
+    QPointer<OrderStaffPage> self(this);
+    // The row is found again by its member when the choice comes back.
+    const auto rowNow = [self, staffId, name]() -> int {
+        if (!self)
+            return -1;
+        for (int r = 0; r < self->m_members.size(); ++r)
+            if (self->m_members[r].id == staffId && self->m_members[r].name == name)
+                return r;
+        return -1;
+    };
+    TRouteBaseForm::Opening o;
+    o.baseName = QStringLiteral("RouteBaseForm") + QString::number(m_w.Tag);
+    o.caption = QStringLiteral("Выбор вида услуги");
+    o.fixed = ActiveServiceNames(m.ctx().db());
+    o.deliver = [self, rowNow](const QString& service) {
+        const int r = rowNow();
+        if (r < 0 || !self->editable())
+            return;
+        self->StaffGrid->item(r, ColService)->setText(service);
+    };
+    o.noneCaption = QStringLiteral("Нет услуги");
+    o.none = [self, rowNow] {
+        const int r = rowNow();
+        if (r < 0 || !self->editable())
+            return;
+        self->NoService(r);
+    };
+    TRouteBaseForm::Open(*m_w.host(), o);
+}
+
+void OrderStaffPage::NoService(int row)
+{
+    const int i = recordIndex(row);
+    OrderWindowModel& m = m_w.Model();
+    if (i < 0)
+        return;
+    // The member loses his service, times and cost; the service he did is
+    // taken off the order's services.
+    OrderStaffRow& r = m.record.Staff[i];
+    const QString removed = r.serviceName;
+    r.serviceName.clear();
+    r.begin = QDateTime();
+    r.end = QDateTime();
+    r.workTime = 0;
+    r.cost = Money();
+    // The sums follow from the services' recalculation.
+    if (!removed.isEmpty() && m_w.ServicesPageUnit)
+        m_w.ServicesPageUnit->CleanService(removed);
+    LoadStaff();
+    m_w.PageMoneyChanged();
 }
 
 void OrderStaffPage::OKTimePanelBtnClick()

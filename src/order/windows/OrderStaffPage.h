@@ -54,6 +54,12 @@ public:
     // A click on a member's start or end opens the panel there.
     void StaffGridClickCell(int row, int column);
     void OKTimePanelBtnClick();
+    // A click on a member's service: the pick list of the active services
+    // ("Выбор вида услуги"), with "Нет услуги" taking it away.
+    void ServiceCellClick(int row);
+    // "Нет услуги": the member's service, times and cost emptied, and that
+    // service taken off the order's services.
+    void NoService(int row);
     void CancelTimePanelBtnClick();
     QAction* StaffAddItem = nullptr;
     QAction* StaffRemoveItem = nullptr;

@@ -58,8 +58,12 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     SelectBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    NoneBtn = new QPushButton(this);
+    NoneBtn->setObjectName(QStringLiteral("NoneBtn"));
+    NoneBtn->hide();
     buttons->addWidget(HideBtn);
     buttons->addWidget(RestoreBtn);
+    buttons->addWidget(NoneBtn);
     buttons->addStretch(1);
     buttons->addWidget(SelectBtn);
     buttons->addWidget(CancelBtn);
@@ -69,6 +73,13 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     connect(Route, &QListWidget::itemDoubleClicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
     connect(SelectBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(NoneBtn, &QPushButton::clicked, this, [this] {
+        if (!m_opening.none)
+            return;
+        const auto none = m_opening.none;
+        ui::RunGuarded([&none] { none(); });
+        CloseWindow();
+    });
     connect(HideBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { HideBtnClick(); }); });
     connect(RestoreBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RestoreBtnClick(); }); });
     for (QCheckBox* box : {OnlyClientBase, UseArchive, UseStop})
@@ -88,6 +99,8 @@ TRouteBaseForm* TRouteBaseForm::Open(TChildWindowHost& host, Opening opening)
                                                     w.m_opening = opening;
                                                     const bool past = opening.past.has_value();
                                                     w.HideBtn->setVisible(past && opening.canHide);
+                                                    w.NoneBtn->setText(opening.noneCaption);
+                                                    w.NoneBtn->setVisible(bool(opening.none));
                                                     for (QCheckBox* box : {w.OnlyClientBase, w.UseArchive, w.UseStop}) {
                                                         QSignalBlocker b(box);
                                                         box->setVisible(past);

@@ -37,6 +37,10 @@ public:
         std::function<void(const QString&)> deliver;
         // Instead of deliver: the chosen row's number (from 0) and value.
         std::function<void(int, const QString&)> deliverRow;
+        // A button that takes the value away instead ("Нет услуги"); shown
+        // when set.
+        QString noneCaption;
+        std::function<void()> none;
     };
     static TRouteBaseForm* Open(TChildWindowHost& host, Opening opening);
 
@@ -50,6 +54,7 @@ public:
     QCheckBox* UseStop = nullptr;
     QPushButton* HideBtn = nullptr;
     QPushButton* RestoreBtn = nullptr;
+    QPushButton* NoneBtn = nullptr;
 
     void LoadData();
     void Search(bool next);
