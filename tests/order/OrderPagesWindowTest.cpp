@@ -16,6 +16,7 @@
 #include "fleet/windows/SelectStaffUnit.h"
 #include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "order/windows/RouteBaseUnit.h"
 #include "order/ParcelTracking.h"
 #include "support/FakeHttpServer.h"
@@ -414,6 +415,49 @@ TEST_P(OrderPagesWindows, DocumentMarksAreTickedDatedAndStored)
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->DocGrid->item(0, OrderDocumentsPage::ColNumber)->flags() & Qt::ItemIsEditable);
     EXPECT_FALSE(w->DocGrid->item(0, OrderDocumentsPage::ColDone)->flags() & Qt::ItemIsUserCheckable);
+    w->CloseWindow();
+    pagesSettle();
+}
+
+// "Отправить @" of the files: shown only while the program has a mailer;
+// the chosen file goes to it as a local copy with the order's parties.
+TEST_P(OrderPagesWindows, AttachedFilesAreHandedToTheMailer)
+{
+    const int id = storedOrder(3);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    OrderDocumentsPage* page = w->DocPageUnit;
+    w->Pager->setCurrentWidget(w->DocPage);
+    const QString bill = writeFile(QStringLiteral("m/счет.pdf"), "bill");
+    page->PickFiles = [&] { return QStringList{bill}; };
+    page->AddFileBtn->click();
+    pagesSettle();
+    ASSERT_EQ(w->Attachments->rowCount(), 1);
+    EXPECT_FALSE(page->SendDocsBtn->isVisibleTo(w));
+    w->SaveBtn->click();
+    pagesSettle();
+    w->CloseWindow();
+    pagesSettle();
+
+    QList<OrderFilesMail> mails;
+    SetOrderFilesMailer(desk->Host(), [&mails](const OrderFilesMail& m) { mails << m; });
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    page = w->DocPageUnit;
+    w->Pager->setCurrentWidget(w->DocPage);
+    pagesSettle();
+    ASSERT_TRUE(page->SendDocsBtn->isVisibleTo(w));
+    w->Attachments->selectRow(0);
+    page->SendDocsBtn->click();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].orderId, id);
+    EXPECT_EQ(mails[0].client, w->Model().record.ClientName);
+    EXPECT_EQ(mails[0].names, QStringLiteral("счет.pdf"));
+    ASSERT_EQ(mails[0].files.size(), 1);
+    QFile copy(mails[0].files[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("bill"));
+    SetOrderFilesMailer(desk->Host(), {});
     w->CloseWindow();
     pagesSettle();
 }

@@ -9,6 +9,7 @@
 #include "shell/ChangeNotifier.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "ui/LinkLabel.h"
 #include "ui/ErrorReport.h"
 #include "ui/RibbonIcons.h"
@@ -118,6 +119,9 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
     connect(SaveFileBtn, &QPushButton::clicked, this, &OrderDocumentsPage::SaveFileBtnClick);
     connect(RenameBtn, &QPushButton::clicked, this, &OrderDocumentsPage::RenameBtnClick);
     connect(DelFileBtn, &QPushButton::clicked, this, &OrderDocumentsPage::DelFileBtnClick);
+    SendDocsBtn = fileButton("SendDocsBtn", QStringLiteral("Отправить @"), m_page);
+    SendDocsBtn->setToolTip(QStringLiteral("Отправить файлы по E-mail"));
+    connect(SendDocsBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SendDocsBtnClick(); }); });
 
     DocManagerBtn = new ui::TLinkLabel(QStringLiteral("Редактировать"), m_page);
     DocManagerBtn->setObjectName(QStringLiteral("DocEditBtn"));
@@ -139,7 +143,7 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
     auto* filesRow = new QHBoxLayout;
     filesRow->addWidget(new QLabel(QStringLiteral("Привязанные файлы:"), m_page));
     filesRow->addStretch(1);
-    for (QPushButton* b : {AddFileBtn, OpenFileBtn, SaveFileBtn, RenameBtn, DelFileBtn})
+    for (QPushButton* b : {AddFileBtn, OpenFileBtn, SaveFileBtn, RenameBtn, DelFileBtn, SendDocsBtn})
         filesRow->addWidget(b);
     v->addLayout(filesRow);
     v->addWidget(Attachments, 2);
@@ -404,6 +408,7 @@ void OrderDocumentsPage::LoadFiles()
     SaveFileBtn->setVisible(any);
     RenameBtn->setVisible(any && canChange && m.rules.editable(QStringLiteral("RenameBtn")));
     DelFileBtn->setVisible(any && canChange && m.rules.editable(QStringLiteral("DelFileBtn")));
+    SendDocsBtn->setVisible(any && bool(FindOrderFilesMailer(m_w.host())));
     fileChosen();
 }
 
@@ -482,6 +487,31 @@ void OrderDocumentsPage::OpenFileBtnClick()
         m.messages().ShowInformation(QStringLiteral("Ошибка"),
                                      QStringLiteral("Не удается <b>открыть файл</b> ") + m.record.Files[i].name.toHtmlEscaped() +
                                          (error.isEmpty() ? QString() : QStringLiteral("<br>") + error.toHtmlEscaped()));
+}
+
+void OrderDocumentsPage::SendDocsBtnClick()
+{
+    const OrderFilesMailer mailer = FindOrderFilesMailer(m_w.host());
+    const int i = currentFile();
+    if (!mailer || i < 0)
+        return;
+    OrderWindowModel& m = m_w.Model();
+    m.ctx().CheckConnection();
+    // The chosen file, as a local copy; one that is gone is left out.
+    QString error;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const QString path = filePath(i, &error);
+    QApplication::restoreOverrideCursor();
+    OrderFilesMail mail;
+    mail.orderId = m_w.Order_ID().toInt();
+    mail.firm = m.record.Firm;
+    mail.client = m.record.ClientName;
+    mail.worker = m.record.WorkerName;
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        mail.files << path;
+        mail.names = m.record.Files[i].name;
+    }
+    mailer(mail);
 }
 
 void OrderDocumentsPage::SaveFileBtnClick()

@@ -51,6 +51,9 @@ public:
     void RenameBtnClick();
     void RenameFile(const QString& newName);
     void DelFileBtnClick();
+    // "Отправить @": the chosen files to the e-mail composer (hidden while
+    // the program has none).
+    void SendDocsBtnClick();
     // "Редактировать": the catalogue of document kinds.
     void DocManagerBtnClick();
     // The status of the postal item of a tracked kind's row (its number):
@@ -77,6 +80,7 @@ public:
     QPushButton* SaveFileBtn = nullptr;
     QPushButton* RenameBtn = nullptr;
     QPushButton* DelFileBtn = nullptr;
+    QPushButton* SendDocsBtn = nullptr;
 
     enum Column { ColId, ColName, ColNumber, ColNote, ColDone, ColDate, ColAction, ColTracking, ColRowId };
 

@@ -26,7 +26,31 @@ public:
     RequestMailer mailer;
 };
 
+const char* const kFilesHolderName = "OrderFilesMailer";
+
+class FilesMailerHolder : public QObject {
+public:
+    explicit FilesMailerHolder(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kFilesHolderName)); }
+    OrderFilesMailer mailer;
+};
+
 }  // namespace
+
+void SetOrderFilesMailer(TChildWindowHost& host, OrderFilesMailer mailer)
+{
+    auto* h = host.findChild<FilesMailerHolder*>(QString::fromLatin1(kFilesHolderName), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new FilesMailerHolder(&host);
+    h->mailer = std::move(mailer);
+}
+
+OrderFilesMailer FindOrderFilesMailer(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<FilesMailerHolder*>(QString::fromLatin1(kFilesHolderName), Qt::FindDirectChildrenOnly);
+    return h ? h->mailer : OrderFilesMailer{};
+}
 
 void SetRequestMailer(TChildWindowHost& host, RequestMailer mailer)
 {
