@@ -421,6 +421,37 @@ TEST_P(OrderPagesWindows, DocumentMarksAreTickedDatedAndStored)
 
 // "Отправить @" of the files: shown only while the program has a mailer;
 // the chosen file goes to it as a local copy with the order's parties.
+// "Редактировать" of the page "Инфо" opens the information positions,
+// once; without the right to that catalogue it is hidden.
+TEST_P(OrderPagesWindows, TheInformationPositionsOpenFromTheInfoPage)
+{
+    const int id = storedOrder(3);
+    ctx.rights().ACCESS_EDITOR_INFO = true;
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->InfoPage);
+    pagesSettle();
+    ASSERT_TRUE(w->InfoPositionsBtn->isVisibleTo(w));
+    Q_EMIT w->InfoPositionsBtn->clicked();
+    pagesSettle();
+    Q_EMIT w->InfoPositionsBtn->clicked();
+    pagesSettle();
+    int open = 0;
+    for (TChildForm* c : desk->ChildWindows())
+        open += c->objectName() == QStringLiteral("InfoPositionsManagerForm") ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    w->CloseWindow();
+    pagesSettle();
+    ctx.rights().ACCESS_EDITOR_INFO = false;
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->InfoPage);
+    pagesSettle();
+    EXPECT_FALSE(w->InfoPositionsBtn->isVisibleTo(w));
+    w->CloseWindow();
+    pagesSettle();
+}
+
 TEST_P(OrderPagesWindows, AttachedFilesAreHandedToTheMailer)
 {
     const int id = storedOrder(3);

@@ -288,6 +288,9 @@ public:
     // "Печатная заявка": the order stored first, then the request of the
     // order's firm to the performing firm shown.
     ui::TLinkLabel* SubFirmPrintOrderFastBtn = nullptr;
+    // "Редактировать" of the page "Инфо": the information positions.
+    ui::TLinkLabel* InfoPositionsBtn = nullptr;
+    void InfoPositionsBtnClick();
     void SubFirmPrintOrderFastBtnClick();
     ui::TLinkLabel* CalcSubMenu = nullptr;
     ui::TLinkLabel* CondSubMenu = nullptr;
