@@ -1,6 +1,7 @@
 #include "app/Blanks.h"
 
 #include "documents/DocumentBlanks.h"
+#include "documents/RequestBlanks.h"
 #include "firms/ContractBlanks.h"
 
 namespace kv {
@@ -11,6 +12,7 @@ QList<office::BlankSource> AllBlanks()
     // Each subsystem that fills blanks adds its list here.
     blanks << DocumentBlanks();
     blanks << ContractBlanks();
+    blanks << RequestBlanks();
     return blanks;
 }
 

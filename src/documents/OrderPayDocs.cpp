@@ -137,7 +137,7 @@ QString OrderPayDocsCaption(AppContext& ctx, int orderId)
     return QStringLiteral("Платежные документы по заказу — ") + number;
 }
 
-IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId)
+IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId, int printCopies)
 {
     Query q(ctx.db());
     q.add(QStringLiteral("select ПлатДок, Клиент_ID, Плательщик_ID, НомерДок, Постфикс, ДатаДок, ПдрДок, Налог, Фир_ID,"));
@@ -160,6 +160,10 @@ IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId)
     pd.NDSRule = pd.WithoutNDS ? 0 : std::clamp(ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt(), 0, 2);
     pd.UseDetails = q.boolean(QStringLiteral("ПдрДок"));
     pd.TarifMode = q.boolean(QStringLiteral("TarifMode"));
+    if (printCopies > 0) {
+        pd.ToPrint = true;
+        pd.PDCopy1 = pd.PDCopy2 = pd.PDCopy3 = pd.PDCopy4 = printCopies;
+    }
     pd.LoadData();
     // A document of a firm for one order or expense is tied to no order:
     // it is rebuilt from its own row (amount, VAT, subject).

@@ -35,7 +35,8 @@ QString OrderPayDocsCaption(AppContext& ctx, int orderId);
 // Rebuilds a stored document linked to orders, or a document of a firm for
 // one order or expense, with the values it was issued with, and puts it out
 // (shown). Failures as DocumentError.
-IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId);
+// With printCopies above 0 it goes to the printer that many times instead.
+IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId, int printCopies = 0);
 
 // The performer documents of one order: those linked to it (its performer
 // invoice, VAT invoice, act and transfer document) and those of its

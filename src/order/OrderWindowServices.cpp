@@ -3,6 +3,7 @@
 #include "order/OrderOwnRate.h"
 #include "order/OrderPages.h"
 #include "order/OrderWindowModel.h"
+#include "shell/AppContext.h"
 
 namespace kv {
 

@@ -19,6 +19,7 @@ ProgramSettings ProgramSettings::read(const QString& programDir)
     s.lookupHost = ini.readString(QStringLiteral("Service"), QStringLiteral("LookupHost"));
     s.trackingHost = ini.readString(QStringLiteral("Service"), QStringLiteral("TrackingHost"));
     s.mapHost = ini.readString(QStringLiteral("Service"), QStringLiteral("MapHost"));
+    s.parcelHost = ini.readString(QStringLiteral("Service"), QStringLiteral("ParcelHost"));
     return s;
 }
 

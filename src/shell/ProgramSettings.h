@@ -35,6 +35,7 @@ struct ProgramSettings {
     QString lookupHost;    // LookupHost: company and bank requisites look-up
     QString trackingHost;  // TrackingHost: the GPS tracking service's API
     QString mapHost;       // MapHost: the web maps that show a position or a track
+    QString parcelHost;    // ParcelHost: the postal and courier tracking look-up
 
     static ProgramSettings read(const QString& programDir);
     // The address of a page of the web service, or "" when no host is set.

@@ -540,3 +540,58 @@ TEST_F(MessagingWindows, AnOrderWindowsCounterpartGetsAPlainMessageFromTheCompos
     mail(m);
     EXPECT_EQ(faces, QStringList{"untouched"});
 }
+
+// The order's attached files and a subcontractor's request reach the
+// composer with their recipients, subject and text; the files' mail offers
+// no PDF copy while it is shown.
+TEST_F(MessagingWindows, OrderFilesAndRequestsGoToTheComposer)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"}, {"EMAIL", ""}, {"Активно", yes()}});
+    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспПолнНаим", "ИП Перевозчик"}, {"ИспEMAIL", "wrk@example.test"},
+                                              {"Активно", yes()}});
+    insert("ИспКонтакты", {{"Исп_ID", worker}, {"ФИО", "Яков"}, {"ContactMail", "yak@example.test"}, {"Активно", yes()}});
+    insert("ИспКонтакты", {{"Исп_ID", worker}, {"ФИО", "Борис"}, {"ContactMail", "bor@example.test"}, {"Активно", yes()}});
+    program.write("акт.pdf", "%PDF");
+    program.write("Заявка 7.pdf", "%PDF");
+
+    QStringList faces, attached;
+    bool pdf = true;
+    test::ModalAnswerer answer([&](QDialog* d) {
+        if (auto* composer = qobject_cast<TOrderToWordForm*>(d)) {
+            faces.clear();
+            for (int i = 0; i < composer->Faces->count(); ++i)
+                faces << composer->Faces->itemText(i) + u' ' + composer->Posta.value(i);
+            attached = composer->FileList;
+            pdf = composer->SaveBtn->isVisibleTo(composer);
+            composer->CancelBtn->click();
+        } else {
+            d->reject();
+        }
+    });
+    TOrderToWordForm& c = Composer(*desk);
+    const OrderFilesMailer files = FindOrderFilesMailer(&desk->Host());
+    ASSERT_TRUE(files);
+    files({.orderId = 0, .firm = "Фирма", .client = "Клиент", .worker = "Перевозчик", .files = {program.file("акт.pdf")}, .names = "акт.pdf"});
+    EXPECT_EQ(faces, QStringList({"Контакт Клт — Анна anna@example.test", "Исполнитель — ИП Перевозчик wrk@example.test",
+                                  "Контакт Исп — Борис bor@example.test", "Контакт Исп — Яков yak@example.test"}));
+    EXPECT_EQ(attached, QStringList({program.file("акт.pdf")}));
+    EXPECT_FALSE(pdf);
+    EXPECT_EQ(c.Firm_ID, firm);
+    EXPECT_EQ(c.Order_ID, 0);
+    EXPECT_EQ(c.Client_ID, 0);
+    EXPECT_EQ(c.CurSubject->text(), "Документы");
+    EXPECT_EQ(c.SendInfo, "акт.pdf");
+
+    const RequestMailer request = FindRequestMailer(&desk->Host());
+    ASSERT_TRUE(request);
+    request({.workerId = worker, .firmId = firm, .file = program.file("Заявка 7.pdf"), .fileNumber = "7"});
+    EXPECT_EQ(faces, QStringList({"ИП Перевозчик wrk@example.test", "Борис bor@example.test", "Яков yak@example.test"}));
+    EXPECT_EQ(attached, QStringList({program.file("Заявка 7.pdf")}));
+    EXPECT_TRUE(pdf);
+    EXPECT_EQ(c.Order_ID, 7);
+    EXPECT_EQ(c.CurSubject->text(), "Заявка № 7");
+    EXPECT_TRUE(c.CurMessage->toPlainText().contains("Направляю заявку № 7.")) << c.CurMessage->toPlainText().toStdString();
+    EXPECT_EQ(c.SendInfo, "Заявка Исп № 7");
+}

@@ -16,9 +16,12 @@
 #include "fleet/windows/SelectStaffUnit.h"
 #include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
+#include "shell/windows/PayDocsMailer.h"
+#include "order/windows/RouteBaseUnit.h"
+#include "order/ParcelTracking.h"
+#include "support/FakeHttpServer.h"
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
-#include "order/windows/RouteBaseUnit.h"
 #include "shell/ChangeNotifier.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/SettingsStore.h"
@@ -254,6 +257,94 @@ TEST_P(OrderPagesWindows, AmountsShowWithoutKopecksWhenTheOptionSaysSoAndKeepThe
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+TEST(ParcelTracking, AddressesAndAnswers)
+{
+    EXPECT_EQ(ParcelTrackingUrl(QStringLiteral("127.0.0.1:1"), QStringLiteral(" 123456789 ")), QString());
+    EXPECT_EQ(ParcelTrackingUrl(QString(), QStringLiteral("1234567890")), QString());
+    EXPECT_TRUE(ParcelTrackingUrl(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("1234567890")).endsWith(
+        QStringLiteral("/cdek/?cdek_number=1234567890")));
+    EXPECT_TRUE(ParcelTrackingUrl(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("80080012345678&x=1")).contains(
+        QStringLiteral("/barcode/?tracking=80080012345678%26x%3D1")));
+    TrackInfo info;
+    EXPECT_TRUE(GetTrackInfo(QStringLiteral("Вручен\n2024-05-21 14:05:00"), info));
+    EXPECT_TRUE(info.done);
+    EXPECT_EQ(info.at, QDateTime(QDate(2024, 5, 21), QTime(14, 5)));
+    EXPECT_TRUE(GetTrackInfo(QStringLiteral("Прибыло в место вручения\n2024-05-20 09:00:00\n"), info));
+    EXPECT_FALSE(info.done);
+    EXPECT_FALSE(GetTrackInfo(QStringLiteral("Вручен\nвчера"), info));
+    EXPECT_TRUE(info.done);
+}
+
+// The envelope of a tracked kind asks the look-up service (a fake on this
+// machine) for the row's number: delivered fills the row, another status is
+// shown, a short number, an error or silence is told.
+TEST_P(OrderPagesWindows, PostalItemsAreTrackedFromTheDocumentsPage)
+{
+    test::FakeHttpServer service;
+    ctx.env().Settings.parcelHost = service.url();
+    const int kind = idOf("ВидыДокументов", "ВидДока", "Документ 1");
+    exec(QStringLiteral("update ВидыДокументов set Tracking=1, DocAction='10010' where ID=:K"), {{QStringLiteral("K"), kind}});
+    service.serve(QStringLiteral("/barcode/?tracking=80080012345678"), "Вручен\n2024-05-21 14:05:00");
+    service.serve(QStringLiteral("/cdek/?cdek_number=1234567890"), "Прибыло в пункт выдачи\n2024-05-20 09:30:00");
+    const int id = storedOrder(2);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->DocPage);
+    pagesSettle();
+    OrderDocumentsPage* page = w->DocPageUnit;
+    page->ParcelOptions.timeoutSeconds = 2;
+    QTableWidget* g = w->DocGrid;
+    ASSERT_EQ(g->item(0, OrderDocumentsPage::ColName)->text(), QStringLiteral("Документ 1"));
+    const auto envelope = [&](int row) {
+        const QRect cell = g->visualRect(g->model()->index(row, OrderDocumentsPage::ColName));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 6, cell.center().y()));
+        pagesSettle();
+    };
+    // No number: nothing is asked.
+    envelope(0);
+    EXPECT_TRUE(service.requests().isEmpty());
+    // Nine characters: refused without a request.
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("123456789"));
+    envelope(0);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("<b>Не удается получить статус</b> почтового отправления."));
+    EXPECT_TRUE(service.requests().isEmpty());
+    // A courier number not yet delivered: its status is shown.
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("1234567890"));
+    envelope(0);
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Статус почтового отправления"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("<b>Прибыло в пункт выдачи</b><br><br>20.05.2024  09:30"));
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColDone)->checkState(), Qt::Unchecked);
+    // A number the service does not know: an error.
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("80080099999999"));
+    envelope(0);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("<b>Ошибка запроса статуса</b> почтового отправления."));
+    // Delivered: done at its day, the status as the note, the kind's action
+    // sets the client's documents mark.
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("80080012345678"));
+    dialogs.clear();
+    envelope(0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColDone)->checkState(), Qt::Checked);
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColDate)->text(), QStringLiteral("21.05.2024"));
+    EXPECT_EQ(g->item(0, OrderDocumentsPage::ColNote)->text(), QStringLiteral("Вручен"));
+    EXPECT_TRUE(w->Model().record.ClientDocsPass.on);
+    EXPECT_EQ(service.requests(), QStringList({QStringLiteral("/cdek/?cdek_number=1234567890"),
+                                               QStringLiteral("/barcode/?tracking=80080099999999"),
+                                               QStringLiteral("/barcode/?tracking=80080012345678")}));
+    // A service that never answers: the wait ends with the error.
+    service.answer("GET", QStringLiteral("/barcode/?tracking=80080012345679"), {.mode = test::FakeAnswer::Mode::Silent});
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("80080012345679"));
+    envelope(0);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("<b>Ошибка запроса статуса</b> почтового отправления."));
+    w->SaveBtn->click();
+    pagesSettle();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Доставлены where Заказ_ID=:O and Доставлен=:T and Комментарий='Вручен'"),
+                     {{QStringLiteral("O"), id}, {QStringLiteral("T"), ctx.db().dialect().GetBool(true)}}),
+              1);
+    w->CloseWindow();
+    pagesSettle();
+}
+
 TEST_P(OrderPagesWindows, DocumentMarksAreTickedDatedAndStored)
 {
     const int kind = idOf("ВидыДокументов", "ВидДока", "Документ 2");
@@ -324,6 +415,80 @@ TEST_P(OrderPagesWindows, DocumentMarksAreTickedDatedAndStored)
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->DocGrid->item(0, OrderDocumentsPage::ColNumber)->flags() & Qt::ItemIsEditable);
     EXPECT_FALSE(w->DocGrid->item(0, OrderDocumentsPage::ColDone)->flags() & Qt::ItemIsUserCheckable);
+    w->CloseWindow();
+    pagesSettle();
+}
+
+// "Отправить @" of the files: shown only while the program has a mailer;
+// the chosen file goes to it as a local copy with the order's parties.
+// "Редактировать" of the page "Инфо" opens the information positions,
+// once; without the right to that catalogue it is hidden.
+TEST_P(OrderPagesWindows, TheInformationPositionsOpenFromTheInfoPage)
+{
+    const int id = storedOrder(3);
+    ctx.rights().ACCESS_EDITOR_INFO = true;
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->InfoPage);
+    pagesSettle();
+    ASSERT_TRUE(w->InfoPositionsBtn->isVisibleTo(w));
+    Q_EMIT w->InfoPositionsBtn->clicked();
+    pagesSettle();
+    Q_EMIT w->InfoPositionsBtn->clicked();
+    pagesSettle();
+    int open = 0;
+    for (TChildForm* c : desk->ChildWindows())
+        open += c->objectName() == QStringLiteral("InfoPositionsManagerForm") ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    w->CloseWindow();
+    pagesSettle();
+    ctx.rights().ACCESS_EDITOR_INFO = false;
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->InfoPage);
+    pagesSettle();
+    EXPECT_FALSE(w->InfoPositionsBtn->isVisibleTo(w));
+    w->CloseWindow();
+    pagesSettle();
+}
+
+TEST_P(OrderPagesWindows, AttachedFilesAreHandedToTheMailer)
+{
+    const int id = storedOrder(3);
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    OrderDocumentsPage* page = w->DocPageUnit;
+    w->Pager->setCurrentWidget(w->DocPage);
+    const QString bill = writeFile(QStringLiteral("m/счет.pdf"), "bill");
+    page->PickFiles = [&] { return QStringList{bill}; };
+    page->AddFileBtn->click();
+    pagesSettle();
+    ASSERT_EQ(w->Attachments->rowCount(), 1);
+    EXPECT_FALSE(page->SendDocsBtn->isVisibleTo(w));
+    w->SaveBtn->click();
+    pagesSettle();
+    w->CloseWindow();
+    pagesSettle();
+
+    QList<OrderFilesMail> mails;
+    SetOrderFilesMailer(desk->Host(), [&mails](const OrderFilesMail& m) { mails << m; });
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    page = w->DocPageUnit;
+    w->Pager->setCurrentWidget(w->DocPage);
+    pagesSettle();
+    ASSERT_TRUE(page->SendDocsBtn->isVisibleTo(w));
+    w->Attachments->selectRow(0);
+    page->SendDocsBtn->click();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].orderId, id);
+    EXPECT_EQ(mails[0].client, w->Model().record.ClientName);
+    EXPECT_EQ(mails[0].names, QStringLiteral("счет.pdf"));
+    ASSERT_EQ(mails[0].files.size(), 1);
+    QFile copy(mails[0].files[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("bill"));
+    SetOrderFilesMailer(desk->Host(), {});
     w->CloseWindow();
     pagesSettle();
 }
@@ -616,9 +781,35 @@ TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
     EXPECT_EQ(w->Model().record.Staff.size(), 1);
     EXPECT_EQ(w->Model().record.Staff[0].cost, Money::fromDouble(1000));
     EXPECT_EQ(g->item(0, OrderStaffPage::ColCost)->text(), MoneyToStr(Money::fromDouble(1000)));
-    // A wrong time is refused.
-    typeInto(g, 1, OrderStaffPage::ColBegin, QStringLiteral("32132024  2500"));
-    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка заполнения"));
+    // Times go through the time panel under the cell: an empty start offers
+    // the order's start; "Отмена" leaves the cell, "Готово" fills it.
+    OrderStaffPage* staff = w->StaffPageUnit;
+    const auto clickCell = [g](int row, int column) {
+        const QRect cell = g->visualRect(g->model()->index(row, column));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        pagesSettle();
+    };
+    EXPECT_FALSE(g->item(0, OrderStaffPage::ColBegin)->flags() & Qt::ItemIsEditable);
+    clickCell(0, OrderStaffPage::ColBegin);
+    ASSERT_TRUE(staff->TimePanel->isVisible());
+    EXPECT_EQ(staff->CurDate->date(), QDate(2024, 5, 20));
+    EXPECT_EQ(staff->CurTime->time(), QTime(9, 0));
+    EXPECT_GE(staff->TimePanel->y(), g->visualRect(g->model()->index(0, OrderStaffPage::ColBegin)).bottom());
+    QTest::mouseClick(staff->CancelTimePanelBtn, Qt::LeftButton);
+    pagesSettle();
+    EXPECT_FALSE(staff->TimePanel->isVisible());
+    EXPECT_TRUE(g->item(0, OrderStaffPage::ColBegin)->text().isEmpty());
+    clickCell(0, OrderStaffPage::ColEnd);
+    ASSERT_TRUE(staff->TimePanel->isVisible());
+    staff->CurTime->setTime(QTime(18, 30));
+    QTest::mouseClick(staff->OKTimePanelBtn, Qt::LeftButton);
+    pagesSettle();
+    EXPECT_FALSE(staff->TimePanel->isVisible());
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColEnd)->text(), staff->CurDate->date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  18:30"));
+    ASSERT_EQ(w->Model().record.Staff.size(), 1);
+    EXPECT_EQ(w->Model().record.Staff[0].end, QDateTime(staff->CurDate->date(), QTime(18, 30)));
+    // A fixed rate keeps its cost whatever the hours.
+    EXPECT_EQ(w->Model().record.Staff[0].cost, Money::fromDouble(1000));
     w->SaveBtn->click();
     pagesSettle();
     EXPECT_EQ(booked(), 1);
@@ -633,6 +824,7 @@ TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
     g = w->StaffGrid;
     EXPECT_EQ(g->item(0, OrderStaffPage::ColFix)->checkState(), Qt::Checked);
     EXPECT_EQ(g->item(0, OrderStaffPage::ColCost)->text(), MoneyToStr(Money::fromDouble(1000)));
+    EXPECT_TRUE(g->item(0, OrderStaffPage::ColEnd)->text().endsWith(QStringLiteral("  18:30")));
     g->setCurrentCell(0, OrderStaffPage::ColName);
     dialogs.answers = {true};
     w->StaffPageUnit->RemoveStaffBtn->click();
@@ -651,6 +843,82 @@ TEST_P(OrderPagesWindows, StaffPaidAFixedRateIsStoredAndRemovedWithTheSave)
     w->OKBtn->click();
     pagesSettle();
     EXPECT_EQ(booked(), 0);
+}
+
+// A member's service is picked from the list its cell opens ("Выбор вида
+// услуги"); "Нет услуги" takes it, his times and cost away and empties that
+// service on the order.
+TEST_P(OrderPagesWindows, StaffServiceIsPickedFromTheListAndNoServiceCleansIt)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Files.clear();
+    stored(r);
+    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
+    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО in ('Грузчик 1', 'Грузчик 2')"), {{QStringLiteral("P"), performer}});
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StaffPage);
+    pagesSettle();
+    QTableWidget* g = w->StaffGrid;
+    ASSERT_EQ(g->rowCount(), 2);
+    tick(g, 0, OrderStaffPage::ColFix);
+    ASSERT_EQ(w->Model().record.Staff.size(), 1);
+    const QString first = w->Model().record.Staff[0].serviceName;
+    ASSERT_FALSE(first.isEmpty());
+    const auto pickList = [&]() -> TRouteBaseForm* {
+        for (TChildForm* c : desk->ChildWindows())
+            if (auto* b = qobject_cast<TRouteBaseForm*>(c))
+                return b;
+        return nullptr;
+    };
+    const auto clickService = [&] {
+        EXPECT_FALSE(g->item(0, OrderStaffPage::ColService)->flags() & Qt::ItemIsEditable);
+        const QRect cell = g->visualRect(g->model()->index(0, OrderStaffPage::ColService));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        pagesSettle();
+    };
+    clickService();
+    TRouteBaseForm* list = pickList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Выбор вида услуги"));
+    ASSERT_TRUE(list->NoneBtn->isVisibleTo(list));
+    EXPECT_EQ(list->NoneBtn->text(), QStringLiteral("Нет услуги"));
+    // Another service chosen.
+    QString other;
+    for (int i = 0; i < list->Route->count() && other.isEmpty(); ++i)
+        if (list->Route->item(i)->text() != first) {
+            other = list->Route->item(i)->text();
+            list->Route->setCurrentRow(i);
+        }
+    ASSERT_FALSE(other.isEmpty());
+    list->SelectBtn->click();
+    pagesSettle();
+    EXPECT_EQ(pickList(), nullptr);
+    EXPECT_EQ(g->item(0, OrderStaffPage::ColService)->text(), other);
+    ASSERT_EQ(w->Model().record.Staff.size(), 1);
+    EXPECT_EQ(w->Model().record.Staff[0].serviceName, other);
+    // "Нет услуги".
+    clickService();
+    list = pickList();
+    ASSERT_NE(list, nullptr);
+    list->NoneBtn->click();
+    pagesSettle();
+    EXPECT_EQ(pickList(), nullptr);
+    EXPECT_TRUE(g->item(0, OrderStaffPage::ColService)->text().isEmpty());
+    ASSERT_EQ(w->Model().record.Staff.size(), 1);
+    EXPECT_EQ(w->Model().record.Staff[0].cost, Money());
+    for (const OrderServiceRow& s : w->Model().record.Services)
+        if (s.serviceName == other) {
+            EXPECT_EQ(s.count, 0);
+            EXPECT_EQ(s.client, Money());
+        }
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagesSettle();
 }
 
 TEST_P(OrderPagesWindows, ServicesTickedAndCountedInTheGridAreStoredWithTheSave)
@@ -735,68 +1003,6 @@ TEST_P(OrderPagesWindows, ServicesTickedAndCountedInTheGridAreStoredWithTheSave)
     w->OKBtn->click();
     pagesSettle();
     EXPECT_EQ(taken(), 0);
-}
-
-TEST_P(OrderPagesWindows, AStaffMembersServiceIsPickedFromTheServicesList)
-{
-    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
-    ctx.options().system.TarificationService = true;
-    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
-    r.OrderNumberShown = false;
-    r.Staff.clear();
-    r.Files.clear();
-    stored(r);
-    const int performer = idOf("Исполнители", "Исполнитель", r.WorkerName);
-    exec(QStringLiteral("update Персонал set Исп_ID=:P where ФИО='Грузчик 1'"), {{QStringLiteral("P"), performer}});
-    const auto pickList = [&]() -> TRouteBaseForm* {
-        for (TChildForm* c : desk->ChildWindows())
-            if (auto* p = qobject_cast<TRouteBaseForm*>(c))
-                return p;
-        return nullptr;
-    };
-
-    TOrderForm* w = commands->LoadOrder(r.ID, 1);
-    ASSERT_NE(w, nullptr);
-    w->Pager->setCurrentWidget(w->StaffPage);
-    QTableWidget* g = w->StaffGrid;
-    ASSERT_EQ(g->rowCount(), 1);
-    EXPECT_FALSE(g->item(0, OrderStaffPage::ColService)->flags() & Qt::ItemIsEditable);
-    Q_EMIT g->cellClicked(0, OrderStaffPage::ColService);
-    pagesSettle();
-    TRouteBaseForm* list = pickList();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->windowTitle(), QStringLiteral("Выбор вида услуги"));
-    EXPECT_FALSE(list->NoServiceBtn->isHidden());
-    EXPECT_TRUE(list->HideBtn->isHidden());
-    const auto found = list->Route->findItems(QStringLiteral("Услуга 2"), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    list->Route->setCurrentItem(found.first());
-    list->SelectBtn->click();
-    pagesSettle();
-    EXPECT_EQ(pickList(), nullptr);
-    EXPECT_EQ(g->item(0, OrderStaffPage::ColService)->text(), QStringLiteral("Услуга 2"));
-    ASSERT_EQ(w->Model().record.Staff.size(), 1);
-    EXPECT_EQ(w->Model().record.Staff[0].serviceName, QStringLiteral("Услуга 2"));
-    typeInto(g, 0, OrderStaffPage::ColBegin, QStringLiteral("20052024  0900"));
-    EXPECT_TRUE(w->Model().record.Staff[0].begin.isValid());
-
-    // "Нет услуги": the service, the times and the cost go.
-    Q_EMIT g->cellClicked(0, OrderStaffPage::ColService);
-    pagesSettle();
-    list = pickList();
-    ASSERT_NE(list, nullptr);
-    list->NoServiceBtn->click();
-    pagesSettle();
-    EXPECT_EQ(pickList(), nullptr);
-    const OrderStaffRow& row = w->Model().record.Staff[0];
-    EXPECT_TRUE(row.serviceName.isEmpty());
-    EXPECT_FALSE(row.begin.isValid());
-    EXPECT_EQ(row.workTime, 0);
-    EXPECT_EQ(row.cost, Money());
-    EXPECT_EQ(g->item(0, OrderStaffPage::ColService)->text(), QString());
-    dialogs.defaultAnswer = false;
-    w->CloseWindow();
-    pagesSettle();
 }
 
 TEST_P(OrderPagesWindows, StaffAddedFromThePickerIsBookedWithTheSave)
@@ -918,6 +1124,11 @@ TEST_P(OrderPagesWindows, TheDocumentsPageListsTheOrdersPaymentDocuments)
     // bare row (no client, no firm) cannot be, and says so.
     p->PayDocGrid->setCurrentCell(0, 0);
     EXPECT_FALSE(p->PayDocShowBtnClick());
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка"));
+    // "Печать" goes the same way.
+    dialogs.clear();
+    EXPECT_TRUE(p->PayDocPrintBtn->isEnabled());
+    p->PayDocPrintBtn->click();
     EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка"));
     w->CloseWindow();
     pagesSettle();

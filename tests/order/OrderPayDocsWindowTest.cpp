@@ -293,6 +293,11 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     docsSettle();
     ASSERT_EQ(page->SubWorkerList->rowCount(), 1);
     page->SubWorkerList->setCurrentCell(0, 1);
+    // No document of the stage yet: the journal says so and opens nothing.
+    click(page->PDWorkerOrderLogBtn);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("<b>Нет платежных документов</b> у выбранного заказа.")))
+        << dialogs.lastText().toStdString();
+    EXPECT_EQ(desk->FindChildWindow(QStringLiteral("OrderWorkerPDForm1")), nullptr);
     click(page->PDWorkerOrderBtn);
     auto* wizard = qobject_cast<TWorkerPayDocsForm*>(desk->FindChildWindow(QStringLiteral("SubWorkerPayDocsForm1")));
     ASSERT_NE(wizard, nullptr) << dialogs.lastText().toStdString();
@@ -316,6 +321,7 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     journal->PDLogRefreshBtn->trigger();
     EXPECT_EQ(journal->Actions->rowCount(), 1);
     journal->CloseWindow();
+    docsSettle();
     w->CloseWindow();
     docsSettle();
 
@@ -329,6 +335,15 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     EXPECT_TRUE(w->StagesPageUnit->PDWorkerOrderLogBtn->isVisibleTo(w));
     w->CloseWindow();
     docsSettle();
+    ctx.rights().ACCESS_PD_WRK_LOG = false;
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->StagesPageUnit->page());
+    docsSettle();
+    EXPECT_FALSE(w->StagesPageUnit->PDWorkerOrderLogBtn->isVisibleTo(w));
+    w->CloseWindow();
+    docsSettle();
+    ctx.rights().ACCESS_PD_WRK_LOG = true;
 
     // The order's performer invoice link opens the performer documents of
     // the order.

@@ -38,6 +38,7 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
+#include "documents/windows/SubWorkerOrderUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/MessagingCommands.h"
@@ -118,6 +119,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -537,6 +539,17 @@ QList<ProgramWindow> makeWindows()
                    LongMessageInformation->setWindowTitle(QStringLiteral("Список изменений"));
                    LongMessageInformation->LongMessage->setHTMLText(notes);
                    return LongMessageInformation;
+               }),
+        dialog("request-number",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* confirm = new TPrintOrderConfirmForm(&desk);
+                   confirm->setAttribute(Qt::WA_DeleteOnClose);
+                   confirm->setWindowTitle(QStringLiteral("Печатная форма заявки Исполнителю"));
+                   confirm->OKBtn->setText(QStringLiteral("Сформировать"));
+                   confirm->WithoutNumber->setChecked(false);
+                   confirm->OrderNum->setText(QStringLiteral("125"));
+                   confirm->WithoutNumberClick();
+                   return confirm;
                }),
         dialog("input",
                [](TDesktopForm&) -> QWidget* {

@@ -25,11 +25,11 @@ public:
     // The documents of one order; when it has none, the notice and no
     // window.
     static TWorkerOrderPDForm* Open(TChildWindowHost& host, int orderId, QAction* command = nullptr);
+    // "Платежные документы от субподрядчика": the documents of one
+    // subcontracted stage; when it has none, the notice and no window.
+    static TWorkerOrderPDForm* OpenForStage(TChildWindowHost& host, int stageId);
     // The invoices to pay of the orders, all selected; when there are none,
     // the message and no window.
-    // "Платежные документы от субподрядчика": those of one stage of an
-    // order (Привлечены.ID); when it has none, the notice and no window.
-    static TWorkerOrderPDForm* OpenForStage(TChildWindowHost& host, int stageId);
     static TWorkerOrderPDForm* OpenForPay(TChildWindowHost& host, const QList<int>& orders, QAction* command = nullptr);
 
     QTableWidget* Actions = nullptr;

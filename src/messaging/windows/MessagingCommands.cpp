@@ -125,6 +125,24 @@ void BindMessagingCommands(TDesktopForm& desktop)
         if (!performers.isEmpty())
             TSenderForm::OpenWorkers(d->Host(), performers);
     });
+    // "Отправить @" of a subcontractor's request.
+    SetRequestMailer(desktop.Host(), [d](const RequestMail& m) {
+        TOrderToWordForm& c = Composer(*d);
+        if (!c.OKBtn->isEnabled())
+            return;
+        c.PrepareRequestMail(m.workerId, m.firmId, m.file, m.fileNumber);
+        c.exec();
+    });
+    // "Отправить @" of an order's attached files; no PDF copy of them.
+    SetOrderFilesMailer(desktop.Host(), [d](const OrderFilesMail& m) {
+        TOrderToWordForm& c = Composer(*d);
+        if (!c.OKBtn->isEnabled())
+            return;
+        c.PrepareOrderFilesMail(m.orderId, m.firm, m.client, m.worker, m.files, m.names);
+        c.EnablePDF(false);
+        c.exec();
+        c.EnablePDF(true);
+    });
     // The e-mails of the order window's saves.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop)) {
         orders->MailNotification = [d](const QString& event, int orderId, const QString& byOrders) {

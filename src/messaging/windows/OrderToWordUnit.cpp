@@ -490,6 +490,82 @@ void TOrderToWordForm::PrepareCounterpartMail(const CounterpartAddress& to, bool
     SendInfo = QStringLiteral("Сообщение");
 }
 
+void TOrderToWordForm::PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber)
+{
+    PrepareContractMail(false, workerId, firmId, QString(), QString());
+    // The performer stands first only with an address of its own.
+    if (Faces->count() > 0 && Posta.value(0).isEmpty()) {
+        Faces->removeItem(0);
+        Posta.removeFirst();
+    }
+    Faces->setCurrentIndex(Faces->count() > 0 ? 0 : -1);
+    PostaLabel->setText(Posta.value(0));
+    bool number = false;
+    const int n = fileNumber.toInt(&number);
+    Order_ID = number ? n : 0;
+    ByOrders = fileNumber;
+    Subj = QStringLiteral("Заявка № ") + fileNumber;
+    MesText = QStringLiteral("Направляю заявку № ") + fileNumber + u'.';
+    GetDefaultMessage();
+    SendInfo = QStringLiteral("Заявка Исп № ") + fileNumber;
+    AddFiles({file});
+}
+
+void TOrderToWordForm::PrepareOrderFilesMail(int orderId, const QString& firm, const QString& client, const QString& worker,
+                                             const QStringList& files, const QString& names)
+{
+    m_ctx.CheckConnection();
+    const QVariant yes = m_ctx.dialect().GetBool(true);
+    ClearFields();
+    GetFirmID(firm);
+    Query f(m_ctx.db(), QStringLiteral("select FirmFullName, Firm from Фирмы where ID=:ID"));
+    f.bind(QStringLiteral("ID"), Firm_ID).open();
+    Firm = f.eof() ? QString() : f.str(QStringLiteral("FirmFullName"));
+    if (Firm.isEmpty() && !f.eof())
+        Firm = f.str(QStringLiteral("Firm"));
+    Query c(m_ctx.db(), QStringLiteral("select ID, ПолноеНаим, EMAIL from Клиенты where Организация=:N and Активно=:A"));
+    c.bind(QStringLiteral("N"), client).bind(QStringLiteral("A"), yes).open();
+    const int clientId = c.eof() ? 0 : c.integer(QStringLiteral("ID"));
+    QString label = c.eof() ? QString() : c.str(QStringLiteral("ПолноеНаим"));
+    if (!c.eof() && !c.str(QStringLiteral("EMAIL")).trimmed().isEmpty())
+        AddRecipient(QStringLiteral("Клиент — ") + c.str(QStringLiteral("ПолноеНаим")), c.str(QStringLiteral("EMAIL")).trimmed());
+    Query cc(m_ctx.db(), QStringLiteral("select ФИО, ContactMail from Заказчики where Клиент_ID=:ID and Активно=:A and ContactMail<>'' "
+                                        "order by ФИО"));
+    cc.bind(QStringLiteral("ID"), clientId).bind(QStringLiteral("A"), yes).open();
+    for (; !cc.eof(); cc.next())
+        AddRecipient(QStringLiteral("Контакт Клт — ") + cc.str(QStringLiteral("ФИО")), cc.str(QStringLiteral("ContactMail")).trimmed());
+    int workerId = 0;
+    if (!worker.isEmpty()) {
+        Query w(m_ctx.db(), QStringLiteral("select ID, ИспПолнНаим, ИспEMAIL from Исполнители where Исполнитель=:N and Активно=:A"));
+        w.bind(QStringLiteral("N"), worker).bind(QStringLiteral("A"), yes).open();
+        if (!w.eof()) {
+            workerId = w.integer(QStringLiteral("ID"));
+            label += QStringLiteral(" / ") + w.str(QStringLiteral("ИспПолнНаим"));
+            AddRecipient(QStringLiteral("Исполнитель — ") + w.str(QStringLiteral("ИспПолнНаим")), w.str(QStringLiteral("ИспEMAIL")).trimmed());
+        }
+        Query wc(m_ctx.db(), QStringLiteral("select ФИО, ContactMail from ИспКонтакты where Исп_ID=:ID and Активно=:A and ContactMail<>'' "
+                                            "order by ФИО"));
+        wc.bind(QStringLiteral("ID"), workerId).bind(QStringLiteral("A"), yes).open();
+        for (; !wc.eof(); wc.next())
+            AddRecipient(QStringLiteral("Контакт Исп — ") + wc.str(QStringLiteral("ФИО")), wc.str(QStringLiteral("ContactMail")).trimmed());
+    }
+    ClientNameLabel->setText(label);
+    Faces->setCurrentIndex(Faces->count() > 0 ? 0 : -1);
+    PostaLabel->setText(Posta.value(0));
+    TemplateListUpdate(-1);
+    Template->setCurrentIndex(0);
+    SendMode = 0;
+    Order_ID = orderId;
+    Client_ID = orderId > 0 ? clientId : 0;
+    Worker_ID = orderId > 0 ? workerId : 0;
+    ByOrders = orderId > 0 ? QString::number(orderId) : QString();
+    Subj = QStringLiteral("Документы");
+    MesText = QStringLiteral("Высылаю документы по заказу № ") + (orderId > 0 ? QString::number(orderId) : QString()) + u'.';
+    GetDefaultMessage();
+    SendInfo = names;
+    AddFiles(files);
+}
+
 void TOrderToWordForm::AddFiles(const QStringList& files)
 {
     for (const QString& f : files) {

@@ -97,6 +97,17 @@ public:
     // "По заказу" for an order not stored), the one counterpart as the
     // recipient when it has an address, and the plain "Сообщение".
     void PrepareCounterpartMail(const CounterpartAddress& to, bool client, const QString& firmName, int orderId);
+    // "Отправить @" of a subcontractor's request: the composer cleared and
+    // filled with the firm, the performer (when it has an address) and its
+    // active contacts that have one, the request attached, its subject and
+    // text by its number.
+    void PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber);
+    // "Отправить @" of an order's attached files: the composer cleared and
+    // filled with the order's firm, the client (with an address) and its
+    // active contacts that have one, the performer and its contacts, the
+    // files attached, the subject "Документы".
+    void PrepareOrderFilesMail(int orderId, const QString& firm, const QString& client, const QString& worker,
+                               const QStringList& files, const QString& names);
     // The side's recipients of an order for a notification: 1 the client and
     // its contacts, 2 the performer and its contacts, 3 the manager; the
     // preferred one selected. False when the side's stop mark is set.

@@ -2,13 +2,17 @@
 
 #include "clients/windows/DocumentManagerUnit.h"
 #include "order/OrderFiles.h"
+#include "order/ParcelTracking.h"
 #include "order/windows/OrderPayDocsPanel.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
 #include "shell/ChangeNotifier.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "ui/LinkLabel.h"
+#include "ui/ErrorReport.h"
+#include "ui/RibbonIcons.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -86,6 +91,10 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     DocGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(DocGrid, &QTableWidget::itemChanged, this, &OrderDocumentsPage::cellChanged);
+    // A press on the envelope of a tracked kind asks for the item's status.
+    DocGrid->viewport()->installEventFilter(this);
+    ParcelOptions.connectTimeoutSeconds = 10;
+    ParcelOptions.timeoutSeconds = 30;
 
     Attachments = new QTableWidget(0, 2, m_page);
     Attachments->setObjectName(QStringLiteral("Attachments"));
@@ -110,6 +119,9 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
     connect(SaveFileBtn, &QPushButton::clicked, this, &OrderDocumentsPage::SaveFileBtnClick);
     connect(RenameBtn, &QPushButton::clicked, this, &OrderDocumentsPage::RenameBtnClick);
     connect(DelFileBtn, &QPushButton::clicked, this, &OrderDocumentsPage::DelFileBtnClick);
+    SendDocsBtn = fileButton("SendDocsBtn", QStringLiteral("Отправить @"), m_page);
+    SendDocsBtn->setToolTip(QStringLiteral("Отправить файлы по E-mail"));
+    connect(SendDocsBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SendDocsBtnClick(); }); });
 
     DocManagerBtn = new ui::TLinkLabel(QStringLiteral("Редактировать"), m_page);
     DocManagerBtn->setObjectName(QStringLiteral("DocEditBtn"));
@@ -131,7 +143,7 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
     auto* filesRow = new QHBoxLayout;
     filesRow->addWidget(new QLabel(QStringLiteral("Привязанные файлы:"), m_page));
     filesRow->addStretch(1);
-    for (QPushButton* b : {AddFileBtn, OpenFileBtn, SaveFileBtn, RenameBtn, DelFileBtn})
+    for (QPushButton* b : {AddFileBtn, OpenFileBtn, SaveFileBtn, RenameBtn, DelFileBtn, SendDocsBtn})
         filesRow->addWidget(b);
     v->addLayout(filesRow);
     v->addWidget(Attachments, 2);
@@ -219,6 +231,10 @@ void OrderDocumentsPage::LoadDocData()
         QFont bold = name->font();
         bold.setBold(true);
         name->setFont(bold);
+        if (k.tracking) {
+            name->setIcon(ui::RibbonIcon(QStringLiteral("mail"), false, 16));
+            name->setToolTip(QStringLiteral("Узнать статус почтового отправления"));
+        }
         DocGrid->setItem(n, ColName, name);
         for (int c : {ColNumber, ColNote}) {
             auto* t = new QTableWidgetItem(c == ColNumber ? row.number : row.comment);
@@ -293,6 +309,66 @@ void OrderDocumentsPage::cellChanged(QTableWidgetItem* item)
     }
 }
 
+bool OrderDocumentsPage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == DocGrid->viewport() && e->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        const QModelIndex at = DocGrid->indexAt(me->position().toPoint());
+        if (at.isValid() && at.column() == ColName && at.row() < m_kinds.size() && m_kinds[at.row()].tracking) {
+            // The envelope stands at the cell's left.
+            const QRect cell = DocGrid->visualRect(at);
+            if (me->position().toPoint().x() < cell.left() + DocGrid->iconSize().width() + 8) {
+                const int row = at.row();
+                QMetaObject::invokeMethod(this, [this, row] { ui::RunGuarded([this, row] { TrackRow(row); }); }, Qt::QueuedConnection);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void OrderDocumentsPage::TrackRow(int row)
+{
+    if (row < 0 || row >= m_kinds.size() || !m_kinds[row].tracking || !DocGrid->item(row, ColNumber))
+        return;
+    const QString number = DocGrid->item(row, ColNumber)->text().trimmed();
+    if (number.isEmpty())
+        return;
+    OrderWindowModel& m = m_w.Model();
+    if (number.size() < 10) {
+        m.messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                     QStringLiteral("<b>Не удается получить статус</b> почтового отправления."));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const QString answer = TrackParcel(m.ctx().env().Settings.parcelHost, number, ParcelOptions);
+    QApplication::restoreOverrideCursor();
+    TrackInfo info;
+    if (answer == kTrackError || !GetTrackInfo(answer, info)) {
+        m.messages().ShowInformation(QStringLiteral("Ошибка запроса"),
+                                     QStringLiteral("<b>Ошибка запроса статуса</b> почтового отправления."));
+        return;
+    }
+    if (!info.done) {
+        m.messages().ShowInformation(QStringLiteral("Статус почтового отправления"),
+                                     u"<b>" + info.status.toHtmlEscaped() + QStringLiteral("</b><br><br>") +
+                                         info.at.toString(QStringLiteral("dd.MM.yyyy  HH:mm")));
+        return;
+    }
+    if (!docsEditable())
+        return;
+    // Delivered: the row is done at the item's moment, the status its note.
+    OrderDocumentRow& d = DocumentRowOf(m.record.Documents, m_kinds[row]);
+    d.delivered = true;
+    d.deliveredAt = QDateTime(info.at.date(), QTime(0, 0));
+    d.comment = info.status.left(255);
+    ++m_filling;
+    DocGrid->item(row, ColDone)->setCheckState(Qt::Checked);
+    DocGrid->item(row, ColDate)->setText(d.deliveredAt.toString(kMarkDateFormat));
+    DocGrid->item(row, ColNote)->setText(d.comment);
+    --m_filling;
+    applyAction(row);
+}
+
 void OrderDocumentsPage::applyAction(int row)
 {
     OrderWindowModel& m = m_w.Model();
@@ -332,6 +408,7 @@ void OrderDocumentsPage::LoadFiles()
     SaveFileBtn->setVisible(any);
     RenameBtn->setVisible(any && canChange && m.rules.editable(QStringLiteral("RenameBtn")));
     DelFileBtn->setVisible(any && canChange && m.rules.editable(QStringLiteral("DelFileBtn")));
+    SendDocsBtn->setVisible(any && bool(FindOrderFilesMailer(m_w.host())));
     fileChosen();
 }
 
@@ -410,6 +487,31 @@ void OrderDocumentsPage::OpenFileBtnClick()
         m.messages().ShowInformation(QStringLiteral("Ошибка"),
                                      QStringLiteral("Не удается <b>открыть файл</b> ") + m.record.Files[i].name.toHtmlEscaped() +
                                          (error.isEmpty() ? QString() : QStringLiteral("<br>") + error.toHtmlEscaped()));
+}
+
+void OrderDocumentsPage::SendDocsBtnClick()
+{
+    const OrderFilesMailer mailer = FindOrderFilesMailer(m_w.host());
+    const int i = currentFile();
+    if (!mailer || i < 0)
+        return;
+    OrderWindowModel& m = m_w.Model();
+    m.ctx().CheckConnection();
+    // The chosen file, as a local copy; one that is gone is left out.
+    QString error;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const QString path = filePath(i, &error);
+    QApplication::restoreOverrideCursor();
+    OrderFilesMail mail;
+    mail.orderId = m_w.Order_ID().toInt();
+    mail.firm = m.record.Firm;
+    mail.client = m.record.ClientName;
+    mail.worker = m.record.WorkerName;
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        mail.files << path;
+        mail.names = m.record.Files[i].name;
+    }
+    mailer(mail);
 }
 
 void OrderDocumentsPage::SaveFileBtnClick()

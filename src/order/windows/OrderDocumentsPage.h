@@ -8,6 +8,7 @@
 #pragma once
 
 #include "order/OrderPages.h"
+#include "platform/net/HttpClient.h"
 
 #include <QObject>
 
@@ -50,8 +51,17 @@ public:
     void RenameBtnClick();
     void RenameFile(const QString& newName);
     void DelFileBtnClick();
+    // "Отправить @": the chosen files to the e-mail composer (hidden while
+    // the program has none).
+    void SendDocsBtnClick();
     // "Редактировать": the catalogue of document kinds.
     void DocManagerBtnClick();
+    // The status of the postal item of a tracked kind's row (its number):
+    // a delivered item marks the row done at its moment with its status as
+    // the note; another status is shown; a failure is told.
+    void TrackRow(int row);
+    // The time-outs and certificates of the tracking look-up (tests).
+    net::HttpOptions ParcelOptions;
     // The row of Attachments chosen, -1 for none.
     int currentFile() const;
 
@@ -70,8 +80,12 @@ public:
     QPushButton* SaveFileBtn = nullptr;
     QPushButton* RenameBtn = nullptr;
     QPushButton* DelFileBtn = nullptr;
+    QPushButton* SendDocsBtn = nullptr;
 
     enum Column { ColId, ColName, ColNumber, ColNote, ColDone, ColDate, ColAction, ColTracking, ColRowId };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void cellChanged(QTableWidgetItem* item);

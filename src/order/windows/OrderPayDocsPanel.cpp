@@ -31,6 +31,9 @@ OrderPayDocsPanel::OrderPayDocsPanel(TOrderForm& w, QWidget* parent) : QWidget(p
     PayDocShowBtn = new QPushButton(QStringLiteral("Показать"), this);
     PayDocShowBtn->setObjectName(QStringLiteral("PayDocShowBtn"));
     connect(PayDocShowBtn, &QPushButton::clicked, this, [this] { PayDocShowBtnClick(); });
+    PayDocPrintBtn = new QPushButton(QStringLiteral("Печать"), this);
+    PayDocPrintBtn->setObjectName(QStringLiteral("PayDocPrintBtn"));
+    connect(PayDocPrintBtn, &QPushButton::clicked, this, [this] { PayDocPrintBtnClick(); });
     connect(PayDocGrid, &QTableWidget::cellDoubleClicked, this, [this] { PayDocShowBtnClick(); });
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -38,6 +41,7 @@ OrderPayDocsPanel::OrderPayDocsPanel(TOrderForm& w, QWidget* parent) : QWidget(p
     head->addWidget(new QLabel(QStringLiteral("Платежные документы по заказу:"), this));
     head->addStretch(1);
     head->addWidget(PayDocShowBtn);
+    head->addWidget(PayDocPrintBtn);
     v->addLayout(head);
     v->addWidget(PayDocGrid, 1);
 }
@@ -60,10 +64,11 @@ void OrderPayDocsPanel::LoadPayDocs()
             PayDocGrid->item(n, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     PayDocShowBtn->setEnabled(!m_rows.isEmpty());
+    PayDocPrintBtn->setEnabled(!m_rows.isEmpty());
     setVisible(own && m.ctx().rights().ACCESS_PD_CLT_LOG);
 }
 
-bool OrderPayDocsPanel::PayDocShowBtnClick()
+bool OrderPayDocsPanel::putOut(bool print)
 {
     const int row = PayDocGrid->currentRow();
     if (row < 0 || row >= m_rows.size())
@@ -75,7 +80,7 @@ bool OrderPayDocsPanel::PayDocShowBtnClick()
     bool ok = false;
     ui::RunGuarded([&] {
         try {
-            const IssuedDocument doc = RebuildClientDocument(ctx, d.id);
+            const IssuedDocument doc = RebuildClientDocument(ctx, d.id, print ? 1 : 0);
             if (!doc.outputError.isEmpty())
                 ctx.messages().ShowInformation(QStringLiteral("Ошибка"), doc.outputError);
             ok = doc.issued;

@@ -1,7 +1,8 @@
 #include "order/windows/OrderStaffPage.h"
 
+#include "ui/LinkLabel.h"
+
 #include "fleet/windows/SelectStaffUnit.h"
-#include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderUnit.h"
 #include "order/windows/RouteBaseUnit.h"
 #include "shell/AppContext.h"
@@ -9,11 +10,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
+#include <QDateEdit>
+#include <QFrame>
+#include <QTimeEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -22,19 +24,6 @@ namespace kv {
 namespace {
 
 const QString kStaffTimeFormat = QStringLiteral("dd.MM.yyyy  HH:mm");
-
-// The editors of the staff grid: a start or an end as "dd.mm.yyyy  hh:mm".
-// The service is chosen from the pick list of the services.
-class StaffDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* e = new QLineEdit(parent);
-        e->setInputMask(QStringLiteral("99.99.9999  99:99;_"));
-        return e;
-    }
-};
 
 QTableWidgetItem* staffCell(const QString& text, Qt::ItemFlags extra = {})
 {
@@ -77,11 +66,6 @@ OrderStaffPage::OrderStaffPage(TOrderForm& w) : QObject(&w), m_w(w)
                                QAbstractItemView::EditKeyPressed);
     StaffGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(StaffGrid, &QTableWidget::itemChanged, this, &OrderStaffPage::cellChanged);
-    // A click on the service opens the pick list of the services.
-    connect(StaffGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column == ColService)
-            PickService(row);
-    });
     AddStaffBtn = new QPushButton(QStringLiteral("Добавить"), m_page);
     AddStaffBtn->setObjectName(QStringLiteral("AddStaffBtn"));
     connect(AddStaffBtn, &QPushButton::clicked, this, &OrderStaffPage::AddStaffBtnClick);
@@ -102,6 +86,37 @@ OrderStaffPage::OrderStaffPage(TOrderForm& w) : QObject(&w), m_w(w)
         StaffRemoveItem->setEnabled(row >= 0 && recordIndex(row) >= 0);
         StaffPopup->popup(StaffGrid->viewport()->mapToGlobal(at));
     });
+    connect(StaffGrid, &QTableWidget::cellClicked, this, &OrderStaffPage::StaffGridClickCell);
+    // The time panel, over the grid.
+    TimePanel = new QFrame(StaffGrid->viewport());
+    TimePanel->setObjectName(QStringLiteral("TimePanel"));
+    TimePanel->setFrameShape(QFrame::Box);
+    TimePanel->setAutoFillBackground(true);
+    // A click on the panel never reaches the grid under it.
+    TimePanel->setAttribute(Qt::WA_NoMousePropagation);
+    CurDate = new QDateEdit(TimePanel);
+    CurDate->setObjectName(QStringLiteral("CurDate"));
+    CurDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    CurDate->setCalendarPopup(true);
+    CurTime = new QTimeEdit(TimePanel);
+    CurTime->setObjectName(QStringLiteral("CurTime"));
+    CurTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    auto* ok = new ui::TLinkLabel(QStringLiteral("Готово"), TimePanel);
+    ok->setObjectName(QStringLiteral("OKTimePanelBtn"));
+    connect(ok, &ui::TLinkLabel::clicked, this, &OrderStaffPage::OKTimePanelBtnClick);
+    OKTimePanelBtn = ok;
+    auto* cancel = new ui::TLinkLabel(QStringLiteral("Отмена"), TimePanel);
+    cancel->setObjectName(QStringLiteral("CancelTimePanelBtn"));
+    connect(cancel, &ui::TLinkLabel::clicked, this, &OrderStaffPage::CancelTimePanelBtnClick);
+    CancelTimePanelBtn = cancel;
+    auto* panel = new QHBoxLayout(TimePanel);
+    panel->setContentsMargins(4, 2, 4, 2);
+    panel->addWidget(CurDate);
+    panel->addWidget(CurTime);
+    panel->addWidget(OKTimePanelBtn);
+    panel->addWidget(CancelTimePanelBtn);
+    TimePanel->hide();
+
     auto* v = new QVBoxLayout(m_page);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Персонал исполнителя:"), m_page));
@@ -146,8 +161,6 @@ void OrderStaffPage::LoadStaff()
 {
     ++m_filling;
     OrderWindowModel& m = m_w.Model();
-    if (!dynamic_cast<StaffDelegate*>(StaffGrid->itemDelegate()))
-        StaffGrid->setItemDelegate(new StaffDelegate(StaffGrid));
     m_members = PerformerStaff(m.ctx().db(), m.record.WorkerName);
     // Booked members who left the performer's staff still show, after it.
     for (const OrderStaffRow& r : m.record.Staff) {
@@ -158,7 +171,6 @@ void OrderStaffPage::LoadStaff()
             m_members.append({r.staffId, r.staffName, r.serviceName});
     }
     const bool canEdit = editable();
-    const Qt::ItemFlags edit = canEdit ? Qt::ItemIsEditable : Qt::ItemFlags();
     StaffGrid->setRowCount(0);
     for (int n = 0; n < m_members.size(); ++n) {
         const StaffMember& s = m_members[n];
@@ -171,9 +183,14 @@ void OrderStaffPage::LoadStaff()
         bold.setBold(true);
         name->setFont(bold);
         StaffGrid->setItem(n, ColName, name);
+        // The service is picked from the list a click on it opens.
         StaffGrid->setItem(n, ColService, staffCell(i >= 0 ? row.serviceName : s.service));
-        StaffGrid->setItem(n, ColBegin, staffCell(row.begin.isValid() ? row.begin.toString(kStaffTimeFormat) : QString(), edit));
-        StaffGrid->setItem(n, ColEnd, staffCell(row.end.isValid() ? row.end.toString(kStaffTimeFormat) : QString(), edit));
+        StaffGrid->item(n, ColService)->setToolTip(canEdit ? QStringLiteral("Выбор вида услуги") : QString());
+        // Starts and ends are set through the time panel.
+        StaffGrid->setItem(n, ColBegin, staffCell(row.begin.isValid() ? row.begin.toString(kStaffTimeFormat) : QString()));
+        StaffGrid->setItem(n, ColEnd, staffCell(row.end.isValid() ? row.end.toString(kStaffTimeFormat) : QString()));
+        for (int c : {ColBegin, ColEnd})
+            StaffGrid->item(n, c)->setToolTip(canEdit ? QStringLiteral("Указать время") : QString());
         auto* fix = staffCell(QString(), canEdit ? Qt::ItemIsUserCheckable : Qt::ItemFlags());
         fix->setCheckState(row.fixPrice ? Qt::Checked : Qt::Unchecked);
         StaffGrid->setItem(n, ColFix, fix);
@@ -188,6 +205,8 @@ void OrderStaffPage::LoadStaff()
             StaffGrid->item(n, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         StaffGrid->setItem(n, ColRowId, staffCell(row.rowId > 0 ? QString::number(row.rowId) : QString()));
     }
+    if (TimePanelRow >= StaffGrid->rowCount() || !canEdit)
+        CancelTimePanelBtnClick();
     RemoveStaffBtn->setVisible(canEdit && !m.record.Staff.isEmpty());
     AddStaffBtn->setVisible(canEdit && m.record.ServicesShown);
     --m_filling;
@@ -236,21 +255,52 @@ void OrderStaffPage::cellChanged(QTableWidgetItem* item)
     m_w.PageMoneyChanged();
 }
 
-void OrderStaffPage::PickService(int gridRow)
+void OrderStaffPage::StaffGridClickCell(int row, int column)
 {
-    if (gridRow < 0 || gridRow >= m_members.size() || !editable() || !m_w.host())
+    if (column == ColService) {
+        ServiceCellClick(row);
+        return;
+    }
+    if ((column != ColBegin && column != ColEnd) || row < 0 || row >= m_members.size() || !editable())
+        return;
+    const OrderRecord& r = m_w.Model().record;
+    const QString text = StaffGrid->item(row, column) ? StaffGrid->item(row, column)->text() : QString();
+    QDateTime at = QDateTime::fromString(text, kStaffTimeFormat);
+    // An empty cell offers the order's start or end.
+    if (!at.isValid())
+        at = column == ColBegin ? r.Start : r.End;
+    if (!at.isValid())
+        at = m_w.Model().ctx().clock().now();
+    CurDate->setDate(at.date());
+    CurTime->setTime(QTime(at.time().hour(), at.time().minute()));
+    TimePanelTag = column == ColBegin ? 1 : 2;
+    TimePanelRow = row;
+    // Right under the cell.
+    const QRect cell = StaffGrid->visualRect(StaffGrid->model()->index(row, column));
+    TimePanel->adjustSize();
+    int left = cell.left() - 1;
+    left = std::max(0, std::min(left, StaffGrid->viewport()->width() - TimePanel->width()));
+    TimePanel->move(left, cell.bottom());
+    TimePanel->show();
+    TimePanel->raise();
+    CurDate->setFocus();
+}
+
+void OrderStaffPage::ServiceCellClick(int row)
+{
+    if (row < 0 || row >= m_members.size() || !editable() || !m_w.host())
         return;
     OrderWindowModel& m = m_w.Model();
-    m.ctx().CheckConnection();
-    // The row is known by its member: the grid may be rebuilt meanwhile.
-    const StaffMember member = m_members[gridRow];
+    const int staffId = m_members[row].id;
+    const QString name = m_members[row].name;
     QPointer<OrderStaffPage> self(this);
-    const auto rowNow = [self, member]() -> int {
-        if (!self || !self->editable())
+    // The row is found again by its member when the choice comes back.
+    const auto rowNow = [self, staffId, name]() -> int {
+        if (!self)
             return -1;
-        for (int n = 0; n < self->m_members.size(); ++n)
-            if (self->m_members[n].id == member.id && self->m_members[n].name == member.name)
-                return n;
+        for (int r = 0; r < self->m_members.size(); ++r)
+            if (self->m_members[r].id == staffId && self->m_members[r].name == name)
+                return r;
         return -1;
     };
     TRouteBaseForm::Opening o;
@@ -258,33 +308,61 @@ void OrderStaffPage::PickService(int gridRow)
     o.caption = QStringLiteral("Выбор вида услуги");
     o.fixed = ActiveServiceNames(m.ctx().db());
     o.deliver = [self, rowNow](const QString& service) {
-        const int n = rowNow();
-        if (n < 0)
+        const int r = rowNow();
+        if (r < 0 || !self->editable())
             return;
-        self->rowOf(n).serviceName = service;
-        self->m_w.Model().StaffChanged();
-        self->LoadStaff();
-        self->m_w.PageMoneyChanged();
-        self->m_w.OKBtn->setFocus();
+        self->StaffGrid->item(r, ColService)->setText(service);
     };
-    o.noService = [self, rowNow] {
-        const int n = rowNow();
-        if (n < 0)
+    o.noneCaption = QStringLiteral("Нет услуги");
+    o.none = [self, rowNow] {
+        const int r = rowNow();
+        if (r < 0 || !self->editable())
             return;
-        OrderStaffRow& r = self->rowOf(n);
-        const QString removed = r.serviceName;
-        r.serviceName.clear();
-        r.begin = r.end = QDateTime();
-        r.workTime = 0;
-        r.cost = Money();
-        if (self->m_w.ServicesPageUnit)
-            self->m_w.ServicesPageUnit->CleanService(removed);
-        else
-            self->m_w.Model().CleanService(removed);
-        self->LoadStaff();
-        self->m_w.PageMoneyChanged();
+        self->NoService(r);
     };
     TRouteBaseForm::Open(*m_w.host(), o);
+}
+
+void OrderStaffPage::NoService(int row)
+{
+    const int i = recordIndex(row);
+    OrderWindowModel& m = m_w.Model();
+    if (i < 0)
+        return;
+    // The member loses his service, times and cost; the service he did is
+    // taken off the order's services.
+    OrderStaffRow& r = m.record.Staff[i];
+    const QString removed = r.serviceName;
+    r.serviceName.clear();
+    r.begin = QDateTime();
+    r.end = QDateTime();
+    r.workTime = 0;
+    r.cost = Money();
+    // The sums follow from the services' recalculation.
+    if (!removed.isEmpty() && m_w.ServicesPageUnit)
+        m_w.ServicesPageUnit->CleanService(removed);
+    LoadStaff();
+    m_w.PageMoneyChanged();
+}
+
+void OrderStaffPage::OKTimePanelBtnClick()
+{
+    const int row = TimePanelRow;
+    const int column = TimePanelTag == 1 ? ColBegin : TimePanelTag == 2 ? ColEnd : -1;
+    TimePanel->hide();
+    TimePanelTag = 0;
+    TimePanelRow = -1;
+    if (column < 0 || row < 0 || row >= StaffGrid->rowCount() || !StaffGrid->item(row, column))
+        return;
+    // The cell takes the time; the record, the prices and the costs follow.
+    StaffGrid->item(row, column)->setText(QDateTime(CurDate->date(), CurTime->time()).toString(kStaffTimeFormat));
+}
+
+void OrderStaffPage::CancelTimePanelBtnClick()
+{
+    TimePanel->hide();
+    TimePanelTag = 0;
+    TimePanelRow = -1;
 }
 
 void OrderStaffPage::AddStaffBtnClick()

@@ -11,7 +11,10 @@
 #include <QObject>
 
 class QAction;
+class QDateEdit;
+class QFrame;
 class QMenu;
+class QTimeEdit;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -33,15 +36,31 @@ public:
     void RemoveStaff();
     // "Добавить": the staff picker, without the members listed here.
     void AddStaffBtnClick();
-    // The service of a member: the pick list "Выбор вида услуги", with
-    // "Нет услуги" to take his service, times and cost off.
-    void PickService(int gridRow);
     bool editable() const;
 
     QTableWidget* StaffGrid = nullptr;
     QPushButton* AddStaffBtn = nullptr;
     QPushButton* RemoveStaffBtn = nullptr;
     QMenu* StaffPopup = nullptr;  // "Добавить", "Удалить"
+    // The time panel under a start or end cell: the date, the time,
+    // "Готово" and "Отмена". Its tag: 1 start, 2 end; the row it edits.
+    QFrame* TimePanel = nullptr;
+    QDateEdit* CurDate = nullptr;
+    QTimeEdit* CurTime = nullptr;
+    QWidget* OKTimePanelBtn = nullptr;
+    QWidget* CancelTimePanelBtn = nullptr;
+    int TimePanelTag = 0;
+    int TimePanelRow = -1;
+    // A click on a member's start or end opens the panel there.
+    void StaffGridClickCell(int row, int column);
+    void OKTimePanelBtnClick();
+    // A click on a member's service: the pick list of the active services
+    // ("Выбор вида услуги"), with "Нет услуги" taking it away.
+    void ServiceCellClick(int row);
+    // "Нет услуги": the member's service, times and cost emptied, and that
+    // service taken off the order's services.
+    void NoService(int row);
+    void CancelTimePanelBtnClick();
     QAction* StaffAddItem = nullptr;
     QAction* StaffRemoveItem = nullptr;
     enum Column { ColId, ColName, ColService, ColBegin, ColEnd, ColFix, ColCount, ColPrice, ColCost, ColRowId };

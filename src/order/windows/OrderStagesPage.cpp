@@ -1,8 +1,10 @@
 #include "order/windows/OrderStagesPage.h"
 
+#include "documents/windows/SubWorkerOrderUnit.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/OrderDocumentOpeners.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
 
 #include <QHBoxLayout>
@@ -39,16 +41,31 @@ OrderStagesPage::OrderStagesPage(TOrderForm& w) : QObject(&w), m_w(w)
     PDWorkerOrderBtn->setObjectName(QStringLiteral("PDWorkerOrderBtn"));
     PDWorkerOrderBtn->setToolTip(QStringLiteral("Платежные документы от субподрядчика по этапу"));
     connect(PDWorkerOrderBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PDWorkerOrderBtnClick(); }); });
-
+    const auto button = [this](const QString& caption, const char* name, const QString& hint, void (OrderStagesPage::*click)()) {
+        auto* b = new QPushButton(caption, m_page);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        connect(b, &QPushButton::clicked, this, [this, click] { ui::RunGuarded([this, click] { (this->*click)(); }); });
+        return b;
+    };
+    PrintWorkerOrderBtn = button(QStringLiteral("Заявка Исп"), "PrintWorkerOrderBtn", QStringLiteral("Заявка субподрядчику"),
+                                 &OrderStagesPage::PrintWorkerOrderBtnClick);
+    SignWorkerOrderBtn = button(QStringLiteral("Уже подписанная"), "SignWorkerOrderBtn",
+                                QStringLiteral("Заявка субподрядчику с печатью и подписью"), &OrderStagesPage::SignWorkerOrderBtnClick);
+    SendWorkerOrderBtn = button(QStringLiteral("Отправить @"), "SendWorkerOrderBtn",
+                                QStringLiteral("Отправить заявку субподрядчику по E-mail"), &OrderStagesPage::SendWorkerOrderBtnClick);
     PDWorkerOrderLogBtn = new QPushButton(QStringLiteral("Журнал ПД от Исп"), m_page);
     PDWorkerOrderLogBtn->setObjectName(QStringLiteral("PDWorkerOrderLogBtn"));
-    PDWorkerOrderLogBtn->setToolTip(QStringLiteral("Платежные документы от субподрядчика по этапу"));
+    PDWorkerOrderLogBtn->setToolTip(QStringLiteral("Журнал платежных документов от субподрядчика по этапу"));
     connect(PDWorkerOrderLogBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PDWorkerOrderLogBtnClick(); }); });
 
     auto* v = new QVBoxLayout(m_page);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Привлеченные субподрядчики:"), m_page));
     top->addStretch(1);
+    top->addWidget(PrintWorkerOrderBtn);
+    top->addWidget(SignWorkerOrderBtn);
+    top->addWidget(SendWorkerOrderBtn);
     top->addWidget(PDWorkerOrderBtn);
     top->addWidget(PDWorkerOrderLogBtn);
     top->addWidget(DelSubWorkerBtn);
@@ -102,8 +119,42 @@ void OrderStagesPage::LoadWorkerList()
     DelSubWorkerBtn->setVisible(canRemove && SubWorkerList->rowCount() > 0);
     PDWorkerOrderBtn->setVisible(SubWorkerList->rowCount() > 0 && m.ctx().rights().ACCESS_PD_WRK &&
                                  bool(FindOrderDocumentOpeners(m_w.host()).stageDocuments));
+    const bool print = SubWorkerList->rowCount() > 0 && m.ctx().rights().ACCESS_ORDER_PRINT_WRK && m_w.host();
+    PrintWorkerOrderBtn->setVisible(print);
+    SignWorkerOrderBtn->setVisible(print);
+    SendWorkerOrderBtn->setVisible(print && bool(FindRequestMailer(m_w.host())));
     PDWorkerOrderLogBtn->setVisible(SubWorkerList->rowCount() > 0 && m.ctx().rights().ACCESS_PD_WRK_LOG &&
                                     bool(FindOrderDocumentOpeners(m_w.host()).stageJournal));
+}
+
+int OrderStagesPage::CurrentStage() const
+{
+    const int row = SubWorkerList->currentRow();
+    if (row < 0 || !SubWorkerList->item(row, 0))
+        return 0;
+    return SubWorkerList->item(row, 0)->text().toInt();
+}
+
+void OrderStagesPage::WorkerOrder(bool signedBlank, bool toSend)
+{
+    const int id = CurrentStage();
+    const int order = m_w.Order_ID().toInt();
+    if (id <= 0 || order <= 0 || !m_w.host() || !m_w.Model().ctx().rights().ACCESS_ORDER_PRINT_WRK)
+        return;
+    SubWorkerOrder(*m_w.host(), &m_w, order, id, SubWorkerList->currentRow(), signedBlank, toSend);
+}
+
+void OrderStagesPage::PDWorkerOrderLogBtnClick()
+{
+    if (!m_w.Model().ctx().rights().ACCESS_PD_WRK_LOG)
+        return;
+    const auto open = FindOrderDocumentOpeners(m_w.host()).stageJournal;
+    const int id = CurrentStage();
+    if (!open || id <= 0)
+        return;
+    PDWorkerOrderLogBtn->setEnabled(false);
+    open(id);
+    PDWorkerOrderLogBtn->setEnabled(true);
 }
 
 void OrderStagesPage::DelSubWorkerBtnClick()

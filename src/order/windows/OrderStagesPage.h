@@ -36,10 +36,22 @@ public:
     // "ПД от Исп": the performer's documents of the current stage.
     QPushButton* PDWorkerOrderBtn = nullptr;
     void PDWorkerOrderBtnClick();
-    QPushButton* PDWorkerOrderLogBtn = nullptr;  // "Журнал ПД от Исп"
+    // The stage's request: "Заявка Исп" shown, "Уже подписанная" shown on
+    // the blank with the stamp, "Отправить @" saved and mailed.
+    QPushButton* PrintWorkerOrderBtn = nullptr;
+    QPushButton* SignWorkerOrderBtn = nullptr;
+    QPushButton* SendWorkerOrderBtn = nullptr;
+    void PrintWorkerOrderBtnClick() { WorkerOrder(false, false); }
+    void SignWorkerOrderBtnClick() { WorkerOrder(true, false); }
+    void SendWorkerOrderBtnClick() { WorkerOrder(true, true); }
+    // "Журнал ПД от Исп": the performer's documents issued for the stage.
+    QPushButton* PDWorkerOrderLogBtn = nullptr;
     void PDWorkerOrderLogBtnClick();
 
 private:
+    // Привлечены.ID of the current row; 0 without one.
+    int CurrentStage() const;
+    void WorkerOrder(bool signedBlank, bool toSend);
     TOrderForm& m_w;
     QWidget* m_page = nullptr;
     Money m_total;

@@ -285,6 +285,13 @@ public:
     // "Счет от фирмы": the documents between the two own firms.
     ui::TLinkLabel* SubFirmPDFastBtn = nullptr;
     void SubFirmPDFastBtnClick();
+    // "Печатная заявка": the order stored first, then the request of the
+    // order's firm to the performing firm shown.
+    ui::TLinkLabel* SubFirmPrintOrderFastBtn = nullptr;
+    // "Редактировать" of the page "Инфо": the information positions.
+    ui::TLinkLabel* InfoPositionsBtn = nullptr;
+    void InfoPositionsBtnClick();
+    void SubFirmPrintOrderFastBtnClick();
     ui::TLinkLabel* CalcSubMenu = nullptr;
     ui::TLinkLabel* CondSubMenu = nullptr;
     QMenu* CalcMenu = nullptr;

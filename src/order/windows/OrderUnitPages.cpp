@@ -1,6 +1,7 @@
 // The controls of the order window and their layouts.
 #include "order/windows/OrderUnit.h"
 
+#include "clients/windows/InfoPositionsManagerUnit.h"
 #include "order/windows/OrderCommentsPage.h"
 #include "order/windows/OrderDocumentsPage.h"
 #include "order/windows/OrderExpensesPage.h"
@@ -642,6 +643,11 @@ QWidget* TOrderForm::buildPaymentPage()
         SubFirmPDFastBtn->setToolTip(QStringLiteral("Платежные документы от фирмы-исполнителя фирме заказа"));
         h->addWidget(SubFirmPDFastBtn);
         connect(SubFirmPDFastBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { SubFirmPDFastBtnClick(); }); });
+        SubFirmPrintOrderFastBtn = link("SubFirmPrintOrderFastBtn", "Печатная заявка", SubFirmPanel);
+        SubFirmPrintOrderFastBtn->setToolTip(QStringLiteral("Заявка фирмы заказа фирме-исполнителю"));
+        h->addWidget(SubFirmPrintOrderFastBtn);
+        connect(SubFirmPrintOrderFastBtn, &ui::TLinkLabel::clicked, this,
+                [this] { ui::RunGuarded([this] { SubFirmPrintOrderFastBtnClick(); }); });
     }
     auto* panels = new QGridLayout;
     panels->setObjectName(QStringLiteral("MoneyPanels"));
@@ -693,6 +699,14 @@ QWidget* TOrderForm::buildInsurancePage()
     return page;
 }
 
+void TOrderForm::InfoPositionsBtnClick()
+{
+    if (!host() || !Model().ctx().rights().ACCESS_EDITOR_INFO)
+        return;
+    Model().ctx().CheckConnection();
+    TInfoPositionsManagerForm::Open(*host());
+}
+
 void TOrderForm::buildOtherPages()
 {
     auto page = [](const char* name, QWidget* content) {
@@ -703,6 +717,16 @@ void TOrderForm::buildOtherPages()
     };
     InfoGrid = grid("InfoGrid", {QStringLiteral("Позиция"), QStringLiteral("Значение")}, nullptr);
     InfoPage = page("InfoPage", InfoGrid);
+    {
+        // "Редактировать": the catalogue of the information positions.
+        InfoPositionsBtn = link("InfoPositionsBtn", "Редактировать", InfoPage);
+        InfoPositionsBtn->setToolTip(QStringLiteral("Информационные позиции"));
+        auto* head = new QHBoxLayout;
+        head->addStretch(1);
+        head->addWidget(InfoPositionsBtn);
+        static_cast<QVBoxLayout*>(InfoPage->layout())->insertLayout(0, head);
+        connect(InfoPositionsBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { InfoPositionsBtnClick(); }); });
+    }
     ServicesPageUnit = new OrderServicesPage(*this);
     ServicePage = ServicesPageUnit->page();
     ServiceGrid = ServicesPageUnit->ServiceGrid;

@@ -6,6 +6,7 @@
 #include "order/windows/OrderStagesPage.h"
 #include "order/windows/OrderUnit.h"
 
+#include "documents/SubFirmRequest.h"
 #include "shell/AppContext.h"
 #include "shell/windows/OrderDocumentOpeners.h"
 
@@ -22,6 +23,15 @@ void TOrderForm::SubFirmPDFastBtnClick()
     const int order = Order_ID().toInt();
     if (order > 0)
         open(order);
+}
+
+void TOrderForm::SubFirmPrintOrderFastBtnClick()
+{
+    if (!Model().ctx().rights().ACCESS_ORDER_PRINT_WRK || !OKBtnClick(true))
+        return;
+    const int order = Order_ID().toInt();
+    if (order > 0)
+        SubFirmOrder(Model().ctx(), order);
 }
 
 void TOrderForm::ReloadWorkerList()
@@ -66,20 +76,6 @@ void OrderStagesPage::PDWorkerOrderBtnClick()
     PDWorkerOrderBtn->setEnabled(false);
     open(id, &m_w);
     PDWorkerOrderBtn->setEnabled(true);
-}
-
-void OrderStagesPage::PDWorkerOrderLogBtnClick()
-{
-    const auto open = FindOrderDocumentOpeners(m_w.host()).stageJournal;
-    const int row = SubWorkerList->currentRow();
-    if (!open || row < 0 || !SubWorkerList->item(row, 0))
-        return;
-    const int id = SubWorkerList->item(row, 0)->text().toInt();
-    if (id <= 0)
-        return;
-    PDWorkerOrderLogBtn->setEnabled(false);
-    open(id);
-    PDWorkerOrderLogBtn->setEnabled(true);
 }
 
 }  // namespace kv

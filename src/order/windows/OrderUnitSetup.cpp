@@ -174,6 +174,8 @@ void TOrderForm::layoutMoneyPanels()
     panels->setRowStretch(3, 1);
     SubFirmPanel->setVisible(m_model->record.SubFirmShown && m_model->rules.visible(QStringLiteral("SubSum")));
     SubFirmPDFastBtn->setVisible(bool(FindOrderDocumentOpeners(host()).firmDocuments));
+    SubFirmPrintOrderFastBtn->setVisible(m_model->ctx().rights().ACCESS_ORDER_PRINT_WRK);
+    InfoPositionsBtn->setVisible(m_model->ctx().rights().ACCESS_EDITOR_INFO);
     const bool profit = m_model->rules.visible(QStringLiteral("ProfitPanel"));
     ProfitPanel->setVisible(profit);
 }

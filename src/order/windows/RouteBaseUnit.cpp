@@ -53,17 +53,17 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     RestoreBtn = new QPushButton(QStringLiteral("Вернуть"), this);
     RestoreBtn->setObjectName(QStringLiteral("RestoreBtn"));
     RestoreBtn->hide();
-    NoServiceBtn = new QPushButton(QStringLiteral("Нет услуги"), this);
-    NoServiceBtn->setObjectName(QStringLiteral("NoServiceBtn"));
-    NoServiceBtn->hide();
     SelectBtn = new QPushButton(QStringLiteral("Выбрать"), this);
     SelectBtn->setObjectName(QStringLiteral("SelectBtn"));
     SelectBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    NoneBtn = new QPushButton(this);
+    NoneBtn->setObjectName(QStringLiteral("NoneBtn"));
+    NoneBtn->hide();
     buttons->addWidget(HideBtn);
     buttons->addWidget(RestoreBtn);
-    buttons->addWidget(NoServiceBtn);
+    buttons->addWidget(NoneBtn);
     buttons->addStretch(1);
     buttons->addWidget(SelectBtn);
     buttons->addWidget(CancelBtn);
@@ -73,9 +73,15 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     connect(Route, &QListWidget::itemDoubleClicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
     connect(SelectBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(NoneBtn, &QPushButton::clicked, this, [this] {
+        if (!m_opening.none)
+            return;
+        const auto none = m_opening.none;
+        ui::RunGuarded([&none] { none(); });
+        CloseWindow();
+    });
     connect(HideBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { HideBtnClick(); }); });
     connect(RestoreBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RestoreBtnClick(); }); });
-    connect(NoServiceBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { NoServiceBtnClick(); }); });
     for (QCheckBox* box : {OnlyClientBase, UseArchive, UseStop})
         connect(box, &QCheckBox::toggled, this, [this] {
             RestoreBtn->setVisible(UseStop->isChecked() && m_opening.canHide);
@@ -93,7 +99,8 @@ TRouteBaseForm* TRouteBaseForm::Open(TChildWindowHost& host, Opening opening)
                                                     w.m_opening = opening;
                                                     const bool past = opening.past.has_value();
                                                     w.HideBtn->setVisible(past && opening.canHide);
-                                                    w.NoServiceBtn->setVisible(bool(opening.noService));
+                                                    w.NoneBtn->setText(opening.noneCaption);
+                                                    w.NoneBtn->setVisible(bool(opening.none));
                                                     for (QCheckBox* box : {w.OnlyClientBase, w.UseArchive, w.UseStop}) {
                                                         QSignalBlocker b(box);
                                                         box->setVisible(past);
@@ -168,15 +175,6 @@ void TRouteBaseForm::SelectBtnClick()
     else if (m_opening.deliver)
         m_opening.deliver(value);
     CloseWindow();
-}
-
-void TRouteBaseForm::NoServiceBtnClick()
-{
-    if (!m_opening.noService)
-        return;
-    const auto run = m_opening.noService;
-    CloseWindow();
-    run();
 }
 
 void TRouteBaseForm::HideBtnClick()

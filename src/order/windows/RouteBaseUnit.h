@@ -37,9 +37,10 @@ public:
         std::function<void(const QString&)> deliver;
         // Instead of deliver: the chosen row's number (from 0) and value.
         std::function<void(int, const QString&)> deliverRow;
-        // "Нет услуги" (the service of a staff row): shown when set; runs
-        // and closes the list.
-        std::function<void()> noService;
+        // A button that takes the value away instead ("Нет услуги"); shown
+        // when set.
+        QString noneCaption;
+        std::function<void()> none;
     };
     static TRouteBaseForm* Open(TChildWindowHost& host, Opening opening);
 
@@ -53,14 +54,13 @@ public:
     QCheckBox* UseStop = nullptr;
     QPushButton* HideBtn = nullptr;
     QPushButton* RestoreBtn = nullptr;
-    QPushButton* NoServiceBtn = nullptr;
+    QPushButton* NoneBtn = nullptr;
 
     void LoadData();
     void Search(bool next);
     void SelectBtnClick();
     void HideBtnClick();
     void RestoreBtnClick();
-    void NoServiceBtnClick();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -17,7 +17,56 @@ public:
     PayDocsMailer mailer;
 };
 
+// The same for the requests.
+const char* const kRequestHolderName = "RequestMailer";
+
+class RequestMailerHolder : public QObject {
+public:
+    explicit RequestMailerHolder(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kRequestHolderName)); }
+    RequestMailer mailer;
+};
+
+const char* const kFilesHolderName = "OrderFilesMailer";
+
+class FilesMailerHolder : public QObject {
+public:
+    explicit FilesMailerHolder(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kFilesHolderName)); }
+    OrderFilesMailer mailer;
+};
+
 }  // namespace
+
+void SetOrderFilesMailer(TChildWindowHost& host, OrderFilesMailer mailer)
+{
+    auto* h = host.findChild<FilesMailerHolder*>(QString::fromLatin1(kFilesHolderName), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new FilesMailerHolder(&host);
+    h->mailer = std::move(mailer);
+}
+
+OrderFilesMailer FindOrderFilesMailer(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<FilesMailerHolder*>(QString::fromLatin1(kFilesHolderName), Qt::FindDirectChildrenOnly);
+    return h ? h->mailer : OrderFilesMailer{};
+}
+
+void SetRequestMailer(TChildWindowHost& host, RequestMailer mailer)
+{
+    auto* h = host.findChild<RequestMailerHolder*>(QString::fromLatin1(kRequestHolderName), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new RequestMailerHolder(&host);
+    h->mailer = std::move(mailer);
+}
+
+RequestMailer FindRequestMailer(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<RequestMailerHolder*>(QString::fromLatin1(kRequestHolderName), Qt::FindDirectChildrenOnly);
+    return h ? h->mailer : RequestMailer{};
+}
 
 void SetPayDocsMailer(TChildWindowHost& host, PayDocsMailer mailer)
 {

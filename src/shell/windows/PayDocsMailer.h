@@ -26,4 +26,32 @@ using PayDocsMailer = std::function<void(const PayDocsMail&)>;
 void SetPayDocsMailer(TChildWindowHost& host, PayDocsMailer mailer);
 PayDocsMailer FindPayDocsMailer(TChildWindowHost* host);
 
+// "Отправить @" of a subcontractor's request (the order window's stages):
+// the performer and its contacts, the request attached.
+struct RequestMail {
+    int workerId = 0;     // Исполнители.ID
+    int firmId = 0;       // the firm that contracts the performer
+    QString file;         // the request, ready to attach
+    QString fileNumber;   // the request's number as the file names it
+};
+using RequestMailer = std::function<void(const RequestMail&)>;
+
+void SetRequestMailer(TChildWindowHost& host, RequestMailer mailer);
+RequestMailer FindRequestMailer(TChildWindowHost* host);
+
+// "Отправить @" of an order's attached files: the client, the performer and
+// their contacts, the files attached.
+struct OrderFilesMail {
+    int orderId = 0;        // 0 for an order not stored yet
+    QString firm;           // the order's firm (Фирмы.Firm)
+    QString client;         // Клиенты.Организация
+    QString worker;         // Исполнители.Исполнитель; "" none
+    QStringList files;      // local paths, ready to attach
+    QString names;          // "акт.pdf; счет.pdf"
+};
+using OrderFilesMailer = std::function<void(const OrderFilesMail&)>;
+
+void SetOrderFilesMailer(TChildWindowHost& host, OrderFilesMailer mailer);
+OrderFilesMailer FindOrderFilesMailer(TChildWindowHost* host);
+
 }  // namespace kv

@@ -1,0 +1,105 @@
+#include "documents/RequestBlanks.h"
+
+#include "platform/office/WordDocument.h"
+
+namespace kv {
+
+namespace {
+
+using office::Font;
+using office::Run;
+using office::WordDocument;
+
+Font font(double pt, bool bold = false)
+{
+    Font f;
+    f.name = QStringLiteral("Times New Roman");
+    f.size = pt;
+    if (bold)
+        f.bold = true;
+    return f;
+}
+
+WordDocument subRequest(bool stamped)
+{
+    WordDocument doc = WordDocument::create();
+    auto para = [&doc](std::initializer_list<Run> runs, std::optional<office::HAlign> align = {}) {
+        doc.appendParagraph(QList<Run>(runs), {.align = align, .spaceAfterPt = 4});
+    };
+    para({{QStringLiteral("$ЗАГОЛОВОК$ $НОМЕР$"), font(14, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("на перевозку груза от $ДАТА$"), font(11)}}, office::HAlign::Center);
+    para({{QStringLiteral("Заказчик: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), font(11)}});
+    para({{QStringLiteral("Исполнитель: $ИСПОЛНИТЕЛЬ$, в лице$ИСП_ВЛИЦЕ$, действующего на основании$ИСП_ОСНОВ$"), font(11)}});
+    para({{QStringLiteral("Клиент: $КЛИЕНТ$. Менеджер: $МЕНЕДЖЕР$"), font(11)}});
+    para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$, $ПОГРУЗКА$"), font(11)}});
+    para({{QStringLiteral("Грузоотправитель: $ГО$, $ГО_АДРЕС$; контакт: $ПОГРУЗКА_ЛИЦО$, $ПОГРУЗКА_ТЕЛ$"), font(11)}});
+    para({{QStringLiteral("Разгрузка: $ДАТА_РАЗГРУЗКИ$ $ВРЕМЯ_РАЗГРУЗКИ$, $РАЗГРУЗКА$"), font(11)}});
+    para({{QStringLiteral("Грузополучатель: $ГП$, $ГП_АДРЕС$; контакт: $РАЗГРУЗКА_ЛИЦО$, $РАЗГРУЗКА_ТЕЛ$"), font(11)}});
+    para({{QStringLiteral("Груз: $ГРУЗ$; мест: $МЕСТ$; вес: $ВЕС$; объем: $КУБ$; упаковка: $КОМПЛЕКТ$"), font(11)}});
+    para({{QStringLiteral("Условия: $УСЛОВИЯ$; загрузка: $ТИП_ЗАГРУЗКИ$; выгрузка: $ТИП_ВЫГРУЗКИ$"), font(11)}});
+    para({{QStringLiteral("Транспорт: $ТРАНСПОРТ$"), font(11)}});
+    para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$; ВУ: $ВУ$"), font(11)}});
+    para({{QStringLiteral("Стоимость перевозки: $СУММА$"), font(11, true)}});
+    para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$"), font(11)}});
+    para({{QStringLiteral("Комментарий: $КОММЕНТАРИЙ$"), font(11)}});
+    para({{QStringLiteral("Реквизиты сторон"), font(12, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("$ТК_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("Заказчик _________________ / $ФИРМА_ПОДПИСЬ$ /          Исполнитель _________________ / $ИСП_ПОДПИСЬ$ /"),
+           font(11)}});
+    if (stamped)
+        para({{QStringLiteral("М.П."), font(11)}});
+    return doc;
+}
+
+// The performer's request of an order (also the request between own firms).
+WordDocument workerRequest()
+{
+    WordDocument doc = WordDocument::create();
+    auto para = [&doc](std::initializer_list<Run> runs, std::optional<office::HAlign> align = {}) {
+        doc.appendParagraph(QList<Run>(runs), {.align = align, .spaceAfterPt = 4});
+    };
+    para({{QStringLiteral("ЗАЯВКА $НОМЕР$ от $ДАТА$"), font(14, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("Заказчик: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), font(11)}});
+    para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$"), font(11)}});
+    para({{QStringLiteral("$ПОГРУЗКА$"), font(11)}});
+    para({{QStringLiteral("Контакт: $ПОГРУЗКА_ЛИЦО$, $ПОГРУЗКА_ТЕЛ$"), font(11)}});
+    para({{QStringLiteral("Разгрузка: $ДАТА_РАЗГРУЗКИ$ $ВРЕМЯ_РАЗГРУЗКИ$"), font(11)}});
+    para({{QStringLiteral("$РАЗГРУЗКА$"), font(11)}});
+    para({{QStringLiteral("Контакт: $РАЗГРУЗКА_ЛИЦО$, $РАЗГРУЗКА_ТЕЛ$"), font(11)}});
+    para({{QStringLiteral("Груз: $ГРУЗ$; мест: $МЕСТ$; вес: $ВЕС$; объем: $КУБ$; упаковка: $КОМПЛЕКТ$"), font(11)}});
+    para({{QStringLiteral("Условия: $УСЛОВИЯ$; загрузка: $ТИП_ЗАГРУЗКИ$; выгрузка: $ТИП_ВЫГРУЗКИ$"), font(11)}});
+    para({{QStringLiteral("Тип ТС: $ТИП$; габариты: $ГАБАРИТЫ$; пробег: $КМ$"), font(11)}});
+    para({{QStringLiteral("Транспорт: $НОМЕР_ТС$"), font(11)}});
+    para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$; ВУ: $ВУ$ $ВУ_КАТ$"), font(11)}});
+    para({{QStringLiteral("Стоимость: $СУММА$"), font(11, true)}});
+    para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$ $УСЛ_ОПЛ$"), font(11)}});
+    para({{QStringLiteral("Комментарий: $КОММЕНТАРИЙ$"), font(11)}});
+    para({{QStringLiteral("Менеджер: $МЕНЕДЖЕР$, $КОНТАКТЫ$, $МЕНЕДЖЕР_EMAIL$"), font(11)}});
+    para({{QStringLiteral("Реквизиты сторон"), font(12, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("$ТК_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("Заказчик _________________ / $ФИРМА_ПОДПИСЬ$ /          Исполнитель _________________ / $ТК_ПОДПИСЬ$ /"),
+           font(11)}});
+    return doc;
+}
+
+}  // namespace
+
+QList<office::BlankSource> RequestBlanks()
+{
+    const QStringList placeholders = {QStringLiteral("$НОМЕР$"),        QStringLiteral("$ДАТА$"),         QStringLiteral("$ФИРМА$"),
+                                      QStringLiteral("$ИСПОЛНИТЕЛЬ$"), QStringLiteral("$ДАТА_ПОГРУЗКИ$"), QStringLiteral("$СУММА$"),
+                                      QStringLiteral("$РАСЧЕТ$"),       QStringLiteral("$ТРАНСПОРТ$"),   QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"),
+                                      QStringLiteral("$ТК_РЕКВИЗИТЫ$")};
+    const QStringList worker = {QStringLiteral("$НОМЕР$"), QStringLiteral("$ДАТА$"), QStringLiteral("$ФИРМА$"), QStringLiteral("$ПОГРУЗКА$"),
+                                QStringLiteral("$СУММА$"), QStringLiteral("$НОМЕР_ТС$"), QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"),
+                                QStringLiteral("$ТК_РЕКВИЗИТЫ$")};
+    return {
+        {.path = QStringLiteral("Заявка_Исп.docx"), .document = [] { return workerRequest(); }, .placeholders = worker},
+        {.path = QStringLiteral("Заявка_Суб.docx"), .document = [] { return subRequest(false); }, .placeholders = placeholders},
+        {.path = QStringLiteral("Заявка_Суб_печать.docx"), .document = [] { return subRequest(true); }, .placeholders = placeholders},
+    };
+}
+
+}  // namespace kv

@@ -1,0 +1,15 @@
+// The blanks of the order requests the program comes with: the performer's
+// request "Заявка_Исп.docx" (also between own firms), the subcontractor's
+// request "Заявка_Суб.docx" and its variant with the stamp
+// and the signature "Заявка_Суб_печать.docx", made by the build under Бланки.
+#pragma once
+
+#include "platform/office/BlankSet.h"
+
+#include <QList>
+
+namespace kv {
+
+QList<office::BlankSource> RequestBlanks();
+
+}  // namespace kv
