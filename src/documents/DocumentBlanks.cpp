@@ -3,6 +3,7 @@
 #include "documents/BlankDrawing.h"
 #include "documents/InvoiceRegister.h"
 #include "documents/ProxyDocument.h"
+#include "documents/WayBillDocument.h"
 
 namespace kv {
 
@@ -288,7 +289,7 @@ QList<office::BlankSource> DocumentBlanks()
     }
     return {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
             UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(),
-            ProxyBlankSource()};
+            ProxyBlankSource(), WayBillBlankSource()};
 }
 
 }  // namespace kv
