@@ -5,7 +5,9 @@
 #include "documents/WayBillDocument.h"
 #include "platform/office/Spreadsheet.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -230,4 +232,29 @@ TEST_P(WayBillDocumentTest, CreatingShowsTheFileAndLogsIt)
     EXPECT_EQ(opener->opened, QStringList{file});
     EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Формирование транспортной накладной № %1'").arg(order)), 1);
     EXPECT_THROW(BuildWayBill(ctx, WayBillRequest{.orderId = 99999}), DocumentError);
+}
+
+// A blank whose take-over box says "$ФИРМА$" always gets the own firm
+// there; the signed blank is taken for the mail route when it exists.
+TEST_P(WayBillDocumentTest, TheBlanksOwnMarksAndTheSignedBlank)
+{
+    scene();
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir().mkpath(program.filePath(QStringLiteral("Бланки"))));
+    const QString blanks = QDir(ctx.env().ProgramDir).filePath(QStringLiteral("Бланки/ТН-2022.xlsx"));
+    office::Workbook plain = office::Workbook::open(blanks);
+    plain.sheet(1).set(waybill::TakenFrom, waybill::kFirmMark);
+    plain.save(program.filePath(QStringLiteral("Бланки/ТН-2022.xlsx")));
+    office::Workbook signedOne = office::Workbook::open(blanks);
+    signedOne.sheet(1).set({1, 2}, QStringLiteral("подписанный"));
+    signedOne.save(program.filePath(QStringLiteral("Бланки/ТН-2022_печать.xlsx")));
+    ctx.env().ProgramDir = program.path() + QStringLiteral("/");
+
+    office::Workbook wb = BuildWayBill(ctx, request());
+    EXPECT_EQ(wb.sheet(1).text(waybill::TakenFrom), kOwn) << "whatever the choice says";
+    EXPECT_TRUE(wb.sheet(1).text({1, 2}).isEmpty());
+    WayBillRequest r = request();
+    r.signedBlank = true;
+    office::Workbook signedNote = BuildWayBill(ctx, r);
+    EXPECT_EQ(signedNote.sheet(1).text({1, 2}), "подписанный");
 }
