@@ -4,6 +4,7 @@
 #include "documents/Envelope.h"
 #include "documents/InvoiceRegister.h"
 #include "documents/ProxyDocument.h"
+#include "documents/WayBillDocument.h"
 
 namespace kv {
 
@@ -289,7 +290,7 @@ QList<office::BlankSource> DocumentBlanks()
     }
     return {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
             UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(),
-            ProxyBlankSource(),     EnvelopeBlankSource()};
+            ProxyBlankSource(),     EnvelopeBlankSource(), WayBillBlankSource()};
 }
 
 }  // namespace kv

@@ -9,6 +9,8 @@
 #include "order/windows/DocApplyUnit.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/DoverUnit.h"
+#include "documents/windows/WayBillUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
 #include "order/windows/MissionPollTimer.h"
@@ -33,6 +35,10 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QDateEdit>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QtTest/QTest>
 #include <QDir>
 #include <QLabel>
 
@@ -391,6 +397,90 @@ TEST_P(BulkWindows, TheProxyCommandOpensThePowerOfAttorneyOfTheCurrentOrder)
     EXPECT_TRUE(w->ShowOrder->isChecked());
     w->CancelBtn->click();
     settle();
+}
+
+// "Транспортная накладная" on the journal's current order: the dialog opens
+// captioned with the order's number, its texts fit, "Сформировать" shows
+// the note and keeps the choices; "Отправить @" hands the saved note to the
+// mail composer; without the right the command does nothing.
+TEST_P(BulkWindows, TheConsignmentNoteCommandBuildsTheNoteOfTheCurrentOrder)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    auto opener = std::make_shared<kv::test::RecordingOpener>();
+    ctx.setOpener(opener);
+    BindDocumentsCommands(*desk);
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+
+    select({1});
+    run(cmd::WayDocumentBtn);
+    TWayBillForm* w = window<TWayBillForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Order_ID, 1);
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Транспортная накладная — "))) << w->windowTitle().toStdString();
+    EXPECT_EQ(w->CargoSender->currentIndex(), 0) << "nothing stored: the first items";
+    EXPECT_FALSE(w->Forwarder->isChecked());
+    EXPECT_FALSE(w->SendBtn->isVisible()) << "no mail composer in this program";
+    for (const int points : {9, 12}) {
+        const kv::test::AppFontSize font(points);
+        kv::test::ShowLaidOut(w);
+        EXPECT_EQ(kv::test::TextFaults(w), QStringList()) << points;
+    }
+
+    // A chosen item puts the focus on "Сформировать".
+    w->activateWindow();
+    w->CargoWorker->setFocus();
+    w->CargoWorker->setCurrentIndex(1);
+    Q_EMIT w->CargoWorker->activated(1);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->OKBtn->hasFocus() || !w->Timer->isActive(); }));
+    w->CargoSender->setCurrentIndex(2);
+    w->Forwarder->setChecked(true);
+    w->OKBtn->click();
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->titles().join(u',').toStdString();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened.first().endsWith(QStringLiteral(".xlsx")));
+    EXPECT_EQ(window<TWayBillForm>(), nullptr) << "closed after the build";
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Протокол where Действие='Формирование транспортной накладной № 1'")).toInt(), 1);
+
+    // The choices come back; "Отмена" keeps them as they were.
+    run(cmd::WayDocumentBtn);
+    w = window<TWayBillForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->CargoSender->currentIndex(), 2);
+    EXPECT_EQ(w->CargoWorker->currentIndex(), 1);
+    EXPECT_TRUE(w->Forwarder->isChecked());
+    w->CargoSender->setCurrentIndex(0);
+    w->CancelBtn->click();
+    settle();
+    EXPECT_EQ(window<TWayBillForm>(), nullptr);
+
+    // With the composer the note goes as a file of the order.
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    run(cmd::WayDocumentBtn);
+    w = window<TWayBillForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->CargoSender->currentIndex(), 2) << "the cancelled choice was not kept";
+    ASSERT_TRUE(w->SendBtn->isVisible());
+    w->SendBtn->click();
+    settle();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_FALSE(sent.first().client);
+    EXPECT_EQ(sent.first().subject, QStringLiteral("Транспортная накладная  - 1"));
+    EXPECT_EQ(sent.first().text, QStringLiteral("Направляю транспортную накладную № 1."));
+    ASSERT_EQ(sent.first().files.size(), 1);
+    EXPECT_TRUE(QFile::exists(sent.first().files.first()));
+    EXPECT_TRUE(sent.first().files.first().contains(QStringLiteral("/ТН/1 - ТН."))) << sent.first().files.first().toStdString();
+    QFile::remove(sent.first().files.first());
+    EXPECT_EQ(window<TWayBillForm>(), nullptr);
+
+    // Without the right nothing opens, even when the command is reached.
+    ctx.rights().ACCESS_DOC_TN = false;
+    desk->Command(cmd::WayDocumentBtn)->trigger();
+    settle();
+    EXPECT_EQ(window<TWayBillForm>(), nullptr);
 }
 
 }  // namespace

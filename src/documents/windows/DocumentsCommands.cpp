@@ -7,6 +7,7 @@
 #include "documents/windows/PDLogUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
+#include "documents/windows/WayBillUnit.h"
 #include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "journal/windows/JournalGrid.h"
@@ -194,6 +195,18 @@ void BindDocumentsCommands(TDesktopForm& desktop)
             return;
         }
         TDoverForm::Open(d->Host(), int(order), d->Command(cmd::ProxyDocumentBtn));
+    });
+    // The consignment note of the journal's current order.
+    desktop.BindCommand(cmd::WayDocumentBtn, [d] {
+        if (!d->ctx().rights().ACCESS_DOC_TN)
+            return;
+        d->ctx().CheckConnection();
+        const qint64 order = JournalCurrentOrder(*d);
+        if (order == 0) {
+            d->ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не выбран заказ."));
+            return;
+        }
+        TWayBillForm::Open(d->Host(), int(order), d->Command(cmd::WayDocumentBtn));
     });
 }
 

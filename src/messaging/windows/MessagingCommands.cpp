@@ -98,6 +98,11 @@ void BindMessagingCommands(TDesktopForm& desktop)
             return;
         c.PreparePayDocsMail(m.client, m.counterpartyId, m.firmId, m.orderId, m.files, m.description);
         c.ByOrders = m.byOrders;
+        if (!m.subject.isEmpty()) {
+            c.Subj = m.subject;
+            c.MesText = m.text;
+            c.GetDefaultMessage();
+        }
         c.exec();
     });
     // "Отправить E-mail" of the order window's menus: one counterpart.

@@ -20,6 +20,8 @@ struct PayDocsMail {
     QStringList files;        // the documents, ready to attach
     QString description;      // "Счет № 12; Акт № 12"
     QString byOrders;         // the orders documented, "12,15"
+    QString subject;          // "" the payment documents' own subject and text
+    QString text;
 };
 using PayDocsMailer = std::function<void(const PayDocsMail&)>;
 
