@@ -5,6 +5,8 @@
 // Every name is bound; a name no active row has gives 0.
 #pragma once
 
+#include <array>
+
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +43,10 @@ int OrderVehicleTypeId(db::Database& db, const QString& name);
 // opened: performerJournal), "0" the adding of a performer's document when
 // the order has none (with the right to add one).
 QString InvoiceLinksHtml(AppContext& ctx, int clientDocId, int performerDocId, bool performerJournal);
+
+// The performer's documents the order already has, by kind: invoice, VAT
+// invoice, act, transfer document. An unknown order has none.
+std::array<bool, 4> PerformerDocsOfOrder(db::Database& db, int orderId);
 
 // The contacts of a preorder's panel from an earlier order: the values of
 // "$ПОГРУЗКА_ЛИЦО$", "$ПОГРУЗКА_ТЕЛ$", "$РАЗГРУЗКА_ЛИЦО$" and

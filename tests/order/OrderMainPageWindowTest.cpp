@@ -504,6 +504,54 @@ TEST_P(OrderPageWindows, HiddenContactsStayOutOfTheHintsAndThePanel)
     }
 }
 
+// The performer's contract-type link: the performer contracts journal of
+// the order's performer, the order's type chosen in it; "Выбрать" hands the
+// type back, and the next click starts from it.
+TEST_P(OrderPageWindows, ThePerformersContractLinkOpensItsContractsWhoseChoiceTheOrderTakes)
+{
+    exec("delete from SMS where ServiceAddress='CONTR_BLANK'");
+    exec("insert into SMS (ServiceLogin, ServiceAddress) values ('Разовый', 'CONTR_BLANK')");
+    LoadContractTypes(ctx.db(), ctx.caches());
+    ASSERT_EQ(ctx.caches().ContractType.size(), 2);
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    pagewin::pick(w->WorkerName, "Исполнитель 1");
+    ASSERT_TRUE(w->WrkContract->isVisibleTo(w));
+    EXPECT_TRUE(w->WrkContract->HTMLText().contains(QStringLiteral(">Основной</A>"))) << w->WrkContract->HTMLText().toStdString();
+    const auto journal = [this]() -> TWorkerDogovorForm* {
+        for (TChildForm* c : desk->ChildWindows())
+            if (auto* j = qobject_cast<TWorkerDogovorForm*>(c))
+                return j;
+        return nullptr;
+    };
+
+    Q_EMIT w->WrkContract->linkActivated(QStringLiteral("1"));
+    pagewin::settle();
+    TWorkerDogovorForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->Counterparty_ID, idOf("Исполнители", "Исполнитель", "Исполнитель 1"));
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Договоры с исполнителем — Исполнитель 1"));
+    ASSERT_TRUE(j->SelectBtn->isVisibleTo(j));
+    EXPECT_EQ(j->TypeCode(), 1);
+    pagewin::pick(j->ContractType, "Разовый");
+    j->SelectBtn->click();
+    pagewin::settle();
+    EXPECT_EQ(w->Model().record.WrkContractType, 2);
+    EXPECT_TRUE(w->WrkContract->HTMLText().contains(QStringLiteral(">Разовый</A>")));
+    EXPECT_EQ(journal(), nullptr);
+
+    Q_EMIT w->WrkContract->linkActivated(QStringLiteral("1"));
+    pagewin::settle();
+    j = journal();
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->TypeCode(), 2);
+    j->CloseWindow();
+    pagewin::settle();
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
 TEST_P(OrderPageWindows, TheContractTypeLinkOpensTheClientsContractsWhoseChoiceTheOrderTakes)
 {
     exec("delete from SMS where ServiceAddress='CONTR_BLANK'");

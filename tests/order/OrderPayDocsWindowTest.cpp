@@ -363,6 +363,70 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     docsSettle();
 }
 
+// "Добавить ПД от Исп" of the order window: the performer wizard for the
+// order, the kinds the order already has unticked and locked (a later
+// "Без НДС" untick does not bring the VAT invoice back); no performer or
+// no right, nothing opens.
+TEST_P(OrderPayDocsWindows, AddingPerformerDocumentsLocksTheKindsTheOrderHas)
+{
+    const auto wizard = [this]() -> TWorkerPayDocsForm* {
+        for (TChildForm* c : desk->ChildWindows())
+            if (auto* f = qobject_cast<TWorkerPayDocsForm*>(c))
+                return f;
+        return nullptr;
+    };
+    const auto closeAll = [&] {
+        while (TWorkerPayDocsForm* f = wizard()) {
+            f->CloseWindow();
+            docsSettle();
+        }
+    };
+    const int id = subOrder(1, 1, 1, 0);
+    exec("update Заказы set ИспСчет_ID=0, ИспСФ_ID=5, ИспАкт_ID=6, ИспУПД_ID=0 where ID=:ID", {{"ID", id}});
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->Model().record.WorkerName.isEmpty());
+    ASSERT_TRUE(w->AccountNumberLabel->HTMLText().contains(QStringLiteral("href=\"0\""))) << w->AccountNumberLabel->HTMLText().toStdString();
+    Q_EMIT w->AccountNumberLabel->linkActivated(QStringLiteral("0"));
+    docsSettle();
+    TWorkerPayDocsForm* d = wizard();
+    ASSERT_NE(d, nullptr) << dialogs.lastText().toStdString();
+    const bool present[4] = {false, true, true, false};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(d->KindDoc[k]->isEnabled(), !present[k]) << k;
+        if (present[k]) {
+            EXPECT_FALSE(d->KindDoc[k]->isChecked()) << k;
+        }
+    }
+    d->WithoutNDS->setChecked(true);
+    d->WithoutNDS->setChecked(false);
+    EXPECT_FALSE(d->KindDoc[1]->isChecked());
+    d->LoadValues();  // the firm's values again
+    EXPECT_FALSE(d->KindDoc[2]->isChecked());
+    EXPECT_FALSE(d->KindDoc[2]->isEnabled());
+    closeAll();
+
+    // Without the right to add them: neither the link nor the wizard.
+    ctx.rights().ACCESS_PD_WRK = false;
+    w->OpenWorkerPayDocs();
+    docsSettle();
+    EXPECT_EQ(wizard(), nullptr);
+    ctx.rights().ACCESS_PD_WRK = true;
+    w->CloseWindow();
+    docsSettle();
+
+    // An order without a performer opens nothing.
+    exec("update Заказы set Исполнитель_ID=0 where ID=:ID", {{"ID", id}});
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().record.WorkerName.isEmpty());
+    w->OpenWorkerPayDocs();
+    docsSettle();
+    EXPECT_EQ(wizard(), nullptr);
+    w->CloseWindow();
+    docsSettle();
+}
+
 // The journal's "ПД от Фирмы по выбранным заказам": the first selected
 // order fixes the two firms; an order of another pair is named and left
 // out; the dialog covers the sum of the others.

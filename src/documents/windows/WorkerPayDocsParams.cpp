@@ -254,7 +254,7 @@ void TWorkerPayDocsForm::withoutNdsChanged()
     NDS->setEnabled(!on);
     NDSRule->setEnabled(!on);
     if (on != m_lastWithoutNds)
-        KindDoc[1]->setChecked(!on);
+        KindDoc[1]->setChecked(!on && !m_lockedKinds[1]);
     m_lastWithoutNds = on;
 }
 

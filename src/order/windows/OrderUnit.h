@@ -554,6 +554,9 @@ public:
     ui::THtmlLabel* AccountNumberLabel = nullptr;
     void ShowInvoice();
     void AccountNumberLabelAnchorClick(const QString& anchor);
+    // "Добавить ПД от Исп": the wizard of the performer's documents for this
+    // stored order with a performer; the kinds the order has are locked.
+    void OpenWorkerPayDocs();
 
     // ---- More items of the field menus (OrderUnitMenusExtra.cpp) ----------------
     // "Сведения АТИ" of the client and the performer (the freight-exchange

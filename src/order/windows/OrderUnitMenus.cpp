@@ -915,10 +915,21 @@ void TOrderForm::AccountNumberLabelAnchorClick(const QString& anchor)
     } else if (anchor == QStringLiteral("2") && ctx().rights().ACCESS_PD_WRK_LOG) {
         ctx().CheckConnection();
         TWorkerOrderPDForm::Open(*host(), order);
-    } else if (anchor == QStringLiteral("0") && ctx().rights().ACCESS_PD_WRK) {
-        ctx().CheckConnection();
-        TWorkerPayDocsForm::OpenForOrders(*host(), {qint64(order)});
+    } else if (anchor == QStringLiteral("0")) {
+        OpenWorkerPayDocs();
     }
+}
+
+void TOrderForm::OpenWorkerPayDocs()
+{
+    if (!host() || !m_model || !m_model->record.stored() || m_model->record.WorkerName.isEmpty() ||
+        !ctx().rights().ACCESS_PD_WRK)
+        return;
+    ctx().CheckConnection();
+    const int order = m_model->record.ID;
+    TWorkerPayDocsForm* wizard = TWorkerPayDocsForm::OpenForOrders(*host(), {qint64(order)});
+    if (wizard)
+        wizard->LockKinds(PerformerDocsOfOrder(ctx().db(), order));
 }
 
 }  // namespace kv
