@@ -427,6 +427,66 @@ TEST_P(OrderPayDocsWindows, AddingPerformerDocumentsLocksTheKindsTheOrderHas)
     docsSettle();
 }
 
+// "Платежные документы" of the payment page: the client documents of the
+// stored order; none, the notice and no window; without the journal right
+// the link is hidden and does nothing.
+TEST_P(OrderPayDocsWindows, PaymentPageLinkOpensTheOrdersClientDocuments)
+{
+    const auto journal = [this]() -> TPDLogForm* {
+        for (TChildForm* c : desk->ChildWindows())
+            if (auto* f = qobject_cast<TPDLogForm*>(c); f && f->objectName().startsWith(QStringLiteral("OrderPDForm")))
+                return f;
+        return nullptr;
+    };
+    // A new order has no documents to show.
+    TOrderForm* fresh = commands->OrderCreateBtnClick();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->PDBtn->isVisibleTo(fresh));
+    fresh->CloseWindow();
+    docsSettle();
+
+    const int id = subOrder(1, 1, 1, 0);
+    exec("update Заказы set Счет_ID=0, СФ_ID=0, Акт_ID=0, УПД_ID=0 where ID=:ID", {{"ID", id}});
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    docsSettle();
+    click(w->PDBtn);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("Нет платежных документов"))) << dialogs.lastText().toStdString();
+    EXPECT_EQ(journal(), nullptr);
+    w->CloseWindow();
+    docsSettle();
+
+    exec("insert into Платежи (ПлатДок, НомерДок, Постфикс, ДатаДок, Фир_ID) values (1, 41, '', :D, 1)",
+         {{"D", QDateTime(QDate(2024, 5, 21), QTime(0, 0))}});
+    const int doc = int(scalar(QStringLiteral("select max(ID) from Платежи")));
+    exec("update Заказы set Счет_ID=:S where ID=:ID", {{"S", doc}, {"ID", id}});
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    docsSettle();
+    click(w->PDBtn);
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Платежные документы по заказу — %1").arg(id));
+    j->CloseWindow();
+    w->CloseWindow();
+    docsSettle();
+
+    ctx.rights().ACCESS_PD_CLT_LOG = false;
+    w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    docsSettle();
+    EXPECT_FALSE(w->PDBtn->isVisibleTo(w));
+    w->PDBtnClick();
+    docsSettle();
+    EXPECT_EQ(journal(), nullptr);
+    ctx.rights().ACCESS_PD_CLT_LOG = true;
+    w->CloseWindow();
+    docsSettle();
+}
+
 // The journal's "ПД от Фирмы по выбранным заказам": the first selected
 // order fixes the two firms; an order of another pair is named and left
 // out; the dialog covers the sum of the others.

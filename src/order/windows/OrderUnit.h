@@ -294,6 +294,10 @@ public:
     void SubFirmPrintOrderFastBtnClick();
     ui::TLinkLabel* CalcSubMenu = nullptr;
     ui::TLinkLabel* CondSubMenu = nullptr;
+    // "Платежные документы" of the payment page: the client documents of the
+    // stored order.
+    ui::TLinkLabel* PDBtn = nullptr;
+    void PDBtnClick();
     QMenu* CalcMenu = nullptr;
     QMenu* CondMenu = nullptr;
     QFrame* CheckPanel = nullptr;

@@ -903,6 +903,16 @@ void TOrderForm::ShowInvoice()
                                : QString();
     AccountNumberLabel->setHTMLText(html);
     AccountNumberLabel->setVisible(!html.isEmpty());
+    if (PDBtn)
+        PDBtn->setVisible(m && m->record.stored() && !m->preorder() && ctx().rights().ACCESS_PD_CLT_LOG);
+}
+
+void TOrderForm::PDBtnClick()
+{
+    if (!host() || !m_model || !m_model->record.stored() || m_model->preorder() || !ctx().rights().ACCESS_PD_CLT_LOG)
+        return;
+    ctx().CheckConnection();
+    TPDLogForm::OpenForOrder(*host(), m_model->record.ID, false);
 }
 
 void TOrderForm::AccountNumberLabelAnchorClick(const QString& anchor)

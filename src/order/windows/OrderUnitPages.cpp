@@ -601,6 +601,11 @@ QWidget* TOrderForm::buildPaymentPage()
     links->addWidget(CalcSubMenu);
     links->addWidget(CondSubMenu);
     links->addStretch(1);
+    PDBtn = link("PDBtn", "Платежные документы", page);
+    PDBtn->setToolTip(QStringLiteral("Платежные документы по заказу"));
+    PDBtn->hide();
+    connect(PDBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { PDBtnClick(); }); });
+    links->addWidget(PDBtn);
     v->addLayout(links);
 
     // The panels in two columns; which side each takes is set up later.
