@@ -504,6 +504,47 @@ TEST_P(OrderPageWindows, HiddenContactsStayOutOfTheHintsAndThePanel)
     }
 }
 
+// "далее" of the quick searches: F3, Down and Page Down take the next name
+// after the chosen one holding the searched text, with no wrap-around.
+TEST_P(OrderPageWindows, TheQuickSearchKeysTakeTheNextMatchWithoutWrapping)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    w->WorkerSearch->setFocus();
+    pagewin::typeText(w->WorkerSearch, "ИТЕЛЬ");
+    ASSERT_FALSE(w->WorkerName->currentText().isEmpty());
+    QList<int> matches;
+    for (int i = w->WorkerName->currentIndex() + 1; i < w->WorkerName->count(); ++i)
+        if (w->WorkerName->itemText(i).contains(QStringLiteral("итель")))
+            matches << i;
+    ASSERT_GE(matches.size(), 2) << "the fixture has several performers";
+    const Qt::Key keys[] = {Qt::Key_F3, Qt::Key_Down, Qt::Key_PageDown};
+    for (int n = 0; n < matches.size(); ++n) {
+        QTest::keyClick(w->WorkerSearch, keys[n % 3]);
+        pagewin::settle();
+        EXPECT_EQ(w->WorkerName->currentIndex(), matches[n]) << n;
+        EXPECT_EQ(w->Model().record.WorkerName, w->WorkerName->itemText(matches[n])) << n;
+    }
+    // After the last match nothing changes.
+    QTest::keyClick(w->WorkerSearch, Qt::Key_F3);
+    pagewin::settle();
+    EXPECT_EQ(w->WorkerName->currentIndex(), matches.last());
+    EXPECT_EQ(w->WorkerSearch->text(), QStringLiteral("ИТЕЛЬ"));
+
+    // A text no later client name holds leaves the client as chosen.
+    w->ClientSearch->setFocus();
+    pagewin::typeText(w->ClientSearch, "7701234567");
+    const QString client = w->ClientName->currentText();
+    ASSERT_FALSE(client.isEmpty());
+    QTest::keyClick(w->ClientSearch, Qt::Key_Down);
+    pagewin::settle();
+    EXPECT_EQ(w->ClientName->currentText(), client);
+    EXPECT_EQ(w->Model().record.ClientName, client);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
 // The performer's contract-type link: the performer contracts journal of
 // the order's performer, the order's type chosen in it; "Выбрать" hands the
 // type back, and the next click starts from it.

@@ -450,6 +450,11 @@ public:
     bool SetClient(const QString& phone);
     void ClientSearchChange(const QString& text);
     void WorkerSearchChange(const QString& text);
+    // F3, Down or Page Down in a quick search: the next client (performer)
+    // after the chosen one whose name holds the searched text; none after
+    // it, nothing changes.
+    void NextSearchClick();
+    void NextWorkerSearchClick();
     void FillInfoBtnClick();
     // The earlier values of the information position of the grid's row.
     void OpenInfoBase(int row);

@@ -22,6 +22,8 @@
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,6 +81,14 @@ public:
             }
             if (edit && k->text() == QStringLiteral(";") && edit != m_form->Gruz)
                 return true;
+            if ((edit == m_form->ClientSearch || edit == m_form->WorkerSearch) && k->modifiers() == Qt::NoModifier &&
+                (k->key() == Qt::Key_F3 || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageDown)) {
+                if (edit == m_form->ClientSearch)
+                    m_form->NextSearchClick();
+                else
+                    m_form->NextWorkerSearchClick();
+                return true;
+            }
         }
         return false;
     }
@@ -590,6 +600,45 @@ void TOrderForm::WorkerSearchChange(const QString& text)
     if (found.isEmpty() || found == WorkerName->currentText())
         return;
     addAndSelect(List::Performers, found);
+    WorkerNameChange();
+}
+
+namespace {
+
+// The index of the first item after the current one holding the text; -1
+// when none.
+int nextMatch(const QComboBox* box, const QString& text)
+{
+    const QString needle = text.trimmed().toLower();
+    if (needle.isEmpty())
+        return -1;
+    for (int i = std::max(box->currentIndex(), -1) + 1; i < box->count(); ++i)
+        if (box->itemText(i).toLower().contains(needle))
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+void TOrderForm::NextSearchClick()
+{
+    if (m_filling > 0 || !m_model || !ClientName->isEnabled())
+        return;
+    const int at = nextMatch(ClientName, ClientSearch->text());
+    if (at < 0)
+        return;
+    addAndSelect(List::Clients, ClientName->itemText(at));
+    ClientNameChange();
+}
+
+void TOrderForm::NextWorkerSearchClick()
+{
+    if (m_filling > 0 || !m_model || !WorkerName->isEnabled())
+        return;
+    const int at = nextMatch(WorkerName, WorkerSearch->text());
+    if (at < 0)
+        return;
+    addAndSelect(List::Performers, WorkerName->itemText(at));
     WorkerNameChange();
 }
 
