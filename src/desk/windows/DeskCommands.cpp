@@ -13,6 +13,8 @@ void BindDeskCommands(TDesktopForm& desktop)
                         [d] { TWorkerListForm::Open(d->Host(), d->Command(cmd::WorkersBusyListBtn)); });
     desktop.BindCommand(cmd::WRK_EnvelopeBtn,
                         [d] { TSelectWorkerForm::OpenEnvelope(d->Host(), d->Command(cmd::WRK_EnvelopeBtn)); });
+    desktop.BindCommand(cmd::WRK_CashReportBtn,
+                        [d] { TSelectWorkerForm::OpenReport(d->Host(), 1, d->Command(cmd::WRK_CashReportBtn)); });
 }
 
 }  // namespace kv

@@ -1,0 +1,29 @@
+// The performer's reports of the performer report dialog. So far the
+// settlement over a period ("Расчет по исполнителю"): the performer's
+// orders (of one of its drivers when chosen) with what was paid and when,
+// the part payments, then the orders it was engaged on as an additional
+// performer, and the totals with its account balance.
+#pragma once
+
+#include "reports/ReportFrame.h"
+
+namespace kv::report {
+
+// What a performer report is run for; firmId -1 = all own firms, driverId
+// 0 = all the performer's drivers.
+struct WorkerReportRequest {
+    int firmId = 0;
+    int workerId = 0;
+    int driverId = 0;
+    QDate begin, end;
+    bool toPrint = false;
+};
+
+office::Workbook BuildWorkerCashReport(AppContext& ctx, const WorkerReportRequest& r);
+QString WorkerCashReport(AppContext& ctx, const WorkerReportRequest& r);
+
+// How many orders of the performer (and driver) start in the period for
+// the firm (-1 all); only the ones not yet paid to it when unpaidOnly.
+int WorkerOrderCount(AppContext& ctx, const WorkerReportRequest& r, bool unpaidOnly);
+
+}  // namespace kv::report
