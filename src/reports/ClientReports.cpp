@@ -192,16 +192,15 @@ QString ClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)
 
 // ---- "Отчет по расходам клиента" --------------------------------------------
 
-Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
+Workbook BuildExpencesReport(AppContext& ctx, const ExpencesLayout& r)
 {
-    const ClientNames names = ReadClientNames(ctx, r.clientId);
-    Workbook wb = NewReport(ctx, QStringLiteral("Расходы клиента"));
+    Workbook wb = NewReport(ctx, r.sheet);
     Sheet& s = wb.sheet(1);
-    s.set(1, 1, names.fullName + QChar(10) + QStringLiteral("Отчет по расходам клиента") + QChar(10) + PeriodText(r.begin, r.end));
-    if (!names.fullName.isEmpty()) {
+    s.set(1, 1, r.subject + QChar(10) + r.title + QChar(10) + PeriodText(r.begin, r.end));
+    if (!r.subject.isEmpty()) {
         office::Font bold;
         bold.bold = true;
-        s.setCharactersFont({1, 1}, 1, int(names.fullName.size()), bold);
+        s.setCharactersFont({1, 1}, 1, int(r.subject.size()), bold);
     }
     s.cell({1, 1}).setWrap(true).setAlignment({}, office::VAlign::Top);
     s.setRowHeight(1, 45);
@@ -233,12 +232,9 @@ Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
     Query q(ctx.db());
     q.add(QStringLiteral("select Заказы.ID as ID, СуммаПрибыли from Заказы, Оплата where"));
     AddPeriod(q, QStringLiteral("НачалоЗаказа"), r.begin, r.end, false);
-    q.add(QStringLiteral("and Клиент_ID=:Клиент"));
-    q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID"));
-    q.add(ctx.session().UserGroup);
-    q.add(QStringLiteral("and Фирма_ID=:Фирма"));
+    r.scope(q);
     q.add(QStringLiteral("order by Заказы.ID"));
-    q.bind(QStringLiteral("Клиент"), r.clientId).bind(QStringLiteral("Фирма"), r.firmId).open();
+    q.open();
     for (; !q.eof(); q.next()) {
         ++y;
         const int id = q.integer(QStringLiteral("ID"));
@@ -246,11 +242,13 @@ Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
         for (int c = 2; c <= n + 1; ++c)
             s.set(y, c, 0.0);
         Money orderExpenses;
-        Query e(ctx.db(), QStringLiteral("select Расход_ID, Расходные from Расходные where Заказ_ID=:ID"));
+        // Which side's amount: one of two fixed column names.
+        const QString side = r.workerSide ? QStringLiteral("Исп_Расходные") : QStringLiteral("Расходные");
+        Query e(ctx.db(), QStringLiteral("select Расход_ID, %1 as Сумма from Расходные where Заказ_ID=:ID").arg(side));
         e.bind(QStringLiteral("ID"), id).open();
         for (; !e.eof(); e.next()) {
             const int kind = e.integer(QStringLiteral("Расход_ID"));
-            const Money amount = e.money(QStringLiteral("Расходные"));
+            const Money amount = e.money(QStringLiteral("Сумма"));
             if (!columnOf.contains(kind) || amount == Money())
                 continue;
             SetMoney(s, y, columnOf.value(kind), amount);
@@ -287,6 +285,24 @@ Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
     SetupPage(ctx, s, true);
     s.select({2, 1});
     return wb;
+}
+
+Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
+{
+    ExpencesLayout layout;
+    layout.sheet = QStringLiteral("Расходы клиента");
+    layout.subject = ReadClientNames(ctx, r.clientId).fullName;
+    layout.title = QStringLiteral("Отчет по расходам клиента");
+    layout.begin = r.begin;
+    layout.end = r.end;
+    layout.scope = [&](Query& q) {
+        q.add(QStringLiteral("and Клиент_ID=:Клиент"));
+        q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID"));
+        q.add(ctx.session().UserGroup);
+        q.add(QStringLiteral("and Фирма_ID=:Фирма"));
+        q.bind(QStringLiteral("Клиент"), r.clientId).bind(QStringLiteral("Фирма"), r.firmId);
+    };
+    return BuildExpencesReport(ctx, layout);
 }
 
 QString ClientExpencesReport(AppContext& ctx, const ReportRequest& r)

@@ -7,6 +7,8 @@
 
 #include "reports/ReportFrame.h"
 
+#include <functional>
+
 namespace kv::report {
 
 office::Workbook BuildClientCashReport(AppContext& ctx, const ReportRequest& r);
@@ -16,6 +18,19 @@ office::Workbook BuildClientPiecePaymentReport(AppContext& ctx, const ReportRequ
 QString ClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r);
 
 office::Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r);
+
+// What the client's and the performer's expense reports differ in: the
+// sheet, the bold first title line, the title, the conditions that pick the
+// orders (after the period) and which side's amounts are shown.
+struct ExpencesLayout {
+    QString sheet, subject, title;
+    QDate begin, end;
+    std::function<void(db::Query&)> scope;
+    bool workerSide = false;
+};
+// One column per active kind of order expense, one row per order with its
+// expenses and profit, and the totals row.
+office::Workbook BuildExpencesReport(AppContext& ctx, const ExpencesLayout& layout);
 QString ClientExpencesReport(AppContext& ctx, const ReportRequest& r);
 
 // The short and the full name of a client ("" when there is none).

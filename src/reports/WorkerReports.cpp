@@ -1,6 +1,7 @@
 #include "reports/WorkerReports.h"
 
 #include "platform/db/Query.h"
+#include "reports/ClientReports.h"
 #include "shell/AppContext.h"
 
 namespace kv::report {
@@ -221,6 +222,38 @@ QString WorkerCashReport(AppContext& ctx, const WorkerReportRequest& r)
     const Workbook wb = BuildWorkerCashReport(ctx, r);
     return OutputReport(ctx, wb, QStringLiteral("Расчет по исполнителю"), r.toPrint,
                         QStringLiteral("Формирование расчета за период по исполнителю ") + ReadWorkerNames(ctx, r.workerId).name);
+}
+
+Workbook BuildWorkerExpencesReport(AppContext& ctx, const WorkerReportRequest& r)
+{
+    ExpencesLayout layout;
+    layout.sheet = QStringLiteral("Расходы исполнителя");
+    layout.subject = ReadWorkerNames(ctx, r.workerId).fullName;
+    if (r.driverId != 0) {
+        Query d(ctx.db(), QStringLiteral("select Водитель from Водители where ID=:ID"));
+        d.bind(QStringLiteral("ID"), r.driverId).open();
+        if (const QString driver = d.eof() ? QString() : d.str(QStringLiteral("Водитель")); !driver.isEmpty())
+            layout.subject += QStringLiteral(" — водитель ") + driver;
+    }
+    layout.title = QStringLiteral("Отчет по расходам исполнителя");
+    layout.begin = r.begin;
+    layout.end = r.end;
+    layout.workerSide = true;
+    layout.scope = [&](Query& q) {
+        q.add(QStringLiteral("and Исполнитель_ID=:Исполнитель")).bind(QStringLiteral("Исполнитель"), r.workerId);
+        if (r.driverId != 0)
+            q.add(QStringLiteral("and Водитель_ID=:Водитель")).bind(QStringLiteral("Водитель"), r.driverId);
+        q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and Заказы.Клиент_ID>0"));
+        AddScope(ctx, q, r.firmId);
+    };
+    return BuildExpencesReport(ctx, layout);
+}
+
+QString WorkerExpencesReport(AppContext& ctx, const WorkerReportRequest& r)
+{
+    const Workbook wb = BuildWorkerExpencesReport(ctx, r);
+    return OutputReport(ctx, wb, QStringLiteral("Отчет по расходам исполнителя"), r.toPrint,
+                        QStringLiteral("Отчет по расходам исполнителя ") + ReadWorkerNames(ctx, r.workerId).name);
 }
 
 int WorkerOrderCount(AppContext& ctx, const WorkerReportRequest& r, bool unpaidOnly)

@@ -1,8 +1,8 @@
-// The performer's reports of the performer report dialog. So far the
+// The performer's reports of the performer report dialog: the
 // settlement over a period ("Расчет по исполнителю"): the performer's
 // orders (of one of its drivers when chosen) with what was paid and when,
 // the part payments, then the orders it was engaged on as an additional
-// performer, and the totals with its account balance.
+// performer, and the totals with its account balance; and its expenses.
 #pragma once
 
 #include "reports/ReportFrame.h"
@@ -21,6 +21,11 @@ struct WorkerReportRequest {
 
 office::Workbook BuildWorkerCashReport(AppContext& ctx, const WorkerReportRequest& r);
 QString WorkerCashReport(AppContext& ctx, const WorkerReportRequest& r);
+
+// "Отчет по расходам исполнителя": the performer-side expenses of its
+// orders by kind, with each order's profit.
+office::Workbook BuildWorkerExpencesReport(AppContext& ctx, const WorkerReportRequest& r);
+QString WorkerExpencesReport(AppContext& ctx, const WorkerReportRequest& r);
 
 // How many orders of the performer (and driver) start in the period for
 // the firm (-1 all); only the ones not yet paid to it when unpaidOnly.

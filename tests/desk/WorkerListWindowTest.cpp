@@ -542,6 +542,39 @@ TEST_F(BoardWindow, ThePerformerSettlementIsMadeFromItsDialog)
     EXPECT_FALSE(again->Pager->isTabVisible(again->Pager->indexOf(again->FirmSheet)));
 }
 
+// The performer's expenses from the ribbon: the same dialog with its own
+// caption, right and kept options.
+TEST_F(BoardWindow, ThePerformerExpencesAreMadeFromTheDialog)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    ctx.env().WorkDir = files.path();
+    ASSERT_TRUE(desk->Command(cmd::WRK_ExpenceReportBtn)->isVisible());
+    desk->RunCommand(cmd::WRK_ExpenceReportBtn);
+    flushEvents();
+    auto* w = window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Отчет по расходам исполнителя"));
+    EXPECT_EQ(w->DocType, 4);
+    w->Pager->setCurrentWidget(w->ParamsSheet);
+    w->AllFirms->click();
+    w->Pager->setCurrentWidget(w->WorkerSheet);
+    w->WorkerSearch->setText(QStringLiteral("вектор"));
+    w->SelectBtn->click();
+    flushEvents();
+    EXPECT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Отчет по расходам исполнителя ООО Вектор")));
+    const IniFile ini(QDir(files.path()).filePath(QStringLiteral("properties.ini")));
+    EXPECT_TRUE(ini.readBool(QStringLiteral("WorkerExpencesReport"), QStringLiteral("AllFirms"), false));
+    EXPECT_FALSE(ini.readBool(QStringLiteral("WorkerCashReport"), QStringLiteral("AllFirms"), false));
+
+    auto messages = std::make_shared<RecordingMessages>();
+    ctx.setMessages(messages);
+    ctx.rights().ACCESS_REPORT_EXPEN = false;
+    EXPECT_FALSE(w->OKBtnClick(false));
+    EXPECT_EQ(messages->titles(), QStringList{kAccessDeniedTitle});
+}
+
 TEST_F(BoardWindow, WithColourAccentsTheFilterFieldsAreTintedByGroup)
 {
     ctx.options().personal.ColorFields = true;

@@ -192,3 +192,55 @@ TEST_P(WorkerReportsTest, FirmAndDriverScope)
     // Orders already paid to it are not counted for part payments.
     EXPECT_EQ(report::WorkerOrderCount(ctx, request(1, 0), true), 3);
 }
+
+// The performer-side amounts by kind (the client-side ones and the kinds
+// not shown count nowhere); the driver named in the title when one is asked.
+TEST_P(WorkerReportsTest, ExpencesReport)
+{
+    scene();
+    insert(QStringLiteral("Водители"), {{QStringLiteral("ID"), 7}, {QStringLiteral("Водитель"), QStringLiteral("Иванов")}});
+    const auto kind = [this](const QString& name, int type) {
+        return insert(QStringLiteral("Расходы"), {{QStringLiteral("Расход"), name}, {QStringLiteral("Тип"), type}, {QStringLiteral("Активно"), yes()}});
+    };
+    const int fuel = kind(QStringLiteral("Топливо"), 1);
+    const int road = kind(QStringLiteral("Платная дорога"), 1);
+    const int office = kind(QStringLiteral("Аренда офиса"), 2);
+    const auto expense = [this](int order, int k, std::int64_t worker, std::int64_t client) {
+        insert(QStringLiteral("Расходные"), {{QStringLiteral("Заказ_ID"), order}, {QStringLiteral("Расход_ID"), k},
+                                             {QStringLiteral("Исп_Расходные"), money(worker)}, {QStringLiteral("Расходные"), money(client)}});
+    };
+    expense(paid, fuel, 30000, 77700);
+    expense(paid, road, 20000, 0);
+    expense(paid, office, 99900, 0);
+    expense(parts, fuel, 10000, 0);
+    expense(otherDriver, fuel, 55500, 0);
+
+    office::Workbook wb = report::BuildWorkerExpencesReport(ctx, request());
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.name(), "Расходы исполнителя");
+    EXPECT_EQ(s.text({1, 1}), "Индивидуальный предприниматель Кавычкин — водитель Иванов\nОтчет по расходам исполнителя\nс 14.03.2023 по 17.03.2023");
+    // Kinds by name: "Платная дорога", "Топливо"; then the total and profit.
+    EXPECT_EQ(s.text({2, 2}), "Платная дорога");
+    EXPECT_EQ(s.text({2, 3}), "Топливо");
+    EXPECT_EQ(num(s, {3, 1}), double(paid));
+    EXPECT_EQ(num(s, {3, 2}), 200.0);
+    EXPECT_EQ(num(s, {3, 3}), 300.0);
+    EXPECT_EQ(num(s, {3, 4}), 500.0);
+    EXPECT_EQ(num(s, {4, 1}), double(cash));
+    EXPECT_EQ(num(s, {4, 4}), 0.0);
+    EXPECT_EQ(num(s, {5, 1}), double(parts));
+    EXPECT_EQ(num(s, {5, 3}), 100.0);
+    EXPECT_EQ(s.text({7, 1}), "Итого:");
+    EXPECT_EQ(num(s, {7, 3}), 400.0);
+    EXPECT_EQ(num(s, {7, 4}), 600.0);
+
+    // Every driver and every firm: the other driver's and firm's orders too.
+    office::Workbook all = report::BuildWorkerExpencesReport(ctx, request(-1, 0));
+    office::Sheet& a = all.sheet(1);
+    EXPECT_TRUE(a.text({1, 1}).startsWith("Индивидуальный предприниматель Кавычкин\n"));
+    int rows = 0;
+    for (int row = 3; num(a, {row, 1}) > 0; ++row)
+        ++rows;
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(num(a, {rows + 4, 3}), 955.0);
+}

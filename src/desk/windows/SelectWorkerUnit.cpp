@@ -50,6 +50,7 @@ struct WorkerReportKind {
 };
 constexpr WorkerReportKind kReports[] = {
     {1, "Расчет по исполнителю", "ACCESS_REPORT_CALC", "WorkerCashReport", "/help/raschet_za_period.html"},
+    {4, "Отчет по расходам исполнителя", "ACCESS_REPORT_EXPEN", "WorkerExpencesReport", "/help/otchet_po_raskhodam.html"},
 };
 
 const WorkerReportKind* findReport(int docType)
@@ -605,6 +606,7 @@ bool TSelectWorkerForm::runReport(int worker, bool print)
         try {
             switch (DocType) {
             case 1: report::WorkerCashReport(ctx(), r); break;
+            case 4: report::WorkerExpencesReport(ctx(), r); break;
             default: return;
             }
             made = true;
