@@ -127,45 +127,44 @@ QString ClientCashReport(AppContext& ctx, const ReportRequest& r)
 
 // ---- "Частичная оплата от клиента" ------------------------------------------
 
-Workbook BuildClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)
+Workbook BuildPiecePaymentReport(AppContext& ctx, const PiecePaymentLayout& r)
 {
-    const ClientNames names = ReadClientNames(ctx, r.clientId);
-    Workbook wb = NewReport(ctx, QStringLiteral("Частичная оплата от клиента"));
+    Workbook wb = NewReport(ctx, r.title);
     Sheet& s = wb.sheet(1);
-    ThreeLineTitle(s, names.fullName, QStringLiteral("Частичная оплата от клиента"), PeriodText(r.begin, r.end, true), 5);
+    ThreeLineTitle(s, r.subject, r.title, PeriodText(r.begin, r.end, true), 5);
     HeaderRow(s, {QStringLiteral("№ заказа"), QStringLiteral("Дата заказа"), QStringLiteral("Сумма к оплате"), QStringLiteral("Оплачено"),
                   QStringLiteral("Остаток долга")});
     int y = 2;
     Money due, paid, rest;
 
     Query q(ctx.db());
-    q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, НачалоЗаказа, СуммаКлиенту from Заказы, Оплата"));
-    q.add(QStringLiteral("where Клиент_ID=:Клиент"));
+    // The amount and the part payments of one side: fixed names.
+    const QString amountColumn = r.workerSide ? QStringLiteral("СуммаИсполнителю") : QStringLiteral("СуммаКлиенту");
+    q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, НачалоЗаказа, %1 as КОплате from Заказы, Оплата").arg(amountColumn));
+    r.counterparty(q);
     AddPeriod(q, QStringLiteral("НачалоЗаказа"), r.begin, r.end);
-    q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and (ОплатаКлиента=:Нет or ОплатаКлиента is null)"));
-    q.add(ctx.session().UserGroup);
-    q.add(QStringLiteral("and Фирма_ID=:Фирма"));
+    r.scope(q);
     q.add(QStringLiteral("order by Заказы.ID, НачалоЗаказа"));
-    q.bind(QStringLiteral("Клиент"), r.clientId)
-        .bind(QStringLiteral("Фирма"), r.firmId)
-        .bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false))
-        .open();
+    q.open();
     for (; !q.eof(); q.next()) {
         ++y;
         const int id = q.integer(QStringLiteral("ID"));
         SetOrder(s, y, 1, q.str(QStringLiteral("OrderNum")), id);
         SetDay(s, y, 2, q.dateTime(QStringLiteral("НачалоЗаказа")));
-        const Money sum = q.money(QStringLiteral("СуммаКлиенту"));
+        const Money sum = q.money(QStringLiteral("КОплате"));
         SetMoney(s, y, 3, sum);
         due += sum;
-        Query part(ctx.db(), QStringLiteral("select sum(ЧастОплСум) as ЧастОплСум from ЧастОпл where Заказ_ID=:ID"));
+        Query part(ctx.db(), r.workerSide ? QStringLiteral("select sum(ВодЧастОплСум) as Сумма from ВодЧастОпл where Заказ_ID=:ID")
+                                          : QStringLiteral("select sum(ЧастОплСум) as Сумма from ЧастОпл where Заказ_ID=:ID"));
         part.bind(QStringLiteral("ID"), id).open();
-        const Money pieces = part.eof() ? Money() : part.money(QStringLiteral("ЧастОплСум"));
+        const Money pieces = part.eof() ? Money() : part.money(QStringLiteral("Сумма"));
         SetMoney(s, y, 4, pieces);
         paid += pieces;
         SetMoney(s, y, 5, sum - pieces);
         rest += sum - pieces;
     }
+    if (r.extraRows)
+        r.extraRows(s, y, due, rest);
     const int lastRow = y;
     ++y;
     s.range({{y, 3}, {y, 5}}).setBorders(office::EdgeBottom);
@@ -181,6 +180,23 @@ Workbook BuildClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)
     FitTitle(s);
     SetupPage(ctx, s, false);
     return wb;
+}
+
+Workbook BuildClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)
+{
+    PiecePaymentLayout layout;
+    layout.title = QStringLiteral("Частичная оплата от клиента");
+    layout.subject = ReadClientNames(ctx, r.clientId).fullName;
+    layout.begin = r.begin;
+    layout.end = r.end;
+    layout.counterparty = [&](Query& q) { q.add(QStringLiteral("where Клиент_ID=:Клиент")).bind(QStringLiteral("Клиент"), r.clientId); };
+    layout.scope = [&](Query& q) {
+        q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and (ОплатаКлиента=:Нет or ОплатаКлиента is null)"));
+        q.add(ctx.session().UserGroup);
+        q.add(QStringLiteral("and Фирма_ID=:Фирма"));
+        q.bind(QStringLiteral("Фирма"), r.firmId).bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
+    };
+    return BuildPiecePaymentReport(ctx, layout);
 }
 
 QString ClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)

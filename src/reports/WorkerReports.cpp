@@ -224,6 +224,67 @@ QString WorkerCashReport(AppContext& ctx, const WorkerReportRequest& r)
                         QStringLiteral("Формирование расчета за период по исполнителю ") + ReadWorkerNames(ctx, r.workerId).name);
 }
 
+Workbook BuildWorkerPiecePaymentReport(AppContext& ctx, const WorkerReportRequest& r)
+{
+    PiecePaymentLayout layout;
+    layout.title = QStringLiteral("Частичная оплата исполнителю");
+    layout.subject = ReadWorkerNames(ctx, r.workerId).fullName;
+    layout.begin = r.begin;
+    layout.end = r.end;
+    layout.workerSide = true;
+    layout.counterparty = [&](Query& q) {
+        q.add(QStringLiteral("where Исполнитель_ID=:Исполнитель")).bind(QStringLiteral("Исполнитель"), r.workerId);
+        if (r.driverId != 0)
+            q.add(QStringLiteral("and Водитель_ID=:Водитель")).bind(QStringLiteral("Водитель"), r.driverId);
+    };
+    // The paying firm is the order's own firm here, as the report has it.
+    const auto firmScope = [&](Query& q) {
+        q.add(ctx.session().UserGroup);
+        if (r.firmId != -1)
+            q.add(QStringLiteral("and Фирма_ID=:Фирма")).bind(QStringLiteral("Фирма"), r.firmId);
+    };
+    layout.scope = [&](Query& q) {
+        q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and Клиент_ID>0 and (ОплатаИсполнителю=:Нет or ОплатаИсполнителю is null)"));
+        q.bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
+        firmScope(q);
+    };
+    // Its unpaid engagements as an additional performer, whoever drove.
+    layout.extraRows = [&](Sheet& s, int& y, Money& due, Money& rest) {
+        Query e(ctx.db());
+        e.add(QStringLiteral("select НачалоЗаказа, ИспСум, Заказ_ID, OrderNum"));
+        e.add(QStringLiteral("from Привлечены, Заказы where Привлечены.Исполнитель_ID=:Исполнитель"));
+        e.add(QStringLiteral("and Заказы.ID=Заказ_ID and (ИспОпл=:Нет or ИспОпл is null)"));
+        e.add(QStringLiteral("and Заказ_ID in (select ID from Заказы where"));
+        AddPeriod(e, QStringLiteral("НачалоЗаказа"), r.begin, r.end, false);
+        firmScope(e);
+        e.add(QStringLiteral(") order by Заказ_ID"));
+        e.bind(QStringLiteral("Исполнитель"), r.workerId).bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false)).open();
+        for (; !e.eof(); e.next()) {
+            ++y;
+            const QString number = e.str(QStringLiteral("OrderNum"));
+            if (number.isEmpty())
+                s.set(y, 1, double(e.integer(QStringLiteral("Заказ_ID"))));
+            else
+                s.set(y, 1, number);
+            SetDay(s, y, 2, e.dateTime(QStringLiteral("НачалоЗаказа")));
+            const Money sum = e.money(QStringLiteral("ИспСум"));
+            SetMoney(s, y, 3, sum);
+            SetMoney(s, y, 4, Money());
+            SetMoney(s, y, 5, sum);
+            due += sum;
+            rest += sum;
+        }
+    };
+    return BuildPiecePaymentReport(ctx, layout);
+}
+
+QString WorkerPiecePaymentReport(AppContext& ctx, const WorkerReportRequest& r)
+{
+    const Workbook wb = BuildWorkerPiecePaymentReport(ctx, r);
+    return OutputReport(ctx, wb, QStringLiteral("Частичная оплата исполнителю"), r.toPrint,
+                        QStringLiteral("Отчет по частичной оплате исполнителю ") + ReadWorkerNames(ctx, r.workerId).name);
+}
+
 Workbook BuildWorkerExpencesReport(AppContext& ctx, const WorkerReportRequest& r)
 {
     ExpencesLayout layout;

@@ -2,7 +2,7 @@
 // settlement over a period ("Расчет по исполнителю"): the performer's
 // orders (of one of its drivers when chosen) with what was paid and when,
 // the part payments, then the orders it was engaged on as an additional
-// performer, and the totals with its account balance; and its expenses.
+// performer, and the totals with its account balance; its part payments and its expenses.
 #pragma once
 
 #include "reports/ReportFrame.h"
@@ -21,6 +21,11 @@ struct WorkerReportRequest {
 
 office::Workbook BuildWorkerCashReport(AppContext& ctx, const WorkerReportRequest& r);
 QString WorkerCashReport(AppContext& ctx, const WorkerReportRequest& r);
+
+// "Частичная оплата исполнителю": its orders not yet paid to it with what
+// was paid in part, then its unpaid engagements on orders.
+office::Workbook BuildWorkerPiecePaymentReport(AppContext& ctx, const WorkerReportRequest& r);
+QString WorkerPiecePaymentReport(AppContext& ctx, const WorkerReportRequest& r);
 
 // "Отчет по расходам исполнителя": the performer-side expenses of its
 // orders by kind, with each order's profit.

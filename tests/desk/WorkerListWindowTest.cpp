@@ -542,37 +542,55 @@ TEST_F(BoardWindow, ThePerformerSettlementIsMadeFromItsDialog)
     EXPECT_FALSE(again->Pager->isTabVisible(again->Pager->indexOf(again->FirmSheet)));
 }
 
-// The performer's expenses from the ribbon: the same dialog with its own
-// caption, right and kept options.
-TEST_F(BoardWindow, ThePerformerExpencesAreMadeFromTheDialog)
+// The performer's part payments and expenses from the ribbon: the same
+// dialog with its own caption, right and kept options.
+TEST_F(BoardWindow, ThePerformerPartPaymentsAndExpencesAreMadeFromTheDialog)
 {
     QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
     ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
     ctx.env().WorkDir = files.path();
-    ASSERT_TRUE(desk->Command(cmd::WRK_ExpenceReportBtn)->isVisible());
-    desk->RunCommand(cmd::WRK_ExpenceReportBtn);
-    flushEvents();
-    auto* w = window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm1"));
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Отчет по расходам исполнителя"));
-    EXPECT_EQ(w->DocType, 4);
-    w->Pager->setCurrentWidget(w->ParamsSheet);
-    w->AllFirms->click();
-    w->Pager->setCurrentWidget(w->WorkerSheet);
-    w->WorkerSearch->setText(QStringLiteral("вектор"));
-    w->SelectBtn->click();
-    flushEvents();
-    EXPECT_EQ(opener->opened.size(), 1);
-    EXPECT_TRUE(logActions().contains(QStringLiteral("Отчет по расходам исполнителя ООО Вектор")));
-    const IniFile ini(QDir(files.path()).filePath(QStringLiteral("properties.ini")));
-    EXPECT_TRUE(ini.readBool(QStringLiteral("WorkerExpencesReport"), QStringLiteral("AllFirms"), false));
-    EXPECT_FALSE(ini.readBool(QStringLiteral("WorkerCashReport"), QStringLiteral("AllFirms"), false));
+    struct Kind {
+        CommandId command;
+        int docType;
+        QString caption, log, section;
+        bool Rights::*right;
+    };
+    const Kind kinds[] = {
+        {cmd::WRK_PiecePaymentBtn, 3, QStringLiteral("Частичная оплата исполнителю"), QStringLiteral("Отчет по частичной оплате исполнителю ООО Вектор"),
+         QStringLiteral("WorkerPiecePaymentReport"), &Rights::ACCESS_REPORT_PIECE},
+        {cmd::WRK_ExpenceReportBtn, 4, QStringLiteral("Отчет по расходам исполнителя"), QStringLiteral("Отчет по расходам исполнителя ООО Вектор"),
+         QStringLiteral("WorkerExpencesReport"), &Rights::ACCESS_REPORT_EXPEN},
+    };
+    std::size_t made = 0;
+    for (const Kind& k : kinds) {
+        ASSERT_TRUE(desk->Command(k.command)->isVisible());
+        desk->RunCommand(k.command);
+        flushEvents();
+        auto* w = window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm1"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), k.caption);
+        EXPECT_EQ(w->DocType, k.docType);
+        w->Pager->setCurrentWidget(w->ParamsSheet);
+        w->AllFirms->click();
+        w->Pager->setCurrentWidget(w->WorkerSheet);
+        w->WorkerSearch->setText(QStringLiteral("вектор"));
+        w->SelectBtn->click();
+        flushEvents();
+        EXPECT_EQ(opener->opened.size(), ++made);
+        EXPECT_TRUE(logActions().contains(k.log));
+        const IniFile ini(QDir(files.path()).filePath(QStringLiteral("properties.ini")));
+        EXPECT_TRUE(ini.readBool(k.section, QStringLiteral("AllFirms"), false));
+        EXPECT_FALSE(ini.readBool(QStringLiteral("WorkerCashReport"), QStringLiteral("AllFirms"), false));
 
-    auto messages = std::make_shared<RecordingMessages>();
-    ctx.setMessages(messages);
-    ctx.rights().ACCESS_REPORT_EXPEN = false;
-    EXPECT_FALSE(w->OKBtnClick(false));
-    EXPECT_EQ(messages->titles(), QStringList{kAccessDeniedTitle});
+        auto messages = std::make_shared<RecordingMessages>();
+        ctx.setMessages(messages);
+        ctx.rights().*k.right = false;
+        EXPECT_FALSE(w->OKBtnClick(false));
+        EXPECT_EQ(messages->titles(), QStringList{kAccessDeniedTitle});
+        ctx.rights().*k.right = true;
+        w->CancelBtn->click();
+        flushEvents();
+    }
 }
 
 TEST_F(BoardWindow, WithColourAccentsTheFilterFieldsAreTintedByGroup)

@@ -244,3 +244,38 @@ TEST_P(WorkerReportsTest, ExpencesReport)
     EXPECT_EQ(rows, 5);
     EXPECT_EQ(num(a, {rows + 4, 3}), 955.0);
 }
+
+// The orders not yet paid to the performer (of the order's own firm, here
+// firm 1 for all), what was paid in part and the rest, then its unpaid
+// engagement; the totals under a line.
+TEST_P(WorkerReportsTest, PiecePaymentReport)
+{
+    scene();
+    office::Workbook wb = report::BuildWorkerPiecePaymentReport(ctx, request());
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.name(), "Частичная оплата исполнителю");
+    EXPECT_EQ(s.text({1, 1}), "Индивидуальный предприниматель Кавычкин\nЧастичная оплата исполнителю\nза период с 14.03.2023 по 17.03.2023");
+    struct Row {
+        int order;
+        double due, paid, rest;
+    };
+    const Row rows[] = {{cash, 2500, 0, 2500}, {otherFirm, 9000, 0, 9000}, {parts, 2000, 800, 1200}, {engaged, 700, 0, 700}};
+    int y = 3;
+    for (const Row& r : rows) {
+        EXPECT_EQ(num(s, {y, 1}), double(r.order)) << y;
+        EXPECT_EQ(num(s, {y, 3}), r.due) << y;
+        EXPECT_EQ(num(s, {y, 4}), r.paid) << y;
+        EXPECT_EQ(num(s, {y, 5}), r.rest) << y;
+        ++y;
+    }
+    EXPECT_EQ(s.text({y, 1}), "");
+    ++y;
+    EXPECT_EQ(num(s, {y, 3}), 14200.0);
+    EXPECT_EQ(num(s, {y, 4}), 800.0);
+    EXPECT_EQ(num(s, {y, 5}), 13400.0);
+    EXPECT_TRUE(s.font({y, 3}).bold.value_or(false));
+
+    // Another firm: none of the orders, the engagement neither.
+    office::Workbook other = report::BuildWorkerPiecePaymentReport(ctx, request(2, 0));
+    EXPECT_EQ(other.sheet(1).text({3, 1}), "");
+}

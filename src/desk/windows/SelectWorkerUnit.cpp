@@ -50,6 +50,7 @@ struct WorkerReportKind {
 };
 constexpr WorkerReportKind kReports[] = {
     {1, "Расчет по исполнителю", "ACCESS_REPORT_CALC", "WorkerCashReport", "/help/raschet_za_period.html"},
+    {3, "Частичная оплата исполнителю", "ACCESS_REPORT_PIECE", "WorkerPiecePaymentReport", "/help/chastichnaya_oplata_2.html"},
     {4, "Отчет по расходам исполнителя", "ACCESS_REPORT_EXPEN", "WorkerExpencesReport", "/help/otchet_po_raskhodam.html"},
 };
 
@@ -606,6 +607,7 @@ bool TSelectWorkerForm::runReport(int worker, bool print)
         try {
             switch (DocType) {
             case 1: report::WorkerCashReport(ctx(), r); break;
+            case 3: report::WorkerPiecePaymentReport(ctx(), r); break;
             case 4: report::WorkerExpencesReport(ctx(), r); break;
             default: return;
             }

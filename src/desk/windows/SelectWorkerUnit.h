@@ -50,7 +50,8 @@ public:
     // The caption of a report kind; empty for one the dialog does not make.
     static QString Caption(int docType);
 
-    // 1 the settlement, 4 the expenses; 5 the envelope; 6 and 7 picking
+    // 1 the settlement, 3 the part payments, 4 the expenses; 5 the
+    // envelope; 6 and 7 picking
     // for a window.
     int DocType = 6;
     QTabWidget* Pager = nullptr;
