@@ -4,7 +4,8 @@
 // window that opened it. The same window makes the performer's envelope
 // ("Конверт исполнителю"): an own firm and a performer, "Сформировать"
 // shows it, "Сразу печатать" prints it, and the window stays open. And it
-// is the dialog of the performer's reports ("Расчет по исполнителю"): the
+// is the dialog of the performer's reports (the settlement, the part
+// payments and the expenses): the
 // firm (or all), the performer, one of its drivers (or all), the period,
 // the count of the orders the report covers and the options kept in
 // properties.ini per report.
