@@ -20,4 +20,9 @@ struct PerformerChoice {
 
 QList<PerformerChoice> ActivePerformers(AppContext& ctx);
 
+// The active drivers by name, with their IDs (the INN left empty): every
+// one when performerId is 0, else those of the performer's active vehicles,
+// by the vehicle or by a binding to it.
+QList<PerformerChoice> PerformerDrivers(AppContext& ctx, int performerId);
+
 }  // namespace kv

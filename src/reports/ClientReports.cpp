@@ -127,45 +127,44 @@ QString ClientCashReport(AppContext& ctx, const ReportRequest& r)
 
 // ---- "Частичная оплата от клиента" ------------------------------------------
 
-Workbook BuildClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)
+Workbook BuildPiecePaymentReport(AppContext& ctx, const PiecePaymentLayout& r)
 {
-    const ClientNames names = ReadClientNames(ctx, r.clientId);
-    Workbook wb = NewReport(ctx, QStringLiteral("Частичная оплата от клиента"));
+    Workbook wb = NewReport(ctx, r.title);
     Sheet& s = wb.sheet(1);
-    ThreeLineTitle(s, names.fullName, QStringLiteral("Частичная оплата от клиента"), PeriodText(r.begin, r.end, true), 5);
+    ThreeLineTitle(s, r.subject, r.title, PeriodText(r.begin, r.end, true), 5);
     HeaderRow(s, {QStringLiteral("№ заказа"), QStringLiteral("Дата заказа"), QStringLiteral("Сумма к оплате"), QStringLiteral("Оплачено"),
                   QStringLiteral("Остаток долга")});
     int y = 2;
     Money due, paid, rest;
 
     Query q(ctx.db());
-    q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, НачалоЗаказа, СуммаКлиенту from Заказы, Оплата"));
-    q.add(QStringLiteral("where Клиент_ID=:Клиент"));
+    // The amount and the part payments of one side: fixed names.
+    const QString amountColumn = r.workerSide ? QStringLiteral("СуммаИсполнителю") : QStringLiteral("СуммаКлиенту");
+    q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, НачалоЗаказа, %1 as КОплате from Заказы, Оплата").arg(amountColumn));
+    r.counterparty(q);
     AddPeriod(q, QStringLiteral("НачалоЗаказа"), r.begin, r.end);
-    q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and (ОплатаКлиента=:Нет or ОплатаКлиента is null)"));
-    q.add(ctx.session().UserGroup);
-    q.add(QStringLiteral("and Фирма_ID=:Фирма"));
+    r.scope(q);
     q.add(QStringLiteral("order by Заказы.ID, НачалоЗаказа"));
-    q.bind(QStringLiteral("Клиент"), r.clientId)
-        .bind(QStringLiteral("Фирма"), r.firmId)
-        .bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false))
-        .open();
+    q.open();
     for (; !q.eof(); q.next()) {
         ++y;
         const int id = q.integer(QStringLiteral("ID"));
         SetOrder(s, y, 1, q.str(QStringLiteral("OrderNum")), id);
         SetDay(s, y, 2, q.dateTime(QStringLiteral("НачалоЗаказа")));
-        const Money sum = q.money(QStringLiteral("СуммаКлиенту"));
+        const Money sum = q.money(QStringLiteral("КОплате"));
         SetMoney(s, y, 3, sum);
         due += sum;
-        Query part(ctx.db(), QStringLiteral("select sum(ЧастОплСум) as ЧастОплСум from ЧастОпл where Заказ_ID=:ID"));
+        Query part(ctx.db(), r.workerSide ? QStringLiteral("select sum(ВодЧастОплСум) as Сумма from ВодЧастОпл where Заказ_ID=:ID")
+                                          : QStringLiteral("select sum(ЧастОплСум) as Сумма from ЧастОпл where Заказ_ID=:ID"));
         part.bind(QStringLiteral("ID"), id).open();
-        const Money pieces = part.eof() ? Money() : part.money(QStringLiteral("ЧастОплСум"));
+        const Money pieces = part.eof() ? Money() : part.money(QStringLiteral("Сумма"));
         SetMoney(s, y, 4, pieces);
         paid += pieces;
         SetMoney(s, y, 5, sum - pieces);
         rest += sum - pieces;
     }
+    if (r.extraRows)
+        r.extraRows(s, y, due, rest);
     const int lastRow = y;
     ++y;
     s.range({{y, 3}, {y, 5}}).setBorders(office::EdgeBottom);
@@ -183,6 +182,23 @@ Workbook BuildClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)
     return wb;
 }
 
+Workbook BuildClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)
+{
+    PiecePaymentLayout layout;
+    layout.title = QStringLiteral("Частичная оплата от клиента");
+    layout.subject = ReadClientNames(ctx, r.clientId).fullName;
+    layout.begin = r.begin;
+    layout.end = r.end;
+    layout.counterparty = [&](Query& q) { q.add(QStringLiteral("where Клиент_ID=:Клиент")).bind(QStringLiteral("Клиент"), r.clientId); };
+    layout.scope = [&](Query& q) {
+        q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and (ОплатаКлиента=:Нет or ОплатаКлиента is null)"));
+        q.add(ctx.session().UserGroup);
+        q.add(QStringLiteral("and Фирма_ID=:Фирма"));
+        q.bind(QStringLiteral("Фирма"), r.firmId).bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
+    };
+    return BuildPiecePaymentReport(ctx, layout);
+}
+
 QString ClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)
 {
     const Workbook wb = BuildClientPiecePaymentReport(ctx, r);
@@ -192,16 +208,15 @@ QString ClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r)
 
 // ---- "Отчет по расходам клиента" --------------------------------------------
 
-Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
+Workbook BuildExpencesReport(AppContext& ctx, const ExpencesLayout& r)
 {
-    const ClientNames names = ReadClientNames(ctx, r.clientId);
-    Workbook wb = NewReport(ctx, QStringLiteral("Расходы клиента"));
+    Workbook wb = NewReport(ctx, r.sheet);
     Sheet& s = wb.sheet(1);
-    s.set(1, 1, names.fullName + QChar(10) + QStringLiteral("Отчет по расходам клиента") + QChar(10) + PeriodText(r.begin, r.end));
-    if (!names.fullName.isEmpty()) {
+    s.set(1, 1, r.subject + QChar(10) + r.title + QChar(10) + PeriodText(r.begin, r.end));
+    if (!r.subject.isEmpty()) {
         office::Font bold;
         bold.bold = true;
-        s.setCharactersFont({1, 1}, 1, int(names.fullName.size()), bold);
+        s.setCharactersFont({1, 1}, 1, int(r.subject.size()), bold);
     }
     s.cell({1, 1}).setWrap(true).setAlignment({}, office::VAlign::Top);
     s.setRowHeight(1, 45);
@@ -233,12 +248,9 @@ Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
     Query q(ctx.db());
     q.add(QStringLiteral("select Заказы.ID as ID, СуммаПрибыли from Заказы, Оплата where"));
     AddPeriod(q, QStringLiteral("НачалоЗаказа"), r.begin, r.end, false);
-    q.add(QStringLiteral("and Клиент_ID=:Клиент"));
-    q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID"));
-    q.add(ctx.session().UserGroup);
-    q.add(QStringLiteral("and Фирма_ID=:Фирма"));
+    r.scope(q);
     q.add(QStringLiteral("order by Заказы.ID"));
-    q.bind(QStringLiteral("Клиент"), r.clientId).bind(QStringLiteral("Фирма"), r.firmId).open();
+    q.open();
     for (; !q.eof(); q.next()) {
         ++y;
         const int id = q.integer(QStringLiteral("ID"));
@@ -246,11 +258,13 @@ Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
         for (int c = 2; c <= n + 1; ++c)
             s.set(y, c, 0.0);
         Money orderExpenses;
-        Query e(ctx.db(), QStringLiteral("select Расход_ID, Расходные from Расходные where Заказ_ID=:ID"));
+        // Which side's amount: one of two fixed column names.
+        const QString side = r.workerSide ? QStringLiteral("Исп_Расходные") : QStringLiteral("Расходные");
+        Query e(ctx.db(), QStringLiteral("select Расход_ID, %1 as Сумма from Расходные where Заказ_ID=:ID").arg(side));
         e.bind(QStringLiteral("ID"), id).open();
         for (; !e.eof(); e.next()) {
             const int kind = e.integer(QStringLiteral("Расход_ID"));
-            const Money amount = e.money(QStringLiteral("Расходные"));
+            const Money amount = e.money(QStringLiteral("Сумма"));
             if (!columnOf.contains(kind) || amount == Money())
                 continue;
             SetMoney(s, y, columnOf.value(kind), amount);
@@ -287,6 +301,24 @@ Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
     SetupPage(ctx, s, true);
     s.select({2, 1});
     return wb;
+}
+
+Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r)
+{
+    ExpencesLayout layout;
+    layout.sheet = QStringLiteral("Расходы клиента");
+    layout.subject = ReadClientNames(ctx, r.clientId).fullName;
+    layout.title = QStringLiteral("Отчет по расходам клиента");
+    layout.begin = r.begin;
+    layout.end = r.end;
+    layout.scope = [&](Query& q) {
+        q.add(QStringLiteral("and Клиент_ID=:Клиент"));
+        q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID"));
+        q.add(ctx.session().UserGroup);
+        q.add(QStringLiteral("and Фирма_ID=:Фирма"));
+        q.bind(QStringLiteral("Клиент"), r.clientId).bind(QStringLiteral("Фирма"), r.firmId);
+    };
+    return BuildExpencesReport(ctx, layout);
 }
 
 QString ClientExpencesReport(AppContext& ctx, const ReportRequest& r)

@@ -7,15 +7,46 @@
 
 #include "reports/ReportFrame.h"
 
+#include <functional>
+
 namespace kv::report {
 
 office::Workbook BuildClientCashReport(AppContext& ctx, const ReportRequest& r);
 QString ClientCashReport(AppContext& ctx, const ReportRequest& r);
 
 office::Workbook BuildClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r);
+
+// What the client's and the performer's part-payment reports differ in:
+// the title (also the sheet), the bold first title line, the counterparty
+// condition (before the period), the conditions after it, which side's
+// amounts and part payments are read, and rows added after the orders
+// (with the due and remainder totals they add to).
+struct PiecePaymentLayout {
+    QString title, subject;
+    QDate begin, end;
+    std::function<void(db::Query&)> counterparty, scope;
+    bool workerSide = false;
+    std::function<void(office::Sheet&, int& row, Money& due, Money& rest)> extraRows;
+};
+// The unpaid orders with the amount, what was paid in part and the rest,
+// and the totals row.
+office::Workbook BuildPiecePaymentReport(AppContext& ctx, const PiecePaymentLayout& layout);
 QString ClientPiecePaymentReport(AppContext& ctx, const ReportRequest& r);
 
 office::Workbook BuildClientExpencesReport(AppContext& ctx, const ReportRequest& r);
+
+// What the client's and the performer's expense reports differ in: the
+// sheet, the bold first title line, the title, the conditions that pick the
+// orders (after the period) and which side's amounts are shown.
+struct ExpencesLayout {
+    QString sheet, subject, title;
+    QDate begin, end;
+    std::function<void(db::Query&)> scope;
+    bool workerSide = false;
+};
+// One column per active kind of order expense, one row per order with its
+// expenses and profit, and the totals row.
+office::Workbook BuildExpencesReport(AppContext& ctx, const ExpencesLayout& layout);
 QString ClientExpencesReport(AppContext& ctx, const ReportRequest& r);
 
 // The short and the full name of a client ("" when there is none).

@@ -452,6 +452,147 @@ TEST_F(BoardWindow, TheEnvelopeOfAPerformerIsMadeFromTheChosenFirm)
     EXPECT_EQ(messages->titles(), QStringList{kAccessDeniedTitle});
 }
 
+// The performer's settlement from the ribbon: the order count follows the
+// performer, the driver and the firm; the report is made with the dialog
+// open, and its options come back the next time.
+TEST_F(BoardWindow, ThePerformerSettlementIsMadeFromItsDialog)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    ctx.env().WorkDir = files.path();
+    const QDate today = ctx.clock().now().date();
+    int performer = 0;
+    {
+        db::Query q(db(), QStringLiteral("select ID from Исполнители where Исполнитель='ООО Вектор'"));
+        q.open();
+        performer = q.integer(QStringLiteral("ID"));
+    }
+    ASSERT_TRUE(desk->Command(cmd::WRK_CashReportBtn)->isVisible());
+    desk->RunCommand(cmd::WRK_CashReportBtn);
+    flushEvents();
+    auto* w = window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Расчет по исполнителю"));
+    EXPECT_EQ(w->DocType, 1);
+    for (QWidget* page : {w->FirmSheet, w->WorkerSheet, w->PeriodSheet, w->ParamsSheet})
+        EXPECT_TRUE(w->Pager->isTabVisible(w->Pager->indexOf(page)));
+    EXPECT_FALSE(w->Pager->isTabVisible(w->Pager->indexOf(w->DriverSheet)));
+    ASSERT_GT(w->Firm->count(), 0);
+    const int firm = w->Firm->currentData().toInt();
+    for (int driver : {ivanov, petrov}) {
+        db::Query o(db(), QStringLiteral("insert into Заказы (Клиент_ID, Исполнитель_ID, Водитель_ID, ФирмаИсп_ID, Фирма_ID, НачалоЗаказа) "
+                                         "values (5, :И, :В, :Ф, :Ф2, :Д)"));
+        o.bind("И", performer).bind("В", driver).bind("Ф", firm).bind("Ф2", firm).bind("Д", QDateTime(today, QTime(10, 0))).exec();
+        db::Query m(db(), QStringLiteral("insert into Оплата (Заказ_ID, СуммаИсполнителю, ОплатаИсполнителю) values (:З, :С, :Н)"));
+        m.bind("З", o.lastInsertId()).bind("С", QVariant::fromValue(Money::fromKopecks(150000))).bind("Н", db().dialect().GetBool(false)).exec();
+    }
+    w->Pager->setCurrentWidget(w->PeriodSheet);
+    w->BeginDate->setDate(today);
+    w->EndDate->setDate(today);
+    w->Pager->setCurrentWidget(w->WorkerSheet);
+    w->WorkerSearch->setText(QStringLiteral("вектор"));
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+    // One driver of the performer.
+    w->Pager->setCurrentWidget(w->ParamsSheet);
+    w->AllDrivers->click();
+    EXPECT_TRUE(w->Pager->isTabVisible(w->Pager->indexOf(w->DriverSheet)));
+    EXPECT_EQ(w->Pager->currentWidget(), w->DriverSheet);
+    ASSERT_EQ(w->DriverGrid->rowCount(), 2);
+    w->DriverSearch->setText(QStringLiteral("петр"));
+    EXPECT_EQ(w->DriverGrid->item(w->DriverGrid->currentRow(), 0)->text(), QStringLiteral("Петров"));
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("1 заказ"));
+    // All firms: the firm page goes.
+    w->Pager->setCurrentWidget(w->ParamsSheet);
+    w->AllFirms->click();
+    EXPECT_FALSE(w->Pager->isTabVisible(w->Pager->indexOf(w->FirmSheet)));
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("1 заказ"));
+    w->SelectBtn->click();
+    flushEvents();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Формирование расчета за период по исполнителю ООО Вектор")));
+    EXPECT_NE(window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm1")), nullptr);
+    for (int points : {9, 12}) {
+        const AppFontSize size(points);
+        SettleLayouts();
+        EXPECT_EQ(TextFaults(w), QStringList()) << points << " pt";
+    }
+    const IniFile ini(QDir(files.path()).filePath(QStringLiteral("properties.ini")));
+    EXPECT_FALSE(ini.readBool(QStringLiteral("WorkerCashReport"), QStringLiteral("AllDrivers"), true));
+    EXPECT_TRUE(ini.readBool(QStringLiteral("WorkerCashReport"), QStringLiteral("AllFirms"), false));
+
+    // Without the right nothing is made.
+    auto messages = std::make_shared<RecordingMessages>();
+    ctx.setMessages(messages);
+    ctx.rights().ACCESS_REPORT_CALC = false;
+    EXPECT_FALSE(w->OKBtnClick(false));
+    EXPECT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(messages->titles(), QStringList{kAccessDeniedTitle});
+    ctx.rights().ACCESS_REPORT_CALC = true;
+
+    // The next time the options come back.
+    w->CancelBtn->click();
+    flushEvents();
+    desk->RunCommand(cmd::WRK_CashReportBtn);
+    flushEvents();
+    auto* again = window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->AllDrivers->isChecked());
+    EXPECT_TRUE(again->AllFirms->isChecked());
+    EXPECT_TRUE(again->Pager->isTabVisible(again->Pager->indexOf(again->DriverSheet)));
+    EXPECT_FALSE(again->Pager->isTabVisible(again->Pager->indexOf(again->FirmSheet)));
+}
+
+// The performer's part payments and expenses from the ribbon: the same
+// dialog with its own caption, right and kept options.
+TEST_F(BoardWindow, ThePerformerPartPaymentsAndExpencesAreMadeFromTheDialog)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    ctx.env().WorkDir = files.path();
+    struct Kind {
+        CommandId command;
+        int docType;
+        QString caption, log, section;
+        bool Rights::*right;
+    };
+    const Kind kinds[] = {
+        {cmd::WRK_PiecePaymentBtn, 3, QStringLiteral("Частичная оплата исполнителю"), QStringLiteral("Отчет по частичной оплате исполнителю ООО Вектор"),
+         QStringLiteral("WorkerPiecePaymentReport"), &Rights::ACCESS_REPORT_PIECE},
+        {cmd::WRK_ExpenceReportBtn, 4, QStringLiteral("Отчет по расходам исполнителя"), QStringLiteral("Отчет по расходам исполнителя ООО Вектор"),
+         QStringLiteral("WorkerExpencesReport"), &Rights::ACCESS_REPORT_EXPEN},
+    };
+    std::size_t made = 0;
+    for (const Kind& k : kinds) {
+        ASSERT_TRUE(desk->Command(k.command)->isVisible());
+        desk->RunCommand(k.command);
+        flushEvents();
+        auto* w = window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm1"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), k.caption);
+        EXPECT_EQ(w->DocType, k.docType);
+        w->Pager->setCurrentWidget(w->ParamsSheet);
+        w->AllFirms->click();
+        w->Pager->setCurrentWidget(w->WorkerSheet);
+        w->WorkerSearch->setText(QStringLiteral("вектор"));
+        w->SelectBtn->click();
+        flushEvents();
+        EXPECT_EQ(opener->opened.size(), ++made);
+        EXPECT_TRUE(logActions().contains(k.log));
+        const IniFile ini(QDir(files.path()).filePath(QStringLiteral("properties.ini")));
+        EXPECT_TRUE(ini.readBool(k.section, QStringLiteral("AllFirms"), false));
+        EXPECT_FALSE(ini.readBool(QStringLiteral("WorkerCashReport"), QStringLiteral("AllFirms"), false));
+
+        auto messages = std::make_shared<RecordingMessages>();
+        ctx.setMessages(messages);
+        ctx.rights().*k.right = false;
+        EXPECT_FALSE(w->OKBtnClick(false));
+        EXPECT_EQ(messages->titles(), QStringList{kAccessDeniedTitle});
+        ctx.rights().*k.right = true;
+        w->CancelBtn->click();
+        flushEvents();
+    }
+}
+
 TEST_F(BoardWindow, WithColourAccentsTheFilterFieldsAreTintedByGroup)
 {
     ctx.options().personal.ColorFields = true;

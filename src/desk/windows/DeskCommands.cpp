@@ -13,6 +13,12 @@ void BindDeskCommands(TDesktopForm& desktop)
                         [d] { TWorkerListForm::Open(d->Host(), d->Command(cmd::WorkersBusyListBtn)); });
     desktop.BindCommand(cmd::WRK_EnvelopeBtn,
                         [d] { TSelectWorkerForm::OpenEnvelope(d->Host(), d->Command(cmd::WRK_EnvelopeBtn)); });
+    desktop.BindCommand(cmd::WRK_CashReportBtn,
+                        [d] { TSelectWorkerForm::OpenReport(d->Host(), 1, d->Command(cmd::WRK_CashReportBtn)); });
+    desktop.BindCommand(cmd::WRK_PiecePaymentBtn,
+                        [d] { TSelectWorkerForm::OpenReport(d->Host(), 3, d->Command(cmd::WRK_PiecePaymentBtn)); });
+    desktop.BindCommand(cmd::WRK_ExpenceReportBtn,
+                        [d] { TSelectWorkerForm::OpenReport(d->Host(), 4, d->Command(cmd::WRK_ExpenceReportBtn)); });
 }
 
 }  // namespace kv

@@ -2,26 +2,82 @@
 
 #include "documents/WorkerEnvelope.h"
 #include "documents/PDUnit.h"
+#include "journal/OrdersFilter.h"
+#include "journal/windows/JournalCommands.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/Plural.h"
+#include "reports/WorkerReports.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
+#include "shell/WindowProtocol.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/PeriodSheet.h"
 #include "ui/WindowSize.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
+
+namespace {
+
+// The caption, the right, the section of its kept options and the help
+// page of each report the dialog makes.
+struct WorkerReportKind {
+    int docType;
+    const char* caption;
+    const char* right;
+    const char* section;
+    const char* help;
+};
+constexpr WorkerReportKind kReports[] = {
+    {1, "Расчет по исполнителю", "ACCESS_REPORT_CALC", "WorkerCashReport", "/help/raschet_za_period.html"},
+    {3, "Частичная оплата исполнителю", "ACCESS_REPORT_PIECE", "WorkerPiecePaymentReport", "/help/chastichnaya_oplata_2.html"},
+    {4, "Отчет по расходам исполнителя", "ACCESS_REPORT_EXPEN", "WorkerExpencesReport", "/help/otchet_po_raskhodam.html"},
+};
+
+const WorkerReportKind* findReport(int docType)
+{
+    for (const WorkerReportKind& r : kReports) {
+        if (r.docType == docType)
+            return &r;
+    }
+    return nullptr;
+}
+
+QTableWidget* NewGrid(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(name);
+    grid->setColumnCount(1);
+    grid->setHorizontalHeaderLabels({caption});
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    return grid;
+}
+
+}  // namespace
 
 TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
 {
@@ -55,16 +111,75 @@ TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
     search->addWidget(WorkerSearch, 1);
     search->addWidget(NextSearch);
     v->addLayout(search);
-    WorkerGrid = new QTableWidget(this);
-    WorkerGrid->setObjectName(QStringLiteral("WorkerGrid"));
-    WorkerGrid->setColumnCount(1);
-    WorkerGrid->setHorizontalHeaderLabels({QStringLiteral("Исполнитель")});
-    WorkerGrid->horizontalHeader()->setStretchLastSection(true);
-    WorkerGrid->verticalHeader()->hide();
-    WorkerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    WorkerGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    WorkerGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    WorkerGrid = NewGrid(QStringLiteral("WorkerGrid"), QStringLiteral("Исполнитель"), this);
     v->addWidget(WorkerGrid, 1);
+
+    // The report pages, shown by the report kinds alone.
+    DriverSheet = new QWidget;
+    {
+        auto* d = new QVBoxLayout(DriverSheet);
+        auto* top = new QHBoxLayout;
+        top->addWidget(new QLabel(QStringLiteral("Выберите водителя:"), DriverSheet), 1);
+        AllDriverList = new QCheckBox(QStringLiteral("Все"), DriverSheet);
+        AllDriverList->setObjectName(QStringLiteral("AllDriverList"));
+        top->addWidget(AllDriverList);
+        d->addLayout(top);
+        DriverSearch = new QLineEdit(DriverSheet);
+        DriverSearch->setObjectName(QStringLiteral("DriverSearch"));
+        DriverSearch->setPlaceholderText(QStringLiteral("Найти"));
+        DriverSearch->setMaxLength(255);
+        d->addWidget(DriverSearch);
+        DriverGrid = NewGrid(QStringLiteral("DriverGrid"), QStringLiteral("Водитель"), DriverSheet);
+        d->addWidget(DriverGrid, 1);
+    }
+    Pager->addTab(DriverSheet, QStringLiteral("Водитель >"));
+    {
+        const ui::PeriodSheet period = ui::MakePeriodSheet();
+        PeriodSheet = period.page;
+        BeginDate = period.BeginDate;
+        EndDate = period.EndDate;
+        SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
+        period.grid->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
+        for (int i = 0; i < 4; ++i) {
+            connect(period.FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
+                const QDate day = this->ctx().clock().now().date();
+                (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
+            });
+        }
+    }
+    Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
+    ParamsSheet = new QWidget;
+    {
+        auto* p = new QVBoxLayout(ParamsSheet);
+        AllDrivers = new QCheckBox(QStringLiteral("По всем водителям"), ParamsSheet);
+        AllDrivers->setObjectName(QStringLiteral("AllDrivers"));
+        AllDrivers->setChecked(true);
+        AllFirms = new QCheckBox(QStringLiteral("По всем фирмам"), ParamsSheet);
+        AllFirms->setObjectName(QStringLiteral("AllFirms"));
+        p->addWidget(AllDrivers);
+        p->addWidget(AllFirms);
+        p->addStretch(1);
+    }
+    Pager->addTab(ParamsSheet, QStringLiteral("Параметры >"));
+    for (QWidget* page : {DriverSheet, PeriodSheet, ParamsSheet})
+        Pager->setTabVisible(Pager->indexOf(page), false);
+    SelectPeriodMenu = new QMenu(this);
+    for (const PeriodCommand& p : PeriodCommands()) {
+        if (p.code == 1)
+            SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
+        if (p.code == 31)
+            SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
+        if (p.code == 41)
+            SelectPeriodMenu->addSection(QStringLiteral("Год"));
+        QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
+        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
+    }
+    OrderCountLabel = new QLabel(this);
+    OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
+    root->addWidget(OrderCountLabel);
+    Timer = new QTimer(this);
+    Timer->setInterval(1);
+    Timer->setSingleShot(true);
     auto* buttons = new QHBoxLayout;
     SelectBtn = new QPushButton(QStringLiteral("Выбрать"), this);
     SelectBtn->setObjectName(QStringLiteral("SelectBtn"));
@@ -87,7 +202,47 @@ TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
     connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     // A firm chosen: on to "Сформировать".
-    connect(Firm, &QComboBox::activated, this, [this] { SelectBtn->setFocus(); });
+    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Pager, &QTabWidget::currentChanged, this, [this] {
+        if (Pager->currentWidget() == FirmSheet && DocType <= 5)
+            Timer->start();
+    });
+    connect(Timer, &QTimer::timeout, this, [this] { SelectBtn->setFocus(); });
+
+    // The report kinds: the count follows every choice.
+    const auto count = [this] {
+        if (!m_loading && DocType <= 4)
+            ui::RunGuarded([this] { UpdateInfo(); });
+    };
+    connect(Firm, &QComboBox::currentIndexChanged, this, count);
+    connect(WorkerGrid, &QTableWidget::itemSelectionChanged, this, [this, count] {
+        if (!m_loading && DocType <= 4 && Pager->isTabVisible(Pager->indexOf(DriverSheet)))
+            ui::RunGuarded([this] { LoadDrivers(); });
+        count();
+    });
+    connect(DriverGrid, &QTableWidget::itemSelectionChanged, this, count);
+    connect(DriverGrid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
+    connect(BeginDate, &QDateEdit::dateChanged, this, count);
+    connect(EndDate, &QDateEdit::dateChanged, this, count);
+    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
+    connect(AllDriverList, &QCheckBox::toggled, this, [this] { ui::RunGuarded([this] { LoadDrivers(); }); });
+    connect(DriverSearch, &QLineEdit::textChanged, this, [this] { searchDriver(false); });
+    connect(AllDrivers, &QCheckBox::toggled, this, [this, count](bool on) {
+        if (m_loading)
+            return;
+        showDriverSheet(!on);
+        if (!on)
+            Pager->setCurrentWidget(DriverSheet);
+        count();
+    });
+    connect(AllFirms, &QCheckBox::toggled, this, [this, count](bool on) {
+        if (m_loading)
+            return;
+        Pager->setTabVisible(Pager->indexOf(FirmSheet), !on);
+        if (!on)
+            Pager->setCurrentWidget(FirmSheet);
+        count();
+    });
     ui::SetDesignedSize(this, {380, 460});
 }
 
@@ -129,7 +284,11 @@ void TSelectWorkerForm::LoadFirms()
 bool TSelectWorkerForm::OKBtnClick(bool print)
 {
     const int r = WorkerGrid->currentRow();
-    if (DocType != 5 || r < 0 || r >= m_rows.size() || WorkerGrid->isRowHidden(r))
+    if (r < 0 || r >= m_rows.size() || WorkerGrid->isRowHidden(r))
+        return false;
+    if (findReport(DocType))
+        return runReport(m_rows[r].id, print);
+    if (DocType != 5)
         return false;
     bool made = false;
     ui::RunGuarded([&] {
@@ -208,7 +367,7 @@ void TSelectWorkerForm::SearchNext()
 
 void TSelectWorkerForm::SelectBtnClick()
 {
-    if (DocType == 5) {
+    if (DocType <= 5) {
         OKBtnClick(false);
         return;
     }
@@ -229,12 +388,27 @@ void TSelectWorkerForm::keyPressEvent(QKeyEvent* e)
         CloseWindow();
         return;
     case Qt::Key_F3:
-        SearchNext();
+        if (Pager->currentWidget() == DriverSheet)
+            searchDriver(true);
+        else
+            SearchNext();
         return;
+    case Qt::Key_F1:
+        if (const WorkerReportKind* kind = findReport(DocType)) {
+            const QString page = ctx().env().Settings.serviceUrl(QString::fromUtf8(kind->help));
+            if (!page.isEmpty())
+                ctx().opener().open(page);
+            return;
+        }
+        break;
     case Qt::Key_Down:
     case Qt::Key_PageDown:
         if (WorkerSearch->hasFocus()) {
             SearchNext();
+            return;
+        }
+        if (DriverSearch->hasFocus()) {
+            searchDriver(true);
             return;
         }
         break;
@@ -242,6 +416,208 @@ void TSelectWorkerForm::keyPressEvent(QKeyEvent* e)
         break;
     }
     TChildForm::keyPressEvent(e);
+}
+
+QString TSelectWorkerForm::Caption(int docType)
+{
+    const WorkerReportKind* kind = findReport(docType);
+    return kind ? QString::fromUtf8(kind->caption) : QString();
+}
+
+TSelectWorkerForm* TSelectWorkerForm::OpenReport(TChildWindowHost& host, int docType, QAction* command)
+{
+    const QString caption = Caption(docType);
+    if (caption.isEmpty())
+        return nullptr;
+    return OpenChildWindow<TSelectWorkerForm>(host, {.name = QStringLiteral("SelectWorkerForm"), .command = command, .buttonCaption = caption},
+                                              {.prepare =
+                                                   [caption, docType](TSelectWorkerForm& w) {
+                                                       w.DocType = docType;
+                                                       w.setWindowTitle(caption);
+                                                       for (QWidget* page : {w.FirmSheet, w.PeriodSheet, w.ParamsSheet})
+                                                           w.Pager->setTabVisible(w.Pager->indexOf(page), true);
+                                                       w.Pager->setCurrentWidget(w.FirmSheet);
+                                                       w.SelectBtn->setText(QStringLiteral("Сформировать"));
+                                                       w.PrintOutBtn->show();
+                                                       const DesktopEnvironment& env = w.ctx().env();
+                                                       const QDate today = w.ctx().clock().now().date();
+                                                       w.m_loading = true;
+                                                       w.BeginDate->setDate(env.CurBeginDate.isValid() ? env.CurBeginDate.date() : today);
+                                                       w.EndDate->setDate(env.CurEndDate.isValid() ? env.CurEndDate.date() : today);
+                                                       w.m_loading = false;
+                                                   },
+                                               .load =
+                                                   [](TSelectWorkerForm& w) {
+                                                       w.m_loading = true;
+                                                       w.LoadFirms();
+                                                       w.LoadData();
+                                                       w.m_loading = false;
+                                                       w.GetLastSelection();
+                                                       w.UpdateInfo();
+                                                   }});
+}
+
+namespace {
+
+QString PropertiesPath(AppContext& ctx)
+{
+    return QDir(ctx.env().WorkDir).filePath(kPropertiesFile);
+}
+
+}  // namespace
+
+void TSelectWorkerForm::GetLastSelection()
+{
+    const WorkerReportKind* kind = findReport(DocType);
+    if (!kind || ctx().env().WorkDir.isEmpty())
+        return;
+    const IniFile ini(PropertiesPath(ctx()));
+    const QString section = QString::fromUtf8(kind->section);
+    m_loading = true;
+    AllDrivers->setChecked(ini.readBool(section, QStringLiteral("AllDrivers"), true));
+    AllFirms->setChecked(ini.readBool(section, QStringLiteral("AllFirms"), false));
+    m_loading = false;
+    if (AllFirms->isChecked()) {
+        Pager->setTabVisible(Pager->indexOf(FirmSheet), false);
+        Pager->setCurrentWidget(WorkerSheet);
+    }
+    if (!AllDrivers->isChecked())
+        showDriverSheet(true);
+}
+
+void TSelectWorkerForm::saveSelection()
+{
+    const WorkerReportKind* kind = findReport(DocType);
+    if (!kind || ctx().env().WorkDir.isEmpty())
+        return;
+    IniFile ini(PropertiesPath(ctx()));
+    const QString section = QString::fromUtf8(kind->section);
+    ini.writeBool(section, QStringLiteral("AllDrivers"), AllDrivers->isChecked());
+    ini.writeBool(section, QStringLiteral("AllFirms"), AllFirms->isChecked());
+}
+
+void TSelectWorkerForm::showDriverSheet(bool show)
+{
+    Pager->setTabVisible(Pager->indexOf(DriverSheet), show);
+    if (show)
+        LoadDrivers();
+}
+
+void TSelectWorkerForm::LoadDrivers()
+{
+    if (!Pager->isTabVisible(Pager->indexOf(DriverSheet)))
+        return;
+    const bool was = m_loading;
+    m_loading = true;
+    const int worker = CurrentWorker();
+    m_drivers = AllDriverList->isChecked() || worker == 0 ? PerformerDrivers(ctx(), 0) : PerformerDrivers(ctx(), worker);
+    DriverGrid->setRowCount(int(m_drivers.size()));
+    for (int r = 0; r < m_drivers.size(); ++r)
+        DriverGrid->setItem(r, 0, new QTableWidgetItem(m_drivers[r].name));
+    if (!m_drivers.isEmpty())
+        DriverGrid->setCurrentCell(0, 0);
+    m_loading = was;
+    if (!m_loading)
+        UpdateInfo();
+}
+
+void TSelectWorkerForm::searchDriver(bool next)
+{
+    const QString text = DriverSearch->text().trimmed();
+    if (text.isEmpty())
+        return;
+    for (int r = next ? DriverGrid->currentRow() + 1 : 0; r < m_drivers.size(); ++r)
+        if (m_drivers[r].matches(text)) {
+            DriverGrid->setCurrentCell(r, 0);
+            DriverGrid->scrollToItem(DriverGrid->item(r, 0), QAbstractItemView::PositionAtCenter);
+            return;
+        }
+}
+
+int TSelectWorkerForm::CurrentWorker() const
+{
+    const int r = WorkerGrid->currentRow();
+    return r < 0 || r >= m_rows.size() || WorkerGrid->isRowHidden(r) ? 0 : m_rows[r].id;
+}
+
+int TSelectWorkerForm::CurrentDriver() const
+{
+    if (!Pager->isTabVisible(Pager->indexOf(DriverSheet)))
+        return 0;
+    const int r = DriverGrid->currentRow();
+    return r < 0 || r >= m_drivers.size() ? 0 : m_drivers[r].id;
+}
+
+void TSelectWorkerForm::UpdateInfo()
+{
+    const int worker = CurrentWorker();
+    const bool allFirms = AllFirms->isChecked();
+    const int firm = allFirms ? -1 : Firm->currentData().toInt();
+    if (!findReport(DocType) || worker == 0 || firm == 0) {
+        OrderCountLabel->clear();
+        return;
+    }
+    ctx().CheckConnection();
+    report::WorkerReportRequest r;
+    r.firmId = firm;
+    r.workerId = worker;
+    r.driverId = CurrentDriver();
+    r.begin = BeginDate->date();
+    r.end = EndDate->date();
+    const int n = report::WorkerOrderCount(ctx(), r, DocType == 3);
+    OrderCountLabel->setText(n > 0 ? CountWithWord(n, QStringLiteral("заказ"), QStringLiteral("заказа"), QStringLiteral("заказов")) : QString());
+}
+
+void TSelectWorkerForm::SetPeriod(int p)
+{
+    QDate first, last;
+    if (FilterPeriodDays(p, BeginDate->date().year(), ctx().clock().now().date(), &first, &last)) {
+        m_loading = true;
+        BeginDate->setDate(first);
+        EndDate->setDate(last);
+        m_loading = false;
+    }
+    ui::RunGuarded([this] { UpdateInfo(); });
+}
+
+bool TSelectWorkerForm::runReport(int worker, bool print)
+{
+    const WorkerReportKind* kind = findReport(DocType);
+    bool made = false;
+    ui::RunGuarded([&] {
+        ctx().CheckConnection();
+        if (!ctx().rights().granted(QString::fromUtf8(kind->right))) {
+            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        report::WorkerReportRequest r;
+        r.firmId = AllFirms->isChecked() ? -1 : Firm->currentData().toInt();
+        if (r.firmId == 0) {
+            Pager->setCurrentWidget(FirmSheet);
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
+            return;
+        }
+        ctx().env().CurBeginDate = QDateTime(BeginDate->date(), QTime(0, 0));
+        ctx().env().CurEndDate = QDateTime(EndDate->date(), QTime(0, 0));
+        r.workerId = worker;
+        r.driverId = CurrentDriver();
+        r.begin = BeginDate->date();
+        r.end = EndDate->date();
+        r.toPrint = print;
+        try {
+            switch (DocType) {
+            case 1: report::WorkerCashReport(ctx(), r); break;
+            case 3: report::WorkerPiecePaymentReport(ctx(), r); break;
+            case 4: report::WorkerExpencesReport(ctx(), r); break;
+            default: return;
+            }
+            made = true;
+        } catch (const DocumentError& e) {
+            ctx().messages().ShowInformation(e.title(), e.html());
+        }
+        saveSelection();
+    });
+    return made;
 }
 
 }  // namespace kv
