@@ -229,14 +229,9 @@ QHash<int, BoardOrderPlace> DriverBoard::OrderPlaces(const QDate& day, const QLi
     // A few hundred keys a statement.
     for (qsizetype from = 0; from < ids.size(); from += 300) {
         const QList<int> part = ids.mid(from, 300);
-        QStringList names;
-        for (qsizetype i = 0; i < part.size(); ++i)
-            names << QStringLiteral(":З%1").arg(i);
         Query q(m_ctx.db());
         q.add(QStringLiteral("select ID, НачалоЗаказа, ОкончаниеЗаказа, Загрузка, Разгрузка from Заказы"));
-        q.add(QStringLiteral("where ID in (") + names.join(u',') + u')');
-        for (qsizetype i = 0; i < part.size(); ++i)
-            q.bind(QStringLiteral("З%1").arg(i), part[i]);
+        q.add(QStringLiteral("where ID in (") + q.bindList(QStringLiteral("З"), part) + u')');
         for (q.open(); !q.eof(); q.next()) {
             BoardOrderPlace p;
             if (q.dateTime(QStringLiteral("НачалоЗаказа")).date() == day) {

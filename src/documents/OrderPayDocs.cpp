@@ -63,15 +63,11 @@ private:
     QSet<int> m_seen;
 };
 
-// Binds the IDs as :O0, :O1 … and gives the list of their marks.
+// The marks of the bound IDs for "in (…)"; "0" for none.
 QString bindIds(Query& q, const QList<int>& ids)
 {
-    QStringList marks;
-    for (int i = 0; i < ids.size(); ++i) {
-        marks << QStringLiteral(":O%1").arg(i);
-        q.bind(QStringLiteral("O%1").arg(i), ids[i]);
-    }
-    return marks.isEmpty() ? QStringLiteral("0") : marks.join(u',');
+    const QString marks = q.bindList(QStringLiteral("O"), ids);
+    return marks.isEmpty() ? QStringLiteral("0") : marks;
 }
 
 }  // namespace

@@ -17,13 +17,7 @@ namespace mailing {
 // "in (:P0, :P1, …)" with the IDs bound.
 QString idList(Query& q, const QString& prefix, const QList<qlonglong>& ids)
 {
-    QStringList marks;
-    for (int i = 0; i < ids.size(); ++i) {
-        const QString name = prefix + QString::number(i);
-        marks << QLatin1Char(':') + name;
-        q.bind(name, ids[i]);
-    }
-    return QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return u'(' + q.bindList(prefix, ids) + u')';
 }
 
 // "and (<term 1> and <term 2> …)" with every tag, or "and <term of all>"

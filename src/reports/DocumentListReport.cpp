@@ -20,16 +20,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Реестр документов для клиента");
 
-QString bindIds(Query& q, const QList<int>& ids)
-{
-    QStringList marks;
-    for (int i = 0; i < ids.size(); ++i) {
-        marks << QStringLiteral(":З%1").arg(i);
-        q.bind(QStringLiteral("З%1").arg(i), ids[i]);
-    }
-    return marks.join(u',');
-}
-
 }  // namespace
 
 Workbook BuildDocumentListForClient(AppContext& ctx, DocumentListRequest r, bool showPerformer)
@@ -42,7 +32,7 @@ Workbook BuildDocumentListForClient(AppContext& ctx, DocumentListRequest r, bool
     QDateTime begin(r.base.begin, QTime(0, 0)), end(r.base.end, QTime(0, 0));
     if (byList) {
         Query q(db);
-        q.add(QStringLiteral("select НачалоЗаказа from Заказы where ID in (%1)").arg(bindIds(q, r.orders)));
+        q.add(QStringLiteral("select НачалоЗаказа from Заказы where ID in (%1)").arg(q.bindList(QStringLiteral("З"), r.orders)));
         q.open();
         for (; !q.eof(); q.next()) {
             const QDateTime t = q.dateTime(QStringLiteral("НачалоЗаказа"));
@@ -95,7 +85,7 @@ Workbook BuildDocumentListForClient(AppContext& ctx, DocumentListRequest r, bool
         q.add(QStringLiteral("where Клиент_ID=:Клиент"));
         q.bind(QStringLiteral("Клиент"), r.base.clientId);
         if (byList)
-            q.add(QStringLiteral("and Заказы.ID in (%1)").arg(bindIds(q, r.orders)));
+            q.add(QStringLiteral("and Заказы.ID in (%1)").arg(q.bindList(QStringLiteral("З"), r.orders)));
         else
             AddPeriod(q, QStringLiteral("ОкончаниеЗаказа"), r.base.begin, r.base.end);
         q.add(ctx.session().UserGroup);

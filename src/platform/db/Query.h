@@ -52,6 +52,21 @@ public:
         requires(!std::is_convertible_v<const T&, QString> && !std::is_same_v<T, QVariant>)
     Query& bind(const QString& name, const T& value) { return bind(name, QVariant::fromValue(value)); }
     Query& bindNull(const QString& name) { return bind(name, QVariant()); }
+    // For "in (…)": binds each value as :<prefix>0, :<prefix>1 … and gives
+    // their marks joined by commas (empty for no values).
+    template <typename T>
+    QString bindList(const QString& prefix, const QList<T>& values)
+    {
+        QString marks;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString name = prefix + QString::number(i);
+            if (i > 0)
+                marks += u',';
+            marks += u':' + name;
+            bind(name, values[i]);
+        }
+        return marks;
+    }
 
     // Runs a change; returns the rows affected. Throws DbError; a text
     // parameter the database would not keep as it is (see TextColumns.h)
