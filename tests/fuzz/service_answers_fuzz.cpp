@@ -1,9 +1,11 @@
 // Answers of the outside services of any bytes: the requisites look-up's
-// pages, the tracking service's JSON, the web service's version texts and
-// checksums. Reading them does not crash, a track is thinned to its limit
-// and keeps its ends, and a version compares with itself as equal.
+// pages, the tracking service's JSON, the web service's version texts, the
+// parcel look-up's status lines and checksums. Reading them does not crash,
+// a track is thinned to its limit and keeps its ends, a version compares
+// with itself as equal, and a parcel is delivered by its status alone.
 //
 // Input: one byte choosing the service, then the answer's bytes.
+#include "order/ParcelTracking.h"
 #include "platform/net/Download.h"
 #include "shell/CompanyLookup.h"
 #include "shell/Requisites.h"
@@ -72,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::optional<int> a = kv::CompareVersions(text, QStringLiteral("3.0.0"));
         const std::optional<int> b = kv::CompareVersions(QStringLiteral("3.0.0"), text);
         require(a.has_value() == b.has_value() && (!a || *a == -*b), "the order is symmetric");
+        kv::TrackInfo parcel;
+        const bool dated = kv::GetTrackInfo(text, parcel);
+        require(dated == parcel.at.isValid(), "a parcel's moment read or not");
+        require(parcel.done == kv::IsDeliveredStatus(parcel.status), "delivered by the status alone");
         break;
     }
     default: {
