@@ -1,12 +1,9 @@
 #include "reports/ClientDetailReport.h"
 
 #include "documents/InvoiceRegister.h"
-#include "documents/PDUnit.h"
 #include "platform/db/Query.h"
 #include "reports/ClientReports.h"
 #include "shell/AppContext.h"
-#include "shell/ExtractData.h"
-#include "shell/NamesAddresses.h"
 
 namespace kv::report {
 
@@ -19,29 +16,6 @@ namespace {
 
 constexpr int kColumns = 19;
 
-QString hm(const QDateTime& t)
-{
-    return t.isValid() ? QStringLiteral("%1:%2").arg(t.time().hour()).arg(t.time().minute(), 2, 10, QLatin1Char('0')) : QString();
-}
-
-void setTime(Sheet& s, int row, int col, int minutes)
-{
-    s.cell({row, col}).setNumberFormat(QStringLiteral("@")).setAlignment(HAlign::Right);
-    s.set(row, col, RegisterTimeText(minutes));
-}
-
-// The order sequence of the documents' settings, its columns named by
-// table so that the joins leave no doubt.
-QString orderBy(AppContext& ctx)
-{
-    switch (DocumentOptions::Load(ctx).OrderPriority) {
-    case 1: return QStringLiteral("order by Заказы.ID");
-    case 3: return QStringLiteral("order by Заказы.ОкончаниеЗаказа, Заказы.ID");
-    case 4: return QStringLiteral("order by Заказы.Создано, Заказы.ID");
-    default: return QStringLiteral("order by Заказы.НачалоЗаказа, Заказы.ID");
-    }
-}
-
 }  // namespace
 
 Workbook BuildClientDetailReport(AppContext& ctx, const DetailRequest& r)
@@ -51,9 +25,7 @@ Workbook BuildClientDetailReport(AppContext& ctx, const DetailRequest& r)
     head.bind(QStringLiteral("ID"), r.base.clientId).open();
     const QString fullName = head.eof() ? QString() : head.str(QStringLiteral("ПолноеНаим"));
     const QString inPerson = head.eof() ? QString() : head.str(QStringLiteral("ВЛице"));
-    QString signer = head.eof() ? QString() : head.str(QStringLiteral("Подпись"));
-    if (signer.isEmpty())
-        signer = QStringLiteral("_________________");
+    const QString signer = head.eof() ? QString() : head.str(QStringLiteral("Подпись"));
 
     Workbook wb = NewReport(ctx, QStringLiteral("Детализация оказания услуг"));
     Sheet& s = wb.sheet(1);
@@ -89,7 +61,7 @@ Workbook BuildClientDetailReport(AppContext& ctx, const DetailRequest& r)
     }
     q.add(ctx.session().UserGroup);
     q.add(QStringLiteral("and Заказы.Фирма_ID=:Фирма"));
-    q.add(orderBy(ctx));
+    q.add(OrderSequence(ctx));
     q.bind(QStringLiteral("Клиент"), r.base.clientId).bind(QStringLiteral("Фирма"), r.base.firmId).open();
 
     int y = 2, orders = 0, supply = 0, forwarding = 0, extra = 0, hours = 0;
@@ -131,13 +103,13 @@ Workbook BuildClientDetailReport(AppContext& ctx, const DetailRequest& r)
             SetMoney(s, y, 8, hour);
             SetMoney(s, y, 9, perKm);
             const int supplyMinutes = q.integer(QStringLiteral("ВремяПодачи"));
-            setTime(s, y, 12, supplyMinutes);
+            SetMinutes(s, y, 12, supplyMinutes);
             supply += supplyMinutes;
         }
         const double orderKm = q.value(QStringLiteral("КМ")).toDouble();
         s.set(y, 10, orderKm);
         km += orderKm;
-        setTime(s, y, 11, q.integer(QStringLiteral("Минимал")));
+        SetMinutes(s, y, 11, q.integer(QStringLiteral("Минимал")));
         s.set(y, 13, forwarded ? QStringLiteral("1:00") : QStringLiteral("0:00"));
         forwarding += forwarded ? 60 : 0;
         const int extraMinutes = q.integer(QStringLiteral("ДопПодача"));
@@ -154,10 +126,10 @@ Workbook BuildClientDetailReport(AppContext& ctx, const DetailRequest& r)
         const Money orderExpenses = e.eof() ? Money() : e.money(QStringLiteral("Расходные"));
         SetMoney(s, y, 15, orderExpenses);
         expenses += orderExpenses;
-        s.set(y, 16, hm(q.dateTime(QStringLiteral("НачалоЗаказа"))));
-        s.set(y, 17, hm(q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
+        s.set(y, 16, ClockText(q.dateTime(QStringLiteral("НачалоЗаказа"))));
+        s.set(y, 17, ClockText(q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
         const int orderHours = q.integer(QStringLiteral("ОбщееВремя")) + (forwarded ? 60 : 0);
-        setTime(s, y, 18, orderHours);
+        SetMinutes(s, y, 18, orderHours);
         hours += orderHours;
         const Money sum = q.money(QStringLiteral("СуммаКлиенту"));
         SetMoney(s, y, 19, sum);
@@ -170,11 +142,11 @@ Workbook BuildClientDetailReport(AppContext& ctx, const DetailRequest& r)
     ++y;
     s.set(y, 1, QStringLiteral("Всего заказов:  ") + QString::number(orders));
     s.set(y, 10, km);
-    setTime(s, y, 12, supply);
-    setTime(s, y, 13, forwarding);
-    setTime(s, y, 14, extra);
+    SetMinutes(s, y, 12, supply);
+    SetMinutes(s, y, 13, forwarding);
+    SetMinutes(s, y, 14, extra);
     SetMoney(s, y, 15, expenses);
-    setTime(s, y, 18, hours);
+    SetMinutes(s, y, 18, hours);
     SetMoney(s, y, 19, total);
     BoldRow(s, y, kColumns);
 
@@ -184,15 +156,7 @@ Workbook BuildClientDetailReport(AppContext& ctx, const DetailRequest& r)
     s.setColumnWidth(2, 10);
     s.setColumnWidth(19, 14);
 
-    ExtractData firm(ctx);
-    firm.LoadData(r.base.firmId);
-    y += 3;
-    s.set(y, 1, firm.FirmFullName);
-    s.set(y, 10, fullName);
-    BoldRow(s, y, kColumns);
-    y += 2;
-    s.set(y, 1, firm.BossPost + QStringLiteral(" ______________ (") + firm.BossMark + QStringLiteral(")"));
-    s.set(y, 10, GetClientBossPost(fullName, inPerson) + QStringLiteral(" ______________ (") + signer + QStringLiteral(")"));
+    SignatureBlocks(ctx, s, y, r.base.firmId, 10, fullName, inPerson, signer);
 
     s.select({2, 1});
     FitTitle(s);

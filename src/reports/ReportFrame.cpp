@@ -1,11 +1,13 @@
 #include "reports/ReportFrame.h"
 
+#include "documents/InvoiceRegister.h"
 #include "documents/PDUnit.h"
 #include "platform/db/Query.h"
 #include "platform/office/OfficeError.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
+#include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/SpreadsheetHelpers.h"
 
@@ -137,6 +139,40 @@ QString InvoiceNumber(AppContext& ctx, int invoiceId)
         return {};
     const auto prefixes = ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")));
     return prefixes[1] + QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
+}
+
+void SetMinutes(Sheet& s, int row, int col, int minutes)
+{
+    s.cell({row, col}).setNumberFormat(QStringLiteral("@")).setAlignment(HAlign::Right);
+    s.set(row, col, RegisterTimeText(minutes));
+}
+
+QString ClockText(const QDateTime& t)
+{
+    return t.isValid() ? QStringLiteral("%1:%2").arg(t.time().hour()).arg(t.time().minute(), 2, 10, QLatin1Char('0')) : QString();
+}
+
+int SignatureBlocks(AppContext& ctx, Sheet& s, int y, int firmId, int col, const QString& fullName, const QString& inPerson,
+                    const QString& signer)
+{
+    y = SignatureBlock(ctx, s, y, firmId);
+    s.set(y - 2, col, fullName);
+    office::Font bold;
+    bold.bold = true;
+    s.cell({y - 2, col}).setFont(bold);
+    s.set(y, col, GetClientBossPost(fullName, inPerson) + QStringLiteral(" ______________ (") +
+                      (signer.isEmpty() ? QStringLiteral("_________________") : signer) + QStringLiteral(")"));
+    return y;
+}
+
+QString OrderSequence(AppContext& ctx)
+{
+    switch (DocumentOptions::Load(ctx).OrderPriority) {
+    case 1: return QStringLiteral("order by Заказы.ID");
+    case 3: return QStringLiteral("order by Заказы.ОкончаниеЗаказа, Заказы.ID");
+    case 4: return QStringLiteral("order by Заказы.Создано, Заказы.ID");
+    default: return QStringLiteral("order by Заказы.НачалоЗаказа, Заказы.ID");
+    }
 }
 
 int SignatureBlock(AppContext& ctx, Sheet& s, int y, int firmId)

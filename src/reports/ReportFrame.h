@@ -62,6 +62,10 @@ void SetDay(office::Sheet& s, int row, int col, const QDateTime& t);
 // right-aligned.
 void SetOrder(office::Sheet& s, int row, int col, const QString& orderNum, int id, bool align = true);
 void SetDash(office::Sheet& s, int row, int col);
+// Minutes as H:MM ("1:05", "27:45"): text, right-aligned.
+void SetMinutes(office::Sheet& s, int row, int col, int minutes);
+// The clock time as "h:mm"; empty for none.
+QString ClockText(const QDateTime& t);
 void BoldRow(office::Sheet& s, int row, int lastCol);
 
 // The invoice number as the firm writes it: prefix, number, postfix; empty
@@ -71,6 +75,15 @@ QString InvoiceNumber(AppContext& ctx, int invoiceId);
 // Three rows below y: the firm's full name in bold, two rows further its
 // signatory's post and mark; the last row used.
 int SignatureBlock(AppContext& ctx, office::Sheet& s, int y, int firmId);
+// The firm's block of SignatureBlock with the counterparty's beside it in
+// column col: its full name (bold), two rows further the post read from its
+// full name and the person who signs, and its signature name (a line of 17
+// underscores without one); the last row used.
+int SignatureBlocks(AppContext& ctx, office::Sheet& s, int y, int firmId, int col, const QString& fullName, const QString& inPerson,
+                    const QString& signer);
+// "order by …" of the order sequence chosen in the documents' settings, its
+// columns named by table.
+QString OrderSequence(AppContext& ctx);
 // Orientation and the report margins.
 void SetupPage(AppContext& ctx, office::Sheet& s, bool landscape);
 

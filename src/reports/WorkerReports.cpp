@@ -1,8 +1,13 @@
 #include "reports/WorkerReports.h"
 
+#include "documents/InvoiceRegister.h"
 #include "platform/db/Query.h"
 #include "reports/ClientReports.h"
 #include "shell/AppContext.h"
+
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace kv::report {
 
@@ -16,16 +21,26 @@ const office::Color kRed{0xFF, 0, 0};
 const office::Color kGreen{0, 0xB3, 0};
 
 struct WorkerNames {
-    QString name, fullName;
+    QString name, fullName, inPerson, signer;
 };
 
 WorkerNames ReadWorkerNames(AppContext& ctx, int workerId)
 {
-    Query q(ctx.db(), QStringLiteral("select Исполнитель, ИспПолнНаим from Исполнители where ID=:ID"));
+    Query q(ctx.db(), QStringLiteral("select Исполнитель, ИспПолнНаим, ИспВЛице, ИспПодпись from Исполнители where ID=:ID"));
     q.bind(QStringLiteral("ID"), workerId).open();
     if (q.eof())
         return {};
-    return {q.str(QStringLiteral("Исполнитель")), q.str(QStringLiteral("ИспПолнНаим"))};
+    return {q.str(QStringLiteral("Исполнитель")), q.str(QStringLiteral("ИспПолнНаим")), q.str(QStringLiteral("ИспВЛице")),
+            q.str(QStringLiteral("ИспПодпись"))};
+}
+
+// What an order earns the performer: its sum, less the cash the client
+// handed it when the order says so ("Показать сумму разницы"), as the
+// order window shows the difference.
+Money WorkerDue(const Query& q)
+{
+    const Money due = q.money(QStringLiteral("СуммаИсполнителю"));
+    return q.boolean(QStringLiteral("NalToWorker")) ? due - q.money(QStringLiteral("Сумма")) : due;
 }
 
 void Paint(Sheet& s, int row, int col, const office::Color& color)
@@ -93,8 +108,7 @@ Workbook BuildWorkerCashReport(AppContext& ctx, const WorkerReportRequest& r)
         SetOrder(s, y, 1, q.str(QStringLiteral("OrderNum")), id);
         SetDay(s, y, 2, q.dateTime(QStringLiteral("НачалоЗаказа")));
         const Money due = q.money(QStringLiteral("СуммаИсполнителю"));
-        // Cash the client handed the performer is already with it.
-        const Money amount = q.boolean(QStringLiteral("NalToWorker")) ? due - q.money(QStringLiteral("Сумма")) : due;
+        const Money amount = WorkerDue(q);
         SetMoney(s, y, 3, amount, true);
         const bool done = q.boolean(QStringLiteral("ОплатаИсполнителю"));
         const QDateTime paidOn = q.dateTime(QStringLiteral("ОплИспДата"));
@@ -222,6 +236,220 @@ QString WorkerCashReport(AppContext& ctx, const WorkerReportRequest& r)
     const Workbook wb = BuildWorkerCashReport(ctx, r);
     return OutputReport(ctx, wb, QStringLiteral("Расчет по исполнителю"), r.toPrint,
                         QStringLiteral("Формирование расчета за период по исполнителю ") + ReadWorkerNames(ctx, r.workerId).name);
+}
+
+namespace {
+
+constexpr int kDetailColumns = 14;
+
+// The performer's hour and kilometre rates of an order: the tariff's, else
+// the vehicle type's; its own price of the type before both; the driver's
+// own rates before all when either is set. Price rows and drivers are read
+// once per report.
+class WorkerRates {
+public:
+    WorkerRates(AppContext& ctx, int workerId) : m_ctx(ctx), m_workerId(workerId) {}
+
+    std::pair<Money, Money> of(const Query& order)
+    {
+        Money hour = order.money(QStringLiteral("СтавкаИсполнителя")), perKm = order.money(QStringLiteral("ПробегИсполнителя"));
+        if (const int tariff = order.integer(QStringLiteral("Тариф_ID")); tariff >= 1) {
+            const std::pair<Money, Money>& t = cached(m_tariffs, tariff, [&] {
+                Query q(m_ctx.db(), QStringLiteral("select СтавкаИсполнителя, ПробегИсполнителя from Тарифы where ID=:ID"));
+                q.bind(QStringLiteral("ID"), tariff).open();
+                return q.eof() ? std::pair<Money, Money>{} : std::pair{q.money(QStringLiteral("СтавкаИсполнителя")), q.money(QStringLiteral("ПробегИсполнителя"))};
+            });
+            hour = t.first;
+            perKm = t.second;
+        }
+        const int type = order.integer(QStringLiteral("ТипТС_ID"));
+        const auto& price = cached(m_prices, type, [&]() -> std::optional<std::pair<Money, Money>> {
+            Query q(m_ctx.db(), QStringLiteral("select Аренда, Пробег from ИспПрайс where Исполнитель_ID=:W and ТипТС_ID=:T"));
+            q.bind(QStringLiteral("W"), m_workerId).bind(QStringLiteral("T"), type).open();
+            if (q.eof())
+                return std::nullopt;
+            return std::pair{q.money(QStringLiteral("Аренда")), q.money(QStringLiteral("Пробег"))};
+        });
+        if (price) {
+            hour = price->first;
+            perKm = price->second;
+        }
+        // The order's own driver, by its key (names repeat).
+        const int driver = order.integer(QStringLiteral("Водитель_ID"));
+        const auto& own = cached(m_drivers, driver, [&]() -> std::optional<std::pair<Money, Money>> {
+            Query q(m_ctx.db(), QStringLiteral("select ЧасТариф, КмТариф from Водители where ID=:ID"));
+            q.bind(QStringLiteral("ID"), driver).open();
+            if (q.eof())
+                return std::nullopt;
+            const Money h = q.money(QStringLiteral("ЧасТариф")), k = q.money(QStringLiteral("КмТариф"));
+            if (h == Money() && k == Money())
+                return std::nullopt;
+            return std::pair{h, k};
+        });
+        if (own) {
+            hour = own->first;
+            perKm = own->second;
+        }
+        return {hour, perKm};
+    }
+
+private:
+    template <class Map, class Load>
+    static const typename Map::mapped_type& cached(Map& map, int key, Load load)
+    {
+        auto it = map.find(key);
+        if (it == map.end())
+            it = map.emplace(key, load()).first;
+        return it->second;
+    }
+
+    AppContext& m_ctx;
+    int m_workerId;
+    std::map<int, std::pair<Money, Money>> m_tariffs;
+    std::map<int, std::optional<std::pair<Money, Money>>> m_prices, m_drivers;
+};
+
+}  // namespace
+
+Workbook BuildWorkerDetailReport(AppContext& ctx, const WorkerReportRequest& r)
+{
+    db::Database& db = ctx.db();
+    const WorkerNames names = ReadWorkerNames(ctx, r.workerId);
+    Workbook wb = NewReport(ctx, QStringLiteral("Детализация оказания услуг"));
+    Sheet& s = wb.sheet(1);
+    ThreeLineTitle(s, names.fullName, QStringLiteral("Детализация оказания услуг по исполнителю"), PeriodText(r.begin, r.end), kDetailColumns);
+    HeaderRow(s, {QStringLiteral("Дата"), QStringLiteral("Марка"), QStringLiteral("Номер"), QStringLiteral("Водитель"), QStringLiteral("Цена 1 ч."),
+                  QStringLiteral("Цена 1 км"), QStringLiteral("км"), QStringLiteral("Под."), QStringLiteral("Эксп."), QStringLiteral("Расходы"),
+                  QStringLiteral("Приб."), QStringLiteral("Убыт."), QStringLiteral("Кол.час"), QStringLiteral("Итого")});
+
+    // The performer's orders with their vehicle, driver and type where
+    // they have them: what it earned is listed whether or not these are
+    // filled in (the settlement lists them too).
+    Query q(db);
+    q.add(QStringLiteral("select Заказы.ID as ID, Заказы.Тариф_ID as Тариф_ID, Заказы.ОбщееВремя as ОбщееВремя, Водители.Водитель as Водитель,"));
+    q.add(QStringLiteral("Заказы.Водитель_ID as Водитель_ID, Заказы.НачалоЗаказа as НачалоЗаказа, Заказы.ОкончаниеЗаказа as ОкончаниеЗаказа,"));
+    q.add(QStringLiteral("Авто.Марка as Марка, Авто.Номер as Номер, Заказы.Межгород as Межгород, Заказы.Экспедирование as Экспедирование,"));
+    q.add(QStringLiteral("ТС.ВремяПодачи as ВремяПодачи, ТС.СтавкаИсполнителя as СтавкаИсполнителя, ТС.ПробегИсполнителя as ПробегИсполнителя,"));
+    q.add(QStringLiteral("Оплата.Сумма as Сумма, Оплата.СуммаИсполнителю as СуммаИсполнителю, Оплата.Пробег as КМ, Оплата.NalToWorker as NalToWorker,"));
+    q.add(QStringLiteral("Заказы.ТипТС_ID as ТипТС_ID"));
+    q.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
+    q.add(QStringLiteral("left join Авто on Авто.ID=Заказы.Автомобиль_ID left join Водители on Водители.ID=Заказы.Водитель_ID"));
+    q.add(QStringLiteral("left join ТС on ТС.ID=Заказы.ТипТС_ID"));
+    q.add(QStringLiteral("where Заказы.Исполнитель_ID=:Исполнитель"));
+    if (r.driverId != 0)
+        q.add(QStringLiteral("and Заказы.Водитель_ID=:Водитель")).bind(QStringLiteral("Водитель"), r.driverId);
+    AddPeriod(q, QStringLiteral("Заказы.НачалоЗаказа"), r.begin, r.end);
+    q.add(QStringLiteral("and Заказы.Клиент_ID>0"));
+    q.add(ctx.session().UserGroup);
+    if (r.firmId != -1)
+        q.add(QStringLiteral("and Заказы.ФирмаИсп_ID=:Фирма")).bind(QStringLiteral("Фирма"), r.firmId);
+    q.add(OrderSequence(ctx));
+    q.bind(QStringLiteral("Исполнитель"), r.workerId).open();
+
+    WorkerRates rates(ctx, r.workerId);
+    int y = 2, orders = 0, hours = 0;
+    Money expenses, total;
+    for (; !q.eof(); q.next()) {
+        ++y;
+        ++orders;
+        s.set(y, 1, q.dateTime(QStringLiteral("НачалоЗаказа")).isValid() ? DayText(q.dateTime(QStringLiteral("НачалоЗаказа")).date()) : QString());
+        s.set(y, 2, q.str(QStringLiteral("Марка")));
+        s.set(y, 3, q.str(QStringLiteral("Номер")));
+        s.set(y, 4, q.str(QStringLiteral("Водитель")));
+        const Money sum = WorkerDue(q);
+        SetMoney(s, y, 14, sum);
+        total += sum;
+        if (!r.useDetails)
+            continue;
+        const bool forwarded = q.boolean(QStringLiteral("Экспедирование"));
+        if (q.boolean(QStringLiteral("Межгород"))) {
+            for (int col : {5, 6, 8})
+                SetDash(s, y, col);
+        } else {
+            const auto [hour, perKm] = rates.of(q);
+            SetMoney(s, y, 5, hour);
+            SetMoney(s, y, 6, perKm);
+            s.set(y, 8, RegisterTimeText(q.integer(QStringLiteral("ВремяПодачи"))));
+        }
+        s.set(y, 7, q.value(QStringLiteral("КМ")).toDouble());
+        s.set(y, 9, forwarded ? QStringLiteral("1:00") : QStringLiteral("0:00"));
+        Query e(db, QStringLiteral("select sum(Исп_Расходные) as Исп_Расходные from Расходные where Заказ_ID=:ID"));
+        e.bind(QStringLiteral("ID"), q.integer(QStringLiteral("ID"))).open();
+        const Money orderExpenses = e.eof() ? Money() : e.money(QStringLiteral("Исп_Расходные"));
+        SetMoney(s, y, 10, orderExpenses);
+        expenses += orderExpenses;
+        s.set(y, 11, ClockText(q.dateTime(QStringLiteral("НачалоЗаказа"))));
+        s.set(y, 12, ClockText(q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
+        const int orderHours = q.integer(QStringLiteral("ОбщееВремя")) + (forwarded ? 60 : 0);
+        SetMinutes(s, y, 13, orderHours);
+        hours += orderHours;
+    }
+
+    // Its engagements as an additional performer on orders of the period,
+    // with the engaged vehicle and driver where they are given.
+    Query e(db);
+    e.add(QStringLiteral("select Заказы.НачалоЗаказа as НачалоЗаказа, Авто.Марка as Марка, Авто.Номер as Номер, Водители.Водитель as Водитель,"));
+    e.add(QStringLiteral("Привлечены.ИспСум as ИспСум"));
+    e.add(QStringLiteral("from Привлечены inner join Заказы on Заказы.ID=Привлечены.Заказ_ID"));
+    e.add(QStringLiteral("left join Авто on Авто.ID=Привлечены.Авто_ID left join Водители on Водители.ID=Привлечены.Водитель_ID"));
+    e.add(QStringLiteral("where Привлечены.Исполнитель_ID=:Исполнитель"));
+    if (r.driverId != 0)
+        e.add(QStringLiteral("and Привлечены.Водитель_ID=:Водитель")).bind(QStringLiteral("Водитель"), r.driverId);
+    e.add(QStringLiteral("and Привлечены.Заказ_ID in (select ID from Заказы where"));
+    AddPeriod(e, QStringLiteral("НачалоЗаказа"), r.begin, r.end, false);
+    e.add(QStringLiteral("and Клиент_ID>0"));
+    AddScope(ctx, e, r.firmId);
+    e.add(QStringLiteral(") order by Привлечены.Заказ_ID, Привлечены.ID"));
+    e.bind(QStringLiteral("Исполнитель"), r.workerId).open();
+    for (; !e.eof(); e.next()) {
+        ++y;
+        ++orders;
+        s.set(y, 1, e.dateTime(QStringLiteral("НачалоЗаказа")).isValid() ? DayText(e.dateTime(QStringLiteral("НачалоЗаказа")).date()) : QString());
+        s.set(y, 2, e.str(QStringLiteral("Марка")));
+        s.set(y, 3, e.str(QStringLiteral("Номер")));
+        s.set(y, 4, e.str(QStringLiteral("Водитель")));
+        if (r.useDetails) {
+            s.range({{y, 5}, {y, 13}}).merge();
+            SetDash(s, y, 5);
+        }
+        const Money sum = e.money(QStringLiteral("ИспСум"));
+        SetMoney(s, y, 14, sum);
+        total += sum;
+    }
+
+    const int lastRow = y;
+    ++y;
+    for (int col : {10, 13, 14})
+        s.cell({y, col}).setBorders(office::EdgeBottom);
+    ++y;
+    s.set(y, 1, QStringLiteral("Всего заказов:  ") + QString::number(orders));
+    SetMoney(s, y, 10, expenses);
+    SetMinutes(s, y, 13, hours);
+    SetMoney(s, y, 14, total);
+    BoldRow(s, y, kDetailColumns);
+
+    Grid(s, lastRow, kDetailColumns);
+    s.autoFitColumns(1, kDetailColumns);
+    s.setColumnWidth(1, 14);
+    s.setColumnWidth(14, 14);
+    if (r.firmId != -1 && r.useDetails)
+        SignatureBlocks(ctx, s, y, r.firmId, 10, names.fullName, names.inPerson, names.signer);
+    // Without the breakdown its columns go: the day, the vehicle, the
+    // driver and the sum are left.
+    if (!r.useDetails)
+        s.deleteColumns(5, 9);
+
+    s.select({2, 1});
+    FitTitle(s);
+    SetupPage(ctx, s, r.useDetails);
+    return wb;
+}
+
+QString WorkerDetailReport(AppContext& ctx, const WorkerReportRequest& r)
+{
+    const Workbook wb = BuildWorkerDetailReport(ctx, r);
+    return OutputReport(ctx, wb, QStringLiteral("Детализация оказания услуг"), r.toPrint,
+                        QStringLiteral("Детализация оказания услуг по исполнителю ") + ReadWorkerNames(ctx, r.workerId).name);
 }
 
 Workbook BuildWorkerPiecePaymentReport(AppContext& ctx, const WorkerReportRequest& r)

@@ -2,7 +2,8 @@
 // settlement over a period ("Расчет по исполнителю"): the performer's
 // orders (of one of its drivers when chosen) with what was paid and when,
 // the part payments, then the orders it was engaged on as an additional
-// performer, and the totals with its account balance; its part payments and its expenses.
+// performer, and the totals with its account balance; its service detail;
+// its part payments and its expenses.
 #pragma once
 
 #include "reports/ReportFrame.h"
@@ -17,10 +18,22 @@ struct WorkerReportRequest {
     int driverId = 0;
     QDate begin, end;
     bool toPrint = false;
+    // The service detail with its breakdown ("Подробные расшифровки").
+    bool useDetails = true;
 };
 
 office::Workbook BuildWorkerCashReport(AppContext& ctx, const WorkerReportRequest& r);
 QString WorkerCashReport(AppContext& ctx, const WorkerReportRequest& r);
+
+// "Детализация оказания услуг по исполнителю": the performer's orders one a
+// row (the day, the vehicle, the driver and what it earned), then its
+// engagements as an additional performer, and the totals. With the
+// breakdown also the rates, the kilometres, the supply, the forwarding,
+// the expenses, the times and the hours, and the signatures of both
+// parties for one firm; without it the five columns of the day, the
+// vehicle, the driver and the sum.
+office::Workbook BuildWorkerDetailReport(AppContext& ctx, const WorkerReportRequest& r);
+QString WorkerDetailReport(AppContext& ctx, const WorkerReportRequest& r);
 
 // "Частичная оплата исполнителю": its orders not yet paid to it with what
 // was paid in part, then its unpaid engagements on orders.

@@ -10,6 +10,7 @@
 #include "fleet/windows/BusyStatusUnits.h"
 #include "fleet/windows/DriverEditUnit.h"
 #include "platform/ini/IniFile.h"
+#include "platform/office/Spreadsheet.h"
 #include "performers/windows/SelectTagUnit.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/MassSendOpeners.h"
@@ -540,6 +541,94 @@ TEST_F(BoardWindow, ThePerformerSettlementIsMadeFromItsDialog)
     EXPECT_TRUE(again->AllFirms->isChecked());
     EXPECT_TRUE(again->Pager->isTabVisible(again->Pager->indexOf(again->DriverSheet)));
     EXPECT_FALSE(again->Pager->isTabVisible(again->Pager->indexOf(again->FirmSheet)));
+}
+
+// The performer's service detail from the ribbon: the box "Подробные
+// расшифровки" is its alone, decides the breakdown of the report made and
+// comes back the next time.
+TEST_F(BoardWindow, ThePerformerServiceDetailIsMadeFromItsDialog)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    ctx.env().WorkDir = files.path();
+    const QDate today = ctx.clock().now().date();
+    desk->RunCommand(cmd::WRK_CashReportBtn);
+    flushEvents();
+    auto* cash = window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm1"));
+    ASSERT_NE(cash, nullptr);
+    EXPECT_TRUE(cash->DetailInfo->isHidden());
+    cash->CancelBtn->click();
+    flushEvents();
+
+    ASSERT_TRUE(desk->Command(cmd::WRK_DetailInfoReportBtn)->isVisible());
+    desk->RunCommand(cmd::WRK_DetailInfoReportBtn);
+    flushEvents();
+    auto* w = window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Детализация оказания услуг — Отчет исполнителю"));
+    EXPECT_EQ(w->DocType, 2);
+    EXPECT_FALSE(w->DetailInfo->isHidden());
+    EXPECT_TRUE(w->DetailInfo->isChecked());
+    const int firm = w->Firm->currentData().toInt();
+    int performer = 0;
+    {
+        db::Query q(db(), QStringLiteral("select ID from Исполнители where Исполнитель='ООО Вектор'"));
+        q.open();
+        performer = q.integer(QStringLiteral("ID"));
+    }
+    for (int driver : {ivanov, petrov}) {
+        db::Query o(db(), QStringLiteral("insert into Заказы (Клиент_ID, Исполнитель_ID, Водитель_ID, ФирмаИсп_ID, Фирма_ID, НачалоЗаказа) "
+                                         "values (5, :И, :В, :Ф, :Ф2, :Д)"));
+        o.bind("И", performer).bind("В", driver).bind("Ф", firm).bind("Ф2", firm).bind("Д", QDateTime(today, QTime(10, 0))).exec();
+        db::Query m(db(), QStringLiteral("insert into Оплата (Заказ_ID, СуммаИсполнителю, ОплатаИсполнителю) values (:З, :С, :Н)"));
+        m.bind("З", o.lastInsertId()).bind("С", QVariant::fromValue(Money::fromKopecks(150000))).bind("Н", db().dialect().GetBool(true)).exec();
+    }
+    w->Pager->setCurrentWidget(w->PeriodSheet);
+    w->BeginDate->setDate(today);
+    w->EndDate->setDate(today);
+    w->Pager->setCurrentWidget(w->WorkerSheet);
+    w->WorkerSearch->setText(QStringLiteral("вектор"));
+    // Paid orders count too.
+    EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("2 заказа"));
+    w->Pager->setCurrentWidget(w->ParamsSheet);
+    for (int points : {9, 12}) {
+        const AppFontSize size(points);
+        SettleLayouts();
+        EXPECT_EQ(TextFaults(w), QStringList()) << points << " pt";
+    }
+    w->DetailInfo->click();
+    w->SelectBtn->click();
+    flushEvents();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Детализация оказания услуг по исполнителю ООО Вектор")));
+    {
+        // Without the breakdown: five columns, both orders.
+        office::Workbook made = office::Workbook::open(opener->opened.first());
+        office::Sheet& s = made.sheet(1);
+        EXPECT_EQ(s.text({2, 5}), QStringLiteral("Итого"));
+        EXPECT_EQ(s.text({2, 6}), QString());
+        EXPECT_EQ(s.text({6, 1}), QStringLiteral("Всего заказов:  2"));
+    }
+    const IniFile ini(QDir(files.path()).filePath(QStringLiteral("properties.ini")));
+    EXPECT_FALSE(ini.readBool(QStringLiteral("WorkerDetailReport"), QStringLiteral("DetailInfo"), true));
+    EXPECT_TRUE(ini.readBool(QStringLiteral("WorkerDetailReport"), QStringLiteral("AllDrivers"), false));
+
+    // Without the right nothing is made.
+    auto messages = std::make_shared<RecordingMessages>();
+    ctx.setMessages(messages);
+    ctx.rights().ACCESS_REPORT_DETAIL = false;
+    EXPECT_FALSE(w->OKBtnClick(false));
+    EXPECT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(messages->titles(), QStringList{kAccessDeniedTitle});
+    ctx.rights().ACCESS_REPORT_DETAIL = true;
+
+    w->CancelBtn->click();
+    flushEvents();
+    desk->RunCommand(cmd::WRK_DetailInfoReportBtn);
+    flushEvents();
+    auto* again = window<TSelectWorkerForm>(QStringLiteral("SelectWorkerForm1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->DetailInfo->isChecked());
 }
 
 // The performer's part payments and expenses from the ribbon: the same

@@ -15,6 +15,8 @@ void BindDeskCommands(TDesktopForm& desktop)
                         [d] { TSelectWorkerForm::OpenEnvelope(d->Host(), d->Command(cmd::WRK_EnvelopeBtn)); });
     desktop.BindCommand(cmd::WRK_CashReportBtn,
                         [d] { TSelectWorkerForm::OpenReport(d->Host(), 1, d->Command(cmd::WRK_CashReportBtn)); });
+    desktop.BindCommand(cmd::WRK_DetailInfoReportBtn,
+                        [d] { TSelectWorkerForm::OpenReport(d->Host(), 2, d->Command(cmd::WRK_DetailInfoReportBtn)); });
     desktop.BindCommand(cmd::WRK_PiecePaymentBtn,
                         [d] { TSelectWorkerForm::OpenReport(d->Host(), 3, d->Command(cmd::WRK_PiecePaymentBtn)); });
     desktop.BindCommand(cmd::WRK_ExpenceReportBtn,

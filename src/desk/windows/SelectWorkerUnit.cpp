@@ -50,6 +50,8 @@ struct WorkerReportKind {
 };
 constexpr WorkerReportKind kReports[] = {
     {1, "Расчет по исполнителю", "ACCESS_REPORT_CALC", "WorkerCashReport", "/help/raschet_za_period.html"},
+    {2, "Детализация оказания услуг — Отчет исполнителю", "ACCESS_REPORT_DETAIL", "WorkerDetailReport",
+     "/help/detalizatsiya_okazaniya_uslug.html"},
     {3, "Частичная оплата исполнителю", "ACCESS_REPORT_PIECE", "WorkerPiecePaymentReport", "/help/chastichnaya_oplata_2.html"},
     {4, "Отчет по расходам исполнителя", "ACCESS_REPORT_EXPEN", "WorkerExpencesReport", "/help/otchet_po_raskhodam.html"},
 };
@@ -154,9 +156,14 @@ TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
         AllDrivers = new QCheckBox(QStringLiteral("По всем водителям"), ParamsSheet);
         AllDrivers->setObjectName(QStringLiteral("AllDrivers"));
         AllDrivers->setChecked(true);
+        DetailInfo = new QCheckBox(QStringLiteral("Подробные расшифровки"), ParamsSheet);
+        DetailInfo->setObjectName(QStringLiteral("DetailInfo"));
+        DetailInfo->setChecked(true);
+        DetailInfo->hide();
         AllFirms = new QCheckBox(QStringLiteral("По всем фирмам"), ParamsSheet);
         AllFirms->setObjectName(QStringLiteral("AllFirms"));
         p->addWidget(AllDrivers);
+        p->addWidget(DetailInfo);
         p->addWidget(AllFirms);
         p->addStretch(1);
     }
@@ -439,6 +446,7 @@ TSelectWorkerForm* TSelectWorkerForm::OpenReport(TChildWindowHost& host, int doc
                                                        w.Pager->setCurrentWidget(w.FirmSheet);
                                                        w.SelectBtn->setText(QStringLiteral("Сформировать"));
                                                        w.PrintOutBtn->show();
+                                                       w.DetailInfo->setVisible(docType == 2);
                                                        const DesktopEnvironment& env = w.ctx().env();
                                                        const QDate today = w.ctx().clock().now().date();
                                                        w.m_loading = true;
@@ -476,6 +484,8 @@ void TSelectWorkerForm::GetLastSelection()
     m_loading = true;
     AllDrivers->setChecked(ini.readBool(section, QStringLiteral("AllDrivers"), true));
     AllFirms->setChecked(ini.readBool(section, QStringLiteral("AllFirms"), false));
+    if (DocType == 2)
+        DetailInfo->setChecked(ini.readBool(section, QStringLiteral("DetailInfo"), true));
     m_loading = false;
     if (AllFirms->isChecked()) {
         Pager->setTabVisible(Pager->indexOf(FirmSheet), false);
@@ -494,6 +504,8 @@ void TSelectWorkerForm::saveSelection()
     const QString section = QString::fromUtf8(kind->section);
     ini.writeBool(section, QStringLiteral("AllDrivers"), AllDrivers->isChecked());
     ini.writeBool(section, QStringLiteral("AllFirms"), AllFirms->isChecked());
+    if (DocType == 2)
+        ini.writeBool(section, QStringLiteral("DetailInfo"), DetailInfo->isChecked());
 }
 
 void TSelectWorkerForm::showDriverSheet(bool show)
@@ -604,9 +616,11 @@ bool TSelectWorkerForm::runReport(int worker, bool print)
         r.begin = BeginDate->date();
         r.end = EndDate->date();
         r.toPrint = print;
+        r.useDetails = DetailInfo->isChecked();
         try {
             switch (DocType) {
             case 1: report::WorkerCashReport(ctx(), r); break;
+            case 2: report::WorkerDetailReport(ctx(), r); break;
             case 3: report::WorkerPiecePaymentReport(ctx(), r); break;
             case 4: report::WorkerExpencesReport(ctx(), r); break;
             default: return;

@@ -4,8 +4,8 @@
 // window that opened it. The same window makes the performer's envelope
 // ("Конверт исполнителю"): an own firm and a performer, "Сформировать"
 // shows it, "Сразу печатать" prints it, and the window stays open. And it
-// is the dialog of the performer's reports (the settlement, the part
-// payments and the expenses): the
+// is the dialog of the performer's reports (the settlement, the service
+// detail, the part payments and the expenses): the
 // firm (or all), the performer, one of its drivers (or all), the period,
 // the count of the orders the report covers and the options kept in
 // properties.ini per report.
@@ -51,7 +51,8 @@ public:
     // The caption of a report kind; empty for one the dialog does not make.
     static QString Caption(int docType);
 
-    // 1 the settlement, 3 the part payments, 4 the expenses; 5 the
+    // 1 the settlement, 2 the service detail, 3 the part payments, 4 the
+    // expenses; 5 the
     // envelope; 6 and 7 picking
     // for a window.
     int DocType = 6;
@@ -72,6 +73,7 @@ public:
     QMenu* SelectPeriodMenu = nullptr;
     QWidget* ParamsSheet = nullptr;  // "Параметры >"
     QCheckBox* AllDrivers = nullptr;  // "По всем водителям"
+    QCheckBox* DetailInfo = nullptr;  // "Подробные расшифровки", the service detail alone
     QCheckBox* AllFirms = nullptr;    // "По всем фирмам"
     QLabel* OrderCountLabel = nullptr;
     QTimer* Timer = nullptr;
