@@ -295,6 +295,7 @@ QList<ProgramWindow> makeWindows()
         child("SelectWorkerForm",
               [](TChildWindowHost& h) { return TSelectWorkerForm::Open(h, QStringLiteral("SelectWorkerForm"), {}); }),
         child("SelectWorkerForm envelope", [](TChildWindowHost& h) { return TSelectWorkerForm::OpenEnvelope(h); }),
+        child("SelectWorkerForm service detail", [](TChildWindowHost& h) { return TSelectWorkerForm::OpenReport(h, 2); }),
         child("RouteEditForm",
               [](TChildWindowHost& h) {
                   OrderRecord r;
