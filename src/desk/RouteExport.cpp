@@ -190,10 +190,12 @@ void Builder::addOrder(int orderId)
     if (start.isValid())
         data.lastStart = start.date();
     const QString client = o.str(QStringLiteral("Клиент"));
-    const QString contact = o.str(QStringLiteral("Контакт"));
-    const QString contactPhone = joinLines(o.str(QStringLiteral("КонтактТел")));
-    m_mail = o.str(QStringLiteral("КонтактПочта"));
-    if (m_mail.isEmpty())
+    // A user who may not see the clients' contacts exports none of them.
+    const bool hidden = m_ctx.session().HideContacts;
+    const QString contact = hidden ? QString() : o.str(QStringLiteral("Контакт"));
+    const QString contactPhone = hidden ? QString() : joinLines(o.str(QStringLiteral("КонтактТел")));
+    m_mail = hidden ? QString() : o.str(QStringLiteral("КонтактПочта"));
+    if (m_mail.isEmpty() && !hidden)
         m_mail = o.str(QStringLiteral("КлиентПочта"));
     m_vehicleType = o.str(QStringLiteral("ТипТС"));
     m_weight = o.str(QStringLiteral("Вес"));

@@ -71,7 +71,8 @@ const QStringList& RouteExportCsvHeader();
 // scope lets him see, out of the trash.
 QList<int> RouteExportOrderIds(AppContext& ctx, const QStringList& orderList);
 
-// The rows of the orders of the list.
+// The rows of the orders of the list. With the user's "HideContacts" the
+// client's contact person, phone and e-mail stay empty.
 RouteExportData LoadRouteExport(AppContext& ctx, const QStringList& orderList, const RouteExportOptions& options);
 
 // One field of the file: quoted when it holds a double quote, a ";" or a line

@@ -168,6 +168,24 @@ TEST_P(RouteExportDb, OptionsRangesAndRefusedLines)
     EXPECT_EQ(n.integer(QStringLiteral("N")), 3);
 }
 
+TEST_P(RouteExportDb, AUserWhoMayNotSeeContactsExportsNone)
+{
+    ctx.session().HideContacts = true;
+    const RouteExportData d = LoadRouteExport(ctx, {id(b)}, {.subWorkers = true});
+    // reference, client, contact, phone, e-mail
+    const QList<QStringList> expected{
+        {id(b) + "-1", "Отправитель Альфа", "", "", ""},
+        {id(b) + "-2", "ООО \"Вега\"", "", "", ""},
+        {id(b) + "-3", "ООО \"Вега\"", "Петров", "333", ""},
+        {id(b) + "-4", "ООО Точка; 3", "", "", ""},
+        {id(b) + "-5", "Суб-отправитель", "", "", ""},
+        {id(b) + "-6", "Отправитель Альфа", "", "", ""},
+    };
+    ASSERT_EQ(d.rows.size(), expected.size());
+    for (int r = 0; r < expected.size(); ++r)
+        EXPECT_EQ(pick(d.rows[r].cells, {1, 5, 6, 7, 8}), expected[r]) << r;
+}
+
 TEST_P(RouteExportDb, TheFileHoldsTheHeaderAndTheRowsByteForByte)
 {
     RouteExportOptions o{.centreName = QStringLiteral("РЦ; Север"), .centreAddress = QStringLiteral("Москва")};
