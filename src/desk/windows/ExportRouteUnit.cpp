@@ -4,6 +4,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -65,9 +67,12 @@ TExportRouteForm::TExportRouteForm(AppContext& ctx) : TChildForm(ctx)
     Grid = new QTableWidget(0, RouteExportColumns, this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setHorizontalHeaderLabels(RouteExportScreenTitles());
-    QFont bold = Grid->horizontalHeader()->font();
-    bold.setBold(true);
-    Grid->horizontalHeader()->setFont(bold);
+    for (int c = 0; c < RouteExportColumns; ++c) {
+        QTableWidgetItem* title = Grid->horizontalHeaderItem(c);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+    }
     Grid->verticalHeader()->hide();
     for (const int c : kQuietColumns)
         Grid->setColumnHidden(c, true);
@@ -98,8 +103,18 @@ TExportRouteForm::TExportRouteForm(AppContext& ctx) : TChildForm(ctx)
     connect(CentreAddress, &QLineEdit::textChanged, this,
             [this](const QString& t) { setColumn(RouteColumn::CentreAddress, t); });
     connect(AutoType, &QLineEdit::textChanged, this, [this] { vehicleColumn(); });
-    connect(ShowSubWorkers, &QCheckBox::clicked, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
-    connect(UpdateBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
+    // The hourglass while the grid is rebuilt, gone before an error shows.
+    const auto reload = [this] {
+        ui::RunGuarded([this] {
+            struct Hourglass {
+                Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+                ~Hourglass() { QApplication::restoreOverrideCursor(); }
+            } hourglass;
+            LoadData();
+        });
+    };
+    connect(ShowSubWorkers, &QCheckBox::clicked, this, reload);
+    connect(UpdateBtn, &QPushButton::clicked, this, reload);
     connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
 
@@ -141,6 +156,15 @@ void TExportRouteForm::LoadData()
 void TExportRouteForm::sizeColumns()
 {
     Grid->resizeColumnsToContents();
+    // Room for each bold title with the header's margins.
+    QFont bold = Grid->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int margins = 2 * Grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid->horizontalHeader()) + 8;
+    for (int c = 0; c < RouteExportColumns; ++c) {
+        const int title = metrics.horizontalAdvance(RouteExportScreenTitles().at(c)) + margins;
+        Grid->setColumnWidth(c, std::max(Grid->columnWidth(c), title));
+    }
     const int width = Grid->columnWidth(RouteColumn::Cost);
     for (const int c : {RouteColumn::Capacity, RouteColumn::Volume, RouteColumn::WindowEnd})
         Grid->setColumnWidth(c, std::max(width, Grid->columnWidth(c)));
@@ -192,6 +216,14 @@ bool TExportRouteForm::OKBtnClick()
     ctx().settings().SaveConstantValue(kCentreAddressKey, CentreAddress->text());
     ctx().settings().SaveConstantValue(kAutoTypeKey, AutoType->text());
     return true;
+}
+
+void TExportRouteForm::changeEvent(QEvent* e)
+{
+    // The columns follow the window's font (the user's sizes come after the load).
+    if (e->type() == QEvent::FontChange)
+        sizeColumns();
+    TChildForm::changeEvent(e);
 }
 
 void TExportRouteForm::keyPressEvent(QKeyEvent* e)
