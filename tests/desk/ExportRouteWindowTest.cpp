@@ -3,7 +3,7 @@
 // orders in the journal's order, the options rewriting their columns at
 // once, a cell edited by hand reaching the file, the file of the user's
 // choice (none when he cancels, a message when it cannot be written) and
-// the options kept for the next window; its texts at 9 and 12 pt.
+// the options kept for the next window, F1 and Esc; its texts at 9 and 12 pt.
 #include "../journal/SampleOrders.h"
 #include "desk/windows/DeskCommands.h"
 #include "desk/windows/ExportRouteUnit.h"
@@ -16,6 +16,7 @@
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingMessages.h"
+#include "support/RecordingOpener.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 
@@ -59,6 +60,8 @@ protected:
 #undef KV_GRANT_FIELD
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 10), QTime(12, 0))));
         ctx.setMessages(messages);
+        ctx.setOpener(opener);
+        ctx.env().Settings.serviceHost = QStringLiteral("127.0.0.1:9");
         kv::test::addSampleOrders(ctx.db());
         Query a(ctx.db(), QStringLiteral("update Заказы set Загрузка=:L, Разгрузка=:U where ID in (1, 2)"));
         a.bind(QStringLiteral("L"), QStringLiteral("Москва, Ленина 1")).bind(QStringLiteral("U"), QStringLiteral("Тверь; Клин"));
@@ -124,6 +127,7 @@ protected:
 
     AppContext ctx;
     std::shared_ptr<kv::test::RecordingMessages> messages = std::make_shared<kv::test::RecordingMessages>();
+    std::shared_ptr<kv::test::RecordingOpener> opener = std::make_shared<kv::test::RecordingOpener>();
     std::unique_ptr<TDesktopForm> desk;
     TOrdersListForm* journal = nullptr;
 };
@@ -171,7 +175,16 @@ TEST_P(ExportRouteWindow, TheSelectedOrdersGoToTheFileOfTheUsersChoice)
     w->CentreName->setText(QStringLiteral("Север"));
     EXPECT_EQ(column(w, 3), QStringLiteral("Север|Север|Север|Север|Север|Север"));
     w->CentreAddress->setText(QStringLiteral("Химки"));
-    w->Grid->item(0, 5)->setText(QStringLiteral("Склад; \"Запад\""));
+    // A cell edited in the grid, its editor still open when "Выгрузить" is pressed.
+    w->Grid->setCurrentCell(0, 5);
+    w->Grid->editItem(w->Grid->item(0, 5));
+    settle();
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : w->Grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Склад; \"Запад\""));
 
     // Cancelled: no file, nothing stored.
     QStringList proposed;
@@ -224,6 +237,11 @@ TEST_P(ExportRouteWindow, TheSelectedOrdersGoToTheFileOfTheUsersChoice)
     settle();
     EXPECT_EQ(w->Grid->item(0, 5)->text(), order[0] == QStringLiteral("2") ? QStringLiteral("Альфа") : QStringLiteral("Вега"));
     EXPECT_EQ(w->Grid->rowCount(), 6) << "the samples engage no subcontractor";
+
+    // F1: the help page of the window.
+    QTest::keyClick(w, Qt::Key_F1);
+    ASSERT_FALSE(opener->opened.isEmpty());
+    EXPECT_EQ(opener->opened.last(), QStringLiteral("http://127.0.0.1:9/help/planirovanie_marshruta.html"));
 
     // Esc closes; the next window starts from what was exported.
     QTest::keyClick(w, Qt::Key_Escape);

@@ -201,6 +201,10 @@ QList<QStringList> TExportRouteForm::GridRows() const
 
 bool TExportRouteForm::OKBtnClick()
 {
+    // A cell still being edited counts: leaving it commits the edit.
+    const QModelIndex current = Grid->currentIndex();
+    Grid->setCurrentIndex(QModelIndex());
+    Grid->setCurrentIndex(current);
     const QString path = AskFileName ? AskFileName(RouteExportFileName(CentreName->text(), CurDate)) : QString();
     if (path.isEmpty())
         return false;
