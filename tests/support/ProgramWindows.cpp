@@ -68,6 +68,7 @@
 #include "fleet/windows/SelectTransportUnit.h"
 #include "fleet/windows/WialonDataUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
+#include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
 #include "order/windows/RouteBaseUnit.h"
@@ -292,6 +293,7 @@ QList<ProgramWindow> makeWindows()
         child("WialonDataForm",
               [](TChildWindowHost& h) { return TWialonDataForm::Open(h, 0, QStringLiteral("Газель [А 123 ВС 77]")); }),
         child("WorkerListForm", [](TChildWindowHost& h) { return TWorkerListForm::Open(h); }),
+        child("ExportRouteForm", [](TChildWindowHost& h) { return TExportRouteForm::Open(h, {}); }),
         child("SelectWorkerForm",
               [](TChildWindowHost& h) { return TSelectWorkerForm::Open(h, QStringLiteral("SelectWorkerForm"), {}); }),
         child("SelectWorkerForm envelope", [](TChildWindowHost& h) { return TSelectWorkerForm::OpenEnvelope(h); }),

@@ -1,7 +1,9 @@
 #include "desk/windows/DeskCommands.h"
 
+#include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
 #include "desk/windows/WorkerListUnit.h"
+#include "journal/windows/JournalCommands.h"
 #include "shell/windows/DesktopUnit.h"
 
 namespace kv {
@@ -21,6 +23,12 @@ void BindDeskCommands(TDesktopForm& desktop)
                         [d] { TSelectWorkerForm::OpenReport(d->Host(), 3, d->Command(cmd::WRK_PiecePaymentBtn)); });
     desktop.BindCommand(cmd::WRK_ExpenceReportBtn,
                         [d] { TSelectWorkerForm::OpenReport(d->Host(), 4, d->Command(cmd::WRK_ExpenceReportBtn)); });
+    // "Планировать маршрут  →  Максоптра": the orders selected in the journal.
+    desktop.BindCommand(cmd::MaxoptraBtn, [d] {
+        const QList<qint64> orders = JournalSelectedOrders(*d);
+        if (!orders.isEmpty())
+            TExportRouteForm::Open(d->Host(), orders);
+    });
 }
 
 }  // namespace kv

@@ -1,4 +1,5 @@
-// The ribbon commands of the boards: the drivers' occupancy board.
+// The ribbon commands of the boards (the drivers' occupancy board) and of
+// the route planner export.
 #pragma once
 
 namespace kv {
