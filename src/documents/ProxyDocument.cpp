@@ -12,6 +12,7 @@
 #include "shell/ExtractData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace kv {
@@ -398,6 +399,45 @@ QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint
     }
     ctx.SaveToLog(QStringLiteral("Формирование доверенности № ") + QString::number(r.number));
     return file;
+}
+
+ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& r)
+{
+    ctx.CheckConnection();
+    const Workbook wb = BuildProxyDocument(ctx, r);
+    ProxyMail m;
+    m.firmId = r.firmId;
+    {
+        Query q(ctx.db(), QStringLiteral("select Исполнитель_ID, Клиент_ID from Заказы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), r.orderId).open();
+        if (!q.eof()) {
+            m.performerId = q.integer(QStringLiteral("Исполнитель_ID"));
+            m.clientId = q.integer(QStringLiteral("Клиент_ID"));
+        }
+    }
+    const QDir program(ctx.env().ProgramDir);
+    if (!program.mkpath(QStringLiteral("Доверенности")))
+        throw DocumentError(kError, QStringLiteral("Не удалось создать папку <b>Доверенности</b> в папке программы."));
+    const QString base =
+        program.filePath(QStringLiteral("Доверенности/") + QString::number(r.number) + QStringLiteral(" - Доверенность"));
+    m.file = base + QStringLiteral(".pdf");
+    QFile::remove(m.file);
+    try {
+        SaveDocumentAsPdf(ctx, wb, m.file);
+    } catch (const office::OfficeError&) {
+        // Without a PDF the workbook itself goes.
+    }
+    if (!QFile::exists(m.file)) {
+        m.file = base + QStringLiteral(".xlsx");
+        QFile::remove(m.file);
+        try {
+            wb.save(m.file);
+        } catch (const office::OfficeError& e) {
+            throw DocumentError(kError, QStringLiteral("Доверенность <b>не сохранена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+        }
+    }
+    ctx.SaveToLog(QStringLiteral("Формирование доверенности № ") + QString::number(r.number));
+    return m;
 }
 
 }  // namespace kv

@@ -1,8 +1,8 @@
 // "Доверенность" (form М-2) for the driver of an order: the next free
 // number of the firm and year, the number stored in the order, the sheet
 // filled from the blank Бланки/Доверенность_М2.xlsx (the client's folder,
-// then the firm's, the "_печать" variants first for a signed one), shown
-// or printed, and the audit line.
+// then the firm's, the "_печать" variants first for a signed one), shown,
+// printed or saved for the e-mail composer, and the audit line.
 #pragma once
 
 #include "platform/office/BlankSet.h"
@@ -91,5 +91,19 @@ bool LoadProxyOrder(db::Database& db, int orderId, ProxyOrder& out);
 office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r);
 // Builds it, shows it (the file) or prints it, and writes the audit line.
 QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint);
+
+// Whom the mailed power of attorney goes to: the order's performer (its
+// contacts, the order's one first) and the firm that sends it.
+struct ProxyMail {
+    int performerId = 0;
+    int clientId = 0;
+    int firmId = 0;
+    QString file;
+};
+// Builds it (the signed blank as asked) and saves it as
+// "<number> - Доверенность.pdf", or as a workbook of that name when the PDF
+// cannot be made, in <program folder>/Доверенности/ (an older file of the
+// name replaced); the audit line.
+ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& r);
 
 }  // namespace kv

@@ -483,4 +483,64 @@ TEST_P(BulkWindows, TheConsignmentNoteCommandBuildsTheNoteOfTheCurrentOrder)
     EXPECT_EQ(window<TWayBillForm>(), nullptr);
 }
 
+// "Отправить @" of the power of attorney: offered once the program can
+// mail; the signed document is saved under its number and handed to the
+// composer with its subject and text. F1 opens the help page.
+TEST_P(BulkWindows, TheProxyIsMailedWithItsSubjectAndText)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    auto opener = std::make_shared<kv::test::RecordingOpener>();
+    ctx.setOpener(opener);
+    BindDocumentsCommands(*desk);
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+
+    select({1});
+    run(cmd::ProxyDocumentBtn);
+    TDoverForm* w = window<TDoverForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->SendBtn->isVisible()) << "no mail composer in this program";
+    const QString help = ctx.env().Settings.serviceUrl(QStringLiteral("/help/doverennost.html"));
+    QTest::keyClick(w, Qt::Key_F1);
+    if (!help.isEmpty()) {
+        ASSERT_FALSE(opener->opened.isEmpty());
+        EXPECT_EQ(opener->opened.last(), help);
+    }
+    w->CancelBtn->click();
+    settle();
+
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    run(cmd::ProxyDocumentBtn);
+    w = window<TDoverForm>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->SendBtn->isVisible());
+    for (const int points : {9, 12}) {
+        const kv::test::AppFontSize font(points);
+        kv::test::ShowLaidOut(w);
+        EXPECT_EQ(kv::test::TextFaults(w), QStringList()) << points;
+    }
+    const QString number = w->Number->text();
+    w->SendBtn->click();
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->titles().join(u',').toStdString();
+    ASSERT_EQ(sent.size(), 1);
+    const PayDocsMail& m = sent.first();
+    EXPECT_FALSE(m.client);
+    EXPECT_EQ(m.orderId, 1);
+    EXPECT_EQ(m.counterpartyId, value(QStringLiteral("select Исполнитель_ID from Заказы where ID=1")).toInt());
+    EXPECT_EQ(m.subject, QStringLiteral("Доверенность - ") + number);
+    EXPECT_EQ(m.text, QStringLiteral("Направляю доверенность № ") + number + QStringLiteral("."));
+    EXPECT_EQ(m.description, QStringLiteral("Доверенность № ") + number);
+    ASSERT_EQ(m.files.size(), 1);
+    EXPECT_TRUE(QFile::exists(m.files.first()));
+    EXPECT_TRUE(m.files.first().contains(QStringLiteral("/Доверенности/") + number + QStringLiteral(" - Доверенность.")))
+        << m.files.first().toStdString();
+    QFile::remove(m.files.first());
+    QDir(ctx.env().ProgramDir).rmdir(QStringLiteral("Доверенности"));
+    EXPECT_EQ(value(QStringLiteral("select Доверенность from Заказы where ID=1")).toString(), number);
+    EXPECT_EQ(window<TDoverForm>(), nullptr) << "closed after the build";
+}
+
 }  // namespace
