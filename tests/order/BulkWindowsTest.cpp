@@ -10,6 +10,8 @@
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/DoverUnit.h"
 #include "documents/windows/WayBillUnit.h"
+#include "documents/WayBillOlderForms.h"
+#include "platform/office/Spreadsheet.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
@@ -541,6 +543,38 @@ TEST_P(BulkWindows, TheProxyIsMailedWithItsSubjectAndText)
     QDir(ctx.env().ProgramDir).rmdir(QStringLiteral("Доверенности"));
     EXPECT_EQ(value(QStringLiteral("select Доверенность from Заказы where ID=1")).toString(), number);
     EXPECT_EQ(window<TDoverForm>(), nullptr) << "closed after the build";
+}
+
+// An order of 2021 gets its note on the 2021 form; "Отправить @" shows it
+// and mails nothing (the older forms have no mail route).
+TEST_P(BulkWindows, TheConsignmentNoteOfAnOlderOrderIsShownNotMailed)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    auto opener = std::make_shared<kv::test::RecordingOpener>();
+    ctx.setOpener(opener);
+    BindDocumentsCommands(*desk);
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+    Query u(ctx.db(), QStringLiteral("update Заказы set НачалоЗаказа=:Start where ID=1"));
+    u.bind(QStringLiteral("Start"), QDateTime(QDate(2021, 6, 1), QTime(9, 0))).exec();
+
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    select({1});
+    run(cmd::WayDocumentBtn);
+    TWayBillForm* w = window<TWayBillForm>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->SendBtn->isVisible());
+    w->SendBtn->click();
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->titles().join(u',').toStdString();
+    EXPECT_TRUE(sent.isEmpty());
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened.first().endsWith(QStringLiteral(".xlsx")));
+    EXPECT_EQ(office::Workbook::open(opener->opened.first()).sheet(1).text(waybill2021::Copy), QStringLiteral("1"))
+        << "the 2021 form";
+    EXPECT_EQ(window<TWayBillForm>(), nullptr);
 }
 
 }  // namespace
