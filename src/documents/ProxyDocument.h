@@ -86,10 +86,16 @@ struct ProxyOrder {
 };
 bool LoadProxyOrder(db::Database& db, int orderId, ProxyOrder& out);
 
+// The client's own Word blank of a power of attorney in his blank folder
+// (Бланки/Клиенты/<client>/Доверенность.docx, the "_печать" variant first
+// for a signed one); "" when he has none.
+QString ProxyWordBlank(AppContext& ctx, int orderId, bool signedBlank);
+
 // Stores the number in the order and fills the sheet. Throws DocumentError
 // (office errors included).
 office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r);
-// Builds it, shows it (the file) or prints it, and writes the audit line.
+// Builds it (on the client's Word blank when he has one), shows it (the
+// file) or prints it, and writes the audit line.
 QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint);
 
 // Whom the mailed power of attorney goes to: the order's performer (its
@@ -99,9 +105,11 @@ struct ProxyMail {
     int clientId = 0;
     int firmId = 0;
     QString file;
+    bool word = false;  // the client's Word blank
 };
-// Builds it (the signed blank as asked) and saves it as
-// "<number> - Доверенность.pdf", or as a workbook of that name when the PDF
+// Builds it (the client's signed Word blank first, else the signed form)
+// and saves it as
+// "<number> - Доверенность.pdf", or as a document of that name when the PDF
 // cannot be made, in <program folder>/Доверенности/ (an older file of the
 // name replaced); the audit line.
 ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& r);

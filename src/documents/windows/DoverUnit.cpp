@@ -220,7 +220,8 @@ bool TDoverForm::OKBtnClick(QPushButton* sender)
         m.files = {mail.file};
         m.description = QStringLiteral("Доверенность № ") + number;
         m.byOrders = QString::number(Order_ID);
-        m.subject = QStringLiteral("Доверенность - ") + number;
+        // The client's own blank is mailed with its own subject.
+        m.subject = (mail.word ? QStringLiteral("Доверенность № ") : QStringLiteral("Доверенность - ")) + number;
         m.text = QStringLiteral("Направляю доверенность № ") + number + QStringLiteral(".");
         CloseWindow();
         mailer(m);
