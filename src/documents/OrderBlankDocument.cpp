@@ -384,18 +384,15 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
     put("$ТРАНСПОРТ$", vehicle);
     put("$АВТО_МАРКА$", col("Марка"));
     put("$АВТО_НОМЕР$", col("Номер"));
-    put("$ТОННАЖ$", col("ГП") + QStringLiteral(" т"));
+    put("$ТОННАЖ$", (q.isNull(QStringLiteral("ГП")) ? QString() : obNumber(q.number(QStringLiteral("ГП")))) + QStringLiteral(" т"));
+    // The vehicle's dimensions and their volume; none while a dimension is
+    // not given or the length is 0.
     QString size;
-    const QString l = col("Длина"), w = col("Ширина"), h = col("Высота");
-    if (l != u"0" && !l.isEmpty() && !w.isEmpty() && !h.isEmpty()) {
-        size = l + QStringLiteral(" x ") + w + QStringLiteral(" x ") + h;
-        bool okL = false, okW = false, okH = false;
-        const double vl = QString(l).replace(u',', u'.').toDouble(&okL);
-        const double vw = QString(w).replace(u',', u'.').toDouble(&okW);
-        const double vh = QString(h).replace(u',', u'.').toDouble(&okH);
-        if (okL && okW && okH)
-            size += QStringLiteral(" (") + obNumber(vl * vw * vh) + QStringLiteral(" м3)");
-    }
+    const bool given = !q.isNull(QStringLiteral("Длина")) && !q.isNull(QStringLiteral("Ширина")) && !q.isNull(QStringLiteral("Высота"));
+    const double l = q.number(QStringLiteral("Длина")), w = q.number(QStringLiteral("Ширина")), h = q.number(QStringLiteral("Высота"));
+    if (given && l != 0)
+        size = obNumber(l) + QStringLiteral(" x ") + obNumber(w) + QStringLiteral(" x ") + obNumber(h) + QStringLiteral(" (") +
+               obNumber(std::round(l * w * h * 1e6) / 1e6) + QStringLiteral(" м3)");
     put("$ГАБАРИТЫ$", size);
 
     const auto [clientInn, clientKpp] = obInnKpp(col("ИННКПП"));

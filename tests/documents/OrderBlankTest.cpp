@@ -135,8 +135,8 @@ TEST_P(OrderBlankTest, RoutesPassportTrailerAndDimensions)
     EXPECT_EQ(value(QStringLiteral("$_КУДА_$")), "г. Химки") << "one place stays as it is";
 
     const int car = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель")}, {QStringLiteral("Номер"), QStringLiteral("А123ВС77")},
-                                                    {QStringLiteral("Длина"), QStringLiteral("4,2")}, {QStringLiteral("Ширина"), QStringLiteral("2")},
-                                                    {QStringLiteral("Высота"), QStringLiteral("2")}});
+                                                    {QStringLiteral("Длина"), 4.2}, {QStringLiteral("Ширина"), 2.0},
+                                                    {QStringLiteral("Высота"), 2.0}, {QStringLiteral("ГП"), 1.5}});
     const int driver = insert(QStringLiteral("Водители"),
                               {{QStringLiteral("Водитель"), QStringLiteral("Кузнецов Олег Игоревич")},
                                {QStringLiteral("Паспорт"), QStringLiteral("45 01  123456\n01.02.2010\nОВД Тверского района\n770-001")}});
@@ -146,7 +146,8 @@ TEST_P(OrderBlankTest, RoutesPassportTrailerAndDimensions)
     EXPECT_EQ(value(QStringLiteral("$ПРИЦЕП$")), "") << "trailer 1 is none";
     EXPECT_EQ(value(QStringLiteral("$НОМЕР_ТС$")), "ГАЗель А123ВС77");
     EXPECT_EQ(value(QStringLiteral("$ГАБАРИТЫ$")), "4,2 x 2 x 2 (16,8 м3)");
-    update(QStringLiteral("Авто"), car, {{QStringLiteral("Длина"), QStringLiteral("0")}});
+    EXPECT_EQ(value(QStringLiteral("$ТОННАЖ$")), "1,5 т");
+    update(QStringLiteral("Авто"), car, {{QStringLiteral("Длина"), 0.0}});
     EXPECT_EQ(value(QStringLiteral("$ГАБАРИТЫ$")), "");
     EXPECT_EQ(value(QStringLiteral("$ГРУЗ$")), "Мебель");
     EXPECT_EQ(value(QStringLiteral("$МЕСТ$")), QString(QChar(0x2014))) << "empty: a dash";
