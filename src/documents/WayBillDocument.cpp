@@ -61,6 +61,11 @@ void noteHeading(Sheet& s, int row, const QString& text)
 
 void noteColumns(Sheet& s)
 {
+    // The form is printed a page wide.
+    office::PageSetup page;
+    page.fitToPages = std::pair{1, 0};
+    page.left = page.right = 28;
+    s.setPageSetup(page);
     s.setColumnWidth(1, 1.0);
     for (int c = 2; c <= kNoteLastCol; ++c)
         s.setColumnWidth(c, 0.9);

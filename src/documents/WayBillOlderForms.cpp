@@ -60,6 +60,11 @@ void olderHeading(Sheet& s, int row, int firstCol, int lastCol, const QString& t
 
 void olderColumns(Sheet& s, int lastCol, double width)
 {
+    // The form is printed a page wide.
+    office::PageSetup page;
+    page.fitToPages = std::pair{1, 0};
+    page.left = page.right = 28;
+    s.setPageSetup(page);
     s.setColumnWidth(1, 1.0);
     for (int c = 2; c <= lastCol; ++c)
         s.setColumnWidth(c, width);
@@ -78,8 +83,8 @@ Workbook olderBlank2021()
         HAlign::Right);
     box(s, area(5, 2, 5, L), QStringLiteral("ТРАНСПОРТНАЯ НАКЛАДНАЯ"), arial(11, true), HAlign::Center);
     olderLabelled(s, Date, 2, 20, QStringLiteral("Дата"));
-    olderLabelled(s, DocNumber, 30, 55, QStringLiteral("№"));
-    olderLabelled(s, Created, 56, 85, QStringLiteral("Заказ (заявка) от"));
+    olderLabelled(s, DocNumber, 30, 49, QStringLiteral("№"));
+    olderLabelled(s, OrderDate, 50, 85, QStringLiteral("Заказ (заявка) от"));
     olderLabelled(s, Number, 86, L, QStringLiteral("№"));
     olderLabelled(s, Copy, 2, 20, QStringLiteral("Экземпляр №"));
     olderHeading(s, 12, 2, 56, QStringLiteral("1. Грузоотправитель"));
@@ -368,7 +373,7 @@ void olderFill2021(AppContext& ctx, const WayBillRequest& r, const OlderOrder& o
 
     s.set(Copy, 1.0);
     s.set(Number, o.str("OrderNum").isEmpty() ? id : o.str("OrderNum"));
-    s.set(Created, olderDmy(start));
+    s.set(OrderDate, olderDmy(start));
     if (const auto d = olderDelivered(ctx, r.orderId)) {
         s.set(DocNumber, d->number);
         if (!d->date.isEmpty())
@@ -568,7 +573,7 @@ office::BlankSource WayBill2021BlankSource()
     src.path = kBlank2021;
     src.workbook = olderBlank2021;
     const auto empty = [](int sheet, Cell c) { return office::BlankCell{sheet, c, QString()}; };
-    for (const Cell c : {Copy, Number, Created, DocNumber, Date, Sender, Receiver, Customer, Cargo, Places, WeightVolume, Papers,
+    for (const Cell c : {Copy, Number, OrderDate, DocNumber, Date, Sender, Receiver, Customer, Cargo, Places, WeightVolume, Papers,
                          VehicleKind, TakenFrom, LoadPlace, LoadPerson, LoadTime, LoadArrived, LoadLeft, LoadWeight, LoadPlaces,
                          LoadDriver, UnloadPlace, UnloadTime, UnloadWeight, UnloadPlaces, UnloadDriver, Conditions, AcceptedOn})
         src.cells << empty(1, c);

@@ -13,7 +13,7 @@ namespace waybill2021 {
 // Sheet 1.
 inline constexpr office::Cell Copy{10, 13};
 inline constexpr office::Cell Number{9, 93};
-inline constexpr office::Cell Created{9, 63};
+inline constexpr office::Cell OrderDate{9, 63};  // the order's start
 inline constexpr office::Cell DocNumber{9, 37};
 inline constexpr office::Cell Date{9, 7};
 inline constexpr office::Cell Sender{14, 2};

@@ -313,7 +313,7 @@ TEST_P(WayBillDocumentTest, The2021FormCarriesTheOrder)
     using namespace waybill2021;
     EXPECT_EQ(s.text(Copy), "1");
     EXPECT_EQ(s.text(Number), "A-7") << "the order's own number, not the client's";
-    EXPECT_EQ(s.text(Created), "01.06.2021") << "the order's start";
+    EXPECT_EQ(s.text(OrderDate), "01.06.2021") << "the order's start";
     EXPECT_TRUE(s.text(DocNumber).isEmpty());
     EXPECT_TRUE(s.text(waybill2021::Date).isEmpty());
     EXPECT_EQ(s.text(Sender), kClient);
