@@ -4,7 +4,7 @@
 #include "documents/Envelope.h"
 #include "documents/InvoiceRegister.h"
 #include "documents/ProxyDocument.h"
-#include "documents/WayBillDocument.h"
+#include "documents/WayBillOlderForms.h"
 
 namespace kv {
 
@@ -290,7 +290,8 @@ QList<office::BlankSource> DocumentBlanks()
     }
     return {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
             UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(),
-            ProxyBlankSource(),     EnvelopeBlankSource(), WayBillBlankSource()};
+            ProxyBlankSource(),     EnvelopeBlankSource(), WayBillBlankSource(), WayBill2021BlankSource(),
+            WayBillOldBlankSource()};
 }
 
 }  // namespace kv

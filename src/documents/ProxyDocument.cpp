@@ -2,17 +2,22 @@
 
 #include "documents/BlankDrawing.h"
 #include "documents/DocRoutines.h"
+#include "documents/OrderBlankDocument.h"
 #include "documents/PDUnit.h"
 #include "documents/SheetFit.h"
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
 #include "platform/office/OfficeError.h"
+#include "platform/office/WordDocument.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace kv {
 
@@ -158,6 +163,32 @@ QString infoValue(db::Database& db, int orderId, const QString& code)
     return {};
 }
 
+// The client's blank folder: his name, or a folder that does not exist
+// when he has none (or a name that would lead out of the folder).
+QString proxyClientFolder(const QString& name)
+{
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u"..")
+        return QString::fromLatin1(office::BlankLocator::kNoFolder);
+    return name;
+}
+
+void storeProxyNumber(db::Database& db, const ProxyRequest& r)
+{
+    Query q(db, QStringLiteral("update Заказы set Доверенность=:N where ID=:ID"));
+    q.bind(QStringLiteral("N"), r.number).bind(QStringLiteral("ID"), r.orderId).exec();
+}
+
+// The client's Word blank filled for the order; the number stored first.
+office::WordDocument proxyWordDocument(AppContext& ctx, const ProxyRequest& r, const QString& blank)
+{
+    storeProxyNumber(ctx.db(), r);
+    return FilledOrderBlank(ctx, {.blankFile = blank,
+                                  .orderId = r.orderId,
+                                  .docNum = QString::number(r.number),
+                                  .docDate = r.date,
+                                  .bestBefore = r.period});
+}
+
 void fit(Sheet& s, Cell c)
 {
     if (!s.text(c).isEmpty())
@@ -181,6 +212,22 @@ office::BlankSource ProxyBlankSource()
                  empty(Quantity),   empty(DirMark),    empty(BuhMark),
                  {1, {17, 2}, QStringLiteral("ДОВЕРЕННОСТЬ №")}};
     return src;
+}
+
+QString ProxyWordBlank(AppContext& ctx, int orderId, bool signedBlank)
+{
+    Query q(ctx.db(), QStringLiteral("select Организация from Заказы, Клиенты where Заказы.ID=:ID and Клиенты.ID=Клиент_ID"));
+    q.bind(QStringLiteral("ID"), orderId).open();
+    const QString folder =
+        QStringLiteral("Клиенты/") + proxyClientFolder(q.eof() ? QString() : q.str(QStringLiteral("Организация"))) + u'/';
+    const office::BlankLocator blanks(QDir(ctx.env().ProgramDir).filePath(QStringLiteral("Бланки")));
+    if (signedBlank) {
+        const QString file = blanks.existing(folder + QStringLiteral("Доверенность") + QString::fromUtf8(office::BlankLocator::kSigned) +
+                                             QStringLiteral(".doc"));
+        if (!file.isEmpty())
+            return file;
+    }
+    return blanks.existing(folder + QStringLiteral("Доверенность.doc"));
 }
 
 int NextProxyNumber(db::Database& db, int firmId, int year)
@@ -213,10 +260,7 @@ office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r)
     db::Database& db = ctx.db();
     // The number goes into the order first: the journal of powers of
     // attorney finds it there.
-    {
-        Query q(db, QStringLiteral("update Заказы set Доверенность=:N where ID=:ID"));
-        q.bind(QStringLiteral("N"), r.number).bind(QStringLiteral("ID"), r.orderId).exec();
-    }
+    storeProxyNumber(db, r);
 
     Query head(db);
     head.add(QStringLiteral("select OrderNum, CltNum, Организация, CltContract, Клиент_ID from Заказы, Клиенты"));
@@ -235,8 +279,7 @@ office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r)
         contractType = head.integer(QStringLiteral("CltContract"));
         if (contractType == 0)
             contractType = 1;
-        if (!head.str(QStringLiteral("Организация")).isEmpty())
-            clientFolder = head.str(QStringLiteral("Организация"));
+        clientFolder = proxyClientFolder(head.str(QStringLiteral("Организация")));
     }
 
     ExtractData firm(ctx);
@@ -385,19 +428,80 @@ office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r)
 QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint)
 {
     ctx.CheckConnection();
-    const Workbook wb = BuildProxyDocument(ctx, r);
     const QString name = QStringLiteral("Доверенность № ") + QString::number(r.number);
     QString file;
+    // A client with a Word blank of his own gets it instead of the form.
+    const QString word = ProxyWordBlank(ctx, r.orderId, r.signedBlank);
     try {
-        if (toPrint)
-            PrintDocument(ctx, wb, name, 1);
-        else
-            file = ShowDocument(ctx, wb, name);
+        if (!word.isEmpty()) {
+            const office::WordDocument doc = proxyWordDocument(ctx, r, word);
+            if (toPrint)
+                PrintDocument(ctx, doc, name, 1);
+            else
+                file = ShowDocument(ctx, doc, name);
+        } else if (toPrint) {
+            PrintDocument(ctx, BuildProxyDocument(ctx, r), name, 1);
+        } else {
+            file = ShowDocument(ctx, BuildProxyDocument(ctx, r), name);
+        }
     } catch (const office::OfficeError& e) {
         throw DocumentError(kError, QStringLiteral("Доверенность <b>не выведена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
     }
     ctx.SaveToLog(QStringLiteral("Формирование доверенности № ") + QString::number(r.number));
     return file;
+}
+
+ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& r)
+{
+    ctx.CheckConnection();
+    // A client with a Word blank of his own gets it instead of the form.
+    const QString word = ProxyWordBlank(ctx, r.orderId, true);
+    std::optional<office::WordDocument> doc;
+    std::optional<Workbook> wb;
+    if (!word.isEmpty())
+        doc.emplace(proxyWordDocument(ctx, r, word));
+    else
+        wb.emplace(BuildProxyDocument(ctx, r));
+    ProxyMail m;
+    m.word = doc.has_value();
+    m.firmId = r.firmId;
+    {
+        Query q(ctx.db(), QStringLiteral("select Исполнитель_ID, Клиент_ID from Заказы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), r.orderId).open();
+        if (!q.eof()) {
+            m.performerId = q.integer(QStringLiteral("Исполнитель_ID"));
+            m.clientId = q.integer(QStringLiteral("Клиент_ID"));
+        }
+    }
+    const QDir program(ctx.env().ProgramDir);
+    if (!program.mkpath(QStringLiteral("Доверенности")))
+        throw DocumentError(kError, QStringLiteral("Не удалось создать папку <b>Доверенности</b> в папке программы."));
+    const QString base =
+        program.filePath(QStringLiteral("Доверенности/") + QString::number(r.number) + QStringLiteral(" - Доверенность"));
+    m.file = base + QStringLiteral(".pdf");
+    QFile::remove(m.file);
+    try {
+        if (doc)
+            SaveDocumentAsPdf(ctx, *doc, m.file);
+        else
+            SaveDocumentAsPdf(ctx, *wb, m.file);
+    } catch (const office::OfficeError&) {
+        // Without a PDF the workbook itself goes.
+    }
+    if (!QFile::exists(m.file)) {
+        m.file = base + (doc ? QStringLiteral(".docx") : QStringLiteral(".xlsx"));
+        QFile::remove(m.file);
+        try {
+            if (doc)
+                doc->save(m.file);
+            else
+                wb->save(m.file);
+        } catch (const office::OfficeError& e) {
+            throw DocumentError(kError, QStringLiteral("Доверенность <b>не сохранена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+        }
+    }
+    ctx.SaveToLog(QStringLiteral("Формирование доверенности № ") + QString::number(r.number));
+    return m;
 }
 
 }  // namespace kv

@@ -1,8 +1,8 @@
 // "Доверенность" (form М-2) for the driver of an order: the next free
 // number of the firm and year, the number stored in the order, the sheet
 // filled from the blank Бланки/Доверенность_М2.xlsx (the client's folder,
-// then the firm's, the "_печать" variants first for a signed one), shown
-// or printed, and the audit line.
+// then the firm's, the "_печать" variants first for a signed one), shown,
+// printed or saved for the e-mail composer, and the audit line.
 #pragma once
 
 #include "platform/office/BlankSet.h"
@@ -86,10 +86,32 @@ struct ProxyOrder {
 };
 bool LoadProxyOrder(db::Database& db, int orderId, ProxyOrder& out);
 
+// The client's own Word blank of a power of attorney in his blank folder
+// (Бланки/Клиенты/<client>/Доверенность.docx, the "_печать" variant first
+// for a signed one); "" when he has none.
+QString ProxyWordBlank(AppContext& ctx, int orderId, bool signedBlank);
+
 // Stores the number in the order and fills the sheet. Throws DocumentError
 // (office errors included).
 office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r);
-// Builds it, shows it (the file) or prints it, and writes the audit line.
+// Builds it (on the client's Word blank when he has one), shows it (the
+// file) or prints it, and writes the audit line.
 QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint);
+
+// Whom the mailed power of attorney goes to: the order's performer (its
+// contacts, the order's one first) and the firm that sends it.
+struct ProxyMail {
+    int performerId = 0;
+    int clientId = 0;
+    int firmId = 0;
+    QString file;
+    bool word = false;  // the client's Word blank
+};
+// Builds it (the client's signed Word blank first, else the signed form)
+// and saves it as
+// "<number> - Доверенность.pdf", or as a document of that name when the PDF
+// cannot be made, in <program folder>/Доверенности/ (an older file of the
+// name replaced); the audit line.
+ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& r);
 
 }  // namespace kv

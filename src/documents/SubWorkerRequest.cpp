@@ -150,6 +150,13 @@ QString LoadedFirmRequisites(AppContext& ctx)
                                    firm.BIK));
 }
 
+QString PartyRequisitesBlock(AppContext& ctx, const PartyRequisites& p)
+{
+    const std::array<bool, 14>& boxes = ctx.options().system.OrderData;
+    return block(boxes, requisites(boxes, p.name, p.innLine, p.ogrn, p.okato, p.okpo, p.legal, p.actual, p.postal, p.phone, p.fax,
+                                   p.mail, p.account, p.bank, p.cor, p.bik));
+}
+
 QString AmountInWords(AppContext& ctx, Money sum)
 {
     TInWord words;

@@ -71,6 +71,12 @@ QString SaveSubRequestPdf(AppContext& ctx, const office::WordDocument& doc, cons
 // The requisites block of the own firm the requisites service holds, with
 // the lines "Реквизиты в заявке" allows.
 QString LoadedFirmRequisites(AppContext& ctx);
+// A party's requisites as the order blanks print them.
+struct PartyRequisites {
+    QString name, innLine, ogrn, okato, okpo, legal, actual, postal, phone, fax, mail, account, bank, cor, bik;
+};
+// Its block, with the lines "Реквизиты в заявке" allows.
+QString PartyRequisitesBlock(AppContext& ctx, const PartyRequisites& p);
 // The amount in words (roubles); 0 for an amount that has no words.
 QString AmountInWords(AppContext& ctx, Money sum);
 

@@ -1,5 +1,7 @@
 #include "documents/WayBillDocument.h"
 
+#include "documents/WayBillOlderForms.h"
+
 #include "documents/BlankDrawing.h"
 #include "documents/PDUnit.h"
 #include "documents/SheetFit.h"
@@ -59,6 +61,11 @@ void noteHeading(Sheet& s, int row, const QString& text)
 
 void noteColumns(Sheet& s)
 {
+    // The form is printed a page wide.
+    office::PageSetup page;
+    page.fitToPages = std::pair{1, 0};
+    page.left = page.right = 28;
+    s.setPageSetup(page);
     s.setColumnWidth(1, 1.0);
     for (int c = 2; c <= kNoteLastCol; ++c)
         s.setColumnWidth(c, 0.9);
@@ -148,54 +155,6 @@ Workbook noteBlank()
     return wb;
 }
 
-QString noteJoin(const QStringList& parts)
-{
-    QStringList kept;
-    for (const QString& p : parts)
-        if (!p.isEmpty())
-            kept << p;
-    return kept.join(QStringLiteral(" / "));
-}
-
-// The taxpayer number of an "ИНН/КПП" pair.
-QString noteInn(const QString& innKpp)
-{
-    const qsizetype slash = innKpp.indexOf(QLatin1Char('/'));
-    return slash < 0 ? innKpp : innKpp.left(slash);
-}
-
-QString noteParty(const QString& name, const QString& inn, const QString& address, const QString& phone)
-{
-    QString t = name + QStringLiteral(", ИНН ") + inn;
-    if (!address.isEmpty())
-        t += QStringLiteral(", ") + address;
-    if (!phone.isEmpty())
-        t += QStringLiteral(", тел.: ") + phone;
-    return t;
-}
-
-QString noteInfo(db::Database& db, int orderId, const QString& code)
-{
-    Query q(db);
-    q.add(QStringLiteral("select ПозИнфо from Инфо where Заказ_ID=:ID"));
-    q.add(QStringLiteral("and Позиция_ID=(select min(ID) from ИнфоПозиции where ИнфоКод=:Код)"));
-    q.bind(QStringLiteral("ID"), orderId).bind(QStringLiteral("Код"), code).open();
-    return q.eof() ? QString() : q.str(QStringLiteral("ПозИнфо"));
-}
-
-// A name position and its requisites: "name, requisites".
-QString noteCombined(db::Database& db, int orderId, const QString& name, const QString& requisites)
-{
-    QString t = noteInfo(db, orderId, name);
-    const QString r = noteInfo(db, orderId, requisites);
-    if (!r.isEmpty()) {
-        if (!t.isEmpty())
-            t += QStringLiteral(", ");
-        t += r;
-    }
-    return t;
-}
-
 // A number as the sheet's text: no trailing zeros, a decimal comma.
 QString noteNumber(double v)
 {
@@ -209,6 +168,52 @@ void noteSetIf(Sheet& s, Cell c, const QString& text)
 }
 
 }  // namespace
+
+QString WayBillJoin(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.isEmpty())
+            kept << p;
+    return kept.join(QStringLiteral(" / "));
+}
+
+QString WayBillInn(const QString& innKpp)
+{
+    const qsizetype slash = innKpp.indexOf(QLatin1Char('/'));
+    return slash < 0 ? innKpp : innKpp.left(slash);
+}
+
+QString WayBillParty(const QString& name, const QString& inn, const QString& address, const QString& phone)
+{
+    QString t = name + QStringLiteral(", ИНН ") + inn;
+    if (!address.isEmpty())
+        t += QStringLiteral(", ") + address;
+    if (!phone.isEmpty())
+        t += QStringLiteral(", тел.: ") + phone;
+    return t;
+}
+
+QString WayBillInfo(db::Database& db, int orderId, const QString& code)
+{
+    Query q(db);
+    q.add(QStringLiteral("select ПозИнфо from Инфо where Заказ_ID=:ID"));
+    q.add(QStringLiteral("and Позиция_ID=(select min(ID) from ИнфоПозиции where ИнфоКод=:Код)"));
+    q.bind(QStringLiteral("ID"), orderId).bind(QStringLiteral("Код"), code).open();
+    return q.eof() ? QString() : q.str(QStringLiteral("ПозИнфо"));
+}
+
+QString WayBillCombined(db::Database& db, int orderId, const QString& name, const QString& requisites)
+{
+    QString t = WayBillInfo(db, orderId, name);
+    const QString r = WayBillInfo(db, orderId, requisites);
+    if (!r.isEmpty()) {
+        if (!t.isEmpty())
+            t += QStringLiteral(", ");
+        t += r;
+    }
+    return t;
+}
 
 office::BlankSource WayBillBlankSource()
 {
@@ -227,6 +232,23 @@ office::BlankSource WayBillBlankSource()
     src.cells << office::BlankCell{1, {5, 2}, QStringLiteral("ТРАНСПОРТНАЯ НАКЛАДНАЯ")}
               << office::BlankCell{2, Sum, kSumMark};
     return src;
+}
+
+WayBillKind WayBillKindOf(const QDateTime& start)
+{
+    if (!start.isValid() || start >= QDateTime(QDate(2022, 3, 1), QTime(0, 0)))
+        return WayBillKind::Current;
+    if (start >= QDateTime(QDate(2021, 1, 1), QTime(0, 0)))
+        return WayBillKind::Form2021;
+    return WayBillKind::Older;
+}
+
+WayBillKind WayBillKindOfOrder(db::Database& db, int orderId)
+{
+    Query q(db, QStringLiteral("select НачалоЗаказа from Заказы where ID=:ID"));
+    q.bind(QStringLiteral("ID"), orderId).open();
+    return q.eof() || q.isNull(QStringLiteral("НачалоЗаказа")) ? WayBillKind::Current
+                                                               : WayBillKindOf(q.dateTime(QStringLiteral("НачалоЗаказа")));
 }
 
 QString WayBillDateTime(const QDateTime& t)
@@ -269,6 +291,11 @@ office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r)
     q.bind(QStringLiteral("ID"), r.orderId).open();
     if (q.eof())
         throw DocumentError(kNoteError, QStringLiteral("Заказ <b>не найден</b>."));
+    // Orders started before the current form was introduced get the form of
+    // their time.
+    const WayBillKind kind = WayBillKindOf(q.dateTime(QStringLiteral("НачалоЗаказа")));
+    if (kind != WayBillKind::Current)
+        return BuildOlderWayBill(ctx, r, kind);
 
     ExtractData firm(ctx);
     firm.LoadData(q.integer(QStringLiteral("Фирма_ID")));
@@ -288,11 +315,11 @@ office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r)
     Sheet& s = wb.sheet(1);
     Sheet& t = wb.sheet(2);
 
-    const QString client = noteParty(q.str(QStringLiteral("ПолноеНаим")), noteInn(q.str(QStringLiteral("ИННКПП"))),
+    const QString client = WayBillParty(q.str(QStringLiteral("ПолноеНаим")), WayBillInn(q.str(QStringLiteral("ИННКПП"))),
                                      q.str(QStringLiteral("КлтАдрес")), q.str(QStringLiteral("КлтТел")));
-    const QString performer = noteParty(q.str(QStringLiteral("ИспПолнНаим")), noteInn(q.str(QStringLiteral("ИспИННКПП"))),
+    const QString performer = WayBillParty(q.str(QStringLiteral("ИспПолнНаим")), WayBillInn(q.str(QStringLiteral("ИспИННКПП"))),
                                         q.str(QStringLiteral("ИспАдрес")), q.str(QStringLiteral("ИспТел")));
-    const QString own = noteParty(firm.FirmFullName, firm.INN, firm.Address, firm.Phone);
+    const QString own = WayBillParty(firm.FirmFullName, firm.INN, firm.Address, firm.Phone);
 
     s.set(Copy, 1.0);
     QString number = q.str(QStringLiteral("CltNum"));
@@ -324,7 +351,7 @@ office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r)
     s.set(Sender, r.cargoSender == 1 ? own : r.cargoSender == 2 ? performer : client);
     if (r.forwarder)
         s.set(ForwarderMark, QStringLiteral("√"));
-    const QString consignee = noteCombined(db, r.orderId, QStringLiteral("$ГП$"), QStringLiteral("$ГП_РЕКВИЗИТЫ$"));
+    const QString consignee = WayBillCombined(db, r.orderId, QStringLiteral("$ГП$"), QStringLiteral("$ГП_РЕКВИЗИТЫ$"));
     s.set(Receiver, consignee.isEmpty() ? client : consignee);
     if (r.cargoClient == 1)
         s.set(Customer, client);
@@ -333,15 +360,15 @@ office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r)
     const QString weight = q.str(QStringLiteral("Вес"));
     const QString volume = q.str(QStringLiteral("Объем"));
     s.set(Cargo, q.str(QStringLiteral("Груз")));
-    s.set(Places, noteJoin({places, packing}));
+    s.set(Places, WayBillJoin({places, packing}));
     // The apostrophe of the form keeps "12" a text; ours are texts already.
-    s.set(WeightVolume, noteJoin({weight, volume.isEmpty() ? QString() : volume + QStringLiteral(" м3")}));
+    s.set(WeightVolume, WayBillJoin({weight, volume.isEmpty() ? QString() : volume + QStringLiteral(" м3")}));
     const Money cost = q.money(QStringLiteral("CargoCost"));
     if (cost > Money()) {
         s.set(CargoCost, noteNumber(cost.toDouble()) + ctx.caches().Currency);
         s.cell(CargoCost).setAlignment(std::nullopt, VAlign::Center);
     }
-    noteSetIf(s, Papers, noteInfo(db, r.orderId, QStringLiteral("$ГРУЗ_ДОК$")));
+    noteSetIf(s, Papers, WayBillInfo(db, r.orderId, QStringLiteral("$ГРУЗ_ДОК$")));
     s.set(Conditions, q.str(QStringLiteral("Условия")));
     s.set(Carrier, r.cargoWorker == 1 ? performer : own);
 
@@ -378,13 +405,13 @@ office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r)
     if (ownership >= 1 && ownership <= 5)
         s.set(Ownership, double(kOwnershipCode[ownership]));
 
-    const QString consignor = noteCombined(db, r.orderId, QStringLiteral("$ГО$"), QStringLiteral("$ГО_РЕКВИЗИТЫ$"));
+    const QString consignor = WayBillCombined(db, r.orderId, QStringLiteral("$ГО$"), QStringLiteral("$ГО_РЕКВИЗИТЫ$"));
     const bool firmTakes = r.cargoReceiver == 1 || s.text(TakenFrom) == kFirmMark;
     s.set(TakenFrom, firmTakes ? own : consignor.isEmpty() ? client : consignor);
     const QString loadPoint = WayBillPoint(q.str(QStringLiteral("Загрузка")), false);
-    const QString loadInfo = noteInfo(db, r.orderId, QStringLiteral("$ПГ$"));
+    const QString loadInfo = WayBillInfo(db, r.orderId, QStringLiteral("$ПГ$"));
     s.set(LoadPlace, loadInfo.isEmpty() ? loadPoint : loadInfo);
-    noteSetIf(s, LoadPerson, noteInfo(db, r.orderId, QStringLiteral("$ПГ_ФИО$")));
+    noteSetIf(s, LoadPerson, WayBillInfo(db, r.orderId, QStringLiteral("$ПГ_ФИО$")));
     s.set(LoadTime, WayBillDateTime(start));
     if (!weight.isEmpty())
         s.set(LoadWeight, weight);
@@ -394,7 +421,7 @@ office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r)
     s.set(LoadDriver, shortDriver);
 
     const QString unloadPoint = WayBillPoint(q.str(QStringLiteral("Разгрузка")), true);
-    const QString unloadInfo = noteInfo(db, r.orderId, QStringLiteral("$СГ$"));
+    const QString unloadInfo = WayBillInfo(db, r.orderId, QStringLiteral("$СГ$"));
     t.set(UnloadPlace, unloadInfo.isEmpty() ? unloadPoint : unloadInfo);
     t.set(UnloadLine, unloadPoint);
     t.cell(UnloadLine).setAlignment(std::nullopt, VAlign::Top);

@@ -3,7 +3,8 @@
 // signed one): who stands as the consignor, the customer, the party the
 // cargo is taken over from, the carrier and the payer as the dialog
 // chose; the order's information positions win over the computed texts.
-// Shown, or saved for the e-mail composer; the audit line.
+// Shown, or saved for the e-mail composer; the audit line. Orders that
+// started before 01.03.2022 get the form of their time (WayBillOlderForms).
 #pragma once
 
 #include "platform/office/BlankSet.h"
@@ -14,6 +15,9 @@ namespace kv {
 
 class AppContext;
 
+namespace db {
+class Database;
+}
 namespace office {
 class Workbook;
 }
@@ -88,9 +92,26 @@ struct WayBillMail {
     QString file;
 };
 
+// The form by the order's start: the current one from 01.03.2022, the 2021
+// one from 01.01.2021, the older one before.
+enum class WayBillKind { Current, Form2021, Older };
+WayBillKind WayBillKindOf(const QDateTime& start);
+// The form of a stored order (the current one for an order not found).
+WayBillKind WayBillKindOfOrder(db::Database& db, int orderId);
+
 // The texts the boxes are made of (exposed for the tests).
 QString WayBillDateTime(const QDateTime& t);
 QString WayBillPoint(const QString& route, bool last);
+// The parts that are not empty, joined by " / ".
+QString WayBillJoin(const QStringList& parts);
+// The taxpayer number of an "ИНН/КПП" pair.
+QString WayBillInn(const QString& innKpp);
+// "name, ИНН n[, address][, тел.: phone]".
+QString WayBillParty(const QString& name, const QString& inn, const QString& address, const QString& phone);
+// The order's information position of the code ("" none).
+QString WayBillInfo(db::Database& db, int orderId, const QString& code);
+// A name position and its requisites: "name, requisites".
+QString WayBillCombined(db::Database& db, int orderId, const QString& name, const QString& requisites);
 
 // Fills the sheets. Throws DocumentError (a missing order, office errors).
 office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r);

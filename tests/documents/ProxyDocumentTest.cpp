@@ -3,7 +3,10 @@
 #include "DocumentsFixture.h"
 
 #include "documents/ProxyDocument.h"
+#include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +173,42 @@ TEST_P(ProxyDocumentTest, CreatingShowsTheFileAndLogsIt)
     EXPECT_FALSE(file.isEmpty());
     EXPECT_EQ(opener->opened, QStringList{file});
     EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Формирование доверенности № 15'")), 1);
+}
+
+// "Отправить @": the signed blank is filled and saved under its number in
+// the program's folder of powers of attorney; without a PDF converter the
+// workbook itself goes; the number is kept and the build logged.
+TEST_P(ProxyDocumentTest, MailingSavesTheSignedDocumentInItsFolder)
+{
+    scene();
+    const int performer = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("Перевозчик")}});
+    update(QStringLiteral("Заказы"), order, {{QStringLiteral("Исполнитель_ID"), performer}});
+
+    // A program folder of its own whose signed blank is marked.
+    test::TempDir program;
+    ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("Бланки")));
+    office::Workbook blank = office::Workbook::open(ctx.env().ProgramDir + QStringLiteral("Бланки/Доверенность_М2.xlsx"));
+    blank.sheet(1).set(Cell{60, 2}, QStringLiteral("подписано"));
+    blank.save(program.file(QStringLiteral("Бланки/Доверенность_М2_печать.xlsx")));
+    ctx.env().ProgramDir = program.path();
+    ctx.setConverter(std::make_shared<office::Converter>(program.file(QStringLiteral("no-converter"))));
+
+    ProxyRequest r = request();
+    r.signedBlank = true;
+    const ProxyMail m = SaveProxyForMail(ctx, r);
+    EXPECT_EQ(m.file, program.file(QStringLiteral("Доверенности/15 - Доверенность.xlsx")));
+    EXPECT_EQ(m.performerId, performer);
+    EXPECT_EQ(m.clientId, client);
+    EXPECT_EQ(m.firmId, 1);
+    office::Workbook back = office::Workbook::open(m.file);
+    EXPECT_EQ(back.sheet(1).text(Cell{60, 2}), "подписано") << "the signed blank";
+    EXPECT_EQ(back.sheet(1).text(proxydoc::Number), "15");
+    EXPECT_TRUE(opener->opened.isEmpty()) << "nothing shown";
+    EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(order)), 15);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Формирование доверенности № 15'")), 1);
+
+    // Again: the older file of the name is replaced.
+    r.number = 15;
+    EXPECT_EQ(SaveProxyForMail(ctx, r).file, m.file);
+    EXPECT_EQ(QDir(program.file(QStringLiteral("Доверенности"))).entryList(QDir::Files).size(), 1);
 }

@@ -10,6 +10,8 @@
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/DoverUnit.h"
 #include "documents/windows/WayBillUnit.h"
+#include "documents/WayBillOlderForms.h"
+#include "platform/office/Spreadsheet.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
@@ -480,6 +482,98 @@ TEST_P(BulkWindows, TheConsignmentNoteCommandBuildsTheNoteOfTheCurrentOrder)
     ctx.rights().ACCESS_DOC_TN = false;
     desk->Command(cmd::WayDocumentBtn)->trigger();
     settle();
+    EXPECT_EQ(window<TWayBillForm>(), nullptr);
+}
+
+// "Отправить @" of the power of attorney: offered once the program can
+// mail; the signed document is saved under its number and handed to the
+// composer with its subject and text. F1 opens the help page.
+TEST_P(BulkWindows, TheProxyIsMailedWithItsSubjectAndText)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    auto opener = std::make_shared<kv::test::RecordingOpener>();
+    ctx.setOpener(opener);
+    BindDocumentsCommands(*desk);
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+
+    select({1});
+    run(cmd::ProxyDocumentBtn);
+    TDoverForm* w = window<TDoverForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->SendBtn->isVisible()) << "no mail composer in this program";
+    const QString help = ctx.env().Settings.serviceUrl(QStringLiteral("/help/doverennost.html"));
+    QTest::keyClick(w, Qt::Key_F1);
+    if (!help.isEmpty()) {
+        ASSERT_FALSE(opener->opened.isEmpty());
+        EXPECT_EQ(opener->opened.last(), help);
+    }
+    w->CancelBtn->click();
+    settle();
+
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    run(cmd::ProxyDocumentBtn);
+    w = window<TDoverForm>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->SendBtn->isVisible());
+    for (const int points : {9, 12}) {
+        const kv::test::AppFontSize font(points);
+        kv::test::ShowLaidOut(w);
+        EXPECT_EQ(kv::test::TextFaults(w), QStringList()) << points;
+    }
+    const QString number = w->Number->text();
+    w->SendBtn->click();
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->titles().join(u',').toStdString();
+    ASSERT_EQ(sent.size(), 1);
+    const PayDocsMail& m = sent.first();
+    EXPECT_FALSE(m.client);
+    EXPECT_EQ(m.orderId, 1);
+    EXPECT_EQ(m.counterpartyId, value(QStringLiteral("select Исполнитель_ID from Заказы where ID=1")).toInt());
+    EXPECT_EQ(m.subject, QStringLiteral("Доверенность - ") + number);
+    EXPECT_EQ(m.text, QStringLiteral("Направляю доверенность № ") + number + QStringLiteral("."));
+    EXPECT_EQ(m.description, QStringLiteral("Доверенность № ") + number);
+    ASSERT_EQ(m.files.size(), 1);
+    EXPECT_TRUE(QFile::exists(m.files.first()));
+    EXPECT_TRUE(m.files.first().contains(QStringLiteral("/Доверенности/") + number + QStringLiteral(" - Доверенность.")))
+        << m.files.first().toStdString();
+    QFile::remove(m.files.first());
+    QDir(ctx.env().ProgramDir).rmdir(QStringLiteral("Доверенности"));
+    EXPECT_EQ(value(QStringLiteral("select Доверенность from Заказы where ID=1")).toString(), number);
+    EXPECT_EQ(window<TDoverForm>(), nullptr) << "closed after the build";
+}
+
+// An order of 2021 gets its note on the 2021 form; "Отправить @" shows it
+// and mails nothing (the older forms have no mail route).
+TEST_P(BulkWindows, TheConsignmentNoteOfAnOlderOrderIsShownNotMailed)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    auto opener = std::make_shared<kv::test::RecordingOpener>();
+    ctx.setOpener(opener);
+    BindDocumentsCommands(*desk);
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+    Query u(ctx.db(), QStringLiteral("update Заказы set НачалоЗаказа=:Start where ID=1"));
+    u.bind(QStringLiteral("Start"), QDateTime(QDate(2021, 6, 1), QTime(9, 0))).exec();
+
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    select({1});
+    run(cmd::WayDocumentBtn);
+    TWayBillForm* w = window<TWayBillForm>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->SendBtn->isVisible());
+    w->SendBtn->click();
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->titles().join(u',').toStdString();
+    EXPECT_TRUE(sent.isEmpty());
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened.first().endsWith(QStringLiteral(".xlsx")));
+    EXPECT_EQ(office::Workbook::open(opener->opened.first()).sheet(1).text(waybill2021::Copy), QStringLiteral("1"))
+        << "the 2021 form";
     EXPECT_EQ(window<TWayBillForm>(), nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
 
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,14 +98,17 @@ TDoverForm::TDoverForm(AppContext& ctx) : TChildForm(ctx)
     OKBtn->setDefault(true);
     PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
     PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
+    SendBtn = new QPushButton(QStringLiteral("Отправить @"), this);
+    SendBtn->setObjectName(QStringLiteral("SendBtn"));
     SignedReportBtn = new QPushButton(QStringLiteral("Уже подписанные"), this);
     SignedReportBtn->setObjectName(QStringLiteral("SignedReportBtn"));
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    for (QPushButton* b : {OKBtn, PrintOutBtn, SignedReportBtn})
+    for (QPushButton* b : {OKBtn, PrintOutBtn, SendBtn, SignedReportBtn})
         connect(b, &QPushButton::clicked, this, [this, b] { OKBtnClick(b); });
     buttons->addWidget(OKBtn);
     buttons->addWidget(PrintOutBtn);
+    buttons->addWidget(SendBtn);
     buttons->addWidget(SignedReportBtn);
     buttons->addStretch(1);
     buttons->addWidget(CancelBtn);
@@ -137,6 +142,26 @@ void TDoverForm::writeOptions()
     ini.writeBool(kSection, QStringLiteral("ShowOrder"), ShowOrder->isChecked());
 }
 
+void TDoverForm::FormActivate()
+{
+    SendBtn->setVisible(bool(FindPayDocsMailer(host())));
+}
+
+void TDoverForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/doverennost.html"));
+        if (!page.isEmpty())
+            ctx().opener().open(page);
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        CloseWindow();
+        return;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
 void TDoverForm::GetNextNumber()
 {
     Number->setText(QString::number(NextProxyNumber(ctx().db(), Firm_ID, ctx().clock().now().date().year())));
@@ -159,12 +184,23 @@ bool TDoverForm::OKBtnClick(QPushButton* sender)
     r.tonnage = !ProxyMode2->isChecked();
     r.showAuto = ShowAuto->isChecked();
     r.showOrder = ShowOrder->isChecked();
-    r.signedBlank = sender == SignedReportBtn;
+    // Mailed documents are signed ones.
+    const bool send = sender == SendBtn;
+    r.signedBlank = sender == SignedReportBtn || send;
     r.firmId = Firm_ID;
+    const PayDocsMailer mailer = send ? FindPayDocsMailer(host()) : PayDocsMailer();
+    if (send && !mailer)
+        return false;
     bool built = false;
+    ProxyMail mail;
     ui::RunGuarded([&] {
         try {
-            LastFile = CreateProxyDocument(ctx(), r, sender == PrintOutBtn);
+            if (send) {
+                mail = SaveProxyForMail(ctx(), r);
+                LastFile = mail.file;
+            } else {
+                LastFile = CreateProxyDocument(ctx(), r, sender == PrintOutBtn);
+            }
             built = true;
         } catch (const DocumentError& e) {
             ctx().messages().ShowInformation(e.title(), e.html());
@@ -174,6 +210,23 @@ bool TDoverForm::OKBtnClick(QPushButton* sender)
         return false;
     ui::RunGuarded([this] { writeOptions(); });
     ctx().notices().post({QStringLiteral("Заказы"), Order_ID, Change::Kind::Changed});
+    if (send) {
+        const QString number = QString::number(r.number);
+        PayDocsMail m;
+        m.client = false;
+        m.counterpartyId = mail.performerId;
+        m.firmId = mail.firmId;
+        m.orderId = Order_ID;
+        m.files = {mail.file};
+        m.description = QStringLiteral("Доверенность № ") + number;
+        m.byOrders = QString::number(Order_ID);
+        // The client's own blank is mailed with its own subject.
+        m.subject = (mail.word ? QStringLiteral("Доверенность № ") : QStringLiteral("Доверенность - ")) + number;
+        m.text = QStringLiteral("Направляю доверенность № ") + number + QStringLiteral(".");
+        CloseWindow();
+        mailer(m);
+        return true;
+    }
     CloseWindow();
     return true;
 }
@@ -199,7 +252,11 @@ TDoverForm* TDoverForm::Open(TChildWindowHost& host, int orderId, QAction* comma
                                                 else
                                                     w.GetNextNumber();
                                             },
-                                        .load = [](TDoverForm& w) { w.OKBtn->setFocus(); }});
+                                        .load =
+                                            [](TDoverForm& w) {
+                                                w.SendBtn->setVisible(bool(FindPayDocsMailer(w.host())));
+                                                w.OKBtn->setFocus();
+                                            }});
 }
 
 }  // namespace kv

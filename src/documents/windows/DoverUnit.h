@@ -2,6 +2,7 @@
 // (the one stored in the order, or the next free one of the firm and year),
 // the dates, the consumer and payer, the unit of the goods and two options;
 // "Открыть"/"Сформировать" shows the document, "Сразу печатать" prints it,
+// "Отправить @" hands the signed document to the e-mail composer,
 // "Уже подписанные" shows it from the signed blanks. The options are kept
 // for the next time.
 #pragma once
@@ -43,6 +44,7 @@ public:
     QCheckBox* ShowOrder = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* PrintOutBtn = nullptr;
+    QPushButton* SendBtn = nullptr;
     QPushButton* SignedReportBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
@@ -52,6 +54,10 @@ public:
     bool OKBtnClick(QPushButton* sender);
     // The file the last build showed ("" when printed).
     QString LastFile;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void FormActivate() override;
 
 private:
     void readOptions();

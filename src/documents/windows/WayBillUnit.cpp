@@ -160,7 +160,8 @@ bool TWayBillForm::OKBtnClick(QPushButton* sender)
     r.cargoWorker = CargoWorker->currentIndex();
     r.payCargo = PayCargo->currentIndex();
     r.forwarder = Forwarder->isChecked();
-    const bool send = sender == SendBtn;
+    // The older forms go by no mail: "Отправить @" shows them.
+    const bool send = sender == SendBtn && WayBillKindOfOrder(ctx().db(), Order_ID) == WayBillKind::Current;
     r.signedBlank = send;
     const PayDocsMailer mailer = send ? FindPayDocsMailer(host()) : PayDocsMailer();
     if (send && !mailer)

@@ -2,7 +2,8 @@
 // stands as the consignor, the customer, the party the cargo is taken over
 // from, the carrier and the payer, and the forwarder mark; "Сформировать"
 // shows the note, "Отправить @" hands the signed note to the e-mail
-// composer. The choices are kept for the next time once a note is built.
+// composer (a note on an older form is shown instead). The choices are
+// kept for the next time once a note is built.
 #pragma once
 
 #include "shell/windows/ChildForm.h"
