@@ -273,6 +273,7 @@ void TOrderForm::buildMainPage()
         if (m_filling == 0 && m_model)
             WorkerSearchChange(t);
     });
+    buildSearchPictures();
     connect(ClientSearch, &QLineEdit::editingFinished, this, [this] {
         if (m_filling > 0 || !m_model || m_model->record.ClientName.isEmpty())
             return;
@@ -609,7 +610,8 @@ namespace {
 // when none.
 int nextMatch(const QComboBox* box, const QString& text)
 {
-    const QString needle = text.trimmed().toLower();
+    // As the quick search: the text as typed, in any case.
+    const QString needle = text.toLower();
     if (needle.isEmpty())
         return -1;
     for (int i = std::max(box->currentIndex(), -1) + 1; i < box->count(); ++i)

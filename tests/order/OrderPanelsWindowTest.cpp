@@ -1,0 +1,287 @@
+// The order page's small panels driven through their controls: the "далее"
+// pictures of the client's and the performer's quick searches, the quick
+// search itself typed key by key, the time range (">>" and "<<") and the
+// dispatcher's contacts as the hint of its field.
+#include "OrderTestSupport.h"
+#include "order/OrderMainPage.h"
+#include "order/windows/OrderCommands.h"
+#include "order/windows/OrderUnit.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/windows/DesktopUnit.h"
+#include "ui/LinkLabel.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+using namespace kv;
+using kv::test::OrderDbTest;
+
+namespace panels {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Types the text as keys (QTest's own key clicks know ASCII only).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The entries of a list after the current one that hold the text, in list
+// order.
+QStringList matchesAfter(const QComboBox* box, const QString& text)
+{
+    QStringList out;
+    for (int i = box->currentIndex() + 1; i < box->count(); ++i)
+        if (box->itemText(i).contains(text, Qt::CaseInsensitive))
+            out << box->itemText(i);
+    return out;
+}
+
+}  // namespace panels
+
+class OrderPanels : public OrderDbTest {
+public:
+    void SetUp() override
+    {
+        OrderDbTest::SetUp();
+        ctx.env().WorkDir = tdb().dir().path();
+#define KV_GRANT_ACCESS7(section, key) ctx.rights().key = true;
+#define KV_GRANT_FIELD7(section, key) ctx.rights().key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRANT_ACCESS7, KV_GRANT_FIELD7)
+#undef KV_GRANT_ACCESS7
+#undef KV_GRANT_FIELD7
+        ctx.setMessages(std::shared_ptr<UserMessages>(&dialogs, [](UserMessages*) {}));
+        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+        LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindOrderCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        commands = TOrderCommands::Of(*desk);
+        commands->Files = std::make_shared<DiskOrderFileStore>(fileRoot);
+        commands->Keys = [] { return DuplicateKeys{}; };
+        desk->resize(1400, 900);
+        desk->show();
+        panels::settle();
+    }
+    void TearDown() override
+    {
+        dialogs.defaultAnswer = true;
+        desk.reset();
+        panels::settle();
+        OrderDbTest::TearDown();
+    }
+
+    std::unique_ptr<TDesktopForm> desk;
+    TOrderCommands* commands = nullptr;
+};
+KV_INSTANTIATE_DB_TEST(OrderPanels);
+
+TEST_P(OrderPanels, TheNextPicturesShowWithTheirBoxAndTakeTheNextMatchWithoutWrapping)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->NextSearch, nullptr);
+    ASSERT_NE(w->NextWorkerSearch, nullptr);
+    EXPECT_EQ(w->NextSearch->toolTip(), "далее");
+    EXPECT_EQ(w->NextWorkerSearch->toolTip(), "далее");
+    EXPECT_FALSE(w->NextSearch->icon().isNull());
+    EXPECT_FALSE(w->NextSearch->isVisible());
+    EXPECT_FALSE(w->NextWorkerSearch->isVisible());
+
+    // The client's box: the picture shows while it has the focus.
+    w->ClientSearch->setFocus();
+    panels::settle();
+    ASSERT_TRUE(w->ClientSearch->hasFocus());
+    EXPECT_TRUE(w->NextSearch->isVisible());
+    EXPECT_FALSE(w->NextWorkerSearch->isVisible());
+    panels::typeText(w->ClientSearch, "иент 1");
+    ASSERT_EQ(w->ClientName->currentText(), "Клиент 1");
+    const QStringList next = panels::matchesAfter(w->ClientName, "иент 1");
+    ASSERT_GE(next.size(), 2);
+    for (const QString& expected : next) {
+        QTest::mouseClick(w->NextSearch, Qt::LeftButton);
+        EXPECT_EQ(w->ClientName->currentText(), expected);
+        EXPECT_EQ(w->Model().record.ClientName, expected);
+        // The click leaves the focus in the box.
+        EXPECT_TRUE(w->ClientSearch->hasFocus());
+        EXPECT_TRUE(w->NextSearch->isVisible());
+    }
+    // After the last match nothing changes.
+    QTest::mouseClick(w->NextSearch, Qt::LeftButton);
+    EXPECT_EQ(w->ClientName->currentText(), next.last());
+
+    // The performer's box takes the focus: the pictures change places.
+    w->WorkerSearch->setFocus();
+    panels::settle();
+    EXPECT_FALSE(w->NextSearch->isVisible());
+    EXPECT_TRUE(w->NextWorkerSearch->isVisible());
+    panels::typeText(w->WorkerSearch, "нитель");
+    const QString first = w->WorkerName->currentText();
+    ASSERT_FALSE(first.isEmpty());
+    const QStringList performers = panels::matchesAfter(w->WorkerName, "нитель");
+    ASSERT_FALSE(performers.isEmpty());
+    QTest::mouseClick(w->NextWorkerSearch, Qt::LeftButton);
+    EXPECT_EQ(w->WorkerName->currentText(), performers.first());
+    EXPECT_EQ(w->Model().record.WorkerName, performers.first());
+
+    // Leaving the box hides its picture.
+    w->OKBtn->setFocus();
+    panels::settle();
+    EXPECT_FALSE(w->NextSearch->isVisible());
+    EXPECT_FALSE(w->NextWorkerSearch->isVisible());
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, TheQuickSearchTypedKeyByKeyKeepsTheLastMatchOfTheText)
+{
+    // Each key selects the first entry holding the text typed so far; a
+    // text of ten digits or more asks the tax numbers instead.
+    exec("update Клиенты set ИННКПП='7701234567/770101001' where Организация='Клиент 3'");
+    exec("update Клиенты set ИННКПП='5009876543/500901001' where Организация='Клиент 12'");
+    struct Case {
+        const char* typed;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        // "7" picks the first name holding a 7, which no later key changes
+        // while no name or tax number holds the text: the list is in name
+        // order, so "Клиент 17" comes before "Клиент 7".
+        {"7", "Клиент 17"},
+        {"770123456", "Клиент 17"},
+        // The tenth digit: the tax number's client.
+        {"7701234567", "Клиент 3"},
+        {"5009876543", "Клиент 12"},
+        {"ИЕНТ 2", "Клиент 2"},
+        // A name never matches through SQL patterns or quotes.
+        {"%", ""},
+        {"_", ""},
+        {"' or '1'='1", ""},
+    };
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    w->ClientSearch->setFocus();
+    panels::settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Each case starts from an empty box and no client.
+        QTest::keyClick(w->ClientSearch, Qt::Key_Backspace, Qt::ControlModifier);
+        w->ClearClient();
+        ASSERT_EQ(w->ClientName->currentText(), "");
+        panels::typeText(w->ClientSearch, QString::fromUtf8(c.typed));
+        EXPECT_EQ(w->ClientName->currentText(), QString::fromUtf8(c.chosen));
+    }
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, TheTimeRangeStartsFromTheTimesAndHidesAgain)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ShowTimePeriodBtn->text(), ">>");
+    EXPECT_EQ(w->ShowTimePeriodBtn->toolTip(), "Показать диапазон времени");
+    EXPECT_FALSE(w->TimePeriodPanel->isVisible());
+    w->StartTime->setTime(QTime(9, 30));
+    w->EndTime->setTime(QTime(17, 0));
+    // A range end already given keeps its value.
+    w->EndTimeTo->setTime(QTime(18, 45));
+    Q_EMIT w->ShowTimePeriodBtn->clicked();
+    EXPECT_TRUE(w->TimePeriodPanel->isVisible());
+    EXPECT_EQ(w->StartTimeTo->time(), QTime(9, 30));
+    EXPECT_EQ(w->EndTimeTo->time(), QTime(18, 45));
+    EXPECT_TRUE(w->Model().record.TimeWindows);
+    EXPECT_EQ(w->Model().record.StartTimeTo, QTime(9, 30));
+    EXPECT_EQ(w->Model().record.EndTimeTo, QTime(18, 45));
+    // Pressed again, nothing it shows changes.
+    w->StartTimeTo->setTime(QTime(11, 0));
+    Q_EMIT w->ShowTimePeriodBtn->clicked();
+    EXPECT_EQ(w->StartTimeTo->time(), QTime(11, 0));
+    EXPECT_TRUE(w->TimePeriodPanel->isVisible());
+
+    ASSERT_NE(w->HideTimePeriodBtn, nullptr);
+    EXPECT_EQ(w->HideTimePeriodBtn->toolTip(), "Скрыть диапазон времени");
+    Q_EMIT w->HideTimePeriodBtn->clicked();
+    EXPECT_FALSE(w->TimePeriodPanel->isVisible());
+    EXPECT_FALSE(w->Model().record.TimeWindows);
+    EXPECT_FALSE(w->Model().record.StartTimeTo.isValid());
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, TheDispatchersContactsAreTheHintOfItsField)
+{
+    exec("insert into Диспетчеры (ФИО, Контакты) values ('Петров П.', 'тел. +7 900 000-00-01')");
+    exec("insert into Диспетчеры (ФИО, Контакты) values ('О''Брайен', '')");
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const int source = w->OrderSourceCombo->findText("Диспетчер");
+    ASSERT_GE(source, 0);
+    w->OrderSourceCombo->setCurrentIndex(source);
+    panels::settle();
+    const int petrov = w->SpecCombo->findText("Петров П.");
+    ASSERT_GE(petrov, 0);
+    w->SpecCombo->setCurrentIndex(petrov);
+    EXPECT_EQ(w->SpecCombo->toolTip(), "тел. +7 900 000-00-01");
+    const int other = w->SpecCombo->findText("О'Брайен");
+    ASSERT_GE(other, 0);
+    w->SpecCombo->setCurrentIndex(other);
+    EXPECT_EQ(w->SpecCombo->toolTip(), "");
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, TheCargoMenuHasItsLinkAndRestingOnALinkOpensItsMenu)
+{
+    ctx.options().personal.FastMainMenu = true;
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->OpenGruzMenu, nullptr);
+    EXPECT_EQ(w->OpenGruzMenu->text(), "Еще");
+    EXPECT_TRUE(w->OpenGruzMenu->isVisible());
+    Q_EMIT w->OpenGruzMenu->clicked();
+    EXPECT_TRUE(w->GruzMenu->isVisible());
+    w->GruzMenu->hide();
+
+    const int source = w->OrderSourceCombo->findText("Диспетчер");
+    ASSERT_GE(source, 0);
+    w->OrderSourceCombo->setCurrentIndex(source);
+    panels::settle();
+    const QList<QPair<ui::TLinkLabel*, QMenu*>> links = {{w->OpenSourceMenu, w->SourceMenu},
+                                                          {w->OpenSpecMenu, w->SpecMenu},
+                                                          {w->OpenTarifMenu, w->TarifMenu},
+                                                          {w->OpenGruzMenu, w->GruzMenu},
+                                                          {w->OpenWorkerMenu, w->WorkerMenu}};
+    for (const auto& [link, menu] : links) {
+        SCOPED_TRACE(link->objectName().toStdString());
+        ASSERT_TRUE(link->isVisible());
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QCoreApplication::sendEvent(link, &enter);
+        EXPECT_TRUE(w->OpenTimer->isActive());
+        // What the timer does when it fires.
+        w->OpenTimerTimer();
+        EXPECT_TRUE(menu->isVisible());
+        menu->hide();
+        // Leaving the link first disarms it.
+        QCoreApplication::sendEvent(link, &enter);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(link, &leave);
+        EXPECT_FALSE(w->OpenTimer->isActive());
+    }
+    w->CloseWindow();
+    panels::settle();
+}
