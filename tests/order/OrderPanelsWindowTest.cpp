@@ -6,6 +6,7 @@
 #include "order/OrderMainPage.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderUnit.h"
+#include "order/windows/OrderWorkerUnit.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/LinkLabel.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimeEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 using namespace kv;
@@ -282,6 +285,51 @@ TEST_P(OrderPanels, TheCargoMenuHasItsLinkAndRestingOnALinkOpensItsMenu)
         QCoreApplication::sendEvent(link, &leave);
         EXPECT_FALSE(w->OpenTimer->isActive());
     }
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, AddingAStageToANewOrderStoresTheOrderFirst)
+{
+    const auto stageWindows = [this] {
+        int n = 0;
+        for (TChildForm* c : desk->ChildWindows())
+            n += qobject_cast<TOrderWorkerForm*>(c) != nullptr;
+        return n;
+    };
+    const qlonglong before = scalar("select count(*) from Заказы");
+
+    // An order that cannot be stored takes no stage.
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->MultiModalPage);
+    ASSERT_TRUE(w->AddSubWorkerBtn->isEnabled());
+    EXPECT_FALSE(w->EditSubWorkerBtn->isEnabled());
+    dialogs.clear();
+    w->AddSubWorkerBtn->click();
+    panels::settle();
+    EXPECT_FALSE(dialogs.titles().isEmpty());
+    EXPECT_EQ(stageWindows(), 0);
+    EXPECT_EQ(scalar("select count(*) from Заказы"), before);
+    EXPECT_FALSE(w->Model().record.stored());
+
+    // Filled in, it is stored and the stage window opens on it.
+    const OrderRecord sample = samples->order(3, QDateTime(QDate(2024, 5, 15), QTime(9, 0)));
+    for (const auto& [box, text] : {std::pair{w->ClientName, sample.ClientName}, std::pair{w->ClientFaceCombo, sample.ClientFaceCombo},
+                                    std::pair{w->AutoType, sample.AutoType}, std::pair{w->WorkerName, sample.WorkerName},
+                                    std::pair{w->OrderSourceCombo, sample.OrderSourceCombo}}) {
+        const int i = box->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+        panels::settle();
+    }
+    dialogs.clear();
+    w->AddSubWorkerBtn->click();
+    panels::settle();
+    ASSERT_EQ(scalar("select count(*) from Заказы"), before + 1) << dialogs.titles().join(u',').toStdString();
+    EXPECT_TRUE(w->Model().record.stored());
+    EXPECT_EQ(stageWindows(), 1);
+    EXPECT_TRUE(w->AddSubWorkerBtn->isEnabled());
     w->CloseWindow();
     panels::settle();
 }
