@@ -7,8 +7,11 @@
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
+#include "clients/windows/TarifEditUnit.h"
+#include "fleet/windows/TrailerEditUnit.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 
 #include <QComboBox>
@@ -332,4 +335,103 @@ TEST_P(OrderPanels, AddingAStageToANewOrderStoresTheOrderFirst)
     EXPECT_TRUE(w->AddSubWorkerBtn->isEnabled());
     w->CloseWindow();
     panels::settle();
+}
+
+namespace panels {
+
+// Opens the menu through its link and runs the item; false when it is off.
+bool runItem(ui::TLinkLabel* opener, QMenu* menu, const QString& caption)
+{
+    Q_EMIT opener->clicked();
+    QAction* a = TOrderForm::MenuItem(menu, caption);
+    const bool on = a && a->isEnabled() && a->isVisible();
+    menu->hide();
+    if (on)
+        a->trigger();
+    settle();
+    return on;
+}
+
+template <class T>
+T* window(TDesktopForm& desk, const QString& name)
+{
+    for (TChildForm* c : desk.ChildWindows())
+        if (c->objectName().startsWith(name))
+            if (auto* w = qobject_cast<T*>(c))
+                return w;
+    return nullptr;
+}
+
+}  // namespace panels
+
+TEST_P(OrderPanels, TheOwnRatesCardIsItsRateEditorAndANewTrailerNeedsNoVehicle)
+{
+    OrderRecord r = sample(1);
+    r.OrderNumberShown = false;
+    stored(r);
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    const QString tag = QString::number(w->Tag);
+
+    // The order's own rate: its card is the rate editor of the order.
+    const QString own = QStringLiteral("Тариф по заказу № ") + w->Model().numberText();
+    w->TarifName->addItem(own);
+    w->TarifName->setCurrentIndex(w->TarifName->count() - 1);
+    w->FixTarif->setChecked(false);
+    panels::settle();
+    ASSERT_EQ(w->TarifName->currentText(), own);
+    ASSERT_TRUE(w->TarifChangeBtn->isVisible() && w->TarifChangeBtn->isEnabled());
+    EXPECT_TRUE(panels::runItem(w->OpenTarifMenu, w->TarifMenu, "Карточка тарифа"));
+    auto* rate = panels::window<TTarifEditForm>(*desk, "OrderNewTarifForm" + tag);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->TarifName->text(), own);
+    EXPECT_EQ(panels::window<TTarifEditForm>(*desk, "TarifCardForm" + tag), nullptr);
+
+    // "Создать" of the trailer with no vehicle chosen.
+    EXPECT_TRUE(panels::runItem(w->OpenAutoMenu, w->AutoMenu, "Отменить"));
+    ASSERT_EQ(w->AutoCombo->currentText(), "");
+    EXPECT_TRUE(panels::runItem(w->OpenTrailerMenu, w->TrailerMenu, "Создать"));
+    EXPECT_NE(panels::window<TTrailerEditForm>(*desk, "OrderTrailerEditForm" + tag), nullptr);
+
+    // The client's menu follows the lock, and again when it is lifted.
+    const QStringList lockable = {"Создать", "Поиск клиента", "Выбрать договор", "Справочник клиентов", "Отменить"};
+    const auto states = [&] {
+        Q_EMIT w->OpenClientMenu->clicked();
+        QStringList on;
+        for (const QString& caption : lockable)
+            if (QAction* a = TOrderForm::MenuItem(w->ClientMenu, caption); a && a->isEnabled())
+                on << caption;
+        w->ClientMenu->hide();
+        return on;
+    };
+    // "Выбрать договор" is offered while there are several contract kinds.
+    ctx.caches().ContractType = {"Разовый", "Рамочный"};
+    EXPECT_EQ(states(), lockable);
+    w->Model().locks.order = true;
+    EXPECT_EQ(states(), QStringList());
+    w->Model().locks.order = false;
+    EXPECT_EQ(states(), lockable);
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, ThePicturesAndTheTimeRangeFitAtNineAndTwelvePoints)
+{
+    if (server())
+        GTEST_SKIP() << "the layout does not depend on the database";
+    for (int points : {9, 12}) {
+        const test::AppFontSize size(points);
+        TOrderForm* w = commands->OrderCreateBtnClick();
+        ASSERT_NE(w, nullptr);
+        w->SubWindow()->showMaximized();
+        Q_EMIT w->ShowTimePeriodBtn->clicked();
+        w->ClientSearch->setFocus();
+        panels::settle();
+        test::SettleLayouts();
+        ASSERT_TRUE(w->NextSearch->isVisible());
+        ASSERT_TRUE(w->HideTimePeriodBtn->isVisible());
+        EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " pt";
+        w->CloseWindow();
+        panels::settle();
+    }
 }
