@@ -435,3 +435,46 @@ TEST_P(OrderPanels, ThePicturesAndTheTimeRangeFitAtNineAndTwelvePoints)
         panels::settle();
     }
 }
+
+TEST_P(OrderPanels, ThePackingsContextMenuAndTheConditionsMenuShowTheirStates)
+{
+    OrderRecord r = sample(1);
+    r.OrderNumberShown = false;
+    stored(r);
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+
+    // A right click on the packing, filled or not, offers its kinds.
+    w->GruzComplect->setText(QStringLiteral("мешки"));
+    Q_EMIT w->GruzComplect->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_TRUE(w->ComplectMenu->isVisible());
+    QAction* boxes = TOrderForm::MenuItem(w->ComplectMenu, "коробки");
+    ASSERT_NE(boxes, nullptr);
+    w->ComplectMenu->hide();
+    boxes->trigger();
+    EXPECT_EQ(w->GruzComplect->text(), "коробки");
+
+    // "Условия": the two ticks as the order holds them.
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    panels::settle();
+    ASSERT_TRUE(w->CondSubMenu->isVisible() && w->CondSubMenu->isEnabled());
+    w->Model().FreezeWorker(true);
+    Q_EMIT w->CondSubMenu->clicked();
+    QAction* nal = TOrderForm::MenuItem(w->CondMenu, "Показать сумму разницы");
+    QAction* freeze = TOrderForm::MenuItem(w->CondMenu, "Заморозить сумму");
+    ASSERT_TRUE(nal && freeze);
+    EXPECT_TRUE(w->CondMenu->isVisible());
+    EXPECT_TRUE(freeze->isChecked());
+    EXPECT_FALSE(nal->isChecked());
+    w->CondMenu->hide();
+    nal->trigger();
+    EXPECT_TRUE(w->Model().record.NalToWorker);
+    Q_EMIT w->CondSubMenu->clicked();
+    nal = TOrderForm::MenuItem(w->CondMenu, "Показать сумму разницы");
+    ASSERT_NE(nal, nullptr);
+    EXPECT_TRUE(nal->isChecked());
+    w->CondMenu->hide();
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    panels::settle();
+}

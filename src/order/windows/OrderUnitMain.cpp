@@ -173,12 +173,15 @@ void TOrderForm::buildMainPage()
     ComplectMenu->setObjectName(QStringLiteral("ComplectMenu"));
     LoadTypeMenu = new QMenu(this);
     LoadTypeMenu->setObjectName(QStringLiteral("LoadTypeMenu"));
-    // The loading type's own context menu offers the kinds whether it is empty or not.
-    GruzLoad->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GruzLoad, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (GruzLoad->isEnabled() && !GruzLoad->isReadOnly())
-            PopupCargoMenu(GruzLoad, GruzLoad->mapToGlobal(p));
-    });
+    // The loading type's and the packing's own context menus offer the kinds
+    // whether the field is empty or not.
+    for (QLineEdit* e : {GruzLoad, GruzComplect}) {
+        e->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(e, &QLineEdit::customContextMenuRequested, this, [this, e](const QPoint& p) {
+            if (e->isEnabled() && !e->isReadOnly())
+                PopupCargoMenu(e, e->mapToGlobal(p));
+        });
+    }
     GruzCnt->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), GruzCnt));
     suggest(this, ctx(), Load, AutoCompleteLists::LoadAddress);
     suggest(this, ctx(), Unload, AutoCompleteLists::UnloadAddress);
