@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QTest>
+#include <QTableWidget>
 #include <QTimeEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -431,6 +432,11 @@ TEST_P(OrderPanels, ThePicturesAndTheTimeRangeFitAtNineAndTwelvePoints)
         ASSERT_TRUE(w->NextSearch->isVisible());
         ASSERT_TRUE(w->HideTimePeriodBtn->isVisible());
         EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " pt";
+        // "Найти" beside "Заполнить все" of the information page.
+        w->Pager->setCurrentWidget(w->InfoPage);
+        test::SettleLayouts();
+        EXPECT_TRUE(w->InfoFindBtn->isVisible());
+        EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " pt, information page";
         w->CloseWindow();
         panels::settle();
     }
@@ -475,6 +481,30 @@ TEST_P(OrderPanels, ThePackingsContextMenuAndTheConditionsMenuShowTheirStates)
     EXPECT_TRUE(nal->isChecked());
     w->CondMenu->hide();
     dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, FindOfTheInformationPageOpensTheEarlierValuesOfTheCurrentRow)
+{
+    exec("insert into ИнфоПозиции (Наименование, ИнфоКод) values ('Грузоотправитель', '$ГО$')");
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    const QString name = "InfoBaseForm" + QString::number(w->Tag);
+    w->Pager->setCurrentWidget(w->InfoPage);
+    panels::settle();
+    ASSERT_NE(w->InfoFindBtn, nullptr);
+    ASSERT_TRUE(w->InfoFindBtn->isVisible() && w->InfoFindBtn->isEnabled());
+    ASSERT_GT(w->InfoGrid->rowCount(), 0);
+    // No row chosen: nothing opens.
+    w->InfoGrid->setCurrentCell(-1, -1);
+    Q_EMIT w->InfoFindBtn->clicked();
+    panels::settle();
+    EXPECT_EQ(panels::window<TChildForm>(*desk, name), nullptr);
+    w->InfoGrid->setCurrentCell(0, 0);
+    Q_EMIT w->InfoFindBtn->clicked();
+    panels::settle();
+    EXPECT_NE(panels::window<TChildForm>(*desk, name), nullptr);
     w->CloseWindow();
     panels::settle();
 }

@@ -387,6 +387,7 @@ public:
     void DropFiles(const QStringList& paths);
     // ---- Main page: searches, contact panel, information (OrderUnitMain.cpp)
     QPushButton* FillInfoBtn = nullptr;  // "Заполнить все"
+    ui::TLinkLabel* InfoFindBtn = nullptr;  // "Найти": earlier values of the current row's position
     QGroupBox* ContactPanel = nullptr;
     QLabel* GOGPLabel = nullptr;
     QLineEdit* GOGP = nullptr;

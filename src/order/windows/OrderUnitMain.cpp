@@ -304,9 +304,18 @@ void TOrderForm::buildMainPage()
     if (auto* v = qobject_cast<QVBoxLayout*>(InfoPage->layout())) {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
+        InfoFindBtn = new ui::TLinkLabel(QStringLiteral("Найти"), InfoPage);
+        InfoFindBtn->setObjectName(QStringLiteral("InfoFindBtn"));
+        InfoFindBtn->setToolTip(QStringLiteral("Значения этой позиции из прошлых заказов"));
+        row->addWidget(InfoFindBtn);
         row->addWidget(FillInfoBtn);
         v->insertLayout(0, row);
     }
+    if (InfoFindBtn)
+        connect(InfoFindBtn, &ui::TLinkLabel::clicked, this, [this] {
+            if (m_filling == 0 && m_model)
+                ui::RunGuarded([this] { OpenInfoBase(InfoGrid->currentRow()); });
+        });
     connect(FillInfoBtn, &QPushButton::clicked, this, [this] {
         if (m_filling == 0 && m_model)
             FillInfoBtnClick();
@@ -382,6 +391,8 @@ void TOrderForm::showInfoGrid()
     }
     InfoGrid->setEnabled(true);
     FillInfoBtn->setEnabled(editable);
+    if (InfoFindBtn)
+        InfoFindBtn->setEnabled(editable);
     // The contact panel goes with the grid: without the information page there is none.
     const bool panel = m_model->rules.visible(QStringLiteral("InfoPage")) && editable;
     for (QLineEdit* e : {GOGP, GOGPData, ContactFace, ContactPhone})
