@@ -508,3 +508,31 @@ TEST_P(OrderPanels, FindOfTheInformationPageOpensTheEarlierValuesOfTheCurrentRow
     w->CloseWindow();
     panels::settle();
 }
+
+TEST_P(OrderPanels, AChoiceInAListMovesTheFocusToTheStoreButtonButNotFromASearchBox)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    // Chosen while the quick search has the focus: the focus stays there.
+    w->ClientSearch->setFocus();
+    panels::settle();
+    const int client = w->ClientName->findText("Клиент 1");
+    ASSERT_GE(client, 0);
+    w->ClientName->setCurrentIndex(client);
+    Q_EMIT w->ClientName->activated(client);
+    EXPECT_FALSE(w->Timer->isActive());
+    panels::settle();
+    EXPECT_TRUE(w->ClientSearch->hasFocus());
+
+    // Chosen in the list itself: the store button takes the focus once the
+    // list has closed.
+    w->AutoType->setFocus();
+    panels::settle();
+    ASSERT_GT(w->AutoType->count(), 0);
+    w->AutoType->setCurrentIndex(0);
+    Q_EMIT w->AutoType->activated(0);
+    EXPECT_TRUE(w->Timer->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->OKBtn->hasFocus(); }, 5000));
+    w->CloseWindow();
+    panels::settle();
+}

@@ -654,6 +654,8 @@ private:
     void buildCommandMenus();
     void buildExtraMenus();
     void buildSearchPictures();
+    // A choice made in a look-up list moves the focus to the store button.
+    void buildChoiceFocus();
 public:
     // The "далее" pictures: seen while their search box has the focus.
     void ShowSearchPictures();

@@ -277,6 +277,7 @@ void TOrderForm::buildMainPage()
             WorkerSearchChange(t);
     });
     buildSearchPictures();
+    buildChoiceFocus();
     connect(ClientSearch, &QLineEdit::editingFinished, this, [this] {
         if (m_filling > 0 || !m_model || m_model->record.ClientName.isEmpty())
             return;

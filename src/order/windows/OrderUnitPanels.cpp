@@ -1,12 +1,14 @@
 // Small panels of the order page: the "далее" pictures beside the client's
-// and the performer's quick search boxes, and the time range of the start
-// and the end (">>" shows it, "<<" on it hides it).
+// and the performer's quick search boxes, the time range of the start and
+// the end (">>" shows it, "<<" on it hides it), and the focus that goes to
+// the store button after a choice in a list.
 #include "order/windows/OrderUnit.h"
 
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/RibbonIcons.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -73,6 +75,19 @@ void TOrderForm::buildSearchPictures()
     };
     NextSearch = picture(ClientSearch, "NextSearch", &TOrderForm::NextSearchClick);
     NextWorkerSearch = picture(WorkerSearch, "NextWorkerSearch", &TOrderForm::NextWorkerSearchClick);
+}
+
+void TOrderForm::buildChoiceFocus()
+{
+    // Once the list has closed: the timer fires after it. A choice made by
+    // the quick searches leaves the focus in their box.
+    for (QComboBox* box : {ClientName, ClientFaceCombo, AutoType, TarifName, WorkerName, AutoCombo, DriverCombo,
+                           OrderSourceCombo, SpecCombo, AgentCombo, ClientPayType, CurrencyType, WorkerPayType,
+                           OrderState, CLT_Firm, WRK_Firm})
+        connect(box, &QComboBox::activated, this, [this] {
+            if (m_model && !ClientSearch->hasFocus() && !WorkerSearch->hasFocus())
+                focusOk();
+        });
 }
 
 void TOrderForm::ShowSearchPictures()
