@@ -14,7 +14,10 @@
 #include "support/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QStringListModel>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMenu>
@@ -533,6 +536,44 @@ TEST_P(OrderPanels, AChoiceInAListMovesTheFocusToTheStoreButtonButNotFromASearch
     Q_EMIT w->AutoType->activated(0);
     EXPECT_TRUE(w->Timer->isActive());
     EXPECT_TRUE(QTest::qWaitFor([w] { return w->OKBtn->hasFocus(); }, 5000));
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, TheAddressAndCargoSuggestionsComeWithTheThirdCharacter)
+{
+    ctx.options().system.SameMode = 1;
+    RememberOrderItems(ctx, {"Москва, Тверская 1"}, {"Тверь, Советская 2"}, "Пианино 'Красный Октябрь'");
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        QLineEdit* field;
+        const char* typed;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {w->Load, "мо", {}},
+        {w->Load, "мос", {"Москва, Тверская 1"}},
+        {w->Unload, "тве", {"Тверь, Советская 2"}},
+        {w->Gruz, "пи", {}},
+        // Quotes are text.
+        {w->Gruz, "'кр", {"Пианино 'Красный Октябрь'"}},
+        {w->Gruz, "пиа", {"Пианино 'Красный Октябрь'"}},
+        {w->Gruz, "%", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.field->setFocus();
+        c.field->clear();
+        panels::typeText(c.field, QString::fromUtf8(c.typed));
+        QCompleter* completer = c.field->completer();
+        ASSERT_NE(completer, nullptr);
+        auto* model = qobject_cast<QStringListModel*>(completer->model());
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->stringList(), c.shown);
+        c.field->clear();
+        completer->popup()->hide();
+    }
     w->CloseWindow();
     panels::settle();
 }
