@@ -52,8 +52,8 @@ TEST(RibbonIcons, EveryCommandOfTheRibbonHasItsIconFile)
         EXPECT_FALSE(RibbonIcon(c.icon, true, 32).isNull()) << c.icon.toStdString();
         used.insert(c.icon);
     }
-    // Drawn in windows' grids rather than on the ribbon.
-    for (const char* name : {"contract-scan", "contract-signed", "contract-sent"})
+    // Drawn in windows' grids and beside their fields rather than on the ribbon.
+    for (const char* name : {"contract-scan", "contract-signed", "contract-sent", "next-match"})
         used.insert(QString::fromLatin1(name));
     // No file lies there unused.
     for (const QString& name : RibbonIconNames())

@@ -417,9 +417,10 @@ void TOrderForm::ShowRecord()
     CurCLT = m_model->record.ClientName;
     CurWRK = m_model->record.WorkerName;
     showCaption();
-    LoadWorkerList();
     showLists();
     applyRules();
+    // After the rules: the stage buttons also go by the order's state.
+    LoadWorkerList();
     applyColors();
     layoutMoneyPanels();
     showOrderPage();

@@ -40,6 +40,7 @@ class QTabWidget;
 class QTableWidget;
 class QTimeEdit;
 class QTimer;
+class QToolButton;
 
 namespace kv {
 
@@ -150,6 +151,7 @@ public:
     // ---- Order page ----------------------------------------------------------
     QComboBox* ClientName = nullptr;
     QLineEdit* ClientSearch = nullptr;
+    QToolButton* NextSearch = nullptr;  // "далее", seen while the search box has the focus
     QComboBox* ClientFaceCombo = nullptr;
     ui::THtmlLabel* CltContract = nullptr;
     QComboBox* AutoType = nullptr;
@@ -160,7 +162,12 @@ public:
     QTimeEdit* StartTime = nullptr;
     QDateEdit* EndDate = nullptr;
     QTimeEdit* EndTime = nullptr;
-    ui::TLinkLabel* ShowTimePeriodBtn = nullptr;
+    ui::TLinkLabel* ShowTimePeriodBtn = nullptr;  // ">>": the time range shown
+    ui::TLinkLabel* HideTimePeriodBtn = nullptr;  // "<<": hidden again
+    // ">>": an end of the range still at 00:00 starts from its time; the
+    // range is shown.
+    void ShowTimePeriodBtnClick();
+    void HideTimePeriodBtnClick();
     QWidget* TimePeriodPanel = nullptr;
     QTimeEdit* StartTimeTo = nullptr;
     QTimeEdit* EndTimeTo = nullptr;
@@ -180,6 +187,7 @@ public:
     void RouteEditBtnClick();
     QComboBox* WorkerName = nullptr;
     QLineEdit* WorkerSearch = nullptr;
+    QToolButton* NextWorkerSearch = nullptr;
     QComboBox* AgentCombo = nullptr;
     ui::THtmlLabel* WrkContract = nullptr;
     QComboBox* AutoCombo = nullptr;
@@ -379,6 +387,7 @@ public:
     void DropFiles(const QStringList& paths);
     // ---- Main page: searches, contact panel, information (OrderUnitMain.cpp)
     QPushButton* FillInfoBtn = nullptr;  // "Заполнить все"
+    ui::TLinkLabel* InfoFindBtn = nullptr;  // "Найти": earlier values of the current row's position
     QGroupBox* ContactPanel = nullptr;
     QLabel* GOGPLabel = nullptr;
     QLineEdit* GOGP = nullptr;
@@ -476,6 +485,7 @@ public:
     ui::TLinkLabel* OpenAutoMenu = nullptr;
     ui::TLinkLabel* OpenTrailerMenu = nullptr;
     ui::TLinkLabel* OpenDriverMenu = nullptr;
+    ui::TLinkLabel* OpenGruzMenu = nullptr;  // the cargo's menu
     QMenu* ClientFaceMenu = nullptr;
     QMenu* AutoTypeMenu = nullptr;
     QMenu* WorkerMenu = nullptr;
@@ -643,6 +653,13 @@ private:
     void buildSourceMenus();
     void buildCommandMenus();
     void buildExtraMenus();
+    void buildSearchPictures();
+    // A choice made in a look-up list moves the focus to the store button.
+    void buildChoiceFocus();
+public:
+    // The "далее" pictures: seen while their search box has the focus.
+    void ShowSearchPictures();
+private:
     void buildWayMenus();
     bool wayEnds(QString& from, QString& to);
     // The field's list is off while its menu is open.

@@ -146,7 +146,8 @@ void TOrderForm::buildDraftMenus()
     connect(OpenTimer, &QTimer::timeout, this, [this] { OpenTimerTimer(); });
     auto* hover = new HoverLinks(this);
     for (ui::TLinkLabel* l : {OpenClientMenu, OpenClientFaceMenu, OpenAutoTypeMenu, OpenWorkerMenu, OpenAgentMenu,
-                              OpenAutoMenu, OpenTrailerMenu, OpenDriverMenu, OpenLoadMenu, OpenUploadMenu})
+                              OpenAutoMenu, OpenTrailerMenu, OpenDriverMenu, OpenLoadMenu, OpenUploadMenu,
+                              OpenSourceMenu, OpenSpecMenu, OpenTarifMenu, OpenGruzMenu})
         if (l)
             l->installEventFilter(hover);
 }

@@ -173,12 +173,15 @@ void TOrderForm::buildMainPage()
     ComplectMenu->setObjectName(QStringLiteral("ComplectMenu"));
     LoadTypeMenu = new QMenu(this);
     LoadTypeMenu->setObjectName(QStringLiteral("LoadTypeMenu"));
-    // The loading type's own context menu offers the kinds whether it is empty or not.
-    GruzLoad->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GruzLoad, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (GruzLoad->isEnabled() && !GruzLoad->isReadOnly())
-            PopupCargoMenu(GruzLoad, GruzLoad->mapToGlobal(p));
-    });
+    // The loading type's and the packing's own context menus offer the kinds
+    // whether the field is empty or not.
+    for (QLineEdit* e : {GruzLoad, GruzComplect}) {
+        e->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(e, &QLineEdit::customContextMenuRequested, this, [this, e](const QPoint& p) {
+            if (e->isEnabled() && !e->isReadOnly())
+                PopupCargoMenu(e, e->mapToGlobal(p));
+        });
+    }
     GruzCnt->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), GruzCnt));
     suggest(this, ctx(), Load, AutoCompleteLists::LoadAddress);
     suggest(this, ctx(), Unload, AutoCompleteLists::UnloadAddress);
@@ -273,6 +276,8 @@ void TOrderForm::buildMainPage()
         if (m_filling == 0 && m_model)
             WorkerSearchChange(t);
     });
+    buildSearchPictures();
+    buildChoiceFocus();
     connect(ClientSearch, &QLineEdit::editingFinished, this, [this] {
         if (m_filling > 0 || !m_model || m_model->record.ClientName.isEmpty())
             return;
@@ -300,9 +305,18 @@ void TOrderForm::buildMainPage()
     if (auto* v = qobject_cast<QVBoxLayout*>(InfoPage->layout())) {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
+        InfoFindBtn = new ui::TLinkLabel(QStringLiteral("Найти"), InfoPage);
+        InfoFindBtn->setObjectName(QStringLiteral("InfoFindBtn"));
+        InfoFindBtn->setToolTip(QStringLiteral("Значения этой позиции из прошлых заказов"));
+        row->addWidget(InfoFindBtn);
         row->addWidget(FillInfoBtn);
         v->insertLayout(0, row);
     }
+    if (InfoFindBtn)
+        connect(InfoFindBtn, &ui::TLinkLabel::clicked, this, [this] {
+            if (m_filling == 0 && m_model)
+                ui::RunGuarded([this] { OpenInfoBase(InfoGrid->currentRow()); });
+        });
     connect(FillInfoBtn, &QPushButton::clicked, this, [this] {
         if (m_filling == 0 && m_model)
             FillInfoBtnClick();
@@ -378,6 +392,8 @@ void TOrderForm::showInfoGrid()
     }
     InfoGrid->setEnabled(true);
     FillInfoBtn->setEnabled(editable);
+    if (InfoFindBtn)
+        InfoFindBtn->setEnabled(editable);
     // The contact panel goes with the grid: without the information page there is none.
     const bool panel = m_model->rules.visible(QStringLiteral("InfoPage")) && editable;
     for (QLineEdit* e : {GOGP, GOGPData, ContactFace, ContactPhone})
@@ -609,7 +625,8 @@ namespace {
 // when none.
 int nextMatch(const QComboBox* box, const QString& text)
 {
-    const QString needle = text.trimmed().toLower();
+    // As the quick search: the text as typed, in any case.
+    const QString needle = text.toLower();
     if (needle.isEmpty())
         return -1;
     for (int i = std::max(box->currentIndex(), -1) + 1; i < box->count(); ++i)

@@ -246,8 +246,8 @@ QWidget* TOrderForm::buildOrderPage()
         box->addWidget(EndDate);
         box->addWidget(EndTime);
         box->addStretch(1);
-        ShowTimePeriodBtn = link("ShowTimePeriodBtn", "Интервал", page);
-        ShowTimePeriodBtn->setToolTip(QStringLiteral("Время начала и окончания как интервалы"));
+        ShowTimePeriodBtn = link("ShowTimePeriodBtn", ">>", page);
+        ShowTimePeriodBtn->setToolTip(QStringLiteral("Показать диапазон времени"));
         box->addWidget(ShowTimePeriodBtn);
         left->addLayout(box, r++, 1, 1, 2);
     }
@@ -261,6 +261,9 @@ QWidget* TOrderForm::buildOrderPage()
         box->addWidget(caption("Окончание до:", TimePeriodPanel));
         EndTimeTo = timeEdit("EndTimeTo", TimePeriodPanel);
         box->addWidget(EndTimeTo);
+        HideTimePeriodBtn = link("HideTimePeriodBtn", "<<", TimePeriodPanel);
+        HideTimePeriodBtn->setToolTip(QStringLiteral("Скрыть диапазон времени"));
+        box->addWidget(HideTimePeriodBtn);
         box->addStretch(1);
     }
     left->addWidget(TimePeriodPanel, r++, 1, 1, 2);

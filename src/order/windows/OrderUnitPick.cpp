@@ -13,6 +13,7 @@
 #include "shell/AppContext.h"
 #include "shell/ReferenceCaches.h"
 #include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -118,6 +119,13 @@ void TOrderForm::buildPickMenus()
         ->setObjectName(QStringLiteral("GruzSearchBtn"));
     GruzMenu->addAction(QStringLiteral("Классификатор грузов"), this, [f = pick(4)] { ui::RunGuarded(f); })
         ->setObjectName(QStringLiteral("GruzBaseBtn"));
+    OpenGruzMenu = new ui::TLinkLabel(QStringLiteral("Еще"), Gruz->parentWidget());
+    OpenGruzMenu->setObjectName(QStringLiteral("OpenGruzMenu"));
+    ordermenu::placeBeside(Gruz, OpenGruzMenu);
+    connect(OpenGruzMenu, &ui::TLinkLabel::clicked, this, [this] {
+        if (writable(Gruz))
+            GruzMenu->popup(OpenGruzMenu->mapToGlobal(QPoint(0, OpenGruzMenu->height())));
+    });
     Gruz->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Gruz, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& p) {
         if (writable(Gruz))

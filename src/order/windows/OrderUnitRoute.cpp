@@ -73,17 +73,27 @@ void TOrderForm::LoadWorkerList()
     if (!m_model || !StagesPageUnit)
         return;
     StagesPageUnit->LoadWorkerList();
-    // A subcontractor hangs on a stored order.
+    // A subcontractor hangs on a stored order: "Добавить" on a new one
+    // stores it first.
     const OrderRecord& r = m_model->record;
-    const bool can = r.stored() && !r.DraftMode && !m_model->viewOnly() && ctx().rights().FIELD_SUBWRK.Change;
+    const bool can = !r.DraftMode && !m_model->viewOnly() && ctx().rights().FIELD_SUBWRK.Change &&
+                     m_model->rules.editable(QStringLiteral("AddSubWorkerBtn"));
     AddSubWorkerBtn->setEnabled(can);
-    EditSubWorkerBtn->setEnabled(can && SubWorkerList->rowCount() > 0);
+    EditSubWorkerBtn->setEnabled(can && r.stored() && SubWorkerList->rowCount() > 0);
 }
 
 void TOrderForm::AddSubWorkerBtnClick()
 {
-    if (!m_model || !host() || !m_model->record.stored())
+    if (!m_model || !host() || !AddSubWorkerBtn->isEnabled())
         return;
+    // A stage hangs on a stored order: a new one is stored first, and one
+    // that could not be stored takes none.
+    if (!m_model->record.stored() && !OKBtnClick(true))
+        return;
+    if (!m_model || !m_model->record.stored())
+        return;
+    // One stage window at a time while it is built.
+    AddSubWorkerBtn->setEnabled(false);
     QPointer<TOrderForm> self(this);
     TOrderWorkerForm::Open(*host(), QStringLiteral("OrderWorkerForm") + QString::number(Tag), m_model->record.ID, 0,
                            [self](int) {
@@ -92,6 +102,7 @@ void TOrderForm::AddSubWorkerBtnClick()
                                    self->OKBtn->setFocus();
                                }
                            });
+    LoadWorkerList();
 }
 
 void TOrderForm::SubFirmPDLogFastBtnClick()

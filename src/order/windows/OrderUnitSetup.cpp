@@ -88,6 +88,7 @@ void TOrderForm::applyRules()
     }
     ShowTimePeriodBtn->setVisible(rules.visible(QStringLiteral("StartTimeTo")));
     ShowTimePeriodBtn->setEnabled(rules.editable(QStringLiteral("StartTimeTo")));
+    HideTimePeriodBtn->setEnabled(rules.editable(QStringLiteral("StartTimeTo")));
     // The contract links show while they have a text.
     CltContract->setVisible(rules.visible(QStringLiteral("CltContract")) && !CltContract->HTMLText().isEmpty());
     WrkContract->setVisible(rules.visible(QStringLiteral("WrkContract")) && !WrkContract->HTMLText().isEmpty());
@@ -121,6 +122,7 @@ void TOrderForm::applyRules()
     WorkerSearch->setEnabled(rules.editable(QStringLiteral("WorkerSearch")) && rules.editable(QStringLiteral("WorkerName")));
     if (!m_model->rules.visible(QStringLiteral("ManagerBtn")))
         ManagerNameLabel->hide();
+    ShowSearchPictures();
 }
 
 void TOrderForm::applyColors()
@@ -269,19 +271,8 @@ void TOrderForm::connectOrderPage()
     connect(EndTime, &QTimeEdit::timeChanged, this, guarded([this] { periodChanged(); }));
     connect(StartTimeTo, &QTimeEdit::timeChanged, this, guarded([this] { m_model->record.StartTimeTo = StartTimeTo->time(); }));
     connect(EndTimeTo, &QTimeEdit::timeChanged, this, guarded([this] { m_model->record.EndTimeTo = EndTimeTo->time(); }));
-    connect(ShowTimePeriodBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
-                if (!StartTimeTo->isEnabled())
-                    return;
-                OrderRecord& r = m_model->record;
-                r.TimeWindows = !r.TimeWindows;
-                if (r.TimeWindows) {
-                    r.StartTimeTo = StartTimeTo->time();
-                    r.EndTimeTo = EndTimeTo->time();
-                } else {
-                    r.StartTimeTo = r.EndTimeTo = QTime();
-                }
-                TimePeriodPanel->setVisible(r.TimeWindows);
-            }));
+    connect(ShowTimePeriodBtn, &ui::TLinkLabel::clicked, this, guarded([this] { ShowTimePeriodBtnClick(); }));
+    connect(HideTimePeriodBtn, &ui::TLinkLabel::clicked, this, guarded([this] { HideTimePeriodBtnClick(); }));
     connect(AddTime, &QTimeEdit::timeChanged, this, guarded([this] {
                 m_model->record.AddTimeValue = AddTime->time().hour() * 60 + AddTime->time().minute();
                 m_model->PeriodChanged();
@@ -531,6 +522,12 @@ void TOrderForm::OrderSourceComboChange()
 
 void TOrderForm::SpecComboChange()
 {
+    // A dispatcher's contacts are the field's hint.
+    QString hint;
+    if (m_model->record.OrderSourceCombo == kDispatcherSourceName && !m_model->record.SpecCombo.isEmpty())
+        if (const std::optional<OrderDispatcherTerms> t = OrderDispatcherByName(ctx().db(), m_model->record.SpecCombo))
+            hint = t->contacts;
+    SpecCombo->setToolTip(hint);
     m_model->SpecChanged();
     showMoney();
 }
