@@ -352,6 +352,7 @@ TEST_P(WayListTest, RefusedInputsWriteNothing)
 
 TEST_P(WayListTest, TheEditionOfTheDocumentDate)
 {
+    EXPECT_EQ(EditionFor(Form4S, QDate(2023, 2, 28))->blank, "ПутевойЛист_4С.xlsx");
     EXPECT_EQ(EditionFor(Form4S, QDate(2023, 3, 1))->blank, "ПутевойЛист_4С_2023.xlsx");
     EXPECT_EQ(EditionFor(Form4S, QDate(2024, 1, 1))->blank, "ПутевойЛист_4С_2023.xlsx");
     EXPECT_FALSE(EditionFor(FormPG1, QDate(2024, 1, 1)));
@@ -442,4 +443,68 @@ TEST_P(WayListTest, ATrailerOfIdOneIsNone)
     office::Workbook wb = office::Workbook::open(r.file);
     EXPECT_EQ(wb.sheet(1).text({25, 5}), "");
     EXPECT_EQ(wb.sheet(1).text({25, 18}), "");
+}
+
+TEST_P(WayListTest, TheEditionFollowsTheDocumentDate)
+{
+    order(at(14), QStringLiteral("A-1"));
+    // The earlier edition has the number in R3C101, that of 2023 in R3C34.
+    const Result before = Build(ctx, input(Form4S, QDate(2023, 2, 28)), false);
+    EXPECT_EQ(office::Workbook::open(before.file).sheet(1).text({3, 101}), "A-1");
+    const Result from = Build(ctx, input(Form4S, QDate(2023, 3, 1)), false);
+    EXPECT_EQ(office::Workbook::open(from.file).sheet(1).text({3, 34}), "A-1");
+}
+
+TEST_P(WayListTest, Form4SEarlier)
+{
+    ctx.session().UserFullName = QStringLiteral("Смирнова Анна Петровна");
+    QList<int> ids;
+    for (int d = 1; d <= 6; ++d)
+        ids << order(at(d + 1, 5, 7), QStringLiteral("N-%1").arg(d));
+    update(QStringLiteral("Заказы"), ids[0], {{QStringLiteral("Груз"), QStringLiteral("Пианино")}});
+    const Result r = Build(ctx, input(Form4S, QDate(2023, 2, 20)), true);
+    EXPECT_EQ(r.linked, 6) << "also the orders without a trip row";
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    office::Sheet& t = wb.sheet(2);
+    const QList<std::pair<Cell, QString>> cells = {
+        {{2, 3}, ""}, {{1, 135}, ""}, {{2, 135}, ""}, {{3, 135}, ""},
+        {{5, 1}, QString(30, u' ') + "Срок действия: с 01.03.2023 по 31.03.2023"},
+        {{3, 101}, "N-1"},
+        {{5, 59}, "20"}, {{5, 68}, "февраля"}, {{5, 90}, "2023"},
+        {{6, 17}, "Общество с ограниченной ответственностью «Вектор», г. Москва, ул. Складская, д. 1, +7 495 111-22-33"},
+        {{6, 168}, "12345678"},
+        {{45, 22}, "Орлова Мария Сергеевна"},
+        {{15, 9}, "Кузнецов Олег Игоревич"}, {{45, 93}, "Кузнецов Олег Игоревич"}, {{51, 84}, "Кузнецов Олег Игоревич"},
+        {{17, 16}, "77 11 123456"},
+        {{13, 17}, "ГАЗель Некст"}, {{14, 28}, "А123ВС77"},
+        {{21, 9}, "МАЗ"}, {{21, 44}, "ЕЕ 1234 77"},
+        {{36, 1}, "Акционерное общество АО «Клиент»"}, {{36, 24}, "02.03.2023  05:07"}, {{36, 46}, "Москва, Тверская 1"},
+        {{36, 83}, "Химки, Ленина 2"}, {{36, 120}, "Пианино"},
+        {{40, 24}, "06.03.2023  05:07"}, {{41, 24}, ""},
+    };
+    for (const auto& [c, text] : cells)
+        EXPECT_EQ(s.text(c), text) << c.a1().toStdString();
+    EXPECT_EQ(s.font({5, 1}).size, 12.0);
+    EXPECT_EQ(s.font({5, 1}).bold, true);
+    for (const Cell c : {Cell{5, 59}, Cell{5, 68}, Cell{5, 90}})
+        EXPECT_EQ(s.mergedArea(c).value_or(office::Area{c, c}).first, c) << "the date stays in sight";
+    EXPECT_EQ(t.text({18, 105}), "Кузнецов Олег Игоревич");
+    const QList<std::pair<Cell, QString>> trips = {
+        {{7, 1}, "Москва, Тверская 1—Химки, Ленина 2"}, {{7, 38}, "02"}, {{7, 48}, "05"}, {{7, 58}, "07"},
+        {{7, 67}, "09"}, {{7, 78}, "07"}, {{7, 158}, "АО «Клиент»"},
+        {{11, 38}, "06"}, {{12, 38}, ""},
+    };
+    for (const auto& [c, text] : trips)
+        EXPECT_EQ(t.text(c), text) << "sheet 2 " << c.a1().toStdString();
+    for (const int col : {38, 48, 58, 67, 78}) {
+        EXPECT_TRUE(std::holds_alternative<QString>(t.value({7, col}))) << col << ": a text";
+        EXPECT_EQ(t.numberFormat({7, col}), "@") << col;
+    }
+
+    // Without a dispatcher the issuer is the user.
+    for (const int id : ids)
+        update(QStringLiteral("Заказы"), id, {{QStringLiteral("Диспетчер_ID"), 0}});
+    const Result again = Build(ctx, input(Form4S, QDate(2023, 2, 20)), false);
+    EXPECT_EQ(office::Workbook::open(again.file).sheet(1).text({45, 22}), "Смирнова А.П.");
 }
