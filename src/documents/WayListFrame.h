@@ -165,6 +165,10 @@ office::Workbook DrawBlank(const BlankLayout& layout);
 // The cells of the fields, empty, for the build's check.
 QList<office::BlankCell> FieldCells(const BlankLayout& layout);
 
+// The working time of "4-П": the order's minutes, an hour more with
+// forwarding, as "h:mm".
+QString WorkingTimeText(int minutes, bool forwarding);
+
 // The forms of this build.
 QList<Edition> Form4SEditions();
 QList<Edition> Form4PEditions();

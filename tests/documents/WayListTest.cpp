@@ -354,6 +354,8 @@ TEST_P(WayListTest, TheEditionOfTheDocumentDate)
 {
     EXPECT_EQ(EditionFor(Form4S, QDate(2023, 2, 28))->blank, "ПутевойЛист_4С.xlsx");
     EXPECT_EQ(EditionFor(Form4S, QDate(2023, 3, 1))->blank, "ПутевойЛист_4С_2023.xlsx");
+    EXPECT_EQ(EditionFor(Form4P, QDate(2023, 2, 28))->blank, "ПутевойЛист_4П.xlsx");
+    EXPECT_EQ(EditionFor(Form4P, QDate(2023, 3, 1))->blank, "ПутевойЛист_4П_2023.xlsx");
     EXPECT_EQ(EditionFor(Form4S, QDate(2024, 1, 1))->blank, "ПутевойЛист_4С_2023.xlsx");
     EXPECT_FALSE(EditionFor(FormPG1, QDate(2024, 1, 1)));
     EXPECT_FALSE(EditionFor(9, QDate(2024, 1, 1)));
@@ -507,4 +509,117 @@ TEST_P(WayListTest, Form4SEarlier)
         update(QStringLiteral("Заказы"), id, {{QStringLiteral("Диспетчер_ID"), 0}});
     const Result again = Build(ctx, input(Form4S, QDate(2023, 2, 20)), false);
     EXPECT_EQ(office::Workbook::open(again.file).sheet(1).text({45, 22}), "Смирнова А.П.");
+}
+
+TEST(WayListForms, WorkingTimeOf4P)
+{
+    struct Case {
+        int minutes;
+        bool forwarding;
+        const char* text;
+    };
+    const Case cases[] = {
+        {45, false, "0:45"}, {45, true, "1:45"}, {600, false, "10:00"}, {125, false, "2:05"},
+        {120, true, "3:00"}, {0, false, "0:00"}, {69, false, "1:09"}, {70, false, "1:10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WorkingTimeText(c.minutes, c.forwarding), c.text) << c.minutes << " " << c.forwarding;
+}
+
+TEST_P(WayListTest, Form4POf2023)
+{
+    const int a = order(at(14, 5, 7), QStringLiteral("A-1"));
+    update(QStringLiteral("Заказы"), a, {{QStringLiteral("ОкончаниеЗаказа"), QDateTime(QDate(2023, 3, 15), QTime(18, 30))},
+                                         {QStringLiteral("ОбщееВремя"), 45},
+                                         {QStringLiteral("Экспедирование"), yes()}});
+    const int b = order(at(16), QStringLiteral("A-2"));
+    update(QStringLiteral("Заказы"), b, {{QStringLiteral("Диспетчер_ID"), dispatcher}});
+    const Result r = Build(ctx, input(Form4P), true);
+    EXPECT_EQ(r.linked, 2);
+    EXPECT_EQ(cell(QStringLiteral("Путевые"), QStringLiteral("ФормаДок"), r.wayListId).toInt(), int(Form4P));
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    office::Sheet& t = wb.sheet(2);
+    const QString firm = QStringLiteral("Общество с ограниченной ответственностью «Вектор»");
+    const QList<std::tuple<int, Cell, QString>> cells = {
+        {1, {3, 29}, "—"},
+        {1, {3, 34}, "A-1"},
+        {1, {4, 2}, "Срок действия: с 01.03.2023 по 31.03.2023"},
+        {1, {5, 8}, firm + ", г. Москва, ул. Складская, д. 1, +7 495 111-22-33, ОГРН 1027700000001"},
+        {1, {13, 5}, "Кузнецов Олег Игоревич / 123-456-789 01"},
+        {1, {16, 9}, "77 11 123456 до 01.02.2030"},
+        {1, {16, 18}, "B, C"},
+        {1, {37, 43}, "Кузнецов О.И."}, {1, {41, 38}, "Кузнецов О.И."},
+        {1, {11, 9}, "ГАЗель Некст"}, {1, {12, 12}, "А123ВС77"},
+        {2, {44, 9}, "ГАЗель Некст"}, {2, {44, 36}, "ГАЗель Некст"}, {2, {44, 25}, "А123ВС77"}, {2, {44, 56}, "А123ВС77"},
+        {1, {24, 5}, "МАЗ"}, {1, {24, 18}, "ЕЕ 1234 77"},
+        {2, {45, 5}, "МАЗ"}, {2, {45, 34}, "МАЗ"}, {2, {45, 25}, "ЕЕ 1234 77"}, {2, {45, 56}, "ЕЕ 1234 77"},
+        {1, {36, 2}, "Акционерное общество АО «Клиент», г. Тверь, пр. Ленина, 5"},
+        {2, {3, 9}, "Акционерное общество АО «Клиент»"},
+        {2, {10, 10}, "Москва, Тверская 1—Химки, Ленина 2"},
+        {1, {36, 18}, "05:07"}, {1, {36, 21}, "18:30"}, {1, {36, 24}, "1:45"}, {1, {36, 27}, "1"},
+        {1, {13, 35}, "14"}, {1, {13, 37}, "03"}, {1, {13, 39}, "05"}, {1, {13, 41}, "07"},
+        {1, {16, 35}, "15"}, {1, {16, 37}, "03"}, {1, {16, 39}, "18"}, {1, {16, 41}, "30"},
+        {2, {5, 24}, "05:07"}, {2, {7, 24}, "15.03, 18:30"},
+        {1, {40, 12}, "Смирнова А.П."},
+        {2, {42, 7}, firm}, {2, {42, 36}, firm},
+    };
+    for (const auto& [sheet, c, text] : cells)
+        EXPECT_EQ(wb.sheet(sheet).text(c), text) << "sheet " << sheet << " " << c.a1().toStdString();
+    EXPECT_TRUE(std::holds_alternative<QString>(s.value({36, 27}))) << "the text 1";
+    EXPECT_EQ(s.font({16, 9}).size, 7.0);
+    for (const Cell c : {Cell{42, 7}, Cell{44, 56}, Cell{45, 5}}) {
+        EXPECT_EQ(t.font(c).size, 8.0) << c.a1().toStdString();
+        EXPECT_FALSE(t.font(c).bold.value_or(false)) << c.a1().toStdString();
+    }
+    EXPECT_EQ(s.font({24, 5}).size, 8.0);
+}
+
+TEST_P(WayListTest, Form4PEarlier)
+{
+    const int a = order(at(2), QStringLiteral("A-1"));
+    order(at(3), QStringLiteral("A-2"));
+    const Result r = Build(ctx, input(Form4P, QDate(2023, 2, 28)), true);
+    EXPECT_EQ(r.linked, 2);
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    const QString firm = QStringLiteral("Общество с ограниченной ответственностью «Вектор»");
+    QList<std::tuple<int, Cell, QString>> cells = {
+        {1, {1, 139}, ""}, {1, {2, 139}, ""}, {1, {3, 139}, ""},
+        {1, {5, 1}, QString(30, u' ') + "Срок действия: с 01.03.2023 по 31.03.2023"},
+        {1, {6, 17}, firm + ", г. Москва, ул. Складская, д. 1, +7 495 111-22-33"},
+        {1, {6, 171}, "12345678"},
+        {2, {36, 16}, firm}, {2, {36, 112}, firm},
+        {1, {36, 22}, "Орлова Мария Сергеевна"},
+        {1, {14, 9}, "Кузнецов Олег Игоревич"},
+        {1, {34, 131}, "Кузнецов О.И."}, {1, {39, 120}, "Кузнецов О.И."},
+        {1, {16, 15}, "77 11 123456"},
+        {1, {12, 16}, "ГАЗель Некст"}, {1, {13, 26}, "А123ВС77"},
+        {2, {38, 22}, "ГАЗель Некст"}, {2, {38, 118}, "ГАЗель Некст"}, {2, {38, 67}, "А123ВС77"}, {2, {38, 163}, "А123ВС77"},
+        {1, {21, 9}, "МАЗ"}, {1, {21, 44}, "ЕЕ 1234 77"},
+        {2, {39, 22}, "МАЗ"}, {2, {39, 118}, "МАЗ"}, {2, {39, 67}, "ЕЕ 1234 77"}, {2, {39, 163}, "ЕЕ 1234 77"},
+        {1, {32, 1}, "Акционерное общество АО «Клиент», г. Тверь, пр. Ленина, 5"},
+        {2, {4, 19}, "Акционерное общество АО «Клиент»"}, {2, {40, 22}, "Акционерное общество АО «Клиент»"},
+        {2, {11, 28}, "Москва, Тверская 1—Химки, Ленина 2"},
+    };
+    for (const Cell c : {Cell{3, 105}, Cell{46, 24}, Cell{46, 120}})
+        cells.append({1, c, "A-1"});
+    for (const int col : {66, 42, 138})
+        cells.append({1, {col == 66 ? 5 : 46, col}, "28"});
+    for (const Cell c : {Cell{5, 75}, Cell{46, 47}, Cell{46, 143}})
+        cells.append({1, c, "февраля"});
+    for (const Cell c : {Cell{5, 97}, Cell{46, 69}, Cell{46, 165}})
+        cells.append({1, c, "2023"});
+    for (const auto& [sheet, c, text] : cells)
+        EXPECT_EQ(wb.sheet(sheet).text(c), text) << "sheet " << sheet << " " << c.a1().toStdString();
+    EXPECT_EQ(s.font({5, 1}).size, 12.0);
+
+    // No dispatcher and no trailer: the user issues it, the trailer cells
+    // keep the blank's.
+    update(QStringLiteral("Заказы"), a, {{QStringLiteral("Диспетчер_ID"), 0}, {QStringLiteral("Прицеп_ID"), 0}});
+    const Result again = Build(ctx, input(Form4P, QDate(2023, 2, 28)), false);
+    office::Workbook wb2 = office::Workbook::open(again.file);
+    EXPECT_EQ(wb2.sheet(1).text({36, 22}), "Смирнова А.П.");
+    for (const auto& [sheet, c] : {std::pair{1, Cell{21, 9}}, {1, Cell{21, 44}}, {2, Cell{39, 22}}, {2, Cell{39, 163}}})
+        EXPECT_EQ(wb2.sheet(sheet).text(c), "") << c.a1().toStdString();
 }
