@@ -14,7 +14,7 @@ const QList<FormEntry>& FormRegistry()
         {Form3S, QStringLiteral("3-С"), nullptr},
         {Form4M, QStringLiteral("4-М"), nullptr},
         {Form6S, QStringLiteral("6-С"), nullptr},
-        {FormESM2, QStringLiteral("ЭСМ-2"), nullptr},
+        {FormESM2, QStringLiteral("ЭСМ-2"), &FormESM2Editions},
     };
     return forms;
 }

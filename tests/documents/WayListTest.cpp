@@ -317,17 +317,19 @@ TEST_P(WayListTest, RefusedInputsWriteNothing)
         const char* what;
         std::function<void(Input&)> change;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"a condition of another shape", [](Input& in) { in.addCond = QStringLiteral("Заказы.ID=1 or 1=1"); }},
         {"a condition with a statement", [](Input& in) { in.addCond = QStringLiteral("0); delete from Заказы; --"); }},
-        {"a form not built here", [](Input& in) { in.form = FormPG1; }},
-        {"form 6-С", [](Input& in) { in.form = Form6S; }},
         {"an unknown form", [](Input& in) { in.form = 9; }},
         {"form 0", [](Input& in) { in.form = 0; }},
         {"a number too long", [](Input& in) { in.number = QString(21, u'7'); }},
         {"a period upside down", [](Input& in) { std::swap(in.beginDate, in.endDate); }},
         {"no document date", [](Input& in) { in.docDate = QDateTime(); }},
     };
+    // A form that builds no sheet yet is refused before anything is written.
+    for (const FormEntry& e : FormRegistry())
+        if (!e.editions)
+            cases.push_back({"a form without its blank", [code = e.code](Input& in) { in.form = code; }});
     for (const Case& c : cases) {
         Input in = input();
         c.change(in);
@@ -357,7 +359,6 @@ TEST_P(WayListTest, TheEditionOfTheDocumentDate)
     EXPECT_EQ(EditionFor(Form4P, QDate(2023, 2, 28))->blank, "ПутевойЛист_4П.xlsx");
     EXPECT_EQ(EditionFor(Form4P, QDate(2023, 3, 1))->blank, "ПутевойЛист_4П_2023.xlsx");
     EXPECT_EQ(EditionFor(Form4S, QDate(2024, 1, 1))->blank, "ПутевойЛист_4С_2023.xlsx");
-    EXPECT_FALSE(EditionFor(FormPG1, QDate(2024, 1, 1)));
     EXPECT_FALSE(EditionFor(9, QDate(2024, 1, 1)));
 }
 
@@ -622,4 +623,39 @@ TEST_P(WayListTest, Form4PEarlier)
     EXPECT_EQ(wb2.sheet(1).text({36, 22}), "Смирнова А.П.");
     for (const auto& [sheet, c] : {std::pair{1, Cell{21, 9}}, {1, Cell{21, 44}}, {2, Cell{39, 22}}, {2, Cell{39, 163}}})
         EXPECT_EQ(wb2.sheet(sheet).text(c), "") << c.a1().toStdString();
+}
+
+TEST_P(WayListTest, FormESM2)
+{
+    const int a = order(at(14, 9, 0), QStringLiteral("A-1"));
+    update(QStringLiteral("Заказы"), a, {{QStringLiteral("ОкончаниеЗаказа"), QDateTime(QDate(2023, 3, 16), QTime(18, 0))}});
+    const int b = order(at(14, 9, 0), QStringLiteral("A-2"));
+    const Result r = Build(ctx, input(FormESM2, QDate(2023, 3, 5)), true);
+    EXPECT_EQ(r.linked, 2) << "the later order is only linked";
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ПутЛист"), b).toInt(), r.wayListId);
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    const QList<std::pair<Cell, QString>> cells = {
+        {{2, 20}, "A-1"},
+        {{5, 19}, "Срок действия: с 01.03.2023 по 31.03.2023"},
+        {{5, 9}, "05"}, {{5, 12}, "марта"}, {{5, 17}, "2023"},
+        {{93, 4}, "05"}, {{93, 7}, "марта"}, {{93, 14}, "2023"},
+        {{6, 5}, "Общество с ограниченной ответственностью «Вектор», г. Москва, ул. Складская, д. 1, +7 495 111-22-33"},
+        {{7, 35}, "12345678"},
+        {{11, 5}, "Фургон, ГАЗель Некст"}, {{11, 24}, "А123ВС77"}, {{19, 11}, "ГАЗель Некст"},
+        {{15, 5}, "Кузнецов Олег Игоревич / 123-456-789 01"},
+        {{87, 11}, "Кузнецов О.И."},
+        {{9, 5}, "Акционерное общество АО «Клиент», г. Тверь, пр. Ленина, 5, 8 800 555-35-35"},
+        {{19, 3}, "14.03.2023"}, {{19, 7}, "16.03.2023"},
+    };
+    for (const auto& [c, text] : cells)
+        EXPECT_EQ(s.text(c), text) << c.a1().toStdString();
+    const std::optional<office::Area> merged = s.mergedArea({5, 19});
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->last, (Cell{5, 30}));
+
+    // A client without a telephone: the text ends in ", ".
+    update(QStringLiteral("Клиенты"), client, {{QStringLiteral("КлтТел"), QString()}});
+    const Result again = Build(ctx, input(FormESM2, QDate(2023, 3, 5)), false);
+    EXPECT_EQ(office::Workbook::open(again.file).sheet(1).text({9, 5}), "Акционерное общество АО «Клиент», г. Тверь, пр. Ленина, 5, ");
 }
