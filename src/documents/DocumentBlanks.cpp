@@ -5,6 +5,8 @@
 #include "documents/InvoiceRegister.h"
 #include "documents/ProxyDocument.h"
 #include "documents/WayBillOlderForms.h"
+#include "documents/WayBillDocument.h"
+#include "documents/WayListFrame.h"
 
 namespace kv {
 
@@ -288,10 +290,12 @@ QList<office::BlankSource> DocumentBlanks()
             empty(ExecutorName), empty(CustomerName), empty(ExecutorSign), empty(CustomerSign),
         };
     }
-    return {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
+    QList<office::BlankSource> sources = {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
             UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(),
             ProxyBlankSource(),     EnvelopeBlankSource(), WayBillBlankSource(), WayBill2021BlankSource(),
             WayBillOldBlankSource()};
+    sources << waylist::WayListBlankSources();
+    return sources;
 }
 
 }  // namespace kv
