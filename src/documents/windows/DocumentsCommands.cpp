@@ -8,6 +8,8 @@
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
 #include "documents/windows/WayBillUnit.h"
+#include "documents/windows/WayListLogUnit.h"
+#include "documents/windows/WayListUnit.h"
 #include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "journal/windows/JournalGrid.h"
@@ -208,6 +210,13 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         }
         TWayBillForm::Open(d->Host(), int(order), d->Command(cmd::WayDocumentBtn));
     });
+    // The way list of the journal's current order, from the ribbon and from
+    // the journal's menu; the journal of way lists.
+    desktop.PageCommand(cmd::TOrdersListForm::WayListByOrderBtn, QStringLiteral("Путевой лист"));
+    for (const CommandId id : {cmd::WayListBtn, cmd::TOrdersListForm::WayListByOrderBtn}) {
+        desktop.BindCommand(id, [d, id] { TWayListForm::OpenForOrder(d->Host(), int(JournalCurrentOrder(*d)), d->Command(id)); });
+    }
+    desktop.BindCommand(cmd::WayListManagerBtn, [d] { TWayListLogForm::Open(d->Host(), d->Command(cmd::WayListManagerBtn)); });
 }
 
 }  // namespace kv
