@@ -5,6 +5,7 @@
 #include "documents/InvoiceRegister.h"
 #include "documents/ProxyDocument.h"
 #include "documents/WayBillDocument.h"
+#include "documents/WayListFrame.h"
 
 namespace kv {
 
@@ -288,9 +289,11 @@ QList<office::BlankSource> DocumentBlanks()
             empty(ExecutorName), empty(CustomerName), empty(ExecutorSign), empty(CustomerSign),
         };
     }
-    return {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
+    QList<office::BlankSource> sources = {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
             UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(),
             ProxyBlankSource(),     EnvelopeBlankSource(), WayBillBlankSource()};
+    sources << waylist::WayListBlankSources();
+    return sources;
 }
 
 }  // namespace kv

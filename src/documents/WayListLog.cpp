@@ -1,5 +1,6 @@
 #include "documents/WayListLog.h"
 
+#include "documents/WayList.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
@@ -82,8 +83,10 @@ bool WayListLog::PresetDays(int code, const QDate& today, QDate* from, QDate* to
 
 QString WayListLog::FormCaption(int form)
 {
-    static const char* const captions[] = {"4-С", "4-П", "ПГ-1", "№ 6", "3-С", "4-М", "6-С", "ЭСМ-2"};
-    return form >= 1 && form <= 8 ? QString::fromUtf8(captions[form - 1]) : QString();
+    for (const auto& [code, caption] : waylist::Forms())
+        if (code == form)
+            return caption;
+    return {};
 }
 
 std::optional<StoredWayList> WayListLog::Stored(int id)

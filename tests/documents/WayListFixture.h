@@ -7,7 +7,7 @@
 
 namespace kv::test {
 
-class WayListTest : public DocumentsTest {
+class WayListDataTest : public DocumentsTest {
 protected:
     void SetUp() override
     {

@@ -20,7 +20,7 @@ QList<int> idsOf(const QList<WayListLogRow>& rows)
 
 }  // namespace
 
-class WayListLogTest : public test::WayListTest {};
+class WayListLogTest : public test::WayListDataTest {};
 
 // The journal's filters: firm, period (whole days), performer and form; a
 // way list whose driver is gone is not listed.
@@ -199,7 +199,7 @@ TEST_P(WayListLogTest, RegisterCells)
 
 KV_INSTANTIATE_DB_TEST(WayListLogTest);
 
-class WayListSetupTest : public test::WayListTest {};
+class WayListSetupTest : public test::WayListDataTest {};
 
 // The form proposed: that of the firm's last way list of the year.
 TEST_P(WayListSetupTest, LastFormOfTheFirmsYear)

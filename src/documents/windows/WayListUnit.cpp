@@ -37,7 +37,6 @@ enum GridColumn { OrderColId, OrderColMark, OrderColText };
 // The boxes from the top of the page: "4-С", "4-П", "4-М", "ПГ-1", "№ 6",
 // "6-С", "3-С", "ЭСМ-2" (codes 1, 2, 6, 3, 4, 7, 5, 8).
 constexpr int kFormPlaces[] = {1, 2, 6, 3, 4, 7, 5, 8};
-const char* const kFormCaptions[] = {"4-С", "4-П", "ПГ-1", "№ 6", "3-С", "4-М", "6-С", "ЭСМ-2"};
 
 QWidget* page(QTabWidget* pager, const char* name, const QString& caption)
 {
@@ -166,8 +165,8 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
         l->addWidget(new QLabel(QStringLiteral("Вид путевого листа:"), ParamsSheet), 3, 0, 1, 2);
         Forms = new QButtonGroup(this);
         Forms->setExclusive(true);
-        for (int code = 1; code <= 8; ++code) {
-            auto* box = new QCheckBox(QString::fromUtf8(kFormCaptions[code - 1]), ParamsSheet);
+        for (const auto& [code, caption] : waylist::Forms()) {
+            auto* box = new QCheckBox(caption, ParamsSheet);
             box->setObjectName(QStringLiteral("T%1").arg(code));
             Forms->addButton(box, code);
             T << box;

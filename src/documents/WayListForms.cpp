@@ -1,0 +1,22 @@
+// The way list forms: one line each, in code order. A form whose editions
+// are null builds no sheet yet.
+#include "documents/WayListFrame.h"
+
+namespace kv::waylist {
+
+const QList<FormEntry>& FormRegistry()
+{
+    static const QList<FormEntry> forms = {
+        {Form4S, QStringLiteral("4-С"), &Form4SEditions},
+        {Form4P, QStringLiteral("4-П"), nullptr},
+        {FormPG1, QStringLiteral("ПГ-1"), nullptr},
+        {FormN6, QStringLiteral("№ 6"), nullptr},
+        {Form3S, QStringLiteral("3-С"), nullptr},
+        {Form4M, QStringLiteral("4-М"), nullptr},
+        {Form6S, QStringLiteral("6-С"), nullptr},
+        {FormESM2, QStringLiteral("ЭСМ-2"), nullptr},
+    };
+    return forms;
+}
+
+}  // namespace kv::waylist
