@@ -1,5 +1,6 @@
 #include "WayListFixture.h"
 
+#include "documents/ProxyListLog.h"
 #include "documents/WayListLog.h"
 #include "documents/WayListSetup.h"
 #include "platform/office/Spreadsheet.h"
@@ -333,3 +334,71 @@ TEST_P(WayListSetupTest, OrdersAndTheirCount)
 }
 
 KV_INSTANTIATE_DB_TEST(WayListSetupTest);
+
+class ProxyListLogTest : public test::WayListDataTest {
+protected:
+    void SetUp() override
+    {
+        WayListDataTest::SetUp();
+        ctx.rights().ACCESS_DOC_PROXY = true;
+        update(QStringLiteral("Заказы"), o1, {{QStringLiteral("Доверенность"), 7}, {QStringLiteral("Creator_ID"), 1}});
+        update(QStringLiteral("Заказы"), o2, {{QStringLiteral("Доверенность"), 3}, {QStringLiteral("Creator_ID"), 2}});
+        update(QStringLiteral("Заказы"), o3, {{QStringLiteral("Доверенность"), 1}, {QStringLiteral("Creator_ID"), 1}});
+        update(QStringLiteral("Заказы"), o4, {{QStringLiteral("Доверенность"), 0}, {QStringLiteral("Creator_ID"), 1}});
+    }
+    QList<int> orders(int firm, const QDate& from, const QDate& to)
+    {
+        QList<int> out;
+        for (const ProxyLogRow& r : ProxyListLog(ctx).Load(firm, from, to))
+            out << r.orderId;
+        return out;
+    }
+};
+
+// The orders with a number, by number, of the firm and period (whole
+// days) and within the user's orders.
+TEST_P(ProxyListLogTest, ListsTheNumberedOrders)
+{
+    const QDate march1(2023, 3, 1), march31(2023, 3, 31);
+    EXPECT_EQ(orders(1, march1, march31), (QList<int>{o2, o1})) << "by number; 0 is none";
+    EXPECT_EQ(orders(firm2, march1, march31), QList<int>{o3});
+    EXPECT_EQ(orders(1, QDate(2023, 3, 15), QDate(2023, 3, 15)), QList<int>{o2}) << "23:30 is still the 15th";
+    EXPECT_EQ(orders(1, QDate(2023, 3, 16), march31), QList<int>{});
+    ctx.session().UserGroup = QStringLiteral("and Creator_ID in (1)");
+    EXPECT_EQ(orders(1, march1, march31), QList<int>{o1});
+    ctx.session().UserGroup.clear();
+    // A driver row gone: not listed.
+    update(QStringLiteral("Заказы"), o2, {{QStringLiteral("Водитель_ID"), 999}});
+    EXPECT_EQ(orders(1, march1, march31), QList<int>{o1});
+
+    const QList<ProxyLogRow> rows = ProxyListLog(ctx).Load(1, march1, march31);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].orderNum, QStringLiteral("A-1"));
+    EXPECT_EQ(rows[0].number, 7);
+    EXPECT_EQ(rows[0].date, QDate(2023, 3, 14));
+    EXPECT_EQ(rows[0].client, QStringLiteral("АО «Клиент»"));
+    EXPECT_EQ(rows[0].driver, QStringLiteral("Петров П.П."));
+    EXPECT_EQ(rows[0].plate, QStringLiteral("А123ВС77"));
+
+    EXPECT_EQ(ProxyListLog(ctx).AllDates(1), qMakePair(QDate(2023, 3, 14), QDate(2023, 3, 15)));
+    EXPECT_EQ(ProxyListLog(ctx).AllDates(firm2), qMakePair(QDate(2023, 3, 15), QDate(2023, 3, 15)));
+    db().exec(QStringLiteral("update Заказы set Доверенность=null"));
+    EXPECT_EQ(ProxyListLog(ctx).AllDates(1), qMakePair(QDate(2023, 3, 20), QDate(2023, 3, 20)));
+}
+
+// Withdrawing clears the numbers together, logs each; not without the right.
+TEST_P(ProxyListLogTest, WithdrawClearsTheNumbers)
+{
+    const QList<ProxyLogRow> rows = ProxyListLog(ctx).Load(1, QDate(2023, 3, 1), QDate(2023, 3, 31));
+    ASSERT_EQ(rows.size(), 2);
+    ctx.rights().ACCESS_DOC_PROXY = false;
+    EXPECT_FALSE(ProxyListLog(ctx).Withdraw(rows));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where Доверенность<>0")), 3);
+    ctx.rights().ACCESS_DOC_PROXY = true;
+    EXPECT_TRUE(ProxyListLog(ctx).Withdraw(rows));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where Доверенность is not null")), 2) << "o3 and o4 keep theirs";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Удаление доверенности № 7'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Удаление доверенности № 3'")), 1);
+}
+
+KV_INSTANTIATE_DB_TEST(ProxyListLogTest);

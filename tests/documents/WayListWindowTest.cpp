@@ -5,6 +5,7 @@
 #include "WayListFixture.h"
 
 #include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/ProxyListLogUnit.h"
 #include "documents/windows/WayListLogUnit.h"
 #include "documents/windows/WayListUnit.h"
 #include "fleet/windows/SelectTransportUnit.h"
@@ -409,4 +410,65 @@ TEST_P(WayListWindows, TheJournalFiltersDeletesAndExports)
     w->CloseBtn->click();
     settleWayLists();
     EXPECT_EQ(window<TWayListLogForm>(), nullptr);
+}
+
+// "Журнал" of the power of attorney group: the numbered orders of the firm
+// and period; "Открыть" builds the chosen one again, "Удалить" withdraws it
+// after the question.
+TEST_P(WayListWindows, TheJournalOfPowersOfAttorney)
+{
+    update(QStringLiteral("Заказы"), o1, {{QStringLiteral("Доверенность"), 7}});
+    update(QStringLiteral("Заказы"), o2, {{QStringLiteral("Доверенность"), 3}});
+    update(QStringLiteral("Заказы"), o4, {{QStringLiteral("Доверенность"), 9}});
+    run(cmd::ProxyListBtn);
+    TProxyListLogForm* w = window<TProxyListLogForm>();
+    ASSERT_NE(w, nullptr);
+    auto ids = [w] {
+        QList<int> out;
+        for (const ProxyLogRow& r : w->Rows())
+            out << r.orderId;
+        return out;
+    };
+    EXPECT_EQ(ids(), (QList<int>{o2, o1}));
+    ASSERT_EQ(w->Actions->rowCount(), 2);
+    EXPECT_EQ(w->Actions->item(1, 2)->text(), QStringLiteral("7"));
+    EXPECT_EQ(w->Actions->item(1, 5)->text(), QStringLiteral("ГАЗель [А123ВС77]"));
+    EXPECT_EQ(w->Actions->item(1, 6)->text(), QStringLiteral("A-1"));
+    textsFit(w);
+    w->PDPeriodMenu->findChild<QAction*>(QStringLiteral("PDPeriodBtn8"))->trigger();
+    settleWayLists();
+    EXPECT_EQ(w->DateTo->date(), QDate(2023, 3, 25));
+    EXPECT_EQ(ids(), (QList<int>{o2, o1, o4}));
+
+    // "Открыть" on the chosen row: the sheet again, the number kept.
+    w->Actions->clearSelection();
+    w->Actions->selectRow(1);
+    const int shown = int(opener->opened.size());
+    w->OpenBtn->click();
+    settleWayLists();
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->last().toStdString();
+    EXPECT_EQ(opener->opened.size(), shown + 1);
+    EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(o1)), 7);
+
+    // "Удалить": "Нет" keeps it, "Да" withdraws both chosen.
+    w->Actions->clearSelection();
+    w->Actions->selectRow(0);
+    w->Actions->selectRow(1);
+    w->Actions->setSelectionMode(QAbstractItemView::MultiSelection);
+    w->Actions->selectRow(0);
+    w->Actions->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ASSERT_EQ(w->SelectedRows().size(), 2);
+    messages->answers = {false};
+    w->DeleteProxyBtn->trigger();
+    settleWayLists();
+    EXPECT_EQ(messages->last(), QStringLiteral("Вы действительно хотите <b>удалить выделенные доверенности?</b>"));
+    EXPECT_EQ(ids().size(), 3);
+    messages->answers = {true};
+    w->DeleteProxyBtn->trigger();
+    settleWayLists();
+    EXPECT_EQ(ids(), QList<int>{o4});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where Доверенность is null")), 3);
+    w->CloseBtn->click();
+    settleWayLists();
+    EXPECT_EQ(window<TProxyListLogForm>(), nullptr);
 }

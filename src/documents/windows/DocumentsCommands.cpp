@@ -5,6 +5,7 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DoverUnit.h"
 #include "documents/windows/PDLogUnit.h"
+#include "documents/windows/ProxyListLogUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
 #include "documents/windows/WayBillUnit.h"
@@ -217,6 +218,8 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         desktop.BindCommand(id, [d, id] { TWayListForm::OpenForOrder(d->Host(), int(JournalCurrentOrder(*d)), d->Command(id)); });
     }
     desktop.BindCommand(cmd::WayListManagerBtn, [d] { TWayListLogForm::Open(d->Host(), d->Command(cmd::WayListManagerBtn)); });
+    // The journal of powers of attorney.
+    desktop.BindCommand(cmd::ProxyListBtn, [d] { TProxyListLogForm::Open(d->Host(), d->Command(cmd::ProxyListBtn)); });
 }
 
 }  // namespace kv
