@@ -161,6 +161,17 @@ TEST_P(WayListWindows, TheDialogOpensForTheCurrentOrder)
     EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("1 заказ"));
     EXPECT_EQ(w->FormCode(), 1) << "the firm's last way list of 2023 (w5) is a 4-С";
     textsFit(w);
+    // Another firm proposes its own last form.
+    w->Firm->setCurrentIndex(w->Firm->findData(firm2));
+    settleWayLists();
+    EXPECT_EQ(w->FormCode(), 2);
+    ASSERT_EQ(w->Grid->rowCount(), 1) << "that firm's order of the driver on the 15th";
+    EXPECT_EQ(w->MarkedOrders(), QList<int>{});
+    EXPECT_EQ(w->OrderCountLabel->text(), QString());
+    w->Firm->setCurrentIndex(w->Firm->findData(1));
+    settleWayLists();
+    EXPECT_EQ(w->FormCode(), 1);
+    EXPECT_EQ(w->MarkedOrders(), QList<int>{o2});
 
     // The start a day earlier takes in the 14th: two rows, one marked.
     w->BeginDate->setSelectedDate(QDate(2023, 3, 14));

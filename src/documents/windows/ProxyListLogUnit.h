@@ -49,8 +49,9 @@ public:
     QList<ProxyLogRow> SelectedRows() const;
 
     void LoadLog();
-    // The period presets: 1 week, 2 month, 3..6 quarters, 7 year, 8 all.
-    Q_INVOKABLE void SetPeriod(int p);
+    // The period presets of its "Еще" menu: 1 week, 2 month, 3..6 quarters,
+    // 7 year, 8 all. (Not the main window's month items: their codes differ.)
+    void SetPeriod(int p);
     // Withdraws the selected powers of attorney after the question.
     void ProxyDelete();
     // Builds the selected ones again as the button says; the files.

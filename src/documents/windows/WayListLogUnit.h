@@ -57,8 +57,9 @@ public:
 
     void LoadData();
     void LoadLog();
-    // The period presets: 1 week, 2 month, 3..6 quarters, 7 year, 8 all.
-    Q_INVOKABLE void SetPeriod(int p);
+    // The period presets of its "Еще" menu: 1 week, 2 month, 3..6 quarters,
+    // 7 year, 8 all. (Not the main window's month items: their codes differ.)
+    void SetPeriod(int p);
     // Deletes the selected way lists after the question.
     void PDDelete();
     // The register of the listed way lists, shown; the file.
