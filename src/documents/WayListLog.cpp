@@ -27,9 +27,11 @@ QList<WayListLogRow> WayListLog::Load(const WayListLogFilter& f)
 {
     Query q(m_ctx.db());
     q.add(QStringLiteral("select Путевые.ID, ДатаДок, ФормаДок, НомерДок, Водитель, Марка, Номер"));
-    q.add(QStringLiteral("from Путевые, Водители, Авто"));
-    q.add(QStringLiteral("where Водители.ID=Путевые.Водитель_ID and Авто.ID=Путевые.Авто_ID"));
-    q.add(QStringLiteral("and ДатаДок>=:С and ДатаДок<=:По"))
+    // Left joins: a way list whose driver or vehicle row is gone is still
+    // listed, so that it can be deleted and its orders set free.
+    q.add(QStringLiteral("from Путевые left join Водители on Водители.ID=Путевые.Водитель_ID"));
+    q.add(QStringLiteral("left join Авто on Авто.ID=Путевые.Авто_ID"));
+    q.add(QStringLiteral("where ДатаДок>=:С and ДатаДок<=:По"))
         .bind(QStringLiteral("С"), QDateTime(f.from, QTime(0, 0)))
         .bind(QStringLiteral("По"), QDateTime(f.to, QTime(23, 59, 59)));
     if (f.performerId != 0)

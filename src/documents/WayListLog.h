@@ -52,7 +52,7 @@ public:
     // The active performers (ID, name) by name.
     QList<QPair<int, QString>> Performers();
     // The way lists of the filter, by ID; one whose driver or vehicle row
-    // is gone is not listed.
+    // is gone is listed without them.
     QList<WayListLogRow> Load(const WayListLogFilter& f);
     // The first and last document day of the firm's (and performer's) way
     // lists; today for both when there is none.

@@ -166,14 +166,15 @@ std::optional<WayListPrefill> WayListSetup::Prefill(int orderId)
 QList<WayListOrderLine> WayListSetup::Orders(int firmId, const QString& driver, const QDate& from, const QDate& to)
 {
     QList<WayListOrderLine> out;
-    if (driver.isEmpty() || firmId == 0)
+    // The driver the way list records: the active one of that name.
+    const int driverId = DriverId(driver);
+    if (driverId == 0 || firmId == 0)
         return out;
     Query q(m_ctx.db());
-    q.add(QStringLiteral("select ID, OrderNum, НачалоЗаказа, Загрузка, Разгрузка from Заказы where Водитель_ID in"));
-    q.add(QStringLiteral("(select ID from Водители where Водитель=:В)"));
+    q.add(QStringLiteral("select ID, OrderNum, НачалоЗаказа, Загрузка, Разгрузка from Заказы where Водитель_ID=:В"));
     addPeriod(q, QStringLiteral("НачалоЗаказа"), from, to);
     q.add(QStringLiteral("and Фирма_ID=:Фирма order by Заказы.ID"));
-    q.bind(QStringLiteral("В"), driver).bind(QStringLiteral("Фирма"), firmId);
+    q.bind(QStringLiteral("В"), driverId).bind(QStringLiteral("Фирма"), firmId);
     for (q.open(); !q.eof(); q.next()) {
         const int id = q.integer(QStringLiteral("ID"));
         const QString number = q.str(QStringLiteral("OrderNum")).isEmpty() ? QString::number(id) : q.str(QStringLiteral("OrderNum"));
@@ -188,18 +189,18 @@ QList<WayListOrderLine> WayListSetup::Orders(int firmId, const QString& driver, 
 
 int WayListSetup::Count(const WayListChoice& c)
 {
-    if (c.driver.isEmpty() || c.firmId == 0)
+    const int driverId = DriverId(c.driver);
+    if (driverId == 0 || c.firmId == 0)
         return 0;
     if (c.chooseOrders && c.marked.isEmpty())
         return 0;
     Query q(m_ctx.db());
-    q.add(QStringLiteral("select count(*) as N from Заказы where Водитель_ID in"));
-    q.add(QStringLiteral("(select ID from Водители where Водитель=:В)"));
+    q.add(QStringLiteral("select count(*) as N from Заказы where Водитель_ID=:В"));
     addPeriod(q, QStringLiteral("НачалоЗаказа"), c.from, c.to);
     if (c.chooseOrders)
         q.add(QStringLiteral("and ID in (") + q.bindList(QStringLiteral("З"), c.marked) + u')');
     q.add(QStringLiteral("and Фирма_ID=:Фирма"));
-    q.bind(QStringLiteral("В"), c.driver).bind(QStringLiteral("Фирма"), c.firmId).open();
+    q.bind(QStringLiteral("В"), driverId).bind(QStringLiteral("Фирма"), c.firmId).open();
     return q.integer(QStringLiteral("N"));
 }
 

@@ -64,8 +64,8 @@ public:
 
     std::optional<WayListPrefill> Prefill(int orderId);
 
-    // The orders of the firm driven by a driver of that name (active or
-    // not) that start in the period, by ID.
+    // The orders of the firm that start in the period, by ID, driven by the
+    // driver the way list records (the active one of that name).
     QList<WayListOrderLine> Orders(int firmId, const QString& driver, const QDate& from, const QDate& to);
     // How many orders the way list covers: all of the period, or of them
     // only the marked ones when orders are chosen.

@@ -24,7 +24,7 @@ QList<int> idsOf(const QList<WayListLogRow>& rows)
 class WayListLogTest : public test::WayListDataTest {};
 
 // The journal's filters: firm, period (whole days), performer and form; a
-// way list whose driver is gone is not listed.
+// way list whose driver is gone is listed all the same (to be deleted).
 TEST_P(WayListLogTest, FiltersTheWayLists)
 {
     struct Case {
@@ -36,11 +36,12 @@ TEST_P(WayListLogTest, FiltersTheWayLists)
         QList<int> expected;
     };
     const QList<Case> cases = {
-        {"firm 1, March", 1, QDate(2023, 3, 1), QDate(2023, 3, 31), 0, 0, {w1, w2}},
+        {"firm 1, March", 1, QDate(2023, 3, 1), QDate(2023, 3, 31), 0, 0, {w1, w2, w5}},
+        {"the day of the one without driver", 1, QDate(2023, 3, 12), QDate(2023, 3, 12), 0, 0, {w5}},
         {"firm 2, March", firm2, QDate(2023, 3, 1), QDate(2023, 3, 31), 0, 0, {w3}},
         {"the last day counts whole", 1, QDate(2023, 3, 15), QDate(2023, 3, 15), 0, 0, {w2}},
         {"the year before", 1, QDate(2022, 1, 1), QDate(2022, 12, 31), 0, 0, {w4}},
-        {"a performer", 1, QDate(2022, 1, 1), QDate(2023, 12, 31), p1, 0, {w1, w4}},
+        {"a performer", 1, QDate(2022, 1, 1), QDate(2023, 12, 31), p1, 0, {w1, w4, w5}},
         {"a performer with quotes", 1, QDate(2022, 1, 1), QDate(2023, 12, 31), p2, 0, {w2}},
         {"a form", 1, QDate(2022, 1, 1), QDate(2023, 12, 31), 0, 8, {w2}},
         {"a form nobody used", 1, QDate(2022, 1, 1), QDate(2023, 12, 31), 0, 5, {}},
@@ -70,6 +71,11 @@ TEST_P(WayListLogTest, FiltersTheWayLists)
     EXPECT_EQ(WayListLog::FormCaption(rows[0].form), QStringLiteral("ЭСМ-2"));
     EXPECT_EQ(WayListLog::FormCaption(0), QString());
     EXPECT_EQ(WayListLog::FormCaption(9), QString());
+    f.from = f.to = QDate(2023, 3, 12);
+    const QList<WayListLogRow> gone = log.Load(f);
+    ASSERT_EQ(gone.size(), 1);
+    EXPECT_EQ(gone[0].driver, QString());
+    EXPECT_EQ(gone[0].plate, QStringLiteral("А123ВС77"));
 }
 
 // The performer list holds the active ones with a name; the search strings
@@ -111,7 +117,7 @@ TEST_P(WayListLogTest, DeleteReleasesTheOrders)
     f.from = QDate(2023, 3, 1);
     f.to = QDate(2023, 3, 31);
     const QList<WayListLogRow> rows = log.Load(f);
-    ASSERT_EQ(idsOf(rows), (QList<int>{w1, w2}));
+    ASSERT_EQ(idsOf(rows), (QList<int>{w1, w2, w5}));
 
     ctx.rights().ACCESS_DOC_WAYLIST_DEL = false;
     EXPECT_FALSE(log.Delete(rows));
@@ -124,12 +130,12 @@ TEST_P(WayListLogTest, DeleteReleasesTheOrders)
             ++notices;
     });
     EXPECT_TRUE(log.Delete(rows));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Путевые")), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Путевые")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where ПутЛист<>0")), 1) << "the other firm's way list keeps its order";
     EXPECT_EQ(count(QStringLiteral("select ПутЛист from Заказы where ID=%1").arg(o3)), w3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Удаление путевого листа № 11'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Удаление путевого листа № 12'")), 1);
-    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(notices, 3);
 }
 
 // A failure half-way (the second way list cannot be deleted) leaves every
@@ -164,7 +170,7 @@ TEST_P(WayListLogTest, RegisterCells)
     f.from = QDate(2022, 1, 1);
     f.to = QDate(2023, 12, 31);
     const QList<WayListLogRow> rows = log.Load(f);
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), 4);
     office::Workbook book = WayListLog::Register(rows);
     office::Sheet& s = book.sheet(1);
     EXPECT_EQ(s.name(), QStringLiteral("Журнал учета"));
@@ -185,7 +191,8 @@ TEST_P(WayListLogTest, RegisterCells)
     };
     const Line lines[] = {{4, QStringLiteral("11"), QStringLiteral("10.03.2023"), QStringLiteral("Петров П.П."), QStringLiteral("А123ВС77")},
                           {5, QStringLiteral("12"), QStringLiteral("15.03.2023"), QStringLiteral("O'Hara; drop table Заказы"), QStringLiteral("В001ОР")},
-                          {6, QStringLiteral("14"), QStringLiteral("30.12.2022"), QStringLiteral("Петров П.П."), QStringLiteral("А123ВС77")}};
+                          {6, QStringLiteral("14"), QStringLiteral("30.12.2022"), QStringLiteral("Петров П.П."), QStringLiteral("А123ВС77")},
+                          {7, QStringLiteral("15"), QStringLiteral("12.03.2023"), QString(), QStringLiteral("А123ВС77")}};
     for (const Line& l : lines) {
         EXPECT_EQ(s.text({l.row, 1}), l.number);
         EXPECT_EQ(s.text({l.row, 2}), l.date);
@@ -193,7 +200,7 @@ TEST_P(WayListLogTest, RegisterCells)
         EXPECT_EQ(s.text({l.row, 4}), QString());
         EXPECT_EQ(s.text({l.row, 5}), l.plate);
     }
-    EXPECT_EQ(s.usedRange()->last.row, 6);
+    EXPECT_EQ(s.usedRange()->last.row, 7);
     EXPECT_EQ(s.columnWidth(3), 35);
     EXPECT_TRUE(s.pageSetup().landscape.value_or(false));
 }
@@ -301,6 +308,14 @@ TEST_P(WayListSetupTest, OrdersAndTheirCount)
     EXPECT_TRUE(setup.Orders(1, QString(), QDate(2023, 3, 1), QDate(2023, 3, 31)).isEmpty());
     EXPECT_TRUE(setup.Orders(1, QStringLiteral("%"), QDate(2023, 3, 1), QDate(2023, 3, 31)).isEmpty());
 
+    // A switched-off driver of the same name: his orders are not the way
+    // list's, which records the active one.
+    const int namesake = insert(QStringLiteral("Водители"), {{QStringLiteral("Водитель"), QStringLiteral("Петров П.П.")},
+                                                            {QStringLiteral("Авто_ID"), v3},
+                                                            {QStringLiteral("Активно"), no()}});
+    const int other = wayOrder(1, at(2023, 3, 14, 12, 0));
+    update(QStringLiteral("Заказы"), other, {{QStringLiteral("Водитель_ID"), namesake}});
+    EXPECT_EQ(setup.Orders(1, QStringLiteral("Петров П.П."), QDate(2023, 3, 1), QDate(2023, 3, 15)).size(), 2);
     struct Case {
         const char* what;
         int firm;

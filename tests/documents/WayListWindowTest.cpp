@@ -186,6 +186,15 @@ TEST_P(WayListWindows, TheDialogOpensForTheCurrentOrder)
     w->SelectAll->click();
     settleWayLists();
     EXPECT_EQ(w->OrderCountLabel->text(), QString()) << "none marked: no order";
+    // A day clicked in the end calendar reloads the grid as well.
+    w->EndDate->setSelectedDate(QDate(2023, 3, 14));
+    Q_EMIT w->EndDate->clicked(QDate(2023, 3, 14));
+    settleWayLists();
+    EXPECT_EQ(w->Grid->rowCount(), 1);
+    w->EndDate->setSelectedDate(QDate(2023, 3, 15));
+    Q_EMIT w->EndDate->clicked(QDate(2023, 3, 15));
+    settleWayLists();
+    EXPECT_EQ(w->Grid->rowCount(), 2);
     // Without hand-picking: every order of the driver in the period.
     w->NeedOrderCheck->click();
     settleWayLists();
@@ -349,10 +358,11 @@ TEST_P(WayListWindows, TheJournalFiltersDeletesAndExports)
     settleWayLists();
     EXPECT_EQ(w->DateFrom->date(), QDate(2022, 12, 30));
     EXPECT_EQ(w->DateTo->date(), QDate(2023, 3, 15));
-    EXPECT_EQ(ids(), (QList<int>{w1, w2, w4}));
+    EXPECT_EQ(ids(), (QList<int>{w1, w2, w4, w5}));
+    EXPECT_EQ(w->Actions->item(3, 4)->text(), QString()) << "its driver is gone";
     w->DocType->setCurrentIndex(1);
     settleWayLists();
-    EXPECT_EQ(ids(), QList<int>{w1});
+    EXPECT_EQ(ids(), (QList<int>{w1, w5}));
     w->DocType->setCurrentIndex(0);
     w->WorkerName->setCurrentIndex(w->WorkerName->findText(QStringLiteral("Перевозчик' or '1'='1")));
     settleWayLists();
@@ -361,7 +371,7 @@ TEST_P(WayListWindows, TheJournalFiltersDeletesAndExports)
     w->WorkerSearch->setFocus();
     QTest::keyClicks(w->WorkerSearch, QStringLiteral("o'neil 100%"));
     EXPECT_EQ(w->WorkerName->currentText(), QStringLiteral("ИП O'Neil 100%_"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ids() == QList<int>{w1, w4}; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ids() == QList<int>{w1, w4, w5}; }, 3000));
     w->WorkerName->setCurrentIndex(0);
     w->Firm->setCurrentIndex(w->Firm->findData(firm2));
     settleWayLists();
@@ -397,7 +407,7 @@ TEST_P(WayListWindows, TheJournalFiltersDeletesAndExports)
     // The register of what is listed.
     w->Firm->setCurrentIndex(w->Firm->findData(1));
     settleWayLists();
-    ASSERT_EQ(ids(), (QList<int>{w1, w2}));
+    ASSERT_EQ(ids(), (QList<int>{w1, w2, w5}));
     const int before = int(opener->opened.size());
     w->WayListExportReportBtn->trigger();
     settleWayLists();
@@ -410,14 +420,14 @@ TEST_P(WayListWindows, TheJournalFiltersDeletesAndExports)
     messages->answers = {false};
     w->WayListDeleteBtn->trigger();
     EXPECT_EQ(messages->last(), QStringLiteral("Вы действительно хотите <b>удалить выделенные путевые листы?</b>"));
-    EXPECT_EQ(ids(), (QList<int>{w1, w2}));
+    EXPECT_EQ(ids(), (QList<int>{w1, w2, w5}));
 
     // Without the right to delete: no "Документ" and nothing deleted.
     ctx.rights().ACCESS_DOC_WAYLIST_DEL = false;
     messages->answers = {true};
     w->WayListDeleteBtn->trigger();
     settleWayLists();
-    EXPECT_EQ(ids(), (QList<int>{w1, w2}));
+    EXPECT_EQ(ids(), (QList<int>{w1, w2, w5}));
     w->CloseBtn->click();
     settleWayLists();
     EXPECT_EQ(window<TWayListLogForm>(), nullptr);

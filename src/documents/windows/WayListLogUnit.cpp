@@ -275,7 +275,7 @@ void TWayListLogForm::LoadLog()
                                    d.number,
                                    WayListLog::FormCaption(d.form),
                                    d.driver,
-                                   d.brand + QStringLiteral(" [") + d.plate + u']',
+                                   d.brand.isEmpty() && d.plate.isEmpty() ? QString() : d.brand + QStringLiteral(" [") + d.plate + u']',
                                    QString()};
         for (int c = 0; c < LogColCount; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

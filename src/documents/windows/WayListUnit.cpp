@@ -297,9 +297,9 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
     connect(FastDay3, &ui::TLinkLabel::clicked, this, [setDay, this] { setDay(EndDate, 1); });
     connect(FastDay4, &ui::TLinkLabel::clicked, this, [setDay, this] { setDay(EndDate, 0); });
     connect(BeginDate, &QCalendarWidget::clicked, this, guarded([this] { periodChanged(); }));
-    // A day clicked in the end calendar changes the period; the count
-    // follows it (the grid is reloaded on the next change).
-    connect(EndDate, &QCalendarWidget::clicked, this, guarded([this] { UpdateOrderCount(); }));
+    // A day clicked in the end calendar changes the period as well: the
+    // grid and the count follow it.
+    connect(EndDate, &QCalendarWidget::clicked, this, guarded([this] { periodChanged(); }));
     connect(NeedOrderCheck, &QCheckBox::toggled, this, guarded([this] {
         const bool on = NeedOrderCheck->isChecked();
         Pager->setTabVisible(Pager->indexOf(OrderSheet), on);
