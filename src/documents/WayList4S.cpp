@@ -2,6 +2,7 @@
 // one. Both list the orders of the period in trip rows on their sheets.
 #include "documents/WayListFrame.h"
 
+#include "documents/SheetFit.h"
 #include "shell/NamesAddresses.h"
 
 namespace kv::waylist {
@@ -176,15 +177,192 @@ void fill(Frame& f)
     count.color = office::Color::fromBgr(0);
     t.cell(TripCount).setFont(count);
     t.set(TripCount, double(trips));
+    // The boxes that wrap grow with their text.
+    for (const Cell c : {Firm, Client, Load, Unload, Cargo})
+        GrowBoxToText(s, c);
+    for (int r = FirstTripRow; r < FirstTripRow + trips; ++r)
+        GrowBoxToText(t, {r, ColRoute});
 }
 }  // namespace s4c2023
+
+// ---- The earlier edition ----------------------------------------------------
+namespace s4cOld {
+// Sheet 1.
+constexpr Cell Stamp{2, 3};
+constexpr Cell FormNote1{1, 135};
+constexpr Cell FormNote2{2, 135};
+constexpr Cell FormNote3{3, 135};
+constexpr Cell Number{3, 101};
+constexpr Cell Period{5, 1};
+constexpr int PeriodLastCol = 58;  // the period's box ends before the date
+constexpr Cell Day{5, 59};
+constexpr Cell Month{5, 68};
+constexpr Cell Year{5, 90};
+constexpr Cell Firm{6, 17};
+constexpr Cell Okpo{6, 168};
+constexpr Cell Make{13, 17};
+constexpr Cell Plate{14, 28};
+constexpr Cell Driver{15, 9};
+constexpr Cell Licence{17, 16};
+constexpr Cell TrailerMake{21, 9};
+constexpr Cell TrailerPlate{21, 44};
+constexpr Cell Issuer{45, 22};
+constexpr Cell DriverSign{45, 93};
+constexpr Cell DriverSign2{51, 84};
+constexpr int FirstTripRow = 36;
+constexpr int LastTripRow = 40;
+constexpr int ColClient = 1;
+constexpr int ColArrival = 24;
+constexpr int ColLoad = 46;
+constexpr int ColUnload = 83;
+constexpr int ColCargo = 120;
+// Sheet 2: the trip rows lie 29 rows above those of sheet 1.
+constexpr int TripRowShift = 29;
+constexpr int ColRoute = 1;
+constexpr int ColDay = 38;
+constexpr int ColStartHour = 48;
+constexpr int ColStartMinute = 58;
+constexpr int ColEndHour = 67;
+constexpr int ColEndMinute = 78;
+constexpr int ColClientName = 158;
+constexpr Cell DriverSign3{18, 105};
+
+BlankLayout layout()
+{
+    BlankLayout l;
+    l.sheets = {QStringLiteral("Лицевая"), QStringLiteral("Оборотная")};
+    l.columns = 175;
+    l.columnWidth = 0.75;
+    l.landscape = true;
+    l.texts = {
+        {1, Stamp, QStringLiteral("Место для штампа организации"), 40},
+        {1, FormNote1, QStringLiteral("Типовая межотраслевая форма № 4-С"), 175},
+        {1, FormNote2, QStringLiteral("Утверждена постановлением Госкомстата России"), 175},
+        {1, FormNote3, QStringLiteral("от 28.11.97 № 78"), 175},
+        {1, {3, 40}, QStringLiteral("ПУТЕВОЙ ЛИСТ ГРУЗОВОГО АВТОМОБИЛЯ №"), 100, 10, true},
+        {1, {34, ColClient}, QStringLiteral("Заказчик"), ColArrival - 1},
+        {1, {34, ColArrival}, QStringLiteral("Время прибытия"), ColLoad - 1},
+        {1, {34, ColLoad}, QStringLiteral("Адрес пункта погрузки"), ColUnload - 1},
+        {1, {34, ColUnload}, QStringLiteral("Адрес пункта разгрузки"), ColCargo - 1},
+        {1, {34, ColCargo}, QStringLiteral("Наименование груза"), 160},
+        {2, {6, ColRoute}, QStringLiteral("Маршрут"), ColDay - 1},
+        {2, {6, ColDay}, QStringLiteral("Число"), ColStartHour - 1},
+        {2, {6, ColStartHour}, QStringLiteral("Выезд, ч"), ColStartMinute - 1},
+        {2, {6, ColStartMinute}, QStringLiteral("мин"), ColEndHour - 1},
+        {2, {6, ColEndHour}, QStringLiteral("Возврат, ч"), ColEndMinute - 1},
+        {2, {6, ColEndMinute}, QStringLiteral("мин"), 87},
+        {2, {6, ColClientName}, QStringLiteral("Заказчик"), 175},
+    };
+    l.fields = {
+        {1, Number, 120},
+        {1, Period, PeriodLastCol},
+        {1, Day, 66}, {1, Month, 88}, {1, Year, 97},
+        {1, Firm, 160, QStringLiteral("Организация"), 1, true},
+        {1, Okpo, 175, QStringLiteral("ОКПО"), 161},
+        {1, Make, 60, QStringLiteral("Марка автомобиля"), 1},
+        {1, Plate, 60, QStringLiteral("Государственный номерной знак"), 1},
+        {1, Driver, 80, QStringLiteral("Водитель"), 1},
+        {1, Licence, 60, QStringLiteral("Удостоверение №"), 1},
+        {1, TrailerMake, 43, QStringLiteral("Прицеп"), 1},
+        {1, TrailerPlate, 70},
+        {1, Issuer, 60, QStringLiteral("Выдал"), 1},
+        {1, DriverSign, 130, QStringLiteral("Принял водитель"), 70},
+        {1, DriverSign2, 130, QStringLiteral("Водитель"), 60},
+        {2, DriverSign3, 140, QStringLiteral("Водитель"), 90},
+    };
+    for (int r = FirstTripRow; r <= LastTripRow; ++r) {
+        l.fields << BlankField{1, {r, ColClient}, ColArrival - 1, {}, 0, true} << BlankField{1, {r, ColArrival}, ColLoad - 1}
+                 << BlankField{1, {r, ColLoad}, ColUnload - 1, {}, 0, true} << BlankField{1, {r, ColUnload}, ColCargo - 1, {}, 0, true}
+                 << BlankField{1, {r, ColCargo}, 160, {}, 0, true};
+        const int t = r - TripRowShift;
+        l.fields << BlankField{2, {t, ColRoute}, ColDay - 1, {}, 0, true} << BlankField{2, {t, ColDay}, ColStartHour - 1}
+                 << BlankField{2, {t, ColStartHour}, ColStartMinute - 1} << BlankField{2, {t, ColStartMinute}, ColEndHour - 1}
+                 << BlankField{2, {t, ColEndHour}, ColEndMinute - 1} << BlankField{2, {t, ColEndMinute}, 87}
+                 << BlankField{2, {t, ColClientName}, 175};
+    }
+    return l;
+}
+
+// A time part kept as text ("05", not 5).
+void setTimeText(Sheet& t, Cell c, const QString& text)
+{
+    t.cell(c).setNumberFormat(QStringLiteral("@"));
+    t.set(c, text);
+}
+
+void fill(Frame& f)
+{
+    Sheet& s = f.sheet(1);
+    Sheet& t = f.sheet(2);
+    for (const Cell c : {Stamp, FormNote1, FormNote2, FormNote3})
+        s.set(c, QString());
+    // The period's box is merged up to the document date, which stays in
+    // sight beside it.
+    s.range({Period, {Period.row, PeriodLastCol}}).merge();
+    s.set(Period, QString(30, u' ') + f.periodLine());
+    office::Font big = FontSize(12);
+    big.bold = true;
+    s.cell(Period).setAlignment(office::HAlign::Center).setFont(big);
+    s.set(Number, f.number);
+    const QDate date = f.in.docDate.date();
+    s.set(Day, date.toString(QStringLiteral("dd")));
+    s.set(Month, MonthGenitive(date.month()));
+    s.set(Year, date.toString(QStringLiteral("yyyy")));
+    s.set(Firm, f.firmLine());
+    s.set(Okpo, f.firm.OKPO);
+    s.set(Issuer, f.issuer());
+    s.set(Driver, f.driver.name);
+    s.set(DriverSign, f.driver.name);
+    s.set(DriverSign2, f.driver.name);
+    t.set(DriverSign3, f.driver.name);
+    s.set(Licence, f.driver.licence);
+    s.set(Make, f.vehicle.make);
+    s.set(Plate, f.vehicle.number);
+
+    int row = FirstTripRow - 1;
+    for (qsizetype i = 0; i < f.orders.size(); ++i) {
+        const Order& o = f.orders[i];
+        ++row;
+        if (i == 0) {
+            if (const std::optional<Trailer> tr = f.trailer(o)) {
+                s.set(TrailerMake, tr->make);
+                s.set(TrailerPlate, tr->number);
+            }
+            const QString dispatcher = f.dispatcher(o);
+            if (!dispatcher.isEmpty())
+                s.set(Issuer, dispatcher);
+        }
+        if (row > LastTripRow)
+            continue;
+        s.set(row, ColClient, o.clientFullName);
+        s.set(row, ColArrival, FormatMoment(o.begin, QStringLiteral("dd.mm.yyyy  hh:nn")));
+        s.set(row, ColLoad, o.load);
+        s.set(row, ColUnload, o.unload);
+        s.set(row, ColCargo, o.cargo);
+        const int r2 = row - TripRowShift;
+        t.set(r2, ColRoute, RouteText(o));
+        setTimeText(t, {r2, ColDay}, FormatMoment(o.begin, QStringLiteral("dd")));
+        setTimeText(t, {r2, ColStartHour}, FormatMoment(o.begin, QStringLiteral("hh")));
+        setTimeText(t, {r2, ColStartMinute}, FormatMoment(o.begin, QStringLiteral("nn")));
+        setTimeText(t, {r2, ColEndHour}, FormatMoment(o.end, QStringLiteral("hh")));
+        setTimeText(t, {r2, ColEndMinute}, FormatMoment(o.end, QStringLiteral("nn")));
+        t.set(r2, ColClientName, o.clientName);
+        for (const int col : {ColClient, ColLoad, ColUnload, ColCargo})
+            GrowBoxToText(s, {row, col});
+        GrowBoxToText(t, {r2, ColRoute});
+    }
+    GrowBoxToText(s, Firm);
+}
+}  // namespace s4cOld
 
 }  // namespace
 
 QList<Edition> Form4SEditions()
 {
     static const BlankLayout l2023 = s4c2023::layout();
+    static const BlankLayout lOld = s4cOld::layout();
     return {
+        {QDate(), QStringLiteral("ПутевойЛист_4С.xlsx"), [] { return DrawBlank(lOld); }, FieldCells(lOld), s4cOld::fill},
         {QDate(2023, 3, 1), QStringLiteral("ПутевойЛист_4С_2023.xlsx"), [] { return DrawBlank(l2023); }, FieldCells(l2023),
          s4c2023::fill},
     };

@@ -8,13 +8,13 @@ const QList<FormEntry>& FormRegistry()
 {
     static const QList<FormEntry> forms = {
         {Form4S, QStringLiteral("4-С"), &Form4SEditions},
-        {Form4P, QStringLiteral("4-П"), nullptr},
+        {Form4P, QStringLiteral("4-П"), &Form4PEditions},
         {FormPG1, QStringLiteral("ПГ-1"), nullptr},
         {FormN6, QStringLiteral("№ 6"), nullptr},
         {Form3S, QStringLiteral("3-С"), nullptr},
         {Form4M, QStringLiteral("4-М"), nullptr},
         {Form6S, QStringLiteral("6-С"), nullptr},
-        {FormESM2, QStringLiteral("ЭСМ-2"), nullptr},
+        {FormESM2, QStringLiteral("ЭСМ-2"), &FormESM2Editions},
     };
     return forms;
 }

@@ -158,12 +158,17 @@ struct BlankLayout {
     QStringList sheets;         // the sheet names
     int columns = 60;           // columns of every sheet
     double columnWidth = 2.0;
+    bool landscape = false;     // each sheet is printed on one page
     QList<BlankText> texts;
     QList<BlankField> fields;
 };
 office::Workbook DrawBlank(const BlankLayout& layout);
 // The cells of the fields, empty, for the build's check.
 QList<office::BlankCell> FieldCells(const BlankLayout& layout);
+
+// The working time of "4-П": the order's minutes, an hour more with
+// forwarding, as "h:mm".
+QString WorkingTimeText(int minutes, bool forwarding);
 
 // The forms of this build.
 QList<Edition> Form4SEditions();

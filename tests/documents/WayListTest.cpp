@@ -317,17 +317,19 @@ TEST_P(WayListTest, RefusedInputsWriteNothing)
         const char* what;
         std::function<void(Input&)> change;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"a condition of another shape", [](Input& in) { in.addCond = QStringLiteral("Заказы.ID=1 or 1=1"); }},
         {"a condition with a statement", [](Input& in) { in.addCond = QStringLiteral("0); delete from Заказы; --"); }},
-        {"a form not built here", [](Input& in) { in.form = FormPG1; }},
-        {"form 6-С", [](Input& in) { in.form = Form6S; }},
         {"an unknown form", [](Input& in) { in.form = 9; }},
         {"form 0", [](Input& in) { in.form = 0; }},
         {"a number too long", [](Input& in) { in.number = QString(21, u'7'); }},
         {"a period upside down", [](Input& in) { std::swap(in.beginDate, in.endDate); }},
         {"no document date", [](Input& in) { in.docDate = QDateTime(); }},
     };
+    // A form that builds no sheet yet is refused before anything is written.
+    for (const FormEntry& e : FormRegistry())
+        if (!e.editions)
+            cases.push_back({"a form without its blank", [code = e.code](Input& in) { in.form = code; }});
     for (const Case& c : cases) {
         Input in = input();
         c.change(in);
@@ -352,9 +354,11 @@ TEST_P(WayListTest, RefusedInputsWriteNothing)
 
 TEST_P(WayListTest, TheEditionOfTheDocumentDate)
 {
+    EXPECT_EQ(EditionFor(Form4S, QDate(2023, 2, 28))->blank, "ПутевойЛист_4С.xlsx");
     EXPECT_EQ(EditionFor(Form4S, QDate(2023, 3, 1))->blank, "ПутевойЛист_4С_2023.xlsx");
+    EXPECT_EQ(EditionFor(Form4P, QDate(2023, 2, 28))->blank, "ПутевойЛист_4П.xlsx");
+    EXPECT_EQ(EditionFor(Form4P, QDate(2023, 3, 1))->blank, "ПутевойЛист_4П_2023.xlsx");
     EXPECT_EQ(EditionFor(Form4S, QDate(2024, 1, 1))->blank, "ПутевойЛист_4С_2023.xlsx");
-    EXPECT_FALSE(EditionFor(FormPG1, QDate(2024, 1, 1)));
     EXPECT_FALSE(EditionFor(9, QDate(2024, 1, 1)));
 }
 
@@ -400,6 +404,8 @@ TEST_P(WayListTest, Form4SOf2023)
     for (const auto& [c, text] : first)
         EXPECT_EQ(s.text(c), text) << c.a1().toStdString();
     EXPECT_EQ(s.font({17, 9}).size, 8.0);
+    office::Workbook blank = office::Workbook::open(ctx.env().ProgramDir + QStringLiteral("Бланки/ПутевойЛист_4С_2023.xlsx"));
+    EXPECT_GT(s.rowHeight(40), blank.sheet(1).rowHeight(40)) << "the client's box grows with its text";
     EXPECT_TRUE(std::holds_alternative<double>(s.value({40, 45}))) << "a number";
     EXPECT_EQ(t.text({18, 31}), shortDriver);
 
@@ -442,4 +448,216 @@ TEST_P(WayListTest, ATrailerOfIdOneIsNone)
     office::Workbook wb = office::Workbook::open(r.file);
     EXPECT_EQ(wb.sheet(1).text({25, 5}), "");
     EXPECT_EQ(wb.sheet(1).text({25, 18}), "");
+}
+
+TEST_P(WayListTest, TheEditionFollowsTheDocumentDate)
+{
+    order(at(14), QStringLiteral("A-1"));
+    // The earlier edition has the number in R3C101, that of 2023 in R3C34.
+    const Result before = Build(ctx, input(Form4S, QDate(2023, 2, 28)), false);
+    EXPECT_EQ(office::Workbook::open(before.file).sheet(1).text({3, 101}), "A-1");
+    const Result from = Build(ctx, input(Form4S, QDate(2023, 3, 1)), false);
+    EXPECT_EQ(office::Workbook::open(from.file).sheet(1).text({3, 34}), "A-1");
+}
+
+TEST_P(WayListTest, Form4SEarlier)
+{
+    ctx.session().UserFullName = QStringLiteral("Смирнова Анна Петровна");
+    QList<int> ids;
+    for (int d = 1; d <= 6; ++d)
+        ids << order(at(d + 1, 5, 7), QStringLiteral("N-%1").arg(d));
+    update(QStringLiteral("Заказы"), ids[0], {{QStringLiteral("Груз"), QStringLiteral("Пианино")}});
+    const Result r = Build(ctx, input(Form4S, QDate(2023, 2, 20)), true);
+    EXPECT_EQ(r.linked, 6) << "also the orders without a trip row";
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    office::Sheet& t = wb.sheet(2);
+    const QList<std::pair<Cell, QString>> cells = {
+        {{2, 3}, ""}, {{1, 135}, ""}, {{2, 135}, ""}, {{3, 135}, ""},
+        {{5, 1}, QString(30, u' ') + "Срок действия: с 01.03.2023 по 31.03.2023"},
+        {{3, 101}, "N-1"},
+        {{5, 59}, "20"}, {{5, 68}, "февраля"}, {{5, 90}, "2023"},
+        {{6, 17}, "Общество с ограниченной ответственностью «Вектор», г. Москва, ул. Складская, д. 1, +7 495 111-22-33"},
+        {{6, 168}, "12345678"},
+        {{45, 22}, "Орлова Мария Сергеевна"},
+        {{15, 9}, "Кузнецов Олег Игоревич"}, {{45, 93}, "Кузнецов Олег Игоревич"}, {{51, 84}, "Кузнецов Олег Игоревич"},
+        {{17, 16}, "77 11 123456"},
+        {{13, 17}, "ГАЗель Некст"}, {{14, 28}, "А123ВС77"},
+        {{21, 9}, "МАЗ"}, {{21, 44}, "ЕЕ 1234 77"},
+        {{36, 1}, "Акционерное общество АО «Клиент»"}, {{36, 24}, "02.03.2023  05:07"}, {{36, 46}, "Москва, Тверская 1"},
+        {{36, 83}, "Химки, Ленина 2"}, {{36, 120}, "Пианино"},
+        {{40, 24}, "06.03.2023  05:07"}, {{41, 24}, ""},
+    };
+    for (const auto& [c, text] : cells)
+        EXPECT_EQ(s.text(c), text) << c.a1().toStdString();
+    EXPECT_EQ(s.font({5, 1}).size, 12.0);
+    EXPECT_EQ(s.font({5, 1}).bold, true);
+    for (const Cell c : {Cell{5, 59}, Cell{5, 68}, Cell{5, 90}})
+        EXPECT_EQ(s.mergedArea(c).value_or(office::Area{c, c}).first, c) << "the date stays in sight";
+    EXPECT_EQ(t.text({18, 105}), "Кузнецов Олег Игоревич");
+    const QList<std::pair<Cell, QString>> trips = {
+        {{7, 1}, "Москва, Тверская 1—Химки, Ленина 2"}, {{7, 38}, "02"}, {{7, 48}, "05"}, {{7, 58}, "07"},
+        {{7, 67}, "09"}, {{7, 78}, "07"}, {{7, 158}, "АО «Клиент»"},
+        {{11, 38}, "06"}, {{12, 38}, ""},
+    };
+    for (const auto& [c, text] : trips)
+        EXPECT_EQ(t.text(c), text) << "sheet 2 " << c.a1().toStdString();
+    for (const int col : {38, 48, 58, 67, 78}) {
+        EXPECT_TRUE(std::holds_alternative<QString>(t.value({7, col}))) << col << ": a text";
+        EXPECT_EQ(t.numberFormat({7, col}), "@") << col;
+    }
+
+    // Without a dispatcher the issuer is the user.
+    for (const int id : ids)
+        update(QStringLiteral("Заказы"), id, {{QStringLiteral("Диспетчер_ID"), 0}});
+    const Result again = Build(ctx, input(Form4S, QDate(2023, 2, 20)), false);
+    EXPECT_EQ(office::Workbook::open(again.file).sheet(1).text({45, 22}), "Смирнова А.П.");
+}
+
+TEST(WayListForms, WorkingTimeOf4P)
+{
+    struct Case {
+        int minutes;
+        bool forwarding;
+        const char* text;
+    };
+    const Case cases[] = {
+        {45, false, "0:45"}, {45, true, "1:45"}, {600, false, "10:00"}, {125, false, "2:05"},
+        {120, true, "3:00"}, {0, false, "0:00"}, {69, false, "1:09"}, {70, false, "1:10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WorkingTimeText(c.minutes, c.forwarding), c.text) << c.minutes << " " << c.forwarding;
+}
+
+TEST_P(WayListTest, Form4POf2023)
+{
+    const int a = order(at(14, 5, 7), QStringLiteral("A-1"));
+    update(QStringLiteral("Заказы"), a, {{QStringLiteral("ОкончаниеЗаказа"), QDateTime(QDate(2023, 3, 15), QTime(18, 30))},
+                                         {QStringLiteral("ОбщееВремя"), 45},
+                                         {QStringLiteral("Экспедирование"), yes()}});
+    const int b = order(at(16), QStringLiteral("A-2"));
+    update(QStringLiteral("Заказы"), b, {{QStringLiteral("Диспетчер_ID"), dispatcher}});
+    const Result r = Build(ctx, input(Form4P), true);
+    EXPECT_EQ(r.linked, 2);
+    EXPECT_EQ(cell(QStringLiteral("Путевые"), QStringLiteral("ФормаДок"), r.wayListId).toInt(), int(Form4P));
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    office::Sheet& t = wb.sheet(2);
+    const QString firm = QStringLiteral("Общество с ограниченной ответственностью «Вектор»");
+    const QList<std::tuple<int, Cell, QString>> cells = {
+        {1, {3, 29}, "—"},
+        {1, {3, 34}, "A-1"},
+        {1, {4, 2}, "Срок действия: с 01.03.2023 по 31.03.2023"},
+        {1, {5, 8}, firm + ", г. Москва, ул. Складская, д. 1, +7 495 111-22-33, ОГРН 1027700000001"},
+        {1, {13, 5}, "Кузнецов Олег Игоревич / 123-456-789 01"},
+        {1, {16, 9}, "77 11 123456 до 01.02.2030"},
+        {1, {16, 18}, "B, C"},
+        {1, {37, 43}, "Кузнецов О.И."}, {1, {41, 38}, "Кузнецов О.И."},
+        {1, {11, 9}, "ГАЗель Некст"}, {1, {12, 12}, "А123ВС77"},
+        {2, {44, 9}, "ГАЗель Некст"}, {2, {44, 36}, "ГАЗель Некст"}, {2, {44, 25}, "А123ВС77"}, {2, {44, 56}, "А123ВС77"},
+        {1, {24, 5}, "МАЗ"}, {1, {24, 18}, "ЕЕ 1234 77"},
+        {2, {45, 5}, "МАЗ"}, {2, {45, 34}, "МАЗ"}, {2, {45, 25}, "ЕЕ 1234 77"}, {2, {45, 56}, "ЕЕ 1234 77"},
+        {1, {36, 2}, "Акционерное общество АО «Клиент», г. Тверь, пр. Ленина, 5"},
+        {2, {3, 9}, "Акционерное общество АО «Клиент»"},
+        {2, {10, 10}, "Москва, Тверская 1—Химки, Ленина 2"},
+        {1, {36, 18}, "05:07"}, {1, {36, 21}, "18:30"}, {1, {36, 24}, "1:45"}, {1, {36, 27}, "1"},
+        {1, {13, 35}, "14"}, {1, {13, 37}, "03"}, {1, {13, 39}, "05"}, {1, {13, 41}, "07"},
+        {1, {16, 35}, "15"}, {1, {16, 37}, "03"}, {1, {16, 39}, "18"}, {1, {16, 41}, "30"},
+        {2, {5, 24}, "05:07"}, {2, {7, 24}, "15.03, 18:30"},
+        {1, {40, 12}, "Смирнова А.П."},
+        {2, {42, 7}, firm}, {2, {42, 36}, firm},
+    };
+    for (const auto& [sheet, c, text] : cells)
+        EXPECT_EQ(wb.sheet(sheet).text(c), text) << "sheet " << sheet << " " << c.a1().toStdString();
+    EXPECT_TRUE(std::holds_alternative<QString>(s.value({36, 27}))) << "the text 1";
+    EXPECT_EQ(s.font({16, 9}).size, 7.0);
+    for (const Cell c : {Cell{42, 7}, Cell{44, 56}, Cell{45, 5}}) {
+        EXPECT_EQ(t.font(c).size, 8.0) << c.a1().toStdString();
+        EXPECT_FALSE(t.font(c).bold.value_or(false)) << c.a1().toStdString();
+    }
+    EXPECT_EQ(s.font({24, 5}).size, 8.0);
+}
+
+TEST_P(WayListTest, Form4PEarlier)
+{
+    const int a = order(at(2), QStringLiteral("A-1"));
+    order(at(3), QStringLiteral("A-2"));
+    const Result r = Build(ctx, input(Form4P, QDate(2023, 2, 28)), true);
+    EXPECT_EQ(r.linked, 2);
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    const QString firm = QStringLiteral("Общество с ограниченной ответственностью «Вектор»");
+    QList<std::tuple<int, Cell, QString>> cells = {
+        {1, {1, 139}, ""}, {1, {2, 139}, ""}, {1, {3, 139}, ""},
+        {1, {5, 1}, QString(30, u' ') + "Срок действия: с 01.03.2023 по 31.03.2023"},
+        {1, {6, 17}, firm + ", г. Москва, ул. Складская, д. 1, +7 495 111-22-33"},
+        {1, {6, 171}, "12345678"},
+        {2, {36, 16}, firm}, {2, {36, 112}, firm},
+        {1, {36, 22}, "Орлова Мария Сергеевна"},
+        {1, {14, 9}, "Кузнецов Олег Игоревич"},
+        {1, {34, 131}, "Кузнецов О.И."}, {1, {39, 120}, "Кузнецов О.И."},
+        {1, {16, 15}, "77 11 123456"},
+        {1, {12, 16}, "ГАЗель Некст"}, {1, {13, 26}, "А123ВС77"},
+        {2, {38, 22}, "ГАЗель Некст"}, {2, {38, 118}, "ГАЗель Некст"}, {2, {38, 67}, "А123ВС77"}, {2, {38, 163}, "А123ВС77"},
+        {1, {21, 9}, "МАЗ"}, {1, {21, 44}, "ЕЕ 1234 77"},
+        {2, {39, 22}, "МАЗ"}, {2, {39, 118}, "МАЗ"}, {2, {39, 67}, "ЕЕ 1234 77"}, {2, {39, 163}, "ЕЕ 1234 77"},
+        {1, {32, 1}, "Акционерное общество АО «Клиент», г. Тверь, пр. Ленина, 5"},
+        {2, {4, 19}, "Акционерное общество АО «Клиент»"}, {2, {40, 22}, "Акционерное общество АО «Клиент»"},
+        {2, {11, 28}, "Москва, Тверская 1—Химки, Ленина 2"},
+    };
+    for (const Cell c : {Cell{3, 105}, Cell{46, 24}, Cell{46, 120}})
+        cells.append({1, c, "A-1"});
+    for (const int col : {66, 42, 138})
+        cells.append({1, {col == 66 ? 5 : 46, col}, "28"});
+    for (const Cell c : {Cell{5, 75}, Cell{46, 47}, Cell{46, 143}})
+        cells.append({1, c, "февраля"});
+    for (const Cell c : {Cell{5, 97}, Cell{46, 69}, Cell{46, 165}})
+        cells.append({1, c, "2023"});
+    for (const auto& [sheet, c, text] : cells)
+        EXPECT_EQ(wb.sheet(sheet).text(c), text) << "sheet " << sheet << " " << c.a1().toStdString();
+    EXPECT_EQ(s.font({5, 1}).size, 12.0);
+
+    // No dispatcher and no trailer: the user issues it, the trailer cells
+    // keep the blank's.
+    update(QStringLiteral("Заказы"), a, {{QStringLiteral("Диспетчер_ID"), 0}, {QStringLiteral("Прицеп_ID"), 0}});
+    const Result again = Build(ctx, input(Form4P, QDate(2023, 2, 28)), false);
+    office::Workbook wb2 = office::Workbook::open(again.file);
+    EXPECT_EQ(wb2.sheet(1).text({36, 22}), "Смирнова А.П.");
+    for (const auto& [sheet, c] : {std::pair{1, Cell{21, 9}}, {1, Cell{21, 44}}, {2, Cell{39, 22}}, {2, Cell{39, 163}}})
+        EXPECT_EQ(wb2.sheet(sheet).text(c), "") << c.a1().toStdString();
+}
+
+TEST_P(WayListTest, FormESM2)
+{
+    const int a = order(at(14, 9, 0), QStringLiteral("A-1"));
+    update(QStringLiteral("Заказы"), a, {{QStringLiteral("ОкончаниеЗаказа"), QDateTime(QDate(2023, 3, 16), QTime(18, 0))}});
+    const int b = order(at(14, 9, 0), QStringLiteral("A-2"));
+    const Result r = Build(ctx, input(FormESM2, QDate(2023, 3, 5)), true);
+    EXPECT_EQ(r.linked, 2) << "the later order is only linked";
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("ПутЛист"), b).toInt(), r.wayListId);
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    const QList<std::pair<Cell, QString>> cells = {
+        {{2, 20}, "A-1"},
+        {{5, 19}, "Срок действия: с 01.03.2023 по 31.03.2023"},
+        {{5, 9}, "05"}, {{5, 12}, "марта"}, {{5, 17}, "2023"},
+        {{93, 4}, "05"}, {{93, 7}, "марта"}, {{93, 14}, "2023"},
+        {{6, 5}, "Общество с ограниченной ответственностью «Вектор», г. Москва, ул. Складская, д. 1, +7 495 111-22-33"},
+        {{7, 35}, "12345678"},
+        {{11, 5}, "Фургон, ГАЗель Некст"}, {{11, 24}, "А123ВС77"}, {{19, 11}, "ГАЗель Некст"},
+        {{15, 5}, "Кузнецов Олег Игоревич / 123-456-789 01"},
+        {{87, 11}, "Кузнецов О.И."},
+        {{9, 5}, "Акционерное общество АО «Клиент», г. Тверь, пр. Ленина, 5, 8 800 555-35-35"},
+        {{19, 3}, "14.03.2023"}, {{19, 7}, "16.03.2023"},
+    };
+    for (const auto& [c, text] : cells)
+        EXPECT_EQ(s.text(c), text) << c.a1().toStdString();
+    const std::optional<office::Area> merged = s.mergedArea({5, 19});
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->last, (Cell{5, 30}));
+
+    // A client without a telephone: the text ends in ", ".
+    update(QStringLiteral("Клиенты"), client, {{QStringLiteral("КлтТел"), QString()}});
+    const Result again = Build(ctx, input(FormESM2, QDate(2023, 3, 5)), false);
+    EXPECT_EQ(office::Workbook::open(again.file).sheet(1).text({9, 5}), "Акционерное общество АО «Клиент», г. Тверь, пр. Ленина, 5, ");
 }
