@@ -5,9 +5,12 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DoverUnit.h"
 #include "documents/windows/PDLogUnit.h"
+#include "documents/windows/ProxyListLogUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
 #include "documents/windows/WayBillUnit.h"
+#include "documents/windows/WayListLogUnit.h"
+#include "documents/windows/WayListUnit.h"
 #include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "journal/windows/JournalGrid.h"
@@ -208,6 +211,15 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         }
         TWayBillForm::Open(d->Host(), int(order), d->Command(cmd::WayDocumentBtn));
     });
+    // The way list of the journal's current order, from the ribbon and from
+    // the journal's menu; the journal of way lists.
+    desktop.PageCommand(cmd::TOrdersListForm::WayListByOrderBtn, QStringLiteral("Путевой лист"));
+    for (const CommandId id : {cmd::WayListBtn, cmd::TOrdersListForm::WayListByOrderBtn}) {
+        desktop.BindCommand(id, [d, id] { TWayListForm::OpenForOrder(d->Host(), int(JournalCurrentOrder(*d)), d->Command(id)); });
+    }
+    desktop.BindCommand(cmd::WayListManagerBtn, [d] { TWayListLogForm::Open(d->Host(), d->Command(cmd::WayListManagerBtn)); });
+    // The journal of powers of attorney.
+    desktop.BindCommand(cmd::ProxyListBtn, [d] { TProxyListLogForm::Open(d->Host(), d->Command(cmd::ProxyListBtn)); });
 }
 
 }  // namespace kv

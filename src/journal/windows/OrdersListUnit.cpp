@@ -600,7 +600,7 @@ void TOrdersListForm::GridRightClickCell(int row, int column, const QPoint& glob
                 {cmd::OrderEditBtn, cmd::OrderPaymentBtn, cmd::OrderDublicateBtn, cmd::PreorderCopyBtn},
                 {cmd::ATIOrderGruzBtn, cmd::MissionBtn},
                 {cmd::PDBySelOrdersBtn, cmd::PDManagerByOrderBtn, cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn,
-                 cmd::WorkerPDBySelOrdersBtn, cmd::WorkerPDLogByOrderBtn, cmd::SubFirmPDBySelOrdersBtn},
+                 cmd::WorkerPDBySelOrdersBtn, cmd::WorkerPDLogByOrderBtn, cmd::SubFirmPDBySelOrdersBtn, cmd::TOrdersListForm::WayListByOrderBtn},
                 {cmd::FindBtn, cmd::RefreshBtn, cmd::TotalCalcBtn, cmd::SetPaymentBtn, cmd::SetStatusBtn,
                  cmd::DocumentsApplyBtn, cmd::OrderPropertiesBtn, cmd::OrderDeleteBtn},
             };

@@ -1,0 +1,302 @@
+#include "documents/windows/ProxyListLogUnit.h"
+
+#include "documents/PDUnit.h"
+#include "documents/ProxyDocument.h"
+#include "documents/WayListLog.h"
+#include "platform/ini/IniFile.h"
+#include "shell/AppContext.h"
+#include "shell/WindowProtocol.h"
+#include "shell/windows/ChildWindowHost.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+enum ProxyColumn { ProxyColId, ProxyColDate, ProxyColNumber, ProxyColClient, ProxyColDriver, ProxyColVehicle, ProxyColOrder, ProxyColCount };
+
+}  // namespace
+
+TProxyListLogForm::TProxyListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
+{
+    setWindowTitle(QStringLiteral("Журнал доверенностей"));
+    auto* root = new QVBoxLayout(this);
+    auto* filters = new QHBoxLayout;
+    root->addLayout(filters);
+    filters->addWidget(new QLabel(QStringLiteral("Фирма:"), this));
+    Firm = new QComboBox(this);
+    Firm->setObjectName(QStringLiteral("Firm"));
+    filters->addWidget(Firm);
+    DateFrom = new QDateEdit(this);
+    DateFrom->setObjectName(QStringLiteral("DateFrom"));
+    DateTo = new QDateEdit(this);
+    DateTo->setObjectName(QStringLiteral("DateTo"));
+    for (QDateEdit* e : {DateFrom, DateTo}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    TodayBtn = new ui::TLinkLabel(QStringLiteral("Сегодня"), this);
+    TodayBtn->setObjectName(QStringLiteral("TodayBtn"));
+    YesterdayBtn = new ui::TLinkLabel(QStringLiteral("Вчера"), this);
+    YesterdayBtn->setObjectName(QStringLiteral("YesterdayBtn"));
+    PeriodBtn = new ui::TLinkLabel(QStringLiteral("Еще"), this);
+    PeriodBtn->setObjectName(QStringLiteral("PeriodMenu"));
+    filters->addWidget(new QLabel(QStringLiteral("c"), this));
+    filters->addWidget(DateFrom);
+    filters->addWidget(new QLabel(QStringLiteral("по"), this));
+    filters->addWidget(DateTo);
+    for (QWidget* w : std::initializer_list<QWidget*>{TodayBtn, YesterdayBtn, PeriodBtn})
+        filters->addWidget(w);
+    filters->addStretch(1);
+
+    Actions = new QTableWidget(0, ProxyColCount, this);
+    Actions->setObjectName(QStringLiteral("Actions"));
+    Actions->setHorizontalHeaderLabels({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Клиент"),
+                                        QStringLiteral("Водитель"), QStringLiteral("Транспорт"), QStringLiteral("№ заказа")});
+    Actions->setColumnHidden(ProxyColId, true);
+    Actions->verticalHeader()->hide();
+    Actions->verticalHeader()->setDefaultSectionSize(22);
+    Actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Actions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Actions->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Actions->horizontalHeader()->setSectionResizeMode(ProxyColClient, QHeaderView::Stretch);
+    QFont headerFont = Actions->horizontalHeader()->font();
+    headerFont.setBold(true);
+    Actions->horizontalHeader()->setFont(headerFont);
+    Actions->setContextMenuPolicy(Qt::CustomContextMenu);
+    root->addWidget(Actions, 1);
+
+    auto* buttons = new QHBoxLayout;
+    OpenBtn = new QPushButton(QStringLiteral("Открыть"), this);
+    OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
+    PrintBtn = new QPushButton(QStringLiteral("Печатать"), this);
+    PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+    SignedReportBtn = new QPushButton(QStringLiteral("Уже подписанные"), this);
+    SignedReportBtn->setObjectName(QStringLiteral("SignedReportBtn"));
+    CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    for (QPushButton* b : {OpenBtn, PrintBtn, SignedReportBtn}) {
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, b] { OpenBtnClick(b); });
+    }
+    buttons->addStretch(1);
+    buttons->addWidget(CloseBtn);
+    root->addLayout(buttons);
+
+    PDPeriodMenu = new QMenu(this);
+    const QList<std::pair<int, QString>> presets = {
+        {1, QStringLiteral("Неделя")},    {2, QStringLiteral("Месяц")},     {0, {}},
+        {3, QStringLiteral("1 квартал")}, {4, QStringLiteral("2 квартал")}, {5, QStringLiteral("3 квартал")},
+        {6, QStringLiteral("4 квартал")}, {0, {}},                          {7, QStringLiteral("Год")},
+        {8, QStringLiteral("Все")}};
+    for (const auto& [code, caption] : presets) {
+        if (code == 0) {
+            PDPeriodMenu->addSeparator();
+            continue;
+        }
+        QAction* a = PDPeriodMenu->addAction(caption);
+        a->setObjectName(QStringLiteral("PDPeriodBtn%1").arg(code));
+        connect(a, &QAction::triggered, this, [this, code = code] { ui::RunGuarded([&] { SetPeriod(code); }); });
+    }
+    ProxyPopupMenu = new QMenu(this);
+    DeleteProxyBtn = ProxyPopupMenu->addAction(QStringLiteral("Удалить"));
+    DeleteProxyBtn->setObjectName(QStringLiteral("DeleteProxyBtn"));
+
+    m_filling = true;
+    const OwnFirms& firms = ctx.caches().Firms;
+    for (const OwnFirms::Firm& f : firms.firms)
+        Firm->addItem(f.name, f.id);
+    int firm = firms.CurrentFirmID != 0 ? Firm->findData(firms.CurrentFirmID) : -1;
+    if (firm < 0)
+        firm = Firm->findText(firms.DefaultFirm);
+    Firm->setCurrentIndex(firm < 0 ? 0 : firm);
+    const QDate today = ctx.clock().now().date();
+    DateFrom->setDate(today.addDays(-7));
+    DateTo->setDate(today);
+    m_filling = false;
+
+    const auto reload = [this] {
+        if (!m_filling)
+            ui::RunGuarded([this] { LoadLog(); });
+    };
+    connect(Firm, &QComboBox::currentIndexChanged, this, reload);
+    connect(DateFrom, &QDateEdit::dateChanged, this, reload);
+    connect(DateTo, &QDateEdit::dateChanged, this, reload);
+    auto setDay = [this](int back) {
+        const QDate day = this->ctx().clock().now().date().addDays(-back);
+        m_filling = true;
+        DateFrom->setDate(day);
+        DateTo->setDate(day);
+        m_filling = false;
+        ui::RunGuarded([this] { LoadLog(); });
+    };
+    connect(TodayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(0); });
+    connect(YesterdayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(1); });
+    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, [this] { PDPeriodMenu->popup(QCursor::pos()); });
+    connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!m_rows.isEmpty() && this->ctx().rights().ACCESS_DOC_PROXY)
+            ProxyPopupMenu->popup(Actions->viewport()->mapToGlobal(at));
+    });
+    connect(DeleteProxyBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { ProxyDelete(); }); });
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { OpenBtnClick(OpenBtn); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
+        if (c.table == QStringLiteral("Заказы"))
+            ui::RunGuarded([this] { LoadLog(); });
+    });
+    resize(760, 420);
+}
+
+void TProxyListLogForm::LoadLog()
+{
+    ctx().CheckConnection();
+    m_rows = m_log.Load(Firm->currentData().toInt(), DateFrom->date(), DateTo->date());
+    Actions->setRowCount(0);
+    Actions->setRowCount(int(m_rows.size()));
+    QFont bold = Actions->font();
+    bold.setBold(true);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const ProxyLogRow& d = m_rows[r];
+        const QString vehicle = !d.brand.isEmpty() && !d.plate.isEmpty() ? d.brand + QStringLiteral(" [") + d.plate + u']' : QString();
+        const QStringList cells = {QString::number(d.orderId), d.date.toString(QStringLiteral("dd.MM.yyyy")), QString::number(d.number),
+                                   d.client, d.driver, vehicle, d.orderNum};
+        for (int c = 0; c < ProxyColCount; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == ProxyColDate || c == ProxyColNumber)
+                item->setFont(bold);
+            if (c == ProxyColNumber || c == ProxyColOrder)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Actions->setItem(r, c, item);
+        }
+    }
+    Actions->resizeColumnsToContents();
+    for (int c : {ProxyColDate, ProxyColNumber})
+        Actions->setColumnWidth(c, std::max(100, Actions->columnWidth(c)));
+    if (!m_rows.isEmpty())
+        Actions->selectRow(0);
+}
+
+void TProxyListLogForm::SetPeriod(int p)
+{
+    ctx().CheckConnection();
+    QDate from, to;
+    if (p == 8) {
+        const QPair<QDate, QDate> all = m_log.AllDates(Firm->currentData().toInt());
+        from = all.first;
+        to = all.second;
+    } else if (!WayListLog::PresetDays(p, ctx().clock().now().date(), &from, &to)) {
+        return;
+    }
+    m_filling = true;
+    DateFrom->setDate(from);
+    DateTo->setDate(to);
+    m_filling = false;
+    LoadLog();
+}
+
+QList<ProxyLogRow> TProxyListLogForm::SelectedRows() const
+{
+    QList<ProxyLogRow> out;
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (Actions->item(r, ProxyColId) && Actions->item(r, ProxyColId)->isSelected())
+            out << m_rows[r];
+    return out;
+}
+
+void TProxyListLogForm::ProxyDelete()
+{
+    const QList<ProxyLogRow> chosen = SelectedRows();
+    if (chosen.isEmpty() || !ctx().rights().ACCESS_DOC_PROXY)
+        return;
+    ctx().CheckConnection();
+    const QString text = chosen.size() == 1 ? QStringLiteral("Вы действительно хотите <b>удалить доверенность?</b>")
+                                            : QStringLiteral("Вы действительно хотите <b>удалить выделенные доверенности?</b>");
+    if (!ctx().messages().AskQuestion(QStringLiteral("Подтверждение удаления"), text))
+        return;
+    m_log.Withdraw(chosen);
+    LoadLog();
+}
+
+QStringList TProxyListLogForm::OpenBtnClick(QPushButton* sender)
+{
+    QStringList files;
+    const QList<ProxyLogRow> chosen = SelectedRows();
+    if (chosen.isEmpty() || !ctx().rights().ACCESS_DOC_PROXY)
+        return files;
+    // The options the power of attorney dialog kept last.
+    const IniFile ini(QDir(ctx().env().WorkDir).filePath(kPropertiesFile));
+    const QString section = QStringLiteral("ProxyDocument");
+    const auto party = [](int i) { return ProxyParty(i >= 0 && i <= 2 ? i + 1 : 1); };
+    ProxyRequest base;
+    base.consumer = party(ini.readInteger(section, QStringLiteral("ConsumerType"), 0));
+    base.payer = party(ini.readInteger(section, QStringLiteral("PayerType"), 0));
+    base.tonnage = ini.readInteger(section, QStringLiteral("ProxyMode"), 1) != 2;
+    base.showAuto = ini.readBool(section, QStringLiteral("ShowAuto"), true);
+    base.showOrder = ini.readBool(section, QStringLiteral("ShowOrder"), false);
+    base.signedBlank = sender == SignedReportBtn;
+    base.firmId = Firm->currentData().toInt();
+    ui::RunGuarded([&] {
+        for (const ProxyLogRow& row : chosen) {
+            ctx().CheckConnection();
+            ProxyOrder order;
+            if (!LoadProxyOrder(ctx().db(), row.orderId, order) || order.number == 0)
+                continue;
+            ProxyRequest r = base;
+            r.orderId = row.orderId;
+            r.number = order.number;
+            r.date = order.start;
+            r.period = order.end;
+            try {
+                files << CreateProxyDocument(ctx(), r, sender == PrintBtn);
+            } catch (const DocumentError& e) {
+                ctx().messages().ShowInformation(e.title(), e.html());
+                return;
+            }
+        }
+    });
+    return files;
+}
+
+void TProxyListLogForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/doverennost.html"));
+        if (!page.isEmpty())
+            ctx().opener().open(page);
+        return;
+    }
+    if (e->key() == Qt::Key_Delete) {
+        ui::RunGuarded([this] { ProxyDelete(); });
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        CloseWindow();
+        return;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+TProxyListLogForm* TProxyListLogForm::Open(TChildWindowHost& host, QAction* command)
+{
+    if (!HostContext(host).rights().ACCESS_DOC_PROXY)
+        return nullptr;
+    return OpenChildWindow<TProxyListLogForm>(host, {.name = QStringLiteral("ProxyListLogForm"), .command = command},
+                                              {.prepare = [](TProxyListLogForm& w) { w.LoadLog(); },
+                                               .load = [](TProxyListLogForm& w) { w.Actions->setFocus(); }});
+}
+
+}  // namespace kv

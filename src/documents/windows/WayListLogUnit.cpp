@@ -1,0 +1,463 @@
+#include "documents/windows/WayListLogUnit.h"
+
+#include "documents/PDUnit.h"
+#include "documents/WayList.h"
+#include "platform/office/OfficeError.h"
+#include "platform/office/Spreadsheet.h"
+#include "shell/AppContext.h"
+#include "shell/DocumentOutput.h"
+#include "shell/windows/ChildWindowHost.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+enum Column { LogColId, LogColDate, LogColNumber, LogColForm, LogColDriver, LogColVehicle, LogColSpare, LogColCount };
+
+}  // namespace
+
+TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
+{
+    setWindowTitle(QStringLiteral("Журнал путевых листов"));
+    auto* root = new QVBoxLayout(this);
+    auto* filters = new QGridLayout;
+    root->addLayout(filters);
+
+    filters->addWidget(new QLabel(QStringLiteral("Фирма:"), this), 0, 0);
+    Firm = new QComboBox(this);
+    Firm->setObjectName(QStringLiteral("Firm"));
+    filters->addWidget(Firm, 0, 1);
+    auto* periodRow = new QHBoxLayout;
+    DateFrom = new QDateEdit(this);
+    DateFrom->setObjectName(QStringLiteral("DateFrom"));
+    DateTo = new QDateEdit(this);
+    DateTo->setObjectName(QStringLiteral("DateTo"));
+    for (QDateEdit* e : {DateFrom, DateTo}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    TodayBtn = new ui::TLinkLabel(QStringLiteral("Сегодня"), this);
+    TodayBtn->setObjectName(QStringLiteral("TodayBtn"));
+    YesterdayBtn = new ui::TLinkLabel(QStringLiteral("Вчера"), this);
+    YesterdayBtn->setObjectName(QStringLiteral("YesterdayBtn"));
+    PeriodBtn = new ui::TLinkLabel(QStringLiteral("Еще"), this);
+    PeriodBtn->setObjectName(QStringLiteral("PeriodMenu"));
+    periodRow->addWidget(new QLabel(QStringLiteral("c"), this));
+    periodRow->addWidget(DateFrom);
+    periodRow->addWidget(new QLabel(QStringLiteral("по"), this));
+    periodRow->addWidget(DateTo);
+    for (QWidget* w : std::initializer_list<QWidget*>{TodayBtn, YesterdayBtn, PeriodBtn})
+        periodRow->addWidget(w);
+    periodRow->addStretch(1);
+    filters->addLayout(periodRow, 0, 2);
+
+    filters->addWidget(new QLabel(QStringLiteral("Исполнитель:"), this), 1, 0);
+    auto* workerRow = new QHBoxLayout;
+    WorkerName = new QComboBox(this);
+    WorkerName->setObjectName(QStringLiteral("WorkerName"));
+    WorkerName->setMinimumContentsLength(24);
+    WorkerName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    WorkerSearch = new QLineEdit(this);
+    WorkerSearch->setObjectName(QStringLiteral("WorkerSearch"));
+    WorkerSearch->setMaxLength(60);
+    WorkerSearch->setPlaceholderText(QStringLiteral(" Найти"));
+    WorkerSearch->installEventFilter(this);
+    NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
+    NextSearch->setObjectName(QStringLiteral("NextSearch"));
+    NextSearch->setToolTip(QStringLiteral("далее"));
+    NextSearch->hide();
+    workerRow->addWidget(WorkerName, 1);
+    workerRow->addWidget(WorkerSearch);
+    workerRow->addWidget(NextSearch);
+    filters->addLayout(workerRow, 1, 1);
+
+    auto* kindRow = new QHBoxLayout;
+    kindRow->addWidget(new QLabel(QStringLiteral("Фильтр:"), this));
+    DocType = new QComboBox(this);
+    DocType->setObjectName(QStringLiteral("DocType"));
+    DocType->addItem(QStringLiteral("(Все)"));
+    for (int code = 1; code <= 8; ++code)
+        DocType->addItem(WayListLog::FormCaption(code));
+    kindRow->addWidget(DocType);
+    kindRow->addStretch(1);
+    DocMenuBtn = new ui::TLinkLabel(QStringLiteral("Документ"), this);
+    DocMenuBtn->setObjectName(QStringLiteral("DocMenuBtn"));
+    ReportSubMenu = new ui::TLinkLabel(QStringLiteral("Отчеты"), this);
+    ReportSubMenu->setObjectName(QStringLiteral("ReportSubMenu"));
+    kindRow->addWidget(DocMenuBtn);
+    kindRow->addWidget(ReportSubMenu);
+    filters->addLayout(kindRow, 1, 2);
+    filters->setColumnStretch(2, 1);
+
+    Actions = new QTableWidget(0, LogColCount, this);
+    Actions->setObjectName(QStringLiteral("Actions"));
+    Actions->setHorizontalHeaderLabels({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Форма"),
+                                        QStringLiteral("Водитель"), QStringLiteral("Транспорт"), QString()});
+    Actions->setColumnHidden(LogColId, true);
+    Actions->setColumnHidden(LogColSpare, true);
+    Actions->verticalHeader()->hide();
+    Actions->verticalHeader()->setDefaultSectionSize(22);
+    Actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Actions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Actions->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Actions->horizontalHeader()->setSectionResizeMode(LogColVehicle, QHeaderView::Stretch);
+    QFont headerFont = Actions->horizontalHeader()->font();
+    headerFont.setBold(true);
+    Actions->horizontalHeader()->setFont(headerFont);
+    Actions->setContextMenuPolicy(Qt::CustomContextMenu);
+    root->addWidget(Actions, 1);
+
+    auto* buttons = new QHBoxLayout;
+    OpenBtn = new QPushButton(QStringLiteral("Открыть"), this);
+    OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
+    CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    buttons->addWidget(OpenBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(CloseBtn);
+    root->addLayout(buttons);
+
+    PDPeriodMenu = new QMenu(this);
+    const QList<std::pair<int, QString>> presets = {
+        {1, QStringLiteral("Неделя")},    {2, QStringLiteral("Месяц")},     {0, {}},
+        {3, QStringLiteral("1 квартал")}, {4, QStringLiteral("2 квартал")}, {5, QStringLiteral("3 квартал")},
+        {6, QStringLiteral("4 квартал")}, {0, {}},                          {7, QStringLiteral("Год")},
+        {8, QStringLiteral("Все")}};
+    for (const auto& [code, caption] : presets) {
+        if (code == 0) {
+            PDPeriodMenu->addSeparator();
+            continue;
+        }
+        QAction* a = PDPeriodMenu->addAction(caption);
+        a->setObjectName(QStringLiteral("PDPeriodBtn%1").arg(code));
+        connect(a, &QAction::triggered, this, [this, code = code] { ui::RunGuarded([&] { SetPeriod(code); }); });
+    }
+    PDListPopupMenu = new QMenu(this);
+    WayListDeleteBtn = PDListPopupMenu->addAction(QStringLiteral("Удалить"));
+    WayListDeleteBtn->setObjectName(QStringLiteral("WayListDeleteBtn"));
+    DocReportMenu = new QMenu(this);
+    WayListExportReportBtn = DocReportMenu->addAction(QStringLiteral("Экспорт журнал в Excel"));
+    WayListExportReportBtn->setObjectName(QStringLiteral("WayListExportReportBtn"));
+
+    m_goLoad = new QTimer(this);
+    m_goLoad->setSingleShot(true);
+    m_goLoad->setInterval(1000);
+
+    // The starting filters: the working firm, the last week.
+    m_filling = true;
+    const OwnFirms& firms = ctx.caches().Firms;
+    for (const OwnFirms::Firm& f : firms.firms)
+        Firm->addItem(f.name, f.id);
+    int firm = firms.CurrentFirmID != 0 ? Firm->findData(firms.CurrentFirmID) : -1;
+    if (firm < 0)
+        firm = Firm->findText(firms.DefaultFirm);
+    Firm->setCurrentIndex(firm < 0 ? 0 : firm);
+    WorkerName->addItem(QStringLiteral("(Все)"), 0);
+    const QDate today = ctx.clock().now().date();
+    DateFrom->setDate(today.addDays(-7));
+    DateTo->setDate(today);
+    m_filling = false;
+    DocMenuBtn->setVisible(ctx.rights().ACCESS_DOC_WAYLIST_DEL);
+
+    auto reload = [this] { reloadOnFilter(); };
+    connect(Firm, &QComboBox::currentIndexChanged, this, reload);
+    connect(WorkerName, &QComboBox::currentIndexChanged, this, reload);
+    connect(DocType, &QComboBox::currentIndexChanged, this, reload);
+    connect(Firm, &QComboBox::activated, this, [this] { focusOpen(); });
+    connect(DocType, &QComboBox::activated, this, [this] { focusOpen(); });
+    connect(WorkerName, &QComboBox::activated, this, [this] {
+        if (!WorkerSearch->hasFocus())
+            focusOpen();
+    });
+    for (QDateEdit* e : {DateFrom, DateTo})
+        connect(e, &QDateEdit::dateChanged, this, [this] {
+            if (m_filling)
+                return;
+            reloadOnFilter();
+            focusOpen();
+        });
+    auto setDay = [this](int back) {
+        const QDate day = this->ctx().clock().now().date().addDays(-back);
+        m_filling = true;
+        DateFrom->setDate(day);
+        DateTo->setDate(day);
+        m_filling = false;
+        ui::RunGuarded([this] { LoadLog(); });
+    };
+    connect(TodayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(0); });
+    connect(YesterdayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(1); });
+    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, [this] { PDPeriodMenu->popup(QCursor::pos()); });
+    connect(DocMenuBtn, &ui::TLinkLabel::clicked, this, [this] { PDListPopupMenu->popup(QCursor::pos()); });
+    connect(ReportSubMenu, &ui::TLinkLabel::clicked, this, [this] { DocReportMenu->popup(QCursor::pos()); });
+    connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!m_rows.isEmpty() && this->ctx().rights().ACCESS_DOC_WAYLIST_DEL)
+            PDListPopupMenu->popup(Actions->viewport()->mapToGlobal(at));
+    });
+    connect(WayListDeleteBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { PDDelete(); }); });
+    connect(WayListExportReportBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { DocExport(); }); });
+    connect(WorkerSearch, &QLineEdit::textEdited, this, [this] { searchWorker(false); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { searchWorker(true); });
+    connect(m_goLoad, &QTimer::timeout, this, [this] {
+        if (WorkerSearch->text().size() == m_searchLength)
+            ui::RunGuarded([this] { LoadLog(); });
+    });
+    connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { OpenBtnClick(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
+        if (c.table == QStringLiteral("Путевые"))
+            ui::RunGuarded([this] { LoadLog(); });
+    });
+    resize(760, 420);
+}
+
+void TWayListLogForm::focusOpen()
+{
+    QTimer::singleShot(1, this, [this] { OpenBtn->setFocus(); });
+}
+
+void TWayListLogForm::LoadData()
+{
+    m_filling = true;
+    WorkerName->setEnabled(false);
+    WorkerName->clear();
+    WorkerName->addItem(QStringLiteral("(Все)"), 0);
+    for (const auto& [id, name] : m_log.Performers())
+        WorkerName->addItem(name, id);
+    WorkerName->setCurrentIndex(0);
+    WorkerName->setEnabled(true);
+    m_filling = false;
+}
+
+void TWayListLogForm::reloadOnFilter()
+{
+    if (m_filling)
+        return;
+    ui::RunGuarded([this] { LoadLog(); });
+}
+
+void TWayListLogForm::LoadLog()
+{
+    ctx().CheckConnection();
+    WayListLogFilter f;
+    f.firmId = Firm->currentData().toInt();
+    f.from = DateFrom->date();
+    f.to = DateTo->date();
+    f.performerId = WorkerName->currentData().toInt();
+    f.form = std::max(0, DocType->currentIndex());
+    m_rows = m_log.Load(f);
+    Actions->setRowCount(0);
+    Actions->setRowCount(int(m_rows.size()));
+    QFont bold = Actions->font();
+    bold.setBold(true);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const WayListLogRow& d = m_rows[r];
+        const QStringList cells = {QString::number(d.id),
+                                   d.date.toString(QStringLiteral("dd.MM.yyyy")),
+                                   d.number,
+                                   WayListLog::FormCaption(d.form),
+                                   d.driver,
+                                   d.brand.isEmpty() && d.plate.isEmpty() ? QString() : d.brand + QStringLiteral(" [") + d.plate + u']',
+                                   QString()};
+        for (int c = 0; c < LogColCount; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == LogColDate || c == LogColNumber)
+                item->setFont(bold);
+            if (c == LogColNumber)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Actions->setItem(r, c, item);
+        }
+    }
+    Actions->resizeColumnsToContents();
+    for (int c : {LogColDate, LogColNumber, LogColForm})
+        Actions->setColumnWidth(c, std::max(100, Actions->columnWidth(c)));
+    if (!m_rows.isEmpty())
+        Actions->selectRow(0);
+}
+
+void TWayListLogForm::SetPeriod(int p)
+{
+    ctx().CheckConnection();
+    QDate from, to;
+    if (p == 8) {
+        const QPair<QDate, QDate> all = m_log.AllDates(WorkerName->currentData().toInt(), Firm->currentData().toInt());
+        from = all.first;
+        to = all.second;
+    } else if (!WayListLog::PresetDays(p, ctx().clock().now().date(), &from, &to)) {
+        return;
+    }
+    m_filling = true;
+    DateFrom->setDate(from);
+    DateTo->setDate(to);
+    m_filling = false;
+    LoadLog();
+}
+
+QList<WayListLogRow> TWayListLogForm::SelectedRows() const
+{
+    QList<WayListLogRow> out;
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (Actions->item(r, LogColId) && Actions->item(r, LogColId)->isSelected())
+            out << m_rows[r];
+    return out;
+}
+
+void TWayListLogForm::PDDelete()
+{
+    const QList<WayListLogRow> chosen = SelectedRows();
+    if (chosen.isEmpty() || !ctx().rights().ACCESS_DOC_WAYLIST_DEL)
+        return;
+    ctx().CheckConnection();
+    const QString text = chosen.size() == 1 ? QStringLiteral("Вы действительно хотите <b>удалить путевой лист?</b>")
+                                            : QStringLiteral("Вы действительно хотите <b>удалить выделенные путевые листы?</b>");
+    if (!ctx().messages().AskQuestion(QStringLiteral("Подтверждение удаления"), text))
+        return;
+    m_log.Delete(chosen);
+    LoadLog();
+}
+
+QString TWayListLogForm::DocExport()
+{
+    if (m_rows.isEmpty())
+        return {};
+    ctx().CheckConnection();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    QString file;
+    try {
+        file = ShowDocument(ctx(), WayListLog::Register(m_rows), QStringLiteral("Журнал учета путевых листов"));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    ctx().SaveToLog(QStringLiteral("Экспорт журнала учета путевых листов"));
+    return file;
+}
+
+QStringList TWayListLogForm::OpenBtnClick()
+{
+    QStringList files;
+    const QList<WayListLogRow> chosen = SelectedRows();
+    ui::RunGuarded([&] {
+        for (const WayListLogRow& r : chosen) {
+            ctx().CheckConnection();
+            const std::optional<StoredWayList> s = m_log.Stored(r.id);
+            if (!s)
+                continue;
+            waylist::Input in;
+            in.form = s->form;
+            in.number = s->number;
+            in.docDate = s->docDate;
+            in.firmId = s->firmId;
+            in.workerId = s->performerId;
+            in.autoId = s->vehicleId;
+            in.driverId = s->driverId;
+            in.beginDate = s->beginDate;
+            in.endDate = s->endDate;
+            in.addCond = s->addCond;  // read back by the builder, never run
+            try {
+                files << waylist::Build(ctx(), in, false).file;
+            } catch (const DocumentError& e) {
+                ctx().messages().ShowInformation(e.title(), e.html());
+                return;
+            }
+        }
+    });
+    return files;
+}
+
+void TWayListLogForm::searchWorker(bool next)
+{
+    const QString text = WorkerSearch->text().toLower();
+    if (text.isEmpty())
+        return;
+    const int from = next ? WorkerName->currentIndex() + 1 : 0;
+    for (int i = from; i < WorkerName->count(); ++i) {
+        if (!WorkerName->itemText(i).toLower().contains(text))
+            continue;
+        m_filling = true;
+        WorkerName->setCurrentIndex(i);
+        m_filling = false;
+        if (next) {
+            ui::RunGuarded([this] { LoadLog(); });
+        } else {
+            m_searchLength = int(WorkerSearch->text().size());
+            m_goLoad->start();  // typing on puts the load off
+        }
+        return;
+    }
+}
+
+bool TWayListLogForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == WorkerSearch) {
+        if (event->type() == QEvent::FocusIn) {
+            WorkerSearch->clear();
+            NextSearch->show();
+        } else if (event->type() == QEvent::FocusOut) {
+            // The link takes its click before it hides.
+            QTimer::singleShot(200, this, [this] {
+                if (!WorkerSearch->hasFocus())
+                    NextSearch->hide();
+            });
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
+                WorkerSearch->clear();
+                return true;
+            }
+        }
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TWayListLogForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/zhurnal_putevykh_listov.html"));
+        if (!page.isEmpty())
+            ctx().opener().open(page);
+        return;
+    }
+    if (e->key() == Qt::Key_Delete) {
+        ui::RunGuarded([this] { PDDelete(); });
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        CloseWindow();
+        return;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+TWayListLogForm* TWayListLogForm::Open(TChildWindowHost& host, QAction* command)
+{
+    if (!HostContext(host).rights().ACCESS_DOC_WAYLIST)
+        return nullptr;
+    return OpenChildWindow<TWayListLogForm>(host, {.name = QStringLiteral("WayListLogForm"), .command = command},
+                                            {.prepare = [](TWayListLogForm& w) {
+                                                 w.LoadData();
+                                                 w.LoadLog();
+                                             },
+                                             .load = [](TWayListLogForm& w) { w.Actions->setFocus(); }});
+}
+
+}  // namespace kv
