@@ -9,7 +9,7 @@ const QList<FormEntry>& FormRegistry()
     static const QList<FormEntry> forms = {
         {Form4S, QStringLiteral("4-С"), &Form4SEditions},
         {Form4P, QStringLiteral("4-П"), &Form4PEditions},
-        {FormPG1, QStringLiteral("ПГ-1"), nullptr},
+        {FormPG1, QStringLiteral("ПГ-1"), &FormPG1Editions},
         {FormN6, QStringLiteral("№ 6"), nullptr},
         {Form3S, QStringLiteral("3-С"), nullptr},
         {Form4M, QStringLiteral("4-М"), nullptr},

@@ -173,6 +173,7 @@ QString WorkingTimeText(int minutes, bool forwarding);
 QList<Edition> Form4SEditions();
 QList<Edition> Form4PEditions();
 QList<Edition> FormESM2Editions();
+QList<Edition> FormPG1Editions();
 
 }  // namespace waylist
 }  // namespace kv

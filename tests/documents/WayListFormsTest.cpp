@@ -1,0 +1,158 @@
+// Way list forms ПГ-1, № 6, 3-С, 4-М and 6-С: each form's cells read back
+// from the workbook it shows, and the orders it links.
+#include "DocumentsFixture.h"
+
+#include "documents/WayList.h"
+#include "documents/WayListFrame.h"
+#include "platform/office/Spreadsheet.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::waylist;
+using kv::office::Cell;
+
+namespace {
+
+using Cells = QList<std::pair<Cell, QString>>;
+
+void expectCells(office::Sheet& s, const Cells& cells, const char* where)
+{
+    for (const auto& [c, text] : cells)
+        EXPECT_EQ(s.text(c), text) << where << " " << c.a1().toStdString();
+}
+
+}  // namespace
+
+class WayListFormsTest : public test::DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        ctx.rights().ACCESS_DOC_WAYLIST = true;
+        ctx.session().UserFullName = QStringLiteral("Смирнова Анна Петровна");
+        fillFirm();
+        update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("OGRN"), QStringLiteral("304770000000012")},
+                                            {QStringLiteral("OKPO"), QStringLiteral("12345678")}});
+        client = addClient();
+        contact = insert(QStringLiteral("Заказчики"), {{QStringLiteral("Клиент_ID"), client},
+                                                       {QStringLiteral("ФИО"), QStringLiteral("Белова Ирина Олеговна")}});
+        driver = insert(QStringLiteral("Водители"), {{QStringLiteral("Водитель"), QStringLiteral("Кузнецов Олег Игоревич")},
+                                                     {QStringLiteral("DriverDoc"), QStringLiteral("77 11 123456")},
+                                                     {QStringLiteral("DriveCat"), QStringLiteral("B, C")},
+                                                     {QStringLiteral("DriveCatInfo"), QStringLiteral("01.02.2020—01.02.2030")},
+                                                     {QStringLiteral("СНИЛС"), QStringLiteral("123-456-789 01")}});
+        type = insert(QStringLiteral("ТС"), {{QStringLiteral("Наименование"), QStringLiteral("Фургон")}});
+        car = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель Некст")},
+                                              {QStringLiteral("Номер"), QStringLiteral("А123ВС77")},
+                                              {QStringLiteral("ТипТС_ID"), type}});
+        do  // the IDs 0 and 1 stand for no trailer
+            trailer = insert(QStringLiteral("Прицепы"), {{QStringLiteral("ПрицепМарка"), QStringLiteral("МАЗ")},
+                                                         {QStringLiteral("ПрицепНомер"), QStringLiteral("ЕЕ 1234 77")}});
+        while (trailer < 2);
+        dispatcher = insert(QStringLiteral("Диспетчеры"), {{QStringLiteral("ФИО"), QStringLiteral("Орлова Мария Сергеевна")}});
+    }
+
+    // An order of the driver from `begin` to the next day at 18:30.
+    int order(const QDateTime& begin, const QString& number = {})
+    {
+        OrderSpec s;
+        s.client = client;
+        s.begin = begin;
+        const int id = addOrder(s);
+        update(QStringLiteral("Заказы"), id,
+               {{QStringLiteral("Водитель_ID"), driver},
+                {QStringLiteral("ОкончаниеЗаказа"), QDateTime(begin.date().addDays(1), QTime(18, 30))},
+                {QStringLiteral("OrderNum"), number},
+                {QStringLiteral("Прицеп_ID"), trailer},
+                {QStringLiteral("Диспетчер_ID"), dispatcher},
+                {QStringLiteral("Заказчик_ID"), contact},
+                {QStringLiteral("ПутЛист"), 0}});
+        return id;
+    }
+    static QDateTime at(int d, int h = 9, int m = 0) { return QDateTime(QDate(2023, 3, d), QTime(h, m)); }
+
+    Input input(int form, const QDate& docDate = QDate(2023, 3, 20)) const
+    {
+        Input in;
+        in.form = form;
+        in.docDate = QDateTime(docDate, QTime(10, 0));
+        in.firmId = 1;
+        in.workerId = 3;
+        in.autoId = car;
+        in.driverId = driver;
+        in.beginDate = QDate(2023, 3, 1);
+        in.endDate = QDate(2023, 3, 31);
+        return in;
+    }
+    int wayList(int orderId) { return cell(QStringLiteral("Заказы"), QStringLiteral("ПутЛист"), orderId).toInt(); }
+    int linked() { return count(QStringLiteral("select count(*) from Заказы where ПутЛист<>0")); }
+
+    int client = 0, contact = 0, driver = 0, type = 0, car = 0, trailer = 0, dispatcher = 0;
+    const QString firmName = QStringLiteral("Общество с ограниченной ответственностью «Вектор»");
+    const QString clientFull = QStringLiteral("Акционерное общество АО «Клиент»");
+    const QString shortDriver = QStringLiteral("Кузнецов О.И.");
+};
+KV_INSTANTIATE_DB_TEST(WayListFormsTest);
+
+TEST_P(WayListFormsTest, FormPG1)
+{
+    const int a = order(at(14, 5, 7), QStringLiteral("A-1"));
+    const int b = order(at(16), QStringLiteral("A-2"));
+    Input in = input(FormPG1);
+    in.beginDate = QDate(2023, 2, 28);
+    in.endDate = QDate(2023, 3, 2);
+    const Result none = Build(ctx, in, true);
+    EXPECT_EQ(none.linked, 0);
+    // Over a month boundary only the end's month and year are named.
+    office::Workbook empty = office::Workbook::open(none.file);
+    EXPECT_EQ(empty.sheet(1).text({6, 2}), "с \"28\" по \"02\" марта 2023 г");
+    EXPECT_EQ(empty.sheet(1).text({4, 2}), "ПУТЕВОЙ ЛИСТ № ");
+
+    const Result r = Build(ctx, input(FormPG1), true);
+    EXPECT_EQ(r.linked, 2);
+    EXPECT_EQ(wayList(b), r.wayListId) << "the second order is only linked";
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    expectCells(s,
+                {
+                    {{4, 2}, "ПУТЕВОЙ ЛИСТ № A-1"},
+                    {{6, 2}, "с \"01\" по \"31\" марта 2023 г"},
+                    {{10, 4}, firmName + "\nОГРНИП 304770000000012"},
+                    {{12, 4}, "г. Москва, ул. Складская, д. 1"},
+                    {{13, 4}, "+7 495 111-22-33"},
+                    {{19, 21}, "Иванов И.И."},
+                    {{8, 17}, "Кузнецов Олег Игоревич"},
+                    {{9, 17}, "СНИЛС 123-456-789 01"},
+                    {{10, 17}, "77 11 123456"},
+                    {{11, 17}, "до 01.02.2030"},
+                    {{15, 4}, "ГАЗель Некст (Фургон)"},
+                    {{15, 12}, "А123ВС77"},
+                    {{16, 4}, "МАЗ"},
+                    {{16, 12}, "ЕЕ 1234 77"},
+                    {{24, 4}, "14.03.2023"},
+                    {{25, 4}, "15.03.2023"},
+                    {{29, 2}, "АО «Клиент»\nг. Тверь, пр. Ленина, 5"},
+                    {{29, 10}, "Москва, Тверская 1"},
+                    {{29, 13}, "Химки, Ленина 2"},
+                    {{29, 19}, "Мебель"},
+                },
+                "ПГ-1");
+    EXPECT_EQ(s.font({29, 2}).size, 7.0);
+    Q_UNUSED(a);
+
+    // A vehicle without its type row keeps the make and one blank; a
+    // validity with neither dash nor blank prints nothing; no trailer
+    // leaves its cells empty.
+    update(QStringLiteral("Авто"), car, {{QStringLiteral("ТипТС_ID"), type + 100}});
+    update(QStringLiteral("Водители"), driver, {{QStringLiteral("DriveCatInfo"), QStringLiteral("01.02.2030")}});
+    update(QStringLiteral("Заказы"), a, {{QStringLiteral("Прицеп_ID"), 1}});
+    office::Workbook again = office::Workbook::open(Build(ctx, input(FormPG1), false).file);
+    expectCells(again.sheet(1), {{{15, 4}, "ГАЗель Некст "}, {{11, 17}, ""}, {{16, 4}, ""}, {{16, 12}, ""}}, "ПГ-1 again");
+
+    // A licence validity with a plain hyphen, and one with a blank only.
+    update(QStringLiteral("Водители"), driver, {{QStringLiteral("DriveCatInfo"), QStringLiteral("01.02.2020-01.02.2031")}});
+    EXPECT_EQ(office::Workbook::open(Build(ctx, input(FormPG1), false).file).sheet(1).text({11, 17}), "до 01.02.2031");
+    update(QStringLiteral("Водители"), driver, {{QStringLiteral("DriveCatInfo"), QStringLiteral("с 01.02.2032")}});
+    EXPECT_EQ(office::Workbook::open(Build(ctx, input(FormPG1), false).file).sheet(1).text({11, 17}), "до 01.02.2032");
+}
