@@ -10,7 +10,7 @@ const QList<FormEntry>& FormRegistry()
         {Form4S, QStringLiteral("4-С"), &Form4SEditions},
         {Form4P, QStringLiteral("4-П"), &Form4PEditions},
         {FormPG1, QStringLiteral("ПГ-1"), &FormPG1Editions},
-        {FormN6, QStringLiteral("№ 6"), nullptr},
+        {FormN6, QStringLiteral("№ 6"), &FormN6Editions},
         {Form3S, QStringLiteral("3-С"), nullptr},
         {Form4M, QStringLiteral("4-М"), nullptr},
         {Form6S, QStringLiteral("6-С"), nullptr},

@@ -174,6 +174,7 @@ QList<Edition> Form4SEditions();
 QList<Edition> Form4PEditions();
 QList<Edition> FormESM2Editions();
 QList<Edition> FormPG1Editions();
+QList<Edition> FormN6Editions();
 
 }  // namespace waylist
 }  // namespace kv

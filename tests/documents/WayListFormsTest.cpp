@@ -156,3 +156,38 @@ TEST_P(WayListFormsTest, FormPG1)
     update(QStringLiteral("Водители"), driver, {{QStringLiteral("DriveCatInfo"), QStringLiteral("с 01.02.2032")}});
     EXPECT_EQ(office::Workbook::open(Build(ctx, input(FormPG1), false).file).sheet(1).text({11, 17}), "до 01.02.2032");
 }
+
+TEST_P(WayListFormsTest, FormN6ShowsTheFirstOrderAndLinksAll)
+{
+    QList<int> ids;
+    for (int d = 1; d <= 12; ++d)
+        ids << order(at(d + 2, 7, 5), QStringLiteral("N-%1").arg(d));
+    update(QStringLiteral("Заказы"), ids[1], {{QStringLiteral("Загрузка"), QStringLiteral("Тверь")}});
+    const Result r = Build(ctx, input(FormN6, QDate(2023, 3, 5)), true);
+    EXPECT_EQ(r.linked, 12);
+    for (const int id : ids)
+        EXPECT_EQ(wayList(id), r.wayListId) << id;
+    office::Workbook wb = office::Workbook::open(r.file);
+    expectCells(wb.sheet(1),
+                {
+                    {{4, 100}, "N-1"},
+                    {{5, 38}, "05"}, {{5, 46}, "марта"}, {{5, 63}, "2023"},
+                    {{6, 15}, firmName},
+                    {{8, 34}, "12345678"},
+                    {{9, 1}, "г. Москва, ул. Складская, д. 1"},
+                    {{11, 1}, "+7 495 111-22-33"},
+                    {{35, 92}, "Орлова Мария Сергеевна"},
+                    {{21, 16}, shortDriver}, {{36, 32}, shortDriver}, {{14, 60}, shortDriver},
+                    {{14, 97}, "77 11 123456"},
+                    {{7, 80}, "А123ВС77"},
+                    {{25, 60}, "АО «Клиент»"},
+                    {{25, 101}, "Москва, Тверская 1"},
+                    {{26, 52}, "07"}, {{26, 72}, "05"}, {{26, 91}, "18"}, {{26, 107}, "30"},
+                },
+                "№ 6");
+
+    // Without a dispatcher on the first order the user issues the list.
+    update(QStringLiteral("Заказы"), ids[0], {{QStringLiteral("Диспетчер_ID"), 0}});
+    office::Workbook again = office::Workbook::open(Build(ctx, input(FormN6), false).file);
+    EXPECT_EQ(again.sheet(1).text({35, 92}), "Смирнова А.П.");
+}
