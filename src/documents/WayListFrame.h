@@ -175,6 +175,7 @@ QList<Edition> Form4PEditions();
 QList<Edition> FormESM2Editions();
 QList<Edition> FormPG1Editions();
 QList<Edition> FormN6Editions();
+QList<Edition> Form3SEditions();
 
 }  // namespace waylist
 }  // namespace kv

@@ -191,3 +191,36 @@ TEST_P(WayListFormsTest, FormN6ShowsTheFirstOrderAndLinksAll)
     office::Workbook again = office::Workbook::open(Build(ctx, input(FormN6), false).file);
     EXPECT_EQ(again.sheet(1).text({35, 92}), "Смирнова А.П.");
 }
+
+TEST_P(WayListFormsTest, Form3S)
+{
+    order(at(14), QStringLiteral("A-1"));
+    const Result r = Build(ctx, input(Form3S, QDate(2025, 3, 5)), true);
+    EXPECT_EQ(r.linked, 1);
+    office::Workbook wb = office::Workbook::open(r.file);
+    expectCells(wb.sheet(1),
+                {
+                    {{6, 27}, "A-1"}, {{3, 70}, "A-1"}, {{30, 71}, "A-1"},
+                    {{7, 5}, "05"}, {{7, 9}, "марта"}, {{7, 17}, "25"},
+                    {{6, 64}, "05"}, {{6, 67}, "марта"}, {{6, 78}, "25"},
+                    {{9, 5}, firmName}, {{7, 69}, firmName},
+                    {{12, 1}, "г. Москва, ул. Складская, д. 1, тел. +7 495 111-22-33"},
+                    {{16, 4}, "Кузнецов Олег Игоревич / 123-456-789 01"},
+                    {{43, 44}, shortDriver}, {{48, 44}, shortDriver},
+                    {{18, 7}, "77 11 123456 до 01.02.2030"},
+                    {{43, 12}, "Орлова Мария Сергеевна"},
+                    {{14, 7}, "ГАЗель Некст"}, {{9, 72}, "ГАЗель Некст"},
+                    {{15, 11}, "А123ВС77"}, {{10, 78}, "А123ВС77"},
+                    {{13, 61}, clientFull}, {{36, 1}, clientFull},
+                    {{36, 41}, "Москва, Тверская 1—Химки, Ленина 2"},
+                    {{22, 4}, "МАЗ"}, {{22, 25}, "ЕЕ 1234 77"},
+                },
+                "3-С");
+    EXPECT_TRUE(std::holds_alternative<QString>(wb.sheet(1).value({7, 17}))) << "the year as text";
+
+    // A dispatcher that is gone leaves the user as issuer.
+    db::Query q(db(), QStringLiteral("delete from Диспетчеры where ID=:ID"));
+    q.bind(QStringLiteral("ID"), dispatcher).exec();
+    office::Workbook again = office::Workbook::open(Build(ctx, input(Form3S), false).file);
+    EXPECT_EQ(again.sheet(1).text({43, 12}), "Смирнова А.П.");
+}
