@@ -12,7 +12,7 @@ const QList<FormEntry>& FormRegistry()
         {FormPG1, QStringLiteral("ПГ-1"), &FormPG1Editions},
         {FormN6, QStringLiteral("№ 6"), &FormN6Editions},
         {Form3S, QStringLiteral("3-С"), &Form3SEditions},
-        {Form4M, QStringLiteral("4-М"), nullptr},
+        {Form4M, QStringLiteral("4-М"), &Form4MEditions},
         {Form6S, QStringLiteral("6-С"), nullptr},
         {FormESM2, QStringLiteral("ЭСМ-2"), &FormESM2Editions},
     };

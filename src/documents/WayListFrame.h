@@ -176,6 +176,7 @@ QList<Edition> FormESM2Editions();
 QList<Edition> FormPG1Editions();
 QList<Edition> FormN6Editions();
 QList<Edition> Form3SEditions();
+QList<Edition> Form4MEditions();
 
 }  // namespace waylist
 }  // namespace kv

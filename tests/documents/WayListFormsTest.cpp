@@ -224,3 +224,38 @@ TEST_P(WayListFormsTest, Form3S)
     office::Workbook again = office::Workbook::open(Build(ctx, input(Form3S), false).file);
     EXPECT_EQ(again.sheet(1).text({43, 12}), "Смирнова А.П.");
 }
+
+TEST_P(WayListFormsTest, Form4MHasRoomForFiveTrips)
+{
+    QList<int> ids;
+    for (int d = 1; d <= 7; ++d)
+        ids << order(at(d, 8, d), QStringLiteral("M-%1").arg(d));
+    update(QStringLiteral("Заказы"), ids[0], {{QStringLiteral("Груз"), QStringLiteral("Пианино")},
+                                              {QStringLiteral("Разгрузка"), QStringLiteral("Клин")}});
+    const Result r = Build(ctx, input(Form4M), true);
+    EXPECT_EQ(r.linked, 7) << "also the orders without a trip row";
+    for (const int id : ids)
+        EXPECT_EQ(wayList(id), r.wayListId) << id;
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    expectCells(s,
+                {
+                    {{2, 2}, "ГРУЗОВОГО АВТОМОБИЛЯ № M-1"},
+                    {{4, 2}, "Срок действия: с 01.03.2023 по 31.03.2023"},
+                    {{5, 8}, firmName + ", г. Москва, ул. Складская, д. 1"},
+                    {{11, 7}, "ГАЗель Некст А123ВС77"},
+                    {{13, 7}, "Кузнецов Олег Игоревич / 123-456-789 01"},
+                    {{17, 7}, "МАЗ ЕЕ 1234 77"},
+                    {{33, 15}, "01.03.2023  08:01"}, {{33, 21}, "Москва, Тверская 1"}, {{33, 31}, "Клин"}, {{33, 40}, "Пианино"},
+                    {{34, 31}, "Химки, Ленина 2"}, {{34, 40}, "Мебель"},
+                    {{32, 15}, ""}, {{38, 15}, ""}, {{38, 21}, ""},
+                },
+                "4-М");
+    for (int row = 33; row <= 37; ++row)
+        EXPECT_EQ(s.text({row, 15}), QStringLiteral("%1.03.2023  08:%1").arg(row - 32, 2, 10, QLatin1Char('0')));
+
+    // Without a trailer the trailer's line keeps the blank's content.
+    update(QStringLiteral("Заказы"), ids[0], {{QStringLiteral("Прицеп_ID"), 0}});
+    office::Workbook again = office::Workbook::open(Build(ctx, input(Form4M), false).file);
+    EXPECT_EQ(again.sheet(1).text({17, 7}), "");
+}
