@@ -13,7 +13,7 @@ const QList<FormEntry>& FormRegistry()
         {FormN6, QStringLiteral("№ 6"), &FormN6Editions},
         {Form3S, QStringLiteral("3-С"), &Form3SEditions},
         {Form4M, QStringLiteral("4-М"), &Form4MEditions},
-        {Form6S, QStringLiteral("6-С"), nullptr},
+        {Form6S, QStringLiteral("6-С"), &Form6SEditions},
         {FormESM2, QStringLiteral("ЭСМ-2"), &FormESM2Editions},
     };
     return forms;

@@ -259,3 +259,117 @@ TEST_P(WayListFormsTest, Form4MHasRoomForFiveTrips)
     office::Workbook again = office::Workbook::open(Build(ctx, input(Form4M), false).file);
     EXPECT_EQ(again.sheet(1).text({17, 7}), "");
 }
+
+TEST_P(WayListFormsTest, Form6STakesOnlyOrdersWithAContactPerson)
+{
+    const int noContact = order(at(2), QStringLiteral("A-0"));
+    update(QStringLiteral("Заказы"), noContact, {{QStringLiteral("Заказчик_ID"), 0}});
+    const int goneContact = order(at(3), QStringLiteral("A-00"));
+    update(QStringLiteral("Заказы"), goneContact, {{QStringLiteral("Заказчик_ID"), contact + 100}});
+    const int first = order(at(14, 6, 45), QStringLiteral("A-1"));
+    const int second = order(at(15), QStringLiteral("A-2"));
+    Input in = input(Form6S, QDate(2023, 3, 5));
+    in.number = QStringLiteral("6С-1");
+    const Result r = Build(ctx, in, true);
+    EXPECT_EQ(r.linked, 2);
+    EXPECT_EQ(wayList(first), r.wayListId);
+    EXPECT_EQ(wayList(second), r.wayListId);
+    EXPECT_EQ(wayList(noContact), 0) << "an order without a contact person is not the list's";
+    EXPECT_EQ(wayList(goneContact), 0);
+    office::Workbook wb = office::Workbook::open(r.file);
+    office::Sheet& s = wb.sheet(1);
+    office::Sheet& t = wb.sheet(2);
+    const QString firmLine = firmName + ", г. Москва, ул. Складская, д. 1, +7 495 111-22-33";
+    expectCells(s,
+                {
+                    {{4, 78}, "6С-1"}, {{4, 177}, "6С-1"},
+                    {{6, 15}, "05"}, {{6, 24}, "марта"}, {{6, 44}, "2023"},
+                    {{6, 153}, "05"}, {{6, 159}, "марта"}, {{6, 174}, "2023"},
+                    {{9, 15}, firmLine},
+                    {{9, 124}, "12345678"},
+                    {{9, 160}, firmName},
+                    {{11, 147}, "г. Москва, ул. Складская, д. 1"},
+                    {{18, 12}, "Кузнецов Олег Игоревич / 123-456-789 01"},
+                    {{50, 118}, shortDriver}, {{55, 118}, shortDriver},
+                    {{21, 20}, "77 11 123456 до 01.02.2030"},
+                    {{15, 18}, "ГАЗель Некст"}, {{14, 155}, "ГАЗель Некст"},
+                    {{17, 34}, "А123ВС77"}, {{17, 176}, "А123ВС77"},
+                    {{31, 15}, "06:45"}, {{31, 102}, "06:45"}, {{31, 160}, "06:45"},
+                    {{32, 15}, "18:30"}, {{31, 111}, "18:30"},
+                    {{20, 156}, "АО «Клиент»"}, {{31, 71}, "АО «Клиент»"},
+                    {{23, 147}, "г. Тверь, пр. Ленина, 5"}, {{32, 71}, "г. Тверь, пр. Ленина, 5"},
+                    {{25, 147}, "Белова Ирина Олеговна"},
+                    {{35, 173}, "Белова И.О."},
+                    {{53, 28}, "Орлова Мария Сергеевна"},
+                },
+                "6-С sheet 1");
+    expectCells(t,
+                {
+                    {{4, 32}, "6С-1"},
+                    {{6, 9}, "05"}, {{6, 16}, "марта"}, {{6, 30}, "2023"},
+                    {{7, 16}, firmName},
+                    {{10, 3}, "г. Москва, ул. Складская, д. 1"},
+                    {{12, 12}, "ГАЗель Некст"},
+                    {{15, 32}, "А123ВС77"},
+                    {{17, 13}, "АО «Клиент»"},
+                    {{20, 3}, "г. Тверь, пр. Ленина, 5"},
+                    {{22, 3}, "Белова Ирина Олеговна"},
+                    {{35, 28}, "Белова И.О."}, {{15, 135}, "Белова И.О."},
+                    {{8, 48}, "1"},
+                    {{8, 64}, "Москва, Тверская 1"},
+                    {{8, 99}, "Химки, Ленина 2"},
+                },
+                "6-С sheet 2");
+    EXPECT_EQ(s.font({9, 15}).size, 6.0);
+    EXPECT_EQ(s.font({21, 20}).size, 6.0);
+    EXPECT_TRUE(std::holds_alternative<double>(t.value({8, 48}))) << "a number";
+
+    // Without a dispatcher the cell keeps the blank's content.
+    update(QStringLiteral("Заказы"), first, {{QStringLiteral("Диспетчер_ID"), 0}});
+    office::Workbook again = office::Workbook::open(Build(ctx, input(Form6S), false).file);
+    EXPECT_EQ(again.sheet(1).text({53, 28}), "");
+}
+
+TEST_P(WayListFormsTest, Form6SNumbersFromTheWholeSelection)
+{
+    // The default number is the selection's first order, also when the form
+    // leaves it out for want of a contact person.
+    const int noContact = order(at(2), QStringLiteral("A-0"));
+    update(QStringLiteral("Заказы"), noContact, {{QStringLiteral("Заказчик_ID"), 0}});
+    order(at(14), QStringLiteral("A-1"));
+    const Result r = Build(ctx, input(Form6S), true);
+    EXPECT_EQ(r.number, "A-0");
+    EXPECT_EQ(r.linked, 1);
+    // Only orders without one: header only, nothing linked.
+    Input in = input(Form6S);
+    in.addCond = ConditionText(true, {noContact});
+    const Result none = Build(ctx, in, true);
+    EXPECT_EQ(none.linked, 0);
+    EXPECT_EQ(wayList(noContact), 0);
+    EXPECT_EQ(office::Workbook::open(none.file).sheet(1).text({31, 71}), "");
+}
+
+TEST_P(WayListFormsTest, EveryFormBuildsItsHeaderWithoutAnOrder)
+{
+    order(at(14), QStringLiteral("A-1"));
+    struct Case {
+        int form;
+        int sheets;
+        Cell number;  // where the number is printed
+    };
+    const Case cases[] = {
+        {FormPG1, 1, {4, 2}}, {FormN6, 1, {4, 100}}, {Form3S, 1, {6, 27}}, {Form4M, 1, {2, 2}}, {Form6S, 2, {4, 78}},
+    };
+    for (const Case& c : cases) {
+        Input in = input(c.form);
+        in.number = QStringLiteral("ПЛ-%1").arg(c.form);
+        in.addCond = ConditionText(true, {});
+        const Result r = Build(ctx, in, true);
+        EXPECT_GT(r.wayListId, 0) << c.form;
+        EXPECT_EQ(cell(QStringLiteral("Путевые"), QStringLiteral("ФормаДок"), r.wayListId).toInt(), c.form);
+        office::Workbook wb = office::Workbook::open(r.file);
+        EXPECT_EQ(wb.sheetCount(), c.sheets) << c.form;
+        EXPECT_TRUE(wb.sheet(1).text(c.number).endsWith(in.number)) << c.form;
+    }
+    EXPECT_EQ(linked(), 0);
+}
