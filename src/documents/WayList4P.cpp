@@ -3,6 +3,7 @@
 // edition of 2023 adds its working time.
 #include "documents/WayListFrame.h"
 
+#include "documents/SheetFit.h"
 #include "shell/NamesAddresses.h"
 
 namespace kv::waylist {
@@ -187,6 +188,11 @@ void fill(Frame& f)
         t.cell(c).setFont(plain8());
     for (const Cell c : {TrailerMake, TrailerPlate})
         s.cell(c).setFont(plain8());
+    // The boxes that wrap grow with their text.
+    for (const Cell c : {Firm, Client})
+        GrowBoxToText(s, c);
+    for (const Cell c : {ClientName, Route})
+        GrowBoxToText(t, c);
 }
 }  // namespace s4p2023
 
@@ -243,6 +249,7 @@ BlankLayout layout()
     l.sheets = {QStringLiteral("Лицевая"), QStringLiteral("Оборотная")};
     l.columns = 175;
     l.columnWidth = 0.75;
+    l.landscape = true;
     l.texts = {
         {1, FormNote1, QStringLiteral("Типовая межотраслевая форма № 4-П"), 175},
         {1, FormNote2, QStringLiteral("Утверждена постановлением Госкомстата России"), 175},
@@ -307,6 +314,7 @@ void fill(Frame& f)
         s.set(c, date.toString(QStringLiteral("yyyy")));
     s.set(Firm, f.firmLine());
     s.set(Okpo, f.firm.OKPO);
+    GrowBoxToText(s, Firm);
     t.set(FirmName, f.firm.FirmFullName);
     t.set(FirmName2, f.firm.FirmFullName);
     s.set(Issuer, f.issuer());
@@ -337,6 +345,9 @@ void fill(Frame& f)
     t.set(ClientName, o.clientFullName);
     t.set(ClientName2, o.clientFullName);
     t.set(Route, RouteText(o));
+    GrowBoxToText(s, Client);
+    GrowBoxToText(t, ClientName);
+    GrowBoxToText(t, Route);
     const QString dispatcher = f.dispatcher(o);
     if (!dispatcher.isEmpty())
         s.set(Issuer, dispatcher);

@@ -2,6 +2,7 @@
 // one. Both list the orders of the period in trip rows on their sheets.
 #include "documents/WayListFrame.h"
 
+#include "documents/SheetFit.h"
 #include "shell/NamesAddresses.h"
 
 namespace kv::waylist {
@@ -176,6 +177,11 @@ void fill(Frame& f)
     count.color = office::Color::fromBgr(0);
     t.cell(TripCount).setFont(count);
     t.set(TripCount, double(trips));
+    // The boxes that wrap grow with their text.
+    for (const Cell c : {Firm, Client, Load, Unload, Cargo})
+        GrowBoxToText(s, c);
+    for (int r = FirstTripRow; r < FirstTripRow + trips; ++r)
+        GrowBoxToText(t, {r, ColRoute});
 }
 }  // namespace s4c2023
 
@@ -227,6 +233,7 @@ BlankLayout layout()
     l.sheets = {QStringLiteral("Лицевая"), QStringLiteral("Оборотная")};
     l.columns = 175;
     l.columnWidth = 0.75;
+    l.landscape = true;
     l.texts = {
         {1, Stamp, QStringLiteral("Место для штампа организации"), 40},
         {1, FormNote1, QStringLiteral("Типовая межотраслевая форма № 4-С"), 175},
@@ -340,7 +347,11 @@ void fill(Frame& f)
         setTimeText(t, {r2, ColEndHour}, FormatMoment(o.end, QStringLiteral("hh")));
         setTimeText(t, {r2, ColEndMinute}, FormatMoment(o.end, QStringLiteral("nn")));
         t.set(r2, ColClientName, o.clientName);
+        for (const int col : {ColClient, ColLoad, ColUnload, ColCargo})
+            GrowBoxToText(s, {row, col});
+        GrowBoxToText(t, {r2, ColRoute});
     }
+    GrowBoxToText(s, Firm);
 }
 }  // namespace s4cOld
 

@@ -2,6 +2,7 @@
 // order of the list.
 #include "documents/WayListFrame.h"
 
+#include "documents/SheetFit.h"
 #include "shell/NamesAddresses.h"
 
 namespace kv::waylist {
@@ -85,12 +86,14 @@ void fill(Frame& f)
     s.set(Make, f.vehicle.make);
     s.set(Driver, f.driver.name + QStringLiteral(" / ") + f.driver.snils);
     s.set(DriverSign, GetShortName(f.driver.name));
+    GrowBoxToText(s, Firm);
     if (f.orders.isEmpty())
         return;
     const Order& o = f.orders.first();
     s.set(Client, o.clientFullName + QStringLiteral(", ") + o.clientAddress + QStringLiteral(", ") + o.clientPhone);
     s.set(Start, FormatMoment(o.begin, QStringLiteral("dd.mm.yyyy")));
     s.set(End, FormatMoment(o.end, QStringLiteral("dd.mm.yyyy")));
+    GrowBoxToText(s, Client);
 }
 }  // namespace esm2
 

@@ -162,6 +162,11 @@ office::Workbook DrawBlank(const BlankLayout& layout)
         office::Sheet& s = wb.sheet(n);
         for (int c = 1; c <= layout.columns; ++c)
             s.setColumnWidth(c, layout.columnWidth);
+        office::PageSetup page;
+        page.landscape = layout.landscape;
+        page.left = page.right = page.top = page.bottom = 28.0;
+        page.fitToPages = std::pair{1, 1};
+        s.setPageSetup(page);
     }
     for (const BlankText& t : layout.texts) {
         office::Sheet& s = wb.sheet(t.sheet);

@@ -161,6 +161,7 @@ struct BlankLayout {
     QStringList sheets;         // the sheet names
     int columns = 60;           // columns of every sheet
     double columnWidth = 2.0;
+    bool landscape = false;     // each sheet is printed on one page
     QList<BlankText> texts;
     QList<BlankField> fields;
 };

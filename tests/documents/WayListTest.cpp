@@ -404,6 +404,8 @@ TEST_P(WayListTest, Form4SOf2023)
     for (const auto& [c, text] : first)
         EXPECT_EQ(s.text(c), text) << c.a1().toStdString();
     EXPECT_EQ(s.font({17, 9}).size, 8.0);
+    office::Workbook blank = office::Workbook::open(ctx.env().ProgramDir + QStringLiteral("Бланки/ПутевойЛист_4С_2023.xlsx"));
+    EXPECT_GT(s.rowHeight(40), blank.sheet(1).rowHeight(40)) << "the client's box grows with its text";
     EXPECT_TRUE(std::holds_alternative<double>(s.value({40, 45}))) << "a number";
     EXPECT_EQ(t.text({18, 31}), shortDriver);
 
