@@ -2,6 +2,8 @@
 // the first order of the list.
 #include "documents/WayListFrame.h"
 
+#include "documents/SheetFit.h"
+
 #include "shell/NamesAddresses.h"
 
 #include <tuple>
@@ -47,6 +49,7 @@ BlankLayout layout()
     l.sheets = {QStringLiteral("Путевой лист")};
     l.columns = 85;
     l.columnWidth = 1.6;
+    l.landscape = true;
     l.texts = {
         {1, {1, 30}, QStringLiteral("Типовая межотраслевая форма № 3-С"), 58},
         {1, {6, 1}, QStringLiteral("ПУТЕВОЙ ЛИСТ №"), 26, 10, true},
@@ -106,12 +109,17 @@ void fill(Frame& f)
     s.set(CouponMake, f.vehicle.make);
     s.set(Plate, f.vehicle.number);
     s.set(CouponPlate, f.vehicle.number);
+    // The boxes that wrap grow with their text.
+    for (const Cell c : {Firm, CouponFirm, Address})
+        GrowBoxToText(s, c);
     if (f.orders.isEmpty())
         return;
     const Order& o = f.orders.first();
     s.set(CouponClient, o.clientFullName);
     s.set(Client, o.clientFullName);
     s.set(Route, RouteText(o));
+    for (const Cell c : {CouponClient, Client, Route})
+        GrowBoxToText(s, c);
     if (const std::optional<Trailer> tr = f.trailer(o)) {
         s.set(TrailerMake, tr->make);
         s.set(TrailerPlate, tr->number);

@@ -3,6 +3,8 @@
 // linked, also those without a row.
 #include "documents/WayListFrame.h"
 
+#include "documents/SheetFit.h"
+
 namespace kv::waylist {
 
 namespace {
@@ -63,6 +65,8 @@ void fill(Frame& f)
     s.set(Firm, f.firm.FirmFullName + QStringLiteral(", ") + f.firm.Address);
     s.set(VehicleLine, f.vehicle.make + u' ' + f.vehicle.number);
     s.set(Driver, f.driver.name + QStringLiteral(" / ") + f.driver.snils);
+    // The boxes that wrap grow with their text.
+    GrowBoxToText(s, Firm);
     int row = RowBeforeTrips;
     for (qsizetype i = 0; i < f.orders.size(); ++i) {
         const Order& o = f.orders[i];
@@ -76,6 +80,8 @@ void fill(Frame& f)
         s.set(row, ColLoad, o.load);
         s.set(row, ColUnload, o.unload);
         s.set(row, ColCargo, o.cargo);
+        for (const int col : {ColLoad, ColUnload, ColCargo})
+            GrowBoxToText(s, {row, col});
     }
 }
 }  // namespace s4m

@@ -3,6 +3,7 @@
 // without one are no orders of this list (neither shown nor linked).
 #include "documents/WayListFrame.h"
 
+#include "documents/SheetFit.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/NamesAddresses.h"
@@ -72,8 +73,9 @@ BlankLayout layout()
 {
     BlankLayout l;
     l.sheets = {QStringLiteral("Лицевая"), QStringLiteral("Оборотная")};
-    l.columns = 180;
+    l.columns = 190;
     l.columnWidth = 0.8;
+    l.landscape = true;
     l.texts = {
         {1, {1, 100}, QStringLiteral("Типовая межотраслевая форма № 6-С"), 140},
         {1, {4, 20}, QStringLiteral("ПУТЕВОЙ ЛИСТ №"), 77, 10, true},
@@ -84,29 +86,29 @@ BlankLayout layout()
     l.fields = {
         // Sheet 1.
         {1, Number, 100},
-        {1, CouponNumber, 180, QStringLiteral("Талон заказчика №"), 150},
+        {1, CouponNumber, 190, QStringLiteral("Талон заказчика №"), 150},
         {1, Day, 22, QStringLiteral("Дата"), 1}, {1, Month, 42}, {1, Year, 55},
-        {1, CouponDay, 157, QStringLiteral("Дата"), 145}, {1, CouponMonth, 172}, {1, CouponYear, 180},
-        {1, FirmLine, 120, QStringLiteral("Организация"), 1, true},
-        {1, Okpo, 140, QStringLiteral("ОКПО"), 121},
-        {1, CouponFirm, 180, QStringLiteral("Организация"), 145, true},
-        {1, CouponAddress, 180, QStringLiteral("Адрес"), 141, true},
-        {1, CouponMake, 180, QStringLiteral("Марка"), 145},
+        {1, CouponDay, 157, QStringLiteral("Дата"), 145}, {1, CouponMonth, 172}, {1, CouponYear, 190},
+        {1, FirmLine, 112, QStringLiteral("Организация"), 1, true},
+        {1, Okpo, 140, QStringLiteral("по ОКПО"), 113},
+        {1, CouponFirm, 190, QStringLiteral("Организация"), 145, true},
+        {1, CouponAddress, 190, QStringLiteral("Адрес"), 141, true},
+        {1, CouponMake, 190, QStringLiteral("Марка"), 145},
         {1, Make, 80, QStringLiteral("Марка"), 1},
         {1, Plate, 80, QStringLiteral("Гос. номерной знак"), 1},
-        {1, CouponPlate, 180, QStringLiteral("Гос. номер"), 160},
+        {1, CouponPlate, 190, QStringLiteral("Гос. номер"), 160},
         {1, DriverLine, 120, QStringLiteral("Водитель"), 1},
-        {1, CouponClient, 180, QStringLiteral("Заказчик"), 145, true},
+        {1, CouponClient, 190, QStringLiteral("Заказчик"), 145, true},
         {1, Licence, 120, QStringLiteral("Удостоверение №"), 1},
-        {1, CouponClientAddress, 180, QStringLiteral("Адрес"), 141, true},
-        {1, CouponContact, 180, QStringLiteral("Лицо"), 141},
+        {1, CouponClientAddress, 190, QStringLiteral("Адрес"), 141, true},
+        {1, CouponContact, 190, QStringLiteral("Лицо"), 141},
         {1, Start, 40, QStringLiteral("Выезд"), 1},
         {1, Client, 100, QStringLiteral("Заказчик"), 50, true},
         {1, Start2, 110}, {1, End2, 120},
-        {1, CouponStart, 180, QStringLiteral("Подача"), 145},
+        {1, CouponStart, 190, QStringLiteral("Подача"), 145},
         {1, End, 40, QStringLiteral("Возврат"), 1},
         {1, ClientAddress, 120, QStringLiteral("Адрес"), 50, true},
-        {1, CouponContactSign, 180, QStringLiteral("Заказчик"), 160},
+        {1, CouponContactSign, 190, QStringLiteral("Заказчик"), 160},
         {1, DriverSign, 140, QStringLiteral("Водитель"), 100},
         {1, Dispatcher, 80, QStringLiteral("Диспетчер"), 1},
         {1, DriverSign2, 140, QStringLiteral("Водитель"), 100},
@@ -170,6 +172,11 @@ void fill(Frame& f)
     s.set(Plate, f.vehicle.number);
     s.set(CouponPlate, f.vehicle.number);
     t.set(BackPlate, f.vehicle.number);
+    // The boxes that wrap grow with their text.
+    for (const Cell c : {FirmLine, CouponFirm, CouponAddress})
+        GrowBoxToText(s, c);
+    for (const Cell c : {BackFirm, BackAddress})
+        GrowBoxToText(t, c);
     if (f.orders.isEmpty())
         return;
     const Order& o = f.orders.first();
@@ -194,6 +201,10 @@ void fill(Frame& f)
     t.set(Trips, 1.0);
     t.set(Load, o.load);
     t.set(Unload, o.unload);
+    for (const Cell c : {CouponClient, Client, CouponClientAddress, ClientAddress})
+        GrowBoxToText(s, c);
+    for (const Cell c : {BackClient, BackClientAddress, Load, Unload})
+        GrowBoxToText(t, c);
     const QString dispatcher = f.dispatcher(o);
     if (!dispatcher.isEmpty())
         s.set(Dispatcher, dispatcher);

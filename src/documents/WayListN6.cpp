@@ -2,6 +2,8 @@
 // of the list is linked, also those the sheet does not show.
 #include "documents/WayListFrame.h"
 
+#include "documents/SheetFit.h"
+
 #include "shell/NamesAddresses.h"
 
 namespace kv::waylist {
@@ -39,6 +41,7 @@ BlankLayout layout()
     l.sheets = {QStringLiteral("Путевой лист")};
     l.columns = 115;
     l.columnWidth = 1.0;
+    l.landscape = true;
     l.texts = {
         {1, {1, 80}, QStringLiteral("Типовая межотраслевая форма № 6"), 115},
         {1, {4, 50}, QStringLiteral("ПУТЕВОЙ ЛИСТ №"), 99, 10, true},
@@ -89,11 +92,16 @@ void fill(Frame& f)
         s.set(c, shortDriver);
     s.set(Licence, f.driver.licence);
     s.set(Plate, f.vehicle.number);
+    // The boxes that wrap grow with their text.
+    GrowBoxToText(s, Firm);
+    GrowBoxToText(s, Address);
     if (f.orders.isEmpty())
         return;
     const Order& o = f.orders.first();
     s.set(Client, o.clientName);
     s.set(Load, o.load);
+    GrowBoxToText(s, Client);
+    GrowBoxToText(s, Load);
     s.set(StartHour, FormatMoment(o.begin, QStringLiteral("hh")));
     s.set(StartMinute, FormatMoment(o.begin, QStringLiteral("nn")));
     s.set(EndHour, FormatMoment(o.end, QStringLiteral("hh")));

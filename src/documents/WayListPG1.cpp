@@ -3,6 +3,7 @@
 #include "documents/WayListFrame.h"
 
 #include "documents/DocRoutines.h"
+#include "documents/SheetFit.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
@@ -109,7 +110,9 @@ void fill(Frame& f)
     s.set(ValidUntil, GetValidUntilText(f.driver.categoryInfo).trimmed());
     s.set(Make, makeText(f));
     s.set(Plate, f.vehicle.number);
-    s.autoFitRow(Firm.row);
+    // The boxes that wrap grow with their text.
+    GrowBoxToText(s, Firm);
+    GrowBoxToText(s, Address);
     if (f.orders.isEmpty())
         return;
     const Order& o = f.orders.first();
@@ -124,7 +127,8 @@ void fill(Frame& f)
     s.set(Load, o.load);
     s.set(Unload, o.unload);
     s.set(Cargo, o.cargo);
-    s.autoFitRow(Client.row);
+    for (const Cell c : {Client, Load, Unload, Cargo})
+        GrowBoxToText(s, c);
 }
 }  // namespace pg1
 

@@ -139,6 +139,9 @@ TEST_P(WayListFormsTest, FormPG1)
                 },
                 "ПГ-1");
     EXPECT_EQ(s.font({29, 2}).size, 7.0);
+    office::Workbook blank = office::Workbook::open(ctx.env().ProgramDir + QStringLiteral("Бланки/ПутевойЛист_ПГ.xlsx"));
+    EXPECT_GT(s.rowHeight(29), blank.sheet(1).rowHeight(29)) << "the client's box grows with its two lines";
+    EXPECT_GT(s.rowHeight(10), blank.sheet(1).rowHeight(10)) << "and the firm's";
     Q_UNUSED(a);
 
     // A vehicle without its type row keeps the make and one blank; a
@@ -227,10 +230,11 @@ TEST_P(WayListFormsTest, Form3S)
 
 TEST_P(WayListFormsTest, Form4MHasRoomForFiveTrips)
 {
+    const QString kLongCargo = QStringLiteral("Пианино, два кресла, письменный стол и книжный шкаф в разобранном виде");
     QList<int> ids;
     for (int d = 1; d <= 7; ++d)
         ids << order(at(d, 8, d), QStringLiteral("M-%1").arg(d));
-    update(QStringLiteral("Заказы"), ids[0], {{QStringLiteral("Груз"), QStringLiteral("Пианино")},
+    update(QStringLiteral("Заказы"), ids[0], {{QStringLiteral("Груз"), kLongCargo},
                                               {QStringLiteral("Разгрузка"), QStringLiteral("Клин")}});
     const Result r = Build(ctx, input(Form4M), true);
     EXPECT_EQ(r.linked, 7) << "also the orders without a trip row";
@@ -246,11 +250,14 @@ TEST_P(WayListFormsTest, Form4MHasRoomForFiveTrips)
                     {{11, 7}, "ГАЗель Некст А123ВС77"},
                     {{13, 7}, "Кузнецов Олег Игоревич / 123-456-789 01"},
                     {{17, 7}, "МАЗ ЕЕ 1234 77"},
-                    {{33, 15}, "01.03.2023  08:01"}, {{33, 21}, "Москва, Тверская 1"}, {{33, 31}, "Клин"}, {{33, 40}, "Пианино"},
+                    {{33, 15}, "01.03.2023  08:01"}, {{33, 21}, "Москва, Тверская 1"}, {{33, 31}, "Клин"}, {{33, 40}, kLongCargo},
                     {{34, 31}, "Химки, Ленина 2"}, {{34, 40}, "Мебель"},
                     {{32, 15}, ""}, {{38, 15}, ""}, {{38, 21}, ""},
                 },
                 "4-М");
+    office::Workbook blank = office::Workbook::open(ctx.env().ProgramDir + QStringLiteral("Бланки/ПутевойЛист_4М.xlsx"));
+    EXPECT_GT(s.rowHeight(33), blank.sheet(1).rowHeight(33)) << "the trip row grows with its cargo";
+    EXPECT_EQ(s.rowHeight(34), blank.sheet(1).rowHeight(34));
     for (int row = 33; row <= 37; ++row)
         EXPECT_EQ(s.text({row, 15}), QStringLiteral("%1.03.2023  08:%1").arg(row - 32, 2, 10, QLatin1Char('0')));
 
