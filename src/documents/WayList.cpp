@@ -202,7 +202,7 @@ Result Build(AppContext& ctx, const Input& in, bool newDoc)
 
     ctx.CheckConnection();
     db::Database& db = ctx.db();
-    const QList<Order> orders = loadOrders(db, in, restrict, ids);
+    QList<Order> orders = loadOrders(db, in, restrict, ids);
 
     QString number = in.number;
     if (number.isEmpty() && !orders.isEmpty())
@@ -211,6 +211,11 @@ Result Build(AppContext& ctx, const Input& in, bool newDoc)
     if (room > 0 && db::TextLength(number) > room)
         throw DocumentError(QStringLiteral("Ошибка заполнения"),
                             QStringLiteral("Номер путевого листа длиннее <b>%1</b> знаков.").arg(room));
+
+    // A form may take fewer orders than the selection; the number above is
+    // the selection's all the same.
+    if (edition->takes)
+        orders.removeIf([&](const Order& o) { return !edition->takes(ctx, o); });
 
     const office::BlankLocator blanks(QDir(ctx.env().ProgramDir).filePath(QStringLiteral("Бланки")));
     const QString file = blanks.find(QStringList{edition->blank});

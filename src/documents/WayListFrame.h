@@ -117,6 +117,9 @@ struct Edition {
     std::function<office::Workbook()> draw;  // the blank as the build makes it
     QList<office::BlankCell> cells;          // what the map fills
     std::function<void(Frame&)> fill;
+    // The orders of the selection the form takes (null: every one); the
+    // others are neither shown nor linked.
+    std::function<bool(AppContext&, const Order&)> takes = {};
 };
 
 struct FormEntry {
@@ -174,6 +177,11 @@ QString WorkingTimeText(int minutes, bool forwarding);
 QList<Edition> Form4SEditions();
 QList<Edition> Form4PEditions();
 QList<Edition> FormESM2Editions();
+QList<Edition> FormPG1Editions();
+QList<Edition> FormN6Editions();
+QList<Edition> Form3SEditions();
+QList<Edition> Form4MEditions();
+QList<Edition> Form6SEditions();
 
 }  // namespace waylist
 }  // namespace kv
