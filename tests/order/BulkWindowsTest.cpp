@@ -476,6 +476,7 @@ TEST_P(BulkWindows, TheConsignmentNoteCommandBuildsTheNoteOfTheCurrentOrder)
     EXPECT_TRUE(QFile::exists(sent.first().files.first()));
     EXPECT_TRUE(sent.first().files.first().contains(QStringLiteral("/ТН/1 - ТН."))) << sent.first().files.first().toStdString();
     QFile::remove(sent.first().files.first());
+    QDir(ctx.env().ProgramDir).rmdir(QStringLiteral("ТН"));
     EXPECT_EQ(window<TWayBillForm>(), nullptr);
 
     // Without the right nothing opens, even when the command is reached.
