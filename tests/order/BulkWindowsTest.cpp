@@ -11,7 +11,10 @@
 #include "documents/windows/DoverUnit.h"
 #include "documents/windows/WayBillUnit.h"
 #include "documents/WayBillOlderForms.h"
+#include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
+#include "platform/office/WordDocument.h"
+#include "support/TempDir.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
@@ -476,6 +479,7 @@ TEST_P(BulkWindows, TheConsignmentNoteCommandBuildsTheNoteOfTheCurrentOrder)
     EXPECT_TRUE(QFile::exists(sent.first().files.first()));
     EXPECT_TRUE(sent.first().files.first().contains(QStringLiteral("/ТН/1 - ТН."))) << sent.first().files.first().toStdString();
     QFile::remove(sent.first().files.first());
+    QDir(ctx.env().ProgramDir).rmdir(QStringLiteral("ТН"));
     EXPECT_EQ(window<TWayBillForm>(), nullptr);
 
     // Without the right nothing opens, even when the command is reached.
@@ -575,6 +579,44 @@ TEST_P(BulkWindows, TheConsignmentNoteOfAnOlderOrderIsShownNotMailed)
     EXPECT_EQ(office::Workbook::open(opener->opened.first()).sheet(1).text(waybill2021::Copy), QStringLiteral("1"))
         << "the 2021 form";
     EXPECT_EQ(window<TWayBillForm>(), nullptr);
+}
+
+// A client with a Word blank of his own: "Отправить @" fills his signed
+// blank and mails it under the blank's own subject; without a converter
+// the document itself goes.
+TEST_P(BulkWindows, TheProxyOnTheClientsOwnBlankIsMailed)
+{
+    kv::test::TempDir program;
+    ctx.env().ProgramDir = program.path();
+    ctx.setConverter(std::make_shared<office::Converter>(program.file(QStringLiteral("no-converter"))));
+    BindDocumentsCommands(*desk);
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+    const QString client =
+        value(QStringLiteral("select Организация from Заказы, Клиенты where Заказы.ID=1 and Клиенты.ID=Клиент_ID")).toString();
+    const QString folder = program.file(QStringLiteral("Бланки/Клиенты/") + client);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    office::WordDocument blank = office::WordDocument::create();
+    blank.appendParagraph({office::Run{QStringLiteral("Доверенность $ДОК_НОМЕР$ по заказу $НОМЕР$"), {}}});
+    blank.save(folder + QStringLiteral("/Доверенность_печать.docx"));
+
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    select({1});
+    run(cmd::ProxyDocumentBtn);
+    TDoverForm* w = window<TDoverForm>();
+    ASSERT_NE(w, nullptr);
+    w->Number->setText(QStringLiteral("77"));
+    w->SendBtn->click();
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->titles().join(u',').toStdString();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().subject, QStringLiteral("Доверенность № 77"));
+    EXPECT_EQ(sent.first().text, QStringLiteral("Направляю доверенность № 77."));
+    ASSERT_EQ(sent.first().files.size(), 1);
+    EXPECT_EQ(sent.first().files.first(), program.file(QStringLiteral("Доверенности/77 - Доверенность.docx")));
+    EXPECT_TRUE(office::WordDocument::open(sent.first().files.first()).text().contains(QStringLiteral("Доверенность № 77 по заказу №")));
+    EXPECT_EQ(value(QStringLiteral("select Доверенность from Заказы where ID=1")).toInt(), 77);
 }
 
 }  // namespace
