@@ -163,15 +163,6 @@ QString infoValue(db::Database& db, int orderId, const QString& code)
     return {};
 }
 
-// The client's blank folder: his name, or a folder that does not exist
-// when he has none (or a name that would lead out of the folder).
-QString proxyClientFolder(const QString& name)
-{
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u"..")
-        return QString::fromLatin1(office::BlankLocator::kNoFolder);
-    return name;
-}
-
 void storeProxyNumber(db::Database& db, const ProxyRequest& r)
 {
     Query q(db, QStringLiteral("update Заказы set Доверенность=:N where ID=:ID"));
@@ -219,7 +210,7 @@ QString ProxyWordBlank(AppContext& ctx, int orderId, bool signedBlank)
     Query q(ctx.db(), QStringLiteral("select Организация from Заказы, Клиенты where Заказы.ID=:ID and Клиенты.ID=Клиент_ID"));
     q.bind(QStringLiteral("ID"), orderId).open();
     const QString folder =
-        QStringLiteral("Клиенты/") + proxyClientFolder(q.eof() ? QString() : q.str(QStringLiteral("Организация"))) + u'/';
+        QStringLiteral("Клиенты/") + office::BlankLocator::counterpartFolder(q.eof() ? QString() : q.str(QStringLiteral("Организация"))) + u'/';
     const office::BlankLocator blanks(QDir(ctx.env().ProgramDir).filePath(QStringLiteral("Бланки")));
     if (signedBlank) {
         const QString file = blanks.existing(folder + QStringLiteral("Доверенность") + QString::fromUtf8(office::BlankLocator::kSigned) +
@@ -279,7 +270,7 @@ office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r)
         contractType = head.integer(QStringLiteral("CltContract"));
         if (contractType == 0)
             contractType = 1;
-        clientFolder = proxyClientFolder(head.str(QStringLiteral("Организация")));
+        clientFolder = office::BlankLocator::counterpartFolder(head.str(QStringLiteral("Организация")));
     }
 
     ExtractData firm(ctx);

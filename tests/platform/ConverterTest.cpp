@@ -221,6 +221,10 @@ TEST(BlankLocator, FindsTheFirstCandidateInTheNewFormatFirst)
         // an empty counterparty name matches no folder
         {{.blank = QStringLiteral("Заявка_Исп.doc"), .performer = QLatin1String("")}, QStringLiteral("Заявка_Исп.docx")},
         {{.blank = QStringLiteral("Акт.xls"), .firmId = 3}, QStringLiteral("Акт.xlsx")},  // the last, unchecked
+        // a name that steps out of its folder finds nothing there
+        {{.blank = QStringLiteral("Счет.xls"), .client = QStringLiteral("../3")}, QStringLiteral("Счет.xlsx")},
+        {{.blank = QStringLiteral("Счет.xls"), .client = QStringLiteral("..")}, QStringLiteral("Счет.xlsx")},
+        {{.blank = QStringLiteral("Заявка_Исп.doc"), .performer = QStringLiteral("x\\..\\..")}, QStringLiteral("Заявка_Исп.docx")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(blanks.find(c.request), dir.path() + c.found) << c.request.blank.toStdString();
@@ -230,4 +234,5 @@ TEST(BlankLocator, FindsTheFirstCandidateInTheNewFormatFirst)
                            QStringLiteral("Клиенты/C/B_печать.doc"), QStringLiteral("Клиенты/C/B.doc"),
                            QStringLiteral("5/B_печать.doc"), QStringLiteral("B_печать.doc"), QStringLiteral("5/B.doc"),
                            QStringLiteral("B.doc")}));
+    EXPECT_TRUE(blanks.existing(QStringLiteral("Клиенты/../Счет.xls")).isEmpty());
 }

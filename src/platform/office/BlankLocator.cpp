@@ -19,6 +19,10 @@ QString matchPath(const QString& base, const QString& relative)
     QString current = base;
     const QStringList pieces = QString(relative).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
+        // Nothing outside the blanks folder: a counterparty's name that
+        // steps up a folder finds nothing.
+        if (pieces[i] == u'.' || pieces[i] == QStringLiteral(".."))
+            return {};
         const QString exact = current + pieces[i];
         const bool last = i + 1 == pieces.size();
         if (last ? QFileInfo(exact).isFile() : QFileInfo(exact).isDir()) {
@@ -72,6 +76,13 @@ QString BlankLocator::find(const QStringList& candidates) const
     return m_dir + twins(candidates.last()).first();
 }
 
+QString BlankLocator::counterpartFolder(const QString& name)
+{
+    const bool plain = !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u'.' &&
+                       name != QStringLiteral("..");
+    return plain ? name : QString::fromUtf8(kNoFolder);
+}
+
 QStringList BlankLocator::candidates(const BlankRequest& r)
 {
     QString stem = r.blank, ext;
@@ -83,8 +94,7 @@ QStringList BlankLocator::candidates(const BlankRequest& r)
     const QString plain = stem + ext;
     const QString signedName = stem + QString::fromUtf8(kSigned) + ext;
     const auto folder = [](const QString& kind, const QString& name) {
-        const QString dir = name.isEmpty() ? QString::fromUtf8(kNoFolder) : name;
-        return QString(kind + QStringLiteral("/") + dir + QStringLiteral("/"));
+        return QString(kind + QStringLiteral("/") + counterpartFolder(name) + QStringLiteral("/"));
     };
     QStringList out;
     const auto both = [&](const QString& dir) {

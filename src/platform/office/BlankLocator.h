@@ -36,6 +36,10 @@ public:
     // The file of one candidate when it exists, in the new format first.
     QString existing(const QString& candidate) const;
 
+    // The folder of a counterparty's blanks: his name when it is one plain
+    // folder name, else (empty, a separator, "." or "..") kNoFolder.
+    static QString counterpartFolder(const QString& name);
+
     // The usual list: the performer's folder, the client's, then the
     // firm's and the common signed variant, the firm's and the common
     // blank; without signedFirst only the plain names.
