@@ -179,6 +179,7 @@ TEST_P(WayListWindows, TheDialogOpensForTheCurrentOrder)
     settleWayLists();
     ASSERT_EQ(w->Grid->rowCount(), 2);
     EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("1 заказ"));
+    EXPECT_TRUE(w->Grid->item(0, 2)->text().startsWith(QStringLiteral("<b>№ A-1</b> — 14.03.2023")));
     w->SelectAll->click();
     settleWayLists();
     EXPECT_EQ(w->MarkedOrders(), (QList<int>{o1, o2}));
