@@ -26,8 +26,8 @@ class AppContext;
 
 namespace waylist {
 
-// One order of the list, as the forms read it (the client, the contact
-// person and the names are empty when the order has none).
+// One order of the list, as the forms read it (the contact person empty
+// when the order has none).
 struct Order {
     int id = 0;
     QString orderNum;
