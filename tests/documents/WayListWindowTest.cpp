@@ -179,6 +179,7 @@ TEST_P(WayListWindows, TheDialogOpensForTheCurrentOrder)
     settleWayLists();
     ASSERT_EQ(w->Grid->rowCount(), 2);
     EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("1 заказ"));
+    EXPECT_TRUE(w->Grid->item(0, 2)->text().startsWith(QStringLiteral("<b>№ A-1</b> — 14.03.2023")));
     w->SelectAll->click();
     settleWayLists();
     EXPECT_EQ(w->MarkedOrders(), (QList<int>{o1, o2}));
@@ -422,15 +423,33 @@ TEST_P(WayListWindows, TheJournalFiltersDeletesAndExports)
     EXPECT_EQ(messages->last(), QStringLiteral("Вы действительно хотите <b>удалить выделенные путевые листы?</b>"));
     EXPECT_EQ(ids(), (QList<int>{w1, w2, w5}));
 
+    // The Delete key asks the same.
+    messages->shown.clear();
+    messages->answers = {false};
+    QTest::keyClick(w->Actions, Qt::Key_Delete);
+    settleWayLists();
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->last(), QStringLiteral("Вы действительно хотите <b>удалить выделенные путевые листы?</b>"));
+
     // Without the right to delete: no "Документ" and nothing deleted.
     ctx.rights().ACCESS_DOC_WAYLIST_DEL = false;
     messages->answers = {true};
     w->WayListDeleteBtn->trigger();
     settleWayLists();
     EXPECT_EQ(ids(), (QList<int>{w1, w2, w5}));
+    // Nor with the Delete key: not even the question.
+    const qsizetype asked = messages->shown.size();
+    w->Actions->selectAll();
+    QTest::keyClick(w->Actions, Qt::Key_Delete);
+    settleWayLists();
+    EXPECT_EQ(messages->shown.size(), asked);
+    EXPECT_EQ(ids(), (QList<int>{w1, w2, w5}));
     w->CloseBtn->click();
     settleWayLists();
     EXPECT_EQ(window<TWayListLogForm>(), nullptr);
+    run(cmd::WayListManagerBtn);
+    ASSERT_NE(window<TWayListLogForm>(), nullptr);
+    EXPECT_TRUE(window<TWayListLogForm>()->DocMenuBtn->isHidden()) << "no \"Документ\" without the right";
 }
 
 // "Журнал" of the power of attorney group: the numbered orders of the firm

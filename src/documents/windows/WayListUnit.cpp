@@ -7,6 +7,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
 
 #include <QButtonGroup>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -137,6 +137,7 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
         Grid->horizontalHeader()->hide();
         Grid->verticalHeader()->hide();
         Grid->setColumnHidden(OrderColId, true);
+        Grid->setItemDelegateForColumn(OrderColText, new ui::THtmlDelegate(Grid));
         Grid->setColumnWidth(OrderColMark, 40);
         Grid->horizontalHeader()->setSectionResizeMode(OrderColText, QHeaderView::Stretch);
         Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -478,9 +479,7 @@ void TWayListForm::LoadOrderGrid()
         mark->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         mark->setCheckState(OrderList.contains(orders[r].id) ? Qt::Checked : Qt::Unchecked);
         Grid->setItem(r, OrderColMark, mark);
-        auto* text = new QTableWidgetItem(QTextDocumentFragment::fromHtml(orders[r].html).toPlainText());
-        text->setToolTip(orders[r].html);
-        Grid->setItem(r, OrderColText, text);
+        Grid->setItem(r, OrderColText, new QTableWidgetItem(orders[r].html));
     }
     m_filling = was;
 }
