@@ -108,8 +108,11 @@ void TClientPayDocsForm::build()
     Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
 
     // Клиент, Плательщик
+    // Pages come and go with the mode; each is owned by the window from the
+    // start, so one never shown is freed with it.
     auto clientPage = [this](QWidget*& page, ui::TSearchGrid*& grid, const QString& caption) {
-        page = new QWidget;
+        page = new QWidget(this);
+        page->hide();
         auto* l = new QVBoxLayout(page);
         grid = new ui::TSearchGrid(page);
         grid->setCaption(caption, false);
@@ -154,7 +157,8 @@ void TClientPayDocsForm::build()
     Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
 
     // Заказы
-    OrderSheet = new QWidget;
+    OrderSheet = new QWidget(this);
+    OrderSheet->hide();
     {
         auto* l = new QVBoxLayout(OrderSheet);
         l->addWidget(new QLabel(QStringLiteral("Включить только отмеченные заказы:"), OrderSheet));
