@@ -12,10 +12,13 @@
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "platform/office/Converter.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingMessages.h"
+#include "support/TempDir.h"
 #include "ui/LinkLabel.h"
 
 #include <QAction>
@@ -463,7 +466,7 @@ TEST_P(WayListWindows, TheJournalOfPowersOfAttorney)
     run(cmd::ProxyListBtn);
     TProxyListLogForm* w = window<TProxyListLogForm>();
     ASSERT_NE(w, nullptr);
-    auto ids = [w] {
+    auto ids = [&w] {
         QList<int> out;
         for (const ProxyLogRow& r : w->Rows())
             out << r.orderId;
@@ -489,6 +492,38 @@ TEST_P(WayListWindows, TheJournalOfPowersOfAttorney)
     EXPECT_TRUE(messages->shown.isEmpty()) << messages->last().toStdString();
     EXPECT_EQ(opener->opened.size(), shown + 1);
     EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(o1)), 7);
+
+    // "Отправить @" only while the program has a composer: the signed
+    // document saved (here, without a converter, as a workbook) and handed
+    // to the composer for the performer.
+    EXPECT_TRUE(w->SendBtn->isHidden());
+    QList<PayDocsMail> sent;
+    SetPayDocsMailer(desk->Host(), [&sent](const PayDocsMail& m) { sent << m; });
+    w->CloseBtn->click();
+    settleWayLists();
+    run(cmd::ProxyListBtn);
+    w = window<TProxyListLogForm>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->SendBtn->isHidden());
+    textsFit(w);
+    w->PDPeriodMenu->findChild<QAction*>(QStringLiteral("PDPeriodBtn8"))->trigger();
+    settleWayLists();
+    const test::TempDir noConverter;
+    ctx.setConverter(std::make_shared<office::Converter>(noConverter.file(QStringLiteral("no-converter"))));
+    w->Actions->clearSelection();
+    w->Actions->selectRow(1);
+    w->SendBtn->click();
+    settleWayLists();
+    EXPECT_TRUE(messages->shown.isEmpty()) << messages->last().toStdString();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_FALSE(sent[0].client);
+    EXPECT_EQ(sent[0].orderId, o1);
+    EXPECT_EQ(sent[0].subject, QStringLiteral("Доверенность - 7"));
+    EXPECT_EQ(sent[0].text, QStringLiteral("Направляю доверенность № 7."));
+    ASSERT_EQ(sent[0].files.size(), 1);
+    EXPECT_TRUE(sent[0].files[0].endsWith(QStringLiteral("Доверенности/7 - Доверенность.xlsx")));
+    EXPECT_TRUE(QFile::exists(sent[0].files[0]));
+    QFile::remove(sent[0].files[0]);
 
     // "Удалить": "Нет" keeps it, "Да" withdraws both chosen.
     w->Actions->clearSelection();

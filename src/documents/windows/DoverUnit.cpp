@@ -211,24 +211,30 @@ bool TDoverForm::OKBtnClick(QPushButton* sender)
     ui::RunGuarded([this] { writeOptions(); });
     ctx().notices().post({QStringLiteral("Заказы"), Order_ID, Change::Kind::Changed});
     if (send) {
-        const QString number = QString::number(r.number);
-        PayDocsMail m;
-        m.client = false;
-        m.counterpartyId = mail.performerId;
-        m.firmId = mail.firmId;
-        m.orderId = Order_ID;
-        m.files = {mail.file};
-        m.description = QStringLiteral("Доверенность № ") + number;
-        m.byOrders = QString::number(Order_ID);
-        // The client's own blank is mailed with its own subject.
-        m.subject = (mail.word ? QStringLiteral("Доверенность № ") : QStringLiteral("Доверенность - ")) + number;
-        m.text = QStringLiteral("Направляю доверенность № ") + number + QStringLiteral(".");
+        const PayDocsMail m = ProxyMailMessage(mail, Order_ID, r.number);
         CloseWindow();
         mailer(m);
         return true;
     }
     CloseWindow();
     return true;
+}
+
+PayDocsMail ProxyMailMessage(const ProxyMail& mail, int orderId, int number)
+{
+    const QString n = QString::number(number);
+    PayDocsMail m;
+    m.client = false;
+    m.counterpartyId = mail.performerId;
+    m.firmId = mail.firmId;
+    m.orderId = orderId;
+    m.files = {mail.file};
+    m.description = QStringLiteral("Доверенность № ") + n;
+    m.byOrders = QString::number(orderId);
+    // The client's own blank is mailed with its own subject.
+    m.subject = (mail.word ? QStringLiteral("Доверенность № ") : QStringLiteral("Доверенность - ")) + n;
+    m.text = QStringLiteral("Направляю доверенность № ") + n + QStringLiteral(".");
+    return m;
 }
 
 TDoverForm* TDoverForm::Open(TChildWindowHost& host, int orderId, QAction* command)

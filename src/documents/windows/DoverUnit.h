@@ -8,6 +8,7 @@
 #pragma once
 
 #include "shell/windows/ChildForm.h"
+#include "shell/windows/PayDocsMailer.h"
 
 class QAction;
 class QCheckBox;
@@ -18,6 +19,12 @@ class QPushButton;
 class QRadioButton;
 
 namespace kv {
+
+struct ProxyMail;
+
+// The mail of a saved power of attorney: to the performer, its number in
+// the subject and text (the client's own blank with its own subject).
+PayDocsMail ProxyMailMessage(const ProxyMail& mail, int orderId, int number);
 
 class TChildWindowHost;
 

@@ -3,6 +3,7 @@
 #include "documents/PDUnit.h"
 #include "documents/ProxyDocument.h"
 #include "documents/WayListLog.h"
+#include "documents/windows/DoverUnit.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
@@ -85,11 +86,13 @@ TProxyListLogForm::TProxyListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(c
     OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
     PrintBtn = new QPushButton(QStringLiteral("Печатать"), this);
     PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+    SendBtn = new QPushButton(QStringLiteral("Отправить @"), this);
+    SendBtn->setObjectName(QStringLiteral("SendBtn"));
     SignedReportBtn = new QPushButton(QStringLiteral("Уже подписанные"), this);
     SignedReportBtn->setObjectName(QStringLiteral("SignedReportBtn"));
     CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    for (QPushButton* b : {OpenBtn, PrintBtn, SignedReportBtn}) {
+    for (QPushButton* b : {OpenBtn, PrintBtn, SendBtn, SignedReportBtn}) {
         buttons->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, b] { OpenBtnClick(b); });
     }
@@ -247,7 +250,12 @@ QStringList TProxyListLogForm::OpenBtnClick(QPushButton* sender)
     base.tonnage = ini.readInteger(section, QStringLiteral("ProxyMode"), 1) != 2;
     base.showAuto = ini.readBool(section, QStringLiteral("ShowAuto"), true);
     base.showOrder = ini.readBool(section, QStringLiteral("ShowOrder"), false);
-    base.signedBlank = sender == SignedReportBtn;
+    // Mailed documents are signed ones.
+    const bool send = sender == SendBtn;
+    const PayDocsMailer mailer = send ? FindPayDocsMailer(host()) : PayDocsMailer();
+    if (send && !mailer)
+        return files;
+    base.signedBlank = sender == SignedReportBtn || send;
     base.firmId = Firm->currentData().toInt();
     ui::RunGuarded([&] {
         for (const ProxyLogRow& row : chosen) {
@@ -261,7 +269,13 @@ QStringList TProxyListLogForm::OpenBtnClick(QPushButton* sender)
             r.date = order.start;
             r.period = order.end;
             try {
-                files << CreateProxyDocument(ctx(), r, sender == PrintBtn);
+                if (send) {
+                    const ProxyMail mail = SaveProxyForMail(ctx(), r);
+                    files << mail.file;
+                    mailer(ProxyMailMessage(mail, r.orderId, r.number));
+                } else {
+                    files << CreateProxyDocument(ctx(), r, sender == PrintBtn);
+                }
             } catch (const DocumentError& e) {
                 ctx().messages().ShowInformation(e.title(), e.html());
                 return;
@@ -296,7 +310,11 @@ TProxyListLogForm* TProxyListLogForm::Open(TChildWindowHost& host, QAction* comm
         return nullptr;
     return OpenChildWindow<TProxyListLogForm>(host, {.name = QStringLiteral("ProxyListLogForm"), .command = command},
                                               {.prepare = [](TProxyListLogForm& w) { w.LoadLog(); },
-                                               .load = [](TProxyListLogForm& w) { w.Actions->setFocus(); }});
+                                               .load =
+                                                   [](TProxyListLogForm& w) {
+                                                       w.SendBtn->setVisible(bool(FindPayDocsMailer(w.host())));
+                                                       w.Actions->setFocus();
+                                                   }});
 }
 
 }  // namespace kv

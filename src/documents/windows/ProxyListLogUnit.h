@@ -42,6 +42,7 @@ public:
     QTableWidget* Actions = nullptr;
     QPushButton* OpenBtn = nullptr;
     QPushButton* PrintBtn = nullptr;
+    QPushButton* SendBtn = nullptr;  // shown while the program has a composer
     QPushButton* SignedReportBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
 
