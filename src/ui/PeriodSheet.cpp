@@ -1,9 +1,12 @@
 #include "ui/PeriodSheet.h"
 
+#include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 
 namespace kv::ui {
 
@@ -43,6 +46,26 @@ PeriodSheet MakePeriodSheet()
     }
     l->setRowStretch(5, 1);
     return s;
+}
+
+QMenu* MakePeriodPresetMenu(QWidget* owner, const std::function<void(int)>& set)
+{
+    auto* menu = new QMenu(owner);
+    const QList<std::pair<int, QString>> presets = {
+        {1, QStringLiteral("Неделя")},    {2, QStringLiteral("Месяц")},     {0, {}},
+        {3, QStringLiteral("1 квартал")}, {4, QStringLiteral("2 квартал")}, {5, QStringLiteral("3 квартал")},
+        {6, QStringLiteral("4 квартал")}, {0, {}},                          {7, QStringLiteral("Год")},
+        {8, QStringLiteral("Все")}};
+    for (const auto& [code, caption] : presets) {
+        if (code == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QStringLiteral("PDPeriodBtn%1").arg(code));
+        QObject::connect(a, &QAction::triggered, menu, [set, code = code] { RunGuarded([&] { set(code); }); });
+    }
+    return menu;
 }
 
 }  // namespace kv::ui

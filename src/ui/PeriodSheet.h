@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+
+class QMenu;
 
 namespace kv::ui {
 
@@ -22,5 +25,10 @@ struct PeriodSheet {
 };
 
 PeriodSheet MakePeriodSheet();
+
+// The period menu of the document journals ("Еще"): "Неделя", "Месяц", the
+// four quarters, "Год" and "Все", actions named PDPeriodBtn1..8 after their
+// codes; a choice calls `set` with its code.
+QMenu* MakePeriodPresetMenu(QWidget* owner, const std::function<void(int)>& set);
 
 }  // namespace kv::ui

@@ -6,6 +6,7 @@
 #include "shell/windows/InputBoxUnit.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/PeriodSheet.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -146,21 +147,7 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     buttons->addWidget(CloseBtn);
     root->addLayout(buttons);
 
-    PeriodMenu = new QMenu(this);
-    const QList<std::pair<int, QString>> presets = {
-        {1, QStringLiteral("Неделя")},    {2, QStringLiteral("Месяц")},     {0, {}},
-        {3, QStringLiteral("1 квартал")}, {4, QStringLiteral("2 квартал")}, {5, QStringLiteral("3 квартал")},
-        {6, QStringLiteral("4 квартал")}, {0, {}},                          {7, QStringLiteral("Год")},
-        {8, QStringLiteral("Все")}};
-    for (const auto& [code, caption] : presets) {
-        if (code == 0) {
-            PeriodMenu->addSeparator();
-            continue;
-        }
-        QAction* a = PeriodMenu->addAction(caption);
-        a->setObjectName(QStringLiteral("PDPeriodBtn%1").arg(code));
-        connect(a, &QAction::triggered, this, [this, code = code] { ui::RunGuarded([&] { SetPeriod(code); }); });
-    }
+    PeriodMenu = ui::MakePeriodPresetMenu(this, [this](int code) { SetPeriod(code); });
     // The journal's own commands; editing, marking and deleting documents
     // are not offered here.
     DocMenu = new QMenu(this);

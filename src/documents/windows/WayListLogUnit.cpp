@@ -9,6 +9,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/PeriodSheet.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -135,21 +136,7 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     buttons->addWidget(CloseBtn);
     root->addLayout(buttons);
 
-    PDPeriodMenu = new QMenu(this);
-    const QList<std::pair<int, QString>> presets = {
-        {1, QStringLiteral("Неделя")},    {2, QStringLiteral("Месяц")},     {0, {}},
-        {3, QStringLiteral("1 квартал")}, {4, QStringLiteral("2 квартал")}, {5, QStringLiteral("3 квартал")},
-        {6, QStringLiteral("4 квартал")}, {0, {}},                          {7, QStringLiteral("Год")},
-        {8, QStringLiteral("Все")}};
-    for (const auto& [code, caption] : presets) {
-        if (code == 0) {
-            PDPeriodMenu->addSeparator();
-            continue;
-        }
-        QAction* a = PDPeriodMenu->addAction(caption);
-        a->setObjectName(QStringLiteral("PDPeriodBtn%1").arg(code));
-        connect(a, &QAction::triggered, this, [this, code = code] { ui::RunGuarded([&] { SetPeriod(code); }); });
-    }
+    PDPeriodMenu = ui::MakePeriodPresetMenu(this, [this](int code) { SetPeriod(code); });
     PDListPopupMenu = new QMenu(this);
     WayListDeleteBtn = PDListPopupMenu->addAction(QStringLiteral("Удалить"));
     WayListDeleteBtn->setObjectName(QStringLiteral("WayListDeleteBtn"));
