@@ -1,6 +1,7 @@
 #include "desk/windows/ExportRouteUnit.h"
 
 #include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 
@@ -233,9 +234,7 @@ void TExportRouteForm::changeEvent(QEvent* e)
 void TExportRouteForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/planirovanie_marshruta.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("planirovanie_marshruta.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

@@ -11,6 +11,7 @@
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/WindowProtocol.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
@@ -49,11 +50,11 @@ struct WorkerReportKind {
     const char* help;
 };
 constexpr WorkerReportKind kReports[] = {
-    {1, "Расчет по исполнителю", "ACCESS_REPORT_CALC", "WorkerCashReport", "/help/raschet_za_period.html"},
+    {1, "Расчет по исполнителю", "ACCESS_REPORT_CALC", "WorkerCashReport", "raschet_za_period.html"},
     {2, "Детализация оказания услуг — Отчет исполнителю", "ACCESS_REPORT_DETAIL", "WorkerDetailReport",
-     "/help/detalizatsiya_okazaniya_uslug.html"},
-    {3, "Частичная оплата исполнителю", "ACCESS_REPORT_PIECE", "WorkerPiecePaymentReport", "/help/chastichnaya_oplata_2.html"},
-    {4, "Отчет по расходам исполнителя", "ACCESS_REPORT_EXPEN", "WorkerExpencesReport", "/help/otchet_po_raskhodam.html"},
+     "detalizatsiya_okazaniya_uslug.html"},
+    {3, "Частичная оплата исполнителю", "ACCESS_REPORT_PIECE", "WorkerPiecePaymentReport", "chastichnaya_oplata_2.html"},
+    {4, "Отчет по расходам исполнителя", "ACCESS_REPORT_EXPEN", "WorkerExpencesReport", "otchet_po_raskhodam.html"},
 };
 
 const WorkerReportKind* findReport(int docType)
@@ -402,9 +403,7 @@ void TSelectWorkerForm::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_F1:
         if (const WorkerReportKind* kind = findReport(DocType)) {
-            const QString page = ctx().env().Settings.serviceUrl(QString::fromUtf8(kind->help));
-            if (!page.isEmpty())
-                ctx().opener().open(page);
+            OpenHelpPage(ctx(), QString::fromUtf8(kind->help));
             return;
         }
         break;

@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
@@ -150,9 +151,7 @@ void TDoverForm::FormActivate()
 void TDoverForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/doverennost.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("doverennost.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

@@ -7,6 +7,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
@@ -275,9 +276,7 @@ QStringList TProxyListLogForm::OpenBtnClick(QPushButton* sender)
 void TProxyListLogForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/doverennost.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("doverennost.html"));
         return;
     }
     if (e->key() == Qt::Key_Delete) {

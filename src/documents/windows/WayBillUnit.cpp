@@ -6,6 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
@@ -138,9 +139,7 @@ void TWayBillForm::FormActivate()
 void TWayBillForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/transportnaya_nakladnaya.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("transportnaya_nakladnaya.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

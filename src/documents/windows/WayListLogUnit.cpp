@@ -6,6 +6,7 @@
 #include "platform/office/Spreadsheet.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
@@ -419,9 +420,7 @@ bool TWayListLogForm::eventFilter(QObject* watched, QEvent* event)
 void TWayListLogForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/zhurnal_putevykh_listov.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("zhurnal_putevykh_listov.html"));
         return;
     }
     if (e->key() == Qt::Key_Delete) {

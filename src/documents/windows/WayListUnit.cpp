@@ -5,6 +5,7 @@
 #include "fleet/windows/SelectDriverUnit.h"
 #include "fleet/windows/SelectTransportUnit.h"
 #include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
@@ -590,9 +591,7 @@ void TWayListForm::FormActivate()
 void TWayListForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/putevoj_list.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("putevoj_list.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {
