@@ -7,6 +7,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
+#include "ui/SearchField.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -59,10 +60,10 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     ClientSearch->setObjectName(QStringLiteral("ClientSearch"));
     ClientSearch->setMaxLength(60);
     ClientSearch->setPlaceholderText(QStringLiteral(" Найти"));
-    ClientSearch->installEventFilter(this);
     NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
     NextSearch->hide();
+    ui::FollowSearchFocus(ClientSearch, NextSearch, [this] { return !m_filter.orderMode; });
     auto* clientRow = new QHBoxLayout;
     clientRow->addWidget(ClientName, 1);
     clientRow->addWidget(ClientSearch);
@@ -410,29 +411,6 @@ void TPDLogForm::searchClient(bool next)
             m_goLoad->start();  // typing on puts the load off
         return;
     }
-}
-
-bool TPDLogForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ClientSearch) {
-        if (event->type() == QEvent::FocusIn) {
-            ClientSearch->clear();
-            NextSearch->setVisible(!m_filter.orderMode);
-        } else if (event->type() == QEvent::FocusOut) {
-            // The link takes its click before it hides.
-            QTimer::singleShot(200, this, [this] {
-                if (!ClientSearch->hasFocus())
-                    NextSearch->hide();
-            });
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
-                ClientSearch->clear();
-                return true;
-            }
-        }
-    }
-    return TChildForm::eventFilter(watched, event);
 }
 
 void TPDLogForm::keyPressEvent(QKeyEvent* e)

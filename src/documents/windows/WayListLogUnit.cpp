@@ -11,6 +11,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
+#include "ui/SearchField.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,11 +82,11 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     WorkerSearch->setObjectName(QStringLiteral("WorkerSearch"));
     WorkerSearch->setMaxLength(60);
     WorkerSearch->setPlaceholderText(QStringLiteral(" Найти"));
-    WorkerSearch->installEventFilter(this);
     NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
     NextSearch->setToolTip(QStringLiteral("далее"));
     NextSearch->hide();
+    ui::FollowSearchFocus(WorkerSearch, NextSearch);
     workerRow->addWidget(WorkerName, 1);
     workerRow->addWidget(WorkerSearch);
     workerRow->addWidget(NextSearch);
@@ -392,29 +393,6 @@ void TWayListLogForm::searchWorker(bool next)
         }
         return;
     }
-}
-
-bool TWayListLogForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == WorkerSearch) {
-        if (event->type() == QEvent::FocusIn) {
-            WorkerSearch->clear();
-            NextSearch->show();
-        } else if (event->type() == QEvent::FocusOut) {
-            // The link takes its click before it hides.
-            QTimer::singleShot(200, this, [this] {
-                if (!WorkerSearch->hasFocus())
-                    NextSearch->hide();
-            });
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
-                WorkerSearch->clear();
-                return true;
-            }
-        }
-    }
-    return TChildForm::eventFilter(watched, event);
 }
 
 void TWayListLogForm::keyPressEvent(QKeyEvent* e)
