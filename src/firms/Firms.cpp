@@ -16,24 +16,6 @@ using db::Query;
 const QString kFirms = QStringLiteral("Фирмы");
 const QString kFirmTaken = QStringLiteral("Фирма с данным наименованием <b>уже существует</b> в системе.");
 
-// The classic palette's named colours, 0x00BBGGRR.
-const QList<QPair<QString, TColor>>& namedColors()
-{
-    static const QList<QPair<QString, TColor>> colors = {
-        {QStringLiteral("clBlack"), 0x000000},   {QStringLiteral("clMaroon"), 0x000080},
-        {QStringLiteral("clGreen"), 0x008000},   {QStringLiteral("clOlive"), 0x008080},
-        {QStringLiteral("clNavy"), 0x800000},    {QStringLiteral("clPurple"), 0x800080},
-        {QStringLiteral("clTeal"), 0x808000},    {QStringLiteral("clGray"), 0x808080},
-        {QStringLiteral("clSilver"), 0xC0C0C0},  {QStringLiteral("clRed"), 0x0000FF},
-        {QStringLiteral("clLime"), 0x00FF00},    {QStringLiteral("clYellow"), 0x00FFFF},
-        {QStringLiteral("clBlue"), 0xFF0000},    {QStringLiteral("clFuchsia"), 0xFF00FF},
-        {QStringLiteral("clAqua"), 0xFFFF00},    {QStringLiteral("clMoneyGreen"), 0xC0DCC0},
-        {QStringLiteral("clSkyBlue"), 0xF0CAA6}, {QStringLiteral("clCream"), 0xF0FBFF},
-        {QStringLiteral("clMedGray"), 0xA4A0A0},
-    };
-    return colors;
-}
-
 }  // namespace
 
 const QString kFirmClientWording = QStringLiteral(
@@ -42,26 +24,12 @@ const QString kFirmWorkerWording = QStringLiteral("Аренда транспор
 
 QString FirmColorToText(TColor c)
 {
-    c &= 0xFFFFFF;
-    if (c == clWhite)
-        return {};
-    for (const auto& [name, value] : namedColors())
-        if (value == c)
-            return name;
-    return QStringLiteral("$%1").arg(c, 8, 16, QLatin1Char('0')).toUpper();
+    return ColorToText(c);
 }
 
 TColor FirmColorFromText(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return clWhite;
-    for (const auto& [name, value] : namedColors())
-        if (t.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    if (const std::optional<TColor> c = ColorFromText(t))
-        return *c & 0xFFFFFF;
-    return clWhite;
+    return ColorFromTextOrWhite(text);
 }
 
 FirmStore::FirmStore(AppContext& ctx) : m_ctx(ctx) {}

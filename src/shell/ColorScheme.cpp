@@ -2,6 +2,8 @@
 
 #include "shell/HtmlText.h"
 
+#include <algorithm>
+
 namespace kv {
 
 TColor TColorFromHex(const QString& hex)
@@ -37,6 +39,122 @@ std::optional<TColor> ColorFromText(const QString& text)
     if (!ok || n < 0 || n > 0xFFFFFF)
         return std::nullopt;
     return TColor(n);
+}
+
+namespace {
+
+// The twenty named colours of the colour text form, 0x00BBGGRR.
+struct NamedColor {
+    const char* name;
+    TColor value;
+};
+constexpr NamedColor kNamedColors[] = {
+    {"clBlack", 0x000000},  {"clMaroon", 0x000080},     {"clGreen", 0x008000},   {"clOlive", 0x008080},
+    {"clNavy", 0x800000},   {"clPurple", 0x800080},     {"clTeal", 0x808000},    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},        {"clLime", 0x00FF00},    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF},    {"clAqua", 0xFFFF00},    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
+};
+
+constexpr int kHlsMax = 240;
+constexpr int kRgbMax = 255;
+
+int hueToRgb(int n1, int n2, int hue)
+{
+    if (hue < 0)
+        hue += kHlsMax;
+    if (hue > kHlsMax)
+        hue -= kHlsMax;
+    if (hue < kHlsMax / 6)
+        return n1 + (((n2 - n1) * hue + (kHlsMax / 12)) / (kHlsMax / 6));
+    if (hue < kHlsMax / 2)
+        return n2;
+    if (hue < (kHlsMax * 2) / 3)
+        return n1 + (((n2 - n1) * (((kHlsMax * 2) / 3) - hue) + (kHlsMax / 12)) / (kHlsMax / 6));
+    return n1;
+}
+
+}  // namespace
+
+QString ColorToText(TColor c)
+{
+    c &= 0xFFFFFF;
+    if (c == clWhite)
+        return {};
+    for (const NamedColor& n : kNamedColors)
+        if (n.value == c)
+            return QString::fromLatin1(n.name);
+    return QStringLiteral("$%1").arg(c, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+TColor ColorFromTextOrWhite(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return clWhite;
+    for (const NamedColor& n : kNamedColors)
+        if (t.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+            return n.value;
+    if (const std::optional<TColor> c = ColorFromText(t))
+        return *c & 0xFFFFFF;
+    return clWhite;
+}
+
+Hls ColorToHls(TColor c)
+{
+    const int r = TColorRed(c), g = TColorGreen(c), b = TColorBlue(c);
+    const int cMax = std::max({r, g, b});
+    const int cMin = std::min({r, g, b});
+    Hls h;
+    h.luminance = (((cMax + cMin) * kHlsMax) + kRgbMax) / (2 * kRgbMax);
+    if (cMax == cMin) {
+        h.saturation = 0;
+        h.hue = (kHlsMax * 2) / 3;
+        return h;
+    }
+    if (h.luminance <= kHlsMax / 2)
+        h.saturation = (((cMax - cMin) * kHlsMax) + ((cMax + cMin) / 2)) / (cMax + cMin);
+    else
+        h.saturation = (((cMax - cMin) * kHlsMax) + ((2 * kRgbMax - cMax - cMin) / 2)) / (2 * kRgbMax - cMax - cMin);
+    const int d = cMax - cMin;
+    const int rDelta = (((cMax - r) * (kHlsMax / 6)) + (d / 2)) / d;
+    const int gDelta = (((cMax - g) * (kHlsMax / 6)) + (d / 2)) / d;
+    const int bDelta = (((cMax - b) * (kHlsMax / 6)) + (d / 2)) / d;
+    if (r == cMax)
+        h.hue = bDelta - gDelta;
+    else if (g == cMax)
+        h.hue = (kHlsMax / 3) + rDelta - bDelta;
+    else
+        h.hue = ((2 * kHlsMax) / 3) + gDelta - rDelta;
+    if (h.hue < 0)
+        h.hue += kHlsMax;
+    if (h.hue > kHlsMax)
+        h.hue -= kHlsMax;
+    return h;
+}
+
+TColor HlsToColor(const Hls& hls)
+{
+    const int lum = std::clamp(hls.luminance, 0, kHlsMax);
+    const int sat = std::clamp(hls.saturation, 0, kHlsMax);
+    if (sat == 0) {
+        const int v = (lum * kRgbMax) / kHlsMax;
+        return RgbToTColor(v, v, v);
+    }
+    const int magic2 = lum <= kHlsMax / 2 ? (lum * (kHlsMax + sat) + (kHlsMax / 2)) / kHlsMax
+                                           : lum + sat - ((lum * sat) + (kHlsMax / 2)) / kHlsMax;
+    const int magic1 = 2 * lum - magic2;
+    const auto channel = [&](int hue) {
+        return std::clamp((hueToRgb(magic1, magic2, hue) * kRgbMax + (kHlsMax / 2)) / kHlsMax, 0, kRgbMax);
+    };
+    return RgbToTColor(channel(hls.hue + kHlsMax / 3), channel(hls.hue), channel(hls.hue - kHlsMax / 3));
+}
+
+TColor RandomLightColor(const std::function<quint32()>& random)
+{
+    Hls h = ColorToHls(TColor(random() % 0xFFFFFFu));
+    h.luminance = 220;
+    return HlsToColor(h);
 }
 
 QString TColorToHex(TColor c)

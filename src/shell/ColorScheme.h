@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -33,6 +34,26 @@ inline constexpr TColor clWhite = RgbToTColor(0xFF, 0xFF, 0xFF);
 // "$" in hexadecimal ("255", "$0000FF"), or "#RRGGBB". Nothing for anything
 // else, the empty text included.
 std::optional<TColor> ColorFromText(const QString& text);
+
+// The colour text form of the stored colours (a user's order colour, a
+// firm's colour): white is empty text; one of the twenty named colours of the
+// classic palette its name ("clRed"); any other "$" and eight upper-case
+// hexadecimal digits of 00BBGGRR. Read back, empty or unreadable text is
+// white.
+QString ColorToText(TColor c);
+TColor ColorFromTextOrWhite(const QString& text);
+
+// A random light colour: a random 24-bit value with its hue and saturation
+// kept and its luminance set to 220 on the 0..240 scale of hue, luminance and
+// saturation. `random` gives a value from 0 up to but not including 0xFFFFFF.
+TColor RandomLightColor(const std::function<quint32()>& random);
+// The conversions between a colour and hue, luminance and saturation on the
+// 0..240 scale.
+struct Hls {
+    int hue = 0, luminance = 0, saturation = 0;
+};
+Hls ColorToHls(TColor c);
+TColor HlsToColor(const Hls& hls);
 
 // Themes of the main ribbon (the setting ColorScheme).
 enum class RibbonTheme { White = 1, LightGray = 2, DarkGray = 3 };
