@@ -1,6 +1,8 @@
 #include "messaging/MailSettings.h"
 
 #include "platform/db/Query.h"
+#include "shell/AppContext.h"
+#include "shell/ServiceSecrets.h"
 #include "shell/SettingsStore.h"
 
 namespace kv {
@@ -57,23 +59,41 @@ QString MailSettingsSuffix(SettingsStore& settings, int userId, int firmId)
     return user;
 }
 
-MailSettings LoadMailSettings(SettingsStore& settings, int userId, int firmId)
+QString MailPasswordKey(const QString& suffix)
 {
+    return QStringLiteral("MAIL_PASS") + suffix;
+}
+
+MailSettings LoadMailSettings(AppContext& ctx, int userId, int firmId, MailPassword password)
+{
+    SettingsStore& settings = ctx.settings();
     const QString suffix = MailSettingsSuffix(settings, userId, firmId);
     const auto value = [&](const char* key) { return settings.LoadConstantValue(QLatin1String(key) + suffix); };
     MailSettings s;
+    s.Suffix = suffix;
     s.SenderName = value("SENDER");
     s.EMail = value("EMAIL");
     s.Login = value("MAIL_LOGIN");
-    s.Password = value("MAIL_PASS");
     s.SMTP = value("SMTP");
     s.Port = value("PORT");
     s.Security = value("MAIL_SECURITY");
+    ServiceSecrets& secrets = ctx.secrets();
+    const QString key = MailPasswordKey(suffix);
+    if (password == MailPassword::AskWhenMissing && !s.SMTP.trimmed().isEmpty() && s.PortNumber() > 0
+        && !s.Login.isEmpty()) {
+        s.Password = secrets
+                         .Need(key, QStringLiteral("Пароль почты"),
+                               QStringLiteral("Пароль почтового ящика %1 на сервере %2:").arg(s.Login, s.SMTP.trimmed()))
+                         .value_or(QString());
+    } else {
+        s.Password = secrets.Read(key).value_or(QString());
+    }
     return s;
 }
 
 namespace {
 
+// MAIL_PASS: the passwords that older versions kept in the database.
 const char* const kFamilies[] = {"SENDER", "EMAIL", "MAIL_LOGIN", "MAIL_PASS", "SMTP", "PORT", "MAIL_SECURITY", "SIGNATURE"};
 
 // "<family>_<user>_%" with the wildcards of the names escaped by "!".
@@ -86,18 +106,22 @@ QString firmKeys(const char* family, int userId)
 
 }  // namespace
 
-void StoreMailSettings(SettingsStore& settings, int userId, int firmId, const MailSettings& v, const QString& signature)
+bool StoreMailSettings(AppContext& ctx, int userId, int firmId, const MailSettings& v, const QString& signature)
 {
+    SettingsStore& settings = ctx.settings();
     const QString suffix = firmId > 0 ? QStringLiteral("_%1_%2").arg(userId).arg(firmId) : QStringLiteral("_%1").arg(userId);
     const QList<std::pair<const char*, QString>> values = {
-        {"SENDER", v.SenderName}, {"EMAIL", v.EMail},   {"MAIL_LOGIN", v.Login},       {"MAIL_PASS", v.Password},
-        {"SMTP", v.SMTP},         {"PORT", v.Port},     {"MAIL_SECURITY", v.Security}, {"SIGNATURE", signature},
+        {"SENDER", v.SenderName}, {"EMAIL", v.EMail}, {"MAIL_LOGIN", v.Login},       {"SMTP", v.SMTP},
+        {"PORT", v.Port},         {"MAIL_SECURITY", v.Security}, {"SIGNATURE", signature},
     };
     for (const auto& [family, value] : values) {
         const QString key = QLatin1String(family) + suffix;
         if (settings.LoadConstantValue(key) != value)
             settings.SaveConstantValue(key, value);
     }
+    if (v.Password.isEmpty())
+        return true;
+    return ctx.secrets().Write(MailPasswordKey(suffix), v.Password);
 }
 
 bool HasFirmMailSettings(db::Database& db, int userId)
@@ -107,8 +131,14 @@ bool HasFirmMailSettings(db::Database& db, int userId)
     return !q.eof();
 }
 
-void DeleteFirmMailSettings(db::Database& db, int userId)
+void DeleteFirmMailSettings(AppContext& ctx, int userId)
 {
+    db::Database& db = ctx.db();
+    // The firms' passwords on this workstation go with their settings.
+    db::Query firms(db, QStringLiteral("select Ключ from Константы where Ключ like :K escape '!'"));
+    firms.bind(QStringLiteral("K"), firmKeys("EMAIL", userId));
+    for (firms.open(); !firms.eof(); firms.next())
+        ctx.secrets().Remove(MailPasswordKey(firms.str(QStringLiteral("Ключ")).mid(5)));
     for (const char* family : kFamilies) {
         db::Query q(db, QStringLiteral("delete from Константы where Ключ like :K escape '!'"));
         q.bind(QStringLiteral("K"), firmKeys(family, userId)).exec();

@@ -4,6 +4,7 @@
 #include "platform/net/Waiting.h"
 #include "shell/AppContext.h"
 #include "shell/Clock.h"
+#include "shell/ServiceSecrets.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -88,7 +89,7 @@ QString SmsAccount::base() const
     return i < 0 ? QString() : a.left(i);
 }
 
-std::optional<SmsAccount> SmsAccountStore::Load() const
+std::optional<SmsAccount> SmsAccountStore::Load(bool askPassword) const
 {
     db::Query q(m_ctx.db(), QStringLiteral("select * from SMS where ID=1"));
     q.open();
@@ -96,7 +97,14 @@ std::optional<SmsAccount> SmsAccountStore::Load() const
         return std::nullopt;
     SmsAccount a;
     a.login = q.str(QStringLiteral("ServiceLogin"));
-    a.password = q.str(QStringLiteral("ServicePass"));
+    ServiceSecrets& secrets = m_ctx.secrets();
+    if (askPassword && !a.login.isEmpty())
+        a.password = secrets
+                         .Need(kSmsPasswordSecret, S("Пароль SMS-сервиса"),
+                               S("Пароль учетной записи %1 SMS-сервиса:").arg(a.login))
+                         .value_or(QString());
+    else
+        a.password = secrets.Read(kSmsPasswordSecret).value_or(QString());
     a.fromName = q.str(QStringLiteral("FromName"));
     a.address = q.str(QStringLiteral("ServiceAddress"));
     for (const QString& line : q.str(QStringLiteral("CLT_MSG")).split(QRegularExpression(QStringLiteral("\r?\n")))) {
@@ -106,18 +114,20 @@ std::optional<SmsAccount> SmsAccountStore::Load() const
     return a;
 }
 
-bool SmsAccountStore::Save(const SmsAccount& account) const
+bool SmsAccountStore::Save(const SmsAccount& account, bool* passwordKept) const
 {
     db::Query q(m_ctx.db());
-    q.add(QStringLiteral("update SMS set ServiceLogin=:ServiceLogin, ServicePass=:ServicePass,"));
+    q.add(QStringLiteral("update SMS set ServiceLogin=:ServiceLogin,"));
     q.add(QStringLiteral("FromName=:FromName, ServiceAddress=:ServiceAddress, CLT_MSG=:CLT_MSG where ID=1"));
     q.bind(QStringLiteral("ServiceLogin"), account.login)
-        .bind(QStringLiteral("ServicePass"), account.password)
         .bind(QStringLiteral("FromName"), account.fromName)
         .bind(QStringLiteral("ServiceAddress"), account.address)
         .bind(QStringLiteral("CLT_MSG"), account.senderNames.join(QStringLiteral("\r\n")));
     if (q.exec() == 0)
         return false;
+    const bool kept = account.password.isEmpty() || m_ctx.secrets().Write(kSmsPasswordSecret, account.password);
+    if (passwordKept)
+        *passwordKept = kept;
     m_ctx.SaveToLog(S("Изменение SMS-настроек"));
     return true;
 }

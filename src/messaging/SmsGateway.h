@@ -49,11 +49,15 @@ inline constexpr int kSmsFromNameLength = 50;
 class SmsAccountStore {
 public:
     explicit SmsAccountStore(AppContext& ctx) : m_ctx(ctx) {}
-    // The account row; nullopt when the database has none.
-    std::optional<SmsAccount> Load() const;
+    // The account row; nullopt when the database has none. The password is
+    // the one this workstation keeps in its secret store (ServiceSecrets.h);
+    // with askPassword, a workstation that keeps none asks for it once.
+    std::optional<SmsAccount> Load(bool askPassword = false) const;
     // Updates the account row and writes the audit entry; false when the
-    // database has no account row (nothing is stored then).
-    bool Save(const SmsAccount& account) const;
+    // database has no account row (nothing is stored then). The password
+    // goes to the secret store; an empty one keeps the one stored.
+    // passwordKept: false when the store did not take it.
+    bool Save(const SmsAccount& account, bool* passwordKept = nullptr) const;
 
 private:
     AppContext& m_ctx;

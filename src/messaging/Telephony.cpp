@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/net/Waiting.h"
 #include "shell/AppContext.h"
+#include "shell/ServiceSecrets.h"
 #include "shell/SettingsStore.h"
 
 #include <QJsonArray>
@@ -22,9 +23,8 @@ struct Key {
     QString CallSettings::*field;
 };
 const Key kKeys[] = {
-    {"MangoKey", &CallSettings::MangoKey},       {"MangoSign", &CallSettings::MangoSign},
-    {"MangoPhone", &CallSettings::MangoPhone},   {"MangoInternal", &CallSettings::MangoInternal},
-    {"MegafonVats", &CallSettings::MegafonVats}, {"MegafonKey", &CallSettings::MegafonKey},
+    {"MangoKey", &CallSettings::MangoKey},       {"MangoPhone", &CallSettings::MangoPhone},
+    {"MangoInternal", &CallSettings::MangoInternal}, {"MegafonVats", &CallSettings::MegafonVats},
     {"MegafonPhone", &CallSettings::MegafonPhone},
 };
 
@@ -108,22 +108,51 @@ std::optional<CallerClient> FindCallerClient(AppContext& ctx, const QString& pho
     return std::nullopt;
 }
 
-CallSettings LoadCallSettings(AppContext& ctx, int userId)
+QString MangoSignSecret(int userId)
+{
+    return QStringLiteral("MangoSign_%1").arg(userId);
+}
+
+QString MegafonKeySecret(int userId)
+{
+    return QStringLiteral("MegafonKey_%1").arg(userId);
+}
+
+CallSettings LoadCallSettings(AppContext& ctx, int userId, bool askKeys)
 {
     CallSettings s;
     for (const Key& k : kKeys)
         s.*k.field = ctx.settings().LoadConstantValue(keyOf(k, userId));
     s.MegafonCode = ctx.settings().LoadConstantValue(QStringLiteral("MegafonCode"));
+    ServiceSecrets& secrets = ctx.secrets();
+    const QString title = QStringLiteral("Виртуальная АТС");
+    if (askKeys && s.mango())
+        s.MangoSign = secrets.Need(MangoSignSecret(userId), title, QStringLiteral("Ключ для создания подписи Манго Офис:"))
+                          .value_or(QString());
+    else
+        s.MangoSign = secrets.Read(MangoSignSecret(userId)).value_or(QString());
+    if (askKeys && !s.mango() && s.megafon())
+        s.MegafonKey = secrets.Need(MegafonKeySecret(userId), title,
+                                    QStringLiteral("Ключ для авторизации в Виртуальной АТС Мегафон:"))
+                           .value_or(QString());
+    else
+        s.MegafonKey = secrets.Read(MegafonKeySecret(userId)).value_or(QString());
     return s;
 }
 
-void SaveCallSettings(AppContext& ctx, int userId, const CallSettings& s)
+bool SaveCallSettings(AppContext& ctx, int userId, const CallSettings& s)
 {
     const CallSettings old = LoadCallSettings(ctx, userId);
     for (const Key& k : kKeys) {
         if (old.*k.field != s.*k.field)
             ctx.settings().SaveConstantValue(keyOf(k, userId), s.*k.field);
     }
+    bool kept = true;
+    if (!s.MangoSign.isEmpty() && s.MangoSign != old.MangoSign)
+        kept = ctx.secrets().Write(MangoSignSecret(userId), s.MangoSign) && kept;
+    if (!s.MegafonKey.isEmpty() && s.MegafonKey != old.MegafonKey)
+        kept = ctx.secrets().Write(MegafonKeySecret(userId), s.MegafonKey) && kept;
+    return kept;
 }
 
 TelephonyClient::TelephonyClient(QString relayHost, net::HttpOptions options)

@@ -30,9 +30,18 @@ inline constexpr int kCallCodeLength = 255;
 inline constexpr int kCallPhoneLength = 100;
 inline constexpr int kCallInternalLength = 10;
 
-CallSettings LoadCallSettings(AppContext& ctx, int userId);
-// Writes the changed fields under the user's keys.
-void SaveCallSettings(AppContext& ctx, int userId, const CallSettings& s);
+// The user's settings; the signing key of Mango Office and the key of
+// Megafon are the ones this workstation keeps in its secret store
+// (ServiceSecrets.h). With askKeys, the key of the exchange set up is asked
+// for once when the workstation keeps none.
+CallSettings LoadCallSettings(AppContext& ctx, int userId, bool askKeys = false);
+// Writes the changed fields under the user's keys, the two keys into the
+// secret store (an empty key keeps the one stored). False when the secret
+// store did not take a key.
+bool SaveCallSettings(AppContext& ctx, int userId, const CallSettings& s);
+// The names of the two keys in the secret store.
+QString MangoSignSecret(int userId);
+QString MegafonKeySecret(int userId);
 
 // What a call command shows: the text of the journal's call panel and,
 // for an exchange's own refusal, a message titled "Ошибка вызова".

@@ -3,6 +3,8 @@
 #include "platform/office/Converter.h"
 #include "shell/AuditLog.h"
 #include "shell/ExtractData.h"
+#include "shell/ServiceSecrets.h"
+#include "platform/sys/SecretStore.h"
 
 namespace kv {
 
@@ -56,6 +58,26 @@ office::Printer& AppContext::printer()
 
 void AppContext::setConverter(std::shared_ptr<office::Converter> converter) { m_converter = std::move(converter); }
 void AppContext::setPrinter(std::shared_ptr<office::Printer> printer) { m_printer = std::move(printer); }
+
+void AppContext::setSecretStore(std::shared_ptr<SecretStore> store)
+{
+    m_secretStore = std::move(store);
+    m_secrets.reset();
+}
+
+ServiceSecrets& AppContext::secrets()
+{
+    if (!m_secrets)
+        m_secrets = std::make_unique<ServiceSecrets>(*this);
+    return *m_secrets;
+}
+
+QString AppContext::SecretScope() const
+{
+    if (m_env.InternetServer || m_db.isServer())
+        return m_db.params().host + u':' + QString::number(m_db.params().port) + u'/' + m_db.params().database;
+    return m_env.WorkBase.isEmpty() ? m_db.params().filePath : m_env.WorkBase;
+}
 
 void AppContext::CheckConnection()
 {

@@ -28,6 +28,8 @@ class Printer;
 namespace kv {
 
 class ExtractData;
+class SecretStore;
+class ServiceSecrets;
 
 class AppContext {
 public:
@@ -58,6 +60,15 @@ public:
     // The opener itself, for one that hands some addresses on to it.
     std::shared_ptr<Opener> openerShared() const { return m_opener; }
     UserMessages& messages() { return *m_messages; }
+    // The desktop's secret store of this workstation; null when the run has
+    // none (the secrets are then kept for the run only).
+    SecretStore* secretStore() const { return m_secretStore.get(); }
+    void setSecretStore(std::shared_ptr<SecretStore> store);
+    // The passwords and keys of the outside services (ServiceSecrets.h).
+    ServiceSecrets& secrets();
+    // What this database is called in the secret store: the server and its
+    // database, or the database file.
+    QString SecretScope() const;
     // The single service of requisites, look-ups, tracking and the file
     // store (the hidden service window), made on first use.
     ExtractData& extractData();
@@ -95,6 +106,8 @@ private:
     std::shared_ptr<Opener> m_opener;
     std::shared_ptr<UserMessages> m_messages;
     std::unique_ptr<ExtractData> m_extractData;
+    std::shared_ptr<SecretStore> m_secretStore;
+    std::unique_ptr<ServiceSecrets> m_secrets;
     std::shared_ptr<office::Converter> m_converter;
     std::shared_ptr<office::Printer> m_printer;
 };

@@ -1,5 +1,7 @@
 #include "shell/ExtractData.h"
 
+#include "shell/ServiceSecrets.h"
+
 #include "platform/db/Query.h"
 #include "platform/net/Waiting.h"
 #include "shell/AppContext.h"
@@ -252,7 +254,11 @@ std::optional<Answer> ExtractData::wialonCall(const QString& svc, const QString&
 
 void ExtractData::GetWialonSID()
 {
-    m_token = m_ctx.settings().LoadConstantValue(QStringLiteral("WialonToken_%1").arg(m_ctx.session().UserID));
+    // The token lives in this workstation's secret store; asked for once.
+    m_token = m_ctx.secrets()
+                  .Need(QStringLiteral("WialonToken_%1").arg(m_ctx.session().UserID), QStringLiteral("Wialon"),
+                        QStringLiteral("Токен доступа к Wialon:"))
+                  .value_or(QString());
     if (m_token.isEmpty()) {
         info(kRequestErrorTitle, QStringLiteral("В настройках Wialon не указан <b>ваш токен</b> доступа."));
         return;
@@ -540,7 +546,10 @@ void ExtractData::GetSovComPin(const QString& FirmName)
     if (!q.eof()) {
         const QString id = q.str(QStringLiteral("ID"));
         SettingsStore& s = m_ctx.settings();
-        Pin = s.LoadConstantValue(QStringLiteral("SovcomInsurancePin_") + id);
+        Pin = m_ctx.secrets()
+                  .Need(QStringLiteral("SovcomInsurancePin_") + id, QStringLiteral("Страхование груза"),
+                        QStringLiteral("ПИН клиента для доступа к API страховщика (фирма %1):").arg(FirmName))
+                  .value_or(QString());
         AutoAccept = s.LoadConstantValue(QStringLiteral("SovcomInsuranceAutoAccept_") + id) == u"1";
     }
     if (Pin.isEmpty())

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kv {
 
 class UserMessages {
@@ -15,6 +17,14 @@ public:
     // True for "Да".
     virtual bool AskQuestion(const QString& title, const QString& html) = 0;
     virtual void ShowLongInformation(const QString& title, const QString& html) = 0;
+    // Asks for a password or a key (typed masked); nothing when cancelled or
+    // when no one can be asked.
+    virtual std::optional<QString> AskSecret(const QString& title, const QString& label)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(label);
+        return std::nullopt;
+    }
 };
 
 // Shows nothing and answers every question "Нет": the messages of runs

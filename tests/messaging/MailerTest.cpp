@@ -198,8 +198,8 @@ TEST_P(Mailing, TheOrdersSentMarkIsSetOnceTheMailWent)
 TEST_P(Mailing, TheSettingsOfTheFirmAndTheConnectionsSecurity)
 {
     storeSettings("_1_7", 2525);
-    EXPECT_EQ(LoadMailSettings(ctx.settings(), 1, 7).PortNumber(), 2525);
-    EXPECT_EQ(LoadMailSettings(ctx.settings(), 1, 8).PortNumber(), sink->port());  // no keys of its own
+    EXPECT_EQ(LoadMailSettings(ctx, 1, 7).PortNumber(), 2525);
+    EXPECT_EQ(LoadMailSettings(ctx, 1, 8).PortNumber(), sink->port());  // no keys of its own
     struct Case {
         const char* port;
         const char* security;

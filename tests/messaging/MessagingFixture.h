@@ -5,9 +5,11 @@
 
 #include "messaging/MailSettings.h"
 #include "platform/db/Query.h"
+#include "shell/ServiceSecrets.h"
 #include "shell/SettingsStore.h"
 #include "support/ContextDbTest.h"
 #include "support/FakeMailAndFileServers.h"
+#include "support/MemorySecretStore.h"
 #include "support/RecordingMessages.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
@@ -26,6 +28,7 @@ protected:
     {
         ContextDbTest::SetUp();
         ctx.setMessages(messages);
+        ctx.setSecretStore(std::make_shared<test::MemorySecretStore>());
         ctx.session().UserFullName = QStringLiteral("Иванов Иван");
         ctx.env().ProgramDir = dir.path();
         cert = std::make_unique<ServerCertificate>(ca.issueServer());
@@ -41,14 +44,14 @@ protected:
         s.SaveConstantValue(QStringLiteral("SENDER") + suffix, QStringLiteral("Отдел логистики"));
         s.SaveConstantValue(QStringLiteral("EMAIL") + suffix, QStringLiteral("office@kalvaro.test"));
         s.SaveConstantValue(QStringLiteral("MAIL_LOGIN") + suffix, QStringLiteral("почта"));
-        s.SaveConstantValue(QStringLiteral("MAIL_PASS") + suffix, password);
+        ctx.secrets().Write(MailPasswordKey(suffix), password);
         s.SaveConstantValue(QStringLiteral("SMTP") + suffix, QStringLiteral("127.0.0.1"));
         s.SaveConstantValue(QStringLiteral("PORT") + suffix, QString::number(port));
     }
 
     MailSettings settings(int firm = 0)
     {
-        MailSettings m = LoadMailSettings(ctx.settings(), 1, firm);
+        MailSettings m = LoadMailSettings(ctx, 1, firm);
         m.CaFile = caFile;
         m.TimeoutSeconds = 10;
         return m;

@@ -3,6 +3,7 @@
 #include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "firms/windows/DogovorUnit.h"
+#include "shell/ServiceSecrets.h"
 #include "messaging/MailTemplates.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/MessagingCommands.h"
@@ -134,7 +135,7 @@ TEST_F(MessagingWindows, TheComposerSaysWhatIsMissingAndKeepsTheMessage)
     EXPECT_EQ(c.CurSubject->text(), "Тема");
     EXPECT_TRUE(c.OKBtn->isEnabled());
 
-    ctx.settings().SaveConstantValue("MAIL_PASS_1", "");
+    ctx.secrets().Remove("MAIL_PASS_1");
     c.FileList.clear();
     c.OKBtn->click();
     EXPECT_EQ(messages->last(), "Отсутствуют <b>настройки почты</b>. Отправка невозможна.");
@@ -272,7 +273,7 @@ TEST_F(MessagingWindows, TheSilentSendUsesTheDocumentsFirmAndLogsItsFailures)
     SettingsStore& s = ctx.settings();
     s.SaveConstantValue("EMAIL_1_5", "firm5@kalvaro.test");
     s.SaveConstantValue("MAIL_LOGIN_1_5", "почта");
-    s.SaveConstantValue("MAIL_PASS_1_5", "другой");
+    ctx.secrets().Write("MAIL_PASS_1_5", "другой");
     s.SaveConstantValue("SMTP_1_5", "127.0.0.1");
     s.SaveConstantValue("PORT_1_5", QString::number(sink.port()));
     program.write("Счет.pdf", "%PDF");
@@ -305,14 +306,14 @@ TEST_F(MessagingWindows, ARefusingServerIsToldAndTheShownMessageStaysForAnotherT
     c.CurSubject->setText("Тема");
     c.CurMessage->setPlainText("Текст");
     c.show();
-    ctx.settings().SaveConstantValue("MAIL_PASS_1", "неверный");
+    ctx.secrets().Write("MAIL_PASS_1", "неверный");
     c.OKBtn->click();
     EXPECT_EQ(messages->titles().value(0), "Ошибка отправки");
     EXPECT_TRUE(messages->last().startsWith("<b>a@example.test</b><br><br>")) << messages->last().toStdString();
     EXPECT_TRUE(c.isVisible());
     EXPECT_EQ(c.CurMessage->toPlainText(), "Текст");
     EXPECT_TRUE(c.OKBtn->isEnabled());
-    ctx.settings().SaveConstantValue("MAIL_PASS_1", "секрет");
+    ctx.secrets().Write("MAIL_PASS_1", "секрет");
     c.OKBtn->click();
     EXPECT_FALSE(c.isVisible());
     EXPECT_EQ(sink.messages().size(), 1);
@@ -337,11 +338,11 @@ TEST_F(MessagingWindows, TheMailSettingsOfTheUserCommonAndForAFirm)
     s.SMTP->clear();
     s.Security->setCurrentIndex(s.Security->findData("NONE"));
     s.SaveBtn->click();
-    MailSettings own = LoadMailSettings(ctx.settings(), 1, firm);
+    MailSettings own = LoadMailSettings(ctx, 1, firm);
     EXPECT_EQ(own.EMail, "veter@example.test");
     EXPECT_TRUE(own.SMTP.isEmpty());
     EXPECT_TRUE(own.Plain());
-    EXPECT_EQ(LoadMailSettings(ctx.settings(), 1, firm + 1).SMTP, "127.0.0.1");
+    EXPECT_EQ(LoadMailSettings(ctx, 1, firm + 1).SMTP, "127.0.0.1");
 
     // Storing the common ones offers to drop the firm's; "Да" drops them.
     s.CLT_Firm->setCurrentIndex(0);
@@ -349,7 +350,7 @@ TEST_F(MessagingWindows, TheMailSettingsOfTheUserCommonAndForAFirm)
     messages->answers = {true};
     s.OKBtn->click();
     EXPECT_EQ(messages->titles().last(), "Подтверждение удаления");
-    EXPECT_EQ(LoadMailSettings(ctx.settings(), 1, firm).SMTP, "127.0.0.1");
+    EXPECT_EQ(LoadMailSettings(ctx, 1, firm).SMTP, "127.0.0.1");
     EXPECT_TRUE(ctx.settings().LoadConstantValue("EMAIL_1_" + QString::number(firm)).isEmpty());
     Query l(db(), "select Действие from Протокол order by ID");
     QStringList actions;

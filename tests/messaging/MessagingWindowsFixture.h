@@ -9,9 +9,11 @@
 #include "shell/AppContext.h"
 #include "shell/Clock.h"
 #include "shell/Rights.h"
+#include "shell/ServiceSecrets.h"
 #include "shell/SettingsStore.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/FakeMailAndFileServers.h"
+#include "support/MemorySecretStore.h"
 #include "support/RecordingMessages.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
@@ -54,12 +56,13 @@ protected:
         KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
 #undef KV_GRANT_ACCESS
 #undef KV_GRANT_FIELD
+        ctx.setSecretStore(std::make_shared<test::MemorySecretStore>());
         const QString suffix = QStringLiteral("_1");
         SettingsStore& s = ctx.settings();
         s.SaveConstantValue("SENDER" + suffix, "Отдел логистики");
         s.SaveConstantValue("EMAIL" + suffix, "office@kalvaro.test");
         s.SaveConstantValue("MAIL_LOGIN" + suffix, "почта");
-        s.SaveConstantValue("MAIL_PASS" + suffix, "секрет");
+        ctx.secrets().Write("MAIL_PASS" + suffix, "секрет");
         s.SaveConstantValue("SMTP" + suffix, "127.0.0.1");
         s.SaveConstantValue("PORT" + suffix, QString::number(sink.port()));
         desk = std::make_unique<TDesktopForm>(ctx);

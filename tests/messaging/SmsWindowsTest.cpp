@@ -1,3 +1,4 @@
+#include "shell/ServiceSecrets.h"
 #include "messaging/windows/SmsCommands.h"
 #include "messaging/windows/SmsLogUnit.h"
 #include "messaging/windows/SmsServiceManagerUnit.h"
@@ -114,7 +115,9 @@ TEST_F(SmsWindows, SettingsFromTheRibbonAreStored)
     ASSERT_TRUE(desk->RunCommand(cmd::SMSServiceManagerBtn));
     EXPECT_TRUE(seen);
     EXPECT_EQ(smsColumn(QStringLiteral("ServiceLogin")), "firm");
-    EXPECT_EQ(smsColumn(QStringLiteral("ServicePass")), "pa'ss");
+    // The password goes to the workstation's secret store, not the database.
+    EXPECT_EQ(smsColumn(QStringLiteral("ServicePass")), "");
+    EXPECT_EQ(ctx.secrets().Read(kSmsPasswordSecret), "pa'ss");
     EXPECT_EQ(smsColumn(QStringLiteral("ServiceAddress")), "gate.example/send/");
     EXPECT_EQ(smsColumn(QStringLiteral("FromName")), "Kalvaro");
 }

@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
+#include "shell/ServiceSecrets.h"
 #include "shell/Tracking.h"
 #include "support/RecordingOpener.h"
 #include "support/FakeHttpServer.h"
@@ -304,7 +305,8 @@ protected:
         server->setHandler([this](const FakeRequest& r) { return fake.answer(r); });
         ctx.env().Settings.trackingHost = server->url();
         ctx.env().Settings.mapHost = "maps.example.test";
-        setting("WialonToken_1", fake.token);
+        // The token lives in the workstation's secret store.
+        ctx.secrets().Write("WialonToken_1", fake.token);
         car = vehicle("734455");
     }
     FakeTracking fake;
@@ -368,13 +370,13 @@ TEST_P(Tracker, AsksNothingWithoutTokenUnitOrHost)
         EXPECT_TRUE(QUrl::fromPercentEncoding(r.body).contains("token/login"));
 
     x().WialonSID.clear();
-    setting("WialonToken_1", "");
+    ctx.secrets().Remove("WialonToken_1");
     server->clearRequests();
     x().GetCurrentTrackerPlace(car);
     EXPECT_EQ(messages->last(), "В настройках Wialon не указан <b>ваш токен</b> доступа.");
     EXPECT_TRUE(server->received().isEmpty());
 
-    setting("WialonToken_1", fake.token);
+    ctx.secrets().Write("WialonToken_1", fake.token);
     ctx.env().Settings.trackingHost.clear();
     x().GetCurrentTrackerPlace(car);
     EXPECT_EQ(messages->last(), "Не указан <b>адрес сервиса</b> мониторинга транспорта.");

@@ -1,6 +1,7 @@
 #include "messaging/windows/CallSettingsUnit.h"
 
 #include "shell/AppContext.h"
+#include "shell/ServiceSecrets.h"
 #include "shell/windows/CatalogueForms.h"
 #include "ui/LinkLabel.h"
 
@@ -140,11 +141,16 @@ void TCallSettingsForm::LoadData()
     m_ctx.CheckConnection();
     const CallSettings s = LoadCallSettings(m_ctx, m_ctx.session().UserID);
     MangoKey->setText(s.MangoKey);
-    MangoSign->setText(s.MangoSign);
+    // The keys are never shown: an empty field keeps the key stored.
+    m_mangoSign = s.MangoSign;
+    m_megafonKey = s.MegafonKey;
+    MangoSign->clear();
+    MangoSign->setPlaceholderText(s.MangoSign.isEmpty() ? QString() : csText("сохранен на этом компьютере"));
     MangoPhone->setText(s.MangoPhone);
     MangoInternal->setText(s.MangoInternal);
     MegafonVats->setText(s.MegafonVats);
-    MegafonKey->setText(s.MegafonKey);
+    MegafonKey->clear();
+    MegafonKey->setPlaceholderText(s.MegafonKey.isEmpty() ? QString() : csText("сохранен на этом компьютере"));
     MegafonPhone->setText(s.MegafonPhone);
     MegafonCode->setText(s.MegafonCode);
     const TelephonyClient relay(relayHost());
@@ -159,11 +165,11 @@ CallSettings TCallSettingsForm::Settings() const
 {
     CallSettings s;
     s.MangoKey = MangoKey->text().trimmed();
-    s.MangoSign = MangoSign->text().trimmed();
+    s.MangoSign = MangoSign->text().trimmed().isEmpty() ? m_mangoSign : MangoSign->text().trimmed();
     s.MangoPhone = MangoPhone->text().trimmed();
     s.MangoInternal = MangoInternal->text().trimmed();
     s.MegafonVats = MegafonVats->text().trimmed();
-    s.MegafonKey = MegafonKey->text().trimmed();
+    s.MegafonKey = MegafonKey->text().trimmed().isEmpty() ? m_megafonKey : MegafonKey->text().trimmed();
     s.MegafonPhone = MegafonPhone->text().trimmed();
     s.MegafonCode = MegafonCode->text();
     return s;
@@ -172,8 +178,10 @@ CallSettings TCallSettingsForm::Settings() const
 void TCallSettingsForm::SaveBtnClick()
 {
     m_ctx.CheckConnection();
-    SaveCallSettings(m_ctx, m_ctx.session().UserID, Settings());
+    const bool kept = SaveCallSettings(m_ctx, m_ctx.session().UserID, Settings());
     m_ctx.SaveToLog(csText("Изменение настроек виртуальной АТС"));
+    if (!kept)
+        m_ctx.messages().ShowInformation(csText("Виртуальные АТС"), ServiceSecrets::NotRememberedText());
     accept();
 }
 

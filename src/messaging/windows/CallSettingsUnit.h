@@ -63,6 +63,8 @@ protected:
 private:
     QString relayHost() const;
     AppContext& m_ctx;
+    // The keys this workstation keeps (never shown).
+    QString m_mangoSign, m_megafonKey;
 };
 
 }  // namespace kv

@@ -475,7 +475,7 @@ void TNotificationManagerForm::SendBtnClick()
         ctx().messages().ShowInformation(nmText("Ошибка отправки"), nmText("Не отмечен ни один получатель."));
         return;
     }
-    const std::optional<SmsAccount> account = SmsAccountStore(ctx()).Load();
+    const std::optional<SmsAccount> account = SmsAccountStore(ctx()).Load(true);
     if (!account) {
         ctx().messages().ShowInformation(nmText("Ошибка отправки"), nmText("Не заданы <b>SMS-настройки</b>."));
         return;

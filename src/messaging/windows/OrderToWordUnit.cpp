@@ -636,7 +636,7 @@ bool TOrderToWordForm::send(bool ask)
         say.ShowInformation(kSendError, QStringLiteral("Не указан <b>адрес электронной почты</b> получателя."));
         return false;
     }
-    MailSettings settings = LoadMailSettings(m_ctx.settings(), m_ctx.session().UserID, Firm_ID);
+    MailSettings settings = LoadMailSettings(m_ctx, m_ctx.session().UserID, Firm_ID, MailPassword::AskWhenMissing);
     settings.CaFile = CaFile;
     if (!settings.Complete()) {
         say.ShowInformation(kSendError, QStringLiteral("Отсутствуют <b>настройки почты</b>. Отправка невозможна."));
@@ -708,7 +708,7 @@ bool TOrderToWordForm::send(bool ask)
 MailRun TOrderToWordForm::SilentSend(const QString& file, const QString& recipients, int firmId)
 {
     MailRun run;
-    MailSettings settings = LoadMailSettings(m_ctx.settings(), m_ctx.session().UserID, firmId);
+    MailSettings settings = LoadMailSettings(m_ctx, m_ctx.session().UserID, firmId, MailPassword::AskWhenMissing);
     settings.CaFile = CaFile;
     const auto fail = [&](const QString& error) {
         run.Results << MailResult{recipients, MailOutcome::Failed, error};

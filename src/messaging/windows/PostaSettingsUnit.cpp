@@ -3,12 +3,15 @@
 #include "messaging/MailSettings.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/ServiceSecrets.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
 #include "ui/TextLimits.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +23,7 @@ namespace kv {
 namespace {
 
 const QString kCommon = QStringLiteral("(общие настройки для всех фирм)");
+const QString kPasswordKept = QStringLiteral("сохранен на этом компьютере");
 
 }  // namespace
 
@@ -124,11 +128,15 @@ void TPostaSettingsForm::GetData()
 {
     m_ctx.CheckConnection();
     const int user = m_ctx.session().UserID;
-    const MailSettings s = LoadMailSettings(m_ctx.settings(), user, UseFirmID);
+    const MailSettings s = LoadMailSettings(m_ctx, user, UseFirmID);
+    m_shownSuffix = s.Suffix;
     SenderName->setText(s.SenderName);
     EMail->setText(s.EMail);
     Login->setText(s.Login);
-    Password->setText(s.Password);
+    // A stored password is never shown: the field stays empty and says that
+    // there is one; an empty field keeps it.
+    Password->clear();
+    Password->setPlaceholderText(s.Password.isEmpty() ? QString() : kPasswordKept);
     SMTP->setText(s.SMTP);
     Port->setText(s.Port);
     const int security = Security->findData(s.Security.trimmed().toUpper());
@@ -145,7 +153,7 @@ void TPostaSettingsForm::OKBtnClick(bool close)
     if (firm == 0 && HasFirmMailSettings(m_ctx.db(), user)
         && m_ctx.messages().AskQuestion(QStringLiteral("Подтверждение удаления"),
                                         QStringLiteral("<b>Удалить почтовые настройки</b> для других фирм?")))
-        DeleteFirmMailSettings(m_ctx.db(), user);
+        DeleteFirmMailSettings(m_ctx, user);
     MailSettings s;
     s.SenderName = SenderName->text();
     s.EMail = EMail->text();
@@ -154,10 +162,30 @@ void TPostaSettingsForm::OKBtnClick(bool close)
     s.SMTP = SMTP->text();
     s.Port = Port->text();
     s.Security = Security->currentData().toString();
-    StoreMailSettings(m_ctx.settings(), user, firm, s, Signature->toPlainText());
+    // Values shown from the common settings and stored for a firm take the
+    // common password along.
+    const QString target = firm > 0 ? QStringLiteral("_%1_%2").arg(user).arg(firm) : QStringLiteral("_%1").arg(user);
+    if (s.Password.isEmpty() && !m_shownSuffix.isEmpty() && m_shownSuffix != target)
+        s.Password = m_ctx.secrets().Read(MailPasswordKey(m_shownSuffix)).value_or(QString());
+    const bool kept = StoreMailSettings(m_ctx, user, firm, s, Signature->toPlainText());
     m_ctx.SaveToLog(QStringLiteral("Редактирование почтовых настроек"));
+    m_shownSuffix = target;
+    Password->clear();
+    if (!s.Password.isEmpty())
+        Password->setPlaceholderText(kPasswordKept);
+    if (!kept)
+        m_ctx.messages().ShowInformation(QStringLiteral("Почтовые настройки"), ServiceSecrets::NotRememberedText());
     if (close)
         accept();
+}
+
+void TPostaSettingsForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(m_ctx, QStringLiteral("pochtovye_nastrojki.html"));
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 }  // namespace kv

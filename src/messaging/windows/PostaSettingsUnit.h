@@ -43,9 +43,14 @@ public:
     // Stores the fields; "Сохранить" closes after it.
     void OKBtnClick(bool close);
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     AppContext& m_ctx;
     bool m_listed = false;
+    // The suffix of the keys the fields were read from.
+    QString m_shownSuffix;
 };
 
 }  // namespace kv

@@ -614,7 +614,7 @@ void TSenderForm::SendBtnClick()
         if (m.Firm_ID == 0 && !caches.Firms.firms.isEmpty())
             m.Firm_ID = caches.Firms.firms.first().id;
     }
-    MailSettings settings = LoadMailSettings(ctx().settings(), ctx().session().UserID, m.Firm_ID);
+    MailSettings settings = LoadMailSettings(ctx(), ctx().session().UserID, m.Firm_ID, MailPassword::AskWhenMissing);
     settings.CaFile = CaFile;
     if (!settings.Complete()) {
         say.ShowInformation(kMassSendError, QStringLiteral("Отсутствуют <b>настройки почты</b>. Отправка невозможна."));

@@ -362,7 +362,7 @@ void TSMSConfirmForm::OKBtnClick()
     if (!CLT_SMS->isChecked() && !WRK_SMS->isChecked() && !AGT_SMS->isChecked() && !typed)
         return;
     m_ctx.CheckConnection();
-    const std::optional<SmsAccount> account = SmsAccountStore(m_ctx).Load();
+    const std::optional<SmsAccount> account = SmsAccountStore(m_ctx).Load(true);
     if (!account) {
         m_ctx.messages().ShowInformation(textOf8("Ошибка"), textOf8("Не заданы <b>SMS-настройки</b>."));
         return;

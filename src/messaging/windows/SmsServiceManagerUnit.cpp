@@ -3,6 +3,7 @@
 #include "messaging/SmsTemplates.h"
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "shell/AppContext.h"
+#include "shell/ServiceSecrets.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
@@ -147,7 +148,10 @@ void TSMSServiceManagerForm::LoadData(bool templateList)
     if (a) {
         ServiceAddress->setText(a->address);
         ServiceLogin->setText(a->login);
-        ServicePass->setText(a->password);
+        // A stored password is never shown; an empty field keeps it.
+        m_storedPassword = a->password;
+        ServicePass->clear();
+        ServicePass->setPlaceholderText(a->password.isEmpty() ? QString() : S("сохранен на этом компьютере"));
         FromName->clear();
         FromName->addItems(a->senderNames);
         FromName->setCurrentText(a->fromName);
@@ -189,7 +193,7 @@ SmsAccount TSMSServiceManagerForm::Account() const
     SmsAccount a;
     a.address = ServiceAddress->text().trimmed();
     a.login = ServiceLogin->text().trimmed();
-    a.password = ServicePass->text();
+    a.password = ServicePass->text().isEmpty() ? m_storedPassword : ServicePass->text();
     a.fromName = FromName->currentText().trimmed();
     for (int i = 0; i < FromName->count(); ++i)
         a.senderNames << FromName->itemText(i);
@@ -199,10 +203,13 @@ SmsAccount TSMSServiceManagerForm::Account() const
 bool TSMSServiceManagerForm::SaveBtnClick()
 {
     m_ctx.CheckConnection();
-    if (!SmsAccountStore(m_ctx).Save(Account())) {
+    bool kept = true;
+    if (!SmsAccountStore(m_ctx).Save(Account(), &kept)) {
         ShowInformation(S("Ошибка сохранения"), S("В базе данных нет записи <b>SMS-настроек</b>."));
         return false;
     }
+    if (!kept)
+        ShowInformation(S("SMS-настройки"), ServiceSecrets::NotRememberedText());
     accept();
     return true;
 }

@@ -75,6 +75,8 @@ private:
     QString currentTemplateName() const;
 
     AppContext& m_ctx;
+    // The password this workstation keeps (never shown).
+    QString m_storedPassword;
 };
 
 }  // namespace kv

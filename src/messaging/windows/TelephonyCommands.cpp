@@ -29,7 +29,7 @@ TelephonyClient relay(TDesktopForm& d)
 
 CallSettings userSettings(TDesktopForm& d)
 {
-    return LoadCallSettings(d.ctx(), d.ctx().session().UserID);
+    return LoadCallSettings(d.ctx(), d.ctx().session().UserID, true);
 }
 
 // "tel:" addresses go to the user's exchange when one is set up; every

@@ -1,6 +1,7 @@
 #include "shell/windows/DialogMessages.h"
 
 #include "platform/net/Waiting.h"
+#include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/LongMessageInformationUnit.h"
 #include "shell/windows/Messages.h"
 
@@ -32,6 +33,11 @@ void DialogMessages::ShowLongInformation(const QString& title, const QString& ht
     box->setWindowTitle(title);
     box->LongMessage->setHTMLText(html);
     box->exec();
+}
+
+std::optional<QString> DialogMessages::AskSecret(const QString& title, const QString& label)
+{
+    return AskText({title, label, {}, 255, QStringLiteral("OK"), true});
 }
 
 void InstallRequestWaitCursor()

@@ -12,6 +12,7 @@ public:
     void ShowInformation(const QString& title, const QString& html) override;
     bool AskQuestion(const QString& title, const QString& html) override;
     void ShowLongInformation(const QString& title, const QString& html) override;
+    std::optional<QString> AskSecret(const QString& title, const QString& label) override;
 };
 
 // The arrow with the hourglass while a request is waited for.

@@ -114,24 +114,33 @@ void TInputBoxForm::done(int r)
 
 std::optional<QString> AskNewName(const QString& title, int maxLength)
 {
+    return AskText({title, QStringLiteral("Название:"), {}, maxLength, QStringLiteral("Создать")});
+}
+
+std::optional<QString> AskText(const TextQuestion& question)
+{
     std::unique_ptr<TInputBoxForm> own;
     TInputBoxForm* box = InputBoxForm;
     if (!box) {
         own = std::make_unique<TInputBoxForm>();
         box = own.get();
     }
-    box->setWindowTitle(title);
-    box->InputLabel->setText(QStringLiteral("Название:"));
-    box->InputText->clear();
-    box->SetMaxLength(maxLength);
-    box->OKBtn->setText(QStringLiteral("Создать"));
+    box->setWindowTitle(question.title);
+    box->InputLabel->setText(question.label);
+    box->SetMaxLength(question.maxLength);
+    box->InputText->setText(question.text);
+    box->InputText->setEchoMode(question.secret ? QLineEdit::Password : QLineEdit::Normal);
+    box->OKBtn->setText(question.button);
     box->exec();
-    const QString name = box->InputText->text();
+    const QString text = box->InputText->text();
+    box->InputText->setEchoMode(QLineEdit::Normal);
+    if (question.secret)
+        box->InputText->clear();
     box->OKBtn->setText(QStringLiteral("OK"));
     box->SetMaxLength(50);
     if (box->Tag != 1)
         return std::nullopt;
-    return name;
+    return text;
 }
 
 }  // namespace kv

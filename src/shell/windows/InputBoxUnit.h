@@ -65,4 +65,18 @@ extern SharedDialogSlot<TInputBoxForm> InputBoxForm;
 // box is left as the other callers expect it (button "OK", 50 characters).
 std::optional<QString> AskNewName(const QString& title, int maxLength);
 
+// Asks one line in the shared input box: the title, the label, the text it
+// starts with, at most maxLength characters, the OK button's caption; masked
+// typing for a password. The text, or nothing when cancelled; the box is left
+// as the other callers expect it.
+struct TextQuestion {
+    QString title;
+    QString label;
+    QString text;
+    int maxLength = 50;
+    QString button = QStringLiteral("OK");
+    bool secret = false;
+};
+std::optional<QString> AskText(const TextQuestion& q);
+
 }  // namespace kv

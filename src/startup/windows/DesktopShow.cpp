@@ -26,15 +26,6 @@ namespace kv {
 
 namespace {
 
-// The key under which this database's remembered passwords are kept.
-QString secretScope(AppContext& ctx)
-{
-    if (ctx.env().InternetServer)
-        return ctx.db().params().host + u':' + QString::number(ctx.db().params().port) + u'/'
-               + ctx.db().params().database;
-    return ctx.env().WorkBase;
-}
-
 void offerScript(AppContext& ctx)
 {
     const QString path = QDir(ctx.env().ProgramDir).filePath(kScriptFile);
@@ -96,7 +87,7 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
 
     AppContext& ctx = desktop.ctx();
     SignInService service(ctx.db(), ctx.env().InternetServer, ctx.env().TerminalMode, Workstation::current(),
-                          secrets, secretScope(ctx));
+                          secrets, ctx.SecretScope());
     TLoginForm login(service, ctx.settings(), ctx.session(), &ctx.options().MY_FAV_LIST);
     login.info = [](const QString& title, const QString& html) {
         ShowInformation(title, html, TSharedDialog::Placement::ScreenCenter);

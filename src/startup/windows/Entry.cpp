@@ -112,6 +112,8 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
     AppContext ctx;
     ctx.env().Mode = mode;
     ctx.env().ProgramDir = programDir;
+    // The sign-in's remembered passwords and the services' secrets.
+    ctx.setSecretStore(std::shared_ptr<SecretStore>(makeDesktopSecretStore()));
 
     if (mode == RunMode::SendMode) {
         try {
@@ -174,8 +176,7 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
         bindCommands(desktop);
     desktop.MainMenu->endUpdate();
     desktop.showMaximized();
-    const std::unique_ptr<SecretStore> secrets = makeDesktopSecretStore();
-    if (!RunDesktopShow(desktop, *life, splash, secrets.get(), openFirstWindows))
+    if (!RunDesktopShow(desktop, *life, splash, ctx.secretStore(), openFirstWindows))
         return 0;
     return QApplication::exec();
 }
