@@ -3,6 +3,7 @@
 // and the tests of its ribbon use this one list.
 #pragma once
 
+#include "admin/windows/AdminCommands.h"
 #include "clients/windows/ClientsCommands.h"
 #include "crm/windows/CrmCommands.h"
 #include "desk/windows/DeskCommands.h"
@@ -39,6 +40,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindDeskCommands(desktop);
     BindMessagingCommands(desktop);
     BindFinanceCommands(desktop);
+    BindAdminCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

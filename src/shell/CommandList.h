@@ -107,6 +107,7 @@
     X_MAIN(DatabaseConfigBtn)                                               \
     X_MAIN(CompactDatabaseBtn)                                              \
     X_MAIN(ReserveDatabaseBtn)                                              \
+    X_MAIN(ServiceSecretsBtn)                                               \
     /* БУХГАЛТЕРИЯ */                                                       \
     X_MAIN(PDPackBtn)                                                       \
     X_MAIN(PD0Btn)                                                          \

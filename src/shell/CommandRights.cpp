@@ -91,7 +91,8 @@ const QList<RightsRow>& rightsRows()
         {"ACCESS_CONTROL_IMPORT", {ImportDataBtn}},
         {"ACCESS_CONTROL_MAIL", {PostaSettingsBtn, MailSenderBtn, TPreorderForm::OfferWorkerBtn, SentLogBtn,
              MailTemplateManagerBtn}},
-        {"ACCESS_CONTROL_SYSTEM", {DataBaseBar}},
+        {"ACCESS_CONTROL_SYSTEM", {DataBaseBar, DatabaseConfigBtn, CompactDatabaseBtn, ReserveDatabaseBtn,
+             ServiceSecretsBtn}},
 
         // Accounting.
         {"ACCESS_PD_CLT", {PDPackBtn, PD0Btn, PD1Btn, PD2Btn, PD3Btn, TOrdersListForm::InvoiceBySelOrdersBtn,
@@ -205,7 +206,7 @@ const QList<ContainerRule>& containerRows()
         {{EditorsTab}, {ContractorsBar, TarifEditorsBar, EditorsBar, OrderSourceBar}},
         {{AccessBar}, {UserManagerBtn, StatusManagerBtn, ProtocolBtn}},
         {{AccountingBar}, {FirmManagerBtn, FormulaBtn}},
-        {{DatabaseSub}, {ImportDataBtn, DatabaseConfigBtn, CompactDatabaseBtn, ReserveDatabaseBtn}},
+        {{DatabaseSub}, {ImportDataBtn, DatabaseConfigBtn, CompactDatabaseBtn, ReserveDatabaseBtn, ServiceSecretsBtn}},
         {{TelecomBar}, {SMSServiceManagerBtn, NotificationManagerBtn, SMSTemplateManagerBtn, SMSLogFormBtn,
              PostaSettingsBtn, MailSenderBtn, MailTemplateManagerBtn, SentLogBtn, WialonBtn, CallSettingsBtn,
              InsuranceListBtn, AtiBtn}},

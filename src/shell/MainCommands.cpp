@@ -217,6 +217,7 @@ const QList<MainCommandDef>& MainCommands()
         {ManagementTab, "База данных", DatabaseSub, DatabaseConfigBtn, "Настройки БД", "settings", "", 'S'},
         {ManagementTab, "База данных", DatabaseSub, CompactDatabaseBtn, "Сжать и восстановить", "database", "", 'S'},
         {ManagementTab, "База данных", DatabaseSub, ReserveDatabaseBtn, "Резервная копия", "shield", "", 'S'},
+        {ManagementTab, "База данных", DatabaseSub, ServiceSecretsBtn, "Пароли служб из базы", "key", "", 'S'},
 
         // БУХГАЛТЕРИЯ
         {AccountsTab, "Платежные документы для клиента", {}, PDPackBtn, "Платежные документы", "documents", "", 'L'},

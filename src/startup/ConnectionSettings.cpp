@@ -158,7 +158,10 @@ ConnectionPlan PlanConnection(const ConfigEntries& config, const QString& progra
         plan.InternetServer = false;
         plan.WorkBase = config[1];
         if (!plan.WorkBase.isEmpty()) {
-            if (!plan.WorkBase.contains(kDatabaseFileName))
+            // A folder, or a database file of any name ending in ".KV" (the
+            // database settings store the file chosen).
+            const bool namedFile = plan.WorkBase.endsWith(QStringLiteral(".KV")) && QFileInfo(plan.WorkBase).isFile();
+            if (!namedFile && !plan.WorkBase.contains(kDatabaseFileName))
                 plan.WorkBase = withSlash(plan.WorkBase) + kDatabaseFileName;
             plan.WorkDir = withSlash(QFileInfo(plan.WorkBase).absolutePath());
         } else {

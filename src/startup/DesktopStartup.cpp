@@ -84,6 +84,18 @@ int NormaliseVat(db::Database& db, SettingsStore& settings)
     return v;
 }
 
+void SetDataFolders(DesktopEnvironment& env)
+{
+    env.DocDir = env.WorkDir + QStringLiteral("Файлы/");
+    env.WebDocDir = QStringLiteral("/kv-files/");
+    env.MisDocDir = env.WorkDir + QStringLiteral("Поручения/");
+    env.WebMisDocDir = QStringLiteral("/kv-mission/");
+    env.ActDocDir = env.WorkDir + QStringLiteral("Действия/");
+    env.WebActDocDir = QStringLiteral("/kv-actions/");
+    env.CardDir = env.WorkDir + QStringLiteral("Документы/");
+    env.WebCardDir = QStringLiteral("/kv-docs/");
+}
+
 void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& settings,
                       const SchemaUpgrade& upgrade)
 {
@@ -130,14 +142,7 @@ void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& 
     }
     status({});
 
-    env.DocDir = env.WorkDir + QStringLiteral("Файлы/");
-    env.WebDocDir = QStringLiteral("/kv-files/");
-    env.MisDocDir = env.WorkDir + QStringLiteral("Поручения/");
-    env.WebMisDocDir = QStringLiteral("/kv-mission/");
-    env.ActDocDir = env.WorkDir + QStringLiteral("Действия/");
-    env.WebActDocDir = QStringLiteral("/kv-actions/");
-    env.CardDir = env.WorkDir + QStringLiteral("Документы/");
-    env.WebCardDir = QStringLiteral("/kv-docs/");
+    SetDataFolders(env);
     env.Ati = QFileInfo::exists(env.ProgramDir + QStringLiteral("ati.api"));
 
     // The format gate: only a database of this program's format is opened.

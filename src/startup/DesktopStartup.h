@@ -22,6 +22,10 @@ using SchemaUpgrade = std::function<void(DesktopEnvironment&, db::Database&)>;
 void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& settings,
                       const SchemaUpgrade& upgrade);
 
+// The folders of the data folder (WorkDir): attached files, mission files,
+// counterparties' documents, and their places on the server's file store.
+void SetDataFolders(DesktopEnvironment& env);
+
 // Reads the format mark; "" when the row or the table is missing.
 QString ReadDatabaseFormat(db::Database& db);
 

@@ -318,8 +318,9 @@ TEST_F(RightsOnTheRibbon, ServerModeKeepsTheOfficeExchangeInTheLocalBaseMenu)
     EXPECT_FALSE(desk->Command(cmd::CompactDatabaseBtn)->isVisible());
     EXPECT_TRUE(desk->CommandAllowed(cmd::CompactDatabaseBtn));
 
-    // Without the office exchange as well, the whole menu goes; the bar
-    // stays for the import tool.
+    // Without the office exchange the menu stays for the clearing of the
+    // services' passwords, which a server database has too; the bar stays
+    // for the import tool.
     freshDesk();
     addOrderCommands();
     bindAll();
@@ -328,7 +329,8 @@ TEST_F(RightsOnTheRibbon, ServerModeKeepsTheOfficeExchangeInTheLocalBaseMenu)
     desk->rights().ACCESS_CONTROL_IMPORT = false;
     desk->HideUnavailableCommands();
     desk->ApplyRights();
-    EXPECT_FALSE(shown("DatabaseSub"));
+    EXPECT_TRUE(shown("DatabaseSub"));
+    EXPECT_TRUE(shown("ServiceSecretsBtn"));
     EXPECT_TRUE(ribbon->isGroupShown("DataBaseBar"));
     EXPECT_TRUE(shown("ImportToolBtn"));
 }

@@ -1,6 +1,14 @@
 #include "support/ProgramWindows.h"
 
+#include "admin/windows/ActionsKeeperUnit.h"
+#include "admin/windows/DataBaseConfigUnit.h"
+#include "admin/windows/DepartmentManagerUnit.h"
+#include "admin/windows/SalaryUnit.h"
+#include "admin/windows/StatusEditUnit.h"
+#include "admin/windows/StatusManagerUnit.h"
+#include "admin/windows/UserEditUnit.h"
 #include "admin/windows/UserFirmGroupUnit.h"
+#include "admin/windows/UserManagerUnit.h"
 #include "app/ProgramCommands.h"
 #include "clients/windows/AutoTypeEditUnit.h"
 #include "clients/windows/AutoTypeManagerUnit.h"
@@ -403,6 +411,19 @@ QList<ProgramWindow> makeWindows()
                   TPDSettingsForm* settings = TPDSettingsForm::Open(h);
                   return settings ? settings->NumerationEditBtnClick() : nullptr;
               }),
+        // Administration.
+        child("UserManagerForm", [](TChildWindowHost& h) { return TUserManagerForm::Open(h); }),
+        child("UserEditForm", [](TChildWindowHost& h) { return TUserEditForm::Open(h, 1); }),
+        child("UserGroupForm", [](TChildWindowHost& h) { return TUserEditForm::Open(h, 1)->UserGroupEditBtnClick(); }),
+        child("UserFirmGroupForm", [](TChildWindowHost& h) { return TUserEditForm::Open(h, 1)->UserFirmListEditBtnClick(); }),
+        child("UserClientLimitForm", [](TChildWindowHost& h) { return TUserEditForm::Open(h, 1)->ClientLimitEditBtnClick(); }),
+        child("DepartmentManagerForm", [](TChildWindowHost& h) { return TDepartmentManagerForm::Open(h); }),
+        child("SalaryForm", [](TChildWindowHost& h) { return TSalaryForm::Open(h, 1, QStringLiteral("Администратор — Администратор")); }),
+        child("StatusManagerForm", [](TChildWindowHost& h) { return TStatusManagerForm::Open(h); }),
+        child("StatusEditForm", [](TChildWindowHost& h) { return TStatusEditForm::Open(h, 1); }),
+        child("ActionsKeeperForm", [](TChildWindowHost& h) { return TActionsKeeperForm::Open(h); }),
+        child("DataBaseConfigForm", [](TChildWindowHost& h) { return TDataBaseConfigForm::Open(h, {}); }),
+        child("DataUserGroupForm", [](TChildWindowHost& h) { return TDataBaseConfigForm::Open(h, {})->UserGroupBtnClick(); }),
         // The orders journal and its search windows.
         ProgramWindow{QStringLiteral("OrdersListForm"), Kind::Child,
                       [](TDesktopForm& desk) -> QWidget* {

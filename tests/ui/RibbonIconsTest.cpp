@@ -53,7 +53,7 @@ TEST(RibbonIcons, EveryCommandOfTheRibbonHasItsIconFile)
         used.insert(c.icon);
     }
     // Drawn in windows' grids and beside their fields rather than on the ribbon.
-    for (const char* name : {"contract-scan", "contract-signed", "contract-sent", "next-match"})
+    for (const char* name : {"contract-scan", "contract-signed", "contract-sent", "next-match", "eye"})
         used.insert(QString::fromLatin1(name));
     // No file lies there unused.
     for (const QString& name : RibbonIconNames())

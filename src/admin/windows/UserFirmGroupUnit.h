@@ -1,43 +1,34 @@
-// The check-list of the own firms: the firms ticked make a group (a user's
-// firms, the firms that share one numbering of documents). The firm the
-// group is made for is always ticked and shown bold. "Готово" hands the
-// ticked IDs, joined by commas, to the window that opened the list.
+// "Список фирм": the check-list of the own firms, whose ticked firms make a
+// group: the firms a user works with (mode 1, from the user card) or the
+// firms that share one numbering of documents (mode 2, from the payment
+// documents' settings, where the chosen firm is fixed).
 #pragma once
 
-#include "shell/windows/ChildForm.h"
-
-#include <functional>
-
-class QListWidget;
-class QPushButton;
+#include "admin/windows/CheckListForm.h"
 
 namespace kv {
 
-class TUserFirmGroupForm : public TChildForm {
+class TUserFirmGroupForm : public TCheckListForm {
     Q_OBJECT
 
 public:
     explicit TUserFirmGroupForm(AppContext& ctx);
 
-    // 2: opened from the payment-document settings.
+    // 1: the firms of a user; 2: the numbering group.
     int Mode = 0;
-    // The firm that is always ticked (its name).
+    // The firm that is always ticked (its name); "" for none.
     QString CurFirm;
     // The IDs ticked on opening, and after "Готово" the IDs ticked.
     QString CurGroupData;
-    // Receives CurGroupData after "Готово" (the opener's list of firms).
-    std::function<void(const QString&)> OnDone;
 
+    // The list (the rows of the check-list).
     QListWidget* FirmList = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
 
     // Fills the list with the active firms and ticks the group's.
     void LoadData();
-    void OKBtnClick();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    QString Result() const override;
 };
 
 }  // namespace kv

@@ -1,0 +1,32 @@
+// What every administration store keeps to: the right each command needs,
+// and the one rule no change may break — at least one active user whose
+// rights profile lets him keep the user accounts, so that the accounts can
+// always be administered.
+#pragma once
+
+#include "shell/Catalogue.h"
+
+#include <QString>
+
+namespace kv {
+
+class AppContext;
+
+namespace db {
+class Database;
+}
+
+namespace admin {
+
+// How many active users hold a profile that grants ACCESS_CONTROL_USER (the
+// profile's grants read as sign-in reads them).
+int ActiveUserAdministrators(db::Database& db);
+
+// "Ошибка удаления" / "Ошибка сохранения" with the text of the rule.
+Refusal LastAdministrator(const QString& title);
+inline const QString kLastAdministratorText = QStringLiteral(
+    "В системе должен остаться хотя бы один <b>активный пользователь</b>, которому разрешено "
+    "управление учетными записями пользователей.");
+
+}  // namespace admin
+}  // namespace kv
