@@ -104,12 +104,7 @@ void TPDForm::addOrderConditions(Query& q, int kind) const
         q.add(QStringLiteral("and %1=:Документ").arg(link)).bind(QStringLiteral("Документ"), AddCond.DocumentID);
     }
     if (!AddCond.OrderIDs.isEmpty()) {
-        QStringList marks;
-        for (int i = 0; i < AddCond.OrderIDs.size(); ++i) {
-            marks << QStringLiteral(":O%1").arg(i);
-            q.bind(QStringLiteral("O%1").arg(i), AddCond.OrderIDs[i]);
-        }
-        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(marks.join(u',')));
+        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(q.bindList(QStringLiteral("O"), AddCond.OrderIDs)));
     }
     if (NewDoc) {
         if (BeginDate.isValid() && EndDate.isValid()) {

@@ -184,12 +184,7 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
     q.bind(QStringLiteral("Кто"), c.counterparty);
     if (!c.allFirms)
         q.add(QStringLiteral("and Заказы.%1=:Фирма").arg(n.firm)).bind(QStringLiteral("Фирма"), c.firmId);
-    QStringList marks;
-    for (int i = 0; i < ticked.size(); ++i) {
-        marks << QStringLiteral(":Заказ%1").arg(i);
-        q.bind(QStringLiteral("Заказ%1").arg(i), ticked[i]);
-    }
-    q.add(QStringLiteral("and Заказы.ID in (%1) order by Заказы.ID").arg(marks.join(u',')));
+    q.add(QStringLiteral("and Заказы.ID in (%1) order by Заказы.ID").arg(q.bindList(QStringLiteral("Заказ"), ticked)));
     q.open();
 
     PieceSetResult r;
