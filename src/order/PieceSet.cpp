@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/OrderVersions.h"
 
 #include <algorithm>
 
@@ -243,8 +244,7 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
             .exec();
         m_ctx.notices().post({n.invoiceTable, invoice, Change::Kind::Changed});
     }
-    for (int id : r.paidInFull + r.paidInPart)
-        m_ctx.notices().post({QStringLiteral("Заказы"), id, Change::Kind::Changed});
+    OrdersChanged(m_ctx, r.paidInFull + r.paidInPart);
     m_ctx.notices().post({n.table, c.counterparty, Change::Kind::Changed});
     tx.commit();
     std::sort(r.paidInFull.begin(), r.paidInFull.end());

@@ -353,8 +353,35 @@ void TOrderForm::showMoney()
         DispPanel->setVisible(!p.BonusPanelShown);
         BonusPanel->setVisible(p.BonusPanelShown);
     }
-    Summ->setToolTip(r.FixClientMoney ? QStringLiteral("Сумма заморожена") : QString());
-    WorkerMoney->setToolTip(r.FixWorkerMoney ? QStringLiteral("Сумма заморожена") : QString());
+    // The payment types are those of the record, whichever handler settled
+    // them (a chosen client's or performer's card among them).
+    if (ClientPayType->currentIndex() != r.ClientPayType)
+        ClientPayType->setCurrentIndex(r.ClientPayType);
+    if (WorkerPayType->currentIndex() != r.WorkerPayType)
+        WorkerPayType->setCurrentIndex(r.WorkerPayType);
+    showFrozenSums();
+}
+
+void TOrderForm::showFrozenSums()
+{
+    // A frozen sum, or one the user may not type, is read-only and has no
+    // calculator; the program still computes the one it may.
+    const OrderWindowModel& m = *m_model;
+    const OrderRecord& r = m.record;
+    const OrderControlRules& rules = m.rules;
+    auto lock = [&](ui::TMoneyEdit* e, const char* control, bool frozen) {
+        e->setReadOnly(frozen || rules.state(QString::fromUtf8(control)).readOnly);
+        e->setToolTip(frozen ? QStringLiteral("Сумма заморожена") : QString());
+    };
+    lock(Summ, "Summ", r.FixClientMoney);
+    lock(ClientSumm, "ClientSumm", r.FixClientMoney);
+    lock(WorkerMoney, "WorkerMoney", r.FixWorkerMoney);
+    ClientCalcBtn->setVisible(rules.visible(QStringLiteral("ClientCalcPanel")) && !r.FixClientMoney && Summ->isEnabled()
+                              && !Summ->isReadOnly());
+    ClientSummCalcBtn->setVisible(rules.visible(QStringLiteral("ClientCalcPanel")) && !r.FixClientMoney
+                                  && ClientSumm->isEnabled() && !ClientSumm->isReadOnly());
+    if (WorkerMoney->isReadOnly())
+        WorkerCalcBtn->hide();
 }
 
 void TOrderForm::showPaymentMarks()

@@ -685,6 +685,9 @@ private:
     void showLists();
     void showOrderPage();
     void showMoney();
+    // The client and performer sums read-only while frozen or without the
+    // right to type them.
+    void showFrozenSums();
     void showPaymentMarks();
     void showPages();
     void showContracts();
