@@ -109,7 +109,14 @@ public:
         const QString type = whole ? QStringLiteral("bigint")
                                    : db.isServer() ? QStringLiteral("varchar(255) character set utf8mb4 collate utf8mb4_general_ci")
                                                  : QStringLiteral("text");
-        Query(db, QStringLiteral("create temporary table if not exists %1 (v %2)").arg(m_name, type)).exec();
+        // Indexed: a change statement on the server reads "in (select …)"
+        // row by row, each a look-up.
+        if (db.isServer()) {
+            Query(db, QStringLiteral("create temporary table if not exists %1 (v %2, key (v))").arg(m_name, type)).exec();
+        } else {
+            Query(db, QStringLiteral("create temporary table if not exists %1 (v %2)").arg(m_name, type)).exec();
+            Query(db, QStringLiteral("create index if not exists temp.%1_v on %1 (v)").arg(m_name)).exec();
+        }
         Query(db, QStringLiteral("delete from %1").arg(m_name)).exec();
         for (qsizetype from = 0; from < values.size(); from += kListInsertRows) {
             const qsizetype n = std::min(kListInsertRows, values.size() - from);
