@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -113,11 +114,12 @@ TEST_F(HandlerGuard, AMenuCommandATimerAndAQueuedCallFailAndTheProgramGoesOn)
     auto* menu = new QMenu(&window);
     QAction* a = menu->addAction(QStringLiteral("Отправить"));
     QObject::connect(a, &QAction::triggered, &window, failingOnce());
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    window.addAction(a);
+    // The command's button, as the ribbon shows it.
+    auto* button = add(new QToolButton);
+    button->setDefaultAction(a);
     window.show();
-    QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
-    QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(runs, 2);
 
     runs = 0;
