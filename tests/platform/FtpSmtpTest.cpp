@@ -284,6 +284,12 @@ TEST(SmtpClient, ASessionSendsManyMessagesOverOneConnection)
     m.fromAddress = "office@kalvaro.test";
     m.subject = "Рассылка";
     m.body = "Текст";
+    // What one message alone opens (the server sees the STARTTLS upgrade
+    // as a connection of its own).
+    m.to = {"first@example.test"};
+    ASSERT_TRUE(kv::net::SendMail(o, m.fromAddress, m.to, kv::net::BuildMailMessage(m)).ok);
+    const int one = sink.connections();
+    ASSERT_GE(one, 1);
     {
         kv::net::SmtpSession session(o);
         for (int i = 1; i <= 5; ++i) {
@@ -293,9 +299,9 @@ TEST(SmtpClient, ASessionSendsManyMessagesOverOneConnection)
         }
     }
     const auto got = sink.messages();
-    ASSERT_EQ(got.size(), 5);
-    EXPECT_EQ(got[4].to, QStringList{"client5@example.test"});
-    EXPECT_EQ(sink.connections(), 1);
+    ASSERT_EQ(got.size(), 6);
+    EXPECT_EQ(got[5].to, QStringList{"client5@example.test"});
+    EXPECT_EQ(sink.connections(), 2 * one);
 }
 
 TEST(SmtpClient, RefusesWrongCredentialsForeignCertificatesAndBadAddresses)
