@@ -297,7 +297,7 @@ void Cursor::prepareSqlite(Query& q)
     const int prepared = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr);
     m_stmt.reset(stmt);
     if (prepared != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
+        throw DbError(sqliteErrorText(prepared, QString::fromUtf8(sqlite3_errmsg(handle))), m_text);
     int i = 1;
     for (const QString& n : ps.names) {
         const auto it = q.m_params.constFind(n.toLower());
@@ -356,7 +356,7 @@ bool Cursor::next()
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt.get()))), m_text);
+        throw DbError(sqliteErrorText(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt.get())))), m_text);
     }
     if (m_q->next())
         return true;
