@@ -267,8 +267,9 @@ TEST(UpgradeStepTable, MalformedTextNamesItsLine)
 
 // ---- A new database ------------------------------------------------------------
 
-// The steps at the end are probes (207, 208, 210, 212, 213) and index steps
-// (209, 211 and 214), which confirm themselves as a probe does: a new database
+// The steps at the end are probes (207, 208, 210, 212, 213 and the later
+// ones) and index steps (209, 211 and 214), which confirm themselves as a
+// probe does: a new database
 // gets their changes in its first start, and the next start confirms them.
 constexpr int kFirstTrailingProbe = 207;
 
@@ -465,6 +466,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     dropColumn(db(), "Файлы", "ИмяФайла");
     dropColumn(db(), "Заказы", "Версия");
     dropColumn(db(), "Платежи", "NDSRule");
+    dropColumn(db(), "Предзаказы", "Версия");
     setCounter(db(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
@@ -476,6 +478,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(hasColumn(db(), "Файлы", "ИмяФайла"));
     EXPECT_TRUE(hasColumn(db(), "Платежи", "NDSRule"));
     EXPECT_TRUE(hasColumn(db(), "СкрытыеЗначения", "Значение"));
+    EXPECT_TRUE(hasColumn(db(), "Предзаказы", "Версия"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());
