@@ -466,6 +466,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     dropColumn(db(), "Файлы", "ИмяФайла");
     dropColumn(db(), "Заказы", "Версия");
     dropColumn(db(), "Платежи", "NDSRule");
+    dropIndex(db(), "Документы", "Тип+Контрагент_ID+Файл");
+    dropColumn(db(), "Документы", "ИмяФайла");
     dropColumn(db(), "Предзаказы", "Версия");
     setCounter(db(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
@@ -479,6 +481,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(hasColumn(db(), "Платежи", "NDSRule"));
     EXPECT_TRUE(hasColumn(db(), "СкрытыеЗначения", "Значение"));
     EXPECT_TRUE(hasColumn(db(), "Предзаказы", "Версия"));
+    EXPECT_TRUE(hasColumn(db(), "Документы", "ИмяФайла"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());
