@@ -305,6 +305,7 @@ void Database::reconnect()
 
 void Database::exec(const QString& sql)
 {
+    noteStatement(sql);
     QSqlQuery q(m_db);
     if (!q.exec(sql))
         throw DbError(errorText(q.lastError()), sql);

@@ -107,7 +107,8 @@ public:
     bool holdFileAlone(QString* error);
     void releaseFileAlone();
 
-    // Test seam: called with the text of each statement before it runs.
+    // Test seam: called with the text of each statement before it runs
+    // (the transactions' own statements too).
     void setStatementHook(std::function<void(const QString&)> hook) { m_statementHook = std::move(hook); }
     void noteStatement(const QString& sql) const
     {
