@@ -861,7 +861,8 @@ TEST_P(SchemaUpgradeRun, ALockedOrLostDatabaseStopsAnIndexStep)
     SchemaUpgradeOptions o = ws.options();
     const QList<UpgradeStep> step128 = onlySteps({128});
     o.steps = &step128;
-    o.onLocked = [&] {
+    // Once the counter is read, as the step begins.
+    o.beforeStep = [&](int) {
         if (server()) {
             Query id(db(), "select connection_id() as N");
             id.open();
