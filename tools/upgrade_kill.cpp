@@ -106,7 +106,7 @@ int worker(const QStringList& args)
 // ---- A new database and its workstations ------------------------------------------
 
 struct Workstation {
-    QString data;     // the data folder: the counter
+    QString data;     // the data folder
     QString program;  // the program folder
 };
 
@@ -118,13 +118,13 @@ public:
     {
         QDir d(m_dir.path());
         if (server) {
-            // A workstation of a server keeps its counter in its program folder.
+            // A workstation of a server has its data folder in its program folder.
             for (const char* w : {"a", "b"}) {
                 d.mkpath(QString::fromLatin1(w));
                 m_ws << Workstation{d.filePath(QString::fromLatin1(w)), d.filePath(QString::fromLatin1(w))};
             }
         } else {
-            // Both workstations use the folder of the file: one counter.
+            // Both workstations use the folder of the file.
             d.mkpath(QStringLiteral("data"));
             for (const char* w : {"a", "b"}) {
                 d.mkpath(QString::fromLatin1(w));
@@ -139,7 +139,13 @@ public:
     bool server() const { return m_where.server(); }
     db::ConnectionParams params() const { return m_where.params(); }
     const Workstation& ws(int i) const { return m_ws[i]; }
-    int counter(int i) const { return ReadUpgradeCounter(m_ws[i].data, server()); }
+    // The database keeps one counter, whichever workstation upgrades it.
+    int counter(int) const
+    {
+        db::Database db;
+        db.open(m_where.params());
+        return ReadUpgradeCounter(db);
+    }
 
     QStringList workerArgs(int i) const
     {

@@ -4,6 +4,7 @@
 #include "order/OrderLookups.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "shell/StoredFiles.h"
 
 #include <QFile>
 #include <QHash>
@@ -307,6 +308,8 @@ void StoreBusyDays(db::Database& db, int orderId, int driverId, const QDateTime&
 void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<OrderFileRow>& rows, OrderFileWork& work)
 {
     work.orderId = orderId;
+    OrderFolder folder(store, orderId);
+    FileStep step(folder);
     // The stored files still listed, by where they lie: a file renamed in
     // the window keeps its place and takes its new name here.
     QHash<QString, QString> listed;
@@ -315,8 +318,6 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
             listed.insert(r.storedName.isEmpty() ? r.name : r.storedName, r.name);
     }
     QStringList taken;    // the names of the order's files
-    QStringList kept;     // where the files kept lie
-    QStringList removed;  // where the files of deleted rows lie
     Query stored(db, QStringLiteral("select ID, Описание, ИмяФайла from Файлы where Заказ_ID=:ID order by ID"));
     stored.bind(QStringLiteral("ID"), orderId).open();
     for (; !stored.eof(); stored.next()) {
@@ -334,25 +335,17 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
                     .exec();
             }
             taken << now;
-            kept << storedAs;
+            step.keep(storedAs);
             continue;
         }
         deleteRow(db, QStringLiteral("Файлы"), stored.integer(QStringLiteral("ID")));
         // A stored name with a folder part or ".." names no file of the
         // order's folder: only its row goes.
         if (!store.inDatabase() && IsPlainFileName(storedAs))
-            removed << storedAs;
+            step.drop(storedAs);
     }
-    // What lies in the order's folder: a new file takes its own name only
-    // where nothing lies under it, so that no row ever names a file that is
-    // still to be replaced or removed.
-    QStringList present;
-    bool presentKnown = true;
-    const bool anyAdded = std::any_of(rows.begin(), rows.end(), [](const OrderFileRow& r) { return r.added(); });
-    if (anyAdded && !store.inDatabase()) {
-        QString error;
-        presentKnown = store.names(orderId, &present, &error);
-    }
+    // A new file takes its own name only where nothing lies under it, so
+    // that no row ever names a file that is still to be replaced or removed.
     for (OrderFileRow& r : rows) {
         if (!r.added())
             continue;
@@ -383,17 +376,12 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
             q.add(QStringLiteral("values (:Заказ_ID, :Файл, :Описание)"));
             q.bind(QStringLiteral("Файл"), QVariant(content));
         } else {
-            if (!presentKnown || present.contains(name) || kept.contains(name) || removed.contains(name)) {
-                do
-                    storedAs = UniqueStoredName(name);
-                while (present.contains(storedAs) || kept.contains(storedAs) || removed.contains(storedAs));
-            }
-            if (!store.put(orderId, r.sourcePath, storedAs, &error)) {
+            storedAs = step.put(r.sourcePath, name, &error);
+            work.written = step.written();
+            if (storedAs.isEmpty()) {
                 work.failed.append({name, error});
                 continue;
             }
-            work.written << storedAs;
-            present << storedAs;
             q.add(QStringLiteral("insert into Файлы (Заказ_ID, Описание, ИмяФайла)"));
             q.add(QStringLiteral("values (:Заказ_ID, :Описание, :ИмяФайла)"));
             q.bind(QStringLiteral("ИмяФайла"), storedAs);
@@ -402,27 +390,21 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
         r.sourcePath.clear();
         r.storedName = storedAs;
         taken << name;
-        kept << storedAs;
     }
-    work.toRemove = removed;
+    work.written = step.written();
+    work.toRemove = step.dropped();
 }
 
 QStringList FinishFiles(OrderFileStore& store, const OrderFileWork& work)
 {
-    QStringList problems;
-    QString error;
-    for (const QString& name : work.toRemove) {
-        if (!store.remove(work.orderId, name, &error))
-            problems << name + QStringLiteral(": ") + error;
-    }
-    return problems;
+    OrderFolder folder(store, work.orderId);
+    return RemoveStoredFiles(folder, work.toRemove);
 }
 
 void UndoFiles(OrderFileStore& store, const OrderFileWork& work)
 {
-    QString error;
-    for (const QString& name : work.written)
-        store.remove(work.orderId, name, &error);
+    OrderFolder folder(store, work.orderId);
+    RemoveStoredFiles(folder, work.written);
 }
 
 }  // namespace kv

@@ -9,26 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
-#include <QUuid>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
+
 
 namespace kv {
 
 namespace {
-
-// Replaces `to` by `from` in one step, as the file system renames.
-bool replaceFile(const QString& from, const QString& to, QString* error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-}
 
 bool refuseName(const QString& name, QString* error)
 {
@@ -61,27 +50,7 @@ bool DiskOrderFileStore::put(int orderId, const QString& sourcePath, const QStri
 {
     if (refuseName(name, error) || refuseSource(sourcePath, error))
         return false;
-    const QString dir = folder(orderId);
-    if (!QDir().mkpath(dir)) {
-        if (error)
-            *error = QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(dir));
-        return false;
-    }
-    // Copied beside its place first, so that the name shows either the old
-    // content or the whole new one.
-    const QString part = dir + u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
-    QFile in(sourcePath);
-    if (!in.copy(part)) {
-        if (error)
-            *error = in.errorString();
-        QFile::remove(part);
-        return false;
-    }
-    if (!replaceFile(part, dir + name, error)) {
-        QFile::remove(part);
-        return false;
-    }
-    return true;
+    return CopyIntoFolder(sourcePath, folder(orderId), name, error);
 }
 
 bool DiskOrderFileStore::names(int orderId, QStringList* names, QString* error)
@@ -96,6 +65,26 @@ bool DiskOrderFileStore::names(int orderId, QStringList* names, QString* error)
         return false;
     }
     *names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return true;
+}
+
+bool DiskOrderFileStore::orderFolders(QList<int>* ids, QString* error)
+{
+    ids->clear();
+    const QDir root(m_root);
+    if (!root.exists())
+        return true;
+    if (!root.isReadable()) {
+        if (error)
+            *error = QStringLiteral("нет доступа к папке %1").arg(QDir::toNativeSeparators(root.path()));
+        return false;
+    }
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int id = name.toInt(&number);
+        if (number && id > 0 && QString::number(id) == name)
+            *ids << id;
+    }
     return true;
 }
 
@@ -236,16 +225,61 @@ bool FtpOrderFileStore::remove(int orderId, const QString& name, QString* error)
     return done(r, error);
 }
 
-QString UniqueStoredName(const QString& name)
+SweepResult SweepOrderFiles(db::Database& db, OrderFileStore& store)
 {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    QString base = dot > 0 ? name.left(dot) : name;
-    const QString suffix = dot > 0 ? name.mid(dot) : QString();
-    const QString mark = u'~' + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    // File systems take 255 bytes of a name.
-    while (!base.isEmpty() && (base + mark + suffix).toUtf8().size() > 240)
-        base.chop(1);
-    return base + mark + suffix;
+    SweepResult result;
+    QList<int> ids;
+    QString error;
+    if (!store.orderFolders(&ids, &error)) {
+        result.problems << error;
+        return result;
+    }
+    if (ids.isEmpty())
+        return result;
+    // Where the rows' files lie, by order: read at once, so that only the
+    // folders holding something more are looked at again under the lock.
+    QHash<int, QStringList> named;
+    {
+        db::Query q(db, QStringLiteral("select Заказ_ID, Описание, ИмяФайла from Файлы"));
+        for (q.open(); !q.eof(); q.next()) {
+            const QString stored = q.str(QStringLiteral("ИмяФайла"));
+            named[q.integer(QStringLiteral("Заказ_ID"))] << (stored.isEmpty() ? q.str(QStringLiteral("Описание")) : stored);
+        }
+    }
+    for (const int id : std::as_const(ids)) {
+        QStringList present;
+        if (!store.names(id, &present, &error)) {
+            result.problems << error;
+            continue;
+        }
+        const QStringList rows = named.value(id);
+        if (std::all_of(present.begin(), present.end(), [&](const QString& n) { return rows.contains(n); }))
+            continue;
+        try {
+            // The order's row as its save locks it first: a save putting a
+            // file there is waited for (a new order's row too, until its
+            // save ends), then its rows are read.
+            db::Transaction tx(db, db::Isolation::ReadCommitted);
+            db::Query order(db, QStringLiteral("select ID from Заказы where ID=:ID") + db.dialect().forUpdate());
+            order.bind(QStringLiteral("ID"), id).open();
+            db::Query q(db, QStringLiteral("select Описание, ИмяФайла from Файлы where Заказ_ID=:ID"));
+            q.bind(QStringLiteral("ID"), id).open();
+            QStringList now;
+            for (; !q.eof(); q.next()) {
+                const QString stored = q.str(QStringLiteral("ИмяФайла"));
+                now << (stored.isEmpty() ? q.str(QStringLiteral("Описание")) : stored);
+            }
+            OrderFolder folder(store, id);
+            result += SweepFolder(folder, present, now, store.localFolder(id));
+            tx.commit();
+        } catch (const db::DbError& e) {
+            result.problems << e.message();
+        }
+        // The folder of a deleted order goes as well once it is empty.
+        if (!store.localFolder(id).isEmpty())
+            QDir().rmdir(store.localFolder(id));
+    }
+    return result;
 }
 
 std::unique_ptr<OrderFileStore> MakeOrderFileStore(AppContext& ctx)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/net/FtpClient.h"
+#include "shell/StoredFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,15 @@ public:
             *error = QStringLiteral("файл не хранится в папке");
         return false;
     }
+    // The orders that have a folder in the store, for the sweep of files no
+    // row names (none where the store is not swept).
+    virtual bool orderFolders(QList<int>* ids, QString*)
+    {
+        ids->clear();
+        return true;
+    }
+    // The order's folder on the local disk ("" elsewhere).
+    virtual QString localFolder(int) const { return {}; }
 };
 
 // The folder root + order ID + "/" on the local disk.
@@ -65,6 +75,8 @@ public:
     bool remove(int orderId, const QString& name, QString* error) override;
     bool names(int orderId, QStringList* names, QString* error) override;
     QString localPath(int orderId, const QString& name) const override;
+    bool orderFolders(QList<int>* ids, QString* error) override;
+    QString localFolder(int orderId) const override { return folder(orderId); }
 
 private:
     QString m_root;
@@ -107,6 +119,14 @@ private:
 // server without a file store, otherwise the file server.
 std::unique_ptr<OrderFileStore> MakeOrderFileStore(AppContext& ctx);
 
+// Removes what lies in the orders' folders that no row of Файлы names: the
+// files of rows a save cut short removed, files put by a save that was not
+// committed, copies left half-made, and the files of orders deleted since.
+// Each folder is listed, then its order's row is locked as a save locks it
+// first and its rows read (see SweepFolder). Only a store on the local disk
+// is swept.
+SweepResult SweepOrderFiles(db::Database& db, OrderFileStore& store);
+
 // The local path of a file of the order to open, save or send: a file not
 // stored yet is read where the user took it from; a stored file where the
 // store keeps it on disk, else from the row's content or the file server,
@@ -115,8 +135,21 @@ std::unique_ptr<OrderFileStore> MakeOrderFileStore(AppContext& ctx);
 QString OrderFileWorkingCopy(db::Database& db, OrderFileStore& store, const QString& workDir, int orderId,
                              const OrderFileRow& row, QString* error);
 
-// A name of its own for a file of that name: "акт~1f2e3d4c.pdf", the
-// extension kept, short enough for any file system.
-QString UniqueStoredName(const QString& name);
+// One order's folder of the store, as the file step of a save and the sweep
+// of leftovers see it (see shell/StoredFiles.h).
+class OrderFolder : public StoredFolder {
+public:
+    OrderFolder(OrderFileStore& store, int orderId) : m_store(store), m_orderId(orderId) {}
+    bool put(const QString& source, const QString& name, QString* error) override
+    {
+        return m_store.put(m_orderId, source, name, error);
+    }
+    bool remove(const QString& name, QString* error) override { return m_store.remove(m_orderId, name, error); }
+    bool names(QStringList* names, QString* error) override { return m_store.names(m_orderId, names, error); }
+
+private:
+    OrderFileStore& m_store;
+    int m_orderId;
+};
 
 }  // namespace kv

@@ -75,15 +75,11 @@ NamesWithDefault OrderSourceNames(db::Database& db)
     return withDefault(q, QStringLiteral("Наименование"), QStringLiteral("Умолчание"));
 }
 
-std::optional<OrderClientInfo> OrderClientByName(AppContext& ctx, const QString& name)
+namespace {
+
+std::optional<OrderClientInfo> clientInfo(Query& q)
 {
-    if (name.isEmpty())
-        return std::nullopt;
-    Query q(ctx.db());
-    q.add(QStringLiteral("select ID, КлтТел, Контакты, PayCond, Insure, Bonus from Клиенты"));
-    q.add(QStringLiteral("where Организация=:Имя and Активно=:Да ") + ctx.session().UserCond);
-    q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
-    q.bind(QStringLiteral("Имя"), name).bind(QStringLiteral("Да"), yes(ctx.db())).open();
+    q.open();
     if (q.eof())
         return std::nullopt;
     OrderClientInfo c;
@@ -93,6 +89,31 @@ std::optional<OrderClientInfo> OrderClientByName(AppContext& ctx, const QString&
     c.insure = q.number(QStringLiteral("Insure"));
     c.bonus = q.number(QStringLiteral("Bonus"));
     return c;
+}
+
+const QString kClientInfo = QStringLiteral("select ID, КлтТел, Контакты, PayCond, Insure, Bonus from Клиенты");
+
+}  // namespace
+
+std::optional<OrderClientInfo> OrderClientByName(AppContext& ctx, const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    Query q(ctx.db());
+    q.add(kClientInfo);
+    q.add(QStringLiteral("where Организация=:Имя and Активно=:Да ") + ctx.session().UserCond);
+    q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
+    q.bind(QStringLiteral("Имя"), name).bind(QStringLiteral("Да"), yes(ctx.db()));
+    return clientInfo(q);
+}
+
+std::optional<OrderClientInfo> OrderClientById(db::Database& db, int id)
+{
+    if (id <= 0)
+        return std::nullopt;
+    Query q(db, kClientInfo + QStringLiteral(" where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id);
+    return clientInfo(q);
 }
 
 QStringList OrderContactNames(db::Database& db, int clientId)
@@ -145,14 +166,10 @@ QStringList OrderTariffItems(db::Database& db, const TariffListRequest& r)
     return items;
 }
 
-std::optional<OrderPerformerInfo> OrderPerformerByName(db::Database& db, const QString& name)
+namespace {
+
+std::optional<OrderPerformerInfo> performerInfo(Query& q)
 {
-    if (name.isEmpty())
-        return std::nullopt;
-    Query q(db);
-    q.add(QStringLiteral("select ID, Наш, ИспТел, Примечание, PayCond from Исполнители"));
-    q.add(QStringLiteral("where Исполнитель=:Имя and Активно=:Да and ID>:Нет order by ID") + db::Dialect::limit(1));
-    q.bind(QStringLiteral("Имя"), name).bind(QStringLiteral("Да"), yes(db)).bind(QStringLiteral("Нет"), kPlaceholderID);
     q.open();
     if (q.eof())
         return std::nullopt;
@@ -162,6 +179,30 @@ std::optional<OrderPerformerInfo> OrderPerformerByName(db::Database& db, const Q
     p.hint = joinedHint(q.str(QStringLiteral("ИспТел")), q.str(QStringLiteral("Примечание")));
     p.payCond = q.str(QStringLiteral("PayCond"));
     return p;
+}
+
+const QString kPerformerInfo = QStringLiteral("select ID, Наш, ИспТел, Примечание, PayCond from Исполнители");
+
+}  // namespace
+
+std::optional<OrderPerformerInfo> OrderPerformerByName(db::Database& db, const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    Query q(db);
+    q.add(kPerformerInfo);
+    q.add(QStringLiteral("where Исполнитель=:Имя and Активно=:Да and ID>:Нет order by ID") + db::Dialect::limit(1));
+    q.bind(QStringLiteral("Имя"), name).bind(QStringLiteral("Да"), yes(db)).bind(QStringLiteral("Нет"), kPlaceholderID);
+    return performerInfo(q);
+}
+
+std::optional<OrderPerformerInfo> OrderPerformerById(db::Database& db, int id)
+{
+    if (id <= kPlaceholderID)
+        return std::nullopt;
+    Query q(db, kPerformerInfo + QStringLiteral(" where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id);
+    return performerInfo(q);
 }
 
 QStringList OrderAgentNames(db::Database& db, int performerId)
@@ -232,6 +273,17 @@ std::optional<OrderDriverInfo> OrderDriverByName(db::Database& db, const QString
           + db::Dialect::limit(1));
     q.bind(QStringLiteral("Имя"), name).bind(QStringLiteral("Да"), yes(db)).bind(QStringLiteral("Нет"), kPlaceholderID);
     q.open();
+    if (q.eof())
+        return std::nullopt;
+    return OrderDriverInfo{q.str(QStringLiteral("Телефон")), q.integer(QStringLiteral("Процент"))};
+}
+
+std::optional<OrderDriverInfo> OrderDriverById(db::Database& db, int id)
+{
+    if (id <= kPlaceholderID)
+        return std::nullopt;
+    Query q(db, QStringLiteral("select Телефон, Процент from Водители where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
     if (q.eof())
         return std::nullopt;
     return OrderDriverInfo{q.str(QStringLiteral("Телефон")), q.integer(QStringLiteral("Процент"))};

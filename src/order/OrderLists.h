@@ -45,6 +45,8 @@ struct OrderClientInfo {
 };
 // The active client of that name within the user's scope.
 std::optional<OrderClientInfo> OrderClientByName(AppContext& ctx, const QString& name);
+// The client a stored order points at, whatever its state.
+std::optional<OrderClientInfo> OrderClientById(db::Database& db, int id);
 // The active contact persons of the client, by name, and the phone of one.
 QStringList OrderContactNames(db::Database& db, int clientId);
 QString OrderContactPhone(db::Database& db, int clientId, const QString& contact);
@@ -72,6 +74,8 @@ struct OrderPerformerInfo {
     QString payCond;
 };
 std::optional<OrderPerformerInfo> OrderPerformerByName(db::Database& db, const QString& name);
+// The performer a stored order points at, whatever its state.
+std::optional<OrderPerformerInfo> OrderPerformerById(db::Database& db, int id);
 // "(нет)" then the performer's active contact persons; the phone of one.
 QStringList OrderAgentNames(db::Database& db, int performerId);
 QString OrderAgentPhone(db::Database& db, int performerId, const QString& agent);
@@ -85,6 +89,8 @@ struct OrderDriverInfo {
     int percent = 0;
 };
 std::optional<OrderDriverInfo> OrderDriverByName(db::Database& db, const QString& name);
+// The driver a stored order points at, whatever its state.
+std::optional<OrderDriverInfo> OrderDriverById(db::Database& db, int id);
 
 // The field below the source: the dispatchers for "Диспетчер", the
 // advertising kinds for "Реклама", nothing for another source.

@@ -287,6 +287,16 @@ bool LoadOrderRecord(AppContext& ctx, int orderId, OrderRecord& r, const OrderOp
     r.memory.wrkDoc = r.DocsPass.on;
     r.memory.status = state;
     r.memory.reference = MakeChangeSnapshot(r, o);
+
+    r.Links = OrderLinks{};
+    r.Links.recordId = orderId;
+    r.Links.client = {std::abs(client), r.ClientName};
+    r.Links.contact = {q.integer(QStringLiteral("Заказчик_ID")), r.ClientFaceCombo};
+    r.Links.worker = {worker, r.WorkerName};
+    r.Links.workerContact = {agent, r.AgentCombo};
+    r.Links.vehicle = {q.integer(QStringLiteral("Автомобиль_ID")), r.AutoCombo};
+    r.Links.trailer = {q.integer(QStringLiteral("Прицеп_ID")), r.TrailerLabel};
+    r.Links.driver = {driver, r.DriverCombo};
     return true;
 }
 
@@ -299,6 +309,7 @@ bool LoadPreorderRecord(AppContext& ctx, int preorderId, OrderRecord& r)
     if (q.eof())
         return false;
     r.ID = preorderId;
+    r.Version = q.integer(QStringLiteral("Версия"));
     r.DraftMode = true;
     r.Firm = NameOf(db, QStringLiteral("Фирмы"), QStringLiteral("Firm"), q.integer(QStringLiteral("Фирма_ID")));
     r.ClientName = NameOf(db, QStringLiteral("Клиенты"), QStringLiteral("Организация"), q.integer(QStringLiteral("Клиент_ID")));
@@ -332,6 +343,10 @@ bool LoadPreorderRecord(AppContext& ctx, int preorderId, OrderRecord& r)
     r.GruzUnload = q.str(QStringLiteral("ТипВыгр"));
     r.Comment = q.str(QStringLiteral("Заметки"));
     r.GoToDone = q.boolean(QStringLiteral("Архив"));
+    r.Links = OrderLinks{};
+    r.Links.recordId = preorderId;
+    r.Links.client = {q.integer(QStringLiteral("Клиент_ID")), r.ClientName};
+    r.Links.contact = {q.integer(QStringLiteral("Заказчик_ID")), r.ClientFaceCombo};
     return true;
 }
 

@@ -134,6 +134,7 @@ bool StoreOrderNotes(AppContext& ctx, int orderId, const QString& shown, const Q
 void PrepareDuplicate(OrderRecord& r, const OrderWindowSettings& s, const QDate& today, const DuplicateKeys& keys)
 {
     r.ID = 0;
+    r.Links = {};
     r.InTrash = false;
     r.Preorder_ID = 0;
     r.OrderNumber.clear();
@@ -206,6 +207,7 @@ void PreorderIntoOrder(OrderRecord& r, int preorderId, bool infoShown)
 {
     r.DraftMode = false;
     r.ID = 0;
+    r.Links = {};
     r.Preorder_ID = preorderId;
     r.GoToDone = false;
     if (infoShown) {
@@ -239,6 +241,7 @@ void OrderIntoPreorder(OrderRecord& r, bool infoShown)
 {
     r.DraftMode = true;
     r.ID = 0;
+    r.Links = {};
     r.Preorder_ID = 0;
     r.GoToDone = false;
     r.CloseOrder = false;

@@ -10,6 +10,13 @@ QString OrderRecord::numberText() const
     return QString::number(ID);
 }
 
+int OrderRecord::kept(const KeptLink& link, const QString& shown) const
+{
+    if (!stored() || Links.recordId != ID || link.id <= 0 || link.shown.isEmpty() || link.shown != shown)
+        return 0;
+    return link.id;
+}
+
 bool IsPlainFileName(const QString& name)
 {
     if (name.isEmpty() || name == u"." || name == u"..")

@@ -153,10 +153,32 @@ struct OrderMemory {
     QList<ChangeEntry> reference;
 };
 
+// One reference of a stored order (or preorder) as it was read, with the
+// text the window shows for it.
+struct KeptLink {
+    int id = 0;
+    QString shown;
+
+    friend bool operator==(const KeptLink&, const KeptLink&) = default;
+};
+
+// What a stored order points at, as it was read or last stored: a field whose
+// text is still the one shown then keeps its reference whatever the state of
+// that row now (a deleted performer is only marked inactive, a client of the
+// same name may have been added meanwhile); only a field the user changed is
+// looked up again by its text. The contact persons go with their client or
+// performer.
+struct OrderLinks {
+    int recordId = 0;  // the stored order or preorder they belong to; 0: none
+    KeptLink client, contact, worker, workerContact, vehicle, trailer, driver;
+
+    friend bool operator==(const OrderLinks&, const OrderLinks&) = default;
+};
+
 struct OrderRecord {
     // ---- Identity -------------------------------------------------------
     int ID = 0;                // the stored order's (or preorder's) ID; 0 = not stored
-    int Version = 0;           // the stored order's version when it was read (Заказы.Версия)
+    int Version = 0;           // the version when it was read (Заказы.Версия, Предзаказы.Версия)
     bool ReadOnly = false;     // a window that may not store
     bool DraftMode = false;    // the record is a preorder
     int Preorder_ID = 0;       // the preorder this order is made from; 0 = none
@@ -272,12 +294,17 @@ struct OrderRecord {
 
     // ---- Kept between saves -----------------------------------------------
     OrderMemory memory;
+    OrderLinks Links;
 
     bool stored() const { return ID > 0; }
     // What the client pays: the separate sum while shown, else the order sum.
     Money clientSum() const { return ClientSummShown ? ClientSumm : Summ; }
     // The number users see and the log names: the typed number, else the ID.
     QString numberText() const;
+    // The reference a field keeps: the link's ID while the record is the
+    // stored one the links were read with and the field shows the text it was
+    // read with; 0 when the field is to be looked up by its text.
+    int kept(const KeptLink& link, const QString& shown) const;
 };
 
 // Main-window settings the checks and the storing read.

@@ -268,6 +268,23 @@ void remember(OrderRecord& r, int state, const OrderOptions& o)
     r.memory.reference = MakeChangeSnapshot(r, o);
 }
 
+// What the stored record points at now: the next save keeps it.
+OrderLinks linksOf(const OrderRecord& r, const OrderRefs& refs)
+{
+    OrderLinks l;
+    l.recordId = r.ID;
+    l.client = {refs.client, r.ClientName};
+    l.contact = {refs.contact, r.ClientFaceCombo};
+    if (!r.DraftMode) {
+        l.worker = {refs.worker, r.WorkerName};
+        l.workerContact = {refs.workerContact, r.AgentCombo};
+        l.vehicle = {refs.vehicle, r.AutoCombo};
+        l.trailer = {refs.trailer, r.TrailerLabel};
+        l.driver = {refs.driver, r.DriverCombo};
+    }
+    return l;
+}
+
 OrderSaveResult failed(UserMessages& d, const QString& what, const db::DbError& e)
 {
     OrderSaveResult res;
@@ -325,24 +342,33 @@ OrderSaveResult storePreorder(AppContext& ctx, OrderRecord& r, const OrderRefs& 
     try {
         db::Transaction tx(db);
         if (r.stored()) {
-            Query have(db, QStringLiteral("select ID from Предзаказы where ID=:ID") + dl.forUpdate());
+            Query have(db, QStringLiteral("select ID, Версия from Предзаказы where ID=:ID") + dl.forUpdate());
             have.bind(QStringLiteral("ID"), r.ID).open();
             if (have.eof())
                 throw db::DbError(QStringLiteral("Предзаказ № %1 не найден").arg(r.ID));
-            v.update(db, kPreorders, QStringLiteral("ID"), r.ID);
+            // Saved elsewhere since it was read here: storing this record
+            // would undo that save.
+            if (have.integer(QStringLiteral("Версия")) != r.Version)
+                throw OrderRefusal{7, ConcurrentChangeMessage(true)};
+            RowValues(v).set(QStringLiteral("Версия"), r.Version + 1).update(db, kPreorders, QStringLiteral("ID"), r.ID);
             ctx.SaveToLog(QStringLiteral("Редактирование предзаказа № %1").arg(r.ID));
             ctx.notices().post({kPreorders, r.ID, Change::Kind::Changed});
         } else {
-            id = v.insert(db, kPreorders);
+            id = RowValues(v).set(QStringLiteral("Версия"), 0).insert(db, kPreorders);
             ctx.SaveToLog(QStringLiteral("Создание предзаказа"));
             ctx.notices().post({kPreorders, id, Change::Kind::Created});
             res.created = true;
         }
         tx.commit();
+    } catch (const OrderRefusal& e) {
+        d.ShowInformation(e.message.title, e.message.text);
+        return refused(e.step);
     } catch (const db::DbError& e) {
         return failed(d, QStringLiteral("Предзаказ не сохранен"), e);
     }
+    r.Version = r.stored() ? r.Version + 1 : 0;
     r.ID = id;
+    r.Links = linksOf(r, refs);
     res.outcome = OrderSaveResult::Outcome::Saved;
     return res;
 }
@@ -485,7 +511,8 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
 
         // The preorder it was made from.
         if (w.Preorder_ID != 0) {
-            Query p(db, QStringLiteral("update Предзаказы set Архив=:Архив, Заказ_ID=:Заказ_ID where ID=:ID"));
+            Query p(db, QStringLiteral("update Предзаказы set Архив=:Архив, Заказ_ID=:Заказ_ID, Версия=coalesce(Версия, 0)+1 "
+                                       "where ID=:ID"));
             p.bind(QStringLiteral("Архив"), db.dialect().GetBool(true))
                 .bind(QStringLiteral("Заказ_ID"), w.ID)
                 .bind(QStringLiteral("ID"), w.Preorder_ID)
@@ -521,6 +548,7 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
     res.created = !wasStored;
     res.mailEvents = mailEvents(w, refs.state);
     remember(w, refs.state, o);
+    w.Links = linksOf(w, refs);
     r = w;
     step();
 

@@ -156,7 +156,7 @@ void OrderTrash::Purge(db::Database& db, int orderId)
         Query q(db, QStringLiteral("delete from %1 where %2=:ID").arg(trashText(table), trashText(column)));
         q.bind(QStringLiteral("ID"), orderId).exec();
     }
-    Query pre(db, QStringLiteral("update Предзаказы set Заказ_ID=null where Заказ_ID=:ID"));
+    Query pre(db, QStringLiteral("update Предзаказы set Заказ_ID=null, Версия=coalesce(Версия, 0)+1 where Заказ_ID=:ID"));
     pre.bind(QStringLiteral("ID"), orderId).exec();
     Query doc(db, QStringLiteral("update Платежи set ByOrderID=0 where ByOrderID=:ID"));
     doc.bind(QStringLiteral("ID"), orderId).exec();

@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace kv {
 
@@ -381,8 +382,13 @@ bool CheckWorkerDebt(AppContext& ctx, OrderRecord& r, const OrderOptions& o, Use
     return true;
 }
 
-OrderMessage ConcurrentChangeMessage()
+OrderMessage ConcurrentChangeMessage(bool preorder)
 {
+    if (preorder)
+        return {QStringLiteral("Одновременный доступ"),
+                QStringLiteral("Предзаказ <b>изменен другим пользователем</b> после того, как был открыт здесь. "
+                               "Одновременное изменение может привести к потере актуальных данных, поэтому "
+                               "<b>предзаказ не сохранен</b>.<br>Откройте предзаказ заново и повторите изменения.")};
     return {QStringLiteral("Одновременный доступ"),
             QStringLiteral("Заказ <b>изменен другим пользователем</b> после того, как был открыт здесь. "
                            "Одновременное изменение может привести к потере актуальных данных, поэтому "
@@ -393,6 +399,13 @@ int StoredOrderVersion(db::Database& db, int orderId)
 {
     Query q(db, QStringLiteral("select Версия from Заказы where ID=:ID"));
     q.bind(QStringLiteral("ID"), orderId).open();
+    return q.eof() ? -1 : q.integer(QStringLiteral("Версия"));
+}
+
+int StoredPreorderVersion(db::Database& db, int preorderId)
+{
+    Query q(db, QStringLiteral("select Версия from Предзаказы where ID=:ID"));
+    q.bind(QStringLiteral("ID"), preorderId).open();
     return q.eof() ? -1 : q.integer(QStringLiteral("Версия"));
 }
 
@@ -442,10 +455,10 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
     // 7. Another user has the stored order open, or has saved it since it
     // was read here: a save over another's change is refused (the save
     // checks it again under its lock).
-    if (order && r.stored()) {
-        const int version = StoredOrderVersion(db, r.ID);
+    if (r.stored()) {
+        const int version = order ? StoredOrderVersion(db, r.ID) : StoredPreorderVersion(db, r.ID);
         if (version >= 0 && version != r.Version) {
-            const OrderMessage m = ConcurrentChangeMessage();
+            const OrderMessage m = ConcurrentChangeMessage(!order);
             return refuse(7, m.title, m.text);
         }
     }
@@ -491,9 +504,17 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
             q.open();
             return q;
         };
-        Query active = client(true);
-        Query q = active.eof() ? client(false) : std::move(active);
-        if (!q.eof()) {
+        // A stored order keeps the client it points at while the name is
+        // the one read (the block and the limit are a new order's).
+        refs.client = r.kept(r.Links.client, r.ClientName);
+        std::optional<Query> found;
+        if (refs.client == 0) {
+            found.emplace(client(true));
+            if (found->eof())
+                found.emplace(client(false));
+        }
+        if (found && !found->eof()) {
+            Query& q = *found;
             refs.client = q.integer(QStringLiteral("ID"));
             if (!r.stored()) {
                 if (q.boolean(QStringLiteral("Block"))) {
@@ -520,7 +541,9 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
         return stop(10);
     }
     // 11. Look-ups.
-    if (refs.client != 0)
+    if (refs.client != 0 && refs.client == r.kept(r.Links.client, r.ClientName))
+        refs.contact = r.kept(r.Links.contact, r.ClientFaceCombo);
+    if (refs.client != 0 && refs.contact == 0)
         refs.contact = FindID(db, QStringLiteral("Заказчики"), QStringLiteral("Клиент_ID=:К and ФИО=:Имя"),
                               {{QStringLiteral("К"), refs.client}, {QStringLiteral("Имя"), r.ClientFaceCombo}},
                               QStringLiteral("Активно"), true);
@@ -568,8 +591,10 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
         res.passed = true;
         return res;
     }
-    // 13. Performer: block of a new order.
-    if (!r.WorkerName.trimmed().isEmpty()) {
+    // 13. Performer: block of a new order. A stored order keeps the
+    // performer it points at while the name is the one read, active or not.
+    refs.worker = std::max(kPlaceholderID, r.kept(r.Links.worker, r.WorkerName));
+    if (refs.worker == kPlaceholderID && !r.WorkerName.trimmed().isEmpty()) {
         Query q(db);
         q.add(QStringLiteral("select ID, Block, BlockReason from Исполнители where Исполнитель=:Имя and Активно=:Да"));
         q.add(QStringLiteral("order by ID") + db::Dialect::limit(1));
@@ -595,7 +620,9 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
     }
     // 15. Performer contact.
     if (refs.worker > kPlaceholderID && !r.AgentCombo.trimmed().isEmpty()) {
-        const int id = FindID(db, QStringLiteral("ИспКонтакты"), QStringLiteral("Исп_ID=:И and ФИО=:Имя"),
+        const bool keptWorker = refs.worker == r.kept(r.Links.worker, r.WorkerName);
+        const int kept = keptWorker ? r.kept(r.Links.workerContact, r.AgentCombo) : 0;
+        const int id = kept != 0 ? kept : FindID(db, QStringLiteral("ИспКонтакты"), QStringLiteral("Исп_ID=:И and ФИО=:Имя"),
                               {{QStringLiteral("И"), refs.worker}, {QStringLiteral("Имя"), r.AgentCombo}},
                               QStringLiteral("Активно"), false);
         if (id != 0)
@@ -603,22 +630,26 @@ OrderCheckResult CheckOrder(AppContext& ctx, OrderRecord& r, const OrderOptions&
     }
     // 16-18. Vehicle, trailer, driver and their documents.
     if (!r.AutoCombo.trimmed().isEmpty()) {
-        const int id = findVehicle(db, 1, r.AutoCombo);
+        const int kept = r.kept(r.Links.vehicle, r.AutoCombo);
+        const int id = kept != 0 ? kept : findVehicle(db, 1, r.AutoCombo);
         if (id != 0)
             refs.vehicle = id;
         if (!checkDocExpiryOf(ctx, r, 1, id, d))
             return stop(16);
     }
     if (!r.TrailerLabel.trimmed().isEmpty()) {
-        const int id = findVehicle(db, 2, r.TrailerLabel);
+        const int kept = r.kept(r.Links.trailer, r.TrailerLabel);
+        const int id = kept != 0 ? kept : findVehicle(db, 2, r.TrailerLabel);
         if (id != 0)
             refs.trailer = id;
         if (!checkDocExpiryOf(ctx, r, 2, id, d))
             return stop(17);
     }
     if (!r.DriverCombo.trimmed().isEmpty()) {
-        const int id = FindByName(db, QStringLiteral("Водители"), QStringLiteral("Водитель"), r.DriverCombo,
-                                  QStringLiteral("Активно"), false);
+        const int kept = r.kept(r.Links.driver, r.DriverCombo);
+        const int id = kept != 0 ? kept
+                                 : FindByName(db, QStringLiteral("Водители"), QStringLiteral("Водитель"), r.DriverCombo,
+                                              QStringLiteral("Активно"), false);
         if (id != 0)
             refs.driver = id;
         if (!checkDocExpiryOf(ctx, r, 3, id, d))

@@ -85,10 +85,12 @@ struct OrderMessage {
 // other orders of the old client (and the performer's twin).
 OrderMessage ClientDocumentsHeldMessage();
 OrderMessage WorkerDocumentsHeldMessage();
-// The refusal of a save over a stored order that another save changed since
-// it was read (its version moved on).
-OrderMessage ConcurrentChangeMessage();
+// The refusal of a save over a stored order (or preorder) that another save
+// changed since it was read (its version moved on).
+OrderMessage ConcurrentChangeMessage(bool preorder = false);
 // The stored order's version as it is now; -1 when there is no such order.
 int StoredOrderVersion(db::Database& db, int orderId);
+// The same of a stored preorder (Предзаказы.Версия).
+int StoredPreorderVersion(db::Database& db, int preorderId);
 
 }  // namespace kv

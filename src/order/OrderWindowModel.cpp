@@ -284,19 +284,25 @@ int OrderWindowModel::firmId(const QString& name) const
     return 0;
 }
 
+// A stored order's client, performer and driver are those it points at while
+// the field shows the name read with it (inactive ones too); a name the user
+// chose is looked up among the active ones.
 void OrderWindowModel::loadClientInfo()
 {
-    client = OrderClientByName(m_ctx, record.ClientName);
+    const int kept = record.kept(record.Links.client, record.ClientName);
+    client = kept != 0 ? OrderClientById(m_ctx.db(), kept) : OrderClientByName(m_ctx, record.ClientName);
 }
 
 void OrderWindowModel::loadPerformerInfo()
 {
-    performer = OrderPerformerByName(m_ctx.db(), record.WorkerName);
+    const int kept = record.kept(record.Links.worker, record.WorkerName);
+    performer = kept != 0 ? OrderPerformerById(m_ctx.db(), kept) : OrderPerformerByName(m_ctx.db(), record.WorkerName);
 }
 
 void OrderWindowModel::loadDriverInfo()
 {
-    driver = OrderDriverByName(m_ctx.db(), record.DriverCombo);
+    const int kept = record.kept(record.Links.driver, record.DriverCombo);
+    driver = kept != 0 ? OrderDriverById(m_ctx.db(), kept) : OrderDriverByName(m_ctx.db(), record.DriverCombo);
 }
 
 void OrderWindowModel::loadDispatcher()

@@ -10,11 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
+#include <QHash>
+#include <QRegularExpression>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -32,14 +32,37 @@ QString escapedName(const QString& name)
     return name.toHtmlEscaped();
 }
 
-// Replaces `to` by `from` in one step.
-bool replaceStoredFile(const QString& from, const QString& to, QString* error)
+// Where a row's file lies: ИмяФайла, or its name for the rows written before
+// the rows kept it.
+QString storedNameOf(const db::Query& q)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
+    const QString stored = q.str(QStringLiteral("ИмяФайла"));
+    return stored.isEmpty() ? q.str(QStringLiteral("Файл")) : stored;
 }
+
+// One record's folder of the store, as the file step of a save and the sweep
+// see it. The store tells the user of its own failures.
+class CardFolder : public StoredFolder {
+public:
+    CardFolder(CounterpartyFileStore& store, QString folder) : m_store(store), m_folder(std::move(folder)) {}
+    bool put(const QString& source, const QString& name, QString* error) override
+    {
+        if (error)
+            error->clear();
+        return m_store.put(m_folder, source, name);
+    }
+    bool remove(const QString& name, QString* error) override
+    {
+        if (error)
+            error->clear();
+        return m_store.remove(m_folder, name);
+    }
+    bool names(QStringList* names, QString* error) override { return m_store.names(m_folder, names, error); }
+
+private:
+    CounterpartyFileStore& m_store;
+    QString m_folder;
+};
 
 class DiskFileStore : public CounterpartyFileStore {
 public:
@@ -50,27 +73,13 @@ public:
     {
         return m_root + folder + u'/' + name;
     }
+    QString localFolder(const QString& folder) const override { return m_root + folder + u'/'; }
 
     bool put(const QString& folder, const QString& source, const QString& name) override
     {
-        const QString dir = m_root + folder + u'/';
         QString error;
-        if (!QDir().mkpath(dir)) {
-            error = QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(dir));
-        } else {
-            // Copied beside its place first, so that the name shows either
-            // the old content or the whole new one.
-            const QString part = dir + u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
-            QFile in(source);
-            if (in.copy(part)) {
-                QFile::setPermissions(part, kStoredFilePermissions);
-                if (replaceStoredFile(part, dir + name, &error))
-                    return true;
-            } else {
-                error = in.errorString();
-            }
-            QFile::remove(part);
-        }
+        if (CopyIntoFolder(source, m_root + folder, name, &error))
+            return true;
         m_ctx.messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Не удалось сохранить файл</b> ")
                                                                        + escapedName(name) + QStringLiteral("<br>")
                                                                        + error.toHtmlEscaped());
@@ -86,21 +95,6 @@ public:
         return false;
     }
 
-    bool rename(const QString& folder, const QString& from, const QString& to) override
-    {
-        const QString target = localPath(folder, to);
-        QString error;
-        if (QFileInfo::exists(target))
-            error = QStringLiteral("файл с таким именем уже есть в папке");
-        else if (!QFile::rename(localPath(folder, from), target))
-            error = QStringLiteral("файл не найден или недоступен");
-        else
-            return true;
-        m_ctx.messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Не удалось переименовать файл</b> ")
-                                                                       + escapedName(from) + QStringLiteral("<br>") + error);
-        return false;
-    }
-
     bool remove(const QString& folder, const QString& name) override
     {
         QFile f(localPath(folder, name));
@@ -110,6 +104,34 @@ public:
                                                                        + escapedName(name) + QStringLiteral("<br>")
                                                                        + f.errorString().toHtmlEscaped());
         return false;
+    }
+
+    bool names(const QString& folder, QStringList* names, QString* error) override
+    {
+        names->clear();
+        const QDir dir(m_root + folder);
+        if (!dir.exists())
+            return true;
+        if (!dir.isReadable()) {
+            *error = QStringLiteral("нет доступа к папке %1").arg(QDir::toNativeSeparators(dir.path()));
+            return false;
+        }
+        *names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return true;
+    }
+
+    bool folders(QStringList* folders, QString* error) override
+    {
+        folders->clear();
+        const QDir dir(m_root);
+        if (!dir.exists())
+            return true;
+        if (!dir.isReadable()) {
+            *error = QStringLiteral("нет доступа к папке %1").arg(QDir::toNativeSeparators(dir.path()));
+            return false;
+        }
+        *folders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        return true;
     }
 
 private:
@@ -151,11 +173,6 @@ public:
         return true;
     }
 
-    bool rename(const QString& folder, const QString& from, const QString& to) override
-    {
-        return m_ctx.extractData().FTPRename(webDir(folder), from, to);
-    }
-
     bool remove(const QString& folder, const QString& name) override
     {
         // The cached copy goes as well.
@@ -184,8 +201,30 @@ public:
         return false;
     }
 
+    bool names(const QString& folder, QStringList* names, QString* error) override
+    {
+        return list(webDir(folder), names, error);
+    }
+    bool folders(QStringList* folders, QString* error) override { return list(m_webRoot, folders, error); }
+
 private:
     QString webDir(const QString& folder) const { return m_webRoot + folder + u'/'; }
+
+    bool list(const QString& dir, QStringList* names, QString* error)
+    {
+        names->clear();
+        const net::FtpClient ftp(m_ctx.extractData().FileStoreOptions());
+        const net::FtpResult r = net::Waiting<net::FtpResult>([&] { return ftp.list(dir); });
+        if (r.ok) {
+            *names = r.names;
+            return true;
+        }
+        // No folder yet: no files.
+        if (r.failure == net::FtpFailure::Folder)
+            return true;
+        *error = r.failure == net::FtpFailure::Connect ? QStringLiteral("нет связи с файловым сервером") : r.error;
+        return false;
+    }
 
     AppContext& m_ctx;
     QString m_webRoot;
@@ -296,10 +335,10 @@ void CounterpartyFiles::Load()
     if (!IsFileOwnerKind(m_docType))
         return;
     m_ctx.CheckConnection();
-    db::Query q(m_ctx.db(), QStringLiteral("select ID, Файл from Документы where Тип=:Тип and Контрагент_ID=:ID order by ID"));
+    db::Query q(m_ctx.db(), QStringLiteral("select ID, Файл, ИмяФайла from Документы where Тип=:Тип and Контрагент_ID=:ID order by ID"));
     q.bind(QStringLiteral("Тип"), m_docType).bind(QStringLiteral("ID"), m_id);
     for (q.open(); !q.eof(); q.next())
-        m_files.append({q.str(QStringLiteral("Файл")), q.integer(QStringLiteral("ID")), {}});
+        m_files.append({q.str(QStringLiteral("Файл")), q.integer(QStringLiteral("ID")), {}, storedNameOf(q)});
 }
 
 Refusal CounterpartyFiles::Add(const QString& path)
@@ -355,16 +394,28 @@ Refusal CounterpartyFiles::Rename(int index, const QString& newName)
         f.source = target;
         f.name = newName;
     } else {
-        if (!m_store->rename(folder(), f.name, newName))
-            return {};
+        // The row alone: the file keeps where it lies, which the row names
+        // from now on. Another row of the name (one attached meanwhile) is
+        // refused inside the transaction.
+        const Refusal taken{QStringLiteral("Ошибка переименования"),
+                            QStringLiteral("Файл ") + escapedName(newName) + QStringLiteral(" — <b>уже существует</b>.")};
+        if (nameTaken(newName, f.rowId))
+            return taken;
         db::Database& db = m_ctx.db();
-        db::Transaction tr(db);
-        db::Query(db, QStringLiteral("update Документы set Файл=:Файл where ID=:ID"))
-            .bind(QStringLiteral("Файл"), newName)
-            .bind(QStringLiteral("ID"), f.rowId)
-            .exec();
-        m_ctx.notices().post({kFileRows, f.rowId, Change::Kind::Changed});
-        tr.commit();
+        try {
+            db::Transaction tr(db);
+            db::Query(db, QStringLiteral("update Документы set Файл=:Файл, ИмяФайла=:ИмяФайла where ID=:ID"))
+                .bind(QStringLiteral("Файл"), newName)
+                .bind(QStringLiteral("ИмяФайла"), f.storedName)
+                .bind(QStringLiteral("ID"), f.rowId)
+                .exec();
+            m_ctx.notices().post({kFileRows, f.rowId, Change::Kind::Changed});
+            tr.commit();
+        } catch (const db::DbError&) {
+            if (nameTaken(newName, f.rowId))
+                return taken;
+            throw;
+        }
         f.name = newName;
     }
     m_ctx.SaveToLog(QStringLiteral("Переименование документа ") + newName);
@@ -382,11 +433,110 @@ QString CounterpartyFiles::Fetch(int index)
         info(QStringLiteral("Ошибка"), QStringLiteral("<b>Файл не найден</b>: ") + escapedName(f.name));
         return {};
     }
-    if (!IsStorableFileName(f.name)) {
+    if (!IsStorableFileName(f.storedName)) {
         info(QStringLiteral("Ошибка"), QStringLiteral("<b>Недопустимое имя файла</b>: ") + escapedName(f.name) + u'.');
         return {};
     }
-    return m_store->fetch(folder(), f.name) ? m_store->localPath(folder(), f.name) : QString();
+    return m_store->fetch(folder(), f.storedName) ? m_store->localPath(folder(), f.storedName) : QString();
+}
+
+bool CounterpartyFiles::nameTaken(const QString& name, int except)
+{
+    // Compared as the database compares (the unique index of the names).
+    db::Query q(m_ctx.db(), QStringLiteral("select ID from Документы where Тип=:Тип and Контрагент_ID=:Контр and Файл=:Файл and ID<>:ID"));
+    q.bind(QStringLiteral("Тип"), m_docType)
+        .bind(QStringLiteral("Контр"), m_id)
+        .bind(QStringLiteral("Файл"), name)
+        .bind(QStringLiteral("ID"), except)
+        .open();
+    return !q.isEmpty();
+}
+
+// The row goes, and once that is committed its file (unless another row of
+// the record names the same file, as two rows of one name once could).
+bool CounterpartyFiles::removeStored(const AttachedFile& f)
+{
+    db::Database& db = m_ctx.db();
+    CardFolder place(*m_store, folder());
+    FileStep step(place);
+    try {
+        db::Transaction tr(db);
+        db::Query row(db, QStringLiteral("select Файл, ИмяФайла from Документы where ID=:ID and Тип=:Тип and Контрагент_ID=:Контр")
+                              + db.dialect().forUpdate());
+        row.bind(QStringLiteral("ID"), f.rowId).bind(QStringLiteral("Тип"), m_docType).bind(QStringLiteral("Контр"), m_id).open();
+        if (row.isEmpty())
+            return true;
+        const QString stored = storedNameOf(row);
+        db::Query(db, QStringLiteral("delete from Документы where ID=:ID")).bind(QStringLiteral("ID"), f.rowId).exec();
+        db::Query others(db, QStringLiteral("select Файл, ИмяФайла from Документы where Тип=:Тип and Контрагент_ID=:Контр"));
+        others.bind(QStringLiteral("Тип"), m_docType).bind(QStringLiteral("Контр"), m_id).open();
+        bool shared = false;
+        for (; !others.eof(); others.next())
+            shared = shared || storedNameOf(others) == stored;
+        if (!shared && IsStorableFileName(stored))
+            step.drop(stored);
+        m_ctx.notices().post({kFileRows, f.rowId, Change::Kind::Deleted});
+        tr.commit();
+    } catch (const db::DbError& e) {
+        info(QStringLiteral("Ошибка"), QStringLiteral("<b>Не удалось удалить файл</b> ") + escapedName(f.name)
+                                           + QStringLiteral("<br>") + e.message().toHtmlEscaped());
+        return false;
+    }
+    // A file left here (the store failed, having told why) is one no row
+    // names: the maintenance run removes it.
+    step.finish();
+    return true;
+}
+
+// The row first: a second attachment of the name (from another workstation
+// at the same moment too) waits here for the first one's end and is refused
+// then. The file is put while the row is held, under a name nothing lies
+// under; the row names where it lies; both are committed together.
+bool CounterpartyFiles::storeWaiting(const AttachedFile& f)
+{
+    const Refusal taken{QStringLiteral("Ошибка добавления"),
+                        QStringLiteral("Файл ") + escapedName(f.name) + QStringLiteral(" — <b>уже существует</b>.")};
+    if (nameTaken(f.name)) {
+        info(taken.title, taken.html);
+        return false;
+    }
+    db::Database& db = m_ctx.db();
+    CardFolder place(*m_store, folder());
+    FileStep step(place);
+    try {
+        db::Transaction tr(db);
+        if (nameTaken(f.name)) {
+            info(taken.title, taken.html);
+            return false;
+        }
+        db::Query q(db, QStringLiteral("insert into Документы (Тип, Контрагент_ID, Файл, ИмяФайла) values (:Тип, :Контрагент_ID, :Файл, '')"));
+        q.bind(QStringLiteral("Тип"), m_docType).bind(QStringLiteral("Контрагент_ID"), m_id).bind(QStringLiteral("Файл"), f.name);
+        q.exec();
+        const int row = int(q.lastInsertId());
+        QString error;
+        const QString stored = step.put(f.source, f.name, &error);
+        if (stored.isEmpty()) {
+            if (!error.isEmpty())
+                info(QStringLiteral("Ошибка"), QStringLiteral("<b>Не удалось сохранить файл</b> ") + escapedName(f.name)
+                                                   + QStringLiteral("<br>") + error.toHtmlEscaped());
+            return false;
+        }
+        db::Query(db, QStringLiteral("update Документы set ИмяФайла=:ИмяФайла where ID=:ID"))
+            .bind(QStringLiteral("ИмяФайла"), stored)
+            .bind(QStringLiteral("ID"), row)
+            .exec();
+        m_ctx.notices().post({kFileRows, row, Change::Kind::Created});
+        tr.commit();
+    } catch (const db::DbError& e) {
+        step.undo();
+        if (nameTaken(f.name))
+            info(taken.title, taken.html);
+        else
+            info(QStringLiteral("Ошибка"), QStringLiteral("<b>Не удалось сохранить файл</b> ") + escapedName(f.name)
+                                               + QStringLiteral("<br>") + e.message().toHtmlEscaped());
+        return false;
+    }
+    return true;
 }
 
 bool CounterpartyFiles::Save()
@@ -396,61 +546,28 @@ bool CounterpartyFiles::Save()
         return false;
     }
     m_ctx.CheckConnection();
-    db::Database& db = m_ctx.db();
     bool whole = true;
 
     // What the user removed in this window, and nothing else.
     QList<AttachedFile> removeFailed;
     for (const AttachedFile& f : std::as_const(m_removed)) {
-        db::Query row(db, QStringLiteral("select Файл from Документы where ID=:ID and Тип=:Тип and Контрагент_ID=:Контр"));
-        row.bind(QStringLiteral("ID"), f.rowId).bind(QStringLiteral("Тип"), m_docType).bind(QStringLiteral("Контр"), m_id).open();
-        if (row.isEmpty())
-            continue;
-        const QString stored = row.str(QStringLiteral("Файл"));
-        if (IsStorableFileName(stored) && !m_store->remove(folder(), stored)) {
+        if (!removeStored(f)) {
             removeFailed.append(f);
             whole = false;
-            continue;
         }
-        db::Transaction tr(db);
-        db::Query(db, QStringLiteral("delete from Документы where ID=:ID"))
-            .bind(QStringLiteral("ID"), f.rowId)
-            .exec();
-        m_ctx.notices().post({kFileRows, f.rowId, Change::Kind::Deleted});
-        tr.commit();
     }
 
     QList<AttachedFile> waiting;
     for (const AttachedFile& f : std::as_const(m_files)) {
-        if (!f.pending())
-            continue;
-        // Another window may have attached a file of this name meanwhile.
-        db::Query taken(db, QStringLiteral("select ID, Файл from Документы where Тип=:Тип and Контрагент_ID=:Контр"));
-        taken.bind(QStringLiteral("Тип"), m_docType).bind(QStringLiteral("Контр"), m_id).open();
-        bool exists = false;
-        for (; !taken.eof(); taken.next())
-            exists = exists || taken.str(QStringLiteral("Файл")) == f.name;
-        if (exists) {
-            info(QStringLiteral("Ошибка добавления"),
-                 QStringLiteral("Файл ") + escapedName(f.name) + QStringLiteral(" — <b>уже существует</b>."));
+        if (f.pending() && !storeWaiting(f)) {
             waiting.append(f);
             whole = false;
-            continue;
         }
-        if (!m_store->put(folder(), f.source, f.name)) {
-            waiting.append(f);
-            whole = false;
-            continue;
-        }
-        db::Transaction tr(db);
-        db::Query q(db, QStringLiteral("insert into Документы (Тип, Контрагент_ID, Файл) values (:Тип, :Контрагент_ID, :Файл)"));
-        q.bind(QStringLiteral("Тип"), m_docType).bind(QStringLiteral("Контрагент_ID"), m_id).bind(QStringLiteral("Файл"), f.name);
-        q.exec();
-        m_ctx.notices().post({kFileRows, int(q.lastInsertId()), Change::Kind::Created});
-        tr.commit();
     }
-    if (whole)
+    if (whole) {
+        Load();
         return true;
+    }
     // What is stored now, and what still waits.
     Load();
     for (const AttachedFile& f : std::as_const(removeFailed)) {
@@ -461,6 +578,70 @@ bool CounterpartyFiles::Save()
     }
     m_files += waiting;
     return false;
+}
+
+SweepResult SweepCardFiles(AppContext& ctx)
+{
+    SweepResult result;
+    std::unique_ptr<CounterpartyFileStore> store = MakeFileStore(ctx);
+    if (store->remote())
+        return result;
+    QStringList folders;
+    QString error;
+    if (!store->folders(&folders, &error)) {
+        result.problems << error;
+        return result;
+    }
+    db::Database& db = ctx.db();
+    // Where the rows' files lie, by folder: read at once, so that only the
+    // folders holding something more are looked at again under the lock.
+    QHash<QString, QStringList> named;
+    {
+        db::Query q(db, QStringLiteral("select Тип, Контрагент_ID, Файл, ИмяФайла from Документы"));
+        for (q.open(); !q.eof(); q.next())
+            named[FileFolderName(q.integer(QStringLiteral("Тип")), q.integer(QStringLiteral("Контрагент_ID")))]
+                << storedNameOf(q);
+    }
+    static const QRegularExpression folderName(QStringLiteral("^([A-Z]{3})_(\\d+)$"));
+    for (const QString& f : std::as_const(folders)) {
+        const QRegularExpressionMatch m = folderName.match(f);
+        if (!m.hasMatch())
+            continue;
+        int docType = 0;
+        for (int t = 1; IsFileOwnerKind(t); ++t)
+            if (FileFolderName(t, 1).startsWith(m.captured(1) + u'_'))
+                docType = t;
+        const int id = m.captured(2).toInt();
+        if (docType == 0 || FileFolderName(docType, id) != f)
+            continue;
+        QStringList present;
+        if (!store->names(f, &present, &error)) {
+            result.problems << error;
+            continue;
+        }
+        const QStringList& rows = named[f];
+        if (std::all_of(present.begin(), present.end(), [&](const QString& n) { return rows.contains(n); }))
+            continue;
+        try {
+            // Listed first, then the rows read as a save holds them.
+            db::Transaction tr(db, db::Isolation::ReadCommitted);
+            db::Query q(db, QStringLiteral("select ID, Файл, ИмяФайла from Документы where Тип=:Тип and Контрагент_ID=:Контр")
+                                + db.dialect().forUpdate());
+            q.bind(QStringLiteral("Тип"), docType).bind(QStringLiteral("Контр"), id).open();
+            QStringList now;
+            for (; !q.eof(); q.next())
+                now << storedNameOf(q);
+            CardFolder place(*store, f);
+            result += SweepFolder(place, present, now, store->localFolder(f));
+            tr.commit();
+        } catch (const db::DbError& e) {
+            result.problems << e.message();
+        }
+        // An emptied folder goes as well.
+        if (!store->localFolder(f).isEmpty())
+            QDir().rmdir(store->localFolder(f));
+    }
+    return result;
 }
 
 }  // namespace kv

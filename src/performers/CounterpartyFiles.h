@@ -7,12 +7,19 @@
 // CounterpartyFiles is the list of one record as its window shows it: files
 // added there wait until the save, and so do the removals; a rename takes
 // effect at once. The save removes only what the user removed in this window
-// (a file attached meanwhile from another window stays), and a new file's row
-// is written only once the file is stored. Failures are told through the
+// (a file attached meanwhile from another window stays). A row and its file
+// change as one step (shell/StoredFiles.h): a new file is put under a name
+// nothing lies under and its row, which keeps where it lies
+// (Документы.ИмяФайла), is committed with it or not at all; a removed row's
+// file goes once the removal is committed; a rename changes the row alone.
+// One record never has two files of one name: the second attachment of a
+// name (from another workstation at the same moment too) is refused inside
+// the transaction that would write its row. Failures are told through the
 // context's messages.
 #pragma once
 
 #include "shell/Catalogue.h"
+#include "shell/StoredFiles.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +44,7 @@ struct AttachedFile {
     QString name;
     int rowId = 0;    // the Документы row; 0 while the file waits for the save
     QString source;   // a waiting file: where the user picked it
+    QString storedName;  // a stored file: where it lies in the record's folder
 
     bool pending() const { return rowId == 0; }
 };
@@ -52,9 +60,14 @@ public:
     virtual bool put(const QString& folder, const QString& source, const QString& name) = 0;
     // Brings a remote file into its cached copy (nothing to do locally).
     virtual bool fetch(const QString& folder, const QString& name) = 0;
-    virtual bool rename(const QString& folder, const QString& from, const QString& to) = 0;
     // A missing file is no failure.
     virtual bool remove(const QString& folder, const QString& name) = 0;
+    // The names of the files in the record's folder (none while it is
+    // missing), and the records' folders; false with the reason.
+    virtual bool names(const QString& folder, QStringList* names, QString* error) = 0;
+    virtual bool folders(QStringList* folders, QString* error) = 0;
+    // The folder on the local disk ("" on a file server).
+    virtual QString localFolder(const QString&) const { return {}; }
 };
 
 // The path to hand to the desktop's opener: the file itself, or, when the
@@ -91,22 +104,27 @@ public:
     Refusal Add(const QString& path);
     // Takes the file off the list; a stored one is removed by the save.
     void Remove(int index);
-    // Renames the file at once: its stored file and row, or the waiting
-    // file itself in its folder. Refused for a name with a folder part or
-    // ".." and for a name another listed file has.
+    // Renames the file at once: the stored file's row (the file stays where
+    // it lies), or the waiting file itself in its folder. Refused for a name
+    // with a folder part or ".." and for a name another file of the record
+    // has.
     Refusal Rename(int index, const QString& newName);
     // The local path of the file, fetched from the store when it lies there;
     // "" (after a message) when it could not be had.
     QString Fetch(int index);
     // Removes what the user removed, then stores the waiting files, each
-    // one's row written once its file is stored. True when everything was
-    // done; otherwise the list shows what is stored and what still waits.
+    // with its row in one step. True when everything was done; otherwise the
+    // list shows what is stored and what still waits.
     bool Save();
 
 private:
     void info(const QString& title, const QString& html);
     QString folder() const;
     int indexOf(const QString& name) const;
+    // Whether another row of the record than `except` has the name.
+    bool nameTaken(const QString& name, int except = 0);
+    bool removeStored(const AttachedFile& f);
+    bool storeWaiting(const AttachedFile& f);
 
     AppContext& m_ctx;
     int m_docType;
@@ -116,5 +134,12 @@ private:
     // Stored rows the user removed from the list, with their names.
     QList<AttachedFile> m_removed;
 };
+
+// Removes what lies in the records' folders that no row of Документы names:
+// files whose rows a save cut short removed, files put by a save that was not
+// committed, copies left half-made. Each folder is swept while its rows are
+// held as a save holds them, so that no save puts a file there meanwhile.
+// Only a store on the local disk is swept.
+SweepResult SweepCardFiles(AppContext& ctx);
 
 }  // namespace kv

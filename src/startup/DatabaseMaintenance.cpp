@@ -3,6 +3,9 @@
 #include "platform/db/DateText.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteFunctions.h"
+#include "order/OrderFiles.h"
+#include "performers/CounterpartyFiles.h"
+#include "shell/AppContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,8 @@
 namespace kv {
 
 namespace {
+
+const QString kSweepDateKey = QStringLiteral("FileSweepDate");
 
 const char* const kCleanup[] = {
     "delete from Заказы where НачалоЗаказа is null",
@@ -134,6 +139,31 @@ QStringList RunCleanupStatements(db::Database& db)
         }
     }
     return errors;
+}
+
+SweepResult RemoveUnnamedFiles(AppContext& ctx)
+{
+    SweepResult r;
+    const std::unique_ptr<OrderFileStore> orders = MakeOrderFileStore(ctx);
+    r += SweepOrderFiles(ctx.db(), *orders);
+    r += SweepCardFiles(ctx);
+    try {
+        db::Query up(ctx.db(), ctx.dialect().upsert(QStringLiteral("Константы"), {QStringLiteral("Ключ")}, {QStringLiteral("Значение")}));
+        up.bind(QStringLiteral("Ключ"), kSweepDateKey)
+            .bind(QStringLiteral("Значение"), ctx.clock().today().toString(Qt::ISODate))
+            .exec();
+    } catch (const db::DbError& e) {
+        r.problems << e.message();
+    }
+    return r;
+}
+
+bool UnnamedFilesSweepDue(db::Database& db, const QDate& today)
+{
+    db::Query q(db, QStringLiteral("select Значение from Константы where Ключ=:Ключ"));
+    q.bind(QStringLiteral("Ключ"), kSweepDateKey).open();
+    const QDate last = q.eof() ? QDate() : QDate::fromString(q.str(QStringLiteral("Значение")), Qt::ISODate);
+    return !last.isValid() || last < today;
 }
 
 QString CompactDatabaseFile(db::Database& db, int busyTimeoutMs, const std::function<void()>& whileHeld)

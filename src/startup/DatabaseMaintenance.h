@@ -1,8 +1,10 @@
 // Care of the database: the clean-up statements run at every exit, the
-// compaction of the database file, and its backup copies.
+// sweep of files no row names, the compaction of the database file, and its
+// backup copies.
 #pragma once
 
 #include "platform/db/Database.h"
+#include "shell/StoredFiles.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,9 +14,20 @@
 
 namespace kv {
 
+class AppContext;
+
 // Runs the clean-up statements one by one. A statement that fails is skipped
 // and its message returned; nothing here ever stops the caller.
 QStringList RunCleanupStatements(db::Database& db);
+
+// Removes the files that no row names from the folders of the orders and of
+// the cards (clients, performers, drivers, vehicles...) on the local disk:
+// what saves cut short left (see shell/StoredFiles.h) and the files of rows
+// deleted since. Each folder is swept under the lock its saves take. Notes
+// the day in Константы (FileSweepDate).
+SweepResult RemoveUnnamedFiles(AppContext& ctx);
+// Whether the sweep is due at an exit: not yet made today.
+bool UnnamedFilesSweepDue(db::Database& db, const QDate& today);
 
 // Both refuse a file whose own check (SQLite's quick check, through this
 // connection) finds damage, with the check's message, before they write.

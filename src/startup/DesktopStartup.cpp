@@ -118,7 +118,7 @@ void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& 
     // Connect. A server that does not answer keeps the start waiting for the
     // connect time-out of the connection (it covers the greeting as well):
     // the splash says what for.
-    const db::ConnectionParams& p = plan.params;
+    db::ConnectionParams p = plan.params;
     const QString where = plan.InternetServer
         ? p.host + u':' + QString::number(p.port)
         : QDir::toNativeSeparators(plan.WorkBase);
@@ -128,6 +128,13 @@ void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& 
     };
     status(plan.InternetServer ? QStringLiteral("Подключение к серверу %1…").arg(where)
                                : QStringLiteral("Открытие файла базы данных %1…").arg(where));
+    // Kept with the connection for its reconnections: the environment lives
+    // as long as it.
+    p.onWait = [&env] {
+        if (env.StartupStatus)
+            env.StartupStatus(QStringLiteral("Файл базы данных занят: на другом рабочем месте выполняется его сжатие. "
+                                             "Ожидание…"));
+    };
     try {
         db.open(p);
     } catch (const db::DbError& e) {

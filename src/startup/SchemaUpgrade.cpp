@@ -1,6 +1,6 @@
 // The runner of the upgrade steps: each step above the counter, decided by
 // what the database's own catalogue shows, under the upgrade lock; the
-// counter and the note of a step left half-way in properties.ini.
+// counter and the note of a step left half-way in the database's Константы.
 #include "startup/SchemaUpgrade.h"
 
 #include "platform/db/Query.h"
@@ -47,6 +47,47 @@ QString withoutSemicolon(QString sql)
 QString begunKey(bool server)
 {
     return UpgradeCounterKey(server) + QStringLiteral("Begun");
+}
+
+// A number kept in the database's Константы; nullopt when there is no such
+// row (or no number in it).
+std::optional<int> readKept(db::Database& db, const QString& key)
+{
+    Query q(db, QStringLiteral("select Значение from Константы where Ключ=:Ключ"));
+    q.bind(QStringLiteral("Ключ"), key).open();
+    if (q.eof())
+        return std::nullopt;
+    bool ok = false;
+    const int n = q.str(QStringLiteral("Значение")).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+void writeKept(db::Database& db, const QString& key, int value)
+{
+    Query q(db, db.dialect().upsert(QStringLiteral("Константы"), {QStringLiteral("Ключ")}, {QStringLiteral("Значение")}));
+    q.bind(QStringLiteral("Ключ"), key).bind(QStringLiteral("Значение"), QString::number(value)).exec();
+}
+
+void removeKept(db::Database& db, const QString& key)
+{
+    Query q(db, QStringLiteral("delete from Константы where Ключ=:Ключ"));
+    q.bind(QStringLiteral("Ключ"), key).exec();
+}
+
+// Whether a counter that a data folder kept belongs to this database: the
+// change of the last probe step up to it is there (or that of the later step
+// that replaced it). A folder's counter of another database, or of a copy
+// older than the folder's database, does not pass.
+bool catalogueShowsCounter(upgrade::SchemaCatalogue& cat, const QList<UpgradeStep>& steps, int counter)
+{
+    const UpgradeStep* last = nullptr;
+    for (const UpgradeStep& s : steps)
+        if (s.number <= counter && (s.kind == StepKind::Probe || s.kind == StepKind::ProbeAlways))
+            last = &s;
+    if (!last)
+        return true;
+    return cat.hasColumn(last->probeTable, last->probeColumn)
+           || (!last->unlessTable.isEmpty() && cat.hasColumn(last->unlessTable, last->unlessColumn));
 }
 
 class Runner {
@@ -117,11 +158,10 @@ public:
     {
         if (m_begunRead <= 0 && m_begunNoted <= 0)
             return;
-        IniFile ini(QDir(m_o.workDir).filePath(kProperties));
         try {
-            ini.deleteKey(kCommon, begunKey(m_db.isServer()));
-        } catch (const IniError& e) {
-            throw SchemaUpgradeError(lastStep, e.message());
+            removeKept(m_db, begunKey(m_db.isServer()));
+        } catch (const DbError& e) {
+            throw SchemaUpgradeError(lastStep, e.message(), e.sql());
         }
     }
 
@@ -227,8 +267,7 @@ private:
     {
         if (m_begunNoted == number)
             return;
-        IniFile ini(QDir(m_o.workDir).filePath(kProperties));
-        ini.writeInteger(kCommon, begunKey(m_db.isServer()), number);
+        writeKept(m_db, begunKey(m_db.isServer()), number);
         m_begunNoted = number;
     }
 
@@ -478,12 +517,11 @@ private:
 
     void writeCounter(int number)
     {
-        IniFile ini(QDir(m_o.workDir).filePath(kProperties));
         try {
-            ini.writeInteger(kCommon, UpgradeCounterKey(m_db.isServer()), number);
-        } catch (const IniError& e) {
-            throw SchemaUpgradeError(number, QStringLiteral("Не удалось записать номер шага в файл \"%1\": %2")
-                                                 .arg(QDir::toNativeSeparators(ini.path()), e.message()));
+            WriteUpgradeCounter(m_db, number);
+        } catch (const DbError& e) {
+            throw SchemaUpgradeError(number, QStringLiteral("Не удалось записать номер шага: %1").arg(e.message()),
+                                     e.sql());
         }
         m_r.counter = number;
         m_r.counterWrites << number;
@@ -507,7 +545,17 @@ QString UpgradeCounterKey(bool server)
     return server ? QStringLiteral("WebDatabaseStructure") : QStringLiteral("DatabaseStructure");
 }
 
-int ReadUpgradeCounter(const QString& workDir, bool server)
+int ReadUpgradeCounter(db::Database& db)
+{
+    return readKept(db, UpgradeCounterKey(db.isServer())).value_or(0);
+}
+
+void WriteUpgradeCounter(db::Database& db, int step)
+{
+    writeKept(db, UpgradeCounterKey(db.isServer()), step);
+}
+
+int ReadFolderUpgradeCounter(const QString& workDir, bool server)
 {
     const IniFile ini(QDir(workDir).filePath(kProperties));
     return ini.readInteger(kCommon, UpgradeCounterKey(server), 0);
@@ -522,12 +570,34 @@ SchemaUpgradeResult RunSchemaUpgrade(db::Database& db, const SchemaUpgradeOption
 
     // Read once, under the lock: it decides every step of this start.
     SchemaUpgradeResult result;
-    result.counterRead = ReadUpgradeCounter(options.workDir, db.isServer());
-    result.counter = result.counterRead;
-    // The note of a step left half-way matters only to a start with steps to run.
+    const bool server = db.isServer();
     int begun = 0;
-    if (std::any_of(steps.begin(), steps.end(), [&](const UpgradeStep& s) { return s.number > result.counterRead; }))
-        begun = IniFile(QDir(options.workDir).filePath(kProperties)).readInteger(kCommon, begunKey(db.isServer()), 0);
+    try {
+        if (const std::optional<int> kept = readKept(db, UpgradeCounterKey(server))) {
+            result.counterRead = *kept;
+            // The note of a step left half-way matters only to a start with steps to run.
+            if (std::any_of(steps.begin(), steps.end(), [&](const UpgradeStep& s) { return s.number > *kept; }))
+                begun = readKept(db, begunKey(server)).value_or(0);
+        } else {
+            // A database the data folder's counter may belong to: taken over
+            // (with the note beside it) when the catalogue agrees.
+            const IniFile ini(QDir(options.workDir).filePath(kProperties));
+            const int folder = ini.readInteger(kCommon, UpgradeCounterKey(server), 0);
+            upgrade::SchemaCatalogue cat(db);
+            if (folder > 0 && catalogueShowsCounter(cat, steps, folder)) {
+                result.counterRead = folder;
+                begun = ini.readInteger(kCommon, begunKey(server), 0);
+                WriteUpgradeCounter(db, folder);
+                if (begun > 0)
+                    writeKept(db, begunKey(server), begun);
+            }
+        }
+    } catch (const DbError& e) {
+        throw SchemaUpgradeError(0, e.message(), e.sql());
+    } catch (const IniError& e) {
+        throw SchemaUpgradeError(0, e.message());
+    }
+    result.counter = result.counterRead;
     Runner runner(db, options, result, begun);
     int last = result.counterRead;
     for (const UpgradeStep& s : steps) {
@@ -572,9 +642,14 @@ void UpgradeDatabaseSchema(DesktopEnvironment& env, db::Database& db)
     // The usual start: the counter is at the last step already. Read without
     // the lock: nobody lowers it, and a start that finds it lower takes the
     // lock and reads it again.
-    if (lastStepNumber() > 0 && ReadUpgradeCounter(env.WorkDir, db.isServer()) >= lastStepNumber())
-        return;
+    try {
+        if (lastStepNumber() > 0 && ReadUpgradeCounter(db) >= lastStepNumber())
+            return;
+    } catch (const DbError&) {
+        // Read again under the lock, where a failure is told.
+    }
     SchemaUpgradeOptions o;
+    o.status = env.StartupStatus;
     o.programDir = env.ProgramDir;
     o.workDir = env.WorkDir;
     o.settings = env.Settings;

@@ -1,8 +1,12 @@
 // The schema upgrade: the numbered steps (schema/upgrade.steps) that bring a
 // database of format "3.0" up to date, run at every start right after the
-// format check. Each data folder keeps the number of the last step confirmed
-// in its properties.ini (section Common, DatabaseStructure for a file,
-// WebDatabaseStructure for a server); only the steps above it run.
+// format check. Each database keeps the number of the last step confirmed on
+// it in its own Константы (key DatabaseStructure for a file,
+// WebDatabaseStructure for a server), so that every database, whichever
+// workstation opens it, is upgraded on its own; only the steps above it run.
+// The data folders kept it in their properties.ini (section Common, same
+// keys) before: such a number is taken over by the database that the
+// catalogue shows it belongs to.
 #pragma once
 
 #include "platform/db/Database.h"
@@ -93,11 +97,14 @@ private:
 
 struct SchemaUpgradeOptions {
     QString programDir;          // blanks and auxiliary files beside the program
-    QString workDir;             // the data folder: properties.ini and the lock
+    QString workDir;             // the data folder: the counter it kept before
     ProgramSettings settings;    // the web service that files are fetched from
     // How long to wait for another workstation's upgrade of the same
-    // database (or data folder) to end.
+    // database to end.
     int lockTimeoutSeconds = 300;
+    // Told what the start waits for while another workstation upgrades the
+    // database ("" once it goes on).
+    std::function<void(const QString&)> status;
     // Test seams: called once the lock is held, before each step runs, and
     // once a step has run (its counter written where it has one).
     std::function<void()> onLocked;
@@ -115,16 +122,26 @@ struct SchemaUpgradeResult {
     QStringList fetched;             // files saved from the web service
 };
 
-// The key of the counter in properties.ini for this kind of database.
+// The key of the counter for this kind of database.
 QString UpgradeCounterKey(bool server);
-// The counter of a data folder (0 when the file or the key is missing).
-int ReadUpgradeCounter(const QString& workDir, bool server);
+// The counter the database keeps (0 when it keeps none yet).
+int ReadUpgradeCounter(db::Database& db);
+// Puts the database's counter at the step (tools and tests that prepare a
+// database as a start at that step finds it).
+void WriteUpgradeCounter(db::Database& db, int step);
+// The counter a data folder kept in its properties.ini before (0 when the
+// file or the key is missing).
+int ReadFolderUpgradeCounter(const QString& workDir, bool server);
 
-// Runs the steps above the counter. Two upgrades of one database never run
-// at once: the server holds a named lock of the database, the file database
-// a lock file in its folder. Throws SchemaUpgradeError when a step fails (the
-// steps after it do not run; the counter keeps its last value) or the lock
-// cannot be had in time.
+// Runs the steps above the counter. A database that keeps no counter yet
+// takes the one its data folder kept when the catalogue shows the change of
+// the last probe step up to it (the folder's database is this one);
+// otherwise every step runs, each confirming itself where its change is
+// there. Two upgrades of one database never run at once: the server holds a
+// named lock of the database, the file database a lock file beside the file
+// (its real place, whatever link it was opened through). Throws
+// SchemaUpgradeError when a step fails (the steps after it do not run; the
+// counter keeps its last value) or the lock cannot be had in time.
 SchemaUpgradeResult RunSchemaUpgrade(db::Database& db, const SchemaUpgradeOptions& options);
 
 // The upgrade stage of the main window's creation: runs the upgrade for the

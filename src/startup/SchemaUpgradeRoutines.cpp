@@ -398,6 +398,47 @@ void foldInfoRows(Context& c)
     }
 }
 
+// One name per card: of rows of one card with one name (as the database
+// compares names), the first keeps it; each other one keeps its file where
+// it lies and is shown as "name (2).ext", "name (3).ext"... (a name no row of
+// the card has).
+void foldCardFileNames(Context& c)
+{
+    Query groups(c.db);
+    groups.add(S("select Тип, Контрагент_ID, Файл from Документы where Файл is not null"));
+    groups.add(S("group by Тип, Контрагент_ID, Файл having count(*)>1"));
+    groups.open();
+    struct Group {
+        QVariant type, owner;
+        QString name;
+    };
+    QList<Group> found;
+    for (; !groups.eof(); groups.next())
+        found.append({groups.value(S("Тип")), groups.value(S("Контрагент_ID")), groups.str(S("Файл"))});
+    for (const Group& g : std::as_const(found)) {
+        Query rows(c.db, S("select ID, Файл, ИмяФайла from Документы where Тип=:Т and Контрагент_ID=:К and Файл=:Ф order by ID"));
+        rows.bind(S("Т"), g.type).bind(S("К"), g.owner).bind(S("Ф"), g.name).open();
+        int n = 1;
+        for (rows.next(); !rows.eof(); rows.next()) {
+            const QString name = rows.str(S("Файл"));
+            const QString stored = rows.str(S("ИмяФайла")).isEmpty() ? name : rows.str(S("ИмяФайла"));
+            const qsizetype dot = name.lastIndexOf(u'.');
+            const QString base = dot > 0 ? name.left(dot) : name;
+            const QString suffix = dot > 0 ? name.mid(dot) : QString();
+            QString shown;
+            for (;;) {
+                shown = S("%1 (%2)%3").arg(base).arg(++n).arg(suffix);
+                Query taken(c.db, S("select ID from Документы where Тип=:Т and Контрагент_ID=:К and Файл=:Ф"));
+                taken.bind(S("Т"), g.type).bind(S("К"), g.owner).bind(S("Ф"), shown).open();
+                if (taken.isEmpty())
+                    break;
+            }
+            Query set(c.db, S("update Документы set Файл=:Ф, ИмяФайла=:И where ID=:ID"));
+            set.bind(S("Ф"), shown).bind(S("И"), stored).bind(S("ID"), rows.integer(S("ID"))).exec();
+        }
+    }
+}
+
 }  // namespace
 
 QString Context::programFile(const QString& relative) const
@@ -425,6 +466,7 @@ Routine FindRoutine(const QString& name)
         {S("paymentWording"), &paymentWording},
         {S("palletsToInteger"), &palletsToInteger},
         {S("foldInfoRows"), &foldInfoRows},
+        {S("foldCardFileNames"), &foldCardFileNames},
     };
     return routines.value(name, nullptr);
 }

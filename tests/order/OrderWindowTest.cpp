@@ -653,3 +653,47 @@ TEST_P(OrderWindows, TheTextsFitAtNineAndTwelvePoints)
         settleEvents();
     }
 }
+
+// An order whose performer was deleted (with its vehicles and drivers) and
+// whose client has a namesake added since: the window lists and shows what
+// the order points at, and a change of the notes stores them as they were.
+TEST_P(OrderWindows, AnOrderKeepsItsDeletedPerformerAndItsClientInTheWindow)
+{
+    const int id = storedOrder(3);
+    const OrderRecord sample = samples->order(3, {});
+    const QString links = QStringLiteral("select Клиент_ID, Заказчик_ID, Исполнитель_ID, ИспКонтакт_ID, Автомобиль_ID, "
+                                         "Водитель_ID from Заказы where ID=:ID");
+    auto linksNow = [&] {
+        db::Query q(ctx.db(), links);
+        q.bind(QStringLiteral("ID"), id).open();
+        QStringList l;
+        for (const QString& f : q.fieldNames())
+            l << q.str(f);
+        return l;
+    };
+    const QStringList before = linksNow();
+    const QList<QPair<QString, QVariant>> worker = {{QStringLiteral("Нет"), no()}, {QStringLiteral("ID"), before[2].toInt()}};
+    exec(QStringLiteral("update Водители set Активно=:Нет where Авто_ID in (select ID from Авто where Исполнитель_ID=:ID)"), worker);
+    exec(QStringLiteral("update Авто set Активно=:Нет where Исполнитель_ID=:ID"), worker);
+    exec(QStringLiteral("update Исполнители set Активно=:Нет where ID=:ID"), worker);
+    exec(QStringLiteral("update Клиенты set Активно=:Нет where ID=:ID"), {{QStringLiteral("Нет"), no()}, {QStringLiteral("ID"), before[0].toInt()}});
+    exec(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"),
+         {{QStringLiteral("N"), sample.ClientName}, {QStringLiteral("A"), yes()}});
+
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    settleEvents();
+    EXPECT_EQ(w->ClientName->currentText(), sample.ClientName);
+    EXPECT_EQ(w->WorkerName->currentText(), sample.WorkerName);
+    EXPECT_GE(w->WorkerName->findText(sample.WorkerName), 0);
+    EXPECT_EQ(w->AgentCombo->currentText(), sample.AgentCombo);
+    EXPECT_EQ(w->AutoCombo->currentText(), sample.AutoCombo);
+    EXPECT_EQ(w->DriverCombo->currentText(), sample.DriverCombo);
+    w->Comment->setPlainText(QStringLiteral("Только заметка"));
+    dialogs.clear();
+    w->OKBtn->click();
+    settleEvents();
+    EXPECT_TRUE(orderWindows().isEmpty()) << dialogs.titles().join(u',').toStdString();
+    EXPECT_EQ(cellOf(id, QStringLiteral("Заметки")), QStringLiteral("Только заметка"));
+    EXPECT_EQ(linksNow(), before);
+}

@@ -1,36 +1,46 @@
-// order-crash: saves of orders killed at any moment.
+// order-crash: saves of orders killed at each statement in turn, and at any
+// moment.
 //
 //   build/tests/order-crash [--trials N] [--seed S] [--only file|server]
 //
 // On each database (a file; a server too when KALVARO_TEST_MYSQL_HOST, _PORT,
 // _USER and _PASSWORD name one): a database of the current schema with the
 // sample reference rows, twenty stored orders, and three client and three
-// performer invoices holding some of them. Then, N times: a workstation
-// saves orders one after the other and is killed (SIGKILL) after a random
-// delay. Before it saves a stored order again, it moves the order into an
-// invoice of each side or out of the one it is in (re-totalling both, as the
-// documents do) and pays it beyond its sums on both sides (as partial
-// payments do), so that every such save re-totals documents, re-computes
-// their paid parts and moves overpayments to advance balances; the save
-// itself changes every row it writes (money, information, expenses,
-// services, staff, documents, insurance, busy days, the file, which is now
-// and then a file of the same name replaced). Some new orders are made from a
-// preorder. After each kill everything must be whole: each order's one money
-// row and every child row of one and the same save (each save marks its
-// generation in all of them), its file whole under the name its row gives;
-// every invoice's total the sum of its orders and its paid part what its
-// orders paid; each client's and performer's advance balance what the
-// negative partial payments moved there; no two orders of a year with one
-// number, one information row per position; an archived preorder for each
-// order made from one; one audit line per creation, per edit and per
-// archived preorder; no rows without their order. Differences are printed;
-// the exit code is 1 when there is any. scripts/order-crash-test runs it on
-// both databases.
+// performer invoices holding some of them. Then, for each kind of save (a
+// new order, a new order made from a preorder, a stored order saved again),
+// a workstation makes one save and kills itself (SIGKILL) just before the
+// first statement of the save that writes or ends a transaction, then just
+// before the second, and so on (and before each file it puts or removes),
+// until a save runs to its end: every write of every kind of save is cut in
+// turn, so that a write moved after the commit is found in one short run.
+// Then N times: a workstation saves orders one after the other and is
+// killed after a random delay. Before it saves a stored order again, it
+// moves the order into an invoice of each side or out of the one it is in
+// (re-totalling both, as the documents do) and pays it beyond its sums on
+// both sides (as partial payments do), so that every such save re-totals
+// documents, re-computes their paid parts and moves overpayments to advance
+// balances; the save itself changes every row it writes (money,
+// information, expenses, services, staff, documents, insurance, busy days,
+// the file, which is now and then a file of the same name replaced). After
+// each kill everything must be whole: each order's one money row and every
+// child row of one and the same save (each save marks its generation in all
+// of them), its file whole under the name its row gives; every invoice's
+// total the sum of its orders and its paid part what its orders paid; each
+// client's and performer's advance balance what the negative partial
+// payments moved there; no two orders of a year with one number, one
+// information row per position; an archived preorder for each order made
+// from one; one audit line per creation, per edit and per archived preorder;
+// no rows without their order. Differences are printed (with the statement
+// a kill came before); the exit code is 1 when there is any.
+// scripts/order-crash-test runs it on both databases.
 //
 //   build/tests/order-crash worker (--file PATH | --database NAME) --files DIR --seed S
+//                          [--kill-at K --kind new|preorder|stored]
 //
 // One workstation saving orders until it is killed; prints "saved ID" after
-// each save.
+// each save. With --kill-at: one save of the kind, killed before its K-th
+// statement that writes (or file it puts or removes); prints "points N" when
+// the save had fewer.
 #include "OrderGenerator.h"
 #include "ScratchDatabase.h"
 #include "order/OrderFiles.h"
@@ -52,6 +62,9 @@
 
 #include <algorithm>
 #include <utility>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace kv;
 using db::Query;
@@ -205,11 +218,81 @@ bool saveWithFile(AppContext& ctx, OrderRecord& r, int generation, OrderFileStor
 
 // ---- The worker ------------------------------------------------------------------------
 
+// The points of one save at which the sweep kills: each statement that
+// writes or ends a transaction, and each file put or removed.
+class KillPoints {
+public:
+    // 0: none (the whole save runs, the points are counted).
+    void arm(int killAt) { m_killAt = killAt, m_seen = 0, m_on = true; }
+    void disarm() { m_on = false; }
+    int seen() const { return m_seen; }
+
+    void statement(const QString& sql)
+    {
+        const QString first = sql.trimmed().section(u' ', 0, 0).toLower();
+        if (first == u"select" || first == u"pragma" || first == u"show" || first == u"set")
+            return;
+        point(sql);
+    }
+    void point(const QString& what)
+    {
+        if (!m_on)
+            return;
+        if (++m_seen != m_killAt)
+            return;
+        out() << "killed before " << m_seen << ": " << what.simplified().left(120) << "\n";
+        out().flush();
+        ::kill(::getpid(), SIGKILL);
+    }
+
+private:
+    int m_killAt = 0;
+    int m_seen = 0;
+    bool m_on = false;
+};
+
+// The disk store of the files, with a kill point before each file it puts
+// or removes.
+class KillingFileStore : public DiskOrderFileStore {
+public:
+    KillingFileStore(QString root, KillPoints& points) : DiskOrderFileStore(std::move(root)), m_points(points) {}
+    bool put(int orderId, const QString& sourcePath, const QString& name, QString* error) override
+    {
+        m_points.point(QStringLiteral("файл %1/%2 записывается").arg(orderId).arg(name));
+        return DiskOrderFileStore::put(orderId, sourcePath, name, error);
+    }
+    bool remove(int orderId, const QString& name, QString* error) override
+    {
+        m_points.point(QStringLiteral("файл %1/%2 удаляется").arg(orderId).arg(name));
+        return DiskOrderFileStore::remove(orderId, name, error);
+    }
+
+private:
+    KillPoints& m_points;
+};
+
+// A stored order put into an invoice of each side (taken out of the ones it
+// is in first) and paid beyond its sums: its save re-totals them and moves
+// the overpayments.
+int storedInInvoices(db::Database& db, QRandomGenerator& rnd)
+{
+    Query ids(db, QStringLiteral("select ID, Счет_ID, ИспСчет_ID from Заказы order by ID"));
+    ids.open();
+    ids.setRecNo(int(rnd.bounded(ids.recordCount())));
+    const int id = ids.integer(QStringLiteral("ID"));
+    if (ids.integer(QStringLiteral("Счет_ID")) > 0 || ids.integer(QStringLiteral("ИспСчет_ID")) > 0)
+        moveAndPay(db, id, rnd);
+    moveAndPay(db, id, rnd);
+    return id;
+}
+
 int worker(const QStringList& args)
 {
     db::ConnectionParams params;
     QString filesDir;
     quint32 seed = 1;
+    int killAt = -1;
+    QString kind;
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         if (scratch::ReadWorkerDatabase(args[i], args[i + 1], &params))
             continue;
@@ -217,6 +300,10 @@ int worker(const QStringList& args)
             filesDir = args[i + 1];
         else if (args[i] == u"--seed")
             seed = args[i + 1].toUInt();
+        else if (args[i] == u"--kill-at")
+            killAt = args[i + 1].toInt();
+        else if (args[i] == u"--kind")
+            kind = args[i + 1];
     }
     QRandomGenerator rnd(seed);
     AppContext ctx;
@@ -227,9 +314,39 @@ int worker(const QStringList& args)
         return 3;
     }
     ctx.session().UserID = 1;
-    DiskOrderFileStore files(filesDir);
+    KillPoints points;
+    ctx.db().setStatementHook([&points](const QString& sql) { points.statement(sql); });
+    KillingFileStore files(filesDir, points);
     QTemporaryDir scratch;
     ordergen::SampleOrders samples(ctx.db());
+    if (killAt >= 0) {
+        // One save of the kind, killed at its point.
+        OrderRecord r;
+        int generation = 0;
+        if (kind == u"stored") {
+            const int id = storedInInvoices(ctx.db(), rnd);
+            r.OrderNumberShown = true;
+            r.ServicesShown = true;
+            if (id == 0 || !LoadOrderRecord(ctx, id, r, {}))
+                return 2;
+            generation = generationOf(r.Comment) + 1;
+            ordergen::SampleOrders::change(r, generation);
+            changeMore(r, generation);
+        } else {
+            r = samples.order(int(rnd.bounded(1000)), QDateTime(kDay, QTime(9, 0)), 7);
+            if (kind == u"preorder")
+                r.Preorder_ID = newPreorder(ctx.db());
+        }
+        points.arm(killAt);
+        const bool saved = saveWithFile(ctx, r, generation, files, scratch.path());
+        points.disarm();
+        if (!saved) {
+            QTextStream(stderr) << "not saved\n";
+            return 1;
+        }
+        out() << "points " << points.seen() << "\n";
+        return 0;
+    }
     for (;;) {
         OrderRecord r;
         int generation = 0;
@@ -504,11 +621,51 @@ QStringList check(const CrashDatabase& d)
 
 // ---- A run ------------------------------------------------------------------------------
 
+// Each kind of save killed at each of its points in turn, until one runs
+// to its end. Returns the faults found (-1 when a worker failed).
+int sweep(const QString& what, CrashDatabase& d, QRandomGenerator& rnd)
+{
+    int faults = 0;
+    for (const QString& kind : {QStringLiteral("new"), QStringLiteral("preorder"), QStringLiteral("stored")}) {
+        int points = 0;
+        for (int k = 1;; ++k) {
+            QProcess p;
+            p.setProgram(QCoreApplication::applicationFilePath());
+            p.setArguments(d.workerArgs(rnd.generate()) + QStringList{QStringLiteral("--kill-at"), QString::number(k),
+                                                                      QStringLiteral("--kind"), kind});
+            p.start();
+            if (!p.waitForStarted() || !p.waitForFinished(120'000)) {
+                out() << what << ": the worker does not run\n";
+                return -1;
+            }
+            const QString said = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+            if (p.exitStatus() == QProcess::NormalExit) {
+                if (p.exitCode() != 0 || !said.startsWith(QStringLiteral("points "))) {
+                    out() << what << " " << kind << " at " << k << ": " << said << " "
+                          << QString::fromUtf8(p.readAllStandardError()) << "\n";
+                    return -1;
+                }
+                points = k - 1;
+                break;
+            }
+            const QStringList found = check(d);
+            for (const QString& f : found)
+                out() << what << " " << kind << ", " << said << ": " << f << "\n";
+            faults += int(found.size());
+        }
+        out() << what << ": " << kind << " save killed at each of its " << points << " points\n";
+        out().flush();
+    }
+    return faults;
+}
+
 int run(bool server, int trials, QRandomGenerator& rnd)
 {
     const QString what = server ? QStringLiteral("server") : QStringLiteral("file");
     CrashDatabase d(server, QStringLiteral("kvcrash_%1").arg(QCoreApplication::applicationPid()));
-    int faults = 0;
+    int faults = sweep(what, d, rnd);
+    if (faults < 0)
+        return 1;
     int saves = 0;
     int killedSaving = 0;
     for (int t = 1; t <= trials; ++t) {
@@ -567,8 +724,10 @@ int main(int argc, char** argv)
     try {
         if (only.isEmpty() || only == u"file")
             rc |= run(false, trials, rnd);
-        if ((only.isEmpty() && scratch::HaveServer()) || only == u"server")
+        if ((only.isEmpty() || only == u"server") && scratch::HaveServer())
             rc |= run(true, trials, rnd);
+        else if (only == u"server")
+            out() << "server: none to run on\n";
     } catch (const db::DbError& e) {
         out() << e.message() << "\n";
         return 1;

@@ -168,8 +168,9 @@ TEST_P(CounterpartyFilesTest, RenamesTakeEffectAtOnceAndStayInsideTheFolder)
     EXPECT_EQ(rows(), QStringList({"Паспорт.pdf"}));
     ASSERT_FALSE(files.Rename(0, QStringLiteral("Паспорт водителя.pdf")));
     EXPECT_EQ(rows(), QStringList({"Паспорт водителя.pdf"}));
-    EXPECT_EQ(readFile(stored("Паспорт водителя.pdf")), "паспорт");
-    EXPECT_FALSE(QFileInfo::exists(stored("Паспорт.pdf")));
+    // The file stays where it lies; the row says where.
+    EXPECT_EQ(readFile(stored("Паспорт.pdf")), "паспорт");
+    EXPECT_EQ(files.Fetch(0), stored("Паспорт.pdf"));
     EXPECT_EQ(logActions().last(), "Переименование документа Паспорт водителя.pdf");
 
     // A waiting file is the user's own: it is renamed in its folder.
@@ -240,12 +241,12 @@ TEST_P(CounterpartyFilesTest, OnAServerTheFilesLieOnTheFileStore)
     EXPECT_EQ(fetched, stored("Паспорт.pdf"));
     EXPECT_EQ(readFile(fetched), "паспорт");
     ASSERT_FALSE(files.Rename(0, QStringLiteral("Паспорт 2.pdf")));
-    EXPECT_EQ(onServer("Паспорт 2.pdf"), "паспорт");
-    EXPECT_EQ(onServer("Паспорт.pdf"), "<none>");
+    EXPECT_EQ(rows(), QStringList({"Паспорт 2.pdf", "Договор 'О'Нил' 100%.docx"}));
+    EXPECT_EQ(onServer("Паспорт.pdf"), "паспорт");
     files.Remove(0);
     ASSERT_TRUE(files.Save());
     EXPECT_EQ(rows(), QStringList({"Договор 'О'Нил' 100%.docx"}));
-    EXPECT_EQ(onServer("Паспорт 2.pdf"), "<none>");
+    EXPECT_EQ(onServer("Паспорт.pdf"), "<none>");
     EXPECT_TRUE(messages->shown.isEmpty()) << messages->last().toStdString();
 
     // A store that does not answer keeps the row and the waiting file.

@@ -4,6 +4,9 @@
 #include "startup/ConnectionSettings.h"
 #include "support/TestDatabase.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -463,6 +466,77 @@ TEST(SqliteFile, HeldAloneOnlyWithoutOtherConnections)
     // A server database is never a file.
     Database none;
     EXPECT_FALSE(none.holdFileAlone(&why));
+}
+
+// A workstation that reaches the file through a link (to the file, or to its
+// folder) holds the same lock as one that opens it where it lies: no
+// compaction while either has it open, and one that comes while the file is
+// held alone waits, is told so, and is refused in Russian.
+TEST(SqliteFile, TheLockFollowsTheFileThroughLinks)
+{
+    test::TestDatabase t(Backend::SQLite);
+    Database& db = t.db();
+    kv::test::TempDir elsewhere;
+    const QString fileLink = elsewhere.file("ссылка.KV");
+    const QString folderLink = elsewhere.file("папка");
+    ASSERT_TRUE(QFile::link(t.params().filePath, fileLink));
+    ASSERT_TRUE(QFile::link(t.dir().path(), folderLink));
+    EXPECT_EQ(RealFilePath(fileLink), RealFilePath(t.params().filePath));
+    for (const QString& path : {fileLink, QString(folderLink + "/" + QFileInfo(t.params().filePath).fileName())}) {
+        SCOPED_TRACE(path.toStdString());
+        ConnectionParams p = t.params();
+        p.filePath = path;
+        QString why;
+        {
+            Database linked;
+            linked.open(p);
+            EXPECT_FALSE(db.holdFileAlone(&why));
+            EXPECT_EQ(why, "Файл базы данных открыт на другом рабочем месте.");
+        }
+        ASSERT_TRUE(db.holdFileAlone(&why)) << why.toStdString();
+        p.busyTimeoutMs = 100;
+        int told = 0;
+        p.onWait = [&told] { ++told; };
+        Database late;
+        try {
+            late.open(p);
+            ADD_FAILURE() << "opened while held alone";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains("сжатие")) << e.message().toStdString();
+        }
+        EXPECT_EQ(told, 1);
+        db.releaseFileAlone();
+    }
+    EXPECT_FALSE(QFileInfo::exists(fileLink + "-lock"));
+}
+
+// A statement that waits longer than its time for another connection's hold
+// on the file is refused with a message in the users' words, not SQLite's.
+TEST(SqliteFile, AFileHeldTooLongIsToldInRussian)
+{
+    test::TestDatabase t(Backend::SQLite);
+    auto holder = t.openSecond();
+    holder->beginTransaction();
+    Query(*holder, "update Константы set Значение=Значение where Ключ='Ver_DB'").exec();
+    ConnectionParams p = t.params();
+    p.busyTimeoutMs = 50;
+    Database waiting;
+    waiting.open(p);
+    for (const char* sql : {"update Константы set Значение='x' where Ключ='НетТакого'", "begin immediate"}) {
+        try {
+            Query(waiting, sql).exec();
+            ADD_FAILURE() << sql;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), busyFileText()) << sql;
+        }
+    }
+    try {
+        waiting.beginTransaction();
+        ADD_FAILURE() << "began";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), busyFileText());
+    }
+    holder->rollback();
 }
 
 TEST(SqliteFile, MissingFileIsNotCreated)

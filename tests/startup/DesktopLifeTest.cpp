@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMdiArea>
 #include <QPushButton>
@@ -212,11 +214,22 @@ TEST(DesktopLife, ManualBackupAndCompaction)
         EXPECT_TRUE(d.life->ResultMessage.startsWith("Сжатие невозможно")) << d.life->ResultMessage.toStdString();
     }
     d.t.db().close();
+    // Files that no row names (an order's and a card's, as a save cut short
+    // leaves them) go with the same run.
+    const QString orphans[] = {d.form.env().DocDir + "4242/акт.pdf", d.form.env().CardDir + "CLT_3/.0a1b2c.part"};
+    for (const QString& path : orphans) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("осталось после сбоя");
+    }
     {
         test::ModalAnswerer ok;
         d.life->CompactDatabaseBtnClick(true);
         EXPECT_EQ(ok.titles, QStringList{"Выполнено"});
     }
+    for (const QString& path : orphans)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     Query q(d.form.ADOConnection1, "select Значение from Константы where Ключ='Ver_DB'");
     q.open();
     EXPECT_EQ(q.str("Значение"), "3.0");

@@ -38,12 +38,33 @@ struct Workstation {
         o.settings.serviceHost = host;
         return o;
     }
-    void setCounter(bool server, int n) const
+    // The counter its data folder kept before the databases kept their own.
+    void setFolderCounter(bool server, int n) const
     {
         IniFile(data.file("properties.ini")).writeInteger("Common", UpgradeCounterKey(server), n);
     }
-    int counter(bool server) const { return ReadUpgradeCounter(data.path(), server); }
 };
+
+void setCounter(db::Database& db, int n)
+{
+    WriteUpgradeCounter(db, n);
+}
+
+int counter(db::Database& db)
+{
+    return ReadUpgradeCounter(db);
+}
+
+// The counter (and the note beside it) taken out: a database as a data
+// folder without a counter found it before.
+void forgetCounter(db::Database& db)
+{
+    for (const bool server : {false, true})
+        for (const QString& key : {UpgradeCounterKey(server), QString(UpgradeCounterKey(server) + "Begun")}) {
+            Query q(db, "delete from Константы where Ключ=:K");
+            q.bind("K", key).exec();
+        }
+}
 
 // The shipped steps whose numbers are listed.
 QList<UpgradeStep> onlySteps(std::initializer_list<int> numbers)
@@ -97,6 +118,9 @@ QString snapshot(db::Database& db)
             QStringList cells;
             for (int c = 0; c < r.fieldNames().size(); ++c)
                 cells << r.value(c).toString();
+            // The counter moves as the steps are confirmed.
+            if (t == "Константы" && cells.value(0).contains("DatabaseStructure"))
+                continue;
             out << t + ": " + cells.join('|');
         }
     }
@@ -186,7 +210,15 @@ private:
 };
 KV_INSTANTIATE_DB_TEST(NewDatabaseUpgrade);
 
-class SchemaUpgradeRun : public DbTest {};
+// A current database whose counter is not known yet: every step runs.
+class SchemaUpgradeRun : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        forgetCounter(db());
+    }
+};
 KV_INSTANTIATE_DB_TEST(SchemaUpgradeRun);
 
 // ---- The step table ----------------------------------------------------------
@@ -235,8 +267,9 @@ TEST(UpgradeStepTable, MalformedTextNamesItsLine)
 
 // ---- A new database ------------------------------------------------------------
 
-// The steps at the end are probes (207, 208, 210, 212, 213) and index steps
-// (209, 211 and 214), which confirm themselves as a probe does: a new database
+// The steps at the end are probes (207, 208, 210, 212, 213 and the later
+// ones) and index steps (209, 211 and 214), which confirm themselves as a
+// probe does: a new database
 // gets their changes in its first start, and the next start confirms them.
 constexpr int kFirstTrailingProbe = 207;
 
@@ -257,7 +290,7 @@ TEST_P(NewDatabaseUpgrade, RunsEveryStepThenASecondStartOnlyConfirms)
     // it next time.
     const int last = LastUpgradeStep();
     EXPECT_EQ(first.counter, kFirstTrailingProbe - 1);
-    EXPECT_EQ(ws.counter(server()), kFirstTrailingProbe - 1);
+    EXPECT_EQ(counter(db()), kFirstTrailingProbe - 1);
     EXPECT_TRUE(first.stepsChanged.contains(last));
     EXPECT_TRUE(first.stepsChanged.contains(1));
     EXPECT_TRUE(first.fetched.isEmpty());
@@ -292,7 +325,7 @@ TEST_P(NewDatabaseUpgrade, RunsEveryStepThenASecondStartOnlyConfirms)
     EXPECT_EQ(second.counterRead, kFirstTrailingProbe - 1);
     EXPECT_EQ(second.counterWrites, trailingProbes());
     EXPECT_TRUE(second.stepsChanged.isEmpty());
-    EXPECT_EQ(ws.counter(server()), last);
+    EXPECT_EQ(counter(db()), last);
     EXPECT_EQ(snapshot(db()), made);
 
     const SchemaUpgradeResult third = RunSchemaUpgrade(db(), ws.options());
@@ -316,7 +349,7 @@ TEST_P(NewDatabaseUpgrade, AFailingStatementStopsTheStartAndTheNextResumes)
         EXPECT_FALSE(e.message().isEmpty());
     }
     EXPECT_EQ(ran.back(), 77);
-    EXPECT_EQ(ws.counter(server()), 72);  // steps 73 to 76 made their change and wrote nothing
+    EXPECT_EQ(counter(db()), 72);  // steps 73 to 76 made their change and wrote nothing
     EXPECT_FALSE(hasColumn(db(), "MISSION", "ID"));
 
     // The main window's stage names the step (the same failure again).
@@ -433,24 +466,29 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     dropColumn(db(), "Файлы", "ИмяФайла");
     dropColumn(db(), "Заказы", "Версия");
     dropColumn(db(), "Платежи", "NDSRule");
-    ws.setCounter(server(), 206);
+    dropIndex(db(), "Документы", "Тип+Контрагент_ID+Файл");
+    dropColumn(db(), "Документы", "ИмяФайла");
+    dropColumn(db(), "Предзаказы", "Версия");
+    setCounter(db(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
     EXPECT_TRUE(r.counterWrites.isEmpty());
-    EXPECT_EQ(ws.counter(server()), 206);
+    EXPECT_EQ(counter(db()), 206);
     EXPECT_TRUE(hasColumn(db(), "Клиенты", "FaceType"));
     EXPECT_TRUE(hasColumn(db(), "НомераЗаказов", "Ключ"));
     EXPECT_TRUE(hasColumn(db(), "Заказы", "Версия"));
     EXPECT_TRUE(hasColumn(db(), "Файлы", "ИмяФайла"));
     EXPECT_TRUE(hasColumn(db(), "Платежи", "NDSRule"));
     EXPECT_TRUE(hasColumn(db(), "СкрытыеЗначения", "Значение"));
+    EXPECT_TRUE(hasColumn(db(), "Предзаказы", "Версия"));
+    EXPECT_TRUE(hasColumn(db(), "Документы", "ИмяФайла"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());
 
     // In the middle: a later step of the same start moves the counter past it.
     dropColumn(db(), "Протокол", "Описание");
-    ws.setCounter(server(), 183);
+    setCounter(db(), 183);
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_TRUE(r.stepsChanged.contains(184));
     EXPECT_FALSE(r.counterWrites.contains(184));
@@ -474,7 +512,7 @@ TEST_P(SchemaUpgradeRun, AnIndexStepWritesItsCounterAtTheNextStart)
     const QString before = snapshot(db());
 
     Workstation ws;
-    ws.setCounter(server(), 127);
+    setCounter(db(), 127);
     SchemaUpgradeOptions o = ws.options();
     const QList<UpgradeStep> upTo128 = stepsUpTo(128);
     o.steps = &upTo128;
@@ -516,7 +554,7 @@ TEST_P(SchemaUpgradeRun, SendModeRunsNoStep)
     db::Database db3;
     SettingsStore settings3(db3, session);
     RunDesktopCreate(env, db3, settings3, &UpgradeDatabaseSchema);
-    EXPECT_EQ(ReadUpgradeCounter(env.WorkDir, server()), LastUpgradeStep());
+    EXPECT_EQ(counter(db3), LastUpgradeStep());
 }
 
 TEST_P(SchemaUpgradeRun, RightsCopiesAndDuplicates)
@@ -524,7 +562,7 @@ TEST_P(SchemaUpgradeRun, RightsCopiesAndDuplicates)
     Workstation ws;
     SchemaUpgradeOptions o = ws.options();
     auto run = [&](const QList<UpgradeStep>& steps) {
-        ws.setCounter(server(), steps.first().number - 1);
+        setCounter(db(), steps.first().number - 1);
         o.steps = &steps;
         return RunSchemaUpgrade(db(), o);
     };
@@ -604,7 +642,7 @@ TEST_P(SchemaUpgradeRun, OrdersGetAVersionAndOneRowPerInformationPosition)
         db().exec(QStringLiteral("insert into Инфо (Заказ_ID, Позиция_ID, ПозИнфо) values %1").arg(QString::fromUtf8(row)));
     Workstation ws;
     SchemaUpgradeOptions o = ws.options();
-    ws.setCounter(server(), 209);
+    setCounter(db(), 209);
     const QList<UpgradeStep> step210 = onlySteps({210});
     o.steps = &step210;
     const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
@@ -681,7 +719,7 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
             if (server() || !i.unique)
                 dropIndex(db(), i.table, i.column, i.unique);
         ASSERT_NE(schemaOf(db()), whole);
-        ws.setCounter(server(), c.step - 1);
+        setCounter(db(), c.step - 1);
         const QList<UpgradeStep> steps = onlySteps({c.step});
         o.steps = &steps;
         const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
@@ -718,7 +756,7 @@ TEST_P(SchemaUpgradeRun, AStepCutShortAddsItsRowsOnce)
             dropColumn(db(), c.table, column);
         if (c.undo)
             db().exec(c.undo);
-        ws.setCounter(server(), c.step - 1);
+        setCounter(db(), c.step - 1);
         const QList<UpgradeStep> steps = onlySteps({c.step});
         o.steps = &steps;
         RunSchemaUpgrade(db(), o);
@@ -740,7 +778,7 @@ TEST_P(SchemaUpgradeRun, AStepStoppedAfterItsLastColumnRunsItsStatementsAtTheNex
     // A new workstation on a current database changes no rows of it.
     db().exec("update Прицепы set Auto_ID=null");
     ASSERT_GT(count(db(), unset), 0);
-    ws.setCounter(server(), 75);
+    setCounter(db(), 75);
     o.steps = &step76;
     EXPECT_EQ(RunSchemaUpgrade(db(), o).counterWrites, QList<int>{76});
     EXPECT_GT(count(db(), unset), 0);
@@ -750,7 +788,7 @@ TEST_P(SchemaUpgradeRun, AStepStoppedAfterItsLastColumnRunsItsStatementsAtTheNex
     dropColumn(db(), "Прицепы", "Auto_ID");
     QList<UpgradeStep> stopped = step76;
     stopped[0].main.last().text = "update НетТакойТаблицы set Auto_ID=-1";
-    ws.setCounter(server(), 75);
+    setCounter(db(), 75);
     o.steps = &stopped;
     EXPECT_THROW(RunSchemaUpgrade(db(), o), SchemaUpgradeError);
     EXPECT_TRUE(hasColumn(db(), "Прицепы", "Auto_ID"));
@@ -761,7 +799,7 @@ TEST_P(SchemaUpgradeRun, AStepStoppedAfterItsLastColumnRunsItsStatementsAtTheNex
     EXPECT_EQ(r.counterWrites, QList<int>{76});
     // Done with: the start after that one changes nothing.
     db().exec("update Прицепы set Auto_ID=null");
-    ws.setCounter(server(), 75);
+    setCounter(db(), 75);
     EXPECT_TRUE(RunSchemaUpgrade(db(), o).stepsChanged.isEmpty());
     EXPECT_GT(count(db(), unset), 0);
 }
@@ -807,7 +845,7 @@ TEST_P(SchemaUpgradeRun, AFailingSchemaStatementStopsTheUpgrade)
             EXPECT_TRUE(e.message().contains(server() ? "Duplicate entry" : "UNIQUE constraint failed"))
                 << e.message().toStdString();
         }
-        EXPECT_EQ(ws.counter(server()), 0);
+        EXPECT_EQ(counter(db()), 0);
         EXPECT_EQ(snapshot(db()), before);
     }
 }
@@ -819,11 +857,12 @@ TEST_P(SchemaUpgradeRun, ALockedOrLostDatabaseStopsAnIndexStep)
     // Another connection holds the file's write lock; the server's connection is cut.
     auto other = tdb().openSecond();
     Workstation ws;
-    ws.setCounter(server(), 127);
+    setCounter(db(), 127);
     SchemaUpgradeOptions o = ws.options();
     const QList<UpgradeStep> step128 = onlySteps({128});
     o.steps = &step128;
-    o.onLocked = [&] {
+    // Once the counter is read, as the step begins.
+    o.beforeStep = [&](int) {
         if (server()) {
             Query id(db(), "select connection_id() as N");
             id.open();
@@ -840,7 +879,8 @@ TEST_P(SchemaUpgradeRun, ALockedOrLostDatabaseStopsAnIndexStep)
         EXPECT_EQ(e.step(), 128);
         EXPECT_FALSE(e.message().isEmpty());
     }
-    EXPECT_EQ(ws.counter(server()), 127);
+    // Read through a connection of its own (the server's was cut).
+    EXPECT_EQ(counter(*tdb().openSecond()), 127);
     if (!server())
         other->exec("rollback");
 }
@@ -860,7 +900,7 @@ TEST_P(SchemaUpgradeRun, FileStepsFetchFromTheWebService)
     SchemaUpgradeOptions o = ws.options(web.host());
     // Each run below starts with the counter just before its step.
     auto only = [&](const QList<UpgradeStep>& steps) {
-        ws.setCounter(server(), steps.first().number - 1);
+        setCounter(db(), steps.first().number - 1);
         o.steps = &steps;
     };
 
@@ -873,7 +913,7 @@ TEST_P(SchemaUpgradeRun, FileStepsFetchFromTheWebService)
     EXPECT_TRUE(r.counterWrites.isEmpty());
     EXPECT_EQ(ws.prog.read("Бланки/ТН.xls"), QByteArray("TN 2021"));
     EXPECT_FALSE(QFile::permissions(ws.prog.file("Бланки/ТН.xls")) & QFile::WriteOwner);
-    ws.setCounter(server(), 146);
+    setCounter(db(), 146);
     EXPECT_EQ(RunSchemaUpgrade(db(), o).counterWrites, QList<int>{147});
 
     // Fetch and replace: a read-only copy is replaced and stays read-only.
@@ -956,7 +996,7 @@ TEST_P(SchemaUpgradeRun, FileStoreSettingsSurviveANewWorkstation)
     EXPECT_EQ(RunSchemaUpgrade(db(), o).counterWrites, QList<int>{66});
     EXPECT_EQ(ws.prog.read("config.ini"), config);
     // One upgrading from an older step has them emptied (server only).
-    ws.setCounter(server(), 65);
+    setCounter(db(), 65);
     RunSchemaUpgrade(db(), o);
     const IniFile ini(ws.prog.file("config.ini"));
     EXPECT_EQ(ini.readString("FTP", "HostName"), server() ? "" : "files.local");
@@ -964,7 +1004,84 @@ TEST_P(SchemaUpgradeRun, FileStoreSettingsSurviveANewWorkstation)
     EXPECT_EQ(ini.readString("Common", "Connection"), "internet");
 }
 
+// ---- The counter of each database ---------------------------------------------------
+
+// A workstation that upgraded one database and then opens a second, new one
+// (with the data folder's counter of an older version at the last step as
+// well): the second database's steps all run, its own counter says so, and
+// the first one's counter is its own.
+TEST_P(SchemaUpgradeRun, EachDatabaseIsUpgradedOnItsOwn)
+{
+    Workstation ws;
+    RunSchemaUpgrade(db(), ws.options());
+    RunSchemaUpgrade(db(), ws.options());
+    EXPECT_EQ(counter(db()), LastUpgradeStep());
+    ws.setFolderCounter(server(), LastUpgradeStep());
+
+    TestDatabase second(GetParam(), TestDatabase::Content::Empty);
+    AdminAccount admin;
+    admin.password = QStringLiteral("Пароль-1");
+    CreateBaseDatabase(second.db(), admin);
+    ASSERT_FALSE(hasColumn(second.db(), "Заказы", "OrderNum"));
+    const SchemaUpgradeResult r = RunSchemaUpgrade(second.db(), ws.options());
+    EXPECT_EQ(r.counterRead, 0);
+    EXPECT_TRUE(r.stepsChanged.contains(1));
+    EXPECT_TRUE(r.stepsChanged.contains(LastUpgradeStep()));
+    for (const auto& [t, c] : {std::pair{"Заказы", "OrderNum"}, {"Заказы", "Версия"}, {"Клиенты", "FaceType"}})
+        EXPECT_TRUE(hasColumn(second.db(), t, c)) << t << "." << c;
+    EXPECT_EQ(counter(second.db()), r.counter);
+    EXPECT_LT(r.counter, LastUpgradeStep());  // the last probes confirm themselves at its next start
+    EXPECT_EQ(counter(db()), LastUpgradeStep());
+    // The start the program makes skips nothing either.
+    RunSchemaUpgrade(second.db(), ws.options());
+    EXPECT_EQ(counter(second.db()), LastUpgradeStep());
+}
+
+// A database upgraded before its counter moved into it: the data folder's
+// counter is its own (the catalogue shows the last probe step's change), so
+// it is taken over and no step runs again.
+TEST_P(SchemaUpgradeRun, TheDataFoldersCounterOfThisDatabaseIsTakenOver)
+{
+    Workstation ws;
+    ws.setFolderCounter(server(), LastUpgradeStep());
+    const QString before = snapshot(db());
+    const SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
+    EXPECT_EQ(r.counterRead, LastUpgradeStep());
+    EXPECT_TRUE(r.counterWrites.isEmpty());
+    EXPECT_TRUE(r.stepsChanged.isEmpty());
+    EXPECT_EQ(counter(db()), LastUpgradeStep());
+    EXPECT_EQ(snapshot(db()), before);
+
+    // One that the catalogue does not bear out (the last probe's column is
+    // missing) is another database's: every step runs.
+    forgetCounter(db());
+    dropColumn(db(), "Клиенты", "FaceType");
+    ws.setFolderCounter(server(), 207);
+    const SchemaUpgradeResult again = RunSchemaUpgrade(db(), ws.options());
+    EXPECT_EQ(again.counterRead, 0);
+    EXPECT_TRUE(again.stepsChanged.contains(207));
+    EXPECT_TRUE(hasColumn(db(), "Клиенты", "FaceType"));
+}
+
 // ---- Two workstations ---------------------------------------------------------------
+
+// A start that finds another workstation upgrading the database says what it
+// waits for, and stops saying it when it gives up.
+TEST_P(SchemaUpgradeRun, AStartThatWaitsForAnotherUpgradeSaysSo)
+{
+    Workstation ws;
+    QStringList told;
+    SchemaUpgradeOptions o = ws.options();
+    o.onLocked = [&] {
+        auto db2 = tdb().openSecond();
+        SchemaUpgradeOptions o2 = ws.options();
+        o2.lockTimeoutSeconds = 1;
+        o2.status = [&told](const QString& text) { told << text; };
+        EXPECT_THROW(RunSchemaUpgrade(*db2, o2), SchemaUpgradeError);
+    };
+    RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(told, QStringList({"Структура базы данных обновляется на другом рабочем месте. Ожидание…", ""}));
+}
 
 TEST_P(SchemaUpgradeRun, ASecondUpgradeWaitsForTheFirst)
 {

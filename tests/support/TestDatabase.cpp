@@ -32,6 +32,10 @@ void buildCurrentSchema(db::Database& db)
     options.programDir = folders.path();
     options.workDir = folders.path();
     RunSchemaUpgrade(db, options);
+    // The last steps confirm themselves at the next start: the counter the
+    // database keeps is then at the last step, as a program's second start
+    // leaves it.
+    RunSchemaUpgrade(db, options);
 }
 
 QString templateFile()

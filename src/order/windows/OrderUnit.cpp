@@ -720,15 +720,23 @@ void TOrderForm::reloadList(List l)
 {
     OrderWindowModel& m = *m_model;
     const OrderRecord& r = m.record;
+    // What the stored order points at stays listed, inactive or not.
+    auto kept = [&r](const KeptLink& link, const QString& shown) { return r.kept(link, shown) != 0; };
     switch (l) {
-    case List::Clients: setItems(ClientName, OrderClientNames(ctx()), r.ClientName, false); break;
-    case List::Contacts: setItems(ClientFaceCombo, m.ContactItems(), r.ClientFaceCombo, false); break;
+    case List::Clients:
+        setItems(ClientName, OrderClientNames(ctx()), r.ClientName, kept(r.Links.client, r.ClientName));
+        break;
+    case List::Contacts:
+        setItems(ClientFaceCombo, m.ContactItems(), r.ClientFaceCombo, kept(r.Links.contact, r.ClientFaceCombo));
+        break;
     case List::VehicleTypes: setItems(AutoType, OrderVehicleTypeNames(ctx().db()), r.AutoType, false); break;
     case List::Tariffs: setItems(TarifName, m.TariffItems(), r.TarifName, false); break;
-    case List::Performers: setItems(WorkerName, OrderPerformerNames(ctx().db()).names, r.WorkerName, false); break;
-    case List::Agents: setItems(AgentCombo, m.AgentItems(), r.AgentCombo, false); break;
-    case List::Vehicles: setItems(AutoCombo, m.VehicleItems(), r.AutoCombo, false); break;
-    case List::Drivers: setItems(DriverCombo, m.DriverItems(), r.DriverCombo, false); break;
+    case List::Performers:
+        setItems(WorkerName, OrderPerformerNames(ctx().db()).names, r.WorkerName, kept(r.Links.worker, r.WorkerName));
+        break;
+    case List::Agents: setItems(AgentCombo, m.AgentItems(), r.AgentCombo, kept(r.Links.workerContact, r.AgentCombo)); break;
+    case List::Vehicles: setItems(AutoCombo, m.VehicleItems(), r.AutoCombo, kept(r.Links.vehicle, r.AutoCombo)); break;
+    case List::Drivers: setItems(DriverCombo, m.DriverItems(), r.DriverCombo, kept(r.Links.driver, r.DriverCombo)); break;
     case List::Sources: setItems(OrderSourceCombo, OrderSourceNames(ctx().db()).names, r.OrderSourceCombo, false); break;
     case List::SourceDetail: {
         const OrderSourceDetail d = m.SourceDetail();

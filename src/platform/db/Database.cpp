@@ -28,10 +28,12 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
-// The lock file beside a database file.
+// The lock file beside a database file: beside its real place, so that
+// every workstation holds the same lock whatever link or path it opened the
+// file through.
 QString usersFile(const QString& databaseFile)
 {
-    return QFileInfo(databaseFile).absoluteFilePath() + QStringLiteral("-lock");
+    return RealFilePath(databaseFile) + QStringLiteral("-lock");
 }
 
 // A lock on the first byte of the lock file, owned by the open file (not by
@@ -48,6 +50,16 @@ bool lockUsers(int fd, short type)
 }
 
 }  // namespace
+
+QString RealFilePath(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString real = file.canonicalFilePath();
+    if (!real.isEmpty())
+        return real;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : folder + u'/' + file.fileName();
+}
 
 namespace {
 
@@ -73,11 +85,29 @@ QString fromMisreadUtf8(const QString& text)
 
 }  // namespace
 
+QString busyFileText()
+{
+    return QStringLiteral("База данных занята: на другом рабочем месте с ней выполняется долгая операция "
+                          "(например, сжатие или обновление структуры). Повторите действие позже.");
+}
+
+QString sqliteErrorText(int code, const QString& message)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? busyFileText() : message;
+}
+
 QString errorText(const QSqlError& e)
 {
     QString t = fromMisreadUtf8(e.databaseText().trimmed());
     if (t.isEmpty())
         t = fromMisreadUtf8(e.text().trimmed());
+    // The file driver names SQLite's result code; the server's codes are
+    // others (and never this text).
+    bool isCode = false;
+    const int code = e.nativeErrorCode().toInt(&isCode);
+    if (isCode && (t == u"database is locked" || t.startsWith(QStringLiteral("database table is locked"))))
+        return sqliteErrorText(code, t);
     return t;
 }
 
@@ -159,11 +189,16 @@ void Database::takeFileShare()
         return;
     QElapsedTimer waited;
     waited.start();
+    bool told = false;
     while (!lockUsers(fd, F_RDLCK)) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
             // A file system without such locks: the file is used unmarked.
             ::close(fd);
             return;
+        }
+        if (!told && m_params.onWait) {
+            told = true;
+            m_params.onWait();
         }
         if (waited.elapsed() >= m_params.busyTimeoutMs) {
             ::close(fd);
@@ -270,6 +305,7 @@ void Database::reconnect()
 
 void Database::exec(const QString& sql)
 {
+    noteStatement(sql);
     QSqlQuery q(m_db);
     if (!q.exec(sql))
         throw DbError(errorText(q.lastError()), sql);

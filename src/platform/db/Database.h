@@ -33,7 +33,17 @@ struct ConnectionParams {
     // lock, and an opening for the file while another connection holds it
     // alone (compaction).
     int busyTimeoutMs = 15000;
+    // File database: called once when the opening begins to wait for another
+    // connection that holds the file alone (a compaction), so that the user
+    // is told what the start waits for.
+    std::function<void()> onWait;
 };
+
+// A database file's real path: the links to it and to its folders resolved
+// (a file that is not there yet: its folder's real path and its name).
+// Workstations that reach one file through different links or paths name the
+// same file by it.
+QString RealFilePath(const QString& path);
 
 // How a transaction sees what other connections commit meanwhile (server
 // only; the file database's transactions hold the whole file).
@@ -97,7 +107,8 @@ public:
     bool holdFileAlone(QString* error);
     void releaseFileAlone();
 
-    // Test seam: called with the text of each statement before it runs.
+    // Test seam: called with the text of each statement before it runs
+    // (the transactions' own statements too).
     void setStatementHook(std::function<void(const QString&)> hook) { m_statementHook = std::move(hook); }
     void noteStatement(const QString& sql) const
     {

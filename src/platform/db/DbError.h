@@ -9,8 +9,15 @@ class QSqlError;
 namespace kv::db {
 
 // The database's own message of a Qt SQL error (its driver text when the
-// database said nothing).
+// database said nothing); for a database file that another connection held
+// longer than the statement waits, busyFileText().
 QString errorText(const QSqlError& e);
+// The message of a SQLite failure of that result code: its own, or
+// busyFileText() for a file held by another connection.
+QString sqliteErrorText(int code, const QString& message);
+// What a user is told when another workstation holds the database file
+// longer than a statement waits for it (SQLite's "database is locked").
+QString busyFileText();
 
 // A statement or connection failure, carrying the database's own message.
 class DbError : public std::runtime_error {

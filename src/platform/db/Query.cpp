@@ -440,7 +440,7 @@ void Cursor::prepareSqlite(Query& q)
     const int prepared = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr);
     m_stmt.reset(stmt);
     if (prepared != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
+        throw DbError(sqliteErrorText(prepared, QString::fromUtf8(sqlite3_errmsg(handle))), m_text);
     int i = 1;
     for (const QVariant& value : std::as_const(m_bound->values)) {
         const QVariant v = q.database().dialect().toDatabase(value);
@@ -496,7 +496,7 @@ bool Cursor::next()
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt.get()))), m_text);
+        throw DbError(sqliteErrorText(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt.get())))), m_text);
     }
     if (m_q->next())
         return true;

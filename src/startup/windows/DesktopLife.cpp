@@ -108,10 +108,31 @@ void TDesktopLife::SendTimeTimer()
         QProcess::startDetached(QApplication::applicationFilePath(), {QStringLiteral("SendMode")});
 }
 
+namespace {
+
+// What the sweep of files no row names did, for the end message.
+QString sweptText(const SweepResult& swept)
+{
+    QString text;
+    if (swept.removed > 0)
+        text += QStringLiteral("<br>Удалено файлов, не указанных ни в одной записи: <b>%1</b> (%2 МБ).")
+                    .arg(swept.removed)
+                    .arg(QString::number(double(swept.bytes) / (1024.0 * 1024.0), 'f', 1));
+    if (!swept.problems.isEmpty())
+        text += QStringLiteral("<br>Не удалось удалить: ") + swept.problems.join(QStringLiteral("; ")).toHtmlEscaped();
+    return text;
+}
+
+}  // namespace
+
 void TDesktopLife::CompactDatabaseBtnClick(bool compact)
 {
     const QStringList errors = RunCleanupStatements(m_ctx.db());
-    if (!compact || m_ctx.env().InternetServer)
+    if (!compact)
+        return;
+    // The files no row names go first (whatever the compaction does).
+    const SweepResult swept = RemoveUnnamedFiles(m_ctx);
+    if (m_ctx.env().InternetServer)
         return;
     if (!errors.isEmpty()) {
         ShowInformation(QStringLiteral("Ошибка операции"), errors.join(QStringLiteral("<br>")).toHtmlEscaped());
@@ -119,10 +140,10 @@ void TDesktopLife::CompactDatabaseBtnClick(bool compact)
     }
     ResultMessage = CompactDatabaseFile(m_ctx.db());
     if (!ResultMessage.isEmpty())
-        ShowInformation(QStringLiteral("Ошибка операции"), ResultMessage.toHtmlEscaped());
+        ShowInformation(QStringLiteral("Ошибка операции"), ResultMessage.toHtmlEscaped() + sweptText(swept));
     else
         ShowInformation(QStringLiteral("Выполнено"),
-                        QStringLiteral("<b>База данных</b> успешно <b>сжата</b> и <b>восстановлена</b>."));
+                        QStringLiteral("<b>База данных</b> успешно <b>сжата</b> и <b>восстановлена</b>.") + sweptText(swept));
 }
 
 void TDesktopLife::ReserveDatabaseBtnClick()
@@ -210,6 +231,12 @@ void TDesktopLife::FormClose()
     if (db.isOpen() && m_ctx.session().UserID != 0) {
         quietly([&] { m_ctx.SaveToLog(QStringLiteral("Завершение работы")); });
         RunCleanupStatements(db);
+        // Once a day, by the first workstation that closes: the files no
+        // row names.
+        quietly([&] {
+            if (UnnamedFilesSweepDue(db, m_ctx.clock().today()))
+                RemoveUnnamedFiles(m_ctx);
+        });
         if (!env.InternetServer)
             quietly([&] { RunScheduledBackup(); });
         m_desk.showMinimized();
