@@ -31,6 +31,10 @@
 // (KALVARO_BENCH_KEEP_HEAP=1 keeps it, as a reload in the program does; the
 // memory counters then miss what the load reused).
 //
+// Signed in as the program signs in: the sign-in, the rights, the user's
+// options and the own firms with the main one chosen, so that the journal's
+// statements carry the firm and the data scope as the program's do.
+//
 // On SQLite always; on MariaDB too when KALVARO_TEST_MYSQL_HOST, _PORT, _USER
 // and _PASSWORD name a server. Each makes its own database of
 // KALVARO_BENCH_ORDERS orders (100 000 by default) and drops it at the end,
@@ -47,6 +51,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 #include "shell/AppContext.h"
+#include "shell/ReferenceCaches.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,6 +66,7 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -104,9 +110,11 @@ struct Orders {
     void signIn(db::Backend backend)
     {
         ctx.env().InternetServer = backend == db::Backend::MariaDB;
-        ctx.session().UserID = 1;
-        ctx.session().Status_ID = 1;
-        ctx.rights().LoadRights(ctx.db(), 1);
+        QString refused;
+        if (!gen::SignInAsProgram(ctx, &refused)) {
+            QTextStream(stderr) << "Sign-in refused: " << refused << "\n";
+            std::exit(1);
+        }
     }
     ~Orders() { ctx.db().close(); }
 };
@@ -183,6 +191,10 @@ void Open(benchmark::State& state, db::Backend backend, List list, bool whole)
 {
     Orders& o = orders(backend);
     std::unique_ptr<OrdersJournal> j = journal(o, list);
+    // Measured as reloads: the process's first load (its caches still cold)
+    // is not one of them.
+    j->FirstLoad = true;
+    j->LoadData();
     for (auto _ : state) {
         j->rows.clear();
         coldCache(o);
@@ -232,15 +244,33 @@ void Load(benchmark::State& state, db::Backend backend, List list)
 }
 
 // A statement read as Qt's driver runs it: the markers made positional, the
-// values bound, every value of every row read.
-void walk(benchmark::State& state, Orders& o, const BoundSql& b)
+// values bound, every value of every row read. A long read starts with the
+// memory handed back, as Load does; a first screen keeps it, as Open does.
+void walk(benchmark::State& state, Orders& o, const BoundSql& b, bool handBack = true)
 {
     const db::PositionalSql ps = db::toPositional(b.text, o.ctx.db().isServer());
     int rows = 0;
+    // Measured as repeated reads, as the journal's loads are: the process's
+    // first run of the statement is not one of them.
+    bool warm = false;
     for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            QSqlQuery q(o.ctx.db().qt());
+            q.setForwardOnly(true);
+            q.prepare(ps.sql);
+            for (const QString& n : ps.names)
+                q.addBindValue(o.ctx.db().dialect().toDatabase(b.values.value(n)));
+            q.exec();
+            while (q.next()) {
+            }
+            warm = true;
+            state.ResumeTiming();
+        }
         state.PauseTiming();
         coldCache(o);
-        freeHeap();
+        if (handBack)
+            freeHeap();
         state.ResumeTiming();
         QSqlQuery q(o.ctx.db().qt());
         q.setForwardOnly(true);
@@ -268,7 +298,9 @@ void Raw(benchmark::State& state, db::Backend backend, List list)
 
 // The smallest statement for the standard columns: the 53 columns their
 // cells read (the totals' sums with them), the seven tables they come from,
-// joined from the orders along the index of their order, nothing else.
+// joined from the orders along the index of their order (on the server the
+// active orders read along it), the active orders of the firm chosen at the
+// sign-in, nothing else.
 void Minimal(benchmark::State& state, db::Backend backend, List list, int rows, bool fromEnd)
 {
     Orders& o = orders(backend);
@@ -285,19 +317,31 @@ void Minimal(benchmark::State& state, db::Backend backend, List list, int rows, 
         "Оплата.ОплатаИсполнителю, Оплата.ИспСрок, Оплата.ИспСрокДата, Оплата.ИспДокПол, Оплата.СуммаИсполнителю, "
         "Оплата.ВалютаИсп, Оплата.ОплИспДата, Оплата.СуммаДиспетчеру, Оплата.ОплатаДиспетчеру, Оплата.ОплДспДата, "
         "Оплата.СуммаПрибыли, Оплата.СуммаКлиенту, Оплата.BonusSum, Оплата.BonusPayment, Оплата.BonusPayDate "
-        "from Заказы, Клиенты, Исполнители, ТС, Авто, Водители, Оплата "
+        "from %1, Клиенты, Исполнители, ТС, Авто, Водители, Оплата "
         "where Клиенты.ID=Заказы.Клиент_ID and Исполнители.ID=Заказы.Исполнитель_ID and ТС.ID=Заказы.ТипТС_ID "
         "and Авто.ID=Заказы.Автомобиль_ID and Водители.ID=Заказы.Водитель_ID and Оплата.Заказ_ID=Заказы.ID");
+    // The server reads the active orders along the index of their order,
+    // as a hand that knows the firm and the user's scope only thin them out
+    // would ask it to (the file database's planner takes that way itself).
+    const db::Dialect& d = o.ctx.db().dialect();
+    text = text.arg(server && list != List::All ? d.tableAlong(QStringLiteral("Заказы"), QStringLiteral("Done"))
+                                                : QStringLiteral("Заказы"));
     BoundSql b;
     if (list != List::All) {
         text += QStringLiteral(" and Заказы.Done=:Done");
         b.values.insert(QStringLiteral("Done"), o.ctx.db().dialect().GetBool(false));
+        // The orders of the firm chosen at the sign-in, as the journal lists
+        // them.
+        if (const int firm = o.ctx.caches().Firms.CurrentFirmID; firm != 0) {
+            text += QStringLiteral(" and Заказы.Фирма_ID=:Фирма");
+            b.values.insert(QStringLiteral("Фирма"), firm);
+        }
     }
     text += fromEnd ? QStringLiteral(" order by Заказы.ID desc") : QStringLiteral(" order by Заказы.ID");
     if (rows > 0)
         text += db::Dialect::limit(rows);
     b.text = text;
-    walk(state, o, b);
+    walk(state, o, b, rows == 0);
 }
 
 void Refresh(benchmark::State& state, db::Backend backend)

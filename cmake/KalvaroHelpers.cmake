@@ -64,15 +64,22 @@ function(kv_program name)
   target_link_libraries(${name} PRIVATE ${_deps} ${A_LINKS})
 endfunction()
 
-# kv_test(<name> [GUI] SOURCES ... LINKS ... [SEPARATE <gtest filter>...])
+# kv_test(<name> [GUI] SOURCES ... LINKS ... [SEPARATE <gtest filter>...]
+#         [PARTS n] [COST seconds])
 #   One test executable = one CTest entry; windows run offscreen. Each
 #   SEPARATE filter (the slow tests, those that start LibreOffice) is an
 #   entry of its own, "<name>/<filter>", so that CTest runs them side by
 #   side with the rest; the program's entry runs the others. Their cost (a
 #   LibreOffice start on a busy machine, in seconds) starts them before the
 #   entries CTest has not timed yet.
+#   PARTS n splits the program's entry into n entries "<name>/<i>-of-<n>",
+#   each running every n-th of its tests (GoogleTest's shards), so that a
+#   long program takes no longer than its slowest part and its parts run
+#   side by side. COST is the program's run in seconds (its entry's, shared
+#   among its parts): CTest starts the costliest entries first on a machine
+#   where it has timed nothing yet, so that a long one does not start last.
 function(kv_test name)
-  cmake_parse_arguments(A "GUI" "" "SOURCES;LINKS;SEPARATE" ${ARGN})
+  cmake_parse_arguments(A "GUI" "PARTS;COST" "SOURCES;LINKS;SEPARATE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_GUI)
     target_link_libraries(${name} PRIVATE kv_test_main_gui ${A_LINKS})
@@ -93,16 +100,34 @@ function(kv_test name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   set(_environment "QT_QPA_PLATFORM=offscreen;KV_PROGRAM_DIR=${KV_BIN_DIR}")
+  set(_arguments "")
   if(A_SEPARATE)
     list(JOIN A_SEPARATE ":" _others)
-    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${_others})
+    set(_arguments --gtest_filter=-${_others})
     foreach(filter IN LISTS A_SEPARATE)
       string(REPLACE "/*" "" _entry "${filter}")
       add_test(NAME ${name}/${_entry} COMMAND ${name} --gtest_filter=${filter})
       set_tests_properties(${name}/${_entry} PROPERTIES ENVIRONMENT "${_environment};KV_TEST_SEPARATE=1" COST 30)
     endforeach()
-  else()
-    add_test(NAME ${name} COMMAND ${name})
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_environment}")
+  if(NOT A_PARTS OR A_PARTS LESS 2)
+    add_test(NAME ${name} COMMAND ${name} ${_arguments})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_environment}")
+    if(A_COST)
+      set_tests_properties(${name} PROPERTIES COST ${A_COST})
+    endif()
+    return()
+  endif()
+  set(_cost 0)
+  if(A_COST)
+    math(EXPR _cost "(${A_COST} + ${A_PARTS} - 1) / ${A_PARTS}")
+  endif()
+  foreach(part RANGE 1 ${A_PARTS})
+    math(EXPR _shard "${part} - 1")
+    set(_entry ${name}/${part}-of-${A_PARTS})
+    add_test(NAME ${_entry} COMMAND ${name} ${_arguments})
+    set_tests_properties(${_entry} PROPERTIES
+      ENVIRONMENT "${_environment};GTEST_TOTAL_SHARDS=${A_PARTS};GTEST_SHARD_INDEX=${_shard}"
+      COST ${_cost})
+  endforeach()
 endfunction()

@@ -3,6 +3,10 @@
 #include "BatchInsert.h"
 #include "ScratchDatabase.h"
 #include "platform/db/Query.h"
+#include "shell/AppContext.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/UserSettings.h"
+#include "startup/SignIn.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +59,26 @@ QString phone(Random& r)
 }
 
 }  // namespace
+
+bool SignInAsProgram(AppContext& ctx, QString* error)
+{
+    const bool server = ctx.db().isServer();
+    ctx.env().InternetServer = server;
+    Workstation ws;
+    ws.workstationId = QStringLiteral("kv-sample-orders");
+    SignInService service(ctx.db(), server, false, ws, nullptr, {});
+    const SignInService::Prefill box = service.LoadPrefill(ctx.settings());
+    if (const auto refused = service.SignIn(QStringLiteral("admin"), QStringLiteral("generated"), box, ctx.session(),
+                                            &ctx.options().MY_FAV_LIST)) {
+        if (error)
+            *error = refused->text;
+        return false;
+    }
+    ctx.rights().LoadRights(ctx.db(), ctx.session().Status_ID);
+    ctx.options().Load(ctx);
+    LoadFirmList(ctx.db(), ctx.session(), ctx.options().system.MultySelection, ctx.caches());
+    return true;
+}
 
 void CreateCurrentDatabase(db::Database& db, const QString& scratchFolder)
 {

@@ -20,6 +20,10 @@
 
 class QTextStream;
 
+namespace kv {
+class AppContext;
+}
+
 namespace kv::gen {
 
 struct GeneratorOptions {
@@ -42,6 +46,13 @@ GeneratedCounts GenerateOrders(db::Database& db, const GeneratorOptions& options
 // empty server database (params.database); its folders are the scratch
 // folder given.
 void CreateCurrentDatabase(db::Database& db, const QString& scratchFolder);
+
+// Signs the administrator of a generated database in as the program does (the
+// sign-in, then the hand-over to the main window): the session with its data
+// scope, the rights, the user's options, the own firms with the main one
+// chosen (the journal then lists that firm's orders). The context's
+// database is open; false (and why, in `error`) when the sign-in is refused.
+bool SignInAsProgram(AppContext& ctx, QString* error = nullptr);
 
 // The tool kalvaro-sample-orders: its arguments (without the program's
 // name); what it says goes to `err`. The exit code.

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace kv {
 
 using db::Cursor;
@@ -14,62 +16,6 @@ using db::Query;
 using F = OrderField;
 
 namespace {
-
-// A look-up statement: its base, then its conditions joined by "and", then
-// its tail; its rows walked without being kept.
-class LookupQuery {
-public:
-    LookupQuery(db::Database& db, const QString& base) : m_q(db), m_base(base) {}
-    // A condition with its values bound.
-    LookupQuery& where(const SqlCondition& condition)
-    {
-        QVariantMap values;
-        m_where << condition.render(values);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            m_q.bind(it.key(), it.value());
-        return *this;
-    }
-    LookupQuery& value(const QString& name, const QVariant& v)
-    {
-        m_q.bind(name, v);
-        return *this;
-    }
-    // What follows the conditions ("group by", "order by").
-    LookupQuery& tail(const QString& text)
-    {
-        m_tail = text;
-        return *this;
-    }
-    // f(values) for each row, the values of the fields named, in order.
-    template <class Fn>
-    void each(std::initializer_list<const char*> fields, Fn f)
-    {
-        QString text = m_base;
-        for (qsizetype i = 0; i < m_where.size(); ++i)
-            text += (i == 0 && !text.contains(QStringLiteral(" where ")) ? QStringLiteral(" where ")
-                                                                            : QStringLiteral(" and "))
-                    + m_where[i];
-        if (!m_tail.isEmpty())
-            text += u' ' + m_tail;
-        m_q.sql(text);
-        Cursor c(m_q);
-        std::vector<int> columns;
-        for (const char* name : fields)
-            columns.push_back(c.column(QString::fromUtf8(name)));
-        std::vector<QVariant> values(columns.size());
-        while (c.next()) {
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                values[i] = columns[i] >= 0 ? c.value(columns[i]) : QVariant();
-            f(values);
-        }
-    }
-
-private:
-    Query m_q;
-    QString m_base;
-    QStringList m_where;
-    QString m_tail;
-};
 
 qint64 idOf(const QVariant& v)
 {
@@ -149,42 +95,51 @@ JournalLookups OrdersJournal::readCatalogues(const Needs& n) const
 {
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
-    JournalLookups look;
-    auto readNames = [&](const QString& base, const char* name, QHash<qint64, QString>& out) {
-        LookupQuery(db, base).each({"ID", name}, [&](const std::vector<QVariant>& v) {
-            out.insert(idOf(v[0]), v[1].toString());
-        });
+    // Every catalogue the columns need in one statement (one trip to the
+    // server): each one's rows as (catalogue, ID, two texts).
+    enum Catalogue { Currencies, Dispatchers, Adverts, Departments, States, Firms };
+    SqlCondition all;
+    auto part = [&](Catalogue c, const QString& columns, const QString& table, const SqlCondition& where = {}) {
+        if (!all.isEmpty())
+            all.add(QStringLiteral(" union all "));
+        all.add(QStringLiteral("select %1 as K, ID, %2 from %3").arg(int(c)).arg(columns, table));
+        if (!where.isEmpty())
+            all.add(QStringLiteral(" where ")).add(where);
     };
+    part(Currencies, QStringLiteral("Валюта as A, null as B"), QStringLiteral("Валюты"));
     if (n.source) {
-        LookupQuery(db, QStringLiteral("select ID, ФИО, Контакты from Диспетчеры"))
-            .each({"ID", "ФИО", "Контакты"}, [&](const std::vector<QVariant>& v) {
-                look.dispatchers.insert(idOf(v[0]), {v[1].toString(), v[2].toString()});
-            });
-        readNames(QStringLiteral("select ID, Наименование from Реклама"), "Наименование", look.adverts);
+        part(Dispatchers, QStringLiteral("ФИО, Контакты"), QStringLiteral("Диспетчеры"));
+        part(Adverts, QStringLiteral("Наименование, null"), QStringLiteral("Реклама"));
     }
     if (n.departments) {
         // Inactive departments stay empty.
-        LookupQuery q(db, QStringLiteral("select ID, Отдел from Отделы where Активно=:Активно"));
-        q.value(QStringLiteral("Активно"), d.GetBool(true));
-        q.each({"ID", "Отдел"}, [&](const std::vector<QVariant>& v) { look.departments.insert(idOf(v[0]), v[1].toString()); });
+        part(Departments, QStringLiteral("Отдел, null"), QStringLiteral("Отделы"),
+             SqlCondition::equals(QStringLiteral("Активно"), QStringLiteral("Активно"), d.GetBool(true)));
     }
-    readNames(QStringLiteral("select ID, Валюта from Валюты"), "Валюта", look.currencies);
-    if (n.states) {
-        LookupQuery(db, QStringLiteral("select ID, StateColor, Состояние from Состояния"))
-            .each({"ID", "Состояние", "StateColor"}, [&](const std::vector<QVariant>& v) {
-                look.states.insert(idOf(v[0]), {v[1].toString(), ColorFromText(v[2].toString())});
-            });
-    }
+    if (n.states)
+        part(States, QStringLiteral("Состояние, StateColor"), QStringLiteral("Состояния"));
     if (n.firms) {
-        LookupQuery q(db, QStringLiteral("select ID, Firm, Prefix from Фирмы where Active=:Active"));
-        q.value(QStringLiteral("Active"), d.GetBool(true));
+        SqlCondition active = SqlCondition::equals(QStringLiteral("Active"), QStringLiteral("Active"), d.GetBool(true));
         const std::optional<QList<qlonglong>> userFirms = ParseIdList(m_ctx.session().UserFirmList);
         if (userFirms && !userFirms->isEmpty())
-            q.where(SqlCondition::in(QStringLiteral("ID"), QStringLiteral("Фирма"), *userFirms));
-        q.each({"ID", "Firm", "Prefix"}, [&](const std::vector<QVariant>& v) {
-            const QString name = v[1].toString();
-            look.firms.insert(idOf(v[0]), {name, prefixesOf(name, v[2].toString())});
-        });
+            active = SqlCondition::allOf({active, SqlCondition::in(QStringLiteral("ID"), QStringLiteral("Фирма"), *userFirms)});
+        part(Firms, QStringLiteral("Firm, Prefix"), QStringLiteral("Фирмы"), active);
+    }
+    JournalLookups look;
+    Query q(db);
+    all.render().applyTo(q);
+    Cursor c(q);
+    while (c.next()) {
+        const qint64 id = idOf(c.value(1));
+        const QString a = c.value(2).toString();
+        switch (Catalogue(idOf(c.value(0)))) {
+        case Currencies: look.currencies.insert(id, a); break;
+        case Dispatchers: look.dispatchers.insert(id, {a, c.value(3).toString()}); break;
+        case Adverts: look.adverts.insert(id, a); break;
+        case Departments: look.departments.insert(id, a); break;
+        case States: look.states.insert(id, {a, ColorFromText(c.value(3).toString())}); break;
+        case Firms: look.firms.insert(id, {a, prefixesOf(a, c.value(3).toString())}); break;
+        }
     }
     return look;
 }
@@ -217,138 +172,134 @@ void OrdersJournal::readReferenced(const Reading& r, const std::vector<JournalOr
             .add(SqlCondition::allOf({SqlCondition::equals(QStringLiteral("Done"), QStringLiteral("Done"), false), r.firm}))
             .add(QStringLiteral(")"));
     };
-    // Restricts a look-up to the rows the records refer to by a field, or
-    // to those of the active orders. False: nothing to read.
-    auto restrict = [&](LookupQuery& q, F field, const SqlCondition& active) {
-        if (records) {
-            const QList<qlonglong> ids = referenced(*records, field);
-            if (ids.isEmpty())
-                return false;
-            q.where(SqlCondition::inKeys(QStringLiteral("ID"), ids));
-        } else if (!active.isEmpty()) {
-            q.where(active);
-        }
-        return true;
-    };
-    // The same for look-ups by the order.
-    auto byOrder = [&](LookupQuery& q, const SqlCondition& active) {
-        if (records) {
-            if (orders.isEmpty())
-                return false;
-            q.where(SqlCondition::inKeys(QStringLiteral("Заказ_ID"), orders));
-        } else if (!active.isEmpty()) {
-            q.where(active);
-        }
-        return true;
-    };
-    auto readDocuments = [&](bool worker, int kind, F ref, const SqlCondition& active,
-                             QHash<qint64, JournalLookups::PaymentDocument>& out) {
-        LookupQuery q(db, worker ? QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок from ИспПлатежи "
-                                                  "where ПлатДок=%1").arg(kind)
-                                 : QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок, Фир_ID from Платежи "
-                                                  "where ПлатДок=%1").arg(kind));
-        if (!restrict(q, ref, active))
-            return;
-        q.each({"ID", "НомерДок", "Постфикс", "ДатаДок", "Фир_ID"}, [&](const std::vector<QVariant>& v) {
-            out.insert(idOf(v[0]), {idOf(v[1]), v[2].toString(), ReadWallTime(v[3]).date, int(idOf(v[4]))});
-        });
-    };
-    auto readMarks = [&](int kind, F ref, QHash<qint64, quint8>& out) {
-        LookupQuery q(db, QStringLiteral("select ID, Scan, Sent, Orig from Платежи where ПлатДок=%1").arg(kind));
-        if (!restrict(q, ref, {}))
-            return;
-        q.each({"ID", "Scan", "Sent", "Orig"}, [&](const std::vector<QVariant>& v) {
-            quint8 m = 0;
-            if (d.GetBoolValue(v[1]))
-                m |= JournalLookups::Scan;
-            if (d.GetBoolValue(v[2]))
-                m |= JournalLookups::Sent;
-            if (d.GetBoolValue(v[3]))
-                m |= JournalLookups::Orig;
-            out.insert(idOf(v[0]), m);
-        });
-    };
 
+    // Every look-up in one statement (one trip to the server): each one's
+    // rows as (look-up, key, up to four values).
+    enum Part {
+        Invoices, WorkerInvoices, Upds, ActMarks, UpdMarks, WayLists, ClientPartly, WorkerPartly, DispatcherPartly,
+        Files, Stages, Trailers, Delivered1, Delivered2,
+    };
+    SqlCondition all;
+    // A look-up restricted to the rows the records refer to by a field, or
+    // to those of the active orders; nothing when the records refer to none.
+    auto part = [&](Part p, const QString& select, const QString& from, const SqlCondition& own, std::optional<F> field,
+                    const SqlCondition& active, const QString& tail = {}) {
+        SqlCondition which = own;
+        if (records) {
+            const QList<qlonglong> ids = field ? referenced(*records, *field) : orders;
+            if (ids.isEmpty())
+                return;
+            which = SqlCondition::allOf({which, SqlCondition::inKeys(field ? QStringLiteral("ID") : QStringLiteral("Заказ_ID"), ids)});
+        } else {
+            which = SqlCondition::allOf({which, active});
+        }
+        if (!all.isEmpty())
+            all.add(QStringLiteral(" union all "));
+        const bool distinct = select.startsWith(QStringLiteral("distinct "));
+        all.add(QStringLiteral("select %1%2 as K, %3 from %4")
+                    .arg(distinct ? QStringLiteral("distinct ") : QString())
+                    .arg(int(p))
+                    .arg(distinct ? select.mid(9) : select, from));
+        if (!which.isEmpty())
+            all.add(QStringLiteral(" where ")).add(which);
+        if (!tail.isEmpty())
+            all.add(u' ' + tail);
+    };
+    auto kind = [](int k) { return SqlCondition::text(QStringLiteral("ПлатДок=%1").arg(k)); };
+    const QString document = QStringLiteral("ID, НомерДок as A, Постфикс as B, ДатаДок as C, Фир_ID as D");
     if (n.invoices) {
-        readDocuments(false, 1, F::Счет_ID, activeReferences(QStringLiteral("ID"), QStringLiteral("Счет_ID")),
-                      look.invoices);
-        readDocuments(true, 1, F::ИспСчет_ID, activeReferences(QStringLiteral("ID"), QStringLiteral("ИспСчет_ID")),
-                      look.workerInvoices);
+        part(Invoices, document, QStringLiteral("Платежи"), kind(1), F::Счет_ID,
+             activeReferences(QStringLiteral("ID"), QStringLiteral("Счет_ID")));
+        part(WorkerInvoices, QStringLiteral("ID, НомерДок, Постфикс, ДатаДок, null"), QStringLiteral("ИспПлатежи"), kind(1),
+             F::ИспСчет_ID, activeReferences(QStringLiteral("ID"), QStringLiteral("ИспСчет_ID")));
     }
     if (n.upds)
-        readDocuments(false, 4, F::УПД_ID, activeReferences(QStringLiteral("ID"), QStringLiteral("УПД_ID")), look.upds);
+        part(Upds, document, QStringLiteral("Платежи"), kind(4), F::УПД_ID,
+             activeReferences(QStringLiteral("ID"), QStringLiteral("УПД_ID")));
     if (n.marks) {
-        readMarks(3, F::Акт_ID, look.actMarks);
-        readMarks(4, F::УПД_ID, look.updMarks);
+        const QString marks = QStringLiteral("ID, Scan, Sent, Orig, null");
+        part(ActMarks, marks, QStringLiteral("Платежи"), kind(3), F::Акт_ID, {});
+        part(UpdMarks, marks, QStringLiteral("Платежи"), kind(4), F::УПД_ID, {});
     }
-    if (n.wayLists) {
-        LookupQuery q(db, QStringLiteral("select ID, НомерДок from Путевые"));
-        if (restrict(q, F::ПутЛист, {}))
-            q.each({"ID", "НомерДок"}, [&](const std::vector<QVariant>& v) { look.wayLists.insert(idOf(v[0]), v[1].toString()); });
-    }
+    if (n.wayLists)
+        part(WayLists, QStringLiteral("ID, НомерДок, null, null, null"), QStringLiteral("Путевые"), {}, F::ПутЛист, {});
     if (!records || !orders.isEmpty()) {
-        // Partial payments, for the colours of the sums: the three sides in
-        // one statement.
-        const struct {
-            const char* table;
-            QSet<qint64>* out;
-        } partly[] = {{"ЧастОпл", &look.clientPartly}, {"ВодЧастОпл", &look.workerPartly},
-                      {"ДспЧастОпл", &look.dispatcherPartly}};
-        SqlCondition statement;
-        for (int side = 0; side < 3; ++side) {
-            if (side > 0)
-                statement.add(QStringLiteral(" union all "));
-            const QString table = QString::fromUtf8(partly[side].table);
-            statement.add(QStringLiteral("select %1 as K, Заказ_ID from %2").arg(side).arg(table));
-            const SqlCondition which = records ? SqlCondition::inKeys(QStringLiteral("Заказ_ID"), orders)
-                                               : ofActiveOrder(table);
-            if (!which.isEmpty())
-                statement.add(QStringLiteral(" where ")).add(which);
-        }
-        Query q(db);
-        statement.render().applyTo(q);
-        Cursor c(q);
-        while (c.next())
-            partly[qBound(0, int(idOf(c.value(0))), 2)].out->insert(idOf(c.value(1)));
+        // Partial payments, for the colours of the sums.
+        const QString byOrder = QStringLiteral("Заказ_ID, null, null, null, null");
+        part(ClientPartly, byOrder, QStringLiteral("ЧастОпл"), {}, std::nullopt, ofActiveOrder(QStringLiteral("ЧастОпл")));
+        part(WorkerPartly, byOrder, QStringLiteral("ВодЧастОпл"), {}, std::nullopt, ofActiveOrder(QStringLiteral("ВодЧастОпл")));
+        part(DispatcherPartly, byOrder, QStringLiteral("ДспЧастОпл"), {}, std::nullopt,
+             ofActiveOrder(QStringLiteral("ДспЧастОпл")));
     }
-    if (n.files) {
-        LookupQuery q(db, QStringLiteral("select distinct Заказ_ID from Файлы"));
-        if (byOrder(q, {}))
-            q.each({"Заказ_ID"}, [&](const std::vector<QVariant>& v) { look.withFiles.insert(idOf(v[0])); });
-    }
-    if (n.stages) {
-        LookupQuery q(db, QStringLiteral("select Заказ_ID, count(*) as N from Привлечены"));
-        q.tail(QStringLiteral("group by Заказ_ID"));
-        if (byOrder(q, {})) {
-            q.each({"Заказ_ID", "N"}, [&](const std::vector<QVariant>& v) {
-                look.stages.insert(idOf(v[0]), int(idOf(v[1])));
-            });
-        }
-    }
-    if (n.trailers) {
-        LookupQuery q(db, QStringLiteral("select ID, ПрицепМарка, ПрицепНомер from Прицепы"));
-        if (restrict(q, F::Прицеп_ID, {})) {
-            q.each({"ID", "ПрицепМарка", "ПрицепНомер"}, [&](const std::vector<QVariant>& v) {
-                look.trailers.insert(idOf(v[0]), {v[1].toString(), v[2].toString()});
-            });
-        }
-    }
-    auto delivered = [&](int kind, QHash<qint64, QDate>& out) {
-        // Only documents marked delivered give a date.
-        LookupQuery q(db, QStringLiteral("select Заказ_ID, Доставлен, ДатаДоставки from Доставлены "
-                                         "where ВидДок_ID=:ВидДок"));
-        q.value(QStringLiteral("ВидДок"), kind).tail(QStringLiteral("order by ID"));
-        if (!byOrder(q, {}))
-            return;
-        q.each({"Заказ_ID", "Доставлен", "ДатаДоставки"}, [&](const std::vector<QVariant>& v) {
-            if (d.GetBoolValue(v[1]))
-                out.insert(idOf(v[0]), ReadWallTime(v[2]).date);
-        });
+    if (n.files)
+        part(Files, QStringLiteral("distinct Заказ_ID, null, null, null, null"), QStringLiteral("Файлы"), {}, std::nullopt, {});
+    if (n.stages)
+        part(Stages, QStringLiteral("Заказ_ID, count(*), null, null, null"), QStringLiteral("Привлечены"), {}, std::nullopt, {},
+             QStringLiteral("group by Заказ_ID"));
+    if (n.trailers)
+        part(Trailers, QStringLiteral("ID, ПрицепМарка, ПрицепНомер, null, null"), QStringLiteral("Прицепы"), {}, F::Прицеп_ID, {});
+    // Only documents marked delivered give a date; of several rows of an
+    // order the last one (by its ID) counts.
+    auto delivered = [&](Part p, int docKind) {
+        part(p, QStringLiteral("Заказ_ID, Доставлен, ДатаДоставки, ID, null"), QStringLiteral("Доставлены"),
+             SqlCondition::equals(QStringLiteral("ВидДок_ID"), QStringLiteral("ВидДок%1").arg(int(p)), docKind), std::nullopt, {});
     };
     if (n.delivered1)
-        delivered(m_settings.ShowDoc1, look.delivered1);
+        delivered(Delivered1, m_settings.ShowDoc1);
     if (n.delivered2)
-        delivered(m_settings.ShowDoc2, look.delivered2);
+        delivered(Delivered2, m_settings.ShowDoc2);
+    if (all.isEmpty())
+        return;
+
+    struct DeliveredRow {
+        qint64 id, order;
+        QDate date;
+        bool delivered;
+    };
+    std::vector<DeliveredRow> deliveredRows[2];
+    Query q(db);
+    all.render().applyTo(q);
+    Cursor c(q);
+    while (c.next()) {
+        const qint64 key = idOf(c.value(1));
+        const QVariant a = c.value(2), b = c.value(3), cc = c.value(4), dd = c.value(5);
+        switch (Part(idOf(c.value(0)))) {
+        case Invoices: look.invoices.insert(key, {idOf(a), b.toString(), ReadWallTime(cc).date, int(idOf(dd))}); break;
+        case WorkerInvoices: look.workerInvoices.insert(key, {idOf(a), b.toString(), ReadWallTime(cc).date, 0}); break;
+        case Upds: look.upds.insert(key, {idOf(a), b.toString(), ReadWallTime(cc).date, int(idOf(dd))}); break;
+        case ActMarks:
+        case UpdMarks: {
+            quint8 m = 0;
+            if (d.GetBoolValue(a))
+                m |= JournalLookups::Scan;
+            if (d.GetBoolValue(b))
+                m |= JournalLookups::Sent;
+            if (d.GetBoolValue(cc))
+                m |= JournalLookups::Orig;
+            (Part(idOf(c.value(0))) == ActMarks ? look.actMarks : look.updMarks).insert(key, m);
+            break;
+        }
+        case WayLists: look.wayLists.insert(key, a.toString()); break;
+        case ClientPartly: look.clientPartly.insert(key); break;
+        case WorkerPartly: look.workerPartly.insert(key); break;
+        case DispatcherPartly: look.dispatcherPartly.insert(key); break;
+        case Files: look.withFiles.insert(key); break;
+        case Stages: look.stages.insert(key, int(idOf(a))); break;
+        case Trailers: look.trailers.insert(key, {a.toString(), b.toString()}); break;
+        case Delivered1:
+        case Delivered2:
+            deliveredRows[Part(idOf(c.value(0))) == Delivered1 ? 0 : 1].push_back(
+                {idOf(cc), key, ReadWallTime(b).date, d.GetBoolValue(a)});
+            break;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        std::sort(deliveredRows[i].begin(), deliveredRows[i].end(),
+                  [](const DeliveredRow& x, const DeliveredRow& y) { return x.id < y.id; });
+        for (const DeliveredRow& row : deliveredRows[i])
+            if (row.delivered)
+                (i == 0 ? look.delivered1 : look.delivered2).insert(row.order, row.date);
+    }
 }
 
 JournalCellContext OrdersJournal::CellContext(const JournalLookups& lookups) const

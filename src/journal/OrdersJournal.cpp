@@ -100,6 +100,11 @@ OrdersQuery OrdersJournal::listQuery(const Needs& n) const
     if (m_scope)
         q.scope(*m_scope);
     q.orderBy(sort(), m_settings.OrderPriorityDesc);
+    // The active orders: read in the list's order whatever the firm and the
+    // scope leave of them; but a user limited to some clients sees few of
+    // them, found by the client.
+    const bool fewClients = m_scope && !m_scope->clients.isEmpty();
+    q.alongActiveOrder(FilterData.isEmpty() && PeriodFilter.isEmpty() && FilterType != Trash && !fewClients);
     return q;
 }
 
@@ -383,8 +388,9 @@ void OrdersJournal::LoadData(const LoadNotice& notice)
     const bool paged = Paged();
     const bool onePage = paged && PageSize > 0;
     // The first rows come from the end the journal opens at: a first load
-    // opens at the last row unless the order is reversed.
-    const bool fromEnd = FirstLoad && !m_settings.OrderPriorityDesc && !onePage;
+    // opens at the last row unless the order is reversed; a later one where
+    // the view shows.
+    const bool fromEnd = !onePage && (FirstLoad ? !m_settings.OrderPriorityDesc : ShownAtEnd);
     if (notice.progress && (!m_loaded || rows.rowCount() >= kProgressStep))
         notice.progress(0, onePage ? PageSize : -1);
 
@@ -510,34 +516,36 @@ void OrdersJournal::LoadAllRows(const std::function<void(int, int)>& progress)
 {
     if (!m_reading || rows.unloadedCount() == 0)
         return;
-    // The look-ups of the whole list once.
-    JournalLookups whole = m_reading->catalogues;
-    readReferenced(*m_reading, nullptr, whole);
     const int expected = rows.unloadedCount();
-    if (!m_ctx.db().isServer()) {
-        // The file database hands its rows over one by one: the list's
-        // statement walked once.
-        streamRows(m_reading->list.render(), whole, [&](int done) {
-            if (progress)
-                progress(done, expected);
-        });
-    } else {
+    if (m_ctx.db().isServer()) {
         // The server sends a result whole before its first row: the orders
-        // block by block, so that no more than a block is held at once.
-        std::vector<qint64> ids;
+        // block by block, so that no more than a block is held at once, each
+        // with the look-ups its rows refer to, read by their keys (those of
+        // the whole list would be read from the whole tables they lie in,
+        // however short the list: seconds at a million orders). A row whose
+        // order is gone meanwhile stays empty.
+        std::vector<int> unread;
         for (int row = 0; row < rows.rowCount(); ++row) {
             if (!rows.isLoaded(row))
-                ids.push_back(rows.id(row));
+                unread.push_back(row);
         }
-        for (std::size_t i = 0; i < ids.size(); i += kAllRowsBlock) {
-            const std::size_t end = std::min(ids.size(), i + kAllRowsBlock);
-            streamRows(ordersStatement(*m_reading, QList<qlonglong>(ids.begin() + qsizetype(i), ids.begin() + qsizetype(end))),
-                       whole, {});
+        for (std::size_t i = 0; i < unread.size(); i += kAllRowsBlock) {
+            const std::size_t end = std::min(unread.size(), i + kAllRowsBlock);
+            readRows(std::vector<int>(unread.begin() + qsizetype(i), unread.begin() + qsizetype(end)));
             if (progress)
                 progress(int(end), expected);
         }
+        return;
     }
-    // Orders the statements no longer yield (gone meanwhile): empty rows.
+    // The file database hands its rows over one by one: the list's statement
+    // walked once, with the look-ups of the whole list read once.
+    JournalLookups whole = m_reading->catalogues;
+    readReferenced(*m_reading, nullptr, whole);
+    streamRows(m_reading->list.render(), whole, [&](int done) {
+        if (progress)
+            progress(done, expected);
+    });
+    // Orders the statement no longer yields (gone meanwhile): empty rows.
     std::vector<int> gone;
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (!rows.isLoaded(row))

@@ -74,6 +74,10 @@ public:
     QString FilterHint;          // the title of a titled selection
     SqlCondition PeriodFilter;   // the period's condition
     bool FirstLoad = false;
+    // A load after the first while the view shows the list's last rows:
+    // those are read first (as the first load reads the rows it opens at),
+    // not the first ones, which the view would only read again.
+    bool ShownAtEnd = false;
     FirmChoice Firms;
     int PageSize = 1000;         // orders a page; 0 = every order on one page
     int Page = 1;                // the page shown, from 1

@@ -242,6 +242,12 @@ OrdersQuery& OrdersQuery::reversed(bool on)
     return *this;
 }
 
+OrdersQuery& OrdersQuery::alongActiveOrder(bool on)
+{
+    m_alongActive = on;
+    return *this;
+}
+
 OrdersQuery& OrdersQuery::page(int size, int number)
 {
     m_limit = qMax(0, size);
@@ -338,6 +344,20 @@ QString OrdersQuery::journalBase() const
         if (table == QString::fromUtf8(U) ? used.contains(table) : carried(p))
             tables << table;
     }
+    // The index of the order among the active orders: Done alone for the
+    // orders' own order, else with the key (upgrade step 211); the ID
+    // follows the keys in every index.
+    QString along;
+    if (m_alongActive) {
+        switch (m_sort) {
+        case OrdersSort::None:
+        case OrdersSort::Number: along = QStringLiteral("Done"); break;
+        case OrdersSort::Start: along = QStringLiteral("Done+НачалоЗаказа"); break;
+        case OrdersSort::End: along = QStringLiteral("Done+ОкончаниеЗаказа"); break;
+        case OrdersSort::Created: along = QStringLiteral("Done+Создано"); break;
+        case OrdersSort::StartDayByClient: break;
+        }
+    }
     for (const Fragment& p : kJoins) {
         const QString join = QString::fromUtf8(p.text);
         const QString table = join.left(join.indexOf(u'.'));
@@ -348,6 +368,9 @@ QString OrdersQuery::journalBase() const
         else
             joins << join;
     }
+    // (The orders come first.)
+    if (!along.isEmpty())
+        tables.first() = dialect.tableAlong(tables.first(), along);
     return dialect.selectInWrittenOrder() + u' ' + items.join(QStringLiteral(", ")) + QStringLiteral(" from ")
         + dialect.tablesInWrittenOrder(tables) + QStringLiteral(" where ") + joins.join(QStringLiteral(" and "));
 }

@@ -107,6 +107,13 @@ public:
     OrdersQuery& orderBy(OrdersSort sort, bool descending = false);
     // The same order read from its other end: every key the other way.
     OrdersQuery& reversed(bool on);
+    // A list of the active orders (Заказы.Done false among the conditions):
+    // the orders read along the index of the list's order among them (Done,
+    // the order's key, the ID), so that the rows come in the list's order
+    // from the first one read, whatever else only thins them out (the firm,
+    // the user's scope) — the planner neither merges other indexes nor sorts.
+    // Nothing for an order no index keeps (the start day and the client).
+    OrdersQuery& alongActiveOrder(bool on);
     // Page `number` (from 1) of `size` orders; size 0: every order.
     OrdersQuery& page(int size, int number);
     // Rows `offset`.. of at most `count` orders (count 0: to the end).
@@ -129,6 +136,7 @@ private:
     std::optional<QStringList> m_only;
     QString m_items;
     bool m_reversed = false;
+    bool m_alongActive = false;
     bool m_trash = false;
     std::optional<OrdersPeriod> m_period;
     std::optional<DataScope> m_scope;

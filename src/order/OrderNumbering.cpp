@@ -3,8 +3,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
-#include <QDateTime>
-
 namespace kv {
 
 using db::Query;
@@ -44,20 +42,12 @@ qint64 NumericOrderNumber(const QString& text)
 
 qint64 LargestOrderNumber(db::Database& db, int year, int firmId)
 {
-    const db::Dialect& d = db.dialect();
-    // Numbers are stored trimmed: a stored number is digits only.
-    const QString number = QStringLiteral("OrderNum");
-    // Read from the index of the start, the firm and the number alone: the
-    // firm is compared as an expression, so that its own index (of every
-    // year) is not taken instead.
-    Query q(db);
-    q.add(QStringLiteral("select max(%1) as M from Заказы where НачалоЗаказа>=:Y0 and НачалоЗаказа<:Y1")
-              .arg(d.textToInteger(number)));
+    // One step down the index of the numbers, however many orders the year
+    // holds.
+    Query q(db, QStringLiteral("select max(НомерЧисло) as M from Заказы where ГодНомера=:Y"));
     if (firmId != 0)
-        q.add(QStringLiteral("and +Фирма_ID=:F")).bind(QStringLiteral("F"), firmId);
-    q.add(QStringLiteral("and ") + d.digitsOnly(number, 18));
-    q.bind(QStringLiteral("Y0"), QDateTime(QDate(year, 1, 1), QTime(0, 0)));
-    q.bind(QStringLiteral("Y1"), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
+        q.add(QStringLiteral("and Фирма_ID=:F")).bind(QStringLiteral("F"), firmId);
+    q.bind(QStringLiteral("Y"), year);
     q.open();
     return q.eof() ? 0 : std::max<qint64>(0, q.int64(QStringLiteral("M")));
 }

@@ -27,7 +27,12 @@ qint64 NumericOrderNumber(const QString& text);
 
 // The largest numeric number among the orders of the year (firmId 0: of all
 // firms), 0 when there is none. A stored number is numeric when it is 1 to
-// 18 digits and nothing else (the save stores numbers trimmed).
+// 18 digits and nothing else (the save stores numbers trimmed). Read in one
+// step down the index of the numbers, Заказы(ГодНомера, Фирма_ID, НомерЧисло)
+// or, over every firm, (ГодНомера, НомерЧисло), however many orders the year
+// holds: the year of the order's start and the value of its number (null
+// when it is not numeric) are columns computed from the row whenever it is
+// read, so that an order written by any means is counted.
 qint64 LargestOrderNumber(db::Database& db, int year, int firmId);
 
 // The next number of the year, the year's row locked until the caller's

@@ -16,6 +16,23 @@ const StopDays& StopDays::Standard()
     return days;
 }
 
+StopDays StopDays::StandardWhenUsed()
+{
+    StopDays s;
+    s.m_unread = true;
+    return s;
+}
+
+void StopDays::read() const
+{
+    if (!m_unread)
+        return;
+    m_unread = false;
+    const StopDays& standard = Standard();
+    m_days = standard.m_days;
+    m_workDays = standard.m_workDays;
+}
+
 StopDays StopDays::Parse(const QString& text)
 {
     StopDays s;
@@ -39,7 +56,7 @@ StopDays StopDays::Parse(const QString& text)
 int StopDays::lastYear() const
 {
     int y = 0;
-    for (const QDate& d : m_days)
+    for (const QDate& d : days())
         y = std::max(y, d.year());
     return y;
 }

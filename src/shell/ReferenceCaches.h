@@ -96,7 +96,7 @@ struct ReferenceCaches {
     QStringList PAY_TYPE = PayTypeNames();
     // Working days to pay when a counterparty has no term of its own.
     int DayForPay = 3;
-    StopDays StopDaysList = StopDays::Standard();
+    StopDays StopDaysList = StopDays::StandardWhenUsed();
     // The five auto-complete lists.
     AutoCompleteLists ItemsBase;
     // The profit corrections of the calculation formulas.

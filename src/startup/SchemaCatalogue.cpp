@@ -20,7 +20,7 @@ void SchemaCatalogue::load()
         indexes = QStringLiteral("select table_name as T, index_name as I from information_schema.statistics "
                                  "where table_schema=database()");
     } else {
-        columns = QStringLiteral("select m.name as T, p.name as C from sqlite_master m, pragma_table_info(m.name) p "
+        columns = QStringLiteral("select m.name as T, p.name as C from sqlite_master m, pragma_table_xinfo(m.name) p "
                                  "where m.type='table'");
         indexes = QStringLiteral("select tbl_name as T, name as I from sqlite_master where type='index'");
     }

@@ -624,13 +624,16 @@ int lastStepNumber()
         QFile f(QStringLiteral(":/startup/schema/upgrade.steps"));
         if (!f.open(QIODevice::ReadOnly))
             return 0;
-        int n = 0;
-        while (!f.atEnd()) {
-            const QByteArray line = f.readLine();
-            if (line.startsWith("step "))
-                n = std::max(n, line.mid(5).split(' ').value(0).trimmed().toInt());
-        }
-        return n;
+        // The steps stand in the order of their numbers: the last one's line.
+        const QByteArray text = f.readAll();
+        const qsizetype at = text.lastIndexOf("\nstep ");
+        if (at < 0)
+            return 0;
+        const qsizetype from = at + 6;
+        qsizetype end = from;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        return text.mid(from, end - from).toInt();
     }();
     return last;
 }

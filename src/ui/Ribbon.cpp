@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace kv::ui {
 
@@ -251,6 +252,7 @@ RibbonGroup* TRibbon::group(const QString& tabName, const QString& caption) cons
 
 void TRibbon::addTab(const QString& name, const QString& caption)
 {
+    build();
     if (tab(name))
         return;
     Tab t;
@@ -282,6 +284,7 @@ void TRibbon::addTab(const QString& name, const QString& caption)
 
 void TRibbon::addGroup(const QString& tabName, const QString& caption, const QString& name)
 {
+    build();
     Tab* t = tab(tabName);
     if (!t || group(tabName, caption))
         return;
@@ -293,6 +296,7 @@ void TRibbon::addGroup(const QString& tabName, const QString& caption, const QSt
 
 QAction* TRibbon::addCommand(const MainCommandDef& def)
 {
+    build();
     const QString name = CommandName(def.command);
     const QString tabName = CommandName(def.tab);
     const QString menuName = def.menu ? CommandName(*def.menu) : QString();
@@ -376,33 +380,56 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
 void TRibbon::addFromTables(const QList<RibbonTabDef>& tabs, const QList<RibbonGroupDef>& groups,
                             const QList<MainCommandDef>& commands)
 {
-    beginUpdate();
-    for (const RibbonTabDef& t : tabs)
-        addTab(CommandName(t.tab), t.caption);
-    for (const RibbonGroupDef& g : groups)
-        addGroup(CommandName(g.tab), g.caption, g.bar ? CommandName(*g.bar) : QString());
-    for (const MainCommandDef& c : commands)
-        addCommand(c);
-    endUpdate();
+    m_unbuilt.append({tabs, groups, commands});
+}
+
+void TRibbon::build() const
+{
+    if (m_unbuilt.isEmpty())
+        return;
+    // Built on the first question: the ribbon's answers are those of the
+    // built ribbon.
+    auto* self = const_cast<TRibbon*>(this);
+    const QList<Tables> tables = std::exchange(self->m_unbuilt, {});
+    // Laid out at once, as if built when the tables were given, whatever
+    // update the question comes in.
+    const int depth = std::exchange(self->m_updateDepth, 0);
+    self->beginUpdate();
+    for (const Tables& t : tables) {
+        for (const RibbonTabDef& tab : t.tabs)
+            self->addTab(CommandName(tab.tab), tab.caption);
+        for (const RibbonGroupDef& g : t.groups)
+            self->addGroup(CommandName(g.tab), g.caption, g.bar ? CommandName(*g.bar) : QString());
+        for (const MainCommandDef& c : t.commands)
+            self->addCommand(c);
+    }
+    if (!m_firstTab.isEmpty())
+        self->setCurrentTab(std::exchange(self->m_firstTab, {}));
+    self->endUpdate();
+    self->m_updateDepth = depth;
 }
 
 QAction* TRibbon::command(const QString& name) const
 {
+    build();
     return m_commands.value(name);
 }
 
 QStringList TRibbon::commandNames() const
 {
+    build();
     return m_commands.keys();
 }
 
 QToolButton* TRibbon::commandButton(const QString& name) const
 {
+    build();
     return m_buttons.value(name).value(0);
 }
 
 QList<QToolButton*> TRibbon::commandButtons(const QString& name) const
 {
+    build();
     return m_buttons.value(name);
 }
 
@@ -458,6 +485,7 @@ bool TRibbon::groupShown(const RibbonGroup* g) const
 
 bool TRibbon::isShown(const QString& name) const
 {
+    build();
     if (const QAction* action = m_commands.value(name))
         return actionShown(action);
     for (const Tab& t : m_tabs) {
@@ -573,6 +601,7 @@ bool TRibbon::quickLinkShown(const QuickLink& link) const
 
 bool TRibbon::isQuickAccessShown(const QString& name) const
 {
+    build();
     for (const QuickLink& link : m_quick)
         if (link.name == name)
             return quickLinkShown(link);
@@ -581,12 +610,18 @@ bool TRibbon::isQuickAccessShown(const QString& name) const
 
 void TRibbon::setCurrentTab(const QString& name)
 {
+    // Before the tabs are built: the tab they start on.
+    if (!m_unbuilt.isEmpty()) {
+        m_firstTab = name;
+        return;
+    }
     if (Tab* t = tab(name); t && !t->button->isHidden())
         t->button->setChecked(true);
 }
 
 QString TRibbon::currentTab() const
 {
+    build();
     for (const Tab& t : m_tabs)
         if (t.button->isChecked())
             return t.name;
@@ -595,18 +630,21 @@ QString TRibbon::currentTab() const
 
 bool TRibbon::isTabShown(const QString& name) const
 {
+    build();
     const Tab* t = tab(name);
     return t && !t->button->isHidden();
 }
 
 bool TRibbon::isGroupShown(const QString& tabName, const QString& caption) const
 {
+    build();
     const RibbonGroup* g = group(tabName, caption);
     return g && !g->isHidden();
 }
 
 bool TRibbon::isGroupShown(const QString& barName) const
 {
+    build();
     for (const Tab& t : m_tabs)
         for (const RibbonGroup* g : t.groups)
             if (g->name == barName)
@@ -616,6 +654,7 @@ bool TRibbon::isGroupShown(const QString& barName) const
 
 QStringList TRibbon::shownTabs() const
 {
+    // (Tabs not built yet show nothing: nothing of theirs is bound.)
     QStringList l;
     for (const Tab& t : m_tabs)
         if (!t.button->isHidden())

@@ -53,7 +53,10 @@ public:
     // that exists already gets one more place with the same action. Returns
     // the action.
     QAction* addCommand(const MainCommandDef& def);
-    // Builds tabs, groups and commands from the tables.
+    // Tabs, groups and commands from the tables: kept, and built when first
+    // needed (a command or a button looked up, a tab asked about, a command
+    // added), so that a window that never shows them (the main window behind
+    // the sign-in) does not pay for them.
     void addFromTables(const QList<RibbonTabDef>& tabs, const QList<RibbonGroupDef>& groups,
                        const QList<MainCommandDef>& commands);
 
@@ -91,7 +94,11 @@ public:
     void setQuickAccessLinkVisible(const QString& name, bool visible);
     bool isQuickAccessLinkVisible(const QString& name) const;
     bool isQuickAccessShown(const QString& name) const;
-    QWidget* quickAccessBar() const { return m_quickBar; }
+    QWidget* quickAccessBar() const
+    {
+        build();
+        return m_quickBar;
+    }
 
     QToolButton* applicationButton() const { return m_appButton; }
 
@@ -138,6 +145,8 @@ private:
         bool visible = true;
     };
 
+    // The tables of addFromTables made into tabs, groups and commands (once).
+    void build() const;
     Tab* tab(const QString& name);
     const Tab* tab(const QString& name) const;
     RibbonGroup* group(const QString& tab, const QString& caption) const;
@@ -172,6 +181,15 @@ private:
     int m_updateDepth = 0;
     bool m_refreshPending = false;
     bool m_collapsed = false;
+    // What addFromTables was given and build() has not made yet, and the tab
+    // to show first.
+    struct Tables {
+        QList<RibbonTabDef> tabs;
+        QList<RibbonGroupDef> groups;
+        QList<MainCommandDef> commands;
+    };
+    QList<Tables> m_unbuilt;
+    QString m_firstTab;
 };
 
 }  // namespace kv::ui

@@ -4,14 +4,18 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "ui/RibbonIcons.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLocale>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolTip>
@@ -58,23 +62,60 @@ RibbonPalette RibbonThemePalette(int colorScheme)
     return p;
 }
 
+namespace {
+
+// The program's icon at one size: the white truck on a rounded square.
+QPixmap applicationIconPixmap(int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x25, 0x4C, 0x86));
+    p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+    const int inner = size * 3 / 4;
+    p.drawPixmap((size - inner) / 2, (size - inner) / 2, IconPixmap(QStringLiteral("truck"), Qt::white, inner));
+    p.end();
+    return pm;
+}
+
+// The program's icon at the sizes a window asks for, each drawn when first
+// asked for (and kept): the start draws none that nothing shows.
+class ApplicationIconEngine : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        const QString key = QStringLiteral("kv-application-icon/%1").arg(side);
+        QPixmap pm;
+        if (!QPixmapCache::find(key, &pm)) {
+            pm = applicationIconPixmap(side);
+            QPixmapCache::insert(key, pm);
+        }
+        return pm;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = pixmap(rect.size() * ratio, mode, state);
+        pm.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, pm);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)};
+    }
+    QIconEngine* clone() const override { return new ApplicationIconEngine; }
+    QString key() const override { return QStringLiteral("kv-application-icon"); }
+};
+
+}  // namespace
+
 QIcon ApplicationIcon()
 {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x25, 0x4C, 0x86));
-        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
-        const int inner = size * 3 / 4;
-        p.drawPixmap((size - inner) / 2, (size - inner) / 2, IconPixmap(QStringLiteral("truck"), Qt::white, inner));
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    return QIcon(new ApplicationIconEngine);
 }
 
 void ApplyApplicationLook(QApplication& app)

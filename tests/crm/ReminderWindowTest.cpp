@@ -425,3 +425,17 @@ TEST_F(ReminderCentre, ShowingWithTag1KeepsWhatNewRemPrepared)
     form->hide();
     EXPECT_TRUE(form->Polling());
 }
+
+// The program's player plays through the sound module beside the program:
+// nothing of the reminder centre brings Qt Multimedia into the program.
+TEST(ReminderSounds, TheDesktopPlayerNeedsNoAudioLibraryOfItsOwn)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libQt6Multimedia"));
+    std::unique_ptr<ReminderSoundPlayer> player = MakeDesktopSoundPlayer();
+    // A file that is not there plays nothing, and loads nothing.
+    EXPECT_FALSE(player->play(QStringLiteral("/nonexistent/reminder.wav")));
+    EXPECT_FALSE(player->playing());
+    player->stop();
+}

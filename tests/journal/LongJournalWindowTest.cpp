@@ -19,6 +19,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -248,4 +249,39 @@ TEST_P(LongJournalWindow, DefaultWidthsFitTheirValuesAndTheFont)
             EXPECT_GE(desk->StatusBar->panelWidths()[0] - 14, desk->StatusBar->fontMetrics().horizontalAdvance(count));
         }
     }
+}
+
+// The journal opens showing its last row; a reload while the view shows the
+// list's end reads those rows first, not the first ones; the grid keeps what
+// it drew of its cells until its rows change, and draws the same again.
+TEST_P(LongJournalWindow, AReloadAtTheEndReadsTheRowsShownAndTheGridKeepsWhatItDrew)
+{
+    TOrdersListForm* j = open();
+    TJournalGrid* grid = j->Grid;
+    const int n = grid->RowCount();
+    ASSERT_GT(n, 2 * OrdersJournal::kShownRows);
+    auto* delegate = qobject_cast<TJournalDelegate*>(grid->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_GE(grid->rowAt(grid->viewport()->height() - 1), n - 2);
+
+    grid->viewport()->repaint();
+    EXPECT_GT(delegate->kept(), 0);
+    const QImage drawn = grid->viewport()->grab().toImage();
+    grid->viewport()->repaint();
+    EXPECT_EQ(grid->viewport()->grab().toImage(), drawn);
+
+    // Reloaded at the end: the last rows are read, the first are not.
+    j->LoadData();
+    EXPECT_EQ(delegate->kept(), 0);  // (the rows were rebuilt)
+    EXPECT_TRUE(j->Journal().rows.isLoaded(n - 1));
+    EXPECT_FALSE(j->Journal().rows.isLoaded(0));
+    letItSettle();
+    grid->viewport()->repaint();
+    EXPECT_FALSE(j->Journal().rows.isLoaded(0));
+    EXPECT_GE(grid->rowAt(grid->viewport()->height() - 1), n - 2);
+
+    // A changed row is drawn anew.
+    EXPECT_GT(delegate->kept(), 0);
+    grid->Model()->rowChanged(n - 1);
+    EXPECT_EQ(delegate->kept(), 0);
 }

@@ -478,7 +478,9 @@ TEST_P(JournalDb, TotalsSumTheStoredValues)
 }
 
 // The look-ups of a load read every referenced table once, whatever the
-// number of orders: the statements of a load of 200 orders are a few dozen.
+// number of orders: the catalogues in one statement, the rows the orders
+// refer to in another (each of the two a union of every table it reads), so
+// that a load of 200 orders is a handful of statements.
 TEST_P(JournalDb, LookUpsAreReadOncePerLoad)
 {
     gen::GeneratorOptions o;
@@ -511,8 +513,8 @@ TEST_P(JournalDb, LookUpsAreReadOncePerLoad)
         sqlite3_trace_v2(ctx.db().sqliteHandle(), 0, nullptr, nullptr);
     }
     EXPECT_EQ(j.rows.rowCount(), 200);
-    EXPECT_GT(statements, 10);
-    EXPECT_LT(statements, 40);
+    EXPECT_GE(statements, 3);
+    EXPECT_LT(statements, 10);
 }
 
 TEST(JournalPeriods, ItemsAndTheirPeriods)

@@ -135,6 +135,74 @@ TEST_P(OrderNumbers, ANumberCorrectedDownwardsFreesTheNumbersAboveIt)
     EXPECT_EQ(saveIn(2024, QString()), QStringLiteral("41"));
 }
 
+// The year and the value of a number are computed from the order's row,
+// however it was written, alike on both databases.
+TEST_P(OrderNumbers, TheYearAndTheValueOfANumberComeFromTheRowItself)
+{
+    const struct {
+        const char* number;  // nullptr: none stored
+        qint64 value;        // -1: none (not numeric)
+    } cases[] = {
+        {"0040", 40},  {"7", 7},     {" 90 ", -1}, {"41б", -1}, {"", -1}, {nullptr, -1},
+        {"999999999999999999", 999999999999999999LL}, {"9999999999999999999", -1}, {"-3", -1}, {"1.5", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number ? c.number : "(null)");
+        exec(QStringLiteral("delete from Заказы"));
+        exec(QStringLiteral("insert into Заказы (Клиент_ID, НачалоЗаказа, ОкончаниеЗаказа, Фирма_ID, OrderNum) "
+                            "values (1, :S, :S, 1, :N)"),
+             {{QStringLiteral("S"), QDateTime(QDate(2023, 12, 31), QTime(23, 59))},
+              {QStringLiteral("N"), c.number ? QVariant(QString::fromUtf8(c.number)) : QVariant(QMetaType::fromType<QString>())}});
+        db::Query q(ctx.db(), QStringLiteral("select ГодНомера, НомерЧисло from Заказы"));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.integer(QStringLiteral("ГодНомера")), 2023);
+        if (c.value < 0) {
+            EXPECT_TRUE(q.isNull(QStringLiteral("НомерЧисло")));
+        } else {
+            EXPECT_EQ(q.int64(QStringLiteral("НомерЧисло")), c.value);
+        }
+        EXPECT_EQ(LargestOrderNumber(ctx.db(), 2023, 0), std::max<qint64>(0, c.value));
+        EXPECT_EQ(LargestOrderNumber(ctx.db(), 2024, 0), 0);
+    }
+    // An order moved to another year, or another firm, moves its number.
+    exec(QStringLiteral("update Заказы set OrderNum='12', НачалоЗаказа=:S"),
+         {{QStringLiteral("S"), QDateTime(QDate(2024, 1, 1), QTime(0, 0))}});
+    EXPECT_EQ(LargestOrderNumber(ctx.db(), 2024, 1), 12);
+    EXPECT_EQ(LargestOrderNumber(ctx.db(), 2024, 2), 0);
+    exec(QStringLiteral("update Заказы set Фирма_ID=2"));
+    EXPECT_EQ(LargestOrderNumber(ctx.db(), 2024, 1), 0);
+    EXPECT_EQ(LargestOrderNumber(ctx.db(), 2024, 2), 12);
+    EXPECT_EQ(LargestOrderNumber(ctx.db(), 2023, 0), 0);
+}
+
+// However many orders a year holds, the largest number is one step down an
+// index (the plan as each database tells it).
+TEST_P(OrderNumbers, TheLargestNumberIsReadFromAnIndex)
+{
+    for (int i = 1; i <= 20; ++i)
+        addBehind(2024, QString::number(i));
+    const QString statements[] = {
+        QStringLiteral("select max(НомерЧисло) as M from Заказы where ГодНомера=2024 and Фирма_ID=1"),
+        QStringLiteral("select max(НомерЧисло) as M from Заказы where ГодНомера=2024"),
+    };
+    for (const QString& sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        QStringList plan;
+        db::Query q(ctx.db(), (server() ? QStringLiteral("explain ") : QStringLiteral("explain query plan ")) + sql);
+        for (q.open(); !q.eof(); q.next())
+            plan << q.str(server() ? QStringLiteral("Extra") : QStringLiteral("detail"));
+        if (server()) {
+            EXPECT_EQ(plan, QStringList{QStringLiteral("Select tables optimized away")});
+        } else {
+            EXPECT_TRUE(plan.join(u' ').contains(QStringLiteral("USING INDEX Заказы_ГодНомера_"))
+                        || plan.join(u' ').contains(QStringLiteral("USING COVERING INDEX Заказы_ГодНомера_")))
+                << plan.join(u'|').toStdString();
+        }
+    }
+    EXPECT_EQ(LargestOrderNumber(ctx.db(), 2024, 1), 20);
+}
+
 TEST_P(OrderNumbers, TwoWorkstationsNeverTakeTheSameNumber)
 {
     ASSERT_EQ(saveIn(2024, QStringLiteral("1")), QStringLiteral("1"));

@@ -411,6 +411,40 @@ TEST_P(DatabaseDialects, NumbersOfDigitsAndKeysInsertedOnce)
     EXPECT_EQ(k.integer("N"), 1);
 }
 
+// A computed column ("integer computed EXPRESSION") is made as a column of
+// the row that nothing writes, read like any other and indexed; a table read
+// along an index takes that index.
+TEST_P(DatabaseDialects, ComputedColumnsAndTablesReadAlongAnIndex)
+{
+    createTable(db(), "table Счёт\n  ID counter\n  А integer\n  Б integer\n");
+    ColumnDef c;
+    QString error;
+    ASSERT_TRUE(ColumnDef::parseType("integer server bigint computed А * 10 + coalesce(Б, 0)", &c, &error)) << error.toStdString();
+    EXPECT_EQ(c.kind, ColumnKind::Integer);
+    EXPECT_EQ(c.serverType, "bigint");
+    EXPECT_EQ(c.computed, "А * 10 + coalesce(Б, 0)");
+    EXPECT_FALSE(ColumnDef::parseType("integer computed ", &c, &error));
+    c.name = "В";
+    ASSERT_TRUE(ColumnDef::parseType("integer server bigint computed А * 10 + coalesce(Б, 0)", &c, &error));
+    db().exec(db().dialect().addColumn("Счёт", c));
+    db().exec(db().dialect().createIndex("Счёт", "В+А"));
+    for (const auto& [a, b] : {std::pair{1, 2}, {3, 0}, {2, 7}})
+        Query(db(), "insert into Счёт (А, Б) values (:А, :Б)").bind("А", a).bind("Б", b).exec();
+    Query(db(), "insert into Счёт (А) values (4)").exec();
+    EXPECT_EQ(column(db(), "select В from Счёт order by ID", "В"), QStringList({"12", "30", "27", "40"}));
+    Query(db(), "update Счёт set Б=5 where А=4").exec();
+    const QString along = "select А from " + db().dialect().tableAlong("Счёт", "В+А") + " where В>=:Н order by В";
+    Query q(db(), along);
+    q.bind("Н", 20).open();
+    QStringList read;
+    for (; !q.eof(); q.next())
+        read << q.str("А");
+    EXPECT_EQ(read, QStringList({"2", "3", "4"}));
+    Query plan(db(), (db().isServer() ? "explain " : "explain query plan ") + along);
+    plan.bind("Н", 20).open();
+    EXPECT_EQ(plan.str(db().isServer() ? "key" : "detail").contains(db().dialect().indexName("Счёт", "В+А")), true);
+}
+
 TEST_P(DatabaseDialects, ErrorsCarryTheDatabaseMessage)
 {
     try {

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,27 @@ TEST(DesktopLife, UserAuthorizationLoadsTheUser)
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.str("Действие"), "Вход в систему");
+}
+
+// Nothing of the ribbon is built before the sign-in: the commands are bound,
+// and the ribbon built as they bind, when the sign-in hands over.
+TEST(DesktopLife, TheCommandsAreBoundAtTheSignIn)
+{
+    Desk d;
+    int binds = 0;
+    d.life->BindCommands = [&] {
+        ++binds;
+        d.form.BindCommand(cmd::AboutBtn, [] {});
+    };
+    EXPECT_TRUE(d.form.MainMenu->findChildren<QToolButton*>(QStringLiteral("RibbonLarge")).isEmpty());
+    EXPECT_TRUE(d.form.MainMenu->findChildren<QToolButton*>(QStringLiteral("RibbonTab")).isEmpty());
+    d.life->UserAuthorization();
+    EXPECT_EQ(binds, 1);
+    EXPECT_FALSE(d.form.MainMenu->findChildren<QToolButton*>(QStringLiteral("RibbonTab")).isEmpty());
+    EXPECT_TRUE(d.form.HasHandler(cmd::AboutBtn));
+    // Once.
+    d.life->UserAuthorization();
+    EXPECT_EQ(binds, 1);
 }
 
 // The messages Qt logs while it lives.

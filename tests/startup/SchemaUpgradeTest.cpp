@@ -139,7 +139,7 @@ QStringList schemaOf(db::Database& db)
         indexes = "select table_name as T, index_name as I, column_name as C, non_unique as U "
                   "from information_schema.statistics where table_schema=database()";
     } else {
-        columns = "select m.name as T, p.name as C, p.type as Y from sqlite_master m, pragma_table_info(m.name) p "
+        columns = "select m.name as T, p.name as C, p.type as Y from sqlite_master m, pragma_table_xinfo(m.name) p "
                   "where m.type='table'";
         indexes = "select m.tbl_name as T, m.name as I, i.name as C, 1 - l.\"unique\" as U from sqlite_master m, "
                   "pragma_index_info(m.name) i, pragma_index_list(m.tbl_name) l where m.type='index' and l.name=m.name";
@@ -469,6 +469,9 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     dropIndex(db(), "Документы", "Тип+Контрагент_ID+Файл");
     dropColumn(db(), "Документы", "ИмяФайла");
     dropColumn(db(), "Предзаказы", "Версия");
+    for (const char* c : {"ГодНомера+НомерЧисло", "ГодНомера+Фирма_ID+НомерЧисло"})
+        dropIndex(db(), "Заказы", c);
+    dropColumn(db(), "Заказы", "НомерЧисло");
     setCounter(db(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
@@ -482,6 +485,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(hasColumn(db(), "СкрытыеЗначения", "Значение"));
     EXPECT_TRUE(hasColumn(db(), "Предзаказы", "Версия"));
     EXPECT_TRUE(hasColumn(db(), "Документы", "ИмяФайла"));
+    EXPECT_TRUE(hasColumn(db(), "Заказы", "НомерЧисло"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());
@@ -726,6 +730,39 @@ TEST_P(SchemaUpgradeRun, AStepCutShortIsCompletedAtTheNextStart)
         EXPECT_EQ(schemaOf(db()), whole);
         EXPECT_EQ(r.stepsChanged, QList<int>{c.step});
         EXPECT_EQ(r.counterWrites, c.confirmed ? QList<int>{c.step} : QList<int>{});
+    }
+}
+
+// The computed columns of the order numbers and their indexes: a start cut
+// short before the indexes or between the columns leaves the step to be
+// completed at the next one.
+TEST_P(SchemaUpgradeRun, TheStepOfTheNumbersIndexCutShortIsCompleted)
+{
+    const QList<UpgradeStep>& all = UpgradeSteps();
+    const auto step = std::find_if(all.begin(), all.end(), [](const UpgradeStep& s) {
+        return s.probeTable == u"Заказы" && s.probeColumn == u"НомерЧисло";
+    });
+    ASSERT_NE(step, all.end());
+    const QList<UpgradeStep> steps{*step};
+    const QStringList whole = schemaOf(db());
+    ASSERT_TRUE(whole.join(u'\n').contains(QStringLiteral("Заказы.ГодНомера")));
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    o.steps = &steps;
+    for (const bool both : {false, true}) {
+        SCOPED_TRACE(both);
+        dropIndex(db(), "Заказы", "ГодНомера+Фирма_ID+НомерЧисло");
+        if (both) {
+            dropIndex(db(), "Заказы", "ГодНомера+НомерЧисло");
+            dropColumn(db(), "Заказы", "НомерЧисло");
+        }
+        ASSERT_NE(schemaOf(db()), whole);
+        setCounter(db(), step->number - 1);
+        const SchemaUpgradeResult r = RunSchemaUpgrade(db(), o);
+        EXPECT_EQ(schemaOf(db()), whole);
+        EXPECT_EQ(r.stepsChanged, QList<int>{step->number});
+        // Confirmed when the probe (the value's column) was there.
+        EXPECT_EQ(r.counterWrites, both ? QList<int>{} : QList<int>{step->number});
     }
 }
 

@@ -87,7 +87,8 @@ TEST_P(TextRules, TheLengthsAreThoseOfTheDatabaseTheProgramMakes)
     } else {
         for (const db::TableDef& t : tables) {
             QSqlQuery q(db().qt());
-            ASSERT_TRUE(q.exec(QStringLiteral("pragma table_info(\"%1\")").arg(t.name)));
+            // (table_xinfo: the computed columns too.)
+            ASSERT_TRUE(q.exec(QStringLiteral("pragma table_xinfo(\"%1\")").arg(t.name)));
             QStringList columns;
             while (q.next())
                 columns << q.value(1).toString().toLower();

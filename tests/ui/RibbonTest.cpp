@@ -412,6 +412,34 @@ TEST(WindowBar, ALongCaptionIsCutAtItsEnd)
 // At the program's font and a larger one, with every command of every tab
 // shown: no caption of a button is cut or elided, and the panel is tall
 // enough for the buttons of two-line captions.
+// The tables are kept and built when the ribbon is first asked about its
+// commands, tabs or buttons; what was set before holds.
+TEST(RibbonBuild, TheTablesAreBuiltWhenFirstAskedAbout)
+{
+    TRibbon ribbon;
+    ribbon.addFromTables({{OrdersTab, "ЗАКАЗЫ"}, {EditorsTab, "СПРАВОЧНИКИ"}},
+                         {{OrdersTab, "Навигация", {}}, {EditorsTab, "Контрагенты", ContractorsBar}},
+                         {command(OrdersTab, "Навигация", FindBtn, "Найти в журнале"),
+                          command(EditorsTab, "Контрагенты", ClientManagerBtn, "Клиенты")});
+    ribbon.addQuickAccessLink("FindBtn");
+    ribbon.setItemHidden("ContractorsBar", true);
+    ribbon.resize(800, 130);
+    ribbon.show();
+    EXPECT_TRUE(ribbon.findChildren<QToolButton*>("RibbonLarge").isEmpty());
+    EXPECT_TRUE(ribbon.shownTabs().isEmpty());
+    QAction* find = ribbon.command("FindBtn");
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(ribbon.findChildren<QToolButton*>("RibbonLarge").size(), 2);
+    find->setVisible(true);
+    ribbon.command("ClientManagerBtn")->setVisible(true);
+    EXPECT_TRUE(ribbon.isQuickAccessShown("FindBtn"));
+    EXPECT_FALSE(ribbon.isGroupShown("ContractorsBar"));
+    EXPECT_EQ(ribbon.shownTabs(), QStringList{"OrdersTab"});
+    EXPECT_EQ(ribbon.currentTab(), "OrdersTab");
+    ribbon.setItemHidden("ContractorsBar", false);
+    EXPECT_EQ(ribbon.shownTabs(), QStringList({"OrdersTab", "EditorsTab"}));
+}
+
 TEST(RibbonFonts, EveryCaptionKeepsItsRoomAtTheProgramsFontAndALargerOne)
 {
     for (const int points : {9, 12}) {

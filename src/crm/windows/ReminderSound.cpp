@@ -1,54 +1,50 @@
 #include "crm/windows/ReminderSound.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
+#include "shell/windows/BellPlayer.h"
+
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
 
 namespace kv {
 
 namespace {
 
+using PlayFollowed = bool (*)(const char*, void (*)(void*), void*);
+using StopFollowed = void (*)(void*);
+
+// Through the sound module beside the program (loaded at the first sound), so
+// that the program itself loads no audio library.
 class DesktopSoundPlayer : public ReminderSoundPlayer {
 public:
     DesktopSoundPlayer() = default;
+    ~DesktopSoundPlayer() override { stop(); }
 
     bool play(const QString& path) override
     {
         stop();
-        if (!QFileInfo(path).isFile() || QMediaDevices::audioOutputs().isEmpty())
+        if (!QFileInfo(path).isFile())
             return false;
-        // Made at the first sound, so that a run without sounds never opens
-        // the audio output.
-        if (!m_player) {
-            m_player = new QMediaPlayer(this);
-            m_output = new QAudioOutput(this);
-            m_player->setAudioOutput(m_output);
-            connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-                if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia) {
-                    m_playing = false;
-                    Q_EMIT finished();
-                }
-            });
-        }
-        m_player->setSource(QUrl::fromLocalFile(path));
-        m_player->play();
+        const auto start = reinterpret_cast<PlayFollowed>(SoundModuleFunction("kv_play_followed_sound"));
+        if (!start || !start(path.toUtf8().constData(), &DesktopSoundPlayer::ended, this))
+            return false;
         m_playing = true;
         return true;
     }
     void stop() override
     {
         m_playing = false;
-        if (m_player)
-            m_player->stop();
+        if (const auto halt = reinterpret_cast<StopFollowed>(SoundModuleFunction("kv_stop_followed_sound")))
+            halt(this);
     }
     bool playing() const override { return m_playing; }
 
 private:
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_output = nullptr;
+    static void ended(void* context)
+    {
+        auto* self = static_cast<DesktopSoundPlayer*>(context);
+        self->m_playing = false;
+        Q_EMIT self->finished();
+    }
+
     bool m_playing = false;
 };
 

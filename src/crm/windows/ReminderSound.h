@@ -27,7 +27,8 @@ Q_SIGNALS:
     void finished();
 };
 
-// The player of the desktop: Qt Multimedia on the default audio output.
+// The player of the desktop: Qt Multimedia on the default audio output,
+// through the sound module beside the program (see BellPlayer.h).
 std::unique_ptr<ReminderSoundPlayer> MakeDesktopSoundPlayer();
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QStaticText>
 #include <QSvgRenderer>
 #include <QTextDocument>
 
@@ -187,29 +188,113 @@ QVariant TJournalModel::headerData(int section, Qt::Orientation orientation, int
 
 // ---- Delegate ---------------------------------------------------------------
 
+namespace {
+
+// Cells kept at most: far more than a screen shows, far less than a long
+// list holds.
+constexpr int kKeptCells = 6000;
+
+}  // namespace
+
+struct TJournalDelegate::Drawn {
+    QString text;   // the cell's text they were worked out from
+    QFont font;     // and the font
+    int width = -1; // and the width of the text's room (plain text)
+    QString shown;  // plain text: the first line, cut with "…" to the room
+    QStaticText laidOut;  // and laid out in the font
+    int lineHeight = 0;
+    std::unique_ptr<QTextDocument> html;  // HTML: laid out, without a width
+};
+
 TJournalDelegate::TJournalDelegate(const OrdersJournal& journal, QObject* parent)
     : QStyledItemDelegate(parent), m_journal(journal)
 {
 }
 
+TJournalDelegate::~TJournalDelegate() = default;
+
+void TJournalDelegate::forget()
+{
+    m_drawn.clear();
+}
+
+int TJournalDelegate::kept() const
+{
+    return int(m_drawn.size());
+}
+
+const TJournalDelegate::Drawn& TJournalDelegate::drawn(int row, int column, const JournalCell& c, const QFont& font,
+                                                       int width) const
+{
+    const quint64 key = (quint64(quint32(row)) << 8) | quint64(column & 0xFF);
+    std::shared_ptr<Drawn>& d = m_drawn[key];
+    const bool html = c.type == JournalCell::Type::Html && !c.text.isEmpty();
+    if (d && d->text == c.text && d->font == font && (html || d->width == width))
+        return *d;
+    if (m_drawn.size() > kKeptCells) {
+        m_drawn.clear();
+        return drawn(row, column, c, font, width);
+    }
+    if (!d || d->text != c.text || d->font != font) {
+        d = std::make_shared<Drawn>();
+        d->text = c.text;
+        d->font = font;
+        if (html) {
+            d->html = std::make_unique<QTextDocument>();
+            d->html->setDefaultFont(font);
+            d->html->setDocumentMargin(0);
+            d->html->setHtml(ToRichText(c.text));
+        }
+    }
+    if (!html) {
+        QString text;
+        switch (c.type) {
+        case JournalCell::Type::Integer: text = QString::number(qint64(c.number)); break;
+        case JournalCell::Type::Number: {
+            const JournalSettings& s = m_journal.settings();
+            text = FormatJournalNumber(c.number, s.ThousandSeparate, s.HideZeros);
+            break;
+        }
+        case JournalCell::Type::Html: break;
+        case JournalCell::Type::Text: text = c.text; break;
+        }
+        text = text.section(u'\n', 0, 0);
+        // Cut only what does not fit (measuring is what a cut costs).
+        const QFontMetrics fm(font);
+        d->shown = text.isEmpty() || fm.horizontalAdvance(text) <= width ? text
+                                                                        : fm.elidedText(text, Qt::ElideRight, width);
+        d->width = width;
+        d->laidOut = QStaticText(d->shown);
+        d->laidOut.setTextFormat(Qt::PlainText);
+        d->laidOut.prepare(QTransform(), font);
+        d->lineHeight = fm.height();
+    }
+    return *d;
+}
+
 void TJournalDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int column = index.column();
+    const int row = index.row(), column = index.column();
     const JournalTable& rows = m_journal.rows;
     const int kind = column >= 1 ? m_journal.columns().ColType[std::size_t(column)] : 0;
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);  // (reads the row when it is not yet)
-    opt.font.setBold(IsBoldKind(kind));
-    const JournalCell c = rows.isWritten(column) ? rows.cell(index.row(), column) : JournalCell{};
-    const QWidget* widget = opt.widget;
+    // (Asking the model reads the row when it is not yet.)
+    const QVariant background = index.data(Qt::BackgroundRole);
+    const JournalCell c = rows.isWritten(column) ? rows.cell(row, column) : JournalCell{};
+    const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
 
     // The cell's ground (background, selection) without its text.
-    QStyleOptionViewItem ground(opt);
+    QStyleOptionViewItem ground(option);
+    ground.index = index;
     ground.text.clear();
+    ground.features = QStyleOptionViewItem::None;
+    if (background.isValid())
+        ground.backgroundBrush = background.value<QColor>();
     style->drawControl(QStyle::CE_ItemViewItem, &ground, painter, widget);
 
-    QRect r = opt.rect.adjusted(2, 0, -2, 0);
+    QFont font = option.font;
+    font.setBold(IsBoldKind(kind));
+    QRect r = option.rect.adjusted(2, 0, -2, 0);
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const int top = r.top() + (r.height() - kPictureHeight) / 2;
     if (c.centredPicture && c.pictures.size() == 1) {
@@ -238,31 +323,30 @@ void TJournalDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             r.setLeft(sq.right() + 5);
     }
 
-    const bool selected = opt.state & QStyle::State_Selected;
-    QColor pen = selected ? opt.palette.color(QPalette::HighlightedText) : opt.palette.color(QPalette::Text);
+    const bool selected = option.state & QStyle::State_Selected;
+    QColor pen = selected ? option.palette.color(QPalette::HighlightedText) : option.palette.color(QPalette::Text);
     if (!selected) {
-        if (const QVariant fg = index.data(Qt::ForegroundRole); fg.isValid())
-            pen = fg.value<QColor>();
+        if (c.color)
+            pen = qcolor(*c.color);
+        else if (const RowColors rc = rows.colors(row); rc.font)
+            pen = qcolor(*rc.font);
     }
-    if (c.type == JournalCell::Type::Html && !c.text.isEmpty()) {
-        QTextDocument doc;
-        doc.setDefaultFont(opt.font);
-        doc.setDocumentMargin(0);
-        doc.setHtml(ToRichText(c.text));
+    const Drawn& d = drawn(row, column, c, font, r.width());
+    if (d.html) {
         painter->save();
         painter->setClipRect(r);
-        painter->translate(r.left(), r.top() + (r.height() - doc.size().height()) / 2);
+        painter->translate(r.left(), r.top() + (r.height() - d.html->size().height()) / 2);
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.palette.setColor(QPalette::Text, pen);
-        doc.documentLayout()->draw(painter, ctx);
+        d.html->documentLayout()->draw(painter, ctx);
         painter->restore();
-    } else if (!opt.text.isEmpty()) {
+    } else if (!d.shown.isEmpty()) {
+        // Laid out once: drawn where a centred line of the alignment goes.
         painter->save();
-        painter->setFont(opt.font);
+        painter->setFont(font);
         painter->setPen(pen);
-        const QFontMetrics fm(opt.font);
-        painter->drawText(r, int(opt.displayAlignment),
-                          fm.elidedText(opt.text.section(u'\n', 0, 0), Qt::ElideRight, r.width()));
+        const qreal x = IsRightAlignedKind(kind) ? r.right() + 1 - d.laidOut.size().width() : r.left();
+        painter->drawStaticText(QPointF(x, r.top() + (r.height() - d.lineHeight) / 2), d.laidOut);
         painter->restore();
     }
 
@@ -272,9 +356,9 @@ void TJournalDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->save();
         painter->setPen(QColor(0xE2, 0xE2, 0xE2));
         if (s.HorizontalLines)
-            painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         if (s.VerticalLines)
-            painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+            painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
         painter->restore();
     }
 }
@@ -302,7 +386,15 @@ TJournalGrid::TJournalGrid(OrdersJournal& journal, QWidget* parent)
 {
     setObjectName(QStringLiteral("Grid"));
     setModel(m_model);
-    setItemDelegate(new TJournalDelegate(journal, this));
+    auto* delegate = new TJournalDelegate(journal, this);
+    setItemDelegate(delegate);
+    // What the delegate keeps of the cells goes with any change of the rows.
+    connect(m_model, &QAbstractItemModel::modelReset, delegate, &TJournalDelegate::forget);
+    connect(m_model, &QAbstractItemModel::layoutChanged, delegate, &TJournalDelegate::forget);
+    connect(m_model, &QAbstractItemModel::dataChanged, delegate, &TJournalDelegate::forget);
+    connect(m_model, &QAbstractItemModel::rowsInserted, delegate, &TJournalDelegate::forget);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, delegate, &TJournalDelegate::forget);
+    connect(m_model, &QAbstractItemModel::rowsMoved, delegate, &TJournalDelegate::forget);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -391,6 +483,12 @@ void TJournalGrid::SelectRow(int row, bool add)
     const QModelIndex i = m_model->index(row, 1);
     selectionModel()->setCurrentIndex(i, add ? QItemSelectionModel::Select | QItemSelectionModel::Rows
                                              : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TJournalGrid::LayOutRows()
+{
+    executeDelayedItemsLayout();
+    updateGeometries();
 }
 
 void TJournalGrid::ClearSelection()

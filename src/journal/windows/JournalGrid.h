@@ -13,10 +13,12 @@
 #include "journal/OrdersJournal.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 
 namespace kv {
 
@@ -58,16 +60,31 @@ private:
     OrdersJournal& m_journal;
 };
 
+// Draws the cells. What a cell's drawing needs beyond its ground (its text
+// cut to the column, or its HTML laid out) is worked out when the cell is
+// first drawn and kept, by row and column, for as long as the cell's text,
+// the font and the column's width stay: a grid draws the same cells again
+// and again (its opening, a selection, a hover, a window over it).
 class TJournalDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     TJournalDelegate(const OrdersJournal& journal, QObject* parent = nullptr);
+    ~TJournalDelegate() override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Forgets what was worked out (the rows were rebuilt, moved or changed).
+    void forget();
+    // The cells whose drawing is kept now.
+    int kept() const;
+
 private:
+    struct Drawn;
+    const Drawn& drawn(int row, int column, const JournalCell& c, const QFont& font, int width) const;
+
     const OrdersJournal& m_journal;
+    mutable QHash<quint64, std::shared_ptr<Drawn>> m_drawn;
 };
 
 // The width a position shows: its stored width, or, while that is the
@@ -106,6 +123,10 @@ public:
     int RowCount() const;
     void SelectRow(int row, bool add = false);
     void ClearSelection();
+    // The rows laid out and the scroll bars set to them at once: a change of
+    // the rows lays them out only when the grid next draws, and a row
+    // scrolled to before would be scrolled to within the old rows.
+    void LayOutRows();
 
     // A right click inside a selection of several rows keeps it.
     std::function<void(int row, int column, const QPoint& globalPos)> RightClickCell;

@@ -296,6 +296,8 @@ void TOrdersListForm::placeRows(bool first, int oldRow, int oldTop, int oldLeft)
         Grid->ClearSelection();
     if (rows == 0)
         return;
+    // (The scroll bars follow the rows as they are now.)
+    Grid->LayOutRows();
     if (first) {
         Grid->ClearSelection();
         const int row = m_journal.settings().OrderPriorityDesc ? 0 : rows - 1;
@@ -317,6 +319,10 @@ void TOrdersListForm::LoadData()
     const int oldRow = Grid->CurrentRow();
     const int oldTop = Grid->verticalScrollBar()->value();
     const int oldLeft = Grid->horizontalScrollBar()->value();
+    // The rows the view shows again are read first: the last ones when the
+    // view shows the last row.
+    const int lastShown = Grid->rowAt(Grid->viewport()->height() - 1);
+    m_journal.ShownAtEnd = Grid->RowCount() > 0 && (lastShown < 0 || lastShown >= Grid->RowCount() - 1);
 
     // The progress notice, shown once the load runs long enough to count.
     const QString oldLabel = PBLabelWidget->text();

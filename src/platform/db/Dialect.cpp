@@ -88,6 +88,13 @@ QString Dialect::tablesInWrittenOrder(const QStringList& tables) const
     return tables.join(isServer() ? QStringLiteral(", ") : QStringLiteral(" cross join "));
 }
 
+QString Dialect::tableAlong(const QString& table, const QString& index) const
+{
+    if (isServer())
+        return QStringLiteral("%1 FORCE INDEX (%2)").arg(quoteName(table), quoteName(indexName(table, index)));
+    return QStringLiteral("%1 INDEXED BY %2").arg(table, indexName(table, index));
+}
+
 QString Dialect::compareMoney(const QString& left, const QString& op, const QString& right)
 {
     return QStringLiteral("round(%1, 2) %2 round(%3, 2)").arg(left, op, right);
@@ -187,6 +194,8 @@ QString Dialect::columnType(const ColumnDef& c) const
         t += server ? QStringLiteral(" not null") : QStringLiteral(" not null primary key");
     if (c.unique)
         t += QStringLiteral(" unique");
+    if (!c.computed.isEmpty())
+        t += QStringLiteral(" as (%1) virtual").arg(c.computed);
     return t;
 }
 

@@ -47,6 +47,13 @@ public:
     // database; the join conditions stay in the where clause.
     QString selectInWrittenOrder() const;
     QString tablesInWrittenOrder(const QStringList& tables) const;
+    // A table of a select read along one of its indexes (given as for
+    // createIndex, "A+B" for several columns), and no other way: "T FORCE
+    // INDEX (I)" on the server, "T INDEXED BY T_I" in the file database. For
+    // a statement whose rows come in that index's order and whose other
+    // conditions only thin them out, which a planner may otherwise answer by
+    // merging indexes and sorting everything they match.
+    QString tableAlong(const QString& table, const QString& index) const;
 
     // A comparison of two amounts of money in a statement, decided in
     // kopecks: compareMoney("Сумма", ">", "Оплачено") gives

@@ -8,7 +8,17 @@ namespace kv::db {
 
 bool ColumnDef::parseType(const QString& typeText, ColumnDef* out, QString* error)
 {
-    const QStringList words = typeText.simplified().split(u' ', Qt::SkipEmptyParts);
+    static const QRegularExpression computedRe(QStringLiteral(R"(\scomputed\s)"), QRegularExpression::CaseInsensitiveOption);
+    QString text = typeText;
+    if (const auto m = computedRe.match(text); m.hasMatch()) {
+        out->computed = text.mid(m.capturedEnd()).trimmed();
+        text = text.left(m.capturedStart());
+        if (out->computed.isEmpty()) {
+            *error = QStringLiteral("не указано выражение");
+            return false;
+        }
+    }
+    const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty()) {
         *error = QStringLiteral("не указан тип");
         return false;

@@ -35,8 +35,14 @@ struct ColumnDef {
     bool key = false;
     bool unique = false;
     QString serverType;                   // the server's spelling, when given
+    // An expression over the row's other columns: the column is computed from
+    // them whenever the row is read (a virtual generated column), and nothing
+    // writes it.
+    QString computed;
 
-    // Parses "text(50) default on key" and the like; false on an unknown type.
+    // Parses "text(50) default on key" and the like, and "integer computed
+    // EXPRESSION" (the rest of the text is the expression); false on an
+    // unknown type.
     static bool parseType(const QString& typeText, ColumnDef* out, QString* error);
 };
 

@@ -22,17 +22,32 @@ QString programFolder()
 
 using PlaySound = bool (*)(const char*);
 
+}  // namespace
+
+QFunctionPointer SoundModuleFunction(const char* name)
+{
+    // Kept loaded for the run once found.
+    static QLibrary* module = nullptr;
+    if (!module) {
+        auto* m = new QLibrary(QDir(programFolder()).filePath(kSoundModule));
+        if (!m->load()) {
+            delete m;
+            return nullptr;
+        }
+        module = m;
+    }
+    return module->resolve(name);
+}
+
+namespace {
+
 // The player of the sound module beside the program, loaded at the first
-// sound; null when the module is missing (then nothing plays). Kept once
-// found, for the run.
+// sound; null when the module is missing (then nothing plays).
 PlaySound soundPlayer()
 {
     static PlaySound play = nullptr;
-    if (play)
-        return play;
-    QLibrary module(QDir(programFolder()).filePath(kSoundModule));
-    if (module.load())
-        play = reinterpret_cast<PlaySound>(module.resolve("kv_play_sound"));
+    if (!play)
+        play = reinterpret_cast<PlaySound>(SoundModuleFunction("kv_play_sound"));
     return play;
 }
 

@@ -23,4 +23,8 @@ void PlayBell(int t);
 // The file PlayBell plays for t; "" when there is none to play.
 QString BellFile(int t);
 
+// A function of the sound module, loaded (once) when first asked for; null
+// when the module or the function is missing.
+QFunctionPointer SoundModuleFunction(const char* name);
+
 }  // namespace kv

@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <utility>
+
 namespace kv {
 
 namespace {
@@ -57,6 +59,8 @@ TDesktopLife::~TDesktopLife()
 
 void TDesktopLife::UserAuthorization()
 {
+    if (BindCommands)
+        std::exchange(BindCommands, {})();
     m_ctx.SaveToLog(QStringLiteral("Вход в систему"));
     m_desk.HideUnavailableCommands();
     m_ctx.rights().LoadRights(m_ctx.db(), m_ctx.session().Status_ID);

@@ -27,6 +27,11 @@ public:
     // What a successful sign-in hands over to: loads what depends on the
     // user and lets the main window work.
     void UserAuthorization();
+    // Binds the ribbon's commands (the program's binders, set at the start):
+    // run once, at the start of UserAuthorization, since nothing of the main
+    // window works before the sign-in. The ribbon is built as they bind, so
+    // that the start up to the sign-in window builds none of it.
+    std::function<void()> BindCommands;
 
     // Checks the connection every minute.
     QTimer* PingTimer = nullptr;

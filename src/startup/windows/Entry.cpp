@@ -170,13 +170,20 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
     // The message and input dialogs are made when first shown.
     desktop.InstallSharedDialogs();
 
-    // The ribbon is laid out once, after every command is bound.
-    desktop.MainMenu->beginUpdate();
-    BindStartupCommands(desktop, *life);
-    if (bindCommands)
-        bindCommands(desktop);
-    desktop.MainMenu->endUpdate();
-    desktop.showMaximized();
+    // The commands are bound at the sign-in (nothing of the main window
+    // works before it), and the ribbon is built as they bind: the start up to
+    // the sign-in window builds none of it, nor what the binders make (the
+    // reminder centre). The ribbon is laid out once, after every command is
+    // bound.
+    life->BindCommands = [&desktop, life, &bindCommands] {
+        desktop.MainMenu->beginUpdate();
+        BindStartupCommands(desktop, *life);
+        if (bindCommands)
+            bindCommands(desktop);
+        desktop.MainMenu->endUpdate();
+    };
+    // The main window shows at the sign-in (maximised, or as the user left
+    // it), not behind the sign-in window: nothing of it can be used before.
     if (!RunDesktopShow(desktop, *life, splash, ctx.secretStore(), openFirstWindows))
         return 0;
     return QApplication::exec();

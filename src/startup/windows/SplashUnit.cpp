@@ -31,6 +31,26 @@ QPixmap messagePicture()
     return pm;
 }
 
+// A bar of the splash, drawn flat in the splash's colours: the style's bars
+// draw gradients and rounded frames, anew at every step of the start, at
+// several times the cost of the rest of the splash.
+class SplashBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(255, 255, 255, 40));
+        const qint64 span = qint64(maximum()) - minimum();
+        const int done = span > 0 ? int(qint64(width()) * (qint64(value()) - minimum()) / span) : 0;
+        p.fillRect(QRect(0, 0, done, height()), QColor(0xA2, 0xBC, 0xE2));
+        p.setPen(QColor(255, 255, 255, 110));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 }  // namespace
 
 TSplashForm::TSplashForm(QWidget* parent)
@@ -39,15 +59,16 @@ TSplashForm::TSplashForm(QWidget* parent)
     SplashForm = this;
     setAttribute(Qt::WA_DeleteOnClose);
 
+    // Its picture is drawn when it first shows.
     MSG = new QLabel(this);
-    MSG->setPixmap(messagePicture());
+    MSG->setFixedSize(128 + 12, 128);
     MSG->setContentsMargins(0, 0, 12, 0);
     MSG->hide();
 
     // The bars show no text: they keep their designed heights.
-    PB = new QProgressBar(this);
+    PB = new SplashBar(this);
     PB->setFixedHeight(25);
-    PBT = new QProgressBar(this);
+    PBT = new SplashBar(this);
     PBT->setFixedHeight(13);
     for (QProgressBar* bar : {PB, PBT}) {
         bar->setRange(0, kSteps);
@@ -113,23 +134,29 @@ void TSplashForm::UpPB()
     const int pos = std::min(PB->value() + 1, kSteps);
     PB->setValue(pos);
     PBT->setValue(pos);
-    MSG->setVisible(pos >= 4 && pos <= 12);
+    const bool message = pos >= 4 && pos <= 12;
+    if (message && MSG->pixmap().isNull())
+        MSG->setPixmap(messagePicture());
+    MSG->setVisible(message);
     repaint();
 }
 
 void TSplashForm::Fill()
 {
+    // The last step: the splash closes at once, not drawn again.
+    setUpdatesEnabled(false);
     PB->setValue(kSteps);
     PBT->setValue(kSteps);
     MSG->hide();
-    repaint();
+    setUpdatesEnabled(true);
 }
 
 void TSplashForm::SetStatus(const QString& text)
 {
     StatusText->setText(text);
-    // Painted now: a wait on the interface thread follows.
-    repaint();
+    // The text painted now (a wait on the interface thread follows); the
+    // bars are as they were.
+    StatusText->repaint();
 }
 
 int TSplashForm::position() const
