@@ -37,21 +37,18 @@ inline bool IsDeclined(const Refusal& r)
     return r.refused() && r.html.isEmpty();
 }
 
-// How many characters the card's fields take: what the columns of the
-// server hold, and the short name that the order window looks clients up by.
+// How many characters the card's fields that are no whole column take: the
+// taxpayer number and the KPP (each a part of ИННКПП, "number/KPP") and the
+// lines of the passport text (Passport, a memo). The other fields take
+// their columns' lengths.
 namespace client_limits {
-inline constexpr int Organization = 50;
-inline constexpr int FullName = 255;
-inline constexpr int Phone = 50;
-inline constexpr int Fax = 50;
-inline constexpr int EMail = 255;
 inline constexpr int INN = 25;
 inline constexpr int KPP = 25;
-inline constexpr int Text = 255;  // the codes, addresses, bank and signatory texts
-inline constexpr int DirMark = 50;
 inline constexpr int PassportSeries = 10;
 inline constexpr int PassportNumber = 20;
+inline constexpr int PassportIssued = 10;  // dd.mm.yyyy as typed
 inline constexpr int PassportLine = 255;
+inline constexpr int PassportCode = 20;
 }  // namespace client_limits
 
 // The taxpayer number and the registration reason code as one column

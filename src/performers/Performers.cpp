@@ -284,7 +284,7 @@ PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard,
     const int payType = GetPayTypeForBase(p.PayTypeIndex);
     const db::Dialect& d = db.dialect();
     q.bind(QStringLiteral("Исполнитель"), p.Name)
-        .bind(QStringLiteral("ИспПолнНаим"), p.FullName.left(performer_limits::FullName))
+        .bind(QStringLiteral("ИспПолнНаим"), p.FullName)
         .bind(QStringLiteral("Категория_ID"), category)
         .bind(QStringLiteral("Наш"), d.GetBool(p.Our))
         .bind(QStringLiteral("Нал"), d.GetBool(payType == 0))

@@ -26,16 +26,10 @@ namespace kv {
 
 class AppContext;
 
-// The lengths the performer card's editors keep to: the column sizes of
-// Исполнители on both databases.
+// The characters of the taxpayer number and of the KPP, each a part of
+// ИспИННКПП ("number/KPP"); the other fields take their columns' lengths.
 namespace performer_limits {
-inline constexpr int Name = 200;       // Исполнитель
-inline constexpr int FullName = 255;   // ИспПолнНаим
-inline constexpr int Phone = 50;       // ИспТел, ИспФакс
-inline constexpr int EMail = 255;      // ИспEMAIL
-inline constexpr int Inn = 25;         // each half of ИспИННКПП (text(60))
-inline constexpr int Requisite = 255;  // ОГРН, ОКТМО, ОКПО, addresses, bank, signer
-inline constexpr int DirMark = 50;     // ИспПодпись
+inline constexpr int Inn = 25;
 }  // namespace performer_limits
 
 struct Performer {

@@ -125,7 +125,8 @@ TEST(ClientValues, InnKppPassportAndNames)
 
     EXPECT_EQ(CleanClientName("ООО ''Ромашка'' \\ филиал"), "ООО \"Ромашка\" / филиал");
     EXPECT_EQ(CleanClientName("О'Нил"), "О'Нил");
-    EXPECT_EQ(CleanClientName(QString(120, u'Я')).size(), 50);
+    // The name goes whole: its editor and its column hold 200 characters.
+    EXPECT_EQ(CleanClientName(QString(120, u'Я')).size(), 120);
 
     const Passport p{" 45   10 ", "123456", " 01.02.2010 ", "ОВД", "770-001"};
     EXPECT_EQ(p.text(), "45 10  123456\r\n01.02.2010\r\nОВД\r\n770-001");

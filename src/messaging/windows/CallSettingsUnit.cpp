@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,7 +35,7 @@ TCallSettingsForm::TCallSettingsForm(AppContext& ctx, QWidget* parent) : QDialog
     auto edit = [](QWidget* parent, const char* name, int limit, bool secret) {
         auto* e = new QLineEdit(parent);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(limit);
+        ui::LimitToFormat(e, limit);
         if (secret)
             e->setEchoMode(QLineEdit::Password);
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(u'0') * 32);

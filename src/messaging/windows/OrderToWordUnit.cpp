@@ -66,7 +66,6 @@ void TOrderToWordForm::build()
     form->addRow(QStringLiteral("E-Mail:"), PostaLabel);
     CurSubject = new QLineEdit(this);
     CurSubject->setObjectName(QStringLiteral("CurSubject"));
-    CurSubject->setMaxLength(255);
     ui::LimitToColumn(CurSubject, QStringLiteral("Отправленные"), QStringLiteral("Subject"));
     form->addRow(QStringLiteral("Тема:"), CurSubject);
     auto* files = new QHBoxLayout;

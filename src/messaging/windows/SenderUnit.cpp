@@ -131,7 +131,6 @@ TSenderForm::TSenderForm(AppContext& ctx) : TChildForm(ctx)
     form->addRow(QStringLiteral("Шаблон письма:"), templ);
     CurSubject = new QLineEdit(this);
     CurSubject->setObjectName(QStringLiteral("CurSubject"));
-    CurSubject->setMaxLength(255);
     ui::LimitToColumn(CurSubject, QStringLiteral("Отправленные"), QStringLiteral("Subject"));
     form->addRow(QStringLiteral("Тема:"), CurSubject);
     root->addLayout(form);
