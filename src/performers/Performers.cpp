@@ -238,8 +238,15 @@ std::optional<PerformerSaveResult> PerformerStore::checkDuplicates(const Perform
     return std::nullopt;
 }
 
+bool PerformerStore::PayCondMissing(int id)
+{
+    Query q(m_ctx.db(), QStringLiteral("select PayCond from Исполнители where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    return q.str(QStringLiteral("PayCond")).trimmed().isEmpty();
+}
+
 PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard,
-                                         const std::function<void(int performerId)>& storeWith)
+                                         const std::function<void(int performerId)>& storeWith, bool payCondRequired)
 {
     m_ctx.CheckConnection();
     const bool isNew = p.ID == 0;
@@ -253,6 +260,8 @@ PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard,
         return {false, {QStringLiteral("Ошибка заполнения"), QStringLiteral("Не заполнен <b>номер телефона</b>.")}};
     if (options.RequiredMail && p.EMail.trimmed().isEmpty())
         return {false, {QStringLiteral("Ошибка заполнения"), QStringLiteral("Не заполнен <b>адрес электронной почты</b>.")}};
+    if (payCondRequired && (isNew || PayCondMissing(p.ID)))
+        return {false, {QStringLiteral("Ошибка заполнения"), client_texts::NoPayCond}};
     if (p.FullName.trimmed().isEmpty())
         p.FullName = p.Name;
     db::Database& db = m_ctx.db();

@@ -118,8 +118,14 @@ public:
     // storeWith: further work stored with the performer, in the same
     // transaction, once its row is written (the CRM conversion of a contact);
     // what it throws undoes the save.
+    // payCondRequired: the payment terms are required ("Условия оплаты" of
+    // the settings, the card's save button): a new performer, or a stored
+    // one without terms, is refused with client_texts::NoPayCond.
     PerformerSaveResult Save(Performer& p, bool createdInCard = false,
-                             const std::function<void(int performerId)>& storeWith = {});
+                             const std::function<void(int performerId)>& storeWith = {},
+                             bool payCondRequired = false);
+    // Whether the stored performer has no payment terms.
+    bool PayCondMissing(int id);
     // Stores a new performer with its name and category only, so that the
     // windows that need its key can open; p.ID then holds the key.
     PerformerSaveResult QuickSave(Performer& p);
