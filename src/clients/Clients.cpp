@@ -100,9 +100,11 @@ void bindAll(db::Query& q, const QVariantMap& values)
         q.bind(it.key(), it.value());
 }
 
-// The active clients (other than exceptId) whose stored taxpayer number,
-// the part before "/", is inn; with their KPP.
-QList<QPair<int, QString>> sameInn(db::Database& db, const QString& inn, int exceptId)
+// The active rows of the table (other than exceptId) whose stored taxpayer
+// number, the part of the column before "/", is inn; with their KPP.
+QList<QPair<int, QString>> sameInn(db::Database& db, const QString& inn, int exceptId,
+                                   const QString& table = QStringLiteral("Клиенты"),
+                                   const QString& column = QStringLiteral("ИННКПП"))
 {
     QList<QPair<int, QString>> found;
     const QString number = inn.trimmed();
@@ -110,8 +112,8 @@ QList<QPair<int, QString>> sameInn(db::Database& db, const QString& inn, int exc
         return found;
     QVariantMap values{{QStringLiteral("Да"), db.dialect().GetBool(true)}};
     db::Query q(db);
-    q.add(QStringLiteral("select ID, ИННКПП from Клиенты where Активно=:Да"));
-    addCondition(q, values, SqlCondition::startsWithText(QStringLiteral("ИННКПП"), QStringLiteral("ИНН"), number));
+    q.add(QStringLiteral("select ID, %1 as ИННКПП from %2 where Активно=:Да").arg(column, table));
+    addCondition(q, values, SqlCondition::startsWithText(column, QStringLiteral("ИНН"), number));
     if (exceptId != 0)
         addCondition(q, values, SqlCondition::compare(QStringLiteral("ID"), QStringLiteral("<>"),
                                                       QStringLiteral("ID"), exceptId));
@@ -125,6 +127,16 @@ QList<QPair<int, QString>> sameInn(db::Database& db, const QString& inn, int exc
 }
 
 }  // namespace
+
+bool TaxpayerTaken(db::Database& db, const QString& table, const QString& column, const QString& inn,
+                   const QString& kpp, int exceptId)
+{
+    const QString wanted = kpp.trimmed();
+    for (const auto& [id, storedKpp] : sameInn(db, inn, exceptId, table, column))
+        if (storedKpp == wanted)
+            return true;
+    return false;
+}
 
 bool ClientStore::ContactsVisible(int managerId) const
 {
@@ -210,15 +222,7 @@ Refusal ClientStore::checkUnique(const ClientRecord& r, bool newRow)
     if (catalogue::NameTaken(db, {kClients, QStringLiteral("Организация"), QStringLiteral("Активно"), {}, {}},
                              r.Organization, r.ID))
         return catalogue::Duplicate(newRow, client_texts::NameExists);
-    if (r.INN.trimmed().isEmpty())
-        return {};
-    // The same taxpayer: the same INN, and the same KPP unless one of the
-    // two has none (a client stored with its number alone counts).
-    const QString kpp = r.KPP.trimmed();
-    bool same = false;
-    for (const auto& [id, storedKpp] : sameInn(db, r.INN, r.ID))
-        same = same || kpp.isEmpty() || storedKpp.isEmpty() || storedKpp == kpp;
-    if (!same)
+    if (!TaxpayerTaken(db, kClients, QStringLiteral("ИННКПП"), r.INN, r.KPP, r.ID))
         return {};
     if (!m_ctx.options().system.EnableDuplicates)
         return catalogue::Duplicate(newRow, client_texts::TaxpayerExists);

@@ -25,6 +25,9 @@
 namespace kv {
 
 class AppContext;
+namespace db {
+class Database;
+}
 
 // The user answered "Нет" to a store's question: nothing was stored and
 // there is nothing more to show.
@@ -57,6 +60,14 @@ QString ComposeInnKpp(const QString& inn, const QString& kpp);
 // A stored value split at its first "/": the INN before it, the KPP (at most
 // 255 characters) after it; without "/" the whole text is the INN.
 QPair<QString, QString> SplitInnKpp(const QString& stored);
+// The one rule of a taxpayer that is there already, for clients and
+// performers alike: an active row of the table (not exceptId) whose stored
+// number and KPP (the column split at its first "/", blanks at the ends
+// left out) are the number and the KPP given. A number stored alone is
+// another taxpayer than the same number with a KPP. Never for an empty
+// number.
+bool TaxpayerTaken(db::Database& db, const QString& table, const QString& column, const QString& inn,
+                   const QString& kpp, int exceptId);
 
 // The short name as the card stores it: every "\" a "/", two apostrophes in
 // a row a double quote; cut to the stored length.

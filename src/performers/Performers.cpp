@@ -208,26 +208,13 @@ bool PerformerStore::Editable(int id)
 
 // ---- Saving ------------------------------------------------------------------
 
-bool PerformerStore::innKppTaken(const QString& innKpp, int exceptId)
-{
-    Query q(m_ctx.db());
-    q.add(QStringLiteral("select ID from Исполнители where ИспИННКПП=:ИННКПП and Активно=:Активно"));
-    q.bind(QStringLiteral("ИННКПП"), innKpp).bind(QStringLiteral("Активно"), m_ctx.dialect().GetBool(true));
-    if (exceptId != 0) {
-        q.add(QStringLiteral("and ID<>:ID"));
-        q.bind(QStringLiteral("ID"), exceptId);
-    }
-    q.open();
-    return !q.isEmpty();
-}
-
 std::optional<PerformerSaveResult> PerformerStore::checkDuplicates(const Performer& p, bool newRow, bool quick)
 {
     const catalogue::UniqueName rule{kPerformers, QStringLiteral("Исполнитель"), QStringLiteral("Активно"), {}, {}};
     if (catalogue::NameTaken(m_ctx.db(), rule, p.Name, p.ID))
         return PerformerSaveResult{false, catalogue::Duplicate(newRow || quick, kNameTaken)};
-    const QString innKpp = JoinInnKpp(p.INN, p.KPP);
-    if (!innKpp.isEmpty() && innKppTaken(innKpp, p.ID)) {
+    // The taxpayer rule of the clients, the one rule for both.
+    if (TaxpayerTaken(m_ctx.db(), kPerformers, QStringLiteral("ИспИННКПП"), p.INN, p.KPP, p.ID)) {
         const bool creating = newRow || quick;
         if (!m_ctx.options().system.EnableDuplicates)
             return PerformerSaveResult{false, catalogue::Duplicate(creating, kInnKppTaken)};

@@ -148,7 +148,6 @@ public:
 private:
     // The category's key; 0 when there is no such category.
     int categoryId(const QString& name);
-    bool innKppTaken(const QString& innKpp, int exceptId);
     // The checks that the full and the quick save share after the name is
     // cleaned: the name, then the taxpayer number (with the question when
     // duplicates are allowed).
