@@ -489,6 +489,39 @@ void TOrderToWordForm::PrepareCounterpartMail(const CounterpartAddress& to, bool
     SendInfo = QStringLiteral("Сообщение");
 }
 
+void TOrderToWordForm::PrepareCardMail(int sendMode, int clientId, int workerId, const QString& label,
+                                       const QList<QPair<QString, QString>>& recipients, const QStringList& files,
+                                       const QString& fileNames)
+{
+    m_ctx.CheckConnection();
+    ClearFields();
+    const OwnFirms& firms = m_ctx.caches().Firms;
+    GetFirmID(firms.CurrentFirmID != 0 ? firms.CurrentFirm : firms.DefaultFirm);
+    Query f(m_ctx.db(), QStringLiteral("select Firm, FirmFullName from Фирмы where ID=:ID"));
+    f.bind(QStringLiteral("ID"), Firm_ID).open();
+    Firm = f.eof() ? QString() : f.str(QStringLiteral("FirmFullName"));
+    if (Firm.isEmpty() && !f.eof())
+        Firm = f.str(QStringLiteral("Firm"));
+    ClientNameLabel->setText(label);
+    for (const auto& [name, address] : recipients)
+        AddRecipient(name, address.trimmed());
+    Faces->setCurrentIndex(Faces->count() > 0 ? 0 : -1);
+    PostaLabel->setText(Posta.value(0));
+    TemplateListUpdate(-1);
+    Template->setCurrentIndex(0);
+    SendMode = sendMode;
+    Client_ID = clientId;
+    Worker_ID = workerId;
+    Order_ID = 0;
+    ByOrders.clear();
+    const bool documents = !files.isEmpty();
+    Subj = documents ? QStringLiteral("Документы") : QStringLiteral("Сообщение");
+    MesText = documents ? QStringLiteral("Высылаю копии документов.") : QString();
+    GetDefaultMessage();
+    SendInfo = documents ? fileNames : QStringLiteral("Сообщение");
+    AddFiles(files);
+}
+
 void TOrderToWordForm::PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber)
 {
     PrepareContractMail(false, workerId, firmId, QString(), QString());

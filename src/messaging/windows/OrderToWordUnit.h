@@ -9,6 +9,8 @@
 #include "messaging/Mailer.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class QCheckBox;
