@@ -42,6 +42,10 @@ struct MailSettings {
     net::SmtpOptions Options() const;
 };
 
+// The question asked before a send by hand over plain SMTP (its answer holds
+// for that send only): the server named, the risk told.
+QString PlainMailQuestion(const MailSettings& settings);
+
 // "_<user>" or "_<user>_<firm>" as the keys of the firm are there.
 QString MailSettingsSuffix(SettingsStore& settings, int userId, int firmId);
 MailSettings LoadMailSettings(SettingsStore& settings, int userId, int firmId);

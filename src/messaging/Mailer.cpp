@@ -27,7 +27,8 @@ int MailRun::Count(MailOutcome outcome) const
 
 int MailRun::Failures() const
 {
-    return Count(MailOutcome::BadAddress) + Count(MailOutcome::Failed) + Count(MailOutcome::NotTried);
+    return Count(MailOutcome::BadAddress) + Count(MailOutcome::Failed) + Count(MailOutcome::NotTried)
+           + Count(MailOutcome::NotSecure);
 }
 
 QStringList SplitAddresses(const QString& text)
@@ -80,8 +81,15 @@ MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
             into.append({QFileInfo(path).fileName(), f.readAll()});
         }
     };
-    read(draft.Files, m_attachments);
     const QStringList entries = draft.MultiSend ? draft.AddressList : QStringList{draft.Recipients};
+    // Plain SMTP goes only for a send the user confirmed by hand; anything
+    // else (a notification sent by itself, the background run) is kept.
+    if (settings.Plain() && !draft.PlainConfirmed) {
+        for (const QString& entry : entries)
+            run.Results << MailResult{entry, MailOutcome::NotSecure, kMailNotSecureError};
+        return run;
+    }
+    read(draft.Files, m_attachments);
     bool stopped = false;
     for (int i = 0; i < entries.size(); ++i) {
         MailResult r;

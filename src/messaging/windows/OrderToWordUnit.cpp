@@ -674,12 +674,18 @@ bool TOrderToWordForm::send(bool ask)
         say.ShowInformation(kSendError, QStringLiteral("Отсутствуют <b>настройки почты</b>. Отправка невозможна."));
         return false;
     }
-    if (settings.Plain() && !m_plainAccepted) {
-        if (!ask || !say.AskQuestion(QStringLiteral("Подтверждение"),
-                                     QStringLiteral("Соединение с почтовым сервером <b>не защищено</b>: письмо, логин и "
-                                                    "пароль пойдут открытым текстом.<br><br>Отправить?")))
+    // Plain SMTP only by hand, asked for this firm's server and this send
+    // (the answer is not kept); a send without asking keeps the message for
+    // its caller to show.
+    bool plainConfirmed = false;
+    if (settings.Plain()) {
+        if (!ask) {
+            m_lastRun.Results << MailResult{recipients, MailOutcome::NotSecure, kMailNotSecureError};
             return false;
-        m_plainAccepted = true;
+        }
+        if (!say.AskQuestion(QStringLiteral("Подтверждение"), PlainMailQuestion(settings)))
+            return false;
+        plainConfirmed = true;
     }
     QStringList missing;
     for (const QString& f : FileList) {
@@ -715,6 +721,7 @@ bool TOrderToWordForm::send(bool ask)
             draft.Files << f;
     }
     draft.SendInfo = SendInfo;
+    draft.PlainConfirmed = plainConfirmed;
     Mailer mailer(m_ctx);
     m_lastRun = mailer.Send(draft, settings);
     Order_ID = 0;
