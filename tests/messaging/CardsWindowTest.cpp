@@ -128,9 +128,10 @@ public:
 private:
     void answer(QDialog* d)
     {
-        // A dialog still being answered (its answer runs a nested loop) is
-        // not answered again.
-        if (m_busy.contains(d))
+        // A dialog still being answered (its answer runs a nested loop), or
+        // one answered meanwhile (an answer queued before it closed), is not
+        // answered again.
+        if (m_busy.contains(d) || !d->isVisible())
             return;
         m_busy.insert(d);
         const auto done = qScopeGuard([this, d] { m_busy.remove(d); });
