@@ -45,7 +45,7 @@ QString CleanClientName(const QString& name)
     QString s = name;
     s.replace(u'\\', u'/');
     s.replace(QStringLiteral("''"), QStringLiteral("\""));
-    return db::LeftText(s, client_limits::Organization);
+    return s;
 }
 
 QString CollapseSpaces(const QString& s)
@@ -100,9 +100,11 @@ void bindAll(db::Query& q, const QVariantMap& values)
         q.bind(it.key(), it.value());
 }
 
-// The active clients (other than exceptId) whose stored taxpayer number,
-// the part before "/", is inn; with their KPP.
-QList<QPair<int, QString>> sameInn(db::Database& db, const QString& inn, int exceptId)
+// The active rows of the table (other than exceptId) whose stored taxpayer
+// number, the part of the column before "/", is inn; with their KPP.
+QList<QPair<int, QString>> sameInn(db::Database& db, const QString& inn, int exceptId,
+                                   const QString& table = QStringLiteral("Клиенты"),
+                                   const QString& column = QStringLiteral("ИННКПП"))
 {
     QList<QPair<int, QString>> found;
     const QString number = inn.trimmed();
@@ -110,8 +112,8 @@ QList<QPair<int, QString>> sameInn(db::Database& db, const QString& inn, int exc
         return found;
     QVariantMap values{{QStringLiteral("Да"), db.dialect().GetBool(true)}};
     db::Query q(db);
-    q.add(QStringLiteral("select ID, ИННКПП from Клиенты where Активно=:Да"));
-    addCondition(q, values, SqlCondition::startsWithText(QStringLiteral("ИННКПП"), QStringLiteral("ИНН"), number));
+    q.add(QStringLiteral("select ID, %1 as ИННКПП from %2 where Активно=:Да").arg(column, table));
+    addCondition(q, values, SqlCondition::startsWithText(column, QStringLiteral("ИНН"), number));
     if (exceptId != 0)
         addCondition(q, values, SqlCondition::compare(QStringLiteral("ID"), QStringLiteral("<>"),
                                                       QStringLiteral("ID"), exceptId));
@@ -125,6 +127,16 @@ QList<QPair<int, QString>> sameInn(db::Database& db, const QString& inn, int exc
 }
 
 }  // namespace
+
+bool TaxpayerTaken(db::Database& db, const QString& table, const QString& column, const QString& inn,
+                   const QString& kpp, int exceptId)
+{
+    const QString wanted = kpp.trimmed();
+    for (const auto& [id, storedKpp] : sameInn(db, inn, exceptId, table, column))
+        if (storedKpp == wanted)
+            return true;
+    return false;
+}
 
 bool ClientStore::ContactsVisible(int managerId) const
 {
@@ -210,15 +222,7 @@ Refusal ClientStore::checkUnique(const ClientRecord& r, bool newRow)
     if (catalogue::NameTaken(db, {kClients, QStringLiteral("Организация"), QStringLiteral("Активно"), {}, {}},
                              r.Organization, r.ID))
         return catalogue::Duplicate(newRow, client_texts::NameExists);
-    if (r.INN.trimmed().isEmpty())
-        return {};
-    // The same taxpayer: the same INN, and the same KPP unless one of the
-    // two has none (a client stored with its number alone counts).
-    const QString kpp = r.KPP.trimmed();
-    bool same = false;
-    for (const auto& [id, storedKpp] : sameInn(db, r.INN, r.ID))
-        same = same || kpp.isEmpty() || storedKpp.isEmpty() || storedKpp == kpp;
-    if (!same)
+    if (!TaxpayerTaken(db, kClients, QStringLiteral("ИННКПП"), r.INN, r.KPP, r.ID))
         return {};
     if (!m_ctx.options().system.EnableDuplicates)
         return catalogue::Duplicate(newRow, client_texts::TaxpayerExists);
@@ -294,7 +298,6 @@ Refusal ClientStore::Save(ClientRecord& r, const SaveRequest& request)
     r.Organization = CleanClientName(r.Organization);
     if (r.FullName.isEmpty())
         r.FullName = r.Organization;
-    r.FullName = db::LeftText(r.FullName, client_limits::FullName);
     db::Database& db = m_ctx.db();
     const int group = categoryId(r.Group);
     if (group == 0)
@@ -303,7 +306,8 @@ Refusal ClientStore::Save(ClientRecord& r, const SaveRequest& request)
         return refused;
 
     const bool person = r.FaceType == 1;
-    const auto text = [](const QString& s, int n) { return db::LeftText(s, n); };
+    // Every text goes whole: one longer than its column is refused by the
+    // statement, never cut.
     db::Transaction tr(db);
     db::Query q(db);
     if (newRow) {
@@ -333,24 +337,24 @@ Refusal ClientStore::Save(ClientRecord& r, const SaveRequest& request)
     q.bind(QStringLiteral("Организация"), r.Organization)
         .bind(QStringLiteral("ПолноеНаим"), r.FullName)
         .bind(QStringLiteral("Группа_ID"), group)
-        .bind(QStringLiteral("КлтТел"), text(r.Phone, client_limits::Phone))
-        .bind(QStringLiteral("КлтФакс"), text(r.Fax, client_limits::Fax))
-        .bind(QStringLiteral("EMAIL"), text(r.EMail, client_limits::EMail))
+        .bind(QStringLiteral("КлтТел"), r.Phone)
+        .bind(QStringLiteral("КлтФакс"), r.Fax)
+        .bind(QStringLiteral("EMAIL"), r.EMail)
         .bind(QStringLiteral("Контакты"), r.Contacts)
-        .bind(QStringLiteral("ИННКПП"), ComposeInnKpp(text(r.INN, client_limits::INN), text(r.KPP, client_limits::KPP)))
-        .bind(QStringLiteral("ОГРН"), text(r.OGRN, client_limits::Text))
-        .bind(QStringLiteral("ОКАТО"), text(r.OKATO, client_limits::Text))
-        .bind(QStringLiteral("ОКПО"), text(r.OKPO, client_limits::Text))
-        .bind(QStringLiteral("Адрес"), text(r.Address, client_limits::Text))
-        .bind(QStringLiteral("ФактАдрес"), text(r.FaktAddress, client_limits::Text))
-        .bind(QStringLiteral("ПочтАдрес"), text(r.PostAddress, client_limits::Text))
-        .bind(QStringLiteral("РС"), text(r.BankAccount, client_limits::Text))
-        .bind(QStringLiteral("Банк"), text(r.BankName, client_limits::Text))
-        .bind(QStringLiteral("КС"), text(r.CorAccount, client_limits::Text))
-        .bind(QStringLiteral("БИК"), text(r.BIK, client_limits::Text))
-        .bind(QStringLiteral("ВЛице"), text(r.Director, client_limits::Text))
-        .bind(QStringLiteral("НаОсновании"), text(r.Basis, client_limits::Text))
-        .bind(QStringLiteral("Подпись"), text(r.DirMark, client_limits::DirMark))
+        .bind(QStringLiteral("ИННКПП"), ComposeInnKpp(r.INN, r.KPP))
+        .bind(QStringLiteral("ОГРН"), r.OGRN)
+        .bind(QStringLiteral("ОКАТО"), r.OKATO)
+        .bind(QStringLiteral("ОКПО"), r.OKPO)
+        .bind(QStringLiteral("Адрес"), r.Address)
+        .bind(QStringLiteral("ФактАдрес"), r.FaktAddress)
+        .bind(QStringLiteral("ПочтАдрес"), r.PostAddress)
+        .bind(QStringLiteral("РС"), r.BankAccount)
+        .bind(QStringLiteral("Банк"), r.BankName)
+        .bind(QStringLiteral("КС"), r.CorAccount)
+        .bind(QStringLiteral("БИК"), r.BIK)
+        .bind(QStringLiteral("ВЛице"), r.Director)
+        .bind(QStringLiteral("НаОсновании"), r.Basis)
+        .bind(QStringLiteral("Подпись"), r.DirMark)
         .bind(QStringLiteral("Детально"), db.dialect().GetBool(r.Details))
         .bind(QStringLiteral("БезНДС"), db.dialect().GetBool(r.PayType == 2))
         .bind(QStringLiteral("PayType"), r.PayType)

@@ -25,6 +25,9 @@
 namespace kv {
 
 class AppContext;
+namespace db {
+class Database;
+}
 
 // The user answered "Нет" to a store's question: nothing was stored and
 // there is nothing more to show.
@@ -37,21 +40,18 @@ inline bool IsDeclined(const Refusal& r)
     return r.refused() && r.html.isEmpty();
 }
 
-// How many characters the card's fields take: what the columns of the
-// server hold, and the short name that the order window looks clients up by.
+// How many characters the card's fields that are no whole column take: the
+// taxpayer number and the KPP (each a part of ИННКПП, "number/KPP") and the
+// lines of the passport text (Passport, a memo). The other fields take
+// their columns' lengths.
 namespace client_limits {
-inline constexpr int Organization = 50;
-inline constexpr int FullName = 255;
-inline constexpr int Phone = 50;
-inline constexpr int Fax = 50;
-inline constexpr int EMail = 255;
 inline constexpr int INN = 25;
 inline constexpr int KPP = 25;
-inline constexpr int Text = 255;  // the codes, addresses, bank and signatory texts
-inline constexpr int DirMark = 50;
 inline constexpr int PassportSeries = 10;
 inline constexpr int PassportNumber = 20;
+inline constexpr int PassportIssued = 10;  // dd.mm.yyyy as typed
 inline constexpr int PassportLine = 255;
+inline constexpr int PassportCode = 20;
 }  // namespace client_limits
 
 // The taxpayer number and the registration reason code as one column
@@ -60,6 +60,14 @@ QString ComposeInnKpp(const QString& inn, const QString& kpp);
 // A stored value split at its first "/": the INN before it, the KPP (at most
 // 255 characters) after it; without "/" the whole text is the INN.
 QPair<QString, QString> SplitInnKpp(const QString& stored);
+// The one rule of a taxpayer that is there already, for clients and
+// performers alike: an active row of the table (not exceptId) whose stored
+// number and KPP (the column split at its first "/", blanks at the ends
+// left out) are the number and the KPP given. A number stored alone is
+// another taxpayer than the same number with a KPP. Never for an empty
+// number.
+bool TaxpayerTaken(db::Database& db, const QString& table, const QString& column, const QString& inn,
+                   const QString& kpp, int exceptId);
 
 // The short name as the card stores it: every "\" a "/", two apostrophes in
 // a row a double quote; cut to the stored length.

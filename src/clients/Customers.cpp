@@ -54,7 +54,7 @@ Refusal CustomerStore::Save(CustomerRecord& r)
     ClientStore clients(m_ctx);
     if (!clients.InScope(r.ClientID))
         return catalogue::AccessDenied();
-    r.Name = r.Name.replace(u'\\', u'/').left(customer_limits::Name);
+    r.Name = r.Name.replace(u'\\', u'/');
     db::Database& db = m_ctx.db();
     // A user who may not see the client's contacts does not change them.
     if (!newRow && !clients.ContactsVisible(clients.ManagerOf(r.ClientID))) {
@@ -84,9 +84,9 @@ Refusal CustomerStore::Save(CustomerRecord& r)
     q.bind(QStringLiteral("ФИО"), r.Name)
         .bind(QStringLiteral("Телефон"), JoinCustomerPhones(r.Phone.left(customer_limits::Phone),
                                                            r.AddPhone.left(customer_limits::Phone)))
-        .bind(QStringLiteral("ContactMail"), r.Mail.left(customer_limits::Mail))
-        .bind(QStringLiteral("Skype"), r.Skype.left(customer_limits::Skype))
-        .bind(QStringLiteral("ICQ"), r.ICQ.left(customer_limits::ICQ));
+        .bind(QStringLiteral("ContactMail"), r.Mail)
+        .bind(QStringLiteral("Skype"), r.Skype)
+        .bind(QStringLiteral("ICQ"), r.ICQ);
     q.exec();
     if (newRow)
         r.ID = int(q.lastInsertId());

@@ -15,12 +15,10 @@ namespace kv {
 
 class AppContext;
 
+// Each of the two phones, parts of Телефон; the other fields take their
+// columns' lengths.
 namespace customer_limits {
-inline constexpr int Name = 60;
 inline constexpr int Phone = 25;
-inline constexpr int Mail = 255;
-inline constexpr int Skype = 25;
-inline constexpr int ICQ = 25;
 }  // namespace customer_limits
 
 // "phone\naddPhone", or the phone alone without an additional one.

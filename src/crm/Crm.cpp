@@ -115,28 +115,10 @@ int performerCategory(AppContext& ctx)
 
 }  // namespace
 
-int crm_limits::Name(int type)
+CrmColumns CrmColumnsOf(int type)
 {
-    switch (type) {
-    case crm::Client:
-        return ClientName;
-    case crm::Performer:
-        return PerformerName;
-    default:
-        return Contact;
-    }
-}
-
-int crm_limits::Mail(int type)
-{
-    switch (type) {
-    case crm::Client:
-        return ClientEMail;
-    case crm::Performer:
-        return PerformerEMail;
-    default:
-        return EMail;
-    }
+    const Columns c = columnsOf(type);
+    return {c.table, c.name, c.phone, c.mail, c.address};
 }
 
 // ---- Rights ----------------------------------------------------------------------
@@ -349,21 +331,20 @@ Refusal CrmStore::Save(CrmCard& card)
         if (phone.trimmed().isEmpty())
             return {QStringLiteral("Ошибка заполнения"), crm_texts::NoPhone};
     }
-    card.Phone = card.Phone.left(crm_limits::Phone);
-    card.EMail = card.EMail.left(crm_limits::Mail(card.Type));
-    card.Address = card.Address.left(crm_limits::Address);
-    if (contactType(card.Type))
-        return saveContact(card);
-    if (card.Type == crm::Client)
-        return saveClient(card);
-    return savePerformer(card);
+    // A text longer than its column is refused with a message, never cut.
+    return catalogue::StoreText([&] {
+        if (contactType(card.Type))
+            return saveContact(card);
+        if (card.Type == crm::Client)
+            return saveClient(card);
+        return savePerformer(card);
+    });
 }
 
 Refusal CrmStore::saveContact(CrmCard& card)
 {
     const bool newRow = card.ID == 0;
     db::Database& db = m_ctx.db();
-    card.Name = card.Name.left(crm_limits::Contact);
     if (!newRow && !contactVisible(card.ID))
         return catalogue::AccessDenied();
     if (catalogue::NameTaken(db, {kContacts, QStringLiteral("Контакт"), {}, {}, {}}, card.Name, card.ID))
@@ -371,6 +352,12 @@ Refusal CrmStore::saveContact(CrmCard& card)
     ClientStore clients(m_ctx);
     if (newRow && card.FromClient != 0 && !clients.InScope(card.FromClient))
         return catalogue::AccessDenied();
+    // A client whose phone and e-mail the user may not see is not made a
+    // contact of this user: the contact would show them, and what the card
+    // shows in their place is no data.
+    if (newRow && card.FromClient != 0
+        && (card.ContactsHidden || !clients.ContactsVisible(clients.ManagerOf(card.FromClient))))
+        return {QStringLiteral("Ошибка сохранения"), crm_texts::ContactsHidden};
     db::Transaction tr(db);
     db::Query q(db);
     if (newRow) {
@@ -480,7 +467,6 @@ Refusal CrmStore::savePerformer(CrmCard& card)
 {
     const bool newRow = card.ID == 0;
     db::Database& db = m_ctx.db();
-    card.Name = card.Name.left(crm_limits::PerformerName);
     if (catalogue::NameTaken(db, {kPerformers, QStringLiteral("Исполнитель"), QStringLiteral("Активно"), {}, {}},
                              card.Name, card.ID))
         return catalogue::Duplicate(newRow, crm_texts::PerformerExists);

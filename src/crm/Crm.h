@@ -46,21 +46,13 @@ inline constexpr int Performer = 4;
 enum class Scope { All, Common, Personal };
 }  // namespace crm
 
-// The lengths of the card's fields: the columns of CRM_контакты; a client's
-// name as the client card keeps it; a performer's name.
-namespace crm_limits {
-inline constexpr int Contact = 60;
-inline constexpr int Phone = 50;
-inline constexpr int EMail = 50;
-inline constexpr int Address = 255;
-inline constexpr int ClientName = 50;
-inline constexpr int ClientEMail = 255;
-inline constexpr int PerformerName = 200;
-inline constexpr int PerformerEMail = 255;
-// The length of a name of that kind.
-int Name(int type);
-int Mail(int type);
-}  // namespace crm_limits
+// Where a kind's fields are stored: its table and the columns of the name,
+// the phone, the e-mail and the address (whose lengths the card's editors
+// keep to).
+struct CrmColumns {
+    QString table, name, phone, mail, address;
+};
+CrmColumns CrmColumnsOf(int type);
 
 // What the search of a tab looks for.
 struct CrmQuery {
@@ -117,6 +109,9 @@ inline const QString PerformerExists =
     QStringLiteral("Исполнитель с данным наименованием <b>уже существует</b> в системе.");
 inline const QString NoPhone = QStringLiteral("Не заполнен <b>телефон</b>.");
 inline const QString NoCategory = QStringLiteral("Необходимо указать категорию клиента.");
+inline const QString ContactsHidden =
+    QStringLiteral("Телефон и E-Mail клиента другого менеджера <b>скрыты</b>: сделать его потенциальным "
+                   "клиентом может его менеджер.");
 }  // namespace crm_texts
 
 class CrmStore {

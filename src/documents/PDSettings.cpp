@@ -144,18 +144,18 @@ Refusal PDSettingsStore::Save(const QString& firmName, const PDFirmSettings& set
     u.add(QStringLiteral("Requisites=:Requisites, Prefix=:Prefix, Numeration=:Numeration,"));
     u.add(QStringLiteral("SinglePayment=:SinglePayment, CommonPayment=:CommonPayment where ID=:ID"));
     for (int i = 0; i < 3; ++i) {
-        u.bind(QStringLiteral("CLT_PD_%1").arg(i + 1), w.CLT_PD[i].left(kTemplateLength));
-        u.bind(QStringLiteral("WRK_PD_%1").arg(i + 1), w.WRK_PD[i].left(kTemplateLength));
+        u.bind(QStringLiteral("CLT_PD_%1").arg(i + 1), w.CLT_PD[i]);
+        u.bind(QStringLiteral("WRK_PD_%1").arg(i + 1), w.WRK_PD[i]);
     }
-    u.bind(QStringLiteral("ServiceTitle"), w.ServiceTitle.left(kTitleLength))
-        .bind(QStringLiteral("WorkerServiceTitle"), w.WorkerServiceTitle.left(kTitleLength))
-        .bind(QStringLiteral("MeasureName"), w.MeasureName.left(kMeasureLength))
-        .bind(QStringLiteral("MeasureCode"), w.MeasureCode.left(kMeasureLength))
+    u.bind(QStringLiteral("ServiceTitle"), w.ServiceTitle)
+        .bind(QStringLiteral("WorkerServiceTitle"), w.WorkerServiceTitle)
+        .bind(QStringLiteral("MeasureName"), w.MeasureName)
+        .bind(QStringLiteral("MeasureCode"), w.MeasureCode)
         .bind(QStringLiteral("Requisites"), RequisitesText(settings.Requisites))
         .bind(QStringLiteral("Prefix"), PrefixText(settings.Prefix))
         .bind(QStringLiteral("Numeration"), settings.Numeration ? settings.FirmList : QString())
-        .bind(QStringLiteral("SinglePayment"), w.SinglePayment.left(kTemplateLength))
-        .bind(QStringLiteral("CommonPayment"), w.CommonPayment.left(kTemplateLength))
+        .bind(QStringLiteral("SinglePayment"), w.SinglePayment)
+        .bind(QStringLiteral("CommonPayment"), w.CommonPayment)
         .bind(QStringLiteral("ID"), id.integer(QStringLiteral("ID")));
     u.exec();
     SettingsStore& s = m_ctx.settings();

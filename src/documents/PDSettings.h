@@ -52,9 +52,10 @@ class PDSettingsStore {
 public:
     explicit PDSettingsStore(AppContext& ctx) : m_ctx(ctx) {}
 
-    // Field limits of Фирмы.
-    static constexpr int kTemplateLength = 255, kTitleLength = 127, kMeasureLength = 15, kPrefixLength = 10,
-                         kPresetNameLength = 50;
+    // The limits of texts that are no whole column: a measure in the
+    // preset's memo, a number prefix (a line of Prefix), a preset's name.
+    // The firm's other fields take their columns' lengths.
+    static constexpr int kMeasureLength = 15, kPrefixLength = 10, kPresetNameLength = 50;
 
     // The active own firms the user works with, by name; the firm to show
     // first (the main firm, else the first).

@@ -88,10 +88,10 @@ Refusal SaveContract(db::Database& db, const Session& session, ContractSide side
         return {QStringLiteral("Ошибка"), QStringLiteral("Не указан <b>номер договора</b>.")};
     if (!c.Date.isValid())
         c.Date = QDate::currentDate();
-    c.Literal = c.Literal.trimmed().left(contract_limits::Literal);
+    // Texts longer than their columns are refused by the statement, never cut.
+    c.Literal = c.Literal.trimmed();
     if (c.Literal == QString::number(c.Number))
         c.Literal.clear();
-    c.Comment = c.Comment.left(contract_limits::Comment);
     const QString t = table(side);
     const bool isNew = c.ID == 0;
     // The firm's row is held until the end, so that the check and the
@@ -265,7 +265,10 @@ Refusal ContractStore::Save(Contract& c, const QString& counterpartyName)
         c.Orig = old && old->Orig;
         c.OrigDate = old ? old->OrigDate : QDate();
     }
-    const Refusal r = SaveContract(m_ctx.db(), m_ctx.session(), m_side, c, m_ctx.options().system.ContractYearNum, counterpartyName);
+    const Refusal r = catalogue::StoreText([&] {
+        return SaveContract(m_ctx.db(), m_ctx.session(), m_side, c, m_ctx.options().system.ContractYearNum,
+                            counterpartyName);
+    });
     if (!r)
         m_ctx.notices().post({table(m_side), c.ID, Change::Kind::Changed});
     return r;

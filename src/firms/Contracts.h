@@ -34,12 +34,6 @@ enum class ContractSide { Client = 1, Worker = 2 };
 
 inline constexpr int kMainContractType = 1;
 
-namespace contract_limits {
-inline constexpr int Literal = 30;   // the column's size
-inline constexpr int Comment = 255;
-inline constexpr int NumberDigits = 9;
-}  // namespace contract_limits
-
 struct ContractKind {
     int code = kMainContractType;
     QString name;

@@ -100,10 +100,8 @@ FirmSaveResult FirmStore::Save(Firm& f)
         result.refusal = catalogue::AccessDenied();
         return result;
     }
-    f.Name = f.Name.left(firm_limits::Firm);
     if (f.FullName.isEmpty())
         f.FullName = f.Name;
-    f.FullName = f.FullName.left(firm_limits::FullName);
     const bool isNew = f.ID == 0;
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
@@ -116,29 +114,31 @@ FirmSaveResult FirmStore::Save(Firm& f)
         return result;
     }
 
+    // Every text goes whole: one longer than its column is refused by the
+    // statement, never cut.
     const QList<QPair<QString, QVariant>> values = {
         {QStringLiteral("Firm"), f.Name},
         {QStringLiteral("WithoutNDS"), db.dialect().GetBool(f.WithoutNDS)},
         {QStringLiteral("FirmFullName"), f.FullName},
-        {QStringLiteral("Address"), f.Address.left(firm_limits::Text)},
-        {QStringLiteral("FaktAddress"), f.FaktAddress.left(firm_limits::Text)},
-        {QStringLiteral("PostAddress"), f.PostAddress.left(firm_limits::Text)},
-        {QStringLiteral("ClientDirector"), f.ClientDirector.left(firm_limits::Text)},
-        {QStringLiteral("ClientBasis"), f.ClientBasis.left(firm_limits::Text)},
-        {QStringLiteral("DirMark"), f.DirMark.left(firm_limits::Short)},
-        {QStringLiteral("BuhMark"), f.BuhMark.left(firm_limits::Short)},
-        {QStringLiteral("INNKPP"), ComposeInnKpp(f.INN.left(firm_limits::InnPart), f.KPP.left(firm_limits::InnPart))},
-        {QStringLiteral("City"), f.City.left(firm_limits::City)},
-        {QStringLiteral("OGRN"), f.OGRN.left(firm_limits::Text)},
-        {QStringLiteral("OKATO"), f.OKATO.left(firm_limits::Text)},
-        {QStringLiteral("OKPO"), f.OKPO.left(firm_limits::Text)},
-        {QStringLiteral("Phone"), f.Phone.left(firm_limits::Short)},
-        {QStringLiteral("Fax"), f.Fax.left(firm_limits::Short)},
-        {QStringLiteral("EMAIL"), f.EMAIL.left(firm_limits::Short)},
-        {QStringLiteral("BankAccount"), f.BankAccount.left(firm_limits::Text)},
-        {QStringLiteral("BankName"), f.BankName.left(firm_limits::Text)},
-        {QStringLiteral("CorAccount"), f.CorAccount.left(firm_limits::Text)},
-        {QStringLiteral("BIK"), f.BIK.left(firm_limits::Text)},
+        {QStringLiteral("Address"), f.Address},
+        {QStringLiteral("FaktAddress"), f.FaktAddress},
+        {QStringLiteral("PostAddress"), f.PostAddress},
+        {QStringLiteral("ClientDirector"), f.ClientDirector},
+        {QStringLiteral("ClientBasis"), f.ClientBasis},
+        {QStringLiteral("DirMark"), f.DirMark},
+        {QStringLiteral("BuhMark"), f.BuhMark},
+        {QStringLiteral("INNKPP"), ComposeInnKpp(f.INN, f.KPP)},
+        {QStringLiteral("City"), f.City},
+        {QStringLiteral("OGRN"), f.OGRN},
+        {QStringLiteral("OKATO"), f.OKATO},
+        {QStringLiteral("OKPO"), f.OKPO},
+        {QStringLiteral("Phone"), f.Phone},
+        {QStringLiteral("Fax"), f.Fax},
+        {QStringLiteral("EMAIL"), f.EMAIL},
+        {QStringLiteral("BankAccount"), f.BankAccount},
+        {QStringLiteral("BankName"), f.BankName},
+        {QStringLiteral("CorAccount"), f.CorAccount},
+        {QStringLiteral("BIK"), f.BIK},
         {QStringLiteral("ЦветФирмы"), FirmColorToText(f.Color)},
         {QStringLiteral("Код"), qBound(0, f.Code, 2)},
     };

@@ -16,14 +16,10 @@ namespace kv {
 
 class AppContext;
 
-// The column sizes of Фирмы that the card limits its fields to.
+// The taxpayer number and the KPP, each a part of INNKPP ("number/KPP");
+// the card's other fields take their columns' lengths.
 namespace firm_limits {
-inline constexpr int Firm = 50;
-inline constexpr int FullName = 255;
 inline constexpr int InnPart = 25;
-inline constexpr int City = 50;
-inline constexpr int Text = 255;
-inline constexpr int Short = 50;  // Phone, Fax, EMAIL, DirMark, BuhMark
 }  // namespace firm_limits
 
 struct Firm {

@@ -69,7 +69,7 @@ QList<QPair<int, QString>> StaffStore::Services()
 
 Refusal StaffStore::Save(StaffMember& m)
 {
-    m.Name = m.Name.trimmed().replace(u'\\', u'/').left(staff_limits::Name);
+    m.Name = m.Name.trimmed().replace(u'\\', u'/');
     if (m.Name.isEmpty() || m.Phone.trimmed().isEmpty())
         return catalogue::RequiredFields();
     m_ctx.CheckConnection();
@@ -91,14 +91,14 @@ Refusal StaffStore::Save(StaffMember& m)
     const QList<QPair<QString, QVariant>> values = {
         {QStringLiteral("Услуга_ID"), m.ServiceID},
         {QStringLiteral("ФИО"), m.Name},
-        {QStringLiteral("Телефон"), m.Phone.left(staff_limits::Phone)},
-        {QStringLiteral("ДопТел"), m.AddPhone.left(staff_limits::Phone)},
-        {QStringLiteral("ИНН"), m.INN.left(staff_limits::INN)},
+        {QStringLiteral("Телефон"), m.Phone},
+        {QStringLiteral("ДопТел"), m.AddPhone},
+        {QStringLiteral("ИНН"), m.INN},
         {QStringLiteral("ДР"), staffDate(m.Birth)},
         {QStringLiteral("Медкнижка"), staffDate(m.Med)},
         {QStringLiteral("Паспорт"), emptyPassport ? QString() : p.text()},
-        {QStringLiteral("Прописка"), m.Registration.left(staff_limits::Address)},
-        {QStringLiteral("ПМЖ"), m.Residence.left(staff_limits::Address)},
+        {QStringLiteral("Прописка"), m.Registration},
+        {QStringLiteral("ПМЖ"), m.Residence},
         {QStringLiteral("ЦенаЧас"), QVariant::fromValue(m.HourPrice)},
         {QStringLiteral("Ставка"), QVariant::fromValue(m.FixPrice)},
     };

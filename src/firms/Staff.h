@@ -20,11 +20,9 @@ namespace kv {
 
 class AppContext;
 
+// The lines of the passport text (Паспорт, a memo); the card's other fields
+// take their columns' lengths.
 namespace staff_limits {
-inline constexpr int Name = 60;
-inline constexpr int Phone = 25;
-inline constexpr int INN = 12;
-inline constexpr int Address = 255;
 inline constexpr int Series = 10;
 inline constexpr int Number = 20;
 inline constexpr int Issued = 10;

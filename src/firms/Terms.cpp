@@ -124,49 +124,52 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
         t.Verified = old->Verified;
         t.VerifiedComment = old->VerifiedComment;
     }
-    db::Database& db = m_ctx.db();
-    const bool client = m_owner == TermsOwner::Client;
-    db::Transaction tr(db);
-    SavePriceLines(db, client ? ClientVehiclePrices() : WorkerVehiclePrices(), m_id, prices.Vehicles);
-    SavePriceLines(db, client ? ClientFixedRates() : WorkerFixedRates(), m_id, prices.Fixed);
-    SavePriceLines(db, client ? ClientServicePrices() : WorkerServicePrices(), m_id, prices.Services);
+    // A text longer than its column is refused with a message, never cut.
+    return catalogue::StoreText([&]() -> Refusal {
+        db::Database& db = m_ctx.db();
+        const bool client = m_owner == TermsOwner::Client;
+        db::Transaction tr(db);
+        SavePriceLines(db, client ? ClientVehiclePrices() : WorkerVehiclePrices(), m_id, prices.Vehicles);
+        SavePriceLines(db, client ? ClientFixedRates() : WorkerFixedRates(), m_id, prices.Fixed);
+        SavePriceLines(db, client ? ClientServicePrices() : WorkerServicePrices(), m_id, prices.Services);
 
-    QList<QPair<QString, QVariant>> values = {
-        {QStringLiteral("PayCond"), t.PayCond.left(terms_limits::PayCond)},
-        {QStringLiteral("DayForPay"), qMax(0, t.DayForPay)},
-        {QStringLiteral("MaxDebt"), t.MaxDebt},
-        {QStringLiteral("Block"), db.dialect().GetBool(t.Block)},
-        {QStringLiteral("BlockReason"), t.BlockReason.left(terms_limits::BlockReason)},
-        {QStringLiteral("Preset_ID"), t.PresetID},
-        {QStringLiteral("LimitAction"), t.LimitAction ? 1 : 0},
-        {QStringLiteral("StopMail"), t.StopMail ? 1 : 0},
-    };
-    if (client) {
-        values << QPair<QString, QVariant>{QStringLiteral("CltDayForDoc"), qMax(0, t.DayForDoc)}
-               << QPair<QString, QVariant>{QStringLiteral("Source_ID"), t.SourceID}
-               << QPair<QString, QVariant>{QStringLiteral("Insure"), t.Insure}
-               << QPair<QString, QVariant>{QStringLiteral("Bonus"), t.Bonus}
-               << QPair<QString, QVariant>{QStringLiteral("DocExchange"), t.DocExchange.left(terms_limits::DocExchange)}
-               << QPair<QString, QVariant>{QStringLiteral("Conditions"), t.Conditions};
-    } else {
-        values << QPair<QString, QVariant>{QStringLiteral("WrkDayForDoc"), qMax(0, t.DayForDoc)}
-               << QPair<QString, QVariant>{QStringLiteral("Verified"), db.dialect().GetBool(t.Verified)}
-               << QPair<QString, QVariant>{QStringLiteral("VerifiedComment"), t.VerifiedComment.left(terms_limits::VerifiedComment)};
-    }
-    QStringList sets;
-    for (const auto& [c, v] : values)
-        sets << c + QStringLiteral("=:") + c;
-    Query q(db, QStringLiteral("update %1 set %2 where ID=:ID").arg(table(), sets.join(QStringLiteral(", "))));
-    for (const auto& [c, v] : values)
-        q.bind(c, v);
-    q.bind(QStringLiteral("ID"), m_id).exec();
-    if (!client && t.Tags)
-        SavePerformerTags(db, m_id, *t.Tags);
-    m_ctx.SaveToLog((client ? QStringLiteral("Редактирование тарифов и условий Клиента ")
-                            : QStringLiteral("Редактирование тарифов и условий Исполнителя ")) + old->Name);
-    m_ctx.notices().post({table(), m_id, Change::Kind::Changed});
-    tr.commit();
-    return {};
+        QList<QPair<QString, QVariant>> values = {
+            {QStringLiteral("PayCond"), t.PayCond},
+            {QStringLiteral("DayForPay"), qMax(0, t.DayForPay)},
+            {QStringLiteral("MaxDebt"), t.MaxDebt},
+            {QStringLiteral("Block"), db.dialect().GetBool(t.Block)},
+            {QStringLiteral("BlockReason"), t.BlockReason},
+            {QStringLiteral("Preset_ID"), t.PresetID},
+            {QStringLiteral("LimitAction"), t.LimitAction ? 1 : 0},
+            {QStringLiteral("StopMail"), t.StopMail ? 1 : 0},
+        };
+        if (client) {
+            values << QPair<QString, QVariant>{QStringLiteral("CltDayForDoc"), qMax(0, t.DayForDoc)}
+                   << QPair<QString, QVariant>{QStringLiteral("Source_ID"), t.SourceID}
+                   << QPair<QString, QVariant>{QStringLiteral("Insure"), t.Insure}
+                   << QPair<QString, QVariant>{QStringLiteral("Bonus"), t.Bonus}
+                   << QPair<QString, QVariant>{QStringLiteral("DocExchange"), t.DocExchange.left(terms_limits::DocExchange)}
+                   << QPair<QString, QVariant>{QStringLiteral("Conditions"), t.Conditions};
+        } else {
+            values << QPair<QString, QVariant>{QStringLiteral("WrkDayForDoc"), qMax(0, t.DayForDoc)}
+                   << QPair<QString, QVariant>{QStringLiteral("Verified"), db.dialect().GetBool(t.Verified)}
+                   << QPair<QString, QVariant>{QStringLiteral("VerifiedComment"), t.VerifiedComment};
+        }
+        QStringList sets;
+        for (const auto& [c, v] : values)
+            sets << c + QStringLiteral("=:") + c;
+        Query q(db, QStringLiteral("update %1 set %2 where ID=:ID").arg(table(), sets.join(QStringLiteral(", "))));
+        for (const auto& [c, v] : values)
+            q.bind(c, v);
+        q.bind(QStringLiteral("ID"), m_id).exec();
+        if (!client && t.Tags)
+            SavePerformerTags(db, m_id, *t.Tags);
+        m_ctx.SaveToLog((client ? QStringLiteral("Редактирование тарифов и условий Клиента ")
+                                : QStringLiteral("Редактирование тарифов и условий Исполнителя ")) + old->Name);
+        m_ctx.notices().post({table(), m_id, Change::Kind::Changed});
+        tr.commit();
+        return {};
+    });
 }
 
 QString TermsStore::BlankFolder(const QString& programDir) const

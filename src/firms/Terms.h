@@ -22,10 +22,9 @@ class AppContext;
 enum class TermsOwner { Client = 1, Worker = 2 };
 
 namespace terms_limits {
-inline constexpr int PayCond = 255;
-inline constexpr int BlockReason = 60;
+// A participant identifier of the document flow; the other fields take
+// their columns' lengths.
 inline constexpr int DocExchange = 46;
-inline constexpr int VerifiedComment = 60;
 }  // namespace terms_limits
 
 struct CounterpartyTerms {

@@ -48,7 +48,6 @@ inline constexpr int MedDoc = 30;
 inline constexpr int DOPOG = 30;
 inline constexpr int BlockReason = 60;
 inline constexpr int VerifiedComment = 60;
-inline constexpr int PercentDigits = 3;
 }  // namespace driver_limits
 
 struct Driver {

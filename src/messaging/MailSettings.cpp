@@ -31,6 +31,13 @@ net::SmtpSecurity MailSettings::SecurityMode() const
     return PortNumber() == 465 ? net::SmtpSecurity::Ssl : net::SmtpSecurity::StartTls;
 }
 
+QString PlainMailQuestion(const MailSettings& settings)
+{
+    return QStringLiteral("Соединение с почтовым сервером <b>%1</b> не защищено: письмо, логин и пароль пойдут "
+                          "открытым текстом.<br><br>Отправить?")
+        .arg(settings.SMTP.trimmed().toHtmlEscaped());
+}
+
 QString MailSettings::SenderAddress() const
 {
     return EMail.trimmed().isEmpty() ? Login.trimmed() : EMail.trimmed();

@@ -46,6 +46,10 @@ struct MailSettings {
     net::SmtpOptions Options() const;
 };
 
+// The question asked before a send by hand over plain SMTP (its answer holds
+// for that send only): the server named, the risk told.
+QString PlainMailQuestion(const MailSettings& settings);
+
 // "_<user>" or "_<user>_<firm>" as the keys of the firm are there.
 QString MailSettingsSuffix(SettingsStore& settings, int userId, int firmId);
 // The key of the password in the secret store: "MAIL_PASS" and the suffix.

@@ -28,7 +28,8 @@ int MailRun::Count(MailOutcome outcome) const
 
 int MailRun::Failures() const
 {
-    return Count(MailOutcome::BadAddress) + Count(MailOutcome::Failed) + Count(MailOutcome::NotTried);
+    return Count(MailOutcome::BadAddress) + Count(MailOutcome::Failed) + Count(MailOutcome::NotTried)
+           + Count(MailOutcome::NotSecure);
 }
 
 QStringList SplitAddresses(const QString& text)
@@ -83,11 +84,18 @@ MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
             into.append({QFileInfo(path).fileName(), f.readAll()});
         }
     };
+    const QStringList entries = draft.MultiSend ? draft.AddressList : QStringList{draft.Recipients};
+    // Plain SMTP goes only for a send the user confirmed by hand; anything
+    // else (a notification sent by itself, the background run) is kept.
+    if (settings.Plain() && !draft.PlainConfirmed) {
+        for (const QString& entry : entries)
+            run.Results << MailResult{entry, MailOutcome::NotSecure, kMailNotSecureError};
+        return run;
+    }
     read(draft.Files, m_attachments);
     // One connection and one login for every message of the run.
     m_smtp = std::make_unique<net::SmtpSession>(settings.Options());
     const auto closeSession = qScopeGuard([this] { m_smtp.reset(); });
-    const QStringList entries = draft.MultiSend ? draft.AddressList : QStringList{draft.Recipients};
     bool stopped = false;
     QString stopReason = QStringLiteral("Почтовый сервер не отвечает");
     const auto userStopped = [](const std::function<bool()>& asked) { return asked && asked(); };

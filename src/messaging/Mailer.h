@@ -29,6 +29,10 @@ struct MailDraft {
     QString Body;
     QStringList Files;
     QString SendInfo;   // written into the audit line of each sent message
+    // The user answered "Да" to the question of plain SMTP for this very
+    // send. Without it nothing goes over a connection the settings leave
+    // unencrypted: every entry is kept (NotSecure).
+    bool PlainConfirmed = false;
     // A mass run: one message per entry, each entry as Recipients.
     bool MultiSend = false;
     QStringList AddressList;
@@ -47,7 +51,12 @@ enum class MailOutcome {
     BadAddress,         // refused before sending: not an address
     Failed,             // the server refused it or did not answer
     NotTried,           // the run stopped before it (the server does not answer)
+    NotSecure,          // kept: plain SMTP that nobody confirmed for this send
 };
+
+// The error of a message kept because the connection would be plain.
+inline const QString kMailNotSecureError =
+    QStringLiteral("Соединение с почтовым сервером не защищено: письмо не отправлено");
 
 struct MailResult {
     QString Recipient;

@@ -271,6 +271,7 @@ MailRun MassMailRun::Send(const MassMailing& m, const MailSettings& settings)
     d.SendInfo = QStringLiteral("Рассылка");
     d.MultiSend = true;
     d.AddressList = m.Addresses;
+    d.PlainConfirmed = m.PlainConfirmed;
     // Each recipient's text and blank are made before the first message:
     // the blanks go to PDF in one call, so that LibreOffice starts once.
     QStringList bodies;

@@ -100,6 +100,8 @@ struct MassMailing {
     QList<int> IDs;           // parallel to Addresses
     // A Word blank filled per recipient and attached (its full path); "" none.
     QString BlankFile;
+    // The user confirmed plain SMTP for this run (MailDraft::PlainConfirmed).
+    bool PlainConfirmed = false;
 };
 
 class MassMailRun {

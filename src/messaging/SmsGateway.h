@@ -40,12 +40,6 @@ struct SmsAccount {
     QString base() const;
 };
 
-// The limits of the settings dialog's fields.
-inline constexpr int kSmsLoginLength = 50;
-inline constexpr int kSmsPasswordLength = 50;
-inline constexpr int kSmsAddressLength = 255;
-inline constexpr int kSmsFromNameLength = 50;
-
 class SmsAccountStore {
 public:
     explicit SmsAccountStore(AppContext& ctx) : m_ctx(ctx) {}

@@ -14,7 +14,6 @@ namespace kv {
 
 class AppContext;
 
-inline constexpr int kSmsTemplateNameLength = 255;
 inline constexpr int kSmsTemplateTextLength = 600;
 
 struct SmsTemplate {

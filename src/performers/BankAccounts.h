@@ -19,7 +19,6 @@ enum class BankOwner { Firm = 1, Client = 2, Worker = 3 };
 
 // The key of the main account in the lists.
 inline constexpr int kMainBankAccount = -1;
-inline constexpr int kBankTitleLength = 60;
 
 struct BankAccount {
     int ID = 0;          // the Банки row; kMainBankAccount for the owner's own account

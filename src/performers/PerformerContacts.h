@@ -15,16 +15,12 @@ namespace kv {
 
 class AppContext;
 
-// The lengths of the contact person card: the columns of ИспКонтакты.
-// Both phones go into Телефон (text(50)) with a line feed between them, so
-// the second one takes at most 24 characters.
+// The two phones of the contact person card: both go into Телефон
+// (text(50)) with a line feed between them, so the second one takes at most
+// 24 characters. The other fields take their columns' lengths.
 namespace contact_limits {
-inline constexpr int Name = 60;
 inline constexpr int Phone = 25;
 inline constexpr int AddPhone = 24;
-inline constexpr int Mail = 255;
-inline constexpr int Skype = 25;
-inline constexpr int ICQ = 25;
 }  // namespace contact_limits
 
 struct ContactPerson {

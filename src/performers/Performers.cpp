@@ -208,26 +208,13 @@ bool PerformerStore::Editable(int id)
 
 // ---- Saving ------------------------------------------------------------------
 
-bool PerformerStore::innKppTaken(const QString& innKpp, int exceptId)
-{
-    Query q(m_ctx.db());
-    q.add(QStringLiteral("select ID from Исполнители where ИспИННКПП=:ИННКПП and Активно=:Активно"));
-    q.bind(QStringLiteral("ИННКПП"), innKpp).bind(QStringLiteral("Активно"), m_ctx.dialect().GetBool(true));
-    if (exceptId != 0) {
-        q.add(QStringLiteral("and ID<>:ID"));
-        q.bind(QStringLiteral("ID"), exceptId);
-    }
-    q.open();
-    return !q.isEmpty();
-}
-
 std::optional<PerformerSaveResult> PerformerStore::checkDuplicates(const Performer& p, bool newRow, bool quick)
 {
     const catalogue::UniqueName rule{kPerformers, QStringLiteral("Исполнитель"), QStringLiteral("Активно"), {}, {}};
     if (catalogue::NameTaken(m_ctx.db(), rule, p.Name, p.ID))
         return PerformerSaveResult{false, catalogue::Duplicate(newRow || quick, kNameTaken)};
-    const QString innKpp = JoinInnKpp(p.INN, p.KPP);
-    if (!innKpp.isEmpty() && innKppTaken(innKpp, p.ID)) {
+    // The taxpayer rule of the clients, the one rule for both.
+    if (TaxpayerTaken(m_ctx.db(), kPerformers, QStringLiteral("ИспИННКПП"), p.INN, p.KPP, p.ID)) {
         const bool creating = newRow || quick;
         if (!m_ctx.options().system.EnableDuplicates)
             return PerformerSaveResult{false, catalogue::Duplicate(creating, kInnKppTaken)};
@@ -238,8 +225,15 @@ std::optional<PerformerSaveResult> PerformerStore::checkDuplicates(const Perform
     return std::nullopt;
 }
 
+bool PerformerStore::PayCondMissing(int id)
+{
+    Query q(m_ctx.db(), QStringLiteral("select PayCond from Исполнители where ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    return q.str(QStringLiteral("PayCond")).trimmed().isEmpty();
+}
+
 PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard,
-                                         const std::function<void(int performerId)>& storeWith)
+                                         const std::function<void(int performerId)>& storeWith, bool payCondRequired)
 {
     m_ctx.CheckConnection();
     const bool isNew = p.ID == 0;
@@ -253,6 +247,8 @@ PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard,
         return {false, {QStringLiteral("Ошибка заполнения"), QStringLiteral("Не заполнен <b>номер телефона</b>.")}};
     if (options.RequiredMail && p.EMail.trimmed().isEmpty())
         return {false, {QStringLiteral("Ошибка заполнения"), QStringLiteral("Не заполнен <b>адрес электронной почты</b>.")}};
+    if (payCondRequired && (isNew || PayCondMissing(p.ID)))
+        return {false, {QStringLiteral("Ошибка заполнения"), client_texts::NoPayCond}};
     if (p.FullName.trimmed().isEmpty())
         p.FullName = p.Name;
     db::Database& db = m_ctx.db();
@@ -284,7 +280,7 @@ PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard,
     const int payType = GetPayTypeForBase(p.PayTypeIndex);
     const db::Dialect& d = db.dialect();
     q.bind(QStringLiteral("Исполнитель"), p.Name)
-        .bind(QStringLiteral("ИспПолнНаим"), p.FullName.left(performer_limits::FullName))
+        .bind(QStringLiteral("ИспПолнНаим"), p.FullName)
         .bind(QStringLiteral("Категория_ID"), category)
         .bind(QStringLiteral("Наш"), d.GetBool(p.Our))
         .bind(QStringLiteral("Нал"), d.GetBool(payType == 0))

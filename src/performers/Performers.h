@@ -26,16 +26,10 @@ namespace kv {
 
 class AppContext;
 
-// The lengths the performer card's editors keep to: the column sizes of
-// Исполнители on both databases.
+// The characters of the taxpayer number and of the KPP, each a part of
+// ИспИННКПП ("number/KPP"); the other fields take their columns' lengths.
 namespace performer_limits {
-inline constexpr int Name = 200;       // Исполнитель
-inline constexpr int FullName = 255;   // ИспПолнНаим
-inline constexpr int Phone = 50;       // ИспТел, ИспФакс
-inline constexpr int EMail = 255;      // ИспEMAIL
-inline constexpr int Inn = 25;         // each half of ИспИННКПП (text(60))
-inline constexpr int Requisite = 255;  // ОГРН, ОКТМО, ОКПО, addresses, bank, signer
-inline constexpr int DirMark = 50;     // ИспПодпись
+inline constexpr int Inn = 25;
 }  // namespace performer_limits
 
 struct Performer {
@@ -124,8 +118,14 @@ public:
     // storeWith: further work stored with the performer, in the same
     // transaction, once its row is written (the CRM conversion of a contact);
     // what it throws undoes the save.
+    // payCondRequired: the payment terms are required ("Условия оплаты" of
+    // the settings, the card's save button): a new performer, or a stored
+    // one without terms, is refused with client_texts::NoPayCond.
     PerformerSaveResult Save(Performer& p, bool createdInCard = false,
-                             const std::function<void(int performerId)>& storeWith = {});
+                             const std::function<void(int performerId)>& storeWith = {},
+                             bool payCondRequired = false);
+    // Whether the stored performer has no payment terms.
+    bool PayCondMissing(int id);
     // Stores a new performer with its name and category only, so that the
     // windows that need its key can open; p.ID then holds the key.
     PerformerSaveResult QuickSave(Performer& p);
@@ -148,7 +148,6 @@ public:
 private:
     // The category's key; 0 when there is no such category.
     int categoryId(const QString& name);
-    bool innKppTaken(const QString& innKpp, int exceptId);
     // The checks that the full and the quick save share after the name is
     // cleaned: the name, then the taxpayer number (with the question when
     // duplicates are allowed).

@@ -17,6 +17,10 @@ namespace kv {
 namespace {
 
 const QString kRequestErrorTitle = QStringLiteral("Ошибка запроса");
+// A service that carries a credential, its host set to plain http.
+const QString kPlainHttpRefused =
+    QStringLiteral("Адрес сервиса %1 задан с <b>http://</b>: данные доступа не передаются по незащищенному "
+                   "соединению.<br>Укажите адрес с https:// в config.ini.");
 const QString kNoSignatory = QStringLiteral("_________________");
 
 QString escaped(const QString& s)
@@ -207,6 +211,11 @@ bool ExtractData::SearchBIK(const QString& s)
 QByteArray ExtractData::wialonRequest(const QString& svc, const QString& params, bool* ok)
 {
     *ok = false;
+    // The token and the session never go in the clear.
+    if (ProgramSettings::plainHttpHost(m_ctx.env().Settings.trackingHost)) {
+        info(kRequestErrorTitle, kPlainHttpRefused.arg(QStringLiteral("мониторинга транспорта")));
+        return {};
+    }
     const QString url = ProgramSettings::outsideUrl(m_ctx.env().Settings.trackingHost,
                                                     QStringLiteral("/wialon/ajax.html"));
     if (url.isEmpty()) {
@@ -566,6 +575,11 @@ net::HttpClient& ExtractData::IdHTTP1()
 bool ExtractData::GetSovComData(const QString& AUrl)
 {
     InsurerAnswerList.clear();
+    // The PIN never goes in the clear.
+    if (ProgramSettings::plainHttpHost(AUrl)) {
+        info(kRequestErrorTitle, kPlainHttpRefused.arg(QStringLiteral("страхования грузов")));
+        return false;
+    }
     net::HttpRequest request = net::HttpRequest::Get(AUrl);
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));

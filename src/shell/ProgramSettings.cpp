@@ -51,6 +51,13 @@ QString ProgramSettings::serviceUrl(const QString& path, const QString& query) c
     return pageUrl(serviceHost, QStringLiteral("http"), path, query);
 }
 
+bool ProgramSettings::plainHttpHost(const QString& host)
+{
+    const QString h = host.trimmed();
+    return h.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
+           || QUrl(h).scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0;
+}
+
 QString ProgramSettings::outsideUrl(const QString& host, const QString& path, const QString& query)
 {
     return pageUrl(host, QStringLiteral("https"), path, query);

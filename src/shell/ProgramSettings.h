@@ -43,6 +43,10 @@ struct ProgramSettings {
     // The address of a page of one of the outside services, or "" when its
     // host is not set.
     static QString outsideUrl(const QString& host, const QString& path, const QString& query = {});
+    // Whether a host names plain http ("http://…"). A service that carries a
+    // credential (a token, a session, a key, a PIN) is never asked over it:
+    // such a host is refused with a message, as if none were set.
+    static bool plainHttpHost(const QString& host);
 };
 
 }  // namespace kv

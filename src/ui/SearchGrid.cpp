@@ -56,7 +56,7 @@ TSearchGrid::TSearchGrid(QWidget* parent) : QWidget(parent)
     searchRow->addWidget(new QLabel(QStringLiteral("Найти"), m_searchRow));
     SearchEdit = new QLineEdit(m_searchRow);
     SearchEdit->setObjectName(QStringLiteral("ClientSearch"));
-    SearchEdit->setMaxLength(255);
+    ui::LimitToFormat(SearchEdit, 255);
     RefuseIllFormedText(SearchEdit);
     searchRow->addWidget(SearchEdit, 1);
     NextSearch = new QToolButton(m_searchRow);

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace kv::ui {
 
 namespace {
@@ -58,12 +60,59 @@ void RefuseIllFormedText(QLineEdit* edit)
     edit->setValidator(new WellFormedValidator(edit->validator(), edit));
 }
 
+namespace {
+
+const char* const kColumnProperty = "kvLimitColumn";
+const char* const kKindProperty = "kvLimitKind";
+
+// The limit, never below the length of the text the editor holds (which
+// setMaxLength would cut).
+void setLimit(QLineEdit* edit, int length)
+{
+    edit->setMaxLength(std::max(length, int(edit->text().size())));
+}
+
+}  // namespace
+
 void LimitToColumn(QLineEdit* edit, const QString& table, const QString& column)
 {
     const int length = db::TextColumnLength(table, column);
-    if (length > 0 && length < edit->maxLength())
-        edit->setMaxLength(length);
+    if (length > 0)
+        setLimit(edit, length);
+    edit->setProperty(kColumnProperty, QString(table + u'.' + column));
+    edit->setProperty(kKindProperty, QStringLiteral("column"));
     RefuseIllFormedText(edit);
+}
+
+void LimitToPartOf(QLineEdit* edit, int length, const QString& table, const QString& column)
+{
+    setLimit(edit, length);
+    edit->setProperty(kColumnProperty, QString(table + u'.' + column));
+    edit->setProperty(kKindProperty, QStringLiteral("part"));
+    RefuseIllFormedText(edit);
+}
+
+void LimitToFormat(QLineEdit* edit, int length, const QString& table, const QString& column)
+{
+    setLimit(edit, length);
+    if (!table.isEmpty())
+        edit->setProperty(kColumnProperty, QString(table + u'.' + column));
+    edit->setProperty(kKindProperty, QStringLiteral("format"));
+}
+
+QString LimitColumn(const QLineEdit* edit)
+{
+    return edit->property(kColumnProperty).toString();
+}
+
+bool LimitIsPart(const QLineEdit* edit)
+{
+    return edit->property(kKindProperty).toString() == u"part";
+}
+
+bool LimitIsFormat(const QLineEdit* edit)
+{
+    return edit->property(kKindProperty).toString() == u"format";
 }
 
 void RefuseIllFormedText(QPlainTextEdit* edit)

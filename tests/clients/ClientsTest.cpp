@@ -125,7 +125,8 @@ TEST(ClientValues, InnKppPassportAndNames)
 
     EXPECT_EQ(CleanClientName("ООО ''Ромашка'' \\ филиал"), "ООО \"Ромашка\" / филиал");
     EXPECT_EQ(CleanClientName("О'Нил"), "О'Нил");
-    EXPECT_EQ(CleanClientName(QString(120, u'Я')).size(), 50);
+    // The name goes whole: its editor and its column hold 200 characters.
+    EXPECT_EQ(CleanClientName(QString(120, u'Я')).size(), 120);
 
     const Passport p{" 45   10 ", "123456", " 01.02.2010 ", "ОВД", "770-001"};
     EXPECT_EQ(p.text(), "45 10  123456\r\n01.02.2010\r\nОВД\r\n770-001");
@@ -263,36 +264,41 @@ TEST_P(ClientsTest, ApostrophesAndLongNamesRoundTrip)
     EXPECT_EQ(text("Клиенты", "ИННКПП", r.ID), "0012345678/001001001");
     EXPECT_TRUE(db().dialect().GetBoolValue(cell("Клиенты", "БезНДС", r.ID)));
 
-    // A long name: the stored name and the duplicate check have one length.
+    // A long name is stored whole (its column holds 200 characters), and the
+    // duplicate check compares it whole.
     ClientRecord longName = card(QString(50, u'Л') + QStringLiteral(" первый"));
     ASSERT_FALSE(store.Save(longName, withContact()));
-    EXPECT_EQ(text("Клиенты", "Организация", longName.ID), QString(50, u'Л'));
+    EXPECT_EQ(text("Клиенты", "Организация", longName.ID), QString(50, u'Л') + " первый");
     ClientRecord second = card(QString(50, u'Л') + QStringLiteral(" второй"));
-    EXPECT_EQ(store.Save(second, withContact()).html, client_texts::NameExists);
+    EXPECT_FALSE(store.Save(second, withContact()));
+    ClientRecord twin = card(QString(50, u'Л') + QStringLiteral(" первый"));
+    EXPECT_EQ(store.Save(twin, withContact()).html, client_texts::NameExists);
 }
 
-TEST_P(ClientsTest, ACutAtTheStoredLengthKeepsACharacterOfTwoUnitsWholeOrLeavesIt)
+TEST_P(ClientsTest, ATextLongerThanItsColumnIsRefusedNotCutACharacterOfTwoUnitsCountingOne)
 {
-    // A character beyond the first plane (two UTF-16 units) that straddles
-    // the stored length is left out whole, not cut into a lone half that no
-    // database keeps.
+    // A character beyond the first plane (two UTF-16 units) counts one, as
+    // both databases count it: a text of exactly the column's length goes
+    // whole; one longer is refused with a message and nothing is stored.
     ClientStore store(ctx);
     const QString smile = QStringLiteral("😀");
     ClientRecord r = card(QString(49, u'Я') + smile);
     r.Address = QString(254, u'А') + smile;
     r.FullName = QString(254, u'П') + smile;
-    ASSERT_FALSE(store.Save(r, withContact()));
+    ASSERT_FALSE(catalogue::StoreText([&] { return store.Save(r, withContact()); }));
     const ClientRecord back = *store.Load(r.ID);
-    EXPECT_EQ(back.Organization, QString(49, u'Я'));
-    EXPECT_EQ(back.Address, QString(254, u'А'));
-    EXPECT_EQ(back.FullName, QString(254, u'П'));
-    // One that fits is kept.
-    r.Address = QString(253, u'А') + smile;
-    ASSERT_FALSE(store.Save(r, withContact()));
+    EXPECT_EQ(back.Organization, QString(49, u'Я') + smile);
+    EXPECT_EQ(back.Address, r.Address);
+    EXPECT_EQ(back.FullName, r.FullName);
+    ClientRecord longer = r;
+    longer.Address = QString(255, u'А') + smile;
+    const Refusal refused = catalogue::StoreText([&] { return store.Save(longer, withContact()); });
+    ASSERT_TRUE(refused.refused());
+    EXPECT_TRUE(refused.html.contains("<b>255 знаков</b>")) << refused.html.toStdString();
     EXPECT_EQ(store.Load(r.ID)->Address, r.Address);
 }
 
-TEST_P(ClientsTest, TheTaxpayerCheckFindsTheNumberAloneAndWithItsKpp)
+TEST_P(ClientsTest, TheTaxpayerCheckFindsTheSameNumberWithTheSameKppAsThePerformersDoes)
 {
     const int alone = client(QStringLiteral("Один"), {{QStringLiteral("ИННКПП"), QStringLiteral("7701234567")}});
     const int withKpp =
@@ -306,9 +312,9 @@ TEST_P(ClientsTest, TheTaxpayerCheckFindsTheNumberAloneAndWithItsKpp)
     };
     const QList<Case> cases = {
         {"7701234567", "", true},            // stored with the number alone
-        {"7701234567", "770101001", true},   // the stored one has no KPP
-        {" 7702000000", "", true},           // stored with "/KPP", typed without
-        {"7702000000", "770201001", true},   // the same both
+        {"7701234567", "770101001", false},  // the number with a KPP is another taxpayer
+        {" 7702000000", "", false},          // stored with "/KPP", typed without: another one
+        {"7702000000", " 770201001", true},  // the same both
         {"7702000000", "770299999", false},  // another branch
         {"770123456", "", false},            // a part of a number is another number
         {"7703000000", "", false},           // an inactive client does not count

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/ExtractData.h"
+#include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/DialogMessages.h"
 #include "shell/windows/MessageQuestionUnit.h"
@@ -361,13 +362,25 @@ TEST_F(ClientWindows, TheCardToolsFillCallAndWrite)
     service.serve("/service/firm/?inn=7709999999", ("<html><head></head>\r\n" + company.join("<br>\r\n") + "</html>").toUtf8());
     service.serve("/service/bik/?bik=044525225", "<html><head></head>\r\nг МОСКВА<br>\r\nПАО СБЕРБАНК<br>\r\n30101810400000000225</html>");
 
+    // "Написать" writes in the program's composer (here a mailer that keeps
+    // what it is handed), never in the desktop's mail program.
+    QList<CardMail> mails;
+    SetCardMailer(desk->Host(), [&mails](const CardMail& m) { mails << m; });
     TClientEditForm* card = TClientEditForm::Open(desk->Host(), {.id = id});
     ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->SendBtn->isVisibleTo(card));
     card->CallBtn->click();
     card->WhatsAppBtn->click();
     card->SendBtn->click();
-    EXPECT_EQ(opener->opened, (QStringList{"tel:+79001234567", "whatsapp://send?phone=79001234567",
-                                           "mailto:office@example.test,anna@example.test?subject=%D0%A1%D0%BE%D0%BE%D0%B1%D1%89%D0%B5%D0%BD%D0%B8%D0%B5"}));
+    EXPECT_EQ(opener->opened, (QStringList{"tel:+79001234567", "whatsapp://send?phone=79001234567"}));
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].sendMode, 1);
+    EXPECT_EQ(mails[0].clientId, id);
+    EXPECT_EQ(mails[0].label, card->FullName->text());
+    const QList<QPair<QString, QString>> to = {{card->FullName->text(), QStringLiteral("office@example.test")},
+                                               {QStringLiteral("Анна"), QStringLiteral("anna@example.test")}};
+    EXPECT_EQ(mails[0].recipients, to);
+    SetCardMailer(desk->Host(), {});
 
     // The legal form switched by a double click on the full name.
     card->FullName->setText(QStringLiteral("ООО Альфа"));

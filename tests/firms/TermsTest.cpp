@@ -126,6 +126,12 @@ TEST_P(TermsTest, ClientTermsAndPricesRoundTrip)
     t.Bonus = 2.5;
     t.DocExchange = QStringLiteral("2BM-1");
     t.Conditions = QStringLiteral("Звонить заранее");
+    // Terms longer than their column are refused, not cut, and nothing is stored.
+    const Refusal refused = s.Save(t, p);
+    ASSERT_TRUE(refused.refused());
+    EXPECT_TRUE(refused.html.contains("<b>255 знаков</b>")) << refused.html.toStdString();
+    EXPECT_EQ(s.Load()->PayCond, "");
+    t.PayCond = QString(255, u'ж');
     ASSERT_FALSE(s.Save(t, p));
 
     const CounterpartyTerms back = *s.Load();

@@ -32,6 +32,7 @@
 #include "support/TestDatabase.h"
 #include "ui/CatalogueList.h"
 #include "ui/LinkLabel.h"
+#include "ui/MoneyEdit.h"
 #include "ui/SearchGrid.h"
 
 #include <QAction>

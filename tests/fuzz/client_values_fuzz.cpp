@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(addPhone.size() <= 255, "the additional phone of at most 255 characters");
 
     const QString name = kv::CleanClientName(text);
-    require(name.size() <= kv::client_limits::Organization && !name.contains(u'\\'), "a short name to store");
+    require(name.size() <= text.size() && !name.contains(u'\\'), "a short name to store");
 
     QString marked = kv::MarkFirst(text, keyword);
     const QString open = QStringLiteral("<font color=\"#FF0000\">");

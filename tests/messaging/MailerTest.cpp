@@ -221,3 +221,43 @@ TEST_P(Mailing, TheSettingsOfTheFirmAndTheConnectionsSecurity)
     s.EMail.clear();
     EXPECT_EQ(s.SenderAddress(), "почта");
 }
+
+// Plain SMTP carries the login and the password in the clear: a message goes
+// over it only when the user confirmed it for that very send; anything else
+// (a notification sent by itself, the background run, a mass run) is kept
+// and told, and the server is not even asked.
+TEST_P(Mailing, PlainSmtpGoesOnlyForASendTheUserConfirmed)
+{
+    test::FakeSmtpServer plain(test::FakeSmtpServer::Mode::Plain, nullptr, QStringLiteral("почта"),
+                               QStringLiteral("секрет"));
+    storeSettings(QStringLiteral("_1"), plain.port());
+    ctx.settings().SaveConstantValue(QStringLiteral("MAIL_SECURITY_1"), QStringLiteral("NONE"));
+    const MailSettings s = settings();
+    ASSERT_TRUE(s.Plain());
+    EXPECT_TRUE(PlainMailQuestion(s).contains("<b>127.0.0.1</b>"));
+
+    MailDraft d;
+    d.Recipients = QStringLiteral("client@example.test");
+    d.Subject = QStringLiteral("Уведомление");
+    d.Body = QStringLiteral("Заказ принят.");
+    MailRun run = Mailer(ctx).Send(d, s);
+    ASSERT_EQ(run.Results.size(), 1);
+    EXPECT_EQ(run.Results[0].Outcome, MailOutcome::NotSecure);
+    EXPECT_EQ(run.Results[0].Error, kMailNotSecureError);
+    EXPECT_EQ(run.Failures(), 1);
+    EXPECT_TRUE(plain.messages().isEmpty());
+    EXPECT_EQ(sentRows(), 0);
+
+    d.MultiSend = true;
+    d.AddressList = {QStringLiteral("a@example.test"), QStringLiteral("b@example.test")};
+    run = Mailer(ctx).Send(d, s);
+    EXPECT_EQ(run.Count(MailOutcome::NotSecure), 2);
+    EXPECT_TRUE(plain.messages().isEmpty());
+
+    d.MultiSend = false;
+    d.PlainConfirmed = true;
+    run = Mailer(ctx).Send(d, s);
+    EXPECT_EQ(run.Results.value(0).Outcome, MailOutcome::Sent) << run.Results.value(0).Error.toStdString();
+    EXPECT_EQ(plain.messages().size(), 1);
+    EXPECT_EQ(sentRows(), 1);
+}

@@ -102,7 +102,8 @@ TEST_F(SmsWindows, SettingsFromTheRibbonAreStored)
         seen = true;
         EXPECT_EQ(form->windowTitle(), "SMS-уведомления");
         EXPECT_EQ(form->ServicePass->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(form->ServiceLogin->maxLength(), 50);
+        // The fields keep to their columns of SMS.
+        EXPECT_EQ(form->ServiceLogin->maxLength(), 255);
         EXPECT_EQ(form->ServicePass->maxLength(), 50);
         EXPECT_EQ(form->ServiceAddress->maxLength(), 255);
         EXPECT_GE(form->Templates->rowCount(), 1);

@@ -10,6 +10,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/TestDatabase.h"
 #include "ui/CatalogueList.h"
+#include "ui/MoneyEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 
 #include "performers/PerformerExport.h"
 #include "performers/Performers.h"
+#include "platform/db/TextColumns.h"
 #include "platform/office/Spreadsheet.h"
 #include "performers/WorkerFilter.h"
 #include "shell/Catalogue.h"
@@ -161,7 +162,7 @@ TEST_P(PerformerStoreTest, ALongNameIsStoredWholeAndFoundAgainByIt)
     Performer quick = valid(name + QStringLiteral(" 2"));
     ASSERT_TRUE(store.QuickSave(quick).stored);
     EXPECT_EQ(cell(QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), quick.ID).toString(), name + " 2");
-    const QString longest(performer_limits::Name, u'Щ');
+    const QString longest(db::TextColumnLength(QStringLiteral("Исполнители"), QStringLiteral("Исполнитель")), u'Щ');
     Performer widest = valid(longest);
     ASSERT_TRUE(store.Save(widest).stored);
     EXPECT_EQ(cell(QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), widest.ID).toString(), longest);

@@ -522,7 +522,7 @@ TEST_F(PerformerWindows, TheCardFillsItselfFromTheLookUpService)
     EXPECT_TRUE(card->INNFillBtn->isVisibleTo(card));
 }
 
-TEST_F(PerformerWindows, TheCardsReachThePhoneTheMessengerAndTheMailThroughTheDesktop)
+TEST_F(PerformerWindows, TheCardsReachThePhoneAndTheMessengerThroughTheDesktop)
 {
     TWorkerManagerForm* l = list();
     const int id = create(l, QStringLiteral("Связь"), QStringLiteral("8 (900) 111-22-33"));
@@ -539,22 +539,21 @@ TEST_F(PerformerWindows, TheCardsReachThePhoneTheMessengerAndTheMailThroughTheDe
     agent->Skype->setText(QStringLiteral("anna&co"));
     agent->CallBtn->click();
     agent->ChatBtn->click();
+    // The mail goes through the program's composer, never the desktop's
+    // mail program: without a composer "Написать" is not offered.
+    EXPECT_FALSE(agent->SendBtn->isVisibleTo(agent));
     agent->SendBtn->click();
-    EXPECT_EQ(opener->opened, QStringList({QStringLiteral("tel:+79160000001"),
-                                           QStringLiteral("skype:anna%26co?chat"),
-                                           QStringLiteral("mailto:anna@example.test?subject=%D0%A1%D0%BE%D0%BE%D0%B1%D1%89%D0%B5%D0%BD%D0%B8%D0%B5")}));
+    EXPECT_EQ(opener->opened, QStringList({QStringLiteral("tel:+79160000001"), QStringLiteral("skype:anna%26co?chat")}));
     agent->OKBtn->click();
     flushEvents();
     opener->opened.clear();
     card->CallBtn->click();
     card->WhatsAppBtn->click();
+    EXPECT_FALSE(card->SendBtn->isVisibleTo(card));
     card->SendBtn->click();
-    ASSERT_EQ(opener->opened.size(), 3);
+    ASSERT_EQ(opener->opened.size(), 2);
     EXPECT_EQ(opener->opened[0], "tel:+79001112233");
     EXPECT_EQ(opener->opened[1], "whatsapp://send?phone=79001112233");
-    // The performer's address and its contact person's.
-    EXPECT_TRUE(opener->opened[2].startsWith("mailto:office%2B1@example.test,anna@example.test?subject="))
-        << opener->opened[2].toStdString();
 }
 
 TEST_F(PerformerWindows, TheClientCardOpensTheFilesHistoryBankAccountsAndAddressesOfItsClient)

@@ -384,6 +384,33 @@ TEST_P(Tracker, AsksNothingWithoutTokenUnitOrHost)
     EXPECT_TRUE(opener->opened.isEmpty());
 }
 
+// The token and the session never go in the clear: a host set to plain
+// http is refused with a message and asked nothing, as the insurer's
+// address with its PIN.
+TEST_P(Tracker, APlainHttpHostGetsNeitherTheTokenNorAnything)
+{
+    FakeHttpServer plain;
+    plain.setHandler([this](const FakeRequest& r) { return fake.answer(r); });
+    for (const QString& host : QStringList{plain.url(), QStringLiteral("HTTP://") + plain.host()}) {
+        messages->shown.clear();
+        x().WialonSID.clear();
+        ctx.env().Settings.trackingHost = host;
+        x().GetCurrentTrackerPlace(car);
+        ASSERT_EQ(messages->shown.size(), 1) << host.toStdString();
+        EXPECT_TRUE(messages->last().contains("<b>http://</b>")) << messages->last().toStdString();
+        EXPECT_FALSE(messages->last().contains(fake.token));
+    }
+    EXPECT_TRUE(plain.received().isEmpty());
+    EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_EQ(fake.logins, 0);
+
+    messages->shown.clear();
+    EXPECT_FALSE(x().GetSovComData(plain.url(QStringLiteral("/api/claims?pin=1234"))));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_TRUE(messages->last().contains("<b>http://</b>"));
+    EXPECT_TRUE(plain.received().isEmpty());
+}
+
 TEST_P(Tracker, AnErrorATimeOutACutAnswerOrAForeignCertificateIsReported)
 {
     TestCertificateAuthority other("Another CA");

@@ -55,7 +55,6 @@ TAutoTypeEditForm::TAutoTypeEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     auto* nameRow = new QFormLayout;
     AutoTypeName = new QLineEdit(this);
     AutoTypeName->setObjectName(QStringLiteral("AutoTypeName"));
-    AutoTypeName->setMaxLength(255);
     ui::LimitToColumn(AutoTypeName, QStringLiteral("ТС"), QStringLiteral("Наименование"));
     nameRow->addRow(requiredLabel(QStringLiteral("Наименование:"), this), AutoTypeName);
     col->addLayout(nameRow);

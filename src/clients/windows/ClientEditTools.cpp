@@ -4,10 +4,12 @@
 #include "clients/ContactLinks.h"
 #include "clients/windows/ClientEditUnit.h"
 #include "clients/windows/ManagerUnit.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/ExtractDataUnit.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
@@ -251,8 +253,8 @@ void TClientEditForm::FillBtnClick()
         ShowInformation(QStringLiteral("Ошибка"), kNoData);
         return;
     }
-    ClientOrganization->setText(x.Firm.left(client_limits::Organization));
-    FullName->setText(x.FullName.left(client_limits::FullName));
+    ClientOrganization->setText(db::LeftText(x.Firm, ClientOrganization->maxLength()));
+    FullName->setText(db::LeftText(x.FullName, FullName->maxLength()));
     INN->setText(x.INN);
     KPP->setText(x.KPP);
     OGRN->setText(x.OGRN);
@@ -298,17 +300,20 @@ void TClientEditForm::WhatsAppBtnClick()
 
 void TClientEditForm::SendBtnClick()
 {
-    if (m_contactsHidden)
+    const CardMailer mail = FindCardMailer(host());
+    if (m_contactsHidden || !mail)
         return;
-    // The desktop's mail program with the client's address and those of its
+    // The program's composer: the client's address first, then those of its
     // contact persons.
-    QStringList to;
+    CardMail m;
+    m.sendMode = 1;
+    m.clientId = m_id;
+    m.label = FullName->text();
     if (!EMAIL->text().trimmed().isEmpty())
-        to << EMAIL->text();
+        m.recipients.append({FullName->text(), EMAIL->text().trimmed()});
     if (m_id != 0)
-        for (const auto& [name, mail] : ClientStore(ctx()).ContactMails(m_id))
-            to << mail;
-    ctx().opener().open(MailToUrl(to, QStringLiteral("Сообщение")));
+        m.recipients += ClientStore(ctx()).ContactMails(m_id);
+    mail(m);
 }
 
 void TClientEditForm::ManagerBtnClick()

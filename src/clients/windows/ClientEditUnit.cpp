@@ -5,6 +5,7 @@
 #include "shell/PayTypes.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
@@ -40,11 +41,12 @@ namespace {
 const QString kStar = QStringLiteral(" <font color=\"#FF0000\">*</font>");
 const QStringList kCodeCaptions = {QStringLiteral("ИНН"), QStringLiteral("УНП"), QStringLiteral("БИН")};
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
+// A field whose limit the card declares after (a column's, a part's or a
+// format's).
+QLineEdit* lineEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
     ui::RefuseIllFormedText(e);
     return e;
 }
@@ -139,11 +141,11 @@ void TClientEditForm::buildFields()
     int row = 0;
     OrganizationLabel = new ui::TLinkLabel(QStringLiteral("Клиент:") + kStar, this);
     OrganizationLabel->setToolTip(QStringLiteral("Юридическое или физическое лицо"));
-    ClientOrganization = lineEdit(this, "ClientOrganization", client_limits::Organization);
+    ClientOrganization = lineEdit(this, "ClientOrganization");
     line(left, row++, OrganizationLabel, {ClientOrganization});
     FullNameLabel = label(this, QStringLiteral("Полное наименование организации:"));
     left->addWidget(FullNameLabel, row++, 0, 1, 2);
-    FullName = lineEdit(this, "FullName", client_limits::FullName);
+    FullName = lineEdit(this, "FullName");
     left->addWidget(FullName, row++, 0, 1, 2);
     ClientGroup = new QComboBox(this);
     ClientGroup->setObjectName(QStringLiteral("ClientGroup"));
@@ -155,20 +157,20 @@ void TClientEditForm::buildFields()
     auto* phoneLabel = label(this, QStringLiteral("Телефон:"));
     phoneLabel->setObjectName(QStringLiteral("PhoneLabel"));
     PhoneStar->setObjectName(QStringLiteral("PhoneStar"));
-    Phone = lineEdit(this, "Phone", client_limits::Phone);
+    Phone = lineEdit(this, "Phone");
     Phone->setMinimumWidth(Phone->fontMetrics().horizontalAdvance(QStringLiteral("+7 (000) 000-00-00")));
     CopyPhoneBtn = copyButton(this, "CopyPhoneBtn");
     CallBtn = button(this, QStringLiteral("Позвонить"), "CallBtn");
     WhatsAppBtn = button(this, QStringLiteral("WhatsApp"), "WhatsAppBtn");
     left->addWidget(PhoneStar, row, 0);
     line(left, row++, phoneLabel, {Phone, CopyPhoneBtn, CallBtn, WhatsAppBtn});
-    Fax = lineEdit(this, "Fax", client_limits::Fax);
+    Fax = lineEdit(this, "Fax");
     line(left, row++, label(this, QStringLiteral("Факс:")), {Fax});
     MailStar = label(this, QStringLiteral("E-Mail:") + kStar);
     MailStar->setObjectName(QStringLiteral("MailStar"));
     auto* mailLabel = label(this, QStringLiteral("E-Mail:"));
     mailLabel->setObjectName(QStringLiteral("MailLabel"));
-    EMAIL = lineEdit(this, "EMAIL", client_limits::EMail);
+    EMAIL = lineEdit(this, "EMAIL");
     SendBtn = button(this, QStringLiteral("Написать"), "SendBtn");
     left->addWidget(MailStar, row, 0);
     line(left, row++, mailLabel, {EMAIL, SendBtn});
@@ -213,9 +215,12 @@ void TClientEditForm::buildFields()
     row = 0;
     INNLabel = new ui::TLinkLabel(QStringLiteral("ИНН:"), this);
     INNLabel->setObjectName(QStringLiteral("INNLabel"));
-    INN = lineEdit(this, "INN", client_limits::INN);
+    INN = lineEdit(this, "INN");
+    // The number and the KPP share ИННКПП ("number/KPP").
+    ui::LimitToPartOf(INN, client_limits::INN, QStringLiteral("Клиенты"), QStringLiteral("ИННКПП"));
     KPPLabel = label(this, QStringLiteral("КПП:"));
-    KPP = lineEdit(this, "KPP", client_limits::KPP);
+    KPP = lineEdit(this, "KPP");
+    ui::LimitToPartOf(KPP, client_limits::KPP, QStringLiteral("Клиенты"), QStringLiteral("ИННКПП"));
     FillBtn = button(this, QStringLiteral("Заполнить"), "FillBtn",
                      QStringLiteral("Автоматическое заполнение реквизитов по ИНН или ОГРН"));
     INN->setMinimumWidth(INN->fontMetrics().horizontalAdvance(QStringLiteral("000000000000 ")));
@@ -226,9 +231,9 @@ void TClientEditForm::buildFields()
     CodesPanel = new QWidget(this);
     auto* codes = new QHBoxLayout(CodesPanel);
     codes->setContentsMargins(0, 0, 0, 0);
-    OGRN = lineEdit(CodesPanel, "OGRN", client_limits::Text);
-    OKATO = lineEdit(CodesPanel, "OKATO", client_limits::Text);
-    OKPO = lineEdit(CodesPanel, "OKPO", client_limits::Text);
+    OGRN = lineEdit(CodesPanel, "OGRN");
+    OKATO = lineEdit(CodesPanel, "OKATO");
+    OKPO = lineEdit(CodesPanel, "OKPO");
     codes->addWidget(label(CodesPanel, QStringLiteral("ОГРН:")));
     codes->addWidget(OGRN, 3);
     codes->addWidget(label(CodesPanel, QStringLiteral("ОКТМО:")));
@@ -241,14 +246,20 @@ void TClientEditForm::buildFields()
     PassportPanel->setObjectName(QStringLiteral("PassportPanel"));
     auto* passport = new QGridLayout(PassportPanel);
     passport->setContentsMargins(0, 0, 0, 0);
-    P0 = lineEdit(PassportPanel, "P0", client_limits::PassportSeries);
-    P1 = lineEdit(PassportPanel, "P1", client_limits::PassportNumber);
-    P2 = lineEdit(PassportPanel, "P2", 10);
+    // The lines of the passport text (Passport, a memo).
+    P0 = lineEdit(PassportPanel, "P0");
+    ui::LimitToFormat(P0, client_limits::PassportSeries);
+    P1 = lineEdit(PassportPanel, "P1");
+    ui::LimitToFormat(P1, client_limits::PassportNumber);
+    P2 = lineEdit(PassportPanel, "P2");
+    ui::LimitToFormat(P2, client_limits::PassportIssued);
     P2Date = new QDateEdit(PassportPanel);
     P2Date->setObjectName(QStringLiteral("P2Date"));
     P2Date->setCalendarPopup(true);
-    P3 = lineEdit(PassportPanel, "P3", client_limits::PassportLine);
-    P4 = lineEdit(PassportPanel, "P4", 20);
+    P3 = lineEdit(PassportPanel, "P3");
+    ui::LimitToFormat(P3, client_limits::PassportLine);
+    P4 = lineEdit(PassportPanel, "P4");
+    ui::LimitToFormat(P4, client_limits::PassportCode);
     DR = new QCheckBox(QStringLiteral("Дата рождения:"), PassportPanel);
     DR->setObjectName(QStringLiteral("DR"));
     DRDate = new QDateEdit(PassportPanel);
@@ -274,26 +285,26 @@ void TClientEditForm::buildFields()
     right->addWidget(PassportPanel, row++, 0, 1, 2);
 
     AddressLabel = label(this, QStringLiteral("Юридический адрес:"));
-    Address = lineEdit(this, "Address", client_limits::Text);
+    Address = lineEdit(this, "Address");
     GetAddress = button(this, QStringLiteral("Ввод"), "GetAddress", QStringLiteral("Классификатор адресов"));
     CopyAddressBtn = copyButton(this, "CopyAddressBtn");
     line(right, row++, AddressLabel, {Address, CopyAddressBtn, GetAddress});
     FaktAddressLabel = label(this, QStringLiteral("Фактический адрес: "));
-    FaktAddress = lineEdit(this, "FaktAddress", client_limits::Text);
+    FaktAddress = lineEdit(this, "FaktAddress");
     GetFaktAddress = button(this, QStringLiteral("Ввод"), "GetFaktAddress", QStringLiteral("Классификатор адресов"));
     CopyFaktAddressBtn = copyButton(this, "CopyFaktAddressBtn");
     line(right, row++, FaktAddressLabel, {FaktAddress, CopyFaktAddressBtn, GetFaktAddress});
-    PostAddress = lineEdit(this, "PostAddress", client_limits::Text);
+    PostAddress = lineEdit(this, "PostAddress");
     GetPostAddress = button(this, QStringLiteral("Ввод"), "GetPostAddress", QStringLiteral("Классификатор адресов"));
     line(right, row++, label(this, QStringLiteral("Почтовый адрес:")), {PostAddress, GetPostAddress});
 
-    BankAccount = lineEdit(this, "BankAccount", client_limits::Text);
+    BankAccount = lineEdit(this, "BankAccount");
     line(right, row++, label(this, QStringLiteral("Номер счета:")), {BankAccount});
-    BankName = lineEdit(this, "BankName", client_limits::Text);
+    BankName = lineEdit(this, "BankName");
     line(right, row++, label(this, QStringLiteral("Банк:")), {BankName});
-    CorAccount = lineEdit(this, "CorAccount", client_limits::Text);
+    CorAccount = lineEdit(this, "CorAccount");
     line(right, row++, label(this, QStringLiteral("Корр. счет:")), {CorAccount});
-    BIK = lineEdit(this, "BIK", client_limits::Text);
+    BIK = lineEdit(this, "BIK");
     FillBankBtn = button(this, QStringLiteral("Заполнить"), "FillBankBtn",
                          QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
     line(right, row++, label(this, QStringLiteral("БИК:")), {BIK, FillBankBtn});
@@ -301,9 +312,9 @@ void TClientEditForm::buildFields()
     SignatoryPanel = new QWidget(this);
     auto* signatory = new QGridLayout(SignatoryPanel);
     signatory->setContentsMargins(0, 0, 0, 0);
-    ClientDirector = lineEdit(SignatoryPanel, "ClientDirector", client_limits::Text);
+    ClientDirector = lineEdit(SignatoryPanel, "ClientDirector");
     ClientDirector->setToolTip(QStringLiteral("должность и ФИО в родительном падеже"));
-    ClientBasis = lineEdit(SignatoryPanel, "ClientBasis", client_limits::Text);
+    ClientBasis = lineEdit(SignatoryPanel, "ClientBasis");
     signatory->addWidget(label(SignatoryPanel, QStringLiteral("В лице:")), 0, 0);
     signatory->addWidget(ClientDirector, 0, 1);
     signatory->addWidget(label(SignatoryPanel, QStringLiteral("на основании:")), 1, 0);
@@ -311,7 +322,7 @@ void TClientEditForm::buildFields()
     signatory->setColumnStretch(1, 1);
     right->addWidget(SignatoryPanel, row++, 0, 1, 2);
     DirMarkLabel = label(this, QStringLiteral("ФИО руководителя для подписи:"));
-    DirMark = lineEdit(this, "DirMark", client_limits::DirMark);
+    DirMark = lineEdit(this, "DirMark");
     // The fields stored as they are keep to their columns.
     const std::pair<QLineEdit*, const char*> stored[] = {
         {ClientOrganization, "Организация"}, {FullName, "ПолноеНаим"}, {Phone, "КлтТел"}, {Fax, "КлтФакс"},
@@ -411,17 +422,19 @@ void TClientEditForm::applyRightsAndLinks()
 
 void TClientEditForm::linkCategories()
 {
-    // "Изменить" beside the category runs the main window's categories
-    // command, when the program has that window and the user the right.
-    auto* desk = host() ? qobject_cast<TDesktopForm*>(host()->frame()) : nullptr;
-    QAction* command = desk ? desk->Command(cmd::GroupManagerBtn) : nullptr;
-    GroupManagerBtn->setVisible(ctx().rights().ACCESS_EDITOR_CAT && command && command->isVisible());
+    // "Написать" writes in the program's composer, when the program has one.
+    SendBtn->setVisible(bool(FindCardMailer(host())));
+    // "Изменить" beside the category opens the categories window on the
+    // clients' page, which hands a new category back (slot 6), when the
+    // program has that window and the user the right.
+    GroupManagerBtn->setVisible(ctx().rights().ACCESS_EDITOR_CAT && bool(CardLinks().Categories));
     if (GroupManagerBtn->isHidden())
         return;
-    QPointer<TDesktopForm> d = desk;
-    connect(GroupManagerBtn, &QPushButton::clicked, this, [d] {
-        if (d)
-            d->RunCommand(cmd::GroupManagerBtn);
+    connect(GroupManagerBtn, &QPushButton::clicked, this, [this] {
+        ui::RunGuarded([this] {
+            if (CardLinks().Categories)
+                CardLinks().Categories(*this);
+        });
     });
 }
 
@@ -757,7 +770,7 @@ bool TClientEditForm::CreateClient()
     ClientRecord r = readCard();
     bool stored = false;
     ui::RunGuarded([&] {
-        const Refusal refused = ClientStore(ctx()).CreateFirst(r);
+        const Refusal refused = catalogue::StoreText([&] { return ClientStore(ctx()).CreateFirst(r); });
         ClientOrganization->setText(r.Organization);
         stored = !showRefusal(refused);
     });
@@ -793,7 +806,7 @@ bool TClientEditForm::OKBtnClick(bool byUser)
     bool stored = false;
     Refusal refused;
     ui::RunGuarded([&] {
-        refused = ClientStore(ctx()).Save(r, request);
+        refused = catalogue::StoreText([&] { return ClientStore(ctx()).Save(r, request); });
         stored = !refused;
     });
     // The cleaned short name and the filled-in full name stay in their fields.

@@ -63,6 +63,9 @@ public:
         // The address dialog for the legal (3), actual (4) or postal (5)
         // address; it writes the composed address back with SetAddress.
         std::function<void(TClientEditForm&, int kind)> Address;
+        // "Изменить" beside the category: the categories window, which
+        // hands a category it creates back to the card (slot 6).
+        std::function<void(TClientEditForm&)> Categories;
         // "Сведения АТИ": the firm of the INN at the freight exchange.
         std::function<void(TClientEditForm&, const QString& inn)> AtiCard;
     };

@@ -10,6 +10,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/CatalogueList.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ TClientManagerForm::TClientManagerForm(AppContext& ctx)
     ui::TSearchGrid* list = Body->List;
     list->setHidingSearch(true);
     list->setHtmlText(true);
-    list->SearchEdit->setMaxLength(60);
+    ui::LimitToFormat(list->SearchEdit, 60);
     list->SearchEdit->setPlaceholderText(QStringLiteral("ИНН, тел."));
     list->SearchEdit->setToolTip(QStringLiteral("ИНН, тел."));
     const Rights& r = ctx.rights();

@@ -6,6 +6,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -33,7 +34,7 @@ TClientSearchForm::TClientSearchForm(AppContext& ctx) : TChildForm(ctx)
     top->addWidget(new QLabel(QStringLiteral("Поиск:"), this), 0, 0);
     KeyWord = new QLineEdit(this);
     KeyWord->setObjectName(QStringLiteral("KeyWord"));
-    KeyWord->setMaxLength(50);
+    ui::LimitToFormat(KeyWord, 50);
     top->addWidget(KeyWord, 0, 1, 1, 5);
     FindBtn = new QPushButton(QStringLiteral("Найти"), this);
     FindBtn->setObjectName(QStringLiteral("FindBtn"));

@@ -6,10 +6,7 @@
 
 namespace kv {
 
-TCodeEdit::TCodeEdit(QWidget* parent) : QLineEdit(parent)
-{
-    setMaxLength(25);
-}
+TCodeEdit::TCodeEdit(QWidget* parent) : QLineEdit(parent) {}
 
 void TCodeEdit::CopyCode()
 {

@@ -44,7 +44,7 @@ TCompanyGroupForm::TCompanyGroupForm(AppContext& ctx) : TChildForm(ctx), m_store
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setCaption(QStringLiteral("Все клиенты"), false);
     Grid->setHidingSearch(true);
-    Grid->SearchEdit->setMaxLength(60);
+    ui::LimitToFormat(Grid->SearchEdit, 60);
     Grid->SearchEdit->setPlaceholderText(QStringLiteral("клиента"));
     clients->addWidget(Grid, 1);
     WithoutGroup = new QCheckBox(QStringLiteral("Клиенты без группы"), this);
@@ -272,10 +272,9 @@ TCompanyGroupEditForm::TCompanyGroupEditForm(AppContext& ctx) : TCatalogueCardFo
     auto* form = new QFormLayout;
     GroupName = new QLineEdit(this);
     GroupName->setObjectName(QStringLiteral("GroupName"));
-    GroupName->setMaxLength(kGroupNameLength);
     ui::LimitToColumn(GroupName, QStringLiteral("CompanyGroup"), QStringLiteral("GroupName"));
     form->addRow(new QLabel(QStringLiteral("Наименование: <font color=\"#FF0000\">*</font>"), this), GroupName);
-    MaxDebt = new ui::TMoneyEdit(this);
+    MaxDebt = new ui::TMoneyEdit(this, QStringLiteral("Максимальный долг"));
     MaxDebt->setObjectName(QStringLiteral("MaxDebt"));
     MaxDebt->setValue(Money());
     MaxDebt->setEnabled(ctx.rights().ACCESS_EDITOR_CLT_DEBT);

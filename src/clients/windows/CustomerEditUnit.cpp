@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/CounterpartMailer.h"
 #include "ui/ErrorReport.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
@@ -29,10 +30,9 @@ TCustomerEditForm::TCustomerEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     setWindowTitle(QStringLiteral("Новый заказчик"));
     auto* col = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    auto field = [this](const char* name, int maxLength) {
+    auto field = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(maxLength);
         ui::RefuseIllFormedText(e);
         return e;
     };
@@ -42,12 +42,15 @@ TCustomerEditForm::TCustomerEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
         b->setAutoDefault(false);
         return b;
     };
-    CustomerName = field("CustomerName", customer_limits::Name);
-    CustomerPhone = field("CustomerPhone", customer_limits::Phone);
-    AddCustomerPhone = field("AddCustomerPhone", customer_limits::Phone);
-    ContactMail = field("ContactMail", customer_limits::Mail);
-    Skype = field("Skype", customer_limits::Skype);
-    ICQ = field("ICQ", customer_limits::ICQ);
+    CustomerName = field("CustomerName");
+    CustomerPhone = field("CustomerPhone");
+    AddCustomerPhone = field("AddCustomerPhone");
+    ContactMail = field("ContactMail");
+    Skype = field("Skype");
+    ICQ = field("ICQ");
+    // Both phones share Телефон, a line feed between them.
+    for (QLineEdit* phone : {CustomerPhone, AddCustomerPhone})
+        ui::LimitToPartOf(phone, customer_limits::Phone, QStringLiteral("Заказчики"), QStringLiteral("Телефон"));
     for (const auto& [edit, column] : {std::pair{CustomerName, "ФИО"}, std::pair{ContactMail, "ContactMail"},
                                        std::pair{Skype, "Skype"}, std::pair{ICQ, "ICQ"}})
         ui::LimitToColumn(edit, QStringLiteral("Заказчики"), QString::fromUtf8(column));
@@ -88,10 +91,7 @@ TCustomerEditForm::TCustomerEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     connect(WhatsAppBtn, &QPushButton::clicked, this, [this] { open(WhatsAppUrl(CustomerPhone->text())); });
     connect(AddWhatsAppBtn, &QPushButton::clicked, this, [this] { open(WhatsAppUrl(AddCustomerPhone->text())); });
     connect(GoSkypeBtn, &QPushButton::clicked, this, [this] { open(SkypeChatUrl(Skype->text())); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] {
-        if (!ContactMail->text().trimmed().isEmpty())
-            open(MailToUrl({ContactMail->text()}, QStringLiteral("Сообщение")));
-    });
+    connect(SendBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SendBtnClick(); }); });
     HelpPage = QStringLiteral("klienty.html");
     ui::SetDesignedSize(this, {460, 250});
 }
@@ -121,6 +121,7 @@ TCustomerEditForm* TCustomerEditForm::Open(TChildWindowHost& host, const OpenReq
                  w.CLT_ID = record.ClientID;
                  w.CLT_Name = record.ClientName.isEmpty() ? request.clientName : record.ClientName;
                  w.setWindowTitle(caption);
+                 w.SendBtn->setVisible(bool(FindCardMailer(w.host())));
                  w.LoadCard(record);
                  if (request.masked && !isNew)
                      w.HideContacts();
@@ -160,6 +161,21 @@ void TCustomerEditForm::HideContacts()
     }
     for (QPushButton* b : {CallBtn, AddCallBtn, WhatsAppBtn, AddWhatsAppBtn, SendBtn, GoSkypeBtn})
         b->setEnabled(false);
+}
+
+void TCustomerEditForm::SendBtnClick()
+{
+    // The program's composer, the contact person its one recipient.
+    const CardMailer mail = FindCardMailer(host());
+    if (m_hidden || !mail)
+        return;
+    CardMail m;
+    m.sendMode = 1;
+    m.clientId = CLT_ID;
+    m.label = CLT_Name;
+    if (!ContactMail->text().trimmed().isEmpty())
+        m.recipients.append({CustomerName->text(), ContactMail->text().trimmed()});
+    mail(m);
 }
 
 void TCustomerEditForm::open(const QString& url)

@@ -52,6 +52,8 @@ public:
     void LoadCard(const CustomerRecord& r);
     // The contacts show bullets and cannot be changed, called or written to.
     void HideContacts();
+    // "Написать": the program's e-mail composer.
+    void SendBtnClick();
     bool ReadOnly() const { return m_readOnly; }
 
 protected:

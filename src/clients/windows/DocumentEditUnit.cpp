@@ -25,7 +25,6 @@ TDocumentEditForm::TDocumentEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     col->addWidget(new QLabel(QStringLiteral("Наименование документа (события): <font color=\"#FF0000\">*</font>"), this));
     DocName = new QLineEdit(this);
     DocName->setObjectName(QStringLiteral("DocName"));
-    DocName->setMaxLength(50);
     ui::LimitToColumn(DocName, QStringLiteral("ВидыДокументов"), QStringLiteral("ВидДока"));
     col->addWidget(DocName);
 

@@ -33,12 +33,13 @@ TFixTarifEditForm::TFixTarifEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     FromLabel = new QLabel(QStringLiteral("Пункт отправления:") + kRequiredMark, this);
     FromPoint = new QLineEdit(this);
     FromPoint->setObjectName(QStringLiteral("FromPoint"));
-    FromPoint->setMaxLength(kRoutePlaceLength);
+    // The two places make the rate's name, a dash between them.
+    ui::LimitToPartOf(FromPoint, kRoutePlaceLength, QStringLiteral("ФиксТарифы"), QStringLiteral("ФиксТариф"));
     ui::RefuseIllFormedText(FromPoint);
     ToLabel = new QLabel(QStringLiteral("Пункт назначения:") + kRequiredMark, this);
     ToPoint = new QLineEdit(this);
     ToPoint->setObjectName(QStringLiteral("ToPoint"));
-    ToPoint->setMaxLength(kRoutePlaceLength);
+    ui::LimitToPartOf(ToPoint, kRoutePlaceLength, QStringLiteral("ФиксТарифы"), QStringLiteral("ФиксТариф"));
     ui::RefuseIllFormedText(ToPoint);
     form->addRow(FromLabel, FromPoint);
     form->addRow(ToLabel, ToPoint);
@@ -54,8 +55,9 @@ TFixTarifEditForm::TFixTarifEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     auto* pageCol = new QVBoxLayout(page);
     auto* norm = new QGroupBox(QStringLiteral("Нормативное время"), page);
     auto* normForm = new QFormLayout(norm);
-    Days = new QLineEdit(QStringLiteral("0"), norm);
-    Days->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), Days));
+    Days = new ui::TNumberEdit(0, 0, 9999, norm, QStringLiteral("Дней"));
+    Days->setObjectName(QStringLiteral("Days"));
+    Days->setValue(0);
     Hours = new QTimeEdit(norm);
     Hours->setDisplayFormat(QStringLiteral("HH:mm"));
     normForm->addRow(QStringLiteral("Дней"), Days);
@@ -63,9 +65,9 @@ TFixTarifEditForm::TFixTarifEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     pageCol->addWidget(norm);
     auto* prices = new QGroupBox(QStringLiteral("Стоимость маршрута"), page);
     auto* pricesForm = new QFormLayout(prices);
-    ClientPrice = new ui::TMoneyEdit(prices);
+    ClientPrice = new ui::TMoneyEdit(prices, QStringLiteral("Стоимость маршрута: Клиент"));
     ClientPrice->setObjectName(QStringLiteral("ClientPrice"));
-    WorkerPrice = new ui::TMoneyEdit(prices);
+    WorkerPrice = new ui::TMoneyEdit(prices, QStringLiteral("Стоимость маршрута: Исполнитель"));
     WorkerPrice->setObjectName(QStringLiteral("WorkerPrice"));
     pricesForm->addRow(QStringLiteral("Клиент"), ClientPrice);
     pricesForm->addRow(QStringLiteral("Исполнитель"), WorkerPrice);
@@ -117,7 +119,7 @@ void TFixTarifEditForm::LoadCard(const FixedRate& r)
     FromPoint->setText(from);
     ToPoint->setText(to);
     const DaysAndMinutes norm = SplitNormTime(r.NormMinutes);
-    Days->setText(QString::number(norm.days));
+    Days->setValue(norm.days);
     Hours->setTime(QTime(0, 0).addSecs(norm.minutes * 60));
     ClientPrice->setValue(r.ClientPrice);
     WorkerPrice->setValue(r.WorkerPrice);
@@ -127,7 +129,7 @@ void TFixTarifEditForm::SetOrderMode(const QString& name)
 {
     m_orderMode = true;
     FromLabel->setText(QStringLiteral("Наименование:"));
-    FromPoint->setMaxLength(255);
+    ui::LimitToColumn(FromPoint, QStringLiteral("ФиксТарифы"), QStringLiteral("ФиксТариф"));
     FromPoint->setText(name);
     FromPoint->setEnabled(false);
     ToLabel->hide();
@@ -143,7 +145,7 @@ Refusal TFixTarifEditForm::Store()
     r.ClientPrice = ClientPrice->value();
     r.WorkerPrice = WorkerPrice->value();
     const QTime t = Hours->time();
-    r.NormMinutes = Days->text().toInt() * 1440 + t.hour() * 60 + t.minute();
+    r.NormMinutes = Days->intValue() * 1440 + t.hour() * 60 + t.minute();
     if (const Refusal refusal = m_store.Save(r, m_orderMode))
         return refusal;
     ID = r.ID;

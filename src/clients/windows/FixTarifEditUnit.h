@@ -15,6 +15,7 @@ namespace kv {
 class TChildWindowHost;
 
 namespace ui {
+class TNumberEdit;
 class TMoneyEdit;
 }
 
@@ -32,7 +33,7 @@ public:
     QLabel* ToLabel = nullptr;
     QLineEdit* ToPoint = nullptr;
     QLabel* PointHint = nullptr;
-    QLineEdit* Days = nullptr;
+    ui::TNumberEdit* Days = nullptr;
     QTimeEdit* Hours = nullptr;
     ui::TMoneyEdit* ClientPrice = nullptr;
     ui::TMoneyEdit* WorkerPrice = nullptr;

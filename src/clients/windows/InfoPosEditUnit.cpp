@@ -23,7 +23,6 @@ TInfoPosEditForm::TInfoPosEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m
     auto* form = new QFormLayout;
     InfoPos = new QLineEdit(this);
     InfoPos->setObjectName(QStringLiteral("InfoPos"));
-    InfoPos->setMaxLength(50);
     ui::LimitToColumn(InfoPos, QStringLiteral("ИнфоПозиции"), QStringLiteral("Наименование"));
     form->addRow(new QLabel(QStringLiteral("Наименование: <font color=\"#FF0000\">*</font>"), this), InfoPos);
     auto* codeRow = new QHBoxLayout;

@@ -18,8 +18,9 @@ TRatesPanel::TRatesPanel(const ReferenceCaches& caches, QWidget* parent) : QWidg
                               QStringLiteral("1 ") + caches.CurFirstTarif + QStringLiteral(" /"), second};
     for (int i = 0; i < 4; ++i) {
         grid->addWidget(new QLabel(rows[i], this), i + 1, 0);
-        Client[i] = new ui::TMoneyEdit(this);
-        Worker[i] = new ui::TMoneyEdit(this);
+        const QString rate = rows[i].chopped(2);
+        Client[i] = new ui::TMoneyEdit(this, QStringLiteral("Клиент, ") + rate);
+        Worker[i] = new ui::TMoneyEdit(this, QStringLiteral("Исполнитель, ") + rate);
         grid->addWidget(Client[i], i + 1, 1);
         grid->addWidget(Worker[i], i + 1, 2);
     }

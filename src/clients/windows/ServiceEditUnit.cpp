@@ -18,17 +18,16 @@ TServiceEditForm::TServiceEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m
     setWindowTitle(QStringLiteral("Новая услуга"));
     auto* col = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    auto field = [this](int length, const char* name, const char* column) {
+    auto field = [this](const char* name, const char* column) {
         auto* e = new QLineEdit(this);
-        e->setMaxLength(length);
         e->setObjectName(QString::fromLatin1(name));
         ui::LimitToColumn(e, QStringLiteral("Услуги"), QString::fromUtf8(column));
         return e;
     };
-    ServiceName = field(60, "ServiceName", "Услуга");
-    FullName = field(255, "FullName", "ПолнНаимУсл");
-    Unit = field(10, "Unit", "ЕдИзмУсл");
-    UnitCode = field(10, "UnitCode", "КодУсл");
+    ServiceName = field("ServiceName", "Услуга");
+    FullName = field("FullName", "ПолнНаимУсл");
+    Unit = field("Unit", "ЕдИзмУсл");
+    UnitCode = field("UnitCode", "КодУсл");
     form->addRow(new QLabel(QStringLiteral("Наименование услуги: <font color=\"#FF0000\">*</font>"), this), ServiceName);
     form->addRow(QStringLiteral("Полное наименование услуги:"), FullName);
     form->addRow(QStringLiteral("Единица измерения:"), Unit);

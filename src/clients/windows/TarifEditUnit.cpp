@@ -25,7 +25,6 @@ TTarifEditForm::TTarifEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_sto
     auto* nameRow = new QFormLayout;
     TarifName = new QLineEdit(this);
     TarifName->setObjectName(QStringLiteral("TarifName"));
-    TarifName->setMaxLength(255);
     ui::LimitToColumn(TarifName, QStringLiteral("Тарифы"), QStringLiteral("Тариф"));
     nameRow->addRow(new QLabel(QStringLiteral("Наименование: <font color=\"#FF0000\">*</font>"), this), TarifName);
     col->addLayout(nameRow);

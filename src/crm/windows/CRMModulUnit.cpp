@@ -15,6 +15,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QButtonGroup>
@@ -118,7 +119,7 @@ void TCRMModulForm::buildControls()
     auto* search = new QGridLayout;
     KeyWord = new QLineEdit(this);
     KeyWord->setObjectName(QStringLiteral("KeyWord"));
-    KeyWord->setMaxLength(50);
+    ui::LimitToFormat(KeyWord, 50);
     KeyWord->installEventFilter(this);
     FindBtn = new QPushButton(QStringLiteral("Найти"), this);
     FindBtn->setObjectName(QStringLiteral("FindBtn"));

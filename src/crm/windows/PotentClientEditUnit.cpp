@@ -6,9 +6,11 @@
 #include "performers/windows/WorkerEditUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -50,16 +52,16 @@ TPotentClientEditForm::TPotentClientEditForm(AppContext& ctx) : TCatalogueCardFo
     HelpPage = QStringLiteral("crm___upravlenie_vzaimootnosheniyami_s_klientami.html");
     auto* col = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    auto field = [this](const char* name, int maxLength) {
+    auto field = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(maxLength);
         return e;
     };
-    ClientOrganization = field("ClientOrganization", crm_limits::Contact);
-    Phone = field("Phone", crm_limits::Phone);
-    EMAIL = field("EMAIL", crm_limits::EMail);
-    Address = field("Address", crm_limits::Address);
+    ClientOrganization = field("ClientOrganization");
+    Phone = field("Phone");
+    EMAIL = field("EMAIL");
+    Address = field("Address");
+    limitFields();
     ContactMemo = new QPlainTextEdit(this);
     ContactMemo->setObjectName(QStringLiteral("ContactMemo"));
     ContactMemo->setTabChangesFocus(true);
@@ -148,7 +150,11 @@ TPotentClientEditForm* TPotentClientEditForm::Open(TChildWindowHost& host, int t
         host,
         {.name = QStringLiteral("PotentClientEditForm"),
          .buttonCaption = id == 0 ? caption : caption + QStringLiteral(": ") + card.Name},
-        {.prepare = [&](TPotentClientEditForm& w) { w.LoadCard(card); },
+        {.prepare =
+             [&](TPotentClientEditForm& w) {
+                 w.SendBtn->setVisible(bool(FindCardMailer(w.host())));
+                 w.LoadCard(card);
+             },
          .load =
              [id](TPotentClientEditForm& w) {
                  if (id != 0 && w.OKBtn->isVisible())
@@ -170,8 +176,10 @@ void TPotentClientEditForm::LoadCard(const CrmCard& card)
     ID = card.ID;
     SetMode(ID == 0 ? 0 : 1);
     setWindowTitle(captionOf());
-    ClientOrganization->setMaxLength(crm_limits::Name(card.Type));
-    EMAIL->setMaxLength(crm_limits::Mail(card.Type));
+    // The limits of the kind first: a limit set over a text would cut it.
+    for (QLineEdit* e : {ClientOrganization, Phone, EMAIL, Address})
+        e->clear();
+    limitFields();
     ClientOrganization->setText(card.Name);
     Phone->setText(card.Phone);
     EMAIL->setText(card.EMail);
@@ -199,6 +207,15 @@ void TPotentClientEditForm::LoadCard(const CrmCard& card)
     OKBtn->setVisible(mayStore);
     OKBtn->setEnabled(mayStore);
     showLinks();
+}
+
+void TPotentClientEditForm::limitFields()
+{
+    const CrmColumns c = CrmColumnsOf(ContactType);
+    ui::LimitToColumn(ClientOrganization, c.table, c.name);
+    ui::LimitToColumn(Phone, c.table, c.phone);
+    ui::LimitToColumn(EMAIL, c.table, c.mail);
+    ui::LimitToColumn(Address, c.table, c.address);
 }
 
 void TPotentClientEditForm::showLinks()
@@ -275,9 +292,22 @@ Refusal TPotentClientEditForm::Store()
 
 void TPotentClientEditForm::SendBtnClick()
 {
-    if (m_card.ContactsHidden || EMAIL->text().trimmed().isEmpty())
+    // The program's composer, the contact its one recipient.
+    const CardMailer mail = FindCardMailer(host());
+    if (m_card.ContactsHidden || !mail)
         return;
-    ctx().opener().open(MailToUrl({EMAIL->text()}, QStringLiteral("Сообщение")));
+    CardMail m;
+    m.label = ClientOrganization->text();
+    if (ContactType == crm::Client && ID != 0) {
+        m.sendMode = 1;
+        m.clientId = ID;
+    } else if (ContactType == crm::Performer && ID != 0) {
+        m.sendMode = 2;
+        m.workerId = ID;
+    }
+    if (!EMAIL->text().trimmed().isEmpty())
+        m.recipients.append({ClientOrganization->text(), EMAIL->text().trimmed()});
+    mail(m);
 }
 
 // ---- Conversions --------------------------------------------------------------------------
@@ -357,27 +387,29 @@ void TPotentClientEditForm::ClientToPotentBtnClick()
 {
     if (ID == 0 || ContactType != crm::Client)
         return;
+    // The masked phone and e-mail are no data to make a contact of.
+    if (m_card.ContactsHidden) {
+        ShowInformation(QStringLiteral("Перенос клиента"), crm_texts::ContactsHidden);
+        return;
+    }
     if (!AskQuestion(QStringLiteral("Перенос клиента"), QStringLiteral("Сделать клиента <b>потенциальным</b>?")))
         return;
     CrmStore store(ctx());
     const bool remove = store.MayDelete(crm::Client)
                         && AskQuestion(QStringLiteral("Внимание"), QStringLiteral("<b>Удалить существующего клиента</b>?"));
     // The card becomes a new potential client; the client goes only with the
-    // stored contact, in its transaction.
+    // stored contact, in its transaction. A text longer than the contact's
+    // column is refused, not cut (the editors keep what they hold).
     CLT_CRM_ID = ID;
     m_card.DeleteClient = remove;
     m_card.FromClient = ID;
-    m_card.ContactsHidden = false;
     ContactType = crm::Potential;
     ID = 0;
     m_card.Type = crm::Potential;
     m_card.ID = 0;
     SetMode(0);
     setWindowTitle(captionOf());
-    ClientOrganization->setMaxLength(crm_limits::Name(crm::Potential));
-    EMAIL->setMaxLength(crm_limits::Mail(crm::Potential));
-    for (QLineEdit* e : {Phone, EMAIL})
-        e->setReadOnly(false);
+    limitFields();
     showLinks();
     MyContact->hide();
     OKBtnClick();

@@ -73,6 +73,8 @@ protected:
     Refusal Store() override;
 
 private:
+    // The editors' limits: the columns of the card's kind.
+    void limitFields();
     void showLinks();
     QString captionOf() const;
 

@@ -4,6 +4,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +49,7 @@ TExportRouteForm::TExportRouteForm(AppContext& ctx) : TChildForm(ctx)
         auto* label = new QLabel(caption, this);
         e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(255);
+        ui::LimitToFormat(e, 255);
         label->setBuddy(e);
         fields->addWidget(label, row, 0);
         fields->addWidget(e, row, 1);

@@ -15,6 +15,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -108,7 +109,7 @@ TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
     WorkerSearch = new QLineEdit(this);
     WorkerSearch->setObjectName(QStringLiteral("WorkerSearch"));
     WorkerSearch->setPlaceholderText(QStringLiteral("Найти по ИНН или наименованию"));
-    WorkerSearch->setMaxLength(255);
+    ui::LimitToFormat(WorkerSearch, 255);
     NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
     search->addWidget(WorkerSearch, 1);
@@ -130,7 +131,7 @@ TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
         DriverSearch = new QLineEdit(DriverSheet);
         DriverSearch->setObjectName(QStringLiteral("DriverSearch"));
         DriverSearch->setPlaceholderText(QStringLiteral("Найти"));
-        DriverSearch->setMaxLength(255);
+        ui::LimitToFormat(DriverSearch, 255);
         d->addWidget(DriverSearch);
         DriverGrid = NewGrid(QStringLiteral("DriverGrid"), QStringLiteral("Водитель"), DriverSheet);
         d->addWidget(DriverGrid, 1);

@@ -2,6 +2,7 @@
 
 #include "desk/windows/BusyBarDelegate.h"
 #include "shell/ColorScheme.h"
+#include "ui/TextLimits.h"
 #include "ui/Theme.h"
 
 #include "fleet/BusyStatus.h"
@@ -70,7 +71,7 @@ QLineEdit* number(const char* name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(10);
+    ui::LimitToFormat(e, 10);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*,?[0-9]*")), e));
     return e;
 }
@@ -128,7 +129,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
         box = new QLineEdit(this);
         box->setObjectName(QString::fromLatin1(name));
         box->setPlaceholderText(QStringLiteral("Найти"));
-        box->setMaxLength(60);
+        ui::LimitToFormat(box, 60);
         // Wide enough for its "Найти".
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("Найти")) + 16);
         auto* next = new QPushButton(QStringLiteral("далее"), this);
@@ -178,19 +179,19 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     add(3, 3, QStringLiteral("Объем, м3:"), pair(VOLFrom, VOLTo));
     Registration = new QLineEdit(this);
     Registration->setObjectName(QStringLiteral("Registration"));
-    Registration->setMaxLength(255);
+    ui::LimitToFormat(Registration, 255);
     Residence = new QLineEdit(this);
     Residence->setObjectName(QStringLiteral("Residence"));
-    Residence->setMaxLength(255);
+    ui::LimitToFormat(Residence, 255);
     add(2, 2, QStringLiteral("Прописка водителя:"), Registration);
     add(3, 2, QStringLiteral("Факт. адрес водителя:"), Residence);
     WorkerPlace = new QLineEdit(this);
     WorkerPlace->setObjectName(QStringLiteral("WorkerPlace"));
-    WorkerPlace->setMaxLength(255);
+    ui::LimitToFormat(WorkerPlace, 255);
     add(4, 2, QStringLiteral("Факт. адрес исполнителя:"), WorkerPlace);
     GridSearch = new QLineEdit(this);
     GridSearch->setObjectName(QStringLiteral("GridSearch"));
-    GridSearch->setMaxLength(255);
+    ui::LimitToFormat(GridSearch, 255);
     GridSearch->setMinimumWidth(GridSearch->fontMetrics().horizontalAdvance(QStringLiteral("Найти")) * 2);
     GridSearchNext = button("GridSearchNext", QStringLiteral("далее"), this);
     {

@@ -2,6 +2,7 @@
 
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -40,7 +41,7 @@ TWorkerSearchForm::TWorkerSearchForm(AppContext& ctx) : TChildForm(ctx)
     top->addWidget(new QLabel(QStringLiteral("Поиск:"), this));
     KeyWord = new QLineEdit(this);
     KeyWord->setObjectName(QStringLiteral("KeyWord"));
-    KeyWord->setMaxLength(50);
+    ui::LimitToFormat(KeyWord, 50);
     top->addWidget(KeyWord, 1);
     FindBtn = new QPushButton(QStringLiteral("Найти"), this);
     FindBtn->setObjectName(QStringLiteral("FindBtn"));

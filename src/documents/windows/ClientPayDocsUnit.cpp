@@ -62,7 +62,7 @@ class PayDocsDigitsEdit : public QLineEdit {
 public:
     PayDocsDigitsEdit(int length, QWidget* parent) : QLineEdit(parent)
     {
-        setMaxLength(length);
+        ui::LimitToFormat(this, length);
         setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), this));
     }
 
@@ -323,7 +323,6 @@ QWidget* TClientPayDocsForm::buildParams()
         KindDoc[k]->setChecked(true);
         Number[k] = new PayDocsDigitsEdit(10, page);
         Postfix[k] = new QLineEdit(page);
-        Postfix[k]->setMaxLength(20);
         ui::LimitToColumn(Postfix[k], QStringLiteral("Платежи"), QStringLiteral("Постфикс"));
         Postfix[k]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\\\]*")), Postfix[k]));
         Date[k] = payDocsDateEdit(page);

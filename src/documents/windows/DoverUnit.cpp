@@ -9,6 +9,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -58,7 +59,7 @@ TDoverForm::TDoverForm(AppContext& ctx) : TChildForm(ctx)
     auto* form = new QFormLayout;
     Number = new QLineEdit(this);
     Number->setObjectName(QStringLiteral("Number"));
-    Number->setMaxLength(9);
+    ui::LimitToFormat(Number, 9);
     Number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), Number));
     DoverDate = dateEdit(this, "DoverDate");
     PeriodDate = dateEdit(this, "PeriodDate");

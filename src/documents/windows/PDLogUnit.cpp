@@ -8,6 +8,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/SearchField.h"
+#include "ui/TextLimits.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -58,7 +59,7 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     ClientName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ClientSearch = new QLineEdit(this);
     ClientSearch->setObjectName(QStringLiteral("ClientSearch"));
-    ClientSearch->setMaxLength(60);
+    ui::LimitToFormat(ClientSearch, 60);
     ClientSearch->setPlaceholderText(QStringLiteral(" Найти"));
     NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));

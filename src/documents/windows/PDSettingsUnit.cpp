@@ -9,6 +9,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -71,11 +72,12 @@ QStringList commonTokens()
     return t;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const QString& name, int maxLength)
+// A field of a column of Фирмы, as long as the column.
+QLineEdit* lineEdit(QWidget* parent, const QString& name, const QString& column)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setMaxLength(maxLength);
+    ui::LimitToColumn(e, QStringLiteral("Фирмы"), column);
     return e;
 }
 
@@ -139,7 +141,7 @@ void TPDSettingsForm::build()
         const QStringList captions = {QStringLiteral("Счет:"), QStringLiteral("Сч-ф:"), QStringLiteral("Акт / УПД:")};
         for (int i = 0; i < 3; ++i) {
             fields[i] = lineEdit(box, QString::fromUtf8(prefix) + QString::number(i + 1),
-                                 PDSettingsStore::kTemplateLength);
+                                 QString::fromUtf8(prefix) + QString::number(i + 1));
             grid->addWidget(new QLabel(captions[i], box), i, 0);
             grid->addWidget(fields[i], i, 1);
             if (i > 0) {
@@ -171,8 +173,8 @@ void TPDSettingsForm::build()
         auto* pageCol = new QVBoxLayout(w);
         auto* box = new QGroupBox(QStringLiteral("Назначение платежа в платежных поручениях"), w);
         auto* form = new QFormLayout(box);
-        SinglePaymentOrder = lineEdit(box, QStringLiteral("SinglePaymentOrder"), PDSettingsStore::kTemplateLength);
-        CommonPaymentOrder = lineEdit(box, QStringLiteral("CommonPaymentOrder"), PDSettingsStore::kTemplateLength);
+        SinglePaymentOrder = lineEdit(box, QStringLiteral("SinglePaymentOrder"), QStringLiteral("SinglePayment"));
+        CommonPaymentOrder = lineEdit(box, QStringLiteral("CommonPaymentOrder"), QStringLiteral("CommonPayment"));
         form->addRow(QStringLiteral("По заказу:"), SinglePaymentOrder);
         form->addRow(QStringLiteral("Несколько заказов:"), CommonPaymentOrder);
         pageCol->addWidget(box);
@@ -188,13 +190,13 @@ void TPDSettingsForm::build()
         auto* pageCol = new QVBoxLayout(w);
         auto* titles = new QGroupBox(QStringLiteral("Номенклатура услуги"), w);
         auto* titleForm = new QFormLayout(titles);
-        ClientShortServiceTitle = lineEdit(titles, QStringLiteral("ClientShortServiceTitle"), PDSettingsStore::kTitleLength);
-        WorkerShortServiceTitle = lineEdit(titles, QStringLiteral("WorkerShortServiceTitle"), PDSettingsStore::kTitleLength);
+        ClientShortServiceTitle = lineEdit(titles, QStringLiteral("ClientShortServiceTitle"), QStringLiteral("ServiceTitle"));
+        WorkerShortServiceTitle = lineEdit(titles, QStringLiteral("WorkerShortServiceTitle"), QStringLiteral("WorkerServiceTitle"));
         titleForm->addRow(QStringLiteral("Клиентам:"), ClientShortServiceTitle);
         titleForm->addRow(QStringLiteral("от Исполнителей:"), WorkerShortServiceTitle);
         auto* unitRow = new QHBoxLayout;
-        MeasureName = lineEdit(titles, QStringLiteral("MeasureName"), PDSettingsStore::kMeasureLength);
-        MeasureCode = lineEdit(titles, QStringLiteral("MeasureCode"), PDSettingsStore::kMeasureLength);
+        MeasureName = lineEdit(titles, QStringLiteral("MeasureName"), QStringLiteral("MeasureName"));
+        MeasureCode = lineEdit(titles, QStringLiteral("MeasureCode"), QStringLiteral("MeasureCode"));
         auto* service = new QPushButton(QStringLiteral("Услуга"), titles);
         service->setObjectName(QStringLiteral("ServiceMeasureBtn"));
         auto* dash = new QPushButton(QStringLiteral("Прочерк"), titles);
@@ -220,7 +222,10 @@ void TPDSettingsForm::build()
         const QStringList captions = {QStringLiteral("№ счета:"), QStringLiteral("№ сч-ф:"), QStringLiteral("№ акта:"),
                                       QStringLiteral("№ УПД:")};
         for (int i = 0; i < 4; ++i) {
-            Prefix[i] = lineEdit(prefixes, QStringLiteral("Prefix%1").arg(i + 1), PDSettingsStore::kPrefixLength);
+            // A line of the firm's number prefixes (Prefix, a memo).
+            Prefix[i] = new QLineEdit(prefixes);
+            Prefix[i]->setObjectName(QStringLiteral("Prefix%1").arg(i + 1));
+            ui::LimitToFormat(Prefix[i], PDSettingsStore::kPrefixLength);
             prefixRow->addWidget(new QLabel(captions[i], prefixes));
             prefixRow->addWidget(Prefix[i], 1);
         }
@@ -268,7 +273,7 @@ void TPDSettingsForm::build()
         NDSRule->addItems({QStringLiteral("внутри"), QStringLiteral("выделенный"), QStringLiteral("сверху")});
         NDS = new QLineEdit(NDSPanel);
         NDS->setObjectName(QStringLiteral("NDS"));
-        NDS->setMaxLength(2);
+        ui::LimitToFormat(NDS, 2);
         NDS->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), NDS));
         RecountNDS = new QCheckBox(QStringLiteral("Пересчет итогового НДС от суммы документа"), NDSPanel);
         RecountNDS->setObjectName(QStringLiteral("RecountNDS"));

@@ -8,6 +8,7 @@
 #include "shell/DocumentOutput.h"
 #include "shell/windows/ChildForm.h"
 #include "shell/windows/PayDocsMailer.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,7 +32,7 @@ TPrintOrderConfirmForm::TPrintOrderConfirmForm(QWidget* parent) : QDialog(parent
     OrderNumLabel->setFont(bold);
     OrderNum = new QLineEdit(this);
     OrderNum->setObjectName(QStringLiteral("OrderNum"));
-    OrderNum->setMaxLength(50);
+    ui::LimitToFormat(OrderNum, 50);
     OrderNum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,50}")), OrderNum));
     WithoutNumber = new QCheckBox(QStringLiteral("Без номера"), this);
     WithoutNumber->setObjectName(QStringLiteral("WithoutNumber"));

@@ -12,6 +12,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/SearchField.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -80,7 +81,7 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     WorkerName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     WorkerSearch = new QLineEdit(this);
     WorkerSearch->setObjectName(QStringLiteral("WorkerSearch"));
-    WorkerSearch->setMaxLength(60);
+    ui::LimitToFormat(WorkerSearch, 60);
     WorkerSearch->setPlaceholderText(QStringLiteral(" Найти"));
     NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));

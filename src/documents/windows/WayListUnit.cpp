@@ -10,6 +10,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -155,7 +156,7 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
         l->addWidget(new QLabel(QStringLiteral("№:"), ParamsSheet), 0, 0);
         Number = new QLineEdit(ParamsSheet);
         Number->setObjectName(QStringLiteral("Number"));
-        Number->setMaxLength(10);
+        ui::LimitToColumn(Number, QStringLiteral("Путевые"), QStringLiteral("НомерДок"));
         l->addWidget(Number, 0, 1);
         l->addWidget(new QLabel(QStringLiteral("По умолчанию — <b>№ заказа</b>"), ParamsSheet), 1, 1);
         l->addWidget(new QLabel(QStringLiteral("Дата документа:"), ParamsSheet), 2, 0);

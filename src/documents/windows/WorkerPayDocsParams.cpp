@@ -43,6 +43,7 @@ QWidget* TWorkerPayDocsForm::buildParams()
         Number[i] = field(parent, QString::fromUtf8(kNumberNames[k]), 10, QStringLiteral("[0-9]*"));
         Number[i]->installEventFilter(this);
         Postfix[i] = field(parent, QString::fromUtf8(kPostfixNames[k]), 20, QStringLiteral("[^\\\\]*"));
+        ui::LimitToColumn(Postfix[i], QStringLiteral("ИспПлатежи"), QStringLiteral("Постфикс"));
         Date[i] = dateEdit(parent, QString::fromUtf8(kDateNames[k]));
         auto* numberLabel = new QLabel(k == 0 ? QStringLiteral("№ счета:") : QStringLiteral("№:"), parent);
         if (k == 0)

@@ -2,6 +2,8 @@
 // two source files.
 #pragma once
 
+#include "ui/TextLimits.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -44,11 +46,12 @@ inline QDateEdit* dateEdit(QWidget* parent, const QString& name)
     return d;
 }
 
+// A field of a form of its own (digits of a number, a search keyword).
 inline QLineEdit* field(QWidget* parent, const QString& name, int maxLength, const QString& pattern = {})
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setMaxLength(maxLength);
+    ui::LimitToFormat(e, maxLength);
     if (!pattern.isEmpty())
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
     return e;

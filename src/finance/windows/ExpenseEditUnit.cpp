@@ -20,13 +20,11 @@ TExpenseEditForm::TExpenseEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m
     col->addWidget(new QLabel(QStringLiteral("Расход: <font color=\"#FF0000\">*</font>"), this));
     ExpenseName = new QLineEdit(this);
     ExpenseName->setObjectName(QStringLiteral("ExpenseName"));
-    ExpenseName->setMaxLength(255);
     ui::LimitToColumn(ExpenseName, QStringLiteral("Расходы"), QStringLiteral("Расход"));
     col->addWidget(ExpenseName);
     col->addWidget(new QLabel(QStringLiteral("Полное наименование расхода:"), this));
     FullExpenseName = new QLineEdit(this);
     FullExpenseName->setObjectName(QStringLiteral("FullExpenseName"));
-    FullExpenseName->setMaxLength(255);
     ui::LimitToColumn(FullExpenseName, QStringLiteral("Расходы"), QStringLiteral("ПолнРасход"));
     col->addWidget(FullExpenseName);
     auto* form = new QFormLayout;

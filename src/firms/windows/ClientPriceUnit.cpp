@@ -2,6 +2,8 @@
 
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -22,18 +24,14 @@ TClientPriceForm::TClientPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     Source = new QComboBox(this);
     Source->setObjectName(QStringLiteral("Source"));
     connect(Source, &QComboBox::activated, this, [this] { QTimer::singleShot(1, CancelBtn, [this] { CancelBtn->setFocus(); }); });
-    auto percent = [this](const char* name) {
-        auto* e = new QLineEdit(this);
+    auto percent = [this](const char* name, const QString& caption) {
+        auto* e = new ui::TNumberEdit(4, 0, 100, this, caption);
         e->setObjectName(QString::fromLatin1(name));
-        auto* v = new QDoubleValidator(0, 100, 4, e);
-        v->setLocale(QLocale(QLocale::Russian));
-        v->setNotation(QDoubleValidator::StandardNotation);
-        e->setValidator(v);
         return e;
     };
-    Insure = percent("Insure");
+    Insure = percent("Insure", QStringLiteral("Страхование, %"));
     InsureLabel = new QLabel(QStringLiteral("Страхование, %:"), this);
-    Bonus = percent("Bonus");
+    Bonus = percent("Bonus", QStringLiteral("Бонус клиенту, %"));
     TermsForm->addRow(QStringLiteral("Источник заказа:"), Source);
     TermsForm->addRow(InsureLabel, Insure);
     TermsForm->addRow(QStringLiteral("Бонус клиенту, %:"), Bonus);
@@ -46,7 +44,8 @@ TClientPriceForm::TClientPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     edoCol->addWidget(new QLabel(QStringLiteral("Идентификатор участника документооборота:"), edo));
     DocExchange = new QLineEdit(edo);
     DocExchange->setObjectName(QStringLiteral("DocExchange"));
-    DocExchange->setMaxLength(terms_limits::DocExchange);
+    // A participant identifier of the document flow: at most 46 characters.
+    ui::LimitToFormat(DocExchange, terms_limits::DocExchange, QStringLiteral("Клиенты"), QStringLiteral("DocExchange"));
     edoCol->addWidget(DocExchange);
     edoCol->addStretch(1);
     Pages->addTab(edo, QStringLiteral("ЭДО"));
@@ -82,8 +81,8 @@ void TClientPriceForm::loadOwn(const CounterpartyTerms& t)
     }
     Source->setCurrentIndex(at);
     m_storedInsure = t.Insure;
-    Insure->setText(PercentText(t.Insure));
-    Bonus->setText(PercentText(t.Bonus));
+    Insure->setValue(t.Insure);
+    Bonus->setValue(t.Bonus);
     DocExchange->setText(t.DocExchange);
     Conditions->setPlainText(t.Conditions);
 }
@@ -93,8 +92,8 @@ void TClientPriceForm::collectOwn(CounterpartyTerms& t) const
     const int i = Source->currentIndex();
     t.SourceID = i > 0 && i <= m_sources.size() ? m_sources[i - 1].first : 0;
     // A hidden insurance field keeps the stored value.
-    t.Insure = Insure->isVisibleTo(this) || ctx().options().system.InsuranceService ? PercentValue(Insure->text()) : m_storedInsure;
-    t.Bonus = PercentValue(Bonus->text());
+    t.Insure = Insure->isVisibleTo(this) || ctx().options().system.InsuranceService ? Insure->value() : m_storedInsure;
+    t.Bonus = Bonus->value();
     t.DocExchange = DocExchange->text();
     t.Conditions = Conditions->toPlainText();
 }

@@ -18,9 +18,9 @@ public:
     static TClientPriceForm* Open(TChildWindowHost& host, int clientId, const QString& name);
 
     QComboBox* Source = nullptr;
-    QLineEdit* Insure = nullptr;
+    ui::TNumberEdit* Insure = nullptr;
     QLabel* InsureLabel = nullptr;
-    QLineEdit* Bonus = nullptr;
+    ui::TNumberEdit* Bonus = nullptr;
     QLineEdit* DocExchange = nullptr;
     QPlainTextEdit* Conditions = nullptr;
 

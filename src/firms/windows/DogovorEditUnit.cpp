@@ -8,6 +8,8 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
+#include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -42,10 +44,8 @@ TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildF
 {
     const bool client = side == ContractSide::Client;
     setWindowTitle(client ? QStringLiteral("Новый договор с клиентом") : QStringLiteral("Новый договор с исполнителем"));
-    Number = new QLineEdit(this);
+    Number = new ui::TNumberEdit(0, 0, 999999999, this, QStringLiteral("№ документа"));
     Number->setObjectName(QStringLiteral("Number"));
-    Number->setMaxLength(contract_limits::NumberDigits);
-    Number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), Number));
     DogovorDate = dateField(this, "DogovorDate");
     Expiration = new QCheckBox(QStringLiteral("Дата окончания:"), this);
     Expiration->setObjectName(QStringLiteral("Expiration"));
@@ -53,7 +53,7 @@ TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildF
     ExpirationDate->setEnabled(false);
     Literal = new QLineEdit(this);
     Literal->setObjectName(QStringLiteral("Literal"));
-    Literal->setMaxLength(contract_limits::Literal);
+    ui::LimitToColumn(Literal, client ? QStringLiteral("Договоры") : QStringLiteral("ИспДоговоры"), QStringLiteral("Literal"));
     Scan = new QCheckBox(QStringLiteral("Скан-копия"), this);
     Scan->setObjectName(QStringLiteral("Scan"));
     ScanDate = dateField(this, "ScanDate");
@@ -65,7 +65,7 @@ TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildF
     OrigDate = dateField(this, "OrigDate");
     Comment = new QLineEdit(this);
     Comment->setObjectName(QStringLiteral("Comment"));
-    Comment->setMaxLength(contract_limits::Comment);
+    ui::LimitToColumn(Comment, client ? QStringLiteral("Договоры") : QStringLiteral("ИспДоговоры"), QStringLiteral("Comment"));
     ManagerNameLabel = new QLabel(this);
     ManagerNameLabel->setObjectName(QStringLiteral("ManagerNameLabel"));
     DocumentBtn = new QPushButton(QStringLiteral("Документы"), this);
@@ -159,7 +159,10 @@ void TDogovorEditForm::LoadCard(const Contract& c, const QString& counterparty, 
     setWindowTitle(stored ? (client ? QStringLiteral("Редактирование договора с клиентом") : QStringLiteral("Редактирование договора с исполнителем"))
                           : (client ? QStringLiteral("Новый договор с клиентом") : QStringLiteral("Новый договор с исполнителем")));
     OKBtn->setText(stored ? QStringLiteral("Сохранить") : QStringLiteral("Создать"));
-    Number->setText(c.Number > 0 ? QString::number(c.Number) : QString());
+    if (c.Number > 0)
+        Number->setValue(c.Number);
+    else
+        Number->clear();
     DogovorDate->setDate(c.Date.isValid() ? c.Date : ctx().clock().today());
     Expiration->setChecked(c.Expiration.isValid());
     if (c.Expiration.isValid())
@@ -227,8 +230,12 @@ bool TDogovorEditForm::eventFilter(QObject* watched, QEvent* e)
 
 void TDogovorEditForm::OKBtnClick()
 {
+    if (const QString unreadable = ui::UnreadableNumber(this); !unreadable.isEmpty()) {
+        ShowInformation(QStringLiteral("Ошибка заполнения"), unreadable);
+        return;
+    }
     Contract c = m_contract;
-    c.Number = Number->text().toInt();
+    c.Number = Number->intValue();
     c.Date = DogovorDate->date();
     c.Expiration = Expiration->isChecked() ? ExpirationDate->date() : QDate();
     c.Literal = Literal->text();

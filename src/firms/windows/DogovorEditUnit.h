@@ -16,6 +16,10 @@ class QPushButton;
 
 namespace kv {
 
+namespace ui {
+class TNumberEdit;
+}
+
 class TChildWindowHost;
 
 class TDogovorEditForm : public TChildForm {
@@ -27,7 +31,7 @@ public:
     // A new contract (c.ID 0) or a stored one.
     static TDogovorEditForm* Open(TChildWindowHost& host, ContractSide side, const Contract& c, const QString& counterparty);
 
-    QLineEdit* Number = nullptr;
+    ui::TNumberEdit* Number = nullptr;
     QDateEdit* DogovorDate = nullptr;
     QCheckBox* Expiration = nullptr;
     QDateEdit* ExpirationDate = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/CaptionHeader.h"
 #include "ui/RibbonIcons.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QApplication>
@@ -151,7 +152,7 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Search = new QLineEdit(this);
     Search->setObjectName(client ? QStringLiteral("ClientSearch") : QStringLiteral("WorkerSearch"));
-    Search->setMaxLength(60);
+    ui::LimitToFormat(Search, 60);
     NextSearch = new QToolButton(this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
     NextSearch->setText(QStringLiteral("далее"));

@@ -7,6 +7,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QFormLayout>
@@ -23,10 +24,11 @@ namespace kv {
 TEdoInfoForm::TEdoInfoForm(AppContext& ctx) : TChildForm(ctx)
 {
     setWindowTitle(QStringLiteral("Данные ЭДО"));
+    // The settings of the document flow, each of its own form.
     auto field = [this](const char* name, int length) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(length);
+        ui::LimitToFormat(e, length);
         return e;
     };
     edSenderID = field("edSenderID", edo_limits::SenderID);

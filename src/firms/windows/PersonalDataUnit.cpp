@@ -12,6 +12,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/Theme.h"
 #include "ui/WindowSize.h"
 
@@ -35,11 +36,12 @@ namespace kv {
 
 namespace {
 
-QLineEdit* lineField(QWidget* parent, const char* name, int length)
+// A field of the column of Фирмы of its name, as long as the column.
+QLineEdit* lineField(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(length);
+    ui::LimitToColumn(e, QStringLiteral("Фирмы"), e->objectName());
     return e;
 }
 
@@ -78,42 +80,45 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, QWidget* 
 TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
 {
     setWindowTitle(QStringLiteral("Реквизиты организации"));
-    using namespace firm_limits;
-    Firm = lineField(this, "Firm", firm_limits::Firm);
+    Firm = lineField(this, "Firm");
     WithoutNDS = new QCheckBox(QStringLiteral("Без НДС"), this);
     WithoutNDS->setObjectName(QStringLiteral("WithoutNDS"));
-    FirmFullName = lineField(this, "FirmFullName", FullName);
+    FirmFullName = lineField(this, "FirmFullName");
     FullNameHint = new QLabel(QStringLiteral("двойной щелчок: сокращение"), this);
     FullNameHint->setStyleSheet(QStringLiteral("color: gray"));
     FullNameHint->hide();
     INNLabel = link(this, "INNLabel", QStringLiteral("ИНН:"));
-    INN = lineField(this, "INN", InnPart);
+    INN = new QLineEdit(this);
+    INN->setObjectName(QStringLiteral("INN"));
+    ui::LimitToPartOf(INN, firm_limits::InnPart, QStringLiteral("Фирмы"), QStringLiteral("INNKPP"));
     FillBtn = link(this, "FillBtn", QStringLiteral("Заполнить"), QStringLiteral("Автоматическое заполнение реквизитов по ИНН"));
-    KPP = lineField(this, "KPP", InnPart);
-    City = lineField(this, "City", firm_limits::City);
-    OGRN = lineField(this, "OGRN", Text);
-    OKATO = lineField(this, "OKATO", Text);
-    OKPO = lineField(this, "OKPO", Text);
-    Address = lineField(this, "Address", Text);
-    FaktAddress = lineField(this, "FaktAddress", Text);
-    PostAddress = lineField(this, "PostAddress", Text);
+    KPP = new QLineEdit(this);
+    KPP->setObjectName(QStringLiteral("KPP"));
+    ui::LimitToPartOf(KPP, firm_limits::InnPart, QStringLiteral("Фирмы"), QStringLiteral("INNKPP"));
+    City = lineField(this, "City");
+    OGRN = lineField(this, "OGRN");
+    OKATO = lineField(this, "OKATO");
+    OKPO = lineField(this, "OKPO");
+    Address = lineField(this, "Address");
+    FaktAddress = lineField(this, "FaktAddress");
+    PostAddress = lineField(this, "PostAddress");
     GetAddress = link(this, "GetAddress", QStringLiteral("Ввод"), QStringLiteral("Классификатор адресов"));
     GetFaktAddress = link(this, "GetFaktAddress", QStringLiteral("Ввод"), QStringLiteral("Классификатор адресов"));
     GetPostAddress = link(this, "GetPostAddress", QStringLiteral("Ввод"), QStringLiteral("Классификатор адресов"));
-    Phone = lineField(this, "Phone", Short);
-    Fax = lineField(this, "Fax", Short);
-    EMAIL = lineField(this, "EMAIL", Short);
-    ClientDirector = lineField(this, "ClientDirector", Text);
+    Phone = lineField(this, "Phone");
+    Fax = lineField(this, "Fax");
+    EMAIL = lineField(this, "EMAIL");
+    ClientDirector = lineField(this, "ClientDirector");
     DirectorHint = new QLabel(QStringLiteral("должность и ФИО в родительном падеже"), this);
     DirectorHint->setStyleSheet(QStringLiteral("color: gray"));
     DirectorHint->hide();
-    ClientBasis = lineField(this, "ClientBasis", Text);
-    DirMark = lineField(this, "DirMark", Short);
-    BuhMark = lineField(this, "BuhMark", Short);
-    BankAccount = lineField(this, "BankAccount", Text);
-    BankName = lineField(this, "BankName", Text);
-    CorAccount = lineField(this, "CorAccount", Text);
-    BIK = lineField(this, "BIK", Text);
+    ClientBasis = lineField(this, "ClientBasis");
+    DirMark = lineField(this, "DirMark");
+    BuhMark = lineField(this, "BuhMark");
+    BankAccount = lineField(this, "BankAccount");
+    BankName = lineField(this, "BankName");
+    CorAccount = lineField(this, "CorAccount");
+    BIK = lineField(this, "BIK");
     FillBankBtn = link(this, "FillBankBtn", QStringLiteral("Заполнить"), QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
     BankBtn = link(this, "BankBtn", QStringLiteral("Доп. счета"), QStringLiteral("Дополнительные банковские счета"));
     EqualBtn1 = copyButton(this, "EqualBtn1");
@@ -375,8 +380,8 @@ void TPersonalDataForm::FillBtnClick()
         ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
         return;
     }
-    Firm->setText(x.Firm.left(firm_limits::Firm));
-    FirmFullName->setText(x.FullName.left(firm_limits::FullName));
+    Firm->setText(x.Firm.left(Firm->maxLength()));
+    FirmFullName->setText(x.FullName.left(FirmFullName->maxLength()));
     INN->setText(x.INN);
     KPP->setText(x.KPP);
     OGRN->setText(x.OGRN);

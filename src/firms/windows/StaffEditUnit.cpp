@@ -7,6 +7,8 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
+#include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCalendarWidget>
@@ -31,23 +33,22 @@ namespace kv {
 
 namespace {
 
-QLineEdit* field(QWidget* parent, const char* name, int length)
+// A field of a column of Персонал, as long as the column.
+QLineEdit* field(QWidget* parent, const char* name, const char* column)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(length);
+    ui::LimitToColumn(e, QStringLiteral("Персонал"), QString::fromUtf8(column));
     return e;
 }
 
-QString moneyText(Money m)
+// A line of the passport text (Паспорт, a memo).
+QLineEdit* passportField(QWidget* parent, const char* name, int length)
 {
-    return QLocale(QLocale::Russian).toString(m.toDouble(), 'f', 2).remove(QChar(0xA0)).remove(u' ');
-}
-
-Money moneyValue(const QString& text)
-{
-    Money m;
-    return Money::parse(text, &m) ? m : Money();
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    ui::LimitToFormat(e, length);
+    return e;
 }
 
 QDateEdit* dateField(QWidget* parent, const char* name)
@@ -65,24 +66,24 @@ QDateEdit* dateField(QWidget* parent, const char* name)
 TStaffEditForm::TStaffEditForm(AppContext& ctx) : TChildForm(ctx)
 {
     setWindowTitle(QStringLiteral("Новый персонал"));
-    StaffName = field(this, "StaffName", staff_limits::Name);
+    StaffName = field(this, "StaffName", "ФИО");
     StaffName->installEventFilter(this);
-    StaffPhone = field(this, "StaffPhone", staff_limits::Phone);
-    AddPhone = field(this, "AddPhone", staff_limits::Phone);
-    INN = field(this, "INN", staff_limits::INN);
+    StaffPhone = field(this, "StaffPhone", "Телефон");
+    AddPhone = field(this, "AddPhone", "ДопТел");
+    INN = field(this, "INN", "ИНН");
     DR = new QCheckBox(QStringLiteral("Дата рождения:"), this);
     DR->setObjectName(QStringLiteral("DR"));
     DRDate = dateField(this, "DRDate");
     Med = new QCheckBox(QStringLiteral("Медкнижка:"), this);
     Med->setObjectName(QStringLiteral("Med"));
     MedDate = dateField(this, "MedDate");
-    P0 = field(this, "P0", staff_limits::Series);
-    P1 = field(this, "P1", staff_limits::Number);
-    P2 = field(this, "P2", staff_limits::Issued);
-    P3 = field(this, "P3", staff_limits::Office);
-    P4 = field(this, "P4", staff_limits::Code);
-    Registration = field(this, "Registration", staff_limits::Address);
-    Residence = field(this, "Residence", staff_limits::Address);
+    P0 = passportField(this, "P0", staff_limits::Series);
+    P1 = passportField(this, "P1", staff_limits::Number);
+    P2 = passportField(this, "P2", staff_limits::Issued);
+    P3 = passportField(this, "P3", staff_limits::Office);
+    P4 = passportField(this, "P4", staff_limits::Code);
+    Registration = field(this, "Registration", "Прописка");
+    Residence = field(this, "Residence", "ПМЖ");
     CopyBtn = new QToolButton(this);
     CopyBtn->setObjectName(QStringLiteral("CopyBtn"));
     CopyBtn->setText(QStringLiteral("Скопировать"));
@@ -90,8 +91,10 @@ TStaffEditForm::TStaffEditForm(AppContext& ctx) : TChildForm(ctx)
     CopyBtn->hide();
     DefaultService = new QComboBox(this);
     DefaultService->setObjectName(QStringLiteral("DefaultService"));
-    HourPrice = field(this, "HourPrice", 20);
-    FixPrice = field(this, "FixPrice", 20);
+    HourPrice = new ui::TMoneyEdit(this, QStringLiteral("1 час"));
+    HourPrice->setObjectName(QStringLiteral("HourPrice"));
+    FixPrice = new ui::TMoneyEdit(this, QStringLiteral("Ставка"));
+    FixPrice->setObjectName(QStringLiteral("FixPrice"));
 
     auto* form = new QFormLayout;
     form->addRow(new QLabel(QStringLiteral("<font color=\"#FF0000\">*</font> ФИО:"), this), StaffName);
@@ -241,8 +244,8 @@ void TStaffEditForm::LoadCard(const StaffMember& m)
     Registration->setText(m.Registration);
     Residence->setText(m.Residence);
     LoadData(m.ServiceID);
-    HourPrice->setText(moneyText(m.HourPrice));
-    FixPrice->setText(moneyText(m.FixPrice));
+    HourPrice->setValue(m.HourPrice);
+    FixPrice->setValue(m.FixPrice);
 }
 
 void TStaffEditForm::LoadData(int serviceId)
@@ -263,6 +266,11 @@ bool TStaffEditForm::save()
 {
     if (!OKBtn->isVisible())
         return false;
+    // A price that is no amount stores nothing (it is never taken for 0).
+    if (const QString unreadable = ui::UnreadableNumber(this); !unreadable.isEmpty()) {
+        ShowInformation(QStringLiteral("Ошибка заполнения"), unreadable);
+        return false;
+    }
     StaffMember m;
     m.ID = ID;
     m.WorkerID = Worker_ID;
@@ -279,9 +287,9 @@ bool TStaffEditForm::save()
     m.Residence = Residence->text();
     const int i = DefaultService->currentIndex();
     m.ServiceID = i > 0 && i <= m_services.size() ? m_services[i - 1].first : 0;
-    m.HourPrice = moneyValue(HourPrice->text());
-    m.FixPrice = moneyValue(FixPrice->text());
-    const Refusal r = StaffStore(ctx()).Save(m);
+    m.HourPrice = HourPrice->value();
+    m.FixPrice = FixPrice->value();
+    const Refusal r = catalogue::StoreText([&] { return StaffStore(ctx()).Save(m); });
     if (StaffName->text() != m.Name && !m.Name.isEmpty())
         StaffName->setText(m.Name);
     if (r) {

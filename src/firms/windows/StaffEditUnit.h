@@ -18,6 +18,9 @@ class QToolButton;
 namespace kv {
 
 class TChildWindowHost;
+namespace ui {
+class TMoneyEdit;
+}
 
 class TStaffEditForm : public TChildForm {
     Q_OBJECT
@@ -56,8 +59,8 @@ public:
     QLineEdit* Residence = nullptr;
     QToolButton* CopyBtn = nullptr;
     QComboBox* DefaultService = nullptr;
-    QLineEdit* HourPrice = nullptr;
-    QLineEdit* FixPrice = nullptr;
+    ui::TMoneyEdit* HourPrice = nullptr;  // "1 час"
+    ui::TMoneyEdit* FixPrice = nullptr;   // "Ставка"
     QPushButton* PriceBtn = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -31,18 +32,6 @@
 
 namespace kv {
 
-QString PercentText(double v)
-{
-    return QString::number(v, 'g', 12).replace(u'.', u',');
-}
-
-double PercentValue(const QString& text)
-{
-    bool ok = false;
-    const double v = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
-
 TTermsFormBase::TTermsFormBase(AppContext& ctx, TermsOwner owner) : TChildForm(ctx), m_owner(owner)
 {
     const ReferenceCaches& c = ctx.caches();
@@ -63,34 +52,34 @@ TTermsFormBase::TTermsFormBase(AppContext& ctx, TermsOwner owner) : TChildForm(c
     PayCond->setObjectName(QStringLiteral("PayCond"));
     PayCond->setEditable(true);
     PayCond->setInsertPolicy(QComboBox::NoInsert);
-    PayCond->lineEdit()->setMaxLength(terms_limits::PayCond);
+    const QString table = owner == TermsOwner::Client ? QStringLiteral("Клиенты") : QStringLiteral("Исполнители");
+    ui::LimitToColumn(PayCond->lineEdit(), table, QStringLiteral("PayCond"));
     EditBtn = new ui::TLinkLabel(QStringLiteral("Редактировать"), this);
     EditBtn->setObjectName(QStringLiteral("EditBtn"));
-    auto digits = [this](const char* name) {
-        auto* e = new QLineEdit(this);
+    auto digits = [this](const char* name, const QString& caption) {
+        auto* e = new ui::TNumberEdit(0, 0, 9999, this, caption);
         e->setObjectName(QString::fromLatin1(name));
-        e->setValidator(new QIntValidator(0, 9999, e));
         e->setToolTip(QStringLiteral("0 — по умолчанию"));
         return e;
     };
-    DayForPay = digits("DayForPay");
+    DayForPay = digits("DayForPay", QStringLiteral("Срок оплаты"));
     SetPaymentLimit = new QCheckBox(QStringLiteral("от даты счета"), this);
     SetPaymentLimit->setObjectName(QStringLiteral("SetPaymentLimit"));
-    DayForDoc = digits("DayForDoc");
+    DayForDoc = digits("DayForDoc", QStringLiteral("Возврат документов"));
     PDPreset = new QComboBox(this);
     PDPreset->setObjectName(QStringLiteral("PDPreset"));
     OpenBlankBtn = new ui::TLinkLabel(owner == TermsOwner::Client ? QStringLiteral("Бланк заявки клиента")
                                                                   : QStringLiteral("Бланк заявки исполнителю"),
                                       this);
     OpenBlankBtn->setObjectName(QStringLiteral("OpenBlankBtn"));
-    MaxDebt = new ui::TMoneyEdit(this);
+    MaxDebt = new ui::TMoneyEdit(this, QStringLiteral("Максимальный долг"));
     MaxDebt->setObjectName(QStringLiteral("MaxDebt"));
     Block = new QCheckBox(QStringLiteral("Заблокировать"), this);
     Block->setObjectName(QStringLiteral("Block"));
     BlockReasonLabel = new QLabel(QStringLiteral("Обоснование"), this);
     BlockReason = new QLineEdit(this);
     BlockReason->setObjectName(QStringLiteral("BlockReason"));
-    BlockReason->setMaxLength(terms_limits::BlockReason);
+    ui::LimitToColumn(BlockReason, table, QStringLiteral("BlockReason"));
     StopMail = new QCheckBox(QStringLiteral("Запретить E-mail уведомления"), this);
     StopMail->setObjectName(QStringLiteral("StopMail"));
 
@@ -187,9 +176,9 @@ void TTermsFormBase::LoadData()
         CurName = t->Name;
     ReloadPayCondList();
     PayCond->setEditText(t->PayCond);
-    DayForPay->setText(QString::number(t->DayForPay));
+    DayForPay->setValue(t->DayForPay);
     SetPaymentLimit->setChecked(t->LimitAction);
-    DayForDoc->setText(QString::number(t->DayForDoc));
+    DayForDoc->setValue(t->DayForDoc);
     MaxDebt->setValue(Money::fromDouble(t->MaxDebt));
     Block->setChecked(t->Block);
     BlockReason->setText(t->BlockReason);
@@ -215,11 +204,16 @@ void TTermsFormBase::OKBtnClick()
 {
     if (!OKBtn->isVisible())
         return;
+    // A number or amount that cannot be read stores nothing.
+    if (const QString unreadable = ui::UnreadableNumber(this); !unreadable.isEmpty()) {
+        ShowInformation(QStringLiteral("Ошибка заполнения"), unreadable);
+        return;
+    }
     CounterpartyTerms t;
     t.PayCond = PayCond->currentText();
-    t.DayForPay = DayForPay->text().toInt();
+    t.DayForPay = DayForPay->intValue();
     t.LimitAction = SetPaymentLimit->isChecked();
-    t.DayForDoc = DayForDoc->text().toInt();
+    t.DayForDoc = DayForDoc->intValue();
     t.MaxDebt = MaxDebt->value().toDouble();
     t.Block = Block->isChecked();
     t.BlockReason = BlockReason->text();

@@ -24,6 +24,7 @@ class TPriceGrid;
 namespace ui {
 class TLinkLabel;
 class TMoneyEdit;
+class TNumberEdit;
 }
 
 class TTermsFormBase : public TChildForm {
@@ -42,9 +43,9 @@ public:
     TPriceGrid* ServiceGrid = nullptr;
     QComboBox* PayCond = nullptr;
     ui::TLinkLabel* EditBtn = nullptr;
-    QLineEdit* DayForPay = nullptr;
+    ui::TNumberEdit* DayForPay = nullptr;
     QCheckBox* SetPaymentLimit = nullptr;
-    QLineEdit* DayForDoc = nullptr;
+    ui::TNumberEdit* DayForDoc = nullptr;
     QComboBox* PDPreset = nullptr;
     ui::TLinkLabel* OpenBlankBtn = nullptr;
     ui::TMoneyEdit* MaxDebt = nullptr;
@@ -82,10 +83,5 @@ private:
     TermsStore store() const { return TermsStore(ctx(), m_owner, OwnerID); }
     QList<QPair<int, QString>> m_presets;
 };
-
-// Numbers as the fields show them: "0" for nothing, a comma as the decimal
-// mark; and back, 0 for a text that is no number.
-QString PercentText(double v);
-double PercentValue(const QString& text);
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "ui/TextLimits.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -33,7 +34,7 @@ TWorkerPriceForm::TWorkerPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     VerifiedCommentLabel = new QLabel(QStringLiteral("Комментарий"), CheckPanel);
     VerifiedComment = new QLineEdit(CheckPanel);
     VerifiedComment->setObjectName(QStringLiteral("VerifiedComment"));
-    VerifiedComment->setMaxLength(terms_limits::VerifiedComment);
+    ui::LimitToColumn(VerifiedComment, QStringLiteral("Исполнители"), QStringLiteral("VerifiedComment"));
     row->addWidget(Verified);
     row->addWidget(VerifiedCommentLabel);
     row->addWidget(VerifiedComment, 1);
@@ -55,7 +56,7 @@ TWorkerPriceForm::TWorkerPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     base->addWidget(BaseGrid, 1);
     TagSearch = new QLineEdit(tags);
     TagSearch->setObjectName(QStringLiteral("TagSearch"));
-    TagSearch->setMaxLength(60);
+    ui::LimitToFormat(TagSearch, 60);
     TagSearch->setPlaceholderText(QStringLiteral("Найти"));
     NextSearch = new QToolButton(tags);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
@@ -111,7 +112,7 @@ TWorkerPriceForm::TWorkerPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
         VerifiedComment->setVisible(on);
         VerifiedCommentLabel->setVisible(on);
         if (on && !m_loading && VerifiedComment->text().isEmpty())
-            VerifiedComment->setText(this->ctx().session().UserFullName.left(terms_limits::VerifiedComment));
+            VerifiedComment->setText(this->ctx().session().UserFullName.left(VerifiedComment->maxLength()));
     });
     VerifiedComment->hide();
     VerifiedCommentLabel->hide();

@@ -6,6 +6,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/SearchGrid.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ TAdditionalForm::TAdditionalForm(AppContext& ctx) : TChildForm(ctx)
     BaseGrid->setCaption(QStringLiteral("Доступные транспортные средства"), false);
     BaseGrid->setHidingSearch(true);
     BaseGrid->setHtmlText(true);
-    BaseGrid->SearchEdit->setMaxLength(60);
+    ui::LimitToFormat(BaseGrid->SearchEdit, 60);
     auto* moves = new QVBoxLayout;
     moves->addStretch(1);
     AddBtn = new QPushButton(QStringLiteral("Привязать"), page);

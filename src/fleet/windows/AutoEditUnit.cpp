@@ -70,8 +70,8 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     setWindowTitle(kVehicleNewCaption);
     auto* col = new QVBoxLayout(this);
     auto* top = new QFormLayout;
-    AutoName = LineField(this, "AutoName", vehicle_limits::Make);
-    AutoNumber = LineField(this, "AutoNumber", vehicle_limits::Number);
+    AutoName = LineField(this, "AutoName", QStringLiteral("Авто"), "Марка");
+    AutoNumber = LineField(this, "AutoNumber", QStringLiteral("Авто"), "Номер");
     RefuseNameCharacters(AutoName);
     RefuseNameCharacters(AutoNumber);
     TrailerLabel = new QLabel(this);
@@ -184,10 +184,10 @@ QWidget* TAutoEditForm::buildDescription()
     auto* form = new QFormLayout(page);
     Ownership = fittedList(page, "Ownership", OwnershipNames());
     Ownership->setCurrentIndex(-1);
-    STS = LineField(page, "STS", vehicle_limits::STS);
-    MadeYear = LineField(page, "MadeYear", vehicle_limits::MadeYear);
+    STS = LineField(page, "STS", QStringLiteral("Авто"), "STS");
+    MadeYear = LineField(page, "MadeYear", QStringLiteral("Авто"), "MadeYear");
     MeasureInput(MadeYear, true);
-    District = LineField(page, "District", vehicle_limits::District);
+    District = LineField(page, "District", QStringLiteral("Авто"), "Стоянка");
     form->addRow(QStringLiteral("Тип владения:"), Ownership);
     form->addRow(QStringLiteral("СТС:"), STS);
     form->addRow(QStringLiteral("Год выпуска:"), MadeYear);
@@ -200,11 +200,11 @@ QWidget* TAutoEditForm::buildPermits()
 {
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
-    DiagCard = LineField(page, "DiagCard", vehicle_limits::DiagCard);
+    DiagCard = LineField(page, "DiagCard", QStringLiteral("Авто"), "DiagCard");
     DiagCardDate = new TTickedDate(QStringLiteral("Срок действия:"), "DiagCardDate", "DiagDate", page);
-    DOPOG = LineField(page, "DOPOG", vehicle_limits::DOPOG);
+    DOPOG = LineField(page, "DOPOG", QStringLiteral("Авто"), "DOPOG");
     DOPOGCardDate = new TTickedDate(QStringLiteral("Срок действия:"), "DOPOGCardDate", "DOPOGDate", page);
-    Description = LineField(page, "Description", vehicle_limits::Description);
+    Description = LineField(page, "Description", QStringLiteral("Авто"), "Описание");
     San = new TTickedDate(QStringLiteral("Срок действия:"), "San", "SanDate", page);
     const QStringList fitted = {QStringLiteral("установлен"), QStringLiteral("нет")};
     Tach = fittedList(page, "Tach", fitted);

@@ -11,6 +11,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/RibbonIcons.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCalendarWidget>
@@ -64,16 +65,21 @@ TDriverEditForm::TDriverEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_s
     setWindowTitle(kDriverNewCaption);
     auto* col = new QVBoxLayout(this);
     auto* top = new QFormLayout;
-    DriverName = LineField(this, "DriverName", driver_limits::Name);
+    DriverName = LineField(this, "DriverName", QStringLiteral("Водители"), "Водитель");
     RefuseNameCharacters(DriverName);
-    DriverPhone = LineField(this, "DriverPhone", driver_limits::Phone);
-    AddDriverPhone = LineField(this, "AddDriverPhone", driver_limits::AddPhone);
+    // Both phones share Телефон, a line feed between them.
+    DriverPhone = new QLineEdit(this);
+    DriverPhone->setObjectName(QStringLiteral("DriverPhone"));
+    ui::LimitToPartOf(DriverPhone, driver_limits::Phone, QStringLiteral("Водители"), QStringLiteral("Телефон"));
+    AddDriverPhone = new QLineEdit(this);
+    AddDriverPhone->setObjectName(QStringLiteral("AddDriverPhone"));
+    ui::LimitToPartOf(AddDriverPhone, driver_limits::AddPhone, QStringLiteral("Водители"), QStringLiteral("Телефон"));
     CallBtn = phoneButton(this, QStringLiteral("Позвонить"), "CallBtn");
     WhatsAppBtn = phoneButton(this, QStringLiteral("WhatsApp"), "WhatsAppBtn");
     AddCallBtn = phoneButton(this, QStringLiteral("Позвонить"), "AddCallBtn");
     AddWhatsAppBtn = phoneButton(this, QStringLiteral("WhatsApp"), "AddWhatsAppBtn");
-    INN = LineField(this, "INN", driver_limits::INN);
-    SNILS = LineField(this, "SNILS", driver_limits::SNILS);
+    INN = LineField(this, "INN", QStringLiteral("Водители"), "ИНН");
+    SNILS = LineField(this, "SNILS", QStringLiteral("Водители"), "СНИЛС");
     top->addRow(StarredLabel(QStringLiteral("ФИО:"), this), DriverName);
     top->addRow(StarredLabel(QStringLiteral("Телефон:"), this), withButtons(DriverPhone, {CallBtn, WhatsAppBtn}));
     top->addRow(QStringLiteral("Доп. телефон:"), withButtons(AddDriverPhone, {AddCallBtn, AddWhatsAppBtn}));
@@ -123,16 +129,16 @@ QWidget* TDriverEditForm::buildDocuments()
     auto* col = new QVBoxLayout(page);
     auto* passport = new QGroupBox(QStringLiteral("Паспортные данные"), page);
     auto* grid = new QGridLayout(passport);
-    P0 = LineField(passport, "P0", driver_limits::PassportSeries);
-    P1 = LineField(passport, "P1", driver_limits::PassportNumber);
-    P2 = LineField(passport, "P2", driver_limits::PassportIssued);
+    P0 = FormatField(passport, "P0", driver_limits::PassportSeries);
+    P1 = FormatField(passport, "P1", driver_limits::PassportNumber);
+    P2 = FormatField(passport, "P2", driver_limits::PassportIssued);
     P2Date = new QDateEdit(passport);
     P2Date->setObjectName(QStringLiteral("P2Date"));
     P2Date->setCalendarPopup(true);
     P2Date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     P2Date->setDate(ctx().clock().today());
-    P3 = LineField(passport, "P3", driver_limits::PassportOffice);
-    P4 = LineField(passport, "P4", driver_limits::PassportCode);
+    P3 = FormatField(passport, "P3", driver_limits::PassportOffice);
+    P4 = FormatField(passport, "P4", driver_limits::PassportCode);
     DR = new TTickedDate(QStringLiteral("Дата рождения:"), "DR", "DRDate", passport);
     // The short fields wide enough for what they hold at any font size.
     const int dateWidth = P2->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12;
@@ -155,9 +161,9 @@ QWidget* TDriverEditForm::buildDocuments()
 
     auto* licence = new QGroupBox(QStringLiteral("Водительское удостоверение"), page);
     auto* form = new QFormLayout(licence);
-    DriverDoc = LineField(licence, "DriverDoc", driver_limits::DriverDoc);
-    DriveCat = LineField(licence, "DriveCat", driver_limits::DriveCat);
-    DriveCatInfo = LineField(licence, "DriveCatInfo", driver_limits::DriveCatInfo);
+    DriverDoc = LineField(licence, "DriverDoc", QStringLiteral("Водители"), "DriverDoc");
+    DriveCat = LineField(licence, "DriveCat", QStringLiteral("Водители"), "DriveCat");
+    DriveCatInfo = LineField(licence, "DriveCatInfo", QStringLiteral("Водители"), "DriveCatInfo");
     form->addRow(QStringLiteral("Серия, номер:"), DriverDoc);
     form->addRow(QStringLiteral("Категории ВУ:"), DriveCat);
     form->addRow(QStringLiteral("Период действия:"), DriveCatInfo);
@@ -212,8 +218,8 @@ QWidget* TDriverEditForm::buildAddresses()
 {
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
-    Registration = LineField(page, "Registration", driver_limits::Address);
-    Residence = LineField(page, "Residence", driver_limits::Address);
+    Registration = LineField(page, "Registration", QStringLiteral("Водители"), "Прописка");
+    Residence = LineField(page, "Residence", QStringLiteral("Водители"), "ПМЖ");
     CopyBtn = new QToolButton(page);
     CopyBtn->setObjectName(QStringLiteral("CopyBtn"));
     CopyBtn->setIcon(ui::RibbonIcon(QStringLiteral("documents"), false, 16));
@@ -231,9 +237,9 @@ QWidget* TDriverEditForm::buildPermits()
 {
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
-    MedDoc = LineField(page, "MedDoc", driver_limits::MedDoc);
+    MedDoc = LineField(page, "MedDoc", QStringLiteral("Водители"), "MedDoc");
     Med = new TTickedDate(QStringLiteral("Срок действия:"), "Med", "MedDate", page);
-    DOPOG = LineField(page, "DOPOG", driver_limits::DOPOG);
+    DOPOG = LineField(page, "DOPOG", QStringLiteral("Водители"), "DOPOG");
     DOPOGCardDate = new TTickedDate(QStringLiteral("Срок действия:"), "DOPOGCardDate", "DOPOGDate", page);
     form->addRow(QStringLiteral("Медкнижка:"), MedDoc);
     form->addRow(QString(), Med);

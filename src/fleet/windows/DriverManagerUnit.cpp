@@ -14,6 +14,7 @@
 #include "ui/CatalogueList.h"
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ TDriverManagerForm::TDriverManagerForm(AppContext& ctx) : TCatalogueListForm(ctx
     list->setCaption(QStringLiteral("Водители в системе"));
     list->setHidingSearch(true);
     list->setHtmlText(true);
-    list->SearchEdit->setMaxLength(60);
+    ui::LimitToFormat(list->SearchEdit, 60);
 
     auto* reputation = new QHBoxLayout;
     reputation->addWidget(new QLabel(QStringLiteral("Репутация"), this));

@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -31,10 +32,9 @@ TDriverTarifForm::TDriverTarifForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     rcol->addWidget(new QLabel(QStringLiteral("Тарификация:"), rates));
     auto* percentRow = new QHBoxLayout;
     percentRow->addWidget(new QLabel(QStringLiteral("Процент"), rates));
-    Percent = new QLineEdit(QStringLiteral("0"), rates);
+    Percent = new ui::TNumberEdit(0, 0, 999, rates, QStringLiteral("Процент от суммы заказа"));
     Percent->setObjectName(QStringLiteral("Percent"));
-    Percent->setMaxLength(driver_limits::PercentDigits);
-    Percent->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), Percent));
+    Percent->setValue(0);
     Percent->setMaximumWidth(Percent->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
     Percent->installEventFilter(this);
     percentRow->addWidget(new QLabel(QStringLiteral("от суммы заказа:"), rates));
@@ -53,7 +53,7 @@ TDriverTarifForm::TDriverTarifForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(captions[i] + unit, rates);
         grid->addWidget(label, 0, i);
-        *fields[i] = new ui::TMoneyEdit(rates);
+        *fields[i] = new ui::TMoneyEdit(rates, captions[i]);
         (*fields[i])->setObjectName(QString::fromLatin1(names[i]));
         grid->addWidget(*fields[i], 1, i);
         if (i == 3)
@@ -76,7 +76,7 @@ TDriverTarifForm::TDriverTarifForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     BlockReasonLabel = new QLabel(QStringLiteral("Обоснование"), terms);
     BlockReason = new QLineEdit(terms);
     BlockReason->setObjectName(QStringLiteral("BlockReason"));
-    BlockReason->setMaxLength(driver_limits::BlockReason);
+    ui::LimitToColumn(BlockReason, QStringLiteral("Водители"), QStringLiteral("BlockReason"));
     reason->addRow(BlockReasonLabel, BlockReason);
     tcol->addLayout(reason);
     CheckWorkerPanel = new QWidget(terms);
@@ -89,7 +89,7 @@ TDriverTarifForm::TDriverTarifForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     VerifiedCommentLabel = new QLabel(QStringLiteral("Комментарий"), CheckWorkerPanel);
     VerifiedComment = new QLineEdit(CheckWorkerPanel);
     VerifiedComment->setObjectName(QStringLiteral("VerifiedComment"));
-    VerifiedComment->setMaxLength(driver_limits::VerifiedComment);
+    ui::LimitToColumn(VerifiedComment, QStringLiteral("Водители"), QStringLiteral("VerifiedComment"));
     check->addRow(VerifiedCommentLabel, VerifiedComment);
     tcol->addWidget(CheckWorkerPanel);
     tcol->addStretch(1);
@@ -138,7 +138,7 @@ TDriverTarifForm* TDriverTarifForm::Open(TChildWindowHost& host, int driverId, c
 void TDriverTarifForm::LoadTerms(const DriverTerms& t)
 {
     m_filling = true;
-    Percent->setText(QString::number(t.Percent));
+    Percent->setValue(t.Percent);
     WorkerPrice->setValue(t.Hour);
     WorkerMileage->setValue(t.Km);
     WorkerTonn->setValue(t.Tonne);
@@ -153,7 +153,7 @@ void TDriverTarifForm::LoadTerms(const DriverTerms& t)
 DriverTerms TDriverTarifForm::collect() const
 {
     DriverTerms t;
-    t.Percent = Percent->text().trimmed().isEmpty() ? 0 : Percent->text().toInt();
+    t.Percent = Percent->intValue();
     t.Hour = WorkerPrice->value();
     t.Km = WorkerMileage->value();
     t.Tonne = WorkerTonn->value();

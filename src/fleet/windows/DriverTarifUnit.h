@@ -17,6 +17,7 @@ namespace kv {
 class TChildWindowHost;
 
 namespace ui {
+class TNumberEdit;
 class TMoneyEdit;
 }
 
@@ -32,7 +33,7 @@ public:
     int Driver_ID = 0;
 
     QTabWidget* Pages = nullptr;
-    QLineEdit* Percent = nullptr;
+    ui::TNumberEdit* Percent = nullptr;
     ui::TMoneyEdit* WorkerPrice = nullptr;    // 1 час
     ui::TMoneyEdit* WorkerMileage = nullptr;  // 1 км
     ui::TMoneyEdit* WorkerTonn = nullptr;     // 1 т

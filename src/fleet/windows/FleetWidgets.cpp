@@ -1,5 +1,7 @@
 #include "fleet/windows/FleetWidgets.h"
 
+#include "ui/TextLimits.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -225,14 +227,14 @@ bool TMakeSuggestions::eventFilter(QObject* watched, QEvent* event)
 MeasureFields MeasureFields::build(QWidget* parent, QFormLayout* form)
 {
     MeasureFields m;
-    m.S1 = LineField(parent, "S1", 12);
-    m.S2 = LineField(parent, "S2", 12);
-    m.S3 = LineField(parent, "S3", 12);
-    m.Volume = LineField(parent, "Volume", 20);
+    m.S1 = FormatField(parent, "S1", 12);
+    m.S2 = FormatField(parent, "S2", 12);
+    m.S3 = FormatField(parent, "S3", 12);
+    m.Volume = FormatField(parent, "Volume", 20);
     m.Volume->setReadOnly(true);
     m.Volume->setFocusPolicy(Qt::NoFocus);
-    m.GP = LineField(parent, "GP", 12);
-    m.KE = LineField(parent, "KE", 9);
+    m.GP = FormatField(parent, "GP", 12);
+    m.KE = FormatField(parent, "KE", 9);
     for (QLineEdit* e : {m.S1, m.S2, m.S3, m.GP})
         MeasureInput(e, false);
     MeasureInput(m.KE, true);
@@ -267,11 +269,19 @@ QLabel* StarredLabel(const QString& text, QWidget* parent)
     return new QLabel(QStringLiteral("<font color=\"#FF0000\">*</font> ") + text, parent);
 }
 
-QLineEdit* LineField(QWidget* parent, const char* name, int maxLength)
+QLineEdit* LineField(QWidget* parent, const char* name, const QString& table, const char* column)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    ui::LimitToColumn(e, table, QString::fromUtf8(column));
+    return e;
+}
+
+QLineEdit* FormatField(QWidget* parent, const char* name, int maxLength)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    ui::LimitToFormat(e, maxLength);
     return e;
 }
 

@@ -101,7 +101,11 @@ struct MeasureFields {
 
 // "* Марка а/м:" with the red star.
 QLabel* StarredLabel(const QString& text, QWidget* parent);
-QLineEdit* LineField(QWidget* parent, const char* name, int maxLength);
+// A field of a column, as long as the column.
+QLineEdit* LineField(QWidget* parent, const char* name, const QString& table, const char* column);
+// A field whose text has a form of its own (a number typed as text, a line
+// of the passport text): its own limit.
+QLineEdit* FormatField(QWidget* parent, const char* name, int maxLength);
 // Refuses the characters ' [ ] \ as they are typed in the field.
 void RefuseNameCharacters(QLineEdit* field);
 // Takes digits, one comma (a point becomes it) and Backspace as typed; with

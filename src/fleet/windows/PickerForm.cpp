@@ -5,6 +5,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/SearchGrid.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ TFleetPickerForm::TFleetPickerForm(AppContext& ctx, const QString& caption, cons
     List = new ui::TSearchGrid(this);
     List->setHtmlText(true);
     List->setHidingSearch(hiding);
-    List->SearchEdit->setMaxLength(60);
+    ui::LimitToFormat(List->SearchEdit, 60);
     List->SearchEdit->setPlaceholderText(QStringLiteral("Найти"));
     col->addWidget(List, 1);
     auto* row = new QHBoxLayout;

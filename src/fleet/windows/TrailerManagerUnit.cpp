@@ -8,6 +8,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/CatalogueList.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QKeyEvent>
@@ -24,7 +25,7 @@ TTrailerManagerForm::TTrailerManagerForm(AppContext& ctx) : TCatalogueListForm(c
     list->setCaption(QStringLiteral("Прицепы в системе"));
     list->setHidingSearch(true);
     list->setHtmlText(true);
-    list->SearchEdit->setMaxLength(60);
+    ui::LimitToFormat(list->SearchEdit, 60);
     JoinBtn = Body->addButton(QStringLiteral("Привязать"));
     JoinBtn->setObjectName(QStringLiteral("JoinBtn"));
     const Rights& r = ctx.rights();

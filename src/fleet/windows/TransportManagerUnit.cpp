@@ -12,6 +12,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/CatalogueList.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ TTransportManagerForm::TTransportManagerForm(AppContext& ctx) : TCatalogueListFo
     list->setCaption(QStringLiteral("Транспортные средства в системе"));
     list->setHidingSearch(true);
     list->setHtmlText(true);
-    list->SearchEdit->setMaxLength(60);
+    ui::LimitToFormat(list->SearchEdit, 60);
     ExportBtn = Body->addButton(QStringLiteral("Экспорт в Excel"));
     ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
     JoinBtn = Body->addButton(QStringLiteral("Привязать"));

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/windows/Messages.h"
+#include "ui/TextLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,7 +88,7 @@ void TFilterForm::addEditingAids()
         ConditionRow& row = m_rows[std::size_t(field)];
         auto* search = new QLineEdit(row.box->parentWidget());
         search->setPlaceholderText(QStringLiteral(" Найти"));
-        search->setMaxLength(60);
+        ui::LimitToFormat(search, 60);
         auto* next = new QLabel(QStringLiteral("<a href=\"#\">далее</a>"), row.box->parentWidget());
         row.editors->addWidget(search);
         row.editors->addWidget(next);
@@ -148,7 +149,7 @@ void TFilterForm::addGridSearch(FilterField f)
     QWidget* p = row.box->parentWidget();
     row.search = new QLineEdit(p);
     row.search->setPlaceholderText(QStringLiteral(" Найти"));
-    row.search->setMaxLength(60);
+    ui::LimitToFormat(row.search, 60);
     row.editors->addWidget(row.search);
     connect(row.search, &QLineEdit::textEdited, this, [this, f, &row](const QString& typed) {
         const QString t = typed.trimmed();

@@ -7,6 +7,7 @@
 #include "journal/FilterPresets.h"
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/Theme.h"
 
 #include <QButtonGroup>
@@ -422,14 +423,14 @@ void TFilterForm::addRow(FilterField f)
         if (d.editor == Editor::Info) {
             row.list->setEditable(false);
             row.text2 = new QLineEdit(p);
-            row.text2->setMaxLength(30);
+            ui::LimitToFormat(row.text2, 30);
             editors->addWidget(row.text2, 1);
             tickOnChange(f, row.text2);
         }
         break;
     case Editor::Text:
         row.text = new QLineEdit(p);
-        row.text->setMaxLength(d.maxLength);
+        ui::LimitToFormat(row.text, d.maxLength);
         editors->addWidget(row.text, 1);
         tickOnChange(f, row.text);
         if (f == FL::GruzLoad || f == FL::GruzUnload) {
@@ -471,11 +472,11 @@ void TFilterForm::addRow(FilterField f)
         entries(row.list, d.source);
         editors->addWidget(new QLabel(QStringLiteral("№ счета:"), p));
         row.text2 = new QLineEdit(p);
-        row.text2->setMaxLength(30);
+        ui::LimitToFormat(row.text2, 30);
         editors->addWidget(row.text2);
         editors->addWidget(new QLabel(QStringLiteral("Постфикс:"), p));
         row.text3 = new QLineEdit(p);
-        row.text3->setMaxLength(20);
+        ui::LimitToFormat(row.text3, 20);
         editors->addWidget(row.text3);
         tickOnChange(f, row.text2);
         break;

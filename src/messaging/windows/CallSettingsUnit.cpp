@@ -4,6 +4,7 @@
 #include "shell/ServiceSecrets.h"
 #include "shell/windows/CatalogueForms.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,7 +36,7 @@ TCallSettingsForm::TCallSettingsForm(AppContext& ctx, QWidget* parent) : QDialog
     auto edit = [](QWidget* parent, const char* name, int limit, bool secret) {
         auto* e = new QLineEdit(parent);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(limit);
+        ui::LimitToFormat(e, limit);
         if (secret)
             e->setEchoMode(QLineEdit::Password);
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(u'0') * 32);

@@ -156,13 +156,11 @@ TMailTemplateForm::TMailTemplateForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     auto* form = new QFormLayout;
     TemplateName = new QLineEdit(this);
     TemplateName->setObjectName(QStringLiteral("TemplateName"));
-    TemplateName->setMaxLength(50);
     ui::LimitToColumn(TemplateName, QStringLiteral("SMS"), QStringLiteral("ServiceLogin"));
     auto* nameLabel = new QLabel(QStringLiteral("Наименование: <font color=\"#FF0000\">*</font>"), this);
     form->addRow(nameLabel, TemplateName);
     Subject = new QLineEdit(this);
     Subject->setObjectName(QStringLiteral("Subject"));
-    Subject->setMaxLength(255);
     ui::LimitToColumn(Subject, QStringLiteral("SMS"), QStringLiteral("ServiceAddress"));
     form->addRow(QStringLiteral("Тема:"), Subject);
     root->addLayout(form);
@@ -175,7 +173,8 @@ TMailTemplateForm::TMailTemplateForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     blank->addWidget(new QLabel(QStringLiteral("Оформить на бланке:"), this));
     BlankName = new QLineEdit(this);
     BlankName->setObjectName(QStringLiteral("BlankName"));
-    BlankName->setMaxLength(255);
+    // A blank's file name (kept in a memo).
+    ui::LimitToFormat(BlankName, 255);
     blank->addWidget(BlankName, 1);
     blank->addWidget(new QLabel(QStringLiteral(".doc"), this));
     root->addLayout(blank);

@@ -121,6 +121,18 @@ void BindMessagingCommands(TDesktopForm& desktop)
         c.exec();
         c.EnablePDF(true);
     });
+    // "Написать" of the cards: a free message to the card's addresses; the
+    // files of a record's files window.
+    SetCardMailer(desktop.Host(), [d](const CardMail& m) {
+        TOrderToWordForm& c = Composer(*d);
+        if (!c.OKBtn->isEnabled())
+            return;
+        d->CheckConnection();
+        c.PrepareCardMail(m.sendMode, m.clientId, m.workerId, m.label, m.recipients, m.files, m.fileNames);
+        c.EnablePDF(false);
+        c.exec();
+        c.EnablePDF(true);
+    });
     // "E-mail рассылка" of a list of performers (the occupancy board).
     SetMassSendOpener(desktop.Host(), MassSendKind::Mail, [d](const QList<int>& performers) {
         if (!d->ctx().rights().ACCESS_CONTROL_MAIL) {

@@ -7,6 +7,7 @@
 #include "performers/windows/SelectTagUnit.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,7 +165,7 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     SearchEdit = new QLineEdit(this);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
     SearchEdit->setPlaceholderText(nmText(" Найти"));
-    SearchEdit->setMaxLength(60);
+    ui::LimitToFormat(SearchEdit, 60);
     SearchEdit->installEventFilter(this);
     setIdle(SearchEdit, true);
     recipients->addWidget(SearchEdit);

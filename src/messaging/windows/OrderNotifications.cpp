@@ -56,10 +56,20 @@ void SendMailNotification(TDesktopForm& desktop, const QString& event, int order
             c.OpenTemplate();
             c.FillTemplate();
             c.Order_ID = orderId;
-            if (t.AutoSend && !c.PostaLabel->text().isEmpty())
-                c.SendNow();
-            else
+            if (t.AutoSend && !c.PostaLabel->text().isEmpty()) {
+                // A notification does not go in the clear by itself: the
+                // user is told and the message stays in the composer, to be
+                // sent by hand after the question or dropped.
+                if (!c.SendNow() && c.LastRun().Count(MailOutcome::NotSecure) > 0) {
+                    ctx.messages().ShowInformation(
+                        QStringLiteral("Ошибка отправки"),
+                        QStringLiteral("Уведомление <b>не отправлено</b> само: соединение с почтовым сервером не "
+                                       "защищено.<br>Письмо открыто: его можно отправить вручную."));
+                    c.exec();
+                }
+            } else {
                 c.exec();
+            }
             desktop.setWindowTitle(caption);
         }
     }

@@ -66,7 +66,6 @@ void TOrderToWordForm::build()
     form->addRow(QStringLiteral("E-Mail:"), PostaLabel);
     CurSubject = new QLineEdit(this);
     CurSubject->setObjectName(QStringLiteral("CurSubject"));
-    CurSubject->setMaxLength(255);
     ui::LimitToColumn(CurSubject, QStringLiteral("Отправленные"), QStringLiteral("Subject"));
     form->addRow(QStringLiteral("Тема:"), CurSubject);
     auto* files = new QHBoxLayout;
@@ -490,6 +489,39 @@ void TOrderToWordForm::PrepareCounterpartMail(const CounterpartAddress& to, bool
     SendInfo = QStringLiteral("Сообщение");
 }
 
+void TOrderToWordForm::PrepareCardMail(int sendMode, int clientId, int workerId, const QString& label,
+                                       const QList<QPair<QString, QString>>& recipients, const QStringList& files,
+                                       const QString& fileNames)
+{
+    m_ctx.CheckConnection();
+    ClearFields();
+    const OwnFirms& firms = m_ctx.caches().Firms;
+    GetFirmID(firms.CurrentFirmID != 0 ? firms.CurrentFirm : firms.DefaultFirm);
+    Query f(m_ctx.db(), QStringLiteral("select Firm, FirmFullName from Фирмы where ID=:ID"));
+    f.bind(QStringLiteral("ID"), Firm_ID).open();
+    Firm = f.eof() ? QString() : f.str(QStringLiteral("FirmFullName"));
+    if (Firm.isEmpty() && !f.eof())
+        Firm = f.str(QStringLiteral("Firm"));
+    ClientNameLabel->setText(label);
+    for (const auto& [name, address] : recipients)
+        AddRecipient(name, address.trimmed());
+    Faces->setCurrentIndex(Faces->count() > 0 ? 0 : -1);
+    PostaLabel->setText(Posta.value(0));
+    TemplateListUpdate(-1);
+    Template->setCurrentIndex(0);
+    SendMode = sendMode;
+    Client_ID = clientId;
+    Worker_ID = workerId;
+    Order_ID = 0;
+    ByOrders.clear();
+    const bool documents = !files.isEmpty();
+    Subj = documents ? QStringLiteral("Документы") : QStringLiteral("Сообщение");
+    MesText = documents ? QStringLiteral("Высылаю копии документов.") : QString();
+    GetDefaultMessage();
+    SendInfo = documents ? fileNames : QStringLiteral("Сообщение");
+    AddFiles(files);
+}
+
 void TOrderToWordForm::PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber)
 {
     PrepareContractMail(false, workerId, firmId, QString(), QString());
@@ -642,12 +674,18 @@ bool TOrderToWordForm::send(bool ask)
         say.ShowInformation(kSendError, QStringLiteral("Отсутствуют <b>настройки почты</b>. Отправка невозможна."));
         return false;
     }
-    if (settings.Plain() && !m_plainAccepted) {
-        if (!ask || !say.AskQuestion(QStringLiteral("Подтверждение"),
-                                     QStringLiteral("Соединение с почтовым сервером <b>не защищено</b>: письмо, логин и "
-                                                    "пароль пойдут открытым текстом.<br><br>Отправить?")))
+    // Plain SMTP only by hand, asked for this firm's server and this send
+    // (the answer is not kept); a send without asking keeps the message for
+    // its caller to show.
+    bool plainConfirmed = false;
+    if (settings.Plain()) {
+        if (!ask) {
+            m_lastRun.Results << MailResult{recipients, MailOutcome::NotSecure, kMailNotSecureError};
             return false;
-        m_plainAccepted = true;
+        }
+        if (!say.AskQuestion(QStringLiteral("Подтверждение"), PlainMailQuestion(settings)))
+            return false;
+        plainConfirmed = true;
     }
     QStringList missing;
     for (const QString& f : FileList) {
@@ -683,6 +721,7 @@ bool TOrderToWordForm::send(bool ask)
             draft.Files << f;
     }
     draft.SendInfo = SendInfo;
+    draft.PlainConfirmed = plainConfirmed;
     Mailer mailer(m_ctx);
     m_lastRun = mailer.Send(draft, settings);
     Order_ID = 0;

@@ -9,6 +9,8 @@
 #include "messaging/Mailer.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class QCheckBox;
@@ -97,6 +99,15 @@ public:
     // "По заказу" for an order not stored), the one counterpart as the
     // recipient when it has an address, and the plain "Сообщение".
     void PrepareCounterpartMail(const CounterpartAddress& to, bool client, const QString& firmName, int orderId);
+    // "Написать" of a card: the composer cleared and filled with the firm
+    // chosen in the main window (else the default one), the card's label
+    // and recipients (the first chosen), "Сообщение" as subject and as the
+    // sent log's note. sendMode 1 a client's, 2 a performer's, 0 neither.
+    // With files (the files window's "Отправить @"): those attached, the
+    // subject "Документы" and the files' names as the sent log's note.
+    void PrepareCardMail(int sendMode, int clientId, int workerId, const QString& label,
+                         const QList<QPair<QString, QString>>& recipients, const QStringList& files = {},
+                         const QString& fileNames = {});
     // "Отправить @" of a subcontractor's request: the composer cleared and
     // filled with the firm, the performer (when it has an address) and its
     // active contacts that have one, the request attached, its subject and
@@ -118,10 +129,13 @@ public:
     // "Отправить": sends the composed message; true when it went.
     bool OKBtnClick();
     // Sends the composed message without showing anything to ask; the
-    // outcome is reported as by OKBtnClick.
+    // outcome is reported as by OKBtnClick. Over plain SMTP nothing goes and
+    // nothing is shown: the message stays composed and LastRun tells
+    // NotSecure, for the caller to tell the user.
     bool SendNow();
     // The background send: the file to the recipients with the firm's
-    // settings; nothing is shown, a failure goes to the audit log.
+    // settings; nothing is shown, a failure goes to the audit log (plain
+    // SMTP is such a failure: nothing goes in the clear without a user).
     MailRun SilentSend(const QString& file, const QString& recipients, int firmId);
     // "Сохранить в PDF": copies the attachments into the folder.
     int SaveFilesTo(const QString& folder);
@@ -140,7 +154,6 @@ private:
     bool send(bool ask);
     AppContext& m_ctx;
     MailRun m_lastRun;
-    bool m_plainAccepted = false;
 };
 
 }  // namespace kv

@@ -40,7 +40,7 @@ TPostaSettingsForm::TPostaSettingsForm(AppContext& ctx, QWidget* parent) : QDial
     const auto line = [this](const char* name, int length) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(length);
+        ui::LimitToFormat(e, length);
         ui::RefuseIllFormedText(e);
         return e;
     };

@@ -132,7 +132,6 @@ TSenderForm::TSenderForm(AppContext& ctx) : TChildForm(ctx)
     form->addRow(QStringLiteral("Шаблон письма:"), templ);
     CurSubject = new QLineEdit(this);
     CurSubject->setObjectName(QStringLiteral("CurSubject"));
-    CurSubject->setMaxLength(255);
     ui::LimitToColumn(CurSubject, QStringLiteral("Отправленные"), QStringLiteral("Subject"));
     form->addRow(QStringLiteral("Тема:"), CurSubject);
     root->addLayout(form);
@@ -627,11 +626,12 @@ void TSenderForm::SendBtnClick()
         say.ShowInformation(kMassSendError, QStringLiteral("Отсутствуют <b>настройки почты</b>. Отправка невозможна."));
         return;
     }
-    if (settings.Plain()
-        && !say.AskQuestion(QStringLiteral("Подтверждение"),
-                            QStringLiteral("Соединение с почтовым сервером <b>не защищено</b>: письма, логин и пароль "
-                                           "пойдут открытым текстом.<br><br>Отправить?")))
-        return;
+    // Plain SMTP only by hand: asked for this firm's server and this run.
+    if (settings.Plain()) {
+        if (!say.AskQuestion(QStringLiteral("Подтверждение"), PlainMailQuestion(settings)))
+            return;
+        m.PlainConfirmed = true;
+    }
     if (TemplateList->currentIndex() > 0) {
         m.SendMode = workers ? 2 : 1;
         m.BlankFile = blankPath();

@@ -10,6 +10,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,7 +122,7 @@ void TSMSConfirmForm::build()
     NumberSMS->setChecked(false);
     NumberEdit = new QLineEdit(msg);
     NumberEdit->setObjectName(QStringLiteral("NumberEdit"));
-    NumberEdit->setMaxLength(kNumberLength);
+    ui::LimitToFormat(NumberEdit, kNumberLength);
     NumberEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), NumberEdit));
     PasteBtn = new ui::TLinkLabel(textOf8("Вставить"), msg);
     PasteBtn->setObjectName(QStringLiteral("PasteBtn"));

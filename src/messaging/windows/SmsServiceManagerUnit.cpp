@@ -8,6 +8,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QComboBox>
@@ -41,15 +42,16 @@ void TSMSServiceManagerForm::build()
 {
     auto* col = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    auto edit = [this](const char* name, int length) {
+    // A field of the column of SMS of its name, as long as the column.
+    auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromUtf8(name));
-        e->setMaxLength(length);
+        ui::LimitToColumn(e, QStringLiteral("SMS"), e->objectName());
         return e;
     };
-    ServiceAddress = edit("ServiceAddress", kSmsAddressLength);
-    ServiceLogin = edit("ServiceLogin", kSmsLoginLength);
-    ServicePass = edit("ServicePass", kSmsPasswordLength);
+    ServiceAddress = edit("ServiceAddress");
+    ServiceLogin = edit("ServiceLogin");
+    ServicePass = edit("ServicePass");
     ServicePass->setEchoMode(QLineEdit::Password);
     form->addRow(S("SMS-шлюз:"), ServiceAddress);
     form->addRow(S("Логин:"), ServiceLogin);
@@ -59,7 +61,7 @@ void TSMSServiceManagerForm::build()
     FromName = new QComboBox(this);
     FromName->setObjectName(QStringLiteral("FromName"));
     FromName->setEditable(true);
-    FromName->lineEdit()->setMaxLength(kSmsFromNameLength);
+    ui::LimitToColumn(FromName->lineEdit(), QStringLiteral("SMS"), QStringLiteral("FromName"));
     senderRow->addWidget(FromName, 1);
     auto* update = new ui::TLinkLabel(S("Обновить"), this);
     update->setObjectName(QStringLiteral("UpdateSendersBtn"));

@@ -8,6 +8,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QComboBox>
@@ -224,7 +225,7 @@ TSMSTemplateForm::TSMSTemplateForm(AppContext& ctx) : TChildForm(ctx)
     nameRow->addWidget(new QLabel(U("Наименование: <font color=\"#FF0000\">*</font>"), this));
     TemplateName = new QLineEdit(this);
     TemplateName->setObjectName(QStringLiteral("TemplateName"));
-    TemplateName->setMaxLength(kSmsTemplateNameLength);
+    ui::LimitToColumn(TemplateName, QStringLiteral("SMS"), QStringLiteral("ServiceLogin"));
     nameRow->addWidget(TemplateName, 1);
     col->addLayout(nameRow);
 

@@ -243,13 +243,13 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
     const QString order = QStringLiteral("Платежное поручение:");
     QWidget* pay = page("PaySheet", QStringLiteral("Оплата"));
     addGroup(pay, QStringLiteral("CLT"), QStringLiteral("Клиент"), QStringLiteral("ClientPayment"), paid,
-             QStringLiteral("ClientPayDate"), QStringLiteral("ClientPaymentOrder"), 20, order,
+             QStringLiteral("ClientPayDate"), QStringLiteral("ClientPaymentOrder"), QStringLiteral("Платежи.PaymentOrder"), order,
              QStringLiteral("ClientClearPrepay"));
     addGroup(pay, QStringLiteral("WRK"), QStringLiteral("Исполнитель"), QStringLiteral("WorkerPayment"), paid,
-             QStringLiteral("WorkerPayDate"), QStringLiteral("WorkerPaymentOrder"), 20, order,
+             QStringLiteral("WorkerPayDate"), QStringLiteral("WorkerPaymentOrder"), QStringLiteral("ИспПлатежи.PaymentOrder"), order,
              QStringLiteral("WorkerClearPrepay"));
     addGroup(pay, QStringLiteral("DSP"), QStringLiteral("Диспетчер"), QStringLiteral("DispPayment"), paid,
-             QStringLiteral("DispPayDate"), {}, 0, {}, QStringLiteral("DispClearPrepay"));
+             QStringLiteral("DispPayDate"), {}, {}, {}, QStringLiteral("DispClearPrepay"));
     addGroup(pay, QStringLiteral("BON"), QStringLiteral("Бонус"), QStringLiteral("BonusPayment"), paid,
              QStringLiteral("BonusPayDate"));
     QWidget* lim = page("LimitSheet", QStringLiteral("Срок оплаты"));
@@ -259,9 +259,9 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
              QStringLiteral("WorkerPaymentLimitDate"));
     QWidget* doc = page("DocSheet", QStringLiteral("Документы"));
     addGroup(doc, QStringLiteral("CLT_DOC"), QStringLiteral("Клиент"), QStringLiteral("ClientDocsPass"), docs,
-             QStringLiteral("ClientDocsPassDate"), QStringLiteral("ClientDocsPassInfo"), 255);
+             QStringLiteral("ClientDocsPassDate"), QStringLiteral("ClientDocsPassInfo"), QStringLiteral("Оплата.КлтДокИнфо"));
     addGroup(doc, QStringLiteral("WRK_DOC"), QStringLiteral("Исполнитель"), QStringLiteral("WorkerDocsPass"), docs,
-             QStringLiteral("WorkerDocsPassDate"), QStringLiteral("WorkerDocsPassInfo"), 255);
+             QStringLiteral("WorkerDocsPassDate"), QStringLiteral("WorkerDocsPassInfo"), QStringLiteral("Оплата.ИспДокИнфо"));
     QWidget* pd = page("PDSheet", QStringLiteral("Оригиналы ПД"));
     addGroup(pd, QStringLiteral("ScanAction"), QStringLiteral("Скан-копия"), QStringLiteral("Scan"), mark,
              QStringLiteral("ScanDate"));
@@ -277,7 +277,7 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
         WorkerSearch = new QLineEdit(data);
         WorkerSearch->setObjectName(QStringLiteral("WorkerSearch"));
         WorkerSearch->setPlaceholderText(QStringLiteral(" Найти"));
-        WorkerSearch->setMaxLength(60);
+        ui::LimitToFormat(WorkerSearch, 60);
         WorkerNext = new ui::TLinkLabel(QStringLiteral("далее"), data);
         WorkerNext->setObjectName(QStringLiteral("WorkerNext"));
         row->addWidget(WorkerSearch, 1);
@@ -321,8 +321,8 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
 }
 
 void TMultiSetForm::addGroup(QWidget* page, const QString& tick, const QString& tickCaption, const QString& choice,
-                             const QStringList& items, const QString& date, const QString& text, int textLimit,
-                             const QString& textCaption, const QString& clear)
+                             const QStringList& items, const QString& date, const QString& text,
+                             const QString& textColumn, const QString& textCaption, const QString& clear)
 {
     auto* box = new QWidget(page);
     box->setObjectName(tick + QStringLiteral("Group"));
@@ -354,7 +354,9 @@ void TMultiSetForm::addGroup(QWidget* page, const QString& tick, const QString& 
         auto* caption = textCaption.isEmpty() ? nullptr : new QLabel(textCaption, box);
         auto* e = new QLineEdit(box);
         e->setObjectName(text);
-        e->setMaxLength(textLimit);
+        // As long as the column it is stored in ("Таблица.Столбец").
+        const qsizetype dot = textColumn.indexOf(u'.');
+        ui::LimitToColumn(e, textColumn.left(dot), textColumn.mid(dot + 1));
         ui::RefuseIllFormedText(e);
         if (caption) {
             grid->addWidget(caption, row, 0);

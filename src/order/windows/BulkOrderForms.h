@@ -117,8 +117,8 @@ private:
         QCheckBox* clearPrepay = nullptr;
     };
     void addGroup(QWidget* page, const QString& tick, const QString& tickCaption, const QString& choice,
-                  const QStringList& items, const QString& date, const QString& text = {}, int textLimit = 0,
-                  const QString& textCaption = {}, const QString& clear = {});
+                  const QStringList& items, const QString& date, const QString& text = {},
+                  const QString& textColumn = {}, const QString& textCaption = {}, const QString& clear = {});
     void groupChanged(const QString& tick);
     void endRun();
     bool m_running = false;

@@ -8,6 +8,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
+#include "ui/TextLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,7 +67,7 @@ TDebtReportForm::TDebtReportForm(AppContext& ctx, DebtSide side) : TChildForm(ct
         auto* row = new QHBoxLayout;
         SelectAll = new QCheckBox(QStringLiteral("Отметить всех"), ClientSheet);
         ClientSearch = new QLineEdit(ClientSheet);
-        ClientSearch->setMaxLength(60);
+        ui::LimitToFormat(ClientSearch, 60);
         ClientSearch->setPlaceholderText(QStringLiteral(" Найти"));
         row->addWidget(SelectAll);
         row->addStretch();

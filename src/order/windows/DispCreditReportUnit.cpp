@@ -9,6 +9,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
+#include "ui/TextLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,7 +69,7 @@ TDispCreditReportForm::TDispCreditReportForm(AppContext& ctx) : TChildForm(ctx),
         SelectAll = new QCheckBox(QStringLiteral("Отметить всех"), DispSheet);
         DispSearch = new QLineEdit(DispSheet);
         DispSearch->setObjectName(QStringLiteral("DispSearch"));
-        DispSearch->setMaxLength(60);
+        ui::LimitToFormat(DispSearch, 60);
         DispSearch->setPlaceholderText(QStringLiteral(" Найти"));
         DispSearch->installEventFilter(this);
         row->addWidget(SelectAll);

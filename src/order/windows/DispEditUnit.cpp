@@ -3,6 +3,7 @@
 #include "order/CalcFormulas.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
@@ -30,7 +31,6 @@ TDispEditForm::TDispEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     auto* form = new QFormLayout;
     DispName = new QLineEdit(this);
     DispName->setObjectName(QStringLiteral("DispName"));
-    DispName->setMaxLength(60);
     ui::LimitToColumn(DispName, QStringLiteral("Диспетчеры"), QStringLiteral("ФИО"));
     form->addRow(new QLabel(QStringLiteral("ФИО диспетчера: <font color=\"#FF0000\">*</font>"), this), DispName);
     col->addLayout(form);
@@ -54,16 +54,15 @@ TDispEditForm::TDispEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     modes->addWidget(Mode1);
     modes->addWidget(Mode2);
     pageForm->addRow(QStringLiteral("Зависимость:"), modes);
-    auto percent = [page](const char* name) {
-        auto* e = new QLineEdit(QStringLiteral("0"), page);
+    auto percent = [page](const char* name, const QString& caption) {
+        auto* e = new ui::TNumberEdit(2, 0, 99999, page, caption);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(5);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), e));
+        e->setValue(0);
         return e;
     };
-    SumPercent = percent("SumPercent");
-    WorkerPercent = percent("WorkerPercent");
-    ProfitPercent = percent("ProfitPercent");
+    SumPercent = percent("SumPercent", QStringLiteral("Процент от суммы заказа"));
+    WorkerPercent = percent("WorkerPercent", QStringLiteral("Процент от суммы исп"));
+    ProfitPercent = percent("ProfitPercent", QStringLiteral("Процент от прибыли"));
     pageForm->addRow(QStringLiteral("Процент от суммы заказа, %:"), SumPercent);
     pageForm->addRow(QStringLiteral("Процент от суммы исп, %:"), WorkerPercent);
     pageForm->addRow(QStringLiteral("Процент от прибыли, %:"), ProfitPercent);

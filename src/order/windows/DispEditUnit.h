@@ -14,6 +14,10 @@ class QRadioButton;
 
 namespace kv {
 
+namespace ui {
+class TNumberEdit;
+}
+
 class TChildWindowHost;
 
 class TDispEditForm : public TCatalogueCardForm {
@@ -31,9 +35,9 @@ public:
     QComboBox* ClientPayType = nullptr;
     QRadioButton* Mode1 = nullptr;
     QRadioButton* Mode2 = nullptr;
-    QLineEdit* SumPercent = nullptr;
-    QLineEdit* WorkerPercent = nullptr;
-    QLineEdit* ProfitPercent = nullptr;
+    ui::TNumberEdit* SumPercent = nullptr;
+    ui::TNumberEdit* WorkerPercent = nullptr;
+    ui::TNumberEdit* ProfitPercent = nullptr;
 
     void LoadCard(const Dispatcher& d);
     // Shows the percents of the chosen payment type.

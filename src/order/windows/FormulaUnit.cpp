@@ -33,7 +33,6 @@ TFormulaField::TFormulaField(const QStringList& words, QWidget* parent) : QWidge
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(1);
     Edit = new QLineEdit(this);
-    Edit->setMaxLength(kFormulaLength);
     ui::LimitToColumn(Edit, QStringLiteral("Формулы"), QStringLiteral("Formula"));
     Check = new QLabel(this);
     Check->setStyleSheet(QStringLiteral("color: #C00000;"));

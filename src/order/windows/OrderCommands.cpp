@@ -12,6 +12,9 @@
 #include "order/windows/PayCalendarUnit.h"
 #include "order/windows/PieceSetUnit.h"
 #include "order/windows/ReferenceListUnits.h"
+#include "clients/windows/ClientEditUnit.h"
+#include "performers/windows/WorkerEditUnit.h"
+#include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
 
 namespace kv {
@@ -27,6 +30,16 @@ void BindOrderCommands(TDesktopForm& desktop)
                         [d] { TAdvManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::AdvManagerBtn)); });
     desktop.BindCommand(cmd::GroupManagerBtn,
                         [d] { TGroupManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::GroupManagerBtn)); });
+    // "Изменить" beside the category of the client and the performer cards:
+    // the window on the card's page, the new category handed back.
+    const auto categories = [](TChildForm& card, int slot) {
+        if (TChildWindowHost* host = card.host()) {
+            auto* frame = qobject_cast<TDesktopForm*>(host->frame());
+            TGroupManagerForm::Open(*host, card.Ref(), slot, frame ? frame->Command(cmd::GroupManagerBtn) : nullptr);
+        }
+    };
+    TClientEditForm::CardLinks().Categories = [categories](TClientEditForm& card) { categories(card, 6); };
+    TWorkerEditForm::CardLinks().Categories = [categories](TWorkerEditForm& card) { categories(card, 41); };
     desktop.BindCommand(cmd::FormulaBtn, [d] { TFormulaForm::Open(d->Host(), d->Command(cmd::FormulaBtn)); });
     // "Проведение оплаты": a payment spread over the unpaid orders.
     const std::pair<CommandId, PieceSide> pieceSets[] = {{cmd::CLT_SetPiecePaymentBtn, PieceSide::Client},

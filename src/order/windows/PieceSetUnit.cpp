@@ -95,7 +95,6 @@ TPieceSetForm::TPieceSetForm(AppContext& ctx, PieceSide side) : TChildForm(ctx),
         PayDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         PayDate->setDate(ctx.clock().now().date());
         PaymentOrder = new QLineEdit(SummSheet);
-        PaymentOrder->setMaxLength(20);
         ui::LimitToColumn(PaymentOrder, side == PieceSide::Worker ? QStringLiteral("ИспПлатежи") : QStringLiteral("Платежи"),
                           QStringLiteral("PaymentOrder"));
         OnlyCashless = new QCheckBox(QStringLiteral("Только безналичные заказы"), SummSheet);

@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -23,7 +24,7 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     search->addWidget(new QLabel(QStringLiteral("Найти:"), this));
     RouteSearch = new QLineEdit(this);
     RouteSearch->setObjectName(QStringLiteral("RouteSearch"));
-    RouteSearch->setMaxLength(255);
+    ui::LimitToFormat(RouteSearch, 255);
     RouteSearch->setClearButtonEnabled(true);
     search->addWidget(RouteSearch, 1);
     auto* next = new ui::TLinkLabel(QStringLiteral("далее"), this);

@@ -51,7 +51,7 @@ public:
     {
         QWidget* w = QStyledItemDelegate::createEditor(parent, o, i);
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            e->setMaxLength(255);
+            ui::LimitToFormat(e, 255);
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), e));
         }
         return w;

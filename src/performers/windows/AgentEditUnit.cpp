@@ -5,7 +5,9 @@
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/CounterpartMailer.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QFormLayout>
@@ -23,21 +25,27 @@ TAgentEditForm::TAgentEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_sto
     setWindowTitle(QStringLiteral("Новый контакт"));
     auto* col = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    auto field = [this](const char* name, int length) {
+    // A field of a column of ИспКонтакты, as long as the column.
+    auto field = [this](const char* name, const char* column) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(length);
+        ui::LimitToColumn(e, QStringLiteral("ИспКонтакты"), QString::fromUtf8(column));
         return e;
     };
     auto starred = [this](const QString& text) {
         return new QLabel(QStringLiteral("<font color=\"#FF0000\">*</font> ") + text, this);
     };
-    AgentName = field("AgentName", contact_limits::Name);
-    AgentPhone = field("AgentPhone", contact_limits::Phone);
-    AddAgentPhone = field("AddAgentPhone", contact_limits::AddPhone);
-    ContactMail = field("ContactMail", contact_limits::Mail);
-    Skype = field("Skype", contact_limits::Skype);
-    ICQ = field("ICQ", contact_limits::ICQ);
+    AgentName = field("AgentName", "ФИО");
+    // Both phones share Телефон, a line feed between them.
+    AgentPhone = new QLineEdit(this);
+    AgentPhone->setObjectName(QStringLiteral("AgentPhone"));
+    ui::LimitToPartOf(AgentPhone, contact_limits::Phone, QStringLiteral("ИспКонтакты"), QStringLiteral("Телефон"));
+    AddAgentPhone = new QLineEdit(this);
+    AddAgentPhone->setObjectName(QStringLiteral("AddAgentPhone"));
+    ui::LimitToPartOf(AddAgentPhone, contact_limits::AddPhone, QStringLiteral("ИспКонтакты"), QStringLiteral("Телефон"));
+    ContactMail = field("ContactMail", "ContactMail");
+    Skype = field("Skype", "Skype");
+    ICQ = field("ICQ", "ICQ");
     auto button = [this](const QString& caption, const char* name) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -103,6 +111,7 @@ TAgentEditForm* TAgentEditForm::Open(TChildWindowHost& host, int id, int workerI
                  w.WRK_ID = workerId;
                  w.WRK_Name = workerName;
                  w.setWindowTitle(caption);
+                 w.SendBtn->setVisible(bool(FindCardMailer(w.host())));
                  w.LoadCard(c);
                  w.ApplyRules();
              },
@@ -177,8 +186,17 @@ void TAgentEditForm::WhatsAppBtnClick()
 
 void TAgentEditForm::SendBtnClick()
 {
+    // The program's composer, the contact person its one recipient.
+    const CardMailer mail = FindCardMailer(host());
+    if (!mail)
+        return;
+    CardMail m;
+    m.sendMode = 2;
+    m.workerId = WRK_ID;
+    m.label = WRK_Name;
     if (!ContactMail->text().trimmed().isEmpty())
-        ctx().opener().open(MailToUrl({ContactMail->text()}, QStringLiteral("Сообщение")));
+        m.recipients.append({AgentName->text(), ContactMail->text().trimmed()});
+    mail(m);
 }
 
 void TAgentEditForm::ChatBtnClick()

@@ -6,6 +6,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QFormLayout>
@@ -22,17 +23,18 @@ TBankEditForm::TBankEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     setWindowTitle(QStringLiteral("Новый банковский счет"));
     auto* col = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    auto field = [this](const char* name, int length) {
+    // A field of a column of Банки (named as the field), as long as the column.
+    auto field = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(length);
+        ui::LimitToColumn(e, QStringLiteral("Банки"), e->objectName());
         return e;
     };
-    Title = field("Title", kBankTitleLength);
-    BankAccount = field("BankAccount", 255);
-    BankName = field("BankName", 255);
-    CorAccount = field("CorAccount", 255);
-    BIK = field("BIK", 255);
+    Title = field("Title");
+    BankAccount = field("BankAccount");
+    BankName = field("BankName");
+    CorAccount = field("CorAccount");
+    BIK = field("BIK");
     form->addRow(new QLabel(QStringLiteral("<font color=\"#FF0000\">*</font> Название:"), this), Title);
     form->addRow(QStringLiteral("Номер счета:"), BankAccount);
     form->addRow(QStringLiteral("Банк:"), BankName);

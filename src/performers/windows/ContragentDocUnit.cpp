@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -74,8 +78,7 @@ TContragentDocForm::TContragentDocForm(AppContext& ctx) : TChildForm(ctx)
     OpenBtn = button(QStringLiteral("Открыть"), "OpenBtn");
     SaveAsBtn = button(QStringLiteral("Сохранить как"), "SaveAsBtn");
     SendBtn = button(QStringLiteral("Отправить @"), "SendBtn");
-    // The e-mail composer is not part of this program yet.
-    SendBtn->hide();
+    SendBtn->hide();  // shown when the program has a composer (LoadData)
     RenameBtn = button(QStringLiteral("Переименовать"), "RenameBtn");
     DeleteBtn = button(QStringLiteral("Удалить"), "DeleteBtn");
     commands->addStretch(1);
@@ -99,6 +102,7 @@ TContragentDocForm::TContragentDocForm(AppContext& ctx) : TChildForm(ctx)
     connect(SaveAsBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SaveAsBtnClick(); }); });
     connect(RenameBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RenameBtnClick(); }); });
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DeleteCurrent(); }); });
+    connect(SendBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SendBtnClick(); }); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     new ui::TFileDropTarget(this, [this](ui::TFileCatcher& drop) {
@@ -137,6 +141,7 @@ void TContragentDocForm::LoadData()
     const bool editable = m_files->Editable();
     for (QPushButton* b : {AddBtn, RenameBtn, DeleteBtn, OKBtn})
         b->setVisible(editable);
+    SendBtn->setVisible(bool(FindCardMailer(host())));
     setAcceptDrops(editable);
     showFiles();
 }
@@ -204,6 +209,47 @@ void TContragentDocForm::OpenCurrent()
     if (shown.isEmpty() || !ctx().opener().open(shown))
         ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось <b>открыть файл</b> ")
                                                       + m_files->files()[i].name.toHtmlEscaped() + u'.');
+}
+
+void TContragentDocForm::SendBtnClick()
+{
+    const CardMailer mail = FindCardMailer(host());
+    QList<int> rows;
+    for (const QModelIndex& i : Attachment->selectionModel()->selectedRows())
+        rows << i.row();
+    if (!mail || rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    ctx().CheckConnection();
+    CardMail m;
+    m.label = QStringLiteral("Пакет документов");
+    m.recipients = {{QStringLiteral("Укажите E-mail получателя"), QString()}};
+    if (DocType == int(FileOwner::Client)) {
+        m.sendMode = 1;
+        m.clientId = ID;
+    } else if (DocType == int(FileOwner::Worker)) {
+        m.sendMode = 2;
+        m.workerId = ID;
+    }
+    // Each chosen file in list order, fetched from the store.
+    QStringList names;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        for (const int r : rows) {
+            const QString path = m_files->Fetch(r);
+            if (path.isEmpty() || !QFileInfo(path).isFile())
+                continue;
+            m.files << path;
+            names << m_files->files()[r].name;
+        }
+    }
+    if (m.files.isEmpty())
+        return;
+    m.fileNames = names.join(QStringLiteral("; "));
+    mail(m);
 }
 
 void TContragentDocForm::SaveCurrentAs(const QString& target)

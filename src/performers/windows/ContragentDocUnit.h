@@ -61,6 +61,8 @@ public:
 
     void AddBtnClick();
     void SaveAsBtnClick();
+    // "Отправить @": the chosen files, fetched, to the program's composer.
+    void SendBtnClick();
     void RenameBtnClick();
 
 protected:

@@ -5,6 +5,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QComboBox>
@@ -27,7 +28,7 @@ QComboBox* typeWord(QWidget* parent, const char* name, const QStringList& words)
     box->setEditable(true);
     box->addItems(words);
     box->setCurrentIndex(0);
-    box->lineEdit()->setMaxLength(20);
+    ui::LimitToFormat(box->lineEdit(), 20);
     return box;
 }
 
@@ -54,11 +55,11 @@ TKladrForm::TKladrForm(AppContext& ctx) : TChildForm(ctx)
     auto field = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(255);
+        ui::LimitToFormat(e, 255);
         return e;
     };
     Zip = field("zip");
-    Zip->setMaxLength(6);
+    ui::LimitToFormat(Zip, 6);
     Region = field("region");
     District = field("district");
     City = field("city");

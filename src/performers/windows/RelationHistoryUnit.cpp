@@ -9,6 +9,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ TRelationHistoryForm::TRelationHistoryForm(AppContext& ctx) : TChildForm(ctx)
     GridSearch = new QLineEdit(this);
     GridSearch->setObjectName(QStringLiteral("GridSearch"));
     GridSearch->setPlaceholderText(QStringLiteral(" Найти"));
-    GridSearch->setMaxLength(100);
+    ui::LimitToFormat(GridSearch, 100);
     GridSearchNext = new QToolButton(this);
     GridSearchNext->setObjectName(QStringLiteral("GridSearchNext"));
     GridSearchNext->setArrowType(Qt::DownArrow);

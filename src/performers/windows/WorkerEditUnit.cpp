@@ -1,19 +1,23 @@
 #include "performers/windows/WorkerEditUnit.h"
 
+#include "clients/Clients.h"
 #include "clients/ContactLinks.h"
 #include "performers/windows/BankManagerUnit.h"
 #include "performers/windows/ContragentDocUnit.h"
 #include "performers/windows/KladrUnit.h"
 #include "performers/windows/RelationHistoryUnit.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/RibbonIcons.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QActionGroup>
@@ -44,11 +48,12 @@ QLabel* starredLabel(const QString& text, QWidget* parent)
     return new QLabel(QStringLiteral("<font color=\"#FF0000\">*</font> ") + text, parent);
 }
 
-QLineEdit* lineField(QWidget* parent, const char* name, int maxLength)
+// A field of a column of Исполнители, as long as the column.
+QLineEdit* lineField(QWidget* parent, const char* name, const char* column)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    ui::LimitToColumn(e, QStringLiteral("Исполнители"), QString::fromUtf8(column));
     return e;
 }
 
@@ -117,24 +122,24 @@ void TWorkerEditForm::buildFields()
     col->addLayout(columns);
 
     // Left: the name, the category, the contacts and the numbers.
-    WorkerName = lineField(this, "WorkerName", performer_limits::Name);
+    WorkerName = lineField(this, "WorkerName", "Исполнитель");
     WorkerName->installEventFilter(this);
     left->addRow(starredLabel(QStringLiteral("Исполнитель:"), this), WorkerName);
     OurWorker = new QCheckBox(QStringLiteral("Наша организация"), this);
     OurWorker->setObjectName(QStringLiteral("OurWorker"));
     left->addRow(QString(), OurWorker);
-    FullName = lineField(this, "FullName", performer_limits::FullName);
+    FullName = lineField(this, "FullName", "ИспПолнНаим");
     FullName->setToolTip(QStringLiteral("двойной щелчок: сокращение"));
     FullName->installEventFilter(this);
     left->addRow(QStringLiteral("Полное наименование организации:"), FullName);
     WorkerGroup = new QComboBox(this);
     WorkerGroup->setObjectName(QStringLiteral("WorkerGroup"));
     GroupEditBtn = new ui::TLinkLabel(QStringLiteral("Изменить"), this);
+    GroupEditBtn->setObjectName(QStringLiteral("GroupEditBtn"));
     GroupEditBtn->setToolTip(QStringLiteral("Редактировать Категории исполнителей"));
-    // The category window is not part of this program yet.
-    GroupEditBtn->hide();
+    GroupEditBtn->setVisible(ctx().rights().ACCESS_EDITOR_CAT && bool(CardLinks().Categories));
     left->addRow(starredLabel(QStringLiteral("Категория исполнителя:"), this), withAfter(this, WorkerGroup, GroupEditBtn));
-    Phone = lineField(this, "Phone", performer_limits::Phone);
+    Phone = lineField(this, "Phone", "ИспТел");
     CopyPhoneBtn = copyButton(this, "CopyPhoneBtn");
     CallBtn = smallButton(this, QStringLiteral("Позвонить"), "CallBtn");
     WhatsAppBtn = smallButton(this, QStringLiteral("WhatsApp"), "WhatsAppBtn");
@@ -144,39 +149,45 @@ void TWorkerEditForm::buildFields()
     phoneRow->layout()->addWidget(WhatsAppBtn);
     left->addRow(options.RequiredPhone ? starredLabel(QStringLiteral("Телефон:"), this) : new QLabel(QStringLiteral("Телефон:"), this),
                  phoneRow);
-    Fax = lineField(this, "Fax", performer_limits::Phone);
+    Fax = lineField(this, "Fax", "ИспФакс");
     left->addRow(QStringLiteral("Факс:"), Fax);
-    EMAIL = lineField(this, "EMAIL", performer_limits::EMail);
+    EMAIL = lineField(this, "EMAIL", "ИспEMAIL");
     SendBtn = smallButton(this, QStringLiteral("Написать"), "SendBtn");
     left->addRow(options.RequiredMail ? starredLabel(QStringLiteral("E-Mail:"), this) : new QLabel(QStringLiteral("E-Mail:"), this),
                  withAfter(this, EMAIL, SendBtn));
     INNLabel = new ui::TLinkLabel(QStringLiteral("ИНН:"), this);
     INNLabel->setObjectName(QStringLiteral("INNLabel"));
-    INN = lineField(this, "INN", performer_limits::Inn);
+    INN = new QLineEdit(this);
+    INN->setObjectName(QStringLiteral("INN"));
+    // The number and the KPP share ИспИННКПП ("number/KPP").
+    ui::LimitToPartOf(INN, performer_limits::Inn, QStringLiteral("Исполнители"), QStringLiteral("ИспИННКПП"));
     INN->installEventFilter(this);
     INNFillBtn = new ui::TLinkLabel(QStringLiteral("Заполнить"), this);
     INNFillBtn->setObjectName(QStringLiteral("INNFillBtn"));
     INNFillBtn->setToolTip(QStringLiteral("Автоматическое заполнение реквизитов по ИНН или ОГРН"));
     left->addRow(INNLabel, withAfter(this, INN, INNFillBtn));
-    KPP = lineField(this, "KPP", performer_limits::Inn);
+    KPP = new QLineEdit(this);
+    KPP->setObjectName(QStringLiteral("KPP"));
+    ui::LimitToPartOf(KPP, performer_limits::Inn, QStringLiteral("Исполнители"), QStringLiteral("ИспИННКПП"));
     left->addRow(QStringLiteral("КПП:"), KPP);
-    OGRN = lineField(this, "OGRN", performer_limits::Requisite);
+    OGRN = lineField(this, "OGRN", "ИспОГРН");
     left->addRow(QStringLiteral("ОГРН:"), OGRN);
-    OKATO = lineField(this, "OKATO", performer_limits::Requisite);
+    OKATO = lineField(this, "OKATO", "ИспОКАТО");
     left->addRow(QStringLiteral("ОКТМО:"), OKATO);
-    OKPO = lineField(this, "OKPO", performer_limits::Requisite);
+    OKPO = lineField(this, "OKPO", "ИспОКПО");
     left->addRow(QStringLiteral("ОКПО:"), OKPO);
 
     // Right: the signer, the addresses and the bank.
-    WorkerDirector = lineField(this, "WorkerDirector", performer_limits::Requisite);
+    WorkerDirector = lineField(this, "WorkerDirector", "ИспВЛице");
     WorkerDirector->setToolTip(QStringLiteral("должность и ФИО в родительном падеже"));
     right->addRow(QStringLiteral("В лице:"), WorkerDirector);
-    WorkerBasis = lineField(this, "WorkerBasis", performer_limits::Requisite);
+    WorkerBasis = lineField(this, "WorkerBasis", "ИспНаОсновании");
     right->addRow(QStringLiteral("на основании:"), WorkerBasis);
-    DirMark = lineField(this, "DirMark", performer_limits::DirMark);
+    DirMark = lineField(this, "DirMark", "ИспПодпись");
     right->addRow(QStringLiteral("ФИО руководителя для подписи:"), DirMark);
-    auto addressRow = [this, right](const QString& caption, const char* name, ui::TLinkLabel*& link, QToolButton* copy) {
-        QLineEdit* e = lineField(this, name, performer_limits::Requisite);
+    auto addressRow = [this, right](const QString& caption, const char* name, const char* column, ui::TLinkLabel*& link,
+                                    QToolButton* copy) {
+        QLineEdit* e = lineField(this, name, column);
         e->installEventFilter(this);
         link = new ui::TLinkLabel(QStringLiteral("Ввод"), this);
         link->setToolTip(QStringLiteral("Классификатор адресов"));
@@ -188,23 +199,23 @@ void TWorkerEditForm::buildFields()
     };
     CopyFaktBtn = copyButton(this, "CopyFaktBtn");
     CopyPostBtn = copyButton(this, "CopyPostBtn");
-    Address = addressRow(QStringLiteral("Юридический адрес:"), "Address", AddressBtn, nullptr);
-    FaktAddress = addressRow(QStringLiteral("Фактический адрес:"), "FaktAddress", FaktAddressBtn, CopyFaktBtn);
-    PostAddress = addressRow(QStringLiteral("Почтовый адрес:"), "PostAddress", PostAddressBtn, CopyPostBtn);
-    BankAccount = lineField(this, "BankAccount", performer_limits::Requisite);
+    Address = addressRow(QStringLiteral("Юридический адрес:"), "Address", "ИспАдрес", AddressBtn, nullptr);
+    FaktAddress = addressRow(QStringLiteral("Фактический адрес:"), "FaktAddress", "ИспФактАдрес", FaktAddressBtn, CopyFaktBtn);
+    PostAddress = addressRow(QStringLiteral("Почтовый адрес:"), "PostAddress", "ИспПочтАдрес", PostAddressBtn, CopyPostBtn);
+    BankAccount = lineField(this, "BankAccount", "ИспРС");
     right->addRow(QStringLiteral("Номер счета:"), BankAccount);
     PayType = new QComboBox(this);
     PayType->setObjectName(QStringLiteral("PayType"));
     PayType->addItems(ctx().caches().PAY_TYPE);
     right->addRow(QStringLiteral("Расчет:"), PayType);
-    CorAccount = lineField(this, "CorAccount", performer_limits::Requisite);
+    CorAccount = lineField(this, "CorAccount", "ИспКС");
     right->addRow(QStringLiteral("Корр. счет:"), CorAccount);
-    BIK = lineField(this, "BIK", performer_limits::Requisite);
+    BIK = lineField(this, "BIK", "ИспБИК");
     BIKFillBtn = new ui::TLinkLabel(QStringLiteral("Заполнить"), this);
     BIKFillBtn->setObjectName(QStringLiteral("BIKFillBtn"));
     BIKFillBtn->setToolTip(QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
     right->addRow(QStringLiteral("БИК:"), withAfter(this, BIK, BIKFillBtn));
-    BankName = lineField(this, "BankName", performer_limits::Requisite);
+    BankName = lineField(this, "BankName", "ИспБанк");
     right->addRow(QStringLiteral("Банк:"), BankName);
     BanksBtn = new ui::TLinkLabel(QStringLiteral("Доп. счета"), this);
     BanksBtn->setObjectName(QStringLiteral("BanksBtn"));
@@ -240,7 +251,7 @@ void TWorkerEditForm::buildFields()
     ContractBtn = new QPushButton(QStringLiteral("Договор"), this);
     ContractBtn->setObjectName(QStringLiteral("ContractBtn"));
     ContractBtn->setToolTip(QStringLiteral("Договор с исполнителем"));
-    ContractBtn->setVisible(bool(CardLinks().Contracts));
+    ContractBtn->hide();  // shown for a stored performer (LoadData)
     RelationBtn = new QPushButton(QStringLiteral("Взаимоотношения"), this);
     RelationBtn->setObjectName(QStringLiteral("RelationBtn"));
     OKBtn = new QPushButton(QStringLiteral("Создать"), this);
@@ -279,6 +290,7 @@ void TWorkerEditForm::buildFields()
     connect(ContractBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::ContractClick));
     connect(RelationBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::RelationBtnClick));
     connect(BanksBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::BanksBtnClick));
+    connect(GroupEditBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::GroupEditBtnClick));
     connect(CallBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::CallBtnClick));
     connect(WhatsAppBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::WhatsAppBtnClick));
     connect(SendBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::SendBtnClick));
@@ -330,6 +342,8 @@ TWorkerEditForm* TWorkerEditForm::Open(TChildWindowHost& host, int id, WindowRef
                  w.Wnd = wnd;
                  w.Prm = prm;
                  w.setWindowTitle(caption);
+                 // "Написать" writes in the program's composer, when there is one.
+                 w.SendBtn->setVisible(bool(FindCardMailer(w.host())));
                  w.LoadWorkerGroupList();
                  if (stored) {
                      w.LoadCard(*stored);
@@ -396,6 +410,7 @@ void TWorkerEditForm::LoadData()
         m_saveAllowed = false;
     OKBtn->setVisible(m_saveAllowed);
     BanksBtn->setVisible(true);
+    ContractBtn->setVisible(ID != 0 && bool(CardLinks().Contracts));
     SwitchList(ListMode);
 }
 
@@ -462,24 +477,38 @@ void TWorkerEditForm::handOver(const QString& name)
 
 void TWorkerEditForm::OKBtnClick()
 {
+    if (saveCard(true))
+        CloseWindow();
+}
+
+bool TWorkerEditForm::saveCard(bool byUser)
+{
     // A card without its save button is for reading.
     if (!OKBtn->isVisible() || !m_saveAllowed)
-        return;
+        return false;
     Performer p = collect();
-    const PerformerSaveResult r = m_store.Save(p, m_createdHere, StoreWith);
+    // The payment terms, when the settings require them, are asked for by
+    // the save button only (the contract's save goes without).
+    const bool payCond = byUser && !TermsBtn->isHidden() && ctx().options().system.RequiredPayCond;
+    const PerformerSaveResult r = m_store.Save(p, m_createdHere, StoreWith, payCond);
     if (WorkerName->text() != p.Name && !p.Name.isEmpty())
         WorkerName->setText(p.Name);
     if (r.refusal) {
         ShowInformation(r.refusal.title, r.refusal.html);
-        return;
+        // The terms window opens (a new performer is stored first).
+        if (r.refusal.html == client_texts::NoPayCond)
+            TermsBtnClick();
+        return false;
     }
     if (!r.stored)
-        return;
+        return false;
     ID = p.ID;
     WorkerName->setProperty("Tag", ID);
     SetMode(1);
+    // What the opener stores with the performer went with this save.
+    StoreWith = {};
     handOver(p.Name);
-    CloseWindow();
+    return true;
 }
 
 bool TWorkerEditForm::QuickSaveWorker()
@@ -526,8 +555,8 @@ void TWorkerEditForm::INNFillClick()
         ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
         return;
     }
-    WorkerName->setText(x.Firm.left(performer_limits::Name));
-    FullName->setText(x.FullName.left(performer_limits::FullName));
+    WorkerName->setText(db::LeftText(x.Firm, WorkerName->maxLength()));
+    FullName->setText(db::LeftText(x.FullName, FullName->maxLength()));
     INN->setText(x.INN);
     KPP->setText(x.KPP);
     OGRN->setText(x.OGRN);
@@ -600,13 +629,15 @@ void TWorkerEditForm::TermsBtnClick()
     CardLinks().Terms(*this);
 }
 
-// The performer's contracts, the card stored first.
+// The performer's contracts, the card stored first (without closing), so
+// that a contract is filled from the requisites the card shows.
 void TWorkerEditForm::ContractClick()
 {
-    if (!CardLinks().Contracts)
+    if (!CardLinks().Contracts || ID == 0)
         return;
     ctx().CheckConnection();
-    if (!QuickSaveWorker())
+    // A card for reading has nothing to store.
+    if (OKBtn->isVisible() && m_saveAllowed && !saveCard(false))
         return;
     ContractBtn->setEnabled(false);
     struct Enable {
@@ -643,6 +674,12 @@ void TWorkerEditForm::RelationBtnClick()
                                QStringLiteral("WorkerRelationHistoryForm"));
 }
 
+void TWorkerEditForm::GroupEditBtnClick()
+{
+    if (CardLinks().Categories && ctx().rights().ACCESS_EDITOR_CAT)
+        CardLinks().Categories(*this);
+}
+
 void TWorkerEditForm::BanksBtnClick()
 {
     if (ID == 0)
@@ -667,14 +704,20 @@ void TWorkerEditForm::WhatsAppBtnClick()
 
 void TWorkerEditForm::SendBtnClick()
 {
-    // The desktop's mail program with the performer's address and those of
+    const CardMailer mail = FindCardMailer(host());
+    if (!mail)
+        return;
+    // The program's composer: the performer's address first, then those of
     // its contact persons.
-    QStringList to;
+    CardMail m;
+    m.sendMode = 2;
+    m.workerId = ID;
+    m.label = FullName->text();
     if (!EMAIL->text().trimmed().isEmpty())
-        to << EMAIL->text();
-    for (const auto& [name, mail] : ContactMails(ctx(), ID))
-        to << mail;
-    ctx().opener().open(MailToUrl(to, QStringLiteral("Сообщение")));
+        m.recipients.append({FullName->text(), EMAIL->text().trimmed()});
+    if (ID != 0)
+        m.recipients += ContactMails(ctx(), ID);
+    mail(m);
 }
 
 void TWorkerEditForm::EnterAddress(int which)

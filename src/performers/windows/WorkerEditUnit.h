@@ -58,6 +58,9 @@ public:
         // The vehicle card of a list row (a new vehicle of the performer
         // with 0). A row without its card can be listed and deleted only.
         std::function<void(TWorkerEditForm& card, int vehicleId)> Vehicle;
+        // "Изменить" beside the category: the categories window on the
+        // performers' page, which hands a category it creates back (slot 41).
+        std::function<void(TWorkerEditForm&)> Categories;
     };
     static Links& CardLinks();
 
@@ -149,7 +152,10 @@ public:
     void TermsBtnClick();
     void ContractClick();
     void BanksBtnClick();
-    // The phone, the messenger and the mail through the desktop's programs.
+    // "Изменить" beside the category.
+    void GroupEditBtnClick();
+    // The phone and the messenger through the desktop's programs; the mail
+    // in the program's composer.
     void CallBtnClick();
     void WhatsAppBtnClick();
     void SendBtnClick();
@@ -173,6 +179,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The save of the card: the save button's (byUser: the payment terms
+    // checked) or the contract's, which leaves the card open. True when the
+    // performer was stored.
+    bool saveCard(bool byUser);
     void buildFields();
     // The panel of the card's list.
     QWidget* buildList();

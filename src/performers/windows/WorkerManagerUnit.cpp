@@ -12,6 +12,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/CatalogueList.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ TWorkerManagerForm::TWorkerManagerForm(AppContext& ctx)
     ui::TSearchGrid* list = Body->List;
     list->setCaption(kListCaption);
     list->setHidingSearch(true);
-    list->SearchEdit->setMaxLength(60);
+    ui::LimitToFormat(list->SearchEdit, 60);
     list->SearchEdit->setPlaceholderText(QStringLiteral("ИНН, тел."));
 
     // Each further command goes right after "Удалить": "Фильтр", then the

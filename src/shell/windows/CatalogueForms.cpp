@@ -4,6 +4,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/CatalogueList.h"
 #include "ui/ErrorReport.h"
+#include "ui/MoneyEdit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -117,6 +118,11 @@ void TCatalogueCardForm::SetMode(int mode)
 
 void TCatalogueCardForm::OKBtnClick()
 {
+    // A money or number field whose text is no number stores nothing.
+    if (const QString unreadable = ui::UnreadableNumber(this); !unreadable.isEmpty()) {
+        ShowInformation(QStringLiteral("Ошибка заполнения"), unreadable);
+        return;
+    }
     bool stored = false;
     ui::RunGuarded([this, &stored] { stored = !Refused(catalogue::StoreText([this] { return Store(); })); });
     if (stored)

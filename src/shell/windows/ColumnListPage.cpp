@@ -1,6 +1,7 @@
 #include "shell/windows/ColumnListPage.h"
 
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -44,7 +45,7 @@ TColumnListPage::TColumnListPage(QWidget* parent) : QWidget(parent)
     auto* top = new QHBoxLayout;
     FieldSearch = new QLineEdit(this);
     FieldSearch->setObjectName(QStringLiteral("FieldSearch"));
-    FieldSearch->setMaxLength(60);
+    ui::LimitToFormat(FieldSearch, 60);
     FieldSearch->setPlaceholderText(QStringLiteral(" Найти"));
     FieldSearch->setClearButtonEnabled(false);
     FieldSearch->setStyleSheet(kSearchIdle);

@@ -9,6 +9,7 @@ namespace kv {
 namespace {
 
 const char* const kHolderName = "CounterpartMailer";
+const char* const kCardHolderName = "CardMailer";
 
 // Keeps the program's mailer under the window host.
 class CounterpartHolder : public QObject {
@@ -17,7 +18,29 @@ public:
     CounterpartMailer mailer;
 };
 
+class CardHolder : public QObject {
+public:
+    explicit CardHolder(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kCardHolderName)); }
+    CardMailer mailer;
+};
+
 }  // namespace
+
+void SetCardMailer(TChildWindowHost& host, CardMailer mailer)
+{
+    auto* h = host.findChild<CardHolder*>(QString::fromLatin1(kCardHolderName), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new CardHolder(&host);
+    h->mailer = std::move(mailer);
+}
+
+CardMailer FindCardMailer(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<CardHolder*>(QString::fromLatin1(kCardHolderName), Qt::FindDirectChildrenOnly);
+    return h ? h->mailer : CardMailer{};
+}
 
 void SetCounterpartMailer(TChildWindowHost& host, CounterpartMailer mailer)
 {

@@ -5,7 +5,10 @@
 // set the order window hides the items.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,5 +30,29 @@ using CounterpartMailer = std::function<void(const CounterpartMail&)>;
 
 void SetCounterpartMailer(TChildWindowHost& host, CounterpartMailer mailer);
 CounterpartMailer FindCounterpartMailer(TChildWindowHost* host);
+
+// "Написать" of a card (client, contact person, performer, performer's
+// contact, CRM contact): a free message in the program's e-mail composer,
+// from the firm chosen in the main window (else the default firm), with the
+// card's addresses as its recipients, the first one chosen. "Отправить @" of
+// a record's files window is such a message with the files attached. The
+// program sets the mailer on the window host; while none is set the windows
+// hide the command.
+struct CardMail {
+    int sendMode = 0;     // 1 a client's, 2 a performer's, 0 neither (a CRM contact)
+    int clientId = 0;     // the client the message is for (its template fields); 0 none
+    int workerId = 0;     // the performer; 0 none
+    QString label;        // the composer's recipient label
+    QList<QPair<QString, QString>> recipients;  // name, address
+    // The files window's: the files (local paths, ready to attach) and their
+    // names for the sent log ("акт.pdf; счет.pdf"); the subject is then
+    // "Документы" instead of "Сообщение".
+    QStringList files;
+    QString fileNames;
+};
+using CardMailer = std::function<void(const CardMail&)>;
+
+void SetCardMailer(TChildWindowHost& host, CardMailer mailer);
+CardMailer FindCardMailer(TChildWindowHost* host);
 
 }  // namespace kv

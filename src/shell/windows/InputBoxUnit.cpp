@@ -1,5 +1,7 @@
 #include "shell/windows/InputBoxUnit.h"
 
+#include "ui/TextLimits.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +34,7 @@ TInputBoxForm::TInputBoxForm(QWidget* parent) : TSharedDialog(parent, 178)
     f.setPixelSize(13);
     InputText->setFont(f);
     InputText->setMinimumHeight(28);
-    InputText->setMaxLength(50);
+    ui::LimitToFormat(InputText, 50);
     InputText->installEventFilter(this);
     col->addWidget(InputText);
     col->addStretch(1);
@@ -62,7 +64,8 @@ TInputBoxForm::~TInputBoxForm()
 
 void TInputBoxForm::SetMaxLength(int n)
 {
-    InputText->setMaxLength(n > 0 ? n : 32767);
+    // Each use names its own limit: the column the answer is stored in.
+    ui::LimitToFormat(InputText, n > 0 ? n : 32767);
 }
 
 void TInputBoxForm::showEvent(QShowEvent* e)

@@ -7,6 +7,7 @@
 #include "ui/ColumnFlow.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -290,7 +291,7 @@ QLineEdit* TSettingsPages::makeEdit(QWidget* page, const QString& name, int fiel
                        ? new SelectAllEdit(page)
                        : new QLineEdit(page);
     e->setObjectName(name);
-    e->setMaxLength(SystemOptions::MaxLength(f));
+    ui::LimitToFormat(e, SystemOptions::MaxLength(f));
     e->setValidator(new FieldValidator(f, e));
     connect(e, &QLineEdit::textChanged, this, [this, f, column](const QString& text) {
         if (m_loading)

@@ -1,4 +1,5 @@
 #include "startup/windows/LoginUnit.h"
+#include "ui/TextLimits.h"
 #include "ui/Theme.h"
 #include "ui/WindowSize.h"
 
@@ -46,7 +47,7 @@ TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session&
 
     Login = new QLineEdit(this);
     Login->setStyleSheet(QString::fromLatin1(kEditStyle));
-    Login->setMaxLength(15);
+    ui::LimitToFormat(Login, 15);
     Password = new QLineEdit(this);
     Password->setStyleSheet(QString::fromLatin1(kEditStyle));
     Password->setEchoMode(QLineEdit::Password);
