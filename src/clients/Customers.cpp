@@ -2,6 +2,7 @@
 
 #include "clients/Clients.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -54,7 +55,7 @@ Refusal CustomerStore::Save(CustomerRecord& r)
     ClientStore clients(m_ctx);
     if (!clients.InScope(r.ClientID))
         return catalogue::AccessDenied();
-    r.Name = r.Name.replace(u'\\', u'/').left(customer_limits::Name);
+    r.Name = db::LeftText(r.Name.replace(u'\\', u'/'), customer_limits::Name);
     db::Database& db = m_ctx.db();
     // A user who may not see the client's contacts does not change them.
     if (!newRow && !clients.ContactsVisible(clients.ManagerOf(r.ClientID))) {
@@ -82,11 +83,11 @@ Refusal CustomerStore::Save(CustomerRecord& r)
         q.bind(QStringLiteral("ID"), r.ID);
     }
     q.bind(QStringLiteral("ФИО"), r.Name)
-        .bind(QStringLiteral("Телефон"), JoinCustomerPhones(r.Phone.left(customer_limits::Phone),
-                                                           r.AddPhone.left(customer_limits::Phone)))
-        .bind(QStringLiteral("ContactMail"), r.Mail.left(customer_limits::Mail))
-        .bind(QStringLiteral("Skype"), r.Skype.left(customer_limits::Skype))
-        .bind(QStringLiteral("ICQ"), r.ICQ.left(customer_limits::ICQ));
+        .bind(QStringLiteral("Телефон"), JoinCustomerPhones(db::LeftText(r.Phone, customer_limits::Phone),
+                                                           db::LeftText(r.AddPhone, customer_limits::Phone)))
+        .bind(QStringLiteral("ContactMail"), db::LeftText(r.Mail, customer_limits::Mail))
+        .bind(QStringLiteral("Skype"), db::LeftText(r.Skype, customer_limits::Skype))
+        .bind(QStringLiteral("ICQ"), db::LeftText(r.ICQ, customer_limits::ICQ));
     q.exec();
     if (newRow)
         r.ID = int(q.lastInsertId());

@@ -1,6 +1,7 @@
 #include "documents/PDSettings.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -144,18 +145,18 @@ Refusal PDSettingsStore::Save(const QString& firmName, const PDFirmSettings& set
     u.add(QStringLiteral("Requisites=:Requisites, Prefix=:Prefix, Numeration=:Numeration,"));
     u.add(QStringLiteral("SinglePayment=:SinglePayment, CommonPayment=:CommonPayment where ID=:ID"));
     for (int i = 0; i < 3; ++i) {
-        u.bind(QStringLiteral("CLT_PD_%1").arg(i + 1), w.CLT_PD[i].left(kTemplateLength));
-        u.bind(QStringLiteral("WRK_PD_%1").arg(i + 1), w.WRK_PD[i].left(kTemplateLength));
+        u.bind(QStringLiteral("CLT_PD_%1").arg(i + 1), db::LeftText(w.CLT_PD[i], kTemplateLength));
+        u.bind(QStringLiteral("WRK_PD_%1").arg(i + 1), db::LeftText(w.WRK_PD[i], kTemplateLength));
     }
-    u.bind(QStringLiteral("ServiceTitle"), w.ServiceTitle.left(kTitleLength))
-        .bind(QStringLiteral("WorkerServiceTitle"), w.WorkerServiceTitle.left(kTitleLength))
-        .bind(QStringLiteral("MeasureName"), w.MeasureName.left(kMeasureLength))
-        .bind(QStringLiteral("MeasureCode"), w.MeasureCode.left(kMeasureLength))
+    u.bind(QStringLiteral("ServiceTitle"), db::LeftText(w.ServiceTitle, kTitleLength))
+        .bind(QStringLiteral("WorkerServiceTitle"), db::LeftText(w.WorkerServiceTitle, kTitleLength))
+        .bind(QStringLiteral("MeasureName"), db::LeftText(w.MeasureName, kMeasureLength))
+        .bind(QStringLiteral("MeasureCode"), db::LeftText(w.MeasureCode, kMeasureLength))
         .bind(QStringLiteral("Requisites"), RequisitesText(settings.Requisites))
         .bind(QStringLiteral("Prefix"), PrefixText(settings.Prefix))
         .bind(QStringLiteral("Numeration"), settings.Numeration ? settings.FirmList : QString())
-        .bind(QStringLiteral("SinglePayment"), w.SinglePayment.left(kTemplateLength))
-        .bind(QStringLiteral("CommonPayment"), w.CommonPayment.left(kTemplateLength))
+        .bind(QStringLiteral("SinglePayment"), db::LeftText(w.SinglePayment, kTemplateLength))
+        .bind(QStringLiteral("CommonPayment"), db::LeftText(w.CommonPayment, kTemplateLength))
         .bind(QStringLiteral("ID"), id.integer(QStringLiteral("ID")));
     u.exec();
     SettingsStore& s = m_ctx.settings();
@@ -222,8 +223,8 @@ namespace {
 void bindPreset(Query& q, const PDWording& w)
 {
     q.bind(QStringLiteral("ServiceAddress"), crlf({w.ServiceTitle, w.WorkerServiceTitle}));
-    q.bind(QStringLiteral("FromName"), crlf({w.MeasureName.left(PDSettingsStore::kMeasureLength),
-                                             w.MeasureCode.left(PDSettingsStore::kMeasureLength)}));
+    q.bind(QStringLiteral("FromName"), crlf({db::LeftText(w.MeasureName, PDSettingsStore::kMeasureLength),
+                                             db::LeftText(w.MeasureCode, PDSettingsStore::kMeasureLength)}));
     q.bind(QStringLiteral("CLT_MSG"), crlf({w.CLT_PD[0], w.CLT_PD[1], w.CLT_PD[2]}));
     q.bind(QStringLiteral("WRK_MSG"), crlf({w.WRK_PD[0], w.WRK_PD[1], w.WRK_PD[2], w.SinglePayment, w.CommonPayment}));
 }
@@ -338,7 +339,7 @@ QString PDSettingsStore::PrefixText(const std::array<QString, 4>& prefixes)
     QString text;
     for (const QString& p : prefixes) {
         any = any || !p.isEmpty();
-        text += p.left(kPrefixLength) + QStringLiteral("\r\n");
+        text += db::LeftText(p, kPrefixLength) + QStringLiteral("\r\n");
     }
     return any ? text : QString();
 }

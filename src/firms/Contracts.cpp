@@ -1,6 +1,7 @@
 #include "firms/Contracts.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/AuditLog.h"
 
@@ -88,10 +89,10 @@ Refusal SaveContract(db::Database& db, const Session& session, ContractSide side
         return {QStringLiteral("Ошибка"), QStringLiteral("Не указан <b>номер договора</b>.")};
     if (!c.Date.isValid())
         c.Date = QDate::currentDate();
-    c.Literal = c.Literal.trimmed().left(contract_limits::Literal);
+    c.Literal = db::LeftText(c.Literal.trimmed(), contract_limits::Literal);
     if (c.Literal == QString::number(c.Number))
         c.Literal.clear();
-    c.Comment = c.Comment.left(contract_limits::Comment);
+    c.Comment = db::LeftText(c.Comment, contract_limits::Comment);
     const QString t = table(side);
     const bool isNew = c.ID == 0;
     // The firm's row is held until the end, so that the check and the

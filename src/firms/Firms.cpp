@@ -3,6 +3,7 @@
 #include "clients/Clients.h"
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 #include <QPair>
@@ -132,10 +133,10 @@ FirmSaveResult FirmStore::Save(Firm& f)
         result.refusal = catalogue::AccessDenied();
         return result;
     }
-    f.Name = f.Name.left(firm_limits::Firm);
+    f.Name = db::LeftText(f.Name, firm_limits::Firm);
     if (f.FullName.isEmpty())
         f.FullName = f.Name;
-    f.FullName = f.FullName.left(firm_limits::FullName);
+    f.FullName = db::LeftText(f.FullName, firm_limits::FullName);
     const bool isNew = f.ID == 0;
     db::Database& db = m_ctx.db();
     db::Transaction tr(db);
@@ -152,25 +153,25 @@ FirmSaveResult FirmStore::Save(Firm& f)
         {QStringLiteral("Firm"), f.Name},
         {QStringLiteral("WithoutNDS"), db.dialect().GetBool(f.WithoutNDS)},
         {QStringLiteral("FirmFullName"), f.FullName},
-        {QStringLiteral("Address"), f.Address.left(firm_limits::Text)},
-        {QStringLiteral("FaktAddress"), f.FaktAddress.left(firm_limits::Text)},
-        {QStringLiteral("PostAddress"), f.PostAddress.left(firm_limits::Text)},
-        {QStringLiteral("ClientDirector"), f.ClientDirector.left(firm_limits::Text)},
-        {QStringLiteral("ClientBasis"), f.ClientBasis.left(firm_limits::Text)},
-        {QStringLiteral("DirMark"), f.DirMark.left(firm_limits::Short)},
-        {QStringLiteral("BuhMark"), f.BuhMark.left(firm_limits::Short)},
-        {QStringLiteral("INNKPP"), ComposeInnKpp(f.INN.left(firm_limits::InnPart), f.KPP.left(firm_limits::InnPart))},
-        {QStringLiteral("City"), f.City.left(firm_limits::City)},
-        {QStringLiteral("OGRN"), f.OGRN.left(firm_limits::Text)},
-        {QStringLiteral("OKATO"), f.OKATO.left(firm_limits::Text)},
-        {QStringLiteral("OKPO"), f.OKPO.left(firm_limits::Text)},
-        {QStringLiteral("Phone"), f.Phone.left(firm_limits::Short)},
-        {QStringLiteral("Fax"), f.Fax.left(firm_limits::Short)},
-        {QStringLiteral("EMAIL"), f.EMAIL.left(firm_limits::Short)},
-        {QStringLiteral("BankAccount"), f.BankAccount.left(firm_limits::Text)},
-        {QStringLiteral("BankName"), f.BankName.left(firm_limits::Text)},
-        {QStringLiteral("CorAccount"), f.CorAccount.left(firm_limits::Text)},
-        {QStringLiteral("BIK"), f.BIK.left(firm_limits::Text)},
+        {QStringLiteral("Address"), db::LeftText(f.Address, firm_limits::Text)},
+        {QStringLiteral("FaktAddress"), db::LeftText(f.FaktAddress, firm_limits::Text)},
+        {QStringLiteral("PostAddress"), db::LeftText(f.PostAddress, firm_limits::Text)},
+        {QStringLiteral("ClientDirector"), db::LeftText(f.ClientDirector, firm_limits::Text)},
+        {QStringLiteral("ClientBasis"), db::LeftText(f.ClientBasis, firm_limits::Text)},
+        {QStringLiteral("DirMark"), db::LeftText(f.DirMark, firm_limits::Short)},
+        {QStringLiteral("BuhMark"), db::LeftText(f.BuhMark, firm_limits::Short)},
+        {QStringLiteral("INNKPP"), ComposeInnKpp(db::LeftText(f.INN, firm_limits::InnPart), db::LeftText(f.KPP, firm_limits::InnPart))},
+        {QStringLiteral("City"), db::LeftText(f.City, firm_limits::City)},
+        {QStringLiteral("OGRN"), db::LeftText(f.OGRN, firm_limits::Text)},
+        {QStringLiteral("OKATO"), db::LeftText(f.OKATO, firm_limits::Text)},
+        {QStringLiteral("OKPO"), db::LeftText(f.OKPO, firm_limits::Text)},
+        {QStringLiteral("Phone"), db::LeftText(f.Phone, firm_limits::Short)},
+        {QStringLiteral("Fax"), db::LeftText(f.Fax, firm_limits::Short)},
+        {QStringLiteral("EMAIL"), db::LeftText(f.EMAIL, firm_limits::Short)},
+        {QStringLiteral("BankAccount"), db::LeftText(f.BankAccount, firm_limits::Text)},
+        {QStringLiteral("BankName"), db::LeftText(f.BankName, firm_limits::Text)},
+        {QStringLiteral("CorAccount"), db::LeftText(f.CorAccount, firm_limits::Text)},
+        {QStringLiteral("BIK"), db::LeftText(f.BIK, firm_limits::Text)},
         {QStringLiteral("ЦветФирмы"), FirmColorToText(f.Color)},
         {QStringLiteral("Код"), qBound(0, f.Code, 2)},
     };

@@ -1,6 +1,7 @@
 #include "firms/Staff.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -69,7 +70,7 @@ QList<QPair<int, QString>> StaffStore::Services()
 
 Refusal StaffStore::Save(StaffMember& m)
 {
-    m.Name = m.Name.trimmed().replace(u'\\', u'/').left(staff_limits::Name);
+    m.Name = db::LeftText(m.Name.trimmed().replace(u'\\', u'/'), staff_limits::Name);
     if (m.Name.isEmpty() || m.Phone.trimmed().isEmpty())
         return catalogue::RequiredFields();
     m_ctx.CheckConnection();
@@ -82,23 +83,23 @@ Refusal StaffStore::Save(StaffMember& m)
     if (catalogue::NameTaken(db, rule, m.Name, m.ID))
         return catalogue::Duplicate(isNew, kStaffTaken);
     Passport p = m.PassportData;
-    p.Series = p.Series.left(staff_limits::Series);
-    p.Number = p.Number.left(staff_limits::Number);
-    p.Issued = p.Issued.left(staff_limits::Issued);
-    p.Office = p.Office.left(staff_limits::Office);
-    p.Code = p.Code.left(staff_limits::Code);
+    p.Series = db::LeftText(p.Series, staff_limits::Series);
+    p.Number = db::LeftText(p.Number, staff_limits::Number);
+    p.Issued = db::LeftText(p.Issued, staff_limits::Issued);
+    p.Office = db::LeftText(p.Office, staff_limits::Office);
+    p.Code = db::LeftText(p.Code, staff_limits::Code);
     const bool emptyPassport = p == Passport{};
     const QList<QPair<QString, QVariant>> values = {
         {QStringLiteral("Услуга_ID"), m.ServiceID},
         {QStringLiteral("ФИО"), m.Name},
-        {QStringLiteral("Телефон"), m.Phone.left(staff_limits::Phone)},
-        {QStringLiteral("ДопТел"), m.AddPhone.left(staff_limits::Phone)},
-        {QStringLiteral("ИНН"), m.INN.left(staff_limits::INN)},
+        {QStringLiteral("Телефон"), db::LeftText(m.Phone, staff_limits::Phone)},
+        {QStringLiteral("ДопТел"), db::LeftText(m.AddPhone, staff_limits::Phone)},
+        {QStringLiteral("ИНН"), db::LeftText(m.INN, staff_limits::INN)},
         {QStringLiteral("ДР"), staffDate(m.Birth)},
         {QStringLiteral("Медкнижка"), staffDate(m.Med)},
         {QStringLiteral("Паспорт"), emptyPassport ? QString() : p.text()},
-        {QStringLiteral("Прописка"), m.Registration.left(staff_limits::Address)},
-        {QStringLiteral("ПМЖ"), m.Residence.left(staff_limits::Address)},
+        {QStringLiteral("Прописка"), db::LeftText(m.Registration, staff_limits::Address)},
+        {QStringLiteral("ПМЖ"), db::LeftText(m.Residence, staff_limits::Address)},
         {QStringLiteral("ЦенаЧас"), QVariant::fromValue(m.HourPrice)},
         {QStringLiteral("Ставка"), QVariant::fromValue(m.FixPrice)},
     };

@@ -2,6 +2,7 @@
 
 #include "firms/PerformerTags.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 #include <QDir>
@@ -132,11 +133,11 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
     SavePriceLines(db, client ? ClientServicePrices() : WorkerServicePrices(), m_id, prices.Services);
 
     QList<QPair<QString, QVariant>> values = {
-        {QStringLiteral("PayCond"), t.PayCond.left(terms_limits::PayCond)},
+        {QStringLiteral("PayCond"), db::LeftText(t.PayCond, terms_limits::PayCond)},
         {QStringLiteral("DayForPay"), qMax(0, t.DayForPay)},
         {QStringLiteral("MaxDebt"), t.MaxDebt},
         {QStringLiteral("Block"), db.dialect().GetBool(t.Block)},
-        {QStringLiteral("BlockReason"), t.BlockReason.left(terms_limits::BlockReason)},
+        {QStringLiteral("BlockReason"), db::LeftText(t.BlockReason, terms_limits::BlockReason)},
         {QStringLiteral("Preset_ID"), t.PresetID},
         {QStringLiteral("LimitAction"), t.LimitAction ? 1 : 0},
         {QStringLiteral("StopMail"), t.StopMail ? 1 : 0},
@@ -146,12 +147,12 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
                << QPair<QString, QVariant>{QStringLiteral("Source_ID"), t.SourceID}
                << QPair<QString, QVariant>{QStringLiteral("Insure"), t.Insure}
                << QPair<QString, QVariant>{QStringLiteral("Bonus"), t.Bonus}
-               << QPair<QString, QVariant>{QStringLiteral("DocExchange"), t.DocExchange.left(terms_limits::DocExchange)}
+               << QPair<QString, QVariant>{QStringLiteral("DocExchange"), db::LeftText(t.DocExchange, terms_limits::DocExchange)}
                << QPair<QString, QVariant>{QStringLiteral("Conditions"), t.Conditions};
     } else {
         values << QPair<QString, QVariant>{QStringLiteral("WrkDayForDoc"), qMax(0, t.DayForDoc)}
                << QPair<QString, QVariant>{QStringLiteral("Verified"), db.dialect().GetBool(t.Verified)}
-               << QPair<QString, QVariant>{QStringLiteral("VerifiedComment"), t.VerifiedComment.left(terms_limits::VerifiedComment)};
+               << QPair<QString, QVariant>{QStringLiteral("VerifiedComment"), db::LeftText(t.VerifiedComment, terms_limits::VerifiedComment)};
     }
     QStringList sets;
     for (const auto& [c, v] : values)

@@ -2,6 +2,7 @@
 
 #include "clients/Clients.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
 
@@ -284,7 +285,7 @@ PerformerSaveResult PerformerStore::Save(Performer& p, bool createdInCard,
     const int payType = GetPayTypeForBase(p.PayTypeIndex);
     const db::Dialect& d = db.dialect();
     q.bind(QStringLiteral("Исполнитель"), p.Name)
-        .bind(QStringLiteral("ИспПолнНаим"), p.FullName.left(performer_limits::FullName))
+        .bind(QStringLiteral("ИспПолнНаим"), db::LeftText(p.FullName, performer_limits::FullName))
         .bind(QStringLiteral("Категория_ID"), category)
         .bind(QStringLiteral("Наш"), d.GetBool(p.Our))
         .bind(QStringLiteral("Нал"), d.GetBool(payType == 0))
