@@ -3,7 +3,10 @@
 #include "clients/Clients.h"
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
+#include "shell/HiddenContacts.h"
+#include "shell/Session.h"
 
 namespace kv {
 
@@ -54,9 +57,13 @@ Columns columnsOf(int type)
     }
 }
 
-// The keyword in the ticked fields, one of them enough.
-SqlCondition keywordCondition(const CrmQuery& query, const Columns& c)
+// The keyword in the ticked fields, one of them enough; a client's phone
+// and e-mail only where the user may see them.
+SqlCondition keywordCondition(const CrmQuery& query, const Columns& c, const Session& session)
 {
+    const auto contact = [&](SqlCondition match) {
+        return query.type == crm::Client ? VisibleClientContacts(session, match, QStringLiteral("Manager_ID")) : match;
+    };
     if (query.keyword.isEmpty())
         return {};
     const QString& kw = query.keyword;
@@ -68,9 +75,9 @@ SqlCondition keywordCondition(const CrmQuery& query, const Columns& c)
             parts << SqlCondition::containsText(c.inn, QStringLiteral("ИНН"), kw);
     }
     if (query.byPhone)
-        parts << SqlCondition::containsText(c.phone, QStringLiteral("Тел"), kw);
+        parts << contact(SqlCondition::containsText(c.phone, QStringLiteral("Тел"), kw));
     if (query.byMail)
-        parts << SqlCondition::containsText(c.mail, QStringLiteral("Почта"), kw);
+        parts << contact(SqlCondition::containsText(c.mail, QStringLiteral("Почта"), kw));
     if (query.byAddress)
         parts << SqlCondition::containsText(c.address, QStringLiteral("Адрес"), kw);
     if (query.byNotes)
@@ -253,7 +260,7 @@ QList<CrmRow> CrmStore::Search(const CrmQuery& query)
         q.add(QStringLiteral("ВремяЗвонка from Исполнители where Активно=:Да"));
         addCondition(q, values, query.workerFilter);
     }
-    addCondition(q, values, keywordCondition(query, c));
+    addCondition(q, values, keywordCondition(query, c, m_ctx.session()));
     q.add(QStringLiteral("order by ") + c.name);
     bindAll(q, values);
     ClientStore clients(m_ctx);
@@ -349,9 +356,9 @@ Refusal CrmStore::Save(CrmCard& card)
         if (phone.trimmed().isEmpty())
             return {QStringLiteral("Ошибка заполнения"), crm_texts::NoPhone};
     }
-    card.Phone = card.Phone.left(crm_limits::Phone);
-    card.EMail = card.EMail.left(crm_limits::Mail(card.Type));
-    card.Address = card.Address.left(crm_limits::Address);
+    card.Phone = db::LeftText(card.Phone, crm_limits::Phone);
+    card.EMail = db::LeftText(card.EMail, crm_limits::Mail(card.Type));
+    card.Address = db::LeftText(card.Address, crm_limits::Address);
     if (contactType(card.Type))
         return saveContact(card);
     if (card.Type == crm::Client)
@@ -363,7 +370,7 @@ Refusal CrmStore::saveContact(CrmCard& card)
 {
     const bool newRow = card.ID == 0;
     db::Database& db = m_ctx.db();
-    card.Name = card.Name.left(crm_limits::Contact);
+    card.Name = db::LeftText(card.Name, crm_limits::Contact);
     if (!newRow && !contactVisible(card.ID))
         return catalogue::AccessDenied();
     if (catalogue::NameTaken(db, {kContacts, QStringLiteral("Контакт"), {}, {}, {}}, card.Name, card.ID))
@@ -480,7 +487,7 @@ Refusal CrmStore::savePerformer(CrmCard& card)
 {
     const bool newRow = card.ID == 0;
     db::Database& db = m_ctx.db();
-    card.Name = card.Name.left(crm_limits::PerformerName);
+    card.Name = db::LeftText(card.Name, crm_limits::PerformerName);
     if (catalogue::NameTaken(db, {kPerformers, QStringLiteral("Исполнитель"), QStringLiteral("Активно"), {}, {}},
                              card.Name, card.ID))
         return catalogue::Duplicate(newRow, crm_texts::PerformerExists);
