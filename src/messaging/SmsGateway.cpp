@@ -244,7 +244,8 @@ SmsSendResult SmsGateway::Send(const QString& phone, const QString& text, SmsKin
     }
     const QString first = firstLine(*answer);
     if (!first.contains(QStringLiteral("accepted"))) {
-        r.result = failure + answer->toHtmlEscaped();
+        // What the user reads of a refusal: its first thousand characters.
+        r.result = failure + db::LeftText(*answer, 1000).toHtmlEscaped();
         r.message = r.result;
     } else {
         r.accepted = true;

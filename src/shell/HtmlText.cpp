@@ -79,9 +79,20 @@ QString WithoutOutsideResources(const QString& html)
         return html;
     static const QRegularExpression tag(QStringLiteral("<\\s*(img|link)\\b[^>]*>?"),
                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression source(
-        QStringLiteral(R"re(\bsrc\s*=\s*["']?\s*(:/|qrc:|idx:))re"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression background(QStringLiteral("\\bbackground\\s*="),
+    static const QRegularExpression source(QStringLiteral(R"re(\bsrc\s*=\s*["']?\s*((:/|qrc:|idx:))?)re"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // A picture of the program's own: every source it names is one.
+    const auto own = [](const QString& img) {
+        bool any = false;
+        auto s = source.globalMatch(img);
+        while (s.hasNext()) {
+            if (!s.next().hasCaptured(1))
+                return false;
+            any = true;
+        }
+        return any;
+    };
+    static const QRegularExpression background(QStringLiteral("(?<![-\\w])background\\s*="),
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression url(QStringLiteral("\\burl\\s*\\("), QRegularExpression::CaseInsensitiveOption);
     QString out;
@@ -90,14 +101,23 @@ QString WithoutOutsideResources(const QString& html)
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         const QString whole = m.captured();
-        if (m.captured(1).compare(QLatin1String("img"), Qt::CaseInsensitive) == 0 && whole.contains(source))
-            continue;  // a picture of the program's own
+        if (m.captured(1).compare(QLatin1String("img"), Qt::CaseInsensitive) == 0 && own(whole))
+            continue;
         out += QStringView(html).mid(from, m.capturedStart() - from);
         from = m.capturedEnd();
+        // A "<" left just before the tag taken out would make a tag of what
+        // follows it: it stays a character.
+        qsizetype k = out.size();
+        while (k > 0 && out[k - 1].isSpace())
+            --k;
+        if (k > 0 && out[k - 1] == u'<')
+            out.replace(k - 1, 1, QStringLiteral("&lt;"));
     }
     out += QStringView(html).mid(from);
     out.replace(background, QStringLiteral("data-background="));
     out.replace(url, QStringLiteral("url-("));
+    static const QRegularExpression import(QStringLiteral("@import\\b"), QRegularExpression::CaseInsensitiveOption);
+    out.replace(import, QStringLiteral("@-import"));
     return out;
 }
 

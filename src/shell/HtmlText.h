@@ -14,7 +14,7 @@ QString ToRichText(const QString& html);
 
 // Rich text that loads nothing but the program's own resources: a picture
 // whose source is not one of them (":/…", "qrc:", the journal's "idx:"),
-// a linked style sheet, a background attribute and a CSS "url(" lose their
+// a linked style sheet, a background attribute, a CSS "url(" and "@import" lose their
 // power to load ("/dev/zero", a huge file, a remote address); the rest
 // stays as it is.
 QString WithoutOutsideResources(const QString& html);

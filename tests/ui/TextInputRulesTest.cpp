@@ -91,6 +91,12 @@ TEST(TextInputRules, RichTextLoadsNoOutsidePicture)
     EXPECT_EQ(kv::WithoutOutsideResources(QStringLiteral("<IMG src=\":/journal/pictures/1.svg\"> <img src=\"idx:2\">")),
               QStringLiteral("<IMG src=\":/journal/pictures/1.svg\"> <img src=\"idx:2\">"));
 
+    // A picture taken out leaves no tag to be made of what stood around it,
+    // and one naming a program's source beside an outside one goes too.
+    EXPECT_EQ(kv::WithoutOutsideResources(QStringLiteral("<<img src=x>img src=/dev/zero>")),
+              QStringLiteral("&lt;img src=/dev/zero>"));
+    EXPECT_EQ(kv::WithoutOutsideResources(QStringLiteral("<img data-a='src=:/x' src=\"/dev/zero\">т")), QStringLiteral("т"));
+
     // A control's hint: shown without what would load.
     QWidget control;
     control.setToolTip(QStringLiteral("<b>Клиент</b>") + hostile);
