@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlCondition.h"
 #include "shell/AppContext.h"
+#include "shell/HiddenContacts.h"
 
 namespace kv {
 
@@ -23,15 +24,10 @@ QList<ClientSearchRow> SearchClients(AppContext& ctx, const ClientSearchRequest&
             terms << like("Организация") << like("ПолноеНаим");
         if (request.contact)
             terms << like("ФИО");
-        if (request.phone) {
-            SqlCondition phones = SqlCondition::anyOf({like("КлтТел"), like("Телефон")});
-            // Phones hidden from the user are not searched either.
-            if (ctx.session().HideContacts)
-                phones = SqlCondition::allOf(
-                    {SqlCondition::equals(QStringLiteral("Manager_ID"), QStringLiteral("Я"), ctx.session().UserID),
-                     phones});
-            terms << phones;
-        }
+        // Phones hidden from the user are not searched either.
+        if (request.phone)
+            terms << VisibleClientContacts(ctx.session(), SqlCondition::anyOf({like("КлтТел"), like("Телефон")}),
+                                           QStringLiteral("Manager_ID"));
         if (request.inn)
             terms << like("ИННКПП");
         if (request.address)

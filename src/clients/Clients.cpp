@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
+#include "shell/HiddenContacts.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -140,7 +141,7 @@ bool TaxpayerTaken(db::Database& db, const QString& table, const QString& column
 
 bool ClientStore::ContactsVisible(int managerId) const
 {
-    return !m_ctx.session().HideContacts || (managerId > 0 && managerId == m_ctx.session().UserID);
+    return ClientContactsVisible(m_ctx.session(), managerId);
 }
 
 bool ClientStore::InScope(int clientId)

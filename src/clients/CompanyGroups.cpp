@@ -2,6 +2,7 @@
 
 #include "clients/Clients.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -43,7 +44,7 @@ CompanyGroup CompanyGroupStore::Load(int id)
 
 Refusal CompanyGroupStore::Save(CompanyGroup& g)
 {
-    g.Name = g.Name.trimmed().left(kGroupNameLength);
+    g.Name = db::LeftText(g.Name.trimmed(), kGroupNameLength);
     if (g.Name.isEmpty())
         return catalogue::RequiredFields();
     m_ctx.CheckConnection();

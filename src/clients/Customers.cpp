@@ -2,6 +2,7 @@
 
 #include "clients/Clients.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -82,8 +83,8 @@ Refusal CustomerStore::Save(CustomerRecord& r)
         q.bind(QStringLiteral("ID"), r.ID);
     }
     q.bind(QStringLiteral("ФИО"), r.Name)
-        .bind(QStringLiteral("Телефон"), JoinCustomerPhones(r.Phone.left(customer_limits::Phone),
-                                                           r.AddPhone.left(customer_limits::Phone)))
+        .bind(QStringLiteral("Телефон"), JoinCustomerPhones(db::LeftText(r.Phone, customer_limits::Phone),
+                                                           db::LeftText(r.AddPhone, customer_limits::Phone)))
         .bind(QStringLiteral("ContactMail"), r.Mail)
         .bind(QStringLiteral("Skype"), r.Skype)
         .bind(QStringLiteral("ICQ"), r.ICQ);

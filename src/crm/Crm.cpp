@@ -3,7 +3,10 @@
 #include "clients/Clients.h"
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
+#include "shell/HiddenContacts.h"
+#include "shell/Session.h"
 
 namespace kv {
 
@@ -54,9 +57,13 @@ Columns columnsOf(int type)
     }
 }
 
-// The keyword in the ticked fields, one of them enough.
-SqlCondition keywordCondition(const CrmQuery& query, const Columns& c)
+// The keyword in the ticked fields, one of them enough; a client's phone
+// and e-mail only where the user may see them.
+SqlCondition keywordCondition(const CrmQuery& query, const Columns& c, const Session& session)
 {
+    const auto contact = [&](SqlCondition match) {
+        return query.type == crm::Client ? VisibleClientContacts(session, match, QStringLiteral("Manager_ID")) : match;
+    };
     if (query.keyword.isEmpty())
         return {};
     const QString& kw = query.keyword;
@@ -68,9 +75,9 @@ SqlCondition keywordCondition(const CrmQuery& query, const Columns& c)
             parts << SqlCondition::containsText(c.inn, QStringLiteral("ИНН"), kw);
     }
     if (query.byPhone)
-        parts << SqlCondition::containsText(c.phone, QStringLiteral("Тел"), kw);
+        parts << contact(SqlCondition::containsText(c.phone, QStringLiteral("Тел"), kw));
     if (query.byMail)
-        parts << SqlCondition::containsText(c.mail, QStringLiteral("Почта"), kw);
+        parts << contact(SqlCondition::containsText(c.mail, QStringLiteral("Почта"), kw));
     if (query.byAddress)
         parts << SqlCondition::containsText(c.address, QStringLiteral("Адрес"), kw);
     if (query.byNotes)
@@ -235,7 +242,7 @@ QList<CrmRow> CrmStore::Search(const CrmQuery& query)
         q.add(QStringLiteral("ВремяЗвонка from Исполнители where Активно=:Да"));
         addCondition(q, values, query.workerFilter);
     }
-    addCondition(q, values, keywordCondition(query, c));
+    addCondition(q, values, keywordCondition(query, c, m_ctx.session()));
     q.add(QStringLiteral("order by ") + c.name);
     bindAll(q, values);
     ClientStore clients(m_ctx);

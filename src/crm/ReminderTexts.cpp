@@ -1,5 +1,6 @@
 #include "crm/ReminderTexts.h"
 
+#include "platform/db/TextColumns.h"
 #include "platform/ini/IniFile.h"
 
 #include <QDir>
@@ -359,7 +360,7 @@ QString ReplaceFirst(const QString& value, const QString& find, const QString& w
     const qsizetype at = value.indexOf(find, 0, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
     if (at < 0)
         return value;
-    return value.left(at) + with + value.mid(at + find.size(), 250);
+    return value.left(at) + with + db::LeftText(value.mid(at + find.size()), 250);
 }
 
 // ---- Sounds -------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "order/BulkOrders.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "platform/ini/Windows1251.h"
 #include "shell/AppContext.h"
 
@@ -130,7 +131,7 @@ void Builder::addPointRow(int orderId, const PointSide& side, bool withCargo)
         c[RouteColumn::Capacity] = m_weight;
         c[RouteColumn::Volume] = m_volume;
         c[RouteColumn::Cost] = m_cost;
-        c[RouteColumn::Instructions] = m_notes.left(255);
+        c[RouteColumn::Instructions] = db::LeftText(m_notes, 255);
     }
     c[RouteColumn::DateFrom] = side.date;
     if (side.windowStart != QStringLiteral("00:00"))

@@ -157,7 +157,13 @@ void TInWord::LoadFromFile(const QString& AFileName)
         SetDefList();
         throw InWordError(QStringLiteral("Файл %1 не найден!\n%2").arg(AFileName, QString::fromUtf8(kClassName)));
     }
-    LoadFromData(f.readAll());
+    // A language file is a few dozen lines: a larger file is no such file,
+    // and is not read whole.
+    if (f.size() > kMaxLanguageFileBytes) {
+        SetDefList();
+        throw InWordError(QStringLiteral("Это не файл поддержки языка!\n") + QString::fromUtf8(kClassName));
+    }
+    LoadFromData(f.read(kMaxLanguageFileBytes + 1));
 }
 
 void TInWord::SaveToFile(const QString& AFileName) const

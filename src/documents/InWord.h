@@ -57,9 +57,11 @@ public:
     // Puts the built-in list in place; Text is not rebuilt.
     void SetDefList();
     // Reads a language file and rebuilds Text. A file that lacks an entry the
-    // words need, or cannot be read, throws InWordError ("Это не файл
-    // поддержки языка!" or the reason, a line feed, "TInWord"); the built-in
-    // list is then in place and Male and Comma keep what they held.
+    // words need, is larger than kMaxLanguageFileBytes, or cannot be read,
+    // throws InWordError ("Это не файл поддержки языка!" or the reason, a
+    // line feed, "TInWord"); the built-in list is then in place and Male and
+    // Comma keep what they held.
+    static constexpr qint64 kMaxLanguageFileBytes = 256 * 1024;
     void LoadFromFile(const QString& AFileName);
     // The same from the file's bytes.
     void LoadFromData(const QByteArray& data);

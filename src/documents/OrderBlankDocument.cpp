@@ -460,11 +460,9 @@ office::WordDocument FilledOrderBlank(AppContext& ctx, const OrderBlankRequest& 
         }
     }();
     const bool headers = ctx.options().system.HeaderData;
-    for (const auto& [placeholder, value] : values) {
-        doc.replaceAll(placeholder, value);
-        if (headers && (placeholder == u"$НОМЕР$" || placeholder == u"$ДАТА$" || placeholder == u"$КЛТ_N$"))
-            doc.replaceAll(placeholder, value, office::WordDocument::HeadersFooters);
-    }
+    office::FillBlank(doc, values,
+                      headers ? QStringList{QStringLiteral("$НОМЕР$"), QStringLiteral("$ДАТА$"), QStringLiteral("$КЛТ_N$")}
+                              : QStringList());
     return doc;
 }
 

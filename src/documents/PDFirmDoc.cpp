@@ -8,6 +8,7 @@
 #include "documents/VatInvoiceSheet.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "platform/office/BlankLocator.h"
 #include "platform/office/OfficeError.h"
 #include "platform/office/Spreadsheet.h"
@@ -285,7 +286,7 @@ void TPDForm::GetFirmAsClient(int FirmID)
         db::Transaction tx(db);
         int id = find();
         if (id == 0) {
-            const auto cut = [](const QString& s, int n) { return s.left(n); };
+            const auto cut = [](const QString& s, int n) { return db::LeftText(s, n); };
             Query ins(db);
             ins.add(QStringLiteral("insert into Клиенты (Организация, ПолноеНаим, КлтТел, КлтФакс, EMAIL,"));
             ins.add(QStringLiteral("ИННКПП, ОГРН, ОКАТО, ОКПО, Адрес, ФактАдрес, ПочтАдрес,"));

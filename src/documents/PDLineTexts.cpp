@@ -3,6 +3,7 @@
 #include "documents/PDUnit.h"
 
 #include "platform/db/Query.h"
+#include "platform/office/TemplateFiller.h"
 #include "shell/AppContext.h"
 #include "shell/NamesAddresses.h"
 
@@ -69,26 +70,25 @@ QString lineOf(const QString& text, int n)
     return n < lines.size() ? lines[n] : QString();
 }
 
-// Replaces each code of the order's information positions (newest value
-// first), then removes the codes left unfilled.
-void fillInfoCodes(db::Database& db, int orderId, QString& text)
+// The codes of the order's information positions by their values (the
+// newest value first), then every other code as nothing.
+void fillInfoCodes(db::Database& db, int orderId, office::TemplateFiller& filler)
 {
     Query q(db);
     q.add(QStringLiteral("select Инфо.ПозИнфо, ИнфоПозиции.ИнфоКод from Инфо inner join ИнфоПозиции"));
     q.add(QStringLiteral("on Инфо.Позиция_ID=ИнфоПозиции.ID where Инфо.Заказ_ID=:ID"));
     q.add(QStringLiteral("and ИнфоПозиции.ИнфоКод is not null and Инфо.ПозИнфо<>'' order by Инфо.ID desc"));
     q.bind(QStringLiteral("ID"), orderId).open();
-    for (; !q.eof(); q.next()) {
-        const QString code = q.str(QStringLiteral("ИнфоКод"));
-        if (!code.isEmpty())
-            text.replace(code, q.str(QStringLiteral("ПозИнфо")));
-    }
+    for (; !q.eof(); q.next())
+        filler.set(q.str(QStringLiteral("ИнфоКод")), q.str(QStringLiteral("ПозИнфо")));
     Query all(db, QStringLiteral("select ИнфоКод from ИнфоПозиции where ИнфоКод<>''"));
     for (all.open(); !all.eof(); all.next())
-        text.remove(all.str(QStringLiteral("ИнфоКод")));
+        filler.set(all.str(QStringLiteral("ИнфоКод")), QString());
 }
 
-void fillDocumentCodes(db::Database& db, int orderId, QString& text)
+// The same for the codes of the kinds of the order's documents and their
+// numbers.
+void fillDocumentCodes(db::Database& db, int orderId, office::TemplateFiller& filler)
 {
     Query q(db);
     q.add(QStringLiteral("select Доставлены.НомерДокумента, ВидыДокументов.ДокКод from Доставлены inner join ВидыДокументов"));
@@ -96,14 +96,11 @@ void fillDocumentCodes(db::Database& db, int orderId, QString& text)
     q.add(QStringLiteral("and ВидыДокументов.ДокКод is not null and Доставлены.НомерДокумента<>''"));
     q.add(QStringLiteral("order by Доставлены.ID desc"));
     q.bind(QStringLiteral("ID"), orderId).open();
-    for (; !q.eof(); q.next()) {
-        const QString code = q.str(QStringLiteral("ДокКод"));
-        if (!code.isEmpty())
-            text.replace(code, q.str(QStringLiteral("НомерДокумента")));
-    }
+    for (; !q.eof(); q.next())
+        filler.set(q.str(QStringLiteral("ДокКод")), q.str(QStringLiteral("НомерДокумента")));
     Query all(db, QStringLiteral("select ДокКод from ВидыДокументов where ДокКод<>''"));
     for (all.open(); !all.eof(); all.next())
-        text.remove(all.str(QStringLiteral("ДокКод")));
+        filler.set(all.str(QStringLiteral("ДокКод")), QString());
 }
 
 // "<number> от dd.mm.yyyy" of the first contract found, "" without one.
@@ -157,12 +154,12 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
     if (text.isEmpty())
         text = kDefaultLine;
 
-    // The placeholders, in this order, every occurrence; a value that needs
-    // a query is looked up only when its placeholder is there.
-    const auto put = [&text](const char* name, const std::function<QString()>& value) {
-        const QString p = QString::fromUtf8(name);
-        if (text.contains(p))
-            text.replace(p, value());
+    // The placeholders, every occurrence, in one pass over the template (a
+    // value is never searched again); a value that needs a query is looked
+    // up only when its placeholder is there.
+    office::TemplateFiller filler;
+    const auto put = [&filler](const char* name, std::function<QString()> value) {
+        filler.setLazy(QString::fromUtf8(name), std::move(value));
     };
     const auto orderField = [&db, id](const QString& sql, const char* field) {
         Query q(db, sql);
@@ -240,10 +237,11 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
         q.add(QStringLiteral("and Фирма_ID=:F order by ID")).bind(QStringLiteral("F"), Firm_ID);
         return contractText(q);
     });
-    if (text.contains(u'$'))
-        fillInfoCodes(db, id, text);
-    if (text.contains(u'$'))
-        fillDocumentCodes(db, id, text);
+    if (text.contains(u'$')) {
+        fillInfoCodes(db, id, filler);
+        fillDocumentCodes(db, id, filler);
+    }
+    text = filler.fill(text);
     text.remove(QChar(127));
     text.remove(QChar(16));
     ServiceString = text;
@@ -297,12 +295,12 @@ QString TPDForm::GetPaymentPurpose(int OrderID)
         {QStringLiteral("$ВЕС$"), shortNumber(o.number(QStringLiteral("Тоннаж")))},
         {QStringLiteral("$ОБЪЕМ$"), shortNumber(o.number(QStringLiteral("Кубометры")))},
     };
+    // Every value first, then the template filled in one pass: a value is
+    // never searched for placeholders.
+    office::TemplateFiller filler;
     for (const auto& [name, value] : values)
-        text.replace(name, value);
-    if (text.contains(u'$'))
-        fillInfoCodes(db, OrderID, text);
-    text.replace(QStringLiteral("$АБЗАЦ$"), QStringLiteral("\n"));
-
+        filler.set(name, value);
+    filler.set(QStringLiteral("$АБЗАЦ$"), QStringLiteral("\n"));
     if (text.contains(QStringLiteral("$СЧЕТ$"))) {
         Query s(db, QStringLiteral("select НомерДок, Постфикс, ДатаДок from ИспПлатежи where ID=:ID"));
         s.bind(QStringLiteral("ID"), o.integer(QStringLiteral("ИспСчет_ID"))).open();
@@ -311,21 +309,23 @@ QString TPDForm::GetPaymentPurpose(int OrderID)
             invoices << s.str(QStringLiteral("НомерДок")) + s.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ")
                             + dayText(s.dateTime(QStringLiteral("ДатаДок")));
         // The stored wordings write "№ $СЧЕТ$" themselves: no second "№".
-        text.replace(QStringLiteral("№ $СЧЕТ$"),
-                     invoices.isEmpty() ? QString() : QStringLiteral("№ ") + invoices.join(QStringLiteral(", ")));
+        filler.set(QStringLiteral("№ $СЧЕТ$"),
+                   invoices.isEmpty() ? QString() : QStringLiteral("№ ") + invoices.join(QStringLiteral(", ")));
         QStringList numbered;
         for (const QString& i : invoices)
             numbered << QStringLiteral("№ ") + i;
-        text.replace(QStringLiteral("$СЧЕТ$"), numbered.join(QStringLiteral(", ")));
+        filler.set(QStringLiteral("$СЧЕТ$"), numbered.join(QStringLiteral(", ")));
     }
-    if (text.contains(QStringLiteral("$ДОГОВОР$"))) {
+    filler.setLazy(QStringLiteral("$ДОГОВОР$"), [&] {
         Query c(db);
         c.add(QStringLiteral("select Договор, Literal, ДатаДоговора from ИспДоговоры"));
         c.add(QStringLiteral("where Исп_ID=:P and Фирма_ID=:F order by ID"));
         c.bind(QStringLiteral("P"), o.integer(QStringLiteral("Исполнитель_ID"))).bind(QStringLiteral("F"), payer);
-        text.replace(QStringLiteral("$ДОГОВОР$"), contractText(c));
-    }
-    return text;
+        return contractText(c);
+    });
+    if (text.contains(u'$'))
+        fillInfoCodes(db, OrderID, filler);
+    return filler.fill(text);
 }
 
 namespace {

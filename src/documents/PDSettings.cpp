@@ -1,6 +1,7 @@
 #include "documents/PDSettings.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -222,8 +223,8 @@ namespace {
 void bindPreset(Query& q, const PDWording& w)
 {
     q.bind(QStringLiteral("ServiceAddress"), crlf({w.ServiceTitle, w.WorkerServiceTitle}));
-    q.bind(QStringLiteral("FromName"), crlf({w.MeasureName.left(PDSettingsStore::kMeasureLength),
-                                             w.MeasureCode.left(PDSettingsStore::kMeasureLength)}));
+    q.bind(QStringLiteral("FromName"), crlf({db::LeftText(w.MeasureName, PDSettingsStore::kMeasureLength),
+                                             db::LeftText(w.MeasureCode, PDSettingsStore::kMeasureLength)}));
     q.bind(QStringLiteral("CLT_MSG"), crlf({w.CLT_PD[0], w.CLT_PD[1], w.CLT_PD[2]}));
     q.bind(QStringLiteral("WRK_MSG"), crlf({w.WRK_PD[0], w.WRK_PD[1], w.WRK_PD[2], w.SinglePayment, w.CommonPayment}));
 }
@@ -338,7 +339,7 @@ QString PDSettingsStore::PrefixText(const std::array<QString, 4>& prefixes)
     QString text;
     for (const QString& p : prefixes) {
         any = any || !p.isEmpty();
-        text += p.left(kPrefixLength) + QStringLiteral("\r\n");
+        text += db::LeftText(p, kPrefixLength) + QStringLiteral("\r\n");
     }
     return any ? text : QString();
 }

@@ -212,11 +212,8 @@ office::WordDocument FilledSubFirmOrder(AppContext& ctx, int orderId, QString* n
     const QString blank = ctx.caches().Blanks.WRK_BLANK.isEmpty() ? BlankKinds::kWorkerBlank : ctx.caches().Blanks.WRK_BLANK;
     office::WordDocument doc = office::WordDocument::open(blanks.find({.blank = blank + QStringLiteral(".docx"), .firmId = head.firmId}));
     const bool headers = ctx.options().system.HeaderData;
-    for (const auto& [placeholder, value] : SubFirmPlaceholders(ctx, orderId)) {
-        doc.replaceAll(placeholder, value);
-        if (headers && (placeholder == u"$НОМЕР$" || placeholder == u"$ДАТА$"))
-            doc.replaceAll(placeholder, value, office::WordDocument::HeadersFooters);
-    }
+    office::FillBlank(doc, SubFirmPlaceholders(ctx, orderId),
+                      headers ? QStringList{QStringLiteral("$НОМЕР$"), QStringLiteral("$ДАТА$")} : QStringList());
     if (numberText)
         *numberText = head.orderNum.isEmpty() ? QString::number(orderId) : head.orderNum;
     return doc;

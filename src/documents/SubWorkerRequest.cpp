@@ -440,11 +440,8 @@ office::WordDocument FilledSubRequest(AppContext& ctx, const SubRequest& r, cons
 {
     office::WordDocument doc = office::WordDocument::open(SubRequestBlankPath(ctx, r, h));
     const bool headers = ctx.options().system.HeaderData;
-    for (const auto& [placeholder, value] : SubRequestPlaceholders(ctx, r, h, numberControl)) {
-        doc.replaceAll(placeholder, value);
-        if (headers && (placeholder == u"$НОМЕР$" || placeholder == u"$ДАТА$"))
-            doc.replaceAll(placeholder, value, office::WordDocument::HeadersFooters);
-    }
+    office::FillBlank(doc, SubRequestPlaceholders(ctx, r, h, numberControl),
+                      headers ? QStringList{QStringLiteral("$НОМЕР$"), QStringLiteral("$ДАТА$")} : QStringList());
     return doc;
 }
 
@@ -454,7 +451,7 @@ QString SaveSubRequestPdf(AppContext& ctx, const office::WordDocument& doc, cons
     if (!QDir().mkpath(folder))
         throw office::OfficeError(QStringLiteral("Не удалось создать папку ") + folder);
     // A request of the same number replaces the older file.
-    const QString file = QDir(folder).filePath(QStringLiteral("Заявка ") + SanitizeFileName(fileNumber) + QStringLiteral(".pdf"));
+    const QString file = QDir(folder).filePath(FileNameStem(QStringLiteral("Заявка ") + fileNumber, 4) + QStringLiteral(".pdf"));
     QFile::remove(file);
     try {
         SaveDocumentAsPdf(ctx, doc, file);

@@ -235,14 +235,8 @@ QList<QPair<QString, QString>> ContractPlaceholders(AppContext& ctx, ContractSid
 
 void FillContract(office::WordDocument& doc, const QList<QPair<QString, QString>>& values, bool headerData)
 {
-    for (const auto& [placeholder, value] : values) {
-        if (value.indexOf(u'\n', 1) > 0)
-            doc.replaceFirst(placeholder, value);
-        else
-            doc.replaceAll(placeholder, value);
-        if (headerData && (placeholder == u"$NUMBER$" || placeholder == u"$DATE$"))
-            doc.replaceAll(placeholder, value, office::WordDocument::HeadersFooters);
-    }
+    office::FillBlank(doc, values,
+                      headerData ? QStringList{QStringLiteral("$NUMBER$"), QStringLiteral("$DATE$")} : QStringList(), true);
 }
 
 QString ContractFileName(const QString& numberText)

@@ -1,6 +1,7 @@
 #include "firms/Contracts.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/AuditLog.h"
 

@@ -1,5 +1,6 @@
 #include "firms/EdoData.h"
 
+#include "platform/db/TextColumns.h"
 #include "shell/SettingsStore.h"
 
 #include <functional>
@@ -37,10 +38,10 @@ EdoData LoadEdoData(SettingsStore& settings, int firmId)
 
 void SaveEdoData(SettingsStore& settings, int firmId, const EdoData& data)
 {
-    settings.SaveConstantValue(key("DocExchange", firmId), data.SenderID.left(edo_limits::SenderID));
-    settings.SaveConstantValue(key("DocExchangeName", firmId), data.Name.left(edo_limits::Name));
-    settings.SaveConstantValue(key("DocExchangeINN", firmId), data.INN.left(edo_limits::INN));
-    settings.SaveConstantValue(key("DocExchangeCode", firmId), data.Code.left(edo_limits::Code));
+    settings.SaveConstantValue(key("DocExchange", firmId), db::LeftText(data.SenderID, edo_limits::SenderID));
+    settings.SaveConstantValue(key("DocExchangeName", firmId), db::LeftText(data.Name, edo_limits::Name));
+    settings.SaveConstantValue(key("DocExchangeINN", firmId), db::LeftText(data.INN, edo_limits::INN));
+    settings.SaveConstantValue(key("DocExchangeCode", firmId), db::LeftText(data.Code, edo_limits::Code));
 }
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 #include "clients/Clients.h"
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 #include <QPair>

@@ -1,6 +1,7 @@
 #include "firms/PayConditions.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ QStringList PayCondStore::List()
 
 Refusal PayCondStore::Create(const QString& typed)
 {
-    const QString text = typed.trimmed().left(kPayCondLength);
+    const QString text = db::LeftText(typed.trimmed(), kPayCondLength);
     if (text.isEmpty())
         return emptyText();
     m_ctx.CheckConnection();
@@ -100,7 +101,7 @@ Refusal PayCondStore::Create(const QString& typed)
 
 Refusal PayCondStore::Rename(const QString& old, const QString& typed)
 {
-    const QString text = typed.trimmed().left(kPayCondLength);
+    const QString text = db::LeftText(typed.trimmed(), kPayCondLength);
     if (text == old)
         return {};
     if (text.isEmpty())

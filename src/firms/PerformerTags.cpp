@@ -1,6 +1,7 @@
 #include "firms/PerformerTags.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -49,7 +50,7 @@ QList<int> PerformerTagStore::Of(int workerId)
 
 Refusal PerformerTagStore::Create(const QString& typed, int* id)
 {
-    const QString name = typed.trimmed().left(kTagLength);
+    const QString name = db::LeftText(typed.trimmed(), kTagLength);
     if (name.isEmpty())
         return {QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указано <b>наименование</b> метки.")};
     m_ctx.CheckConnection();
@@ -70,7 +71,7 @@ Refusal PerformerTagStore::Create(const QString& typed, int* id)
 
 Refusal PerformerTagStore::Rename(int id, const QString& typed)
 {
-    const QString name = typed.trimmed().left(kTagLength);
+    const QString name = db::LeftText(typed.trimmed(), kTagLength);
     if (name.isEmpty())
         return {QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указано <b>наименование</b> метки.")};
     m_ctx.CheckConnection();

@@ -1,6 +1,7 @@
 #include "firms/Staff.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -82,11 +83,11 @@ Refusal StaffStore::Save(StaffMember& m)
     if (catalogue::NameTaken(db, rule, m.Name, m.ID))
         return catalogue::Duplicate(isNew, kStaffTaken);
     Passport p = m.PassportData;
-    p.Series = p.Series.left(staff_limits::Series);
-    p.Number = p.Number.left(staff_limits::Number);
-    p.Issued = p.Issued.left(staff_limits::Issued);
-    p.Office = p.Office.left(staff_limits::Office);
-    p.Code = p.Code.left(staff_limits::Code);
+    p.Series = db::LeftText(p.Series, staff_limits::Series);
+    p.Number = db::LeftText(p.Number, staff_limits::Number);
+    p.Issued = db::LeftText(p.Issued, staff_limits::Issued);
+    p.Office = db::LeftText(p.Office, staff_limits::Office);
+    p.Code = db::LeftText(p.Code, staff_limits::Code);
     const bool emptyPassport = p == Passport{};
     const QList<QPair<QString, QVariant>> values = {
         {QStringLiteral("Услуга_ID"), m.ServiceID},

@@ -2,6 +2,7 @@
 
 #include "firms/PerformerTags.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 #include <QDir>
@@ -148,7 +149,7 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
                    << QPair<QString, QVariant>{QStringLiteral("Source_ID"), t.SourceID}
                    << QPair<QString, QVariant>{QStringLiteral("Insure"), t.Insure}
                    << QPair<QString, QVariant>{QStringLiteral("Bonus"), t.Bonus}
-                   << QPair<QString, QVariant>{QStringLiteral("DocExchange"), t.DocExchange.left(terms_limits::DocExchange)}
+                   << QPair<QString, QVariant>{QStringLiteral("DocExchange"), db::LeftText(t.DocExchange, terms_limits::DocExchange)}
                    << QPair<QString, QVariant>{QStringLiteral("Conditions"), t.Conditions};
         } else {
             values << QPair<QString, QVariant>{QStringLiteral("WrkDayForDoc"), qMax(0, t.DayForDoc)}

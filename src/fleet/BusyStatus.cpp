@@ -1,6 +1,7 @@
 #include "fleet/BusyStatus.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -90,7 +91,7 @@ void BusyCalendar::setDay(int driverId, const QDate& day, bool busy, int percent
     q.bind(QStringLiteral("BusyEndDate"), QDateTime(day, BusyEndTime(p)))
         .bind(QStringLiteral("BusyPers"), p)
         .bind(QStringLiteral("BusyMark"), db.dialect().GetBool(busy))
-        .bind(QStringLiteral("BusyHint"), hint.left(255))
+        .bind(QStringLiteral("BusyHint"), db::LeftText(hint, 255))
         .exec();
 }
 

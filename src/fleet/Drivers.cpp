@@ -3,6 +3,7 @@
 #include "performers/PerformerContacts.h"
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -33,7 +34,7 @@ const QStringList& cardColumns()
 
 QString cut(const QString& s, int length)
 {
-    return s.trimmed().left(length);
+    return db::LeftText(s.trimmed(), length);
 }
 
 // Appends "." to a date being typed after its day and its month.
@@ -151,7 +152,7 @@ bool DriverStore::Editable(int id)
 
 bool DriverStore::NameTaken(const QString& name, int exceptId)
 {
-    const QString cleaned = CleanPerformerName(name).left(driver_limits::Name);
+    const QString cleaned = db::LeftText(CleanPerformerName(name), driver_limits::Name);
     if (cleaned.isEmpty())
         return false;
     m_ctx.CheckConnection();
@@ -166,7 +167,7 @@ Refusal DriverStore::Save(Driver& d)
     const bool isNew = d.ID == 0;
     if (!Editable(d.ID))
         return catalogue::AccessDenied();
-    d.Name = CleanPerformerName(d.Name).left(driver_limits::Name);
+    d.Name = db::LeftText(CleanPerformerName(d.Name), driver_limits::Name);
     if (d.Name.isEmpty() || d.Phone.trimmed().isEmpty())
         return catalogue::RequiredFields();
     const QString filling = QStringLiteral("Ошибка заполнения");
@@ -332,8 +333,8 @@ Refusal DriverStore::SaveTerms(int id, DriverTerms t)
         t.Verified = wasVerified;
         t.VerifiedComment = stored.str(QStringLiteral("VerifiedComment"));
     }
-    t.BlockReason = t.BlockReason.left(driver_limits::BlockReason);
-    t.VerifiedComment = t.VerifiedComment.left(driver_limits::VerifiedComment);
+    t.BlockReason = db::LeftText(t.BlockReason, driver_limits::BlockReason);
+    t.VerifiedComment = db::LeftText(t.VerifiedComment, driver_limits::VerifiedComment);
     Query q(db);
     q.add(QStringLiteral("update Водители set Процент=:Процент, ЧасТариф=:ЧасТариф,"));
     q.add(QStringLiteral("КмТариф=:КмТариф, ТнТариф=:ТнТариф, КубТариф=:КубТариф,"));

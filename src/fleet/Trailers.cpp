@@ -3,6 +3,7 @@
 #include "fleet/Vehicles.h"
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -75,8 +76,8 @@ Refusal TrailerStore::Save(Trailer& t, bool vehicleCreatedHere)
     for (const TickedDate* d : {&t.San, &t.DOPOGDate})
         if (*d && !(*d)->isValid())
             return catalogue::RequiredFields();
-    t.Make = CleanPerformerName(t.Make).left(trailer_limits::Make);
-    t.Number = CleanPerformerName(t.Number).left(trailer_limits::Number);
+    t.Make = db::LeftText(CleanPerformerName(t.Make), trailer_limits::Make);
+    t.Number = db::LeftText(CleanPerformerName(t.Number), trailer_limits::Number);
     if (t.Make.isEmpty() || t.Number.isEmpty())
         return catalogue::RequiredFields();
     QVariantMap numbers;
@@ -127,10 +128,10 @@ Refusal TrailerStore::Save(Trailer& t, bool vehicleCreatedHere)
         q.bind(it.key(), it.value());
     q.bind(QStringLiteral("ПрицепМарка"), t.Make)
         .bind(QStringLiteral("ПрицепНомер"), t.Number)
-        .bind(QStringLiteral("Стоянка"), t.District.left(trailer_limits::District))
+        .bind(QStringLiteral("Стоянка"), db::LeftText(t.District, trailer_limits::District))
         .bind(QStringLiteral("San"), TickedDateValue(t.San))
-        .bind(QStringLiteral("SanInfo"), t.SanInfo.left(trailer_limits::SanInfo))
-        .bind(QStringLiteral("DOPOG"), t.DOPOG.left(trailer_limits::DOPOG))
+        .bind(QStringLiteral("SanInfo"), db::LeftText(t.SanInfo, trailer_limits::SanInfo))
+        .bind(QStringLiteral("DOPOG"), db::LeftText(t.DOPOG, trailer_limits::DOPOG))
         .bind(QStringLiteral("DOPOGDate"), TickedDateValue(t.DOPOGDate));
     q.exec();
     if (isNew)

@@ -2,6 +2,7 @@
 
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -88,8 +89,8 @@ Refusal VehicleStore::Save(Vehicle& v, bool createdHere)
     for (const TickedDate* d : {&v.San, &v.DiagDate, &v.DOPOGDate})
         if (*d && !(*d)->isValid())
             return catalogue::RequiredFields();
-    v.Make = CleanPerformerName(v.Make).left(vehicle_limits::Make);
-    v.Number = CleanPerformerName(v.Number).left(vehicle_limits::Number);
+    v.Make = db::LeftText(CleanPerformerName(v.Make), vehicle_limits::Make);
+    v.Number = db::LeftText(CleanPerformerName(v.Number), vehicle_limits::Number);
     if (v.Make.isEmpty() || v.Number.isEmpty() || v.Type.trimmed().isEmpty())
         return catalogue::RequiredFields();
     QVariantMap numbers;
@@ -144,17 +145,17 @@ Refusal VehicleStore::Save(Vehicle& v, bool createdHere)
     q.bind(QStringLiteral("Марка"), v.Make)
         .bind(QStringLiteral("Номер"), v.Number)
         .bind(QStringLiteral("ТипТС_ID"), typeId)
-        .bind(QStringLiteral("Описание"), v.Description.left(vehicle_limits::Description))
-        .bind(QStringLiteral("Стоянка"), v.District.left(vehicle_limits::District))
+        .bind(QStringLiteral("Описание"), db::LeftText(v.Description, vehicle_limits::Description))
+        .bind(QStringLiteral("Стоянка"), db::LeftText(v.District, vehicle_limits::District))
         .bind(QStringLiteral("San"), TickedDateValue(v.San))
-        .bind(QStringLiteral("MadeYear"), v.MadeYear.trimmed().left(vehicle_limits::MadeYear))
-        .bind(QStringLiteral("DiagCard"), v.DiagCard.left(vehicle_limits::DiagCard))
+        .bind(QStringLiteral("MadeYear"), db::LeftText(v.MadeYear.trimmed(), vehicle_limits::MadeYear))
+        .bind(QStringLiteral("DiagCard"), db::LeftText(v.DiagCard, vehicle_limits::DiagCard))
         .bind(QStringLiteral("DiagDate"), TickedDateValue(v.DiagDate))
         .bind(QStringLiteral("Tach"), d.GetBool(v.Tach))
         .bind(QStringLiteral("Navi"), d.GetBool(v.Navi))
         .bind(QStringLiteral("Ownership"), v.Ownership)
-        .bind(QStringLiteral("STS"), v.STS.left(vehicle_limits::STS))
-        .bind(QStringLiteral("DOPOG"), v.DOPOG.left(vehicle_limits::DOPOG))
+        .bind(QStringLiteral("STS"), db::LeftText(v.STS, vehicle_limits::STS))
+        .bind(QStringLiteral("DOPOG"), db::LeftText(v.DOPOG, vehicle_limits::DOPOG))
         .bind(QStringLiteral("DOPOGDate"), TickedDateValue(v.DOPOGDate));
     q.exec();
     if (isNew)

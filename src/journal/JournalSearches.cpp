@@ -4,6 +4,8 @@
 #include "journal/OrdersFilter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "shell/HiddenContacts.h"
+#include "shell/Session.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -285,8 +287,8 @@ QList<qint64> SearchOrdersByDocument(db::Database& db, DocumentArea area, const 
     return found;
 }
 
-QList<KeywordSuggestion> KeywordSuggestions(db::Database& db, const QString& keyword, const SqlCondition& clientsScope,
-                                            const QStringList& towns)
+QList<KeywordSuggestion> KeywordSuggestions(db::Database& db, const Session& session, const QString& keyword,
+                                            const SqlCondition& clientsScope, const QStringList& towns)
 {
     QList<KeywordSuggestion> out;
     if (keyword.size() < 2)
@@ -305,9 +307,14 @@ QList<KeywordSuggestion> KeywordSuggestions(db::Database& db, const QString& key
     auto idIs = [](const QString& column, qint64 id) {
         return SqlCondition::text(column + QStringLiteral("=")).addValue(QStringLiteral("ID"), id);
     };
-    auto run = [&](const QString& text, const SqlCondition& extra, const QString& order,
+    // Contacts the user may not see are not searched (the one rule of
+    // hidden contacts).
+    auto clientContacts = [&](const QStringList& columns, const QString& manager) {
+        return VisibleClientContacts(session, SqlCondition::text(anyLike(columns)), manager);
+    };
+    auto run = [&](const QString& select, const SqlCondition& match, const SqlCondition& extra, const QString& order,
                    const std::function<void(const db::Query&)>& row) {
-        SqlCondition c = SqlCondition::text(text);
+        SqlCondition c = SqlCondition::text(select).add(QStringLiteral("(")).add(match).add(QStringLiteral(")"));
         if (!extra.isEmpty())
             c.add(QStringLiteral(" and (")).add(extra).add(QStringLiteral(")"));
         c.add(QStringLiteral(" order by ") + order);
@@ -322,67 +329,71 @@ QList<KeywordSuggestion> KeywordSuggestions(db::Database& db, const QString& key
     };
     // The order of the suggestions is the order of the searches; each search
     // sorts its own rows.
-    run(QStringLiteral("select ID, Организация from Клиенты where Активно=1 and ")
-            + anyLike({QStringLiteral("Организация"), QStringLiteral("КлтТел"), QStringLiteral("ИННКПП"),
-                       QStringLiteral("ОГРН"), QStringLiteral("РС"), QStringLiteral("EMAIL")}),
+    run(QStringLiteral("select ID, Организация from Клиенты where Активно=1 and "),
+        SqlCondition::anyOf({SqlCondition::text(anyLike({QStringLiteral("Организация"), QStringLiteral("ИННКПП"),
+                                                         QStringLiteral("ОГРН"), QStringLiteral("РС")})),
+                             clientContacts({QStringLiteral("КлтТел"), QStringLiteral("EMAIL")}, QStringLiteral("Manager_ID"))}),
         clientsScope, QStringLiteral("Организация"), [&](const db::Query& q) {
             add(QStringLiteral("Клиент — ") + q.str(QStringLiteral("Организация")),
                 idIs(QStringLiteral("Заказы.Клиент_ID"), q.int64(QStringLiteral("ID"))));
         });
     run(QStringLiteral("select Заказчики.ID, Организация, ФИО from Клиенты, Заказчики where Клиенты.ID=Клиент_ID "
-                       "and Клиенты.Активно=1 and Заказчики.Активно=1 and ")
-            + anyLike({QStringLiteral("ФИО"), QStringLiteral("Телефон"), QStringLiteral("ContactMail")}),
+                       "and Клиенты.Активно=1 and Заказчики.Активно=1 and "),
+        SqlCondition::anyOf({SqlCondition::text(anyLike({QStringLiteral("ФИО")})),
+                             clientContacts({QStringLiteral("Телефон"), QStringLiteral("ContactMail")},
+                                            QStringLiteral("Клиенты.Manager_ID"))}),
         clientsScope, QStringLiteral("ФИО"), [&](const db::Query& q) {
             add(QStringLiteral("Контакт клиента — %1 (%2)").arg(q.str(QStringLiteral("ФИО")), q.str(QStringLiteral("Организация"))),
                 idIs(QStringLiteral("Заказы.Заказчик_ID"), q.int64(QStringLiteral("ID"))));
         });
-    run(QStringLiteral("select ID, Исполнитель from Исполнители where Активно=1 and ")
-            + anyLike({QStringLiteral("Исполнитель"), QStringLiteral("ИспТел"), QStringLiteral("ИспИННКПП"),
-                       QStringLiteral("ИспОГРН"), QStringLiteral("ИспРС"), QStringLiteral("ИспEMAIL")}),
+    run(QStringLiteral("select ID, Исполнитель from Исполнители where Активно=1 and "),
+        SqlCondition::text(anyLike({QStringLiteral("Исполнитель"), QStringLiteral("ИспТел"), QStringLiteral("ИспИННКПП"),
+                       QStringLiteral("ИспОГРН"), QStringLiteral("ИспРС"), QStringLiteral("ИспEMAIL")})),
         {}, QStringLiteral("Исполнитель"), [&](const db::Query& q) {
             add(QStringLiteral("Исполнитель — ") + q.str(QStringLiteral("Исполнитель")),
                 idIs(QStringLiteral("Заказы.Исполнитель_ID"), q.int64(QStringLiteral("ID"))));
         });
     run(QStringLiteral("select ИспКонтакты.ID, Исполнитель, ФИО from Исполнители, ИспКонтакты where Исполнители.ID=Исп_ID "
-                       "and Исполнители.Активно=1 and ИспКонтакты.Активно=1 and ")
-            + anyLike({QStringLiteral("ФИО"), QStringLiteral("Телефон"), QStringLiteral("ContactMail")}),
+                       "and Исполнители.Активно=1 and ИспКонтакты.Активно=1 and "),
+        SqlCondition::text(anyLike({QStringLiteral("ФИО"), QStringLiteral("Телефон"), QStringLiteral("ContactMail")})),
         {}, QStringLiteral("ФИО"), [&](const db::Query& q) {
             add(QStringLiteral("Контакт исполнителя — %1 (%2)").arg(q.str(QStringLiteral("ФИО")), q.str(QStringLiteral("Исполнитель"))),
                 idIs(QStringLiteral("Заказы.ИспКонтакт_ID"), q.int64(QStringLiteral("ID"))));
         });
     run(QStringLiteral("select Персонал.ID, Исполнитель, ФИО from Исполнители, Персонал where Исполнители.ID=Исп_ID "
-                       "and Исполнители.Активно=1 and Персонал.Активно=1 and ")
-            + anyLike({QStringLiteral("ФИО"), QStringLiteral("Телефон")}),
+                       "and Исполнители.Активно=1 and Персонал.Активно=1 and "),
+        SqlCondition::text(anyLike({QStringLiteral("ФИО"), QStringLiteral("Телефон")})),
         {}, QStringLiteral("ФИО"), [&](const db::Query& q) {
             add(QStringLiteral("Персонал исполнителя — %1 (%2)").arg(q.str(QStringLiteral("ФИО")), q.str(QStringLiteral("Исполнитель"))),
                 SqlCondition::text(QStringLiteral("Заказы.ID in (select Заказ_ID from Грузчики where Персонал_ID="))
                     .addValue(QStringLiteral("ID"), q.int64(QStringLiteral("ID")))
                     .add(QStringLiteral(")")));
         });
-    run(QStringLiteral("select ID, Марка, Номер from Авто where Активно=1 and ")
-            + anyLike({QStringLiteral("Марка"), QStringLiteral("Номер")}),
+    run(QStringLiteral("select ID, Марка, Номер from Авто where Активно=1 and "),
+        SqlCondition::text(anyLike({QStringLiteral("Марка"), QStringLiteral("Номер")})),
         {}, QStringLiteral("Марка, Номер"), [&](const db::Query& q) {
             add(QStringLiteral("Транспорт — %1 [%2]").arg(q.str(QStringLiteral("Марка")), q.str(QStringLiteral("Номер"))),
                 idIs(QStringLiteral("Заказы.Автомобиль_ID"), q.int64(QStringLiteral("ID"))));
         });
-    run(QStringLiteral("select ID, Водитель from Водители where Активно=1 and ")
-            + anyLike({QStringLiteral("Водитель"), QStringLiteral("Телефон")}),
+    run(QStringLiteral("select ID, Водитель from Водители where Активно=1 and "),
+        SqlCondition::anyOf({SqlCondition::text(anyLike({QStringLiteral("Водитель")})),
+                             VisibleDriverContacts(session, SqlCondition::text(anyLike({QStringLiteral("Телефон")})))}),
         {}, QStringLiteral("Водитель"), [&](const db::Query& q) {
             add(QStringLiteral("Водитель — ") + q.str(QStringLiteral("Водитель")),
                 idIs(QStringLiteral("Заказы.Водитель_ID"), q.int64(QStringLiteral("ID"))));
         });
-    run(QStringLiteral("select ID, ФИО from Диспетчеры where ") + anyLike({QStringLiteral("ФИО"), QStringLiteral("Контакты")}),
-        {}, QStringLiteral("ФИО"), [&](const db::Query& q) {
+    run(QStringLiteral("select ID, ФИО from Диспетчеры where "),
+        SqlCondition::text(anyLike({QStringLiteral("ФИО"), QStringLiteral("Контакты")})), {}, QStringLiteral("ФИО"), [&](const db::Query& q) {
             add(QStringLiteral("Диспетчер — ") + q.str(QStringLiteral("ФИО")),
                 idIs(QStringLiteral("Заказы.Диспетчер_ID"), q.int64(QStringLiteral("ID"))));
         });
-    run(QStringLiteral("select ID, Состояние from Состояния where Активно=1 and ") + anyLike({QStringLiteral("Состояние")}),
-        {}, QStringLiteral("Состояние"), [&](const db::Query& q) {
+    run(QStringLiteral("select ID, Состояние from Состояния where Активно=1 and "),
+        SqlCondition::text(anyLike({QStringLiteral("Состояние")})), {}, QStringLiteral("Состояние"), [&](const db::Query& q) {
             add(QStringLiteral("Статус — ") + q.str(QStringLiteral("Состояние")),
                 idIs(QStringLiteral("Заказы.Состояние_ID"), q.int64(QStringLiteral("ID"))));
         });
-    run(QStringLiteral("select ID, ФИО from Пользователи where Active=1 and ") + anyLike({QStringLiteral("ФИО")}),
-        {}, QStringLiteral("ФИО"), [&](const db::Query& q) {
+    run(QStringLiteral("select ID, ФИО from Пользователи where Active=1 and "),
+        SqlCondition::text(anyLike({QStringLiteral("ФИО")})), {}, QStringLiteral("ФИО"), [&](const db::Query& q) {
             add(QStringLiteral("Пользователь — ") + q.str(QStringLiteral("ФИО")),
                 idIs(QStringLiteral("Заказы.Creator_ID"), q.int64(QStringLiteral("ID"))));
         });

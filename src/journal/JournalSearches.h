@@ -15,6 +15,7 @@
 
 namespace kv {
 
+struct Session;
 namespace db {
 class Database;
 }
@@ -58,8 +59,9 @@ inline constexpr int kKeywordSuggestionLimit = 16;
 // contacts, performers and theirs, vehicles, drivers, dispatchers, statuses,
 // users, then the towns that contain it (loading and unloading); at most
 // kKeywordSuggestionLimit. `clientsScope` limits the clients (the user's
-// data scope on Клиенты). Database errors reach the caller.
-QList<KeywordSuggestion> KeywordSuggestions(db::Database& db, const QString& keyword,
+// data scope on Клиенты); contacts the session may not see are not searched.
+// Database errors reach the caller.
+QList<KeywordSuggestion> KeywordSuggestions(db::Database& db, const Session& session, const QString& keyword,
                                             const SqlCondition& clientsScope, const QStringList& towns);
 // The chips' conditions: any of them.
 SqlCondition ChipsCondition(const QList<SqlCondition>& chips);

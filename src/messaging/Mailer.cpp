@@ -1,6 +1,7 @@
 #include "messaging/Mailer.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/net/Waiting.h"
@@ -188,6 +189,11 @@ MailResult Mailer::sendOne(const MailDraft& draft, const MailSettings& settings,
         return r;
     }
     const QByteArray data = net::BuildMailMessage(m);
+    if (data.isEmpty()) {
+        r.Outcome = MailOutcome::Failed;
+        r.Error = QStringLiteral("Письмо не собрано: его заголовок содержит недопустимые знаки");
+        return r;
+    }
     if (!m_smtp)
         m_smtp = std::make_unique<net::SmtpSession>(settings.Options());
     net::SmtpSession& smtp = *m_smtp;
@@ -204,8 +210,8 @@ MailResult Mailer::sendOne(const MailDraft& draft, const MailSettings& settings,
         q.add(QStringLiteral("insert into Отправленные (SendDate, EMail, Subject, MesText, AttachedFiles, User_ID)"));
         q.add(QStringLiteral("values (:SendDate, :EMail, :Subject, :MesText, :AttachedFiles, :User_ID)"));
         q.bind(QStringLiteral("SendDate"), m_ctx.clock().now());
-        q.bind(QStringLiteral("EMail"), recipient.left(255));
-        q.bind(QStringLiteral("Subject"), draft.Subject.left(255));
+        q.bind(QStringLiteral("EMail"), db::LeftText(recipient, 255));
+        q.bind(QStringLiteral("Subject"), db::LeftText(draft.Subject, 255));
         q.bind(QStringLiteral("MesText"), body);
         q.bind(QStringLiteral("AttachedFiles"), fileNames);
         q.bind(QStringLiteral("User_ID"), m_ctx.session().UserID);

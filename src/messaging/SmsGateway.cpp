@@ -1,6 +1,7 @@
 #include "messaging/SmsGateway.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "platform/net/Waiting.h"
 #include "shell/AppContext.h"
 #include "shell/Clock.h"
@@ -185,11 +186,23 @@ std::optional<QString> SmsGateway::request(const QString& url, QString* error) c
     const net::HttpResult res = net::Waiting<net::HttpResult>([&] { return client.send(r); });
     // A refusal of the gateway comes as the body of an error status too.
     if (res.ok || (res.status > 0 && !res.body.isEmpty() && !res.timedOut))
-        return QString::fromUtf8(res.body);
+        return db::WithoutControlCharacters(QString::fromUtf8(res.body), true);
     *error = res.timedOut ? S("SMS-шлюз не ответил вовремя.") : res.error;
     if (error->isEmpty())
         *error = S("Нет ответа SMS-шлюза.");
     return std::nullopt;
+}
+
+void SmsGateway::log(SmsSendResult& r, const QString& phone, const QString& text, const QString& answer)
+{
+    // The message went (and is paid for) whatever the log says: a row the
+    // database does not take is told, and the sending stays as it went.
+    try {
+        r.logId = saveToLog(phone, text, answer);
+    } catch (const db::DbError& e) {
+        r.logId = 0;
+        r.message += S("<br><br>Сообщение <b>не записано</b> в журнал SMS: ") + e.message().toHtmlEscaped();
+    }
 }
 
 qint64 SmsGateway::saveToLog(const QString& phone, const QString& text, const QString& answer)
@@ -197,10 +210,10 @@ qint64 SmsGateway::saveToLog(const QString& phone, const QString& text, const QS
     QString id, result;
     const qsizetype eq = answer.indexOf(u'=');
     if (eq >= 0) {
-        id = answer.left(eq).trimmed().left(255);
-        result = answer.mid(eq + 1).left(255).trimmed();
+        id = db::LeftText(answer.left(eq).trimmed(), 255);
+        result = db::LeftText(answer.mid(eq + 1), 255).trimmed();
     } else {
-        result = answer.trimmed().left(255);
+        result = db::LeftText(answer.trimmed(), 255);
     }
     db::Query q(m_ctx.db());
     q.add(QStringLiteral("insert into SMS_Log (SendDate, PhoneNum, MesText, MesID, SendRes)"));
@@ -236,12 +249,13 @@ SmsSendResult SmsGateway::Send(const QString& phone, const QString& text, SmsKin
     if (!answer) {
         r.result = failure + error.toHtmlEscaped();
         r.message = r.result;
-        r.logId = saveToLog(phone, text, S("Ошибка: ") + error);
+        log(r, phone, text, S("Ошибка: ") + error);
         return r;
     }
     const QString first = firstLine(*answer);
     if (!first.contains(QStringLiteral("accepted"))) {
-        r.result = failure + answer->toHtmlEscaped();
+        // What the user reads of a refusal: its first thousand characters.
+        r.result = failure + db::LeftText(*answer, 1000).toHtmlEscaped();
         r.message = r.result;
     } else {
         r.accepted = true;
@@ -258,7 +272,7 @@ SmsSendResult SmsGateway::Send(const QString& phone, const QString& text, SmsKin
             break;
         }
     }
-    r.logId = saveToLog(phone, text, first);
+    log(r, phone, text, first);
     return r;
 }
 
@@ -275,7 +289,7 @@ QString SmsGateway::MessageState(const QString& messageId)
     const qsizetype eq = first.indexOf(u'=');
     if (eq < 0)
         return failed;
-    return first.mid(eq + 1).left(255).trimmed();
+    return db::LeftText(first.mid(eq + 1), 255).trimmed();
 }
 
 QString SmsGateway::Balance()

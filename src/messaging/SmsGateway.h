@@ -99,6 +99,7 @@ private:
     // The answer's body, or nullopt with why in *error.
     std::optional<QString> request(const QString& url, QString* error) const;
     qint64 saveToLog(const QString& phone, const QString& text, const QString& answer);
+    void log(SmsSendResult& r, const QString& phone, const QString& text, const QString& answer);
 
     AppContext& m_ctx;
     SmsAccount m_account;

@@ -1,6 +1,7 @@
 #include "messaging/SmsLog.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/Clock.h"
 
@@ -95,7 +96,7 @@ QString SmsLog::StoreState(const QString& messageId, const QString& state) const
 {
     if (state != L("Ошибка запроса") && !state.isEmpty()) {
         db::Query q(m_ctx.db(), QStringLiteral("update SMS_Log set MesState=:MesState where MesID=:MesID"));
-        q.bind(QStringLiteral("MesState"), state.left(255)).bind(QStringLiteral("MesID"), messageId).exec();
+        q.bind(QStringLiteral("MesState"), db::LeftText(state, 255)).bind(QStringLiteral("MesID"), messageId).exec();
         return state;
     }
     db::Query q(m_ctx.db(), QStringLiteral("select MesState from SMS_Log where MesID=:MesID order by ID desc"));

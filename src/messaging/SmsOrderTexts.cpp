@@ -3,6 +3,7 @@
 #include "messaging/SmsGateway.h"
 #include "messaging/TemplateFilling.h"
 #include "platform/db/Query.h"
+#include "platform/office/TemplateFiller.h"
 #include "shell/AppContext.h"
 #include "shell/ValueHelpers.h"
 
@@ -33,12 +34,12 @@ QString orderNumber(const Query& q, int orderId)
     return n.isEmpty() ? QString::number(orderId) : n;
 }
 
-// Every placeholder of the list in turn, each everywhere; a value holding
-// its own placeholder is not expanded again.
-void replaceAll(QString& text, const std::vector<std::pair<const char*, QString>>& values)
+// The values of the placeholders of the list, the first one of a name
+// holding.
+void setAll(office::TemplateFiller& filler, const std::vector<std::pair<const char*, QString>>& values)
 {
     for (const auto& [key, value] : values)
-        text.replace(textOf8(key), value);
+        filler.set(textOf8(key), value);
 }
 
 // The period text of an order's start or end: "dd.mm.yyyy  hh:nn — hh:nn".
@@ -143,28 +144,26 @@ QString SmsOrderTexts::RouteText(int orderId)
     return text;
 }
 
-QString SmsOrderTexts::finish(int orderId, QString text)
+QString SmsOrderTexts::finish(int orderId, const QString& tmpl, office::TemplateFiller& filler)
 {
+    // The route in place of its first placeholder; the codes of the order's
+    // information positions by their values, the codes left unfilled
+    // removed. The whole template in one pass: no value is searched again.
     const QString route = textOf8("$МАРШРУТ$");
-    const qsizetype at = text.indexOf(route);
-    if (at >= 0)
-        text.replace(at, route.size(), RouteText(orderId));
+    if (tmpl.contains(route))
+        filler.setFirstOnly(route, RouteText(orderId));
     Query q(m_ctx.db());
     q.add(QStringLiteral("select ПозИнфо, ИнфоКод from Инфо, ИнфоПозиции where Заказ_ID=:ID"));
     q.add(QStringLiteral("and Инфо.Позиция_ID=ИнфоПозиции.ID and ИнфоКод is not null"));
     for (q.bind(QStringLiteral("ID"), orderId).open(); !q.eof(); q.next()) {
-        const QString code = q.str(QStringLiteral("ИнфоКод"));
         const QString value = q.str(QStringLiteral("ПозИнфо"));
-        if (!code.isEmpty() && !value.isEmpty())
-            text.replace(code, value);
+        if (!value.isEmpty())
+            filler.set(q.str(QStringLiteral("ИнфоКод")), value);
     }
     Query codes(m_ctx.db(), QStringLiteral("select ИнфоКод from ИнфоПозиции where ИнфоКод is not null"));
-    for (codes.open(); !codes.eof(); codes.next()) {
-        const QString code = codes.str(QStringLiteral("ИнфоКод"));
-        if (!code.isEmpty())
-            text.remove(code);
-    }
-    return text;
+    for (codes.open(); !codes.eof(); codes.next())
+        filler.set(codes.str(QStringLiteral("ИнфоКод")), QString());
+    return filler.fill(tmpl);
 }
 
 SmsOrderText SmsOrderTexts::ClientText(int orderId, const QString& tmpl)
@@ -202,8 +201,8 @@ SmsOrderText SmsOrderTexts::ClientText(int orderId, const QString& tmpl)
     }
     const QDateTime start = q.dateTime(QStringLiteral("НачалоЗаказа"));
     const QDateTime end = q.dateTime(QStringLiteral("ОкончаниеЗаказа"));
-    QString text = tmpl;
-    replaceAll(text, {
+    office::TemplateFiller filler;
+    setAll(filler, {
                          {"$ЗАКАЗ$", orderNumber(q, orderId)},
                          {"$КЛТ_N$", q.str(QStringLiteral("CltNum"))},
                          {"$ДАТА$", shortDate(start)},
@@ -223,7 +222,7 @@ SmsOrderText SmsOrderTexts::ClientText(int orderId, const QString& tmpl)
                      });
     out.composed = true;
     out.phone = showPhone(q.str(QStringLiteral("Телефон")));
-    out.text = finish(orderId, text);
+    out.text = finish(orderId, tmpl, filler);
     return out;
 }
 
@@ -241,8 +240,8 @@ SmsOrderText SmsOrderTexts::DriverText(int orderId, const QString& tmpl)
         return out;
     const QDateTime start = q.dateTime(QStringLiteral("НачалоЗаказа"));
     const QDateTime end = q.dateTime(QStringLiteral("ОкончаниеЗаказа"));
-    QString text = tmpl;
-    replaceAll(text, {
+    office::TemplateFiller filler;
+    setAll(filler, {
                          {"$ЗАКАЗ$", orderNumber(q, orderId)},
                          {"$КЛТ_N$", q.str(QStringLiteral("CltNum"))},
                          {"$ДАТА$", shortDate(start)},
@@ -265,7 +264,7 @@ SmsOrderText SmsOrderTexts::DriverText(int orderId, const QString& tmpl)
                      });
     out.composed = true;
     out.phone = showPhone(q.str(QStringLiteral("Phone")));
-    out.text = finish(orderId, text);
+    out.text = finish(orderId, tmpl, filler);
     return out;
 }
 

@@ -9,6 +9,9 @@
 namespace kv {
 
 class AppContext;
+namespace office {
+class TemplateFiller;
+}
 
 // The people of an order whom its SMS dialog offers, their numbers in the
 // eleven-digit mobile form ("" when a number is no mobile one).
@@ -42,7 +45,7 @@ public:
     QString RouteText(int orderId);
 
 private:
-    QString finish(int orderId, QString text);
+    QString finish(int orderId, const QString& tmpl, office::TemplateFiller& filler);
     AppContext& m_ctx;
 };
 

@@ -1,6 +1,7 @@
 #include "messaging/Telephony.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "platform/net/Waiting.h"
 #include "shell/AppContext.h"
 #include "shell/ServiceSecrets.h"
@@ -194,7 +195,7 @@ QString TelephonyClient::post(const QString& path, const QList<net::FormField>& 
     const net::HttpResult res = net::Waiting<net::HttpResult>([&] { return client.send(r); });
     if (!res.ok)
         return kError;
-    return QString::fromUtf8(res.body);
+    return db::WithoutControlCharacters(QString::fromUtf8(res.body), true);
 }
 
 CallOutcome TelephonyClient::Dial(const CallSettings& s, const QString& number)
@@ -214,14 +215,14 @@ CallOutcome TelephonyClient::Dial(const CallSettings& s, const QString& number)
             const QString key = QStringLiteral("\"result\":");
             const qsizetype at = answer.indexOf(key);
             if (at >= 0) {
-                QString tail = answer.mid(at + key.size(), 255);
+                QString tail = db::LeftText(answer.mid(at + key.size()), 255);
                 tail.chop(1);
                 result = tail.trimmed();
             }
         }
         if (result == u"1000")
             return {number, {}};
-        return {{}, result.isEmpty() ? answer.left(255) : result};
+        return {{}, result.isEmpty() ? db::LeftText(answer, 255) : result};
     }
     if (s.megafon()) {
         const QString answer = post(QStringLiteral("/megafon/makecall/"), {{QStringLiteral("key"), s.MegafonKey},
@@ -231,7 +232,7 @@ CallOutcome TelephonyClient::Dial(const CallSettings& s, const QString& number)
         if (answer == kError || answer.isEmpty())
             return {failed, {}};
         if (!answer.contains(QStringLiteral("\"uuid\":")))
-            return {{}, answer.left(255)};
+            return {{}, db::LeftText(answer, 255)};
         return {number, {}};
     }
     return {};
@@ -255,7 +256,7 @@ QString TelephonyClient::LatestIncoming(const CallSettings& s)
     if (answer == kError)
         return {};
     const qsizetype br = answer.indexOf(QStringLiteral("<br>"));
-    return (br < 0 ? answer : answer.left(br)).trimmed().left(50);
+    return db::LeftText((br < 0 ? answer : answer.left(br)).trimmed(), 50);
 }
 
 QString TelephonyClient::MangoConnectionText(const QString& userName)

@@ -4,6 +4,7 @@
 #include "messaging/MailSettings.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlCondition.h"
+#include "platform/office/TemplateFiller.h"
 #include "platform/office/WordDocument.h"
 #include "shell/AppContext.h"
 #include "shell/ValueHelpers.h"
@@ -120,8 +121,9 @@ TemplateFilling::Filled TemplateFilling::Fill(const Input& in, const QString& su
     if (in.Order_ID > 0) {
         QString invoice;
         const QString number = orderNumber(in.Order_ID, &invoice, &out.Firm_ID, &out.Client_ID, &out.Worker_ID);
-        out.Subject.replace(QStringLiteral("$КЛТ_N$"), number);
-        out.Subject.replace(QStringLiteral("$СЧЕТ$"), invoice);
+        office::TemplateFiller values;
+        values.set(QStringLiteral("$КЛТ_N$"), number).set(QStringLiteral("$СЧЕТ$"), invoice);
+        out.Subject = values.fill(subject);
         filled.Firm_ID = out.Firm_ID;
         filled.Client_ID = out.Client_ID;
         filled.Worker_ID = out.Worker_ID;
@@ -139,10 +141,12 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
     Input in = inGiven;
     if (in.ByOrders.isEmpty() && in.Order_ID > 0)
         in.ByOrders = QString::number(in.Order_ID);
-    QString r = body;
+    // Every value first, then the body filled in one pass: a value is never
+    // searched for placeholders. The first value of a placeholder holds.
+    office::TemplateFiller values;
     m_blankValues.clear();
-    const auto put = [this, &r](const char* key, const QString& value) {
-        r.replace(QString::fromUtf8(key), value);
+    const auto put = [this, &values](const char* key, const QString& value) {
+        values.set(QString::fromUtf8(key), value);
         m_blankValues.append({QString::fromUtf8(key), value});
     };
 
@@ -177,7 +181,7 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
         Query f(m_ctx.db(), QStringLiteral("select ФИО from Заказчики where ID=(select Заказчик_ID from Заказы where ID=:ID)"));
         f.bind(QStringLiteral("ID"), in.Order_ID).open();
         put("$КЛТ_КОНТАКТ$", f.eof() || f.str(QStringLiteral("ФИО")).isEmpty() ? kNoContact : f.str(QStringLiteral("ФИО")));
-        if (WithBlank || r.contains(QStringLiteral("$ДОЛГ$"))) {
+        if (WithBlank || body.contains(QStringLiteral("$ДОЛГ$"))) {
             Query d(m_ctx.db());
             d.add(QStringLiteral("select Заказы.ID as ID, СуммаКлиенту, КлтСрок, КлтСрокДата from Заказы, Оплата"));
             d.add(QStringLiteral("where Клиент_ID=:C and Оплата.Заказ_ID=Заказы.ID and ОплатаКлиента=:F and Фирма_ID=:FIRM"));
@@ -304,21 +308,13 @@ QString TemplateFilling::Body(const Input& inGiven, const QString& body, int sen
     }
     put("$ДАТА$", m_ctx.clock().today().toString(QStringLiteral("dd.MM.yyyy")));
     put("$ПОДПИСЬ$", LoadSignature(m_ctx.settings(), m_ctx.session().UserID, in.Firm_ID));
-    return r;
+    return values.fill(body);
 }
 
 void FillMailBlank(const QString& blank, const QList<QPair<QString, QString>>& values, const QString& target)
 {
     office::WordDocument doc = office::WordDocument::open(blank);
-    for (const auto& [key, value] : values) {
-        // A value of several lines goes in place of the first occurrence
-        // only, as typing it would; a line feed leading the value does not
-        // count.
-        if (value.indexOf(u'\n', 1) > 0)
-            doc.replaceFirst(key, value);
-        else
-            doc.replaceAll(key, value);
-    }
+    office::FillBlank(doc, values, {}, true);
     doc.save(target);
 }
 

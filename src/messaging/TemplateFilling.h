@@ -1,6 +1,7 @@
 // Filling an e-mail template: the placeholders of the subject and the body
 // replaced from the order, the orders of a list, the client, the performer
-// and the own firm. Every replacement replaces all occurrences, with case.
+// and the own firm, every occurrence, with case, in one pass over the
+// template (office::TemplateFiller): a value is never searched again.
 #pragma once
 
 #include "platform/db/Money.h"

@@ -3,6 +3,7 @@
 #include "journal/DataScope.h"
 #include "order/OrderPayments.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/ChangeNotifier.h"
 #include "shell/AuditLog.h"
@@ -564,8 +565,8 @@ BulkOutcome ApplyDocumentMarks(AppContext& ctx, const QList<int>& orderIds, cons
                     w.add(QStringLiteral("values (:Заказ_ID, :ВидДок_ID, :НомерДокумента, :Комментарий, :Доставлен, :ДатаДоставки)"));
                     w.bind(QStringLiteral("Заказ_ID"), id).bind(QStringLiteral("ВидДок_ID"), mk.kindId);
                 }
-                w.bind(QStringLiteral("НомерДокумента"), mk.number.left(30))
-                    .bind(QStringLiteral("Комментарий"), mk.note.left(255))
+                w.bind(QStringLiteral("НомерДокумента"), db::LeftText(mk.number, 30))
+                    .bind(QStringLiteral("Комментарий"), db::LeftText(mk.note, 255))
                     .bind(QStringLiteral("Доставлен"), mk.done);
                 if (mk.done)
                     w.bind(QStringLiteral("ДатаДоставки"), day);

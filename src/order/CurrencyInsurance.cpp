@@ -85,6 +85,18 @@ double CurrencyQuote::unitRate() const
     return std::round(value / nominal * 10000.0) / 10000.0;
 }
 
+bool SaneUnitRate(double rate)
+{
+    return std::isfinite(rate) && rate >= kLeastUnitRate && rate <= kGreatestUnitRate;
+}
+
+bool SaneQuote(const CurrencyQuote& quote)
+{
+    if (quote.nominal < 1 || quote.nominal > 1000000 || !std::isfinite(quote.value) || quote.value <= 0)
+        return false;
+    return SaneUnitRate(quote.unitRate());
+}
+
 std::optional<CurrencyQuote> ParseDailyRates(const QByteArray& xml, const QString& code)
 {
     QXmlStreamReader r(decodeAnswer(xml));
@@ -105,7 +117,7 @@ std::optional<CurrencyQuote> ParseDailyRates(const QByteArray& xml, const QStrin
             bool ok = false;
             const int nominal = fields[2].toInt(&ok);
             const std::optional<double> value = readDecimal(fields[4]);
-            if (!ok || nominal <= 0 || !value)
+            if (!ok || nominal <= 0 || !value || !SaneQuote(CurrencyQuote{nominal, *value}))
                 return std::nullopt;
             return CurrencyQuote{nominal, *value};
         }
@@ -196,6 +208,10 @@ std::optional<Money> ConvertCurrency(db::Database& db, const QString& currency, 
     if (!rate) {
         const std::optional<CurrencyQuote> quote = fetch ? fetch(code, payDay) : std::nullopt;
         if (!quote) {
+            messages.ShowInformation(kRateFailedTitle, kRateFailedText);
+            return std::nullopt;
+        }
+        if (!SaneQuote(*quote)) {
             messages.ShowInformation(kRateFailedTitle, kRateFailedText);
             return std::nullopt;
         }

@@ -38,11 +38,23 @@ struct CurrencyQuote {
     double unitRate() const;
 };
 
+// The sane rates of one unit of any currency the bank quotes, in roubles:
+// from the cheapest (quoted per 10 000 units) to the dearest with room for
+// a hundredfold fall of the rouble. A rate outside them (zero, negative,
+// "1E308", "9e15") is an answer to refuse, never an amount to write.
+inline constexpr double kLeastUnitRate = 0.0001;
+inline constexpr double kGreatestUnitRate = 100000.0;
+// Whether a rate of one unit is within them; whether the quote gives such a
+// rate (and a sane nominal).
+bool SaneUnitRate(double rate);
+bool SaneQuote(const CurrencyQuote& quote);
+
 // The bank's daily list read for one currency (by its letter code): the
 // answer is windows-1251 XML, one child of the root per currency whose
 // children are, in order, the numeric code, the letter code, the nominal, the
 // name and the value with a decimal comma. Nothing when the text is not
-// readable XML or the currency is not in it.
+// readable XML, the currency is not in it or its rate is not sane
+// (SaneQuote).
 std::optional<CurrencyQuote> ParseDailyRates(const QByteArray& xml, const QString& code);
 
 // Where the daily rates are asked for: base + "/scripts/XML_daily.asp" with

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -102,7 +103,7 @@ QList<OrderComment> LoadOrderComments(db::Database& db, int orderId)
 
 int AddOrderComment(AppContext& ctx, int orderId, const QString& text)
 {
-    const QString t = text.trimmed().left(kOrderCommentMax);
+    const QString t = db::LeftText(text.trimmed(), kOrderCommentMax);
     if (orderId <= 0 || text.isEmpty())
         return 0;
     ctx.CheckConnection();

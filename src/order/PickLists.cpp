@@ -1,6 +1,7 @@
 #include "order/PickLists.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 #include <QSet>
@@ -100,7 +101,7 @@ void PastValueStore::Hide(PastList list, const QString& value)
         if (key(h) == key(v))
             return;
     db::Query q(m_ctx.db(), QStringLiteral("insert into СкрытыеЗначения (Список, Значение) values (:Список, :Значение)"));
-    q.bind(QStringLiteral("Список"), int(list)).bind(QStringLiteral("Значение"), v.left(255)).exec();
+    q.bind(QStringLiteral("Список"), int(list)).bind(QStringLiteral("Значение"), db::LeftText(v, 255)).exec();
     m_ctx.SaveToLog(QStringLiteral("Удаление значения из поиска ") + v);
 }
 

@@ -1,6 +1,7 @@
 #include "order/PieceSet.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/OrderVersions.h"
 
@@ -239,7 +240,7 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
         Query u(db, QStringLiteral("update %1 set СуммаОплач=:Оплачено, ДатаОплСч=:Дата, PaymentOrder=:ПП where ID=:ID").arg(n.invoiceTable));
         u.bind(QStringLiteral("Оплачено"), s1.money(QStringLiteral("Сумма")) + s2.money(QStringLiteral("Сумма")))
             .bind(QStringLiteral("Дата"), when)
-            .bind(QStringLiteral("ПП"), paymentOrder.left(20))
+            .bind(QStringLiteral("ПП"), db::LeftText(paymentOrder, 20))
             .bind(QStringLiteral("ID"), invoice)
             .exec();
         m_ctx.notices().post({n.invoiceTable, invoice, Change::Kind::Changed});

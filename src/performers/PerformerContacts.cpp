@@ -2,6 +2,7 @@
 
 #include "performers/Performers.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -87,7 +88,7 @@ QPair<QString, QString> SplitContactPhones(const QString& phones)
     const qsizetype lf = phones.indexOf(u'\n');
     if (lf < 0)
         return {phones, QString()};
-    return {phones.left(lf), phones.mid(lf + 1).left(255)};
+    return {phones.left(lf), db::LeftText(phones.mid(lf + 1), 255)};
 }
 
 // ---- Contact persons ------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "clients/Clients.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
 

@@ -1,3 +1,4 @@
+#include "platform/db/TextColumns.h"
 #include "shell/AuditLog.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ void SaveToLog(db::Database& db, const Session& session, const QString& action,
     db::Query q(db);
     q.add(QStringLiteral("insert into Протокол (Действие, User_ID, ДатаВремя, Описание)"));
     q.add(QStringLiteral("values (:Действие, :User_ID, Now(), :Описание)"));
-    q.bind(QStringLiteral("Действие"), action.left(255))
+    q.bind(QStringLiteral("Действие"), db::LeftText(action, 255))
         .bind(QStringLiteral("User_ID"), session.UserID)
         .bind(QStringLiteral("Описание"), description);
     q.exec();

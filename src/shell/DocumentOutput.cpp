@@ -30,9 +30,8 @@ QString DocumentWorkFolder(AppContext& ctx)
 
 QString FreeFileName(const QString& folder, const QString& baseName, const QString& extension)
 {
-    QString stem = SanitizeFileName(baseName).trimmed();
-    if (stem.isEmpty())
-        stem = QStringLiteral("Документ");
+    // Room for the extension and " (n)" within the 255 bytes of a name.
+    const QString stem = FileNameStem(baseName, extension.toUtf8().size() + 8);
     QString name = folder + stem + extension;
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = folder + stem + QStringLiteral(" (%1)").arg(n) + extension;

@@ -20,7 +20,8 @@ class WordDocument;
 // second share it).
 QString DocumentWorkFolder(AppContext& ctx);
 // A file name in the folder from a document's name (made fit for a file
-// name); a name taken gets " (2)", " (3)"...
+// name: FileNameStem, control characters gone, at most 255 bytes with the
+// extension); a name taken gets " (2)", " (3)"...
 QString FreeFileName(const QString& folder, const QString& baseName, const QString& extension);
 
 // Saves the document under its name in a working folder and opens it with

@@ -163,17 +163,22 @@ LookupAnswer askLookup(const QString& host, const QString& path, const QString& 
     }
     net::HttpOptions o = options;
     o.followRedirects = true;
+    // A page of requisites: a larger answer is refused.
+    o.maxBytes = qMin<qint64>(o.maxBytes, 2 * 1024 * 1024);
     net::HttpRequest request = net::HttpRequest::Get(url);
     request.headers.append(
         qMakePair(QByteArray("Accept"), QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8")));
-    const net::HttpResult r = net::Waiting<net::HttpResult>([&] { return net::HttpClient(o).send(request); });
-    if (!r.ok) {
-        a.error = r.error;
+    // Asked and read off the window's thread.
+    return net::Waiting<LookupAnswer>([&] {
+        const net::HttpResult r = net::HttpClient(o).send(request);
+        if (!r.ok) {
+            a.error = r.error;
+            return a;
+        }
+        a.reached = true;
+        a.lines = CleanServiceAnswer(QString::fromUtf8(r.body));
         return a;
-    }
-    a.reached = true;
-    a.lines = CleanServiceAnswer(QString::fromUtf8(r.body));
-    return a;
+    });
 }
 
 }  // namespace
@@ -222,8 +227,13 @@ QByteArray ExtractData::wialonRequest(const QString& svc, const QString& params,
         info(kRequestErrorTitle, QStringLiteral("Не указан <b>адрес сервиса</b> мониторинга транспорта."));
         return {};
     }
-    if (!m_tracking)
-        m_tracking = std::make_unique<net::HttpClient>(httpOptions);
+    if (!m_tracking) {
+        // The answers of the tracking service (units, a day's track) stay
+        // well within this.
+        net::HttpOptions o = httpOptions;
+        o.maxBytes = qMin<qint64>(o.maxBytes, 16 * 1024 * 1024);
+        m_tracking = std::make_unique<net::HttpClient>(o);
+    }
     // Every parameter travels in the body: the token and the session never
     // stand in an address.
     QList<net::FormField> fields = {{QStringLiteral("svc"), svc}, {QStringLiteral("params"), params}};
@@ -247,7 +257,8 @@ std::optional<Answer> ExtractData::wialonCall(const QString& svc, const QString&
         const QByteArray body = wialonRequest(svc, params, &ok);
         if (!ok)
             return std::nullopt;
-        Answer a = parse(body);
+        // Read off the window's thread: a list of units or a track can be long.
+        Answer a = net::Waiting<Answer>([&] { return parse(body); });
         if (a.error == tracking::kInvalidSession && attempt == 0) {
             // The service has dropped the session: a new one, and again.
             WialonSID.clear();
@@ -567,8 +578,12 @@ void ExtractData::GetSovComPin(const QString& FirmName)
 
 net::HttpClient& ExtractData::IdHTTP1()
 {
-    if (!m_insurer)
-        m_insurer = std::make_unique<net::HttpClient>(httpOptions);
+    if (!m_insurer) {
+        // The insurer answers a few lines.
+        net::HttpOptions o = httpOptions;
+        o.maxBytes = qMin<qint64>(o.maxBytes, 1024 * 1024);
+        m_insurer = std::make_unique<net::HttpClient>(o);
+    }
     return *m_insurer;
 }
 
@@ -584,9 +599,15 @@ bool ExtractData::GetSovComData(const QString& AUrl)
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
     net::HttpClient& client = IdHTTP1();
-    const net::HttpResult r = net::Waiting<net::HttpResult>([&] { return client.send(request); });
+    QStringList lines;
+    const net::HttpResult r = net::Waiting<net::HttpResult>([&] {
+        net::HttpResult got = client.send(request);
+        if (got.ok)
+            lines = SplitLines(QString::fromUtf8(got.body));  // read off the window's thread
+        return got;
+    });
     if (r.ok) {
-        InsurerAnswerList = SplitLines(QString::fromUtf8(r.body));
+        InsurerAnswerList = lines;
         return true;
     }
     // An error status of the service, whose text the windows read; else the

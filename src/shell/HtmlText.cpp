@@ -73,6 +73,54 @@ QString PaletteColorHex(const QString& name)
     return paletteNames().value(name.trimmed().toLower());
 }
 
+QString WithoutOutsideResources(const QString& html)
+{
+    if (!html.contains(u'<'))
+        return html;
+    static const QRegularExpression tag(QStringLiteral("<\\s*(img|link)\\b[^>]*>?"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression source(QStringLiteral(R"re(\bsrc\s*=\s*["']?\s*((:/|qrc:|idx:))?)re"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // A picture of the program's own: every source it names is one.
+    const auto own = [](const QString& img) {
+        bool any = false;
+        auto s = source.globalMatch(img);
+        while (s.hasNext()) {
+            if (!s.next().hasCaptured(1))
+                return false;
+            any = true;
+        }
+        return any;
+    };
+    static const QRegularExpression background(QStringLiteral("(?<![-\\w])background\\s*="),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression url(QStringLiteral("\\burl\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype from = 0;
+    auto it = tag.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString whole = m.captured();
+        if (m.captured(1).compare(QLatin1String("img"), Qt::CaseInsensitive) == 0 && own(whole))
+            continue;
+        out += QStringView(html).mid(from, m.capturedStart() - from);
+        from = m.capturedEnd();
+        // A "<" left just before the tag taken out would make a tag of what
+        // follows it: it stays a character.
+        qsizetype k = out.size();
+        while (k > 0 && out[k - 1].isSpace())
+            --k;
+        if (k > 0 && out[k - 1] == u'<')
+            out.replace(k - 1, 1, QStringLiteral("&lt;"));
+    }
+    out += QStringView(html).mid(from);
+    out.replace(background, QStringLiteral("data-background="));
+    out.replace(url, QStringLiteral("url-("));
+    static const QRegularExpression import(QStringLiteral("@import\\b"), QRegularExpression::CaseInsensitiveOption);
+    out.replace(import, QStringLiteral("@-import"));
+    return out;
+}
+
 QString ToRichText(const QString& html)
 {
     static const QRegularExpression font(QStringLiteral("<font\\b([^>]*)>"),
@@ -87,6 +135,38 @@ QString ToRichText(const QString& html)
         last = m.capturedEnd();
     }
     out += html.mid(last);
+    return WithoutOutsideResources(out);
+}
+
+QString PlainTextToHtml(const QString& text)
+{
+    // An address runs to a blank, a quote or an angle bracket; the
+    // punctuation that closes a sentence is not part of it.
+    static const QRegularExpression address(QStringLiteral(R"re(\bhttps?://[^\s<>"'«»]+)re"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto escaped = [](QStringView t) {
+        QString e = t.toString().toHtmlEscaped();
+        e.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        e.replace(u'\r', u'\n');
+        e.replace(QStringLiteral("\n"), QStringLiteral("<br>"));
+        return e;
+    };
+    QString out;
+    qsizetype from = 0;
+    auto it = address.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString url = m.captured();
+        while (!url.isEmpty() && QStringLiteral(".,;:!?)]}").contains(url.back()))
+            url.chop(1);
+        if (url.size() <= url.indexOf(QStringLiteral("://")) + 3)
+            continue;
+        out += escaped(QStringView(text).mid(from, m.capturedStart() - from));
+        const QString shown = url.toHtmlEscaped();
+        out += QStringLiteral("<a href=\"") + shown + QStringLiteral("\">") + shown + QStringLiteral("</a>");
+        from = m.capturedStart() + url.size();
+    }
+    out += escaped(QStringView(text).mid(from));
     return out;
 }
 

@@ -8,8 +8,16 @@
 namespace kv {
 
 // The text as Qt's rich-text labels render it: palette colour names become
-// "#RRGGBB" and a font size in points becomes a style.
+// "#RRGGBB", a font size in points becomes a style, and nothing in it loads
+// a picture or a file from outside (WithoutOutsideResources).
 QString ToRichText(const QString& html);
+
+// Rich text that loads nothing but the program's own resources: a picture
+// whose source is not one of them (":/…", "qrc:", the journal's "idx:"),
+// a linked style sheet, a background attribute, a CSS "url(" and "@import" lose their
+// power to load ("/dev/zero", a huge file, a remote address); the rest
+// stays as it is.
+QString WithoutOutsideResources(const QString& html);
 
 // "#RRGGBB" of a name of the classic palette ("clRed", any case); "" for
 // another name.
@@ -19,5 +27,10 @@ QString PaletteColorHex(const QString& name);
 // tags removed, the common entities decoded. A "<" with no ">" after it is
 // kept as text.
 QString HtmlToPlainText(const QString& html);
+
+// A plain text (from outside: a web service, a peer) as the program's HTML:
+// all of it escaped, so that nothing in it is markup, its http and https
+// addresses made links by the program and its line breaks "<br>".
+QString PlainTextToHtml(const QString& text);
 
 }  // namespace kv

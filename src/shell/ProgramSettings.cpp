@@ -48,7 +48,7 @@ QString pageUrl(const QString& host, const QString& defaultScheme, const QString
 
 QString ProgramSettings::serviceUrl(const QString& path, const QString& query) const
 {
-    return pageUrl(serviceHost, QStringLiteral("http"), path, query);
+    return pageUrl(serviceHost, QStringLiteral("https"), path, query);
 }
 
 bool ProgramSettings::plainHttpHost(const QString& host)

@@ -27,7 +27,9 @@ using ConfigEntries = std::array<QString, 8>;
 struct ProgramSettings {
     // Used when the server password is left empty.
     QString defaultServerPassword = QStringLiteral("quillbark");
-    // The product's own web service (support pages, updates); "" = none.
+    // The product's own web service (support pages, updates, news); "" =
+    // none. A host written without "http://" or "https://" is reached over
+    // https: plain http only where the setting says so.
     QString serviceHost;
     // The outside services, in the same section ([Service]); "" = none, and
     // nothing is asked of a service without a host. A host written without

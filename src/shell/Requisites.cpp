@@ -1,5 +1,6 @@
 #include "shell/Requisites.h"
 
+#include "platform/db/TextColumns.h"
 #include "shell/NamesAddresses.h"
 
 #include <QList>
@@ -192,7 +193,8 @@ QString TrimControls(const QString& s)
 
 QStringList SplitLines(const QString& text)
 {
-    QString t = text;
+    // Pasted or answered text: its control characters never go further.
+    QString t = db::WithoutControlCharacters(text, true);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (t.isEmpty())
         return {};

@@ -1,5 +1,7 @@
 #include "shell/ValueHelpers.h"
 
+#include "platform/db/TextColumns.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -61,7 +63,7 @@ QString NormalizeDialPhone(const QString& s)
 
 QString SanitizeFileName(const QString& s)
 {
-    QString r = s;
+    QString r = db::WithoutControlCharacters(s, false);
     r.replace(u'*', u'x');
     r.replace(u':', u' ');
     for (const QChar c : {QChar(u'/'), QChar(u'\\'), QChar(u'?'), QChar(u'<'), QChar(u'>')})
@@ -69,6 +71,33 @@ QString SanitizeFileName(const QString& s)
     r.replace(u'"', u'\'');
     r.replace(u'|', u'I');
     return r;
+}
+
+QString FileNameStem(const QString& name, qsizetype reservedBytes)
+{
+    const auto trimmed = [](QString t) {
+        while (!t.isEmpty() && (t.front().isSpace() || t.front() == u'.'))
+            t.remove(0, 1);
+        while (!t.isEmpty() && (t.back().isSpace() || t.back() == u'.'))
+            t.chop(1);
+        return t;
+    };
+    QString stem = trimmed(SanitizeFileName(name));
+    const qsizetype room = qMax<qsizetype>(1, 255 - reservedBytes);
+    if (stem.toUtf8().size() > room) {
+        // Whole characters, as many as the bytes hold.
+        qsizetype bytes = 0, units = 0;
+        while (units < stem.size()) {
+            const bool pair = stem[units].isHighSurrogate() && units + 1 < stem.size() && stem[units + 1].isLowSurrogate();
+            const qsizetype n = pair ? 4 : stem[units].unicode() < 0x80 ? 1 : stem[units].unicode() < 0x800 ? 2 : 3;
+            if (bytes + n > room)
+                break;
+            bytes += n;
+            units += pair ? 2 : 1;
+        }
+        stem = trimmed(stem.left(units));
+    }
+    return stem.isEmpty() ? QStringLiteral("Документ") : stem;
 }
 
 QString UnsignedFileName(const QString& s)

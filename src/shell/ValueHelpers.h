@@ -16,8 +16,14 @@ QString GetShowPhone(const QString& s);
 // The first number of a phone text as digits to dial, beginning with 7.
 QString NormalizeDialPhone(const QString& s);
 
-// Text usable in a file name.
+// Text usable in a file name: no character a file system forbids, no control
+// character (a NUL would cut the name short).
 QString SanitizeFileName(const QString& s);
+// A file name's stem from a document's name: sanitized, cut on a character
+// boundary to leave reservedBytes (the extension, a number to make it free)
+// of the 255 bytes a name may have, without leading or trailing blanks and
+// dots; "Документ" when nothing is left.
+QString FileNameStem(const QString& name, qsizetype reservedBytes);
 // Name of the unsigned copy of a document (".pdf", ".doc" marked).
 QString UnsignedFileName(const QString& s);
 

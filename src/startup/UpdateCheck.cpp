@@ -2,6 +2,7 @@
 
 #include "order/OpenOrderMarks.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "platform/ini/Windows1251.h"
 #include "platform/net/Waiting.h"
 #include "shell/AppContext.h"
@@ -10,9 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 namespace kv {
 
@@ -59,6 +63,116 @@ QString DecodeServiceText(const QByteArray& body, const QByteArray& contentType)
     if (contentType.toLower().contains("charset=utf-8"))
         return QString::fromUtf8(body);
     return fromWindows1251(body);
+}
+
+namespace {
+
+// The value of an attribute of a tag's text ("a href='x'"), "" without it.
+QString newsAttribute(QStringView tag, const QString& name)
+{
+    static const QRegularExpression value(QStringLiteral(R"re(\s*=\s*("([^"]*)"|'([^']*)'|([^\s>]+)))re"));
+    qsizetype at = 0;
+    while ((at = tag.indexOf(name, at, Qt::CaseInsensitive)) >= 0) {
+        const bool starts = at > 0 && tag[at - 1].isSpace();
+        at += name.size();
+        if (!starts)
+            continue;
+        const QRegularExpressionMatch m =
+            value.match(tag.toString(), at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (m.hasMatch())
+            return m.captured(2) + m.captured(3) + m.captured(4);
+    }
+    return {};
+}
+
+// The character of an entity ("amp", "#1025", "#x401"), null when unknown.
+QChar newsEntity(QStringView name)
+{
+    static const QHash<QString, QChar> named = {
+        {QStringLiteral("amp"), u'&'},   {QStringLiteral("lt"), u'<'},   {QStringLiteral("gt"), u'>'},
+        {QStringLiteral("quot"), u'"'},  {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), u' '},
+        {QStringLiteral("laquo"), QChar(0xAB)}, {QStringLiteral("raquo"), QChar(0xBB)},
+        {QStringLiteral("mdash"), QChar(0x2014)}, {QStringLiteral("ndash"), QChar(0x2013)},
+    };
+    if (name.startsWith(u'#')) {
+        bool ok = false;
+        const uint code = name.size() > 1 && (name[1] == u'x' || name[1] == u'X') ? name.mid(2).toUInt(&ok, 16)
+                                                                                   : name.mid(1).toUInt(&ok, 10);
+        return ok && code >= 0x20 && code < 0xD800 ? QChar(char16_t(code)) : QChar();
+    }
+    return named.value(name.toString().toLower());
+}
+
+}  // namespace
+
+QString NewsText(const QString& html)
+{
+    const QStringView h(html);
+    QString raw;
+    QString link;  // the address of the link open now
+    qsizetype i = 0;
+    // Enough of the text for the characters shown, however many blanks run
+    // together; the rest is not read.
+    while (i < h.size() && raw.size() < kNewsChars * 8) {
+        const QChar c = h[i];
+        if (c == u'<') {
+            const qsizetype close = h.indexOf(u'>', i + 1);
+            if (close < 0)
+                break;  // a tag never closed: what follows is no text
+            const QStringView tag = h.mid(i + 1, close - i - 1);
+            const bool closing = tag.startsWith(u'/');
+            qsizetype n = closing ? 1 : 0;
+            while (n < tag.size() && n < 12 && tag[n].isLetterOrNumber())
+                ++n;
+            const QString name = tag.mid(closing ? 1 : 0, n - (closing ? 1 : 0)).toString().toLower();
+            i = close + 1;
+            if (name == u"script" || name == u"style") {
+                if (!closing) {
+                    const qsizetype end = h.indexOf(QString(QStringLiteral("</") + name), i, Qt::CaseInsensitive);
+                    i = end < 0 ? h.size() : end;
+                }
+                continue;
+            }
+            static const QStringList breaks = {QStringLiteral("br"), QStringLiteral("p"), QStringLiteral("div"),
+                                               QStringLiteral("li"), QStringLiteral("tr"), QStringLiteral("table"),
+                                               QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3")};
+            if (breaks.contains(name) && !raw.endsWith(u'\n'))
+                raw += u'\n';
+            if (name == u"a" && !closing) {
+                const QString href = newsAttribute(tag, QStringLiteral("href")).trimmed();
+                const QString scheme = QUrl(href).scheme().toLower();
+                link = scheme == u"http" || scheme == u"https" ? href : QString();
+            } else if (name == u"a" && closing && !link.isEmpty()) {
+                if (!raw.trimmed().endsWith(link))
+                    raw += QStringLiteral(" (") + link + u')';
+                link.clear();
+            }
+            continue;
+        }
+        if (c == u'&') {
+            const qsizetype semi = h.indexOf(u';', i + 1);
+            if (semi > i + 1 && semi - i <= 10) {
+                if (const QChar e = newsEntity(h.mid(i + 1, semi - i - 1)); !e.isNull()) {
+                    raw += e;
+                    i = semi + 1;
+                    continue;
+                }
+            }
+        }
+        raw += c;
+        ++i;
+    }
+    // Blanks run together in a line, no empty lines.
+    QStringList lines;
+    for (const QString& line : db::WithoutControlCharacters(raw, true).split(u'\n')) {
+        const QString simple = line.simplified();
+        if (!simple.isEmpty())
+            lines << simple;
+    }
+    const QString text = lines.join(u'\n');
+    if (db::TextLength(text) <= kNewsChars)
+        return text;
+    return db::LeftText(text, kNewsChars - 1).trimmed() + QChar(0x2026);
 }
 
 UpdateCheck::UpdateCheck(AppContext& ctx, UpdateSurface& surface, QObject* parent)
@@ -116,26 +230,34 @@ void UpdateCheck::StartTimers()
     CheckUpdateTimer->start();
 }
 
-// One file of the update folder as text, waited for; "!ERROR!" for a failure
-// and for an empty answer.
-QString UpdateCheck::fetchText(const QString& file)
+// One file of the update folder as text, waited for (and read, by `read`
+// when given, off the window's thread); "!ERROR!" for a failure, for an
+// answer over maxBytes and for an empty text.
+QString UpdateCheck::fetchText(const QString& file, qint64 maxBytes, QString (*read)(const QString&))
 {
     const QString base = UpdateURL();
     if (base.isEmpty())
         return kError;
     const QString url = base + file;
-    const net::HttpResult r =
-        net::Waiting<net::HttpResult>([&] { return net::HttpClient(httpOptions).get(url); });
-    if (!r.ok)
-        return kError;
-    const QString text = DecodeServiceText(r.body, r.contentType).trimmed();
-    return text.isEmpty() ? kError : text;
+    net::HttpOptions options = httpOptions;
+    options.maxBytes = qMin(options.maxBytes, maxBytes);
+    return net::Waiting<QString>([&] {
+        const net::HttpResult r = net::HttpClient(options).get(url);
+        if (!r.ok)
+            return kError;
+        QString text = DecodeServiceText(r.body, r.contentType).trimmed();
+        if (read)
+            text = read(text);
+        return text.isEmpty() ? kError : text;
+    });
 }
 
 void UpdateCheck::NewsTimerTimer()
 {
     NewsTimer->stop();
-    ResultNews = fetchText(kNewsFile);
+    // The news is short: a larger answer is no news. It is read as plain
+    // text off the window's thread, and only that is shown.
+    ResultNews = fetchText(kNewsFile, kNewsBytes, &NewsText);
     if (ResultNews == kError)
         return;
     m_surface.ShowNews(ResultNews);
@@ -393,14 +515,24 @@ std::optional<QString> UpdateCheck::FetchInnovations(QString* error)
         return std::nullopt;
     }
     const QString url = base + kPublishedNotesFile;
-    const net::HttpResult r =
-        net::Waiting<net::HttpResult>([&] { return net::HttpClient(httpOptions).get(url); });
-    if (!r.ok) {
+    // Release notes are a few pages: a larger answer is refused, and the
+    // text is decoded off the window's thread.
+    net::HttpOptions options = httpOptions;
+    options.maxBytes = qMin<qint64>(options.maxBytes, 1024 * 1024);
+    struct Notes {
+        bool ok = false;
+        QString text;
+    };
+    const Notes n = net::Waiting<Notes>([&] {
+        const net::HttpResult r = net::HttpClient(options).get(url);
+        return r.ok ? Notes{true, DecodeServiceText(r.body, r.contentType)} : Notes{false, r.error};
+    });
+    if (!n.ok) {
         if (error)
-            *error = r.error;
+            *error = n.text;
         return std::nullopt;
     }
-    return DecodeServiceText(r.body, r.contentType);
+    return n.text;
 }
 
 }  // namespace kv

@@ -42,12 +42,23 @@ std::optional<int> CompareVersions(const QString& a, const QString& b);
 // starts with its mark, otherwise windows-1251 (the service's code page).
 QString DecodeServiceText(const QByteArray& body, const QByteArray& contentType);
 
+// The news as the orders journal shows it: the service's HTML read as
+// plain text (its tags gone, a line break where it broke lines, the web
+// address of a link after its text, its entities decoded, blanks run
+// together), at most kNewsChars characters ("…" after a cut). Nothing of
+// it is rendered as markup: the journal makes links of its http and https
+// addresses only. The answer itself is refused above kNewsBytes.
+inline constexpr qsizetype kNewsChars = 600;
+inline constexpr qint64 kNewsBytes = 256 * 1024;
+QString NewsText(const QString& html);
+
 // What the windows show of the update: the new-version notice, the news,
 // the download's panel and progress, the check command.
 class UpdateSurface {
 public:
     virtual ~UpdateSurface() = default;
-    virtual void ShowNews(const QString& html) = 0;
+    // The news as plain text (NewsText).
+    virtual void ShowNews(const QString& text) = 0;
     virtual void ShowNewVersionNotice() = 0;
     virtual void HideNewVersionNotice() = 0;
     virtual void SetUpdatePanelVisible(bool visible) = 0;
@@ -107,7 +118,8 @@ public:
     QString UpdaterPath() const;
 
 private:
-    QString fetchText(const QString& file);
+    // Small answers (a version number, a size) by default.
+    QString fetchText(const QString& file, qint64 maxBytes = 64 * 1024, QString (*read)(const QString&) = nullptr);
     void startDownload();
     void DownloadProgress(qint64 received, qint64 total);
     void DownloadTerminate();

@@ -1,5 +1,7 @@
 #include "ui/HtmlDelegate.h"
 
+#include "shell/HtmlText.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPainter>
@@ -18,7 +20,7 @@ void layOut(QTextDocument& doc, const QStyleOptionViewItem& option)
     QTextOption o = doc.defaultTextOption();
     o.setWrapMode(QTextOption::NoWrap);
     doc.setDefaultTextOption(o);
-    doc.setHtml(option.text);
+    doc.setHtml(WithoutOutsideResources(option.text));
 }
 
 }  // namespace

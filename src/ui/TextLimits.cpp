@@ -2,12 +2,19 @@
 
 #include "platform/db/TextColumns.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QValidator>
 
 #include <algorithm>
+#include <functional>
 
 namespace kv::ui {
 
@@ -23,6 +30,12 @@ public:
     {
         if (!QStringView(input).isValidUtf16())
             return Invalid;
+        if (db::HasControlCharacters(input, false)) {
+            // Pasted text: what is left of it goes in, a line break a blank.
+            const qsizetype before = db::WithoutControlCharacters(input.left(pos), false).size();
+            input = db::WithoutControlCharacters(input, false);
+            pos = int(before);
+        }
         return m_inner ? m_inner->validate(input, pos) : Acceptable;
     }
     void fixup(QString& input) const override
@@ -113,6 +126,123 @@ bool LimitIsPart(const QLineEdit* edit)
 bool LimitIsFormat(const QLineEdit* edit)
 {
     return edit->property(kKindProperty).toString() == u"format";
+}
+
+namespace {
+
+// Takes the control characters out of what a change put into the
+// document, once the change is done.
+class ControlFreeDocument : public QObject {
+public:
+    ControlFreeDocument(QTextDocument* doc, std::function<bool()> readOnly)
+        : QObject(doc), m_doc(doc), m_readOnly(std::move(readOnly))
+    {
+        connect(doc, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+            if (m_fixing || added <= 0)
+                return;
+            m_from = m_from < 0 ? from : qMin(m_from, from);
+            m_to = qMax(m_to, from + added);
+        });
+        connect(doc, &QTextDocument::contentsChanged, this, [this] { fix(); });
+    }
+
+private:
+    void fix()
+    {
+        const int from = m_from, to = qMin(m_to, m_doc->characterCount());
+        m_from = -1;
+        m_to = -1;
+        if (m_fixing || from < 0 || (m_readOnly && m_readOnly()))
+            return;
+        QList<QPair<int, QChar>> changes;  // position, the character it becomes (0: none)
+        for (int i = from; i < to; ++i) {
+            const QChar c = m_doc->characterAt(i);
+            if (c == QChar::ParagraphSeparator || !db::HasControlCharacters(QStringView(&c, 1), true))
+                continue;
+            const QString kept = db::WithoutControlCharacters(QString(c), true);
+            changes.append({i, kept.isEmpty() ? QChar() : kept.front()});
+        }
+        if (changes.isEmpty())
+            return;
+        m_fixing = true;
+        QTextCursor cursor(m_doc);
+        cursor.joinPreviousEditBlock();
+        for (qsizetype k = changes.size() - 1; k >= 0; --k) {
+            cursor.setPosition(changes[k].first);
+            cursor.setPosition(changes[k].first + 1, QTextCursor::KeepAnchor);
+            if (changes[k].second.isNull())
+                cursor.removeSelectedText();
+            else
+                cursor.insertText(QString(changes[k].second));
+        }
+        cursor.endEditBlock();
+        m_fixing = false;
+    }
+
+    QTextDocument* m_doc;
+    std::function<bool()> m_readOnly;
+    bool m_fixing = false;
+    int m_from = -1, m_to = -1;
+};
+
+template <class Edit>
+void refuseControls(Edit* edit)
+{
+    QTextDocument* doc = edit->document();
+    if (doc->property("kvControlFree").toBool())
+        return;
+    doc->setProperty("kvControlFree", true);
+    QPointer<Edit> e(edit);
+    new ControlFreeDocument(doc, [e] { return !e || e->isReadOnly(); });
+}
+
+bool insideSpinBox(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p))
+            return true;
+    return false;
+}
+
+class TextInputRules : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            if (auto* line = qobject_cast<QLineEdit*>(watched)) {
+                if (!insideSpinBox(line))
+                    RefuseIllFormedText(line);
+            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(watched)) {
+                RefuseControlCharacters(memo);
+            } else if (auto* rich = qobject_cast<QTextEdit*>(watched)) {
+                RefuseControlCharacters(rich);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void RefuseControlCharacters(QPlainTextEdit* edit)
+{
+    refuseControls(edit);
+}
+
+void RefuseControlCharacters(QTextEdit* edit)
+{
+    refuseControls(edit);
+}
+
+void InstallTextInputRules(QApplication& app)
+{
+    if (app.property("kvTextInputRules").toBool())
+        return;
+    app.setProperty("kvTextInputRules", true);
+    app.installEventFilter(new TextInputRules(&app));
 }
 
 void RefuseIllFormedText(QPlainTextEdit* edit)

@@ -2,8 +2,11 @@
 // takes as many characters as its column holds (the program's schema as the
 // upgrade steps leave it says how many), and no editor takes text that is
 // not well-formed (a lone surrogate pasted in), which the database would not
-// give back as typed. The stores refuse both as well (platform/db/TextColumns.h);
-// the editors let the user meet the rule while typing.
+// give back as typed, nor control characters (pasted from elsewhere, they
+// blank the documents the text goes into): a line editor takes none, a memo
+// keeps its tabs and line breaks. The stores refuse both as well
+// (platform/db/TextColumns.h); the editors let the user meet the rule while
+// typing.
 //
 // Every limit an editor has is declared through one of the routines below,
 // so that a test can walk the limits of every window and hold each against
@@ -14,8 +17,10 @@
 
 #include <QString>
 
+class QApplication;
 class QLineEdit;
 class QPlainTextEdit;
+class QTextEdit;
 
 namespace kv::ui {
 
@@ -43,5 +48,15 @@ bool LimitIsFormat(const QLineEdit* edit);
 void RefuseIllFormedText(QLineEdit* edit);
 // A memo: lone surrogates that reach it are taken out again.
 void RefuseIllFormedText(QPlainTextEdit* edit);
+// A memo: control characters that reach it are taken out again (a vertical
+// tab or a form feed becomes a line break); tabs and line breaks stay.
+void RefuseControlCharacters(QPlainTextEdit* edit);
+void RefuseControlCharacters(QTextEdit* edit);
+
+// Every editor of the program keeps to the rules above from the moment it
+// is first shown (line editors: well-formed text without control
+// characters; memos: without control characters), whoever made it; the
+// editors of numbers and dates inside spin boxes keep their own rules.
+void InstallTextInputRules(QApplication& app);
 
 }  // namespace kv::ui

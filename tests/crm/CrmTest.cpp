@@ -360,6 +360,18 @@ TEST_P(CrmTest, HiddenContactsOfOtherManagersClients)
     EXPECT_TRUE(rows[1].Phone.isEmpty());
     EXPECT_FALSE(rows[0].PhoneHidden);
     EXPECT_EQ(rows[0].Phone, QStringLiteral("222"));
+    // A hidden phone or e-mail is not searched either: it cannot be read a
+    // digit at a time.
+    CrmQuery byContact = q;
+    byContact.byName = false;
+    byContact.byPhone = byContact.byMail = true;
+    for (const char* part : {"1", "11", "111", "x@", "y.ru"}) {
+        byContact.keyword = QString::fromUtf8(part);
+        EXPECT_TRUE(CrmStore(ctx).Search(byContact).isEmpty()) << part;
+    }
+    byContact.keyword = QStringLiteral("22");
+    ASSERT_EQ(CrmStore(ctx).Search(byContact).size(), 1);
+    EXPECT_EQ(CrmStore(ctx).Search(byContact)[0].Name, QStringLiteral("Свой клиент"));
     CrmStore store(ctx);
     std::optional<CrmCard> k = store.Load(crm::Client, theirs);
     ASSERT_TRUE(k);

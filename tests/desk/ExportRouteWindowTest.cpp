@@ -241,7 +241,7 @@ TEST_P(ExportRouteWindow, TheSelectedOrdersGoToTheFileOfTheUsersChoice)
     // F1: the help page of the window.
     QTest::keyClick(w, Qt::Key_F1);
     ASSERT_FALSE(opener->opened.isEmpty());
-    EXPECT_EQ(opener->opened.last(), QStringLiteral("http://127.0.0.1:9/help/planirovanie_marshruta.html"));
+    EXPECT_EQ(opener->opened.last(), QStringLiteral("https://127.0.0.1:9/help/planirovanie_marshruta.html"));
 
     // Esc closes; the next window starts from what was exported.
     QTest::keyClick(w, Qt::Key_Escape);

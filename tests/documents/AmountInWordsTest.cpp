@@ -4,6 +4,8 @@
 #include "platform/ini/Windows1251.h"
 #include "support/TempDir.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <QStringEncoder>
@@ -216,6 +218,16 @@ TEST(AmountInWords, LanguageFilesThatFail)
     EXPECT_EQ(w.Comma(), ";");
     EXPECT_THROW(w.LoadFromFile(dir.file(QStringLiteral("нет.lng"))), InWordError);
     EXPECT_THROW(w.setFileName(dir.file(QStringLiteral("нет.lng"))), InWordError);
+    // A file far larger than a language file is refused unread (a huge one
+    // took the program down): sparse, so that it costs no disk.
+    {
+        QFile huge(dir.file(QStringLiteral("huge.lng")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write(TInWord::DefaultList().join(u'\n').toUtf8());
+        ASSERT_TRUE(huge.resize(qint64(200) * 1024 * 1024));
+    }
+    EXPECT_THROW(w.LoadFromFile(dir.file(QStringLiteral("huge.lng"))), InWordError);
+    EXPECT_EQ(w.List(), TInWord::DefaultList());
 
     // The encodings a language file may come in.
     const QString text = TInWord::DefaultList().join(QStringLiteral("\r\n")).replace(QStringLiteral("рубль;рубля;рублей"),

@@ -167,6 +167,15 @@ TEST_P(LineTextsTest, PresetsInformationAndDocumentCodes)
                                            {QStringLiteral("FromName"), QStringLiteral("—")}});
     pd.GetServiceString(1, data(order));
     EXPECT_EQ(pd.ServiceString, "$НЕТ$");
+    // The template is read once: an address naming placeholders or codes
+    // stays that address.
+    update(QStringLiteral("SMS"), preset, {{QStringLiteral("CLT_MSG"), QStringLiteral("$ЗАГРУЗКА$ / $ПРОП$")}});
+    ServiceStringData bait = data(order);
+    bait.Load = QStringLiteral("Склад $ВУ$ $ПРОП$ $ТТН$");
+    pd.GetServiceString(1, bait);
+    EXPECT_EQ(pd.ServiceString, "Склад $ВУ$ $ПРОП$ $ТТН$ / П-77");
+    update(QStringLiteral("SMS"), preset, {{QStringLiteral("CLT_MSG"), QStringLiteral("$ПЛОМБА$$НЕТ$")}});
+    pd.GetServiceString(1, data(order));
     EXPECT_EQ(pd.CurMeasureName, "—");
     EXPECT_EQ(pd.CurMeasureCode, "");
     EXPECT_EQ(pd.CurQuantity, "—");

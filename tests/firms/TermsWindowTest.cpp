@@ -550,7 +550,7 @@ TEST_F(TermsWindows, TheStaffCardsCalendarWritesTheDateOfIssueAndF1OpensHelp)
     ctx.env().Settings.serviceHost = QStringLiteral("127.0.0.1:9");
     QTest::keyClick(&staff, Qt::Key_F1);
     ASSERT_FALSE(opener->opened.isEmpty());
-    EXPECT_EQ(opener->opened.last(), "http://127.0.0.1:9/help/ispolniteli.html");
+    EXPECT_EQ(opener->opened.last(), "https://127.0.0.1:9/help/ispolniteli.html");
 }
 
 TEST_F(TermsWindows, TheContractCardsManagerPickerKeepsTheChosenUsersId)

@@ -80,6 +80,13 @@ void checkWritten(const QString& sql, bool server)
         require(names.contains(parameter), "a parameter written is one of the statement's");
         require(!column.isEmpty(), "a parameter is written to a named column");
     }
+    for (const kv::db::WrittenText& j : w.joined) {
+        require(!server, "the server joins nothing with ||");
+        require(!j.column.isEmpty() && !j.parameters.isEmpty(), "a joined value names its column and parameters");
+        require(j.literalChars >= 0 && j.literalChars <= sql.size(), "the literals are no longer than the statement");
+        for (const QString& p : j.parameters)
+            require(names.contains(p), "a parameter joined is one of the statement's");
+    }
 }
 
 }  // namespace

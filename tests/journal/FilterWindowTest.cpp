@@ -691,5 +691,5 @@ TEST_P(FilterWindows, UserManualCommand)
     BindJournalCommands(*desk);
     EXPECT_TRUE(manual->isVisible());
     manual->trigger();
-    EXPECT_EQ(opener->opened, QStringList{QStringLiteral("http://127.0.0.1:9/help/zhurnal_zakazov.html")});
+    EXPECT_EQ(opener->opened, QStringList{QStringLiteral("https://127.0.0.1:9/help/zhurnal_zakazov.html")});
 }

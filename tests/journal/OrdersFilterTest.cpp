@@ -9,6 +9,7 @@
 #include "journal/OrdersFilter.h"
 #include "journal/OrdersQuery.h"
 #include "platform/db/Query.h"
+#include "shell/Session.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -474,20 +475,45 @@ TEST_P(OrdersFilterDb, NumberAndDocumentSearches)
 // its orders, several chips any of theirs.
 TEST_P(OrdersFilterDb, KeywordSuggestionsAndChips)
 {
-    EXPECT_TRUE(KeywordSuggestions(db(), QStringLiteral("В"), {}, {}).isEmpty());
-    const QList<KeywordSuggestion> s = KeywordSuggestions(db(), QStringLiteral("ве"), {}, {QStringLiteral("Тверь")});
+    EXPECT_TRUE(KeywordSuggestions(db(), Session{}, QStringLiteral("В"), {}, {}).isEmpty());
+    const QList<KeywordSuggestion> s = KeywordSuggestions(db(), Session{}, QStringLiteral("ве"), {}, {QStringLiteral("Тверь")});
     QStringList titles;
     for (const KeywordSuggestion& k : s)
         titles << k.title;
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Клиент — Вега"), QStringLiteral("Загрузка — Тверь"),
                                    QStringLiteral("Разгрузка — Тверь")}));
     ASSERT_EQ(s.size(), 3);
-    const QList<KeywordSuggestion> drivers = KeywordSuggestions(db(), QStringLiteral("петров"), {}, {});
+    const QList<KeywordSuggestion> drivers = KeywordSuggestions(db(), Session{}, QStringLiteral("петров"), {}, {});
     ASSERT_EQ(drivers.size(), 1);
     EXPECT_EQ(drivers.front().title, QStringLiteral("Водитель — Петров"));
-    EXPECT_TRUE(KeywordSuggestions(db(), QStringLiteral("%%"), {}, {}).isEmpty());
+    EXPECT_TRUE(KeywordSuggestions(db(), Session{}, QStringLiteral("%%"), {}, {}).isEmpty());
     EXPECT_EQ(ordersWhere(db(), ChipsCondition({s[0].condition, s[1].condition})), (QList<qint64>{1, 2, 4}));
     EXPECT_TRUE(ChipsCondition({}).isEmpty());
+
+    // A contact the user may not see is not searched: a client's phone or
+    // e-mail outside the user's own clients, a driver's phone at all.
+    db::Query(db(), QStringLiteral("insert into Клиенты (Организация, КлтТел, EMAIL, Manager_ID, Активно) "
+                               "values ('Скрытый', '79160001122', 'hidden@firm.test', 5, 1)"))
+        .exec();
+    db::Query(db(), QStringLiteral("insert into Водители (Водитель, Телефон, Активно) values ('Сидоров', '79035550011', 1)")).exec();
+    const auto titlesOf = [&](const Session& session, const QString& keyword) {
+        QStringList out;
+        for (const KeywordSuggestion& k : KeywordSuggestions(db(), session, keyword, {}, {}))
+            out << k.title;
+        return out;
+    };
+    Session other;
+    other.UserID = 7;
+    other.HideContacts = true;
+    Session manager = other;
+    manager.UserID = 5;
+    for (const char* part : {"916000", "hidden@", "035550"})
+        EXPECT_EQ(titlesOf(other, QString::fromUtf8(part)), QStringList()) << part;
+    EXPECT_EQ(titlesOf(manager, QStringLiteral("916000")), QStringList{QStringLiteral("Клиент — Скрытый")});
+    EXPECT_EQ(titlesOf(manager, QStringLiteral("035550")), QStringList());
+    EXPECT_EQ(titlesOf(Session{}, QStringLiteral("035550")), QStringList{QStringLiteral("Водитель — Сидоров")});
+    // Names are searched for everyone.
+    EXPECT_EQ(titlesOf(other, QStringLiteral("Скрыт")), QStringList{QStringLiteral("Клиент — Скрытый")});
 
     EXPECT_TRUE(CellMatches(QStringLiteral("<b>Тент</b>"), QStringLiteral("тент"), true, false));
     EXPECT_FALSE(CellMatches(QStringLiteral("Тентованный"), QStringLiteral("тент"), true, false));

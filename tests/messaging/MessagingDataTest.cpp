@@ -5,6 +5,7 @@
 #include "messaging/SentLog.h"
 #include "messaging/TemplateFilling.h"
 #include "platform/db/Query.h"
+#include "platform/office/WordDocument.h"
 #include "shell/Clock.h"
 #include "support/QtPrinters.h"
 
@@ -177,6 +178,40 @@ TEST_P(MessagingData, TemplatesAreFilledFromTheOrdersEvenWithoutVehicleOrDriver)
     EXPECT_EQ(plain, "—|—|—|7701||$ИСПОЛНИТЕЛЬ$");
     // The bare order: its number is its ID, no invoice.
     EXPECT_EQ(f.Fill({bare, "", 0, 0, 0}, "$КЛТ_N$/$СЧЕТ$", "", 0, 0).Subject, QString::number(bare) + "/");
+}
+
+// A value holding placeholders is put in as it stands: the template is read
+// once, and the driver's passport or the firm's bank never reach a client
+// through its own name or a loading address.
+TEST_P(MessagingData, APlaceholderInsideAValueIsNotFilledAgain)
+{
+    const QString bait = QStringLiteral("$ПАСПОРТ$ $ВОДИТЕЛЬ_ИНН$ $БАНК$");
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"INNKPP", "7701/7702"},
+                                      {"BankAccount", "40702810"}, {"BankName", "Банк"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", QString("ООО " + bait)}});
+    const int driver = insert("Водители", {{"Водитель", "Сидоров"}, {"ИНН", "500100732259"},
+                                           {"Паспорт", "45 01 123456\n01.02.2003\nОВД Центр"}});
+    const int order = insert("Заказы", {{"OrderNum", "$СЧЕТ$"}, {"Фирма_ID", firm}, {"Клиент_ID", client},
+                                         {"Водитель_ID", driver}, {"Загрузка", QString("Склад " + bait)}});
+    insert("Оплата", {{"Заказ_ID", order}, {"СуммаКлиенту", 100}, {"КлтСрок", no()}});
+
+    TemplateFilling f(ctx);
+    f.WithBlank = true;
+    const auto filled = f.Fill({order, "", 0, 0, 0}, "Заказ $КЛТ_N$", "$КЛИЕНТ$|$ЗАГРУЗКА$|$ЗАКАЗЫ$", 0, 0);
+    EXPECT_EQ(filled.Subject, "Заказ $СЧЕТ$");
+    EXPECT_EQ(filled.Body, "ООО " + bait + "|Склад " + bait + "|№ $СЧЕТ$");
+    EXPECT_FALSE(filled.Body.contains("123456"));
+    EXPECT_FALSE(filled.Body.contains("40702810"));
+
+    // The Word blank of the mail: the same values, the same single pass.
+    office::WordDocument blank = office::WordDocument::create();
+    blank.appendParagraph({office::Run{"Клиент: $КЛИЕНТ$; погрузка: $ЗАГРУЗКА$; $БАНК$"}});
+    blank.save(dir.file("blank.docx"));
+    FillMailBlank(dir.file("blank.docx"), f.BlankValues(), dir.file("filled.docx"));
+    const QString text = office::WordDocument::open(dir.file("filled.docx")).text();
+    EXPECT_TRUE(text.startsWith("Клиент: ООО " + bait + "; погрузка: Склад " + bait + "; р/с 40702810"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("123456")) << text.toStdString();
 }
 
 TEST_P(MessagingData, TheDebtCountsOrdersOverdueBeforeTodayLessTheirPartPayments)

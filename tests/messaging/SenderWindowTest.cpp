@@ -143,7 +143,7 @@ TEST_F(SenderWindow, AMailingGoesFromTheRibbonToEachTickedRowAndCountsTheFailure
     EXPECT_FALSE(w->Grid->isRowHidden(0));
     // F1: the help page of the mailing.
     QTest::keyClick(w, Qt::Key_F1);
-    EXPECT_EQ(opener->opened.last(), "http://127.0.0.1:9/help/rassylka_pisem.html");
+    EXPECT_EQ(opener->opened.last(), "https://127.0.0.1:9/help/rassylka_pisem.html");
 }
 
 TEST_F(SenderWindow, SixRecipientsAskForTheWarningOncePerWindow)
@@ -306,7 +306,7 @@ TEST_F(SenderWindow, TheComposerTakesDroppedFilesAndOpensItsHelp)
     dropOn(&c, &data);
     EXPECT_EQ(c.FileList, QStringList{program.file("акт.pdf")});  // local files only
     QTest::keyClick(&c, Qt::Key_F1);
-    EXPECT_EQ(opener->opened.last(), "http://127.0.0.1:9/help/otpravka_zayavki_po_ehlektronnoj_pochte.html");
+    EXPECT_EQ(opener->opened.last(), "https://127.0.0.1:9/help/otpravka_zayavki_po_ehlektronnoj_pochte.html");
 }
 
 TEST_F(SenderWindow, TheCrmMailsItsContactsAndNoClientTextIsFilledForThem)

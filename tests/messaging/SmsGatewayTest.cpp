@@ -1,4 +1,5 @@
 #include "messaging/SmsGateway.h"
+#include "messaging/SmsLog.h"
 #include "platform/db/Query.h"
 #include "support/ContextDbTest.h"
 #include "support/FakeHttpServer.h"
@@ -133,6 +134,50 @@ TEST_P(SmsGatewayTest, AcceptedSendIsLoggedWithTheGatewayId)
     EXPECT_EQ(rows[0].result, "accepted");
     EXPECT_EQ(logActions(), QStringList{"Отправка SMS на номер 8 (916) 123-45-67"});
     expectNoSecret(r.message);
+}
+
+// A gateway's answer cut for its column keeps whole characters: an emoji
+// standing across the column's end is left out, not halved, and the row is
+// written.
+TEST_P(SmsGatewayTest, AnAnswerCutForTheLogKeepsWholeCharacters)
+{
+    const QString tail = QString(254, QChar(u'x')) + QStringLiteral("😀😀");
+    server.setHandler([tail](const test::FakeRequest&) -> std::optional<FakeAnswer> {
+        return FakeAnswer{200, (QString(254, QChar(u'9')) + QStringLiteral("😀=") + tail).toUtf8(), {}};
+    });
+    SmsGateway gateway(ctx, account, options);
+    const SmsSendResult r = gateway.Send(QStringLiteral("89161234567"), QStringLiteral("Текст"), SmsKind::Free);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_GT(r.logId, 0);
+    const QList<LogRow> rows = logRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].id, QString(254, QChar(u'9')) + QStringLiteral("😀"));
+    EXPECT_EQ(rows[0].result, QString(254, QChar(u'x')) + QStringLiteral("😀"));
+    // The state the gateway tells later is cut the same way.
+    EXPECT_NO_THROW(SmsLog(ctx).StoreState(rows[0].id, QString(254, QChar(u's')) + QStringLiteral("😀😀")));
+    Query state(db(), QStringLiteral("select MesState from SMS_Log"));
+    state.open();
+    EXPECT_EQ(state.str(QStringLiteral("MesState")), QString(254, QChar(u's')) + QStringLiteral("😀"));
+}
+
+// A message the gateway took stays sent when its log row cannot be written:
+// the user is told, and nothing is thrown at the window.
+TEST_P(SmsGatewayTest, ASentMessageStaysSentWhenItsLogRowFails)
+{
+    server.setHandler([](const test::FakeRequest&) -> std::optional<FakeAnswer> {
+        return FakeAnswer{200, "77=accepted", {}};
+    });
+    {
+        Query drop(db(), QStringLiteral("drop table SMS_Log"));
+        drop.exec();
+    }
+    SmsGateway gateway(ctx, account, options);
+    SmsSendResult r;
+    EXPECT_NO_THROW(r = gateway.Send(QStringLiteral("89161234567"), QStringLiteral("Текст"), SmsKind::Free));
+    EXPECT_TRUE(r.accepted);
+    EXPECT_EQ(r.logId, 0);
+    EXPECT_TRUE(r.message.startsWith("<b>Ваше сообщение</b>")) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains("не записано")) << r.message.toStdString();
 }
 
 TEST_P(SmsGatewayTest, EveryFailureEndsWithAnErrorAndNoSecret)

@@ -55,6 +55,22 @@ TEST_P(SmsOrderTextsTest, AValueHoldingItsOwnPlaceholderIsNotExpandedAgain)
     EXPECT_EQ(t.text, "$КЛТ_N$ $ЗАКАЗ$");
 }
 
+// Whatever placeholder or code a value holds, the template is read once: a
+// loading address naming the passport, the route or an information code
+// stays that address.
+TEST_P(SmsOrderTextsTest, APlaceholderOrCodeInsideAnyValueIsNotFilled)
+{
+    const QString bait = QStringLiteral("$ПАСПОРТ$ $ВУ$ #ЭТАЖ# $МАРШРУТ$");
+    db::Query(db(), QStringLiteral("update Заказы set Загрузка=:L, CltNum=:N where ID=:ID"))
+        .bind("L", "Склад " + bait)
+        .bind("N", "$ЗАГРУЗКА$")
+        .bind("ID", order)
+        .exec();
+    const SmsOrderText t = SmsOrderTexts(ctx).ClientText(order, QStringLiteral("$ЗАГРУЗКА$|$КЛТ_N$|#ЭТАЖ#|#ЛИФТ#|$ВУ$"));
+    EXPECT_EQ(t.text, "Склад " + bait + "|$ЗАГРУЗКА$|5||77 11 222333");
+    EXPECT_FALSE(t.text.contains("123456"));
+}
+
 TEST_P(SmsOrderTextsTest, ThePeopleOfTheOrderWithMobileNumbers)
 {
     const SmsOrderPeople p = LoadSmsOrderPeople(ctx, order);

@@ -126,6 +126,28 @@ TEST_P(TelephonyWindows, TheCallListFollowsTheFolderAndKeepsTheChoice)
     EXPECT_TRUE(callWaiting("79160000000"));
 }
 
+// The folder is listed when it changes, off the window's thread, not every
+// 300 ms (a folder of many files held the window for good); the list shows
+// the first calls of a crowded folder.
+TEST_P(TelephonyWindows, TheCallFolderIsListedOnlyWhenItChanges)
+{
+    call("79160000001");
+    TIncomeCallForm f;
+    f.Folder = dir.path();
+    f.LoadData();
+    EXPECT_EQ(f.Calls(), QStringList{"79160000001"});
+    QTest::qWait(1200);
+    EXPECT_EQ(f.Listings, 0);
+    call("79160000002");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Calls().size() == 2; }, 5000));
+    EXPECT_GE(f.Listings, 1);
+    for (int i = 0; i < TIncomeCallForm::kShownCalls + 5; ++i)
+        call(QStringLiteral("7903%1").arg(i, 7, 10, QChar(u'0')));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Calls().size() == TIncomeCallForm::kShownCalls; }, 5000));
+    EXPECT_EQ(f.Calls().front(), "79030000000");
+    f.reject();
+}
+
 TEST_P(TelephonyWindows, TheExchangeGivesTheCallerAndDialsTheCardsNumbers)
 {
     CallSettings s;

@@ -135,3 +135,42 @@ TEST_P(PricingCurrencyTest, ConversionIsCachedPerDayAndAFailureChangesNothing)
     EXPECT_EQ(ConvertCurrency(db(), "р", 12.34, day, fetch, messages), Money::fromDouble(12.34));
     EXPECT_EQ(server.requests().size(), 2);
 }
+
+// A rate out of reason is refused as a failure: nothing is stored, the
+// currency keeps its last good rate, no amount comes of it.
+TEST_P(PricingCurrencyTest, ARateOutOfReasonIsRefusedAndTheLastGoodRateStays)
+{
+    const auto daily = [](const char* value, const char* nominal = "1") {
+        return toWindows1251(QStringLiteral("<ValCurs><Valute><NumCode>840</NumCode><CharCode>USD</CharCode>"
+                                            "<Nominal>%1</Nominal><Name>Доллар</Name><Value>%2</Value></Valute>"
+                                            "</ValCurs>")
+                                 .arg(QString::fromUtf8(nominal), QString::fromUtf8(value)));
+    };
+    for (const char* value : {"1E308", "-91,7", "0", "9e15", "0,00001", "inf", "nan", "100001"})
+        EXPECT_FALSE(ParseDailyRates(daily(value), "USD")) << value;
+    EXPECT_FALSE(ParseDailyRates(daily("91,7", "0"), "USD"));
+    EXPECT_FALSE(ParseDailyRates(daily("91,7", "-5"), "USD"));
+    EXPECT_FALSE(ParseDailyRates(daily("0,5", "10000000"), "USD"));
+    // The cheapest quoted per ten thousand, a dear one: taken.
+    EXPECT_DOUBLE_EQ(ParseDailyRates(daily("35,25", "10000"), "USD")->unitRate(), 0.0035);
+    EXPECT_DOUBLE_EQ(ParseDailyRates(daily("250,7"), "USD")->unitRate(), 250.7);
+    EXPECT_FALSE(SaneUnitRate(0));
+    EXPECT_FALSE(SaneUnitRate(-1));
+    EXPECT_TRUE(SaneUnitRate(91.7));
+
+    Query(db(), "insert into Валюты (Валюта, Код) values ('доллар', 'USD')").exec();
+    const QDate day(2024, 5, 15);
+    StoreCurrencyRate(db(), "доллар", day.addDays(-1), 90.5);
+    test::RecordingMessages messages;
+    for (const double bad : {1e308, -91.7, 0.0, 9e15}) {
+        const RateFetcher fetch = [bad](const QString&, const QDate&) {
+            return std::optional<CurrencyQuote>(CurrencyQuote{1, bad});
+        };
+        EXPECT_FALSE(ConvertCurrency(db(), "доллар", 100, day, fetch, messages)) << bad;
+    }
+    EXPECT_EQ(messages.shown.size(), 4);
+    Query q(db(), "select Курс, Обновлено from Валюты where Валюта='доллар'");
+    q.open();
+    EXPECT_DOUBLE_EQ(q.number("Курс"), 90.5);
+    EXPECT_EQ(q.dateTime("Обновлено").date(), day.addDays(-1));
+}

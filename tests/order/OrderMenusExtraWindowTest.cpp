@@ -315,8 +315,8 @@ TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt
     const QString from = QString::fromLatin1(QUrl::toPercentEncoding("Москва, Тверская 1"));
     const QString to = QString::fromLatin1(QUrl::toPercentEncoding("Тверь & Клин #2"));
     ASSERT_EQ(opener->opened.size(), 3);
-    EXPECT_EQ(opener->opened[0], "http://service.test/map?from=" + from + "&to=" + to);
-    EXPECT_EQ(opener->opened[1], "http://service.test/map?from=" + from + "&to=" + to + "&visible=1");
+    EXPECT_EQ(opener->opened[0], "https://service.test/map?from=" + from + "&to=" + to);
+    EXPECT_EQ(opener->opened[1], "https://service.test/map?from=" + from + "&to=" + to + "&visible=1");
     EXPECT_EQ(opener->opened[2], "https://maps.test/maps/?text=" + from);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 

@@ -273,6 +273,9 @@ TEST(ParcelTracking, AddressesAndAnswers)
     EXPECT_FALSE(info.done);
     EXPECT_FALSE(GetTrackInfo(QStringLiteral("Вручен\nвчера"), info));
     EXPECT_TRUE(info.done);
+    // A status is one short line.
+    EXPECT_TRUE(GetTrackInfo(QString(300, QChar(u'Ж')) + QStringLiteral("\n2024-05-20 09:00:00"), info));
+    EXPECT_EQ(info.status, QString(255, QChar(u'Ж')));
 }
 
 // The envelope of a tracked kind asks the look-up service (a fake on this
@@ -331,6 +334,13 @@ TEST_P(OrderPagesWindows, PostalItemsAreTrackedFromTheDocumentsPage)
     EXPECT_EQ(service.requests(), QStringList({QStringLiteral("/cdek/?cdek_number=1234567890"),
                                                QStringLiteral("/barcode/?tracking=80080099999999"),
                                                QStringLiteral("/barcode/?tracking=80080012345678")}));
+    // An answer larger than a status and a moment can be is an error, not
+    // a status shown (a long answer froze the window).
+    service.serve(QStringLiteral("/barcode/?tracking=80080012345670"),
+                  QByteArray("Вручен").repeated(int(kParcelAnswerBytes / 12 + 1)) + "\n2024-05-21 14:05:00");
+    typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("80080012345670"));
+    envelope(0);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("<b>Ошибка запроса статуса</b> почтового отправления."));
     // A service that never answers: the wait ends with the error.
     service.answer("GET", QStringLiteral("/barcode/?tracking=80080012345679"), {.mode = test::FakeAnswer::Mode::Silent});
     typeInto(g, 0, OrderDocumentsPage::ColNumber, QStringLiteral("80080012345679"));

@@ -411,6 +411,28 @@ TEST_P(OrderWindows, AClosedOrderOpensForViewingOnly)
     EXPECT_EQ(w->ClientName->currentText(), samples->order(4, {}).ClientName);
 }
 
+// A rate the bank could never quote is no rate: the user is told as for a
+// failed request, nothing is stored and the sum stays as it was.
+TEST_P(OrderWindows, ARateOutOfReasonIsRefusedAndTheSumStays)
+{
+    exec(QStringLiteral("insert into Валюты (Валюта, Код) values ('Евро', 'EUR')"));
+    LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
+    const int id = storedOrder(5);
+    commands->FetchRate = [](const QString&, const QDate&) -> std::optional<double> { return 1e308; };
+    TOrderForm* w = commands->LoadOrder(id, 2);
+    ASSERT_NE(w, nullptr);
+    const Money before = w->Summ->value();
+    choose(w->CurrencyType, QStringLiteral("Евро"));
+    w->ClientCurrency->setFocus();
+    QTest::keyClicks(w->ClientCurrency, "100");
+    dialogs.clear();
+    w->ClientPayment->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->ConvertingCurrency(), 5000);
+    EXPECT_EQ(dialogs.titles(), QStringList{QStringLiteral("Ошибка связи")});
+    EXPECT_EQ(w->Summ->value(), before);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Валюты where Курс>1000")), 0);
+}
+
 TEST_P(OrderWindows, ThePaymentPanelMarksFetchesTheRateInTheBackgroundAndFreezes)
 {
     exec(QStringLiteral("insert into Валюты (Валюта, Код) values ('Евро', 'EUR')"));

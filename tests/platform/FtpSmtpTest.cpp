@@ -380,6 +380,41 @@ TEST(MailMessage, AddressesAndTypesThatWouldAddHeaderLinesAreRefused)
     }
 }
 
+// A header value that would break its line is refused by the builder
+// itself, whoever passes it; folding stays allowed.
+TEST(MailMessage, TheBuilderRefusesAHeaderValueThatBreaksItsLine)
+{
+    EXPECT_EQ(kv::net::HeaderLine("Subject", "a\r\n b"), QByteArray("Subject: a\r\n b\r\n"));
+    EXPECT_EQ(kv::net::HeaderLine("X-Note", "a\tb"), QByteArray("X-Note: a\tb\r\n"));
+    for (const QByteArray& bad : {QByteArray("a\r\nBcc: x@y.test"), QByteArray("a\nBcc: x@y.test"), QByteArray("a\rb"),
+                                  QByteArray("a\r\n"), QByteArray("a\0b", 3), QByteArray(999, 'x')})
+        EXPECT_TRUE(kv::net::HeaderLine("Subject", bad).isEmpty()) << bad.toStdString();
+    EXPECT_FALSE(kv::net::HeaderLine("Subject", QByteArray(980, 'x') + "\r\n " + QByteArray(980, 'y')).isEmpty());
+}
+
+// A subject of thousands of characters, with or without blanks, in any
+// alphabet, is folded to lines a server takes and reads back whole.
+TEST(MailMessage, AVeryLongSubjectIsFoldedIntoEncodedWords)
+{
+    TempDir dir;
+    for (const QString& subject : {QString(3000, QChar(u'x')), QString(3000, QChar(u'Ж')),
+                                   QStringLiteral("Счёт 😀 invoice-").repeated(200)}) {
+        kv::net::MailMessage m;
+        m.fromName = QStringLiteral("Отдел логистики");
+        m.fromAddress = "a@b.test";
+        m.to = {"c@d.test"};
+        m.subject = subject;
+        const QByteArray data = kv::net::BuildMailMessage(m);
+        ASSERT_FALSE(data.isEmpty());
+        const QByteArray head = data.left(data.indexOf("\r\n\r\n"));
+        for (const QByteArray& line : head.split('\n'))
+            EXPECT_LE(line.size(), 78) << line.left(100).toStdString();
+        const QStringList parsed = parsedByPython(data, dir).split('\n');
+        EXPECT_EQ(parsed[0], subject);
+        EXPECT_EQ(parsed[1], QStringLiteral("Отдел логистики <a@b.test>"));
+    }
+}
+
 TEST(MailMessage, LongPlainSubjectsAreFolded)
 {
     kv::net::MailMessage m;

@@ -1,11 +1,16 @@
 // Files made to hurt the program: XML nested deeper than a stack holds,
 // sheets larger than the format, parts of too many elements, part names
 // outside the package. Each is refused with a message and nothing crashes.
+#include "platform/office/Converter.h"
 #include "platform/office/OfficeError.h"
 #include "platform/office/Package.h"
 #include "platform/office/Spreadsheet.h"
 #include "platform/office/WordDocument.h"
+#include "support/OfficeTools.h"
 #include "support/TempDir.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +165,81 @@ TEST(HostileFiles, PartNamesOutsideThePackageAreRefused)
     twice.replace("xl/styles.xmm", "xl/styles.xml");
     const QString message = failure([&] { (void)Package::fromData(twice); });
     EXPECT_TRUE(message.contains(QStringLiteral("поврежден"))) << message.toStdString();
+}
+
+namespace {
+
+// A text with the characters XML 1.0 forbids: a vertical tab, control
+// characters, U+FFFE; a line feed and a tab, which it allows.
+QString withControls()
+{
+    return QStringLiteral("Счет") + QChar(0x0B) + QStringLiteral("№ 15") + QChar(0x01) + QChar(0x1F) + QChar(0xFFFE)
+           + QStringLiteral(" итого");
+}
+
+QByteArray workbookWithControls()
+{
+    Workbook wb = Workbook::create(QStringLiteral("Счет"));
+    wb.sheet(1).set({1, 1}, withControls());
+    wb.sheet(1).set({2, 1}, QStringLiteral("строка\tпосле"));
+    wb.sheet(1).set({3, 1}, QStringLiteral("Всего к оплате"));
+    return wb.toData();
+}
+
+QByteArray documentWithControls()
+{
+    WordDocument doc = WordDocument::create();
+    doc.appendParagraph({Run{withControls(), {}}});
+    doc.appendParagraph({Run{QStringLiteral("Всего к оплате"), {}}});
+    return doc.toData();
+}
+
+}  // namespace
+
+// The document writers never write a character XML 1.0 forbids (the office
+// programs drop every later text of such a sheet and open no such document);
+// what XML allows stays.
+TEST(HostileFiles, ControlCharactersInTextNeverReachTheXml)
+{
+    static const QRegularExpression forbidden(QStringLiteral("&#(0[0-8]|1[124-9]|2[0-9]|3[01]);"));
+    for (const QByteArray& data : {workbookWithControls(), documentWithControls()}) {
+        const Package p = Package::fromData(data);
+        for (const QString& name : p.names()) {
+            if (!name.endsWith(QStringLiteral(".xml")))
+                continue;
+            const QByteArray xml = p.data(name);
+            EXPECT_FALSE(QString::fromUtf8(xml).contains(forbidden)) << name.toStdString();
+            EXPECT_FALSE(xml.contains("\xEF\xBF\xBE")) << name.toStdString();
+            for (const char c : xml)
+                EXPECT_TRUE(uchar(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') << name.toStdString();
+        }
+    }
+    Workbook back = Workbook::fromData(workbookWithControls());
+    EXPECT_EQ(back.sheet(1).text({1, 1}), QStringLiteral("Счет№ 15 итого"));
+    EXPECT_EQ(back.sheet(1).text({2, 1}), QStringLiteral("строка\tпосле"));
+    EXPECT_TRUE(WordDocument::fromData(documentWithControls()).text().contains(QStringLiteral("Всего к оплате")));
+}
+
+// As rendered: the text after the control characters is on the page.
+TEST(HostileFiles, ControlCharactersDoNotBlankTheRenderedDocument)
+{
+    if (!kv::test::officeToolsPresent())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    TempDir dir;
+    QFile book(dir.file(QStringLiteral("счет.xlsx")));
+    ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+    book.write(workbookWithControls());
+    book.close();
+    QFile doc(dir.file(QStringLiteral("письмо.docx")));
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.write(documentWithControls());
+    doc.close();
+    Converter converter;
+    for (const QString& name : {QStringLiteral("счет"), QStringLiteral("письмо")}) {
+        const QString source = dir.file(name + (name == u"счет" ? QStringLiteral(".xlsx") : QStringLiteral(".docx")));
+        converter.convert(source, dir.file(name + QStringLiteral(".pdf")));
+        const QString text = kv::test::pdfText(dir.file(name + QStringLiteral(".pdf")));
+        EXPECT_TRUE(text.contains(QStringLiteral("итого"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Всего к оплате"))) << text.toStdString();
+    }
 }

@@ -120,7 +120,9 @@ TEST(WrittenColumns, PairEachParameterWithTheColumnItIsWrittenTo)
          P{{"A1", "A"}, {"B1", "B"}, {"A2", "A"}, {"B2", "B"}}},
         {"replace into T (A) values (:A)", "T", P{{"A", "A"}}},
         {"insert into T select * from U where A=:A", "", P{}},
-        {"insert into T (A) select :A", "", P{}},
+        {"insert into T (A) select :A", "T", P{{"A", "A"}}},
+        {"insert into T (A, B, C) select distinct :A, upper(:B), (select 1 from U where X=:X) from V where Y=:Y", "T",
+         P{{"A", "A"}}},
         {"update ТС set Наименование=:Наименование, ВремяПодачи = :В,\n Минимал=coalesce(:М, 0) where ID=:ID", "ТС",
          P{{"Наименование", "Наименование"}, {"В", "ВремяПодачи"}}},
         {"update Клиенты set КлтОстаток=coalesce(КлтОстаток, 0)+:Разница where ID=:ID", "Клиенты", P{}},
@@ -137,4 +139,29 @@ TEST(WrittenColumns, PairEachParameterWithTheColumnItIsWrittenTo)
         EXPECT_EQ(w.table, QString::fromUtf8(c.table)) << c.sql;
         EXPECT_EQ(w.parameters, c.pairs) << c.sql;
     }
+}
+
+// On the file database a value joined of parameters and literals is written
+// too, with the characters its literals add; on the server "||" joins
+// nothing.
+TEST(WrittenColumns, AValueJoinedOfParametersAndLiteralsIsWrittenToo)
+{
+    using J = QList<kv::db::WrittenText>;
+    struct Case {
+        const char* sql;
+        J joined;
+        bool server = false;
+    } cases[] = {
+        {"update T set A = :A || '', B=:B where ID=:ID", J{{"A", {"A"}, 0}}},
+        {"update T set A = ('№ ' || :N || '-' || :N) where ID=:ID", J{{"A", {"N", "N"}, 3}}},
+        {"update T set A = 'it''s 😀' || :A", J{{"A", {"A"}, 6}}},
+        {"insert into T (A, B) select :A || 'x', :B where not exists (select * from T where A=:A)",
+         J{{"A", {"A"}, 1}}},
+        {"insert into T (A, B) values ((:A), :B || :C)", J{{"A", {"A"}, 0}, {"B", {"B", "C"}, 0}}},
+        // Anything else in the value writes nothing here.
+        {"update T set A = A || :A, B = :B || upper(:C), C = (:C) || (:D)", J{}},
+        {"update T set A = :A || '' where ID=:ID", J{}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kv::db::writtenColumns(QString::fromUtf8(c.sql), c.server).joined, c.joined) << c.sql;
 }

@@ -89,7 +89,7 @@ TEST(HelpLinks, TheSupportRequestKeepsEachValueInItsParameter)
         EXPECT_EQ(parsed.path(), "/support/");
         // Nothing but unreserved characters and escapes in the address.
         EXPECT_FALSE(url.contains(' '));
-        EXPECT_TRUE(url.startsWith("http://kv.example:8080/support/?firm="));
+        EXPECT_TRUE(url.startsWith("https://kv.example:8080/support/?firm="));
         const QUrlQuery q(parsed);
         EXPECT_EQ(q.queryItemValue("firm", QUrl::FullyDecoded), c.request.firm);
         EXPECT_EQ(q.hasQueryItem("contactmail"), c.withMail);

@@ -122,6 +122,9 @@ TEST(RequisitesParser, FirstColumnOfTwo)
     EXPECT_EQ(TrimControls(QString("\t\x01 a b \r\n")), "a b");
     EXPECT_EQ(SplitLines("a\r\nb\rc\nd\n"), (QStringList{"a", "b", "c", "d"}));
     EXPECT_TRUE(SplitLines("").isEmpty());
+    // Pasted or answered text loses its control characters; a vertical tab
+    // breaks the line, a tab stays.
+    EXPECT_EQ(SplitLines(QStringLiteral("ИНН\x01 7701\x0BКПП\t7702\x1F")), (QStringList{"ИНН 7701", "КПП\t7702"}));
 }
 
 TEST(RequisitesParser, ClipboardOfOneLineHoldsNoRequisites)

@@ -1,9 +1,14 @@
 #include "shell/AutoCompleteLists.h"
+#include "shell/DocumentOutput.h"
 #include "shell/ColorScheme.h"
 #include "shell/HtmlText.h"
 #include "shell/PayTypes.h"
 #include "shell/ValueHelpers.h"
 #include "support/QtPrinters.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,37 @@ TEST(Phones, ShownAndDialled)
     };
     for (const TextCase& c : dial)
         EXPECT_EQ(NormalizeDialPhone(c.in), c.out) << c.in.toStdString();
+}
+
+// A counterparty's name of any length or with a NUL in it makes a file name
+// the file system takes: at most 255 bytes with its extension, control
+// characters gone, so that the path told is the file written.
+TEST(FileNames, AnOutputNameFitsTheFileSystem)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString name = QStringLiteral("Счет № 15 от 05 марта 2023 г ООО ") + QString(200, QChar(u'Ж'))
+                         + QStringLiteral("😀");
+    const QString nul = QStringLiteral("Акт ООО Ромашка") + QChar(u'\0') + QStringLiteral("хвост\x01\t\n");
+    QStringList made;
+    for (const QString& base : {name, name, nul, QStringLiteral("😀").repeated(300), QStringLiteral(" ..\x02.. ")}) {
+        const QString file = FreeFileName(folder, base, QStringLiteral(".pdf"));
+        const QString fileName = QFileInfo(file).fileName();
+        EXPECT_LE(fileName.toUtf8().size(), 255) << fileName.toStdString();
+        EXPECT_TRUE(QStringView(fileName).isValidUtf16());
+        for (const QChar c : fileName)
+            EXPECT_GE(c.unicode(), 0x20) << fileName.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString() << " " << f.errorString().toStdString();
+        f.close();
+        EXPECT_TRUE(QFileInfo::exists(file));
+        made << fileName;
+    }
+    EXPECT_TRUE(made[0].startsWith(QStringLiteral("Счет № 15 от 05 марта 2023 г ООО ЖЖЖ")));
+    EXPECT_TRUE(made[1].endsWith(QStringLiteral(" (2).pdf"))) << made[1].toStdString();
+    EXPECT_EQ(made[2], QStringLiteral("Акт ООО Ромашкахвост.pdf"));
+    EXPECT_EQ(made[4], QStringLiteral("Документ.pdf"));
+    EXPECT_EQ(FileNameStem(QStringLiteral("Заявка 12"), 4), QStringLiteral("Заявка 12"));
 }
 
 TEST(FileNames, SanitisedAndUnsigned)

@@ -113,10 +113,11 @@ TEST(DesktopUpdate, NoticesNewsAndProgress)
     UpdateDesk d;
     TUpdatePanels* p = d.life->Update->Panels;
     EXPECT_TRUE(p->isHidden());
-    d.life->Update->ShowNews("<b>Новости</b> дня");
+    d.life->Update->ShowNews("Новости <дня> на https://kv.example/новости.");
     EXPECT_FALSE(p->isHidden());
     EXPECT_FALSE(p->NewsPanel->isHidden());
-    EXPECT_EQ(p->News->HTMLText(), "<b>Новости</b> дня");
+    EXPECT_EQ(p->News->HTMLText(),
+              "Новости &lt;дня&gt; на <a href=\"https://kv.example/новости\">https://kv.example/новости</a>.");
     EXPECT_TRUE(p->NewsShowTime->isActive());
     p->NewsCloseBtn->click();
     EXPECT_TRUE(p->NewsPanel->isHidden());
@@ -192,10 +193,11 @@ TEST(DesktopUpdate, TheOrdersJournalCarriesTheNewsTheNewVersionAndTheDownload)
 
     // The news of the service, fetched as the timer does.
     d.server.answer("GET", "/update/news.txt",
-                    {200, QByteArray("<b>Новости</b> дня"), {{"Content-Type", "text/plain; charset=utf-8"}}});
+                    {200, QByteArray("<b>Новости</b> дня <img src=\"/dev/zero\">"),
+                     {{"Content-Type", "text/plain; charset=utf-8"}}});
     d.life->Update->Check->NewsTimerTimer();
     EXPECT_FALSE(journal->NewsPanel->isHidden());
-    EXPECT_EQ(journal->News->HTMLText(), "<b>Новости</b> дня");
+    EXPECT_EQ(journal->News->HTMLText(), "Новости дня");
     EXPECT_TRUE(journal->NewsShowTime->isActive());
     EXPECT_TRUE(p->isHidden());
 

@@ -934,7 +934,7 @@ TEST_P(SchemaUpgradeRun, FileStepsFetchFromTheWebService)
     web.serve("/update/blank/WayList6S.xls", "way list 6S");
     Workstation ws;
     QDir(ws.prog.path()).mkpath("Бланки");
-    SchemaUpgradeOptions o = ws.options(web.host());
+    SchemaUpgradeOptions o = ws.options(web.url());
     // Each run below starts with the counter just before its step.
     auto only = [&](const QList<UpgradeStep>& steps) {
         setCounter(db(), steps.first().number - 1);

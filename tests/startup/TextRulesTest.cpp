@@ -57,6 +57,37 @@ TEST(CurrentSchema, KnowsTheLengthsTheStepsGiveTheColumns)
     EXPECT_EQ(db::TextLength(QStringLiteral("Ёж😀")), 3);
 }
 
+// The one cut of a text to a column: characters as the databases count
+// them, a pair of surrogates never halved.
+TEST(CurrentSchema, TextIsCutToWholeCharacters)
+{
+    const QString smile = QStringLiteral("😀");
+    const struct {
+        QString text;
+        qsizetype n;
+        QString cut;
+    } cases[] = {
+        {QStringLiteral("abc"), 2, QStringLiteral("ab")},
+        {QStringLiteral("abc"), 5, QStringLiteral("abc")},
+        {QStringLiteral("abc"), 0, QString()},
+        {QStringLiteral("abc"), -1, QString()},
+        {QStringLiteral("ab") + smile + QStringLiteral("c"), 3, QStringLiteral("ab") + smile},
+        {QStringLiteral("ab") + smile + QStringLiteral("c"), 2, QStringLiteral("ab")},
+        {smile + smile + smile, 2, smile + smile},
+        // A lone surrogate counts one, as the length does.
+        {QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), 2, QStringLiteral("a") + QChar(0xD83D)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(db::LeftText(c.text, c.n), c.cut) << c.text.toStdString() << " " << c.n;
+        EXPECT_LE(db::TextLength(db::LeftText(c.text, c.n)), qMax<qsizetype>(c.n, 0));
+    }
+    QString wide;
+    for (int i = 0; i < 300; ++i)
+        wide += smile;
+    EXPECT_EQ(db::LeftText(wide, 255).size(), 510);
+    EXPECT_TRUE(QStringView(db::LeftText(QString(254, QChar(u'x')) + wide, 255)).isValidUtf16());
+}
+
 class TextRules : public test::DbTest {};
 KV_INSTANTIATE_DB_TEST(TextRules);
 
@@ -135,6 +166,35 @@ TEST_P(TextRules, ATextLongerThanItsColumnIsRefusedBeforeAnythingIsWritten)
     // A memo takes any length.
     upsert.bind(QStringLiteral("Ключ"), QStringLiteral("Длинное")).bind(QStringLiteral("Значение"), QString(5000, QChar(u'z')));
     EXPECT_NO_THROW(upsert.exec());
+}
+
+// The same length check for a value written by an insert from a select and,
+// on the file database, for a value joined to an empty literal.
+TEST_P(TextRules, ATooLongTextIsRefusedInAnInsertFromASelectAndInAJoinedValue)
+{
+    const int before = clientCount(db());
+    const QString tooLong = QString(201, QChar(u'Ж'));
+    Query select(db(), QStringLiteral("insert into Клиенты (Организация, ПолноеНаим) select :T, 'ООО'"));
+    select.bind(QStringLiteral("T"), tooLong);
+    EXPECT_THROW(select.exec(), db::TextTooLong);
+    EXPECT_EQ(clientCount(db()), before);
+    select.bind(QStringLiteral("T"), QString(200, QChar(u'Ж')));
+    EXPECT_NO_THROW(select.exec());
+    EXPECT_EQ(clientCount(db()), before + 1);
+    if (server())
+        return;  // "||" is no joining there, and the server keeps to its columns itself
+
+    const int id = insertClient(db(), QStringLiteral("Короткое"));
+    Query joined(db(), QStringLiteral("update Клиенты set Организация = :T || '' where ID=:ID"));
+    joined.bind(QStringLiteral("T"), tooLong).bind(QStringLiteral("ID"), id);
+    EXPECT_THROW(joined.exec(), db::TextTooLong);
+    Query prefixed(db(), QStringLiteral("update Клиенты set Организация = ('№ ' || :T) where ID=:ID"));
+    prefixed.bind(QStringLiteral("T"), QString(199, QChar(u'Ж'))).bind(QStringLiteral("ID"), id);
+    EXPECT_THROW(prefixed.exec(), db::TextTooLong);
+    EXPECT_EQ(clientName(db(), id), "Короткое");
+    prefixed.bind(QStringLiteral("T"), QString(198, QChar(u'Ж')));
+    EXPECT_NO_THROW(prefixed.exec());
+    EXPECT_EQ(clientName(db(), id), QStringLiteral("№ ") + QString(198, QChar(u'Ж')));
 }
 
 TEST_P(TextRules, IllFormedTextIsRefusedAndNothingIsWritten)

@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "platform/ini/Windows1251.h"
 #include "shell/AppContext.h"
 #include "startup/RunMode.h"
@@ -130,15 +131,56 @@ TEST_F(UpdateCheckTest, NewsAreShownWhenThereAreSome)
 {
     server.serve("/update/news.txt", toWindows1251(u"<b>Новая функция</b> в журнале"));
     check->NewsTimerTimer();
-    EXPECT_EQ(surface.news, QStringList{"<b>Новая функция</b> в журнале"});
+    EXPECT_EQ(surface.news, QStringList{"Новая функция в журнале"});
 
     for (int status : {404, 200}) {
-        server.serve("/update/news.txt", status == 200 ? QByteArray("  \r\n") : QByteArray("x"), status);
+        server.serve("/update/news.txt", status == 200 ? QByteArray("  \r\n<br>") : QByteArray("x"), status);
         check->NewsTimerTimer();
         EXPECT_EQ(check->ResultNews, "!ERROR!");
     }
     EXPECT_EQ(surface.news.size(), 1);
     EXPECT_TRUE(messages->shown.isEmpty());
+
+    // An answer larger than news can be is no news.
+    server.serve("/update/news.txt", QByteArray("Новости ").repeated(int(kNewsBytes / 8 + 1)));
+    check->NewsTimerTimer();
+    EXPECT_EQ(check->ResultNews, "!ERROR!");
+    EXPECT_EQ(surface.news.size(), 1);
+}
+
+// The news is read as plain text: no tag of it is rendered (a picture of
+// "/dev/zero" took the program down at every start), links keep their web
+// address after their text, and however large or deep the text, what is
+// shown is short.
+TEST(NewsText, TheServicesHtmlIsReadAsShortPlainText)
+{
+    const struct {
+        QString html;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("Новость <img src=\"/dev/zero\">"), QStringLiteral("Новость")},
+        {QStringLiteral("<b>Версия&nbsp;3.1</b><br>Подробнее <a href='https://kv.example/3.1'>здесь</a>."),
+         QStringLiteral("Версия 3.1\nПодробнее здесь (https://kv.example/3.1).")},
+        {QStringLiteral("<a href=\"javascript:alert(1)\">жми</a> <a href=\"file:///etc/passwd\">файл</a>"),
+         QStringLiteral("жми файл")},
+        {QStringLiteral("<a href=\"https://kv.example\">https://kv.example</a>"), QStringLiteral("https://kv.example")},
+        {QStringLiteral("a &lt;b&gt; &amp; &#1025;&#x451; &bogus; <script>alert('x')</script>c"),
+         QStringLiteral("a <b> & Ёё &bogus; c")},
+        {QStringLiteral("<p>один</p>\n\n<p>  два   три </p><div style=\"background:url(/dev/zero)\">"),
+         QStringLiteral("один\nдва три")},
+        {QStringLiteral("начало <img src=/dev/zero"), QStringLiteral("начало")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewsText(c.html), c.text) << c.html.toStdString();
+
+    QString deep = QStringLiteral("<div>").repeated(100000) + QStringLiteral("глубоко")
+                   + QStringLiteral("</div>").repeated(100000);
+    EXPECT_EQ(NewsText(deep), "глубоко");
+    const QString rows = QStringLiteral("<table>") + QStringLiteral("<tr><td>строка</td></tr>").repeated(200000);
+    const QString shown = NewsText(rows);
+    EXPECT_EQ(db::TextLength(shown), kNewsChars);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_LE(db::TextLength(NewsText(QString(20'000'000, QChar(u'ж')))), kNewsChars);
 }
 
 TEST_F(UpdateCheckTest, OnlyANewerVersionIsOffered)

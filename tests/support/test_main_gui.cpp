@@ -1,5 +1,7 @@
 #include "startup/CurrentSchema.h"
 #include "ui/GuardedApplication.h"
+#include "ui/HtmlLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 
@@ -18,6 +20,9 @@ int main(int argc, char** argv)
     // The stores and editors keep to the lengths of the program's schema, as
     // the program does.
     kv::UseCurrentSchemaLengths();
+    // And their editors refuse control characters, as the program's do.
+    kv::ui::InstallTextInputRules(app);
+    kv::ui::RefuseOutsideResources(app);
     const int result = RUN_ALL_TESTS();
     // A CTest entry of a few tests of the program (kv_test SEPARATE) that
     // finds none of them has lost them.

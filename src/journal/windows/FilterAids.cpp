@@ -8,6 +8,7 @@
 
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/HiddenContacts.h"
 #include "shell/windows/Messages.h"
 #include "ui/TextLimits.h"
 
@@ -193,11 +194,13 @@ void TFilterForm::fillGridRows()
         QString sql;
     };
     const Source sources[] = {
-        {FL::Client, QStringLiteral("select Организация as Имя, КлтТел as Тел, ИННКПП as ИНН from Клиенты where Активно=1 ")
+        {FL::Client, QStringLiteral("select Организация as Имя, КлтТел as Тел, ИННКПП as ИНН, Manager_ID as М "
+                                    "from Клиенты where Активно=1 ")
                          + ctx().session().UserCond + QStringLiteral(" order by Организация")},
-        {FL::Worker, QStringLiteral("select Исполнитель as Имя, ИспТел as Тел, ИспИННКПП as ИНН from Исполнители "
+        {FL::Worker, QStringLiteral("select Исполнитель as Имя, ИспТел as Тел, ИспИННКПП as ИНН, 0 as М from Исполнители "
                                     "where Активно=1 order by Исполнитель")},
-        {FL::CompanyGroup, QStringLiteral("select GroupName as Имя, '' as Тел, '' as ИНН from CompanyGroup order by GroupName")},
+        {FL::CompanyGroup,
+         QStringLiteral("select GroupName as Имя, '' as Тел, '' as ИНН, 0 as М from CompanyGroup order by GroupName")},
     };
     for (const Source& s : sources) {
         QList<GridRow>& rows = m_gridRows[std::size_t(s.field)];
@@ -208,7 +211,10 @@ void TFilterForm::fillGridRows()
             if (name.isEmpty())
                 continue;
             QString shown = name;
-            const QString phone = q.str(QStringLiteral("Тел")), inn = q.str(QStringLiteral("ИНН"));
+            // A client's phone the user may not see is neither shown nor
+            // searched in the list.
+            const bool hidden = s.field == FL::Client && !ClientContactsVisible(ctx().session(), q.integer(QStringLiteral("М")));
+            const QString phone = hidden ? QString() : q.str(QStringLiteral("Тел")), inn = q.str(QStringLiteral("ИНН"));
             if (!phone.isEmpty() || !inn.isEmpty())
                 shown += QStringLiteral(" — ") + QString(phone + u' ' + inn).trimmed();
             rows.append({name, shown});

@@ -77,7 +77,7 @@ void TFlowSearchBar::KeywordChanged(const QString& text)
     if (scope.startsWith(QStringLiteral("and"), Qt::CaseInsensitive))
         scope = scope.mid(3).trimmed();
     const SqlCondition clients = scope.isEmpty() ? SqlCondition() : SqlCondition::text(scope);
-    for (const KeywordSuggestion& s : KeywordSuggestions(m_ctx.db(), text, clients, {})) {
+    for (const KeywordSuggestion& s : KeywordSuggestions(m_ctx.db(), m_ctx.session(), text, clients, {})) {
         SearchResult->addItem(s.title);
         m_suggestions << s.condition;
     }

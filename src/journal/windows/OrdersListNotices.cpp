@@ -138,6 +138,8 @@ void TOrdersListForm::buildNotices()
     auto* call = new QHBoxLayout(CallPanelWidget);
     CallNumberWidget = new QLabel(CallPanelWidget);
     CallNumberWidget->setObjectName(QStringLiteral("CallNumber"));
+    // The number comes from the telephone exchange: shown as it stands.
+    CallNumberWidget->setTextFormat(Qt::PlainText);
     QFont big = CallNumberWidget->font();
     big.setPixelSize(16);
     big.setBold(true);
@@ -155,9 +157,9 @@ void TOrdersListForm::buildNotices()
 
 // ---- Notices ---------------------------------------------------------------------------
 
-bool TOrdersListForm::ShowNewsNotice(const QString& html)
+bool TOrdersListForm::ShowNewsNotice(const QString& text)
 {
-    News->setHTMLText(html);
+    News->setOutsideText(text);
     NewsPanel->show();
     NewsShowTime->start();
     return true;

@@ -134,7 +134,7 @@ public:
     QWidget* CallPanel() override { return CallPanelWidget; }
     QLabel* CallNumber() override { return CallNumberWidget; }
     QTimer* CallPanelTimer() override { return CallPanelTimerWidget; }
-    bool ShowNewsNotice(const QString& html) override;
+    bool ShowNewsNotice(const QString& text) override;
     bool ShowNewVersionNotice(bool shown) override;
     bool ShowUpdateNotice(bool shown) override;
     bool SetUpdateProgress(qint64 received, qint64 total) override;

@@ -1,10 +1,16 @@
 #include "messaging/windows/IncomeCallUnit.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,11 +51,21 @@ TIncomeCallForm::TIncomeCallForm(QWidget* parent) : QDialog(parent)
     root->addLayout(buttons);
     Timer = new QTimer(this);
     Timer->setInterval(300);
-    connect(Timer, &QTimer::timeout, this, [this] { refresh(); });
+    connect(Timer, &QTimer::timeout, this, [this] { poll(); });
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_changed = true; });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(Grid, &QListWidget::itemDoubleClicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(280, 320);
+}
+
+TIncomeCallForm::~TIncomeCallForm()
+{
+    if (m_listing) {
+        m_listing->wait();
+        delete m_listing;
+    }
 }
 
 QStringList TIncomeCallForm::CallsIn(const QString& folder)
@@ -57,11 +73,16 @@ QStringList TIncomeCallForm::CallsIn(const QString& folder)
     QStringList calls;
     if (folder.isEmpty())
         return calls;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*") + kExtension}, QDir::Files, QDir::Name)) {
+    // The names as the folder gives them, sorted once.
+    QDirIterator it(folder, {QStringLiteral("*") + kExtension}, QDir::Files);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
         if (plainName(name) && name.endsWith(kExtension, Qt::CaseInsensitive))
             calls << name.chopped(kExtension.size());
     }
+    calls.sort();
+    if (calls.size() > kShownCalls)
+        calls.resize(kShownCalls);
     return calls;
 }
 
@@ -73,10 +94,43 @@ QStringList TIncomeCallForm::Calls() const
     return out;
 }
 
-void TIncomeCallForm::refresh()
+void TIncomeCallForm::poll()
+{
+    if (m_listing)
+        return;
+    const QDateTime stamp = QFileInfo(Folder).lastModified();
+    if (m_changed || stamp != m_stamp || !m_sinceListing.isValid() || m_sinceListing.elapsed() > 5000)
+        startListing();
+}
+
+void TIncomeCallForm::startListing()
+{
+    m_changed = false;
+    m_stamp = QFileInfo(Folder).lastModified();
+    m_sinceListing.start();
+    ++Listings;
+    const QString folder = Folder;
+    QPointer<TIncomeCallForm> self(this);
+    m_listing = QThread::create([self, folder] {
+        const QStringList calls = CallsIn(folder);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, calls] {
+                if (self)
+                    self->showCalls(calls);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(m_listing, &QThread::finished, this, [this] {
+        m_listing->deleteLater();
+        m_listing = nullptr;
+    });
+    m_listing->start();
+}
+
+void TIncomeCallForm::showCalls(const QStringList& calls)
 {
     const QString chosen = Grid->currentItem() ? Grid->currentItem()->text() : QString();
-    const QStringList calls = CallsIn(Folder);
     if (calls == Calls())
         return;
     Grid->clear();
@@ -88,9 +142,14 @@ void TIncomeCallForm::refresh()
 void TIncomeCallForm::LoadData()
 {
     Grid->clear();
-    refresh();
+    // The first list at once; the folder is followed from then on.
+    m_stamp = QFileInfo(Folder).lastModified();
+    m_sinceListing.start();
+    showCalls(CallsIn(Folder));
     if (Grid->count() > 0)
         Grid->setCurrentRow(0);
+    if (!Folder.isEmpty() && QFileInfo(Folder).isDir() && !m_watcher->directories().contains(Folder))
+        m_watcher->addPath(Folder);
     Timer->start();
     OKBtn->setFocus();
 }

@@ -1,16 +1,23 @@
 // "Входящие вызовы": the incoming calls that an outside telephony program
 // announces as empty files "<number>.tel" in the program's folder. The list
-// follows the folder every 300 ms; "Принять" hands the chosen number on and
-// deletes its file. Only plain file names of that folder are listed and
-// deleted.
+// follows the folder: a watch of it and a look at its time of change every
+// 300 ms (and a look at the whole every few seconds, for folders whose
+// changes are not told) start a listing off the window's thread, so that a
+// folder of many files never holds the window. "Принять" hands the chosen
+// number on and deletes its file. Only plain file names of that folder are
+// listed and deleted.
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <functional>
 
+class QFileSystemWatcher;
 class QListWidget;
 class QPushButton;
+class QThread;
 class QTimer;
 
 namespace kv {
@@ -40,15 +47,28 @@ public:
     bool OKBtnClick();
 
     // The calls waiting in a folder: the names of its "*.tel" files without
-    // the extension, plain names only.
+    // the extension, plain names only, in order of name; at most kShownCalls.
+    static constexpr int kShownCalls = 1000;
     static QStringList CallsIn(const QString& folder);
+    // The listings the following of the folder has started.
+    int Listings = 0;
+
+    ~TIncomeCallForm() override;
 
 protected:
     void done(int r) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void refresh();
+    void poll();
+    void startListing();
+    void showCalls(const QStringList& calls);
+
+    QFileSystemWatcher* m_watcher = nullptr;
+    QThread* m_listing = nullptr;  // a listing running
+    bool m_changed = false;        // the watch told of a change
+    QDateTime m_stamp;             // the folder's time of change at the last listing
+    QElapsedTimer m_sinceListing;
 };
 
 }  // namespace kv

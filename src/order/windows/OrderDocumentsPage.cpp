@@ -5,6 +5,7 @@
 #include "order/ParcelTracking.h"
 #include "order/windows/OrderPayDocsPanel.h"
 #include "order/windows/OrderUnit.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/ChangeNotifier.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -269,10 +270,10 @@ void OrderDocumentsPage::cellChanged(QTableWidgetItem* item)
     OrderDocumentRow& d = DocumentRowOf(m.record.Documents, m_kinds[row]);
     switch (item->column()) {
     case ColNumber:
-        d.number = item->text().left(255);
+        d.number = db::LeftText(item->text(), 255);
         return;
     case ColNote:
-        d.comment = item->text().left(255);
+        d.comment = db::LeftText(item->text(), 255);
         return;
     case ColDone: {
         d.delivered = item->checkState() == Qt::Checked;
@@ -339,15 +340,16 @@ void OrderDocumentsPage::TrackRow(int row)
                                      QStringLiteral("<b>Не удается получить статус</b> почтового отправления."));
         return;
     }
+    // Asked and read off the window's thread, under the busy mark.
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const QString answer = TrackParcel(m.ctx().env().Settings.parcelHost, number, ParcelOptions);
+    const std::optional<TrackInfo> found = TrackParcelInfo(m.ctx().env().Settings.parcelHost, number, ParcelOptions);
     QApplication::restoreOverrideCursor();
-    TrackInfo info;
-    if (answer == kTrackError || !GetTrackInfo(answer, info)) {
+    if (!found) {
         m.messages().ShowInformation(QStringLiteral("Ошибка запроса"),
                                      QStringLiteral("<b>Ошибка запроса статуса</b> почтового отправления."));
         return;
     }
+    const TrackInfo& info = *found;
     if (!info.done) {
         m.messages().ShowInformation(QStringLiteral("Статус почтового отправления"),
                                      u"<b>" + info.status.toHtmlEscaped() + QStringLiteral("</b><br><br>") +
@@ -360,7 +362,7 @@ void OrderDocumentsPage::TrackRow(int row)
     OrderDocumentRow& d = DocumentRowOf(m.record.Documents, m_kinds[row]);
     d.delivered = true;
     d.deliveredAt = QDateTime(info.at.date(), QTime(0, 0));
-    d.comment = info.status.left(255);
+    d.comment = db::LeftText(info.status, 255);
     ++m_filling;
     DocGrid->item(row, ColDone)->setCheckState(Qt::Checked);
     DocGrid->item(row, ColDate)->setText(d.deliveredAt.toString(kMarkDateFormat));

@@ -2,6 +2,7 @@
 
 #include "finance/windows/ExpensesManagerUnit.h"
 #include "order/windows/OrderUnit.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/ChangeNotifier.h"
 #include "shell/windows/OrderDocumentOpeners.h"
@@ -241,7 +242,7 @@ void OrderExpensesPage::cellChanged(QTableWidgetItem* item)
     OrderExpenseRow& e = ExpenseRowOf(m.record.Expenses, m_kinds[row]);
     const int column = item->column();
     if (column == ColComment) {
-        e.comment = item->text().left(255);
+        e.comment = db::LeftText(item->text(), 255);
         return;
     }
     if (column == ColInvoice) {

@@ -263,7 +263,7 @@ void TOrderForm::convert(PaySide side, const QDate& day)
     KnownCurrencyRate(ctx().db(), currency, day, &code);
     auto fetch = FetchRate;
     if (!fetch) {
-        const CurrencyRateSource source;
+        const CurrencyRateSource source = CurrencyRateSource::FromOptions(ctx().options().system);
         fetch = [source](const QString& c, const QDate& d) -> std::optional<double> {
             const std::optional<CurrencyQuote> q = LoadCurrate(source, c, d);
             return q ? std::optional<double>(q->unitRate()) : std::nullopt;
@@ -289,7 +289,9 @@ void TOrderForm::convert(PaySide side, const QDate& day)
                     w.OKBtn->setEnabled(true);
                     w.SaveBtn->setEnabled(true);
                 }
-                if (!rate) {
+                // A rate out of reason is no rate: the order keeps its last
+                // good one.
+                if (!rate || !SaneUnitRate(*rate)) {
                     w.ctx().messages().ShowInformation(kRateFailedTitle, kRateFailedText);
                 } else {
                     StoreCurrencyRate(w.ctx().db(), currency, day, *rate);

@@ -2,6 +2,7 @@
 
 #include "order/windows/RouteBaseUnit.h"
 #include "performers/windows/KladrUnit.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
@@ -275,7 +276,7 @@ void TRouteEditForm::TakeAddress(int gridRow, int column, const QString& text)
     QString value = text;
     value.remove(u';');
     // Through cellChanged: the model takes it and the order counts as changed.
-    Grid->item(gridRow, column)->setText(value.left(255));
+    Grid->item(gridRow, column)->setText(db::LeftText(value, 255));
     OKBtn->setFocus();
 }
 

@@ -202,7 +202,7 @@ void Query::checkTexts() const
             throw IllFormedText(m_text);
     }
     const WrittenColumns& written = writtenColumnsOf(m_text, m_db.isServer());
-    if (written.parameters.isEmpty())
+    if (written.parameters.isEmpty() && written.joined.isEmpty())
         return;
     const std::shared_ptr<const TextColumns> columns = SchemaTextColumns();
     for (const auto& [parameter, column] : written.parameters) {
@@ -213,6 +213,24 @@ void Query::checkTexts() const
         if (it != m_params.constEnd() && it->metaType().id() == QMetaType::QString
             && TextLength(it->toString()) > limit)
             throw TextTooLong(written.table, column, limit, m_text);
+    }
+    // A value joined of parameters and literals: as long as its parts (a
+    // null part makes the whole null).
+    for (const WrittenText& joined : written.joined) {
+        const int limit = columns->length(written.table, joined.column);
+        if (limit <= 0)
+            continue;
+        qsizetype length = joined.literalChars;
+        for (const QString& parameter : joined.parameters) {
+            const auto it = m_params.constFind(parameter.toLower());
+            if (it == m_params.constEnd() || it->isNull()) {
+                length = 0;
+                break;
+            }
+            length += TextLength(it->toString());
+        }
+        if (length > limit)
+            throw TextTooLong(written.table, joined.column, limit, m_text);
     }
 }
 

@@ -105,7 +105,26 @@ namespace {
 struct Token {
     enum Kind { Name, Parameter, Literal, Punct } kind;
     QString text;
+    qsizetype chars = -1;  // of a string literal: the characters of its value
 };
+
+// The characters of a string literal's value (quotes off, a doubled quote
+// one character; on the server a backslash and the next one character too),
+// a pair of surrogates counting one.
+qsizetype literalChars(QStringView quoted, bool server)
+{
+    qsizetype n = 0;
+    const QChar close = quoted.front();
+    for (qsizetype j = 1; j + 1 < quoted.size(); ++j) {
+        const QChar c = quoted[j];
+        if ((c == close && quoted[j + 1] == close && j + 2 < quoted.size()) || (server && c == u'\\'))
+            ++j;
+        else if (c.isHighSurrogate() && j + 2 < quoted.size() && quoted[j + 1].isLowSurrogate())
+            ++j;
+        ++n;
+    }
+    return n;
+}
 
 QList<Token> tokens(const QString& sql, bool server)
 {
@@ -119,7 +138,7 @@ QList<Token> tokens(const QString& sql, bool server)
         } else if (const Skipped s = skipLiteral(sql, i, server); s.end >= 0) {
             if (!s.comment) {
                 if (c == u'\'')
-                    out << Token{Token::Literal, QStringLiteral("'")};
+                    out << Token{Token::Literal, QStringLiteral("'"), literalChars(QStringView(sql).mid(i, s.end - i), server)};
                 else  // a quoted name
                     out << Token{Token::Name, sql.mid(i + 1, s.end - i - 2)};
             }
@@ -198,16 +217,99 @@ std::optional<QList<QList<Token>>> parenthesised(const QList<Token>& t, qsizetyp
     return std::nullopt;
 }
 
-WrittenColumns insertColumns(const QList<Token>& t, qsizetype i)
+// What a value written to the column is made of: one parameter (a pair),
+// or on the file database parameters and string literals joined by "||",
+// in parentheses or not.
+void addValue(WrittenColumns& w, const QString& column, QList<Token> v, bool server)
+{
+    if (column.isEmpty() || v.isEmpty())
+        return;
+    if (v.size() == 1 && v[0].kind == Token::Parameter) {
+        w.parameters.append({v[0].text, column});
+        return;
+    }
+    if (server)
+        return;  // "||" is no joining there
+    while (v.size() >= 2 && isPunct(v.front(), u'(') && isPunct(v.back(), u')')) {
+        // Only parentheses that hold the whole value come off.
+        int depth = 0;
+        bool whole = true;
+        for (qsizetype k = 0; k + 1 < v.size(); ++k) {
+            if (isPunct(v[k], u'('))
+                ++depth;
+            else if (isPunct(v[k], u')') && --depth == 0)
+                whole = false;
+        }
+        if (!whole)
+            break;
+        v = v.mid(1, v.size() - 2);
+    }
+    WrittenText text{column, {}, 0};
+    qsizetype k = 0;
+    while (true) {
+        if (k >= v.size())
+            return;
+        if (v[k].kind == Token::Parameter)
+            text.parameters << v[k].text;
+        else if (v[k].kind == Token::Literal && v[k].chars >= 0)
+            text.literalChars += v[k].chars;
+        else
+            return;
+        ++k;
+        if (k == v.size())
+            break;
+        if (k + 2 > v.size() || !isPunct(v[k], u'|') || !isPunct(v[k + 1], u'|'))
+            return;
+        k += 2;
+    }
+    if (!text.parameters.isEmpty())
+        w.joined.append(text);
+}
+
+// The values of a select list ("select :A, 'x' || :B from ..."), split at
+// its own commas, up to the first word that ends the list.
+QList<QList<Token>> selectList(const QList<Token>& t, qsizetype i)
+{
+    QList<QList<Token>> parts(1);
+    int depth = 0;
+    if (i < t.size() && (isWord(t[i], "distinct") || isWord(t[i], "all")))
+        ++i;
+    for (; i < t.size(); ++i) {
+        if (isPunct(t[i], u'(')) {
+            ++depth;
+        } else if (isPunct(t[i], u')')) {
+            if (--depth < 0)
+                break;
+        } else if (depth == 0) {
+            if (isPunct(t[i], u';'))
+                break;
+            bool end = false;
+            for (const char* word : {"from", "where", "group", "having", "order", "limit", "union", "except",
+                                     "intersect", "window", "on"})
+                end = end || isWord(t[i], word);
+            if (end)
+                break;
+            if (isPunct(t[i], u',')) {
+                parts.append(QList<Token>());
+                continue;
+            }
+        }
+        parts.last() << t[i];
+    }
+    return parts;
+}
+
+WrittenColumns insertColumns(const QList<Token>& t, qsizetype i, bool server)
 {
     WrittenColumns w;
     // insert [or replace | ignore] into T (cols) values (...)[, (...)]
+    // insert [or replace | ignore] into T (cols) select ...
     while (i < t.size() && !isWord(t[i], "into"))
         ++i;
     ++i;
     const std::optional<QString> table = qualifiedName(t, &i);
     const auto columns = table ? parenthesised(t, &i) : std::nullopt;
-    if (!columns || i >= t.size() || !(isWord(t[i], "values") || isWord(t[i], "value")))
+    if (!columns || i >= t.size() || !(isWord(t[i], "values") || isWord(t[i], "value") || isWord(t[i], "select")))
         return w;
     QStringList names;
     for (const QList<Token>& c : *columns) {
@@ -216,16 +318,19 @@ WrittenColumns insertColumns(const QList<Token>& t, qsizetype i)
         names << (name && at == c.size() ? *name : QString());
     }
     w.table = *table;
+    if (isWord(t[i], "select")) {
+        const QList<QList<Token>> values = selectList(t, i + 1);
+        for (qsizetype k = 0; k < values.size() && k < names.size(); ++k)
+            addValue(w, names[k], values[k], server);
+        return w;
+    }
     ++i;
     while (true) {
         const auto row = parenthesised(t, &i);
         if (!row)
             break;
-        for (qsizetype k = 0; k < row->size() && k < names.size(); ++k) {
-            const QList<Token>& v = row->at(k);
-            if (v.size() == 1 && v[0].kind == Token::Parameter && !names[k].isEmpty())
-                w.parameters.append({v[0].text, names[k]});
-        }
+        for (qsizetype k = 0; k < row->size() && k < names.size(); ++k)
+            addValue(w, names[k], row->at(k), server);
         if (i < t.size() && isPunct(t[i], u','))
             ++i;
         else
@@ -234,7 +339,7 @@ WrittenColumns insertColumns(const QList<Token>& t, qsizetype i)
     return w;
 }
 
-WrittenColumns updateColumns(const QList<Token>& t, qsizetype i)
+WrittenColumns updateColumns(const QList<Token>& t, qsizetype i, bool server)
 {
     WrittenColumns w;
     // update T set A=:A, B=expr [where ...]
@@ -248,9 +353,8 @@ WrittenColumns updateColumns(const QList<Token>& t, qsizetype i)
     const auto finish = [&] {
         qsizetype at = 0;
         const std::optional<QString> column = qualifiedName(assignment, &at);
-        if (column && at + 2 == assignment.size() && isPunct(assignment[at], u'=')
-            && assignment[at + 1].kind == Token::Parameter)
-            w.parameters.append({assignment[at + 1].text, *column});
+        if (column && at + 1 < assignment.size() && isPunct(assignment[at], u'='))
+            addValue(w, *column, assignment.mid(at + 1), server);
         assignment.clear();
     };
     for (; i < t.size(); ++i) {
@@ -279,9 +383,9 @@ WrittenColumns writtenColumns(const QString& sql, bool server)
     if (t.isEmpty())
         return {};
     if (isWord(t[0], "insert") || isWord(t[0], "replace"))
-        return insertColumns(t, 1);
+        return insertColumns(t, 1, server);
     if (isWord(t[0], "update"))
-        return updateColumns(t, 1);
+        return updateColumns(t, 1, server);
     return {};
 }
 

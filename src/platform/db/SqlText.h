@@ -25,13 +25,23 @@ PositionalSql toPositional(const QString& sql, bool server);
 
 // The columns that an insert or an update writes straight from named
 // parameters: "insert into T (A, B) values (:A, :x)" (a row or several, or
-// "replace into"; the upserts of Dialect too) and "update T set A=:A,
-// B = :x where ..." give the table T and the pairs (A, A) and (B, x). A
-// value that is anything but one parameter (an expression, a literal, a
-// select) writes no column here; any other statement gives nothing.
+// "replace into"; the upserts of Dialect too), "insert into T (A, B) select
+// :A, :x ..." and "update T set A=:A, B = :x where ..." give the table T and
+// the pairs (A, A) and (B, x). On the file database a value joined of
+// parameters and string literals by "||" (":A || ' ' || :B") is written too:
+// its parameters and the characters of its literals are kept in `joined`.
+// A value that is anything else (a call, a column, a select) writes no column
+// here; any other statement gives nothing.
+struct WrittenText {
+    QString column;
+    QStringList parameters;    // in their order; one may stand twice
+    qsizetype literalChars = 0;  // the characters of the literals joined in
+    bool operator==(const WrittenText&) const = default;
+};
 struct WrittenColumns {
     QString table;
     QList<QPair<QString, QString>> parameters;  // parameter name, column
+    QList<WrittenText> joined;
 };
 WrittenColumns writtenColumns(const QString& sql, bool server);
 

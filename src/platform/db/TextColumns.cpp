@@ -94,13 +94,55 @@ qsizetype TextLength(const QString& text)
 
 QString LeftText(const QString& text, qsizetype n)
 {
-    if (n >= text.size())
-        return text;
     if (n <= 0)
         return {};
-    if (text[n - 1].isHighSurrogate() && text[n].isLowSurrogate())
-        --n;
-    return text.left(n);
+    if (n >= text.size())
+        return text;
+    // The first n characters: n units and one more for each pair in them.
+    qsizetype units = 0;
+    for (qsizetype chars = 0; chars < n && units < text.size(); ++chars) {
+        if (text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate())
+            units += 2;
+        else
+            ++units;
+    }
+    return text.left(units);
+}
+
+namespace {
+
+// What becomes of a character: itself, a line feed, a blank, or nothing (0).
+char16_t cleaned(char16_t c, bool multiLine)
+{
+    if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c <= 0x9F) && c != 0xFFFE && c != 0xFFFF)
+        return c;
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+        return multiLine ? c : u' ';
+    if (c == 0x0B || c == 0x0C)
+        return multiLine ? u'\n' : u' ';
+    return 0;
+}
+
+}  // namespace
+
+bool HasControlCharacters(QStringView text, bool multiLine)
+{
+    for (const QChar c : text)
+        if (cleaned(c.unicode(), multiLine) != c.unicode())
+            return true;
+    return false;
+}
+
+QString WithoutControlCharacters(const QString& text, bool multiLine)
+{
+    if (!HasControlCharacters(text, multiLine))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (const char16_t d = cleaned(c.unicode(), multiLine))
+            out += QChar(d);
+    return out;
 }
 
 TextTooLong::TextTooLong(const QString& table, const QString& column, int limit, const QString& sql)

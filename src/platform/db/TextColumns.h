@@ -55,9 +55,22 @@ int TextColumnLength(const QString& table, const QString& column);
 // The length of a text as both databases count it: characters, a pair of
 // surrogates counting one.
 qsizetype TextLength(const QString& text);
-// The text cut to at most n UTF-16 units, without cutting a pair of
-// surrogates in two (which no database would keep).
+// The one cut of a text to a column's size: its first n characters as both
+// databases count them (TextLength), never a pair of surrogates cut in two
+// (which no database would keep). Every text cut for storing goes through
+// it.
 QString LeftText(const QString& text, qsizetype n);
+
+// Text as it may enter the program from a user, a file or a peer: without
+// the characters XML 1.0 forbids (control characters, U+FFFE, U+FFFF),
+// which blank the documents the text goes into, nor the C1 controls and
+// U+007F. A tab and line breaks stay where the field allows them
+// (multiLine: a vertical tab or a form feed becomes a line feed there);
+// in a field of one line each becomes a blank.
+QString WithoutControlCharacters(const QString& text, bool multiLine);
+// Whether the text holds a character WithoutControlCharacters takes out or
+// changes.
+bool HasControlCharacters(QStringView text, bool multiLine);
 
 // A text parameter longer than its column.
 class TextTooLong : public DbError {

@@ -28,11 +28,15 @@ QByteArray base64Lines(const QByteArray& data)
     return out;
 }
 
+// The longest plain text kept as it is in a header: a line with its name.
+constexpr qsizetype kPlainWord = 66;
+
 QByteArray address(const QString& name, const QString& addr)
 {
     if (name.isEmpty())
         return addr.toUtf8();
-    if (plainAscii(name)) {
+    // A plain name quoted as it is, within a line's limit.
+    if (plainAscii(name) && name.size() <= 700) {
         QString quoted = name;
         quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
         return '"' + quoted.toUtf8() + "\" <" + addr.toUtf8() + '>';
@@ -110,25 +114,70 @@ QString MailMessageProblem(const MailMessage& m)
 
 namespace {
 
+// Encoded words (RFC 2047) of at most 39 bytes (52 in base64: 64 with
+// their marks, a line of 76 with a header's name), never splitting a
+// character, one a line.
+QByteArray encodedWords(const QString& text);
+
+// A plain text folded at its blanks when every word fits a line; else (a
+// word longer than a line, other characters) encoded words.
 QByteArray headerText(const QString& text)
 {
-    return plainAscii(text) ? foldedAscii(text) : EncodeHeaderText(text);
+    if (plainAscii(text)) {
+        bool fits = true;
+        for (const QStringView word : QStringView(text).split(u' '))
+            fits = fits && word.size() <= kPlainWord;
+        if (fits)
+            return foldedAscii(text);
+    }
+    return encodedWords(text);
 }
 
 }  // namespace
 
+QByteArray HeaderLine(const QByteArray& name, const QByteArray& value)
+{
+    const QByteArray line = name + ": " + value;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\0')
+            return {};
+        if (c == '\n')
+            return {};  // a line feed not after a CR
+        if (c == '\r') {
+            // Only a fold: CR LF and a blank.
+            if (i + 2 >= line.size() || line[i + 1] != '\n' || (line[i + 2] != ' ' && line[i + 2] != '\t'))
+                return {};
+            if (i - lineStart > 998)
+                return {};
+            i += 2;
+            lineStart = i;
+        }
+    }
+    if (line.size() - lineStart > 998)
+        return {};
+    return line + "\r\n";
+}
+
 QByteArray EncodeHeaderText(const QString& text)
 {
-    if (plainAscii(text))
+    if (plainAscii(text) && text.size() <= kPlainWord)
         return text.toUtf8();
-    // Words of at most 45 bytes (60 in base64), never splitting a character.
+    return encodedWords(text);
+}
+
+namespace {
+
+QByteArray encodedWords(const QString& text)
+{
     QList<QByteArray> words;
     QByteArray current;
     for (qsizetype i = 0; i < text.size(); ++i) {
         qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QByteArray ch = text.mid(i, n).toUtf8();
         i += n - 1;
-        if (current.size() + ch.size() > 45) {
+        if (current.size() + ch.size() > 39) {
             words << current;
             current.clear();
         }
@@ -145,47 +194,58 @@ QByteArray EncodeHeaderText(const QString& text)
     return out;
 }
 
+}  // namespace
+
 QByteArray BuildMailMessage(const MailMessage& m)
 {
     if (!MailMessageProblem(m).isEmpty())
         return {};
     const QDateTime date = m.date.isValid() ? m.date : QDateTime::currentDateTime();
     const QString domain = m.fromAddress.section(u'@', 1);
+    // Every header through HeaderLine: whatever a value holds, a line it
+    // would break refuses the message rather than reach the server.
+    bool broken = false;
     QByteArray out;
-    out += "From: " + address(m.fromName, m.fromAddress) + "\r\n";
+    const auto header = [&broken](QByteArray& into, const QByteArray& name, const QByteArray& value) {
+        const QByteArray line = HeaderLine(name, value);
+        broken = broken || line.isEmpty();
+        into += line;
+    };
+    header(out, "From", address(m.fromName, m.fromAddress));
     QList<QByteArray> to, cc;
     for (const QString& a : m.to)
         to << a.toUtf8();
     for (const QString& a : m.cc)
         cc << a.toUtf8();
     if (!to.isEmpty())
-        out += "To: " + to.join(",\r\n ") + "\r\n";
+        header(out, "To", to.join(",\r\n "));
     if (!cc.isEmpty())
-        out += "Cc: " + cc.join(",\r\n ") + "\r\n";
-    out += "Subject: " + headerText(m.subject) + "\r\n";
-    out += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
-    out += "Message-ID: <" + randomHex(12) + '@' + (domain.isEmpty() ? QByteArray("kalvaro") : domain.toUtf8()) + ">\r\n";
-    out += "MIME-Version: 1.0\r\n";
+        header(out, "Cc", cc.join(",\r\n "));
+    header(out, "Subject", headerText(m.subject));
+    header(out, "Date", date.toString(Qt::RFC2822Date).toLatin1());
+    header(out, "Message-ID",
+           '<' + randomHex(12) + '@' + (domain.isEmpty() ? QByteArray("kalvaro") : domain.toUtf8()) + '>');
+    header(out, "MIME-Version", "1.0");
     if (m.attachments.isEmpty()) {
         out += textPart(m);
-        return out;
+        return broken ? QByteArray() : out;
     }
     const QByteArray boundary = "=_kv_" + randomHex(16);
-    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-    out += "--" + boundary + "\r\n" + textPart(m);
+    header(out, "Content-Type", "multipart/mixed; boundary=\"" + boundary + '"');
+    out += "\r\n--" + boundary + "\r\n" + textPart(m);
     for (const MailAttachment& a : m.attachments) {
         const QByteArray type = a.contentType.isEmpty() ? QByteArray("application/octet-stream") : a.contentType;
         out += "--" + boundary + "\r\n";
         QByteArray encodedName = EncodeHeaderText(a.fileName);
         encodedName.replace("\r\n ", "");
         encodedName.replace('"', "");
-        out += "Content-Type: " + type + "; name=\"" + encodedName + "\"\r\n";
-        out += "Content-Transfer-Encoding: base64\r\n";
-        out += "Content-Disposition: attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(a.fileName) + "\r\n\r\n";
-        out += base64Lines(a.data);
+        header(out, "Content-Type", type + "; name=\"" + encodedName + '"');
+        header(out, "Content-Transfer-Encoding", "base64");
+        header(out, "Content-Disposition", "attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(a.fileName));
+        out += "\r\n" + base64Lines(a.data);
     }
     out += "--" + boundary + "--\r\n";
-    return out;
+    return broken ? QByteArray() : out;
 }
 
 }  // namespace kv::net

@@ -34,13 +34,20 @@ struct MailMessage {
 // content type with anything but a plain type in it. "" when none.
 QString MailMessageProblem(const MailMessage& message);
 
-// The message's bytes; empty when MailMessageProblem finds one. Addresses go
-// as given, never rewritten; no header can be broken by the texts, which are
-// encoded, and long subjects are folded.
+// The message's bytes; empty when MailMessageProblem finds one, or when a
+// header line would be broken (HeaderLine). Addresses go as given, never
+// rewritten; no header can be broken by the texts, which are encoded, and
+// long texts are folded (RFC 2047): no line is longer than 78 characters.
 QByteArray BuildMailMessage(const MailMessage& message);
 
 // A text as one or more encoded words of a header ("=?UTF-8?B?...?="),
-// folded; plain ASCII without control characters stays as it is.
+// folded; plain ASCII without control characters that fits a line stays as
+// it is.
 QByteArray EncodeHeaderText(const QString& text);
+
+// "Name: value" and CR LF, as the builder writes every header; empty when
+// the value would break the message: a CR or a LF that does not fold the
+// line (CR LF and a blank), a NUL, or a line longer than 998 bytes.
+QByteArray HeaderLine(const QByteArray& name, const QByteArray& value);
 
 }  // namespace kv::net

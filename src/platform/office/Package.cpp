@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cctype>
+
 #include <zip.h>
 
 namespace kv::office {
@@ -98,6 +100,44 @@ public:
         out.append(static_cast<const char*>(data), qsizetype(size));
     }
 };
+
+// XML 1.0 allows no character below U+0020 but the tab, the line feed and
+// the carriage return, and neither U+FFFE nor U+FFFF. pugixml writes the
+// others as references ("&#11;", always two digits), which the office
+// programs refuse: with one of them a spreadsheet loses every later text and
+// a Word document does not open. They are left out (a reference cannot
+// stand for itself here: a "&" of the text is written "&amp;").
+QByteArray withoutForbiddenCharacters(const QByteArray& xml)
+{
+    const auto forbiddenAt = [&xml](qsizetype i) -> qsizetype {
+        const char c = xml[i];
+        if (c == '&' && i + 4 < xml.size() && xml[i + 1] == '#' && std::isdigit(uchar(xml[i + 2]))
+            && std::isdigit(uchar(xml[i + 3])) && xml[i + 4] == ';') {
+            const int code = (xml[i + 2] - '0') * 10 + (xml[i + 3] - '0');
+            return code < 32 && code != 9 && code != 10 && code != 13 ? 5 : 0;
+        }
+        if (uchar(c) == 0xEF && i + 2 < xml.size() && uchar(xml[i + 1]) == 0xBF
+            && (uchar(xml[i + 2]) == 0xBE || uchar(xml[i + 2]) == 0xBF))
+            return 3;
+        return 0;
+    };
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < xml.size();) {
+        const qsizetype skip = forbiddenAt(i);
+        if (skip == 0) {
+            ++i;
+            continue;
+        }
+        out.append(xml.constData() + from, i - from);
+        i += skip;
+        from = i;
+    }
+    if (from == 0)
+        return xml;
+    out.append(xml.constData() + from, xml.size() - from);
+    return out;
+}
 
 constexpr unsigned kParseFlags =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
@@ -241,7 +281,7 @@ QByteArray Package::serialize(const pugi::xml_document& doc)
 {
     BytesWriter w;
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-    return w.out;
+    return withoutForbiddenCharacters(w.out);
 }
 
 QByteArray Package::data(const QString& name) const

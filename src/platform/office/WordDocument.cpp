@@ -2,6 +2,7 @@
 
 #include "platform/office/OfficeError.h"
 #include "platform/office/Package.h"
+#include "platform/office/TemplateFiller.h"
 #include "platform/office/WorkbookData.h"
 #include "platform/office/Xml.h"
 
@@ -409,6 +410,44 @@ int WordDocument::replaceAll(const QString& what, const QString& value, int stor
             }
         }
     }
+    return count;
+}
+
+int WordDocument::fill(const TemplateFiller& filler, int stories)
+{
+    int count = 0;
+    for (const QString& part : storyParts(*d, stories)) {
+        std::vector<Node> paragraphs;
+        collectParagraphs(d->package.read(part).document_element(), paragraphs);
+        for (const Node& p : paragraphs) {
+            const QList<TemplateFiller::Place> places = filler.places(joined(segments(p)));
+            if (places.isEmpty())
+                continue;
+            d->package.edit(part);
+            // From the end, so that the places before stay where they were.
+            for (qsizetype i = places.size() - 1; i >= 0; --i)
+                replaceIn(p, int(places[i].start), int(places[i].length), places[i].value);
+            count += int(places.size());
+        }
+    }
+    return count;
+}
+
+int FillBlank(WordDocument& doc, const QList<QPair<QString, QString>>& values, const QStringList& headerNames,
+              bool multiLineFirstOnly)
+{
+    TemplateFiller body(Qt::CaseInsensitive), headers(Qt::CaseInsensitive);
+    for (const auto& [name, value] : values) {
+        if (multiLineFirstOnly && value.indexOf(u'\n', 1) > 0)
+            body.setFirstOnly(name, value);
+        else
+            body.set(name, value);
+        if (headerNames.contains(name, Qt::CaseInsensitive))
+            headers.set(name, value);
+    }
+    int count = doc.fill(body);
+    if (!headers.isEmpty())
+        count += doc.fill(headers, WordDocument::HeadersFooters);
     return count;
 }
 

@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -20,6 +22,7 @@ struct xml_node_struct;
 namespace kv::office {
 
 struct DocumentData;
+class TemplateFiller;
 class WordDocument;
 
 // Where a text was found: valid until the document changes.
@@ -89,6 +92,10 @@ public:
     // again) or the first; the number replaced.
     int replaceAll(const QString& find, const QString& value, int stories = Body);
     bool replaceFirst(const QString& find, const QString& value, int stories = Body);
+    // Every placeholder of the filler (named without regard to case) in one
+    // pass over each paragraph: a value put in is never searched again. The
+    // number replaced.
+    int fill(const TemplateFiller& filler, int stories = Body);
 
     // A table with single lines around and inside, in place of the match
     // (the match's paragraph goes when nothing else is left in it).
@@ -118,5 +125,14 @@ private:
     WordDocument();
     std::unique_ptr<DocumentData> d;
 };
+
+// A blank's placeholders filled in one pass (TemplateFiller, names without
+// regard to case; the first value of a name holds): every one in the main
+// text, and those of headerNames in the headers and footers too. With
+// multiLineFirstOnly a value of several lines (a line feed leading it does
+// not count) goes in place of its name's first occurrence only, as typing
+// it would.
+int FillBlank(WordDocument& doc, const QList<QPair<QString, QString>>& values, const QStringList& headerNames = {},
+              bool multiLineFirstOnly = false);
 
 }  // namespace kv::office

@@ -36,7 +36,7 @@ public:
     // minute), "Доступна новая версия" (hidden after 7 s) and the download's
     // panel and progress (total -1 while unknown). False when the journal
     // has no such panel, and the caller shows the notice elsewhere.
-    virtual bool ShowNewsNotice(const QString& html) { Q_UNUSED(html); return false; }
+    virtual bool ShowNewsNotice(const QString& text) { Q_UNUSED(text); return false; }
     virtual bool ShowNewVersionNotice(bool shown) { Q_UNUSED(shown); return false; }
     virtual bool ShowUpdateNotice(bool shown) { Q_UNUSED(shown); return false; }
     virtual bool SetUpdateProgress(qint64 received, qint64 total)

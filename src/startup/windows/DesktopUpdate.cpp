@@ -76,11 +76,11 @@ void TDesktopUpdate::OpenInnovations(bool NewVersion)
 
 // The notices go to the orders journal's panels while the journal is open;
 // without it, to the panels below the child windows.
-void TDesktopUpdate::ShowNews(const QString& html)
+void TDesktopUpdate::ShowNews(const QString& text)
 {
-    if (OrdersJournalSurface* j = m_desk.OrdersJournal(); j && j->ShowNewsNotice(html))
+    if (OrdersJournalSurface* j = m_desk.OrdersJournal(); j && j->ShowNewsNotice(text))
         return;
-    Panels->ShowNews(html);
+    Panels->ShowNews(text);
 }
 
 void TDesktopUpdate::ShowNewVersionNotice()

@@ -39,7 +39,7 @@ public:
     std::function<void()> quit;
 
     // UpdateSurface
-    void ShowNews(const QString& html) override;
+    void ShowNews(const QString& text) override;
     void ShowNewVersionNotice() override;
     void HideNewVersionNotice() override;
     void SetUpdatePanelVisible(bool visible) override;

@@ -15,7 +15,9 @@
 #include "startup/windows/SplashUnit.h"
 #include "startup/StartupFailure.h"
 #include "ui/GuardedApplication.h"
+#include "ui/HtmlLabel.h"
 #include "ui/Ribbon.h"
+#include "ui/TextLimits.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -107,6 +109,8 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
     QApplication::setApplicationName(QStringLiteral("Kalvaro"));
     loadQtTranslations(app);
     ui::ApplyApplicationLook(app);
+    ui::InstallTextInputRules(app);
+    ui::RefuseOutsideResources(app);
     const QString programDir = QApplication::applicationDirPath();
     const RunMode mode = ParseRunMode(QApplication::arguments().mid(1));
 

@@ -92,9 +92,9 @@ void TUpdatePanels::ShowNewVersion()
     updateVisibility();
 }
 
-void TUpdatePanels::ShowNews(const QString& html)
+void TUpdatePanels::ShowNews(const QString& text)
 {
-    News->setHTMLText(html);
+    News->setOutsideText(text);
     NewsPanel->show();
     NewsShowTime->start();
     updateVisibility();

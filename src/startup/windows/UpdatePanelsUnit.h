@@ -35,7 +35,8 @@ public:
     QProgressBar* UpdateProgressBar = nullptr;
 
     void ShowNewVersion();
-    void ShowNews(const QString& html);
+    // The news as plain text: the panel makes links of its web addresses.
+    void ShowNews(const QString& text);
     // The frame shows while one of its panels does.
     void updateVisibility();
 
