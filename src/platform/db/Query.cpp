@@ -131,7 +131,7 @@ void Query::execute(QSqlQuery& q) const
         ok = q.exec(ps.sql);
     } else {
         if (!q.prepare(ps.sql))
-            throw DbError(errorText(q.lastError()), m_text);
+            throw DriverError(errorText(q.lastError()), m_text);
         for (const QString& n : ps.names) {
             const auto it = m_params.constFind(n.toLower());
             if (it == m_params.constEnd())
@@ -141,7 +141,7 @@ void Query::execute(QSqlQuery& q) const
         ok = q.exec();
     }
     if (!ok)
-        throw DbError(errorText(q.lastError()), m_text);
+        throw DriverError(errorText(q.lastError()), m_text);
 }
 
 void Query::run(bool select)
@@ -170,7 +170,7 @@ void Query::run(bool select)
         m_rows.append(std::move(row));
     }
     if (q.lastError().isValid())
-        throw DbError(errorText(q.lastError()), m_text);
+        throw DriverError(errorText(q.lastError()), m_text);
 }
 
 bool Query::locate(const QString& field, const QVariant& value)
@@ -297,7 +297,7 @@ void Cursor::prepareSqlite(Query& q)
     const int prepared = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr);
     m_stmt.reset(stmt);
     if (prepared != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
+        throw DriverError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
     int i = 1;
     for (const QString& n : ps.names) {
         const auto it = q.m_params.constFind(n.toLower());
@@ -328,7 +328,7 @@ void Cursor::prepareSqlite(Query& q)
             }
         }
         if (rc != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
+            throw DriverError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
         ++i;
     }
     const int columns = sqlite3_column_count(m_stmt.get());
@@ -356,12 +356,12 @@ bool Cursor::next()
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt.get()))), m_text);
+        throw DriverError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt.get()))), m_text);
     }
     if (m_q->next())
         return true;
     if (m_q->lastError().isValid())
-        throw DbError(errorText(m_q->lastError()), m_text);
+        throw DriverError(errorText(m_q->lastError()), m_text);
     return false;
 }
 
