@@ -1,4 +1,5 @@
 #include "startup/CurrentSchema.h"
+#include "ui/BoxRules.h"
 
 #include <QApplication>
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // As in the program: the boxes keep their rules (widths, typing).
+    kv::ui::KeepBoxRules(app);
     ::testing::InitGoogleTest(&argc, argv);
     // The stores and editors keep to the lengths of the program's schema, as
     // the program does.
