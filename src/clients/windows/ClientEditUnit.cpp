@@ -1,12 +1,14 @@
 #include "clients/windows/ClientEditUnit.h"
 
 #include "clients/windows/CustomerEditUnit.h"
+#include "shell/windows/RequisitesLookup.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
+#include "ui/BoxRules.h"
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
@@ -218,6 +220,7 @@ void TClientEditForm::buildFields()
     KPP = lineEdit(this, "KPP", client_limits::KPP);
     FillBtn = button(this, QStringLiteral("Заполнить"), "FillBtn",
                      QStringLiteral("Автоматическое заполнение реквизитов по ИНН или ОГРН"));
+    FillBtn->setVisible(LookupServiceSet(ctx()));
     INN->setMinimumWidth(INN->fontMetrics().horizontalAdvance(QStringLiteral("000000000000 ")));
     KPP->setMinimumWidth(KPP->fontMetrics().horizontalAdvance(QStringLiteral("000000000 ")));
     line(right, row++, INNLabel, {INN, KPPLabel, KPP, FillBtn});
@@ -294,8 +297,13 @@ void TClientEditForm::buildFields()
     CorAccount = lineEdit(this, "CorAccount", client_limits::Text);
     line(right, row++, label(this, QStringLiteral("Корр. счет:")), {CorAccount});
     BIK = lineEdit(this, "BIK", client_limits::Text);
+    // The codes show all of their digits, whatever their columns allow.
+    for (const auto& [box, digits] : {std::pair<QLineEdit*, int>{INN, 12}, {KPP, 9}, {OGRN, 15}, {OKATO, 11}, {OKPO, 10},
+                                      {BankAccount, 20}, {CorAccount, 20}, {BIK, 9}})
+        ui::ShowDigitsWhole(box, digits);
     FillBankBtn = button(this, QStringLiteral("Заполнить"), "FillBankBtn",
                          QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
+    FillBankBtn->setVisible(LookupServiceSet(ctx()));
     line(right, row++, label(this, QStringLiteral("БИК:")), {BIK, FillBankBtn});
 
     SignatoryPanel = new QWidget(this);
@@ -605,7 +613,7 @@ void TClientEditForm::ActualizeView(int code)
 {
     if (code >= 0 && code < kCodeCaptions.size())
         INNLabel->setText(kCodeCaptions[code] + u':');
-    FillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")) && m_faceType == 0);
+    FillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")) && m_faceType == 0 && LookupServiceSet(ctx()));
     const int shown = qMax(0, kCodeCaptions.indexOf(INNLabel->text().left(3)));
     for (QAction* a : INNMenu->actions())
         a->setChecked(a->data().toInt() == shown);

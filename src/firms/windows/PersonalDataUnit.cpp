@@ -1,5 +1,6 @@
 #include "firms/windows/PersonalDataUnit.h"
 
+#include "shell/windows/RequisitesLookup.h"
 #include "performers/BankAccounts.h"
 #include "performers/Performers.h"
 #include "performers/windows/BankManagerUnit.h"
@@ -84,11 +85,12 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     WithoutNDS->setObjectName(QStringLiteral("WithoutNDS"));
     FirmFullName = lineField(this, "FirmFullName", FullName);
     FullNameHint = new QLabel(QStringLiteral("двойной щелчок: сокращение"), this);
-    FullNameHint->setStyleSheet(QStringLiteral("color: gray"));
-    FullNameHint->hide();
+    FullNameHint->setObjectName(QStringLiteral("FullNameHint"));
+    FullNameHint->setWordWrap(true);
     INNLabel = link(this, "INNLabel", QStringLiteral("ИНН:"));
     INN = lineField(this, "INN", InnPart);
     FillBtn = link(this, "FillBtn", QStringLiteral("Заполнить"), QStringLiteral("Автоматическое заполнение реквизитов по ИНН"));
+    FillBtn->setVisible(LookupServiceSet(ctx));
     KPP = lineField(this, "KPP", InnPart);
     City = lineField(this, "City", firm_limits::City);
     OGRN = lineField(this, "OGRN", Text);
@@ -114,7 +116,12 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     BankName = lineField(this, "BankName", Text);
     CorAccount = lineField(this, "CorAccount", Text);
     BIK = lineField(this, "BIK", Text);
+    // The codes show all of their digits, whatever their columns allow.
+    for (const auto& [box, digits] : {std::pair<QLineEdit*, int>{INN, 12}, {KPP, 9}, {OGRN, 15}, {OKATO, 11}, {OKPO, 10},
+                                      {BankAccount, 20}, {CorAccount, 20}, {BIK, 9}})
+        ui::ShowDigitsWhole(box, digits);
     FillBankBtn = link(this, "FillBankBtn", QStringLiteral("Заполнить"), QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
+    FillBankBtn->setVisible(LookupServiceSet(ctx));
     BankBtn = link(this, "BankBtn", QStringLiteral("Доп. счета"), QStringLiteral("Дополнительные банковские счета"));
     EqualBtn1 = copyButton(this, "EqualBtn1");
     EqualBtn2 = copyButton(this, "EqualBtn2");
@@ -304,7 +311,7 @@ void TPersonalDataForm::ActualizeView(int code)
 {
     if (code >= 0 && code <= 2)
         INNLabel->setText(TaxNumberLabel(code));
-    FillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")));
+    FillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")) && LookupServiceSet(ctx()));
 }
 
 void TPersonalDataForm::ChooseTaxNumberKind(int code)
@@ -365,16 +372,11 @@ void TPersonalDataForm::SaveBtnClick()
     CloseWindow();
 }
 
-void TPersonalDataForm::FillBtnClick()
+void TPersonalDataForm::FillBtnClick(bool asked)
 {
-    const QString number = INN->text().trimmed();
-    if (number.isEmpty())
+    if (!LookUpCompany(ctx(), INN->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchINN(number) || x.Firm.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
-        return;
-    }
     Firm->setText(x.Firm.left(firm_limits::Firm));
     FirmFullName->setText(x.FullName.left(firm_limits::FullName));
     INN->setText(x.INN);
@@ -388,16 +390,11 @@ void TPersonalDataForm::FillBtnClick()
     Address->setText(x.Address);
 }
 
-void TPersonalDataForm::FillBankBtnClick()
+void TPersonalDataForm::FillBankBtnClick(bool asked)
 {
-    const QString code = BIK->text().trimmed();
-    if (code.isEmpty())
+    if (!LookUpBank(ctx(), BIK->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchBIK(code) || x.Bank.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
-        return;
-    }
     BankName->setText(x.Bank);
     CorAccount->setText(x.CorAccount);
 }

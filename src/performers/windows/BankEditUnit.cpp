@@ -1,9 +1,11 @@
 #include "performers/windows/BankEditUnit.h"
 
+#include "shell/windows/RequisitesLookup.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
+#include "ui/BoxRules.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/WindowSize.h"
@@ -33,11 +35,15 @@ TBankEditForm::TBankEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     BankName = field("BankName", 255);
     CorAccount = field("CorAccount", 255);
     BIK = field("BIK", 255);
+    // The codes show all of their digits, whatever their columns allow.
+    for (const auto& [box, digits] : {std::pair<QLineEdit*, int>{BankAccount, 20}, {CorAccount, 20}, {BIK, 9}})
+        ui::ShowDigitsWhole(box, digits);
     form->addRow(new QLabel(QStringLiteral("<font color=\"#FF0000\">*</font> Название:"), this), Title);
     form->addRow(QStringLiteral("Номер счета:"), BankAccount);
     form->addRow(QStringLiteral("Банк:"), BankName);
     form->addRow(QStringLiteral("Корр. счет:"), CorAccount);
     BIKFillBtn = new ui::TLinkLabel(QStringLiteral("Заполнить"), this);
+    BIKFillBtn->setVisible(LookupServiceSet(ctx));
     BIKFillBtn->setObjectName(QStringLiteral("BIKFillBtn"));
     BIKFillBtn->setToolTip(QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
     auto* bikRow = new QHBoxLayout;
@@ -98,16 +104,11 @@ void TBankEditForm::LoadCard(BankOwner owner, int ownerId, const kv::BankAccount
     OKBtn->setVisible(BankAccountStore(ctx(), owner, ownerId).Editable());
 }
 
-void TBankEditForm::BIKFillClick()
+void TBankEditForm::BIKFillClick(bool asked)
 {
-    const QString code = BIK->text().trimmed();
-    if (code.isEmpty())
+    if (!LookUpBank(ctx(), BIK->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchBIK(code) || x.Bank.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
-        return;
-    }
     BankName->setText(x.Bank);
     CorAccount->setText(x.CorAccount);
 }

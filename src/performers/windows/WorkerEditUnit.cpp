@@ -1,5 +1,6 @@
 #include "performers/windows/WorkerEditUnit.h"
 
+#include "shell/windows/RequisitesLookup.h"
 #include "clients/ContactLinks.h"
 #include "performers/windows/BankManagerUnit.h"
 #include "performers/windows/ContragentDocUnit.h"
@@ -157,6 +158,7 @@ void TWorkerEditForm::buildFields()
     INNFillBtn = new ui::TLinkLabel(QStringLiteral("Заполнить"), this);
     INNFillBtn->setObjectName(QStringLiteral("INNFillBtn"));
     INNFillBtn->setToolTip(QStringLiteral("Автоматическое заполнение реквизитов по ИНН или ОГРН"));
+    INNFillBtn->setVisible(LookupServiceSet(ctx()));
     left->addRow(INNLabel, withAfter(this, INN, INNFillBtn));
     KPP = lineField(this, "KPP", performer_limits::Inn);
     left->addRow(QStringLiteral("КПП:"), KPP);
@@ -200,7 +202,12 @@ void TWorkerEditForm::buildFields()
     CorAccount = lineField(this, "CorAccount", performer_limits::Requisite);
     right->addRow(QStringLiteral("Корр. счет:"), CorAccount);
     BIK = lineField(this, "BIK", performer_limits::Requisite);
+    // The codes show all of their digits, whatever their columns allow.
+    for (const auto& [box, digits] : {std::pair<QLineEdit*, int>{INN, 12}, {KPP, 9}, {OGRN, 15}, {OKATO, 11}, {OKPO, 10},
+                                      {BankAccount, 20}, {CorAccount, 20}, {BIK, 9}})
+        ui::ShowDigitsWhole(box, digits);
     BIKFillBtn = new ui::TLinkLabel(QStringLiteral("Заполнить"), this);
+    BIKFillBtn->setVisible(LookupServiceSet(ctx()));
     BIKFillBtn->setObjectName(QStringLiteral("BIKFillBtn"));
     BIKFillBtn->setToolTip(QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
     right->addRow(QStringLiteral("БИК:"), withAfter(this, BIK, BIKFillBtn));
@@ -411,7 +418,7 @@ void TWorkerEditForm::ActualizeView(int code)
 {
     if (code >= 0 && code <= 2)
         INNLabel->setText(TaxNumberLabel(code));
-    INNFillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")));
+    INNFillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")) && LookupServiceSet(ctx()));
 }
 
 void TWorkerEditForm::ChooseTaxNumberKind(int code)
@@ -507,25 +514,20 @@ bool TWorkerEditForm::QuickSaveWorker()
 void TWorkerEditForm::innEdited()
 {
     if (INNFillBtn->isVisible() && INN->hasFocus() && INN->text().size() > 9 && WorkerName->text().isEmpty())
-        INNFillClick();
+        INNFillClick(false);
 }
 
 void TWorkerEditForm::bikEdited()
 {
-    if (BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
-        BIKFillClick();
+    if (BIKFillBtn->isVisible() && BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
+        BIKFillClick(false);
 }
 
-void TWorkerEditForm::INNFillClick()
+void TWorkerEditForm::INNFillClick(bool asked)
 {
-    const QString number = INN->text().trimmed();
-    if (number.isEmpty())
+    if (!LookUpCompany(ctx(), INN->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchINN(number) || x.Firm.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
-        return;
-    }
     WorkerName->setText(x.Firm.left(performer_limits::Name));
     FullName->setText(x.FullName.left(performer_limits::FullName));
     INN->setText(x.INN);
@@ -539,16 +541,11 @@ void TWorkerEditForm::INNFillClick()
     Address->setText(x.Address);
 }
 
-void TWorkerEditForm::BIKFillClick()
+void TWorkerEditForm::BIKFillClick(bool asked)
 {
-    const QString code = BIK->text().trimmed();
-    if (code.isEmpty())
+    if (!LookUpBank(ctx(), BIK->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchBIK(code) || x.Bank.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
-        return;
-    }
     BankName->setText(x.Bank);
     CorAccount->setText(x.CorAccount);
 }
