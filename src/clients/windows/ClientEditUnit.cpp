@@ -69,9 +69,7 @@ QToolButton* copyButton(QWidget* parent, const char* name)
     b->setToolTip(QStringLiteral("Скопировать"));
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoRaise(true);
-    QSizePolicy p = b->sizePolicy();
-    p.setRetainSizeWhenHidden(true);
-    b->setSizePolicy(p);
+    ui::KeepRoomWhenHidden(b);
     b->hide();
     return b;
 }
@@ -380,6 +378,8 @@ void TClientEditForm::buildFields()
     bottom->addWidget(OKBtn);
     bottom->addWidget(CancelBtn);
     col->addLayout(bottom);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     FaceMenu = new QMenu(this);
     auto* faces = new QActionGroup(FaceMenu);

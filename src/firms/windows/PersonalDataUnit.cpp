@@ -11,6 +11,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
+#include "ui/BoxRules.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/Theme.h"
@@ -60,6 +61,7 @@ QToolButton* copyButton(QWidget* parent, const char* name)
     b->setText(QStringLiteral("Скопировать"));
     b->setToolTip(QStringLiteral("Скопировать"));
     b->setFocusPolicy(Qt::NoFocus);
+    ui::KeepRoomWhenHidden(b);
     b->hide();
     return b;
 }
@@ -107,8 +109,8 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     EMAIL = lineField(this, "EMAIL", Short);
     ClientDirector = lineField(this, "ClientDirector", Text);
     DirectorHint = new QLabel(QStringLiteral("должность и ФИО в родительном падеже"), this);
-    DirectorHint->setStyleSheet(QStringLiteral("color: gray"));
-    DirectorHint->hide();
+    DirectorHint->setObjectName(QStringLiteral("DirectorHint"));
+    DirectorHint->setWordWrap(true);
     ClientBasis = lineField(this, "ClientBasis", Text);
     DirMark = lineField(this, "DirMark", Short);
     BuhMark = lineField(this, "BuhMark", Short);
@@ -144,6 +146,10 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     left->addRow(QStringLiteral("Почтовый адрес: "), row(this, {PostAddress, GetPostAddress, EqualBtn3}, PostAddress));
 
     auto* right = new QFormLayout;
+    // A field goes under its caption where the card is too narrow for both
+    // (a small screen, a larger font).
+    for (QFormLayout* f : {left, right})
+        f->setRowWrapPolicy(QFormLayout::WrapLongRows);
     right->addRow(QStringLiteral("Телефон:"), row(this, {Phone, EqualBtn1}, Phone));
     right->addRow(QStringLiteral("Факс:"), Fax);
     right->addRow(QStringLiteral("E-mail:"), EMAIL);
@@ -186,8 +192,8 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     connect(SaveBtn, &QPushButton::clicked, this, guarded(&TPersonalDataForm::SaveBtnClick));
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(OpenBtn, &QPushButton::clicked, this, guarded(&TPersonalDataForm::OpenBtnClick));
-    connect(FillBtn, &ui::TLinkLabel::clicked, this, guarded(&TPersonalDataForm::FillBtnClick));
-    connect(FillBankBtn, &ui::TLinkLabel::clicked, this, guarded(&TPersonalDataForm::FillBankBtnClick));
+    connect(FillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { FillBtnClick(); }); });
+    connect(FillBankBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { FillBankBtnClick(); }); });
     connect(BankBtn, &ui::TLinkLabel::clicked, this, guarded(&TPersonalDataForm::BankBtnClick));
     connect(ColorBtn, &QPushButton::clicked, this, guarded(&TPersonalDataForm::ColorClick));
     connect(GetAddress, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(0); }); });
@@ -205,11 +211,11 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     });
     connect(INN, &QLineEdit::textEdited, this, [this] {
         if (FillBtn->isVisible() && INN->hasFocus() && INN->text().size() > 9 && Firm->text().isEmpty())
-            ui::RunGuarded([this] { FillBtnClick(); });
+            ui::RunGuarded([this] { FillBtnClick(false); });
     });
     connect(BIK, &QLineEdit::textEdited, this, [this] {
-        if (BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
-            ui::RunGuarded([this] { FillBankBtnClick(); });
+        if (FillBankBtn->isVisible() && BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
+            ui::RunGuarded([this] { FillBankBtnClick(false); });
     });
     for (QWidget* w : {static_cast<QWidget*>(Phone), static_cast<QWidget*>(Fax), static_cast<QWidget*>(Address),
                        static_cast<QWidget*>(FaktAddress), static_cast<QWidget*>(PostAddress),
@@ -235,6 +241,8 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     SetColor(clWhite);
     ActualizeView(0);
     DependentWindows = {QStringLiteral("FirmBankManagerForm"), QStringLiteral("FirmKladrForm")};
+    showHints();
+    ui::ScrollBodyAbove(this);
     ui::SetDesignedSize(this, {900, 505});
     ui::KeepFrameAround(this);
 }
@@ -446,8 +454,13 @@ void TPersonalDataForm::showHints()
     EqualBtn1->setVisible(phones);
     EqualBtn2->setVisible(addresses);
     EqualBtn3->setVisible(addresses);
-    FullNameHint->setVisible(FirmFullName->hasFocus());
-    DirectorHint->setVisible(ClientDirector->hasFocus());
+    // The hints keep their lines: they are written only while their field
+    // has the focus, and nothing moves.
+    auto hint = [](QLabel* l, bool on) {
+        l->setStyleSheet(on ? QStringLiteral("color: gray") : QStringLiteral("color: transparent"));
+    };
+    hint(FullNameHint, FirmFullName->hasFocus());
+    hint(DirectorHint, ClientDirector->hasFocus());
 }
 
 bool TPersonalDataForm::eventFilter(QObject* watched, QEvent* event)

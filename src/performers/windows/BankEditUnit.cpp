@@ -56,8 +56,8 @@ TBankEditForm::TBankEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     OKBtn->setDefault(true);
     connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { BIKFillClick(); }); });
     connect(BIK, &QLineEdit::textEdited, this, [this] {
-        if (BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
-            ui::RunGuarded([this] { BIKFillClick(); });
+        if (BIKFillBtn->isVisible() && BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
+            ui::RunGuarded([this] { BIKFillClick(false); });
     });
     HelpPage = QStringLiteral("bankovskie_scheta.html");
     ui::SetDesignedSize(this, {420, 220});

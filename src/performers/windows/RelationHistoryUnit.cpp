@@ -57,6 +57,7 @@ TRelationHistoryForm::TRelationHistoryForm(AppContext& ctx) : TChildForm(ctx)
     GridSearchNext->setArrowType(Qt::DownArrow);
     GridSearchNext->setToolTip(QStringLiteral("далее"));
     GridSearchNext->setFocusPolicy(Qt::NoFocus);
+    ui::KeepRoomWhenHidden(GridSearchNext);
     GridSearchNext->hide();
     head->addWidget(GridSearch);
     head->addWidget(GridSearchNext);

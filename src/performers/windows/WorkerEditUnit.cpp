@@ -12,6 +12,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
+#include "ui/BoxRules.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/RibbonIcons.h"
@@ -72,6 +73,8 @@ QToolButton* copyButton(QWidget* parent, const char* name)
     b->setToolTip(QStringLiteral("Скопировать"));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
+    // The card does not widen when it shows.
+    ui::KeepRoomWhenHidden(b);
     b->hide();
     return b;
 }
@@ -265,6 +268,8 @@ void TWorkerEditForm::buildFields()
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     for (QWidget* w : {static_cast<QWidget*>(Phone), static_cast<QWidget*>(Fax), static_cast<QWidget*>(WorkerDirector),
                        static_cast<QWidget*>(BIK)})
@@ -278,8 +283,8 @@ void TWorkerEditForm::buildFields()
     auto guarded = [this](auto f) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
     connect(OKBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::OKBtnClick));
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(INNFillBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::INNFillClick));
-    connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::BIKFillClick));
+    connect(INNFillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { INNFillClick(); }); });
+    connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { BIKFillClick(); }); });
     connect(ClipboardBtn, &QToolButton::clicked, this, guarded(&TWorkerEditForm::ClipboardBtnClick));
     connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::DocumentBtnClick));
     connect(TermsBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::TermsBtnClick));
