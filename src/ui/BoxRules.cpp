@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QEvent>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QValidator>
 #include <QVariant>
 
@@ -81,6 +82,13 @@ public:
                 typeFromTheFirstSection(box, static_cast<QKeyEvent*>(event));
             break;
         case QEvent::Polish:
+            // Every tab of a tab bar in sight: none behind scroll arrows,
+            // no caption shortened; the window is as wide as its tabs.
+            if (auto* bar = qobject_cast<QTabBar*>(watched)) {
+                bar->setUsesScrollButtons(false);
+                bar->setElideMode(Qt::ElideNone);
+            }
+            [[fallthrough]];
         case QEvent::Show:
         case QEvent::FontChange:
         case QEvent::StyleChange:

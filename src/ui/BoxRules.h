@@ -7,6 +7,8 @@
 //   16 characters, the rest scrolling. No layout makes a box narrower.
 // - Digits typed over the whole selected text of a date or time box fill
 //   its sections from the first: "0900" over "12:30" is 09:00.
+// - A tab bar shows every tab whole, none behind scroll arrows: its window
+//   is as wide as its tabs.
 #pragma once
 
 class QApplication;

@@ -108,6 +108,9 @@ inline QStringList TextFaults(const QWidget* window)
             const QRect r = bar->tabRect(t);
             if (bar->isTabVisible(t) && r.width() < needs)
                 faults << QStringLiteral("tab «%1» needs %2, has %3").arg(bar->tabText(t)).arg(needs).arg(r.width());
+            // Every tab in sight, none behind the bar's scroll arrows.
+            if (bar->isTabVisible(t) && !bar->rect().contains(r))
+                faults << QStringLiteral("tab «%1» lies outside its bar").arg(bar->tabText(t));
         }
     }
     for (qsizetype i = 0; i < texts.size(); ++i)
