@@ -45,7 +45,7 @@ QString show(AppContext& ctx, const Doc& doc, const QString& baseName, const QSt
 {
     const QString file = FreeFileName(DocumentWorkFolder(ctx), baseName, extension);
     doc.save(file);
-    if (!ctx.opener().open(file))
+    if (!ctx.opener().openQuietly(file))
         throw office::OfficeError(QStringLiteral("Документ сохранен, но <b>не открылся</b>: нет программы для файлов %1."
                                                  "<br>Файл: %2")
                                       .arg(extension, file.toHtmlEscaped()));

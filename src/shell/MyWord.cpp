@@ -187,7 +187,7 @@ bool MyWord::WordShow(bool Visible)
         return true;
     office::WordDocument& doc = active();
     doc.save(m_path);
-    if (!m_ctx.opener().open(m_path))
+    if (!m_ctx.opener().openQuietly(m_path))
         throw office::OfficeError(QStringLiteral("Документ сохранен, но <b>не открылся</b>: нет программы для файлов .docx."
                                                  "<br>Файл: %1")
                                       .arg(m_path.toHtmlEscaped()));

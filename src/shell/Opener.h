@@ -10,8 +10,11 @@ class Opener {
 public:
     virtual ~Opener() = default;
     // A file path, or an http, https, mailto, tel, whatsapp or skype
-    // address. False when nothing could be opened.
+    // address. False when nothing could be opened; the desktop's opener has
+    // then told the user why.
     virtual bool open(const QString& fileOrAddress) = 0;
+    // The same, telling nothing: for a caller with a message of its own.
+    virtual bool openQuietly(const QString& fileOrAddress) { return open(fileOrAddress); }
 };
 
 // Opens nothing: the opener of runs without a desktop (the background send

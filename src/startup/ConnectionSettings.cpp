@@ -175,9 +175,12 @@ ConnectionPlan PlanConnection(const ConfigEntries& config, const QString& progra
                 QStringLiteral("Не найден файл базы данных \"DataBASE.KV\" в папке \"%1\".\n"
                                "Папку базы данных задает параметр DataBasePath раздела [Common] "
                                "в файле \"%2\".\n"
+                               "Новую базу данных создает команда:\n%3 --file \"%4\"\n"
                                "Программа будет закрыта.")
                     .arg(QDir::toNativeSeparators(plan.WorkDir),
-                         QDir::toNativeSeparators(QDir(progDir).filePath(kConfigIni))));
+                         QDir::toNativeSeparators(QDir(progDir).filePath(kConfigIni)),
+                         QDir::toNativeSeparators(QDir(progDir).filePath(QStringLiteral("kalvaro-newdb"))),
+                         QDir::toNativeSeparators(plan.WorkBase)));
         plan.params.backend = db::Backend::SQLite;
         plan.params.filePath = plan.WorkBase;
         return plan;

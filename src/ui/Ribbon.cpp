@@ -1,16 +1,20 @@
 #include "ui/Ribbon.h"
 
+#include "ui/ColumnFlow.h"
 #include "ui/RibbonIcons.h"
 #include "ui/Theme.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
@@ -65,6 +69,24 @@ public:
     {
         QSize s = QToolButton::sizeHint();
         s.setWidth(std::max(s.width(), kLargeMinWidth));
+        return s;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// A tab's caption: the chosen tab's is bold, so every tab keeps the room of
+// its bold caption, chosen or not.
+class RibbonTabButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        QSize s = QToolButton::sizeHint();
+        QFont bold = font();
+        bold.setBold(true);
+        const int more = QFontMetrics(bold).horizontalAdvance(text()) - fontMetrics().horizontalAdvance(text());
+        s.setWidth(s.width() + std::max(0, more));
         return s;
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -192,8 +214,14 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
     m_appButton->setToolTip(QStringLiteral("Настройки программы"));
     m_appButton->setCursor(Qt::PointingHandCursor);
     connect(m_appButton, &QToolButton::clicked, this, &TRibbon::applicationButtonClicked);
-    m_tabLayout->addWidget(m_appButton);
+    m_tabLayout->addWidget(m_appButton, 0, Qt::AlignTop);
     m_tabLayout->addSpacing(4);
+    // The tabs go on in a second row where the window is narrower than
+    // they need (a small screen, a larger font): every caption shows whole.
+    m_tabHolder = new QWidget(m_strip);
+    m_tabHolder->setObjectName(QStringLiteral("RibbonTabs"));
+    m_tabFlow = new TColumnFlow(m_tabHolder, 0, 0);
+    m_tabLayout->addWidget(m_tabHolder, 1);
 
     m_tabButtons = new QButtonGroup(this);
     m_tabButtons->setExclusive(true);
@@ -204,8 +232,14 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
     m_quickLayout = new QHBoxLayout(m_quickBar);
     m_quickLayout->setContentsMargins(0, 0, 0, 0);
     m_quickLayout->setSpacing(1);
-    m_tabLayout->addStretch(1);
-    m_tabLayout->addWidget(m_quickBar);
+    m_tabLayout->addWidget(m_quickBar, 0, Qt::AlignTop);
+    m_pinButton = new QToolButton(m_strip);
+    m_pinButton->setObjectName(QStringLiteral("RibbonPinButton"));
+    m_pinButton->setAutoRaise(true);
+    m_pinButton->setCursor(Qt::PointingHandCursor);
+    connect(m_pinButton, &QToolButton::clicked, this, [this] { setPanelsCollapsed(!m_collapsed); });
+    m_tabLayout->addSpacing(4);
+    m_tabLayout->addWidget(m_pinButton, 0, Qt::AlignTop);
     outer->addWidget(m_strip);
 
     m_pages = new QStackedWidget(this);
@@ -217,6 +251,7 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
 
     m_colors = AccentColors(kDefaultAccent);
     applyStyle();
+    updatePinButton();
 }
 
 TRibbon::~TRibbon()
@@ -257,7 +292,7 @@ void TRibbon::addTab(const QString& name, const QString& caption)
         return;
     Tab t;
     t.name = name;
-    t.button = new QToolButton(m_strip);
+    t.button = new RibbonTabButton(m_tabHolder);
     t.button->setObjectName(QStringLiteral("RibbonTab"));
     t.button->setProperty("tabName", name);
     t.button->setText(caption);
@@ -265,19 +300,34 @@ void TRibbon::addTab(const QString& name, const QString& caption)
     t.button->setCursor(Qt::PointingHandCursor);
     t.button->installEventFilter(this);
     m_tabButtons->addButton(t.button);
-    m_tabLayout->insertWidget(m_tabLayout->count() - 2, t.button);
-    t.page = new QWidget(m_pages);
-    t.page->setObjectName(QStringLiteral("RibbonPage"));
-    t.layout = new QHBoxLayout(t.page);
+    m_tabFlow->addWidget(t.button);
+    // A tab's groups scroll sideways where the window is narrower than they
+    // need (a small screen, a larger font): every command stays reachable.
+    auto* scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("RibbonPageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    t.body = new QWidget;
+    t.body->setObjectName(QStringLiteral("RibbonPage"));
+    scroll->setWidget(t.body);
+    t.body->installEventFilter(this);
+    t.page = scroll;
+    t.layout = new QHBoxLayout(t.body);
     t.layout->setContentsMargins(2, 2, 2, 2);
     t.layout->setSpacing(0);
     t.layout->addStretch(1);
     m_pages->addWidget(t.page);
     QWidget* page = t.page;
     connect(t.button, &QToolButton::toggled, this, [this, page](bool on) {
-        if (on)
+        if (on) {
             m_pages->setCurrentWidget(page);
+            fitPanel();
+        }
     });
+    connect(t.button, &QToolButton::clicked, this, &TRibbon::tabClicked);
     m_tabs.append(t);
     refresh();
 }
@@ -288,7 +338,7 @@ void TRibbon::addGroup(const QString& tabName, const QString& caption, const QSt
     Tab* t = tab(tabName);
     if (!t || group(tabName, caption))
         return;
-    auto* g = new RibbonGroup(caption, name, t->page);
+    auto* g = new RibbonGroup(caption, name, t->body);
     t->groups.append(g);
     t->layout->insertWidget(t->layout->count() - 1, g);
     g->hide();
@@ -319,6 +369,8 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         m_commands.insert(name, action);
         m_defs.insert(name, def);
         connect(action, &QAction::changed, this, &TRibbon::refresh);
+        // A command chosen from the dropped-down groups closes them.
+        connect(action, &QAction::triggered, this, &TRibbon::hideDroppedPanel);
         for (QuickLink& link : m_quick)
             if (!link.action && link.name == name)
                 bindQuickLink(link, action);
@@ -545,7 +597,7 @@ void TRibbon::addQuickAccess(QAction* action)
 bool TRibbon::eventFilter(QObject* watched, QEvent* event)
 {
     // A new font, or buttons whose sizes changed as they were polished.
-    if (watched == m_pages
+    if ((watched == m_pages || watched->objectName() == u"RibbonPage")
         && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
             || event->type() == QEvent::LayoutRequest))
         fitPanel();
@@ -554,13 +606,80 @@ bool TRibbon::eventFilter(QObject* watched, QEvent* event)
         if (!name.isEmpty())
             Q_EMIT tabHovered(name);
     }
+    // A double click on a tab pins the groups open or collapses them.
+    if (event->type() == QEvent::MouseButtonDblClick && !watched->property("tabName").toString().isEmpty()) {
+        setPanelsCollapsed(!m_collapsed);
+        return true;
+    }
+    if (watched == m_drop && event->type() == QEvent::Hide)
+        droppedPanelHidden();
     return QWidget::eventFilter(watched, event);
 }
 
 void TRibbon::setPanelsCollapsed(bool collapsed)
 {
+    if (!collapsed)
+        hideDroppedPanel();
     m_collapsed = collapsed;
+    updatePinButton();
     refresh();
+}
+
+void TRibbon::updatePinButton()
+{
+    m_pinButton->setArrowType(m_collapsed ? Qt::DownArrow : Qt::UpArrow);
+    m_pinButton->setToolTip(m_collapsed ? QStringLiteral("Закрепить ленту: группы команд видны всегда")
+                                        : QStringLiteral("Свернуть ленту: видны только вкладки"));
+}
+
+void TRibbon::tabClicked()
+{
+    if (!m_collapsed)
+        return;
+    // The press on the current tab that closed the groups closes them only.
+    if (QDateTime::currentMSecsSinceEpoch() - m_dropClosedAt < 250)
+        return;
+    showDroppedPanel();
+}
+
+bool TRibbon::droppedPanelShown() const
+{
+    return m_drop && m_drop->isVisible();
+}
+
+void TRibbon::showDroppedPanel()
+{
+    if (!m_collapsed || shownTabs().isEmpty())
+        return;
+    if (!m_drop) {
+        m_drop = new QWidget(this, Qt::Popup);
+        m_drop->setObjectName(QStringLiteral("RibbonDrop"));
+        auto* l = new QVBoxLayout(m_drop);
+        l->setContentsMargins(0, 0, 0, 0);
+        m_drop->installEventFilter(this);
+    }
+    m_drop->layout()->addWidget(m_pages);
+    m_pages->show();
+    fitPanel();
+    m_drop->setFixedSize(width(), m_pages->height());
+    m_drop->move(mapToGlobal(QPoint(0, m_strip->height())));
+    m_drop->show();
+}
+
+void TRibbon::hideDroppedPanel()
+{
+    if (droppedPanelShown())
+        m_drop->hide();
+}
+
+void TRibbon::droppedPanelHidden()
+{
+    m_dropClosedAt = QDateTime::currentMSecsSinceEpoch();
+    // The groups go back under the tabs, hidden while collapsed.
+    if (m_pages->parentWidget() != this) {
+        static_cast<QVBoxLayout*>(layout())->addWidget(m_pages);
+        m_pages->setVisible(!m_collapsed && !shownTabs().isEmpty());
+    }
 }
 
 void TRibbon::addQuickAccessLink(const QString& name)
@@ -692,7 +811,8 @@ void TRibbon::refresh()
     for (const QuickLink& link : m_quick)
         if (link.button)
             link.button->setVisible(quickLinkShown(link));
-    m_pages->setVisible(!m_collapsed && !shownTabs().isEmpty());
+    if (!droppedPanelShown())
+        m_pages->setVisible(!m_collapsed && !shownTabs().isEmpty());
     fitPanel();
 }
 
@@ -700,11 +820,28 @@ void TRibbon::fitPanel()
 {
     // As tall as the tallest page needs (captions of two lines at a larger
     // font), the same on every tab; never lower than designed.
-    for (const Tab& t : m_tabs)
+    int needs = 0;
+    bool scrolls = false;
+    for (const Tab& t : m_tabs) {
         t.layout->activate();
-    const int height = std::max(kPanelHeight, m_pages->sizeHint().height());
+        needs = std::max(needs, t.body->sizeHint().height());
+        if (t.page == m_pages->currentWidget())
+            scrolls = t.body->minimumSizeHint().width() > m_pages->contentsRect().width();
+    }
+    // The sideways scroll bar under the groups of a tab wider than the window.
+    if (scrolls)
+        needs += static_cast<QScrollArea*>(m_pages->currentWidget())->horizontalScrollBar()->sizeHint().height();
+    // The panel's own lines above and below the groups.
+    needs += 2 * m_pages->frameWidth();
+    const int height = std::max(kPanelHeight, needs);
     if (m_pages->height() != height || m_pages->minimumHeight() != height)
         m_pages->setFixedHeight(height);
+}
+
+void TRibbon::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    fitPanel();
 }
 
 void TRibbon::setColorScheme(int scheme)
@@ -760,7 +897,9 @@ void TRibbon::applyStyle()
         "#RibbonTab:hover { color: %6; }\n"
         "#RibbonTab:checked { background: %2; color: %6; border-color: %3; font-weight: bold; }\n"
         "#RibbonPanel { background: %2; border-top: 1px solid %3; border-bottom: 1px solid %3; }\n"
+        "#RibbonPinButton { border: none; background: transparent; }\n"
         "#RibbonPage { background: %2; }\n"
+        "#RibbonPageScroll { background: %2; border: none; }\n"
         "#RibbonGroupCaption { color: %5; font-size: 8pt; padding-bottom: 1px; }\n"
         "#RibbonLarge, #RibbonSmall, #QuickAccessButton { color: %4; border: 1px solid transparent;"
         " border-radius: 2px; background: transparent; padding: 2px 4px; }\n"

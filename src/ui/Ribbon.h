@@ -38,6 +38,7 @@ class QToolButton;
 namespace kv::ui {
 
 class RibbonGroup;
+class TColumnFlow;
 
 class TRibbon : public QWidget {
     Q_OBJECT
@@ -102,9 +103,19 @@ public:
 
     QToolButton* applicationButton() const { return m_appButton; }
 
-    // Tabs only, without their groups (small screens).
+    // Tabs only, without their groups (small screens). A click on a tab of
+    // a collapsed ribbon drops its groups down over the windows, until a
+    // command is chosen or the mouse presses elsewhere; the pin button at
+    // the right of the tabs (or a double click on a tab) pins the groups
+    // open again, or collapses them.
     void setPanelsCollapsed(bool collapsed);
     bool panelsCollapsed() const { return m_collapsed; }
+    // The dropped-down groups of a collapsed ribbon: shown, hidden.
+    void showDroppedPanel();
+    void hideDroppedPanel();
+    bool droppedPanelShown() const;
+    // The button that pins the groups open or collapses them.
+    QToolButton* pinButton() const { return m_pinButton; }
 
     void setCurrentTab(const QString& name);
     QString currentTab() const;
@@ -128,12 +139,14 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     struct Tab {
         QString name;
         QToolButton* button = nullptr;
-        QWidget* page = nullptr;
+        QWidget* page = nullptr;  // the scroll area in the panel
+        QWidget* body = nullptr;  // the groups' widget inside it
         QHBoxLayout* layout = nullptr;
         QList<RibbonGroup*> groups;
     };
@@ -159,9 +172,14 @@ private:
     void applyStyle();
     QIcon iconOf(const MainCommandDef& def) const;
     void updateIcons();
+    void tabClicked();
+    void droppedPanelHidden();
+    void updatePinButton();
 
     QWidget* m_strip = nullptr;
     QHBoxLayout* m_tabLayout = nullptr;
+    QWidget* m_tabHolder = nullptr;
+    TColumnFlow* m_tabFlow = nullptr;
     QToolButton* m_appButton = nullptr;
     QButtonGroup* m_tabButtons = nullptr;
     QStackedWidget* m_pages = nullptr;
@@ -190,6 +208,12 @@ private:
     };
     QList<Tables> m_unbuilt;
     QString m_firstTab;
+    QToolButton* m_pinButton = nullptr;
+    // The window the groups drop down in while the ribbon is collapsed.
+    QWidget* m_drop = nullptr;
+    // When the dropped-down groups last closed by a press outside: a press
+    // on the current tab closes them and does not drop them down again.
+    qint64 m_dropClosedAt = 0;
 };
 
 }  // namespace kv::ui

@@ -1,4 +1,5 @@
 #include "ui/SearchField.h"
+#include "ui/WindowSize.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -48,6 +49,7 @@ private:
 
 void FollowSearchFocus(QLineEdit* field, QWidget* next, std::function<bool()> allowed)
 {
+    KeepRoomWhenHidden(next);
     field->installEventFilter(new SearchFocus(field, next, std::move(allowed)));
 }
 

@@ -1,4 +1,5 @@
 #include "ui/SearchGrid.h"
+#include "ui/WindowSize.h"
 
 #include "ui/HtmlDelegate.h"
 #include "ui/RibbonIcons.h"
@@ -74,6 +75,10 @@ TSearchGrid::TSearchGrid(QWidget* parent) : QWidget(parent)
     NoSearchBtn->setFocusPolicy(Qt::NoFocus);
     NoSearchBtn->hide();
     searchRow->addWidget(NoSearchBtn);
+    // "далее" and "Отменить поиск" keep their room while hidden: the box
+    // does not shrink under the user's hand when they show.
+    KeepRoomWhenHidden(NextSearch);
+    KeepRoomWhenHidden(NoSearchBtn);
     col->addWidget(m_searchRow);
 
     GridLabel = new QLabel(this);
@@ -109,7 +114,8 @@ TSearchGrid::TSearchGrid(QWidget* parent) : QWidget(parent)
 
 void TSearchGrid::setCaption(const QString& caption, bool withCount)
 {
-    m_caption = caption;
+    // The colon is the grid's own: a caption that brings one loses it.
+    m_caption = caption.endsWith(u':') ? caption.chopped(1) : caption;
     m_withCount = withCount;
     updateCaption();
 }

@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include "ui/BoxRules.h"
+
 #include <QPainterPath>
 #include <QRegion>
 #include <QWidget>
@@ -19,6 +21,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace kv::ui {
 
@@ -125,8 +129,12 @@ void ApplyApplicationLook(QApplication& app)
     QApplication::setWindowIcon(ApplicationIcon());
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
+    KeepBoxRules(app);
+    // The desktop's font size where it is larger than the program's 9 points
+    // (a desktop set to a larger font, or to 12 points for a high screen).
+    const qreal desktop = QApplication::font().pointSizeF();
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(9);
+    font.setPointSizeF(std::max<qreal>(9, desktop));
     QApplication::setFont(font);
     QToolTip::setFont(QFont(QStringLiteral("Arial"), 10));
 

@@ -368,7 +368,8 @@ TEST_P(WorkerPayDocsWindow, SendAndTheRememberedInvisibleBox)
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->Invisible->isChecked());
     EXPECT_FALSE(w->SendBtn->isVisibleTo(w));
-    EXPECT_GE(w->minimumHeight(), 630);
+    // Opened 630 high where the main window has the room.
+    EXPECT_GE(w->sizeHint().height(), 630);
     for (int k = 0; k < 4; ++k)
         w->KindDoc[std::size_t(k)]->setChecked(k == 0);
     w->Invisible->setChecked(true);

@@ -16,9 +16,11 @@
 #include "ui/CatalogueList.h"
 #include "ui/LinkLabel.h"
 #include "ui/SearchGrid.h"
+#include "ui/StatusPanels.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -106,6 +108,28 @@ protected:
     test::TempDir files;
     std::unique_ptr<TDesktopForm> desk;
 };
+
+// The main window names the firm it works for (its status bar, its firm
+// menu); a renamed firm is named anew at once.
+TEST_F(FirmWindows, TheMainWindowNamesARenamedFirmAtOnce)
+{
+    desk->LoadFirmList();
+    EXPECT_EQ(desk->StatusBar->panelText(5), "Наша фирма");
+    const int id = firmId(QStringLiteral("Наша фирма"));
+    ASSERT_GT(id, 0);
+    TPersonalDataForm* card = TPersonalDataForm::Open(desk->Host(), id);
+    ASSERT_NE(card, nullptr);
+    card->Firm->setText(QStringLiteral("ООО \"Северный ветер\""));
+    card->SaveBtn->click();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(desk->StatusBar->panelText(5), "ООО \"Северный ветер\"");
+    QStringList items;
+    for (QAction* a : desk->FirmMenu->actions())
+        items << a->text();
+    EXPECT_TRUE(items.contains("ООО \"Северный ветер\"")) << items.join(u'|').toStdString();
+    EXPECT_FALSE(items.contains("Наша фирма"));
+}
 
 TEST_F(FirmWindows, TheRibbonOpensTheOneListAndItsCardsCreateAndEditFirms)
 {

@@ -93,7 +93,8 @@ protected:
         kv::test::addFilterSampleOrders(ctx.db());
         desk = std::make_unique<TDesktopForm>(ctx);
         BindJournalCommands(*desk);
-        desk->resize(1200, 800);
+        // Room for the whole window at the larger font (on less it scrolls).
+        desk->resize(1400, 1100);
         desk->show();
         settleFilter();
         journal = OpenOrdersJournal(*desk);
@@ -111,7 +112,8 @@ protected:
     {
         desk = std::make_unique<TDesktopForm>(ctx);
         BindJournalCommands(*desk);
-        desk->resize(1200, 800);
+        // Room for the whole window at the larger font (on less it scrolls).
+        desk->resize(1400, 1100);
         desk->show();
         settleFilter();
         journal = OpenOrdersJournal(*desk);

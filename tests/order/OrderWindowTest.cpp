@@ -385,6 +385,46 @@ TEST_P(OrderWindows, ANewOrderIsCreatedFromTheRibbonAndStoredByWrite)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UseNow")), 0);
 }
 
+// The fields a save needs carry a red asterisk; a save refused for an empty
+// one puts the focus on it, on the order page.
+TEST_P(OrderWindows, TheRequiredFieldsAreMarkedAndARefusedSaveFocusesTheFirstEmpty)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::OrderCreateBtn));
+    settleEvents();
+    ASSERT_EQ(orderWindows().size(), 1);
+    TOrderForm* w = orderWindows().first();
+    auto captionOf = [w](QWidget* field) -> QLabel* {
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->buddy() == field)
+                return l;
+        return nullptr;
+    };
+    const QString star = QStringLiteral("<font color=\"#FF0000\">*</font>");
+    for (QWidget* field : std::initializer_list<QWidget*>{w->ClientName, w->ClientFaceCombo, w->AutoType,
+                                                          w->OrderSourceCombo}) {
+        QLabel* caption = captionOf(field);
+        ASSERT_NE(caption, nullptr) << field->objectName().toStdString();
+        EXPECT_TRUE(caption->text().endsWith(star)) << caption->text().toStdString();
+    }
+    // Fields the settings leave free carry none.
+    EXPECT_FALSE(captionOf(w->WorkerName)->text().contains(star));
+
+    const OrderRecord sample = samples->order(3, QDateTime(QDate(2024, 5, 15), QTime(9, 0)));
+    choose(w->ClientName, sample.ClientName);
+    choose(w->ClientFaceCombo, sample.ClientFaceCombo);
+    w->AutoType->setCurrentIndex(-1);
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    QApplication::setActiveWindow(desk.get());
+    dialogs.clear();
+    w->SaveBtn->click();
+    settleEvents();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка заполнения"));
+    EXPECT_EQ(w->Pager->currentWidget(), w->OrderPage);
+    EXPECT_EQ(w->focusWidget(), w->AutoType);
+    // Nothing was stored.
+    EXPECT_TRUE(w->Order_ID().isEmpty());
+}
+
 TEST_P(OrderWindows, AClosedOrderOpensForViewingOnly)
 {
     const int id = storedOrder(4);

@@ -474,6 +474,51 @@ TEST_F(PerformerWindows, BankAccountsAddressesNotesAndFilesOpenFromTheCard)
         EXPECT_EQ(desk->FindChildWindow(QString::fromLatin1(name)), nullptr) << name;
 }
 
+TEST_F(PerformerWindows, WithoutALookUpServiceTheCardsOfferNoFillAndTypingGoesOn)
+{
+    ctx.env().Settings.lookupHost.clear();
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), 0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->INNFillBtn->isVisibleTo(card));
+    EXPECT_FALSE(card->BIKFillBtn->isVisibleTo(card));
+    TBankEditForm* bank = TBankEditForm::Open(desk->Host(), BankOwner::Worker, 0, 0);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_FALSE(bank->BIKFillBtn->isVisibleTo(bank));
+    closeWindow(bank);
+
+    // Twelve digits of an INN and nine of a BIK typed without a stop: no
+    // message, every digit in its box.
+    test::ModalAnswerer ok;
+    QApplication::setActiveWindow(desk.get());
+    card->INN->setFocus();
+    typeText(card->INN, QStringLiteral("770123456789"));
+    card->BIK->setFocus();
+    typeText(card->BIK, QStringLiteral("044525225"));
+    EXPECT_EQ(ok.titles, QStringList());
+    EXPECT_EQ(card->INN->text(), "770123456789");
+    EXPECT_EQ(card->BIK->text(), "044525225");
+    EXPECT_TRUE(card->WorkerName->text().isEmpty());
+}
+
+TEST_F(PerformerWindows, ALookUpStartedByTypingSaysNothingWhenItFindsNothing)
+{
+    test::FakeHttpServer service;
+    ctx.env().Settings.lookupHost = service.url();
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), 0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->INNFillBtn->isVisibleTo(card));
+    test::ModalAnswerer ok;
+    QApplication::setActiveWindow(desk.get());
+    card->INN->setFocus();
+    typeText(card->INN, QStringLiteral("770123456789"));
+    EXPECT_EQ(ok.titles, QStringList());
+    EXPECT_EQ(card->INN->text(), "770123456789");
+    EXPECT_TRUE(card->INN->hasFocus());
+    // Asked for by "Заполнить", the failure is told.
+    card->INNFillBtn->clicked();
+    EXPECT_EQ(ok.titles, QStringList{"Ошибка"});
+}
+
 TEST_F(PerformerWindows, TheCardFillsItselfFromTheLookUpService)
 {
     test::FakeHttpServer service;

@@ -706,3 +706,81 @@ TEST_P(DatabaseDialects, ListsOfAnySizeAreBound)
     left.open();
     EXPECT_EQ(left.integer("N"), rows);
 }
+
+// What the driver says, told in Russian: what failed and what to do, the
+// driver's own text on the line below.
+TEST(DriverErrors, AreToldInRussianWithTheirTechnicalText)
+{
+    const struct {
+        const char* technical;
+        const char* starts;
+    } cases[] = {
+        {"attempt to write a readonly database", "Изменения не сохранены: база данных открыта только для чтения"},
+        {"database is locked", "База данных занята"},
+        {"Can't connect to server on '127.0.0.1' (115)", "Нет связи с сервером базы данных"},
+        {"Can't connect to MySQL server on 'db' (111)", "Нет связи с сервером базы данных"},
+        {"Lost connection to server during query", "Связь с сервером базы данных прервалась"},
+        {"MySQL server has gone away", "Связь с сервером базы данных прервалась"},
+        {"Access denied for user 'kv'@'localhost' (using password: YES)", "Сервер базы данных отказал в доступе"},
+        {"Unknown database 'kalvaro'", "На сервере нет базы данных с таким именем"},
+        {"Duplicate entry 'x' for key 'PRIMARY'", "Изменения не сохранены: такая запись уже есть"},
+        {"UNIQUE constraint failed: Номера.Ключ", "Изменения не сохранены: такая запись уже есть"},
+        {"database disk image is malformed", "Файл базы данных поврежден"},
+        {"database or disk is full", "Изменения не сохранены: на диске базы данных нет свободного места"},
+        {"Data too long for column 'Фамилия' at row 1", "Изменения не сохранены: значение длиннее"},
+    };
+    for (const auto& c : cases) {
+        const DbError e = DriverError(QString::fromUtf8(c.technical), "update X set Y=1");
+        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.starts))) << e.message().toStdString();
+        // The technical text on the line below, whole.
+        EXPECT_TRUE(e.message().endsWith(u'\n' + QString::fromUtf8(c.technical))) << e.message().toStdString();
+        EXPECT_EQ(e.technical(), QString::fromUtf8(c.technical));
+        EXPECT_EQ(e.sql(), "update X set Y=1");
+        // No doubled marks where the texts meet.
+        EXPECT_FALSE(e.message().contains("..") || e.message().contains("::")) << e.message().toStdString();
+    }
+    // A message of no known kind: a general word, the text below.
+    const DbError other = DriverError("near \"selec\": syntax error");
+    EXPECT_TRUE(other.message().startsWith("Ошибка базы данных.")) << other.message().toStdString();
+    EXPECT_TRUE(other.message().endsWith("\nnear \"selec\": syntax error"));
+    // The program's own messages stay as they are.
+    EXPECT_EQ(DbError("Нет открытой транзакции").message(), "Нет открытой транзакции");
+}
+
+// A write refused by a database open for reading only reaches the user in
+// Russian (SQLite's own words below).
+TEST(SqliteFile, AWriteToAReadOnlyDatabaseIsToldInRussian)
+{
+    kv::test::TestDatabase t(Backend::SQLite);
+    t.db().exec("pragma query_only = 1");
+    try {
+        Query(t.db(), "update Константы set Значение='1' where Ключ='Нет такого'").exec();
+        FAIL() << "written";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("Изменения не сохранены: база данных открыта только для чтения"))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.technical().contains("readonly")) << e.technical().toStdString();
+    }
+    t.db().exec("pragma query_only = 0");
+}
+
+// A server that cannot be reached is told in Russian.
+TEST(ServerConnection, AServerThatIsNotThereIsToldInRussian)
+{
+    Database db;
+    ConnectionParams p;
+    p.backend = Backend::MariaDB;
+    p.host = "127.0.0.1";
+    p.port = 9;  // nothing listens here
+    p.user = "kv";
+    p.database = "kalvaro";
+    p.connectTimeoutSeconds = 2;
+    try {
+        db.open(p);
+        FAIL() << "connected";
+    } catch (const DbError& e) {
+        if (e.technical().contains("Driver not loaded"))
+            GTEST_SKIP() << "no MariaDB driver";
+        EXPECT_TRUE(e.message().startsWith("Нет связи с сервером базы данных")) << e.message().toStdString();
+    }
+}

@@ -18,6 +18,10 @@
 // question, --page PAGE is --window settings-PAGE. --tab opens another ribbon
 // tab than "СПРАВОЧНИКИ" (its name: OrdersTab, ManagementTab ...).
 // --font-pt sets the application's font size. --list prints the names.
+// --first-start places the main window as the program's first start does on
+// the screen (maximised; on a low screen with the ribbon collapsed) instead
+// of 1400x860; with QT_QPA_PLATFORM="offscreen:configfile=tests/ui/screens/
+// 1366x768.json" the screen is a laptop's.
 // --filter-page pictures the orders filter window ("Фильтр заказов") on its
 // page N (0 "Заказ" ... 9 "ПД") after every page has been visited once, as a
 // user leafing through it does; the database is given a few long names in the
@@ -28,6 +32,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "startup/DesktopStartup.h"
 #include "startup/SchemaUpgrade.h"
+#include "startup/windows/DesktopShow.h"
 #include "support/ProgramWindows.h"
 #include "ui/Ribbon.h"
 #include "ui/Theme.h"
@@ -78,7 +83,7 @@ int main(int argc, char** argv)
     if (args.size() < 3) {
         QTextStream(stderr) << "kalvaro-frame-preview PROGRAM_DIR OUT.png [--accent N] [--scheme N] "
                                "[--plain-icons] [--backstage] [--dialog] [--window NAME] [--font-pt N] "
-                               "[--crop X,Y,W,H] [--tab TAB] [--page PAGE] [--filter-page N] | --list\n";
+                               "[--crop X,Y,W,H] [--tab TAB] [--page PAGE] [--filter-page N] [--first-start] | --list\n";
         return 2;
     }
     const QString programDir = args[1];
@@ -129,11 +134,17 @@ int main(int argc, char** argv)
     const QString tab = text(QStringLiteral("--tab"));
     desk->MainMenu->setCurrentTab(tab.isEmpty() ? QStringLiteral("EditorsTab") : tab);
 
-    desk->showNormal();
-    desk->resize(1400, 860);
+    const bool firstStart = args.contains(QStringLiteral("--first-start"));
+    if (!firstStart) {
+        desk->showNormal();
+        desk->resize(1400, 860);
+    }
     QApplication::processEvents();
     // The first window of the run: the orders journal.
     kv::test::FindProgramWindow(QStringLiteral("OrdersListForm"))->open(*desk);
+    // The main window as the program's first start places it on the screen.
+    if (firstStart)
+        kv::ApplySmallScreenRule(*desk);
 
     QWidget* target = desk.get();
     if (wanted && wanted->name != u"OrdersListForm") {

@@ -90,6 +90,34 @@ TEST(Services, AFileTheDesktopCannotOpenIsToldInAMessage)
     EXPECT_TRUE(shown[0].contains("Счет.pdf"));
 }
 
+// A link the desktop has no program for (a phone call, a messenger, mail
+// with no mail program) is told to the user, not only on the terminal; a
+// caller with a message of its own opens quietly.
+TEST(Services, ALinkTheDesktopCannotOpenIsToldInAMessage)
+{
+    AppContext ctx;
+    ctx.setOpener(std::make_shared<DesktopOpener>());
+    TDesktopForm desk(ctx);
+    QStringList shown;
+    test::ModalAnswerer ok([&shown](QDialog* d) {
+        if (auto* label = d->findChild<QLabel*>("Message"))
+            shown << label->text();
+        d->accept();
+    });
+    // The offscreen desktop opens no link at all.
+    EXPECT_FALSE(ctx.opener().open("tel:+79161234567"));
+    EXPECT_FALSE(ctx.opener().open("whatsapp://send?phone=79161234567"));
+    EXPECT_FALSE(ctx.opener().open("mailto:office@veter.example"));
+    EXPECT_EQ(ok.titles, QStringList({"Ошибка", "Ошибка", "Ошибка"}));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].contains("Не удалось позвонить по номеру <b>+79161234567</b>")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("программу по умолчанию")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains("whatsapp://send?phone=79161234567")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[2].contains("нет почтовой программы")) << shown[2].toStdString();
+    EXPECT_FALSE(ctx.opener().openQuietly("tel:+79161234567"));
+    EXPECT_EQ(ok.titles.size(), 3);
+}
+
 TEST(Services, PayTypesFollowTheList)
 {
     AppContext ctx;

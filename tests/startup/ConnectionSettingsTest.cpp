@@ -230,7 +230,9 @@ TEST(ConnectionPlan, MissingDatabaseFile)
         // The folder searched, and where another one is set.
         EXPECT_EQ(f.text, "Не найден файл базы данных \"DataBASE.KV\" в папке \"" + dir.path()
                               + "database.kv/\".\nПапку базы данных задает параметр DataBasePath раздела "
-                                "[Common] в файле \"" + dir.path() + "config.ini\".\nПрограмма будет закрыта.");
+                                "[Common] в файле \"" + dir.path() + "config.ini\".\n"
+                                "Новую базу данных создает команда:\n" + dir.path() + "kalvaro-newdb --file \""
+                              + dir.path() + "database.kv/DataBASE.KV\"\nПрограмма будет закрыта.");
     }
 }
 

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -273,14 +275,29 @@ TEST(DesktopLife, SendRunsNeverOverlap)
     EXPECT_EQ(started, 1);
 }
 
-TEST(DesktopLife, TheWindowIsNormalAtSignInUnlessTheUserKeptItMaximised)
+// At the first start (no state stored) the main window fills the screen,
+// maximised; later it opens as the user left it: maximised, or a normal
+// window that fills the screen's work area.
+TEST(DesktopLife, TheWindowFillsTheScreenAtTheFirstStartThenKeepsTheUsersState)
 {
     Desk d;
-    d.form.showMaximized();
+    d.form.showNormal();
+    d.form.resize(1066, 666);
     // A maximised child window says nothing about the main window.
+    d.form.MaxWinState = false;
+    d.life->UserAuthorization();
+    EXPECT_TRUE(d.form.windowState() & Qt::WindowMaximized);
+
+    d.ctx.settings().SaveParamValue("MaxWindowState", 0);
     d.form.MaxWinState = true;
     d.life->UserAuthorization();
     EXPECT_FALSE(d.form.windowState() & Qt::WindowMaximized);
+    // From the work area's corner, as high as it (as wide as it where the
+    // window's least width allows).
+    const QRect area = d.form.screen()->availableGeometry();
+    EXPECT_EQ(d.form.frameGeometry().topLeft(), area.topLeft());
+    EXPECT_EQ(d.form.frameGeometry().height(), area.height());
+    EXPECT_GE(d.form.frameGeometry().width(), area.width());
 
     d.ctx.settings().SaveParamValue("MaxWindowState", 1);
     d.life->UserAuthorization();

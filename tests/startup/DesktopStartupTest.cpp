@@ -228,7 +228,8 @@ TEST(DesktopCreateFile, MissingDatabaseFile)
     } catch (const StartupFailure& f) {
         EXPECT_EQ(f.text, "Не найден файл базы данных \"DataBASE.KV\" в папке \"" + prog.path()
                               + "\".\nПапку базы данных задает параметр DataBasePath раздела [Common] в файле \""
-                              + prog.path() + "config.ini\".\nПрограмма будет закрыта.");
+                              + prog.path() + "config.ini\".\nНовую базу данных создает команда:\n" + prog.path()
+                              + "kalvaro-newdb --file \"" + prog.path() + "DataBASE.KV\"\nПрограмма будет закрыта.");
     }
     EXPECT_FALSE(QFile::exists(prog.file("DataBASE.KV")));
 }

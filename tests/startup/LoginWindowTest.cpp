@@ -49,13 +49,21 @@ TEST(LoginWindow, SignsInRefusesAndCloses)
     EXPECT_TRUE(shown.isEmpty());
     QTest::keyClicks(form.Password, "wrong");
     QTest::keyClick(form.Password, Qt::Key_Return);
-    EXPECT_EQ(shown, QStringList{"Авторизация пользователя"});
+    // The refusal stands in the window, whole, until the user types again.
+    EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(form.signedIn());
+    EXPECT_TRUE(form.RefusalLabel->isVisible());
+    EXPECT_TRUE(form.RefusalLabel->text().contains("Неверный логин или пароль!"));
+    test::SettleLayouts();
+    EXPECT_EQ(test::TextFaults(&form), QStringList());
 
     // Ctrl+Backspace in the password empties it only.
     QTest::keyClick(form.Password, Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_EQ(form.Password->text(), "");
     EXPECT_EQ(form.Login->text(), test::kAdminLogin);
+    EXPECT_TRUE(form.RefusalLabel->isVisible());
+    QTest::keyClicks(form.Password, "x");
+    EXPECT_FALSE(form.RefusalLabel->isVisible());
 
     form.Password->setText(test::kAdminPassword);
     form.OKBtnClick();

@@ -76,6 +76,29 @@
 #include "fleet/windows/SelectTransportUnit.h"
 #include "fleet/windows/WialonDataUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
+#include "desk/windows/WorkerSearchUnit.h"
+#include "documents/windows/DoverUnit.h"
+#include "documents/windows/PDLogUnit.h"
+#include "documents/windows/ProxyListLogUnit.h"
+#include "documents/windows/WayBillUnit.h"
+#include "documents/windows/WayListLogUnit.h"
+#include "documents/windows/WayListUnit.h"
+#include "documents/windows/WorkerOrderPDUnit.h"
+#include "finance/windows/ExpenseEditUnit.h"
+#include "finance/windows/ExpensesManagerUnit.h"
+#include "fleet/windows/SelectStaffUnit.h"
+#include "journal/windows/TotalUnit.h"
+#include "messaging/MailTemplates.h"
+#include "messaging/windows/SenderUnit.h"
+#include "order/OrderFiles.h"
+#include "order/OrderStore.h"
+#include "order/OrderWindowModel.h"
+#include "order/windows/DispCreditReportUnit.h"
+#include "order/windows/OrderNotesUnit.h"
+#include "order/windows/OrderOpen.h"
+#include "order/windows/OrderUnit.h"
+#include "performers/windows/SelectTagUnit.h"
+#include "OrderGenerator.h"
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
@@ -130,6 +153,7 @@
 #include <QFile>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -164,6 +188,34 @@ QString longText()
     for (int i = 1; i <= 6; ++i)
         text += QStringLiteral("<br>Строка %1 пояснения.").arg(i);
     return text;
+}
+
+// A stored order of sample rows (clients, performers, vehicles, drivers,
+// services...), made at the first call; the windows of an order open on it.
+int sampleOrder(TDesktopForm& desk)
+{
+    AppContext& ctx = desk.ctx();
+    db::Query stored(ctx.db(), QStringLiteral("select min(ID) as ID from Заказы"));
+    stored.open();
+    if (!stored.eof() && stored.integer(QStringLiteral("ID")) > 0)
+        return stored.integer(QStringLiteral("ID"));
+    ordergen::AddSampleReferences(ctx.db());
+    const ordergen::SampleOrders samples(ctx.db());
+    OrderRecord r = samples.order(1, QDateTime(QDate::currentDate().addDays(1), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    FixedAnswers yes(true);
+    DiskOrderFileStore files(QDir(ctx.env().WorkDir).filePath(QStringLiteral("Файлы")) + u'/');
+    SaveOrder(ctx, r, LoadOrderOptions(ctx), {yes, files});
+    desk.LoadFirmList();
+    return r.ID;
+}
+
+// The order window opened by its command on the sample order: mode 1 the
+// order, 2 its payment page.
+QWidget* orderWindow(TDesktopForm& desk, int mode)
+{
+    const int id = sampleOrder(desk);
+    return TOrderCommands::Of(desk)->LoadOrder(id, mode);
 }
 
 QList<ProgramWindow> makeWindows()
@@ -610,6 +662,86 @@ QList<ProgramWindow> makeWindows()
                        BuildReminderAlert(r, {3, false}, desk.ctx().clock().now(), rem->Language()));
                    return rem->AlertWnd;
                }),
+        // Windows of other kinds and of an order (on the sample order).
+        child("DispCreditReportForm", [](TChildWindowHost& h) { return TDispCreditReportForm::Open(h); }),
+        child("DispPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Disp); }),
+        child("ExpensesManagerForm", [](TChildWindowHost& h) { return TExpensesManagerForm::Open(h); }),
+        child("ExpenseEditForm", [](TChildWindowHost& h) { return TExpenseEditForm::Open(h, 0, ExpenseSort::Office); }),
+        child("PDLogForm", [](TChildWindowHost& h) { return TPDLogForm::Open(h); }),
+        child("ProxyListLogForm", [](TChildWindowHost& h) { return TProxyListLogForm::Open(h); }),
+        child("WayListLogForm", [](TChildWindowHost& h) { return TWayListLogForm::Open(h); }),
+        child("SenderForm", [](TChildWindowHost& h) { return TSenderForm::Open(h); }),
+        child("SendingForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  MailTemplateStore store(h.app());
+                  const QList<MailTemplate> all = store.List();
+                  int id = all.isEmpty() ? 0 : all.first().ID;
+                  if (id == 0) {
+                      MailTemplate t;
+                      t.Name = QStringLiteral("Счет клиенту");
+                      t.Subject = QStringLiteral("Счет по заказу");
+                      store.Save(t);
+                      id = t.ID;
+                  }
+                  return TSendingForm::Open(h, id);
+              }),
+        child("SelectTagForm",
+              [](TChildWindowHost& h) {
+                  return TSelectTagForm::Open(h, QStringLiteral("SelectTagForm"), QStringLiteral("Метки исполнителей"), 1,
+                                              {}, [](const QString&, const QString&) {});
+              }),
+        child("SelectStaffForm",
+              [](TChildWindowHost& h) {
+                  return TSelectStaffForm::Open(h, QStringLiteral("SelectStaffForm"), {}, [](const StaffChoice&) {});
+              }),
+        child("WorkerSearchForm", [](TChildWindowHost& h) { return TWorkerSearchForm::Open(h, {}); }),
+        ProgramWindow{QStringLiteral("TotalForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* {
+                          JournalTotals t;
+                          return ShowTotals(desk, t, JournalSettings{});
+                      }},
+        dialog("OrderNotesForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* notes = new TOrderNotesForm(&desk);
+                   notes->setAttribute(Qt::WA_DeleteOnClose);
+                   notes->setWindowTitle(QStringLiteral("Заметки по заказу № 1024"));
+                   notes->Notes->setPlainText(QStringLiteral("Позвонить за час до подачи."));
+                   return notes;
+               }),
+        ProgramWindow{QStringLiteral("OrderForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return TOrderCommands::Of(desk)->OrderCreateBtnClick(); }},
+        ProgramWindow{QStringLiteral("OrderForm stored"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return orderWindow(desk, 1); }},
+        ProgramWindow{QStringLiteral("OrderForm payment"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return orderWindow(desk, 2); }},
+        ProgramWindow{QStringLiteral("OrderForm preorder"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* {
+                          return TOrderCommands::Of(desk)->NewPreorder(desk.ctx().caches().Firms.FirmList.value(0));
+                      }},
+        ProgramWindow{QStringLiteral("DoverForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return TDoverForm::Open(desk.Host(), sampleOrder(desk)); }},
+        ProgramWindow{QStringLiteral("WayBillForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return TWayBillForm::Open(desk.Host(), sampleOrder(desk)); }},
+        ProgramWindow{QStringLiteral("WayListForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* {
+                          return TWayListForm::OpenForOrder(desk.Host(), sampleOrder(desk));
+                      }},
+        ProgramWindow{QStringLiteral("WorkerOrderPDForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* {
+                          // The performer's invoice of the sample order.
+                          const int id = sampleOrder(desk);
+                          db::Database& db = desk.ctx().db();
+                          db::Query has(db, QStringLiteral("select ИспСчет_ID from Заказы where ID=:ID"));
+                          has.bind(QStringLiteral("ID"), id).open();
+                          if (has.integer(QStringLiteral("ИспСчет_ID")) == 0) {
+                              db::Query doc(db, QStringLiteral("insert into ИспПлатежи (ДатаДок, НомерДок, Постфикс, "
+                                                               "ПлатДок, Фир_ID, СуммаДок) values (:D, 7, '', 1, 1, 100)"));
+                              doc.bind(QStringLiteral("D"), QDateTime(QDate::currentDate(), QTime(0, 0))).exec();
+                              db::Query link(db, QStringLiteral("update Заказы set ИспСчет_ID=:Doc where ID=:ID"));
+                              link.bind(QStringLiteral("Doc"), int(doc.lastInsertId())).bind(QStringLiteral("ID"), id).exec();
+                          }
+                          return TWorkerOrderPDForm::Open(desk.Host(), id);
+                      }},
         // The settings view.
         page(QStringLiteral("OrderListColumnsSheet")),
         page(QStringLiteral("OrderListSettingsSheet")),

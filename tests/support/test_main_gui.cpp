@@ -2,6 +2,7 @@
 #include "ui/GuardedApplication.h"
 #include "ui/HtmlLabel.h"
 #include "ui/TextLimits.h"
+#include "ui/BoxRules.h"
 
 #include <QApplication>
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     // The program's own application object: its handlers are guarded as
     // the program's are.
     kv::ui::GuardedApplication app(argc, argv);
+    // As in the program: the boxes keep their rules (widths, typing).
+    kv::ui::KeepBoxRules(app);
     ::testing::InitGoogleTest(&argc, argv);
     // The stores and editors keep to the lengths of the program's schema, as
     // the program does.

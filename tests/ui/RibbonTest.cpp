@@ -8,7 +8,10 @@
 #include <QLayout>
 #include <QMenu>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -478,3 +481,99 @@ TEST(RibbonFonts, EveryCaptionKeepsItsRoomAtTheProgramsFontAndALargerOne)
     }
 }
 
+
+// A collapsed ribbon (a low screen) shows its tabs only; a click on a tab
+// drops that tab's groups down over the windows, a command chosen there runs
+// and closes them; the pin button (or a double click on a tab) keeps the
+// groups open under the tabs, and collapses them again.
+TEST_F(RibbonLayout, ACollapsedRibbonDropsItsGroupsDownAndCanBePinnedOpen)
+{
+    for (const char* name : {"FindBtn", "ClientManagerBtn", "AutoTypeManagerBtn"})
+        ribbon.command(name)->setVisible(true);
+    int found = 0;
+    QObject::connect(ribbon.command("FindBtn"), &QAction::triggered, [&found] { ++found; });
+    ribbon.setPanelsCollapsed(true);
+    test::SettleLayouts();
+    auto* panel = ribbon.findChild<QStackedWidget*>("RibbonPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(ribbon.droppedPanelShown());
+    EXPECT_EQ(ribbon.pinButton()->arrowType(), Qt::DownArrow);
+    EXPECT_FALSE(ribbon.pinButton()->toolTip().isEmpty());
+
+    // A click on a tab: its groups drop down, whole, under the tabs.
+    QToolButton* orders = nullptr;
+    for (QToolButton* b : ribbon.findChildren<QToolButton*>("RibbonTab"))
+        if (b->property("tabName").toString() == "OrdersTab")
+            orders = b;
+    ASSERT_NE(orders, nullptr);
+    QTest::mouseClick(orders, Qt::LeftButton);
+    test::SettleLayouts();
+    EXPECT_TRUE(ribbon.droppedPanelShown());
+    EXPECT_EQ(ribbon.currentTab(), "OrdersTab");
+    EXPECT_TRUE(panel->isVisible());
+    QToolButton* find = ribbon.commandButton("FindBtn");
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_EQ(test::TextFaults(panel), QStringList());
+    EXPECT_GE(panel->mapToGlobal(QPoint(0, 0)).y(), ribbon.mapToGlobal(QPoint(0, 0)).y() + orders->height());
+
+    // The command runs; the groups close.
+    find->click();
+    test::SettleLayouts();
+    EXPECT_EQ(found, 1);
+    EXPECT_FALSE(ribbon.droppedPanelShown());
+    EXPECT_FALSE(panel->isVisible());
+
+    // Pinned open: the groups stand under the tabs.
+    ribbon.pinButton()->click();
+    test::SettleLayouts();
+    EXPECT_FALSE(ribbon.panelsCollapsed());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->parentWidget(), &ribbon);
+    EXPECT_EQ(ribbon.pinButton()->arrowType(), Qt::UpArrow);
+    // A click on a tab of a pinned ribbon only changes the tab.
+    QTest::mouseClick(orders, Qt::LeftButton);
+    EXPECT_FALSE(ribbon.droppedPanelShown());
+
+    // A double click on a tab collapses the groups again.
+    QTest::mouseDClick(orders, Qt::LeftButton);
+    test::SettleLayouts();
+    EXPECT_TRUE(ribbon.panelsCollapsed());
+    EXPECT_FALSE(panel->isVisible());
+}
+
+// On a window too narrow for every tab, the tabs go on in a second row and
+// each caption shows whole; a tab's groups wider than the window scroll
+// sideways.
+TEST(RibbonFonts, TabsWrapAndGroupsScrollOnANarrowWindow)
+{
+    const test::AppFontSize font(12);
+    TRibbon ribbon;
+    ribbon.addFromTables(MainRibbonTabs(), MainRibbonGroups(), MainCommands());
+    for (const QString& name : ribbon.commandNames())
+        ribbon.command(name)->setVisible(true);
+    ribbon.resize(900, ribbon.heightForWidth(900));
+    ribbon.show();
+    test::SettleLayouts();
+    ribbon.resize(900, ribbon.heightForWidth(900));
+    test::SettleLayouts();
+    const QList<QToolButton*> tabs = ribbon.findChildren<QToolButton*>("RibbonTab");
+    int rows = 0;
+    int top = -1;
+    for (QToolButton* t : tabs) {
+        if (!t->isVisible())
+            continue;
+        EXPECT_GE(t->width(), t->sizeHint().width()) << t->text().toStdString();
+        if (t->y() != top) {
+            top = t->y();
+            ++rows;
+        }
+    }
+    EXPECT_GE(rows, 2);
+    EXPECT_EQ(test::TextFaults(&ribbon), QStringList());
+    // The current tab's groups: wider than the window, reached by scrolling.
+    auto* scroll = qobject_cast<QScrollArea*>(ribbon.findChild<QStackedWidget*>("RibbonPanel")->currentWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->widget()->width(), scroll->viewport()->width());
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+}

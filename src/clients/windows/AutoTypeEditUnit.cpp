@@ -87,6 +87,8 @@ TAutoTypeEditForm::TAutoTypeEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     Tarifs->setDeleteAllowed(ctx.rights().ACCESS_EDITOR_TARF_DEL);
     col->addWidget(Tarifs, 1);
     col->addLayout(ButtonRow());
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     connect(Tarifs, &ui::TCatalogueList::newRequested, this, [this] { ui::RunGuarded([this] { NewTarifClick(); }); });
     connect(Tarifs, &ui::TCatalogueList::editRequested, this,

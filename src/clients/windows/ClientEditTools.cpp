@@ -3,6 +3,8 @@
 // e-mail, the manager and the windows of the client's other data.
 #include "clients/ContactLinks.h"
 #include "clients/windows/ClientEditUnit.h"
+
+#include "shell/windows/RequisitesLookup.h"
 #include "clients/windows/ManagerUnit.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
@@ -32,7 +34,6 @@ namespace kv {
 
 namespace {
 
-const QString kNoData = QStringLiteral("Не удалось получить данные.");
 
 }  // namespace
 
@@ -50,16 +51,17 @@ void TClientEditForm::wireTools()
     });
 
     connect(FillCardBtn, &QToolButton::clicked, this, guarded(&TClientEditForm::FillCardBtnClick));
-    connect(FillBtn, &QPushButton::clicked, this, guarded(&TClientEditForm::FillBtnClick));
-    connect(FillBankBtn, &QPushButton::clicked, this, guarded(&TClientEditForm::FillBankBtnClick));
-    // The online fills start by themselves while the number is typed.
+    connect(FillBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { FillBtnClick(); }); });
+    connect(FillBankBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { FillBankBtnClick(); }); });
+    // The online fills start by themselves while the number is typed (with
+    // a look-up service only).
     connect(INN, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (FillBtn->isVisible() && INN->hasFocus() && t.size() >= 10 && ClientOrganization->text().isEmpty())
-            ui::RunGuarded([this] { FillBtnClick(); });
+            ui::RunGuarded([this] { FillBtnClick(false); });
     });
     connect(BIK, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (BIK->hasFocus() && t.size() == 9 && BankName->text().isEmpty())
-            ui::RunGuarded([this] { FillBankBtnClick(); });
+        if (FillBankBtn->isVisible() && BIK->hasFocus() && t.size() == 9 && BankName->text().isEmpty())
+            ui::RunGuarded([this] { FillBankBtnClick(false); });
     });
 
     connect(CopyPhoneBtn, &QToolButton::clicked, this, [this] { Fax->setText(Phone->text()); });
@@ -243,16 +245,11 @@ void TClientEditForm::FillCardBtnClick()
     BIK->setText(x.BIK);
 }
 
-void TClientEditForm::FillBtnClick()
+void TClientEditForm::FillBtnClick(bool asked)
 {
-    const QString inn = INN->text().trimmed();
-    if (inn.isEmpty())
+    if (!LookUpCompany(ctx(), INN->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchINN(inn) || x.Firm.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), kNoData);
-        return;
-    }
     ClientOrganization->setText(db::LeftText(x.Firm, ClientOrganization->maxLength()));
     FullName->setText(db::LeftText(x.FullName, FullName->maxLength()));
     INN->setText(x.INN);
@@ -266,16 +263,11 @@ void TClientEditForm::FillBtnClick()
     Address->setText(x.Address);
 }
 
-void TClientEditForm::FillBankBtnClick()
+void TClientEditForm::FillBankBtnClick(bool asked)
 {
-    const QString bik = BIK->text().trimmed();
-    if (bik.isEmpty())
+    if (!LookUpBank(ctx(), BIK->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchBIK(bik) || x.Bank.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), kNoData);
-        return;
-    }
     BankName->setText(x.Bank);
     CorAccount->setText(x.CorAccount);
 }

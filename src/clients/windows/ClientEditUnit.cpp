@@ -1,6 +1,7 @@
 #include "clients/windows/ClientEditUnit.h"
 
 #include "clients/windows/CustomerEditUnit.h"
+#include "shell/windows/RequisitesLookup.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
 #include "shell/windows/CatalogueForms.h"
@@ -8,6 +9,7 @@
 #include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
+#include "ui/BoxRules.h"
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
@@ -69,9 +71,7 @@ QToolButton* copyButton(QWidget* parent, const char* name)
     b->setToolTip(QStringLiteral("Скопировать"));
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoRaise(true);
-    QSizePolicy p = b->sizePolicy();
-    p.setRetainSizeWhenHidden(true);
-    b->setSizePolicy(p);
+    ui::KeepRoomWhenHidden(b);
     b->hide();
     return b;
 }
@@ -223,6 +223,7 @@ void TClientEditForm::buildFields()
     ui::LimitToPartOf(KPP, client_limits::KPP, QStringLiteral("Клиенты"), QStringLiteral("ИННКПП"));
     FillBtn = button(this, QStringLiteral("Заполнить"), "FillBtn",
                      QStringLiteral("Автоматическое заполнение реквизитов по ИНН или ОГРН"));
+    FillBtn->setVisible(LookupServiceSet(ctx()));
     INN->setMinimumWidth(INN->fontMetrics().horizontalAdvance(QStringLiteral("000000000000 ")));
     KPP->setMinimumWidth(KPP->fontMetrics().horizontalAdvance(QStringLiteral("000000000 ")));
     line(right, row++, INNLabel, {INN, KPPLabel, KPP, FillBtn});
@@ -305,8 +306,13 @@ void TClientEditForm::buildFields()
     CorAccount = lineEdit(this, "CorAccount");
     line(right, row++, label(this, QStringLiteral("Корр. счет:")), {CorAccount});
     BIK = lineEdit(this, "BIK");
+    // The codes show all of their digits, whatever their columns allow.
+    for (const auto& [box, digits] : {std::pair<QLineEdit*, int>{INN, 12}, {KPP, 9}, {OGRN, 15}, {OKATO, 11}, {OKPO, 10},
+                                      {BankAccount, 20}, {CorAccount, 20}, {BIK, 9}})
+        ui::ShowDigitsWhole(box, digits);
     FillBankBtn = button(this, QStringLiteral("Заполнить"), "FillBankBtn",
                          QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
+    FillBankBtn->setVisible(LookupServiceSet(ctx()));
     line(right, row++, label(this, QStringLiteral("БИК:")), {BIK, FillBankBtn});
 
     SignatoryPanel = new QWidget(this);
@@ -383,6 +389,8 @@ void TClientEditForm::buildFields()
     bottom->addWidget(OKBtn);
     bottom->addWidget(CancelBtn);
     col->addLayout(bottom);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     FaceMenu = new QMenu(this);
     auto* faces = new QActionGroup(FaceMenu);
@@ -618,7 +626,7 @@ void TClientEditForm::ActualizeView(int code)
 {
     if (code >= 0 && code < kCodeCaptions.size())
         INNLabel->setText(kCodeCaptions[code] + u':');
-    FillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")) && m_faceType == 0);
+    FillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")) && m_faceType == 0 && LookupServiceSet(ctx()));
     const int shown = qMax(0, kCodeCaptions.indexOf(INNLabel->text().left(3)));
     for (QAction* a : INNMenu->actions())
         a->setChecked(a->data().toInt() == shown);

@@ -202,8 +202,9 @@ public:
 
     // Tools of the card.
     void FillCardBtnClick();
-    void FillBtnClick();
-    void FillBankBtnClick();
+    // asked: by "Заполнить" (a failure is told); otherwise by the typing.
+    void FillBtnClick(bool asked = true);
+    void FillBankBtnClick(bool asked = true);
     void CallBtnClick();
     void WhatsAppBtnClick();
     void SendBtnClick();

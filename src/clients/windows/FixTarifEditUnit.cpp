@@ -44,8 +44,13 @@ TFixTarifEditForm::TFixTarifEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     form->addRow(FromLabel, FromPoint);
     form->addRow(ToLabel, ToPoint);
     col->addLayout(form);
-    PointHint = new QLabel(this);
+    PointHint = new QLabel(QStringLiteral("точка в конце — не заполнять адрес разгрузки в заказе"), this);
     PointHint->setStyleSheet(QStringLiteral("color: gray;"));
+    // Shown while a place has the focus; its line is kept meanwhile, wide
+    // enough for either text.
+    PointHint->setWordWrap(true);
+    ui::KeepRoomWhenHidden(PointHint);
+    PointHint->hide();
     col->addWidget(PointHint);
     FromPoint->installEventFilter(this);
     ToPoint->installEventFilter(this);
@@ -156,11 +161,13 @@ Refusal TFixTarifEditForm::Store()
 bool TFixTarifEditForm::eventFilter(QObject* watched, QEvent* event)
 {
     // The hint of the point that the order window reads from a place.
-    if (event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn) {
         PointHint->setText(watched == FromPoint ? QStringLiteral("точка в конце — не заполнять адрес загрузки в заказе")
                                                 : QStringLiteral("точка в конце — не заполнять адрес разгрузки в заказе"));
-    else if (event->type() == QEvent::FocusOut)
-        PointHint->clear();
+        PointHint->show();
+    } else if (event->type() == QEvent::FocusOut) {
+        PointHint->hide();
+    }
     return TCatalogueCardForm::eventFilter(watched, event);
 }
 

@@ -296,6 +296,8 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     DriverBtn->setVisible(ctx.rights().ACCESS_EDITOR_DRV);
     WorkerBtn->setVisible(ctx.rights().ACCESS_EDITOR_WRK);
     v->addLayout(buttons);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     auto guarded = [this](auto f) { return [this, f] { ui::RunGuarded([this, f] { f(); }); }; };
     const auto rebuild = guarded([this] {

@@ -1,5 +1,6 @@
 #include "desk/windows/WorkerSearchUnit.h"
 
+#include "ui/CaptionHeader.h"
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
 #include "ui/TextLimits.h"
@@ -71,6 +72,8 @@ TWorkerSearchForm::TWorkerSearchForm(AppContext& ctx) : TChildForm(ctx)
     v->addLayout(lists);
     v->addWidget(new QLabel(QStringLiteral("Результаты поиска:"), this));
     Grid = new QTableWidget(this);
+    // Every caption keeps its room, whatever the column holds.
+    ui::TCaptionHeader::Install(Grid);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setColumnCount(ColumnCount);
     Grid->setHorizontalHeaderLabels(
@@ -81,6 +84,7 @@ TWorkerSearchForm::TWorkerSearchForm(AppContext& ctx) : TChildForm(ctx)
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setItemDelegate(new ui::THtmlDelegate(Grid));
+    Grid->resizeColumnsToContents();
     v->addWidget(Grid, 1);
     NotFound = new QLabel(QStringLiteral("Не найдено соответствий"), this);
     NotFound->setObjectName(QStringLiteral("NotFound"));
@@ -172,10 +176,10 @@ void TWorkerSearchForm::Search()
         Grid->item(r, ColPhones)->setToolTip(PhonesHint(row.workerPhone, row.phone));
     }
     NotFound->setVisible(m_rows.isEmpty());
-    if (!m_rows.isEmpty()) {
-        Grid->resizeColumnsToContents();
+    // The captions keep their room with no rows too.
+    Grid->resizeColumnsToContents();
+    if (!m_rows.isEmpty())
         Grid->setCurrentCell(0, 0);
-    }
     Grid->setFocus();
 }
 

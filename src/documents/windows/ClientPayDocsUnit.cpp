@@ -1,4 +1,5 @@
 #include "documents/windows/ClientPayDocsUnit.h"
+#include "ui/WindowSize.h"
 
 #include "documents/windows/PDLogUnit.h"
 #include "shell/windows/PayDocsMailer.h"
@@ -223,6 +224,8 @@ void TClientPayDocsForm::build()
     buttons->addStretch();
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     // Creation values.
     ContractType->addItems(m_docs.ContractTypes());

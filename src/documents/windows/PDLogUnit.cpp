@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/InputBoxUnit.h"
+#include "ui/CaptionHeader.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
@@ -118,6 +119,8 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     filters->setColumnStretch(3, 1);
 
     Actions = new QTableWidget(0, ColCount, this);
+    // Every caption keeps its room, whatever the column holds.
+    ui::TCaptionHeader::Install(Actions);
     Actions->setObjectName(QStringLiteral("Actions"));
     Actions->setHorizontalHeaderLabels({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Документ"),
                                         QStringLiteral("Клиент"), QStringLiteral("Сумма"), QStringLiteral("Оплачено"),

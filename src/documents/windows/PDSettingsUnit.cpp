@@ -300,6 +300,8 @@ void TPDSettingsForm::build()
     buttons->addWidget(SaveBtn);
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { SubWindow() ? SubWindow()->close() : close(); });

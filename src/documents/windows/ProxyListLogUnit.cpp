@@ -9,6 +9,7 @@
 #include "shell/WindowProtocol.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "ui/CaptionHeader.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
@@ -67,6 +68,8 @@ TProxyListLogForm::TProxyListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(c
     filters->addStretch(1);
 
     Actions = new QTableWidget(0, ProxyColCount, this);
+    // Every caption keeps its room, whatever the column holds.
+    ui::TCaptionHeader::Install(Actions);
     Actions->setObjectName(QStringLiteral("Actions"));
     Actions->setHorizontalHeaderLabels({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Клиент"),
                                         QStringLiteral("Водитель"), QStringLiteral("Транспорт"), QStringLiteral("№ заказа")});

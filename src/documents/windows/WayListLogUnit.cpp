@@ -8,6 +8,7 @@
 #include "shell/DocumentOutput.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "ui/CaptionHeader.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
@@ -112,6 +113,8 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     filters->setColumnStretch(2, 1);
 
     Actions = new QTableWidget(0, LogColCount, this);
+    // Every caption keeps its room, whatever the column holds.
+    ui::TCaptionHeader::Install(Actions);
     Actions->setObjectName(QStringLiteral("Actions"));
     Actions->setHorizontalHeaderLabels({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Форма"),
                                         QStringLiteral("Водитель"), QStringLiteral("Транспорт"), QString()});

@@ -1,4 +1,5 @@
 #include "documents/windows/WorkerPayDocsUnit.h"
+#include "ui/WindowSize.h"
 #include "documents/windows/WorkerPayDocsWidgets.h"
 
 #include "documents/windows/PDSettingsUnit.h"
@@ -47,7 +48,13 @@ TWorkerPayDocsForm::TWorkerPayDocsForm(AppContext& ctx) : TChildForm(ctx), m_log
     setWindowTitle(QStringLiteral("Платежные документы от исполнителя"));
     DependentWindows << QStringLiteral("PDWorkerBankManagerForm");
     build();
-    setMinimumHeight(630);
+}
+
+QSize TWorkerPayDocsForm::sizeHint() const
+{
+    // Opened 630 high where the main window has the room; lower, the pages
+    // scroll above the buttons.
+    return TChildForm::sizeHint().expandedTo(QSize(0, 630));
 }
 
 TWorkerPayDocsForm::~TWorkerPayDocsForm()
@@ -210,6 +217,8 @@ void TWorkerPayDocsForm::build()
     for (QPushButton* b : {ReportBtn, SendBtn, PrintOutBtn, CancelBtn})
         bottom->addWidget(b);
     root->addLayout(bottom);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     // Wiring.
     connect(Firm, &QComboBox::currentTextChanged, this, [this] {

@@ -38,6 +38,7 @@ class TWorkerPayDocsForm : public TChildForm {
     Q_OBJECT
 
 public:
+    QSize sizeHint() const override;
     explicit TWorkerPayDocsForm(AppContext& ctx);
     ~TWorkerPayDocsForm() override;
 

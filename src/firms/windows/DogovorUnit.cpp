@@ -159,6 +159,7 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     NextSearch->setToolTip(QStringLiteral("далее"));
     NextSearch->setAutoRaise(true);
     NextSearch->setFocusPolicy(Qt::NoFocus);
+    ui::KeepRoomWhenHidden(NextSearch);
     NextSearch->hide();
     ActionBtn = new QPushButton(QStringLiteral("Создать"), this);
     ActionBtn->setObjectName(QStringLiteral("ActionBtn"));

@@ -1,5 +1,6 @@
 #include "firms/windows/PersonalDataUnit.h"
 
+#include "shell/windows/RequisitesLookup.h"
 #include "performers/BankAccounts.h"
 #include "performers/Performers.h"
 #include "performers/windows/BankManagerUnit.h"
@@ -10,6 +11,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
+#include "ui/BoxRules.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
@@ -61,6 +63,7 @@ QToolButton* copyButton(QWidget* parent, const char* name)
     b->setText(QStringLiteral("Скопировать"));
     b->setToolTip(QStringLiteral("Скопировать"));
     b->setFocusPolicy(Qt::NoFocus);
+    ui::KeepRoomWhenHidden(b);
     b->hide();
     return b;
 }
@@ -85,13 +88,14 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     WithoutNDS->setObjectName(QStringLiteral("WithoutNDS"));
     FirmFullName = lineField(this, "FirmFullName");
     FullNameHint = new QLabel(QStringLiteral("двойной щелчок: сокращение"), this);
-    FullNameHint->setStyleSheet(QStringLiteral("color: gray"));
-    FullNameHint->hide();
+    FullNameHint->setObjectName(QStringLiteral("FullNameHint"));
+    FullNameHint->setWordWrap(true);
     INNLabel = link(this, "INNLabel", QStringLiteral("ИНН:"));
     INN = new QLineEdit(this);
     INN->setObjectName(QStringLiteral("INN"));
     ui::LimitToPartOf(INN, firm_limits::InnPart, QStringLiteral("Фирмы"), QStringLiteral("INNKPP"));
     FillBtn = link(this, "FillBtn", QStringLiteral("Заполнить"), QStringLiteral("Автоматическое заполнение реквизитов по ИНН"));
+    FillBtn->setVisible(LookupServiceSet(ctx));
     KPP = new QLineEdit(this);
     KPP->setObjectName(QStringLiteral("KPP"));
     ui::LimitToPartOf(KPP, firm_limits::InnPart, QStringLiteral("Фирмы"), QStringLiteral("INNKPP"));
@@ -110,8 +114,8 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     EMAIL = lineField(this, "EMAIL");
     ClientDirector = lineField(this, "ClientDirector");
     DirectorHint = new QLabel(QStringLiteral("должность и ФИО в родительном падеже"), this);
-    DirectorHint->setStyleSheet(QStringLiteral("color: gray"));
-    DirectorHint->hide();
+    DirectorHint->setObjectName(QStringLiteral("DirectorHint"));
+    DirectorHint->setWordWrap(true);
     ClientBasis = lineField(this, "ClientBasis");
     DirMark = lineField(this, "DirMark");
     BuhMark = lineField(this, "BuhMark");
@@ -119,7 +123,12 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     BankName = lineField(this, "BankName");
     CorAccount = lineField(this, "CorAccount");
     BIK = lineField(this, "BIK");
+    // The codes show all of their digits, whatever their columns allow.
+    for (const auto& [box, digits] : {std::pair<QLineEdit*, int>{INN, 12}, {KPP, 9}, {OGRN, 15}, {OKATO, 11}, {OKPO, 10},
+                                      {BankAccount, 20}, {CorAccount, 20}, {BIK, 9}})
+        ui::ShowDigitsWhole(box, digits);
     FillBankBtn = link(this, "FillBankBtn", QStringLiteral("Заполнить"), QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
+    FillBankBtn->setVisible(LookupServiceSet(ctx));
     BankBtn = link(this, "BankBtn", QStringLiteral("Доп. счета"), QStringLiteral("Дополнительные банковские счета"));
     EqualBtn1 = copyButton(this, "EqualBtn1");
     EqualBtn2 = copyButton(this, "EqualBtn2");
@@ -142,6 +151,10 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     left->addRow(QStringLiteral("Почтовый адрес: "), row(this, {PostAddress, GetPostAddress, EqualBtn3}, PostAddress));
 
     auto* right = new QFormLayout;
+    // A field goes under its caption where the card is too narrow for both
+    // (a small screen, a larger font).
+    for (QFormLayout* f : {left, right})
+        f->setRowWrapPolicy(QFormLayout::WrapLongRows);
     right->addRow(QStringLiteral("Телефон:"), row(this, {Phone, EqualBtn1}, Phone));
     right->addRow(QStringLiteral("Факс:"), Fax);
     right->addRow(QStringLiteral("E-mail:"), EMAIL);
@@ -184,8 +197,8 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     connect(SaveBtn, &QPushButton::clicked, this, guarded(&TPersonalDataForm::SaveBtnClick));
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(OpenBtn, &QPushButton::clicked, this, guarded(&TPersonalDataForm::OpenBtnClick));
-    connect(FillBtn, &ui::TLinkLabel::clicked, this, guarded(&TPersonalDataForm::FillBtnClick));
-    connect(FillBankBtn, &ui::TLinkLabel::clicked, this, guarded(&TPersonalDataForm::FillBankBtnClick));
+    connect(FillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { FillBtnClick(); }); });
+    connect(FillBankBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { FillBankBtnClick(); }); });
     connect(BankBtn, &ui::TLinkLabel::clicked, this, guarded(&TPersonalDataForm::BankBtnClick));
     connect(ColorBtn, &QPushButton::clicked, this, guarded(&TPersonalDataForm::ColorClick));
     connect(GetAddress, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(0); }); });
@@ -203,11 +216,11 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     });
     connect(INN, &QLineEdit::textEdited, this, [this] {
         if (FillBtn->isVisible() && INN->hasFocus() && INN->text().size() > 9 && Firm->text().isEmpty())
-            ui::RunGuarded([this] { FillBtnClick(); });
+            ui::RunGuarded([this] { FillBtnClick(false); });
     });
     connect(BIK, &QLineEdit::textEdited, this, [this] {
-        if (BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
-            ui::RunGuarded([this] { FillBankBtnClick(); });
+        if (FillBankBtn->isVisible() && BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
+            ui::RunGuarded([this] { FillBankBtnClick(false); });
     });
     for (QWidget* w : {static_cast<QWidget*>(Phone), static_cast<QWidget*>(Fax), static_cast<QWidget*>(Address),
                        static_cast<QWidget*>(FaktAddress), static_cast<QWidget*>(PostAddress),
@@ -233,6 +246,8 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     SetColor(clWhite);
     ActualizeView(0);
     DependentWindows = {QStringLiteral("FirmBankManagerForm"), QStringLiteral("FirmKladrForm")};
+    showHints();
+    ui::ScrollBodyAbove(this);
     ui::SetDesignedSize(this, {900, 505});
     ui::KeepFrameAround(this);
 }
@@ -309,7 +324,7 @@ void TPersonalDataForm::ActualizeView(int code)
 {
     if (code >= 0 && code <= 2)
         INNLabel->setText(TaxNumberLabel(code));
-    FillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")));
+    FillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")) && LookupServiceSet(ctx()));
 }
 
 void TPersonalDataForm::ChooseTaxNumberKind(int code)
@@ -370,18 +385,13 @@ void TPersonalDataForm::SaveBtnClick()
     CloseWindow();
 }
 
-void TPersonalDataForm::FillBtnClick()
+void TPersonalDataForm::FillBtnClick(bool asked)
 {
-    const QString number = INN->text().trimmed();
-    if (number.isEmpty())
+    if (!LookUpCompany(ctx(), INN->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchINN(number) || x.Firm.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
-        return;
-    }
-    Firm->setText(x.Firm.left(Firm->maxLength()));
-    FirmFullName->setText(x.FullName.left(FirmFullName->maxLength()));
+    Firm->setText(db::LeftText(x.Firm, Firm->maxLength()));
+    FirmFullName->setText(db::LeftText(x.FullName, FirmFullName->maxLength()));
     INN->setText(x.INN);
     KPP->setText(x.KPP);
     OGRN->setText(x.OGRN);
@@ -393,16 +403,11 @@ void TPersonalDataForm::FillBtnClick()
     Address->setText(x.Address);
 }
 
-void TPersonalDataForm::FillBankBtnClick()
+void TPersonalDataForm::FillBankBtnClick(bool asked)
 {
-    const QString code = BIK->text().trimmed();
-    if (code.isEmpty())
+    if (!LookUpBank(ctx(), BIK->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchBIK(code) || x.Bank.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
-        return;
-    }
     BankName->setText(x.Bank);
     CorAccount->setText(x.CorAccount);
 }
@@ -454,8 +459,13 @@ void TPersonalDataForm::showHints()
     EqualBtn1->setVisible(phones);
     EqualBtn2->setVisible(addresses);
     EqualBtn3->setVisible(addresses);
-    FullNameHint->setVisible(FirmFullName->hasFocus());
-    DirectorHint->setVisible(ClientDirector->hasFocus());
+    // The hints keep their lines: they are written only while their field
+    // has the focus, and nothing moves.
+    auto hint = [](QLabel* l, bool on) {
+        l->setStyleSheet(on ? QStringLiteral("color: gray") : QStringLiteral("color: transparent"));
+    };
+    hint(FullNameHint, FirmFullName->hasFocus());
+    hint(DirectorHint, ClientDirector->hasFocus());
 }
 
 bool TPersonalDataForm::eventFilter(QObject* watched, QEvent* event)

@@ -87,8 +87,9 @@ public:
     void SetColor(TColor c);
 
     void SaveBtnClick();
-    void FillBtnClick();
-    void FillBankBtnClick();
+    // asked: by "Заполнить" (a failure is told); otherwise by the typing.
+    void FillBtnClick(bool asked = true);
+    void FillBankBtnClick(bool asked = true);
     void BankBtnClick();
     void OpenBtnClick();
     void ColorClick();

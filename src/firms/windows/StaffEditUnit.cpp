@@ -88,6 +88,7 @@ TStaffEditForm::TStaffEditForm(AppContext& ctx) : TChildForm(ctx)
     CopyBtn->setObjectName(QStringLiteral("CopyBtn"));
     CopyBtn->setText(QStringLiteral("Скопировать"));
     CopyBtn->setFocusPolicy(Qt::NoFocus);
+    ui::KeepRoomWhenHidden(CopyBtn);
     CopyBtn->hide();
     DefaultService = new QComboBox(this);
     DefaultService->setObjectName(QStringLiteral("DefaultService"));

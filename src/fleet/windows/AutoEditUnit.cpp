@@ -119,6 +119,8 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     bottom->addWidget(DocumentBtn);
     bottom->addLayout(ButtonRow(), 1);
     col->addLayout(bottom);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     TrailerMenu = new QMenu(this);
     NewTrailerAction = TrailerMenu->addAction(QStringLiteral("Создать"));

@@ -105,6 +105,8 @@ TDriverEditForm::TDriverEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_s
     bottom->addWidget(DocumentBtn);
     bottom->addLayout(ButtonRow(), 1);
     col->addLayout(bottom);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     for (TTickedDate* d : {DR, Med, DOPOGCardDate})
         d->today = [&ctx] { return ctx.clock().today(); };

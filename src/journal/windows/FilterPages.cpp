@@ -2,6 +2,7 @@
 // editors, the buttons, the preset row and the archive scope, and the tints
 // of "Цветовые акценты полей".
 #include "journal/windows/FilterRows.h"
+#include "ui/WindowSize.h"
 #include "journal/windows/FilterUnit.h"
 
 #include "journal/FilterPresets.h"
@@ -342,6 +343,8 @@ void TFilterForm::build()
             close();
     });
     column->addLayout(buttons);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     // The wheel and the focus after a choice, on every list of a condition
     // and on the preset list (focus only).

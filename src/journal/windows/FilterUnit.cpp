@@ -80,9 +80,10 @@ bool TFilterForm::event(QEvent* e)
 
 void TFilterForm::keepRoom()
 {
-    // Sizeable, never smaller than 710 by 640 nor than its pages need (a
-    // larger font, the tabs); its frame in the main window follows.
-    QSize least = kLeastSize;
+    // Sizeable, never smaller than 710 by 640 (where the main window has the
+    // room) nor than its pages need (a larger font, the tabs); its frame in
+    // the main window follows.
+    QSize least = kLeastSize.expandedTo(ui::NeededSize(this)).boundedTo(ui::RoomFor(this));
     if (QLayout* l = layout())
         least = least.expandedTo(l->totalMinimumSize());
     if (minimumSize() != least)

@@ -52,7 +52,8 @@ QPixmap JournalPicturePixmap(JournalPicture p, qreal dpr)
     return pm;
 }
 
-int JournalColumnWidth(int kind, int storedWidth, const QFont& gridFont, const JournalSettings& settings)
+int JournalColumnWidth(int kind, int storedWidth, const QFont& gridFont, const JournalSettings& settings,
+                       const QFont* headerFont)
 {
     if (storedWidth <= 0 || storedWidth != StandardColumnWidth(kind))
         return storedWidth;
@@ -65,6 +66,12 @@ int JournalColumnWidth(int kind, int storedWidth, const QFont& gridFont, const J
         f.setBold(IsBoldKind(kind));
         // The cell's margins (the delegate's 2 + 2) and a little air.
         width = qMax(width, QFontMetrics(f).horizontalAdvance(widest) + 12);
+    }
+    if (headerFont) {
+        // The caption as the header shows it (a blank before it), with the
+        // section's margins and a little air.
+        const QString caption = u' ' + GetColumnTitle(kind, settings.titles);
+        width = qMax(width, QFontMetrics(*headerFont).horizontalAdvance(caption) + 12);
     }
     return width;
 }

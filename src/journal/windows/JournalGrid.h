@@ -91,8 +91,10 @@ private:
 // kind's standard width, the kind's default width at the grid's font: the
 // standard width grown with the font, and at least as wide as the widest
 // value the kind is expected to show (an order number, a sum with kopecks,
-// a date and time) in the kind's face.
-int JournalColumnWidth(int kind, int storedWidth, const QFont& gridFont, const JournalSettings& settings);
+// a date and time) in the kind's face; with a header font given, at least
+// as wide as the kind's caption in it.
+int JournalColumnWidth(int kind, int storedWidth, const QFont& gridFont, const JournalSettings& settings,
+                       const QFont* headerFont = nullptr);
 
 // The picture of the journal's picture list (0..9), drawn from its SVG.
 QPixmap JournalPicturePixmap(JournalPicture p, qreal devicePixelRatio = 1.0);

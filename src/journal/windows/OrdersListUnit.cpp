@@ -279,8 +279,9 @@ void TOrdersListForm::layOutColumns()
         Grid->setColumnHidden(p, !shown);
         if (!shown)
             continue;
+        const QFont header = Grid->horizontalHeader()->font();
         const int width = JournalColumnWidth(cols.ColType[std::size_t(p)], cols.ColSize[std::size_t(p)], Grid->font(),
-                                             m_journal.settings());
+                                             m_journal.settings(), &header);
         if (width > 0)
             Grid->setColumnWidth(p, width);
         else

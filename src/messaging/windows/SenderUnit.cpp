@@ -195,6 +195,8 @@ TSenderForm::TSenderForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(SendBtn);
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     // The firms of the program; the main window's choice first.
     const ReferenceCaches& caches = ctx.caches();

@@ -46,6 +46,12 @@ public:
         }
         return m_inner->open(fileOrAddress);
     }
+    bool openQuietly(const QString& fileOrAddress) override
+    {
+        if (m_desk && fileOrAddress.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
+            return open(fileOrAddress);
+        return m_inner->openQuietly(fileOrAddress);
+    }
 
 private:
     std::shared_ptr<Opener> m_inner;

@@ -485,7 +485,7 @@ void OrderDocumentsPage::OpenFileBtnClick()
     QString error;
     const QString path = filePath(i, &error);
     // The desktop's program for the file shows it; nothing is run.
-    if (path.isEmpty() || !m.ctx().opener().open(path))
+    if (path.isEmpty() || !m.ctx().opener().openQuietly(path))
         m.messages().ShowInformation(QStringLiteral("Ошибка"),
                                      QStringLiteral("Не удается <b>открыть файл</b> ") + m.record.Files[i].name.toHtmlEscaped() +
                                          (error.isEmpty() ? QString() : QStringLiteral("<br>") + error.toHtmlEscaped()));

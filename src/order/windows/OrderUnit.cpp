@@ -17,6 +17,7 @@
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,6 +117,10 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
     connectOrderPage();
     connectPaymentPage();
     buildMainPage();
+    // Every page scrolls inside the window where it is smaller than the page
+    // (a small screen, a larger font); the buttons below stay in sight.
+    for (QWidget* p : {InfoPage, ServicePage, StaffPage, MultiModalPage, ExpensesPage, DocPage, CommentPage})
+        ui::ScrollBodyAbove(p, 0);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
@@ -136,7 +141,14 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
     for (QWidget* w : findChildren<QWidget*>())
         if (qobject_cast<ui::TMoneyEdit*>(w) || qobject_cast<QLineEdit*>(w))
             w->installEventFilter(this);
-    resize(993, 635);
+}
+
+QSize TOrderForm::sizeHint() const
+{
+    // Opened at the size its pages need (at least as designed), within the
+    // main window's area: where that is lower, the pages scroll and the
+    // buttons stay in sight.
+    return TChildForm::sizeHint().expandedTo(QSize(993, 635));
 }
 
 TOrderForm::~TOrderForm() = default;
@@ -454,6 +466,7 @@ void TOrderForm::ShowRecord()
     showCaption();
     showLists();
     applyRules();
+    markRequiredFields();
     // After the rules: the stage buttons also go by the order's state.
     LoadWorkerList();
     applyColors();
@@ -515,8 +528,10 @@ bool TOrderForm::OKBtnClick(bool keepOpen)
         // A refused check may have cleared the choice at fault. A failed
         // store runs nothing more: the connection may be gone, and the
         // window keeps what was typed for the next try.
-        if (out.result.outcome != OrderSaveResult::Outcome::Failed)
+        if (out.result.outcome != OrderSaveResult::Outcome::Failed) {
             ShowRecord();
+            focusMissingField(out.result.step);
+        }
         return false;
     }
     if (out.stored) {
@@ -742,6 +757,7 @@ void TOrderForm::reloadList(List l)
         const OrderSourceDetail d = m.SourceDetail();
         SpecLabel->setText(d.label);
         setItems(SpecCombo, d.names, r.SpecCombo, false);
+        markRequiredFields();
         break;
     }
     }

@@ -616,6 +616,9 @@ Q_SIGNALS:
     // A conversion at the central bank's rate has ended (tests wait for it).
     void currencyConverted();
 
+public:
+    QSize sizeHint() const override;
+
 protected:
     bool FormCloseQuery() override;
     void FormActivate() override;
@@ -681,6 +684,11 @@ private:
     void settlePayType(bool worker);
     // The own firm that served the client last, offered for this order.
     void offerUsualFirm();
+    // The captions of the fields a save needs filled carry a red asterisk
+    // (OrderUnitPanels.cpp); a refused save puts the focus on the first
+    // field of its check that is empty.
+    void markRequiredFields();
+    void focusMissingField(int step);
     // Showing (OrderUnit.cpp).
     void showLists();
     void showOrderPage();

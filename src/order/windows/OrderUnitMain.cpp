@@ -3,6 +3,7 @@
 // addresses and the cargo, the contact panel of the shipper and consignee,
 // and the information grid with "Заполнить все".
 #include "order/OrderFieldLinks.h"
+#include "ui/WindowSize.h"
 #include "order/OrderLists.h"
 #include "order/OrderMainPage.h"
 #include "order/OrderValidation.h"
@@ -156,6 +157,15 @@ QGroupBox* TOrderForm::buildContactPanel(QWidget* page)
         g->addWidget(edit, r++, 1, 1, 2);
     }
     g->setColumnStretch(1, 1);
+    // The caption of either side fits; the panel keeps its room while hidden:
+    // nothing moves when it opens on entering an address.
+    int widest = 0;
+    for (const QString& caption : {QStringLiteral("Грузополучатель:"), QStringLiteral("Грузоотправитель:")}) {
+        GOGPLabel->setText(caption);
+        widest = std::max(widest, GOGPLabel->sizeHint().width());
+    }
+    GOGPLabel->setMinimumWidth(widest);
+    ui::KeepRoomWhenHidden(ContactPanel);
     ContactPanel->hide();
     return ContactPanel;
 }

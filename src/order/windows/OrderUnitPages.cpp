@@ -13,6 +13,7 @@
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,7 +196,8 @@ void TOrderForm::buildHeading(QGridLayout* top)
 
 QWidget* TOrderForm::buildOrderPage()
 {
-    auto* page = named(new QWidget, "OrderPage");
+    auto* tab = named(new QWidget, "OrderPage");
+    QWidget* page = ui::ScrollingBody(tab);
     auto* columns = new QHBoxLayout(page);
 
     // The left column: client, vehicle type and tariff, period, route.
@@ -407,7 +409,7 @@ QWidget* TOrderForm::buildOrderPage()
     pairCaptions(right);
     for (QGridLayout* g : right->findChildren<QGridLayout*>())
         pairCaptions(g);
-    return page;
+    return tab;
 }
 
 QGroupBox* TOrderForm::buildSummPanel()
@@ -556,7 +558,8 @@ QGroupBox* TOrderForm::buildBonusPanel()
 
 QWidget* TOrderForm::buildPaymentPage()
 {
-    auto* page = named(new QWidget, "PaymentPage");
+    auto* tab = named(new QWidget, "PaymentPage");
+    QWidget* page = ui::ScrollingBody(tab);
     auto* v = new QVBoxLayout(page);
 
     // Quantities and their sums, and the rates.
@@ -677,12 +680,13 @@ QWidget* TOrderForm::buildPaymentPage()
         h->addWidget(CheckText);
     }
     v->addWidget(CheckPanel);
-    return page;
+    return tab;
 }
 
 QWidget* TOrderForm::buildInsurancePage()
 {
-    auto* page = named(new QWidget, "InsurancePage");
+    auto* tab = named(new QWidget, "InsurancePage");
+    QWidget* page = ui::ScrollingBody(tab);
     auto* g = new QGridLayout(page);
     g->addWidget(caption("Стоимость груза:", page), 0, 0);
     CargoCost = money("CargoCost", page);
@@ -704,7 +708,7 @@ QWidget* TOrderForm::buildInsurancePage()
     g->addWidget(ClaimInfo, 4, 0, 1, 2);
     g->setRowStretch(5, 1);
     g->setColumnStretch(2, 1);
-    return page;
+    return tab;
 }
 
 void TOrderForm::InfoPositionsBtnClick()

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -126,6 +128,75 @@ void TOrderForm::HideTimePeriodBtnClick()
     r.TimeWindows = false;
     r.StartTimeTo = r.EndTimeTo = QTime();
     TimePeriodPanel->setVisible(false);
+}
+
+// ---- Required fields ------------------------------------------------------------------------
+
+namespace {
+
+// The caption's own text, kept when the asterisk is added.
+constexpr char kPlainCaption[] = "kvPlainCaption";
+
+QLabel* captionOf(const QWidget* window, const QWidget* field)
+{
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->buddy() == field)
+            return l;
+    return nullptr;
+}
+
+void markCaption(QLabel* caption, bool required)
+{
+    if (!caption)
+        return;
+    QString plain = caption->property(kPlainCaption).toString();
+    // A caption set anew (the source's detail) is its plain text again.
+    if (plain.isEmpty() || (caption->text() != plain && !caption->text().startsWith(plain + u'<')))
+        plain = caption->text();
+    caption->setProperty(kPlainCaption, plain);
+    caption->setTextFormat(Qt::RichText);
+    caption->setText(required && !plain.isEmpty() ? plain.toHtmlEscaped() + QStringLiteral("<font color=\"#FF0000\">*</font>")
+                                                  : plain.toHtmlEscaped());
+}
+
+}  // namespace
+
+void TOrderForm::markRequiredFields()
+{
+    if (!m_model)
+        return;
+    const bool order = !m_model->preorder();
+    for (QWidget* field : {static_cast<QWidget*>(ClientName), static_cast<QWidget*>(ClientFaceCombo),
+                           static_cast<QWidget*>(AutoType)})
+        markCaption(captionOf(this, field), true);
+    markCaption(captionOf(this, OrderSourceCombo), order);
+    markCaption(SpecLabel, order);
+    markCaption(captionOf(this, StartDate), order && m_model->options.RequiredOrderTime);
+}
+
+void TOrderForm::focusMissingField(int step)
+{
+    QWidget* field = nullptr;
+    auto empty = [](QComboBox* box) { return box->currentText().trimmed().isEmpty(); };
+    switch (step) {
+    case 1:
+        for (QComboBox* box : {ClientName, ClientFaceCombo, AutoType})
+            if (!field && empty(box))
+                field = box;
+        break;
+    case 2: field = OrderSourceCombo; break;
+    case 3: field = SpecCombo; break;
+    case 4:
+    case 5: field = StartDate; break;
+    case 6: field = StartTime; break;
+    default: break;
+    }
+    if (!field || !field->isEnabled())
+        return;
+    Pager->setCurrentWidget(OrderPage);
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* scroll = OrderPage->findChild<QScrollArea*>())
+        scroll->ensureWidgetVisible(field);
 }
 
 }  // namespace kv

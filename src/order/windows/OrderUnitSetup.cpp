@@ -514,6 +514,7 @@ void TOrderForm::OrderSourceComboChange()
     const OrderSourceDetail d = m.SourceDetail();
     SpecLabel->setText(d.label);
     setItems(SpecCombo, d.names, QString());
+    markRequiredFields();
     const bool shown = !d.label.isEmpty() && m.rules.visible(QStringLiteral("SpecCombo"));
     SpecLabel->setVisible(shown);
     SpecCombo->setVisible(shown);

@@ -188,6 +188,8 @@ TOrderWorkerForm::TOrderWorkerForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     connect(WorkerName, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { WorkerNameChange(); }); });
     connect(AutoCombo, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { AutoComboChange(); }); });

@@ -1,9 +1,11 @@
 #include "performers/windows/BankEditUnit.h"
 
+#include "shell/windows/RequisitesLookup.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
+#include "ui/BoxRules.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
@@ -35,11 +37,15 @@ TBankEditForm::TBankEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     BankName = field("BankName");
     CorAccount = field("CorAccount");
     BIK = field("BIK");
+    // The codes show all of their digits, whatever their columns allow.
+    for (const auto& [box, digits] : {std::pair<QLineEdit*, int>{BankAccount, 20}, {CorAccount, 20}, {BIK, 9}})
+        ui::ShowDigitsWhole(box, digits);
     form->addRow(new QLabel(QStringLiteral("<font color=\"#FF0000\">*</font> Название:"), this), Title);
     form->addRow(QStringLiteral("Номер счета:"), BankAccount);
     form->addRow(QStringLiteral("Банк:"), BankName);
     form->addRow(QStringLiteral("Корр. счет:"), CorAccount);
     BIKFillBtn = new ui::TLinkLabel(QStringLiteral("Заполнить"), this);
+    BIKFillBtn->setVisible(LookupServiceSet(ctx));
     BIKFillBtn->setObjectName(QStringLiteral("BIKFillBtn"));
     BIKFillBtn->setToolTip(QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
     auto* bikRow = new QHBoxLayout;
@@ -52,8 +58,8 @@ TBankEditForm::TBankEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     OKBtn->setDefault(true);
     connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { BIKFillClick(); }); });
     connect(BIK, &QLineEdit::textEdited, this, [this] {
-        if (BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
-            ui::RunGuarded([this] { BIKFillClick(); });
+        if (BIKFillBtn->isVisible() && BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
+            ui::RunGuarded([this] { BIKFillClick(false); });
     });
     HelpPage = QStringLiteral("bankovskie_scheta.html");
     ui::SetDesignedSize(this, {420, 220});
@@ -100,16 +106,11 @@ void TBankEditForm::LoadCard(BankOwner owner, int ownerId, const kv::BankAccount
     OKBtn->setVisible(BankAccountStore(ctx(), owner, ownerId).Editable());
 }
 
-void TBankEditForm::BIKFillClick()
+void TBankEditForm::BIKFillClick(bool asked)
 {
-    const QString code = BIK->text().trimmed();
-    if (code.isEmpty())
+    if (!LookUpBank(ctx(), BIK->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchBIK(code) || x.Bank.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
-        return;
-    }
     BankName->setText(x.Bank);
     CorAccount->setText(x.CorAccount);
 }

@@ -35,7 +35,8 @@ public:
     ui::TLinkLabel* BIKFillBtn = nullptr;
 
     void LoadCard(BankOwner owner, int ownerId, const kv::BankAccount& a, bool stored);
-    void BIKFillClick();
+    // asked: by "Заполнить" (a failure is told); otherwise by the typing.
+    void BIKFillClick(bool asked = true);
 
 protected:
     Refusal Store() override;

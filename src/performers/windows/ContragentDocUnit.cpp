@@ -206,7 +206,7 @@ void TContragentDocForm::OpenCurrent()
     QApplication::restoreOverrideCursor();
     if (path.isEmpty())
         return;
-    if (shown.isEmpty() || !ctx().opener().open(shown))
+    if (shown.isEmpty() || !ctx().opener().openQuietly(shown))
         ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось <b>открыть файл</b> ")
                                                       + m_files->files()[i].name.toHtmlEscaped() + u'.');
 }

@@ -58,6 +58,7 @@ TRelationHistoryForm::TRelationHistoryForm(AppContext& ctx) : TChildForm(ctx)
     GridSearchNext->setArrowType(Qt::DownArrow);
     GridSearchNext->setToolTip(QStringLiteral("далее"));
     GridSearchNext->setFocusPolicy(Qt::NoFocus);
+    ui::KeepRoomWhenHidden(GridSearchNext);
     GridSearchNext->hide();
     head->addWidget(GridSearch);
     head->addWidget(GridSearchNext);

@@ -14,6 +14,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/Messages.h"
+#include "ui/BoxRules.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/RibbonIcons.h"
@@ -76,6 +77,8 @@ QToolButton* copyButton(QWidget* parent, const char* name)
     b->setToolTip(QStringLiteral("Скопировать"));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
+    // The card does not widen when it shows.
+    ui::KeepRoomWhenHidden(b);
     b->hide();
     return b;
 }
@@ -165,6 +168,7 @@ void TWorkerEditForm::buildFields()
     INNFillBtn = new ui::TLinkLabel(QStringLiteral("Заполнить"), this);
     INNFillBtn->setObjectName(QStringLiteral("INNFillBtn"));
     INNFillBtn->setToolTip(QStringLiteral("Автоматическое заполнение реквизитов по ИНН или ОГРН"));
+    INNFillBtn->setVisible(LookupServiceSet(ctx()));
     left->addRow(INNLabel, withAfter(this, INN, INNFillBtn));
     KPP = new QLineEdit(this);
     KPP->setObjectName(QStringLiteral("KPP"));
@@ -211,7 +215,12 @@ void TWorkerEditForm::buildFields()
     CorAccount = lineField(this, "CorAccount", "ИспКС");
     right->addRow(QStringLiteral("Корр. счет:"), CorAccount);
     BIK = lineField(this, "BIK", "ИспБИК");
+    // The codes show all of their digits, whatever their columns allow.
+    for (const auto& [box, digits] : {std::pair<QLineEdit*, int>{INN, 12}, {KPP, 9}, {OGRN, 15}, {OKATO, 11}, {OKPO, 10},
+                                      {BankAccount, 20}, {CorAccount, 20}, {BIK, 9}})
+        ui::ShowDigitsWhole(box, digits);
     BIKFillBtn = new ui::TLinkLabel(QStringLiteral("Заполнить"), this);
+    BIKFillBtn->setVisible(LookupServiceSet(ctx()));
     BIKFillBtn->setObjectName(QStringLiteral("BIKFillBtn"));
     BIKFillBtn->setToolTip(QStringLiteral("Автоматическое заполнение реквизитов банка по БИК"));
     right->addRow(QStringLiteral("БИК:"), withAfter(this, BIK, BIKFillBtn));
@@ -269,6 +278,8 @@ void TWorkerEditForm::buildFields()
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
+    // The fields scroll above the buttons where the screen is too small.
+    ui::ScrollBodyAbove(this);
 
     for (QWidget* w : {static_cast<QWidget*>(Phone), static_cast<QWidget*>(Fax), static_cast<QWidget*>(WorkerDirector),
                        static_cast<QWidget*>(BIK)})
@@ -282,8 +293,8 @@ void TWorkerEditForm::buildFields()
     auto guarded = [this](auto f) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
     connect(OKBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::OKBtnClick));
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(INNFillBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::INNFillClick));
-    connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::BIKFillClick));
+    connect(INNFillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { INNFillClick(); }); });
+    connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { BIKFillClick(); }); });
     connect(ClipboardBtn, &QToolButton::clicked, this, guarded(&TWorkerEditForm::ClipboardBtnClick));
     connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::DocumentBtnClick));
     connect(TermsBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::TermsBtnClick));
@@ -426,7 +437,7 @@ void TWorkerEditForm::ActualizeView(int code)
 {
     if (code >= 0 && code <= 2)
         INNLabel->setText(TaxNumberLabel(code));
-    INNFillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")));
+    INNFillBtn->setVisible(INNLabel->text().startsWith(QStringLiteral("ИНН")) && LookupServiceSet(ctx()));
 }
 
 void TWorkerEditForm::ChooseTaxNumberKind(int code)
@@ -536,19 +547,18 @@ bool TWorkerEditForm::QuickSaveWorker()
 void TWorkerEditForm::innEdited()
 {
     if (INNFillBtn->isVisible() && INN->hasFocus() && INN->text().size() > 9 && WorkerName->text().isEmpty())
-        INNFillClick();
+        INNFillClick(false);
 }
 
 void TWorkerEditForm::bikEdited()
 {
-    if (BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
-        BIKFillClick();
+    if (BIKFillBtn->isVisible() && BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
+        BIKFillClick(false);
 }
 
-void TWorkerEditForm::INNFillClick()
+void TWorkerEditForm::INNFillClick(bool asked)
 {
-    const QString number = INN->text().trimmed();
-    if (number.isEmpty())
+    if (!LookUpCompany(ctx(), INN->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
     if (!x.SearchINN(number) || x.Firm.isEmpty()) {
@@ -568,16 +578,11 @@ void TWorkerEditForm::INNFillClick()
     Address->setText(x.Address);
 }
 
-void TWorkerEditForm::BIKFillClick()
+void TWorkerEditForm::BIKFillClick(bool asked)
 {
-    const QString code = BIK->text().trimmed();
-    if (code.isEmpty())
+    if (!LookUpBank(ctx(), BIK->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchBIK(code) || x.Bank.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
-        return;
-    }
     BankName->setText(x.Bank);
     CorAccount->setText(x.CorAccount);
 }

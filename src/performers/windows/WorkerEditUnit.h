@@ -144,8 +144,9 @@ public:
 
     // The save button: stores the card and closes it.
     void OKBtnClick();
-    void INNFillClick();
-    void BIKFillClick();
+    // asked: by "Заполнить" (a failure is told); otherwise by the typing.
+    void INNFillClick(bool asked = true);
+    void BIKFillClick(bool asked = true);
     void ClipboardBtnClick();
     void DocumentBtnClick();
     void RelationBtnClick();

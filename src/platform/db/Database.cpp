@@ -152,7 +152,7 @@ void Database::openSqlite()
     takeFileShare();
     if (!m_db.open()) {
         dropFileShare();
-        throw DbError(errorText(m_db.lastError()));
+        throw DriverError(errorText(m_db.lastError()));
     }
 
     sqlite3* handle = sqliteHandle();
@@ -170,7 +170,7 @@ void Database::openSqlite()
         q.finish();
         m_db.close();
         dropFileShare();
-        throw DbError(msg);
+        throw DriverError(msg);
     }
     q.finish();
     exec(QStringLiteral("pragma foreign_keys = off"));
@@ -259,7 +259,7 @@ void Database::openServer()
     m_db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1")
                                .arg(m_params.connectTimeoutSeconds));
     if (!m_db.open())
-        throw DbError(errorText(m_db.lastError()));
+        throw DriverError(errorText(m_db.lastError()));
     exec(QStringLiteral("set names utf8mb4 collate utf8mb4_general_ci"));
 }
 
@@ -308,7 +308,7 @@ void Database::exec(const QString& sql)
     noteStatement(sql);
     QSqlQuery q(m_db);
     if (!q.exec(sql))
-        throw DbError(errorText(q.lastError()), sql);
+        throw DriverError(errorText(q.lastError()), sql);
 }
 
 void Database::beginTransaction(Isolation isolation)

@@ -295,13 +295,13 @@ std::shared_ptr<Query::Positional> Query::execute(QSqlQuery& q) const
         ok = q.exec(ps->sql);
     } else {
         if (!q.prepare(ps->sql))
-            throw DbError(errorText(q.lastError()), m_text);
+            throw DriverError(errorText(q.lastError()), m_text);
         for (const QVariant& v : std::as_const(ps->values))
             q.addBindValue(m_db.dialect().toDatabase(v));
         ok = q.exec();
     }
     if (!ok)
-        throw DbError(errorText(q.lastError()), m_text);
+        throw DriverError(errorText(q.lastError()), m_text);
     return ps;
 }
 
@@ -331,7 +331,7 @@ void Query::run(bool select)
         m_rows.append(std::move(row));
     }
     if (q.lastError().isValid())
-        throw DbError(errorText(q.lastError()), m_text);
+        throw DriverError(errorText(q.lastError()), m_text);
 }
 
 bool Query::locate(const QString& field, const QVariant& value)
@@ -458,7 +458,7 @@ void Cursor::prepareSqlite(Query& q)
     const int prepared = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr);
     m_stmt.reset(stmt);
     if (prepared != SQLITE_OK)
-        throw DbError(sqliteErrorText(prepared, QString::fromUtf8(sqlite3_errmsg(handle))), m_text);
+        throw DriverError(sqliteErrorText(prepared, QString::fromUtf8(sqlite3_errmsg(handle))), m_text);
     int i = 1;
     for (const QVariant& value : std::as_const(m_bound->values)) {
         const QVariant v = q.database().dialect().toDatabase(value);
@@ -486,7 +486,7 @@ void Cursor::prepareSqlite(Query& q)
             }
         }
         if (rc != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
+            throw DriverError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
         ++i;
     }
     const int columns = sqlite3_column_count(m_stmt.get());
@@ -514,12 +514,12 @@ bool Cursor::next()
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw DbError(sqliteErrorText(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt.get())))), m_text);
+        throw DriverError(sqliteErrorText(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt.get())))), m_text);
     }
     if (m_q->next())
         return true;
     if (m_q->lastError().isValid())
-        throw DbError(errorText(m_q->lastError()), m_text);
+        throw DriverError(errorText(m_q->lastError()), m_text);
     return false;
 }
 

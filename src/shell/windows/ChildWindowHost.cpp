@@ -5,6 +5,7 @@
 #include "shell/windows/OrdersJournalSurface.h"
 #include "ui/ErrorReport.h"
 #include "ui/WindowBar.h"
+#include "ui/WindowSize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -188,8 +191,14 @@ void TChildWindowHost::FitFrame(QMdiSubWindow* sub)
         layout->activate();
     const QSize needs = sub->minimumSizeHint();
     // A card of a fixed size has its frame's size; any other window at least
-    // what it needs.
-    const QSize size = form->FixedSize() ? needs : sub->size().expandedTo(needs);
+    // what it needs, and as much as shows all of its fields where there is
+    // room.
+    const QMargins m = sub->contentsMargins();
+    const QSize full = needs.expandedTo(ui::NeededSize(form) + QSize(m.left() + m.right(), m.top() + m.bottom()));
+    QSize size = form->FixedSize() ? needs : sub->size().expandedTo(full);
+    // Never larger than the area where the window can be smaller.
+    if (!m_mdi->viewport()->size().isEmpty())
+        size = size.boundedTo(m_mdi->viewport()->size()).expandedTo(needs);
     if (size == sub->size())
         return;
     sub->resize(size);
@@ -198,6 +207,24 @@ void TChildWindowHost::FitFrame(QMdiSubWindow* sub)
         sub->move(CentredPosition(m_mdi->viewport()->size(), sub->size()));
         sub->setProperty(kCentredAt, sub->pos());
     }
+}
+
+void TChildWindowHost::keepInArea(QMdiSubWindow* sub)
+{
+    // A window stored on a larger screen, or one that needs more than this
+    // screen has, opens within the area: no larger than it (as far as the
+    // window's least size allows), moved in where it reaches out.
+    const QSize area = m_mdi->viewport()->size();
+    if (area.isEmpty())
+        return;
+    const QSize least = sub->minimumSize().expandedTo(sub->minimumSizeHint());
+    const QSize size = sub->size().boundedTo(area).expandedTo(least);
+    if (size != sub->size())
+        sub->resize(size);
+    const QPoint at(std::clamp(sub->x(), 0, std::max(0, area.width() - size.width())),
+                    std::clamp(sub->y(), 0, std::max(0, area.height() - size.height())));
+    if (at != sub->pos())
+        sub->move(at);
 }
 
 bool TChildWindowHost::eventFilter(QObject* watched, QEvent* event)
@@ -233,6 +260,7 @@ void TChildWindowHost::settleActiveChild()
                 }
             }
             FitFrame(sub);
+            keepInArea(sub);
         }
         if (!sub->isMaximized() && NeedsCentring(sub->geometry())) {
             sub->move(CentredPosition(m_mdi->viewport()->size(), sub->size()));

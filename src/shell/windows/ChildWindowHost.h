@@ -111,6 +111,7 @@ private:
     void subWindowActivated(QMdiSubWindow* sub);
     void childGone(QObject* gone, const WindowRef& ref);
     void settleActiveChild();
+    void keepInArea(QMdiSubWindow* sub);
     QList<int> usedNumbers() const;
 
     AppContext& m_ctx;

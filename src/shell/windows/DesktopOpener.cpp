@@ -1,6 +1,9 @@
 #include "shell/windows/DesktopOpener.h"
 
+#include "shell/windows/Messages.h"
+
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -27,7 +30,47 @@ bool desktopHasProgramFor(const QString& file)
 
 }  // namespace
 
+QString OpenFailureText(const QString& fileOrAddress)
+{
+    const QUrl asUrl(fileOrAddress);
+    const QString shown = fileOrAddress.toHtmlEscaped();
+    const QString scheme = asUrl.scheme().toLower();
+    const QString desktop = QStringLiteral("<br>Назначьте программу по умолчанию в настройках рабочего стола "
+                                           "(или установите ее) и повторите действие.");
+    if (scheme == u"tel")
+        return QStringLiteral("Не удалось позвонить по номеру <b>%1</b>: на компьютере нет программы для звонков.")
+                   .arg(QUrl::fromPercentEncoding(fileOrAddress.mid(4).toUtf8()).toHtmlEscaped())
+               + desktop;
+    if (scheme == u"whatsapp" || scheme == u"skype")
+        return QStringLiteral("Не удалось открыть <b>%1</b>: на компьютере нет программы для таких ссылок.").arg(shown)
+               + desktop;
+    if (scheme == u"mailto")
+        return QStringLiteral("Не удалось написать письмо <b>%1</b>: на компьютере нет почтовой программы.")
+                   .arg(QUrl::fromPercentEncoding(fileOrAddress.mid(7).toUtf8()).toHtmlEscaped())
+               + desktop;
+    if (scheme == u"http" || scheme == u"https")
+        return QStringLiteral("Не удалось открыть страницу <b>%1</b>: на компьютере нет браузера.").arg(shown)
+               + desktop;
+    const QFileInfo file(fileOrAddress);
+    if (!file.exists())
+        return QStringLiteral("Файл <b>%1</b> не найден.").arg(QDir::toNativeSeparators(fileOrAddress).toHtmlEscaped());
+    const QString suffix = file.suffix().isEmpty() ? QStringLiteral("без расширения") : u'.' + file.suffix();
+    return QStringLiteral("Файл <b>%1</b> не открылся: на компьютере нет программы для файлов %2.")
+               .arg(QDir::toNativeSeparators(file.absoluteFilePath()).toHtmlEscaped(), suffix.toHtmlEscaped())
+           + desktop;
+}
+
 bool DesktopOpener::open(const QString& fileOrAddress)
+{
+    if (fileOrAddress.isEmpty())
+        return false;
+    if (openQuietly(fileOrAddress))
+        return true;
+    ShowInformation(QStringLiteral("Ошибка"), OpenFailureText(fileOrAddress));
+    return false;
+}
+
+bool DesktopOpener::openQuietly(const QString& fileOrAddress)
 {
     if (fileOrAddress.isEmpty())
         return false;

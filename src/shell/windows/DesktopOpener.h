@@ -9,9 +9,14 @@ namespace kv {
 class DesktopOpener : public Opener {
 public:
     // Handed to the desktop as one address, never through a command line.
-    // False for a missing file, or one of a kind the desktop names no
-    // program for.
+    // False for a missing file, one of a kind the desktop names no program
+    // for, or a link the desktop has no program for; open then tells the
+    // user what could not be opened and what to do.
     bool open(const QString& fileOrAddress) override;
+    bool openQuietly(const QString& fileOrAddress) override;
 };
+
+// What the user is told when the desktop could not open a file or a link.
+QString OpenFailureText(const QString& fileOrAddress);
 
 }  // namespace kv

@@ -413,7 +413,7 @@ void TDesktopForm::PlayBell(int t)
 
 void TDesktopForm::RunFile(const QString& a)
 {
-    if (a.isEmpty() || m_ctx.opener().open(a))
+    if (a.isEmpty() || m_ctx.opener().openQuietly(a))
         return;
     const QUrl url(a);
     const bool web = url.scheme() == u"http" || url.scheme() == u"https";

@@ -10,6 +10,7 @@
 #include "startup/SendModeLock.h"
 #include "startup/windows/DesktopUpdate.h"
 #include "ui/ErrorReport.h"
+#include "ui/WindowSize.h"
 #include "ui/StatusPanels.h"
 
 #include <QApplication>
@@ -72,10 +73,14 @@ void TDesktopLife::UserAuthorization()
     m_desk.ApplyRights();
     m_desk.ApplyQuickAccessBar();
     LoadProfitRules(m_ctx.db(), m_ctx.caches());
-    if (m_desk.LoadParamValue(QStringLiteral("MaxWindowState")) == 1)
+    // Maximised as the user left it, and at the first start (nothing stored
+    // yet); otherwise a normal window that fills the screen's work area.
+    if (m_desk.LoadParamValue(QStringLiteral("MaxWindowState")) != 0) {
         m_desk.showMaximized();
-    else
+    } else {
         m_desk.showNormal();
+        ui::PlaceInWorkArea(&m_desk, true);
+    }
     m_desk.StatusBar->setPanelText(3, m_ctx.session().UserFullName);
     // The own firms, the currencies and payment wordings, the request blanks:
     // after the options (the currency, the firm multi-selection) and the

@@ -77,6 +77,15 @@ void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life)
     desktop.BindCommand(cmd::CheckUpdateBtn, [&life] { life.Update->CheckUpdateBtnClick(); });
 }
 
+void ApplySmallScreenRule(TDesktopForm& desktop)
+{
+    if (const QScreen* s = desktop.screen(); s && s->geometry().height() <= 800) {
+        desktop.showMaximized();
+        desktop.MainMenu->setPanelsCollapsed(true);
+        desktop.MaxWinState = true;
+    }
+}
+
 bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets,
                     const std::function<void(TDesktopForm&)>& openFirstWindows)
 {
@@ -120,12 +129,7 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
 
     offerScript(ctx);
 
-    // Small screens: the window maximised and the ribbon as tabs only.
-    if (const QScreen* s = desktop.screen(); s && s->geometry().height() <= 800) {
-        desktop.showMaximized();
-        desktop.MainMenu->setPanelsCollapsed(true);
-        desktop.MaxWinState = true;
-    }
+    ApplySmallScreenRule(desktop);
     desktop.SettingsViewOnColumnSet();
 
     life.StartTimers();

@@ -21,6 +21,11 @@ class TSplashForm;
 bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* splash, SecretStore* secrets,
                     const std::function<void(TDesktopForm&)>& openFirstWindows = {});
 
+// Small screens (up to 800 pixels high): the main window maximised and the
+// ribbon collapsed to its tabs (a click on a tab drops its groups down; the
+// user may pin them open).
+void ApplySmallScreenRule(TDesktopForm& desktop);
+
 // The background send run; returns the exit code. A run that finds another
 // one still working ends at once.
 int RunSendMode(AppContext& ctx);

@@ -119,7 +119,17 @@ TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session&
     fields->addLayout(remember);
     fields->addSpacing(6);
     fields->addWidget(OKBtn);
+    // Why the sign-in was refused, under the button until the user types.
+    RefusalLabel = new QLabel(this);
+    RefusalLabel->setObjectName(QStringLiteral("RefusalLabel"));
+    RefusalLabel->setWordWrap(true);
+    RefusalLabel->setTextFormat(Qt::RichText);
+    RefusalLabel->setStyleSheet(QStringLiteral("color: #FFE2A8;"));
+    RefusalLabel->hide();
+    fields->addWidget(RefusalLabel);
     col->addLayout(fields);
+    for (QLineEdit* edit : {Login, Password})
+        connect(edit, &QLineEdit::textEdited, RefusalLabel, &QLabel::hide);
     ui::SetDesignedSize(this, {324, 284});
 
     Timer = new QTimer(this);
@@ -192,10 +202,11 @@ void TLoginForm::OKBtnClick()
         refusal = SignInMessage{QStringLiteral("Ошибка"), e.message().toHtmlEscaped()};
     }
     if (refusal) {
-        if (info)
-            info(refusal->title, refusal->text);
+        RefusalLabel->setText(refusal->text);
+        RefusalLabel->show();
         return;
     }
+    RefusalLabel->hide();
     // Told once, at this sign-in: the box is stored unticked, so the next
     // sign-in does not ask again unless the user ticks it.
     if (m_service.passwordNotRemembered() && info) {

@@ -19,8 +19,10 @@ class TLoginForm : public QDialog {
     Q_OBJECT
 
 public:
-    // info shows a refusal (title, HTML text); about shows the about box;
-    // help opens the help page on starting the program.
+    // A refusal is shown in the window itself (RefusalLabel) and stays until
+    // the user types again; info shows the other messages (title, HTML
+    // text); about shows the about box; help opens the help page on starting
+    // the program.
     TLoginForm(SignInService& service, SettingsStore& settings, Session& session, QStringList* favorites,
                QWidget* parent = nullptr);
 
@@ -39,6 +41,7 @@ public:
     QLabel* SavePasswordLabel = nullptr;
     QPushButton* CloseBtn = nullptr;
     QLabel* LOGO = nullptr;
+    QLabel* RefusalLabel = nullptr;
     QTimer* Timer = nullptr;
 
     // The prefill; called when the window opens.
