@@ -235,8 +235,21 @@ QList<QPair<QString, QString>> ContractPlaceholders(AppContext& ctx, ContractSid
 
 void FillContract(office::WordDocument& doc, const QList<QPair<QString, QString>>& values, bool headerData)
 {
-    office::FillBlank(doc, values,
+    // " ," is no placeholder: what an empty value leaves before a comma
+    // ("на основании , с одной стороны") is tidied once the blank is filled.
+    const QString spaceComma = QStringLiteral(" ,");
+    QList<QPair<QString, QString>> placeholders;
+    bool tidy = false;
+    for (const auto& pair : values) {
+        if (pair.first == spaceComma)
+            tidy = true;
+        else
+            placeholders << pair;
+    }
+    office::FillBlank(doc, placeholders,
                       headerData ? QStringList{QStringLiteral("$NUMBER$"), QStringLiteral("$DATE$")} : QStringList(), true);
+    if (tidy)
+        doc.replaceAll(spaceComma, QStringLiteral(","));
 }
 
 QString ContractFileName(const QString& numberText)

@@ -83,7 +83,7 @@ BoundSql OrdersJournal::ordersStatement(const Reading& r, const QList<qlonglong>
     QStringList names;
     for (OrderField f : r.needs.fields)
         names << OrderFieldName(f);
-    return OrdersQuery(m_ctx.env().InternetServer)
+    return OrdersQuery(m_ctx.db().isServer())
         .columns(r.groups)
         .only(names)
         .trash(r.trash)

@@ -90,7 +90,7 @@ OrdersQuery OrdersJournal::listQuery(const Needs& n) const
     QStringList names;
     for (OrderField f : n.fields)
         names << OrderFieldName(f);
-    OrdersQuery q(m_ctx.env().InternetServer);
+    OrdersQuery q(m_ctx.db().isServer());
     q.columns(groups()).only(names);
     q.where(FilterData);
     q.trash(FilterType == Trash);
@@ -283,7 +283,7 @@ OrdersJournal::Snapshot OrdersJournal::readActiveSnapshot(const Reading& r) cons
     db::Database& db = m_ctx.db();
     const SqlCondition active = SqlCondition::equals(QStringLiteral("Заказы.Done"), QStringLiteral("Done"), false);
     Snapshot s;
-    OrdersQuery order(m_ctx.env().InternetServer);
+    OrdersQuery order(m_ctx.db().isServer());
     order.orderBy(sort(), r.descending);
     BoundSql ordered = active.render();
     ordered.text = QStringLiteral("select Заказы.ID") + (r.dates ? QStringLiteral(", Заказы.НачалоЗаказа") : QString())

@@ -192,7 +192,7 @@ TEST_P(ContractsTest, AContractFilledFromItsBlankHasEveryPlaceholderReplaced)
     EXPECT_TRUE(text.contains(QStringLiteral("«05»  марта  2025 г.")));
     EXPECT_TRUE(text.contains(QStringLiteral("ИНН 7701000001 КПП 770101001")));
     EXPECT_TRUE(text.contains(QStringLiteral("в лице директора Петрова П.П.")));
-    EXPECT_FALSE(text.contains(QStringLiteral(" ,")));
+    EXPECT_FALSE(text.contains(QStringLiteral(" ,"))) << text.toStdString();
     // A literal never makes a path.
     for (const char* bad : {"../../etc/passwd", "a\\b", "..", "C:x"}) {
         const QString name = ContractFileName(QString::fromUtf8(bad));

@@ -2,6 +2,7 @@
 
 #include "shell/windows/RequisitesLookup.h"
 #include "performers/BankAccounts.h"
+#include "platform/db/TextColumns.h"
 #include "performers/Performers.h"
 #include "performers/windows/BankManagerUnit.h"
 #include "performers/windows/KladrUnit.h"

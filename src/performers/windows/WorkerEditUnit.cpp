@@ -1,6 +1,7 @@
 #include "performers/windows/WorkerEditUnit.h"
 
 #include "clients/Clients.h"
+#include "shell/windows/RequisitesLookup.h"
 #include "clients/ContactLinks.h"
 #include "performers/windows/BankManagerUnit.h"
 #include "performers/windows/ContragentDocUnit.h"
@@ -561,10 +562,6 @@ void TWorkerEditForm::INNFillClick(bool asked)
     if (!LookUpCompany(ctx(), INN->text(), asked))
         return;
     ExtractData& x = ctx().extractData();
-    if (!x.SearchINN(number) || x.Firm.isEmpty()) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить данные."));
-        return;
-    }
     WorkerName->setText(db::LeftText(x.Firm, WorkerName->maxLength()));
     FullName->setText(db::LeftText(x.FullName, FullName->maxLength()));
     INN->setText(x.INN);
