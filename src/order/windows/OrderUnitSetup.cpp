@@ -14,6 +14,7 @@
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,8 +103,17 @@ void TOrderForm::applyRules()
     AddTimeLabel->setVisible(AddTime->isVisibleTo(this));
     SpecLabel->setVisible(SpecCombo->isVisibleTo(this) && !SpecLabel->text().isEmpty());
     SpecCombo->setVisible(SpecLabel->isVisibleTo(this));
-    // A preorder keeps a shorter volume than an order.
-    GruzVol->setMaxLength(m_model->preorder() ? 10 : 60);
+    // The cargo goes to the table of the mode (a preorder keeps a shorter
+    // volume than an order); the number of places is digits.
+    const QString table = m_model->preorder() ? QStringLiteral("Предзаказы") : QStringLiteral("Заказы");
+    ui::LimitToColumn(Gruz, table, QStringLiteral("Груз"));
+    ui::LimitToFormat(GruzCnt, 10, table, QStringLiteral("Мест"));
+    ui::LimitToColumn(GruzMass, table, QStringLiteral("Вес"));
+    ui::LimitToColumn(GruzVol, table, QStringLiteral("Объем"));
+    ui::LimitToColumn(GruzComplect, table, QStringLiteral("Комплектация"));
+    ui::LimitToColumn(GruzCond, table, QStringLiteral("Условия"));
+    ui::LimitToColumn(GruzLoad, table, QStringLiteral("ТипЗагр"));
+    ui::LimitToColumn(GruzUnload, table, QStringLiteral("ТипВыгр"));
     const bool tkm = m_model->settings.UseTKM;
     TNLabel->setText(m_model->settings.FirstTarif + QStringLiteral(" ="));
     KBLabel->setText(tkm ? QStringLiteral("ТКМ =") : m_model->settings.SecondTarif + QStringLiteral(" ="));
