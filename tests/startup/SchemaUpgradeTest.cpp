@@ -433,6 +433,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     dropColumn(db(), "Файлы", "ИмяФайла");
     dropColumn(db(), "Заказы", "Версия");
     dropColumn(db(), "Платежи", "NDSRule");
+    dropColumn(db(), "ЧастОпл", "Счет_ID");
+    dropColumn(db(), "ВодЧастОпл", "ИспСчет_ID");
     ws.setCounter(server(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
@@ -444,6 +446,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(hasColumn(db(), "Файлы", "ИмяФайла"));
     EXPECT_TRUE(hasColumn(db(), "Платежи", "NDSRule"));
     EXPECT_TRUE(hasColumn(db(), "СкрытыеЗначения", "Значение"));
+    EXPECT_TRUE(hasColumn(db(), "ЧастОпл", "Счет_ID"));
+    EXPECT_TRUE(hasColumn(db(), "ВодЧастОпл", "ИспСчет_ID"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());
