@@ -640,7 +640,7 @@ TEST_P(OrderPayDocsWindows, PartPaymentsOfTheOrderWindowTickItsMarks)
     // A change typed in the window first.
     w->Gruz->setFocus();
     w->Gruz->selectAll();
-    QTest::keyClicks(w->Gruz, "Рояль");
+    w->Gruz->insert(QStringLiteral("Рояль"));
     click(w->PiecePaymentBtn);
     auto* list = qobject_cast<TPiecePaymentForm*>(desk->ActiveChild());
     ASSERT_NE(list, nullptr) << dialogs.lastText().toStdString();
