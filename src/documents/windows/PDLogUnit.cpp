@@ -279,6 +279,15 @@ void TPDLogForm::LoadLog()
     for (int c : {ColDate, ColNumber, ColKind, ColSum, ColPaid, ColPayDate})
         Actions->setColumnWidth(c, std::max(100, Actions->columnWidth(c)));
     Actions->setColumnWidth(ColTaxText, std::max(50, Actions->columnWidth(ColTaxText)));
+    // Each caption shows whole at any font size.
+    QHeaderView* header = Actions->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c) || header->sectionResizeMode(c) == QHeaderView::Stretch)
+            continue;
+        const int needs = header->fontMetrics().horizontalAdvance(Actions->horizontalHeaderItem(c) ? Actions->horizontalHeaderItem(c)->text() : QString()) + 16;
+        if (Actions->columnWidth(c) < needs)
+            Actions->setColumnWidth(c, needs);
+    }
     if (!m_rows.isEmpty())
         Actions->selectRow(0);
     ReadCopies();

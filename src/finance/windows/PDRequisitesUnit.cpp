@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,12 +40,14 @@ QTableWidget* orderGrid(QWidget* parent)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setColumnWidth(1, 120);
-    grid->setColumnWidth(2, 120);
     grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     QFont bold = grid->horizontalHeader()->font();
     bold.setBold(true);
     grid->horizontalHeader()->setFont(bold);
+    // At least 120 pixels, and each caption whole at any font size.
+    const QFontMetrics metrics(bold);
+    for (int c : {1, 2})
+        grid->setColumnWidth(c, std::max(120, metrics.horizontalAdvance(grid->horizontalHeaderItem(c)->text()) + 16));
     return grid;
 }
 
