@@ -26,6 +26,7 @@
 #include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -149,6 +150,7 @@ void TPDLogForm::buildCommands()
     PaymentOrder = new QLineEdit(PaymentPanel);
     PaymentOrder->setObjectName(QStringLiteral("PaymentOrder"));
     PaymentOrder->setMaxLength(20);
+    ui::LimitToColumn(PaymentOrder, QStringLiteral("Платежи"), QStringLiteral("PaymentOrder"));
     pay->addWidget(new QLabel(QStringLiteral("Дата оплаты:"), PaymentPanel));
     pay->addWidget(InvoicePaymentDate);
     pay->addWidget(new QLabel(QStringLiteral("Плат. поручение:"), PaymentPanel));
