@@ -44,6 +44,12 @@
 #include "messaging/windows/SmsServiceManagerUnit.h"
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
+#include "documents/windows/PDLogUnit.h"
+#include "finance/windows/PDEditUnit.h"
+#include "finance/windows/PDRequisitesUnit.h"
+#include "finance/windows/PDTotalUnit.h"
+#include "finance/windows/PiecePaymentUnit.h"
+#include "finance/windows/SetOrigUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
 #include "documents/windows/SubWorkerOrderUnit.h"
@@ -451,6 +457,37 @@ QList<ProgramWindow> makeWindows()
         child("FormulaForm", [](TChildWindowHost& h) { return TFormulaForm::Open(h); }),
         child("PDSettingsForm", [](TChildWindowHost& h) { return TPDSettingsForm::Open(h); }),
         child("ClientPayDocsForm", [](TChildWindowHost& h) { return TClientPayDocsForm::Open(h); }),
+        // The journal of client payment documents and its windows.
+        child("PDLogForm", [](TChildWindowHost& h) { return TPDLogForm::Open(h); }),
+        child("PDEditForm",
+              [](TChildWindowHost& h) {
+                  return OpenChildWindow<TPDEditForm>(h, {.name = QStringLiteral("PDEditForm")}, {.prepare = [](TPDEditForm& w) {
+                      PDCardData d;
+                      d.id = 1;
+                      d.number = QStringLiteral("1024");
+                      d.postfix = QStringLiteral("/МСК");
+                      d.date = QDate(2024, 3, 4);
+                      d.sum = Money::fromKopecks(12345678);
+                      d.payDate = d.date;
+                      w.LoadCard(d, true);
+                  }});
+              }),
+        child("PiecePaymentForm",
+              [](TChildWindowHost& h) {
+                  return TPiecePaymentForm::OpenForOrder(
+                      h, {QStringLiteral("PiecePaymentForm1"), QStringLiteral("Платежи клиента по заказу — 1024"), 1024, {}}, nullptr);
+              }),
+        child("DispPiecePaymentForm",
+              [](TChildWindowHost& h) {
+                  return TDispPiecePaymentForm::OpenForOrder(
+                      h, {QStringLiteral("DispPiecePaymentForm1"), QStringLiteral("Платежи диспетчеру по заказу — 1024"), 1024, {}}, nullptr);
+              }),
+        child("PieceEditForm", [](TChildWindowHost& h) { return OpenChildWindow<TPieceEditForm>(h, {.name = QStringLiteral("PieceEditForm")}); }),
+        child("PDTotalForm", [](TChildWindowHost& h) { return TPDTotalForm::Open(h, {Money::fromKopecks(123456789), Money::fromKopecks(100000), 12}); }),
+        child("PDRequisitesForm", [](TChildWindowHost& h) { return TPDRequisitesForm::Open(h, 1, {1, 2}, nullptr); }),
+        child("SelectOrderForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectOrderForm>(h, {.name = QStringLiteral("SelectOrderForm")}); }),
+        child("SetOrigForm", [](TChildWindowHost& h) { return TSetOrigForm::Open(h, 1, {1, 2, 3}, nullptr); }),
+        child("PDBankChangeForm", [](TChildWindowHost& h) { return TPDBankChangeForm::Open(h, {1}, nullptr); }),
         child("WorkerPayDocsForm", [](TChildWindowHost& h) { return TWorkerPayDocsForm::Open(h); }),
         child("SelectClientForm", [](TChildWindowHost& h) { return TSelectClientForm::OpenRegister(h); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),

@@ -160,6 +160,10 @@ void BindMessagingCommands(TDesktopForm& desktop)
         c.exec();
         c.EnablePDF(true);
     });
+    // The e-mails of the payments booked outside the order window.
+    SetOrderEventMailer(desktop.Host(), [d](const QString& event, int orderId, const QString& byOrders) {
+        SendMailNotification(*d, event, orderId, byOrders);
+    });
     // The e-mails of the order window's saves.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop)) {
         orders->MailNotification = [d](const QString& event, int orderId, const QString& byOrders) {

@@ -120,12 +120,11 @@ void TOrderForm::applyRules()
     KBLabel->setVisible(!tkm);
 
     // What this version does not hold yet stays out of sight or read-only:
-    // the partial-payment windows, the insurer's application, the searches
-    // and pickers of the order page and the grids of the other pages. (The
-    // expenses, documents and comments pages set their own cells up by the
-    // rights and the locks.)
-    for (QWidget* w : std::initializer_list<QWidget*>{PiecePaymentBtn, WorkPiecePaymentBtn, DispPiecePaymentBtn})
-        w->hide();
+    // the performer's part payments, the insurer's application, the
+    // searches and pickers of the order page and the grids of the other
+    // pages. (The expenses, documents and comments pages set their own cells
+    // up by the rights and the locks.)
+    WorkPiecePaymentBtn->hide();
     ALLTC->setEnabled(rules.editable(QStringLiteral("ALLTC")) && !m_model->viewOnly());
     // The quick searches choose in their lists: they go with them.
     ClientSearch->setEnabled(rules.editable(QStringLiteral("ClientSearch")) && rules.editable(QStringLiteral("ClientName")));
