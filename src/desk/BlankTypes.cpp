@@ -4,6 +4,8 @@
 #include "shell/AppContext.h"
 #include "shell/SettingsStore.h"
 
+#include <QRegularExpression>
+
 namespace kv {
 
 namespace {
@@ -89,6 +91,12 @@ Refusal BlankTypeStore::Store(BlankType& t)
     t.workerBlank = clean(t.workerBlank, kBlankFileLength);
     if (t.name.isEmpty() || t.clientBlank.isEmpty() || t.workerBlank.isEmpty())
         return catalogue::RequiredFields();
+    // A blank is found by its name in the blanks' folder: a name is a file
+    // name there, never a path that leads elsewhere.
+    static const QRegularExpression notAFileName(QStringLiteral("[/\\\\:*?\"<>|]|^\\.\\.?$"));
+    if (t.clientBlank.contains(notAFileName) || t.workerBlank.contains(notAFileName))
+        return catalogue::NotStored(QStringLiteral("Бланк указывается <b>именем файла</b> в папке бланков, "
+                                                   "без папок и знаков / \\ : * ? \" &lt; &gt; |."));
     const bool create = t.id == 0;
     db::Transaction tr(m_ctx.db());
     // The main type's name is taken as well: the lists show it first.

@@ -70,8 +70,12 @@ QList<PartnerRow> PartnerList::Performers()
 
 QString PartnerList::FileName(const QDate& day) const
 {
-    return QDir(m_ctx.env().WorkDir).filePath(QStringLiteral("Партнерство/Список_") + day.toString(QStringLiteral("dd.MM.yyyy")) +
-                                              QStringLiteral(".xlsx"));
+    // The user's own data folder: the program folder may not be written.
+    QString base = m_ctx.env().AppDataDir;
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return QDir(base).filePath(QStringLiteral("Kalvaro/Партнерство/Список_") + day.toString(QStringLiteral("dd.MM.yyyy")) +
+                               QStringLiteral(".xlsx"));
 }
 
 QString PartnerList::Export(const QList<PartnerRow>& rows, const QDate& day)

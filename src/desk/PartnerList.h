@@ -1,7 +1,7 @@
 // The list of counterparties for a partnership mail: the active clients of
 // the user's scope and the active performers that have an e-mail address,
 // and the spreadsheet of those the user ticks (name, INN, KPP, phone,
-// e-mail), saved under "Партнерство" in the user's data folder.
+// e-mail), saved under "Kalvaro/Партнерство" in the user's data folder.
 #pragma once
 
 #include <QDate>
@@ -34,7 +34,8 @@ public:
     // Active performers with an e-mail, by name.
     QList<PartnerRow> Performers();
 
-    // The file of the list of a day: <data folder>/Партнерство/Список_<dd.MM.yyyy>.xlsx.
+    // The file of the list of a day:
+    // <user's data folder>/Kalvaro/Партнерство/Список_<dd.MM.yyyy>.xlsx.
     QString FileName(const QDate& day) const;
     // Writes the spreadsheet of the rows (replacing the day's file) and the
     // audit line; the file's path. Throws office::OfficeError or

@@ -39,7 +39,7 @@ using kv::db::Query;
 
 namespace {
 
-void settle()
+void settleDesk()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -49,7 +49,7 @@ void settle()
 
 // Types the text into the input box and confirms; answers Да to a question;
 // closes anything else.
-std::function<void(QDialog*)> typeAndConfirm(const QString& text)
+std::function<void(QDialog*)> typeAndConfirmDesk(const QString& text)
 {
     return [text](QDialog* d) {
         if (auto* box = qobject_cast<TInputBoxForm*>(d)) {
@@ -68,7 +68,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        test::StartContext(ctx, tdb());
+        ctx.db().open(tdb().params());
+        ctx.env().WorkDir = tdb().dir().path();
         ctx.session().UserID = 1;
 #define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
 #define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
@@ -82,7 +83,7 @@ protected:
         desk->resize(1300, 900);
         desk->show();
         QApplication::setActiveWindow(desk.get());
-        settle();
+        settleDesk();
     }
     void TearDown() override
     {
@@ -144,14 +145,14 @@ TEST_P(DeskSettingsWindows, PaymentMethodsAreCreatedRenamedAndDeletedWithoutMovi
 
     // A duplicate in other letter case is refused; nothing is stored.
     {
-        test::ModalAnswerer answer(typeAndConfirm(QStringLiteral("Карта")));
+        test::ModalAnswerer answer(typeAndConfirmDesk(QStringLiteral("Карта")));
         w->Body->NewBtn->click();
         EXPECT_EQ(answer.titles, QStringList({"Новый способ расчета", "Ошибка создания"}));
     }
     EXPECT_EQ(storedPayTypes(), "<none>");
     // The first change inserts the row and writes the whole list.
     for (const QString name : {QStringLiteral("Безнал"), QStringLiteral("Бартер"), QStringLiteral("Зачет")}) {
-        test::ModalAnswerer answer(typeAndConfirm(name));
+        test::ModalAnswerer answer(typeAndConfirmDesk(name));
         w->Body->NewBtn->click();
     }
     EXPECT_EQ(storedPayTypes(), "с НДС\r\nбез НДС\r\nкарта\r\nналичными\r\nБезнал\r\nБартер\r\nЗачет\r\n");
@@ -161,7 +162,7 @@ TEST_P(DeskSettingsWindows, PaymentMethodsAreCreatedRenamedAndDeletedWithoutMovi
     // "карта" renamed to "Карта": only the entry itself matches.
     select(w->Body, QStringLiteral("карта"));
     {
-        test::ModalAnswerer answer(typeAndConfirm(QStringLiteral("Карта")));
+        test::ModalAnswerer answer(typeAndConfirmDesk(QStringLiteral("Карта")));
         QTest::keyClick(w->Body->List->Grid, Qt::Key_F2);
         EXPECT_EQ(answer.titles, QStringList{"Переименование способа расчета"});
     }
@@ -170,7 +171,7 @@ TEST_P(DeskSettingsWindows, PaymentMethodsAreCreatedRenamedAndDeletedWithoutMovi
     // The same name again: nothing is logged.
     select(w->Body, QStringLiteral("Карта"));
     {
-        test::ModalAnswerer answer(typeAndConfirm(QStringLiteral("Карта")));
+        test::ModalAnswerer answer(typeAndConfirmDesk(QStringLiteral("Карта")));
         w->Body->EditBtn->click();
     }
     EXPECT_EQ(logged(QStringLiteral("Переименование способа расчета Карта")), 1);
@@ -178,7 +179,7 @@ TEST_P(DeskSettingsWindows, PaymentMethodsAreCreatedRenamedAndDeletedWithoutMovi
     // A standard method is never deleted.
     select(w->Body, QStringLiteral("наличными"));
     {
-        test::ModalAnswerer answer(typeAndConfirm({}));
+        test::ModalAnswerer answer(typeAndConfirmDesk({}));
         w->Body->DeleteBtn->click();
         EXPECT_EQ(answer.titles, QStringList{"Ошибка удаления"});
     }
@@ -187,14 +188,14 @@ TEST_P(DeskSettingsWindows, PaymentMethodsAreCreatedRenamedAndDeletedWithoutMovi
     Query(db(), QStringLiteral("insert into Клиенты (Организация, PayType) values ('ООО Бартер', 5)")).exec();
     select(w->Body, QStringLiteral("Безнал"));
     {
-        test::ModalAnswerer answer(typeAndConfirm({}));
+        test::ModalAnswerer answer(typeAndConfirmDesk({}));
         w->Body->DeleteBtn->click();
         EXPECT_EQ(answer.titles, QStringList({"Подтверждение удаления", "Ошибка удаления"}));
     }
     EXPECT_EQ(ctx.caches().PAY_TYPE.value(5), "Бартер");
     select(w->Body, QStringLiteral("Зачет"));
     {
-        test::ModalAnswerer answer(typeAndConfirm({}));
+        test::ModalAnswerer answer(typeAndConfirmDesk({}));
         QTest::keyClick(w->Body->List->Grid, Qt::Key_Delete);
         EXPECT_EQ(answer.titles, QStringList{"Подтверждение удаления"});
     }
@@ -239,8 +240,10 @@ TEST_P(DeskSettingsWindows, RequestAndContractTypesAreKeptByKindWithTheirBlanks)
         EXPECT_EQ(answer.titles, QStringList{"Ошибка заполнения"});
     }
     card->BlankName->setText(QStringLiteral("Разовый"));
-    QTest::keyClicks(card->ClientBlank, QStringLiteral("Сч'ет"));
-    EXPECT_EQ(card->ClientBlank->text(), "Счет");
+    // A typed apostrophe is not taken.
+    QTest::keyClicks(card->ClientBlank, QStringLiteral("Sch'et"));
+    EXPECT_EQ(card->ClientBlank->text(), "Schet");
+    card->ClientBlank->setText(QStringLiteral("Счет"));
     EXPECT_TRUE(card->ClientBlankSigned->isVisibleTo(card));
     EXPECT_EQ(card->ClientBlankSigned->text(), "Счет_печать.doc");
     card->ClientBlankSigned->clicked();
@@ -248,7 +251,7 @@ TEST_P(DeskSettingsWindows, RequestAndContractTypesAreKeptByKindWithTheirBlanks)
     card->WorkerBlank->setText(QStringLiteral("Договор_Исп2"));
     card->DocName->setText(QStringLiteral("  Договор разовой перевозки  "));
     card->OKBtn->click();
-    settle();
+    settleDesk();
     EXPECT_EQ(rows(contracts->Body), QStringList({"Основной", "Разовый"}));
     Query q(db(), QStringLiteral("select ServiceAddress, CLT_MSG, WRK_MSG, SendEvent from SMS where ServiceLogin='Разовый'"));
     q.open();
@@ -262,6 +265,11 @@ TEST_P(DeskSettingsWindows, RequestAndContractTypesAreKeptByKindWithTheirBlanks)
     BlankType again{0, QStringLiteral("РАЗОВЫЙ"), QStringLiteral("a"), QStringLiteral("b"), {}};
     const Refusal taken = BlankTypeStore(ctx, 2).Store(again);
     EXPECT_EQ(taken.title, "Ошибка создания");
+    // A blank is a file name of the blanks' folder, never a path.
+    for (const QString blank : {QStringLiteral("../Заявка_Клт"), QStringLiteral("/etc/x"), QStringLiteral("a\\b"), QStringLiteral("..")}) {
+        BlankType path{0, QStringLiteral("Путь"), blank, QStringLiteral("b"), {}};
+        EXPECT_EQ(BlankTypeStore(ctx, 1).Store(path).title, "Ошибка сохранения") << blank.toStdString();
+    }
     BlankType second{0, QStringLiteral("Годовой"), QStringLiteral("a"), QStringLiteral("b"), {}};
     EXPECT_FALSE(BlankTypeStore(ctx, 2).Store(second).refused());
     second.name = QStringLiteral("Разовый");
@@ -278,7 +286,7 @@ TEST_P(DeskSettingsWindows, RequestAndContractTypesAreKeptByKindWithTheirBlanks)
     EXPECT_EQ(main->DocName->text(), "Договор");
     main->DocName->setText(QStringLiteral("Договор транспортной экспедиции"));
     main->OKBtn->click();
-    settle();
+    settleDesk();
     EXPECT_EQ(ctx.settings().LoadConstantValue(QStringLiteral("ContractFullName")), "Договор транспортной экспедиции");
     EXPECT_EQ(logged(QStringLiteral("Редактирование типа документа Основной")), 1);
 
@@ -288,21 +296,21 @@ TEST_P(DeskSettingsWindows, RequestAndContractTypesAreKeptByKindWithTheirBlanks)
     contracts->LoadData();
     select(contracts->Body, QStringLiteral("Разовый"));
     {
-        test::ModalAnswerer answer(typeAndConfirm({}));
+        test::ModalAnswerer answer(typeAndConfirmDesk({}));
         contracts->Body->DeleteBtn->click();
         EXPECT_EQ(answer.titles, QStringList({"Подтверждение удаления", "Ошибка удаления"}));
     }
     select(contracts->Body, QStringLiteral("Годовой"));
     {
-        test::ModalAnswerer answer(typeAndConfirm({}));
+        test::ModalAnswerer answer(typeAndConfirmDesk({}));
         contracts->Body->DeleteBtn->click();
     }
-    settle();
+    settleDesk();
     EXPECT_EQ(rows(contracts->Body), QStringList({"Основной", "Разовый"}));
     EXPECT_EQ(logged(QStringLiteral("Удаление типа документа Годовой")), 1);
     select(contracts->Body, QStringLiteral("Основной"));
     {
-        test::ModalAnswerer answer(typeAndConfirm({}));
+        test::ModalAnswerer answer(typeAndConfirmDesk({}));
         contracts->Body->DeleteBtn->click();
         EXPECT_EQ(answer.titles, QStringList{"Ошибка удаления"});
     }
@@ -327,7 +335,7 @@ TEST_P(DeskSettingsWindows, RequestAndContractTypesAreKeptByKindWithTheirBlanks)
         EXPECT_EQ(test::TextFaults(requests), QStringList()) << points;
     }
     requests->CloseWindow();
-    settle();
+    settleDesk();
     EXPECT_EQ(desk->FindChildWindow(QStringLiteral("BlankTypeEditForm1")), nullptr);
 }
 
@@ -371,7 +379,7 @@ TEST_P(DeskSettingsWindows, TheFavouritesSetUpMergesTheCandidatesAndChangesTheMe
         EXPECT_EQ(test::TextFaults(w), QStringList()) << points;
     }
     w->OKBtn->click();
-    settle();
+    settleDesk();
     EXPECT_EQ(desk->FindChildWindow(QStringLiteral("FavoritesForm")), nullptr);
     const QStringList applied = ctx.options().MY_FAV_LIST;
     EXPECT_EQ(applied.mid(0, 4),
@@ -387,6 +395,6 @@ TEST_P(DeskSettingsWindows, TheFavouritesSetUpMergesTheCandidatesAndChangesTheMe
     ASSERT_NE(w, nullptr);
     w->Grid->item(0, 2)->setCheckState(Qt::Unchecked);
     QTest::keyClick(w, Qt::Key_Escape);
-    settle();
+    settleDesk();
     EXPECT_EQ(ctx.options().MY_FAV_LIST, applied);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-QStringList column(const QTableWidget* grid, int c)
+QStringList partnerColumn(const QTableWidget* grid, int c)
 {
     QStringList l;
     for (int r = 0; r < grid->rowCount(); ++r)
@@ -38,7 +38,7 @@ TEST_F(MessagingWindows, ThePartnershipListExportsTheTickedCounterpartiesOfTheSc
 {
     auto opener = std::make_shared<test::RecordingOpener>();
     ctx.setOpener(opener);
-    ctx.env().WorkDir = program.path() + QStringLiteral("data/");
+    ctx.env().AppDataDir = program.path() + QStringLiteral("data/");
     const auto client = [&](const QString& name, const QString& inn, const QString& mail, bool active) {
         return insert(QStringLiteral("Клиенты"), {{QStringLiteral("Организация"), name}, {QStringLiteral("ИННКПП"), inn},
                                                   {QStringLiteral("КлтТел"), QStringLiteral("+7 495 000-00-01")},
@@ -71,10 +71,10 @@ TEST_F(MessagingWindows, ThePartnershipListExportsTheTickedCounterpartiesOfTheSc
     w->StartBtn->click();
     EXPECT_EQ(w->PageControl->currentWidget(), w->CLT_UNLOAD);
     EXPECT_TRUE(w->ReportBtn->isVisibleTo(w));
-    EXPECT_EQ(column(w->CLT_UNLOAD_Grid, 1), QStringList({"ИП Бета", "ООО Альфа"}));
-    EXPECT_EQ(column(w->CLT_UNLOAD_Grid, 2), QStringList({"007702000002", "7701000001"}));
-    EXPECT_EQ(column(w->CLT_UNLOAD_Grid, 3), QStringList({"0", "770101001"}));
-    EXPECT_EQ(column(w->WRK_UNLOAD_Grid, 1), QStringList{"Перевозчик Один"});
+    EXPECT_EQ(partnerColumn(w->CLT_UNLOAD_Grid, 1), QStringList({"ИП Бета", "ООО Альфа"}));
+    EXPECT_EQ(partnerColumn(w->CLT_UNLOAD_Grid, 2), QStringList({"007702000002", "7701000001"}));
+    EXPECT_EQ(partnerColumn(w->CLT_UNLOAD_Grid, 3), QStringList({"0", "770101001"}));
+    EXPECT_EQ(partnerColumn(w->WRK_UNLOAD_Grid, 1), QStringList{"Перевозчик Один"});
 
     // "Отметить все" ticks the clients only.
     w->UNLOAD_SelectAll->click();
@@ -109,8 +109,7 @@ TEST_F(MessagingWindows, ThePartnershipListExportsTheTickedCounterpartiesOfTheSc
     EXPECT_EQ(attachments, 1);
 
     const QString path = PartnerList(ctx).FileName(QDate(2025, 6, 11));
-    EXPECT_TRUE(path.startsWith(ctx.env().WorkDir));
-    EXPECT_TRUE(path.endsWith("Партнерство/Список_11.06.2025.xlsx"));
+    EXPECT_EQ(path, program.path() + "data/Kalvaro/Партнерство/Список_11.06.2025.xlsx");
     ASSERT_TRUE(QFile::exists(path));
     {
         office::Workbook book = office::Workbook::open(path);
