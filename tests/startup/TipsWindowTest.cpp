@@ -25,7 +25,8 @@ TEST(TipsWindow, TheTipsGoRoundByButtonsAndKeys)
     for (int n = 0; n < 9; ++n)
         tips.NextBtn->click();
     EXPECT_EQ(tips.current(), 1);
-    QTest::keyClick(&tips, Qt::Key_Left);
+    // The keys reach the window from its buttons.
+    QTest::keyClick(tips.NextBtn, Qt::Key_Left);
     EXPECT_EQ(tips.current(), 9);
     EXPECT_TRUE(tips.TIPS->text().contains("<b>порядковым номером фирмы</b>"));
     QTest::keyClick(&tips, Qt::Key_Home);

@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -82,20 +82,38 @@ TTipsForm::TTipsForm(QWidget* parent) : QDialog(parent)
     connect(NextBtn, &QPushButton::clicked, this, &TTipsForm::NextBtnClick);
     connect(PrevBtn, &QPushButton::clicked, this, &TTipsForm::PrevBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    const auto key = [this](QKeySequence k, auto f) {
-        auto* s = new QShortcut(k, this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, f);
-    };
-    key(Qt::Key_Down, [this] { NextBtnClick(); });
-    key(Qt::Key_Right, [this] { NextBtnClick(); });
-    key(Qt::Key_Up, [this] { PrevBtnClick(); });
-    key(Qt::Key_Left, [this] { PrevBtnClick(); });
-    key(Qt::Key_Home, [this] { ShowTip(1); });
-    key(Qt::Key_End, [this] { ShowTip(kTips); });
+    for (QPushButton* b : {PrevBtn, NextBtn, CancelBtn})
+        b->installEventFilter(this);
     ShowTip(1);
     ui::SetDesignedSize(this, {484, 392});
     NextBtn->setFocus();
+}
+
+bool TTipsForm::pageKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Right: NextBtnClick(); return true;
+    case Qt::Key_Up:
+    case Qt::Key_Left: PrevBtnClick(); return true;
+    case Qt::Key_Home: ShowTip(1); return true;
+    case Qt::Key_End: ShowTip(kTips); return true;
+    default: return false;
+    }
+}
+
+void TTipsForm::keyPressEvent(QKeyEvent* e)
+{
+    if (!pageKey(e->key()))
+        QDialog::keyPressEvent(e);
+}
+
+// The buttons would take the arrows for moving the focus.
+bool TTipsForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && pageKey(static_cast<QKeyEvent*>(e)->key()))
+        return true;
+    return QDialog::eventFilter(watched, e);
 }
 
 void TTipsForm::ShowTip(int number)

@@ -32,7 +32,13 @@ public:
     static QString Tip(int number);
     static constexpr int kTips = 9;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    // Down, Right, Up, Left, Home and End page the tips.
+    bool pageKey(int key);
     int i = 1;
 };
 
