@@ -57,6 +57,7 @@
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/OrderToWordUnit.h"
+#include "messaging/windows/PartnerUnit.h"
 #include "messaging/windows/PostaSettingsUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "firms/windows/ClientPriceUnit.h"
@@ -105,7 +106,10 @@
 #include "order/windows/OrderUnit.h"
 #include "performers/windows/SelectTagUnit.h"
 #include "OrderGenerator.h"
+#include "desk/windows/BlankTypeManagerUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
+#include "desk/windows/FavoritesUnit.h"
+#include "desk/windows/PayTypeManagerUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
 #include "order/windows/RouteBaseUnit.h"
@@ -148,6 +152,7 @@
 #include "startup/windows/DesktopLife.h"
 #include "startup/windows/DesktopShow.h"
 #include "startup/windows/InnovationsUnit.h"
+#include "startup/windows/TipsUnit.h"
 #include "startup/windows/LoginUnit.h"
 #include "startup/windows/SplashUnit.h"
 #include "ui/BackstageView.h"
@@ -360,6 +365,13 @@ QList<ProgramWindow> makeWindows()
               [](TChildWindowHost& h) { return TWialonDataForm::Open(h, 0, QStringLiteral("Газель [А 123 ВС 77]")); }),
         child("WorkerListForm", [](TChildWindowHost& h) { return TWorkerListForm::Open(h); }),
         child("ExportRouteForm", [](TChildWindowHost& h) { return TExportRouteForm::Open(h, {}); }),
+        child("PayTypeManagerForm", [](TChildWindowHost& h) { return TPayTypeManagerForm::Open(h); }),
+        child("BlankTypeManagerForm", [](TChildWindowHost& h) { return TBlankTypeManagerForm::Open(h, 2); }),
+        ProgramWindow{QStringLiteral("PartnerForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return TPartnerForm::Open(desk); }},
+        ProgramWindow{QStringLiteral("FavoritesForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return TFavoritesForm::Open(desk); }},
+        child("BlankTypeEditForm", [](TChildWindowHost& h) { return TBlankTypeEditForm::Open(h, 2, -1, nullptr); }),
         child("SelectWorkerForm",
               [](TChildWindowHost& h) { return TSelectWorkerForm::Open(h, QStringLiteral("SelectWorkerForm"), {}); }),
         child("SelectWorkerForm envelope", [](TChildWindowHost& h) { return TSelectWorkerForm::OpenEnvelope(h); }),
@@ -628,6 +640,18 @@ QList<ProgramWindow> makeWindows()
                    notes->Innovations->setPlainText(BuiltInReleaseNotes());
                    notes->GetFormat();
                    return notes;
+               }),
+        dialog("TipsForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* tips = new TTipsForm(&desk);
+                   tips->setAttribute(Qt::WA_DeleteOnClose);
+                   return tips;
+               }),
+        dialog("LicenseForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* license = new TLicenseForm(&desk);
+                   license->setAttribute(Qt::WA_DeleteOnClose);
+                   return license;
                }),
         dialog("question",
                [](TDesktopForm&) -> QWidget* {
