@@ -172,6 +172,7 @@ const QList<MainCommandDef>& MainCommands()
         {OperationsTab, "Проведение оплаты", {}, DSP_SetPiecePaymentBtn, "Диспетчеру", "payment-out", "", 'S'},
         {OperationsTab, "Расходы", {}, OfficeExpencesBtn, "Хозрасходы по месяцам", "expenses", "", 'L'},
         {OperationsTab, "Расходы", {}, TransportExpencesBtn, "Транспортные расходы", "truck", "", 'L'},
+        {OperationsTab, "Запросы", {}, GlobalSearchBtn, "Поиск контрагента", "search", "", 'L'},
         {OperationsTab, "Запросы", {}, ExportSub, "Экспорт", "export", "", 'M'},
         {OperationsTab, "Запросы", ExportSub, RBSCRMBtn, "Обмен с РосБизнесСофт", "exchange", "", 'S'},
         {OperationsTab, "Запросы", ExportSub, MaxoptraBtn, "Планировать маршрут  →  Максоптра", "export", "", 'S'},

@@ -69,6 +69,11 @@
 #include "fleet/windows/WialonDataUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
+#include "dispatch/windows/FastFilterUnit.h"
+#include "dispatch/windows/GlobalSearchUnit.h"
+#include "dispatch/windows/PreorderFilterUnit.h"
+#include "dispatch/windows/PreorderUnit.h"
+#include "dispatch/windows/StateManagerUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
 #include "order/windows/RouteBaseUnit.h"
@@ -474,6 +479,12 @@ QList<ProgramWindow> makeWindows()
         child("SMSTemplateForm", [](TChildWindowHost& h) { return TSMSTemplateForm::Open(h, 0, nullptr); }),
         child("SMSLogForm", [](TChildWindowHost& h) { return TSMSLogForm::Open(h); }),
         child("NotificationManagerForm", [](TChildWindowHost& h) { return TNotificationManagerForm::Open(h); }),
+        // The dispatcher's desk: preorders, statuses, the counterparty search and filter.
+        child("PreorderForm", [](TChildWindowHost& h) { return TPreorderForm::Open(h); }),
+        child("PreorderFilterForm", [](TChildWindowHost& h) { return TPreorderFilterForm::Open(h, nullptr); }),
+        child("StateManagerForm", [](TChildWindowHost& h) { return TStateManagerForm::Open(h); }),
+        child("GlobalSearchForm", [](TChildWindowHost& h) { return TGlobalSearchForm::Open(h); }),
+        child("FastFilterForm", [](TChildWindowHost& h) { return TFastFilterForm::Open(h); }),
         dialog("SMSConfirmForm",
                [](TDesktopForm& desk) -> QWidget* {
                    auto* f = new TSMSConfirmForm(desk.ctx(), &desk);
