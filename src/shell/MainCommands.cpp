@@ -295,7 +295,7 @@ const QList<MainCommandDef>& MainCommands()
         {ReportsTab, "Реестры", ListReportSub, UserPlanPaymentReportBtn, "Реестр плановых оплат по счетам", "calendar", "", 'S'},
         {ReportsTab, "Реестры", ListReportSub, PeriodPaymentsReportBtn, "Платежи за период", "payment-in", "", 'S'},
         {ReportsTab, "Реестры", ListReportSub, InvoiceReportBtn, "Ведомость по счетам", "journal", "", 'S'},
-        {ReportsTab, "Реестры", ListReportSub, OrdersHistoryBtn, "История заказов", "journal", "", 'S'},
+        {ReportsTab, "Реестры", ListReportSub, OrdersHistoryBtn, "История заказов", "journal", "Ctrl+H", 'S'},
         {ReportsTab, "Реестры", {}, ExpenceReportSub, "Расходы", "expenses", "", 'M'},
         {ReportsTab, "Реестры", ExpenceReportSub, CLT_ExpenceReportBtn, "По клиенту", "people", "", 'S'},
         {ReportsTab, "Реестры", ExpenceReportSub, WRK_ExpenceReportBtn, "По исполнителю", "worker", "", 'S'},

@@ -9,6 +9,10 @@
 #include "dispatch/windows/DispatchCommands.h"
 #include "dispatch/windows/FastFilterUnit.h"
 #include "dispatch/windows/GlobalSearchUnit.h"
+#include "dispatch/windows/OrdersHistoryUnit.h"
+#include "messaging/windows/NotificationManagerUnit.h"
+#include "messaging/windows/SenderUnit.h"
+#include "platform/office/Spreadsheet.h"
 #include "dispatch/windows/PreorderFilterUnit.h"
 #include "dispatch/windows/PreorderUnit.h"
 #include "dispatch/windows/StateManagerUnit.h"
@@ -25,6 +29,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -385,4 +390,65 @@ TEST_P(DispatchWindows, TheQuickFilterNarrowsTheJournal)
     EXPECT_TRUE(windows<TFastFilterForm>().isEmpty());
     EXPECT_EQ(journal->Journal().FilterType, int(TitledSelection));
     EXPECT_EQ(journal->Journal().FilterHint, chosen.left(23));
+}
+
+TEST_P(DispatchWindows, TheHistoryFindsPerformersAndHandsThemToTheMailings)
+{
+    QList<int> performers;
+    for (int n : {1, 2, 3}) {
+        OrderRecord r = samples->order(n, QDateTime(QDate(2024, 4, n), QTime(9, 0)));
+        r.OrderNumberShown = false;
+        stored(r);
+        performers << int(scalar(QStringLiteral("select Исполнитель_ID from Заказы where ID=%1").arg(r.ID)));
+    }
+    QAction* a = desk->Command(cmd::OrdersHistoryBtn);
+    ASSERT_TRUE(a && a->isVisible());
+    EXPECT_EQ(a->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+    a->trigger();
+    settle();
+    ASSERT_EQ(windows<TOrdersHistoryForm>().size(), 1);
+    TOrdersHistoryForm* w = windows<TOrdersHistoryForm>()[0];
+    checkFit(w);
+    EXPECT_EQ(w->DateFrom->date(), QDate(2023, 5, 15)) << "the last year";
+    ASSERT_EQ(w->Actions->rowCount(), 3);
+    QList<qlonglong> expected;
+    for (int p : performers)
+        expected << p;
+    EXPECT_EQ(w->FoundPerformers(), expected);
+
+    // The export, read back.
+    QStringList cells;
+    w->ShowWorkbook = [&](const office::Workbook& b) {
+        const office::Sheet& sheet = const_cast<office::Workbook&>(b).sheet(1);
+        cells << sheet.text({2, 1}) << sheet.text({3, 8}) << sheet.text({5, 13});
+    };
+    w->ExportBtn->click();
+    EXPECT_EQ(cells, (QStringList{QStringLiteral(" №"), w->Actions->item(0, 8)->text(), w->Actions->item(2, 13)->text()}));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Протокол where Действие=:A"), {{QStringLiteral("A"), QStringLiteral("Экспорт истории заказов")}}), 1);
+
+    // The mailings take the performers found.
+    w->MailSenderBtn->click();
+    settle();
+    ASSERT_EQ(windows<TSenderForm>().size(), 1);
+    QList<int> ids;
+    for (int p : performers)
+        if (!ids.contains(p))
+            ids << p;
+    QList<int> cond = windows<TSenderForm>()[0]->Cond;
+    std::sort(cond.begin(), cond.end());
+    std::sort(ids.begin(), ids.end());
+    cond.erase(std::unique(cond.begin(), cond.end()), cond.end());
+    EXPECT_EQ(cond, ids);
+    w->SMSSenderBtn->click();
+    settle();
+    ASSERT_EQ(windows<TNotificationManagerForm>().size(), 1);
+    EXPECT_FALSE(windows<TNotificationManagerForm>()[0]->Cond.isEmpty());
+
+    // A volume bound that is no number: a message, the rows stay.
+    w->VOLFrom->setText(QStringLiteral("пять"));
+    w->ApplyBtn->click();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ошибка заполнения"));
+    EXPECT_EQ(w->Actions->rowCount(), 3);
+    w->Reset();
+    EXPECT_TRUE(w->VOLFrom->text().isEmpty());
 }

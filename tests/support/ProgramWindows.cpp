@@ -71,6 +71,7 @@
 #include "desk/windows/ExportRouteUnit.h"
 #include "dispatch/windows/FastFilterUnit.h"
 #include "dispatch/windows/GlobalSearchUnit.h"
+#include "dispatch/windows/OrdersHistoryUnit.h"
 #include "dispatch/windows/PreorderFilterUnit.h"
 #include "dispatch/windows/PreorderUnit.h"
 #include "dispatch/windows/StateManagerUnit.h"
@@ -485,6 +486,7 @@ QList<ProgramWindow> makeWindows()
         child("StateManagerForm", [](TChildWindowHost& h) { return TStateManagerForm::Open(h); }),
         child("GlobalSearchForm", [](TChildWindowHost& h) { return TGlobalSearchForm::Open(h); }),
         child("FastFilterForm", [](TChildWindowHost& h) { return TFastFilterForm::Open(h); }),
+        child("OrdersHistoryForm", [](TChildWindowHost& h) { return TOrdersHistoryForm::Open(h); }),
         dialog("SMSConfirmForm",
                [](TDesktopForm& desk) -> QWidget* {
                    auto* f = new TSMSConfirmForm(desk.ctx(), &desk);

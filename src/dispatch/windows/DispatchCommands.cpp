@@ -2,8 +2,10 @@
 
 #include "dispatch/windows/FastFilterUnit.h"
 #include "dispatch/windows/GlobalSearchUnit.h"
+#include "dispatch/windows/OrdersHistoryUnit.h"
 #include "dispatch/windows/PreorderUnit.h"
 #include "dispatch/windows/StateManagerUnit.h"
+#include "messaging/windows/NotificationManagerUnit.h"
 #include "messaging/windows/SenderUnit.h"
 #include "messaging/windows/TelephonyCommands.h"
 #include "order/windows/OrderOpen.h"
@@ -83,6 +85,18 @@ void BindDispatchCommands(TDesktopForm& desktop)
         desktop.BindCommand(cmd::ContragentBtn,
                             [d] { TFastFilterForm::Open(d->Host(), d->Command(cmd::ContragentBtn)); });
     }
+
+    desktop.BindCommand(cmd::OrdersHistoryBtn,
+                        [d] { TOrdersHistoryForm::Open(d->Host(), d->Command(cmd::OrdersHistoryBtn)); });
+    TOrdersHistoryForm::MailPerformers() = [](TDesktopForm& dk, const QList<qlonglong>& ids) {
+        QList<int> workers;
+        for (const qlonglong id : ids)
+            workers << int(id);
+        TSenderForm::OpenWorkers(dk.Host(), workers);
+    };
+    TOrdersHistoryForm::SmsPerformers() = [](TDesktopForm& dk, const QList<qlonglong>& ids) {
+        TNotificationManagerForm::OpenForPerformers(dk.Host(), dk.Command(cmd::NotificationManagerBtn), ids);
+    };
 
     TPreorderForm::NewPreorder() = [](TDesktopForm& dk, const QString& firm) {
         if (TOrderCommands* c = TOrderCommands::Of(dk))
