@@ -4,6 +4,8 @@
 #include "shell/AppContext.h"
 #include "shell/Session.h"
 
+#include <QHash>
+
 namespace kv {
 
 namespace {
@@ -41,7 +43,7 @@ BoundSql PreorderListStatement(AppContext& ctx, const PreorderListRequest& reque
         QStringLiteral("select Предзаказы.ID, НачалоЗаказа, ОкончаниеЗаказа, Организация, КлтТел, Клиенты.Контакты,"),
         QStringLiteral("Заказчики.ФИО as Заказчик, Заказчики.Телефон as ЗаказчикТел, ТС.Наименование as ТипТС,"),
         QStringLiteral("Загрузка, Разгрузка, Груз, Мест, Объем, Вес, Комплектация,"),
-        QStringLiteral("Заметки, Сумма, Пользователи.ФИО as Автор, Фирмы.Firm, Архив"),
+        QStringLiteral("Заметки, Сумма, Пользователи.ФИО as Автор, Фирмы.Firm, Архив, Предзаказы.Заказ_ID"),
         QStringLiteral("from ((((Предзаказы left join Клиенты on Клиенты.ID=Предзаказы.Клиент_ID)"),
         QStringLiteral("left join Заказчики on Заказчики.ID=Предзаказы.Заказчик_ID)"),
         QStringLiteral("left join ТС on ТС.ID=Предзаказы.ТипТС_ID)"),
@@ -99,6 +101,7 @@ QList<PreorderRow> LoadPreorders(AppContext& ctx, const PreorderListRequest& req
         r.manager = q.str(QStringLiteral("Автор"));
         r.firm = q.str(QStringLiteral("Firm"));
         r.archived = q.boolean(QStringLiteral("Архив"));
+        r.orderId = q.integer(QStringLiteral("Заказ_ID"));
         rows << r;
     }
     return rows;
@@ -246,7 +249,7 @@ PreorderFilterLists LoadPreorderFilterLists(AppContext& ctx)
     return l;
 }
 
-QList<ClientSearchRow> LoadClientSearchRows(AppContext& ctx)
+QList<PreorderClientRow> LoadPreorderClientRows(AppContext& ctx)
 {
     ctx.CheckConnection();
     Query q(ctx.db());
@@ -255,7 +258,7 @@ QList<ClientSearchRow> LoadClientSearchRows(AppContext& ctx)
     q.add(QStringLiteral("order by Организация"));
     q.bind(QStringLiteral("Да"), ctx.db().dialect().GetBool(true));
     const Session& s = ctx.session();
-    QList<ClientSearchRow> rows;
+    QList<PreorderClientRow> rows;
     for (q.open(); !q.eof(); q.next()) {
         const int manager = q.integer(QStringLiteral("Manager_ID"));
         const bool phoneShown = !s.HideContacts || (manager > 0 && manager == s.UserID);
@@ -264,6 +267,94 @@ QList<ClientSearchRow> LoadClientSearchRows(AppContext& ctx)
         rows.append({q.str(QStringLiteral("Организация")), hidden.trimmed()});
     }
     return rows;
+}
+
+}  // namespace kv
+
+#include "platform/office/Spreadsheet.h"
+#include "shell/SpreadsheetHelpers.h"
+
+namespace kv {
+
+office::Workbook PreorderListWorkbook(AppContext& ctx, const QList<PreorderRow>& rows)
+{
+    using namespace office;
+    Font standard;
+    standard.name = QStringLiteral("Arial");
+    standard.size = ctx.options().system.ReportFontSize > 0 ? ctx.options().system.ReportFontSize : 10;
+    Workbook book = Workbook::create(QStringLiteral("Предзаказы"), standard);
+    Sheet& s = book.sheet(1);
+    const QStringList titles = {QStringLiteral("Период предзаказа"), QStringLiteral("Клиент"),
+                                QStringLiteral("Контакт Клт"),      QStringLiteral("Телефон"),
+                                QStringLiteral("Тип транспорта"),    QStringLiteral("Загрузка"),
+                                QStringLiteral("Разгрузка"),         QStringLiteral("Груз"),
+                                QStringLiteral("Заметки"),           QStringLiteral("Сумма"),
+                                QStringLiteral("Менеджер"),          QStringLiteral("Фирма"),
+                                QStringLiteral("Оформлен заказ")};
+    const int last = int(titles.size());
+    s.set(1, 1, QStringLiteral("Журнал предзаказов"));
+    Font caption;
+    caption.size = 11;
+    caption.bold = true;
+    s.range({{1, 1}, {1, last}}).merge().setFont(caption).setAlignment(std::nullopt, VAlign::Top);
+    s.setRowHeight(1, 24);
+    for (int c = 0; c < last; ++c)
+        s.set(2, c + 1, titles[c]);
+    Font header;
+    header.name = QStringLiteral("Tahoma");
+    header.size = 8;
+    header.bold = true;
+    s.range({{2, 1}, {2, last}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center);
+    s.setRowHeight(2, 24);
+    SetInteriorColor(s, 2, last);
+    // The orders' own numbers where they are kept.
+    QHash<int, QString> numbers;
+    if (ctx.options().system.ManualOrderNumber) {
+        for (const PreorderRow& p : rows)
+            if (p.orderId > 0 && !numbers.contains(p.orderId)) {
+                Query q(ctx.db(), QStringLiteral("select OrderNum from Заказы where ID=:ID"));
+                q.bind(QStringLiteral("ID"), p.orderId).open();
+                numbers.insert(p.orderId, q.isEmpty() ? QString() : q.str(QStringLiteral("OrderNum")));
+            }
+    }
+    const bool hideTime = ctx.options().personal.HideTime;
+    const bool hidden = ctx.session().HideContacts;
+    int row = 2;
+    for (const PreorderRow& p : rows) {
+        ++row;
+        const auto put = [&](int col, const QString& text) {
+            if (!text.isEmpty())
+                s.set(row, col, text);
+        };
+        put(1, PreorderPeriodText(p.start, p.end, hideTime));
+        put(2, p.client);
+        put(3, p.contact);
+        put(4, hidden ? QString() : QString(p.contactPhone + u'\n' + p.clientPhone).trimmed());
+        put(5, p.vehicleType);
+        put(6, TrimAddressList(p.load));
+        put(7, TrimAddressList(p.unload));
+        put(8, p.cargo);
+        put(9, p.notes.section(u'\n', 0, 0).trimmed());
+        s.set(row, 10, p.sum);
+        s.cell({row, 10}).setNumberFormat(QStringLiteral("0,00"));
+        put(11, p.manager);
+        put(12, p.firm);
+        if (p.orderId > 0) {
+            const QString own = numbers.value(p.orderId);
+            s.set(row, 13, own.isEmpty() ? QString::number(p.orderId) : own);
+        } else {
+            s.set(row, 13, QStringLiteral("—"));
+            s.cell({row, 13}).setAlignment(HAlign::Center);
+        }
+    }
+    s.range({{2, 1}, {row, last}}).setBorders(AllEdges, LineStyle::Thin);
+    PageSetup page;
+    page.landscape = true;
+    page.top = page.left = page.right = page.bottom = 20;
+    s.setPageSetup(page);
+    s.autoFitColumns(1, last);
+    s.select({2, 1});
+    return book;
 }
 
 }  // namespace kv

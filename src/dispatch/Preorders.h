@@ -37,6 +37,7 @@ struct PreorderRow {
     double sum = 0;
     QString manager, firm;
     bool archived = false;
+    int orderId = 0;  // the order made from it; 0 while none
 };
 
 struct PreorderListRequest {
@@ -96,9 +97,23 @@ PreorderFilterLists LoadPreorderFilterLists(AppContext& ctx);
 // The rows of the client search: each active client the user may see, with
 // its phone and INN/KPP joined by a blank (the phone only where the user may
 // see the client's contacts).
-struct ClientSearchRow {
+struct PreorderClientRow {
     QString name, hidden;
 };
-QList<ClientSearchRow> LoadClientSearchRows(AppContext& ctx);
+QList<PreorderClientRow> LoadPreorderClientRows(AppContext& ctx);
+
+}  // namespace kv
+
+namespace kv::office {
+class Workbook;
+}
+
+namespace kv {
+
+// "Журнал предзаказов" as a sheet: one row a preorder in the order given
+// (period, client, contact, phones, vehicle type, addresses, cargo, the first
+// line of the notes, sum, manager, firm, the order made from it or "—").
+// Phones stay empty with hideContacts.
+office::Workbook PreorderListWorkbook(AppContext& ctx, const QList<PreorderRow>& rows);
 
 }  // namespace kv

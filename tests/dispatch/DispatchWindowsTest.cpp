@@ -24,6 +24,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
+#include "support/RecordingOpener.h"
 #include "ui/LinkLabel.h"
 
 #include <QAction>
@@ -241,6 +242,14 @@ TEST_P(DispatchWindows, APreorderBecomesAnOrderAndLeavesTheJournal)
     j->FilterData = {};
     const int third = makePreorder(3);
     j->LoadData();
+    // "Экспорт в Excel": the listed preorders as a sheet, shown.
+    auto opener = std::make_shared<kv::test::RecordingOpener>();
+    ctx.setOpener(opener);
+    ASSERT_TRUE(j->PreorderListReportBtn->isVisible());
+    j->PreorderListReportBtn->trigger();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened[0].endsWith(QStringLiteral(".xlsx"))) << opener->opened[0].toStdString();
+
     selectPreorder(j, third);
     dialogs.answers = {true};
     j->DeletePreorderBtn->trigger();

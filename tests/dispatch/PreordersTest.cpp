@@ -3,6 +3,7 @@
 // unarchived only until a filter decides; the user's preorder scope; the
 // filter's criteria with hostile texts; archiving and deleting; the cells.
 #include "dispatch/Preorders.h"
+#include "platform/office/Spreadsheet.h"
 #include "support/ContextDbTest.h"
 
 #include <QDateTime>
@@ -199,7 +200,7 @@ TEST_P(PreordersDb, TheFilterListsKeepToTheUsersClients)
     EXPECT_TRUE(l.cargo.contains(kHostile[4]));
     ctx.session().HideContacts = true;
     ctx.session().UserID = 3;
-    for (const ClientSearchRow& r : LoadClientSearchRows(ctx))
+    for (const PreorderClientRow& r : LoadPreorderClientRows(ctx))
         EXPECT_TRUE(r.hidden.isEmpty()) << "another manager's phones stay hidden";
 }
 
@@ -216,4 +217,25 @@ TEST(PreorderCells, PeriodAndAddresses)
     EXPECT_EQ(TrimAddressList(QStringLiteral("Москва; Тверь; ")), QStringLiteral("Москва; Тверь"));
     EXPECT_EQ(AddressListHint(QStringLiteral("Москва; Тверь; ")), QStringLiteral("Москва\nТверь"));
     EXPECT_EQ(TrimAddressList(QStringLiteral(";; ")), QString());
+}
+
+TEST_P(PreordersDb, TheListSheetHoldsTheRowsAsListed)
+{
+    ctx.session().HideContacts = false;
+    db::Query(db(), QStringLiteral("update Предзаказы set Заказ_ID=77 where ID=:ID")).bind(QStringLiteral("ID"), p1).exec();
+    const QList<PreorderRow> rows = LoadPreorders(ctx, {});
+    ASSERT_EQ(rows.size(), 5);
+    office::Workbook book = PreorderListWorkbook(ctx, rows);
+    const office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.text({1, 1}), QStringLiteral("Журнал предзаказов"));
+    EXPECT_EQ(s.text({2, 13}), QStringLiteral("Оформлен заказ"));
+    EXPECT_EQ(s.text({3, 1}), QStringLiteral("10.03.2024  09:00 — 18:00"));
+    EXPECT_EQ(s.text({3, 2}), QStringLiteral("Альфа"));
+    EXPECT_EQ(s.text({3, 4}), QStringLiteral("+7 900"));
+    EXPECT_EQ(s.text({3, 6}), QStringLiteral("Москва; Тверь"));
+    EXPECT_EQ(s.text({3, 10}), QStringLiteral("1500,50"));
+    EXPECT_EQ(s.text({3, 13}), QStringLiteral("77"));
+    EXPECT_EQ(s.text({4, 13}), QStringLiteral("—"));
+    EXPECT_EQ(s.text({7, 8}), kHostile[4]);
+    EXPECT_EQ(s.text({8, 1}), QString());
 }

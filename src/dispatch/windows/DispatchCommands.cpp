@@ -10,7 +10,9 @@
 #include "messaging/windows/TelephonyCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "shell/AppContext.h"
+#include "platform/office/Spreadsheet.h"
 #include "shell/CommandRights.h"
+#include "shell/DocumentOutput.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/Ribbon.h"
@@ -115,6 +117,9 @@ void BindDispatchCommands(TDesktopForm& desktop)
         c->Preorder_ID = id;
         c->OrderCreateBtnClick();
         c->Preorder_ID = 0;
+    };
+    TPreorderForm::ListReport() = [](TDesktopForm& dk, const QList<PreorderRow>& rows) {
+        ShowDocument(dk.ctx(), PreorderListWorkbook(dk.ctx(), rows), QStringLiteral("Журнал предзаказов"));
     };
     TPreorderForm::OfferWorker() = [](TDesktopForm& dk, const PreorderRow& p) { offerToPerformers(dk, p); };
 

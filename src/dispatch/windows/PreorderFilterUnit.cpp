@@ -378,7 +378,7 @@ bool TPreorderFilterForm::eventFilter(QObject* watched, QEvent* e)
             NextSearch->show();
             Grid->clear();
             m_clientHints.clear();
-            for (const ClientSearchRow& r : LoadClientSearchRows(ctx())) {
+            for (const PreorderClientRow& r : LoadPreorderClientRows(ctx())) {
                 Grid->addItem(r.name);
                 m_clientHints << r.hidden;
             }
