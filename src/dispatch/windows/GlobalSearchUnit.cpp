@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -149,6 +150,7 @@ TGlobalSearchForm::TGlobalSearchForm(AppContext& ctx) : TChildForm(ctx)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { CardBtnClick(); });
     KeyWord->installEventFilter(this);
+    sizeColumns();
 }
 
 TDesktopForm* TGlobalSearchForm::desk() const
@@ -193,12 +195,9 @@ void TGlobalSearchForm::FindBtnClick()
     }
     NoResult->setVisible(Hits.isEmpty());
     Grid->horizontalHeader()->setVisible(!Hits.isEmpty());
-    if (!Hits.isEmpty()) {
-        Grid->resizeColumnsToContents();
-        Grid->setColumnWidth(3, 190);
-        Grid->setColumnWidth(4, std::max(120, (Grid->width() - 180) / 2));
+    sizeColumns();
+    if (!Hits.isEmpty())
         Grid->selectRow(0);
-    }
     KeyWord->setFocus();
 }
 
@@ -402,11 +401,37 @@ void TGlobalSearchForm::keyPressEvent(QKeyEvent* e)
     }
 }
 
+void TGlobalSearchForm::sizeColumns()
+{
+    Grid->resizeColumnsToContents();
+    if (!Hits.isEmpty()) {
+        Grid->setColumnWidth(3, 190);
+        Grid->setColumnWidth(4, std::max(Grid->columnWidth(4), (Grid->width() - 180) / 2));
+    }
+    // Room for each bold title with the header's margins.
+    QFont bold = Grid->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int margins = 2 * Grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid->horizontalHeader()) + 8;
+    for (int c = 2; c < 5; ++c) {
+        const QString title = Grid->horizontalHeaderItem(c) ? Grid->horizontalHeaderItem(c)->text() : QString();
+        Grid->setColumnWidth(c, std::max(Grid->columnWidth(c), metrics.horizontalAdvance(title) + margins));
+    }
+}
+
+void TGlobalSearchForm::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::FontChange)
+        sizeColumns();
+    TChildForm::changeEvent(e);
+}
+
 void TGlobalSearchForm::resizeEvent(QResizeEvent* e)
 {
     TChildForm::resizeEvent(e);
     if (!Hits.isEmpty())
         Grid->setColumnWidth(4, std::max(120, (Grid->width() - 180) / 2));
+    sizeColumns();
 }
 
 TGlobalSearchForm* TGlobalSearchForm::Open(TChildWindowHost& host, QAction* command)

@@ -73,10 +73,12 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     TDesktopForm* desk() const;
     void choose(QCheckBox* box);
+    void sizeColumns();
     NewOrderPresets presets(const CounterpartyHit& h, bool preorder) const;
 };
 
