@@ -7,6 +7,7 @@
 #include "clients/windows/ClientsCommands.h"
 #include "crm/windows/CrmCommands.h"
 #include "desk/windows/DeskCommands.h"
+#include "dispatch/windows/DispatchCommands.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PDLogUnit.h"
 #include "finance/windows/FinanceCommands.h"
@@ -41,6 +42,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindMessagingCommands(desktop);
     BindFinanceCommands(desktop);
     BindAdminCommands(desktop);
+    BindDispatchCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

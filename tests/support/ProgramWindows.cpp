@@ -110,6 +110,12 @@
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/FavoritesUnit.h"
 #include "desk/windows/PayTypeManagerUnit.h"
+#include "dispatch/windows/FastFilterUnit.h"
+#include "dispatch/windows/GlobalSearchUnit.h"
+#include "dispatch/windows/OrdersHistoryUnit.h"
+#include "dispatch/windows/PreorderFilterUnit.h"
+#include "dispatch/windows/PreorderUnit.h"
+#include "dispatch/windows/StateManagerUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
 #include "order/windows/RouteBaseUnit.h"
@@ -596,6 +602,13 @@ QList<ProgramWindow> makeWindows()
         child("SMSTemplateForm", [](TChildWindowHost& h) { return TSMSTemplateForm::Open(h, 0, nullptr); }),
         child("SMSLogForm", [](TChildWindowHost& h) { return TSMSLogForm::Open(h); }),
         child("NotificationManagerForm", [](TChildWindowHost& h) { return TNotificationManagerForm::Open(h); }),
+        // The dispatcher's desk: preorders, statuses, the counterparty search and filter.
+        child("PreorderForm", [](TChildWindowHost& h) { return TPreorderForm::Open(h); }),
+        child("PreorderFilterForm", [](TChildWindowHost& h) { return TPreorderFilterForm::Open(h, nullptr); }),
+        child("StateManagerForm", [](TChildWindowHost& h) { return TStateManagerForm::Open(h); }),
+        child("GlobalSearchForm", [](TChildWindowHost& h) { return TGlobalSearchForm::Open(h); }),
+        child("FastFilterForm", [](TChildWindowHost& h) { return TFastFilterForm::Open(h); }),
+        child("OrdersHistoryForm", [](TChildWindowHost& h) { return TOrdersHistoryForm::Open(h); }),
         dialog("SMSConfirmForm",
                [](TDesktopForm& desk) -> QWidget* {
                    auto* f = new TSMSConfirmForm(desk.ctx(), &desk);

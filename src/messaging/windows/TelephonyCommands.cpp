@@ -102,8 +102,16 @@ bool CallPhone(TDesktopForm& desktop, const QString& phone)
     return true;
 }
 
+std::function<bool(TDesktopForm&, const QString&)>& IncomingCallSearch()
+{
+    static std::function<bool(TDesktopForm&, const QString&)> search;
+    return search;
+}
+
 void IncomingCall(TDesktopForm& desktop, const QString& phone)
 {
+    if (IncomingCallSearch() && !phone.trimmed().isEmpty() && IncomingCallSearch()(desktop, phone))
+        return;
     const QString number = CallerNumber(phone);
     if (number.isEmpty())
         return;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kv {
 
 class TCallSettingsForm;
@@ -24,7 +26,11 @@ TIncomeCallForm& IncomeCallDialog(TDesktopForm& desktop);
 bool CallPhone(TDesktopForm& desktop, const QString& phone);
 // "Принять".
 void CallBtnClick(TDesktopForm& desktop);
-// The caller's client card, or a message that no client has the number.
+// The caller's client card, or a message that no client has the number;
+// the search for the caller set below, when it takes the call.
 void IncomingCall(TDesktopForm& desktop, const QString& phone);
+// The counterparty search for an incoming call (set by the program): true
+// when it opened.
+std::function<bool(TDesktopForm&, const QString& phone)>& IncomingCallSearch();
 
 }  // namespace kv
