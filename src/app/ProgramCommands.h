@@ -8,6 +8,7 @@
 #include "desk/windows/DeskCommands.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PDLogUnit.h"
+#include "expenses/windows/ExpenseCommands.h"
 #include "finance/windows/FinanceCommands.h"
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
@@ -39,6 +40,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindDeskCommands(desktop);
     BindMessagingCommands(desktop);
     BindFinanceCommands(desktop);
+    BindExpenseCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

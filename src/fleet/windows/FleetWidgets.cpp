@@ -1,6 +1,7 @@
 #include "fleet/windows/FleetWidgets.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
