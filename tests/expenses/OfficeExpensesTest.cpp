@@ -6,6 +6,8 @@
 
 #include "expenses/ExpenseReports.h"
 #include "expenses/OfficeExpenses.h"
+#include "platform/office/Converter.h"
+#include "support/OfficeTools.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -253,4 +255,37 @@ TEST_P(OfficeExpensesTest, TheReportsReadBackAgainstTheBook)
     EXPECT_EQ(std::get<double>(ms.value({n + 16, 2})), (rub(1700) - bookSum(rent, firm, 2026, {2}) - rub(10)).toDouble());
     EXPECT_EQ(ms.numberFormat({n + 5, 2}), QStringLiteral("#,##0.00"));
     ASSERT_TRUE(ms.mergedArea({1, 1}).has_value());
+}
+
+TEST_P(OfficeExpensesTest, TheTransportListAndTheBookOpenInLibreOfficeWithTheirWholeTexts)
+{
+    if (!test::officeToolsPresent())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    if (GetParam() != db::Backend::SQLite)
+        GTEST_SKIP() << "the files do not depend on the database";
+    const QString longTitle = QStringLiteral("Замена масла, фильтров и тормозных колодок на заднем мосту после рейса в Новосибирск");
+    TransExpenseRow r;
+    r.ID = 1;
+    r.Date = QDate(2026, 6, 1);
+    r.Supplier = QStringLiteral("Автосервис \"Колесо\"");
+    r.Kind = QStringLiteral("Ремонт");
+    r.Title = longTitle;
+    r.Cost = rub(12345.67);
+    const QString xlsx = dir.path() + QStringLiteral("/Транспортные расходы.xlsx");
+    TransExpensesListWorkbook(ctx, {r}, QStringLiteral("Альфа")).save(xlsx);
+    BookEntry e;
+    e.Date = QDate(2026, 6, 2);
+    e.Sum = rub(999.99);
+    e.Description = longTitle;
+    const QString book = dir.path() + QStringLiteral("/Хозрасходы.xlsx");
+    ExpenseBookWorkbook(QStringLiteral("Альфа"), QStringLiteral("Июнь 2026 — Аренда"), {e}).save(book);
+    auto pdfOf = [](QString file) { return file.replace(QStringLiteral(".xlsx"), QStringLiteral(".pdf")); };
+    office::Converter converter;
+    EXPECT_EQ(converter.convert({{xlsx, pdfOf(xlsx)}, {book, pdfOf(book)}}), (QStringList{QString(), QString()}));
+    for (const QString& file : {xlsx, book}) {
+        const QString pdf = pdfOf(file);
+        const QString text = test::pdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Альфа"))) << file.toStdString();
+        EXPECT_TRUE(text.contains(longTitle)) << file.toStdString() << "\n" << text.toStdString();
+    }
 }
