@@ -25,6 +25,17 @@ namespace kv {
 
 namespace {
 
+// The cost lines' columns at least as wide as their headers' texts.
+void fitLineHeaders(QTableWidget* grid)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    for (int c = 1; c < grid->columnCount(); ++c) {
+        const int needs = h->fontMetrics().horizontalAdvance(grid->horizontalHeaderItem(c)->text()) + 16;
+        if (grid->columnWidth(c) < needs)
+            grid->setColumnWidth(c, needs);
+    }
+}
+
 QString priceText(Money m)
 {
     return QString::number(m.toDouble(), 'f', 2).replace(u'.', u',');
@@ -57,6 +68,8 @@ TExpenEditForm::TExpenEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    fitLineHeaders(Grid);
+    Grid->setMinimumWidth(Grid->columnWidth(1) + Grid->columnWidth(2) + Grid->columnWidth(3) + 8);
     auto* lines = new QHBoxLayout;
     lines->addWidget(Grid, 1);
     auto* lineButtons = new QVBoxLayout;
@@ -145,6 +158,7 @@ void TExpenEditForm::LoadData()
         Grid->resizeColumnsToContents();
         Grid->setColumnWidth(2, 120);
     }
+    fitLineHeaders(Grid);
     // Lines summing to other than zero make the entry's sum.
     const Money total = store.ApplyLines(ID);
     if (total != Money()) {

@@ -39,6 +39,20 @@ QString day(const QDate& d)
     return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
+// Each column at least as wide as its header's text.
+void keepHeadersWhole(QTableWidget* grid)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem* title = grid->horizontalHeaderItem(c);
+        if (!title || grid->isColumnHidden(c))
+            continue;
+        const int needs = h->fontMetrics().horizontalAdvance(title->text()) + 16;
+        if (grid->columnWidth(c) < needs)
+            grid->setColumnWidth(c, needs);
+    }
+}
+
 QString hintHtml(const QString& text)
 {
     if (text.isEmpty())
@@ -233,6 +247,7 @@ void TTransportExpensesForm::LoadData()
         put(ColPerson, r.Person);
     }
     Actions->resizeColumnsToContents();
+    keepHeadersWhole(Actions);
     if (select >= 0)
         Actions->selectRow(select);
 }
