@@ -10,6 +10,7 @@
 #include "dispatch/windows/DispatchCommands.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PDLogUnit.h"
+#include "expenses/windows/ExpenseCommands.h"
 #include "finance/windows/FinanceCommands.h"
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
@@ -43,6 +44,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindFinanceCommands(desktop);
     BindAdminCommands(desktop);
     BindDispatchCommands(desktop);
+    BindExpenseCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

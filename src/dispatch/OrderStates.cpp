@@ -3,6 +3,7 @@
 #include "firms/Firms.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/ColorScheme.h"
 
 #include <algorithm>
 
@@ -34,85 +35,6 @@ QString OrderStateColorText(TColor c)
 TColor OrderStateColor(const QString& text)
 {
     return FirmColorFromText(text);
-}
-
-namespace {
-
-// Hue, luminance and saturation on the 0..240 scale of the colour dialog.
-constexpr int kHlsMax = 240;
-constexpr int kRgbMax = 255;
-
-struct Hls {
-    int h = 0, l = 0, s = 0;
-};
-
-Hls toHls(int r, int g, int b)
-{
-    const int mx = std::max({r, g, b});
-    const int mn = std::min({r, g, b});
-    Hls o;
-    o.l = ((mx + mn) * kHlsMax + kRgbMax) / (2 * kRgbMax);
-    if (mx == mn) {
-        o.h = kHlsMax * 2 / 3;  // undefined hue
-        return o;
-    }
-    const int d = mx - mn;
-    o.s = o.l <= kHlsMax / 2 ? (d * kHlsMax + (mx + mn) / 2) / (mx + mn)
-                             : (d * kHlsMax + (2 * kRgbMax - mx - mn) / 2) / (2 * kRgbMax - mx - mn);
-    const int rd = ((mx - r) * (kHlsMax / 6) + d / 2) / d;
-    const int gd = ((mx - g) * (kHlsMax / 6) + d / 2) / d;
-    const int bd = ((mx - b) * (kHlsMax / 6) + d / 2) / d;
-    if (r == mx)
-        o.h = bd - gd;
-    else if (g == mx)
-        o.h = kHlsMax / 3 + rd - bd;
-    else
-        o.h = 2 * kHlsMax / 3 + gd - rd;
-    if (o.h < 0)
-        o.h += kHlsMax;
-    if (o.h > kHlsMax)
-        o.h -= kHlsMax;
-    return o;
-}
-
-int hueToRgb(int n1, int n2, int hue)
-{
-    if (hue < 0)
-        hue += kHlsMax;
-    if (hue > kHlsMax)
-        hue -= kHlsMax;
-    if (hue < kHlsMax / 6)
-        return n1 + ((n2 - n1) * hue + kHlsMax / 12) / (kHlsMax / 6);
-    if (hue < kHlsMax / 2)
-        return n2;
-    if (hue < kHlsMax * 2 / 3)
-        return n1 + ((n2 - n1) * (kHlsMax * 2 / 3 - hue) + kHlsMax / 12) / (kHlsMax / 6);
-    return n1;
-}
-
-TColor fromHls(const Hls& c)
-{
-    if (c.s == 0) {
-        const int v = c.l * kRgbMax / kHlsMax;
-        return RgbToTColor(v, v, v);
-    }
-    const int m2 = c.l <= kHlsMax / 2 ? (c.l * (kHlsMax + c.s) + kHlsMax / 2) / kHlsMax
-                                      : c.l + c.s - (c.l * c.s + kHlsMax / 2) / kHlsMax;
-    const int m1 = 2 * c.l - m2;
-    const auto channel = [&](int hue) {
-        return std::clamp((hueToRgb(m1, m2, hue) * kRgbMax + kHlsMax / 2) / kHlsMax, 0, kRgbMax);
-    };
-    return RgbToTColor(channel(c.h + kHlsMax / 3), channel(c.h), channel(c.h - kHlsMax / 3));
-}
-
-}  // namespace
-
-TColor RandomLightColor(quint32 seed)
-{
-    const quint32 r = seed % 0xFFFFFFu;
-    Hls c = toHls(TColorRed(r), TColorGreen(r), TColorBlue(r));
-    c.l = 220;
-    return fromHls(c);
 }
 
 OrderStateStore::OrderStateStore(AppContext& ctx) : m_ctx(ctx) {}

@@ -33,8 +33,6 @@ inline constexpr int kOrderStateNameLength = 50;
 QString OrderStateColorText(TColor c);
 // The colour of a stored text; white for "" or a text that names none.
 TColor OrderStateColor(const QString& text);
-// A light tint of a random hue and saturation (luminance 220 of 240).
-TColor RandomLightColor(quint32 seed);
 
 class OrderStateStore {
 public:

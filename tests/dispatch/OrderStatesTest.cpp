@@ -2,6 +2,7 @@
 // free again, a name kept by its own row), the colour as the column keeps
 // it, one default at most, and deleting that keeps the row for the orders.
 #include "dispatch/OrderStates.h"
+#include "shell/ColorScheme.h"
 #include "support/ContextDbTest.h"
 
 using namespace kv;
@@ -92,7 +93,7 @@ TEST(OrderStateColors, TheTextFitsTheColumn)
     EXPECT_EQ(OrderStateColor(QString()), clWhite);
     EXPECT_EQ(OrderStateColorText(RgbToTColor(1, 2, 3)), QStringLiteral("$00030201"));
     for (quint32 seed : {0u, 1u, 12345u, 0xFFFFFEu, 0xFFFFFFFFu}) {
-        const TColor c = RandomLightColor(seed);
+        const TColor c = RandomLightColor([seed] { return seed; });
         const QString text = OrderStateColorText(c);
         EXPECT_EQ(text.size(), 9) << text.toStdString();
         EXPECT_TRUE(text.startsWith(QStringLiteral("$00"))) << text.toStdString();

@@ -70,7 +70,15 @@
 #include "firms/windows/StaffEditUnit.h"
 #include "firms/windows/StaffPriceUnit.h"
 #include "firms/windows/WorkerPriceUnit.h"
+#include "expenses/windows/ExpenBookUnit.h"
+#include "expenses/windows/ExpenEditUnit.h"
+#include "expenses/windows/ExpenUnit.h"
+#include "expenses/windows/TransExpenFilterUnit.h"
+#include "expenses/windows/TransExpenseEditUnit.h"
+#include "expenses/windows/TransportExpensesUnit.h"
+#include "finance/windows/ExpensesManagerUnit.h"
 #include "fleet/windows/AdditionalUnit.h"
+#include "fleet/windows/AutoCondUnit.h"
 #include "fleet/windows/AutoEditUnit.h"
 #include "fleet/windows/BusyStatusUnits.h"
 #include "fleet/windows/DriverEditUnit.h"
@@ -353,6 +361,20 @@ QList<ProgramWindow> makeWindows()
               }),
         child("SelectDriverForm", [](TChildWindowHost& h) { return TSelectDriverForm::Open(h, {}); }),
         child("TransportManagerForm", [](TChildWindowHost& h) { return TTransportManagerForm::Open(h); }),
+        child("AutoCondForm", [](TChildWindowHost& h) { return TAutoCondForm::Open(h, 0, QStringLiteral("Газель А 123 ВС 77")); }),
+        child("ExpensesManagerForm", [](TChildWindowHost& h) { return TExpensesManagerForm::Open(h); }),
+        child("TransportExpensesForm", [](TChildWindowHost& h) { return TTransportExpensesForm::Open(h); }),
+        child("TransExpenseEditForm", [](TChildWindowHost& h) { return TTransExpenseEditForm::Open(h, {}, false, nullptr); }),
+        child("TransExpenFilterForm", [](TChildWindowHost& h) { return TTransExpenFilterForm::Open(h, nullptr); }),
+        child("ExpenForm", [](TChildWindowHost& h) { return TExpenForm::Open(h); }),
+        child("ExpenBookForm",
+              [](TChildWindowHost& h) {
+                  return TExpenBookForm::Open(h, 0, QStringLiteral("Сентябрь 2026 — Аренда офиса"),
+                                              QStringLiteral("Аренда офиса (Сентябрь 2026)"), QStringLiteral("Альфа"));
+              }),
+        child("ExpenEditForm",
+              [](TChildWindowHost& h) { return TExpenEditForm::Open(h, {}, QStringLiteral("Аренда офиса (Сентябрь 2026)"), nullptr); }),
+        child("ExpenDetailForm", [](TChildWindowHost& h) { return TExpenDetailForm::Open(h, {}, nullptr); }),
         child("FreeAutoEditForm", [](TChildWindowHost& h) { return TAutoEditForm::Open(h, {}); }),
         child("AutoEditForm",
               [](TChildWindowHost& h) {

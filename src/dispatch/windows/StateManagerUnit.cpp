@@ -1,5 +1,7 @@
 #include "dispatch/windows/StateManagerUnit.h"
 
+#include "shell/ColorScheme.h"
+
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -291,7 +293,7 @@ void TStateEditForm::SetColor(TColor c)
 
 void TStateEditForm::RandomColor()
 {
-    SetColor(RandomLightColor(QRandomGenerator::global()->generate()));
+    SetColor(RandomLightColor([] { return QRandomGenerator::global()->generate(); }));
 }
 
 bool TStateEditForm::OKBtnClick()

@@ -1,5 +1,6 @@
 #include "fleet/windows/AutoEditUnit.h"
 
+#include "fleet/windows/AutoCondUnit.h"
 #include "fleet/windows/WialonDataUnit.h"
 #include "shell/ExtractData.h"
 
@@ -117,6 +118,10 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     DocumentBtn->setObjectName(QStringLiteral("DocumentBtn"));
     DocumentBtn->setAutoDefault(false);
     bottom->addWidget(DocumentBtn);
+    TagBtn = new QPushButton(QStringLiteral("Метки"), this);
+    TagBtn->setObjectName(QStringLiteral("TagBtn"));
+    TagBtn->setAutoDefault(false);
+    bottom->addWidget(TagBtn);
     bottom->addLayout(ButtonRow(), 1);
     col->addLayout(bottom);
     // The fields scroll above the buttons where the screen is too small.
@@ -149,6 +154,7 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     connect(ShowTrackerMileageAction, &QAction::triggered, this, guarded(&TAutoEditForm::ShowTrackerView));
     connect(TypeEditBtn, &ui::TLinkLabel::clicked, this, guarded(&TAutoEditForm::TypeEditBtnClick));
     connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::DocumentBtnClick));
+    connect(TagBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::TagBtnClick));
     connect(AddBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::AddBtnClick));
     connect(EditBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::EditBtnClick));
     connect(DelBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::DelBtnClick));
@@ -174,7 +180,8 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     });
     DependentWindows = {QStringLiteral("DriverEditForm"), QStringLiteral("TransportDocForm"),
                         QStringLiteral("JoinDriverForm"), QStringLiteral("AutoTrailerEditForm"),
-                        QStringLiteral("AutoSelectTrailerForm"), QStringLiteral("AutoWialonDataForm")};
+                        QStringLiteral("AutoSelectTrailerForm"), QStringLiteral("AutoWialonDataForm"),
+                        QStringLiteral("AutoCondForm")};
     HelpPage = QStringLiteral("transport.html");
     ui::SetDesignedSize(this, {459, 680});
     ui::KeepFrameAround(this);
@@ -614,6 +621,13 @@ void TAutoEditForm::DocumentBtnClick()
     withDisabled(DocumentBtn, [this] {
         TContragentDocForm::Open(*host(), int(FileOwner::Vehicle), ID, vehicleText(), QStringLiteral("TransportDocForm"));
     });
+}
+
+void TAutoEditForm::TagBtnClick()
+{
+    if (!QuickSave())
+        return;
+    withDisabled(TagBtn, [this] { TAutoCondForm::Open(*host(), ID, AutoName->text() + u' ' + AutoNumber->text()); });
 }
 
 void TAutoEditForm::TypeEditBtnClick()

@@ -87,6 +87,7 @@ public:
     QPushButton* EditBtn = nullptr;    // "Изменить"
     QPushButton* DelBtn = nullptr;     // "Удалить"
     QPushButton* DocumentBtn = nullptr;
+    QPushButton* TagBtn = nullptr;     // "Метки"
     // The trailer menu.
     QMenu* TrailerMenu = nullptr;
     QAction* NewTrailerAction = nullptr;
@@ -123,6 +124,8 @@ public:
     void CurrentTrackerPlace();
     void ShowTrackerView();
     void DocumentBtnClick();
+    // "Метки": the vehicle's tags (a new vehicle is stored first).
+    void TagBtnClick();
     void TypeEditBtnClick();
     int CurrentDriverId() const;
 

@@ -3,6 +3,7 @@
 #include "ui/TextLimits.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

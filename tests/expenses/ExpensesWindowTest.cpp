@@ -1,0 +1,345 @@
+// The expense windows from the ribbon, through their controls: the transport
+// expense journal with its card, menu, filter and export; the office expenses
+// window with its book, entry card, cost lines and reports; the fit of their
+// texts at 9 and 12 points.
+#include "expenses/windows/ExpenBookUnit.h"
+#include "expenses/windows/ExpenEditUnit.h"
+#include "expenses/windows/ExpenUnit.h"
+#include "expenses/windows/ExpenseCommands.h"
+#include "expenses/windows/TransExpenFilterUnit.h"
+#include "expenses/windows/TransExpenseEditUnit.h"
+#include "expenses/windows/TransportExpensesUnit.h"
+#include "finance/windows/ExpensesManagerUnit.h"
+#include "finance/windows/FinanceCommands.h"
+#include "platform/db/Query.h"
+#include "shell/Clock.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/MessageQuestionUnit.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalAnswerer.h"
+#include "support/RecordingOpener.h"
+#include "support/TestDatabase.h"
+#include "ui/LinkLabel.h"
+#include "ui/MoneyEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+void flushEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void answerYes(QDialog* d)
+{
+    if (auto* q = qobject_cast<TMessageQuestion*>(d))
+        q->YesBtn->click();
+    else
+        d->accept();
+}
+
+}  // namespace
+
+class ExpenseWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+        test::StartContext(ctx, *m_db);
+        ctx.session().UserID = 1;
+        ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 6, 15), QTime(10, 0))));
+        opener = std::make_shared<test::RecordingOpener>();
+        ctx.setOpener(opener);
+#define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
+#define KV_GRANT_FIELD(section, key) ctx.rights().key = FieldRight{true, true};
+        KV_RIGHTS(KV_GRANT_ACCESS, KV_GRANT_FIELD)
+#undef KV_GRANT_ACCESS
+#undef KV_GRANT_FIELD
+        db::Database& db = ctx.db();
+        const QVariant yes = db.dialect().GetBool(true);
+        db::Query f(db, QStringLiteral("insert into Фирмы (Firm, FirmFullName, Active) values ('Альфа', 'ООО Альфа', :A)"));
+        f.bind(QStringLiteral("A"), yes).exec();
+        firm = int(f.lastInsertId());
+        ctx.caches().Firms.FirmList = QStringList{QStringLiteral("Альфа")};
+        ctx.caches().Firms.FirmListID = QStringList{QString::number(firm)};
+        auto kind = [&](const QString& name, int sort) {
+            db::Query q(db, QStringLiteral("insert into Расходы (Расход, ПолнРасход, Тип, Активно) values (:N, :N, :T, :A)"));
+            q.bind(QStringLiteral("N"), name).bind(QStringLiteral("T"), sort).bind(QStringLiteral("A"), yes).exec();
+            return int(q.lastInsertId());
+        };
+        fuel = kind(QStringLiteral("Топливо"), 3);
+        rent = kind(QStringLiteral("Аренда офиса"), 2);
+        db::Query v(db, QStringLiteral("insert into Авто (Марка, Номер, Активно) values ('КамАЗ', 'Е777КХ', :A)"));
+        v.bind(QStringLiteral("A"), yes).exec();
+        truck = int(v.lastInsertId());
+        desk = std::make_unique<TDesktopForm>(ctx);
+        BindFinanceCommands(*desk);
+        BindExpenseCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        desk->resize(1366, 768);
+        desk->show();
+        QApplication::setActiveWindow(desk.get());
+        flushEvents();
+    }
+    void TearDown() override { desk.reset(); }
+    template <class T>
+    T* window() const
+    {
+        for (TChildForm* c : desk->ChildWindows())
+            if (auto* w = qobject_cast<T*>(c))
+                return w;
+        return nullptr;
+    }
+    int count(const QString& table)
+    {
+        db::Query q(ctx.db(), QStringLiteral("select count(*) as N from ") + table);
+        q.open();
+        return q.integer(QStringLiteral("N"));
+    }
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    AppContext ctx;
+    std::shared_ptr<test::RecordingOpener> opener;
+    std::unique_ptr<TDesktopForm> desk;
+    int firm = 0, fuel = 0, rent = 0, truck = 0;
+};
+
+TEST_F(ExpenseWindows, TheTransportJournalCreatesEditsCopiesFiltersExportsAndDeletes)
+{
+    ASSERT_TRUE(desk->Command(cmd::TransportExpencesBtn)->isVisible());
+    ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+    auto* j = window<TTransportExpensesForm>();
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->Actions->rowCount(), 0);
+
+    // A new expense on the truck.
+    j->NewBtn->click();
+    flushEvents();
+    auto* card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), QStringLiteral("Создание расхода"));
+    EXPECT_TRUE(card->Transport->isHidden());
+    card->Seller->setText(QStringLiteral("Лукойл"));
+    {
+        test::ModalAnswerer ok;
+        card->OKBtn->click();
+        EXPECT_EQ(ok.titles, QStringList{"Ошибка заполнения"});
+    }
+    card->ExpenceType->setCurrentIndex(card->ExpenceType->findData(fuel));
+    card->Title->setText(QStringLiteral("Дизель"));
+    card->Machine->click();
+    EXPECT_FALSE(card->Transport->isHidden());
+    card->Transport->setCurrentIndex(card->Transport->findData(truck));
+    card->Count->setValue(3);
+    card->Price->setText(QStringLiteral("500,50"));
+    Q_EMIT card->Price->textEdited(card->Price->text());
+    EXPECT_EQ(card->Summ->value(), Money::fromKopecks(150150));
+    card->Payment->click();
+    EXPECT_EQ(card->Paid->value(), Money::fromKopecks(150150));
+    card->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TTransExpenseEditForm>(), nullptr);
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColPlace)->text(), QStringLiteral("<b>КамАЗ</b> [Е777КХ]"));
+    EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColTitle)->text(), QStringLiteral("Дизель"));
+    EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColPaid)->text(), QStringLiteral("15.06.2026"));
+
+    // A double click edits it; the copy from the menu makes a second row.
+    j->Actions->setCurrentCell(0, 1);
+    Q_EMIT j->Actions->cellDoubleClicked(0, 1);
+    flushEvents();
+    card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), QStringLiteral("Редактирование расхода"));
+    EXPECT_EQ(card->Count->value(), 3);
+    card->Paid->setValue(Money::fromKopecks(10000));
+    card->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColCost)->foreground().color(), QColor(0, 179, 0));
+    EXPECT_TRUE(j->CellHint(0, TTransportExpensesForm::ColCost).contains(QStringLiteral("<b>Долг</b>")));
+    j->Actions->setCurrentCell(0, 1);
+    j->CopyTransExpenseBtn->trigger();
+    flushEvents();
+    card = window<TTransExpenseEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), QStringLiteral("Создание расхода"));
+    card->Storage->click();
+    card->OKBtn->click();
+    flushEvents();
+    ASSERT_EQ(j->Actions->rowCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("ТрансРасход")), 2);
+
+    // The filter: the storage only.
+    j->FilterTransExpensesBtn->trigger();
+    flushEvents();
+    auto* filter = window<TTransExpenFilterForm>();
+    ASSERT_NE(filter, nullptr);
+    filter->OKBtn->click();  // nothing ticked: nothing happens
+    flushEvents();
+    ASSERT_EQ(window<TTransExpenFilterForm>(), filter);
+    filter->Storage->click();
+    EXPECT_TRUE(filter->PlaceFilter->isChecked());
+    filter->SetPeriod(2);  // February: ticks the date
+    EXPECT_TRUE(filter->ExpenseDateFilter->isChecked());
+    EXPECT_EQ(filter->DateTo->date(), QDate(2026, 2, 28));
+    filter->ExpenseDateFilter->setChecked(false);
+    filter->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TTransExpenFilterForm>(), nullptr);
+    ASSERT_EQ(j->Actions->rowCount(), 1);
+    EXPECT_EQ(j->Actions->item(0, TTransportExpensesForm::ColPlace)->text(), QStringLiteral("(Склад)"));
+    j->DeleteFilterTransExpensesBtn->trigger();
+    EXPECT_EQ(j->Actions->rowCount(), 2);
+
+    // The export opens a workbook.
+    j->TransExpensesListReportBtn->trigger();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened.first().endsWith(QStringLiteral(".xlsx")));
+
+    // Deleting asks first.
+    j->Actions->setCurrentCell(1, 1);
+    {
+        test::ModalAnswerer yes(answerYes);
+        j->DeleteTransExpenseBtn->trigger();
+        EXPECT_EQ(yes.titles, QStringList{"Подтверждение удаления"});
+    }
+    EXPECT_EQ(j->Actions->rowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("ТрансРасход")), 1);
+
+    // Without the right to edit a double click does nothing.
+    ctx.rights().ACCESS_OPERATION_TRANSEXPEN_EDIT = false;
+    Q_EMIT j->Actions->cellDoubleClicked(0, 1);
+    flushEvents();
+    EXPECT_EQ(window<TTransExpenseEditForm>(), nullptr);
+}
+
+TEST_F(ExpenseWindows, TheOfficeWindowKeepsTheBookOfAnItemAndMonth)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::OfficeExpencesBtn));
+    auto* w = window<TExpenForm>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Grid->rowCount(), 1);
+    EXPECT_EQ(w->Grid->item(0, 1)->text(), QStringLiteral("Аренда офиса"));
+    EXPECT_EQ(w->Grid->item(0, 2)->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->Month->currentIndex(), 5);
+
+    // A click on the item opens its book of June.
+    Q_EMIT w->Grid->cellClicked(0, 1);
+    flushEvents();
+    auto* book = window<TExpenBookForm>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->windowTitle(), QStringLiteral("Июнь 2026 — Аренда офиса"));
+    EXPECT_EQ(count(QStringLiteral("Расходные_М")), 1);
+
+    book->NewBtn->click();
+    flushEvents();
+    auto* entry = window<TExpenEditForm>();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->OKBtn->text(), QStringLiteral("Добавить"));
+    entry->ExpenSumm->setText(QStringLiteral("12000,50"));
+    entry->Comment->setText(QStringLiteral("Июнь"));
+    entry->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TExpenEditForm>(), nullptr);
+    ASSERT_EQ(book->Grid->rowCount(), 1);
+    EXPECT_EQ(book->Grid->item(0, 2)->text(), QStringLiteral("12000,50"));
+    EXPECT_EQ(w->Grid->item(0, 2)->text(), QStringLiteral("12000,50"));
+    EXPECT_TRUE(w->ExpenseSumm->text().startsWith(QStringLiteral("12")));
+
+    // A cost line makes the entry's sum and locks it.
+    book->Grid->setCurrentCell(0, 1);
+    book->EditBtn->click();
+    flushEvents();
+    entry = window<TExpenEditForm>();
+    ASSERT_NE(entry, nullptr);
+    entry->NewBtn->click();
+    flushEvents();
+    auto* line = window<TExpenDetailForm>();
+    ASSERT_NE(line, nullptr);
+    line->Title->setText(QStringLiteral("Аренда"));
+    line->PaySumm->setText(QStringLiteral("11000"));
+    line->OKBtn->click();
+    flushEvents();
+    EXPECT_EQ(window<TExpenDetailForm>(), nullptr);
+    EXPECT_FALSE(entry->ExpenSumm->isEnabled());
+    EXPECT_EQ(entry->ExpenSumm->value(), Money::fromKopecks(1100000));
+    EXPECT_EQ(w->Grid->item(0, 2)->text(), QStringLiteral("11000,00"));
+    entry->CancelBtn->click();
+    flushEvents();
+
+    // The reports open workbooks; a quarter has no month report.
+    w->ExpenMonthReportBtn->trigger();
+    w->ExpenYearReportBtn->trigger();
+    EXPECT_EQ(opener->opened.size(), 2);
+    w->Month->setCurrentIndex(13);
+    Q_EMIT w->Month->activated(13);
+    {
+        test::ModalAnswerer ok;
+        w->ExpenMonthReportBtn->trigger();
+        EXPECT_EQ(ok.titles, QStringList{"Уведомление"});
+    }
+    // A quarter opens no book.
+    Q_EMIT w->Grid->cellClicked(0, 1);
+    flushEvents();
+    EXPECT_EQ(desk->ChildWindows().size(), 2);
+
+    // Deleting the last entry brings the month to 0.
+    book->Grid->setCurrentCell(0, 1);
+    {
+        test::ModalAnswerer yes(answerYes);
+        book->DeleteBtn->click();
+    }
+    EXPECT_EQ(book->Grid->rowCount(), 0);
+    w->Month->setCurrentIndex(5);
+    Q_EMIT w->Month->activated(5);
+    EXPECT_EQ(w->Grid->item(0, 2)->text(), QStringLiteral("0"));
+
+    // "Редактировать" opens the office expense items.
+    Q_EMIT w->ExpenseManagerBtn->clicked();
+    flushEvents();
+    auto* kinds = window<TExpensesManagerForm>();
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->CurrentSort(), ExpenseSort::Office);
+}
+
+TEST_F(ExpenseWindows, TheWindowsFitTheirTextsAtNineAndTwelvePoints)
+{
+    for (int points : {9, 12}) {
+        const test::AppFontSize size(points);
+        ASSERT_TRUE(desk->RunCommand(cmd::TransportExpencesBtn));
+        auto* j = window<TTransportExpensesForm>();
+        j->NewBtn->click();
+        j->FilterTransExpensesBtn->trigger();
+        ASSERT_TRUE(desk->RunCommand(cmd::OfficeExpencesBtn));
+        auto* w = window<TExpenForm>();
+        Q_EMIT w->Grid->cellClicked(0, 1);
+        flushEvents();
+        window<TExpenBookForm>()->NewBtn->click();
+        flushEvents();
+        for (TChildForm* c : desk->ChildWindows()) {
+            test::SettleLayouts();
+            EXPECT_EQ(test::TextFaults(c), QStringList()) << points << " pt " << c->ClassName().toStdString();
+        }
+        for (TChildForm* c : desk->ChildWindows())
+            c->CloseWindow();
+        flushEvents();
+    }
+}

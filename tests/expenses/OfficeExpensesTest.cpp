@@ -1,0 +1,291 @@
+// The office expenses on both databases: entries make the month amounts, the
+// month, quarter and year sums follow, cost lines make an entry's sum, the
+// order figures and the transport expenses of a period, and the two reports
+// read back against independent statements of the test.
+#include "ExpensesFixture.h"
+
+#include "expenses/ExpenseReports.h"
+#include "expenses/OfficeExpenses.h"
+#include "platform/office/Converter.h"
+#include "support/OfficeTools.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using test::rub;
+
+class OfficeExpensesTest : public test::ExpensesDbTest {
+protected:
+    void SetUp() override
+    {
+        ExpensesDbTest::SetUp();
+        firm = addFirm(QStringLiteral("Альфа"), QStringLiteral("ООО \"Альфа\""));
+        other = addFirm(QStringLiteral("Бета"));
+        rent = addKind(QStringLiteral("Аренда"), 2);
+        phone = addKind(QStringLiteral("Связь"), 2);
+        fuel = addKind(QStringLiteral("Топливо"), 3);
+    }
+    int entry(int item, int firmId, int year, int month, double sum, int day = 5)
+    {
+        OfficeExpenseStore store(ctx);
+        BookEntry e;
+        e.MonthID = store.MonthRow(item, firmId, year, month);
+        e.Date = QDate(year, month, day);
+        e.Sum = rub(sum);
+        e.Description = QStringLiteral("расход");
+        EXPECT_FALSE(store.SaveEntry(e, true, QStringLiteral("x")));
+        return e.ID;
+    }
+    // The test's own sum of the book entries of an item, firm and months.
+    Money bookSum(int item, int firmId, int year, QList<int> months)
+    {
+        Money total;
+        for (int m : months)
+            total += sumOf(QStringLiteral("select sum(СуммаРасхода) from РасходКнига, Расходные_М where М_ID=Расходные_М.ID"
+                                          " and Расход_ID=:I and Фир_ID=:F and ДатаРасхода>=:A and ДатаРасхода<:B"),
+                           {{"I", item}, {"F", firmId}, {"A", QDateTime(QDate(year, m, 1), QTime(0, 0))},
+                            {"B", QDateTime(QDate(year, m, 1).addMonths(1), QTime(0, 0))}});
+        return total;
+    }
+    int firm = 0, other = 0, rent = 0, phone = 0, fuel = 0;
+    test::TempDir dir;
+};
+KV_INSTANTIATE_DB_TEST(OfficeExpensesTest);
+
+TEST_P(OfficeExpensesTest, EntriesMakeTheMonthQuarterAndYearSums)
+{
+    entry(rent, firm, 2026, 1, 10000.10);
+    entry(rent, firm, 2026, 1, 0.20, 31);
+    entry(rent, firm, 2026, 2, 333.33);
+    entry(rent, firm, 2026, 5, 0.01);
+    entry(rent, firm, 2026, 12, 1234.99);
+    entry(rent, other, 2026, 1, 777);
+    entry(rent, firm, 2025, 12, 55);
+    entry(phone, firm, 2026, 1, 12.34);
+
+    OfficeExpenseStore store(ctx);
+    for (int index = 0; index <= 16; ++index) {
+        const Money expected = bookSum(rent, firm, 2026, OfficePeriodMonths(index));
+        EXPECT_EQ(store.ItemAmount(rent, firm, 2026, index), expected) << index;
+    }
+    struct Case {
+        int index;
+        double expected;
+    };
+    for (const Case& c : QList<Case>{{0, 10000.30}, {1, 333.33}, {2, 0}, {12, 11568.63}, {13, 10333.63}, {14, 0.01},
+                                      {15, 0}, {16, 1234.99}})
+        EXPECT_EQ(store.ItemAmount(rent, firm, 2026, c.index), rub(c.expected)) << c.index;
+    EXPECT_EQ(store.ItemAmount(rent, other, 2026, 0), rub(777));
+    EXPECT_EQ(store.ItemAmount(rent, firm, 20, 12), Money());  // a partial year
+    const QList<Money> months = store.ItemMonths(rent, firm, 2026);
+    EXPECT_EQ(months[0], rub(10000.30));
+    EXPECT_EQ(months[11], rub(1234.99));
+    // One month row per item, month and firm.
+    EXPECT_EQ(store.MonthRow(rent, firm, 2026, 1), store.MonthRow(rent, firm, 2026, 1));
+}
+
+TEST_P(OfficeExpensesTest, TheMonthAmountFollowsItsEntriesAndCostLines)
+{
+    OfficeExpenseStore store(ctx);
+    const int month = store.MonthRow(rent, firm, 2026, 3);
+    BookEntry e;
+    e.MonthID = month;
+    e.Date = QDate(2026, 3, 7);
+    // A closing store refuses a zero sum; a quiet one takes it.
+    EXPECT_EQ(store.SaveEntry(e, true, QStringLiteral("Аренда (Март 2026)")).html, QStringLiteral("Отсутствует <b>сумма расхода</b>."));
+    ASSERT_FALSE(store.SaveEntry(e, false, QStringLiteral("Аренда (Март 2026)")));
+    ASSERT_NE(e.ID, 0);
+    // The day is stored without its time.
+    EXPECT_EQ(cell(QStringLiteral("РасходКнига"), QStringLiteral("ДатаРасхода"), e.ID).toDateTime().time(), QTime(0, 0));
+
+    CostLine a;
+    a.EntryID = e.ID;
+    EXPECT_EQ(store.SaveLine(a, QString()).html, QStringLiteral("Отсутствует <b>наименование</b>."));
+    a.Name = QStringLiteral("Офис");
+    EXPECT_EQ(store.SaveLine(a, QString()).html, QStringLiteral("Отсутствует <b>цена</b>."));
+    a.Price = rub(100.05);
+    ASSERT_FALSE(store.SaveLine(a, QString()));
+    EXPECT_EQ(store.Entries(month).first().Sum, rub(100.05));
+    CostLine b = a;
+    b.ID = 0;
+    b.Price = rub(-100.05);
+    ASSERT_FALSE(store.SaveLine(b, QString()));
+    // Lines summing to zero leave the entry's sum as it is.
+    EXPECT_EQ(store.ApplyLines(e.ID), Money());
+    EXPECT_EQ(store.Entries(month).first().Sum, rub(100.05));
+    b.Price = rub(0.50);
+    ASSERT_FALSE(store.SaveLine(b, QString()));
+    EXPECT_EQ(store.Entries(month).first().Sum, rub(100.55));
+    EXPECT_EQ(store.MonthAmount(month), rub(100.55));
+
+    BookEntry second;
+    second.MonthID = month;
+    second.Date = QDate(2026, 3, 7);
+    second.Sum = rub(1000);
+    ASSERT_FALSE(store.SaveEntry(second, true, QString()));
+    EXPECT_EQ(store.MonthAmount(month), rub(1100.55));
+    // Entries of one day in the order they were stored.
+    EXPECT_EQ(store.Entries(month).last().ID, second.ID);
+
+    // Deleting a line: the rest make the sum; deleting the last one
+    // unlocks it and the stored sum stays.
+    ASSERT_FALSE(store.DeleteLine(b, QString()));
+    EXPECT_EQ(store.MonthAmount(month), rub(1100.05));
+    ASSERT_FALSE(store.DeleteLine(a, QString()));
+    EXPECT_EQ(store.ApplyLines(e.ID), Money());
+    EXPECT_EQ(store.MonthAmount(month), rub(1100.05));
+
+    ASSERT_FALSE(store.DeleteEntry(second, QString()));
+    ASSERT_FALSE(store.DeleteEntry(store.Entries(month).first(), QString()));
+    EXPECT_EQ(store.MonthAmount(month), Money());
+
+    // Without the rights nothing is written.
+    ctx.rights().ACCESS_OPERATION_EXPEN_NEW = false;
+    BookEntry refused;
+    refused.MonthID = month;
+    refused.Sum = rub(1);
+    EXPECT_TRUE(store.SaveEntry(refused, true, QString()));
+    EXPECT_EQ(refused.ID, 0);
+}
+
+TEST_P(OfficeExpensesTest, OrderFiguresAndTransportExpensesOfAPeriod)
+{
+    addOrder(firm, QDate(2026, 4, 1), rub(1000), rub(600), rub(100), rub(50), rub(250), true);
+    addOrder(firm, QDate(2026, 4, 30), rub(500.55), rub(300), rub(0), rub(0), rub(200.55));
+    addOrder(other, QDate(2026, 4, 10), rub(700), rub(400), rub(10), rub(0), rub(290), false, firm);
+    addOrder(firm, QDate(2026, 4, 11), rub(9999), rub(1), rub(1), rub(1), rub(1), true, 0, -5);  // in the trash
+    addOrder(firm, QDate(2026, 8, 1), rub(10), rub(5), rub(0), rub(0), rub(5));
+
+    OfficeExpenseStore store(ctx);
+    OfficeOptions o;
+    OrderFigures april = store.Orders(firm, 2026, 3, o);
+    EXPECT_EQ(april.orders, 2);
+    EXPECT_EQ(april.total, rub(1500.55));
+    EXPECT_EQ(april.worker, rub(900));
+    EXPECT_EQ(april.disp, rub(100));
+    EXPECT_EQ(april.bonus, rub(50));
+    EXPECT_EQ(april.profit, rub(450.55));
+    // Paid only: the sums follow their marks, the count does not.
+    o.orderPay = true;
+    OrderFigures paid = store.Orders(firm, 2026, 3, o);
+    EXPECT_EQ(paid.orders, 2);
+    EXPECT_EQ(paid.total, rub(1000));
+    EXPECT_EQ(paid.worker, Money());
+    EXPECT_EQ(paid.profit, rub(250));
+    // The performer's own firm: its orders count for the performers, and
+    // the income is the difference.
+    o.orderPay = false;
+    o.useWorkerFirm = true;
+    OrderFigures worker = store.Orders(firm, 2026, 3, o);
+    EXPECT_EQ(worker.worker, rub(1300));
+    EXPECT_EQ(worker.profit, worker.total - worker.worker - worker.disp - worker.bonus);
+    EXPECT_EQ(store.Orders(firm, 2026, kPeriodYear, {}).orders, 3);
+    EXPECT_EQ(store.Orders(firm, 2026, 14, {}).orders, 2);  // the second quarter
+
+    // Transport expenses of the firm by the day of the expense.
+    auto trans = [&](int firmId, const QDate& d, double cost) {
+        insert(QStringLiteral("insert into ТрансРасход (Фирма_ID, ДатаРасхода, Стоимость, Авто_ID, ТипЗатрат_ID) values (:F, :D, :C, 1, :K)"),
+               {{"F", firmId}, {"D", QDateTime(d, QTime(15, 0))}, {"C", QVariant::fromValue(rub(cost))}, {"K", fuel}});
+    };
+    trans(firm, QDate(2026, 4, 30), 99.99);
+    trans(firm, QDate(2026, 5, 1), 0.01);
+    trans(other, QDate(2026, 4, 3), 5);
+    EXPECT_EQ(store.Transport(firm, 2026, 3), rub(99.99));
+    EXPECT_EQ(store.Transport(firm, 2026, 14), rub(100));
+    EXPECT_EQ(store.Transport(firm, 2026, kPeriodYear), rub(100));
+}
+
+TEST_P(OfficeExpensesTest, TheReportsReadBackAgainstTheBook)
+{
+    entry(rent, firm, 2026, 2, 1500.25);
+    entry(rent, firm, 2026, 11, 99.75);
+    entry(phone, firm, 2026, 2, 10);
+    addOrder(firm, QDate(2026, 2, 3), rub(3000), rub(1000), rub(200), rub(100), rub(1700));
+    OfficeExpenseStore store(ctx);
+
+    // The year report: the stored amounts by month, their totals and the
+    // year's figures.
+    OfficeYearSheet y;
+    y.firmFullName = FirmFullName(ctx, firm);
+    y.year = QStringLiteral("2026");
+    for (const OfficeItem& item : store.Items(false))
+        y.items.append({item.Name, store.ItemMonths(item.ID, firm, 2026)});
+    for (int k = 0; k < 12; ++k)
+        y.transport.append(store.Transport(firm, 2026, k));
+    y.figures = store.Orders(firm, 2026, kPeriodYear, {});
+    const QString path = dir.path() + QStringLiteral("/year.xlsx");
+    OfficeYearWorkbook(y).save(path);
+    office::Workbook book = office::Workbook::open(path);
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.name(), QStringLiteral("Хозрасходы"));
+    EXPECT_TRUE(s.text({1, 1}).startsWith(QStringLiteral("ООО \"Альфа\"\nХозяйственные расходы\n2026")));
+    EXPECT_EQ(s.text({2, 3}), QStringLiteral("Февраль"));
+    EXPECT_EQ(s.text({3, 1}), QStringLiteral("Аренда"));
+    EXPECT_EQ(std::get<double>(s.value({3, 3})), bookSum(rent, firm, 2026, {2}).toDouble());
+    EXPECT_EQ(std::get<double>(s.value({3, 14})), bookSum(rent, firm, 2026, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}).toDouble());
+    EXPECT_EQ(s.numberFormat({3, 3}), QStringLiteral("0.00"));
+    const int n = 2;
+    EXPECT_EQ(s.text({n + 3, 1}), QStringLiteral("Хозрасходы:"));
+    const Money grand = sumOf(QStringLiteral("select sum(СуммаРасхода) from РасходКнига"), {});
+    EXPECT_EQ(std::get<double>(s.value({n + 3, 14})), grand.toDouble());
+    EXPECT_EQ(s.text({n + 6, 1}), QStringLiteral("ЗАКАЗОВ:"));
+    EXPECT_EQ(std::get<double>(s.value({n + 6, 2})), 1.0);
+    EXPECT_EQ(std::get<double>(s.value({n + 13, 2})), 1700.0);
+    EXPECT_EQ(std::get<double>(s.value({n + 18, 2})), (rub(1700) - grand).toDouble());
+    EXPECT_TRUE(s.font({n + 18, 1}).bold.value_or(false));
+
+    // The month report: what the window shows.
+    OfficeMonthSheet m;
+    m.firmFullName = y.firmFullName;
+    m.year = QStringLiteral("2026");
+    m.month = QStringLiteral("Февраль");
+    m.sumTitle = QStringLiteral("Сумма, руб.");
+    m.items = {{QStringLiteral("Аренда"), store.ItemAmount(rent, firm, 2026, 1)}, {QStringLiteral("Связь"), store.ItemAmount(phone, firm, 2026, 1)}};
+    m.figures = store.Orders(firm, 2026, 1, {});
+    m.expenses = m.items[0].second + m.items[1].second;
+    m.result = m.figures.profit - m.expenses;
+    const QString monthPath = dir.path() + QStringLiteral("/month.xlsx");
+    OfficeMonthWorkbook(m).save(monthPath);
+    office::Workbook mb = office::Workbook::open(monthPath);
+    office::Sheet& ms = mb.sheet(1);
+    EXPECT_EQ(ms.text({2, 2}), QStringLiteral("Сумма, руб."));
+    EXPECT_EQ(std::get<double>(ms.value({3, 2})), bookSum(rent, firm, 2026, {2}).toDouble());
+    EXPECT_EQ(ms.text({n + 16, 1}), QStringLiteral("ПРИБЫЛЬ:"));
+    EXPECT_EQ(std::get<double>(ms.value({n + 16, 2})), (rub(1700) - bookSum(rent, firm, 2026, {2}) - rub(10)).toDouble());
+    EXPECT_EQ(ms.numberFormat({n + 5, 2}), QStringLiteral("#,##0.00"));
+    ASSERT_TRUE(ms.mergedArea({1, 1}).has_value());
+}
+
+TEST_P(OfficeExpensesTest, TheTransportListAndTheBookOpenInLibreOfficeWithTheirWholeTexts)
+{
+    if (!test::officeToolsPresent())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    if (GetParam() != db::Backend::SQLite)
+        GTEST_SKIP() << "the files do not depend on the database";
+    const QString longTitle = QStringLiteral("Замена масла, фильтров и тормозных колодок на заднем мосту после рейса в Новосибирск");
+    TransExpenseRow r;
+    r.ID = 1;
+    r.Date = QDate(2026, 6, 1);
+    r.Supplier = QStringLiteral("Автосервис \"Колесо\"");
+    r.Kind = QStringLiteral("Ремонт");
+    r.Title = longTitle;
+    r.Cost = rub(12345.67);
+    const QString xlsx = dir.path() + QStringLiteral("/Транспортные расходы.xlsx");
+    TransExpensesListWorkbook(ctx, {r}, QStringLiteral("Альфа")).save(xlsx);
+    BookEntry e;
+    e.Date = QDate(2026, 6, 2);
+    e.Sum = rub(999.99);
+    e.Description = longTitle;
+    const QString book = dir.path() + QStringLiteral("/Хозрасходы.xlsx");
+    ExpenseBookWorkbook(QStringLiteral("Альфа"), QStringLiteral("Июнь 2026 — Аренда"), {e}).save(book);
+    auto pdfOf = [](QString file) { return file.replace(QStringLiteral(".xlsx"), QStringLiteral(".pdf")); };
+    office::Converter converter;
+    EXPECT_EQ(converter.convert({{xlsx, pdfOf(xlsx)}, {book, pdfOf(book)}}), (QStringList{QString(), QString()}));
+    for (const QString& file : {xlsx, book}) {
+        const QString pdf = pdfOf(file);
+        const QString text = test::pdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Альфа"))) << file.toStdString();
+        EXPECT_TRUE(text.contains(longTitle)) << file.toStdString() << "\n" << text.toStdString();
+    }
+}
