@@ -19,6 +19,7 @@
 #include "order/windows/OrderOpen.h"
 #include "shell/windows/DesktopUnit.h"
 #include "performers/windows/PerformersCommands.h"
+#include "reports/windows/ReportsCommands.h"
 #include "shell/windows/ShellCommands.h"
 
 namespace kv {
@@ -39,6 +40,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindDeskCommands(desktop);
     BindMessagingCommands(desktop);
     BindFinanceCommands(desktop);
+    BindReportsCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

@@ -68,6 +68,7 @@
 #include "fleet/windows/SelectTransportUnit.h"
 #include "fleet/windows/WialonDataUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
+#include "reports/windows/SelectPeriodUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
@@ -393,6 +394,9 @@ QList<ProgramWindow> makeWindows()
         child("ClientPayDocsForm", [](TChildWindowHost& h) { return TClientPayDocsForm::Open(h); }),
         child("WorkerPayDocsForm", [](TChildWindowHost& h) { return TWorkerPayDocsForm::Open(h); }),
         child("SelectClientForm", [](TChildWindowHost& h) { return TSelectClientForm::OpenRegister(h); }),
+        child("SelectPeriodForm", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 1); }),
+        child("SelectPeriodForm transport", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 13); }),
+        child("SelectPeriodForm users", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 16); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
         child("WorkerPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Worker); }),
         child("PayCalendarForm", [](TChildWindowHost& h) { return TPayCalendarForm::Open(h); }),
