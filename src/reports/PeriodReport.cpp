@@ -42,7 +42,7 @@ constexpr PeriodKind kKinds[] = {
      nullptr},
     {12, "Обороты по дням", "ACCESS_REPORT_DAILY", "/help/oboroty_po_dnyam.html", "Обороты по дням", "Обороты по дням", nullptr},
     {13, "Сводка по транспорту — за период", "ACCESS_REPORT_EXPEN", "/help/svodka_po_transportu.html", "Сводка по транспорту",
-     "Сводка по транспорту", nullptr},
+     "Сводка по транспорту", &BuildTransportSummary},
     {14, "Платежи за период", "ACCESS_REPORT_INVOICE", "/help/platezhi_za_period.html", "Платежи за период", "Платежи за период", nullptr},
     {15, "Статистика активности клиентов", "ACCESS_REPORT_ACTIVITY", "/help/statistika_aktivnosti_klientov.html",
      "Статистика активности клиентов", "Статистика активности клиентов", nullptr},

@@ -25,4 +25,9 @@ office::Workbook BuildWeekJournal(AppContext& ctx, const PeriodRequest& r);
 // document of an active kind was handed over, or a dash.
 office::Workbook BuildDocumentMovement(AppContext& ctx, const PeriodRequest& r);
 
+// Kind 13: per vehicle ticked, its clients of the period with their revenue,
+// its expenses by vehicle expense kind, the totals and the profit. Throws
+// DocumentError when no vehicle is ticked.
+office::Workbook BuildTransportSummary(AppContext& ctx, const PeriodRequest& r);
+
 }  // namespace kv::report

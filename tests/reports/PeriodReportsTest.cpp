@@ -487,3 +487,86 @@ TEST_P(PeriodReportsTest, DocumentMovementEqualsItsComputation)
     EXPECT_TRUE(s.text({5, 7}).startsWith("№ ")) << s.text({5, 7}).toStdString();
     EXPECT_TRUE(s.text({5, 7}).endsWith("15/М от 16.03.2023")) << s.text({5, 7}).toStdString();
 }
+
+// Kind 13: a block per vehicle ticked with its clients and their revenue,
+// every active vehicle expense kind with what was spent, the totals and the
+// profit, against the test's sums; no vehicle ticked is refused.
+TEST_P(PeriodReportsTest, TransportSummaryEqualsItsComputation)
+{
+    scene();
+    const int car1 = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель")}, {QStringLiteral("Номер"), QStringLiteral("А123ВС")},
+                                                    {QStringLiteral("Активно"), yes()}});
+    const int car2 = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("Валдай")}, {QStringLiteral("Номер"), QStringLiteral("В777ОР")},
+                                                    {QStringLiteral("Активно"), yes()}});
+    for (const int o : {o1, o2, o3, o4, o5})
+        update(QStringLiteral("Заказы"), o, {{QStringLiteral("Автомобиль_ID"), car1}});
+    update(QStringLiteral("Заказы"), o6, {{QStringLiteral("Автомобиль_ID"), car2}});
+    const auto kind = [&](const QString& name, int type, bool active) {
+        return insert(QStringLiteral("Расходы"), {{QStringLiteral("Расход"), name}, {QStringLiteral("Тип"), type}, {QStringLiteral("Активно"), active ? yes() : no()}});
+    };
+    const int fuel = kind(QStringLiteral("Топливо"), 3, true);
+    const int wash = kind(QStringLiteral("Мойка"), 3, true);
+    const int old = kind(QStringLiteral("Старое"), 3, false);
+    const int office = kind(QStringLiteral("Аренда офиса"), 2, true);
+    const auto spend = [&](int car, int k, const QVariant& day, std::int64_t kopecks, int firm) {
+        insert(QStringLiteral("ТрансРасход"), {{QStringLiteral("Авто_ID"), car}, {QStringLiteral("ТипЗатрат_ID"), k}, {QStringLiteral("ДатаРасхода"), day},
+                                               {QStringLiteral("Стоимость"), money(kopecks)}, {QStringLiteral("Фирма_ID"), firm}});
+    };
+    spend(car1, fuel, at(2023, 3, 15), 100000, 1);
+    spend(car1, fuel, at(2023, 3, 17), 50000, 1);
+    spend(car1, wash, at(2023, 3, 20), 30000, 1);
+    spend(car1, old, at(2023, 3, 15), 20000, 1);
+    spend(car1, office, at(2023, 3, 15), 40000, 1);
+    spend(car1, fuel, at(2023, 3, 15), 70000, 2);
+    spend(car2, wash, at(2023, 3, 16), 25000, 1);
+
+    report::PeriodRequest r = request(13);
+    EXPECT_THROW(report::BuildTransportSummary(ctx, r), DocumentError);
+    r.vehicles = {car1, car2};
+    office::Workbook wb = report::BuildTransportSummary(ctx, r);
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.name(), "Сводка по транспорту");
+    EXPECT_EQ(s.text({1, 1}), "Сводка по транспорту\nза период с 14.03.2023 по 17.03.2023\nОбщество с ограниченной ответственностью «Вектор»");
+    EXPECT_EQ(s.text({2, 2}), "Выручка за единицу транспорта");
+    EXPECT_EQ(s.text({3, 5}), "Статья затрат");
+
+    db::Query kinds(db(), "select ID, Расход from Расходы where Тип=3 and Активно=:Y order by Расход");
+    kinds.bind("Y", yes()).open();
+    int y = 4;
+    for (const int car : {car1, car2}) {
+        SCOPED_TRACE(car);
+        const int first = y;
+        EXPECT_EQ(s.text({first, 1}), car == car1 ? "ГАЗель [А123ВС]" : "Валдай [В777ОР]");
+        db::Query c(db(), QStringLiteral("select c.Организация as N, sum(o.СуммаКлиенту) as S from Заказы z, Клиенты c, Оплата o "
+                                         "where c.ID=z.Клиент_ID and o.Заказ_ID=z.ID and z.Автомобиль_ID=%1 and z.Фирма_ID=1 "
+                                         "and DATE(z.НачалоЗаказа) between '2023-03-14' and '2023-03-17' group by c.Организация order by c.Организация")
+                              .arg(car));
+        c.open();
+        double revenue = 0, spent = 0;
+        int rows = 0;
+        for (; !c.eof(); c.next(), ++rows) {
+            EXPECT_EQ(s.text({first + rows, 2}), c.str("N"));
+            EXPECT_DOUBLE_EQ(num(s, {first + rows, 4}), c.money("S").toDouble());
+            revenue += c.money("S").toDouble();
+        }
+        int k = 0;
+        for (kinds.first(); !kinds.eof(); kinds.next(), ++k) {
+            db::Query e(db(), QStringLiteral("select coalesce(sum(Стоимость), 0) as S from ТрансРасход where Авто_ID=%1 and ТипЗатрат_ID=%2 "
+                                             "and Фирма_ID=1 and DATE(ДатаРасхода) between '2023-03-14' and '2023-03-17'")
+                                  .arg(car)
+                                  .arg(kinds.integer("ID")));
+            e.open();
+            EXPECT_EQ(s.text({first + k, 5}), kinds.str("Расход"));
+            EXPECT_DOUBLE_EQ(num(s, {first + k, 6}), e.money("S").toDouble());
+            spent += e.money("S").toDouble();
+        }
+        y = first + std::max({1, rows, k});
+        EXPECT_EQ(s.text({y, 1}), "ИТОГО");
+        EXPECT_DOUBLE_EQ(num(s, {y, 4}), revenue);
+        EXPECT_DOUBLE_EQ(num(s, {y, 5}), spent);
+        EXPECT_DOUBLE_EQ(num(s, {first, 7}), revenue - spent);
+        EXPECT_EQ(s.mergedArea({first, 7})->last.row, y);
+        ++y;
+    }
+    EXPECT_EQ(s.text({y, 1}), "");
+}

@@ -28,7 +28,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ protected:
     void SetUp() override
     {
         PeriodReportsFixture::SetUp();
-        for (const char* right : {"ACCESS_REPORT_PAYMENT", "ACCESS_REPORT_PIECE", "ACCESS_REPORT_WEEK", "ACCESS_REPORT_CONTROL"})
+        for (const char* right : {"ACCESS_REPORT_PAYMENT", "ACCESS_REPORT_PIECE", "ACCESS_REPORT_WEEK", "ACCESS_REPORT_CONTROL", "ACCESS_REPORT_EXPEN"})
             *ctx.rights().accessFlag(QString::fromUtf8(right)) = true;
         ctx.env().WorkDir = data.path() + u'/';
         ctx.setMessages(messages);
@@ -285,4 +287,46 @@ TEST_P(SelectPeriodWindow, DocumentMovementOfChosenOrders)
     ASSERT_TRUE(one);
     EXPECT_TRUE(one->AddCond.isEmpty());
     EXPECT_TRUE(one->Pager->isTabVisible(one->Pager->indexOf(one->PeriodSheet)));
+}
+
+// "Сводка по транспорту": the active vehicles to tick, found by any part of
+// their text; none ticked is told; "Отметить всех" ticks the hidden rows too.
+TEST_P(SelectPeriodWindow, TransportSummaryOfTheTickedVehicles)
+{
+    insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель")}, {QStringLiteral("Номер"), QStringLiteral("А123ВС")},
+                                    {QStringLiteral("Активно"), yes()}});
+    insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("Валдай")}, {QStringLiteral("Номер"), QStringLiteral("В777ОР")},
+                                    {QStringLiteral("Активно"), yes()}});
+    insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("Списан")}, {QStringLiteral("Номер"), QStringLiteral("С000СС")},
+                                    {QStringLiteral("Активно"), no()}});
+    TSelectPeriodForm* w = open(cmd::FinanceTransportReportBtn);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->objectName().left(20), "FinanceTransportForm");
+    EXPECT_TRUE(w->Pager->isTabVisible(w->Pager->indexOf(w->TransportPage)));
+    ASSERT_EQ(w->Grid->rowCount(), 2);
+    EXPECT_EQ(w->Grid->item(0, 2)->text(), "Валдай [В777ОР]");
+    period(w, QDate(2023, 3, 14), QDate(2023, 3, 17));
+    EXPECT_FALSE(w->OKBtnClick(false));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_TRUE(messages->shown[0].html.contains("Не указаны транспортные средства"));
+    w->TransportSearch->setText(QStringLiteral("а123"));
+    EXPECT_TRUE(w->Grid->isRowHidden(0));
+    EXPECT_FALSE(w->Grid->isRowHidden(1));
+    w->SelectAll->click();
+    EXPECT_EQ(w->Grid->item(0, 1)->checkState(), Qt::Checked);
+    w->TransportSearch->clear();
+    EXPECT_FALSE(w->Grid->isRowHidden(0));
+    w->Pager->setCurrentWidget(w->TransportPage);
+    for (const int points : {9, 12}) {
+        const test::AppFontSize font(points);
+        test::ShowLaidOut(w);
+        EXPECT_EQ(test::TextFaults(w), QStringList()) << points;
+    }
+    w->OKBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(opener->opened.size(), 1);
+    office::Workbook wb = office::Workbook::open(opener->opened.last());
+    EXPECT_EQ(wb.sheet(1).text({4, 1}), "Валдай [В777ОР]");
+    EXPECT_EQ(logActions().last(), "Сводка по транспорту");
 }
