@@ -113,8 +113,11 @@ Workbook BuildPeriodPayments(AppContext& ctx, const PeriodRequest& r)
     Query q(ctx.db());
     switch (kind) {
     case 1:
+        // An order whose creator is no longer a user is listed without its
+        // manager.
         q.add(QStringLiteral("select Заказы.ID as ID, Заказы.OrderNum as OrderNum, Клиенты.Организация as Имя, Оплата.Нал as Нал,"
-                             " Пользователи.ФИО as Менеджер, Оплата.СуммаПрибыли as Прибыль,"));
+                             " (select ФИО from Пользователи where Пользователи.ID=Заказы.Creator_ID) as Менеджер,"
+                             " Оплата.СуммаПрибыли as Прибыль,"));
         break;
     case 2:
         // An order without a driver is listed with the driver blank.
@@ -127,7 +130,7 @@ Workbook BuildPeriodPayments(AppContext& ctx, const PeriodRequest& r)
     }
     q.add(QStringLiteral("Оплата.%1 as Оплачено, Оплата.%2 as ДатаОплаты, Оплата.%3 as Сумма").arg(S(side.paid), S(side.paidDate), S(side.amount)));
     switch (kind) {
-    case 1: q.add(QStringLiteral("from Заказы, Оплата, Клиенты, Пользователи where ((Оплата.ОплатаКлиента=:Да")); break;
+    case 1: q.add(QStringLiteral("from Заказы, Оплата, Клиенты where ((Оплата.ОплатаКлиента=:Да")); break;
     case 2: q.add(QStringLiteral("from Заказы, Оплата, Исполнители where ((Оплата.ОплатаИсполнителю=:Да")); break;
     default: q.add(QStringLiteral("from Заказы, Оплата where ((Оплата.ОплатаДиспетчеру=:Да")); break;
     }
@@ -136,7 +139,7 @@ Workbook BuildPeriodPayments(AppContext& ctx, const PeriodRequest& r)
     f.PeriodCondition(q, S(side.partDate), false);
     q.add(QStringLiteral("))) and Оплата.Заказ_ID=Заказы.ID"));
     switch (kind) {
-    case 1: q.add(QStringLiteral("and Клиенты.ID=Заказы.Клиент_ID and Пользователи.ID=Заказы.Creator_ID")); break;
+    case 1: q.add(QStringLiteral("and Клиенты.ID=Заказы.Клиент_ID")); break;
     case 2:
         q.add(QStringLiteral("and Исполнители.ID=Заказы.Исполнитель_ID and Заказы.Клиент_ID>0"));
         break;

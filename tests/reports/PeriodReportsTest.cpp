@@ -40,7 +40,7 @@ SideNames Names(int kind)
     switch (kind) {
     case 1:
         return {"ОплатаКлиента", "ОплКлтДата", "СуммаКлиенту", "ЧастОпл", "ЧастОплСум", "ЧастОплДата", "Фирма_ID",
-                "and z.Клиент_ID in (select ID from Клиенты) and z.Creator_ID in (select ID from Пользователи)"};
+                "and z.Клиент_ID in (select ID from Клиенты)"};
     case 2:
         return {"ОплатаИсполнителю", "ОплИспДата", "СуммаИсполнителю", "ВодЧастОпл", "ВодЧастОплСум", "ВодЧастОплДата", "ФирмаИсп_ID",
                 "and z.Клиент_ID>0 and z.Исполнитель_ID in (select ID from Исполнители)"};
@@ -189,6 +189,11 @@ TEST_P(PeriodReportsTest, PaymentRowsOfTheEdgeCases)
     EXPECT_EQ(s.mergedArea({3, 7})->last.row, 5);
     EXPECT_EQ(s.text({3, 7}), "Сидоров С.С.");
     EXPECT_EQ(s.text({3, 2}), "ООО «Альфа»");
+    // o2's creator is no longer a user: its payment stays, the manager blank.
+    update(QStringLiteral("Заказы"), o2, {{QStringLiteral("Creator_ID"), 9999}});
+    office::Workbook again = report::BuildPeriodPayments(ctx, request(1));
+    EXPECT_EQ(again.sheet(1).text({6, 1}), "Б-7");
+    EXPECT_EQ(again.sheet(1).text({6, 7}), "");
 
     office::Workbook wd = report::BuildPeriodPayments(ctx, request(3));
     office::Sheet& d = wd.sheet(1);
