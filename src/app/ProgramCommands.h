@@ -22,6 +22,7 @@
 #include "order/windows/OrderOpen.h"
 #include "shell/windows/DesktopUnit.h"
 #include "performers/windows/PerformersCommands.h"
+#include "reports/windows/ReportsCommands.h"
 #include "shell/windows/ShellCommands.h"
 
 namespace kv {
@@ -45,6 +46,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindAdminCommands(desktop);
     BindDispatchCommands(desktop);
     BindExpenseCommands(desktop);
+    BindReportsCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

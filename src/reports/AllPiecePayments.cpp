@@ -1,0 +1,160 @@
+// "Частичная оплата" of all clients, performers or dispatchers: the orders
+// of the period not yet paid, what is due, what was paid in part and the
+// rest.
+#include "reports/PeriodReports.h"
+
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+
+namespace kv::report {
+
+using db::Query;
+using office::Sheet;
+using office::Workbook;
+
+namespace {
+
+// The engaged performers of an order not yet paid, each a row of its own.
+void UnpaidEngaged(PeriodFrame& f, int order, const QDateTime& start, Money& due, Money& rest)
+{
+    AppContext& ctx = f.ctx();
+    Sheet& s = f.sheet();
+    Query q(ctx.db());
+    q.add(QStringLiteral("select Привлечены.ИспСум as ИспСум, Исполнители.Исполнитель as Исполнитель,"
+                         " (select Водитель from Водители where Водители.ID=Привлечены.Водитель_ID) as Водитель"));
+    q.add(QStringLiteral("from Привлечены, Исполнители where Привлечены.Заказ_ID=:ID"));
+    q.add(QStringLiteral("and (Привлечены.ИспОпл=:Нет or Привлечены.ИспОпл is null) and Исполнители.ID=Привлечены.Исполнитель_ID"));
+    q.add(QStringLiteral("order by Привлечены.ID"));
+    q.bind(QStringLiteral("ID"), order).bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false)).open();
+    for (; !q.eof(); q.next()) {
+        const int y = f.NextRow();
+        s.set(y, 1, double(order));
+        SetDay(s, y, 2, start);
+        s.set(y, 3, q.str(QStringLiteral("Исполнитель")));
+        s.set(y, 4, q.str(QStringLiteral("Водитель")));
+        const Money sum = q.money(QStringLiteral("ИспСум"));
+        s.set(y, 5, sum.toDouble());
+        s.set(y, 6, 0.0);
+        s.set(y, 7, sum.toDouble());
+        due += sum;
+        rest += sum;
+    }
+}
+
+}  // namespace
+
+Workbook BuildAllPiecePayments(AppContext& ctx, const PeriodRequest& r)
+{
+    const int kind = r.kind;
+    QString title;
+    QStringList headings{QStringLiteral("№ заказа"), QStringLiteral("Дата заказа")};
+    switch (kind) {
+    case 4:
+        title = QStringLiteral("Частичная оплата от клиентов");
+        headings << QStringLiteral("Клиент");
+        break;
+    case 5:
+        title = QStringLiteral("Частичная оплата исполнителям");
+        headings << QStringLiteral("Исполнитель") << QStringLiteral("Водитель");
+        break;
+    default:
+        title = QStringLiteral("Частичная оплата диспетчерам");
+        headings << QStringLiteral("Диспетчер");
+        break;
+    }
+    headings << QStringLiteral("Сумма к оплате") << QStringLiteral("Оплачено") << QStringLiteral("Остаток долга");
+    const int lastCol = int(headings.size());
+    const int dueCol = lastCol - 2;
+
+    PeriodFrame f(ctx, r, title);
+    Sheet& s = f.sheet();
+    f.Title(title, f.Period(true), lastCol);
+    f.Headings(headings);
+    Money due, paid, rest;
+
+    Query q(ctx.db());
+    switch (kind) {
+    case 4:
+        q.add(QStringLiteral("select Заказы.ID as ID, Заказы.OrderNum as OrderNum, Заказы.НачалоЗаказа as НачалоЗаказа,"
+                             " Оплата.СуммаКлиенту as КОплате, Клиенты.Организация as Имя from Заказы, Оплата, Клиенты where"));
+        break;
+    case 5:
+        // An order without a driver is listed with the driver blank; one
+        // paid to its performer only for its engaged performers not paid.
+        q.add(QStringLiteral("select Заказы.ID as ID, Заказы.OrderNum as OrderNum, Заказы.НачалоЗаказа as НачалоЗаказа,"
+                             " Оплата.СуммаИсполнителю as КОплате, Оплата.ОплатаИсполнителю as Оплачено, Исполнители.Исполнитель as Имя,"
+                             " (select Водитель from Водители where Водители.ID=Заказы.Водитель_ID) as Водитель"));
+        q.add(QStringLiteral("from Заказы, Оплата, Исполнители where"));
+        break;
+    default:
+        q.add(QStringLiteral("select Заказы.ID as ID, Заказы.OrderNum as OrderNum, Заказы.НачалоЗаказа as НачалоЗаказа,"
+                             " Оплата.СуммаДиспетчеру as КОплате, Диспетчеры.ФИО as Имя from Заказы, Оплата, Диспетчеры where"));
+        break;
+    }
+    f.PeriodCondition(q, QStringLiteral("Заказы.НачалоЗаказа"), false);
+    switch (kind) {
+    case 4:
+        q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and (Оплата.ОплатаКлиента=:Нет or Оплата.ОплатаКлиента is null)"
+                             " and Клиенты.ID=Заказы.Клиент_ID"));
+        break;
+    case 5:
+        q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and (Оплата.ОплатаИсполнителю=:Нет or Оплата.ОплатаИсполнителю is null"));
+        q.add(QStringLiteral(" or Заказы.ID in (select Заказ_ID from Привлечены where ИспОпл=:Нет or ИспОпл is null))"));
+        q.add(QStringLiteral("and Исполнители.ID=Заказы.Исполнитель_ID and Заказы.Клиент_ID>0"));
+        break;
+    default:
+        q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and (Оплата.ОплатаДиспетчеру=:Нет or Оплата.ОплатаДиспетчеру is null)"));
+        q.add(QStringLiteral("and Диспетчеры.ID=Заказы.Диспетчер_ID and Заказы.Клиент_ID>0"));
+        break;
+    }
+    f.OrderScope(q);
+    // The performer's side is the firm that deals with the performer.
+    f.FirmCondition(q, kind == 5 ? QStringLiteral("Заказы.ФирмаИсп_ID") : QStringLiteral("Заказы.Фирма_ID"));
+    if (kind == 4) {
+        f.ClientScope(q);
+        q.add(QStringLiteral("order by Клиенты.Организация, Заказы.ID, Заказы.НачалоЗаказа"));
+    } else {
+        q.add(QStringLiteral("order by Заказы.ID"));
+    }
+    q.bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false)).open();
+
+    // The part payments of the side, summed per order whatever their dates.
+    const QString partSum = kind == 4   ? QStringLiteral("select sum(ЧастОплСум) as Сумма from ЧастОпл where Заказ_ID=:ID")
+                            : kind == 5 ? QStringLiteral("select sum(ВодЧастОплСум) as Сумма from ВодЧастОпл where Заказ_ID=:ID")
+                                        : QStringLiteral("select sum(ДспЧастОплСум) as Сумма from ДспЧастОпл where Заказ_ID=:ID");
+    for (; !q.eof(); q.next()) {
+        const int id = q.integer(QStringLiteral("ID"));
+        const QDateTime start = q.dateTime(QStringLiteral("НачалоЗаказа"));
+        if (kind == 5 && q.boolean(QStringLiteral("Оплачено"))) {
+            UnpaidEngaged(f, id, start, due, rest);
+            continue;
+        }
+        const int y = f.NextRow();
+        SetOrder(s, y, 1, q.str(QStringLiteral("OrderNum")), id);
+        SetDay(s, y, 2, start);
+        s.set(y, 3, q.str(QStringLiteral("Имя")));
+        if (kind == 5)
+            s.set(y, 4, q.str(QStringLiteral("Водитель")));
+        const Money sum = q.money(QStringLiteral("КОплате"));
+        Query p(ctx.db(), partSum);
+        p.bind(QStringLiteral("ID"), id).open();
+        const Money pieces = p.eof() ? Money() : p.money(QStringLiteral("Сумма"));
+        SetMoney(s, y, dueCol, sum);
+        SetMoney(s, y, dueCol + 1, pieces);
+        SetMoney(s, y, dueCol + 2, sum - pieces);
+        due += sum;
+        paid += pieces;
+        rest += sum - pieces;
+        if (kind == 5)
+            UnpaidEngaged(f, id, start, due, rest);
+    }
+
+    const int lastRow = f.row;
+    f.Totals({{dueCol, due}, {dueCol + 1, paid}, {dueCol + 2, rest}});
+    f.Grid(lastRow, lastCol);
+    f.Widths({1, 2, dueCol, dueCol + 1, dueCol + 2}, 14);
+    f.Page(false);
+    return f.take();
+}
+
+}  // namespace kv::report

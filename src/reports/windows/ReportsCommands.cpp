@@ -1,0 +1,52 @@
+#include "reports/windows/ReportsCommands.h"
+
+#include "journal/windows/JournalGrid.h"
+#include "journal/windows/OrdersListUnit.h"
+#include "reports/PeriodReport.h"
+#include "reports/windows/SelectPeriodUnit.h"
+#include "shell/CommandIds.h"
+#include "shell/windows/DesktopUnit.h"
+
+#include <QAction>
+
+namespace kv {
+
+void BindReportsCommands(TDesktopForm& desktop)
+{
+    TDesktopForm* d = &desktop;
+    // The period dialog's kinds by their ribbon commands.
+    const std::pair<CommandId, int> kinds[] = {
+        {cmd::CLT_PeriodPaymentReportBtn, 1}, {cmd::WRK_PeriodPaymentReportBtn, 2}, {cmd::DSP_PeriodPaymentReportBtn, 3},
+        {cmd::ALLCLT_PiecePaymentBtn, 4},     {cmd::ALLWRK_PiecePaymentBtn, 5},     {cmd::WeekProfitExpenseReportBtn, 6},
+        {cmd::DocumentDeliveryReportBtn, 7},  {cmd::ManagerSalaryReportBtn, 8},     {cmd::PlanPaymentReportBtn, 9},
+        {cmd::ALLDSP_PiecePaymentBtn, 10},    {cmd::ClientActivityReportBtn, 11},   {cmd::DailyProfitReportBtn, 12},
+        {cmd::FinanceTransportReportBtn, 13}, {cmd::PeriodPaymentsReportBtn, 14},   {cmd::ClientActivityStatReportBtn, 15},
+        {cmd::UserPlanPaymentReportBtn, 16},
+    };
+    for (const auto& [command, kind] : kinds) {
+        if (!report::PeriodKindBuilt(kind))
+            continue;
+        desktop.BindCommand(command, [d, command, kind] {
+            QList<int> orders;
+            // "Контроль движения документов": the orders chosen in the
+            // journal, when two or more are.
+            if (kind == 7) {
+                if (TOrdersListForm* journal = OrdersJournalOf(*d)) {
+                    const QList<qint64> chosen = journal->Grid->SelectedIDs();
+                    if (chosen.size() >= 2)
+                        for (qint64 id : chosen)
+                            orders << int(id);
+                }
+            }
+            TSelectPeriodForm::Open(d->Host(), kind, d->Command(command), orders);
+        });
+    }
+    // "Выделить все": every row of the orders journal, for the commands on
+    // the chosen orders.
+    desktop.BindCommand(cmd::SelectAllBtn, [d] {
+        if (TOrdersListForm* journal = OrdersJournalOf(*d))
+            journal->Grid->selectAll();
+    });
+}
+
+}  // namespace kv

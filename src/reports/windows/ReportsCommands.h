@@ -1,0 +1,13 @@
+// The ribbon commands of the period reports.
+#pragma once
+
+namespace kv {
+
+class TDesktopForm;
+
+// The period dialog of each kind it can build, from the kind's command;
+// "Контроль движения документов" over the orders chosen in the journal when
+// two or more are; "Выделить все" of the journal's rows.
+void BindReportsCommands(TDesktopForm& desktop);
+
+}  // namespace kv

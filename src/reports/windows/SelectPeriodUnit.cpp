@@ -1,0 +1,482 @@
+#include "reports/windows/SelectPeriodUnit.h"
+
+#include "documents/PDUnit.h"
+#include "journal/OrdersFilter.h"
+#include "journal/windows/JournalCommands.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sys/Plural.h"
+#include "reports/PeriodReport.h"
+#include "shell/AppContext.h"
+#include "shell/CommandRights.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/WindowProtocol.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+#include "ui/PeriodSheet.h"
+#include "ui/WindowSize.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDir>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+QString PropertiesPath(AppContext& ctx)
+{
+    return QDir(ctx.env().WorkDir).filePath(kPropertiesFile);
+}
+
+QString Section(int docType)
+{
+    return QStringLiteral("SelectPeriodReport_") + QString::number(docType);
+}
+
+QCheckBox* NewCheck(const QString& caption, const QString& name, QWidget* parent, QVBoxLayout* l)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    l->addWidget(box);
+    return box;
+}
+
+}  // namespace
+
+TSelectPeriodForm::TSelectPeriodForm(AppContext& ctx) : TChildForm(ctx)
+{
+    setWindowTitle(QStringLiteral("Отчет за период"));
+    auto* root = new QVBoxLayout(this);
+    Pager = new QTabWidget(this);
+    Pager->setObjectName(QStringLiteral("Pager"));
+    root->addWidget(Pager, 1);
+
+    FirmSheet = new QWidget;
+    {
+        auto* l = new QVBoxLayout(FirmSheet);
+        auto* f = new QFormLayout;
+        Firm = new QComboBox(FirmSheet);
+        Firm->setObjectName(QStringLiteral("Firm"));
+        f->addRow(QStringLiteral("Организация:"), Firm);
+        l->addLayout(f);
+        AllFirms = NewCheck(QStringLiteral("По всем фирмам"), QStringLiteral("AllFirms"), FirmSheet, l);
+        l->addStretch(1);
+    }
+    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
+
+    {
+        const ui::PeriodSheet period = ui::MakePeriodSheet();
+        PeriodSheet = period.page;
+        BeginDate = period.BeginDate;
+        EndDate = period.EndDate;
+        FastDay = period.FastDay;
+        SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
+        SelectPeriodBtn->setObjectName(QStringLiteral("SelectPeriodBtn"));
+        period.grid->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
+    }
+    Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
+
+    ParamSheet = new QWidget;
+    {
+        auto* l = new QVBoxLayout(ParamSheet);
+        OnlyPaid = NewCheck(QStringLiteral("Только оплаченные заказы"), QStringLiteral("OnlyPaid"), ParamSheet, l);
+        OnlyPeriodPaid = NewCheck(QStringLiteral("Заказы с датой оплаты из заданного периода"), QStringLiteral("OnlyPeriodPaid"), ParamSheet, l);
+        OnlyOutsiders = NewCheck(QStringLiteral("Только привлеченные исполнители"), QStringLiteral("OnlyOutsiders"), ParamSheet, l);
+        l->addStretch(1);
+    }
+    Pager->addTab(ParamSheet, QStringLiteral("Параметры >"));
+
+    ParamPage = new QWidget;
+    {
+        auto* l = new QVBoxLayout(ParamPage);
+        AllPeriod = NewCheck(QStringLiteral("За весь период"), QStringLiteral("AllPeriod"), ParamPage, l);
+        ShowZero = NewCheck(QStringLiteral("Показывать нулевые"), QStringLiteral("ShowZero"), ParamPage, l);
+        ShowCount = NewCheck(QStringLiteral("Количество заказов"), QStringLiteral("ShowCount"), ParamPage, l);
+        ShowSum = NewCheck(QStringLiteral("Итоговая сумма"), QStringLiteral("ShowSum"), ParamPage, l);
+        ShowProfit = NewCheck(QStringLiteral("Итоговая прибыль"), QStringLiteral("ShowProfit"), ParamPage, l);
+        l->addStretch(1);
+    }
+    Pager->addTab(ParamPage, QStringLiteral("Параметры >"));
+
+    TransportPage = new QWidget;
+    {
+        auto* l = new QVBoxLayout(TransportPage);
+        l->addWidget(new QLabel(QStringLiteral("Укажите транспортные средства:"), TransportPage));
+        TransportSearch = new QLineEdit(TransportPage);
+        TransportSearch->setObjectName(QStringLiteral("TransportSearch"));
+        TransportSearch->setPlaceholderText(QStringLiteral(" Найти"));
+        TransportSearch->setMaxLength(60);
+        l->addWidget(TransportSearch);
+        SelectAll = NewCheck(QStringLiteral("Отметить всех"), QStringLiteral("SelectAll"), TransportPage, l);
+        Grid = new QTableWidget(0, 5, TransportPage);
+        Grid->setObjectName(QStringLiteral("Grid"));
+        Grid->horizontalHeader()->hide();
+        Grid->verticalHeader()->hide();
+        Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        l->addWidget(Grid, 1);
+    }
+    Pager->addTab(TransportPage, QStringLiteral("Транспорт >"));
+
+    OptionPage = new QWidget;
+    {
+        auto* l = new QVBoxLayout(OptionPage);
+        auto* f = new QFormLayout;
+        Manager = new QComboBox(OptionPage);
+        Manager->setObjectName(QStringLiteral("Manager"));
+        Department = new QComboBox(OptionPage);
+        Department->setObjectName(QStringLiteral("Department"));
+        f->addRow(QStringLiteral("Менеджер:"), Manager);
+        f->addRow(QStringLiteral("Отдел:"), Department);
+        l->addLayout(f);
+        ShowOrders = NewCheck(QStringLiteral("Показать заказы в журнале"), QStringLiteral("ShowOrders"), OptionPage, l);
+        ShowOrders->setChecked(true);
+        l->addStretch(1);
+    }
+    Pager->addTab(OptionPage, QStringLiteral("Параметры >"));
+    for (QWidget* page : {ParamSheet, ParamPage, TransportPage, OptionPage})
+        Pager->setTabVisible(Pager->indexOf(page), false);
+
+    SelectPeriodMenu = new QMenu(this);
+    for (const PeriodCommand& p : PeriodCommands()) {
+        if (p.code == 1)
+            SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
+        if (p.code == 31)
+            SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
+        if (p.code == 41)
+            SelectPeriodMenu->addSection(QStringLiteral("Год"));
+        QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
+        item->setData(p.code);
+        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
+    }
+
+    auto* bottom = new QHBoxLayout;
+    OrderCountLabel = new QLabel(this);
+    OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
+    bottom->addWidget(OrderCountLabel, 1);
+    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    QFont bold = OKBtn->font();
+    bold.setBold(true);
+    OKBtn->setFont(bold);
+    PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
+    PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    bottom->addWidget(OKBtn);
+    bottom->addWidget(PrintOutBtn);
+    bottom->addWidget(CancelBtn);
+    root->addLayout(bottom);
+    Timer = new QTimer(this);
+    Timer->setInterval(1);
+    Timer->setSingleShot(true);
+
+    // The firm box: the main window's firm when one is chosen there, else
+    // the main firm, else the first.
+    {
+        ReferenceCaches& caches = ctx.caches();
+        if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
+            LoadFirmList(ctx.db(), ctx.session(), false, caches);
+        const OwnFirms& firms = caches.Firms;
+        for (const OwnFirms::Firm& f : firms.firms)
+            Firm->addItem(f.name, f.id);
+        int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
+        if (at < 0)
+            at = Firm->findText(firms.DefaultFirm);
+        Firm->setCurrentIndex(at < 0 ? 0 : at);
+    }
+    // The period of the last report run.
+    const QDate today = ctx.clock().now().date();
+    BeginDate->setDate(ctx.env().CurBeginDate.isValid() ? ctx.env().CurBeginDate.date() : today);
+    EndDate->setDate(ctx.env().CurEndDate.isValid() ? ctx.env().CurEndDate.date() : today);
+    Pager->setCurrentWidget(FirmSheet);
+
+    const auto count = [this] {
+        if (!m_loading)
+            ui::RunGuarded([this] { ShowOrderCount(); });
+    };
+    connect(Firm, &QComboBox::currentIndexChanged, this, count);
+    connect(AllFirms, &QCheckBox::toggled, this, [this, count](bool on) {
+        Firm->setEnabled(!on);
+        count();
+    });
+    const auto dayPicked = [this, count] {
+        if (m_loading)
+            return;
+        if (DocType == 15)
+            wholeMonths();
+        count();
+    };
+    connect(BeginDate, &QDateEdit::dateChanged, this, dayPicked);
+    connect(EndDate, &QDateEdit::dateChanged, this, dayPicked);
+    for (int i = 0; i < 4; ++i) {
+        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
+            const QDate day = this->ctx().clock().now().date();
+            (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
+        });
+    }
+    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
+    // The two kinds of paid orders exclude each other.
+    connect(OnlyPaid, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            OnlyPeriodPaid->setChecked(false);
+    });
+    connect(OnlyPeriodPaid, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            OnlyPaid->setChecked(false);
+    });
+    connect(AllPeriod, &QCheckBox::toggled, this, [this](bool on) {
+        Pager->setTabVisible(Pager->indexOf(PeriodSheet), !on);
+        if (!on)
+            Pager->setCurrentWidget(PeriodSheet);
+    });
+    connect(TransportSearch, &QLineEdit::textChanged, this, [this] { filterTransport(); });
+    connect(SelectAll, &QCheckBox::toggled, this, [this](bool on) {
+        for (int r = 0; r < Grid->rowCount(); ++r)
+            if (QTableWidgetItem* it = Grid->item(r, 1))
+                it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    });
+    // A firm, user or department chosen: on to "Сформировать".
+    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Manager, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Department, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Pager, &QTabWidget::currentChanged, this, [this] {
+        if (Pager->currentWidget() == FirmSheet)
+            Timer->start();
+    });
+    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
+    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    ui::SetDesignedSize(this, {440, 380});
+}
+
+void TSelectPeriodForm::GetLastSelection()
+{
+    m_loading = true;
+    AllFirms->setEnabled(false);
+    if (!ctx().env().WorkDir.isEmpty()) {
+        const IniFile ini(PropertiesPath(ctx()));
+        AllFirms->setChecked(ini.readBool(Section(DocType), QStringLiteral("AllFirms"), false));
+    }
+    AllFirms->setEnabled(true);
+    Firm->setEnabled(!AllFirms->isChecked());
+    if (DocType == 15) {
+        for (ui::TLinkLabel* link : FastDay)
+            link->hide();
+        wholeMonths();
+    }
+    m_loading = false;
+}
+
+void TSelectPeriodForm::wholeMonths()
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    const QDate b = BeginDate->date(), e = EndDate->date();
+    BeginDate->setDate(QDate(b.year(), b.month(), 1));
+    EndDate->setDate(QDate(e.year(), e.month(), 1).addMonths(1).addDays(-1));
+    m_loading = loading;
+}
+
+void TSelectPeriodForm::SetPeriod(int p)
+{
+    QDate first, last;
+    if (FilterPeriodDays(p, BeginDate->date().year(), ctx().clock().now().date(), &first, &last)) {
+        m_loading = true;
+        BeginDate->setDate(first);
+        EndDate->setDate(last);
+        m_loading = false;
+    }
+    ui::RunGuarded([this] { ShowOrderCount(); });
+}
+
+void TSelectPeriodForm::ShowOrderCount()
+{
+    if (DocType != 6 && DocType != 7)
+        return;
+    ctx().CheckConnection();
+    if (Firm->currentIndex() < 0 && !AllFirms->isChecked()) {
+        OrderCountLabel->clear();
+        return;
+    }
+    report::PeriodRequest r;
+    r.kind = DocType;
+    r.firmId = Firm->currentData().toInt();
+    r.allFirms = AllFirms->isChecked();
+    r.begin = BeginDate->date();
+    r.end = EndDate->date();
+    r.orders = AddCond;
+    const int n = report::PeriodOrderCount(ctx(), r);
+    OrderCountLabel->setText(n > 0 ? CountWithWord(n, QStringLiteral("заказ"), QStringLiteral("заказа"), QStringLiteral("заказов")) : QString());
+}
+
+void TSelectPeriodForm::LoadTransport()
+{
+    Pager->setTabVisible(Pager->indexOf(TransportPage), true);
+    Grid->clearContents();
+    Grid->setRowCount(0);
+    db::Query q(ctx().db(), QStringLiteral("select ID, Марка, Номер from Авто where Активно=:Да order by Марка, Номер"));
+    q.bind(QStringLiteral("Да"), ctx().dialect().GetBool(true)).open();
+    for (; !q.eof(); q.next()) {
+        const int r = Grid->rowCount();
+        Grid->insertRow(r);
+        Grid->setItem(r, 0, new QTableWidgetItem(QString::number(q.integer(QStringLiteral("ID")))));
+        auto* box = new QTableWidgetItem;
+        box->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        box->setCheckState(Qt::Unchecked);
+        Grid->setItem(r, 1, box);
+        auto* text = new QTableWidgetItem(q.str(QStringLiteral("Марка")) + QStringLiteral(" [") + q.str(QStringLiteral("Номер")) +
+                                          QStringLiteral("]"));
+        QFont f = text->font();
+        f.setBold(true);
+        text->setFont(f);
+        Grid->setItem(r, 2, text);
+    }
+    for (int c : {0, 3, 4})
+        Grid->setColumnHidden(c, true);
+    Grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    Grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+}
+
+void TSelectPeriodForm::filterTransport()
+{
+    const QString text = TransportSearch->text().trimmed().toLower();
+    for (int r = 0; r < Grid->rowCount(); ++r) {
+        const QTableWidgetItem* it = Grid->item(r, 2);
+        Grid->setRowHidden(r, !text.isEmpty() && !(it && it->text().toLower().contains(text)));
+    }
+}
+
+void TSelectPeriodForm::LoadUserPayList()
+{
+    Pager->setTabVisible(Pager->indexOf(OptionPage), true);
+    Manager->clear();
+    Department->clear();
+    Manager->addItem(QStringLiteral("(любой)"), 0);
+    Department->addItem(QStringLiteral("(любой)"), 0);
+    db::Query u(ctx().db(), QStringLiteral("select ID, ФИО from Пользователи where Active=:Да order by ФИО"));
+    u.bind(QStringLiteral("Да"), ctx().dialect().GetBool(true)).open();
+    for (; !u.eof(); u.next())
+        Manager->addItem(u.str(QStringLiteral("ФИО")), u.integer(QStringLiteral("ID")));
+    db::Query d(ctx().db(), QStringLiteral("select ID, Отдел from Отделы where Активно=:Да order by Отдел"));
+    d.bind(QStringLiteral("Да"), ctx().dialect().GetBool(true)).open();
+    for (; !d.eof(); d.next())
+        Department->addItem(d.str(QStringLiteral("Отдел")), d.integer(QStringLiteral("ID")));
+    Manager->setCurrentIndex(0);
+    Department->setCurrentIndex(0);
+}
+
+bool TSelectPeriodForm::OKBtnClick(bool print)
+{
+    const report::PeriodKind* kind = report::FindPeriodKind(DocType);
+    if (!kind || !kind->build)
+        return false;
+    bool made = false;
+    ui::RunGuarded([&] {
+        ctx().CheckConnection();
+        if (!ctx().rights().granted(QString::fromUtf8(kind->right))) {
+            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        if (!AllFirms->isChecked() && Firm->currentIndex() < 0) {
+            Pager->setCurrentWidget(FirmSheet);
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
+            return;
+        }
+        ctx().env().CurBeginDate = QDateTime(BeginDate->date(), QTime(0, 0));
+        ctx().env().CurEndDate = QDateTime(EndDate->date(), QTime(0, 0));
+        report::PeriodRequest r;
+        r.kind = DocType;
+        r.firmId = Firm->currentData().toInt();
+        r.allFirms = AllFirms->isChecked();
+        r.begin = BeginDate->date();
+        r.end = EndDate->date();
+        r.toPrint = print;
+        r.orders = AddCond;
+        for (QCheckBox* box : {OnlyPaid, OnlyPeriodPaid, OnlyOutsiders, AllPeriod, ShowZero, ShowCount, ShowSum, ShowProfit, ShowOrders})
+            r.options.insert(box->objectName(), box->isChecked());
+        for (int row = 0; row < Grid->rowCount(); ++row)
+            if (Grid->item(row, 1) && Grid->item(row, 1)->checkState() == Qt::Checked)
+                r.vehicles << Grid->item(row, 0)->text().toInt();
+        try {
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+            report::MakePeriodReport(ctx(), r);
+            made = true;
+        } catch (const DocumentError& e) {
+            ctx().messages().ShowInformation(e.title(), e.html());
+            return;
+        }
+        if (!ctx().env().WorkDir.isEmpty()) {
+            IniFile ini(PropertiesPath(ctx()));
+            ini.writeBool(Section(DocType), QStringLiteral("AllFirms"), AllFirms->isChecked());
+        }
+    });
+    return made;
+}
+
+void TSelectPeriodForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        const report::PeriodKind* kind = report::FindPeriodKind(DocType);
+        const QString page = kind ? ctx().env().Settings.serviceUrl(QString::fromUtf8(kind->help)) : QString();
+        if (!page.isEmpty())
+            ctx().opener().open(page);
+        return;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+TSelectPeriodForm* TSelectPeriodForm::Open(TChildWindowHost& host, int docType, QAction* command, const QList<int>& orders)
+{
+    const report::PeriodKind* kind = report::FindPeriodKind(docType);
+    if (!kind)
+        return nullptr;
+    const QString caption = QString::fromUtf8(kind->caption);
+    return OpenChildWindow<TSelectPeriodForm>(
+        host, {.name = docType == 13 ? QStringLiteral("FinanceTransportForm") : QStringLiteral("SelectPeriodForm"), .command = command,
+               .buttonCaption = caption},
+        {.prepare =
+             [docType, caption, orders](TSelectPeriodForm& w) {
+                 w.DocType = docType;
+                 if (docType == 8)
+                     w.Pager->setTabVisible(w.Pager->indexOf(w.ParamSheet), true);
+                 if (docType == 11)
+                     w.Pager->setTabVisible(w.Pager->indexOf(w.ParamPage), true);
+                 if (docType == 16)
+                     w.LoadUserPayList();
+                 w.GetLastSelection();
+                 if (docType == 7 && orders.size() >= 2) {
+                     w.AddCond = orders;
+                     w.Pager->setTabVisible(w.Pager->indexOf(w.PeriodSheet), false);
+                 }
+                 w.setWindowTitle(caption);
+             },
+         .load =
+             [docType](TSelectPeriodForm& w) {
+                 if (docType == 13)
+                     w.LoadTransport();
+                 w.ShowOrderCount();
+             }});
+}
+
+}  // namespace kv
