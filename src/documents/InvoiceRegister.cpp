@@ -10,6 +10,7 @@
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
+#include "shell/VatRates.h"
 #include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
 
@@ -333,9 +334,12 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
         if (withoutNds) {
             setMark(s, row, 18);
         } else {
-            Money vat = VatInside(sum, rate);
+            // The rate of the order's own day (a standard rate changes
+            // with the law).
+            const int orderRate = VatRateOn(start.date(), rate);
+            Money vat = VatInside(sum, orderRate);
             if (rule == NdsOnTop) {
-                vat = VatOnTop(sum, rate);
+                vat = VatOnTop(sum, orderRate);
                 sum += vat;
             }
             s.set(row, 18, vat.toDouble());

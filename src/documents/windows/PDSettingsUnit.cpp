@@ -9,6 +9,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/VatRateField.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -401,6 +402,7 @@ void TPDSettingsForm::LoadData()
     NDSPanel->setVisible(!s->WithoutNDS);
     const VatSettings vat = m_store.LoadVat();
     NDS->setText(vat.NDS);
+    ui::OfferVatRates(NDS, ctx().clock().now().date());
     NDSRule->setCurrentIndex(vat.NDSRule);
     RecountNDS->setChecked(vat.RecountNDS);
 }
