@@ -16,6 +16,7 @@
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
+#include "shell/OrderVersions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -104,12 +105,7 @@ void TPDForm::addOrderConditions(Query& q, int kind) const
         q.add(QStringLiteral("and %1=:Документ").arg(link)).bind(QStringLiteral("Документ"), AddCond.DocumentID);
     }
     if (!AddCond.OrderIDs.isEmpty()) {
-        QStringList marks;
-        for (int i = 0; i < AddCond.OrderIDs.size(); ++i) {
-            marks << QStringLiteral(":O%1").arg(i);
-            q.bind(QStringLiteral("O%1").arg(i), AddCond.OrderIDs[i]);
-        }
-        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(marks.join(u',')));
+        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(q.bindList(QStringLiteral("O"), AddCond.OrderIDs)));
     }
     if (NewDoc) {
         if (BeginDate.isValid() && EndDate.isValid()) {
@@ -505,11 +501,7 @@ void TPDForm::store(PaymentDocument& doc)
 
     const QString link = linkColumn(doc.DocType);
     for (const int order : doc.OrderIDs) {
-        // The order's save leaves the link alone; a due date or a payment set
-        // here is a change of the order that a window which read it before
-        // must not save over (its version moves on).
-        const QString changed = limit || pay ? QStringLiteral(", Версия=coalesce(Версия, 0)+1") : QString();
-        Query mark(db, QStringLiteral("update Заказы set %1=:Документ%2 where ID=:ID and coalesce(%1, 0)=0").arg(link, changed));
+        Query mark(db, QStringLiteral("update Заказы set %1=:Документ where ID=:ID and coalesce(%1, 0)=0").arg(link));
         mark.bind(QStringLiteral("Документ"), doc.ID).bind(QStringLiteral("ID"), order);
         if (mark.exec() != 1)
             throw DocumentError(QStringLiteral("Ошибка сохранения"),
@@ -526,7 +518,13 @@ void TPDForm::store(PaymentDocument& doc)
             Query u(db, QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:Дата where Заказ_ID=:ID"));
             u.bind(QStringLiteral("Да"), d.GetBool(true)).bind(QStringLiteral("Дата"), now).bind(QStringLiteral("ID"), order).exec();
         }
-        m_ctx.notices().post({QStringLiteral("Заказы"), order, Change::Kind::Changed});
+        // The order's save leaves the link alone; a due date or a payment set
+        // here is a change of the order that a window which read it before
+        // must not save over.
+        if (limit || pay)
+            OrderChanged(m_ctx, order);
+        else
+            m_ctx.notices().post({QStringLiteral("Заказы"), order, Change::Kind::Changed});
     }
     m_ctx.notices().post({QStringLiteral("Платежи"), doc.ID, Change::Kind::Created});
     m_ctx.SaveToLog(ClientDocumentNames(doc.DocType).logText + QString::number(doc.DocNum) + doc.Postfix);

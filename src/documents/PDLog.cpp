@@ -18,12 +18,7 @@ const QString kLogColumns = QStringLiteral(
 // Binds the IDs as :D0, :D1 … and gives their marks.
 QString bindDocIds(Query& q, const QList<int>& ids)
 {
-    QStringList marks;
-    for (int i = 0; i < ids.size(); ++i) {
-        marks << QStringLiteral(":D%1").arg(i);
-        q.bind(QStringLiteral("D%1").arg(i), ids[i]);
-    }
-    return marks.isEmpty() ? QStringLiteral("0") : marks.join(u',');
+    return ids.isEmpty() ? QStringLiteral("0") : q.bindList(QStringLiteral("D"), ids);
 }
 
 }  // namespace

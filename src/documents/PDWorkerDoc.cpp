@@ -18,6 +18,7 @@
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
+#include "shell/OrderVersions.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -384,10 +385,7 @@ void store(TPDForm& pd, WorkerDocumentSource source, PaymentDocument& doc)
             ctx.notices().post({QStringLiteral("Заказы"), order, Change::Kind::Changed});
     } else {
         for (const int order : doc.OrderIDs) {
-            // A due date or a payment set here is a change of the order that
-            // a window which read it before must not save over.
-            const QString changed = limit || pay ? QStringLiteral(", Версия=coalesce(Версия, 0)+1") : QString();
-            Query mark(db, QStringLiteral("update Заказы set %1=:Документ%2 where ID=:ID and %1=0").arg(link, changed));
+            Query mark(db, QStringLiteral("update Заказы set %1=:Документ where ID=:ID and %1=0").arg(link));
             mark.bind(QStringLiteral("Документ"), doc.ID).bind(QStringLiteral("ID"), order);
             if (mark.exec() != 1)
                 throw DocumentError(QStringLiteral("Ошибка сохранения"),
@@ -401,7 +399,12 @@ void store(TPDForm& pd, WorkerDocumentSource source, PaymentDocument& doc)
                 Query u(db, QStringLiteral("update Оплата set ОплатаИсполнителю=:Да, ОплИспДата=:Дата where Заказ_ID=:ID"));
                 u.bind(QStringLiteral("Да"), d.GetBool(true)).bind(QStringLiteral("Дата"), now).bind(QStringLiteral("ID"), order).exec();
             }
-            ctx.notices().post({QStringLiteral("Заказы"), order, Change::Kind::Changed});
+            // A due date or a payment set here is a change of the order that
+            // a window which read it before must not save over.
+            if (limit || pay)
+                OrderChanged(ctx, order);
+            else
+                ctx.notices().post({QStringLiteral("Заказы"), order, Change::Kind::Changed});
         }
     }
     ctx.notices().post({QStringLiteral("ИспПлатежи"), doc.ID, Change::Kind::Created});

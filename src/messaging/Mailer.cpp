@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 #include <exception>
@@ -65,6 +66,8 @@ void SetOrderSentState(AppContext& ctx, int orderId, int stateType)
 
 Mailer::Mailer(AppContext& ctx) : m_ctx(ctx) {}
 
+Mailer::~Mailer() = default;
+
 MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
 {
     MailRun run;
@@ -81,14 +84,23 @@ MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
         }
     };
     read(draft.Files, m_attachments);
+    // One connection and one login for every message of the run.
+    m_smtp = std::make_unique<net::SmtpSession>(settings.Options());
+    const auto closeSession = qScopeGuard([this] { m_smtp.reset(); });
     const QStringList entries = draft.MultiSend ? draft.AddressList : QStringList{draft.Recipients};
     bool stopped = false;
+    QString stopReason = QStringLiteral("Почтовый сервер не отвечает");
+    const auto userStopped = [](const std::function<bool()>& asked) { return asked && asked(); };
     for (int i = 0; i < entries.size(); ++i) {
         MailResult r;
         r.Recipient = entries[i];
+        if (!stopped && userStopped(Stopped)) {
+            stopped = true;
+            stopReason = QStringLiteral("Рассылка остановлена");
+        }
         if (stopped) {
             r.Outcome = MailOutcome::NotTried;
-            r.Error = QStringLiteral("Почтовый сервер не отвечает");
+            r.Error = stopReason;
         } else {
             const QString body = draft.MultiSend && draft.BodyFor ? draft.BodyFor(i) : draft.Body;
             QList<Attachment> files;
@@ -168,9 +180,10 @@ MailResult Mailer::sendOne(const MailDraft& draft, const MailSettings& settings,
         return r;
     }
     const QByteArray data = net::BuildMailMessage(m);
-    const net::SmtpOptions options = settings.Options();
-    const net::SmtpResult sent =
-        net::Waiting<net::SmtpResult>([&] { return net::SendMail(options, m.fromAddress, m.to, data); });
+    if (!m_smtp)
+        m_smtp = std::make_unique<net::SmtpSession>(settings.Options());
+    net::SmtpSession& smtp = *m_smtp;
+    const net::SmtpResult sent = net::Waiting<net::SmtpResult>([&] { return smtp.send(m.fromAddress, m.to, data); });
     if (!sent.ok) {
         r.Outcome = MailOutcome::Failed;
         m_serverSilent = sent.timedOut;

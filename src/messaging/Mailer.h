@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace kv {
 
@@ -71,12 +72,20 @@ QStringList SplitAddresses(const QString& text);
 // client SMS, 4 performer SMS) and its date; a set mark stays set.
 void SetOrderSentState(AppContext& ctx, int orderId, int stateType);
 
+namespace net {
+class SmtpSession;
+}
+
 class Mailer {
 public:
     explicit Mailer(AppContext& ctx);
+    ~Mailer();
 
     // Called after each message with the number done and the total.
     std::function<void(int done, int total)> Progress;
+    // Asked before each message of a run: true stops it there (what was
+    // sent stays sent; the rest is reported as not tried).
+    std::function<bool()> Stopped;
 
     MailRun Send(const MailDraft& draft, const MailSettings& settings);
 
@@ -90,6 +99,8 @@ private:
     AppContext& m_ctx;
     QList<Attachment> m_attachments;
     bool m_serverSilent = false;  // the last message timed out
+    // The run's one connection to the mail server.
+    std::unique_ptr<net::SmtpSession> m_smtp;
 };
 
 }  // namespace kv

@@ -316,6 +316,7 @@ MailRun MassMailRun::Send(const MassMailing& m, const MailSettings& settings)
     }
     Mailer mailer(m_ctx);
     mailer.Progress = Progress;
+    mailer.Stopped = Stopped;
     return mailer.Send(d, settings);
 }
 

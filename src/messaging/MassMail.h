@@ -106,6 +106,7 @@ class MassMailRun {
 public:
     explicit MassMailRun(AppContext& ctx);
     std::function<void(int done, int total)> Progress;
+    std::function<bool()> Stopped;
     MailRun Send(const MassMailing& mailing, const MailSettings& settings);
 
 private:

@@ -5,7 +5,12 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/ChangeNotifier.h"
+#include "shell/AuditLog.h"
 #include "shell/DueDates.h"
+#include "shell/OrderVersions.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace kv {
 
@@ -13,7 +18,9 @@ using db::Query;
 
 namespace {
 
-const QString kBulkOrdersTable = QStringLiteral("Заказы");
+// Orders stored in one transaction: few enough to bind value by value and
+// for a stop to come soon, many enough for few statements.
+constexpr qsizetype kBulkPart = 200;
 const QString kDataError = QStringLiteral("Ошибка данных");
 
 OrderMessage bulkNoValue(const QString& field)
@@ -61,14 +68,20 @@ QDateTime dayOf(const QDate& d, const QDate& today)
     return QDateTime(d.isValid() ? d : today, QTime(0, 0));
 }
 
-void setFlag(db::Database& db, int id, const QString& flag, const QString& dateColumn, bool on, const QDateTime& day,
-             const QString& extraColumn = {}, const QVariant& extra = {})
+// The orders of a part of a run, bound as one list.
+QString inOrders(Query& q, const QList<int>& ids)
+{
+    return QStringLiteral("(") + q.bindList(QStringLiteral("Заказы"), ids) + u')';
+}
+
+void setFlag(db::Database& db, const QList<int>& ids, const QString& flag, const QString& dateColumn, bool on,
+             const QDateTime& day, const QString& extraColumn = {}, const QVariant& extra = {})
 {
     Query q(db);
     QString text = QStringLiteral("update Оплата set %1=:F, %2=:D").arg(flag, dateColumn);
     if (!extraColumn.isEmpty())
         text += QStringLiteral(", %1=:X").arg(extraColumn);
-    q.add(text + QStringLiteral(" where Заказ_ID=:ID"));
+    q.add(text + QStringLiteral(" where Заказ_ID in ") + inOrders(q, ids));
     q.bind(QStringLiteral("F"), on);
     if (on)
         q.bind(QStringLiteral("D"), day);
@@ -76,66 +89,120 @@ void setFlag(db::Database& db, int id, const QString& flag, const QString& dateC
         q.bindNull(QStringLiteral("D"));
     if (!extraColumn.isEmpty())
         q.bind(QStringLiteral("X"), on ? extra : QVariant());
-    q.bind(QStringLiteral("ID"), id).exec();
+    q.exec();
 }
 
-void deleteParts(db::Database& db, const QString& table, int id)
+void deleteParts(db::Database& db, const QString& table, const QList<int>& ids)
 {
-    Query q(db, QStringLiteral("delete from %1 where Заказ_ID=:ID").arg(table));
-    q.bind(QStringLiteral("ID"), id).exec();
+    Query q(db);
+    q.sql(QStringLiteral("delete from %1 where Заказ_ID in ").arg(table) + inOrders(q, ids));
+    q.exec();
 }
 
-void setOrderColumn(db::Database& db, int id, const QString& column, const QVariant& value)
+void setOrderColumn(db::Database& db, const QList<int>& ids, const QString& column, const QVariant& value)
 {
-    Query q(db, QStringLiteral("update Заказы set %1=:V, Версия=coalesce(Версия, 0)+1 where ID=:ID").arg(column));
-    q.bind(QStringLiteral("V"), value).bind(QStringLiteral("ID"), id).exec();
+    Query q(db);
+    q.sql(QStringLiteral("update Заказы set %1=:V where ID in ").arg(column) + inOrders(q, ids));
+    q.bind(QStringLiteral("V"), value).exec();
 }
 
-// The paid part of the order's invoice on one side, and its payment order
-// when the order is paid.
-void updateInvoice(db::Database& db, int id, bool client, const PaymentMark& m, const QDate& today)
+// The payment documents the orders of a part are linked to.
+QHash<int, StoredOrderLinks> readLinks(db::Database& db, const QList<int>& ids)
 {
-    StoredOrderLinks links = ReadOrderLinks(db, id, false);
-    if (client)
-        links.workerDocs = {};
-    else
-        links.clientDocs = {};
-    const DatedFlag flag{m.paid, m.date.isValid() ? m.date : today};
-    UpdateInvoicesPaid(db, links, client ? flag : DatedFlag{}, client ? DatedFlag{} : flag, today);
-    const int invoice = client ? links.clientDocs[0] : links.workerDocs[0];
-    if (invoice > 0 && m.paid && !m.paymentOrder.isEmpty()) {
-        Query q(db, QStringLiteral("update %1 set PaymentOrder=:P where ID=:ID")
-                        .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи")));
-        q.bind(QStringLiteral("P"), m.paymentOrder).bind(QStringLiteral("ID"), invoice).exec();
+    Query q(db);
+    q.add(QStringLiteral("select ID, Счет_ID, СФ_ID, Акт_ID, УПД_ID, ИспСчет_ID, ИспСФ_ID, ИспАкт_ID, ИспУПД_ID"));
+    q.add(QStringLiteral("from Заказы where ID in ") + inOrders(q, ids));
+    QHash<int, StoredOrderLinks> out;
+    const char* client[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
+    const char* worker[] = {"ИспСчет_ID", "ИспСФ_ID", "ИспАкт_ID", "ИспУПД_ID"};
+    for (q.open(); !q.eof(); q.next()) {
+        StoredOrderLinks l;
+        l.found = true;
+        for (size_t i = 0; i < 4; ++i) {
+            l.clientDocs[i] = q.integer(QString::fromUtf8(client[i]));
+            l.workerDocs[i] = q.integer(QString::fromUtf8(worker[i]));
+        }
+        out.insert(q.integer(QStringLiteral("ID")), l);
+    }
+    return out;
+}
+
+// The paid part of the invoices of the orders on one side (each invoice
+// once, after its orders' marks), and their payment order when paid.
+void updateInvoices(db::Database& db, const QHash<int, StoredOrderLinks>& links, bool client, const PaymentMark& m,
+                    const QDate& today)
+{
+    QSet<int> done;
+    for (const StoredOrderLinks& l : links) {
+        const int invoice = client ? l.clientDocs[0] : l.workerDocs[0];
+        if (invoice <= 0 || done.contains(invoice))
+            continue;
+        done.insert(invoice);
+        StoredOrderLinks one;
+        (client ? one.clientDocs : one.workerDocs)[0] = invoice;
+        const DatedFlag flag{m.paid, m.date.isValid() ? m.date : today};
+        UpdateInvoicesPaid(db, one, client ? flag : DatedFlag{}, client ? DatedFlag{} : flag, today);
+        if (m.paid && !m.paymentOrder.isEmpty()) {
+            Query q(db, QStringLiteral("update %1 set PaymentOrder=:P where ID=:ID")
+                            .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи")));
+            q.bind(QStringLiteral("P"), m.paymentOrder).bind(QStringLiteral("ID"), invoice).exec();
+        }
     }
 }
 
-// One paper-copy mark of the order's client payment documents.
-void setDocumentFlag(db::Database& db, int id, const QString& flag, const FlagMark& m, const QDate& today)
+// One paper-copy mark of the client payment documents of the orders.
+void setDocumentFlag(db::Database& db, const QList<int>& ids, const QString& flag, const FlagMark& m,
+                     const QDate& today)
 {
     Query q(db);
     q.add(QStringLiteral("update Платежи set %1=:F, %1Date=:D where ID in").arg(flag));
-    q.add(QStringLiteral("(select Счет_ID from Заказы where ID=:ID union select СФ_ID from Заказы where ID=:ID2"));
-    q.add(QStringLiteral("union select Акт_ID from Заказы where ID=:ID3 union select УПД_ID from Заказы where ID=:ID4)"));
+    q.add(QStringLiteral("(select Счет_ID from Заказы where ID in %1 union select СФ_ID from Заказы where ID in %2")
+              .arg(inOrders(q, ids), inOrders(q, ids)));
+    q.add(QStringLiteral("union select Акт_ID from Заказы where ID in %1 union select УПД_ID from Заказы where ID in %2)")
+              .arg(inOrders(q, ids), inOrders(q, ids)));
     q.bind(QStringLiteral("F"), m.on);
     if (m.on)
         q.bind(QStringLiteral("D"), dayOf(m.date, today));
     else
         q.bindNull(QStringLiteral("D"));
-    q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("ID2"), id).bind(QStringLiteral("ID3"), id).bind(QStringLiteral("ID4"), id);
     q.exec();
 }
 
-// Moves the order's documents of one side to the firm.
-void moveDocumentsToFirm(db::Database& db, int id, bool client, int firmId)
+// Moves the documents of one side of the orders to the firm.
+void moveDocumentsToFirm(db::Database& db, const QHash<int, StoredOrderLinks>& links, bool client, int firmId)
 {
-    const QString documents = client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи");
-    const StoredOrderLinks links = ReadOrderLinks(db, id, false);
-    for (const int link : client ? links.clientDocs : links.workerDocs) {
-        if (link <= 0)
-            continue;
-        Query q(db, QStringLiteral("update %1 set Фир_ID=:F where ID=:ID").arg(documents));
-        q.bind(QStringLiteral("F"), firmId).bind(QStringLiteral("ID"), link).exec();
+    QList<int> documents;
+    for (const StoredOrderLinks& l : links)
+        for (const int link : client ? l.clientDocs : l.workerDocs)
+            if (link > 0 && !documents.contains(link))
+                documents << link;
+    if (documents.isEmpty())
+        return;
+    Query q(db);
+    q.sql(QStringLiteral("update %1 set Фир_ID=:F where ID in (")
+              .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"))
+          + q.bindList(QStringLiteral("Документы"), documents) + u')');
+    q.bind(QStringLiteral("F"), firmId).exec();
+}
+
+// The orders of a run in parts, each stored in a transaction of its own:
+// progress is told after each, and the run stops there when asked (what
+// was stored stays).
+template <class Work>
+void inParts(AppContext& ctx, const QList<int>& ids, const BulkProgress& progress, BulkOutcome& out, Work work)
+{
+    db::Database& db = ctx.db();
+    for (qsizetype from = 0; from < ids.size(); from += kBulkPart) {
+        const QList<int> part = ids.mid(from, kBulkPart);
+        db::Transaction t(db);
+        work(part);
+        OrdersChanged(ctx, part);
+        t.commit();
+        out.done += int(part.size());
+        if (progress && !progress(out.done, int(ids.size())) && out.done < ids.size()) {
+            out.stopped = true;
+            return;
+        }
     }
 }
 
@@ -188,7 +255,8 @@ QList<int> OrdersInUserScope(AppContext& ctx, const QList<int>& orderIds)
     return result;
 }
 
-BulkOutcome ApplyBulkStatus(AppContext& ctx, const QList<int>& orderIds, const BulkStatus& change)
+BulkOutcome ApplyBulkStatus(AppContext& ctx, const QList<int>& orderIds, const BulkStatus& change,
+                            const BulkProgress& progress)
 {
     BulkOutcome out;
     const Rights& r = ctx.rights();
@@ -200,7 +268,6 @@ BulkOutcome ApplyBulkStatus(AppContext& ctx, const QList<int>& orderIds, const B
         return out;
     }
     db::Database& db = ctx.db();
-    db::Transaction t(db);
     if (auto refusal = checkSelection(ctx, orderIds)) {
         out.refusal = refusal;
         return out;
@@ -214,30 +281,34 @@ BulkOutcome ApplyBulkStatus(AppContext& ctx, const QList<int>& orderIds, const B
             return out;
         }
     }
-    for (const int id : orderIds) {
-        const QString n = QString::number(id);
+    inParts(ctx, orderIds, progress, out, [&](const QList<int>& part) {
+        QStringList log;
         switch (change.page) {
         case BulkStatus::Page::Status:
-            setOrderColumn(db, id, QStringLiteral("Состояние_ID"), stateId);
-            ctx.SaveToLog(QStringLiteral("Статус заказа № ") + n + QStringLiteral(" - ") + change.statusName);
-            if (stateId != 0)
-                out.events.append({QStringLiteral("STATUS_") + QString::number(stateId), id, n});
+            setOrderColumn(db, part, QStringLiteral("Состояние_ID"), stateId);
+            for (const int id : part) {
+                const QString n = QString::number(id);
+                log << QStringLiteral("Статус заказа № ") + n + QStringLiteral(" - ") + change.statusName;
+                if (stateId != 0)
+                    out.events.append({QStringLiteral("STATUS_") + QString::number(stateId), id, n});
+            }
             break;
         case BulkStatus::Page::Archive:
-            setOrderColumn(db, id, QStringLiteral("Done"), change.on);
-            ctx.SaveToLog(QStringLiteral("Заказ № ") + n + QStringLiteral(" - ")
-                          + (change.on ? QStringLiteral("Скрыт в архив") : QStringLiteral("Восстановлен из архива")));
+            setOrderColumn(db, part, QStringLiteral("Done"), change.on);
+            for (const int id : part)
+                log << QStringLiteral("Заказ № ") + QString::number(id) + QStringLiteral(" - ")
+                           + (change.on ? QStringLiteral("Скрыт в архив") : QStringLiteral("Восстановлен из архива"));
             break;
         case BulkStatus::Page::Lock:
-            setOrderColumn(db, id, QStringLiteral("CloseOrder"), change.on);
-            ctx.SaveToLog(QStringLiteral("Заказ № ") + n + QStringLiteral(" - ")
-                          + (change.on ? QStringLiteral("Запрещено редактирование")
-                                       : QStringLiteral("Разрешено редактирование")));
+            setOrderColumn(db, part, QStringLiteral("CloseOrder"), change.on);
+            for (const int id : part)
+                log << QStringLiteral("Заказ № ") + QString::number(id) + QStringLiteral(" - ")
+                           + (change.on ? QStringLiteral("Запрещено редактирование")
+                                        : QStringLiteral("Разрешено редактирование"));
             break;
         }
-        ctx.notices().post({kBulkOrdersTable, id, Change::Kind::Changed});
-    }
-    t.commit();
+        SaveToLog(db, ctx.session(), log);
+    });
     return out;
 }
 
@@ -248,7 +319,7 @@ bool BulkMarks::empty() const
            && !recalculateProfit;
 }
 
-BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const BulkMarks& m)
+BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const BulkMarks& m, const BulkProgress& progress)
 {
     BulkOutcome out;
     if (m.empty())
@@ -264,7 +335,6 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
         return out;
     }
     db::Database& db = ctx.db();
-    db::Transaction t(db);
     if (auto refusal = checkSelection(ctx, orderIds)) {
         out.refusal = refusal;
         return out;
@@ -353,74 +423,90 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
         {m.workerDocs, QStringLiteral("Исп"), QStringLiteral("Наличие документов исполнителя по заказу № "),
          QStringLiteral("Отмена наличия документов исполнителя по заказу № "), QStringLiteral("WRK_DOC"), false},
     };
-    for (const int id : orderIds) {
-        const QString n = QString::number(id);
+    // Each mark is one statement over a part of the orders; the log, the
+    // events and the profit go order by order, in the order of the marks.
+    inParts(ctx, orderIds, progress, out, [&](const QList<int>& part) {
+        const bool invoices = (m.clientPayment || m.workerPayment) || m.clientFirm || m.workerFirm;
+        const QHash<int, StoredOrderLinks> links = invoices ? readLinks(db, part) : QHash<int, StoredOrderLinks>{};
         for (const Pay& p : pays) {
             if (!p.mark)
                 continue;
             const PaymentMark& pm = *p.mark;
-            setFlag(db, id, p.flag, p.date, pm.paid, dayOf(pm.date, today));
-            ctx.SaveToLog((pm.paid ? p.setText : p.unsetText) + n);
+            setFlag(db, part, p.flag, p.date, pm.paid, dayOf(pm.date, today));
             if (!pm.paid && pm.clearPrepay && !p.parts.isEmpty())
-                deleteParts(db, p.parts, id);
+                deleteParts(db, p.parts, part);
             if (p.side <= 1)
-                updateInvoice(db, id, p.side == 0, pm, today);
-            if (pm.paid) {
-                if (p.side <= 1)
-                    event(p.eventName, id, p.side == 0);
-                else
-                    out.events.append({p.eventName, id, n});
-            }
+                updateInvoices(db, links, p.side == 0, pm, today);
         }
-        for (const Term& tm : terms) {
-            if (!tm.mark)
-                continue;
-            setFlag(db, id, tm.flag, tm.date, tm.mark->on, dayOf(tm.mark->date, today));
-            ctx.SaveToLog((tm.mark->on ? tm.setText : tm.unsetText) + n);
-        }
-        for (const Docs& d : docs) {
-            if (!d.mark)
-                continue;
-            setFlag(db, id, d.prefix + QStringLiteral("ДокПол"), d.prefix + QStringLiteral("ДокДата"), d.mark->received,
-                    dayOf(d.mark->date, today), d.prefix + QStringLiteral("ДокИнфо"), d.mark->info);
-            ctx.SaveToLog((d.mark->received ? d.setText : d.unsetText) + n);
-            if (d.mark->received)
-                event(d.eventName, id, d.client);
-        }
-        if (m.performer) {
-            setOrderColumn(db, id, QStringLiteral("Исполнитель_ID"), performerId);
-            ctx.SaveToLog(QStringLiteral("Изменение исполнителя в заказе № ") + n + QStringLiteral(": ") + *m.performer);
-        }
+        for (const Term& tm : terms)
+            if (tm.mark)
+                setFlag(db, part, tm.flag, tm.date, tm.mark->on, dayOf(tm.mark->date, today));
+        for (const Docs& d : docs)
+            if (d.mark)
+                setFlag(db, part, d.prefix + QStringLiteral("ДокПол"), d.prefix + QStringLiteral("ДокДата"),
+                        d.mark->received, dayOf(d.mark->date, today), d.prefix + QStringLiteral("ДокИнфо"), d.mark->info);
+        if (m.performer)
+            setOrderColumn(db, part, QStringLiteral("Исполнитель_ID"), performerId);
         if (m.clientFirm) {
-            setOrderColumn(db, id, QStringLiteral("Фирма_ID"), clientFirmId);
-            moveDocumentsToFirm(db, id, true, clientFirmId);
-            ctx.SaveToLog(QStringLiteral("Изменение фирмы в заказе № ") + n + QStringLiteral(": ") + *m.clientFirm);
+            setOrderColumn(db, part, QStringLiteral("Фирма_ID"), clientFirmId);
+            moveDocumentsToFirm(db, links, true, clientFirmId);
         }
         if (m.workerFirm) {
-            setOrderColumn(db, id, QStringLiteral("ФирмаИсп_ID"), workerFirmId);
-            moveDocumentsToFirm(db, id, false, workerFirmId);
-            ctx.SaveToLog(QStringLiteral("Изменение фирмы для исполнителя в заказе № ") + n + QStringLiteral(": ")
-                          + *m.workerFirm);
-        }
-        if (m.recalculateProfit) {
-            const Money profit = RecomputeOrderProfit(ctx, id, *m.recalculateProfit, &out.formulaFaults);
-            Query q(db, QStringLiteral("update Оплата set СуммаПрибыли=:P where Заказ_ID=:ID"));
-            q.bind(QStringLiteral("P"), profit.toDouble()).bind(QStringLiteral("ID"), id).exec();
-            ctx.SaveToLog(QStringLiteral("Перерасчет прибыли по заказу № ") + n);
+            setOrderColumn(db, part, QStringLiteral("ФирмаИсп_ID"), workerFirmId);
+            moveDocumentsToFirm(db, links, false, workerFirmId);
         }
         const std::pair<const std::optional<FlagMark>&, std::pair<const char*, const char*>> flags[] = {
             {m.scan, {"Scan", "Изменение отметок о наличии скан-копий ПД по заказу № "}},
             {m.sent, {"Sent", "Изменение отметок об отправке оригиналов ПД по заказу № "}},
             {m.orig, {"Orig", "Изменение отметок о наличии оригиналов ПД по заказу № "}},
         };
-        for (const auto& [mark, names] : flags) {
-            if (!mark)
-                continue;
-            setDocumentFlag(db, id, QString::fromUtf8(names.first), *mark, today);
-            ctx.SaveToLog(QString::fromUtf8(names.second) + n);
+        for (const auto& [mark, names] : flags)
+            if (mark)
+                setDocumentFlag(db, part, QString::fromUtf8(names.first), *mark, today);
+
+        QStringList log;
+        for (const int id : part) {
+            const QString n = QString::number(id);
+            for (const Pay& p : pays) {
+                if (!p.mark)
+                    continue;
+                log << (p.mark->paid ? p.setText : p.unsetText) + n;
+                if (p.mark->paid) {
+                    if (p.side <= 1)
+                        event(p.eventName, id, p.side == 0);
+                    else
+                        out.events.append({p.eventName, id, n});
+                }
+            }
+            for (const Term& tm : terms)
+                if (tm.mark)
+                    log << (tm.mark->on ? tm.setText : tm.unsetText) + n;
+            for (const Docs& d : docs) {
+                if (!d.mark)
+                    continue;
+                log << (d.mark->received ? d.setText : d.unsetText) + n;
+                if (d.mark->received)
+                    event(d.eventName, id, d.client);
+            }
+            if (m.performer)
+                log << QStringLiteral("Изменение исполнителя в заказе № ") + n + QStringLiteral(": ") + *m.performer;
+            if (m.clientFirm)
+                log << QStringLiteral("Изменение фирмы в заказе № ") + n + QStringLiteral(": ") + *m.clientFirm;
+            if (m.workerFirm)
+                log << QStringLiteral("Изменение фирмы для исполнителя в заказе № ") + n + QStringLiteral(": ")
+                           + *m.workerFirm;
+            if (m.recalculateProfit) {
+                const Money profit = RecomputeOrderProfit(ctx, id, *m.recalculateProfit, &out.formulaFaults);
+                Query q(db, QStringLiteral("update Оплата set СуммаПрибыли=:P where Заказ_ID=:ID"));
+                q.bind(QStringLiteral("P"), profit).bind(QStringLiteral("ID"), id).exec();
+                log << QStringLiteral("Перерасчет прибыли по заказу № ") + n;
+            }
+            for (const auto& [mark, names] : flags)
+                if (mark)
+                    log << QString::fromUtf8(names.second) + n;
         }
-        ctx.notices().post({kBulkOrdersTable, id, Change::Kind::Changed});
-    }
+        SaveToLog(db, ctx.session(), log);
+    });
     // The gathered events: one message for all orders of one counterparty.
     auto gathered = [&](bool ticked, const QString& name, const QString& list) {
         if (ticked && !list.isEmpty())
@@ -430,12 +516,11 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
     gathered(m.workerPayment && m.workerPayment->paid && samePerformer, QStringLiteral("WRK_PAY"), workerList);
     gathered(m.clientDocs && m.clientDocs->received && sameClient, QStringLiteral("CLT_DOC"), clientList);
     gathered(m.workerDocs && m.workerDocs->received && samePerformer, QStringLiteral("WRK_DOC"), workerList);
-    t.commit();
     return out;
 }
 
 BulkOutcome ApplyDocumentMarks(AppContext& ctx, const QList<int>& orderIds, const QList<DocumentMark>& marks,
-                               int defaultDays)
+                               int defaultDays, const BulkProgress& progress)
 {
     BulkOutcome out;
     if (!ctx.rights().FIELD_CONTROL.Change) {
@@ -443,54 +528,55 @@ BulkOutcome ApplyDocumentMarks(AppContext& ctx, const QList<int>& orderIds, cons
         return out;
     }
     db::Database& db = ctx.db();
-    db::Transaction t(db);
     if (auto refusal = checkSelection(ctx, orderIds)) {
         out.refusal = refusal;
         return out;
     }
-    for (const int id : orderIds) {
-        for (const DocumentMark& mk : marks) {
-            const QDateTime day(mk.date.isValid() ? mk.date : ctx.clock().today(), QTime(0, 0));
-            // The kind's actions: 1 then four switches (client term, performer
-            // term, client documents, performer documents).
-            const QString action = QString::number(mk.action);
-            if (action.size() == 5 && action.mid(1) != QStringLiteral("0000")) {
-                if (action[1] == u'1')
-                    setFlag(db, id, QStringLiteral("КлтСрок"), QStringLiteral("КлтСрокДата"), mk.done,
-                            QDateTime(GetClientLimitDate(db, day, id, defaultDays).date(), QTime(0, 0)));
-                if (action[2] == u'1')
-                    setFlag(db, id, QStringLiteral("ИспСрок"), QStringLiteral("ИспСрокДата"), mk.done,
-                            QDateTime(GetWorkerLimitDate(db, day, id, defaultDays).date(), QTime(0, 0)));
-                if (action[3] == u'1')
-                    setFlag(db, id, QStringLiteral("КлтДокПол"), QStringLiteral("КлтДокДата"), mk.done, day);
-                if (action[4] == u'1')
-                    setFlag(db, id, QStringLiteral("ИспДокПол"), QStringLiteral("ИспДокДата"), mk.done, day);
+    inParts(ctx, orderIds, progress, out, [&](const QList<int>& part) {
+        QStringList log;
+        for (const int id : part) {
+            for (const DocumentMark& mk : marks) {
+                const QDateTime day(mk.date.isValid() ? mk.date : ctx.clock().today(), QTime(0, 0));
+                // The kind's actions: 1 then four switches (client term, performer
+                // term, client documents, performer documents).
+                const QString action = QString::number(mk.action);
+                if (action.size() == 5 && action.mid(1) != QStringLiteral("0000")) {
+                    if (action[1] == u'1')
+                        setFlag(db, {id}, QStringLiteral("КлтСрок"), QStringLiteral("КлтСрокДата"), mk.done,
+                                QDateTime(GetClientLimitDate(db, day, id, defaultDays).date(), QTime(0, 0)));
+                    if (action[2] == u'1')
+                        setFlag(db, {id}, QStringLiteral("ИспСрок"), QStringLiteral("ИспСрокДата"), mk.done,
+                                QDateTime(GetWorkerLimitDate(db, day, id, defaultDays).date(), QTime(0, 0)));
+                    if (action[3] == u'1')
+                        setFlag(db, {id}, QStringLiteral("КлтДокПол"), QStringLiteral("КлтДокДата"), mk.done, day);
+                    if (action[4] == u'1')
+                        setFlag(db, {id}, QStringLiteral("ИспДокПол"), QStringLiteral("ИспДокДата"), mk.done, day);
+                }
+                Query find(db, QStringLiteral("select ID from Доставлены where Заказ_ID=:Z and ВидДок_ID=:V order by ID"));
+                find.bind(QStringLiteral("Z"), id).bind(QStringLiteral("V"), mk.kindId).open();
+                Query w(db);
+                if (!find.eof()) {
+                    w.add(QStringLiteral("update Доставлены set НомерДокумента=:НомерДокумента, Комментарий=:Комментарий,"));
+                    w.add(QStringLiteral("Доставлен=:Доставлен, ДатаДоставки=:ДатаДоставки where ID=:ID"));
+                    w.bind(QStringLiteral("ID"), find.integer(QStringLiteral("ID")));
+                } else {
+                    w.add(QStringLiteral("insert into Доставлены (Заказ_ID, ВидДок_ID, НомерДокумента, Комментарий, Доставлен, ДатаДоставки)"));
+                    w.add(QStringLiteral("values (:Заказ_ID, :ВидДок_ID, :НомерДокумента, :Комментарий, :Доставлен, :ДатаДоставки)"));
+                    w.bind(QStringLiteral("Заказ_ID"), id).bind(QStringLiteral("ВидДок_ID"), mk.kindId);
+                }
+                w.bind(QStringLiteral("НомерДокумента"), mk.number.left(30))
+                    .bind(QStringLiteral("Комментарий"), mk.note.left(255))
+                    .bind(QStringLiteral("Доставлен"), mk.done);
+                if (mk.done)
+                    w.bind(QStringLiteral("ДатаДоставки"), day);
+                else
+                    w.bindNull(QStringLiteral("ДатаДоставки"));
+                w.exec();
             }
-            Query find(db, QStringLiteral("select ID from Доставлены where Заказ_ID=:Z and ВидДок_ID=:V order by ID"));
-            find.bind(QStringLiteral("Z"), id).bind(QStringLiteral("V"), mk.kindId).open();
-            Query w(db);
-            if (!find.eof()) {
-                w.add(QStringLiteral("update Доставлены set НомерДокумента=:НомерДокумента, Комментарий=:Комментарий,"));
-                w.add(QStringLiteral("Доставлен=:Доставлен, ДатаДоставки=:ДатаДоставки where ID=:ID"));
-                w.bind(QStringLiteral("ID"), find.integer(QStringLiteral("ID")));
-            } else {
-                w.add(QStringLiteral("insert into Доставлены (Заказ_ID, ВидДок_ID, НомерДокумента, Комментарий, Доставлен, ДатаДоставки)"));
-                w.add(QStringLiteral("values (:Заказ_ID, :ВидДок_ID, :НомерДокумента, :Комментарий, :Доставлен, :ДатаДоставки)"));
-                w.bind(QStringLiteral("Заказ_ID"), id).bind(QStringLiteral("ВидДок_ID"), mk.kindId);
-            }
-            w.bind(QStringLiteral("НомерДокумента"), mk.number.left(30))
-                .bind(QStringLiteral("Комментарий"), mk.note.left(255))
-                .bind(QStringLiteral("Доставлен"), mk.done);
-            if (mk.done)
-                w.bind(QStringLiteral("ДатаДоставки"), day);
-            else
-                w.bindNull(QStringLiteral("ДатаДоставки"));
-            w.exec();
+            log << QStringLiteral("Отметки о документах по заказу № ") + QString::number(id);
         }
-        ctx.SaveToLog(QStringLiteral("Отметки о документах по заказу № ") + QString::number(id));
-        ctx.notices().post({kBulkOrdersTable, id, Change::Kind::Changed});
-    }
-    t.commit();
+        SaveToLog(db, ctx.session(), log);
+    });
     return out;
 }
 

@@ -1,11 +1,12 @@
 // Changes to many orders of the journal at once: their marks (payments,
 // payment terms, documents received, the paper-copy marks of their
 // payment documents, the performer and the own firms), their status, archive
-// mark or edit lock, and the delivered-document marks. Each change is one
-// transaction over every order: it checks the selection (not empty, every
-// order within the user's data scope), the user's right to each change and
-// every name it looks up before anything is written; it logs each order,
-// raises a change notice per order and lists the e-mail events to send.
+// mark or edit lock, and the delivered-document marks. Each change checks the
+// selection (not empty, every order within the user's data scope), the
+// user's right to each change and every name it looks up before anything is
+// written, then stores the orders in parts (one statement per mark and
+// part); it logs each order, raises each order's version with a change
+// notice (OrdersChanged) and lists the e-mail events to send.
 #pragma once
 
 #include "order/OrderRecord.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -39,8 +41,16 @@ struct BulkOutcome {
     // The profit corrections that could not be computed (the correction was
     // taken as 0 and the profit stored all the same), one text per order.
     QStringList formulaFaults;
+    // The orders stored, and whether the run was stopped before the last.
+    int done = 0;
+    bool stopped = false;
     bool ok() const { return !refusal; }
 };
+
+// A long change runs in parts, each stored in a transaction of its own:
+// after each, progress(done, total) is told; false stops the run there, and
+// what was stored stays stored and logged.
+using BulkProgress = std::function<bool(int done, int total)>;
 
 // The refusal of an empty selection: "Ошибка", "Не выбраны заказы.".
 OrderMessage NoOrdersSelectedMessage();
@@ -53,7 +63,8 @@ struct BulkStatus {
     QString statusName;   // Status: the status chosen; empty removes the status
     bool on = true;       // Archive: hide (true) or restore; Lock: close (true) or open
 };
-BulkOutcome ApplyBulkStatus(AppContext& ctx, const QList<int>& orderIds, const BulkStatus& change);
+BulkOutcome ApplyBulkStatus(AppContext& ctx, const QList<int>& orderIds, const BulkStatus& change,
+                            const BulkProgress& progress = {});
 
 // ---- Marks ----
 
@@ -85,7 +96,8 @@ struct BulkMarks {
 
     bool empty() const;
 };
-BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const BulkMarks& marks);
+BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const BulkMarks& marks,
+                           const BulkProgress& progress = {});
 
 // The profit of a stored order from its stored sums, as the order window
 // computes it: the client's sum less the performer's, the dispatcher's, the
@@ -108,7 +120,7 @@ struct DocumentMark {
 // the payment terms and documents-received marks when done (cleared when
 // not); defaultDays is the payment delay of counterparties without their own.
 BulkOutcome ApplyDocumentMarks(AppContext& ctx, const QList<int>& orderIds, const QList<DocumentMark>& marks,
-                               int defaultDays);
+                               int defaultDays, const BulkProgress& progress = {});
 
 // The order IDs of the list that lie within the user's data scope.
 QList<int> OrdersInUserScope(AppContext& ctx, const QList<int>& orderIds);

@@ -119,15 +119,11 @@ QStringList OrderTariffItems(db::Database& db, const TariffListRequest& r)
         if (r.onlyClientTariffs && r.clientId != 0) {
             Query used(db, QStringLiteral("select distinct Тариф_ID from Заказы where Межгород=:Да and Клиент_ID=:К"));
             used.bind(QStringLiteral("Да"), yes(db)).bind(QStringLiteral("К"), r.clientId).open();
-            QStringList marks;
-            int n = 0;
-            for (; !used.eof(); used.next()) {
-                const QString mark = QStringLiteral("Т%1").arg(n++);
-                marks << u':' + mark;
-                q.bind(mark, used.integer(QStringLiteral("Тариф_ID")));
-            }
-            if (!marks.isEmpty())
-                q.add(QStringLiteral("where ID in (") + marks.join(u',') + u')');
+            QList<int> tariffs;
+            for (; !used.eof(); used.next())
+                tariffs << used.integer(QStringLiteral("Тариф_ID"));
+            if (!tariffs.isEmpty())
+                q.add(QStringLiteral("where ID in (") + q.bindList(QStringLiteral("Т"), tariffs) + u')');
         }
         q.add(QStringLiteral("order by ФиксТариф"));
     } else {

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
+#include "shell/OrderVersions.h"
 
 namespace kv {
 
@@ -123,7 +124,7 @@ bool StoreOrderNotes(AppContext& ctx, int orderId, const QString& shown, const Q
     Query q(ctx.db(), QStringLiteral("update Заказы set Заметки=:Заметки where ID=:ID"));
     q.bind(QStringLiteral("Заметки"), text).bind(QStringLiteral("ID"), orderId).exec();
     ctx.SaveToLog(QStringLiteral("Редактирование заметок по заказу № %1").arg(orderId));
-    ctx.notices().post({QStringLiteral("Заказы"), orderId, Change::Kind::Changed});
+    OrderChanged(ctx, orderId);
     tx.commit();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/ChangeNotifier.h"
+#include "shell/OrderVersions.h"
 
 #include <array>
 
@@ -137,10 +138,11 @@ bool OrderTrash::MoveToTrash(int orderId)
     busy.bind(QStringLiteral("ID"), orderId).exec();
     // A client reference of 0 cannot be negated: such an order goes to the
     // trash as the placeholder client's (1).
-    Query q(db, QStringLiteral("update Заказы set Клиент_ID=-(case when Клиент_ID=0 then 1 else Клиент_ID end),"
-                               " Версия=coalesce(Версия, 0)+1 where ID=:ID and Клиент_ID>=0"));
+    Query q(db, QStringLiteral("update Заказы set Клиент_ID=-(case when Клиент_ID=0 then 1 else Клиент_ID end)"
+                               " where ID=:ID and Клиент_ID>=0"));
     if (q.bind(QStringLiteral("ID"), orderId).exec() != 1)
         return false;
+    RaiseOrderVersions(db, {orderId});
     m_ctx.SaveToLog(QStringLiteral("Удаление заказа в корзину № ") + QString::number(orderId));
     m_ctx.notices().post({kTrashOrdersTable, 0, Change::Kind::Reloaded});
     t.commit();
@@ -233,8 +235,9 @@ bool OrderTrash::Restore(int orderId)
     db::Transaction t(db);
     if (StateOf(orderId) != State::Trashed)
         return false;
-    Query u(db, QStringLiteral("update Заказы set Клиент_ID=abs(Клиент_ID), Версия=coalesce(Версия, 0)+1 where ID=:ID"));
+    Query u(db, QStringLiteral("update Заказы set Клиент_ID=abs(Клиент_ID) where ID=:ID"));
     u.bind(QStringLiteral("ID"), orderId).exec();
+    RaiseOrderVersions(db, {orderId});
     // The driver's busy days, as the order's save books them.
     Query o(db, QStringLiteral("select Водитель_ID, НачалоЗаказа, ОкончаниеЗаказа, EndTimeTo, OrderNum from Заказы where ID=:ID"));
     o.bind(QStringLiteral("ID"), orderId).open();

@@ -466,13 +466,13 @@ void OrderWindowModel::takeSums()
     record.FixClientMoney = pricing.FixClientMoney;
     record.FixWorkerMoney = pricing.FixWorkerMoney;
     record.NalToWorker = pricing.NalToWorker;
-    // Quantities the handlers wrote ("0" for an empty field) are kept as
-    // texts; the record's number changes only with its text.
+    // Quantities as typed or as the handlers wrote them ("0" for an empty
+    // field) are kept as texts; the record holds the number the text reads
+    // as, whichever of them changed it (a stored number written the same way
+    // stays as it is).
     auto quantity = [](QString& text, const QString& now, double& value) {
-        if (now == text)
-            return;
         text = now;
-        if (quantityText(value) != text && !(value == 0 && ParseQuantity(text) == 0))
+        if (quantityText(value) != text && ParseQuantity(text) != value)
             value = ParseQuantity(text);
     };
     quantity(KMText, pricing.in.KM, record.KM);
@@ -666,24 +666,33 @@ void OrderWindowModel::StaffChanged()
     takeSums();
 }
 
+bool OrderWindowModel::MayTypeSum(const QString& control) const
+{
+    const bool frozen = control == u"WorkerMoney" ? record.FixWorkerMoney : record.FixClientMoney;
+    return !frozen && rules.editable(control);
+}
+
 void OrderWindowModel::SummTyped(Money m)
 {
     syncInput();
-    pricing.setSumm(m);
+    if (MayTypeSum(QStringLiteral("Summ")))
+        pricing.setSumm(m);
     takeSums();
 }
 
 void OrderWindowModel::ClientSummTyped(Money m)
 {
     syncInput();
-    pricing.setClientSumm(m);
+    if (MayTypeSum(QStringLiteral("ClientSumm")))
+        pricing.setClientSumm(m);
     takeSums();
 }
 
 void OrderWindowModel::WorkerMoneyTyped(Money m)
 {
     syncInput();
-    pricing.setWorkerMoney(m);
+    if (MayTypeSum(QStringLiteral("WorkerMoney")))
+        pricing.setWorkerMoney(m);
     takeSums();
 }
 
@@ -916,6 +925,14 @@ OrderWindowModel::StoreOutcome OrderWindowModel::Store(bool keepOpen, OrderFileS
     StoreOutcome out;
     if (viewOnly() || record.ReadOnly)
         return out;
+    // A sum the user may not type is the one the program computed, however
+    // it reached the record.
+    if (rules.state(QStringLiteral("Summ")).readOnly)
+        record.Summ = pricing.Summ();
+    if (rules.state(QStringLiteral("ClientSumm")).readOnly)
+        record.ClientSumm = pricing.ClientSumm;
+    if (rules.state(QStringLiteral("WorkerMoney")).readOnly)
+        record.WorkerMoney = pricing.WorkerMoney();
     out.guarded = GuardEdits(baseline, record, rules);
     // Stages are removed only with the right to change them.
     if (!rules.editable(QStringLiteral("DelSubWorkerBtn")))

@@ -132,6 +132,9 @@ public:
     // the order's own fixed rate (a stored order only; see OrderOwnRate.h).
     // True when the rate was made: the tariff fields changed.
     bool OwnFixTarif();
+    // A client or performer sum typed is taken only while it is not frozen
+    // and the user may type it ("Ручная правка суммы заказа").
+    bool MayTypeSum(const QString& control) const;
     void SummTyped(Money m);
     void ClientSummTyped(Money m);
     void WorkerMoneyTyped(Money m);

@@ -332,6 +332,17 @@ OrderControlRules OrderControlRules::Make(const OrderWindowSettings& s, const Ri
     }
     if (!rt.ACCESS_ORDER_BNS_INPUT)
         r.m_states["BonusSum"].readOnly = true;
+    // "Ручная правка суммы заказа": the client's and the performer's sums
+    // are typed only with it.
+    if (!rt.ACCESS_ORDER_CLT_INPUT) {
+        r.m_states["Summ"].readOnly = true;
+        r.m_states["ClientSumm"].readOnly = true;
+        r.hide({"ClientCalcPanel"});
+    }
+    if (!rt.ACCESS_ORDER_WRK_INPUT) {
+        r.m_states["WorkerMoney"].readOnly = true;
+        r.hide({"WorkerCalcPanel"});
+    }
 
     // The locks of a stored order.
     if (locks.order) {
@@ -441,12 +452,22 @@ QStringList GuardEdits(const OrderRecord& before, OrderRecord& after, const Orde
     keep(QStringLiteral("WRK_TonnSumm"), &R::WRK_TonnSumm);
     keep(QStringLiteral("KubSumm"), &R::KubSumm);
     keep(QStringLiteral("WRK_KubSumm"), &R::WRK_KubSumm);
-    keep(QStringLiteral("Summ"), &R::Summ);
-    keep(QStringLiteral("ClientSumm"), &R::ClientSumm);
+    // The sums the user may not type are still the program's to compute
+    // (the save takes the computed ones): they go back only when locked.
+    auto keepComputed = [&](const QString& control, auto member) {
+        const ControlState c = rules.state(control);
+        if (!(c.visible && c.enabled) && !(after.*member == before.*member)) {
+            after.*member = before.*member;
+            if (!restored.contains(control))
+                restored << control;
+        }
+    };
+    keepComputed(QStringLiteral("Summ"), &R::Summ);
+    keepComputed(QStringLiteral("ClientSumm"), &R::ClientSumm);
     keep(QStringLiteral("ClientPayment"), &R::ClientPayment);
     keep(QStringLiteral("ClientDocsPass"), &R::ClientDocsPass);
     keep(QStringLiteral("ClientDocsPassInfo"), &R::ClientDocsPassInfo);
-    keep(QStringLiteral("WorkerMoney"), &R::WorkerMoney);
+    keepComputed(QStringLiteral("WorkerMoney"), &R::WorkerMoney);
     keep(QStringLiteral("WorkerPayment"), &R::WorkerPayment);
     keep(QStringLiteral("DocsPass"), &R::DocsPass);
     keep(QStringLiteral("DocsPassInfo"), &R::DocsPassInfo);
@@ -478,7 +499,11 @@ QStringList GuardEdits(const OrderRecord& before, OrderRecord& after, const Orde
     keep(QStringLiteral("DraftSumm"), &R::DraftSumm);
 
     // Sums that follow from others: kept while the sums they follow are.
-    if (!rules.editable(QStringLiteral("Summ")) && !rules.editable(QStringLiteral("WorkerMoney"))) {
+    auto computed = [&](const char* control) {
+        const ControlState c = rules.state(QString::fromUtf8(control));
+        return c.visible && c.enabled;
+    };
+    if (!computed("Summ") && !computed("WorkerMoney")) {
         for (auto member : {&R::DispMoney, &R::BonusSum, &R::Profit}) {
             if (!(after.*member == before.*member)) {
                 after.*member = before.*member;

@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/OrderVersions.h"
 
 #include <algorithm>
 
@@ -184,12 +185,7 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
     q.bind(QStringLiteral("Кто"), c.counterparty);
     if (!c.allFirms)
         q.add(QStringLiteral("and Заказы.%1=:Фирма").arg(n.firm)).bind(QStringLiteral("Фирма"), c.firmId);
-    QStringList marks;
-    for (int i = 0; i < ticked.size(); ++i) {
-        marks << QStringLiteral(":Заказ%1").arg(i);
-        q.bind(QStringLiteral("Заказ%1").arg(i), ticked[i]);
-    }
-    q.add(QStringLiteral("and Заказы.ID in (%1) order by Заказы.ID").arg(marks.join(u',')));
+    q.add(QStringLiteral("and Заказы.ID in (%1) order by Заказы.ID").arg(q.bindList(QStringLiteral("Заказ"), ticked)));
     q.open();
 
     PieceSetResult r;
@@ -248,8 +244,7 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
             .exec();
         m_ctx.notices().post({n.invoiceTable, invoice, Change::Kind::Changed});
     }
-    for (int id : r.paidInFull + r.paidInPart)
-        m_ctx.notices().post({QStringLiteral("Заказы"), id, Change::Kind::Changed});
+    OrdersChanged(m_ctx, r.paidInFull + r.paidInPart);
     m_ctx.notices().post({n.table, c.counterparty, Change::Kind::Changed});
     tx.commit();
     std::sort(r.paidInFull.begin(), r.paidInFull.end());

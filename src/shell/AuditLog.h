@@ -6,6 +6,7 @@
 #include "shell/Session.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -13,5 +14,8 @@ namespace kv {
 // the database's clock and the description. Database errors reach the caller.
 void SaveToLog(db::Database& db, const Session& session, const QString& action,
                const QString& description = {});
+// Several rows at once, in their order, in as few statements as the
+// database takes (a bulk change of many orders).
+void SaveToLog(db::Database& db, const Session& session, const QStringList& actions);
 
 }  // namespace kv

@@ -43,6 +43,8 @@ bool RunGuarded(const std::function<void()>& work)
         ShowApplicationError(e.message());
     } catch (const std::exception& e) {
         ShowApplicationError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowApplicationError(QStringLiteral("Непредвиденная ошибка программы."));
     }
     return false;
 }

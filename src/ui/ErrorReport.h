@@ -1,7 +1,8 @@
 // The application's default error message: what the user sees when a command
 // fails with an error that nothing on its way handled. Qt's event loop must
-// not be unwound by an exception, so every command and event handler that may
-// throw runs through RunGuarded.
+// not be unwound by an exception: every event, and with it every handler, is
+// dispatched through RunGuarded by the program's application object
+// (GuardedApplication.h); code may also call it around work of its own.
 #pragma once
 
 #include <QString>

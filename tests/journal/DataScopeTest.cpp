@@ -98,16 +98,17 @@ TEST(DataScopeText, BoundFormCarriesTheIdsAsValues)
     const DataScope scope = scopeOf(5, {"3,4", true, true, "1,2", ""});
     const BoundSql orders = scope.ordersCondition().render();
     EXPECT_EQ(orders.text,
-              "(Creator_ID in (:ScopeCreator,:ScopeCreator_2) or Creator_ID=:ScopeUser or Заказы.Клиент_ID in "
+              "(Creator_ID in (:ScopeCreator) or Creator_ID=:ScopeUser or Заказы.Клиент_ID in "
               "(select ID from Клиенты where Manager_ID=:ScopeUser_2 or Manager_ID=-1)) and "
-              "(Фирма_ID in (:ScopeFirm,:ScopeFirm_2))");
-    const QVariantMap expected = {{"ScopeCreator", 3LL}, {"ScopeCreator_2", 4LL}, {"ScopeUser", 5},
-                                  {"ScopeUser_2", 5},    {"ScopeFirm", 1LL},      {"ScopeFirm_2", 2LL}};
+              "(Фирма_ID in (:ScopeFirm))");
+    // Each list of IDs is one list value, bound as lists are.
+    const QVariantMap expected = {{"ScopeCreator", QVariantList{3LL, 4LL}}, {"ScopeUser", 5},
+                                  {"ScopeUser_2", 5}, {"ScopeFirm", QVariantList{1LL, 2LL}}};
     EXPECT_EQ(orders.values, expected);
 
     const BoundSql clients = scopeOf(5, {"", false, false, "", "7"}).clientsCondition().render();
     EXPECT_EQ(clients.text, "Клиенты.ID in (:ScopeClient)");
-    EXPECT_EQ(clients.values.value("ScopeClient"), 7LL);
+    EXPECT_EQ(clients.values.value("ScopeClient"), QVariantList{7LL});
 }
 
 class DataScopeRun : public DbTest {};

@@ -148,7 +148,7 @@ TEST_P(JournalDb, StatementsOfTheLoad)
              j.Firms.FirmMenuTag = 1;
              j.Firms.CurFirmsID = {1, 2};
          },
-         {"and (Заказы.Done=:Done)", "and (Заказы.Фирма_ID in (:Фирма,:Фирма_2))", "order by Заказы.ID"}, {}, {},
+         {"and (Заказы.Done=:Done)", "and (Заказы.Фирма_ID in (:Фирма))", "order by Заказы.ID"}, {}, {},
          {1, 2, 4, 5}},
         {"the user's scope",
          [](OrdersJournal& j) {

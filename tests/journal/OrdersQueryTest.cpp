@@ -187,20 +187,23 @@ TEST(OrdersQueryText, ConditionsCarryTheirValuesUnderUniqueNames)
     const QVariantMap expected = {{"Сумма", 10}, {"сумма_2", 20}, {"Груз", "%O'N%"}};
     EXPECT_EQ(b.values, expected);
 
-    // A list of thousands of IDs: each its own name, the first free one,
-    // names told apart without regard to case.
+    // A list of thousands of IDs is one list value (the query binds it);
+    // lists made apart get names of their own, the first free ones, told
+    // apart without regard to case.
     QList<qlonglong> ids;
     for (qlonglong i = 1; i <= 3000; ++i)
         ids << i * 7;
-    QVariantMap values = {{"заказ_5", 1}};
-    const QString many = SqlCondition::in("Заказы.ID", "Заказ", ids).render(values);
-    ASSERT_EQ(values.size(), 3001);
-    EXPECT_TRUE(many.startsWith("Заказы.ID in (:Заказ,:Заказ_2,:Заказ_3,:Заказ_4,:Заказ_6,")) << many.left(80).toStdString();
-    EXPECT_TRUE(many.endsWith(",:Заказ_3001)")) << many.right(40).toStdString();
-    EXPECT_EQ(values.value("Заказ").toLongLong(), 7);
-    EXPECT_EQ(values.value("Заказ_4").toLongLong(), 28);
-    EXPECT_EQ(values.value("Заказ_6").toLongLong(), 35);  // "заказ_5" was taken
-    EXPECT_EQ(values.value("Заказ_3001").toLongLong(), 21000);
+    QVariantMap values = {{"заказ", 1}, {"Заказ_3", 2}};
+    const QString many = SqlCondition::allOf({SqlCondition::in("Заказы.ID", "Заказ", ids),
+                                              SqlCondition::in("Заказы.ID", "Заказ", {5, 6})})
+                             .render(values);
+    EXPECT_EQ(many, "(Заказы.ID in (:Заказ_2)) and (Заказы.ID in (:Заказ_4))");
+    ASSERT_EQ(values.size(), 4);
+    const QVariantList list = values.value("Заказ_2").toList();
+    ASSERT_EQ(list.size(), 3000);
+    EXPECT_EQ(list.first().toLongLong(), 7);
+    EXPECT_EQ(list.last().toLongLong(), 21000);
+    EXPECT_EQ(values.value("Заказ_4").toList(), (QVariantList{5LL, 6LL}));
 
     // A marker keeps its boundaries against the text around it.
     const BoundSql joined = SqlCondition::text("Номер in").addValue("1-й", 5).add("and x").render();

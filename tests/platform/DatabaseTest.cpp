@@ -518,3 +518,83 @@ TEST(SqliteFile, LatinAndMixedTextCompareAlike)
     EXPECT_EQ(column(t.db(), "select Код from Коды order by Код, ID", "Код"),
               QStringList({"ABC ", "abc", "abd", "a_", "b2", "Ж1"}));
 }
+
+// Lists of any size in "in (…)": short ones bound value by value, long ones
+// (beyond what one statement may bind on either database) through a
+// temporary table; in selects, changes, a walked cursor, several in one
+// statement, texts as well as numbers, and an empty one matching nothing.
+TEST_P(DatabaseDialects, ListsOfAnySizeAreBound)
+{
+    createTable(db(), "table Строки\n  ID integer\n  Имя text(20)\n  Отметка integer\n");
+    const int rows = 70000;
+    {
+        Transaction t(db());
+        for (int from = 1; from <= rows; from += 500) {
+            QString text = "insert into Строки (ID, Имя, Отметка) values ";
+            Query q(db());
+            for (int i = from; i < from + 500; ++i) {
+                text += (i > from ? ",(" : "(") + QString(":I%1, :N%1, 0)").arg(i - from);
+                q.bind(QString("I%1").arg(i - from), i).bind(QString("N%1").arg(i - from), QString("имя %1").arg(i));
+            }
+            q.sql(text).exec();
+        }
+        t.commit();
+    }
+    QList<int> even;
+    for (int i = 2; i <= rows; i += 2)
+        even << i;
+    ASSERT_GT(even.size(), 34000);
+    QList<qlonglong> all;
+    for (int i = 1; i <= 67000; ++i)
+        all << i;
+
+    Query count(db());
+    count.sql("select count(*) as N, sum(ID) as S from Строки where ID in (" + count.bindList("Ид", all) + ")").open();
+    EXPECT_EQ(count.integer("N"), 67000);
+    EXPECT_EQ(count.int64("S"), 67000LL * 67001 / 2);
+
+    Query mark(db());
+    mark.sql("update Строки set Отметка=:М where ID in (" + mark.bindList("Ид", even) + ") and ID in ("
+             + mark.bindList("Все", all) + ")");
+    EXPECT_EQ(mark.bind("М", 1).exec(), 33500);
+    Query marked(db(), "select count(*) as N from Строки where Отметка=1");
+    marked.open();
+    EXPECT_EQ(marked.integer("N"), 33500);
+
+    // The same list again at once, walked by a cursor; the short list of
+    // texts next to it is bound value by value.
+    Query walked(db());
+    walked.sql("select ID from Строки where ID in (" + walked.bindList("Ид", all) + ") or Имя in ("
+               + walked.bindList("Имя", QStringList{"имя 69999", "имя 70000"}) + ") order by ID");
+    Cursor c(walked);
+    int n = 0, last = 0;
+    while (c.next()) {
+        ++n;
+        last = c.value(0).toInt();
+    }
+    EXPECT_EQ(n, 67002);
+    EXPECT_EQ(last, 70000);
+
+    QStringList names;
+    for (int i = 1; i <= 40000; ++i)
+        names << QString("имя %1").arg(i * 2);
+    Query byName(db());
+    byName.sql("select count(*) as N from Строки where Имя in (" + byName.bindList("Имя", names) + ")").open();
+    EXPECT_EQ(byName.integer("N"), 35000);
+
+    Query none(db());
+    none.sql("select count(*) as N from Строки where ID in (" + none.bindList("Ид", QList<int>{}) + ")").open();
+    EXPECT_EQ(none.integer("N"), 0);
+
+    // Inside a transaction that is rolled back, the list's table does not
+    // end it, and the next statement finds its table again.
+    {
+        Transaction t(db());
+        Query q(db());
+        q.sql("delete from Строки where ID in (" + q.bindList("Ид", all) + ")");
+        EXPECT_EQ(q.exec(), 67000);
+    }
+    Query left(db(), "select count(*) as N from Строки");
+    left.open();
+    EXPECT_EQ(left.integer("N"), rows);
+}

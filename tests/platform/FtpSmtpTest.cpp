@@ -265,6 +265,45 @@ TEST(SmtpClient, ACyrillicMessageArrivesIntact)
     }
 }
 
+// A run's messages go over one connection and one login.
+TEST(SmtpClient, ASessionSendsManyMessagesOverOneConnection)
+{
+    TempDir dir;
+    TestCertificateAuthority ca;
+    const auto cert = ca.issueServer();
+    FakeSmtpServer sink(FakeSmtpServer::Mode::StartTls, &cert, "почта", "секрет");
+    SmtpOptions o;
+    o.host = "127.0.0.1";
+    o.port = sink.port();
+    o.security = SmtpSecurity::StartTls;
+    o.user = "почта";
+    o.password = "секрет";
+    o.caFile = ca.writeCertificate(dir.path());
+    o.timeoutSeconds = 10;
+    kv::net::MailMessage m;
+    m.fromAddress = "office@kalvaro.test";
+    m.subject = "Рассылка";
+    m.body = "Текст";
+    // What one message alone opens (the server sees the STARTTLS upgrade
+    // as a connection of its own).
+    m.to = {"first@example.test"};
+    ASSERT_TRUE(kv::net::SendMail(o, m.fromAddress, m.to, kv::net::BuildMailMessage(m)).ok);
+    const int one = sink.connections();
+    ASSERT_GE(one, 1);
+    {
+        kv::net::SmtpSession session(o);
+        for (int i = 1; i <= 5; ++i) {
+            m.to = {QString("client%1@example.test").arg(i)};
+            const auto r = session.send(m.fromAddress, m.to, kv::net::BuildMailMessage(m));
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+        }
+    }
+    const auto got = sink.messages();
+    ASSERT_EQ(got.size(), 6);
+    EXPECT_EQ(got[5].to, QStringList{"client5@example.test"});
+    EXPECT_EQ(sink.connections(), 2 * one);
+}
+
 TEST(SmtpClient, RefusesWrongCredentialsForeignCertificatesAndBadAddresses)
 {
     TempDir dir;

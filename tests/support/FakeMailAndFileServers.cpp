@@ -100,4 +100,11 @@ QList<ReceivedMail> FakeSmtpServer::messages() const
     return out;
 }
 
+int FakeSmtpServer::connections() const
+{
+    if (!QFile::exists(m_folder.file(QStringLiteral("connections"))))
+        return 0;
+    return int(m_folder.read(QStringLiteral("connections")).count('\n'));
+}
+
 }  // namespace kv::test

@@ -64,6 +64,8 @@ public:
     quint16 port() const { return m_server->port(); }
     // The messages received so far, in order.
     QList<ReceivedMail> messages() const;
+    // The connections made to it so far.
+    int connections() const;
 
 private:
     TempDir m_folder;

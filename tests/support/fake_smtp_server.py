@@ -34,6 +34,16 @@ class Sink:
         return "250 Message accepted"
 
 
+class CountingSMTP(SMTP):
+    """Counts the connections made to it in "connections" of the folder."""
+
+    def connection_made(self, transport):
+        path = os.path.join(self.event_handler.folder, "connections")
+        with open(path, "a", encoding="utf-8") as f:
+            f.write("1\n")
+        super().connection_made(transport)
+
+
 def main():
     folder, mode = sys.argv[1:3]
     rest = sys.argv[3:]
@@ -69,7 +79,7 @@ def main():
                           auth_require_tls=(mode == "starttls"))
         else:
             kwargs.update(auth_require_tls=False)
-        return SMTP(sink, **kwargs)
+        return CountingSMTP(sink, **kwargs)
 
     async def serve():
         server = await asyncio.get_running_loop().create_server(

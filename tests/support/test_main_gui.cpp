@@ -1,4 +1,5 @@
 #include "startup/CurrentSchema.h"
+#include "ui/GuardedApplication.h"
 
 #include <QApplication>
 
@@ -10,7 +11,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    // The program's own application object: its handlers are guarded as
+    // the program's are.
+    kv::ui::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // The stores and editors keep to the lengths of the program's schema, as
     // the program does.

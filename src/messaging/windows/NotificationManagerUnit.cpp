@@ -204,7 +204,13 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     connect(Pages, &QTabWidget::currentChanged, this, [this] { Search(SearchEdit->text()); });
     connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(); });
     connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    // During a run "Остановить" stops it before the next recipient.
+    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+        if (m_running)
+            m_stop = true;
+        else
+            CloseWindow();
+    });
     for (QTableWidget* g : {ClientGrid, CLTGrid, WorkerGrid, WRKGrid}) {
         connect(g, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
             if (item->column() != 0)
@@ -483,14 +489,33 @@ void TNotificationManagerForm::SendBtnClick()
     SmsGateway gateway(ctx(), *account, httpOptions.value_or(SmsGateway::DefaultOptions()));
     m_results.clear();
     m_running = true;
+    m_stop = false;
     Progress->setRange(0, int(rows.size()));
     Progress->setValue(0);
     Progress->show();
     SendBtn->hide();
+    CancelBtn->setText(nmText("Остановить"));
     Pages->setEnabled(false);
+    QPointer<TNotificationManagerForm> self(this);
+    const auto idle = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->m_running = false;
+        self->CancelBtn->setText(nmText("Отмена"));
+        self->SendBtn->show();
+        self->Progress->hide();
+        self->Pages->setEnabled(true);
+    });
     int done = 0;
+    int notSent = 0;
     for (const int r : rows) {
         const SmsRecipient& who = m_lists[page].value(r);
+        // Stopped: what was sent stays sent; the rest is listed as not sent.
+        if (m_stop) {
+            m_results << SmsMailingResultLine(who, nmText("Не отправлено: рассылка остановлена"));
+            ++notSent;
+            continue;
+        }
         // Each send waits for its answer (or the time limit) with the
         // window painting; a refusal still moves on to the next one.
         const SmsSendResult res = gateway.Send(who.phone, text, SmsKind::Free);
@@ -502,11 +527,14 @@ void TNotificationManagerForm::SendBtnClick()
     m_running = false;
     QApplication::clipboard()->setText(m_results.join(u'\n'));
     Progress->setValue(Progress->maximum());
-    ctx().messages().ShowInformation(nmText("Рассылка завершена"),
-                                     nmText("<b>Результаты отправки</b> скопированы в буфер обмена."));
-    SendBtn->show();
-    Progress->hide();
-    Pages->setEnabled(true);
+    if (notSent > 0)
+        ctx().messages().ShowInformation(nmText("Рассылка остановлена"),
+                                         nmText("Рассылка <b>остановлена</b>: не отправлено сообщений: <b>%1</b>.<br>"
+                                                "<b>Результаты отправки</b> скопированы в буфер обмена.")
+                                             .arg(notSent));
+    else
+        ctx().messages().ShowInformation(nmText("Рассылка завершена"),
+                                         nmText("<b>Результаты отправки</b> скопированы в буфер обмена."));
 }
 
 void TNotificationManagerForm::keyPressEvent(QKeyEvent* e)

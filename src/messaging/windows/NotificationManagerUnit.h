@@ -119,6 +119,7 @@ private:
     QList<SmsRecipient> m_lists[4];
     QStringList m_results;
     bool m_running = false;
+    bool m_stop = false;
     int m_lastTicked = -1;  // the row whose tick changed last, and its list
     QTableWidget* m_lastTickedGrid = nullptr;
 };

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
@@ -258,7 +259,13 @@ TSenderForm::TSenderForm(AppContext& ctx) : TChildForm(ctx)
     connect(CopyBtn, &QPushButton::clicked, this, &TSenderForm::CopyBtnClick);
     connect(SendBtn, &QPushButton::clicked, this, guarded([this] { SendBtnClick(); }));
     connect(AcceptBtn, &QPushButton::clicked, this, &TSenderForm::AcceptBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TChildForm::CloseWindow);
+    // During a run "Остановить" stops it before the next recipient.
+    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+        if (m_sending)
+            m_stop = true;
+        else
+            CloseWindow();
+    });
     for (QTableWidget* g : {Grid, WGrid}) {
         connect(g, &QTableWidget::itemChanged, this, [this, g](QTableWidgetItem* item) {
             if (m_loading || item->column() != Tick)
@@ -645,19 +652,26 @@ void TSenderForm::SendBtnClick()
         return;
 
     m_sending = true;
+    m_stop = false;
     Progress->setRange(0, int(m.Addresses.size()));
     Progress->setValue(0);
     Progress->show();
     SendBtn->hide();
+    CancelBtn->setText(QStringLiteral("Остановить"));
     Pages->setEnabled(false);
     const auto idle = qScopeGuard([this] {
         m_sending = false;
         Progress->hide();
         SendBtn->show();
+        CancelBtn->setText(QStringLiteral("Отмена"));
         Pages->setEnabled(true);
     });
     MassMailRun run(ctx());
-    run.Progress = [this](int done, int) { Progress->setValue(done); };
+    run.Progress = [this](int done, int) {
+        Progress->setValue(done);
+        QCoreApplication::processEvents();
+    };
+    run.Stopped = [this] { return m_stop; };
     m_lastRun = run.Send(m, settings);
     say.ShowInformation(QStringLiteral("Рассылка завершена"), MassMailSummary(m_lastRun));
 }

@@ -121,6 +121,7 @@ private:
     QStringList m_files;
     bool m_warned = false;
     bool m_sending = false;
+    bool m_stop = false;
     bool m_loading = false;
     int m_lastTicked = -1;
     MailRun m_lastRun;

@@ -10,6 +10,7 @@
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -17,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -50,9 +53,18 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 std::function<void(const QList<BulkMailEvent>&)> eventSender(TDesktopForm& desktop)
 {
     return [&desktop](const QList<BulkMailEvent>& events) {
-        if (TOrderCommands* c = TOrderCommands::Of(desktop))
-            for (const BulkMailEvent& e : events)
-                c->SendMailNotification(e.event, e.orderId, e.byOrders);
+        TOrderCommands* c = TOrderCommands::Of(desktop);
+        if (!c || events.isEmpty())
+            return;
+        // The events of one run are asked about once, not one by one.
+        if (events.size() > 1
+            && !desktop.ctx().messages().AskQuestion(QStringLiteral("Уведомления"),
+                                                     QStringLiteral("Событий для E-mail уведомлений: <b>%1</b>. "
+                                                                    "<b>Отправить уведомления</b>?")
+                                                         .arg(events.size())))
+            return;
+        for (const BulkMailEvent& e : events)
+            c->SendMailNotification(e.event, e.orderId, e.byOrders);
     };
 }
 
@@ -285,15 +297,26 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
 
     OrderCountLabel = new QLabel(this);
     OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->hide();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(OrderCountLabel, 1);
+    buttons->addWidget(Progress, 1);
     OKBtn = button(this, QStringLiteral("OKBtn"), QStringLiteral("Установить"));
     CancelBtn = button(this, QStringLiteral("CancelBtn"), QStringLiteral("Отмена"));
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
     connect(OKBtn, &QPushButton::clicked, this, &TMultiSetForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TChildForm::CloseWindow);
+    // While the marks are stored, "Остановить" stops them after the part
+    // under way.
+    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+        if (m_running)
+            m_stop = true;
+        else
+            CloseWindow();
+    });
     ui::SetDesignedSize(this, {520, 330});
 }
 
@@ -506,23 +529,74 @@ BulkMarks TMultiSetForm::Marks() const
     return m;
 }
 
+bool TMultiSetForm::FormCloseQuery()
+{
+    return !m_running;
+}
+
 void TMultiSetForm::OKBtnClick()
 {
     const BulkMarks m = Marks();
-    if (m.empty())
+    if (m.empty() || m_running)
         return;
     ctx().CheckConnection();
-    const BulkOutcome out = ApplyBulkMarks(ctx(), IDList, m);
+    // The run shows its progress and keeps the window answering; the
+    // orders are stored part by part, and a stop ends the run after the
+    // part under way.
+    m_running = true;
+    m_stop = false;
+    OKBtn->setEnabled(false);
+    Pager->setEnabled(false);
+    CancelBtn->setText(QStringLiteral("Остановить"));
+    OrderCountLabel->hide();
+    Progress->setRange(0, int(IDList.size()));
+    Progress->setValue(0);
+    Progress->show();
+    QPointer<TMultiSetForm> self(this);
+    BulkOutcome out;
+    try {
+        out = ApplyBulkMarks(ctx(), IDList, m, [self](int done, int total) {
+            if (!self)
+                return false;
+            self->Progress->setRange(0, total);
+            self->Progress->setValue(done);
+            QCoreApplication::processEvents();
+            return self && !self->m_stop;
+        });
+    } catch (...) {
+        if (self)
+            endRun();
+        throw;
+    }
+    if (!self)
+        return;
+    endRun();
     if (!out.ok()) {
         ctx().messages().ShowInformation(out.refusal->title, out.refusal->text);
         return;
     }
     if (SendEvents)
         SendEvents(out.events);
+    if (out.stopped)
+        ctx().messages().ShowInformation(QStringLiteral("Установка признаков"),
+                                         QStringLiteral("Установка признаков <b>остановлена</b>: обработано заказов "
+                                                        "<b>%1</b> из <b>%2</b>, остальные не изменены.")
+                                             .arg(out.done)
+                                             .arg(IDList.size()));
     // The profit was stored all the same, with no correction.
     if (!out.formulaFaults.isEmpty())
         ctx().messages().ShowInformation(QStringLiteral("Ошибка расчета"), out.formulaFaults.join(QStringLiteral("<br><br>")));
     CloseWindow();
+}
+
+void TMultiSetForm::endRun()
+{
+    m_running = false;
+    OKBtn->setEnabled(true);
+    Pager->setEnabled(true);
+    CancelBtn->setText(QStringLiteral("Отмена"));
+    Progress->hide();
+    OrderCountLabel->show();
 }
 
 void TMultiSetForm::keyPressEvent(QKeyEvent* e)

@@ -16,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -97,7 +98,11 @@ public:
     BulkMarks Marks() const;
     std::function<void(const QList<BulkMailEvent>&)> SendEvents;
 
+    // The progress of a run, shown in place of the order count.
+    QProgressBar* Progress = nullptr;
+
     void OKBtnClick();
+    bool FormCloseQuery() override;
     void WorkerSearchChange(const QString& text);
     void WorkerNextClick();
 
@@ -115,6 +120,9 @@ private:
                   const QStringList& items, const QString& date, const QString& text = {}, int textLimit = 0,
                   const QString& textCaption = {}, const QString& clear = {});
     void groupChanged(const QString& tick);
+    void endRun();
+    bool m_running = false;
+    bool m_stop = false;
     QMap<QString, QWidget*> m_fields;
     QMap<QString, Group> m_groups;
     QMap<QString, QWidget*> m_pages;

@@ -119,11 +119,19 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    // The payment marks of an order another window changed meanwhile.
+    // An order another command of this workstation changed meanwhile: a
+    // window with nothing typed reads the whole order again; one with changes
+    // of its own reads the payment marks and keeps the version it read, so
+    // that its save meets the "Одновременный доступ" message rather than
+    // storing over what the other command wrote.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (m_model && c.table == u"Заказы" && c.kind == Change::Kind::Changed && c.id == m_model->record.ID &&
-            m_model->record.stored() && !m_model->preorder() && CancelBtn->isEnabled())
-            UpdateOptions();
+            m_model->record.stored() && !m_model->preorder() && CancelBtn->isEnabled() && m_filling == 0) {
+            if (m_model->mode == OrderWindowMode::StoredOrder && !m_model->Changed())
+                rereadStored();
+            else
+                UpdateOptions();
+        }
     });
     for (QWidget* w : findChildren<QWidget*>())
         if (qobject_cast<ui::TMoneyEdit*>(w) || qobject_cast<QLineEdit*>(w))
@@ -353,8 +361,35 @@ void TOrderForm::showMoney()
         DispPanel->setVisible(!p.BonusPanelShown);
         BonusPanel->setVisible(p.BonusPanelShown);
     }
-    Summ->setToolTip(r.FixClientMoney ? QStringLiteral("Сумма заморожена") : QString());
-    WorkerMoney->setToolTip(r.FixWorkerMoney ? QStringLiteral("Сумма заморожена") : QString());
+    // The payment types are those of the record, whichever handler settled
+    // them (a chosen client's or performer's card among them).
+    if (ClientPayType->currentIndex() != r.ClientPayType)
+        ClientPayType->setCurrentIndex(r.ClientPayType);
+    if (WorkerPayType->currentIndex() != r.WorkerPayType)
+        WorkerPayType->setCurrentIndex(r.WorkerPayType);
+    showFrozenSums();
+}
+
+void TOrderForm::showFrozenSums()
+{
+    // A frozen sum, or one the user may not type, is read-only and has no
+    // calculator; the program still computes the one it may.
+    const OrderWindowModel& m = *m_model;
+    const OrderRecord& r = m.record;
+    const OrderControlRules& rules = m.rules;
+    auto lock = [&](ui::TMoneyEdit* e, const char* control, bool frozen) {
+        e->setReadOnly(frozen || rules.state(QString::fromUtf8(control)).readOnly);
+        e->setToolTip(frozen ? QStringLiteral("Сумма заморожена") : QString());
+    };
+    lock(Summ, "Summ", r.FixClientMoney);
+    lock(ClientSumm, "ClientSumm", r.FixClientMoney);
+    lock(WorkerMoney, "WorkerMoney", r.FixWorkerMoney);
+    ClientCalcBtn->setVisible(rules.visible(QStringLiteral("ClientCalcPanel")) && !r.FixClientMoney && Summ->isEnabled()
+                              && !Summ->isReadOnly());
+    ClientSummCalcBtn->setVisible(rules.visible(QStringLiteral("ClientCalcPanel")) && !r.FixClientMoney
+                                  && ClientSumm->isEnabled() && !ClientSumm->isReadOnly());
+    if (WorkerMoney->isReadOnly())
+        WorkerCalcBtn->hide();
 }
 
 void TOrderForm::showPaymentMarks()
@@ -433,6 +468,20 @@ void TOrderForm::ShowRecord()
         showViewOnly();
 }
 
+void TOrderForm::rereadStored()
+{
+    OrderWindowModel& m = *m_model;
+    QWidget* page = Pager->currentWidget();
+    const int mark = m.openMark;
+    if (!m.FillStored(m.record.ID))
+        return;
+    m.openMark = mark;
+    m.Settle();
+    ShowRecord();
+    if (page && Pager->indexOf(page) >= 0 && Pager->isTabVisible(Pager->indexOf(page)))
+        Pager->setCurrentWidget(page);
+}
+
 // ---- Storing and closing ---------------------------------------------------------------------
 
 bool TOrderForm::OKBtnClick(bool keepOpen)
@@ -440,6 +489,10 @@ bool TOrderForm::OKBtnClick(bool keepOpen)
     if (!m_model || OkTag() == -1 || !CancelBtn->isEnabled() || m_converting > 0)
         return false;
     OrderWindowModel& m = *m_model;
+    // A connection that failed is tried again before anything runs on it
+    // (on the server: a ping, then a new connection); while it cannot be
+    // had, its error is shown and the window keeps what was typed.
+    ctx().CheckConnection();
     for (QPushButton* b : {OKBtn, SaveBtn, CancelBtn})
         b->setEnabled(false);
     PB->setRange(0, 6);
@@ -459,8 +512,11 @@ bool TOrderForm::OKBtnClick(bool keepOpen)
     for (QPushButton* b : {OKBtn, SaveBtn, CancelBtn})
         b->setEnabled(true);
     if (!out.stored && !out.unchanged) {
-        // A refused check may have cleared the choice at fault.
-        ShowRecord();
+        // A refused check may have cleared the choice at fault. A failed
+        // store runs nothing more: the connection may be gone, and the
+        // window keeps what was typed for the next try.
+        if (out.result.outcome != OrderSaveResult::Outcome::Failed)
+            ShowRecord();
         return false;
     }
     if (out.stored) {

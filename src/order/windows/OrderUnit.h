@@ -685,6 +685,11 @@ private:
     void showLists();
     void showOrderPage();
     void showMoney();
+    // The client and performer sums read-only while frozen or without the
+    // right to type them.
+    void showFrozenSums();
+    // The stored order read again into a window with nothing typed.
+    void rereadStored();
     void showPaymentMarks();
     void showPages();
     void showContracts();

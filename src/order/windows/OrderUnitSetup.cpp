@@ -122,6 +122,7 @@ void TOrderForm::applyRules()
     WorkerSearch->setEnabled(rules.editable(QStringLiteral("WorkerSearch")) && rules.editable(QStringLiteral("WorkerName")));
     if (!m_model->rules.visible(QStringLiteral("ManagerBtn")))
         ManagerNameLabel->hide();
+    showFrozenSums();
     ShowSearchPictures();
 }
 

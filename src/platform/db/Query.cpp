@@ -4,7 +4,10 @@
 #include "platform/db/SqlText.h"
 #include "platform/db/TextColumns.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,7 +50,150 @@ const WrittenColumns& writtenColumnsOf(const QString& sql, bool server)
     return *c.insert(sql, writtenColumns(sql, server));
 }
 
+bool isList(const QVariant& v)
+{
+    return v.metaType().id() == QMetaType::QVariantList;
+}
+
+bool isWhole(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The temporary tables that hold long lists, per connection: one is taken
+// for a statement and given back, emptied, when the statement is done, so a
+// connection makes only as many as it ever needs at once.
+struct ListTables {
+    QStringList free[2];  // whole numbers, texts
+    int made = 0;
+};
+
+QHash<const Database*, ListTables>& listTables()
+{
+    thread_local QHash<const Database*, ListTables> tables;
+    return tables;
+}
+
+// Values per insert into a list's table.
+constexpr qsizetype kListInsertRows = 500;
+
 }  // namespace
+
+// A long list in its temporary table, emptied and given back when it goes.
+class ListLease {
+public:
+    ListLease(Database& db, const QVariantList& values) : m_db(db)
+    {
+        bool whole = true;
+        for (const QVariant& v : values)
+            whole = whole && isWhole(v);
+        m_kind = whole ? 0 : 1;
+        ListTables& pool = listTables()[&db];
+        if (!pool.free[m_kind].isEmpty()) {
+            m_name = pool.free[m_kind].takeLast();
+        } else {
+            m_name = QStringLiteral("kv_list_%1").arg(++pool.made);
+        }
+        // The table goes with the connection (a reconnection loses it):
+        // made whenever it is missing.
+        const QString type = whole ? QStringLiteral("bigint")
+                                   : db.isServer() ? QStringLiteral("varchar(255) character set utf8mb4 collate utf8mb4_general_ci")
+                                                 : QStringLiteral("text");
+        // Indexed: a change statement on the server reads "in (select …)"
+        // row by row, each a look-up.
+        if (db.isServer()) {
+            Query(db, QStringLiteral("create temporary table if not exists %1 (v %2, key (v))").arg(m_name, type)).exec();
+        } else {
+            Query(db, QStringLiteral("create temporary table if not exists %1 (v %2)").arg(m_name, type)).exec();
+            Query(db, QStringLiteral("create index if not exists temp.%1_v on %1 (v)").arg(m_name)).exec();
+        }
+        Query(db, QStringLiteral("delete from %1").arg(m_name)).exec();
+        for (qsizetype from = 0; from < values.size(); from += kListInsertRows) {
+            const qsizetype n = std::min(kListInsertRows, values.size() - from);
+            QString text = QStringLiteral("insert into %1 (v) values ").arg(m_name);
+            Query q(db);
+            for (qsizetype i = 0; i < n; ++i) {
+                const QString mark = QStringLiteral("v") + QString::number(i);
+                text += (i > 0 ? QStringLiteral(",(:") : QStringLiteral("(:")) + mark + u')';
+                q.bind(mark, values[from + i]);
+            }
+            q.sql(text).exec();
+        }
+    }
+    ~ListLease()
+    {
+        // Emptied for the next statement; a table that cannot be emptied
+        // now (the connection is gone) is made anew or emptied on its next
+        // use.
+        try {
+            Query(m_db, QStringLiteral("delete from %1").arg(m_name)).exec();
+        } catch (const DbError&) {
+        }
+        listTables()[&m_db].free[m_kind].append(m_name);
+    }
+    ListLease(const ListLease&) = delete;
+    ListLease& operator=(const ListLease&) = delete;
+
+    const QString& name() const { return m_name; }
+
+private:
+    Database& m_db;
+    QString m_name;
+    int m_kind = 0;
+};
+
+struct Query::Positional {
+    QString sql;
+    QVariantList values;
+    std::vector<std::unique_ptr<ListLease>> lists;
+};
+
+std::shared_ptr<Query::Positional> Query::positional() const
+{
+    const PositionalSql ps = toPositional(m_text, m_db.isServer());
+    auto out = std::make_shared<Positional>();
+    out->values.reserve(ps.names.size());
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < ps.names.size(); ++i) {
+        const auto it = m_params.constFind(ps.names[i].toLower());
+        if (it == m_params.constEnd())
+            throw DbError(QStringLiteral("Не задано значение параметра :%1").arg(ps.names[i]), m_text);
+        if (!isList(*it)) {
+            out->values.append(*it);
+            continue;
+        }
+        // A list: its marker becomes a marker per value, or the select of
+        // its table; an empty list is a null, which nothing equals.
+        out->sql += QStringView(ps.sql).mid(copied, ps.marks[i] - copied);
+        copied = ps.marks[i] + 1;
+        const QVariantList list = it->toList();
+        if (list.isEmpty()) {
+            out->sql += QStringLiteral("null");
+        } else if (list.size() <= kListInline) {
+            for (qsizetype k = 0; k < list.size(); ++k)
+                out->sql += k == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+            out->values.append(list);
+        } else {
+            out->lists.push_back(std::make_unique<ListLease>(m_db, list));
+            out->sql += QStringLiteral("select v from ") + out->lists.back()->name();
+        }
+    }
+    if (copied == 0)
+        out->sql = ps.sql;
+    else
+        out->sql += QStringView(ps.sql).mid(copied);
+    return out;
+}
 
 void Query::checkTexts() const
 {
@@ -120,35 +266,32 @@ void Query::closeResult()
     m_row = 0;
 }
 
-void Query::execute(QSqlQuery& q) const
+std::shared_ptr<Query::Positional> Query::execute(QSqlQuery& q) const
 {
     checkTexts();
+    std::shared_ptr<Positional> ps = positional();
     m_db.noteStatement(m_text);
-    const PositionalSql ps = toPositional(m_text, m_db.isServer());
     q.setForwardOnly(true);
     bool ok = false;
-    if (ps.names.isEmpty()) {
-        ok = q.exec(ps.sql);
+    if (ps->values.isEmpty()) {
+        ok = q.exec(ps->sql);
     } else {
-        if (!q.prepare(ps.sql))
+        if (!q.prepare(ps->sql))
             throw DbError(errorText(q.lastError()), m_text);
-        for (const QString& n : ps.names) {
-            const auto it = m_params.constFind(n.toLower());
-            if (it == m_params.constEnd())
-                throw DbError(QStringLiteral("Не задано значение параметра :%1").arg(n), m_text);
-            q.addBindValue(m_db.dialect().toDatabase(*it));
-        }
+        for (const QVariant& v : std::as_const(ps->values))
+            q.addBindValue(m_db.dialect().toDatabase(v));
         ok = q.exec();
     }
     if (!ok)
         throw DbError(errorText(q.lastError()), m_text);
+    return ps;
 }
 
 void Query::run(bool select)
 {
     closeResult();
     QSqlQuery q(m_db.qt());
-    execute(q);
+    const std::shared_ptr<Positional> bound = execute(q);
 
     if (!select || !q.isSelect()) {
         m_lastInsertId = q.lastInsertId().toLongLong();
@@ -270,7 +413,7 @@ Cursor::Cursor(Query& q) : m_text(q.text())
         prepareSqlite(q);
     } else {
         m_q = std::make_unique<QSqlQuery>(q.database().qt());
-        q.execute(*m_q);
+        m_bound = q.execute(*m_q);
         const QSqlRecord rec = m_q->record();
         for (int i = 0; i < rec.count(); ++i)
             m_fields << rec.fieldName(i);
@@ -290,20 +433,17 @@ void Cursor::Finalize::operator()(sqlite3_stmt* s) const
 void Cursor::prepareSqlite(Query& q)
 {
     q.checkTexts();
+    m_bound = q.positional();
     sqlite3* handle = q.database().sqliteHandle();
-    const PositionalSql ps = toPositional(m_text, false);
-    const QByteArray sql = ps.sql.toUtf8();
+    const QByteArray sql = m_bound->sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const int prepared = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr);
     m_stmt.reset(stmt);
     if (prepared != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), m_text);
     int i = 1;
-    for (const QString& n : ps.names) {
-        const auto it = q.m_params.constFind(n.toLower());
-        if (it == q.m_params.constEnd())
-            throw DbError(QStringLiteral("Не задано значение параметра :%1").arg(n), m_text);
-        const QVariant v = q.database().dialect().toDatabase(*it);
+    for (const QVariant& value : std::as_const(m_bound->values)) {
+        const QVariant v = q.database().dialect().toDatabase(value);
         int rc = SQLITE_OK;
         if (!v.isValid() || v.isNull()) {
             rc = sqlite3_bind_null(m_stmt.get(), i);

@@ -52,21 +52,25 @@ public:
         requires(!std::is_convertible_v<const T&, QString> && !std::is_same_v<T, QVariant>)
     Query& bind(const QString& name, const T& value) { return bind(name, QVariant::fromValue(value)); }
     Query& bindNull(const QString& name) { return bind(name, QVariant()); }
-    // For "in (…)": binds each value as :<prefix>0, :<prefix>1 … and gives
-    // their marks joined by commas (empty for no values).
+    // The one way a list of values (the IDs of a selection) reaches a
+    // statement, for "in (…)": binds the values as one list named prefix and
+    // gives its mark (":prefix") to write between the parentheses. A list of
+    // any size works on both databases: a short one is bound value by value,
+    // a long one is put into a temporary table of the connection (in parts
+    // the database takes) that the statement reads; an empty one matches
+    // nothing. A QVariantList bound by bind() is such a list too.
     template <typename T>
     QString bindList(const QString& prefix, const QList<T>& values)
     {
-        QString marks;
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const QString name = prefix + QString::number(i);
-            if (i > 0)
-                marks += u',';
-            marks += u':' + name;
-            bind(name, values[i]);
-        }
-        return marks;
+        QVariantList list;
+        list.reserve(values.size());
+        for (const T& v : values)
+            list.append(QVariant::fromValue(v));
+        bind(prefix, QVariant(list));
+        return u':' + prefix;
     }
+    // Lists up to this size are bound value by value.
+    static constexpr qsizetype kListInline = 500;
 
     // Runs a change; returns the rows affected. Throws DbError; a text
     // parameter the database would not keep as it is (see TextColumns.h)
@@ -107,14 +111,21 @@ public:
 
     Database& database() { return m_db; }
 
+    // The statement as the database takes it: "?" markers, the values in
+    // their order, and the temporary tables of its long lists, given back
+    // when it goes.
+    struct Positional;
+
 private:
     friend class Cursor;
     int column(const QString& field) const;
     void run(bool select);
     // Refuses the text parameters the database would not keep as they are.
     void checkTexts() const;
+    // The text with its lists spread; throws DbError for a value not bound.
+    std::shared_ptr<Positional> positional() const;
     // Runs the statement on q with the parameters bound; throws DbError.
-    void execute(QSqlQuery& q) const;
+    std::shared_ptr<Positional> execute(QSqlQuery& q) const;
 
     Database& m_db;
     QString m_text;
@@ -168,6 +179,7 @@ private:
     };
 
     QString m_text;
+    std::shared_ptr<Query::Positional> m_bound;        // kept while the rows are read
     std::unique_ptr<QSqlQuery> m_q;                    // the server
     std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;    // the file database
     QStringList m_fields;

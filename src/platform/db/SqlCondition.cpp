@@ -136,13 +136,14 @@ SqlCondition SqlCondition::in(const QString& column, const QString& name, const 
 {
     if (ids.isEmpty())
         return text(QStringLiteral("1=0"));
+    // One list value: the query binds it as lists of any size are bound.
+    QVariantList list;
+    list.reserve(ids.size());
+    for (const qlonglong id : ids)
+        list.append(id);
     SqlCondition c;
     c.add(column + QStringLiteral(" in ("));
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            c.add(QStringLiteral(","));
-        c.addValue(name, ids[i]);
-    }
+    c.addValue(name, QVariant(list));
     return c.add(QStringLiteral(")"));
 }
 
@@ -246,6 +247,13 @@ QString SqlCondition::textWithWholeNumbers() const
     for (const Part& p : m_parts) {
         if (!p.isValue) {
             out += p.text;
+        } else if (p.value.typeId() == QMetaType::QVariantList) {
+            QStringList numbers;
+            for (const QVariant& v : p.value.toList()) {
+                Q_ASSERT(isWholeNumber(v));
+                numbers << (isWholeNumber(v) ? QString::number(v.toLongLong()) : QStringLiteral("null"));
+            }
+            out += numbers.isEmpty() ? QStringLiteral("null") : numbers.join(u',');
         } else {
             Q_ASSERT(isWholeNumber(p.value));
             out += isWholeNumber(p.value) ? QString::number(p.value.toLongLong()) : QStringLiteral("null");

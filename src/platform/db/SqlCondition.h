@@ -50,7 +50,8 @@ public:
     // start) as it is typed: %, _ and ! inside it are ordinary characters.
     static SqlCondition containsText(const QString& column, const QString& name, const QString& text);
     static SqlCondition startsWithText(const QString& column, const QString& name, const QString& text);
-    // column in (:name,:name_2,...); an empty list matches nothing.
+    // column in (:name), the IDs bound as one list (Query::bindList): a
+    // list of any size; an empty list matches nothing.
     static SqlCondition in(const QString& column, const QString& name, const QList<qlonglong>& ids);
     // column in (1,2,...) with the numbers written in: for keys the program
     // read from the database itself (the orders of a list, the rows they

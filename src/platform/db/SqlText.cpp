@@ -86,6 +86,7 @@ PositionalSql toPositional(const QString& sql, bool server)
             while (j < n && isNameChar(sql[j]))
                 ++j;
             out.names << sql.mid(i + 1, j - i - 1);
+            out.marks << out.sql.size();
             out.sql += u'?';
             i = j;
         } else {

@@ -14,6 +14,7 @@ namespace kv::db {
 struct PositionalSql {
     QString sql;
     QStringList names;
+    QList<qsizetype> marks;  // where each name's "?" stands in sql
 };
 
 // server: the server's dialect (MariaDB/MySQL) rather than SQLite's. On the

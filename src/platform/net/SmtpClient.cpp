@@ -45,6 +45,16 @@ bool IsMailAddress(const QString& address)
 
 SmtpResult SendMail(const SmtpOptions& o, const QString& from, const QStringList& to, const QByteArray& message)
 {
+    return SmtpSession(o).send(from, to, message);
+}
+
+SmtpSession::SmtpSession(const SmtpOptions& options) : m_options(options) {}
+
+SmtpSession::~SmtpSession() = default;
+
+SmtpResult SmtpSession::send(const QString& from, const QStringList& to, const QByteArray& message)
+{
+    const SmtpOptions& o = m_options;
     SmtpResult r;
     if (o.host.isEmpty()) {
         r.error = QStringLiteral("Не указан SMTP-сервер");
@@ -65,8 +75,9 @@ SmtpResult SendMail(const SmtpOptions& o, const QString& from, const QStringList
         }
     }
     detail::InitCurl();
-    EasyHandle h;
-    CURL* c = h.curl;
+    if (!m_handle)
+        m_handle = std::make_unique<EasyHandle>();
+    CURL* c = m_handle->curl;
     if (!c) {
         r.error = QStringLiteral("Не удалось создать SMTP-соединение");
         return r;

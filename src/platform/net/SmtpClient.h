@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace kv::net {
 
 enum class SmtpSecurity {
@@ -36,6 +38,28 @@ struct SmtpResult {
 // The envelope: the sender and the recipients as bare addresses
 // ("name@host"); the message as it goes on the wire (CR LF lines).
 SmtpResult SendMail(const SmtpOptions& options, const QString& from, const QStringList& to, const QByteArray& message);
+
+namespace detail {
+struct EasyHandle;
+}
+
+// Several messages over one connection and one login (a mass run): the
+// connection made for the first message serves the next ones while the
+// server keeps it; one that was lost is made anew. Used by one thread at a
+// time.
+class SmtpSession {
+public:
+    explicit SmtpSession(const SmtpOptions& options);
+    ~SmtpSession();
+    SmtpSession(const SmtpSession&) = delete;
+    SmtpSession& operator=(const SmtpSession&) = delete;
+
+    SmtpResult send(const QString& from, const QStringList& to, const QByteArray& message);
+
+private:
+    SmtpOptions m_options;
+    std::unique_ptr<detail::EasyHandle> m_handle;
+};
 
 // A bare address fit for the envelope: one "@", no blanks, brackets or
 // control characters.

@@ -14,6 +14,7 @@
 #include "startup/SchemaUpgrade.h"
 #include "startup/windows/SplashUnit.h"
 #include "startup/StartupFailure.h"
+#include "ui/GuardedApplication.h"
 #include "ui/Ribbon.h"
 #include "ui/Theme.h"
 
@@ -102,7 +103,7 @@ void showConnectionNote(TDesktopForm& desktop)
 
 int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const FirstWindows& openFirstWindows)
 {
-    QApplication app(argc, argv);
+    ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvaro"));
     loadQtTranslations(app);
     ui::ApplyApplicationLook(app);
