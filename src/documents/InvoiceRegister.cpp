@@ -1,5 +1,7 @@
 #include "documents/InvoiceRegister.h"
 
+#include "documents/SheetFit.h"
+
 #include "documents/BlankDrawing.h"
 #include "documents/DocRoutines.h"
 #include "documents/PDUnit.h"
@@ -375,6 +377,13 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
     s.set(t, 19, totalSum.toDouble());
     s.range({{t, 1}, {t, r::Columns}}).setFont(blank::arial(8, true));
     s.select({3, 5});
+    // Every text and number whole on paper: the letterhead, the payer, the
+    // orders' rows and the totals.
+    for (const office::Cell c : {r::FirmName, r::Phone, r::Address, r::Account, r::Bank, r::Payer})
+        if (!s.text(c).isEmpty())
+            GrowBoxToText(s, c);
+    for (int row = r::HeadRow; row <= t; ++row)
+        FitRowToTexts(s, row, 1, r::Columns);
 
     // One invoice for every order: its number in the title.
     if (invoices.first() >= 1 && invoices.count(invoices.first()) == n) {
