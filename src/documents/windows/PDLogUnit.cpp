@@ -1,4 +1,5 @@
 #include "documents/windows/PDLogUnit.h"
+#include "documents/windows/RequisitesCard.h"
 
 #include "documents/OrderPayDocs.h"
 #include "shell/AppContext.h"
@@ -446,6 +447,8 @@ bool TPDLogForm::OpenBtnClick()
                 ok = ok && doc.issued;
             } catch (const DocumentError& e) {
                 ctx().messages().ShowInformation(e.title(), e.html());
+                if (host())
+                    OpenRequisitesCard(*host(), e.card());
                 ok = false;
                 return;
             }
