@@ -116,6 +116,20 @@ public:
         return m_files.value(name.toLower() + (bold ? u'b' : u'-') + (italic ? u'i' : u'-'));
     }
 
+    ~Fonts()
+    {
+        for (auto& [key, f] : m_faces)
+            if (f->face)
+                FT_Done_Face(f->face);
+        m_faces.clear();
+        if (m_library)
+            FT_Done_FreeType(m_library);
+        if (m_config)
+            FcConfigDestroy(m_config);
+    }
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
 private:
     Fonts()
     {
