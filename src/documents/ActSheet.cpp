@@ -67,8 +67,11 @@ void FillActSheet(office::Sheet& sheet, const ActParties& parties, const Payment
         }
         sheet.set(row, ColPrice, l.price.toDouble());
         sheet.set(row, ColSum, l.sum.toDouble());
-        const int lines = office::TextMeasurer::wrappedLines(sheet.text({row, ColText}), QStringLiteral("Arial"), 8,
-                                                             false, textWidthPx);
+        // The lines of the text in its box as printed, or at the width
+        // the settings give, whichever are more.
+        const int lines = std::max(BoxTextLines(sheet, {row, ColText}),
+                                   office::TextMeasurer::wrappedLines(sheet.text({row, ColText}), QStringLiteral("Arial"),
+                                                                      8, false, textWidthPx));
         sheet.setRowHeight(row, 11.0 * std::max(1, lines) + 1);
     }
 

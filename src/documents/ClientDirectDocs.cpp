@@ -61,8 +61,10 @@ PayDocsIssueResult ClientPayDocs::IssueDirect(const PayDocsIssue& issueIn, const
     }
     // The kinds issued before a failure stay issued, each in its own
     // transaction; the failing one stored nothing.
-    if (failure)
+    if (failure) {
         m_ctx.messages().ShowInformation(failure->title(), failure->html());
+        result.missing = failure->card();
+    }
     if (d.byOrder > 0)
         result.orders << d.byOrder;
     result.documentList = list.join(QStringLiteral("; "));

@@ -505,6 +505,7 @@ PayDocsIssueResult ClientPayDocs::Issue(const PayDocsIssue& issueIn, const std::
             // The kinds issued before stay issued, each in its own
             // transaction; this one stored nothing.
             msgs.ShowInformation(e.title(), e.html());
+            result.missing = e.card();
             break;
         }
         if (!noteIssued(doc))

@@ -136,6 +136,7 @@ struct PayDocsIssueResult {
     QList<IssuedDocument> documents;    // in the order of issue
     QList<int> orders;                  // the orders of the package
     QString documentList;               // "Счет № 15; Акт № 15"
+    DocumentCard missing;               // a party lacking requisites: its card to open
 };
 
 class ClientPayDocs {

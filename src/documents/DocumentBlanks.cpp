@@ -1,7 +1,9 @@
 #include "documents/DocumentBlanks.h"
 
 #include "documents/BlankDrawing.h"
+#include "documents/SheetFit.h"
 #include "documents/Envelope.h"
+#include "documents/GoodsWayBill.h"
 #include "documents/InvoiceRegister.h"
 #include "documents/ProxyDocument.h"
 #include "documents/WayBillOlderForms.h"
@@ -293,8 +295,18 @@ QList<office::BlankSource> DocumentBlanks()
     QList<office::BlankSource> sources = {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
             UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(),
             ProxyBlankSource(),     EnvelopeBlankSource(), WayBillBlankSource(), WayBill2021BlankSource(),
-            WayBillOldBlankSource()};
+            WayBillOldBlankSource(), GoodsWayBillBlankSource()};
     sources << waylist::WayListBlankSources();
+    // Every blank's own texts hold in their boxes on paper.
+    for (office::BlankSource& source : sources) {
+        if (!source.workbook)
+            continue;
+        source.workbook = [make = source.workbook, cells = source.cells] {
+            Workbook wb = make();
+            FitBlankTexts(wb, cells);
+            return wb;
+        };
+    }
     return sources;
 }
 

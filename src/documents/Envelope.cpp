@@ -2,6 +2,7 @@
 
 #include "documents/BlankDrawing.h"
 #include "documents/PDUnit.h"
+#include "documents/SheetFit.h"
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
 #include "platform/office/OfficeError.h"
@@ -125,7 +126,25 @@ Workbook BuildClientEnvelope(AppContext& ctx, int firmId, int clientId)
     s.set(e::RecipientIndex, to.index);
     s.set(e::IndexBox, to.index);
     s.set(e::RecipientAddress, to.address);
+    FitEnvelopeTexts(s);
     return std::move(*opened);
+}
+
+void FitEnvelopeTexts(office::Sheet& s)
+{
+    namespace e = envelope;
+    // The envelope prints scaled to its page, where a text may wrap into
+    // a line more than at its own size: a wrapped text gets a line to spare.
+    for (const office::Cell c : {e::SenderName, e::SenderAddress, e::RecipientName, e::RecipientAddress}) {
+        if (s.text(c).isEmpty())
+            continue;
+        GrowBoxToText(s, c);
+        const int lines = BoxTextLines(s, c);
+        if (lines > 1) {
+            const office::Area box = s.mergedArea(c).value_or(office::Area{c, c});
+            s.setRowHeight(box.last.row, s.rowHeight(box.last.row) + BoxTextHeight(s, c) / lines);
+        }
+    }
 }
 
 QString ClientEnvelope(AppContext& ctx, int firmId, int clientId, bool toPrint)

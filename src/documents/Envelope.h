@@ -13,6 +13,7 @@ class AppContext;
 
 namespace office {
 class Workbook;
+class Sheet;
 }
 
 namespace envelope {
@@ -38,6 +39,9 @@ PostAddress SplitPostAddress(const QString& text);
 
 // Fills the blank for the client from the firm. Throws DocumentError.
 office::Workbook BuildClientEnvelope(AppContext& ctx, int firmId, int clientId);
+// The names and addresses of a filled envelope whole on paper: their boxes
+// grow with them (the envelope is printed a page large).
+void FitEnvelopeTexts(office::Sheet& sheet);
 // Builds it, shows it (its file) or prints it, and writes the audit line.
 QString ClientEnvelope(AppContext& ctx, int firmId, int clientId, bool toPrint);
 

@@ -1,5 +1,7 @@
 #include "documents/InvoiceRegister.h"
 
+#include "documents/SheetFit.h"
+
 #include "documents/BlankDrawing.h"
 #include "documents/DocRoutines.h"
 #include "documents/PDUnit.h"
@@ -10,6 +12,7 @@
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
+#include "shell/VatRates.h"
 #include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
 
@@ -333,9 +336,12 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
         if (withoutNds) {
             setMark(s, row, 18);
         } else {
-            Money vat = VatInside(sum, rate);
+            // The rate of the order's own day (a standard rate changes
+            // with the law).
+            const int orderRate = VatRateOn(start.date(), rate);
+            Money vat = VatInside(sum, orderRate);
             if (rule == NdsOnTop) {
-                vat = VatOnTop(sum, rate);
+                vat = VatOnTop(sum, orderRate);
                 sum += vat;
             }
             s.set(row, 18, vat.toDouble());
@@ -371,6 +377,13 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
     s.set(t, 19, totalSum.toDouble());
     s.range({{t, 1}, {t, r::Columns}}).setFont(blank::arial(8, true));
     s.select({3, 5});
+    // Every text and number whole on paper: the letterhead, the payer, the
+    // orders' rows and the totals.
+    for (const office::Cell c : {r::FirmName, r::Phone, r::Address, r::Account, r::Bank, r::Payer})
+        if (!s.text(c).isEmpty())
+            GrowBoxToText(s, c);
+    for (int row = r::HeadRow; row <= t; ++row)
+        FitRowToTexts(s, row, 1, r::Columns);
 
     // One invoice for every order: its number in the title.
     if (invoices.first() >= 1 && invoices.count(invoices.first()) == n) {

@@ -112,8 +112,11 @@ void FillInvoiceSheet(office::Sheet& sheet, const SellerRequisites& seller, cons
         }
         sheet.set(row, ColPrice, l.price.toDouble());
         sheet.set(row, ColSum, l.sum.toDouble());
+        // The lines of the text in its box as printed, or at the width
+        // the settings give, whichever are more.
         const QString text = sheet.text({row, ColText});
-        const int lines = office::TextMeasurer::wrappedLines(text, QStringLiteral("Arial"), 8, false, textWidthPx);
+        const int lines = std::max(BoxTextLines(sheet, {row, ColText}),
+                                   office::TextMeasurer::wrappedLines(text, QStringLiteral("Arial"), 8, false, textWidthPx));
         sheet.setRowHeight(row, 11.0 * std::max(1, lines) + 1);
     }
 

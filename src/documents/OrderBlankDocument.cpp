@@ -7,6 +7,7 @@
 #include "platform/office/OfficeError.h"
 #include "platform/office/WordDocument.h"
 #include "shell/AppContext.h"
+#include "shell/VatRates.h"
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
@@ -307,10 +308,12 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
         kind = ctx.caches().PAY_TYPE.value(cash);
     }
     if (cash == 1) {
-        const int nds = ctx.env().NDS;
+        // The rate of the order's day: 18 % before 2019, a standard rate
+        // after it as the law had it then.
         const bool old = start.isValid() && start.date() < QDate(2019, 1, 1);
+        const int nds = old ? 18 : start.isValid() ? VatRateOn(start.date(), ctx.env().NDS) : ctx.env().NDS;
         const double amount = sum.toDouble();
-        const double tax = std::round((old ? amount / 118.0 * 18.0 : amount / (nds + 100.0) * nds) * 100.0) / 100.0;
+        const double tax = std::round(amount / (nds + 100.0) * nds * 100.0) / 100.0;
         vat = QStringLiteral(", в т.ч. НДС ") + obNumber(tax);
     } else if (cash == 2) {
         vat = QStringLiteral(", без НДС");

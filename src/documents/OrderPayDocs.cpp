@@ -4,6 +4,7 @@
 
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/VatRates.h"
 
 #include <QSet>
 
@@ -160,9 +161,11 @@ StoredClientDocument prepareStored(AppContext& ctx, TPDForm& pd, int documentId)
     pd.ContractType = std::max(1, q.integer(QStringLiteral("ContractType")));
     pd.Bank_ID = q.integer(QStringLiteral("Bank_ID"));
     pd.PayerBank_ID = q.integer(QStringLiteral("PayerBank_ID"));
+    // A document without VAT keeps the standard rate of its day (an
+    // expense that bears VAT in it shows that).
     const int rate = q.integer(QStringLiteral("Налог"));
     pd.WithoutNDS = rate < 0;
-    pd.NDS = std::max(0, rate);
+    pd.NDS = rate < 0 ? StandardVatRate(q.dateTime(QStringLiteral("ДатаДок")).date()) : rate;
     pd.NDSRule = pd.WithoutNDS ? 0 : std::clamp(ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt(), 0, 2);
     pd.UseDetails = q.boolean(QStringLiteral("ПдрДок"));
     pd.TarifMode = q.boolean(QStringLiteral("TarifMode"));
@@ -304,9 +307,11 @@ IssuedDocument RebuildWorkerDocument(AppContext& ctx, int documentId)
     pd.ContractType = std::max(1, q.integer(QStringLiteral("ContractType")));
     pd.Bank_ID = q.integer(QStringLiteral("Bank_ID"));
     pd.PayerBank_ID = q.integer(QStringLiteral("PayerBank_ID"));
+    // A document without VAT keeps the standard rate of its day (an
+    // expense that bears VAT in it shows that).
     const int rate = q.integer(QStringLiteral("Налог"));
     pd.WithoutNDS = rate < 0;
-    pd.NDS = std::max(0, rate);
+    pd.NDS = rate < 0 ? StandardVatRate(q.dateTime(QStringLiteral("ДатаДок")).date()) : rate;
     pd.NDSRule = pd.WithoutNDS ? NdsInside : std::clamp(ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt(), 0, 2);
     pd.LoadData();
     const int kind = q.integer(QStringLiteral("ПлатДок"));

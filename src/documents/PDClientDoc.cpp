@@ -3,6 +3,7 @@
 // words, and the sheet put out.
 #include "documents/ActSheet.h"
 #include "documents/DocumentBlanks.h"
+#include "documents/DocumentMoney.h"
 #include "documents/InWord.h"
 #include "documents/InvoiceSheet.h"
 #include "documents/PDUnit.h"
@@ -213,14 +214,11 @@ QString TPDForm::ContractReference(const QList<int>& orders)
 void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
 {
     db::Database& db = m_ctx.db();
-    const auto vatOf = [this](Money m) { return WithoutNDS ? Money() : VatInside(m, NDS); };
     const auto net = [this](Money m) { return NetOfNDS(NDSRule, NDS, m); };
-    // The VAT and the amount with it of a line of the amount a (an amount
-    // with the VAT inside, or without it under the rule "on top").
-    const auto withVat = [this](DocumentLine& l, Money a, bool vatBearing) {
-        l.vatFree = !vatBearing;
-        l.vat = !vatBearing ? Money() : NDSRule == NdsOnTop ? VatOnTop(a, NDS) : VatInside(a, NDS);
-        l.gross = NDSRule == NdsOnTop ? a + l.vat : a;
+    // The line that shows an amount of the document: its money comes with
+    // the totals (FinishDocumentMoney).
+    const auto shows = [&doc](Money amount, bool vatBearing) {
+        AddDocumentAmount(doc, amount, vatBearing, int(doc.lines.size()) - 1);
     };
     const auto plainLine = [this](DocumentLine::Kind kind, const QString& text, Money price, Money sum) {
         DocumentLine l;
@@ -238,23 +236,22 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
     };
 
     if (!UseDetails) {
-        // One line over the period of the orders' start days.
+        // One line over the period of the orders' start days, of the
+        // orders' whole amount.
+        Money total;
         for (int i = 0; i < orders.size(); ++i) {
             const QDate start = orders[i].Begin.date();
             if (i == 0 || start < BeginDate)
                 BeginDate = start;
             if (i == 0 || start > EndDate)
                 EndDate = start;
-            doc.Total += orders[i].Amount;
-            doc.Vat += vatOf(orders[i].Amount);
-            if (!WithoutNDS)
-                doc.VatBase += orders[i].Amount;
+            total += orders[i].Amount;
         }
         const QString period = BeginDate != EndDate
                                    ? QString(QStringLiteral(" с ") + day(BeginDate) + QStringLiteral(" по ") + day(EndDate))
                                    : QString(QStringLiteral(" от ") + day(BeginDate));
-        // The total is final only with the totals; its net is set there.
         doc.lines << plainLine(DocumentLine::Kind::Summary, CurServiceTitle + QStringLiteral(", ") + period, {}, {});
+        shows(total, !WithoutNDS);
         return;
     }
 
@@ -300,10 +297,6 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
             amount -= x.amount;
         for (const Service& x : services)
             amount -= x.amount;
-        doc.Total += amount;
-        doc.Vat += vatOf(amount);
-        if (!WithoutNDS)
-            doc.VatBase += amount;
 
         ServiceStringData data;
         data.OrderBeginDate = o.Begin;
@@ -359,25 +352,18 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
                    Options.SecondTarif.toLower() == u"м3" ? QStringLiteral("113") : QString());
         }
         if (tariffLines == 0) {
-            doc.lines << plainLine(DocumentLine::Kind::Order, ServiceString, net(amount), net(amount));
-            withVat(doc.lines.last(), amount, !WithoutNDS);
+            doc.lines << plainLine(DocumentLine::Kind::Order, ServiceString, {}, {});
+            shows(amount, !WithoutNDS);
+        } else {
+            // The tariff lines show the order; its amount counts.
+            AddDocumentAmount(doc, amount, !WithoutNDS, -1);
         }
 
         for (const Expense& x : expenses) {
-            doc.Total += x.amount;
-            if (x.vat) {
-                doc.Vat += VatInside(x.amount, NDS);
-                doc.VatBase += x.amount;
-            }
-            const Money shown = x.vat ? net(x.amount) : x.amount;
-            doc.lines << plainLine(DocumentLine::Kind::Expense, x.name, shown, shown);
-            withVat(doc.lines.last(), x.amount, x.vat);
+            doc.lines << plainLine(DocumentLine::Kind::Expense, x.name, {}, {});
+            shows(x.amount, x.vat);
         }
         for (const Service& x : services) {
-            doc.Total += x.amount;
-            doc.Vat += vatOf(x.amount);
-            if (!WithoutNDS)
-                doc.VatBase += x.amount;
             DocumentLine l;
             l.kind = DocumentLine::Kind::Service;
             l.text = x.name;
@@ -385,43 +371,16 @@ void TPDForm::collectLines(const QList<OrderRow>& orders, PaymentDocument& doc)
             l.quantityTwoDecimals = x.quantity != std::trunc(x.quantity);
             l.unit = x.unit;
             l.price = net(RoundToMoney(x.amount.toDouble() / x.quantity));
-            l.sum = net(x.amount);
             l.unitCode = x.code;
-            withVat(l, x.amount, !WithoutNDS);
             doc.lines << l;
+            shows(x.amount, !WithoutNDS);
         }
     }
 }
 
-void TPDForm::finishMoney(PaymentDocument& doc, bool summary) const
+void TPDForm::finishMoney(PaymentDocument& doc) const
 {
-    // The VAT counted once is that of the amounts that bear it: a taxless
-    // expense stays out.
-    if (!WithoutNDS && (RecountNDS || summary))
-        doc.Vat = VatInside(doc.VatBase, NDS);
-    if (summary && !doc.lines.isEmpty()) {
-        const Money line = NetOfNDS(NDSRule, NDS, doc.Total);
-        doc.lines.first().price = line;
-        doc.lines.first().sum = line;
-    }
-    doc.TotalRow = NDSRule == NdsApart ? doc.Total - doc.Vat : doc.Total;
-    if (NDSRule == NdsOnTop && !WithoutNDS) {
-        doc.Vat = VatOnTop(doc.VatBase, NDS);
-        doc.Total += doc.Vat;
-    }
-    doc.NoVat = WithoutNDS && doc.Vat == Money();
-    if (summary && !doc.lines.isEmpty()) {
-        DocumentLine& l = doc.lines.first();
-        l.gross = doc.Total;
-        l.vat = doc.Vat;
-        l.vatFree = doc.NoVat;
-    }
-    if (doc.NoVat)
-        doc.VatLabel = QStringLiteral("Без налога (НДС)");
-    else if (NDSRule == NdsApart || NDSRule == NdsOnTop)
-        doc.VatLabel = QStringLiteral("НДС (%1%):").arg(NDS);
-    else
-        doc.VatLabel = QStringLiteral("В том числе НДС (%1%):").arg(NDS);
+    FinishDocumentMoney(doc, VatTerms{NDS, NDSRule, WithoutNDS, RecountNDS});
 }
 
 void TPDForm::wordAmounts(PaymentDocument& doc)
@@ -564,12 +523,7 @@ VatInvoiceHeader TPDForm::vatInvoiceHeader(const PaymentDocument& doc)
     if (doc.OrderIDs.isEmpty())
         return h;
     const int first = doc.OrderIDs.first();
-    const auto info = [&](const char* code) {
-        Query q(db, QStringLiteral("select Инфо.ПозИнфо from Инфо inner join ИнфоПозиции on ИнфоПозиции.ID=Инфо.Позиция_ID "
-                                   "where Инфо.Заказ_ID=:ID and ИнфоПозиции.ИнфоКод=:Код order by Инфо.ID"));
-        q.bind(QStringLiteral("ID"), first).bind(QStringLiteral("Код"), QString::fromUtf8(code)).open();
-        return q.eof() ? QString() : q.str(QStringLiteral("ПозИнфо")).trimmed();
-    };
+    const auto info = [&](const char* code) { return OrderInfoPosition(db, first, QString::fromUtf8(code)).trimmed(); };
     if (doc.OrderIDs.size() == 1) {
         if (CurRequisites.mid(2, 1) == u"1")
             h.consignor = info("$ГО$");
@@ -604,6 +558,9 @@ VatInvoiceHeader TPDForm::updHeader(const PaymentDocument& doc)
     // The universal transfer document is itself the shipping document.
     h.shipping = ShippingLine(int(doc.lines.size()), doc.Prefix + QString::number(doc.DocNum) + doc.Postfix, doc.DocDate);
     h.currency.clear();
+    // A detailed document names the government contract of its first order.
+    if (UseDetails && !doc.OrderIDs.isEmpty())
+        h.contractId = OrderInfoPosition(m_ctx.db(), doc.OrderIDs.first(), QStringLiteral("$КОНТРАКТ$")).trimmed();
     return h;
 }
 
@@ -625,12 +582,54 @@ UpdTransfer TPDForm::updTransfer(const PaymentDocument& doc)
         if (CurRequisites.mid(8, 1) == u"1")
             t.receiver = b.str(QStringLiteral("Подпись"));
     }
+    // A detailed document of one order names the transport document
+    // delivered for it: its number, and its date once it was delivered.
+    if (UseDetails && doc.OrderIDs.size() == 1) {
+        Query d(m_ctx.db());
+        d.add(QStringLiteral("select Доставлены.НомерДокумента, Доставлены.Доставлен, Доставлены.ДатаДоставки"));
+        d.add(QStringLiteral("from Доставлены inner join ВидыДокументов on ВидыДокументов.ID=Доставлены.ВидДок_ID"));
+        d.add(QStringLiteral("where Доставлены.Заказ_ID=:ID and (ВидыДокументов.ВидДока=:ТН1 or ВидыДокументов.ВидДока=:ТН2)"));
+        d.add(QStringLiteral("and ВидыДокументов.Активно=:Да order by Доставлены.ID"));
+        d.bind(QStringLiteral("ID"), doc.OrderIDs.first())
+            .bind(QStringLiteral("ТН1"), QStringLiteral("Транспортная накладная"))
+            .bind(QStringLiteral("ТН2"), QStringLiteral("ТН"))
+            .bind(QStringLiteral("Да"), m_ctx.db().dialect().GetBool(true))
+            .open();
+        if (!d.eof() && !d.str(QStringLiteral("НомерДокумента")).trimmed().isEmpty()) {
+            t.transport = d.str(QStringLiteral("НомерДокумента")).trimmed();
+            if (d.boolean(QStringLiteral("Доставлен")) && !d.isNull(QStringLiteral("ДатаДоставки")))
+                t.transport += QStringLiteral(" от ")
+                               + d.dateTime(QStringLiteral("ДатаДоставки")).date().toString(QStringLiteral("dd.MM.yyyy"));
+        }
+    }
     return t;
 }
 
-int TPDForm::renderedPages(office::Workbook& book)
+void TPDForm::checkParties(int DocType)
 {
-    // Counted on the document as it prints: any failure counts one sheet.
+    const ExtractData& ex = m_ctx.extractData();
+    const bool vatForm = DocType == 2 || DocType == 4;
+    RequireRequisites({ex.Firm, ex.FirmFullName, ex.INN, ex.Address, ex.BankName, ex.BIK, ex.BankAccount, ex.CorAccount},
+                      {vatForm, DocType == 1}, QStringLiteral("продавец"), {DocumentCard::Firm, ex.ID});
+    if (!vatForm)
+        return;
+    Query b(m_ctx.db(), QStringLiteral("select Организация, ПолноеНаим, ИННКПП, Адрес from Клиенты where ID=:ID"));
+    b.bind(QStringLiteral("ID"), m_buyer).open();
+    if (b.eof())
+        return;
+    DocumentParty buyer;
+    buyer.name = b.str(QStringLiteral("Организация"));
+    buyer.fullName = b.str(QStringLiteral("ПолноеНаим"));
+    buyer.inn = b.str(QStringLiteral("ИННКПП")).section(u'/', 0, 0);
+    buyer.address = b.str(QStringLiteral("Адрес"));
+    RequireRequisites(buyer, {true, false}, QStringLiteral("покупатель"), {DocumentCard::Client, m_buyer});
+}
+
+namespace {
+
+// The sheets of the document as it prints: any failure counts one sheet.
+int renderedPages(AppContext& ctx, office::Workbook& book)
+{
     try {
         QTemporaryDir dir;
         if (!dir.isValid())
@@ -638,11 +637,25 @@ int TPDForm::renderedPages(office::Workbook& book)
         const QString workbook = dir.filePath(QStringLiteral("count.xlsx"));
         const QString pdf = dir.filePath(QStringLiteral("count.pdf"));
         book.save(workbook);
-        m_ctx.converter().convert(workbook, pdf);
+        ctx.converter().convert(workbook, pdf);
         return std::max(1, office::pdfPageCount(pdf));
     } catch (const office::OfficeError&) {
         return 1;
     }
+}
+
+}  // namespace
+
+void NumberUpdSheets(AppContext& ctx, office::Workbook& book, const PaymentDocument& doc)
+{
+    const int pages = renderedPages(ctx, book);
+    if (pages < 2)
+        return;
+    SetUpdSheetCount(book.sheet(1), doc, pages);
+    // The page heading takes room of its own: counted again.
+    const int again = renderedPages(ctx, book);
+    if (again != pages)
+        SetUpdSheetCount(book.sheet(1), doc, again);
 }
 
 QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc, const DocumentKindNames& names)
@@ -657,26 +670,17 @@ QString TPDForm::output(office::Workbook& book, const PaymentDocument& doc, cons
         PrintDocument(m_ctx, book, base, copies[doc.DocType - 1]);
         return {};
     }
+    // An issued document stays in the user's folder of payment documents:
+    // as PDF for sending (the workbook itself without a converter), or the
+    // workbook shown.
     if (ToSend) {
-        // The workbook goes into the working folder, and its PDF beside it;
-        // without a converter the workbook itself is what is sent.
-        const QString folder = DocumentWorkFolder(m_ctx);
-        const QString workbook = FreeFileName(folder, base, QStringLiteral(".xlsx"));
-        book.save(workbook);
-        QString file = workbook;
-        try {
-            const QString pdf = FreeFileName(folder, base, QStringLiteral(".pdf"));
-            m_ctx.converter().convert(workbook, pdf);
-            QFile::remove(workbook);
-            file = pdf;
-        } catch (const office::OfficeError&) {
-        }
+        const QString file = SaveIssuedDocument(m_ctx, book, base, kPaymentDocumentsFolder);
         FileList << file;
         return file;
     }
     if (Invisible)
         return {};
-    return ShowDocument(m_ctx, book, base);
+    return ShowDocument(m_ctx, book, base, kPaymentDocumentsFolder);
 }
 
 void TPDForm::fillSheet(office::Workbook& book, PaymentDocument& doc)
@@ -806,6 +810,7 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
 
     // The blank first: without it nothing is stored.
     m_buyer = PayFace_ID != 0 ? PayFace_ID : Client_ID;
+    checkParties(DocType);
     std::optional<office::Workbook> book;
     openBlank(ClientDocumentBlank(DocType, DocDate), result, book);
 
@@ -886,9 +891,7 @@ void TPDForm::putOut(office::Workbook& book, const PaymentDocument& doc, const D
         // The sheet count of a universal transfer document comes from the
         // document as it prints; a document nobody sees is not rendered.
         if (doc.DocType == 4 && (ToPrint || ToSend || !Invisible)) {
-            const int pages = renderedPages(book);
-            if (pages > 1)
-                SetUpdSheetCount(book.sheet(1), doc, pages);
+            NumberUpdSheets(m_ctx, book, doc);
         }
         result.file = output(book, doc, names);
     } catch (const office::OfficeError& e) {

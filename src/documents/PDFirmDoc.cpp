@@ -5,6 +5,7 @@
 // stands for an own firm.
 #include "documents/InWord.h"
 #include "documents/PDUnit.h"
+#include "documents/DocumentMoney.h"
 #include "documents/VatInvoiceSheet.h"
 
 #include "platform/db/Query.h"
@@ -146,6 +147,7 @@ IssuedDocument TPDForm::DIR_DOC(int DocType, int DocNum, const QString& Postfix,
                                             .arg(MoneyTwoDecimals(DirDocSum)));
         // Only the kind of the transfer document shows another payer.
         m_buyer = DocType == 4 && PayFace_ID != 0 ? PayFace_ID : Client_ID;
+        checkParties(DocType);
 
         // The blank first: without it nothing is stored.
         std::optional<office::Workbook> book;
@@ -225,12 +227,8 @@ IssuedDocument TPDForm::DIR_DOC(int DocType, int DocNum, const QString& Postfix,
         line.centred = CurQuantity == u"—" || CurMeasureName == u"—";
         line.unitCode = CurMeasureCode;
         doc.lines << line;
-        doc.Total = DirDocSum;
-        if (!WithoutNDS) {
-            doc.Vat = VatInside(DirDocSum, NDS);
-            doc.VatBase = DirDocSum;
-        }
-        finishMoney(doc, true);
+        AddDocumentAmount(doc, DirDocSum, !WithoutNDS, 0);
+        finishMoney(doc);
         if (doc.Total.kopecks() > TInWord::kMaxKopecks)
             throw DocumentError(kFirmDocError, QStringLiteral("Сумма документа <b>слишком велика</b>. Документ не сформирован."));
         wordAmounts(doc);

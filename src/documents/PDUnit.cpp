@@ -212,6 +212,54 @@ void TPDForm::GetTarifs(int OrderID)
         take(p);
 }
 
+QStringList MissingRequisites(const DocumentParty& p, RequisitesNeed need)
+{
+    QStringList missing;
+    const auto require = [&missing](const QString& value, const char* label) {
+        if (value.trimmed().isEmpty())
+            missing << QString::fromUtf8(label);
+    };
+    require(p.fullName, "полное наименование");
+    require(p.inn, "ИНН");
+    if (need.address)
+        require(p.address, "адрес");
+    if (need.bank) {
+        require(p.bank, "банк");
+        require(p.bik, "БИК");
+        require(p.account, "расчетный счет");
+        require(p.corAccount, "корр. счет");
+    }
+    return missing;
+}
+
+void RequireRequisites(const DocumentParty& party, RequisitesNeed need, const QString& role, DocumentCard card)
+{
+    const QStringList missing = MissingRequisites(party, need);
+    if (missing.isEmpty())
+        return;
+    const QString who = card.kind == DocumentCard::Firm     ? QStringLiteral("фирмы")
+                        : card.kind == DocumentCard::Client ? QStringLiteral("клиента")
+                                                            : QStringLiteral("исполнителя");
+    const QString name = party.name.trimmed().isEmpty() ? party.fullName.trimmed() : party.name.trimmed();
+    throw DocumentError(QStringLiteral("Ошибка заполнения"),
+                        QStringLiteral("В карточке %1%2 — %3 в документе — не заполнено: <b>%4</b>.<br><br>"
+                                       "Документ не сформирован: заполните реквизиты в карточке.")
+                            .arg(who, name.isEmpty() ? QString() : QStringLiteral(" <b>%1</b>").arg(name.toHtmlEscaped()),
+                                 role, missing.join(QStringLiteral(", "))),
+                        card);
+}
+
+QString OrderInfoPosition(db::Database& db, int orderId, const QString& code)
+{
+    // Any position of the code (a code may stand on two positions): the
+    // order's first row of them.
+    Query q(db);
+    q.add(QStringLiteral("select Инфо.ПозИнфо from Инфо inner join ИнфоПозиции on ИнфоПозиции.ID=Инфо.Позиция_ID"));
+    q.add(QStringLiteral("where Инфо.Заказ_ID=:ID and ИнфоПозиции.ИнфоКод=:Код order by Инфо.ID"));
+    q.bind(QStringLiteral("ID"), orderId).bind(QStringLiteral("Код"), code).open();
+    return q.eof() ? QString() : q.str(QStringLiteral("ПозИнфо"));
+}
+
 int StoredNDSRule(db::Query& q, int fallback)
 {
     // Documents issued before the rule was stored keep the run's rule.

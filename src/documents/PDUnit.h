@@ -43,17 +43,48 @@ namespace office {
 class Workbook;
 }
 
+// The card of a party whose requisites a document lacks: the window that
+// shows the refusal opens it for them to be filled.
+struct DocumentCard {
+    enum Kind { None, Firm, Client, Performer };
+    Kind kind = None;
+    int id = 0;
+};
+
 class DocumentError : public std::runtime_error {
 public:
-    DocumentError(QString title, QString html)
-        : std::runtime_error(html.toStdString()), m_title(std::move(title)), m_html(std::move(html)) {}
+    DocumentError(QString title, QString html, DocumentCard card = {})
+        : std::runtime_error(html.toStdString()), m_title(std::move(title)), m_html(std::move(html)), m_card(card) {}
     const QString& title() const { return m_title; }
     const QString& html() const { return m_html; }
+    const DocumentCard& card() const { return m_card; }
 
 private:
     QString m_title;
     QString m_html;
+    DocumentCard m_card;
 };
+
+// What a document shows of a party (a firm, a client, a performer).
+struct DocumentParty {
+    QString name;  // as the party is known, for the message
+    QString fullName, inn, address;
+    QString bank, bik, account, corAccount;
+};
+// What a form must show of a party: always its full name and taxpayer
+// number; its address (VAT invoice, transfer document); its bank (the
+// invoice of the seller).
+struct RequisitesNeed {
+    bool address = false;
+    bool bank = false;
+};
+// The requisites the party lacks, named as the card names them; empty when
+// none.
+QStringList MissingRequisites(const DocumentParty& party, RequisitesNeed need);
+// Throws the refusal of the document when the party lacks any: the message
+// names the party, its role ("продавца", "покупателя") and what is missing,
+// and carries the card to open.
+void RequireRequisites(const DocumentParty& party, RequisitesNeed need, const QString& role, DocumentCard card);
 
 // The settings of the program that the documents read; Load takes them
 // from the run's settings (user and global), tests set them directly.
@@ -111,6 +142,17 @@ struct DocumentLine {
     QString unitCode;
 };
 
+// One amount the money of a document is made of: an order's part, an
+// expense, a service, or the whole (a summary document). Its VAT is inside
+// it, or added on top of it under the rule "on top"; line is the index of
+// the line that shows it (-1: shown by tariff lines of their own, which do
+// not count).
+struct DocumentAmount {
+    Money amount;
+    bool vatBearing = true;
+    int line = -1;
+};
+
 // A document as the sheet shows it.
 struct PaymentDocument {
     int DocType = 1;
@@ -122,6 +164,7 @@ struct PaymentDocument {
     QString ContractReference;
     QList<int> OrderIDs;
     QList<DocumentLine> lines;
+    QList<DocumentAmount> Amounts;  // what the totals are made of (DocumentMoney.h)
     int CurrencyID = 1;      // 1 (or less) roubles
     QString CurrencyName;    // "" for roubles
     Money Total;             // the sum of the amounts (with the VAT on top under rule 2)
@@ -147,6 +190,9 @@ struct IssuedDocument {
     // one was used (HTML, under the title "Информация").
     QString notice;
 };
+
+// The folder of the user's data folder the payment documents are kept in.
+inline const QString kPaymentDocumentsFolder = QStringLiteral("ПД");
 
 struct VatInvoiceHeader;
 struct UpdTransfer;
@@ -309,9 +355,8 @@ private:
     // the right to mark invoices paid; for anybody else the switch is
     // passed over.
     bool marksPaid(int DocType) const;
-    void finishMoney(PaymentDocument& doc) const { finishMoney(doc, !UseDetails); }
-    // singleLine: the document's one line carries the whole amount.
-    void finishMoney(PaymentDocument& doc, bool singleLine) const;
+    // The lines' money and the totals (FinishDocumentMoney).
+    void finishMoney(PaymentDocument& doc) const;
     // The blank of the kind (with the signed one first when FileMark asks
     // for it); a notice in result when the signed one is missing.
     void openBlank(const QString& blank, IssuedDocument& result, std::optional<office::Workbook>& book);
@@ -336,12 +381,23 @@ private:
     VatInvoiceHeader vatInvoiceHeader(const PaymentDocument& doc);
     VatInvoiceHeader updHeader(const PaymentDocument& doc);
     UpdTransfer updTransfer(const PaymentDocument& doc);
-    int renderedPages(office::Workbook& book);
+    // Refuses a document of the kind whose seller (the firm loaded) or
+    // buyer (m_buyer) lacks what the form must show.
+    void checkParties(int DocType);
     QString firmPrefix(int kind);
 
     AppContext& m_ctx;
     int m_buyer = 0;  // the client shown as the buyer by the current run
 };
+
+// The text of an order's information position of the code ("$ГО$",
+// "$КОНТРАКТ$"): "" when the order has none.
+QString OrderInfoPosition(db::Database& db, int orderId, const QString& code);
+
+// The sheet count of a universal transfer document of two or more sheets
+// and its page heading, from the document as it prints (LibreOffice; one
+// sheet when it cannot be made).
+void NumberUpdSheets(AppContext& ctx, office::Workbook& book, const PaymentDocument& doc);
 
 // The VAT rule stored with a document (the current row of q, which reads
 // the column NDSRule); fallback for a document stored without one.

@@ -5,6 +5,7 @@
 
 #include "documents/ActSheet.h"
 #include "documents/DocumentBlanks.h"
+#include "documents/DocumentMoney.h"
 #include "documents/InWord.h"
 #include "documents/InvoiceSheet.h"
 #include "documents/VatInvoiceSheet.h"
@@ -239,8 +240,6 @@ QString contractLine(TPDForm& pd)
 // The lines and the money of the document, by the kind and the VAT rule.
 void collect(TPDForm& pd, const QList<WorkerLine>& rows, PaymentDocument& doc)
 {
-    const bool table = doc.DocType == 2 || doc.DocType == 4;  // the VAT invoice's table
-    const int rate = pd.NDS;
     const int lineKind = doc.DocType == 1 ? 11 : doc.DocType == 2 ? 12 : 13;
     for (const WorkerLine& r : rows) {
         ServiceStringData data;
@@ -268,42 +267,12 @@ void collect(TPDForm& pd, const QList<WorkerLine>& rows, PaymentDocument& doc)
         l.unit = pd.CurMeasureName;
         l.unitCode = pd.CurMeasureCode;
         l.centred = pd.CurQuantity == u"—" || pd.CurMeasureName == u"—";
-        const Money s = r.Amount;
-        l.vatFree = pd.WithoutNDS;
-        if (table) {
-            l.vat = pd.WithoutNDS ? Money() : pd.NDSRule == NdsOnTop ? VatOnTop(s, rate) : VatInside(s, rate);
-            l.gross = pd.NDSRule == NdsOnTop ? s + l.vat : s;
-            l.price = l.sum = l.gross - l.vat;
-            doc.Total += l.gross;
-            doc.Vat += l.vat;
-        } else {
-            l.price = l.sum = NetOfNDS(pd.NDSRule, rate, s);
-            l.vat = pd.WithoutNDS ? Money() : VatInside(s, rate);
-            l.gross = s;
-            doc.Total += s;
-            doc.Vat += l.vat;
-        }
         doc.lines << l;
+        AddDocumentAmount(doc, r.Amount, !pd.WithoutNDS, int(doc.lines.size()) - 1);
         doc.OrderIDs << r.OrderID;
     }
-    if (!pd.WithoutNDS && pd.RecountNDS)
-        doc.Vat = VatInside(doc.Total, rate);
-    doc.TotalRow = doc.Total;
-    if (!table) {
-        if (pd.NDSRule == NdsOnTop && !pd.WithoutNDS) {
-            doc.Vat = VatOnTop(doc.Total, rate);
-            doc.Total += doc.Vat;
-        } else if (pd.NDSRule == NdsApart && !pd.WithoutNDS) {
-            doc.TotalRow = doc.Total - doc.Vat;
-        }
-    }
-    doc.NoVat = pd.WithoutNDS;
-    if (doc.NoVat)
-        doc.VatLabel = QStringLiteral("Без налога (НДС)");
-    else if (pd.NDSRule == NdsApart || pd.NDSRule == NdsOnTop)
-        doc.VatLabel = QStringLiteral("НДС (%1%):").arg(rate);
-    else
-        doc.VatLabel = QStringLiteral("В том числе НДС (%1%):").arg(rate);
+    // The money of every kind alike: the four documents of a package agree.
+    FinishDocumentMoney(doc, VatTerms{pd.NDS, pd.NDSRule, pd.WithoutNDS, pd.RecountNDS});
 }
 
 void wordAmounts(TPDForm& pd, PaymentDocument& doc)
@@ -411,6 +380,44 @@ void store(TPDForm& pd, WorkerDocumentSource source, PaymentDocument& doc)
     ctx.SaveToLog(WorkerDocumentNames(doc.DocType).logText + numberText(doc.DocNum, doc.Postfix));
 }
 
+// The seller of the document: the performer, or the one that stands for
+// it (a subcontracted row is documented for its own performer only).
+int sellerOf(const TPDForm& pd, WorkerDocumentSource source)
+{
+    return source == WorkerDocumentSource::Orders && pd.PayFace_ID != 0 ? pd.PayFace_ID : pd.Worker_ID;
+}
+
+// The performer's account: the row chosen, else the card's own.
+BankDetails sellerBank(TPDForm& pd, const WorkerCard& w)
+{
+    if (pd.PayerBank_ID > 0) {
+        Query b(pd.ctx().db(), QStringLiteral("select BankAccount, BankName, CorAccount, BIK from Банки where ID=:ID"));
+        b.bind(QStringLiteral("ID"), pd.PayerBank_ID).open();
+        return b.eof() ? BankDetails{}
+                       : BankDetails{b.str(QStringLiteral("BankAccount")), b.str(QStringLiteral("BankName")),
+                                     b.str(QStringLiteral("BIK")), b.str(QStringLiteral("CorAccount"))};
+    }
+    return BankDetails{w.Account, w.Bank, w.BIK, w.CorAccount};
+}
+
+// Refuses a document whose performer (the seller) or firm (the buyer)
+// lacks what the form must show.
+void checkParties(TPDForm& pd, WorkerDocumentSource source, int kind)
+{
+    const int sellerId = sellerOf(pd, source);
+    const WorkerCard w = readCard(pd.ctx().db(), sellerId);
+    const BankDetails bank = sellerBank(pd, w);
+    const bool vatForm = kind == 2 || kind == 4;
+    const DocumentCard sellerCard{DocumentCard::Performer, sellerId};
+    RequireRequisites({w.Name, w.FullName, w.inn(), w.Address, bank.bank, bank.bik, bank.account, bank.corAccount},
+                      {vatForm, kind == 1}, QStringLiteral("продавец"), sellerCard);
+    if (vatForm) {
+        const ExtractData& ex = pd.ctx().extractData();
+        RequireRequisites({ex.Firm, ex.FirmFullName, ex.INN, ex.Address, {}, {}, {}, {}}, {true, false},
+                          QStringLiteral("покупатель"), {DocumentCard::Firm, ex.ID});
+    }
+}
+
 // Fills the blank's first sheet: the performer sells, the firm buys.
 void fill(TPDForm& pd, WorkerDocumentSource source, office::Sheet& sheet, PaymentDocument& doc)
 {
@@ -419,18 +426,8 @@ void fill(TPDForm& pd, WorkerDocumentSource source, office::Sheet& sheet, Paymen
     const ExtractData& ex = ctx.extractData();
     const QString& flags = pd.CurRequisites;
     const auto flag = [&](int k) { return flags.mid(k - 1, 1) == u"1"; };
-    // A subcontracted row is documented for its own performer only.
-    const int sellerId = source == WorkerDocumentSource::Orders && pd.PayFace_ID != 0 ? pd.PayFace_ID : pd.Worker_ID;
-    const WorkerCard w = readCard(db, sellerId);
-    std::optional<BankDetails> bankRow;
-    if (pd.PayerBank_ID > 0) {
-        Query b(db, QStringLiteral("select BankAccount, BankName, CorAccount, BIK from Банки where ID=:ID"));
-        b.bind(QStringLiteral("ID"), pd.PayerBank_ID).open();
-        bankRow = b.eof() ? BankDetails{}
-                          : BankDetails{b.str(QStringLiteral("BankAccount")), b.str(QStringLiteral("BankName")),
-                                        b.str(QStringLiteral("BIK")), b.str(QStringLiteral("CorAccount"))};
-    }
-    const BankDetails bank = bankRow ? *bankRow : BankDetails{w.Account, w.Bank, w.BIK, w.CorAccount};
+    const WorkerCard w = readCard(db, sellerOf(pd, source));
+    const BankDetails bank = sellerBank(pd, w);
     const QString number = numberText(doc.DocNum, doc.Postfix);
     const DocumentKindNames names = WorkerDocumentNames(doc.DocType);
     sheet.setName(names.sheetTitle + (doc.DocNum != 0 ? QString::number(doc.DocNum) : doc.Postfix));
@@ -496,21 +493,6 @@ void fill(TPDForm& pd, WorkerDocumentSource source, office::Sheet& sheet, Paymen
     }
 }
 
-int renderedPages(AppContext& ctx, office::Workbook& book)
-{
-    try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            return 1;
-        const QString workbook = dir.filePath(QStringLiteral("count.xlsx"));
-        const QString pdf = dir.filePath(QStringLiteral("count.pdf"));
-        book.save(workbook);
-        ctx.converter().convert(workbook, pdf);
-        return std::max(1, office::pdfPageCount(pdf));
-    } catch (const office::OfficeError&) {
-        return 1;
-    }
-}
 
 }  // namespace
 
@@ -598,6 +580,7 @@ PreparedWorkerDocument PrepareWorkerDocument(TPDForm& pd, WorkerDocumentSource s
     db::Database& db = ctx.db();
     const DocumentKindNames names = WorkerDocumentNames(DocType);
 
+    checkParties(pd, source, DocType);
     PreparedWorkerDocument prepared;
     PaymentDocument& doc = prepared.result.document;
     doc.DocType = DocType;
@@ -661,9 +644,7 @@ void PutOutWorkerDocument(TPDForm& pd, PreparedWorkerDocument& prepared)
     office::Workbook& book = *prepared.book;
     try {
         if (doc.DocType == 4 && (pd.ToPrint || pd.ToSend || !pd.Invisible)) {
-            const int pages = renderedPages(ctx, book);
-            if (pages > 1)
-                SetUpdSheetCount(book.sheet(1), doc, pages);
+            NumberUpdSheets(ctx, book, doc);
         }
         QString base = names.filePrefix + number + QStringLiteral(" от ") + DateInWords(doc.DocDate);
         if (base.endsWith(u'.'))
@@ -672,21 +653,11 @@ void PutOutWorkerDocument(TPDForm& pd, PreparedWorkerDocument& prepared)
         if (pd.ToPrint) {
             PrintDocument(ctx, book, base, copies[doc.DocType - 1]);
         } else if (pd.ToSend) {
-            const QString folder = DocumentWorkFolder(ctx);
-            const QString workbook = FreeFileName(folder, base, QStringLiteral(".xlsx"));
-            book.save(workbook);
-            QString file = workbook;
-            try {
-                const QString pdf = FreeFileName(folder, base, QStringLiteral(".pdf"));
-                ctx.converter().convert(workbook, pdf);
-                QFile::remove(workbook);
-                file = pdf;
-            } catch (const office::OfficeError&) {
-            }
+            const QString file = SaveIssuedDocument(ctx, book, base, kPaymentDocumentsFolder);
             pd.FileList << file;
             r.file = file;
         } else if (!pd.Invisible) {
-            r.file = ShowDocument(ctx, book, base);
+            r.file = ShowDocument(ctx, book, base, kPaymentDocumentsFolder);
         }
     } catch (const office::OfficeError& e) {
         r.outputError = (pd.NewDoc ? QStringLiteral("%1%2 <b>сохранен</b>, но не выведен:<br>")

@@ -5,6 +5,7 @@
 #include "documents/OrderBlankDocument.h"
 #include "documents/PDUnit.h"
 #include "documents/SheetFit.h"
+#include "platform/office/TextMeasurer.h"
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
 #include "platform/office/OfficeError.h"
@@ -36,6 +37,7 @@ using blank::area;
 using blank::box;
 
 const QString kError = QStringLiteral("Ошибка");
+const QString kProxyFolder = QStringLiteral("Доверенности");
 
 // The М-2 form: the counterfoil on top (number, dates, who received it),
 // the power itself, the goods table and the signatures. Columns B to AA
@@ -117,6 +119,15 @@ Workbook proxyBlank()
     box(s, area(57, 11, 57, 20), {}, small);
     for (const Cell c : {DirMark, BuhMark})
         s.range(area(c.row, c.col, c.row, c.col + 9)).setBorders(office::EdgeBottom);
+    // The form is printed a page wide.
+    office::PageSetup page;
+    page.landscape = false;
+    page.left = 28;
+    page.right = 20;
+    page.top = 28;
+    page.bottom = 28;
+    page.fitToPages = std::pair{1, 0};
+    s.setPageSetup(page);
     return wb;
 }
 
@@ -180,11 +191,6 @@ office::WordDocument proxyWordDocument(AppContext& ctx, const ProxyRequest& r, c
                                   .bestBefore = r.period});
 }
 
-void fit(Sheet& s, Cell c)
-{
-    if (!s.text(c).isEmpty())
-        GrowBoxToText(s, c);
-}
 
 }  // namespace
 
@@ -337,6 +343,17 @@ office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r)
             s.setRowHeight(VehicleRow, 18);
             s.set(VehicleRow, 5, QStringLiteral("Транспортное средство:"));
             s.cell({VehicleRow, 5}).setAlignment(HAlign::Right);
+            // The label runs to the left over the empty cells of its row:
+            // smaller when they do not hold it inside the page.
+            double room = -2;
+            for (int c = 1; c <= 5; ++c)
+                room += s.columnWidthPt(c);
+            double size = s.font({VehicleRow, 5}).size.value_or(10);
+            while (size > 6 && office::TextMeasurer::widthPt(s.text({VehicleRow, 5}), QStringLiteral("Arial"), size, false) / 0.9 > room)
+                size -= 0.5;
+            office::Font f;
+            f.size = size;
+            s.cell({VehicleRow, 5}).setFont(f);
             s.range(area(VehicleRow, 6, VehicleRow, 27)).merge().setBorders(office::EdgeBottom);
             s.set(VehicleRow, 6, vehicle);
         }
@@ -411,8 +428,8 @@ office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r)
         }
     }
 
-    for (const Cell c : {Supplier, Firm, Consumer, Payer, PassportIssuer, Goods, Quantity, PayerBank, Shipper})
-        fit(s, c);
+    // Every box holds its text on paper.
+    GrowFilledBoxes(wb, ProxyBlankSource().cells);
     return wb;
 }
 
@@ -429,11 +446,11 @@ QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint
             if (toPrint)
                 PrintDocument(ctx, doc, name, 1);
             else
-                file = ShowDocument(ctx, doc, name);
+                file = ShowDocument(ctx, doc, name, kProxyFolder);
         } else if (toPrint) {
             PrintDocument(ctx, BuildProxyDocument(ctx, r), name, 1);
         } else {
-            file = ShowDocument(ctx, BuildProxyDocument(ctx, r), name);
+            file = ShowDocument(ctx, BuildProxyDocument(ctx, r), name, kProxyFolder);
         }
     } catch (const office::OfficeError& e) {
         throw DocumentError(kError, QStringLiteral("Доверенность <b>не выведена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
@@ -464,32 +481,13 @@ ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& r)
             m.clientId = q.integer(QStringLiteral("Клиент_ID"));
         }
     }
-    const QDir program(ctx.env().ProgramDir);
-    if (!program.mkpath(QStringLiteral("Доверенности")))
-        throw DocumentError(kError, QStringLiteral("Не удалось создать папку <b>Доверенности</b> в папке программы."));
-    const QString base =
-        program.filePath(QStringLiteral("Доверенности/") + QString::number(r.number) + QStringLiteral(" - Доверенность"));
-    m.file = base + QStringLiteral(".pdf");
-    QFile::remove(m.file);
+    // Kept in the user's folder of powers of attorney: as PDF, or the
+    // document itself without a converter.
+    const QString base = QString::number(r.number) + QStringLiteral(" - Доверенность");
     try {
-        if (doc)
-            SaveDocumentAsPdf(ctx, *doc, m.file);
-        else
-            SaveDocumentAsPdf(ctx, *wb, m.file);
-    } catch (const office::OfficeError&) {
-        // Without a PDF the workbook itself goes.
-    }
-    if (!QFile::exists(m.file)) {
-        m.file = base + (doc ? QStringLiteral(".docx") : QStringLiteral(".xlsx"));
-        QFile::remove(m.file);
-        try {
-            if (doc)
-                doc->save(m.file);
-            else
-                wb->save(m.file);
-        } catch (const office::OfficeError& e) {
-            throw DocumentError(kError, QStringLiteral("Доверенность <b>не сохранена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
-        }
+        m.file = doc ? SaveIssuedDocument(ctx, *doc, base, kProxyFolder) : SaveIssuedDocument(ctx, *wb, base, kProxyFolder);
+    } catch (const office::OfficeError& e) {
+        throw DocumentError(kError, QStringLiteral("Доверенность <b>не сохранена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
     }
     ctx.SaveToLog(QStringLiteral("Формирование доверенности № ") + QString::number(r.number));
     return m;

@@ -110,8 +110,9 @@ struct ProxyMail {
 // Builds it (the client's signed Word blank first, else the signed form)
 // and saves it as
 // "<number> - Доверенность.pdf", or as a document of that name when the PDF
-// cannot be made, in <program folder>/Доверенности/ (an older file of the
-// name replaced); the audit line.
+// cannot be made, in the user's folder of powers of attorney
+// (IssuedDocumentFolder "Доверенности"; a name taken gets a number, nothing
+// older is replaced); the audit line.
 ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& r);
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include "platform/office/OfficeError.h"
 #include "platform/office/WordDocument.h"
 #include "shell/AppContext.h"
+#include "shell/VatRates.h"
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
 #include "shell/ReferenceCaches.h"
@@ -129,9 +130,9 @@ QList<QPair<QString, QString>> SubFirmPlaceholders(AppContext& ctx, int orderId)
     const Money sum = q.isEmpty() ? Money() : q.money(QStringLiteral("SubSum"));
     QString vat;
     if (!firm.WithoutNDS) {
-        const int nds = ctx.env().NDS;
         const bool old = start.isValid() && start.date() < QDate(2019, 1, 1);
-        vat = QStringLiteral(", в т.ч. НДС ") + PlainAmount(old ? sum.toDouble() / 118.0 * 18.0 : sum.toDouble() / (nds + 100.0) * nds);
+        const int nds = old ? 18 : start.isValid() ? VatRateOn(start.date(), ctx.env().NDS) : ctx.env().NDS;
+        vat = QStringLiteral(", в т.ч. НДС ") + PlainAmount(sum.toDouble() / (nds + 100.0) * nds);
     }
     put(QStringLiteral("$СУММА$"), PlainAmount(sum.toDouble()) + QStringLiteral(" (") + AmountInWords(ctx, sum) + u')' + vat);
     put(QStringLiteral("$РАСЧЕТ$"), QString());

@@ -7,6 +7,7 @@
 #include "platform/office/OfficeError.h"
 #include "platform/office/WordDocument.h"
 #include "shell/AppContext.h"
+#include "shell/VatRates.h"
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
@@ -354,9 +355,9 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
     case 1: {
         payName = QStringLiteral("Безналичный расчет");
         const double amount = sum.toDouble();
-        const int nds = ctx.env().NDS;
         const bool old = start.isValid() && start.date() < QDate(2019, 1, 1);
-        const double vat = old ? amount / 118.0 * 18.0 : amount / (nds + 100.0) * nds;
+        const int nds = old ? 18 : start.isValid() ? VatRateOn(start.date(), ctx.env().NDS) : ctx.env().NDS;
+        const double vat = amount / (nds + 100.0) * nds;
         vatNote = QStringLiteral(", в т.ч. НДС ") + PlainAmount(vat);
         break;
     }

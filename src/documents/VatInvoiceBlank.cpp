@@ -72,8 +72,11 @@ Workbook VatInvoiceBlank(bool form2021)
     Sheet& s = wb.sheet(1);
     // The columns' widths: the wide first column of each box, the rest
     // narrow; the text column C:G holds the engine's measurer width.
-    const std::pair<int, double> widths[] = {{1, 1.57}, {2, 4},  {3, 27}, {8, 5},  {13, 5},  {14, 6}, {17, 7}, {20, 9},
-                                             {23, 10},  {28, 6}, {30, 5}, {33, 9}, {36, 10}, {40, 5}, {42, 6}, {43, 8}};
+    // "Без акциза" and "(национальное)" hold on one line each, and the
+    // numbers of the header's boxes ("(2а)", "(6б)") in their columns.
+    const std::pair<int, double> widths[] = {{1, 1.57}, {2, 4},  {3, 27}, {8, 5},  {13, 5},  {14, 8}, {17, 7}, {20, 9},
+                                             {23, 10},  {27, 3}, {28, 9}, {30, 5}, {33, 9}, {36, 10}, {40, 5}, {42, 6},
+                                             {43, 8},   {45, 3}};
     for (int c = 1; c <= 45; ++c)
         s.setColumnWidth(c, 1);
     for (const auto& [c, w] : widths)

@@ -38,13 +38,18 @@ void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const 
             sheet.set(cell, text);
     if (!h.currency.isEmpty())
         sheet.set(Currency, h.currency);
+    // The contract identifier: beside the consignee since 1 July 2021, in
+    // a row of its own before.
+    const Cell contractId = form2021 ? ContractId2021 : Cell{ContractIdRow2017, Shipping.col};
+    if (!h.contractId.isEmpty())
+        sheet.set(contractId, h.contractId);
     // The taxpayer numbers stay text (leading zeros).
     sheet.cell(SellerInn).setNumberFormat(QStringLiteral("@"));
     sheet.set(SellerInn, h.sellerInnKpp);
     sheet.cell(BuyerInn).setNumberFormat(QStringLiteral("@"));
     sheet.set(BuyerInn, h.buyerInnKpp);
-    for (const Cell c :
-         {Seller, SellerAddress, SellerInn, Consignor, Consignee, PaymentDoc, Shipping, Buyer, BuyerAddress, BuyerInn})
+    for (const Cell c : {Seller, SellerAddress, SellerInn, Consignor, Consignee, PaymentDoc, Shipping, Buyer,
+                         BuyerAddress, BuyerInn, contractId})
         GrowBoxToText(sheet, c);
     if (h.soleTrader) {
         sheet.set(TraderName, h.dirMark);
@@ -104,7 +109,13 @@ void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const 
         sheet.set(row, ColGross, l.gross.toDouble());
         for (const int c : {ColCountry, ColCountryName, ColDeclaration})
             sheet.set(row, c, dash);
-        const int lines = office::TextMeasurer::wrappedLines(l.text, QStringLiteral("Arial"), 8, false, textWidthPx);
+        // The lines of the text in its box as printed, or at the width
+        // the settings give, whichever are more; the other cells of the
+        // row ("Без акциза", a rate) wrap in theirs.
+        int lines = std::max(BoxTextLines(sheet, {row, ColText}),
+                             office::TextMeasurer::wrappedLines(l.text, QStringLiteral("Arial"), 8, false, textWidthPx));
+        for (const int c : {ColExcise, ColRate, ColUnit})
+            lines = std::max(lines, BoxTextLines(sheet, {row, c}));
         sheet.setRowHeight(row, 12.0 * std::max(1, lines));
     }
 
@@ -136,12 +147,13 @@ void FillUpdSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const UpdTran
         {Basis, t.basis},           {TransferPost, t.post},        {TransferName, t.dirMark},
         {ShipDate, t.shipDate},     {ResponsiblePost, t.post},     {ResponsibleName, t.dirMark},
         {ReceiverName, t.receiver}, {ReceiverResponsible, t.receiver}, {upd::SellerLine, t.sellerLine},
-        {upd::BuyerLine, t.buyerLine},
+        {upd::BuyerLine, t.buyerLine}, {Transport, t.transport},
     };
     for (const auto& [cell, text] : texts)
         if (!text.isEmpty())
             sheet.set(cell, text);
-    for (const office::Cell c : {Basis, TransferPost, upd::SellerLine, upd::BuyerLine})
+    for (const office::Cell c : {Basis, Transport, TransferPost, TransferName, ReceiverName, ResponsiblePost,
+                                 ResponsibleName, ReceiverResponsible, upd::SellerLine, upd::BuyerLine})
         GrowBoxToText(sheet, c);
     FillVatInvoiceSheet(sheet, h, doc, rate, textWidthPx);
     SetUpdSheetCount(sheet, doc, 1);
@@ -154,7 +166,11 @@ void SetUpdSheetCount(office::Sheet& sheet, const PaymentDocument& doc, int page
                                                                                                  : QStringLiteral("листах")));
     if (pages < 2)
         return;
+    // The heading above the top margin, clear of the table's heading
+    // repeated under it.
     office::PageSetup page;
+    page.headerMargin = 10;
+    page.top = std::max(sheet.pageSetup().top.value_or(0), 40.0);
     page.header = office::HeaderFooter{QStringLiteral("Универсальный передаточный документ № ") + doc.Prefix
                                            + QString::number(doc.DocNum) + doc.Postfix + QStringLiteral(" от ")
                                            + doc.DocDate.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" г."),

@@ -20,6 +20,7 @@ struct VatInvoiceHeader {
     QString paymentDocument;       // "15 от 01.03.2023"; "" leaves the dash
     QString shipping;              // "№ п/п 1-3: № 7 от 05.03.2023"; "" leaves the dash
     QString currency;              // a foreign currency's name; "" roubles
+    QString contractId;            // the government contract identifier; "" leaves the dash
     bool soleTrader = false;
     QString dirMark, buhMark, basis;
 };
@@ -40,6 +41,7 @@ struct UpdTransfer {
     QString post, dirMark;      // the seller's signer
     QString shipDate;           // in words
     QString receiver;           // the buyer's signatory; "" leaves it empty
+    QString transport;          // the transport document delivered; "" leaves the dash
     QString sellerLine, buyerLine;
 };
 

@@ -196,11 +196,7 @@ QString WayBillParty(const QString& name, const QString& inn, const QString& add
 
 QString WayBillInfo(db::Database& db, int orderId, const QString& code)
 {
-    Query q(db);
-    q.add(QStringLiteral("select ПозИнфо from Инфо where Заказ_ID=:ID"));
-    q.add(QStringLiteral("and Позиция_ID=(select min(ID) from ИнфоПозиции where ИнфоКод=:Код)"));
-    q.bind(QStringLiteral("ID"), orderId).bind(QStringLiteral("Код"), code).open();
-    return q.eof() ? QString() : q.str(QStringLiteral("ПозИнфо"));
+    return OrderInfoPosition(db, orderId, code);
 }
 
 QString WayBillCombined(db::Database& db, int orderId, const QString& name, const QString& requisites)
@@ -449,9 +445,8 @@ office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r)
     t.set(PayerClient, consignor.isEmpty() ? client : consignor);
     t.set(ClientLine, client);
 
-    for (const Cell c : {Sender, Receiver, Customer, Carrier, DriverLine, TakenFrom, Papers})
-        if (!s.text(c).isEmpty())
-            GrowBoxToText(s, c);
+    // Every box holds its text on paper.
+    GrowFilledBoxes(wb, WayBillBlankSource().cells);
     return wb;
 }
 
@@ -461,7 +456,7 @@ QString CreateWayBill(AppContext& ctx, const WayBillRequest& r)
     const Workbook wb = BuildWayBill(ctx, r);
     QString file;
     try {
-        file = ShowDocument(ctx, wb, QStringLiteral("Транспортная накладная ") + QString::number(r.orderId));
+        file = ShowDocument(ctx, wb, QStringLiteral("Транспортная накладная ") + QString::number(r.orderId), waybill::kWayBillFolder);
     } catch (const office::OfficeError& e) {
         throw DocumentError(kNoteError, QStringLiteral("Транспортная накладная <b>не выведена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
     }
@@ -483,26 +478,13 @@ WayBillMail SaveWayBillForMail(AppContext& ctx, const WayBillRequest& r)
             m.firmId = q.integer(QStringLiteral("Фирма_ID"));
         }
     }
-    const QDir program(ctx.env().ProgramDir);
-    if (!program.mkpath(QStringLiteral("ТН")))
-        throw DocumentError(kNoteError, QStringLiteral("Не удалось создать папку <b>ТН</b> в папке программы."));
-    const QString base = program.filePath(QStringLiteral("ТН/") + QString::number(r.orderId) + QStringLiteral(" - ТН"));
-    m.file = base + QStringLiteral(".pdf");
-    QFile::remove(m.file);
+    // Kept in the user's folder of consignment notes: as PDF, or the
+    // workbook itself without a converter.
     try {
-        SaveDocumentAsPdf(ctx, wb, m.file);
-    } catch (const office::OfficeError&) {
-        // Without a PDF the workbook itself goes.
-    }
-    if (!QFile::exists(m.file)) {
-        m.file = base + QStringLiteral(".xlsx");
-        QFile::remove(m.file);
-        try {
-            wb.save(m.file);
-        } catch (const office::OfficeError& e) {
-            throw DocumentError(kNoteError,
-                                QStringLiteral("Транспортная накладная <b>не сохранена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
-        }
+        m.file = SaveIssuedDocument(ctx, wb, QString::number(r.orderId) + QStringLiteral(" - ТН"), waybill::kWayBillFolder);
+    } catch (const office::OfficeError& e) {
+        throw DocumentError(kNoteError,
+                            QStringLiteral("Транспортная накладная <b>не сохранена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
     }
     ctx.SaveToLog(QStringLiteral("Формирование транспортной накладной № ") + QString::number(r.orderId));
     return m;

@@ -67,6 +67,8 @@ inline constexpr office::Cell PayerSign{27, 14};
 inline constexpr office::Cell PayerSign2{29, 20};
 
 inline const QString kFirmMark = QStringLiteral("$ФИРМА$");
+// The folder of the user's data folder the consignment notes are kept in.
+inline const QString kWayBillFolder = QStringLiteral("ТН");
 inline const QString kSumMark = QStringLiteral("$СУММА$");
 }  // namespace waybill
 
@@ -118,7 +120,9 @@ office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r);
 // Builds it and shows it; the file shown. The audit line.
 QString CreateWayBill(AppContext& ctx, const WayBillRequest& r);
 // Builds it (signed blank as asked) and saves it as PDF, or as a workbook
-// when the PDF cannot be made, in <program folder>/ТН/; the audit line.
+// when the PDF cannot be made, in the user's folder of consignment notes
+// (IssuedDocumentFolder waybill::kWayBillFolder, nothing older replaced); the audit
+// line.
 WayBillMail SaveWayBillForMail(AppContext& ctx, const WayBillRequest& r);
 
 }  // namespace kv

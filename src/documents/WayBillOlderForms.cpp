@@ -631,6 +631,8 @@ office::Workbook BuildOlderWayBill(AppContext& ctx, const WayBillRequest& r, Way
         olderFill2021(ctx, r, o, firm, wb);
     else
         olderFillOld(ctx, r, o, firm, wb);
+    // Every box holds its text on paper.
+    GrowFilledBoxes(wb, (kind == WayBillKind::Form2021 ? WayBill2021BlankSource() : WayBillOldBlankSource()).cells);
     return wb;
 }
 

@@ -1,5 +1,7 @@
 #include "documents/WayList.h"
 
+#include "documents/SheetFit.h"
+
 #include "documents/PDUnit.h"
 #include "documents/WayListFrame.h"
 #include "platform/db/Query.h"
@@ -239,6 +241,9 @@ Result Build(AppContext& ctx, const Input& in, bool newDoc)
     frame.orders = orders;
     try {
         edition->fill(frame);
+        // Every field holds its text on paper: a text one line of its box
+        // does not hold wraps, and the box grows with it.
+        GrowFilledBoxes(book, edition->cells);
     } catch (const office::OfficeError& e) {
         throw DocumentError(kError, QStringLiteral("Путевой лист <b>не сформирован</b>:<br>%1").arg(e.message().toHtmlEscaped()));
     }
@@ -284,7 +289,9 @@ Result Build(AppContext& ctx, const Input& in, bool newDoc)
     }
 
     try {
-        r.file = ShowDocument(ctx, book, QStringLiteral("Путевой лист ") + (number.isEmpty() ? QStringLiteral("б-н") : number));
+        // An issued way list stays in the user's folder of way lists.
+        r.file = ShowDocument(ctx, book, QStringLiteral("Путевой лист ") + (number.isEmpty() ? QStringLiteral("б-н") : number),
+                              QStringLiteral("Путевые листы"));
     } catch (const office::OfficeError& e) {
         throw DocumentError(kError, QStringLiteral("Путевой лист <b>не выведен</b>:<br>%1").arg(e.message().toHtmlEscaped()));
     }

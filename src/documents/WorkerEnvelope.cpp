@@ -44,6 +44,7 @@ office::Workbook BuildWorkerEnvelope(AppContext& ctx, int firmId, int workerId, 
     s.set(e::RecipientIndex, to.index);
     s.set(e::IndexBox, to.index);
     s.set(e::RecipientAddress, to.address);
+    FitEnvelopeTexts(s);
     return std::move(*opened);
 }
 

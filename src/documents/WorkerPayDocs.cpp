@@ -427,7 +427,8 @@ WorkerDocsIssue WorkerPayDocs::Issue(WorkerDocsChoice c, TPDForm& pd)
             } catch (const DocumentError& e) {
                 // Nothing of the package stays: the transaction rolls back.
                 throw DocumentError(e.title(), QStringLiteral("<b>%1</b> не сформирован, документы не сохранены:<br>%2")
-                                                   .arg(WorkerKindShortName(k), e.html()));
+                                                   .arg(WorkerKindShortName(k), e.html()),
+                                    e.card());
             }
             if (!p.result.issued) {
                 throw DocumentError(

@@ -28,6 +28,19 @@ QString DocumentWorkFolder(AppContext& ctx)
     return folder;
 }
 
+QString IssuedDocumentFolder(AppContext& ctx, const QString& name)
+{
+    QString base = ctx.env().AppDataDir;
+    if (base.isEmpty())
+        base = QDir::tempPath() + u'/';
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    const QString folder = base + QStringLiteral("Kalvaro/") + SanitizeFileName(name) + u'/';
+    if (!QDir().mkpath(folder))
+        throw office::OfficeError(QStringLiteral("Не удалось создать папку документов<br>%1.").arg(folder.toHtmlEscaped()));
+    return folder;
+}
+
 QString FreeFileName(const QString& folder, const QString& baseName, const QString& extension)
 {
     // Room for the extension and " (n)" within the 255 bytes of a name.
@@ -41,9 +54,10 @@ QString FreeFileName(const QString& folder, const QString& baseName, const QStri
 namespace {
 
 template <class Doc>
-QString show(AppContext& ctx, const Doc& doc, const QString& baseName, const QString& extension)
+QString show(AppContext& ctx, const Doc& doc, const QString& baseName, const QString& extension, const QString& kept)
 {
-    const QString file = FreeFileName(DocumentWorkFolder(ctx), baseName, extension);
+    const QString folder = kept.isEmpty() ? DocumentWorkFolder(ctx) : IssuedDocumentFolder(ctx, kept);
+    const QString file = FreeFileName(folder, baseName, extension);
     doc.save(file);
     if (!ctx.opener().openQuietly(file))
         throw office::OfficeError(QStringLiteral("Документ сохранен, но <b>не открылся</b>: нет программы для файлов %1."
@@ -62,6 +76,25 @@ void toPdf(AppContext& ctx, const Doc& doc, const QString& pdfPath, const QStrin
 }
 
 template <class Doc>
+QString saveIssued(AppContext& ctx, const Doc& doc, const QString& baseName, const QString& kept, const QString& extension)
+{
+    const QString folder = IssuedDocumentFolder(ctx, kept);
+    // The PDF from a working copy; without a converter the document itself.
+    try {
+        const QString work = FreeFileName(DocumentWorkFolder(ctx), baseName, extension);
+        doc.save(work);
+        const QString pdf = FreeFileName(folder, baseName, QStringLiteral(".pdf"));
+        ctx.converter().convert(work, pdf);
+        QFile::remove(work);
+        return pdf;
+    } catch (const office::OfficeError&) {
+    }
+    const QString file = FreeFileName(folder, baseName, extension);
+    doc.save(file);
+    return file;
+}
+
+template <class Doc>
 void print(AppContext& ctx, const Doc& doc, const QString& baseName, int copies, const QString& extension)
 {
     if (copies < 1)
@@ -73,14 +106,25 @@ void print(AppContext& ctx, const Doc& doc, const QString& baseName, int copies,
 
 }  // namespace
 
-QString ShowDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName)
+QString SaveIssuedDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName, const QString& keptFolder)
 {
-    return show(ctx, book, baseName, QStringLiteral(".xlsx"));
+    return saveIssued(ctx, book, baseName, keptFolder, QStringLiteral(".xlsx"));
 }
 
-QString ShowDocument(AppContext& ctx, const office::WordDocument& doc, const QString& baseName)
+QString SaveIssuedDocument(AppContext& ctx, const office::WordDocument& doc, const QString& baseName,
+                           const QString& keptFolder)
 {
-    return show(ctx, doc, baseName, QStringLiteral(".docx"));
+    return saveIssued(ctx, doc, baseName, keptFolder, QStringLiteral(".docx"));
+}
+
+QString ShowDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName, const QString& keptFolder)
+{
+    return show(ctx, book, baseName, QStringLiteral(".xlsx"), keptFolder);
+}
+
+QString ShowDocument(AppContext& ctx, const office::WordDocument& doc, const QString& baseName, const QString& keptFolder)
+{
+    return show(ctx, doc, baseName, QStringLiteral(".docx"), keptFolder);
 }
 
 void PrintDocument(AppContext& ctx, const office::Workbook& book, const QString& baseName, int copies)

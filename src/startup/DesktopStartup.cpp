@@ -5,6 +5,7 @@
 #include "platform/sys/SystemInfo.h"
 #include "startup/CurrentSchema.h"
 #include "startup/StartupFailure.h"
+#include "shell/VatRates.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,19 +68,21 @@ QString ReadDatabaseFormat(db::Database& db)
     }
 }
 
-int NormaliseVat(db::Database& db, SettingsStore& settings)
+int NormaliseVat(db::Database& db, SettingsStore& settings, const QDate& today)
 {
+    const int standard = StandardVatRate(today);
     db::Query q(db, QStringLiteral("select Значение from Константы where Ключ='НДС'"));
     q.open();
     if (q.eof())
-        return 20;
+        return standard;
     bool ok = false;
     const int v = q.str(QStringLiteral("Значение")).trimmed().toInt(&ok);
     if (!ok)
-        return 20;
-    if (v == 18) {
-        settings.SaveConstantValue(QStringLiteral("НДС"), QStringLiteral("20"));
-        return 20;
+        return standard;
+    // A standard rate of an earlier law is today's standard rate.
+    if (VatRateOn(today, v) != v) {
+        settings.SaveConstantValue(QStringLiteral("НДС"), QString::number(standard));
+        return standard;
     }
     return v;
 }
@@ -158,7 +161,7 @@ void RunDesktopCreate(DesktopEnvironment& env, db::Database& db, SettingsStore& 
         throw StartupFailure(QStringLiteral("Ошибка"), QStringLiteral("Недопустимый формат базы данных."));
     }
 
-    env.NDS = NormaliseVat(db, settings);
+    env.NDS = NormaliseVat(db, settings, QDate::currentDate());
 
     if (env.Mode == RunMode::SendMode)
         return;

@@ -29,9 +29,10 @@ void SetDataFolders(DesktopEnvironment& env);
 // Reads the format mark; "" when the row or the table is missing.
 QString ReadDatabaseFormat(db::Database& db);
 
-// Reads the VAT rate and rewrites 18 as 20; a value that is not a whole
-// number gives 20 and writes nothing.
-int NormaliseVat(db::Database& db, SettingsStore& settings);
+// Reads the VAT rate and rewrites a standard rate of an earlier law (18,
+// 20) as today's standard rate; a value that is not a whole number gives
+// today's standard rate and writes nothing.
+int NormaliseVat(db::Database& db, SettingsStore& settings, const QDate& today);
 
 // The release notes shipped inside the program.
 QString BuiltInReleaseNotes();

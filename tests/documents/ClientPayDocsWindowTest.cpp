@@ -3,7 +3,9 @@
 #include "documents/windows/PDLogUnit.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "documents/windows/SelectClientUnit.h"
+#include "clients/windows/ClientEditUnit.h"
 #include "firms/windows/DogovorUnit.h"
+#include "firms/windows/PersonalDataUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
 #include "shell/windows/DesktopUnit.h"
@@ -18,7 +20,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
@@ -59,7 +63,10 @@ protected:
         ctx.setOpener(opener);
         ctx.setMessages(messages);
         db::Database& d = m_db->db();
-        Query(d, QStringLiteral("update Фирмы set Firm='ООО «Вектор»', BankName='ПАО «Банк»' where ID=1")).exec();
+        Query(d, QStringLiteral("update Фирмы set Firm='ООО «Вектор»', BankName='ПАО «Банк»', INNKPP='7701234567/770101001', "
+                                "BIK='044525000', BankAccount='40702810900000001234', CorAccount='30101810400000000225', "
+                                "Address='г. Москва' where ID=1"))
+            .exec();
         client = insertClient(QStringLiteral("АО «Клиент»"));
         insertClient(QStringLiteral("ООО «Другой»"));
         first = insertOrder(QDate(2023, 3, 14), 500000);
@@ -518,4 +525,71 @@ TEST_F(ClientPayDocsWindow, TheFirmDocumentsOfAnOrderOpenInOrderMode)
     ASSERT_EQ(j->Actions->rowCount(), 1);
     EXPECT_EQ(j->Actions->item(0, 2)->text(), QStringLiteral("12"));
     EXPECT_EQ(j->Actions->item(0, 11)->text(), QStringLiteral("—"));
+}
+
+// A firm without what the invoice must show (a new database's own firm)
+// issues nothing: the message names what is missing and the firm's card
+// opens; a VAT invoice to a client without an address opens the client's.
+TEST_F(ClientPayDocsWindow, MissingRequisitesRefuseAndOpenTheCard)
+{
+    Query(m_db->db(), QStringLiteral("update Фирмы set INNKPP='', BankAccount='' where ID=1")).exec();
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    w->Pager->setCurrentWidget(w->ClientSheet);
+    w->ClientGrid->selectRow(1);
+    w->ClientGrid->selectId(client);
+    QCoreApplication::processEvents();
+    for (int k : {1, 2, 3})
+        if (w->KindDoc[std::size_t(k)]->isChecked())
+            w->KindDoc[std::size_t(k)]->click();
+    w->Invisible->setChecked(true);
+    w->ReportBtn->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].title, QStringLiteral("Ошибка заполнения"));
+    EXPECT_TRUE(messages->shown[0].html.contains(QStringLiteral("<b>ИНН, расчетный счет</b>"))) << messages->shown[0].html.toStdString();
+    EXPECT_EQ(link(first, QStringLiteral("Счет_ID")), 0);
+    EXPECT_EQ(desk->findChildren<TPersonalDataForm*>().size(), 1) << "the firm's card";
+
+    // Filled: the VAT invoice asks the buyer's address.
+    Query(m_db->db(), QStringLiteral("update Фирмы set INNKPP='7701234567/770101001', BankAccount='40702810900000001234' "
+                                     "where ID=1"))
+        .exec();
+    Query(m_db->db(), QStringLiteral("update Клиенты set ПолноеНаим='АО «Клиент»', Адрес='' where ID=%1").arg(client)).exec();
+    messages->shown.clear();
+    w->KindDoc[0]->click();
+    w->KindDoc[1]->click();
+    w->ReportBtn->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_TRUE(messages->shown[0].html.contains(QStringLiteral("клиента <b>АО «Клиент»</b> — покупатель")))
+        << messages->shown[0].html.toStdString();
+    EXPECT_TRUE(messages->shown[0].html.contains(QStringLiteral("<b>адрес</b>")));
+    EXPECT_EQ(link(first, QStringLiteral("СФ_ID")), 0);
+    EXPECT_EQ(desk->findChildren<TClientEditForm*>().size(), 1) << "the client's card";
+}
+
+// The VAT rate follows the law of the documents' day: 20 % for 2025, 22 %
+// from 2026; a reduced rate stays; the rates in force are offered.
+TEST_F(ClientPayDocsWindow, TheRateFollowsTheDayOfTheDocuments)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    w->NDS->setText(QStringLiteral("20"));
+    w->Date[0]->setDate(QDate(2026, 1, 1));
+    EXPECT_EQ(w->NDS->text(), "22");
+    w->Date[0]->setDate(QDate(2025, 12, 31));
+    EXPECT_EQ(w->NDS->text(), "20");
+    w->Date[0]->setDate(QDate(2018, 12, 31));
+    EXPECT_EQ(w->NDS->text(), "18");
+    w->NDS->setText(QStringLiteral("7"));
+    w->Date[0]->setDate(QDate(2026, 3, 1));
+    EXPECT_EQ(w->NDS->text(), "7");
+    ASSERT_NE(w->NDS->completer(), nullptr);
+    QStringList offered;
+    for (int i = 0; i < w->NDS->completer()->model()->rowCount(); ++i)
+        offered << w->NDS->completer()->model()->index(i, 0).data().toString();
+    EXPECT_EQ(offered, QStringList({"22", "10", "7", "5", "0"}));
 }

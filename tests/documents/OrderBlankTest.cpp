@@ -217,7 +217,7 @@ TEST_P(OrderBlankTest, ThePowerOfAttorneyTakesTheClientsBlank)
     r.signedBlank = true;
     const ProxyMail m = SaveProxyForMail(ctx, r);
     EXPECT_TRUE(m.word);
-    EXPECT_EQ(m.file, program.file(QStringLiteral("Доверенности/16 - Доверенность.docx")));
+    EXPECT_EQ(m.file, data.file(QStringLiteral("Kalvaro/Доверенности/16 - Доверенность.docx")));
     EXPECT_TRUE(office::WordDocument::open(m.file).text().contains("Подписанная № 16"));
     EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(order)), 16);
 

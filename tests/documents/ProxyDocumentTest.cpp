@@ -196,7 +196,8 @@ TEST_P(ProxyDocumentTest, MailingSavesTheSignedDocumentInItsFolder)
     ProxyRequest r = request();
     r.signedBlank = true;
     const ProxyMail m = SaveProxyForMail(ctx, r);
-    EXPECT_EQ(m.file, program.file(QStringLiteral("Доверенности/15 - Доверенность.xlsx")));
+    // Kept in the user's data folder, whatever the program folder.
+    EXPECT_EQ(m.file, data.file(QStringLiteral("Kalvaro/Доверенности/15 - Доверенность.xlsx")));
     EXPECT_EQ(m.performerId, performer);
     EXPECT_EQ(m.clientId, client);
     EXPECT_EQ(m.firmId, 1);
@@ -207,8 +208,9 @@ TEST_P(ProxyDocumentTest, MailingSavesTheSignedDocumentInItsFolder)
     EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(order)), 15);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Формирование доверенности № 15'")), 1);
 
-    // Again: the older file of the name is replaced.
+    // Again: a file of its own; the one saved before stays.
     r.number = 15;
-    EXPECT_EQ(SaveProxyForMail(ctx, r).file, m.file);
-    EXPECT_EQ(QDir(program.file(QStringLiteral("Доверенности"))).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(SaveProxyForMail(ctx, r).file, data.file(QStringLiteral("Kalvaro/Доверенности/15 - Доверенность (2).xlsx")));
+    EXPECT_EQ(QDir(data.file(QStringLiteral("Kalvaro/Доверенности"))).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(program.file(QStringLiteral("Доверенности"))));
 }

@@ -24,6 +24,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <QAbstractItemModel>
+#include <QCompleter>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -178,6 +181,20 @@ TEST_P(WorkerPayDocsWindow, ParametersPage)
     EXPECT_EQ(w->NDS->text(), "18");
     w->Date[0]->setDate(QDate(2019, 1, 1));
     EXPECT_EQ(w->NDS->text(), "20");
+    // 22 % for the shipments of 2026, back to 20 % for those of 2025; the
+    // rates in force are offered under the field.
+    w->Date[0]->setDate(QDate(2026, 1, 1));
+    EXPECT_EQ(w->NDS->text(), "22");
+    ASSERT_NE(w->NDS->completer(), nullptr);
+    QStringList offered;
+    for (int i = 0; i < w->NDS->completer()->model()->rowCount(); ++i)
+        offered << w->NDS->completer()->model()->index(i, 0).data().toString();
+    EXPECT_EQ(offered, QStringList({"22", "10", "7", "5", "0"}));
+    w->Date[0]->setDate(QDate(2025, 12, 31));
+    EXPECT_EQ(w->NDS->text(), "20");
+    w->NDS->setText(QStringLiteral("5"));
+    w->Date[0]->setDate(QDate(2026, 2, 1));
+    EXPECT_EQ(w->NDS->text(), "5");
     w->NDS->setText(QStringLiteral("10"));
     w->Date[0]->setDate(QDate(2018, 1, 1));
     EXPECT_EQ(w->NDS->text(), "10");

@@ -29,6 +29,7 @@
 #include "startup/windows/DesktopLife.h"
 #include "startup/windows/LoginUnit.h"
 #include "support/ModalAnswerer.h"
+#include "firms/windows/PersonalDataUnit.h"
 #include "support/RecordingOpener.h"
 #include "support/TestDatabase.h"
 #include "ui/CatalogueList.h"
@@ -364,6 +365,34 @@ TEST(OrderEndToEnd, AnOrderIsEnteredStoredShownInTheJournalAndChanged)
     docs->KindDoc[3]->setChecked(false);
     pictures.take(desk, "payment-documents");
     const int shownBefore = int(shown->opened.size());
+    // The new database's own firm has no requisites: nothing is issued and
+    // its card opens, where the user fills them.
+    {
+        test::ModalAnswerer ok(sayYes);
+        docs->ReportBtn->click();
+        settle();
+    }
+    settle();
+    EXPECT_EQ(scalar(db, "select Счет_ID from Заказы where ID=:ID", id), 0);
+    const QList<TPersonalDataForm*> cards = desk.findChildren<TPersonalDataForm*>();
+    ASSERT_EQ(cards.size(), 1);
+    TPersonalDataForm* card = cards.first();
+    pictures.take(desk, "firm-card");
+    card->FirmFullName->setText(QStringLiteral("Общество с ограниченной ответственностью «Перевозки»"));
+    card->INN->setText(QStringLiteral("7701234567"));
+    card->KPP->setText(QStringLiteral("770101001"));
+    card->Address->setText(QStringLiteral("г. Москва, ул. Складская, д. 1"));
+    card->BankName->setText(QStringLiteral("ПАО «Банк»"));
+    card->BIK->setText(QStringLiteral("044525000"));
+    card->CorAccount->setText(QStringLiteral("30101810400000000225"));
+    card->BankAccount->setText(QStringLiteral("40702810900000001234"));
+    {
+        test::ModalAnswerer ok(sayYes);
+        card->SaveBtn->click();
+        settle();
+    }
+    settle();
+    ASSERT_EQ(desk.FindChildWindow(QStringLiteral("ClientPayDocsForm1")), docs);
     {
         test::ModalAnswerer ok(sayYes);
         docs->ReportBtn->click();

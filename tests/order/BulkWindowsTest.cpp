@@ -10,6 +10,7 @@
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/DoverUnit.h"
 #include "documents/windows/WayBillUnit.h"
+#include "documents/GoodsWayBill.h"
 #include "documents/WayBillOlderForms.h"
 #include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
@@ -26,6 +27,7 @@
 #include "support/TestDatabase.h"
 #include "ui/LinkLabel.h"
 
+#include <QFileInfo>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -404,6 +406,64 @@ TEST_P(BulkWindows, TheProxyCommandOpensThePowerOfAttorneyOfTheCurrentOrder)
     settle();
 }
 
+// "Товарно-транспортная накладная" on the journal's current order: the
+// question who carries, then the note shown from the user's folder of
+// consignment notes; without an order, or without the right, nothing.
+TEST_P(BulkWindows, TheGoodsNoteCommandAsksTheCarrierAndShowsTheNote)
+{
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    kv::test::TempDir data;
+    ctx.env().AppDataDir = data.path();
+    auto opener = std::make_shared<kv::test::RecordingOpener>();
+    ctx.setOpener(opener);
+    BindDocumentsCommands(*desk);
+    desk->HideUnavailableCommands();
+    desk->ApplyRights();
+
+    select({});
+    if (JournalCurrentOrder(*desk) == 0) {
+        run(cmd::GoodsWayDocumentlBtn);
+        ASSERT_EQ(messages->shown.size(), 1);
+        EXPECT_EQ(messages->shown[0].title, QStringLiteral("Ошибка"));
+        EXPECT_EQ(messages->shown[0].html, QStringLiteral("Не выбран заказ."));
+        EXPECT_TRUE(opener->opened.isEmpty());
+    }
+
+    messages->shown.clear();
+    messages->answers = {true};
+    select({1});
+    run(cmd::GoodsWayDocumentlBtn);
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].kind, QStringLiteral("question"));
+    EXPECT_EQ(messages->shown[0].title, QStringLiteral("Товарно-транспортная накладная"));
+    EXPECT_EQ(messages->shown[0].html, QStringLiteral("<b>Перевозчиком</b> является <b>наша организация</b>?"));
+    ASSERT_EQ(opener->opened.size(), 1);
+    const QString file = opener->opened.first();
+    EXPECT_TRUE(file.startsWith(data.path() + QStringLiteral("Kalvaro/ТН/Товарно-транспортная накладная 1"))) << file.toStdString();
+    const QString firm = value(QStringLiteral("select FirmFullName from Фирмы, Заказы where Заказы.ID=1 and Фирмы.ID=Заказы.Фирма_ID"))
+                             .toString();
+    EXPECT_TRUE(office::Workbook::open(file).sheet(2).text(goodsnote::Carrier).startsWith(firm + QStringLiteral(", ")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Протокол where Действие='Формирование товарно-транспортной накладной № 1'"))
+                  .toInt(),
+              1);
+
+    // "Нет": the performer carries.
+    messages->shown.clear();
+    run(cmd::GoodsWayDocumentlBtn);
+    ASSERT_EQ(opener->opened.size(), 2);
+    EXPECT_TRUE(office::Workbook::open(opener->opened.last()).sheet(2).text(goodsnote::Carrier).contains(QStringLiteral(", ИНН/КПП: ")));
+    EXPECT_TRUE(QFileInfo::exists(file)) << "the note shown before stays";
+
+    ctx.rights().ACCESS_DOC_TTN = false;
+    desk->ApplyRights();
+    messages->shown.clear();
+    desk->Command(cmd::GoodsWayDocumentlBtn)->trigger();
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty());
+    EXPECT_EQ(opener->opened.size(), 2);
+}
+
 // "Транспортная накладная" on the journal's current order: the dialog opens
 // captioned with the order's number, its texts fit, "Сформировать" shows
 // the note and keeps the choices; "Отправить @" hands the saved note to the
@@ -588,6 +648,7 @@ TEST_P(BulkWindows, TheProxyOnTheClientsOwnBlankIsMailed)
 {
     kv::test::TempDir program;
     ctx.env().ProgramDir = program.path();
+    ctx.env().AppDataDir = program.path();
     ctx.setConverter(std::make_shared<office::Converter>(program.file(QStringLiteral("no-converter"))));
     BindDocumentsCommands(*desk);
     desk->HideUnavailableCommands();
@@ -614,7 +675,7 @@ TEST_P(BulkWindows, TheProxyOnTheClientsOwnBlankIsMailed)
     EXPECT_EQ(sent.first().subject, QStringLiteral("Доверенность № 77"));
     EXPECT_EQ(sent.first().text, QStringLiteral("Направляю доверенность № 77."));
     ASSERT_EQ(sent.first().files.size(), 1);
-    EXPECT_EQ(sent.first().files.first(), program.file(QStringLiteral("Доверенности/77 - Доверенность.docx")));
+    EXPECT_EQ(sent.first().files.first(), program.file(QStringLiteral("Kalvaro/Доверенности/77 - Доверенность.docx")));
     EXPECT_TRUE(office::WordDocument::open(sent.first().files.first()).text().contains(QStringLiteral("Доверенность № 77 по заказу №")));
     EXPECT_EQ(value(QStringLiteral("select Доверенность from Заказы where ID=1")).toInt(), 77);
 }

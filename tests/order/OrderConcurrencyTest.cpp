@@ -305,6 +305,13 @@ TEST_P(OrderConcurrency, AnInvoiceAndASaveOfItsOrderAtOnceKeepTheTotal)
     const int client = int(scalar(QStringLiteral("select Клиент_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}));
     const int firm = int(scalar(QStringLiteral("select Фирма_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}));
     const DesktopEnvironment env = ctx.env();
+    // What the invoice must show of its seller.
+    {
+        db::Query f(ctx.db(), QStringLiteral("update Фирмы set FirmFullName='Общество «Наша фирма»', INNKPP='7701234567/770101001', "
+                                         "BankName='ПАО «Банк»', BIK='044525000', CorAccount='30101810400000000225', "
+                                         "BankAccount='40702810900000001234' where ID=:ID"));
+        f.bind(QStringLiteral("ID"), firm).exec();
+    }
     auto issue = [&](AppContext& c) {
         c.env() = env;
         c.session().UserID = 1;

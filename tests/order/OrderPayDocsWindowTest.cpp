@@ -90,6 +90,15 @@ public:
                                              "'г. Подольск', :A, :N)"));
         p.bind(QStringLiteral("A"), yes).bind(QStringLiteral("N"), ctx.db().dialect().GetBool(false)).exec();
         polus = int(p.lastInsertId());
+        // What the documents must show of the firms and the performers.
+        db::Query(ctx.db(), QStringLiteral("update Фирмы set FirmFullName=Firm where FirmFullName is null or FirmFullName=''")).exec();
+        db::Query(ctx.db(), QStringLiteral("update Фирмы set Address='г. Москва', BankName='ПАО «Банк»', BIK='044525000', "
+                                           "CorAccount='30101810400000000225', BankAccount='40702810900000001234'"))
+            .exec();
+        db::Query(ctx.db(), QStringLiteral("update Исполнители set ИспПолнНаим=Исполнитель, ИспИННКПП='5012345678/501201001', "
+                                           "ИспАдрес='г. Королев', ИспБанк='АО «Банк»', ИспБИК='044500111', "
+                                           "ИспКС='30101810000000000111', ИспРС='40702810100000005555'"))
+            .exec();
         LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
         LoadFinances(ctx.db(), QStringLiteral("руб."), ctx.caches());
         desk = std::make_unique<TDesktopForm>(ctx);

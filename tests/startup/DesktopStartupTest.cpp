@@ -2,6 +2,7 @@
 #include "startup/DesktopStartup.h"
 #include "shell/AppContext.h"
 #include "startup/StartupFailure.h"
+#include "shell/VatRates.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
@@ -82,7 +83,7 @@ TEST_P(DesktopCreate, ConnectsAndPreparesTheMainWindow)
     EXPECT_EQ(r.env.WorkDir, workDir);
     EXPECT_EQ(r.env.DocDir, workDir + "Файлы/");
     EXPECT_EQ(r.env.WebCardDir, "/kv-docs/");
-    EXPECT_EQ(r.env.NDS, 20);
+    EXPECT_EQ(r.env.NDS, StandardVatRate(QDate::currentDate()));
     EXPECT_EQ(r.upgrades, 1);
     EXPECT_TRUE(r.env.OrdersListQuery.startsWith("select Заказы.ID, OrderNum"));
     EXPECT_TRUE(QFile::exists(prog.file("Innovations.txt")));
@@ -99,11 +100,16 @@ TEST_P(DesktopCreate, VatIsNormalised)
         int nds;
         QString after;
     };
+    // The standard rate of today's law: a standard rate of an earlier one
+    // is rewritten, a reduced one stays.
+    const int standard = StandardVatRate(QDate::currentDate());
     const Case cases[] = {
-        {QStringLiteral("18"), 20, QStringLiteral("20")},
+        {QStringLiteral("18"), standard, QString::number(standard)},
+        {QStringLiteral("20"), standard, QString::number(standard)},
         {QStringLiteral("10"), 10, QStringLiteral("10")},
-        {QStringLiteral("abc"), 20, QStringLiteral("abc")},
-        {QVariant(), 20, QStringLiteral("<none>")},
+        {QStringLiteral("5"), 5, QStringLiteral("5")},
+        {QStringLiteral("abc"), standard, QStringLiteral("abc")},
+        {QVariant(), standard, QStringLiteral("<none>")},
     };
     for (const Case& c : cases) {
         setConstant(db(), "НДС", c.stored);
@@ -111,6 +117,29 @@ TEST_P(DesktopCreate, VatIsNormalised)
         r.create(prog);
         EXPECT_EQ(r.env.NDS, c.nds) << c.stored.toString().toStdString();
         EXPECT_EQ(constant(db(), "НДС"), c.after);
+    }
+}
+
+// The rate by the law of the day: 20 % up to 2025, 22 % from 1 January 2026.
+TEST_P(DesktopCreate, VatFollowsTheLawOfTheDay)
+{
+    Session session;
+    SettingsStore settings(db(), session);
+    struct Case {
+        const char* stored;
+        QDate today;
+        int nds;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"18", QDate(2025, 12, 31), 20, "20"}, {"20", QDate(2025, 12, 31), 20, "20"}, {"22", QDate(2025, 12, 31), 20, "20"},
+        {"20", QDate(2026, 1, 1), 22, "22"},   {"18", QDate(2026, 1, 1), 22, "22"},   {"7", QDate(2026, 1, 1), 7, "7"},
+        {"22", QDate(2026, 6, 1), 22, "22"},
+    };
+    for (const Case& c : cases) {
+        setConstant(db(), "НДС", QString::fromUtf8(c.stored));
+        EXPECT_EQ(NormaliseVat(db(), settings, c.today), c.nds) << c.stored;
+        EXPECT_EQ(constant(db(), "НДС"), QString::fromUtf8(c.after)) << c.stored;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "shell/windows/PayDocsMailer.h"
 #include "firms/windows/DogovorUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
+#include "documents/windows/RequisitesCard.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
@@ -14,6 +15,8 @@
 #include "ui/PeriodSheet.h"
 #include "ui/SearchGrid.h"
 #include "ui/TextLimits.h"
+#include "ui/VatRateField.h"
+#include "shell/VatRates.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -627,11 +630,13 @@ void TClientPayDocsForm::commonNumberClicked()
 
 void TClientPayDocsForm::checkNdsRate()
 {
-    const bool on2019 = Date[0]->date() >= QDate(2019, 1, 1);
-    if (on2019 && NDS->text() == QStringLiteral("18"))
-        NDS->setText(QStringLiteral("20"));
-    else if (!on2019 && NDS->text() == QStringLiteral("20"))
-        NDS->setText(QStringLiteral("18"));
+    // A standard rate follows the law of the document's day (18 % before
+    // 2019, 20 % up to 2025, 22 % from 2026); 10, 7, 5 and 0 stay.
+    const QDate day = Date[0]->date();
+    const QString rate = VatRateTextOn(day, NDS->text());
+    if (rate != NDS->text())
+        NDS->setText(rate);
+    ui::OfferVatRates(NDS, day);
 }
 
 void TClientPayDocsForm::contractChanged()
@@ -839,6 +844,9 @@ bool TClientPayDocsForm::ReportBtnClick(PayDocsIssue::Output output)
         g_clientPDInvisible = Invisible->isChecked();
         result = DirectMode ? m_docs.IssueDirect(issue, Direct) : m_docs.Issue(issue, OpenOrderDocuments);
     });
+    // A party lacking requisites: its card, to fill them.
+    if (ran && result.missing.kind != DocumentCard::None && host())
+        OpenRequisitesCard(*host(), result.missing);
     if (!ran || !result.issued)
         return false;
     if (output == PayDocsIssue::Output::Send)

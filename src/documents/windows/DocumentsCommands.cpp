@@ -1,5 +1,6 @@
 #include "documents/windows/DocumentsCommands.h"
 
+#include "documents/GoodsWayBill.h"
 #include "documents/InvoiceRegister.h"
 #include "reports/DocumentListReport.h"
 #include "documents/windows/ClientPayDocsUnit.h"
@@ -210,6 +211,29 @@ void BindDocumentsCommands(TDesktopForm& desktop)
             return;
         }
         TWayBillForm::Open(d->Host(), int(order), d->Command(cmd::WayDocumentBtn));
+    });
+    // The goods consignment note of the journal's current order: who the
+    // carrier is, then the note shown.
+    desktop.BindCommand(cmd::GoodsWayDocumentlBtn, [d] {
+        if (!d->ctx().rights().ACCESS_DOC_TTN)
+            return;
+        ui::RunGuarded([d] {
+            AppContext& ctx = d->ctx();
+            ctx.CheckConnection();
+            const qint64 order = JournalCurrentOrder(*d);
+            if (order == 0) {
+                ctx.messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не выбран заказ."));
+                return;
+            }
+            const bool ourCarrier = ctx.messages().AskQuestion(
+                QStringLiteral("Товарно-транспортная накладная"),
+                QStringLiteral("<b>Перевозчиком</b> является <b>наша организация</b>?"));
+            try {
+                GoodsWayBill(ctx, int(order), ourCarrier);
+            } catch (const DocumentError& e) {
+                ctx.messages().ShowInformation(e.title(), e.html());
+            }
+        });
     });
     // The way list of the journal's current order, from the ribbon and from
     // the journal's menu; the journal of way lists.

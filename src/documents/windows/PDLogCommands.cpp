@@ -3,6 +3,7 @@
 // a document's card, its requisites and marks, deletion, the reports of the
 // chosen documents, the export and the totals.
 #include "documents/windows/PDLogUnit.h"
+#include "documents/windows/RequisitesCard.h"
 
 #include "documents/OrderPayDocs.h"
 #include "finance/PDJournal.h"
@@ -415,6 +416,9 @@ bool TPDLogForm::OpenBtnClick(Output how)
                 }
             } catch (const DocumentError& e) {
                 ctx().messages().ShowInformation(e.title(), e.html());
+                // The card that lacks a requisite opens to fill it.
+                if (host())
+                    OpenRequisitesCard(*host(), e.card());
                 ok = false;
                 return;
             }

@@ -1,4 +1,5 @@
 #include "documents/windows/PDLogUnit.h"
+#include "documents/windows/RequisitesCard.h"
 
 #include "documents/OrderPayDocs.h"
 #include "shell/AppContext.h"

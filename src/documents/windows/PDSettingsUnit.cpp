@@ -10,6 +10,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
+#include "ui/VatRateField.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -408,6 +409,7 @@ void TPDSettingsForm::LoadData()
     NDSPanel->setVisible(!s->WithoutNDS);
     const VatSettings vat = m_store.LoadVat();
     NDS->setText(vat.NDS);
+    ui::OfferVatRates(NDS, ctx().clock().now().date());
     NDSRule->setCurrentIndex(vat.NDSRule);
     RecountNDS->setChecked(vat.RecountNDS);
 }

@@ -5,6 +5,8 @@
 #include "documents/windows/WorkerPayDocsWidgets.h"
 
 #include "documents/windows/PDSettingsUnit.h"
+#include "shell/VatRates.h"
+#include "ui/VatRateField.h"
 #include "shell/AppContext.h"
 #include "ui/LinkLabel.h"
 
@@ -225,12 +227,13 @@ QWidget* TWorkerPayDocsForm::buildParams()
 
 void TWorkerPayDocsForm::CheckNDSRate()
 {
-    const QDate boundary(2019, 1, 1);
-    const QString rate = NDS->text().trimmed();
-    if (Date[0]->date() >= boundary && rate == u"18")
-        NDS->setText(QStringLiteral("20"));
-    else if (Date[0]->date() < boundary && rate == u"20")
-        NDS->setText(QStringLiteral("18"));
+    // A standard rate follows the law of the document's day (18 % before
+    // 2019, 20 % up to 2025, 22 % from 2026); 10, 7, 5 and 0 stay.
+    const QDate day = Date[0]->date();
+    const QString rate = VatRateTextOn(day, NDS->text());
+    if (rate != NDS->text())
+        NDS->setText(rate);
+    ui::OfferVatRates(NDS, day);
 }
 
 // ---- Parameters -----------------------------------------------------------------

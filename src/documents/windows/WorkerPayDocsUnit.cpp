@@ -1,6 +1,7 @@
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "ui/WindowSize.h"
 #include "documents/windows/WorkerPayDocsWidgets.h"
+#include "documents/windows/RequisitesCard.h"
 
 #include "documents/windows/PDSettingsUnit.h"
 #include "firms/windows/DogovorUnit.h"
@@ -627,6 +628,9 @@ bool TWorkerPayDocsForm::ReportBtnClick(WorkerDocsChoice::Output output)
             ctx().messages().ShowLongInformation(e.title(), e.html());
         else
             ctx().messages().ShowInformation(e.title(), e.html());
+        // A party lacking requisites: its card, to fill them.
+        if (host())
+            OpenRequisitesCard(*host(), e.card());
         return false;
     }
     for (const IssuedDocument& d : issued.documents)

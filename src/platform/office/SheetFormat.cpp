@@ -91,15 +91,91 @@ void Sheet::setColumnWidth(int col, double characters)
 }
 
 namespace {
-double textWidthPx(const QString& text, const Font& f)
+
+// The margins LibreOffice keeps between a cell's text and its edges, in
+// points (0.35 mm a side).
+constexpr double kCellMarginPt = 1.0;
+// The share of a box's width the wrapped text is measured into: the
+// converter's rounding and hinting never make a line longer than that.
+constexpr double kFitWidth = 0.96;
+
+QString fontName(const Font& f, const Font& standard)
+{
+    return f.name.value_or(standard.name.value_or(QStringLiteral("Arial")));
+}
+
+double fontSize(const Font& f, const Font& standard)
+{
+    return f.size.value_or(standard.size.value_or(10));
+}
+
+// The widest line of a text in points.
+double textWidest(const QString& text, const Font& f, const Font& standard)
 {
     double widest = 0;
     for (const QString& line : text.split(u'\n'))
-        widest = std::max(widest, TextMeasurer::widthPx(line, f.name.value_or(QStringLiteral("Arial")),
-                                                       f.size.value_or(10), f.bold.value_or(false)));
+        widest = std::max(widest, TextMeasurer::widthPt(line, fontName(f, standard), fontSize(f, standard),
+                                                      f.bold.value_or(false), f.italic.value_or(false)));
     return widest;
 }
+
 }  // namespace
+
+double Sheet::columnWidthPt(int col) const
+{
+    const ColProps p = d->colProps(col);
+    if (p.hidden)
+        return 0;
+    const Font standard = m_book.style().standardFont();
+    const double digit = TextMeasurer::digitWidthPt(fontName(standard, standard), fontSize(standard, standard),
+                                                    standard.bold.value_or(false));
+    return (p.width >= 0 ? p.width : d->defaultColumnFileWidth()) * digit;
+}
+
+double Sheet::textWidthPt(Cell at) const
+{
+    const Area box = mergedArea(at).value_or(Area{at, at});
+    double pt = 0;
+    for (int c = box.first.col; c <= box.last.col; ++c)
+        pt += columnWidthPt(c);
+    return std::max(1.0, pt - 2 * kCellMarginPt);
+}
+
+bool Sheet::wraps(Cell at) const
+{
+    return m_book.style().wraps(d->styleAt(at));
+}
+
+int Sheet::textLines(Cell at) const
+{
+    const QString t = text(at);
+    if (t.isEmpty())
+        return 1;
+    if (!wraps(at))
+        return int(t.count(u'\n')) + 1;
+    const Font standard = m_book.style().standardFont();
+    const Font f = font(at);
+    return TextMeasurer::wrappedLinesPt(t, fontName(f, standard), fontSize(f, standard), f.bold.value_or(false),
+                                        f.italic.value_or(false), textWidthPt(at) * kFitWidth);
+}
+
+double Sheet::textHeightPt(Cell at) const
+{
+    const Font standard = m_book.style().standardFont();
+    const Font f = font(at);
+    const double line = TextMeasurer::lineHeightPt(fontName(f, standard), fontSize(f, standard), f.bold.value_or(false),
+                                                   f.italic.value_or(false));
+    return textLines(at) * line * 1.02 + 1.5;
+}
+
+double Sheet::boxHeightPt(Cell at) const
+{
+    const Area box = mergedArea(at).value_or(Area{at, at});
+    double h = 0;
+    for (int r = box.first.row; r <= box.last.row; ++r)
+        h += rowHeight(r);
+    return h;
+}
 
 void Sheet::autoFitColumns(int first, int last)
 {
@@ -108,6 +184,7 @@ void Sheet::autoFitColumns(int first, int last)
     d->index();
     std::map<int, double> widest;
     const QList<Area> merged = merges();
+    const Font standard = m_book.style().standardFont();
     for (const auto& [r, node] : d->rows) {
         for (pugi::xml_node c : node.children()) {
             const auto at = cellOf(c);
@@ -122,17 +199,20 @@ void Sheet::autoFitColumns(int first, int last)
             const QString t = text(*at);
             if (t.isEmpty())
                 continue;
-            const double px = textWidthPx(t, font(*at));
-            widest[at->col] = std::max(widest[at->col], px);
+            widest[at->col] = std::max(widest[at->col], textWidest(t, font(*at), standard));
         }
     }
     if (widest.empty())
         return;
+    const double digit = TextMeasurer::digitWidthPt(fontName(standard, standard), fontSize(standard, standard),
+                                                    standard.bold.value_or(false));
     d->changeCols([&](std::map<int, ColProps>& cols) {
-        for (const auto& [col, px] : widest) {
+        for (const auto& [col, pt] : widest) {
             ColProps& p = cols[col];
-            // the text, plus the cell's padding of 5 pixels
-            p.width = fileWidth(std::min(255.0, std::ceil((px + 5) / kDigitPx * 100) / 100));
+            // the text, its margins and a little more, in digits of the
+            // standard font as the file keeps them
+            const double chars = (pt / kFitWidth + 2 * kCellMarginPt + 1) / digit;
+            p.width = std::min(255.0, std::ceil(chars * 256) / 256);
             p.customWidth = true;
             p.bestFit = true;
             p.hidden = false;
@@ -144,7 +224,6 @@ void Sheet::autoFitRow(int r)
 {
     pugi::xml_node row = d->row(r, false);
     double height = 0;
-    const QList<Area> merged = merges();
     for (pugi::xml_node c : row.children()) {
         const auto at = cellOf(c);
         if (!at)
@@ -152,19 +231,10 @@ void Sheet::autoFitRow(int r)
         const std::optional<Area> area = mergedArea(*at);
         if (area && area->first.row != area->last.row)
             continue;
-        const QString t = text(*at);
+        if (text(*at).isEmpty())
+            continue;
         const Font f = font(*at);
-        int lines = 1;
-        if (!t.isEmpty() && m_book.style().wraps(d->styleAt(*at))) {
-            double widthChars = 0;
-            const int c1 = area ? area->first.col : at->col, c2 = area ? area->last.col : at->col;
-            for (int col = c1; col <= c2; ++col)
-                widthChars += columnWidth(col);
-            const int px = int(std::max(1.0, widthChars * kDigitPx + 5 * (c2 - c1 + 1) - 5));
-            lines = TextMeasurer::wrappedLines(t, f.name.value_or(QStringLiteral("Arial")), f.size.value_or(10),
-                                               f.bold.value_or(false), px);
-        }
-        height = std::max(height, lines * lineHeight(f.size.value_or(10)));
+        height = std::max({height, textHeightPt(*at), textLines(*at) * lineHeight(f.size.value_or(10))});
     }
     if (height <= 0)
         height = lineHeight(m_book.style().standardFont().size.value_or(10));
@@ -335,6 +405,8 @@ PageSetup Sheet::pageSetup() const
         out.right = m.attribute("right").as_double() * 72;
         out.top = m.attribute("top").as_double() * 72;
         out.bottom = m.attribute("bottom").as_double() * 72;
+        out.headerMargin = m.attribute("header").as_double() * 72;
+        out.footerMargin = m.attribute("footer").as_double() * 72;
     }
     if (xml::child(xml::child(ws, "sheetPr"), "pageSetUpPr").attribute("fitToPage").as_bool())
         out.fitToPages = std::make_pair(intAttr(ps, "fitToWidth", 1), intAttr(ps, "fitToHeight", 1));
@@ -350,7 +422,7 @@ PageSetup Sheet::pageSetup() const
 void Sheet::setPageSetup(const PageSetup& setup)
 {
     pugi::xml_node ws = d->edit();
-    if (setup.left || setup.right || setup.top || setup.bottom) {
+    if (setup.left || setup.right || setup.top || setup.bottom || setup.headerMargin || setup.footerMargin) {
         pugi::xml_node m = xml::child(ws, "pageMargins");
         if (!m) {
             m = xml::insertOrdered(ws, "pageMargins", WS_ORDER);
@@ -361,6 +433,8 @@ void Sheet::setPageSetup(const PageSetup& setup)
         if (setup.right) setAttrNum(m, "right", *setup.right / 72);
         if (setup.top) setAttrNum(m, "top", *setup.top / 72);
         if (setup.bottom) setAttrNum(m, "bottom", *setup.bottom / 72);
+        if (setup.headerMargin) setAttrNum(m, "header", *setup.headerMargin / 72);
+        if (setup.footerMargin) setAttrNum(m, "footer", *setup.footerMargin / 72);
     }
     if (setup.landscape || setup.fitToPages) {
         pugi::xml_node ps = xml::ensure(ws, "pageSetup", WS_ORDER);

@@ -53,8 +53,9 @@ struct HeaderFooter {
 
 struct PageSetup {
     std::optional<bool> landscape;
-    // Margins in points.
-    std::optional<double> left, right, top, bottom;
+    // Margins in points; the header's and the footer's distance from the
+    // page's edge.
+    std::optional<double> left, right, top, bottom, headerMargin, footerMargin;
     // Fit the print-out to this many pages across and down (0: as many as
     // needed).
     std::optional<std::pair<int, int>> fitToPages;
@@ -121,6 +122,21 @@ public:
     double columnWidth(int col) const;
     void setColumnWidth(int col, double characters);
     void autoFitColumns(int first = 1, int last = 0);
+
+    // The text of cells as the converter lays it out (TextMeasurer): a
+    // column is as many points wide as its width in the file times the
+    // widest digit of the standard font; a cell's text keeps a margin of a
+    // point from each side of its box (a merged area taken whole).
+    double columnWidthPt(int col) const;
+    double textWidthPt(Cell cell) const;
+    // The lines the cell's text takes in its box: wrapped when the cell
+    // wraps, else its line feeds only.
+    int textLines(Cell cell) const;
+    // The height those lines need, in points (with the cell's margins).
+    double textHeightPt(Cell cell) const;
+    // The height the box has: the rows of its merged area summed.
+    double boxHeightPt(Cell cell) const;
+    bool wraps(Cell cell) const;
 
     // Inserts count empty rows before the row: everything from it down
     // moves (cells, heights, merges — a merge across the place grows —,
