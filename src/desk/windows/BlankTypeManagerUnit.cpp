@@ -1,4 +1,5 @@
 #include "desk/windows/BlankTypeManagerUnit.h"
+#include "ui/TextLimits.h"
 
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -117,7 +118,7 @@ TBlankTypeEditForm::TBlankTypeEditForm(AppContext& ctx) : TCatalogueCardForm(ctx
     col->addWidget(BlankNameLabel);
     BlankName = new QLineEdit(this);
     BlankName->setObjectName(QStringLiteral("BlankName"));
-    BlankName->setMaxLength(kBlankTypeNameLength);
+    ui::LimitToFormat(BlankName, kBlankTypeNameLength, QStringLiteral("SMS"), QStringLiteral("ServiceLogin"));
     col->addWidget(BlankName);
 
     auto* grid = new QGridLayout;
@@ -125,7 +126,7 @@ TBlankTypeEditForm::TBlankTypeEditForm(AppContext& ctx) : TCatalogueCardForm(ctx
         grid->addWidget(new QLabel(caption + star(), this), row, 0, 1, 2);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setMaxLength(kBlankFileLength);
+        ui::LimitToFormat(edit, kBlankFileLength);
         noApostrophes(edit);
         grid->addWidget(edit, row + 1, 0);
         grid->addWidget(new QLabel(QStringLiteral(".doc"), this), row + 1, 1);
@@ -153,7 +154,7 @@ TBlankTypeEditForm::TBlankTypeEditForm(AppContext& ctx) : TCatalogueCardForm(ctx
     col->addWidget(DocNameLabel);
     DocName = new QLineEdit(this);
     DocName->setObjectName(QStringLiteral("DocName"));
-    DocName->setMaxLength(kBlankTitleLength);
+    ui::LimitToFormat(DocName, kBlankTitleLength);
     col->addWidget(DocName);
     for (QLineEdit* e : {BlankName, DocName})
         noApostrophes(e);

@@ -53,7 +53,7 @@ TPDEditForm::TPDEditForm(AppContext& ctx) : TFinanceCard(ctx)
     auto* g = new QGridLayout;
     Number = new QLineEdit(this);
     Number->setObjectName(QStringLiteral("Number"));
-    Number->setMaxLength(10);
+    ui::LimitToFormat(Number, 10);
     Number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,10}")), Number));
     Postfix = new QLineEdit(this);
     Postfix->setObjectName(QStringLiteral("Postfix"));

@@ -1,4 +1,5 @@
 #include "finance/windows/PDRequisitesUnit.h"
+#include "ui/TextLimits.h"
 
 #include "documents/DocRoutines.h"
 #include "shell/AppContext.h"
@@ -89,7 +90,7 @@ TPDRequisitesForm::TPDRequisitesForm(AppContext& ctx)
     PartyLabel = new QLabel(QStringLiteral("Выберите плательщика:"), payer);
     PartySearch = new QLineEdit(payer);
     PartySearch->setObjectName(QStringLiteral("PartySearch"));
-    PartySearch->setMaxLength(60);
+    ui::LimitToFormat(PartySearch, 60);
     PartySearch->setPlaceholderText(QStringLiteral(" Найти"));
     Parties = new QTableWidget(0, 2, payer);
     Parties->setObjectName(QStringLiteral("Parties"));
@@ -131,7 +132,7 @@ TPDRequisitesForm::TPDRequisitesForm(AppContext& ctx)
     g->addWidget(TarifMode, 4, 0, 1, 2);
     NDS = new QLineEdit(req);
     NDS->setObjectName(QStringLiteral("NDS"));
-    NDS->setMaxLength(2);
+    ui::LimitToFormat(NDS, 2);
     NDS->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), NDS));
     NDS->setMaximumWidth(NDS->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
     WithoutNDS = new QCheckBox(QStringLiteral("Без НДС"), req);
