@@ -1,4 +1,5 @@
 #include "dispatch/windows/FastFilterUnit.h"
+#include "ui/TextLimits.h"
 
 #include "journal/windows/OrdersListUnit.h"
 #include "platform/db/Query.h"
@@ -42,7 +43,7 @@ TFastFilterForm::TFastFilterForm(AppContext& ctx) : TChildForm(ctx)
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         search = new QLineEdit(w);
         search->setObjectName(QString::fromLatin1(searchName));
-        search->setMaxLength(60);
+        ui::LimitToFormat(search, 60);
         search->setPlaceholderText(QStringLiteral(" Найти"));
         next = new ui::TLinkLabel(QStringLiteral("далее"), w);
         next->setObjectName(QString::fromLatin1(nextName));

@@ -1,4 +1,5 @@
 #include "dispatch/windows/GlobalSearchUnit.h"
+#include "ui/TextLimits.h"
 
 #include "clients/windows/ClientEditUnit.h"
 #include "clients/windows/CustomerEditUnit.h"
@@ -74,7 +75,7 @@ TGlobalSearchForm::TGlobalSearchForm(AppContext& ctx) : TChildForm(ctx)
     KeyWordLabel = new QLabel(QStringLiteral("Поиск:"), this);
     KeyWord = new QLineEdit(this);
     KeyWord->setObjectName(QStringLiteral("KeyWord"));
-    KeyWord->setMaxLength(kCounterpartySearchLength);
+    ui::LimitToFormat(KeyWord, kCounterpartySearchLength);
     KeyWordLabel->setBuddy(KeyWord);
     FindBtn = searchButton(this, QStringLiteral("Найти"), "FindBtn");
     top->addWidget(KeyWordLabel);

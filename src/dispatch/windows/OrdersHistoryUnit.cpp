@@ -1,4 +1,5 @@
 #include "dispatch/windows/OrdersHistoryUnit.h"
+#include "ui/TextLimits.h"
 
 #include "dispatch/Preorders.h"
 #include "platform/office/OfficeError.h"
@@ -46,7 +47,7 @@ QLineEdit* boundEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(kHistoryBoundLength);
+    ui::LimitToFormat(e, kHistoryBoundLength);
     e->setMaximumWidth(90);
     return e;
 }
@@ -77,10 +78,10 @@ TOrdersHistoryForm::TOrdersHistoryForm(AppContext& ctx) : TChildForm(ctx)
     auto* cf = new QGridLayout(conditions);
     Load = new QLineEdit(conditions);
     Load->setObjectName(QStringLiteral("Load"));
-    Load->setMaxLength(255);
+    ui::LimitToFormat(Load, 255);
     Unload = new QLineEdit(conditions);
     Unload->setObjectName(QStringLiteral("Unload"));
-    Unload->setMaxLength(255);
+    ui::LimitToFormat(Unload, 255);
     DateFrom = new QDateEdit(conditions);
     DateFrom->setObjectName(QStringLiteral("DateFrom"));
     DateTo = new QDateEdit(conditions);

@@ -1,4 +1,8 @@
 #include "dispatch/windows/PreorderFilterUnit.h"
+#include "ui/TextLimits.h"
+#include "ui/WindowSize.h"
+
+#include <algorithm>
 
 #include "dispatch/windows/PreorderUnit.h"
 #include "shell/AppContext.h"
@@ -39,7 +43,7 @@ QLineEdit* searchBox(QWidget* parent, const char* name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setPlaceholderText(kPlaceholder);
-    e->setMaxLength(60);
+    ui::LimitToFormat(e, 60);
     return e;
 }
 
@@ -111,6 +115,7 @@ TPreorderFilterForm::TPreorderFilterForm(AppContext& ctx) : TChildForm(ctx)
     ClientSearch = searchBox(this, "ClientSearch");
     NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
+    ui::KeepRoomWhenHidden(NextSearch);
     NextSearch->hide();
     clientRow->addWidget(ClientSearch);
     clientRow->addWidget(NextSearch);
@@ -127,14 +132,17 @@ TPreorderFilterForm::TPreorderFilterForm(AppContext& ctx) : TChildForm(ctx)
     NoSearchBtn->setObjectName(QStringLiteral("NoSearchBtn"));
     panel->addWidget(Grid);
     panel->addWidget(NoSearchBtn, 0, Qt::AlignRight);
+    // The client list drops down over the rows below, as a list under its
+    // search box: shown at the focus, it moves nothing.
     ClientSearchPanel->hide();
-    grid->addWidget(ClientSearchPanel, row++, 1, 1, 3);
+    ClientSearchPanel->setAutoFillBackground(true);
 
     tick(CustomerFilter, QStringLiteral("Контактное лицо:"), "CustomerFilter");
     combo(Customer, "Customer", true);
     CustomerSearch = searchBox(this, "CustomerSearch");
     CustomerNext = new ui::TLinkLabel(QStringLiteral("далее"), this);
     CustomerNext->setObjectName(QStringLiteral("CustomerNext"));
+    ui::KeepRoomWhenHidden(CustomerNext);
     CustomerNext->hide();
     auto* customerRow = new QHBoxLayout;
     customerRow->addWidget(Customer, 1);
@@ -151,6 +159,7 @@ TPreorderFilterForm::TPreorderFilterForm(AppContext& ctx) : TChildForm(ctx)
     GruzSearch = searchBox(this, "GruzSearch");
     GruzNext = new ui::TLinkLabel(QStringLiteral("далее"), this);
     GruzNext->setObjectName(QStringLiteral("GruzNext"));
+    ui::KeepRoomWhenHidden(GruzNext);
     GruzNext->hide();
     auto* gruzRow = new QHBoxLayout;
     gruzRow->addWidget(Gruz, 1);
@@ -370,6 +379,16 @@ void TPreorderFilterForm::chooseContaining(QComboBox* box, QCheckBox* tickBox, c
     }
 }
 
+void TPreorderFilterForm::placeClientSearchPanel()
+{
+    const QPoint left = Client->mapTo(this, QPoint(0, Client->height()));
+    const QPoint right = NextSearch->mapTo(this, QPoint(NextSearch->width(), 0));
+    const int below = height() - left.y() - 4;
+    const int wanted = Grid->fontMetrics().height() * 10 + NoSearchBtn->sizeHint().height();
+    ClientSearchPanel->setGeometry(left.x(), left.y() + 2, std::max(right.x() - left.x(), 120),
+                                   std::max(std::min(wanted, below), 60));
+}
+
 bool TPreorderFilterForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ClientSearch) {
@@ -384,7 +403,9 @@ bool TPreorderFilterForm::eventFilter(QObject* watched, QEvent* e)
             }
             if (Grid->count() > 0)
                 Grid->setCurrentRow(0);
+            placeClientSearchPanel();
             ClientSearchPanel->show();
+            ClientSearchPanel->raise();
         } else if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {

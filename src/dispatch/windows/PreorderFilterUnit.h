@@ -77,6 +77,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void placeClientSearchPanel();
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

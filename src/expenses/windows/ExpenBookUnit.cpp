@@ -1,4 +1,5 @@
 #include "expenses/windows/ExpenBookUnit.h"
+#include "ui/TextLimits.h"
 
 #include "expenses/ExpenseReports.h"
 #include "expenses/windows/ExpenEditUnit.h"
@@ -42,7 +43,7 @@ TExpenBookForm::TExpenBookForm(AppContext& ctx) : TChildForm(ctx)
     top->addWidget(new QLabel(QStringLiteral("Найти"), this));
     GridSearch = new QLineEdit(this);
     GridSearch->setObjectName(QStringLiteral("GridSearch"));
-    GridSearch->setMaxLength(60);
+    ui::LimitToFormat(GridSearch, 60);
     top->addWidget(GridSearch);
     col->addLayout(top);
     auto* body = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "expenses/windows/ExpenUnit.h"
+#include "ui/TextLimits.h"
 
 #include "expenses/ExpenseReports.h"
 #include "expenses/windows/ExpenBookUnit.h"
@@ -62,7 +63,7 @@ TExpenForm::TExpenForm(AppContext& ctx) : TChildForm(ctx)
     PrevYearBtn->setToolTip(QStringLiteral("Назад"));
     Year = new QLineEdit(this);
     Year->setObjectName(QStringLiteral("Year"));
-    Year->setMaxLength(4);
+    ui::LimitToFormat(Year, 4);
     Year->setAlignment(Qt::AlignCenter);
     Year->setValidator(new QIntValidator(0, 9999, Year));
     Year->setFixedWidth(Year->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);

@@ -13,6 +13,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
+#include "platform/db/TextColumns.h"
 #include "ui/WindowSize.h"
 
 #include <QBoxLayout>
@@ -37,8 +38,9 @@ QLineEdit* textField(QWidget* owner, const char* name, const QString& column)
 {
     auto* e = new QLineEdit(owner);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(255);
-    ui::LimitToColumn(e, kTable, column);
+    // A memo column takes any length; a text column its own.
+    if (db::TextColumnLength(kTable, column) > 0)
+        ui::LimitToColumn(e, kTable, column);
     return e;
 }
 

@@ -1,4 +1,6 @@
 #include "fleet/windows/AutoCondUnit.h"
+#include "ui/TextLimits.h"
+#include "ui/WindowSize.h"
 
 #include "performers/Tags.h"
 #include "shell/AppContext.h"
@@ -36,11 +38,12 @@ TAutoCondForm::TAutoCondForm(AppContext& ctx) : TChildForm(ctx)
     BaseGrid->setObjectName(QStringLiteral("BaseGrid"));
     TagSearch = new QLineEdit(this);
     TagSearch->setObjectName(QStringLiteral("TagSearch"));
-    TagSearch->setMaxLength(60);
+    ui::LimitToFormat(TagSearch, 60);
     TagSearch->installEventFilter(this);
     NextSearch = new QToolButton(this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
     NextSearch->setText(QStringLiteral("далее"));
+    ui::KeepRoomWhenHidden(NextSearch);
     NextSearch->hide();
     NoSearchBtn = new QToolButton(this);
     NoSearchBtn->setObjectName(QStringLiteral("NoSearchBtn"));

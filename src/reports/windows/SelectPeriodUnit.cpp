@@ -1,4 +1,5 @@
 #include "reports/windows/SelectPeriodUnit.h"
+#include "ui/TextLimits.h"
 
 #include "documents/PDUnit.h"
 #include "journal/OrdersFilter.h"
@@ -122,7 +123,7 @@ TSelectPeriodForm::TSelectPeriodForm(AppContext& ctx) : TChildForm(ctx)
         TransportSearch = new QLineEdit(TransportPage);
         TransportSearch->setObjectName(QStringLiteral("TransportSearch"));
         TransportSearch->setPlaceholderText(QStringLiteral(" Найти"));
-        TransportSearch->setMaxLength(60);
+        ui::LimitToFormat(TransportSearch, 60);
         l->addWidget(TransportSearch);
         SelectAll = NewCheck(QStringLiteral("Отметить всех"), QStringLiteral("SelectAll"), TransportPage, l);
         Grid = new QTableWidget(0, 5, TransportPage);
