@@ -9,6 +9,9 @@
 #include "admin/windows/UserEditUnit.h"
 #include "admin/windows/UserFirmGroupUnit.h"
 #include "admin/windows/UserManagerUnit.h"
+#include "missions/windows/MissionEditUnit.h"
+#include "missions/windows/MissionJournalUnit.h"
+#include "missions/windows/SelectUserUnit.h"
 #include "app/ProgramCommands.h"
 #include "clients/windows/AutoTypeEditUnit.h"
 #include "clients/windows/AutoTypeManagerUnit.h"
@@ -476,6 +479,10 @@ QList<ProgramWindow> makeWindows()
         child("ActionsKeeperForm", [](TChildWindowHost& h) { return TActionsKeeperForm::Open(h); }),
         child("DataBaseConfigForm", [](TChildWindowHost& h) { return TDataBaseConfigForm::Open(h, {}); }),
         child("DataUserGroupForm", [](TChildWindowHost& h) { return TDataBaseConfigForm::Open(h, {})->UserGroupBtnClick(); }),
+        // Missions.
+        child("MissionForm", [](TChildWindowHost& h) { return TMissionForm::Open(h, nullptr); }),
+        child("MissionEditForm", [](TChildWindowHost& h) { return TMissionEditForm::OpenNew(h, nullptr); }),
+        child("SelectUserForm", [](TChildWindowHost& h) { return TSelectUserForm::Open(h, QStringLiteral("SelectUserForm"), {}, {}); }),
         // The orders journal and its search windows.
         ProgramWindow{QStringLiteral("OrdersListForm"), Kind::Child,
                       [](TDesktopForm& desk) -> QWidget* {
