@@ -135,6 +135,7 @@ TEST_F(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
 
     // The addressee: the notice on the orders journal and a bold row.
     ctx.session().UserID = worker;
+    ctx.rights().ACCESS_MISSON_DISCARD = false;
     ctx.options().system.MissionNotifications = true;
     TOrdersListForm* orders = OpenOrdersJournal(*desk);
     ASSERT_NE(orders, nullptr);

@@ -142,7 +142,7 @@ void TMissionForm::ShowCounters()
     FolderReader reader(ctx());
     for (const Folder& f : Folders())
         Counters[f.code] = reader.Unread(f.code);
-    const auto links = [this](const QString& caption, int from, int to) {
+    const auto links = [this](const QString& caption, int from, int to) -> QString {
         QStringList lines;
         for (int code = from; code <= to; ++code) {
             const Folder* f = FolderByCode(code);
