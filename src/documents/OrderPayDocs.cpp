@@ -133,7 +133,18 @@ QString OrderPayDocsCaption(AppContext& ctx, int orderId)
     return QStringLiteral("Платежные документы по заказу — ") + number;
 }
 
-IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId, int printCopies)
+namespace {
+
+// A stored client document as it was issued.
+struct StoredClientDocument {
+    int kind = 1, number = 0, byOrder = 0;
+    QString postfix;
+    QDate date;
+};
+
+// The engine set as the document was issued: its firm, client, payer,
+// contract, accounts, VAT, detail and tariff mode; the firm loaded.
+StoredClientDocument prepareStored(AppContext& ctx, TPDForm& pd, int documentId)
 {
     Query q(ctx.db());
     q.add(QStringLiteral("select ПлатДок, Клиент_ID, Плательщик_ID, НомерДок, Постфикс, ДатаДок, ПдрДок, Налог, Фир_ID,"));
@@ -141,7 +152,6 @@ IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId, int printC
     q.bind(QStringLiteral("ID"), documentId).open();
     if (q.isEmpty())
         throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Документ <b>не найден</b>: возможно, он удален."));
-    TPDForm pd(ctx);
     pd.NewDoc = false;
     pd.AddCond.DocumentID = documentId;
     pd.Firm_ID = q.integer(QStringLiteral("Фир_ID"));
@@ -156,18 +166,62 @@ IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId, int printC
     pd.NDSRule = pd.WithoutNDS ? 0 : std::clamp(ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt(), 0, 2);
     pd.UseDetails = q.boolean(QStringLiteral("ПдрДок"));
     pd.TarifMode = q.boolean(QStringLiteral("TarifMode"));
-    if (printCopies > 0) {
+    StoredClientDocument d;
+    d.kind = q.integer(QStringLiteral("ПлатДок"));
+    d.number = q.integer(QStringLiteral("НомерДок"));
+    d.postfix = q.str(QStringLiteral("Постфикс"));
+    d.date = q.dateTime(QStringLiteral("ДатаДок")).date();
+    d.byOrder = q.integer(QStringLiteral("ByOrderID"));
+    return d;
+}
+
+}  // namespace
+
+IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId, int printCopies)
+{
+    RebuildOutput out;
+    if (printCopies > 0)
+        out.copies = {printCopies, printCopies, printCopies, printCopies};
+    out.print = printCopies > 0;
+    return RebuildClientDocument(ctx, documentId, out);
+}
+
+IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId, const RebuildOutput& out)
+{
+    TPDForm pd(ctx);
+    const StoredClientDocument d = prepareStored(ctx, pd, documentId);
+    pd.Signed = out.signedBlank;
+    pd.FileMark = out.signedBlank ? QStringLiteral("_печать") : QString();
+    if (out.print) {
         pd.ToPrint = true;
-        pd.PDCopy1 = pd.PDCopy2 = pd.PDCopy3 = pd.PDCopy4 = printCopies;
+        pd.PDCopy1 = out.copies[0];
+        pd.PDCopy2 = out.copies[1];
+        pd.PDCopy3 = out.copies[2];
+        pd.PDCopy4 = out.copies[3];
+    } else {
+        pd.ToSend = out.send;
     }
     pd.LoadData();
     // A document of a firm for one order or expense is tied to no order:
     // it is rebuilt from its own row (amount, VAT, subject).
-    if (q.integer(QStringLiteral("ByOrderID")) != 0)
-        return pd.DIR_DOC(q.integer(QStringLiteral("ПлатДок")), q.integer(QStringLiteral("НомерДок")),
-                          q.str(QStringLiteral("Постфикс")), q.dateTime(QStringLiteral("ДатаДок")).date());
-    return pd.CLT_DOC(q.integer(QStringLiteral("ПлатДок")), q.integer(QStringLiteral("НомерДок")), q.str(QStringLiteral("Постфикс")),
-                      q.dateTime(QStringLiteral("ДатаДок")).date());
+    if (d.byOrder != 0)
+        return pd.DIR_DOC(d.kind, d.number, d.postfix, d.date);
+    return pd.CLT_DOC(d.kind, d.number, d.postfix, d.date);
+}
+
+std::optional<Money> RecountClientDocument(AppContext& ctx, int documentId)
+{
+    TPDForm pd(ctx);
+    const StoredClientDocument d = prepareStored(ctx, pd, documentId);
+    // A document for one amount keeps it.
+    if (d.byOrder != 0)
+        return std::nullopt;
+    pd.Invisible = true;
+    pd.LoadData();
+    const std::optional<PaymentDocument> doc = pd.CLT_MONEY(d.kind);
+    if (!doc)
+        return std::nullopt;
+    return doc->Total;
 }
 
 QList<OrderPayDocRow> WorkerOrderPaymentDocuments(AppContext& ctx, int orderId)

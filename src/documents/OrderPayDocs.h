@@ -10,6 +10,9 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <optional>
+
 namespace kv {
 
 class AppContext;
@@ -37,6 +40,24 @@ QString OrderPayDocsCaption(AppContext& ctx, int orderId);
 // (shown). Failures as DocumentError.
 // With printCopies above 0 it goes to the printer that many times instead.
 IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId, int printCopies = 0);
+
+// How a rebuilt document goes out: shown (on the plain or the signed blank),
+// printed (the copies of each kind: invoice, VAT invoice, act, transfer
+// document; 0 prints none of that kind) or saved for sending (the file in
+// IssuedDocument::file).
+struct RebuildOutput {
+    bool signedBlank = false;
+    bool print = false;
+    std::array<int, 4> copies{{1, 1, 1, 1}};
+    bool send = false;
+};
+IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId, const RebuildOutput& out);
+
+// The sum of a stored document linked to orders as its orders and its
+// stored VAT, rule, detail and tariff mode give it now (after its orders or
+// its VAT changed); none for a document of a firm for one amount or one
+// whose orders are gone. Failures as DocumentError.
+std::optional<Money> RecountClientDocument(AppContext& ctx, int documentId);
 
 // The performer documents of one order: those linked to it (its performer
 // invoice, VAT invoice, act and transfer document) and those of its

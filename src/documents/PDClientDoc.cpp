@@ -747,6 +747,45 @@ void TPDForm::fillSheet(office::Workbook& book, PaymentDocument& doc)
         FillInvoiceSheet(sheet, seller, doc, TempWidth);
 }
 
+void TPDForm::readStoredSettings(int DocType)
+{
+    // A stored document is rebuilt as it was issued: its VAT rate (or none)
+    // and rule, its detail and its tariff lines.
+    Query stored(m_ctx.db(), QStringLiteral("select Налог, NDSRule, ПдрДок, TarifMode from Платежи where ID=:ID and ПлатДок=:Вид"));
+    stored.bind(QStringLiteral("ID"), AddCond.DocumentID).bind(QStringLiteral("Вид"), DocType).open();
+    if (!stored.eof() && !stored.isNull(QStringLiteral("Налог"))) {
+        const int rate = stored.integer(QStringLiteral("Налог"));
+        WithoutNDS = rate < 0;
+        if (rate >= 0)
+            NDS = rate;
+        UseDetails = stored.boolean(QStringLiteral("ПдрДок"));
+        TarifMode = stored.boolean(QStringLiteral("TarifMode"));
+    }
+    if (!stored.eof())
+        NDSRule = StoredNDSRule(stored, NDSRule);
+}
+
+std::optional<PaymentDocument> TPDForm::CLT_MONEY(int DocType)
+{
+    if (DocType < 1 || DocType > 4 || AddCond.DocumentID == 0)
+        return std::nullopt;
+    readStoredSettings(DocType);
+    if (!UseDetails)
+        GetPersonal();
+    const QList<OrderRow> orders = selectOrders(DocType);
+    if (orders.isEmpty())
+        return std::nullopt;
+    PaymentDocument doc;
+    doc.DocType = DocType;
+    doc.ID = AddCond.DocumentID;
+    doc.CurrencyID = orders.first().Currency;
+    for (const OrderRow& o : orders)
+        doc.OrderIDs << o.ID;
+    collectLines(orders, doc);
+    finishMoney(doc);
+    return doc;
+}
+
 IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate)
 {
     if (DocType < 1 || DocType > 4)
@@ -779,20 +818,7 @@ IssuedDocument TPDForm::CLT_DOC(int DocType, int DocNum, const QString& Postfix,
             tx.emplace(db, db::Isolation::ReadCommitted);
             LockNumbering(db);
         } else if (AddCond.DocumentID != 0) {
-            // A stored document is rebuilt as it was issued: its VAT rate
-            // (or none) and rule, its detail and its tariff lines.
-            Query stored(db, QStringLiteral("select Налог, NDSRule, ПдрДок, TarifMode from Платежи where ID=:ID and ПлатДок=:Вид"));
-            stored.bind(QStringLiteral("ID"), AddCond.DocumentID).bind(QStringLiteral("Вид"), DocType).open();
-            if (!stored.eof() && !stored.isNull(QStringLiteral("Налог"))) {
-                const int rate = stored.integer(QStringLiteral("Налог"));
-                WithoutNDS = rate < 0;
-                if (rate >= 0)
-                    NDS = rate;
-                UseDetails = stored.boolean(QStringLiteral("ПдрДок"));
-                TarifMode = stored.boolean(QStringLiteral("TarifMode"));
-            }
-            if (!stored.eof())
-                NDSRule = StoredNDSRule(stored, NDSRule);
+            readStoredSettings(DocType);
         }
         if (!UseDetails)
             GetPersonal();

@@ -264,6 +264,11 @@ public:
     // A rebuild of a stored document (AddCond.DocumentID) takes the VAT
     // rate, the detail and the tariff mode it was issued with.
     IssuedDocument CLT_DOC(int DocType, int DocNum, const QString& Postfix, const QDate& DocDate);
+    // The lines and money of the stored client document AddCond.DocumentID
+    // of the kind as its orders and its stored VAT, rule, detail and tariff
+    // mode give them now; nothing is built, stored or put out. None when no
+    // order qualifies.
+    std::optional<PaymentDocument> CLT_MONEY(int DocType);
 
     // ---- Documents of the firm for one amount ----------------------------------
 
@@ -293,6 +298,9 @@ private:
     // The orders a document of the kind takes: locked until the issuing
     // transaction ends (on the server), and read.
     void lockOrders(int kind);
+    // The VAT rate (or none), rule, detail and tariff mode the stored
+    // document AddCond.DocumentID was issued with, into the fields.
+    void readStoredSettings(int DocType);
     QList<OrderRow> selectOrders(int kind);
     void addOrderConditions(db::Query& q, int kind) const;
     static QList<OrderRow> readOrderRows(db::Query& q);

@@ -1,5 +1,6 @@
 #include "order/PieceSet.h"
 
+#include "finance/PaymentBooking.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
@@ -227,24 +228,10 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
     Query nullBalance(db, QStringLiteral("update %1 set %2=:Остаток where ID=:ID and %2 is null").arg(n.table, n.balance));
     nullBalance.bind(QStringLiteral("Остаток"), rest).bind(QStringLiteral("ID"), c.counterparty).exec();
 
-    for (int invoice : r.invoices) {
-        Query s1(db);
-        s1.add(QStringLiteral("select sum(Оплата.%1) as Сумма from Заказы, Оплата where Заказы.%2=:Счет").arg(n.sum, n.invoice));
-        s1.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and Оплата.%1=:Да").arg(n.paidFlag));
-        s1.bind(QStringLiteral("Счет"), invoice).bind(QStringLiteral("Да"), d.GetBool(true)).open();
-        Query s2(db);
-        s2.add(QStringLiteral("select sum(%1.%2) as Сумма from %1, Заказы, Оплата").arg(n.partTable, n.partSum));
-        s2.add(QStringLiteral("where %1.Заказ_ID=Заказы.ID and Оплата.Заказ_ID=Заказы.ID and Заказы.%2=:Счет").arg(n.partTable, n.invoice));
-        s2.add(QStringLiteral("and (Оплата.%1=:Нет or Оплата.%1 is null)").arg(n.paidFlag));
-        s2.bind(QStringLiteral("Счет"), invoice).bind(QStringLiteral("Нет"), d.GetBool(false)).open();
-        Query u(db, QStringLiteral("update %1 set СуммаОплач=:Оплачено, ДатаОплСч=:Дата, PaymentOrder=:ПП where ID=:ID").arg(n.invoiceTable));
-        u.bind(QStringLiteral("Оплачено"), s1.money(QStringLiteral("Сумма")) + s2.money(QStringLiteral("Сумма")))
-            .bind(QStringLiteral("Дата"), when)
-            .bind(QStringLiteral("ПП"), db::LeftText(paymentOrder, 20))
-            .bind(QStringLiteral("ID"), invoice)
-            .exec();
-        m_ctx.notices().post({n.invoiceTable, invoice, Change::Kind::Changed});
-    }
+    // The invoices' paid sums follow their orders, as every booking counts them.
+    if (!r.invoices.isEmpty())
+        PaymentBooking(m_ctx, m_side == PieceSide::Client ? BookSide::Client : BookSide::Worker)
+            .RecountInvoices(r.invoices, payDate, paymentOrder);
     OrdersChanged(m_ctx, r.paidInFull + r.paidInPart);
     m_ctx.notices().post({n.table, c.counterparty, Change::Kind::Changed});
     tx.commit();

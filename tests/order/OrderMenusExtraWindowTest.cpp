@@ -14,6 +14,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/AtiCardOpener.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/FakeHttpServer.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingOpener.h"
 #include "ui/HtmlLabel.h"
@@ -367,6 +368,51 @@ TEST_P(OrderMenuWindows, TheRouteHelperFillsTheKilometresAndTheMapsOpenWithoutIt
     w->Model().locks.order = true;
     EXPECT_FALSE(runItem(w->GetWayBtn, w->WayMenu, "Определить расстояние"));
     w->Model().locks.order = false;
+    close(w);
+}
+
+TEST_P(OrderMenuWindows, TheRealRouteHelperMeasuresTheRouteOnAMapPageOfTheLocalService)
+{
+    if (server())
+        GTEST_SKIP() << "the helper does not depend on the database";
+    const QString built = qEnvironmentVariable("KV_PROGRAM_DIR") + "/Route/route";
+    if (!QFile::exists(built))
+        GTEST_SKIP() << "the route helper is not built here (no Qt WebEngine)";
+    test::FakeHttpServer maps;
+    maps.setHandler([](const test::FakeRequest& r) -> std::optional<test::FakeAnswer> {
+        if (!r.path.startsWith("/map?"))
+            return std::nullopt;
+        test::FakeAnswer a;
+        a.body = "<html><body><div>Маршрут</div><div>A — B</div><div>64.8 км</div></body></html>";
+        a.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        return a;
+    });
+    const RouteHelper helper(ctx.env().ProgramDir);
+    ASSERT_TRUE(QDir().mkpath(helper.folder()));
+    ASSERT_TRUE(QFile::copy(built, helper.program()));
+    QFile config(ctx.env().ProgramDir + "config.ini");
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[Service]\r\nHost=" + maps.url().toUtf8() + "\r\n[Route]\r\nTimeLimit=20\r\n");
+    config.close();
+    ctx.env().Settings.serviceHost = maps.host();
+
+    TOrderForm* w = newOrder();
+    ASSERT_NE(w, nullptr);
+    // The helper starts a browser: the order window waits longer than in use.
+    w->RouteWaitPauseMs = 400;
+    w->Load->setText("Москва, Тверская 1");
+    Q_EMIT w->Load->textEdited(w->Load->text());
+    w->Unload->setText("Тверь & Клин");
+    Q_EMIT w->Unload->textEdited(w->Unload->text());
+    EXPECT_TRUE(runItem(w->GetWayBtn, w->WayMenu, "Определить расстояние"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->WaitingForRoute(), 30000);
+    EXPECT_EQ(w->KM->text(), "64,8") << dialogs.lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(helper.answerFile()));
+    EXPECT_FALSE(QFile::exists(helper.requestFile()));
+    bool asked = false;
+    for (const test::FakeRequest& r : maps.received())
+        asked = asked || r.path == "/map?from=Москва, Тверская 1&to=Тверь & Клин";
+    EXPECT_TRUE(asked);
     close(w);
 }
 

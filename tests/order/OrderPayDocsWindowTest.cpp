@@ -9,6 +9,7 @@
 #include "documents/windows/PDLogUnit.h"
 #include "documents/windows/WorkerOrderPDUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
+#include "finance/windows/PiecePaymentUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
@@ -27,6 +28,7 @@
 #include "support/RecordingOpener.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
+#include "ui/MoneyEdit.h"
 #include "ui/SearchGrid.h"
 
 #include <QAction>
@@ -141,6 +143,14 @@ public:
         ASSERT_TRUE(link->isVisibleTo(link->window())) << link->objectName().toStdString();
         QTest::mouseClick(link, Qt::LeftButton);
         docsSettle();
+    }
+
+    QVariant cell(const QString& table, const QString& column, int id)
+    {
+        db::Query q(ctx.db(), QStringLiteral("select %1 from %2 where %3=:ID")
+                                  .arg(column, table, table == u"Оплата" ? QStringLiteral("Заказ_ID") : QStringLiteral("ID")));
+        q.bind(QStringLiteral("ID"), id).open();
+        return q.eof() ? QVariant() : q.value(column);
     }
 
     std::unique_ptr<TDesktopForm> desk;
@@ -608,4 +618,76 @@ TEST_P(OrderPayDocsWindows, DocumentRegisterOfOrdersChosenInTheJournal)
     db::Query q(ctx.db(), QStringLiteral("select count(*) as N from Протокол where Действие like :A"));
     q.bind(QStringLiteral("A"), QStringLiteral("Реестр документов для клиента%")).open();
     EXPECT_EQ(q.integer(QStringLiteral("N")), 1);
+}
+
+// "Частичная оплата" of the client's and the dispatcher's panels: the list
+// of the stored order opens; a payment stored there ticks the window's mark
+// at once, and the window's own save, with a change typed meanwhile, is not
+// refused as another user's change.
+TEST_P(OrderPayDocsWindows, PartPaymentsOfTheOrderWindowTickItsMarks)
+{
+    const int id = subOrder(2, 1, 1, 0);
+    exec("update Оплата set СуммаКлиенту=:S, СуммаДиспетчеру=:D, ОплатаКлиента=:N, ОплатаДиспетчеру=:N where Заказ_ID=:ID",
+         {{"S", QVariant::fromValue(Money::fromKopecks(900000))},
+          {"D", QVariant::fromValue(Money::fromKopecks(50000))},
+          {"N", ctx.db().dialect().GetBool(false)},
+          {"ID", id}});
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->Pager->setCurrentWidget(w->PaymentPage);
+    docsSettle();
+    EXPECT_FALSE(w->WorkPiecePaymentBtn->isVisibleTo(w));
+    // A change typed in the window first.
+    w->Gruz->setFocus();
+    w->Gruz->selectAll();
+    w->Gruz->insert(QStringLiteral("Рояль"));
+    click(w->PiecePaymentBtn);
+    auto* list = qobject_cast<TPiecePaymentForm*>(desk->ActiveChild());
+    ASSERT_NE(list, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Платежи клиента по заказу — %1").arg(id));
+    EXPECT_TRUE(list->NewBtn->isEnabled());
+    list->NewBtn->click();
+    docsSettle();
+    auto* piece = qobject_cast<TPieceEditForm*>(desk->ActiveChild());
+    ASSERT_NE(piece, nullptr);
+    piece->PaySumm->setValue(Money::fromKopecks(900000));
+    piece->OKBtn->click();
+    docsSettle();
+    EXPECT_EQ(list->Grid->rowCount(), 1);
+    EXPECT_TRUE(w->ClientPayment->isChecked());
+    EXPECT_TRUE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Оплата"), QStringLiteral("ОплатаКлиента"), id)));
+
+    // The dispatcher's list: its own payments and mark.
+    click(w->DispPiecePaymentBtn);
+    auto* disp = qobject_cast<TDispPiecePaymentForm*>(desk->ActiveChild());
+    ASSERT_NE(disp, nullptr);
+    EXPECT_EQ(disp->windowTitle(), QStringLiteral("Платежи диспетчеру по заказу — %1").arg(id));
+    disp->NewBtn->click();
+    docsSettle();
+    piece = qobject_cast<TPieceEditForm*>(desk->ActiveChild());
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->windowTitle(), QStringLiteral("Добавление платежа диспетчеру по заказу — %1").arg(id));
+    piece->PaySumm->setValue(Money::fromKopecks(50000));
+    piece->OKBtn->click();
+    docsSettle();
+    EXPECT_TRUE(w->DispPayment->isChecked());
+
+    dialogs.clear();
+    ASSERT_TRUE(w->OKBtnClick(true)) << dialogs.lastTitle().toStdString() << dialogs.lastText().toStdString();
+    EXPECT_NE(dialogs.lastTitle(), QStringLiteral("Одновременный доступ"));
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Груз"), id).toString(), QStringLiteral("Рояль"));
+    EXPECT_TRUE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Оплата"), QStringLiteral("ОплатаКлиента"), id)));
+    EXPECT_TRUE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Оплата"), QStringLiteral("ОплатаДиспетчеру"), id)));
+
+    // Without the right to change part payments the lists only show them.
+    disp->CloseWindow();
+    list->CloseWindow();
+    docsSettle();
+    ctx.rights().FIELD_PEACE = FieldRight{true, false};
+    click(w->PiecePaymentBtn);
+    list = qobject_cast<TPiecePaymentForm*>(desk->ActiveChild());
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->NewBtn->isEnabled());
+    EXPECT_FALSE(list->DeleteBtn->isEnabled());
+    EXPECT_EQ(list->Grid->rowCount(), 1);
 }

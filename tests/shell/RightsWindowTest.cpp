@@ -196,7 +196,8 @@ TEST_F(RightsOnTheRibbon, AProfileWithNoRows)
 {
     for (CommandId page : SettingsPages())
         desk->RibbonBackstageView->addPage(CommandName(page), CommandName(page), new QWidget);
-    QAction* partner = desk->RibbonBackstageView->addCommand(CommandName(cmd::PartnerBtn), " Партнерство");
+    QAction* partner = desk->RibbonBackstageView->findChild<QAction*>(CommandName(cmd::PartnerBtn));
+    ASSERT_NE(partner, nullptr);
     bindAll();
     desk->HideUnavailableCommands();
     desk->ApplyRights();

@@ -472,6 +472,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     for (const char* c : {"ГодНомера+НомерЧисло", "ГодНомера+Фирма_ID+НомерЧисло"})
         dropIndex(db(), "Заказы", c);
     dropColumn(db(), "Заказы", "НомерЧисло");
+    dropColumn(db(), "ЧастОпл", "Счет_ID");
+    dropColumn(db(), "ВодЧастОпл", "ИспСчет_ID");
     setCounter(db(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
@@ -486,6 +488,8 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(hasColumn(db(), "Предзаказы", "Версия"));
     EXPECT_TRUE(hasColumn(db(), "Документы", "ИмяФайла"));
     EXPECT_TRUE(hasColumn(db(), "Заказы", "НомерЧисло"));
+    EXPECT_TRUE(hasColumn(db(), "ЧастОпл", "Счет_ID"));
+    EXPECT_TRUE(hasColumn(db(), "ВодЧастОпл", "ИспСчет_ID"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());

@@ -47,6 +47,12 @@
 #include "messaging/windows/SmsServiceManagerUnit.h"
 #include "messaging/windows/SmsTemplateUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
+#include "documents/windows/PDLogUnit.h"
+#include "finance/windows/PDEditUnit.h"
+#include "finance/windows/PDRequisitesUnit.h"
+#include "finance/windows/PDTotalUnit.h"
+#include "finance/windows/PiecePaymentUnit.h"
+#include "finance/windows/SetOrigUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
 #include "documents/windows/SubWorkerOrderUnit.h"
@@ -54,6 +60,7 @@
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/OrderToWordUnit.h"
+#include "messaging/windows/PartnerUnit.h"
 #include "messaging/windows/PostaSettingsUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "firms/windows/ClientPriceUnit.h"
@@ -102,7 +109,10 @@
 #include "order/windows/OrderUnit.h"
 #include "performers/windows/SelectTagUnit.h"
 #include "OrderGenerator.h"
+#include "desk/windows/BlankTypeManagerUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
+#include "desk/windows/FavoritesUnit.h"
+#include "desk/windows/PayTypeManagerUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
 #include "order/windows/RouteBaseUnit.h"
@@ -145,6 +155,7 @@
 #include "startup/windows/DesktopLife.h"
 #include "startup/windows/DesktopShow.h"
 #include "startup/windows/InnovationsUnit.h"
+#include "startup/windows/TipsUnit.h"
 #include "startup/windows/LoginUnit.h"
 #include "startup/windows/SplashUnit.h"
 #include "ui/BackstageView.h"
@@ -357,6 +368,13 @@ QList<ProgramWindow> makeWindows()
               [](TChildWindowHost& h) { return TWialonDataForm::Open(h, 0, QStringLiteral("Газель [А 123 ВС 77]")); }),
         child("WorkerListForm", [](TChildWindowHost& h) { return TWorkerListForm::Open(h); }),
         child("ExportRouteForm", [](TChildWindowHost& h) { return TExportRouteForm::Open(h, {}); }),
+        child("PayTypeManagerForm", [](TChildWindowHost& h) { return TPayTypeManagerForm::Open(h); }),
+        child("BlankTypeManagerForm", [](TChildWindowHost& h) { return TBlankTypeManagerForm::Open(h, 2); }),
+        ProgramWindow{QStringLiteral("PartnerForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return TPartnerForm::Open(desk); }},
+        ProgramWindow{QStringLiteral("FavoritesForm"), Kind::Child,
+                      [](TDesktopForm& desk) -> QWidget* { return TFavoritesForm::Open(desk); }},
+        child("BlankTypeEditForm", [](TChildWindowHost& h) { return TBlankTypeEditForm::Open(h, 2, -1, nullptr); }),
         child("SelectWorkerForm",
               [](TChildWindowHost& h) { return TSelectWorkerForm::Open(h, QStringLiteral("SelectWorkerForm"), {}); }),
         child("SelectWorkerForm envelope", [](TChildWindowHost& h) { return TSelectWorkerForm::OpenEnvelope(h); }),
@@ -454,6 +472,37 @@ QList<ProgramWindow> makeWindows()
         child("FormulaForm", [](TChildWindowHost& h) { return TFormulaForm::Open(h); }),
         child("PDSettingsForm", [](TChildWindowHost& h) { return TPDSettingsForm::Open(h); }),
         child("ClientPayDocsForm", [](TChildWindowHost& h) { return TClientPayDocsForm::Open(h); }),
+        // The journal of client payment documents and its windows.
+        child("PDLogForm", [](TChildWindowHost& h) { return TPDLogForm::Open(h); }),
+        child("PDEditForm",
+              [](TChildWindowHost& h) {
+                  return OpenChildWindow<TPDEditForm>(h, {.name = QStringLiteral("PDEditForm")}, {.prepare = [](TPDEditForm& w) {
+                      PDCardData d;
+                      d.id = 1;
+                      d.number = QStringLiteral("1024");
+                      d.postfix = QStringLiteral("/МСК");
+                      d.date = QDate(2024, 3, 4);
+                      d.sum = Money::fromKopecks(12345678);
+                      d.payDate = d.date;
+                      w.LoadCard(d, true);
+                  }});
+              }),
+        child("PiecePaymentForm",
+              [](TChildWindowHost& h) {
+                  return TPiecePaymentForm::OpenForOrder(
+                      h, {QStringLiteral("PiecePaymentForm1"), QStringLiteral("Платежи клиента по заказу — 1024"), 1024, {}}, nullptr);
+              }),
+        child("DispPiecePaymentForm",
+              [](TChildWindowHost& h) {
+                  return TDispPiecePaymentForm::OpenForOrder(
+                      h, {QStringLiteral("DispPiecePaymentForm1"), QStringLiteral("Платежи диспетчеру по заказу — 1024"), 1024, {}}, nullptr);
+              }),
+        child("PieceEditForm", [](TChildWindowHost& h) { return OpenChildWindow<TPieceEditForm>(h, {.name = QStringLiteral("PieceEditForm")}); }),
+        child("PDTotalForm", [](TChildWindowHost& h) { return TPDTotalForm::Open(h, {Money::fromKopecks(123456789), Money::fromKopecks(100000), 12}); }),
+        child("PDRequisitesForm", [](TChildWindowHost& h) { return TPDRequisitesForm::Open(h, 1, {1, 2}, nullptr); }),
+        child("SelectOrderForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectOrderForm>(h, {.name = QStringLiteral("SelectOrderForm")}); }),
+        child("SetOrigForm", [](TChildWindowHost& h) { return TSetOrigForm::Open(h, 1, {1, 2, 3}, nullptr); }),
+        child("PDBankChangeForm", [](TChildWindowHost& h) { return TPDBankChangeForm::Open(h, {1}, nullptr); }),
         child("WorkerPayDocsForm", [](TChildWindowHost& h) { return TWorkerPayDocsForm::Open(h); }),
         child("SelectClientForm", [](TChildWindowHost& h) { return TSelectClientForm::OpenRegister(h); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
@@ -598,6 +647,18 @@ QList<ProgramWindow> makeWindows()
                    notes->Innovations->setPlainText(BuiltInReleaseNotes());
                    notes->GetFormat();
                    return notes;
+               }),
+        dialog("TipsForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* tips = new TTipsForm(&desk);
+                   tips->setAttribute(Qt::WA_DeleteOnClose);
+                   return tips;
+               }),
+        dialog("LicenseForm",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* license = new TLicenseForm(&desk);
+                   license->setAttribute(Qt::WA_DeleteOnClose);
+                   return license;
                }),
         dialog("question",
                [](TDesktopForm&) -> QWidget* {

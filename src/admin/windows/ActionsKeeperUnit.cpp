@@ -7,6 +7,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -140,7 +141,7 @@ TActionsKeeperForm::TActionsKeeperForm(AppContext& ctx) : TChildForm(ctx)
     search->addWidget(new QLabel(QStringLiteral("Поиск:"), this));
     ActionSearch = new QLineEdit(this);
     ActionSearch->setObjectName(QStringLiteral("ActionSearch"));
-    ActionSearch->setMaxLength(60);
+    ui::LimitToFormat(ActionSearch, 60);
     search->addWidget(ActionSearch, 1);
     FindBtn = new QPushButton(QStringLiteral("Найти"), this);
     FindBtn->setObjectName(QStringLiteral("FindBtn"));

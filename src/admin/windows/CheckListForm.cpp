@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ TCheckListForm::TCheckListForm(AppContext& ctx, const QString& caption, const QS
     auto* searchRow = new QHBoxLayout;
     Search = new QLineEdit(this);
     Search->setObjectName(QStringLiteral("Search"));
-    Search->setMaxLength(60);
+    ui::LimitToFormat(Search, 60);
     Search->installEventFilter(this);
     searchRow->addWidget(Search, 1);
     SelectAll = new QCheckBox(QStringLiteral("Отметить всех"), this);

@@ -6,6 +6,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ TSalaryForm::TSalaryForm(AppContext& ctx) : TChildForm(ctx), m_store(ctx)
     const auto percentRow = [this](QFormLayout* form, const QString& caption, SalaryPercent which) {
         auto* e = new QLineEdit(QStringLiteral("0"), this);
         e->setObjectName(SalaryPercentColumn(which));
-        e->setMaxLength(kPercentLength);
+        ui::LimitToFormat(e, kPercentLength);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), e));
         e->installEventFilter(this);
         Percent[size_t(which)] = e;

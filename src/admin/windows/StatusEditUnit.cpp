@@ -9,6 +9,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCursor>
@@ -105,7 +106,7 @@ TStatusEditForm::TStatusEditForm(AppContext& ctx) : TChildForm(ctx)
     auto* top = new QHBoxLayout;
     TextSearch = new QLineEdit(this);
     TextSearch->setObjectName(QStringLiteral("TextSearch"));
-    TextSearch->setMaxLength(60);
+    ui::LimitToFormat(TextSearch, 60);
     TextSearch->installEventFilter(this);
     top->addWidget(TextSearch, 1);
     SectionMenuBtn = new ui::TLinkLabel(QStringLiteral("Перейти"), this);

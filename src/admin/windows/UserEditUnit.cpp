@@ -96,7 +96,7 @@ TUserEditForm::TUserEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     const auto password = [card](const char* name) {
         auto* e = new QLineEdit(card);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(kUserPasswordLength);
+        ui::LimitToFormat(e, kUserPasswordLength);
         e->setEchoMode(QLineEdit::Password);
         noApostrophe(e);
         return e;

@@ -1,6 +1,9 @@
 #include "desk/windows/DeskCommands.h"
 
+#include "desk/windows/BlankTypeManagerUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
+#include "desk/windows/FavoritesUnit.h"
+#include "desk/windows/PayTypeManagerUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "journal/windows/JournalCommands.h"
@@ -29,6 +32,16 @@ void BindDeskCommands(TDesktopForm& desktop)
         if (!orders.isEmpty())
             TExportRouteForm::Open(d->Host(), orders);
     });
+    // The settings' links: payment methods, request and contract types.
+    desktop.BindCommand(cmd::PaymentTypeEditBtn,
+                        [d] { TPayTypeManagerForm::Open(d->Host(), d->Command(cmd::PaymentTypeEditBtn)); });
+    desktop.BindCommand(cmd::OrderTypeEditBtn,
+                        [d] { TBlankTypeManagerForm::Open(d->Host(), 1, d->Command(cmd::OrderTypeEditBtn)); });
+    // "Настроить меню" of the page "Интерфейс" and of the favourites menu.
+    desktop.BindCommand(cmd::QuickAccessFavoritesBtn,
+                        [d] { TFavoritesForm::Open(*d, d->Command(cmd::QuickAccessFavoritesBtn)); });
+    desktop.BindCommand(cmd::ContractTypeEditBtn,
+                        [d] { TBlankTypeManagerForm::Open(d->Host(), 2, d->Command(cmd::ContractTypeEditBtn)); });
 }
 
 }  // namespace kv

@@ -5,8 +5,10 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "ui/CaptionHeader.h"
+#include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/MarkIcons.h"
 #include "ui/PeriodSheet.h"
 #include "ui/SearchField.h"
 #include "ui/TextLimits.h"
@@ -109,12 +111,19 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
                        QStringLiteral("УПД")});
     DocMenuBtn = new ui::TLinkLabel(QStringLiteral("Документ"), this);
     DocMenuBtn->setObjectName(QStringLiteral("DocMenuBtn"));
+    ImportBtn = new ui::TLinkLabel(QStringLiteral("Выписка"), this);
+    ImportBtn->setObjectName(QStringLiteral("ImportBtn"));
+    ImportBtn->setToolTip(QStringLiteral("Загрузить банковскую выписку"));
+    ReportBtn = new ui::TLinkLabel(QStringLiteral("Отчеты"), this);
+    ReportBtn->setObjectName(QStringLiteral("ReportBtn"));
     kindRow->addWidget(new QLabel(QStringLiteral("Оплата:"), this));
     kindRow->addWidget(PaymentFilter);
     kindRow->addWidget(new QLabel(QStringLiteral("Фильтр:"), this));
     kindRow->addWidget(DocType);
     kindRow->addStretch();
+    kindRow->addWidget(ImportBtn);
     kindRow->addWidget(DocMenuBtn);
+    kindRow->addWidget(ReportBtn);
     filters->addLayout(kindRow, 2, 0, 1, 4);
     filters->setColumnStretch(3, 1);
 
@@ -140,28 +149,17 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     Actions->setContextMenuPolicy(Qt::CustomContextMenu);
     root->addWidget(Actions, 1);
 
+    buildCommands();
+    root->addWidget(PaymentPanel);
+    root->addWidget(PrintPanel);
     auto* buttons = new QHBoxLayout;
-    OpenBtn = new QPushButton(QStringLiteral("Открыть"), this);
-    OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
-    QFont bold = OpenBtn->font();
-    bold.setBold(true);
-    OpenBtn->setFont(bold);
-    CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
-    buttons->addWidget(OpenBtn);
+    for (QPushButton* b : {InvoicePaymentBtn, ExportXMLBtn, OpenBtn, SignedBtn, SendBtn, PrintBtn})
+        buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(CloseBtn);
     root->addLayout(buttons);
 
     PeriodMenu = ui::MakePeriodPresetMenu(this, [this](int code) { SetPeriod(code); });
-    // The journal's own commands; editing, marking and deleting documents
-    // are not offered here.
-    DocMenu = new QMenu(this);
-    PDLogRefreshBtn = DocMenu->addAction(QStringLiteral("Обновить журнал"));
-    PDLogRefreshBtn->setObjectName(QStringLiteral("PDLogRefreshBtn"));
-    PDSearchBtn = DocMenu->addAction(QStringLiteral("Найти по номеру"));
-    PDSearchBtn->setObjectName(QStringLiteral("PDSearchBtn"));
-    connect(PDLogRefreshBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { LoadLog(); }); });
-    connect(PDSearchBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { SearchDoc(); }); });
 
     m_goLoad = new QTimer(this);
     m_goLoad->setSingleShot(true);
@@ -208,20 +206,20 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     connect(PeriodBtn, &ui::TLinkLabel::clicked, this, [this] { PeriodMenu->popup(QCursor::pos()); });
     connect(DocMenuBtn, &ui::TLinkLabel::clicked, this, [this] {
         if (!m_rows.isEmpty())
-            DocMenu->popup(QCursor::pos());
+            popupDocMenu(QCursor::pos());
     });
     connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!m_rows.isEmpty() && anyDocRight(this->ctx().rights()))
-            DocMenu->popup(Actions->viewport()->mapToGlobal(at));
+            popupDocMenu(Actions->viewport()->mapToGlobal(at));
     });
+    connect(ReportBtn, &ui::TLinkLabel::clicked, this, [this] { ReportMenu->popup(QCursor::pos()); });
     connect(ClientSearch, &QLineEdit::textEdited, this, [this] { searchClient(false); });
     connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { searchClient(true); });
     connect(m_goLoad, &QTimer::timeout, this, [this] { ui::RunGuarded([this] { LoadLog(); }); });
-    connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
-    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { OpenBtnClick(); });
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { doubleClicked(row, column); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
-        if (c.table != QStringLiteral("Платежи"))
+        if (c.table != QStringLiteral("Платежи") || m_filling)
             return;
         // One listed document changed while no payment state filters the
         // journal: its row in place; anything else reloads.
@@ -231,11 +229,16 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
         else
             ui::RunGuarded([this] { LoadLog(); });
     });
+    DependentWindows << QStringLiteral("PDEditForm") << QStringLiteral("PDTotalForm") << QStringLiteral("PDRequisitesForm")
+                     << QStringLiteral("SetOrigForm");
+    setMouseTracking(true);
     resize(900, 460);
 }
 
 void TPDLogForm::LoadData()
 {
+    // "Отправить @" goes with the program's mail composer.
+    SendBtn->setVisible(bool(FindPayDocsMailer(host())));
     m_filling = true;
     ClientName->clear();
     ClientName->addItem(QStringLiteral("(Все)"), 0);
@@ -280,8 +283,18 @@ void TPDLogForm::LoadLog()
     for (int c : {ColDate, ColNumber, ColKind, ColSum, ColPaid, ColPayDate})
         Actions->setColumnWidth(c, std::max(100, Actions->columnWidth(c)));
     Actions->setColumnWidth(ColTaxText, std::max(50, Actions->columnWidth(ColTaxText)));
+    // Each caption shows whole at any font size.
+    QHeaderView* header = Actions->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c) || header->sectionResizeMode(c) == QHeaderView::Stretch)
+            continue;
+        const int needs = header->fontMetrics().horizontalAdvance(Actions->horizontalHeaderItem(c) ? Actions->horizontalHeaderItem(c)->text() : QString()) + 16;
+        if (Actions->columnWidth(c) < needs)
+            Actions->setColumnWidth(c, needs);
+    }
     if (!m_rows.isEmpty())
         Actions->selectRow(0);
+    ReadCopies();
 }
 
 void TPDLogForm::fillRow(int row, const PDLogRow& d)
@@ -291,13 +304,14 @@ void TPDLogForm::fillRow(int row, const PDLogRow& d)
         return ctx().options().personal.ThousandSeparate ? locale.toString(m.toDouble(), 'f', 2) : QString::number(m.toDouble(), 'f', 2);
     };
     const bool invoice = d.kind == 1;
-    QString marks;
+    // The marks are pictures; the cell's text is for sorting and copying.
+    QStringList markWords;
     if (d.scan)
-        marks += QStringLiteral("Скан ");
+        markWords << QStringLiteral("скан");
     if (d.orig)
-        marks += QStringLiteral("Оригинал");
+        markWords << QStringLiteral("оригинал");
     else if (d.sent)
-        marks += QStringLiteral("Отправлен");
+        markWords << QStringLiteral("отправлен");
     const QStringList cells = {QString::number(d.id),
                                d.date.toString(QStringLiteral("dd.MM.yyyy")),
                                d.numberText,
@@ -307,7 +321,7 @@ void TPDLogForm::fillRow(int row, const PDLogRow& d)
                                invoice ? money(d.paid) : QStringLiteral("—"),
                                invoice && d.payDate.isValid() ? d.payDate.toString(QStringLiteral("dd.MM.yyyy")) : QString(),
                                QString::number(d.byOrder),
-                               marks.trimmed(),
+                               QString(),
                                QString::number(d.tax),
                                PDLog::TaxText(d.tax)};
     for (int c = 0; c < ColCount; ++c) {
@@ -321,6 +335,10 @@ void TPDLogForm::fillRow(int row, const PDLogRow& d)
         }
         Actions->setItem(row, c, item);
     }
+    const QPixmap icons = ui::MarkIcons(d.scan, d.orig, d.sent, 16);
+    if (!icons.isNull())
+        Actions->item(row, ColMarks)->setData(Qt::DecorationRole, icons);
+    Actions->item(row, ColMarks)->setToolTip(markWords.join(QStringLiteral(", ")));
     if (!d.orig)
         Actions->item(row, ColClient)->setForeground(d.sent ? kSent : d.scan ? kScan : kNone);
     if (invoice && d.paid == Money())
@@ -336,6 +354,8 @@ void TPDLogForm::SetOrderMode(const QList<int>& ids)
     for (QWidget* w : std::initializer_list<QWidget*>{ClientLabel, ClientName, ClientSearch, NextSearch, FirmLabel, Firm,
                                                       DateFromLabel, DateFrom, DateToLabel, DateTo, YesterdayBtn, TodayBtn, PeriodBtn})
         w->hide();
+    // The statement of a firm belongs to the journal of a period.
+    ImportBtn->hide();
 }
 
 void TPDLogForm::SetPeriod(int p)
@@ -427,35 +447,19 @@ void TPDLogForm::keyPressEvent(QKeyEvent* e)
         CloseWindow();
         return;
     }
+    if (e->key() == Qt::Key_F2) {
+        ui::RunGuarded([this] { PDEdit(); });
+        return;
+    }
+    if (e->key() == Qt::Key_F3) {
+        ui::RunGuarded([this] { PDOrig(); });
+        return;
+    }
+    if (e->key() == Qt::Key_Delete) {
+        ui::RunGuarded([this] { PDDelete(); });
+        return;
+    }
     TChildForm::keyPressEvent(e);
-}
-
-bool TPDLogForm::OpenBtnClick()
-{
-    QList<int> chosen;
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (Actions->item(r, ColId) && Actions->item(r, ColId)->isSelected())
-            chosen << m_rows[r].id;
-    if (chosen.isEmpty() && Actions->currentRow() >= 0 && Actions->currentRow() < m_rows.size())
-        chosen << m_rows[Actions->currentRow()].id;
-    if (chosen.isEmpty())
-        return false;
-    bool ok = true;
-    ui::RunGuarded([&] {
-        for (int id : chosen) {
-            try {
-                const IssuedDocument doc = RebuildClientDocument(ctx(), id);
-                if (!doc.outputError.isEmpty())
-                    ctx().messages().ShowInformation(QStringLiteral("Ошибка"), doc.outputError);
-                ok = ok && doc.issued;
-            } catch (const DocumentError& e) {
-                ctx().messages().ShowInformation(e.title(), e.html());
-                ok = false;
-                return;
-            }
-        }
-    });
-    return ok;
 }
 
 TPDLogForm* TPDLogForm::Open(TChildWindowHost& host, QAction* command)

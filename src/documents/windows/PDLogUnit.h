@@ -12,6 +12,7 @@
 class QAction;
 class QComboBox;
 class QDateEdit;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -62,10 +63,38 @@ public:
     ui::TLinkLabel* DocMenuBtn = nullptr;  // "Документ"
     QMenu* PeriodMenu = nullptr;
     QMenu* DocMenu = nullptr;
+    QAction* PDEditBtn = nullptr;        // "Редактировать"
+    QAction* PDChangeBtn = nullptr;      // "Изменить данные"
+    QAction* PDOrigBtn = nullptr;        // "Оригиналы документов"
+    QAction* PDExportXMLBtn = nullptr;   // "ЭДО" (hidden: no export yet)
     QAction* PDLogRefreshBtn = nullptr;  // "Обновить журнал"
     QAction* PDSearchBtn = nullptr;      // "Найти по номеру"
+    QAction* PDDeleteBtn = nullptr;      // "Удалить"
+    ui::TLinkLabel* ImportBtn = nullptr;  // "Выписка" (hidden: no import yet)
+    ui::TLinkLabel* ReportBtn = nullptr;  // "Отчеты"
+    QMenu* ReportMenu = nullptr;
+    QAction* GetInvoiceReestrBtn = nullptr;          // "Счет-реестр"
+    QAction* PDClientDetailInfoReportBtn = nullptr;  // "Детализация оказания услуг"
+    QAction* PDActDetailedBtn = nullptr;             // "Акт-реестр (подробный)" (hidden: not built)
+    QAction* PDInvoiceReportBtn = nullptr;           // "Ведомость по счетам" (hidden: not built)
+    QAction* PDDocumentListReportBtn = nullptr;      // "Реестр документов для клиента"
+    QAction* PDExportBtn = nullptr;                  // "Экспорт журнала в Excel"
+    QAction* PDTotalBtn = nullptr;                   // "Итого по журналу ПД"
     QTableWidget* Actions = nullptr;
+    QPushButton* InvoicePaymentBtn = nullptr;  // "Провести оплату"
+    QFrame* PaymentPanel = nullptr;            // its hover panel
+    QDateEdit* InvoicePaymentDate = nullptr;
+    QLineEdit* PaymentOrder = nullptr;
+    QPushButton* ExportXMLBtn = nullptr;       // "Выгрузить в ЭДО" (hidden: no export yet)
     QPushButton* OpenBtn = nullptr;
+    QPushButton* SignedBtn = nullptr;          // "Уже подписанные"
+    QPushButton* SendBtn = nullptr;            // "Отправить @"
+    QPushButton* PrintBtn = nullptr;           // "Печатать"
+    QFrame* PrintPanel = nullptr;              // its hover panel
+    QLineEdit* PDCopy1 = nullptr;
+    QLineEdit* PDCopy2 = nullptr;
+    QLineEdit* PDCopy3 = nullptr;
+    QLineEdit* PDCopy4 = nullptr;
     QPushButton* CloseBtn = nullptr;
 
     // The documents shown, in the grid's order.
@@ -87,17 +116,54 @@ public:
     // The documents of any date, client and firm with that number or
     // postfix, for one load.
     void FindNumber(const QString& number);
-    // Opens the current document again; false when it could not be.
-    bool OpenBtnClick();
+    // How the output buttons put the chosen documents out.
+    enum class Output { Open, Signed, Print, Send };
+    // "Открыть", "Уже подписанные", "Печатать", "Отправить @": the selected
+    // documents again from their blanks; false when one could not be.
+    bool OpenBtnClick(Output how = Output::Open);
+
+    // The documents chosen: the selected rows in grid order, else the
+    // current row.
+    QList<int> SelectedIds() const;
+    int CurrentId() const;
+
+    // The commands of the buttons and menus (each checks its right).
+    void InvoicePaymentBtnClick();
+    void PDEdit();
+    void PDChange();
+    void PDOrig();
+    void PDDelete();
+    void PDInvoiceRegister();
+    void PDClientDetailInfoReport();
+    void PDDocumentListReport();
+    // The journal as it stands into a workbook, shown (or saved to path).
+    void PDExport(const QString& path = {});
+    // "Итого по журналу ПД" (also the ribbon's "Итого по журналу" while the
+    // journal is the active window).
+    Q_INVOKABLE void PDTotal();
+    // The document menu's items by the user's rights.
+    void ApplyMenuRights();
+    // The copy counts of the four kinds from properties.ini (the firm's
+    // section or "PD_FIRM"); written back by the output buttons.
+    void ReadCopies();
+    void WriteCopies(int firmId);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildCommands();
     void fillRow(int row, const PDLogRow& d);
     void reloadOnFilter();
     void searchClient(bool next);
     PDLogFilter currentFilter() const;
+    void doubleClicked(int row, int column);
+    void popupDocMenu(const QPoint& at);
+    // The selected documents of the first selected one's client (the
+    // reports of several documents).
+    QList<PDLogRow> firstClientRows() const;
 
     PDLog m_log;
     PDLogFilter m_filter;

@@ -12,6 +12,7 @@
 #include "shell/windows/Messages.h"
 #include "shell/windows/CatalogueForms.h"
 #include "ui/CaptionHeader.h"
+#include "ui/MarkIcons.h"
 #include "ui/RibbonIcons.h"
 #include "ui/ErrorReport.h"
 #include "ui/TextLimits.h"
@@ -62,28 +63,9 @@ QString marks(const Contract& c)
     return m.join(QStringLiteral(", "));
 }
 
-// The marks as icons side by side: the scan, then the received original or
-// else the sent copy; a null pixmap without marks.
 QPixmap markIcons(const Contract& c, int side)
 {
-    QStringList names;
-    if (c.Scan)
-        names << QStringLiteral("contract-scan");
-    if (c.Orig)
-        names << QStringLiteral("contract-signed");
-    else if (c.Sent)
-        names << QStringLiteral("contract-sent");
-    if (names.isEmpty())
-        return {};
-    QPixmap all(side * int(names.size()) + 2 * int(names.size() - 1), side);
-    all.fill(Qt::transparent);
-    QPainter p(&all);
-    int x = 0;
-    for (const QString& n : names) {
-        p.drawPixmap(x, 0, ui::IconPixmap(n, ui::IconColor(n), side));
-        x += side + 2;
-    }
-    return all;
+    return ui::MarkIcons(c.Scan, c.Orig, c.Sent, side);
 }
 
 QString shortName(const QString& full)

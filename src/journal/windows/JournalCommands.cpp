@@ -65,6 +65,11 @@ void BindJournalCommands(TDesktopForm& desktop)
             OpenSearchByDoc(desktop);
     });
     desktop.BindCommand(cmd::TotalCalcBtn, [&desktop] {
+        // A journal of payment documents in front totals its invoices.
+        if (TChildForm* w = desktop.ActiveChild(); w && w->metaObject()->indexOfMethod("PDTotal()") >= 0) {
+            QMetaObject::invokeMethod(w, "PDTotal");
+            return;
+        }
         if (TOrdersListForm* j = OrdersJournalOf(desktop))
             j->TotalCalc();
     });

@@ -12,6 +12,7 @@
 #include "messaging/windows/SenderUnit.h"
 #include "messaging/windows/SentLogUnit.h"
 #include "shell/AppContext.h"
+#include "messaging/windows/PartnerUnit.h"
 #include "shell/CommandRights.h"
 #include "shell/windows/CounterpartMailer.h"
 #include "shell/windows/DesktopUnit.h"
@@ -59,6 +60,7 @@ void BindMessagingCommands(TDesktopForm& desktop)
         s.exec();
     });
     desktop.BindCommand(cmd::MailSenderBtn, [d] { TSenderForm::Open(d->Host(), d->Command(cmd::MailSenderBtn)); });
+    desktop.BindCommand(cmd::PartnerBtn, [d] { TPartnerForm::Open(*d, d->Command(cmd::PartnerBtn)); });
     desktop.BindCommand(cmd::SentLogBtn, [d] { TSentLogForm::Open(d->Host(), d->Command(cmd::SentLogBtn)); });
     desktop.BindCommand(cmd::MailTemplateManagerBtn,
                         [d] { TMailTemplateManagerForm::Open(d->Host(), d->Command(cmd::MailTemplateManagerBtn)); });
@@ -159,6 +161,10 @@ void BindMessagingCommands(TDesktopForm& desktop)
         c.EnablePDF(false);
         c.exec();
         c.EnablePDF(true);
+    });
+    // The e-mails of the payments booked outside the order window.
+    SetOrderEventMailer(desktop.Host(), [d](const QString& event, int orderId, const QString& byOrders) {
+        SendMailNotification(*d, event, orderId, byOrders);
     });
     // The e-mails of the order window's saves.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop)) {

@@ -14,6 +14,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/ErrorReport.h"
 #include "ui/RibbonIcons.h"
+#include "ui/TextLimits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,7 +48,9 @@ public:
         if (i.column() == OrderDocumentsPage::ColDate)
             e->setInputMask(QStringLiteral("99.99.9999;_"));
         else
-            e->setMaxLength(255);
+            ui::LimitToColumn(e, QStringLiteral("Доставлены"),
+                              i.column() == OrderDocumentsPage::ColNumber ? QStringLiteral("НомерДокумента")
+                                                                          : QStringLiteral("Комментарий"));
         return e;
     }
 };

@@ -8,6 +8,7 @@
 #include "shell/windows/OrderDocumentOpeners.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,7 +35,7 @@ public:
     {
         auto* e = new QLineEdit(parent);
         if (i.column() == OrderExpensesPage::ColComment) {
-            e->setMaxLength(255);
+            ui::LimitToColumn(e, QStringLiteral("Расходные"), QStringLiteral("Comment"));
         } else {
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9 ]{0,15}([,.][0-9]{0,2})?")), e));
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,7 +31,7 @@ public:
     {
         auto* e = new QLineEdit(parent);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,\\-]*")), e));
-        e->setMaxLength(12);
+        ui::LimitToFormat(e, 12);
         return e;
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override

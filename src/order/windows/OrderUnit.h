@@ -293,6 +293,14 @@ public:
     // "Счет от фирмы": the documents between the two own firms.
     ui::TLinkLabel* SubFirmPDFastBtn = nullptr;
     void SubFirmPDFastBtnClick();
+    // "Частичная оплата" of the client's and the dispatcher's panels: the
+    // order stored first, then its part payments.
+    void PiecePaymentBtnClick();
+    void DispPiecePaymentBtnClick();
+    // A part payment stored by this window's own list: the marks read
+    // again, and the order's version taken over when nothing else changed
+    // it meanwhile (so that this window's next save is not refused).
+    void PiecePaymentStored();
     // "Печатная заявка": the order stored first, then the request of the
     // order's firm to the performing firm shown.
     ui::TLinkLabel* SubFirmPrintOrderFastBtn = nullptr;

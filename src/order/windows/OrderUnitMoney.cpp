@@ -122,6 +122,8 @@ void TOrderForm::connectPaymentPage()
     docs(ClientDocsPass, ClientDocsPassDate, ClientDocsPassInfo, &OrderRecord::ClientDocsPass, &OrderRecord::ClientDocsPassInfo);
     docs(DocsPass, DocsPassDate, DocsPassInfo, &OrderRecord::DocsPass, &OrderRecord::DocsPassInfo);
 
+    connect(PiecePaymentBtn, &ui::TLinkLabel::clicked, this, guarded([this] { PiecePaymentBtnClick(); }));
+    connect(DispPiecePaymentBtn, &ui::TLinkLabel::clicked, this, guarded([this] { DispPiecePaymentBtnClick(); }));
     connect(BonusBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
                 m_model->pricing.BonusPanelShown = true;
                 showMoney();

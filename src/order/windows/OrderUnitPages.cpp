@@ -13,6 +13,7 @@
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -61,11 +62,16 @@ QComboBox* combo(const char* name, QWidget* parent)
     return c;
 }
 
-QLineEdit* edit(const char* name, QWidget* parent, int maxLength = 0)
+QLineEdit* edit(const char* name, QWidget* parent)
 {
-    auto* e = named(new QLineEdit(parent), name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
+    return named(new QLineEdit(parent), name);
+}
+
+// An editor of the column it writes: the column's length is its limit.
+QLineEdit* columnEdit(const char* name, QWidget* parent, const char* table, const char* column)
+{
+    auto* e = edit(name, parent);
+    ui::LimitToColumn(e, QString::fromUtf8(table), QString::fromUtf8(column));
     return e;
 }
 
@@ -99,10 +105,11 @@ ui::TLinkLabel* link(const char* name, const char* text, QWidget* parent)
     return named(new ui::TLinkLabel(QString::fromUtf8(text), parent), name);
 }
 
-// A quantity: digits and one comma.
+// A quantity: digits and one comma (stored as a number).
 QLineEdit* quantity(const char* name, QWidget* parent)
 {
-    auto* e = edit(name, parent, 12);
+    auto* e = edit(name, parent);
+    ui::LimitToFormat(e, 12);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[,.]?[0-9]*")), e));
     return e;
 }
@@ -174,10 +181,10 @@ void TOrderForm::buildHeading(QGridLayout* top)
     row->addWidget(GoToDone);
     row->addWidget(CloseOrder);
     OrderNumberLabel = caption("№", this);
-    OrderNumber = edit("OrderNumber", this, 20);
+    OrderNumber = columnEdit("OrderNumber", this, "Заказы", "OrderNum");
     OrderNumber->setMaximumWidth(fontMetrics().horizontalAdvance(u'0') * 14);
     ClientOrderLabel = caption("Клт №", this);
-    ClientOrder = edit("ClientOrder", this, 100);
+    ClientOrder = columnEdit("ClientOrder", this, "Заказы", "CltNum");
     ClientOrder->setMaximumWidth(fontMetrics().horizontalAdvance(u'0') * 14);
     row->addWidget(OrderNumberLabel);
     row->addWidget(OrderNumber);
@@ -296,14 +303,18 @@ QWidget* TOrderForm::buildOrderPage()
         box->addStretch(1);
         left->addLayout(box, r++, 1, 1, 2);
     }
-    // Points of a route are joined by "; ": the character stays out of an address.
+    // Points of a route are joined by "; ": the character stays out of an
+    // address. An address is a point of the route, which its column keeps
+    // whole: the point's own limit is the one of the route's window.
     const auto noSemicolon = QRegularExpression(QStringLiteral("[^;]*"));
     left->addWidget(caption("Загрузка:", page), r, 0);
-    Load = edit("Load", page, 255);
+    Load = edit("Load", page);
+    ui::LimitToFormat(Load, 255);
     Load->setValidator(new QRegularExpressionValidator(noSemicolon, Load));
     left->addWidget(Load, r++, 1, 1, 2);
     left->addWidget(caption("Разгрузка:", page), r, 0);
-    Unload = edit("Unload", page, 255);
+    Unload = edit("Unload", page);
+    ui::LimitToFormat(Unload, 255);
     Unload->setValidator(new QRegularExpressionValidator(noSemicolon, Unload));
     left->addWidget(Unload, r++, 1, 1, 2);
     RouteMore = named(new QLabel(page), "RouteMore");
@@ -322,13 +333,13 @@ QWidget* TOrderForm::buildOrderPage()
     {
         auto* g = new QGridLayout(DraftPanel);
         g->addWidget(caption("Контакт на загрузке:", DraftPanel), 0, 0);
-        LoadFace = edit("LoadFace", DraftPanel, 255);
-        LoadFacePhone = edit("LoadFacePhone", DraftPanel, 255);
+        LoadFace = columnEdit("LoadFace", DraftPanel, "Предзаказы", "ЗагрузкаКонтакт");
+        LoadFacePhone = columnEdit("LoadFacePhone", DraftPanel, "Предзаказы", "ЗагрузкаТел");
         g->addWidget(LoadFace, 0, 1);
         g->addWidget(LoadFacePhone, 0, 2);
         g->addWidget(caption("Контакт на разгрузке:", DraftPanel), 1, 0);
-        UnloadFace = edit("UnloadFace", DraftPanel, 255);
-        UnloadFacePhone = edit("UnloadFacePhone", DraftPanel, 255);
+        UnloadFace = columnEdit("UnloadFace", DraftPanel, "Предзаказы", "РазгрузкаКонтакт");
+        UnloadFacePhone = columnEdit("UnloadFacePhone", DraftPanel, "Предзаказы", "РазгрузкаТел");
         g->addWidget(UnloadFace, 1, 1);
         g->addWidget(UnloadFacePhone, 1, 2);
         g->addWidget(caption("Сумма:", DraftPanel), 2, 0);
@@ -378,20 +389,22 @@ QWidget* TOrderForm::buildOrderPage()
     SpecCombo = combo("SpecCombo", page);
     right->addWidget(SpecCombo, r++, 1, 1, 2);
     {
+        // The cargo's limits are the columns of the order's or the
+        // preorder's table: they are set with the mode (applyRules).
         auto* cargo = new QGridLayout;
-        auto add = [&](int row, int col, const char* text, QLineEdit*& field, const char* name, int length) {
+        auto add = [&](int row, int col, const char* text, QLineEdit*& field, const char* name) {
             cargo->addWidget(caption(text, page), row, col * 2);
-            field = edit(name, page, length);
+            field = edit(name, page);
             cargo->addWidget(field, row, col * 2 + 1);
         };
-        add(0, 0, "Груз:", Gruz, "Gruz", 255);
-        add(0, 1, "Мест:", GruzCnt, "GruzCnt", 10);
-        add(1, 0, "Вес:", GruzMass, "GruzMass", 10);
-        add(1, 1, "Объем:", GruzVol, "GruzVol", 60);
-        add(2, 0, "Комплектация:", GruzComplect, "GruzComplect", 100);
-        add(2, 1, "Условия:", GruzCond, "GruzCond", 255);
-        add(3, 0, "Тип загрузки:", GruzLoad, "GruzLoad", 60);
-        add(3, 1, "Тип выгрузки:", GruzUnload, "GruzUnload", 60);
+        add(0, 0, "Груз:", Gruz, "Gruz");
+        add(0, 1, "Мест:", GruzCnt, "GruzCnt");
+        add(1, 0, "Вес:", GruzMass, "GruzMass");
+        add(1, 1, "Объем:", GruzVol, "GruzVol");
+        add(2, 0, "Комплектация:", GruzComplect, "GruzComplect");
+        add(2, 1, "Условия:", GruzCond, "GruzCond");
+        add(3, 0, "Тип загрузки:", GruzLoad, "GruzLoad");
+        add(3, 1, "Тип выгрузки:", GruzUnload, "GruzUnload");
         cargo->setColumnStretch(1, 2);
         cargo->setColumnStretch(3, 1);
         right->addLayout(cargo, r++, 0, 1, 3);
@@ -433,7 +446,7 @@ QGroupBox* TOrderForm::buildSummPanel()
     g->addWidget(caption("Условия:", SummPanel), 2, 0);
     ClientPayCond = combo("ClientPayCond", SummPanel);
     ClientPayCond->setEditable(true);
-    ClientPayCond->lineEdit()->setMaxLength(255);
+    ui::LimitToColumn(ClientPayCond->lineEdit(), QStringLiteral("Оплата"), QStringLiteral("КлтУсл"));
     g->addWidget(ClientPayCond, 2, 1, 1, 2);
     ClientPaymentLimit = check("ClientPaymentLimit", "Срок", SummPanel);
     ClientPaymentLimitDate = dateEdit("ClientPaymentLimitDate", SummPanel);
@@ -448,7 +461,7 @@ QGroupBox* TOrderForm::buildSummPanel()
     g->addWidget(ClientPayDate, 4, 1);
     ClientDocsPass = check("ClientDocsPass", "Документы", SummPanel);
     ClientDocsPassDate = dateEdit("ClientDocsPassDate", SummPanel);
-    ClientDocsPassInfo = edit("ClientDocsPassInfo", SummPanel, 255);
+    ClientDocsPassInfo = columnEdit("ClientDocsPassInfo", SummPanel, "Оплата", "КлтДокИнфо");
     g->addWidget(ClientDocsPass, 5, 0);
     g->addWidget(ClientDocsPassDate, 5, 1);
     g->addWidget(ClientDocsPassInfo, 6, 0, 1, 3);
@@ -480,7 +493,7 @@ QGroupBox* TOrderForm::buildWorkerPanel()
     g->addWidget(caption("Условия:", WorkerPanel), 2, 0);
     WorkerPayCond = combo("WorkerPayCond", WorkerPanel);
     WorkerPayCond->setEditable(true);
-    WorkerPayCond->lineEdit()->setMaxLength(255);
+    ui::LimitToColumn(WorkerPayCond->lineEdit(), QStringLiteral("Оплата"), QStringLiteral("ИспУсл"));
     g->addWidget(WorkerPayCond, 2, 1, 1, 2);
     WorkerPaymentLimit = check("WorkerPaymentLimit", "Срок", WorkerPanel);
     WorkerPaymentLimitDate = dateEdit("WorkerPaymentLimitDate", WorkerPanel);
@@ -495,7 +508,7 @@ QGroupBox* TOrderForm::buildWorkerPanel()
     g->addWidget(WorkerPayDate, 4, 1);
     DocsPass = check("DocsPass", "Документы", WorkerPanel);
     DocsPassDate = dateEdit("DocsPassDate", WorkerPanel);
-    DocsPassInfo = edit("DocsPassInfo", WorkerPanel, 255);
+    DocsPassInfo = columnEdit("DocsPassInfo", WorkerPanel, "Оплата", "ИспДокИнфо");
     g->addWidget(DocsPass, 5, 0);
     g->addWidget(DocsPassDate, 5, 1);
     g->addWidget(DocsPassInfo, 6, 0, 1, 3);

@@ -7,8 +7,12 @@
 #include "order/windows/OrderUnit.h"
 
 #include "documents/SubFirmRequest.h"
+#include "finance/windows/PiecePaymentUnit.h"
+#include "order/OrderValidation.h"
+#include "order/PaymentPanel.h"
 #include "shell/AppContext.h"
 #include "shell/windows/OrderDocumentOpeners.h"
+#include "ui/LinkLabel.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -32,6 +36,49 @@ void TOrderForm::SubFirmPrintOrderFastBtnClick()
     const int order = Order_ID().toInt();
     if (order > 0)
         SubFirmOrder(Model().ctx(), order);
+}
+
+void TOrderForm::PiecePaymentBtnClick()
+{
+    if (!host() || !PiecePaymentBtn->isEnabled())
+        return;
+    const std::optional<PiecePaymentWindow> w =
+        kv::PiecePaymentBtnClick(ctx(), Model().record, Model().options, Model().messages(), PaySide::Client, Tag);
+    if (!w)
+        return;
+    QPointer<TOrderForm> self(this);
+    TPiecePaymentForm::OpenForOrder(*host(), {w->name, w->caption, w->orderId, w->number}, this, [self] {
+        if (self)
+            self->PiecePaymentStored();
+    });
+}
+
+void TOrderForm::DispPiecePaymentBtnClick()
+{
+    if (!host() || !DispPiecePaymentBtn->isEnabled())
+        return;
+    const std::optional<PiecePaymentWindow> w =
+        kv::PiecePaymentBtnClick(ctx(), Model().record, Model().options, Model().messages(), PaySide::Dispatcher, Tag);
+    if (!w)
+        return;
+    QPointer<TOrderForm> self(this);
+    TDispPiecePaymentForm::OpenForOrder(*host(), {w->name, w->caption, w->orderId, w->number}, this, [self] {
+        if (self)
+            self->PiecePaymentStored();
+    });
+}
+
+void TOrderForm::PiecePaymentStored()
+{
+    OrderWindowModel& m = Model();
+    if (!m.record.stored())
+        return;
+    // One raise, the list's own: this window's read is still current.
+    if (StoredOrderVersion(ctx().db(), m.record.ID) == m.record.Version + 1) {
+        ++m.record.Version;
+        ++m.baseline.Version;
+    }
+    UpdateOptions();
 }
 
 void TOrderForm::ReloadWorkerList()

@@ -14,6 +14,7 @@
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,20 +103,28 @@ void TOrderForm::applyRules()
     AddTimeLabel->setVisible(AddTime->isVisibleTo(this));
     SpecLabel->setVisible(SpecCombo->isVisibleTo(this) && !SpecLabel->text().isEmpty());
     SpecCombo->setVisible(SpecLabel->isVisibleTo(this));
-    // A preorder keeps a shorter volume than an order.
-    GruzVol->setMaxLength(m_model->preorder() ? 10 : 60);
+    // The cargo goes to the table of the mode (a preorder keeps a shorter
+    // volume than an order); the number of places is digits.
+    const QString table = m_model->preorder() ? QStringLiteral("Предзаказы") : QStringLiteral("Заказы");
+    ui::LimitToColumn(Gruz, table, QStringLiteral("Груз"));
+    ui::LimitToFormat(GruzCnt, 10, table, QStringLiteral("Мест"));
+    ui::LimitToColumn(GruzMass, table, QStringLiteral("Вес"));
+    ui::LimitToColumn(GruzVol, table, QStringLiteral("Объем"));
+    ui::LimitToColumn(GruzComplect, table, QStringLiteral("Комплектация"));
+    ui::LimitToColumn(GruzCond, table, QStringLiteral("Условия"));
+    ui::LimitToColumn(GruzLoad, table, QStringLiteral("ТипЗагр"));
+    ui::LimitToColumn(GruzUnload, table, QStringLiteral("ТипВыгр"));
     const bool tkm = m_model->settings.UseTKM;
     TNLabel->setText(m_model->settings.FirstTarif + QStringLiteral(" ="));
     KBLabel->setText(tkm ? QStringLiteral("ТКМ =") : m_model->settings.SecondTarif + QStringLiteral(" ="));
     KBLabel->setVisible(!tkm);
 
     // What this version does not hold yet stays out of sight or read-only:
-    // the partial-payment windows, the insurer's application, the searches
-    // and pickers of the order page and the grids of the other pages. (The
-    // expenses, documents and comments pages set their own cells up by the
-    // rights and the locks.)
-    for (QWidget* w : std::initializer_list<QWidget*>{PiecePaymentBtn, WorkPiecePaymentBtn, DispPiecePaymentBtn})
-        w->hide();
+    // the performer's part payments, the insurer's application, the
+    // searches and pickers of the order page and the grids of the other
+    // pages. (The expenses, documents and comments pages set their own cells
+    // up by the rights and the locks.)
+    WorkPiecePaymentBtn->hide();
     ALLTC->setEnabled(rules.editable(QStringLiteral("ALLTC")) && !m_model->viewOnly());
     // The quick searches choose in their lists: they go with them.
     ClientSearch->setEnabled(rules.editable(QStringLiteral("ClientSearch")) && rules.editable(QStringLiteral("ClientName")));

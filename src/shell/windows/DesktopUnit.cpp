@@ -220,7 +220,8 @@ void TDesktopForm::buildFrame()
     // The commands below the pages, each shown once a handler is bound.
     for (const auto& [command, caption] : {std::pair{cmd::InfoSupportBtn, QStringLiteral(" Поддержка")},
                                            std::pair{cmd::OpenUserHelpBtn, QStringLiteral(" Инструкция")},
-                                           std::pair{cmd::HomePageBtn, QStringLiteral(" Сайт программы")}}) {
+                                           std::pair{cmd::HomePageBtn, QStringLiteral(" Сайт программы")},
+                                           std::pair{cmd::PartnerBtn, QStringLiteral(" Партнерство")}}) {
         QAction* action = RibbonBackstageView->addCommand(CommandName(command), caption);
         action->setVisible(false);
         m_pageCommands.insert(command, action);

@@ -84,4 +84,32 @@ PayDocsMailer FindPayDocsMailer(TChildWindowHost* host)
     return h ? h->mailer : PayDocsMailer{};
 }
 
+namespace {
+
+const char* const kEventHolderName = "OrderEventMailer";
+
+class EventMailerHolder : public QObject {
+public:
+    explicit EventMailerHolder(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kEventHolderName)); }
+    OrderEventMailer mailer;
+};
+
+}  // namespace
+
+void SetOrderEventMailer(TChildWindowHost& host, OrderEventMailer mailer)
+{
+    auto* h = host.findChild<EventMailerHolder*>(QString::fromLatin1(kEventHolderName), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new EventMailerHolder(&host);
+    h->mailer = std::move(mailer);
+}
+
+OrderEventMailer FindOrderEventMailer(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<EventMailerHolder*>(QString::fromLatin1(kEventHolderName), Qt::FindDirectChildrenOnly);
+    return h ? h->mailer : OrderEventMailer{};
+}
+
 }  // namespace kv

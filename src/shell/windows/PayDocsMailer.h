@@ -56,4 +56,12 @@ using OrderFilesMailer = std::function<void(const OrderFilesMail&)>;
 void SetOrderFilesMailer(TChildWindowHost& host, OrderFilesMailer mailer);
 OrderFilesMailer FindOrderFilesMailer(TChildWindowHost* host);
 
+// The e-mail notices of order events that windows other than the order
+// window raise (a payment booked in a journal or a card: "CLT_PAY"); the
+// program sets it to its notifications; while none is set nothing is sent.
+using OrderEventMailer = std::function<void(const QString& event, int orderId, const QString& byOrders)>;
+
+void SetOrderEventMailer(TChildWindowHost& host, OrderEventMailer mailer);
+OrderEventMailer FindOrderEventMailer(TChildWindowHost* host);
+
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include "startup/windows/DesktopLife.h"
 #include "startup/windows/DesktopUpdate.h"
 #include "startup/windows/InnovationsUnit.h"
+#include "startup/windows/TipsUnit.h"
 #include "shell/windows/Messages.h"
 #include "startup/windows/AboutUnit.h"
 #include "startup/DesktopStartup.h"
@@ -72,6 +73,14 @@ void BindStartupCommands(TDesktopForm& desktop, TDesktopLife& life)
 {
     desktop.BindCommand(cmd::AboutBtn, [&desktop] { ShowAboutBox(desktop); });
     desktop.BindCommand(cmd::HistoryBtn, [&life] { life.Update->OpenInnovations(false); });
+    desktop.BindCommand(cmd::TipsBtn, [&desktop] {
+        TTipsForm tips(&desktop);
+        tips.exec();
+    });
+    desktop.BindCommand(cmd::LicenseBtn, [&desktop] {
+        TLicenseForm license(&desktop);
+        license.exec();
+    });
     desktop.BindCommand(cmd::CompactDatabaseBtn, [&life] { life.CompactDatabaseBtnClick(true); });
     desktop.BindCommand(cmd::ReserveDatabaseBtn, [&life] { life.ReserveDatabaseBtnClick(); });
     desktop.BindCommand(cmd::CheckUpdateBtn, [&life] { life.Update->CheckUpdateBtnClick(); });

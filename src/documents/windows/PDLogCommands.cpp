@@ -1,0 +1,656 @@
+// The commands of the client payment-document journal: the documents put
+// out again (shown, on the signed blank, printed, e-mailed), invoices paid,
+// a document's card, its requisites and marks, deletion, the reports of the
+// chosen documents, the export and the totals.
+#include "documents/windows/PDLogUnit.h"
+
+#include "documents/OrderPayDocs.h"
+#include "finance/PDJournal.h"
+#include "finance/PaymentBooking.h"
+#include "finance/windows/FinanceCard.h"
+#include "finance/windows/PDEditUnit.h"
+#include "finance/windows/PDRequisitesUnit.h"
+#include "finance/windows/PDTotalUnit.h"
+#include "finance/windows/SetOrigUnit.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "platform/office/OfficeError.h"
+#include "reports/ClientDetailReport.h"
+#include "reports/DocumentListReport.h"
+#include "documents/InvoiceRegister.h"
+#include "shell/AppContext.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandRights.h"
+#include "shell/DocumentOutput.h"
+#include "shell/WindowProtocol.h"
+#include "shell/windows/PayDocsMailer.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace kv {
+
+using db::Query;
+
+namespace {
+
+// The grid's columns the commands read (as the window lays them out).
+enum LogColumn { LogDate = 1, LogNumber = 2, LogPaid = 6, LogPayDate = 7, LogMarks = 9, LogTaxText = 11 };
+
+const char* const kDocLinks[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
+
+QPushButton* logButton(QWidget* parent, const char* name, const QString& caption, bool bold = false)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (bold) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+    return b;
+}
+
+QLineEdit* copyField(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(2);
+    e->setAlignment(Qt::AlignRight);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), e));
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    // A field left empty counts one copy.
+    QObject::connect(e, &QLineEdit::editingFinished, e, [e] {
+        if (e->text().trimmed().isEmpty())
+            e->setText(QStringLiteral("1"));
+    });
+    return e;
+}
+
+bool reportAllowed(AppContext& ctx, CommandId item)
+{
+    return !HiddenByRights(item, ctx.rights(), {});
+}
+
+// The orders of a document: the one it was issued for, or those linked to it.
+QList<int> documentOrders(AppContext& ctx, const PDLogRow& r)
+{
+    if (r.byOrder != 0)
+        return {r.byOrder};
+    QList<int> orders;
+    if (r.kind < 1 || r.kind > 4)
+        return orders;
+    Query q(ctx.db(), QStringLiteral("select ID from Заказы where %1=:ID order by ID").arg(QString::fromUtf8(kDocLinks[r.kind - 1])));
+    for (q.bind(QStringLiteral("ID"), r.id).open(); !q.eof(); q.next())
+        orders << q.integer(QStringLiteral("ID"));
+    return orders;
+}
+
+// The first and the last start of the documents' orders; both invalid
+// without orders.
+std::pair<QDate, QDate> orderSpan(AppContext& ctx, const QList<PDLogRow>& rows)
+{
+    QDate first, last;
+    for (const PDLogRow& r : rows) {
+        if (r.kind < 1 || r.kind > 4)
+            continue;
+        Query q(ctx.db(), QStringLiteral("select min(НачалоЗаказа) as Первый, max(НачалоЗаказа) as Последний from Заказы where %1=:ID")
+                              .arg(QString::fromUtf8(kDocLinks[r.kind - 1])));
+        q.bind(QStringLiteral("ID"), r.id).open();
+        const QDate a = q.dateTime(QStringLiteral("Первый")).date(), b = q.dateTime(QStringLiteral("Последний")).date();
+        if (a.isValid() && (!first.isValid() || a < first))
+            first = a;
+        if (b.isValid() && (!last.isValid() || b > last))
+            last = b;
+    }
+    return {first, last};
+}
+
+}  // namespace
+
+void TPDLogForm::buildCommands()
+{
+    InvoicePaymentBtn = logButton(this, "InvoicePaymentBtn", QStringLiteral("Провести оплату"), true);
+    ExportXMLBtn = logButton(this, "ExportXMLBtn", QStringLiteral("Выгрузить в ЭДО"));
+    OpenBtn = logButton(this, "OpenBtn", QStringLiteral("Открыть"), true);
+    SignedBtn = logButton(this, "SignedBtn", QStringLiteral("Уже подписанные"));
+    SendBtn = logButton(this, "SendBtn", QStringLiteral("Отправить @"));
+    PrintBtn = logButton(this, "PrintBtn", QStringLiteral("Печатать"));
+    CloseBtn = logButton(this, "CloseBtn", QStringLiteral("Закрыть"));
+    // The electronic document flow is not exported from here yet.
+    ExportXMLBtn->hide();
+    SendBtn->hide();
+
+    // The hover panel of the payment: its date and payment order.
+    PaymentPanel = new QFrame(this);
+    PaymentPanel->setObjectName(QStringLiteral("PaymentPanel"));
+    PaymentPanel->setFrameShape(QFrame::StyledPanel);
+    auto* pay = new QHBoxLayout(PaymentPanel);
+    InvoicePaymentDate = new QDateEdit(PaymentPanel);
+    InvoicePaymentDate->setObjectName(QStringLiteral("InvoicePaymentDate"));
+    InvoicePaymentDate->setCalendarPopup(true);
+    InvoicePaymentDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    InvoicePaymentDate->setDate(ctx().clock().now().date());
+    PaymentOrder = new QLineEdit(PaymentPanel);
+    PaymentOrder->setObjectName(QStringLiteral("PaymentOrder"));
+    PaymentOrder->setMaxLength(20);
+    ui::LimitToColumn(PaymentOrder, QStringLiteral("Платежи"), QStringLiteral("PaymentOrder"));
+    pay->addWidget(new QLabel(QStringLiteral("Дата оплаты:"), PaymentPanel));
+    pay->addWidget(InvoicePaymentDate);
+    pay->addWidget(new QLabel(QStringLiteral("Плат. поручение:"), PaymentPanel));
+    pay->addWidget(PaymentOrder);
+    pay->addStretch(1);
+    PaymentPanel->hide();
+
+    // The hover panel of printing: the copies of each kind.
+    PrintPanel = new QFrame(this);
+    PrintPanel->setObjectName(QStringLiteral("PrintPanel"));
+    PrintPanel->setFrameShape(QFrame::StyledPanel);
+    auto* print = new QHBoxLayout(PrintPanel);
+    print->addWidget(new QLabel(QStringLiteral("Количество копий:"), PrintPanel));
+    PDCopy1 = copyField(PrintPanel, "PDCopy1");
+    PDCopy2 = copyField(PrintPanel, "PDCopy2");
+    PDCopy3 = copyField(PrintPanel, "PDCopy3");
+    PDCopy4 = copyField(PrintPanel, "PDCopy4");
+    const QStringList kinds = {QStringLiteral("Счет"), QStringLiteral("Сч-ф"), QStringLiteral("Акт"), QStringLiteral("УПД")};
+    const QList<QLineEdit*> copies = {PDCopy1, PDCopy2, PDCopy3, PDCopy4};
+    for (int i = 0; i < 4; ++i) {
+        print->addWidget(new QLabel(kinds[i], PrintPanel));
+        print->addWidget(copies[i]);
+    }
+    print->addStretch(1);
+    PrintPanel->hide();
+    for (QPushButton* b : {InvoicePaymentBtn, PrintBtn})
+        b->installEventFilter(this);
+
+    // The document menu.
+    DocMenu = new QMenu(this);
+    auto item = [](QMenu* menu, const char* name, const QString& caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    PDEditBtn = item(DocMenu, "PDEditBtn", QStringLiteral("Редактировать"));
+    PDChangeBtn = item(DocMenu, "PDChangeBtn", QStringLiteral("Изменить данные"));
+    DocMenu->addSeparator();
+    PDOrigBtn = item(DocMenu, "PDOrigBtn", QStringLiteral("Оригиналы документов"));
+    PDExportXMLBtn = item(DocMenu, "PDExportXMLBtn", QStringLiteral("ЭДО"));
+    PDExportXMLBtn->setVisible(false);
+    DocMenu->addSeparator();
+    PDLogRefreshBtn = item(DocMenu, "PDLogRefreshBtn", QStringLiteral("Обновить журнал"));
+    PDSearchBtn = item(DocMenu, "PDSearchBtn", QStringLiteral("Найти по номеру"));
+    PDDeleteBtn = item(DocMenu, "PDDeleteBtn", QStringLiteral("Удалить"));
+
+    // The report menu.
+    ReportMenu = new QMenu(this);
+    GetInvoiceReestrBtn = item(ReportMenu, "GetInvoiceReestrBtn", QStringLiteral("Счет-реестр"));
+    PDClientDetailInfoReportBtn = item(ReportMenu, "PDClientDetailInfoReportBtn", QStringLiteral("Детализация оказания услуг"));
+    PDActDetailedBtn = item(ReportMenu, "PDActDetailedBtn", QStringLiteral("Акт-реестр (подробный)"));
+    ReportMenu->addSeparator();
+    PDInvoiceReportBtn = item(ReportMenu, "PDInvoiceReportBtn", QStringLiteral("Ведомость по счетам"));
+    PDDocumentListReportBtn = item(ReportMenu, "PDDocumentListReportBtn", QStringLiteral("Реестр документов для клиента"));
+    PDExportBtn = item(ReportMenu, "PDExportBtn", QStringLiteral("Экспорт журнала в Excel"));
+    ReportMenu->addSeparator();
+    PDTotalBtn = item(ReportMenu, "PDTotalBtn", QStringLiteral("Итого по журналу ПД"));
+    // The detailed act register and the statement of invoices are not made
+    // by the program yet.
+    PDActDetailedBtn->setVisible(false);
+    PDInvoiceReportBtn->setVisible(false);
+    GetInvoiceReestrBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::GetInvoiceReestrBtn));
+    PDClientDetailInfoReportBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::PDClientDetailInfoReportBtn));
+
+    // The statement import is not in the program yet.
+    ImportBtn->hide();
+
+    const Rights& r = ctx().rights();
+    InvoicePaymentBtn->setEnabled(r.ACCESS_PD_CLT_EDIT);
+    InvoicePaymentDate->setEnabled(r.ACCESS_PD_CLT_EDIT);
+
+    auto guarded = [](auto f) { return [f] { ui::RunGuarded(f); }; };
+    connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Open); });
+    connect(SignedBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Signed); });
+    connect(PrintBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Print); });
+    connect(SendBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Send); });
+    connect(InvoicePaymentBtn, &QPushButton::clicked, this, guarded([this] { InvoicePaymentBtnClick(); }));
+    connect(PDEditBtn, &QAction::triggered, this, guarded([this] { PDEdit(); }));
+    connect(PDChangeBtn, &QAction::triggered, this, guarded([this] { PDChange(); }));
+    connect(PDOrigBtn, &QAction::triggered, this, guarded([this] { PDOrig(); }));
+    connect(PDDeleteBtn, &QAction::triggered, this, guarded([this] { PDDelete(); }));
+    connect(PDLogRefreshBtn, &QAction::triggered, this, guarded([this] { LoadLog(); }));
+    connect(PDSearchBtn, &QAction::triggered, this, guarded([this] { SearchDoc(); }));
+    connect(GetInvoiceReestrBtn, &QAction::triggered, this, guarded([this] { PDInvoiceRegister(); }));
+    connect(PDClientDetailInfoReportBtn, &QAction::triggered, this, guarded([this] { PDClientDetailInfoReport(); }));
+    connect(PDDocumentListReportBtn, &QAction::triggered, this, guarded([this] { PDDocumentListReport(); }));
+    connect(PDExportBtn, &QAction::triggered, this, guarded([this] { PDExport(); }));
+    connect(PDTotalBtn, &QAction::triggered, this, guarded([this] { PDTotal(); }));
+    // The firm filter chooses the copies' section.
+    connect(Firm, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { ReadCopies(); }); });
+}
+
+// ---- Selection -------------------------------------------------------------------------------------
+
+QList<int> TPDLogForm::SelectedIds() const
+{
+    QList<int> ids;
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (Actions->item(r, 0) && Actions->item(r, 0)->isSelected())
+            ids << m_rows[r].id;
+    if (ids.isEmpty() && CurrentId() != 0)
+        ids << CurrentId();
+    return ids;
+}
+
+int TPDLogForm::CurrentId() const
+{
+    const int r = Actions->currentRow();
+    return r >= 0 && r < m_rows.size() ? m_rows[r].id : 0;
+}
+
+QList<PDLogRow> TPDLogForm::firstClientRows() const
+{
+    const QList<int> ids = SelectedIds();
+    QList<PDLogRow> rows;
+    QString client;
+    for (int id : ids) {
+        const auto it = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const PDLogRow& r) { return r.id == id; });
+        if (it == m_rows.cend())
+            continue;
+        if (rows.isEmpty())
+            client = it->client;
+        // Documents of other clients are passed over.
+        if (it->client == client)
+            rows << *it;
+    }
+    return rows;
+}
+
+// ---- Menus, keys and the mouse ----------------------------------------------------------------------
+
+void TPDLogForm::ApplyMenuRights()
+{
+    const Rights& r = ctx().rights();
+    PDEditBtn->setVisible(r.ACCESS_PD_CLT_EDIT);
+    PDChangeBtn->setVisible(r.ACCESS_PD_CLT_EDIT);
+    PDDeleteBtn->setVisible(r.ACCESS_PD_CLT_DEL);
+    PDOrigBtn->setVisible(r.ACCESS_PD_CLT_DOC);
+}
+
+void TPDLogForm::popupDocMenu(const QPoint& at)
+{
+    ApplyMenuRights();
+    raise();
+    DocMenu->popup(at);
+}
+
+void TPDLogForm::doubleClicked(int row, int column)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    ui::RunGuarded([&] {
+        if (ctx().options().personal.CleverMode) {
+            if (column == LogDate || column == LogNumber || column == LogPaid || column == LogPayDate || column == LogMarks) {
+                PDEdit();
+                return;
+            }
+            if (column == LogTaxText) {
+                PDChange();
+                return;
+            }
+        }
+        OpenBtnClick(Output::Open);
+    });
+}
+
+bool TPDLogForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The hover panels: onto a button, its panel shows.
+    if (event->type() == QEvent::Enter) {
+        if (watched == InvoicePaymentBtn && InvoicePaymentBtn->isEnabled()) {
+            PrintPanel->hide();
+            PaymentPanel->show();
+        } else if (watched == PrintBtn) {
+            PaymentPanel->hide();
+            PrintPanel->show();
+        }
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TPDLogForm::mouseMoveEvent(QMouseEvent* e)
+{
+    // Over the window's free area the panels go.
+    PaymentPanel->hide();
+    PrintPanel->hide();
+    TChildForm::mouseMoveEvent(e);
+}
+
+// ---- Copies ------------------------------------------------------------------------------------------
+
+void TPDLogForm::ReadCopies()
+{
+    const IniFile ini(ctx().env().WorkDir + kPropertiesFile);
+    const int firm = Firm->currentData().toInt();
+    const QString section = firm != 0 ? QStringLiteral("PD_FIRM_") + QString::number(firm) : QStringLiteral("PD_FIRM");
+    const char* defaults[] = {"1", "1", "2", "2"};
+    const QList<QLineEdit*> copies = {PDCopy1, PDCopy2, PDCopy3, PDCopy4};
+    for (int i = 0; i < 4; ++i)
+        copies[i]->setText(ini.readString(section, QStringLiteral("CLT_PD%1_Copy").arg(i + 1), QString::fromLatin1(defaults[i])));
+}
+
+void TPDLogForm::WriteCopies(int firmId)
+{
+    const QString section = Firm->currentData().toInt() != 0 ? QStringLiteral("PD_FIRM_") + QString::number(firmId) : QStringLiteral("PD_FIRM");
+    QList<QPair<QString, QString>> values;
+    const QList<QLineEdit*> copies = {PDCopy1, PDCopy2, PDCopy3, PDCopy4};
+    for (int i = 0; i < 4; ++i) {
+        if (copies[i]->text().trimmed().isEmpty())
+            copies[i]->setText(QStringLiteral("1"));
+        values.append({QStringLiteral("CLT_PD%1_Copy").arg(i + 1), copies[i]->text()});
+    }
+    try {
+        IniFile(ctx().env().WorkDir + kPropertiesFile).writeStrings(section, values);
+    } catch (const IniError&) {
+        // The counts are a convenience: a settings file that cannot be
+        // written does not stop the documents.
+    }
+}
+
+// ---- Output -------------------------------------------------------------------------------------------
+
+bool TPDLogForm::OpenBtnClick(Output how)
+{
+    const QList<int> chosen = SelectedIds();
+    if (chosen.isEmpty())
+        return false;
+    RebuildOutput out;
+    out.signedBlank = how == Output::Signed || how == Output::Send;
+    out.print = how == Output::Print;
+    out.send = how == Output::Send;
+    const QList<QLineEdit*> copies = {PDCopy1, PDCopy2, PDCopy3, PDCopy4};
+    for (int i = 0; i < 4; ++i)
+        out.copies[std::size_t(i)] = std::max(0, copies[i]->text().toInt());
+    bool ok = true;
+    int lastFirm = 0, lastClient = 0, firstOrder = 0;
+    QStringList files, descriptions, orders;
+    ui::RunGuarded([&] {
+        ctx().CheckConnection();
+        for (int id : chosen) {
+            const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const PDLogRow& r) { return r.id == id; });
+            try {
+                const IssuedDocument doc = RebuildClientDocument(ctx(), id, out);
+                if (!doc.outputError.isEmpty())
+                    ctx().messages().ShowInformation(QStringLiteral("Ошибка"), doc.outputError);
+                if (!doc.notice.isEmpty())
+                    ctx().messages().ShowInformation(QStringLiteral("Информация"), doc.notice);
+                ok = ok && doc.issued;
+                if (row == m_rows.cend())
+                    continue;
+                lastFirm = row->firmId;
+                if (how == Output::Send) {
+                    if (!doc.file.isEmpty())
+                        files << doc.file;
+                    descriptions << PDLog::KindName(row->kind) + QStringLiteral(" № ") + QString::number(row->number) + row->postfix;
+                    for (int o : documentOrders(ctx(), *row)) {
+                        if (firstOrder == 0)
+                            firstOrder = o;
+                        if (!orders.contains(QString::number(o)))
+                            orders << QString::number(o);
+                    }
+                }
+            } catch (const DocumentError& e) {
+                ctx().messages().ShowInformation(e.title(), e.html());
+                ok = false;
+                return;
+            }
+        }
+    });
+    // The counts as used go back to the settings, whichever button it was.
+    WriteCopies(lastFirm);
+    if (how == Output::Send && ok) {
+        Query c(ctx().db(), QStringLiteral("select Клиент_ID from Платежи where ID=:ID"));
+        c.bind(QStringLiteral("ID"), chosen.last()).open();
+        lastClient = c.integer(QStringLiteral("Клиент_ID"));
+        if (const PayDocsMailer mailer = FindPayDocsMailer(host())) {
+            PayDocsMail mail;
+            mail.client = true;
+            mail.counterpartyId = lastClient;
+            mail.firmId = lastFirm;
+            mail.orderId = firstOrder;
+            mail.files = files;
+            mail.description = descriptions.join(QStringLiteral("; "));
+            mail.byOrders = orders.join(u',');
+            mail.subject = QStringLiteral("Счет за услуги");
+            mail.text = QStringLiteral("Высылаю платежные документы.");
+            ui::RunGuarded([&] { mailer(mail); });
+        }
+    }
+    return ok;
+}
+
+// ---- Payment -----------------------------------------------------------------------------------------
+
+void TPDLogForm::InvoicePaymentBtnClick()
+{
+    if (!ctx().rights().ACCESS_PD_CLT_EDIT || !InvoicePaymentBtn->isEnabled())
+        return;
+    const QList<int> chosen = SelectedIds();
+    if (chosen.isEmpty())
+        return;
+    ctx().CheckConnection();
+    QList<int> invoices;
+    for (int id : chosen) {
+        const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const PDLogRow& r) { return r.id == id; });
+        if (row == m_rows.cend() || row->kind != 1)
+            continue;
+        // Paid already: asked first; "Нет" passes it over.
+        if (row->paid >= row->sum
+            && !ctx().messages().AskQuestion(QStringLiteral("Уже оплачен"),
+                                             QStringLiteral("<b>Счет № %1 — уже оплачен</b>.<br><br><b>Провести оплату</b> повторно с указанной датой?")
+                                                 .arg(row->numberText.toHtmlEscaped())))
+            continue;
+        invoices << id;
+    }
+    if (invoices.isEmpty())
+        return;
+    Booking b;
+    const bool was = m_filling;
+    m_filling = true;
+    const bool done = RunBookingCommand(ctx(), [&] {
+        b = PaymentBooking(ctx(), BookSide::Client).PayInvoices(invoices, InvoicePaymentDate->date(), PaymentOrder->text());
+    });
+    m_filling = was;
+    if (!done)
+        return;
+    // The rows follow in place, unless a payment state filters the journal.
+    if (PaymentFilter->currentIndex() != 0)
+        LoadLog();
+    else
+        for (int id : b.documents)
+            UpdatePD(id);
+    SendBookingNotices(host(), b);
+    PaymentOrder->clear();
+    PaymentPanel->hide();
+}
+
+// ---- Card, requisites, marks, deletion ------------------------------------------------------------
+
+void TPDLogForm::PDEdit()
+{
+    if (!ctx().rights().ACCESS_PD_CLT_EDIT || !host() || CurrentId() == 0)
+        return;
+    TPDEditForm::Open(*host(), CurrentId(), this, true);
+}
+
+void TPDLogForm::PDChange()
+{
+    if (!ctx().rights().ACCESS_PD_CLT_EDIT || !host() || CurrentId() == 0)
+        return;
+    TPDRequisitesForm::Open(*host(), 1, SelectedIds(), this);
+}
+
+void TPDLogForm::PDOrig()
+{
+    if (!ctx().rights().ACCESS_PD_CLT_DOC || !host() || CurrentId() == 0)
+        return;
+    TSetOrigForm::Open(*host(), 1, SelectedIds(), this);
+}
+
+void TPDLogForm::PDDelete()
+{
+    if (!ctx().rights().ACCESS_PD_CLT_DEL)
+        return;
+    const QList<int> chosen = SelectedIds();
+    if (chosen.isEmpty())
+        return;
+    ctx().CheckConnection();
+    QString question = QStringLiteral("Вы действительно хотите <b>удалить выделенные документы?</b>");
+    if (chosen.size() == 1) {
+        const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const PDLogRow& r) { return r.id == chosen.first(); });
+        if (row != m_rows.cend())
+            question = QStringLiteral("Вы действительно хотите <b>удалить %1 № %2?</b>")
+                           .arg(PDLog::KindName(row->kind), row->numberText.toHtmlEscaped());
+    }
+    if (!ctx().messages().AskQuestion(QStringLiteral("Подтверждение удаления"), question))
+        return;
+    const bool was = m_filling;
+    m_filling = true;
+    RunBookingCommand(ctx(), [&] { DeleteClientDocuments(ctx(), chosen); });
+    m_filling = was;
+    LoadLog();
+}
+
+// ---- Reports ------------------------------------------------------------------------------------------
+
+void TPDLogForm::PDInvoiceRegister()
+{
+    if (!reportAllowed(ctx(), cmd::TPDLogForm::GetInvoiceReestrBtn))
+        return;
+    const QList<PDLogRow> rows = firstClientRows();
+    if (rows.isEmpty())
+        return;
+    ctx().CheckConnection();
+    QList<int> orders;
+    for (const PDLogRow& r : rows)
+        for (int o : documentOrders(ctx(), r))
+            if (!orders.contains(o))
+                orders << o;
+    if (orders.isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Не найдены заказы</b> для формирования счета-реестра."));
+        return;
+    }
+    try {
+        // The first document decides the VAT.
+        CreateInvoiceRegister(ctx(), orders, rows.first().tax == -1, false);
+    } catch (const DocumentError& e) {
+        ctx().messages().ShowInformation(e.title(), e.html());
+    }
+}
+
+void TPDLogForm::PDClientDetailInfoReport()
+{
+    if (!reportAllowed(ctx(), cmd::TPDLogForm::PDClientDetailInfoReportBtn))
+        return;
+    const QList<PDLogRow> rows = firstClientRows();
+    if (rows.isEmpty())
+        return;
+    ctx().CheckConnection();
+    report::DetailRequest r;
+    for (const PDLogRow& d : rows)
+        if (d.byOrder == 0 && !documentOrders(ctx(), d).isEmpty())
+            r.documents.append({d.kind, d.id});
+    if (r.documents.isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка"),
+                                         QStringLiteral("<b>Не найдены заказы</b> для формирования детализации оказания услуг."));
+        return;
+    }
+    Query c(ctx().db(), QStringLiteral("select Клиент_ID from Платежи where ID=:ID"));
+    c.bind(QStringLiteral("ID"), rows.first().id).open();
+    const auto [first, last] = orderSpan(ctx(), rows);
+    r.base.firmId = rows.first().firmId;
+    r.base.clientId = c.integer(QStringLiteral("Клиент_ID"));
+    r.base.begin = first;
+    r.base.end = last;
+    try {
+        report::ClientDetailReport(ctx(), r);
+    } catch (const DocumentError& e) {
+        ctx().messages().ShowInformation(e.title(), e.html());
+    }
+}
+
+void TPDLogForm::PDDocumentListReport()
+{
+    const int id = CurrentId();
+    if (id == 0) {
+        ctx().messages().ShowInformation(QStringLiteral("Уточнение"), QStringLiteral("Необходимо <b>выбрать заказ</b>."));
+        return;
+    }
+    ctx().CheckConnection();
+    const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const PDLogRow& r) { return r.id == id; });
+    if (row == m_rows.cend())
+        return;
+    Query c(ctx().db(), QStringLiteral("select Клиент_ID from Платежи where ID=:ID"));
+    c.bind(QStringLiteral("ID"), id).open();
+    const auto [first, last] = orderSpan(ctx(), {*row});
+    report::DocumentListRequest r;
+    r.base.firmId = row->firmId;
+    r.base.clientId = c.integer(QStringLiteral("Клиент_ID"));
+    r.base.begin = first;
+    r.base.end = last;
+    r.pdId = id;
+    try {
+        report::DocumentListForClient(ctx(), r);
+    } catch (const DocumentError& e) {
+        ctx().messages().ShowInformation(e.title(), e.html());
+    }
+}
+
+void TPDLogForm::PDExport(const QString& path)
+{
+    if (m_rows.isEmpty())
+        return;
+    ctx().CheckConnection();
+    PDLogExport e;
+    e.rows = m_rows;
+    e.firm = Firm->currentData().toInt() != 0 ? Firm->currentText() : QString();
+    e.from = DateFrom->date();
+    e.to = DateTo->date();
+    const office::Workbook book = BuildPDLogWorkbook(ctx(), e);
+    try {
+        if (path.isEmpty())
+            ShowDocument(ctx(), book, QStringLiteral("Журнал ПД"));
+        else
+            book.save(path);
+    } catch (const office::OfficeError& err) {
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Журнал <b>не выгружен</b>:<br>") + err.message());
+        return;
+    }
+    ctx().SaveToLog(QStringLiteral("Экспорт журнала ПД в Excel"));
+}
+
+void TPDLogForm::PDTotal()
+{
+    if (!host())
+        return;
+    QSet<int> selected;
+    for (int id : SelectedIds())
+        selected.insert(id);
+    TPDTotalForm::Open(*host(), TotalOfInvoices(m_rows, selected));
+}
+
+}  // namespace kv

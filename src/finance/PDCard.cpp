@@ -1,0 +1,148 @@
+#include "finance/PDCard.h"
+
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+
+#include <limits>
+
+namespace kv {
+
+using db::Query;
+
+namespace {
+
+const char* const kLinkColumns[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
+
+QString cardKindName(int kind)
+{
+    switch (kind) {
+    case 1: return QStringLiteral("Счет");
+    case 2: return QStringLiteral("Сч-ф");
+    case 3: return QStringLiteral("Акт");
+    case 4: return QStringLiteral("УПД");
+    default: return {};
+    }
+}
+
+}  // namespace
+
+std::optional<PDCardData> PDCard::Load(int id)
+{
+    db::Database& db = m_ctx.db();
+    Query q(db);
+    q.add(QStringLiteral("select ПлатДок, НомерДок, ДатаДок, Постфикс, СуммаДок, СуммаОплач, ДатаОплСч, ПдрДок, TarifMode, PaymentOrder,"));
+    q.add(QStringLiteral("Sent, SentDate, Orig, OrigDate, Scan, ScanDate from Платежи, Клиенты"));
+    q.add(QStringLiteral("where Клиенты.ID=Платежи.Клиент_ID"));
+    q.add(m_ctx.session().UserCond);
+    q.add(QStringLiteral("and Платежи.ID=:ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    if (q.eof())
+        return std::nullopt;
+    PDCardData d;
+    d.id = id;
+    d.kind = q.integer(QStringLiteral("ПлатДок"));
+    d.number = QString::number(q.int64(QStringLiteral("НомерДок")));
+    d.postfix = q.str(QStringLiteral("Постфикс"));
+    d.date = q.dateTime(QStringLiteral("ДатаДок")).date();
+    d.details = q.boolean(QStringLiteral("ПдрДок"));
+    d.tarif = q.boolean(QStringLiteral("TarifMode"));
+    d.sum = q.money(QStringLiteral("СуммаДок"));
+    d.sent = q.boolean(QStringLiteral("Sent"));
+    d.orig = q.boolean(QStringLiteral("Orig"));
+    d.scan = q.boolean(QStringLiteral("Scan"));
+    d.sentDate = q.dateTime(QStringLiteral("SentDate")).date();
+    d.origDate = q.dateTime(QStringLiteral("OrigDate")).date();
+    d.scanDate = q.dateTime(QStringLiteral("ScanDate")).date();
+    if (d.kind == 1) {
+        d.paid = q.money(QStringLiteral("СуммаОплач"));
+        const QDateTime pay = q.dateTime(QStringLiteral("ДатаОплСч"));
+        d.payDate = pay.isValid() ? pay.date() : m_ctx.clock().now().date();
+        d.paymentOrder = q.str(QStringLiteral("PaymentOrder"));
+    }
+    if (d.kind >= 1 && d.kind <= 4) {
+        Query c(db);
+        c.add(QStringLiteral("select CloseOrder from Заказы where %1=:ID order by ID").arg(QString::fromUtf8(kLinkColumns[d.kind - 1])));
+        c.add(db::Dialect::limit(1));
+        c.bind(QStringLiteral("ID"), id).open();
+        d.closedOrder = !c.eof() && c.boolean(QStringLiteral("CloseOrder"));
+    }
+    return d;
+}
+
+QString PDCard::Caption(const PDCardData& d) const
+{
+    return cardKindName(d.kind) + QStringLiteral(" № ") + d.number + d.postfix + QStringLiteral(" — ") + MoneyToStr(d.sum)
+           + m_ctx.caches().Currency;
+}
+
+Booking PDCard::Save(const PDCardData& given)
+{
+    const Rights& rights = m_ctx.rights();
+    if (!rights.ACCESS_PD_CLT_EDIT)
+        throw BookingError(QStringLiteral("Ограничение доступа"), QStringLiteral("<b>Недостаточно прав</b> для выполнения этой команды."));
+    if (!given.date.isValid())
+        throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата документа</b>."));
+    const QString typed = given.number.trimmed();
+    if (typed.isEmpty())
+        throw BookingError(QStringLiteral("Ошибка"), QStringLiteral("Не указан <b>номер документа</b>."));
+    bool ok = false;
+    const qlonglong number = typed.toLongLong(&ok);
+    if (!ok || number < 0 || number > std::numeric_limits<int>::max())
+        throw BookingError(QStringLiteral("Ошибка"),
+                           QStringLiteral("Номер документа <b>%1</b> не подходит: допустимы целые числа до %2.")
+                               .arg(typed.toHtmlEscaped())
+                               .arg(std::numeric_limits<int>::max()));
+    m_ctx.CheckConnection();
+    const std::optional<PDCardData> stored = Load(given.id);
+    if (!stored)
+        throw BookingError(QStringLiteral("Ошибка"), QStringLiteral("Документ <b>не найден</b>: возможно, он удален."));
+    const bool invoice = stored->kind == 1;
+    if (invoice && given.paid != Money() && !given.payDate.isValid())
+        throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата оплаты</b>."));
+
+    db::Database& db = m_ctx.db();
+    const db::Dialect& dl = db.dialect();
+    db::Transaction tx(db);
+    // An order that carries the document is closed: its number and date
+    // stay as they are.
+    const bool keepNumber = stored->closedOrder;
+    const bool marks = rights.ACCESS_PD_CLT_DOC;
+    Query u(db);
+    u.add(QStringLiteral("update Платежи set НомерДок=:НомерДок, Постфикс=:Постфикс, ДатаДок=:ДатаДок, ПдрДок=:ПдрДок, TarifMode=:TarifMode"));
+    if (!invoice)
+        u.add(QStringLiteral(", СуммаОплач=:Ноль, ДатаОплСч=null, PaymentOrder=null"));
+    if (marks)
+        u.add(QStringLiteral(", Sent=:Sent, SentDate=:SentDate, Orig=:Orig, OrigDate=:OrigDate, Scan=:Scan, ScanDate=:ScanDate"));
+    u.add(QStringLiteral("where ID=:ID"));
+    u.bind(QStringLiteral("НомерДок"), keepNumber ? stored->number.toInt() : int(number))
+        .bind(QStringLiteral("Постфикс"), keepNumber ? stored->postfix : given.postfix)
+        .bind(QStringLiteral("ДатаДок"), QDateTime(keepNumber ? stored->date : given.date, QTime(0, 0)))
+        .bind(QStringLiteral("ПдрДок"), dl.GetBool(given.details || given.tarif))
+        .bind(QStringLiteral("TarifMode"), dl.GetBool(given.tarif))
+        .bind(QStringLiteral("ID"), given.id);
+    if (!invoice)
+        u.bind(QStringLiteral("Ноль"), Money());
+    if (marks) {
+        auto mark = [&](const char* flag, const char* column, bool on, const QDate& day) {
+            u.bind(QString::fromUtf8(flag), dl.GetBool(on));
+            if (on && day.isValid())
+                u.bind(QString::fromUtf8(column), QDateTime(day, QTime(0, 0)));
+            else
+                u.bindNull(QString::fromUtf8(column));
+        };
+        mark("Sent", "SentDate", given.sent, given.sentDate);
+        mark("Orig", "OrigDate", given.orig, given.origDate);
+        mark("Scan", "ScanDate", given.scan, given.scanDate);
+    }
+    u.exec();
+    Booking b;
+    if (invoice)
+        b = PaymentBooking(m_ctx, BookSide::Client).SetInvoicePaid(given.id, given.paid, given.payDate, given.paymentOrder);
+    else
+        m_ctx.notices().post({QStringLiteral("Платежи"), given.id, Change::Kind::Changed});
+    m_ctx.SaveToLog(QStringLiteral("Редактирование ПД № ") + (keepNumber ? stored->number + stored->postfix : QString::number(number) + given.postfix));
+    tx.commit();
+    return b;
+}
+
+}  // namespace kv

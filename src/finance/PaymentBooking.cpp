@@ -1,0 +1,587 @@
+#include "finance/PaymentBooking.h"
+
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+#include "shell/OrderVersions.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+
+namespace kv {
+
+using db::Query;
+
+// The tables and columns of a side, and the texts of its audit lines.
+struct PaymentBooking::Names {
+    QString documents;      // Платежи, ИспПлатежи ("" for dispatchers)
+    QString link;           // Заказы.Счет_ID, ИспСчет_ID
+    QString orderSum;       // Оплата.СуммаКлиенту ...
+    QString flag, flagDate; // Оплата.ОплатаКлиента, ОплКлтДата ...
+    QString counterparty;   // Заказы.Клиент_ID ...
+    QString parts, partSum, partDate, partInvoice;   // by order
+    QString invoiceParts, invoicePartKey;            // by invoice (ЧастОплСум, ЧастОплДата)
+    QString event;
+    QString whose;          // "клиента", "исполнителю", "диспетчеру"
+    QString payOrderAudit, payInvoiceAudit;
+};
+
+const PaymentBooking::Names& PaymentBooking::names() const
+{
+    static const Names client{QStringLiteral("Платежи"), QStringLiteral("Счет_ID"), QStringLiteral("СуммаКлиенту"),
+                              QStringLiteral("ОплатаКлиента"), QStringLiteral("ОплКлтДата"), QStringLiteral("Клиент_ID"),
+                              QStringLiteral("ЧастОпл"), QStringLiteral("ЧастОплСум"), QStringLiteral("ЧастОплДата"),
+                              QStringLiteral("Счет_ID"), QStringLiteral("КлтЧастПлат"), QStringLiteral("Счет_ID"),
+                              QStringLiteral("CLT_PAY"), QStringLiteral("клиента"),
+                              QStringLiteral("Проведение оплаты клиента при оплате счета по заказу № "),
+                              QStringLiteral("Проведение оплаты по счету № ")};
+    static const Names worker{QStringLiteral("ИспПлатежи"), QStringLiteral("ИспСчет_ID"), QStringLiteral("СуммаИсполнителю"),
+                              QStringLiteral("ОплатаИсполнителю"), QStringLiteral("ОплИспДата"), QStringLiteral("Исполнитель_ID"),
+                              QStringLiteral("ВодЧастОпл"), QStringLiteral("ВодЧастОплСум"), QStringLiteral("ВодЧастОплДата"),
+                              QStringLiteral("ИспСчет_ID"), QStringLiteral("ИспЧастПлат"), QStringLiteral("ИспСчет_ID"),
+                              QStringLiteral("WRK_PAY"), QStringLiteral("исполнителю"),
+                              QStringLiteral("Проведение оплаты исполнителю при оплате счета от исполнителя по заказу № "),
+                              QStringLiteral("Проведение оплаты по счету от исполнителя № ")};
+    static const Names disp{QString(), QString(), QStringLiteral("СуммаДиспетчеру"), QStringLiteral("ОплатаДиспетчеру"),
+                            QStringLiteral("ОплДспДата"), QStringLiteral("Диспетчер_ID"), QStringLiteral("ДспЧастОпл"),
+                            QStringLiteral("ДспЧастОплСум"), QStringLiteral("ДспЧастОплДата"), QString(), QString(), QString(),
+                            QString(), QStringLiteral("диспетчеру"), QString(), QString()};
+    switch (m_side) {
+    case BookSide::Client: return client;
+    case BookSide::Worker: return worker;
+    default: return disp;
+    }
+}
+
+struct PaymentBooking::Order {
+    int id = 0;
+    Money sum;
+    bool wasPaid = false;
+};
+
+namespace {
+
+QDateTime wholeDay(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+void appendOnce(QList<int>& list, int id)
+{
+    if (!list.contains(id))
+        list << id;
+}
+
+}  // namespace
+
+PaymentBooking::PaymentBooking(AppContext& ctx, BookSide side) : m_ctx(ctx), m_side(side) {}
+
+void PaymentBooking::requireRight(bool granted) const
+{
+    if (!granted)
+        throw BookingError(QStringLiteral("Ограничение доступа"),
+                           QStringLiteral("<b>Недостаточно прав</b> для выполнения этой команды."));
+}
+
+QString PaymentBooking::InvoiceNumber(int invoice)
+{
+    const Names& n = names();
+    if (n.documents.isEmpty() || invoice == 0)
+        return {};
+    Query q(m_ctx.db(), QStringLiteral("select НомерДок, Постфикс, Фир_ID, ПлатДок from %1 where ID=:ID").arg(n.documents));
+    q.bind(QStringLiteral("ID"), invoice).open();
+    if (q.eof())
+        return {};
+    const QString prefix = m_side == BookSide::Client
+                               ? m_ctx.caches().Firms.Prefix(q.integer(QStringLiteral("Фир_ID")), q.integer(QStringLiteral("ПлатДок")))
+                               : QString();
+    return prefix + QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
+}
+
+QList<PaymentBooking::Order> PaymentBooking::invoiceOrders(int invoice)
+{
+    const Names& n = names();
+    Query q(m_ctx.db());
+    q.add(QStringLiteral("select Заказы.ID, Оплата.%1 as Сумма, Оплата.%2 as Оплачен from Заказы, Оплата").arg(n.orderSum, n.flag));
+    q.add(QStringLiteral("where Заказы.%1=:Счет and Оплата.Заказ_ID=Заказы.ID").arg(n.link));
+    // The oldest work is paid first.
+    q.add(QStringLiteral("order by Заказы.НачалоЗаказа, Заказы.ID"));
+    q.bind(QStringLiteral("Счет"), invoice).open();
+    QList<Order> orders;
+    for (; !q.eof(); q.next())
+        orders.append({q.integer(QStringLiteral("ID")), q.money(QStringLiteral("Сумма")), q.boolean(QStringLiteral("Оплачен"))});
+    return orders;
+}
+
+void PaymentBooking::markOrder(int order, bool paid, const QDate& day, bool keepDate)
+{
+    const Names& n = names();
+    Query u(m_ctx.db());
+    if (keepDate) {
+        u.sql(QStringLiteral("update Оплата set %1=:Флаг where Заказ_ID=:ID").arg(n.flag));
+    } else {
+        u.sql(QStringLiteral("update Оплата set %1=:Флаг, %2=:Дата where Заказ_ID=:ID").arg(n.flag, n.flagDate));
+        if (paid && day.isValid())
+            u.bind(QStringLiteral("Дата"), wholeDay(day));
+        else
+            u.bindNull(QStringLiteral("Дата"));
+    }
+    u.bind(QStringLiteral("Флаг"), m_ctx.dialect().GetBool(paid)).bind(QStringLiteral("ID"), order).exec();
+}
+
+void PaymentBooking::setOwnInstalment(int order, int invoice, Money sum, const QDate& day, const QString& number)
+{
+    const Names& n = names();
+    db::Database& db = m_ctx.db();
+    Query own(db, QStringLiteral("select ID from %1 where Заказ_ID=:Заказ and %2=:Счет order by ID").arg(n.parts, n.partInvoice));
+    own.bind(QStringLiteral("Заказ"), order).bind(QStringLiteral("Счет"), invoice).open();
+    QList<int> rows;
+    for (; !own.eof(); own.next())
+        rows << own.integer(QStringLiteral("ID"));
+    if (sum == Money() && rows.isEmpty())
+        return;
+    // The invoice's one row: adjusted, or taken back when the invoice no
+    // longer pays the order in part.
+    const int keep = sum == Money() ? 0 : rows.value(0);
+    for (int id : rows) {
+        if (id == keep)
+            continue;
+        Query d(db, QStringLiteral("delete from %1 where ID=:ID").arg(n.parts));
+        d.bind(QStringLiteral("ID"), id).exec();
+    }
+    const QString comment = QStringLiteral("Предоплата по счету № ") + number;
+    if (sum != Money()) {
+        Query w(db);
+        if (keep != 0) {
+            w.sql(QStringLiteral("update %1 set %2=:Сумма, %3=:Дата, Comment=:Comment where ID=:ID").arg(n.parts, n.partSum, n.partDate));
+            w.bind(QStringLiteral("ID"), keep);
+        } else {
+            w.sql(QStringLiteral("insert into %1 (Заказ_ID, %2, %3, Comment, %4) values (:Заказ, :Сумма, :Дата, :Comment, :Счет)")
+                      .arg(n.parts, n.partSum, n.partDate, n.partInvoice));
+            w.bind(QStringLiteral("Заказ"), order).bind(QStringLiteral("Счет"), invoice);
+        }
+        w.bind(QStringLiteral("Сумма"), sum).bind(QStringLiteral("Дата"), wholeDay(day)).bind(QStringLiteral("Comment"), comment).exec();
+    }
+    m_ctx.notices().post({n.parts, order, Change::Kind::Changed});
+}
+
+void PaymentBooking::writeInvoice(int invoice, Money paid, const std::optional<QDate>& day,
+                                  const std::optional<QString>& paymentOrder)
+{
+    const Names& n = names();
+    Query u(m_ctx.db());
+    u.add(QStringLiteral("update %1 set СуммаОплач=:Оплачено, ДатаОплСч=:Дата").arg(n.documents));
+    if (paymentOrder) {
+        u.add(QStringLiteral(", PaymentOrder=:ПП"));
+        u.bind(QStringLiteral("ПП"), paymentOrder->trimmed().left(20));
+    }
+    u.add(QStringLiteral("where ID=:ID"));
+    u.bind(QStringLiteral("Оплачено"), paid).bind(QStringLiteral("ID"), invoice);
+    if (paid != Money() && day && day->isValid())
+        u.bind(QStringLiteral("Дата"), wholeDay(*day));
+    else
+        u.bindNull(QStringLiteral("Дата"));
+    u.exec();
+}
+
+QList<int> PaymentBooking::spread(int invoice, Money paid, const QDate& day, const QString& orderAudit, Booking& b)
+{
+    Query s(m_ctx.db(), QStringLiteral("select СуммаДок, НомерДок, Постфикс from %1 where ID=:ID").arg(names().documents));
+    s.bind(QStringLiteral("ID"), invoice).open();
+    const Money total = s.money(QStringLiteral("СуммаДок"));
+    const QString number = QString::number(s.integer(QStringLiteral("НомерДок"))) + s.str(QStringLiteral("Постфикс"));
+    const bool full = paid != Money() && paid >= total;
+    Money rest = paid;
+    QList<int> paidOrders;
+    for (const Order& o : invoiceOrders(invoice)) {
+        appendOnce(b.orders, o.id);
+        if (paid == Money()) {
+            markOrder(o.id, false, {});
+            setOwnInstalment(o.id, invoice, {}, day, number);
+        } else if (full || o.sum <= rest) {
+            if (!full)
+                rest -= o.sum;
+            markOrder(o.id, true, day);
+            setOwnInstalment(o.id, invoice, {}, day, number);
+            if (!orderAudit.isEmpty())
+                m_ctx.SaveToLog(orderAudit + QString::number(o.id));
+            appendOnce(b.paid, o.id);
+            // Paid again by a part of the invoice is no news; a payment of
+            // the whole invoice is.
+            if (full || !o.wasPaid)
+                paidOrders << o.id;
+        } else {
+            markOrder(o.id, false, {});
+            setOwnInstalment(o.id, invoice, rest, day, number);
+            rest = Money();
+        }
+    }
+    return paidOrders;
+}
+
+void PaymentBooking::notify(Booking& b, const QList<int>& paidOrders)
+{
+    const Names& n = names();
+    if (n.event.isEmpty() || paidOrders.isEmpty())
+        return;
+    // One notice per counterparty, its orders in the order they were paid.
+    Query q(m_ctx.db());
+    q.sql(QStringLiteral("select ID, %1 as Кто from Заказы where ID in (").arg(n.counterparty)
+          + q.bindList(QStringLiteral("Заказ"), paidOrders) + u')');
+    q.open();
+    QHash<int, int> whose;
+    for (; !q.eof(); q.next())
+        whose.insert(q.integer(QStringLiteral("ID")), q.integer(QStringLiteral("Кто")));
+    QList<int> counterparties;
+    QHash<int, QStringList> lists;
+    QHash<int, int> first;
+    for (int id : paidOrders) {
+        const int c = whose.value(id);
+        if (!lists.contains(c)) {
+            counterparties << c;
+            first.insert(c, id);
+        }
+        if (!lists[c].contains(QString::number(id)))
+            lists[c] << QString::number(id);
+    }
+    for (int c : counterparties)
+        b.notices.append({n.event, first.value(c), lists.value(c).join(u',')});
+}
+
+void PaymentBooking::finish(Booking& b)
+{
+    OrdersChanged(m_ctx, b.orders);
+    for (int id : b.documents)
+        m_ctx.notices().post({names().documents, id, Change::Kind::Changed});
+}
+
+Booking PaymentBooking::PayInvoices(const QList<int>& invoices, const QDate& day, const std::optional<QString>& paymentOrder)
+{
+    const Names& n = names();
+    if (n.documents.isEmpty())
+        return {};
+    requireRight(m_side == BookSide::Client ? m_ctx.rights().ACCESS_PD_CLT_EDIT : m_ctx.rights().ACCESS_PD_WRK_EDIT);
+    if (!day.isValid())
+        throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата оплаты</b>."));
+    m_ctx.CheckConnection();
+    db::Database& db = m_ctx.db();
+    db::Transaction tx(db);
+    Booking b;
+    // Invoices only, within the user's clients, in the order given.
+    Query q(db);
+    q.add(QStringLiteral("select %1.ID, СуммаДок from %1").arg(n.documents));
+    if (m_side == BookSide::Client)
+        q.add(QStringLiteral(", Клиенты where Клиенты.ID=Платежи.Клиент_ID") + u' ' + m_ctx.session().UserCond + QStringLiteral(" and"));
+    else
+        q.add(QStringLiteral("where"));
+    q.add(QStringLiteral("%1.ПлатДок=1 and %1.ID in (").arg(n.documents) + q.bindList(QStringLiteral("Счет"), invoices) + u')');
+    q.open();
+    QHash<int, Money> sums;
+    for (; !q.eof(); q.next())
+        sums.insert(q.integer(QStringLiteral("ID")), q.money(QStringLiteral("СуммаДок")));
+    QList<int> paidOrders;
+    for (int invoice : invoices) {
+        if (!sums.contains(invoice) || b.documents.contains(invoice))
+            continue;
+        const Money sum = sums.value(invoice);
+        writeInvoice(invoice, sum, day, paymentOrder && !paymentOrder->trimmed().isEmpty() ? paymentOrder : std::nullopt);
+        paidOrders << spread(invoice, sum, day, n.payOrderAudit, b);
+        m_ctx.SaveToLog(n.payInvoiceAudit + InvoiceNumber(invoice));
+        b.documents << invoice;
+    }
+    notify(b, paidOrders);
+    finish(b);
+    tx.commit();
+    return b;
+}
+
+Booking PaymentBooking::SetInvoicePaid(int invoice, Money paid, const QDate& day, const std::optional<QString>& paymentOrder,
+                                       const QString& orderAudit)
+{
+    const Names& n = names();
+    if (n.documents.isEmpty())
+        return {};
+    requireRight(m_side == BookSide::Client ? m_ctx.rights().ACCESS_PD_CLT_EDIT : m_ctx.rights().ACCESS_PD_WRK_EDIT);
+    if (paid < Money())
+        throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Сумма оплаты <b>не может быть меньше нуля</b>."));
+    if (paid != Money() && !day.isValid())
+        throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата оплаты</b>."));
+    m_ctx.CheckConnection();
+    db::Transaction tx(m_ctx.db());
+    Booking b;
+    writeInvoice(invoice, paid, day, paymentOrder);
+    b.documents << invoice;
+    notify(b, spread(invoice, paid, day, orderAudit, b));
+    finish(b);
+    tx.commit();
+    return b;
+}
+
+Booking PaymentBooking::ReceivePayment(int invoice, Money amount, const QDate& day, const QString& paymentOrder, Money* applied)
+{
+    const Names& n = names();
+    if (applied)
+        *applied = Money();
+    if (n.documents.isEmpty())
+        return {};
+    requireRight(m_ctx.rights().ACCESS_1C);
+    if (!day.isValid())
+        throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата оплаты</b>."));
+    m_ctx.CheckConnection();
+    db::Database& db = m_ctx.db();
+    db::Transaction tx(db);
+    Booking b;
+    Query q(db, QStringLiteral("select СуммаДок, СуммаОплач, НомерДок, Постфикс from %1 where ID=:ID and ПлатДок=1").arg(n.documents));
+    q.bind(QStringLiteral("ID"), invoice).open();
+    if (q.eof() || amount <= Money())
+        return b;
+    const Money sum = q.money(QStringLiteral("СуммаДок"));
+    const Money before = q.money(QStringLiteral("СуммаОплач"));
+    const Money due = sum - before;
+    if (due <= Money())
+        return b;
+    const Money used = amount >= due ? due : amount;
+    const Money after = before + used;
+    const QString number = QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс"));
+    if (used != sum) {
+        Query ins(db, QStringLiteral("insert into %1 (%2, ЧастОплДата, ЧастОплСум, Comment) values (:Счет, :Дата, :Сумма, :Comment)")
+                          .arg(n.invoiceParts, n.invoicePartKey));
+        ins.bind(QStringLiteral("Счет"), invoice)
+            .bind(QStringLiteral("Дата"), wholeDay(day))
+            .bind(QStringLiteral("Сумма"), used)
+            .bind(QStringLiteral("Comment"), QStringLiteral("Предоплата по счету № ") + number)
+            .exec();
+        m_ctx.SaveToLog(QStringLiteral("Добавление частичного платежа %1 по счету № ").arg(n.whose) + number);
+        m_ctx.notices().post({n.invoiceParts, invoice, Change::Kind::Changed});
+    }
+    writeInvoice(invoice, after, day, paymentOrder);
+    b.documents << invoice;
+    notify(b, spread(invoice, after, day,
+                     QStringLiteral("Проведение оплаты %1 на основании банковской выписки по заказу № ").arg(n.whose), b));
+    finish(b);
+    tx.commit();
+    if (applied)
+        *applied = used;
+    return b;
+}
+
+// ---- Part payments -------------------------------------------------------------------------------
+
+QList<Instalment> PaymentBooking::Instalments(const InstalmentOwner& owner)
+{
+    const Names& n = names();
+    QList<Instalment> list;
+    if (owner.byInvoice && n.invoiceParts.isEmpty())
+        return list;
+    Query q(m_ctx.db());
+    if (owner.byInvoice)
+        q.sql(QStringLiteral("select ID, ЧастОплДата as Дата, ЧастОплСум as Сумма, Comment from %1 where %2=:ID order by ЧастОплДата, ID")
+                  .arg(n.invoiceParts, n.invoicePartKey));
+    else
+        q.sql(QStringLiteral("select ID, %1 as Дата, %2 as Сумма, Comment%3 from %4 where Заказ_ID=:ID order by %1, ID")
+                  .arg(n.partDate, n.partSum, n.partInvoice.isEmpty() ? QString() : QStringLiteral(", ") + n.partInvoice + QStringLiteral(" as Счет"),
+                       n.parts));
+    q.bind(QStringLiteral("ID"), owner.id).open();
+    for (; !q.eof(); q.next()) {
+        Instalment i;
+        i.id = q.integer(QStringLiteral("ID"));
+        i.date = q.dateTime(QStringLiteral("Дата")).date();
+        i.sum = q.money(QStringLiteral("Сумма"));
+        i.comment = q.str(QStringLiteral("Comment"));
+        if (q.hasField(QStringLiteral("Счет")))
+            i.invoice = q.integer(QStringLiteral("Счет"));
+        list << i;
+    }
+    return list;
+}
+
+namespace {
+
+struct InstalmentTexts {
+    QString table, key, sum, date;
+};
+
+InstalmentTexts instalmentColumns(bool byInvoice, const QString& parts, const QString& partSum, const QString& partDate,
+                                         const QString& invoiceParts, const QString& invoiceKey)
+{
+    if (byInvoice)
+        return {invoiceParts, invoiceKey, QStringLiteral("ЧастОплСум"), QStringLiteral("ЧастОплДата")};
+    return {parts, QStringLiteral("Заказ_ID"), partSum, partDate};
+}
+
+}  // namespace
+
+Booking PaymentBooking::AddInstalment(const InstalmentOwner& owner, const QDate& day, Money sum, const QString& comment,
+                                      const QString& label)
+{
+    return EditInstalment(owner, 0, day, sum, comment, label);
+}
+
+Booking PaymentBooking::EditInstalment(const InstalmentOwner& owner, int instalmentId, const QDate& day, Money sum,
+                                       const QString& comment, const QString& label)
+{
+    const Names& n = names();
+    if (owner.byInvoice && n.invoiceParts.isEmpty())
+        return {};
+    requireRight(m_ctx.rights().FIELD_PEACE.Change);
+    if (owner.byInvoice)
+        requireRight(m_side == BookSide::Client ? m_ctx.rights().ACCESS_PD_CLT_EDIT : m_ctx.rights().ACCESS_PD_WRK_EDIT);
+    if (!day.isValid())
+        throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата платежа</b>."));
+    if (sum == Money())
+        throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Отсутствует <b>сумма платежа</b>."));
+    m_ctx.CheckConnection();
+    const InstalmentTexts t = instalmentColumns(owner.byInvoice, n.parts, n.partSum, n.partDate, n.invoiceParts, n.invoicePartKey);
+    db::Database& db = m_ctx.db();
+    db::Transaction tx(db);
+    Query w(db);
+    if (instalmentId == 0) {
+        w.sql(QStringLiteral("insert into %1 (%2, %3, %4, Comment) values (:Кому, :Дата, :Сумма, :Comment)").arg(t.table, t.key, t.date, t.sum));
+        w.bind(QStringLiteral("Кому"), owner.id);
+    } else {
+        w.sql(QStringLiteral("update %1 set %2=:Дата, %3=:Сумма, Comment=:Comment where ID=:ID and %4=:Кому").arg(t.table, t.date, t.sum, t.key));
+        w.bind(QStringLiteral("ID"), instalmentId).bind(QStringLiteral("Кому"), owner.id);
+    }
+    w.bind(QStringLiteral("Дата"), wholeDay(day)).bind(QStringLiteral("Сумма"), sum).bind(QStringLiteral("Comment"), comment);
+    if (w.exec() == 0)
+        throw BookingError(QStringLiteral("Ошибка сохранения"), QStringLiteral("Платеж <b>не найден</b>: возможно, он удален."));
+    // "Добавление частичного платежа клиента по заказу № 15"; the
+    // dispatcher's lines carry the order's ID without the sign.
+    const QString sign = m_side == BookSide::Dispatcher ? QString() : QStringLiteral("№ ");
+    m_ctx.SaveToLog(QStringLiteral("%1 частичного платежа %2 по %3 ")
+                        .arg(instalmentId == 0 ? QStringLiteral("Добавление") : QStringLiteral("Редактирование"), n.whose,
+                             owner.byInvoice ? QStringLiteral("счету") : QStringLiteral("заказу"))
+                    + sign + label);
+    m_ctx.notices().post({t.table, owner.id, Change::Kind::Changed});
+    Booking b;
+    if (owner.byInvoice)
+        invoiceFromInstalments(owner.id, b);
+    else
+        settleOrder(owner.id, day, b);
+    finish(b);
+    tx.commit();
+    return b;
+}
+
+Booking PaymentBooking::DeleteInstalment(const InstalmentOwner& owner, int instalmentId)
+{
+    const Names& n = names();
+    if (owner.byInvoice && n.invoiceParts.isEmpty())
+        return {};
+    requireRight(m_ctx.rights().FIELD_PEACE.Change);
+    if (owner.byInvoice)
+        requireRight(m_side == BookSide::Client ? m_ctx.rights().ACCESS_PD_CLT_EDIT : m_ctx.rights().ACCESS_PD_WRK_EDIT);
+    m_ctx.CheckConnection();
+    const InstalmentTexts t = instalmentColumns(owner.byInvoice, n.parts, n.partSum, n.partDate, n.invoiceParts, n.invoicePartKey);
+    db::Database& db = m_ctx.db();
+    db::Transaction tx(db);
+    Query d(db, QStringLiteral("delete from %1 where ID=:ID and %2=:Кому").arg(t.table, t.key));
+    d.bind(QStringLiteral("ID"), instalmentId).bind(QStringLiteral("Кому"), owner.id);
+    Booking b;
+    if (d.exec() == 0)
+        return b;
+    m_ctx.SaveToLog(QStringLiteral("Удаление частичного платежа %1 по %2 ")
+                        .arg(n.whose, owner.byInvoice ? QStringLiteral("счету") : QStringLiteral("заказу"))
+                    + QString::number(owner.id));
+    m_ctx.notices().post({t.table, owner.id, Change::Kind::Changed});
+    // What is left decides again: the paid flag and the invoice's sum.
+    if (owner.byInvoice)
+        invoiceFromInstalments(owner.id, b);
+    else
+        settleOrder(owner.id, std::nullopt, b);
+    finish(b);
+    tx.commit();
+    return b;
+}
+
+void PaymentBooking::settleOrder(int order, const std::optional<QDate>& day, Booking& b)
+{
+    const Names& n = names();
+    db::Database& db = m_ctx.db();
+    Query o(db);
+    o.add(QStringLiteral("select Оплата.%1 as Сумма, Оплата.%2 as Оплачен%3 from Заказы, Оплата")
+              .arg(n.orderSum, n.flag, n.link.isEmpty() ? QString() : QStringLiteral(", Заказы.") + n.link + QStringLiteral(" as Счет")));
+    o.add(QStringLiteral("where Заказы.ID=:ID and Оплата.Заказ_ID=Заказы.ID"));
+    o.bind(QStringLiteral("ID"), order).open();
+    if (o.eof())
+        return;
+    Query p(db, QStringLiteral("select sum(%1) as Всего, max(%2) as Последний from %3 where Заказ_ID=:ID").arg(n.partSum, n.partDate, n.parts));
+    p.bind(QStringLiteral("ID"), order).open();
+    const Money total = p.money(QStringLiteral("Всего"));
+    const bool paid = total != Money() && total >= o.money(QStringLiteral("Сумма"));
+    if (paid) {
+        // The day of the part just saved; after a removal an order paid
+        // before keeps its date, one paid now takes its last part's day.
+        if (day)
+            markOrder(order, true, *day);
+        else if (!o.boolean(QStringLiteral("Оплачен")))
+            markOrder(order, true, p.dateTime(QStringLiteral("Последний")).date());
+    } else {
+        // The date stays: the order shows when it was paid last.
+        markOrder(order, false, {}, true);
+    }
+    appendOnce(b.orders, order);
+    if (paid)
+        appendOnce(b.paid, order);
+    const int invoice = n.link.isEmpty() ? 0 : o.integer(QStringLiteral("Счет"));
+    if (invoice != 0)
+        recountInvoice(invoice, day, std::nullopt, b);
+}
+
+void PaymentBooking::recountInvoice(int invoice, const std::optional<QDate>& day, const std::optional<QString>& paymentOrder,
+                                    Booking& b)
+{
+    const Names& n = names();
+    db::Database& db = m_ctx.db();
+    const db::Dialect& d = db.dialect();
+    Query s1(db);
+    s1.add(QStringLiteral("select sum(Оплата.%1) as Сумма from Заказы, Оплата where Заказы.%2=:Счет").arg(n.orderSum, n.link));
+    s1.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and Оплата.%1=:Да").arg(n.flag));
+    s1.bind(QStringLiteral("Счет"), invoice).bind(QStringLiteral("Да"), d.GetBool(true)).open();
+    Query s2(db);
+    s2.add(QStringLiteral("select sum(%1.%2) as Сумма from %1, Заказы, Оплата").arg(n.parts, n.partSum));
+    s2.add(QStringLiteral("where %1.Заказ_ID=Заказы.ID and Оплата.Заказ_ID=Заказы.ID and Заказы.%2=:Счет").arg(n.parts, n.link));
+    s2.add(QStringLiteral("and (Оплата.%1=:Нет or Оплата.%1 is null)").arg(n.flag));
+    s2.bind(QStringLiteral("Счет"), invoice).bind(QStringLiteral("Нет"), d.GetBool(false)).open();
+    const Money paid = s1.money(QStringLiteral("Сумма")) + s2.money(QStringLiteral("Сумма"));
+    std::optional<QDate> when = day;
+    if (!when) {
+        // A removal keeps the invoice's payment date (today when it had none).
+        Query c(db, QStringLiteral("select ДатаОплСч from %1 where ID=:ID").arg(n.documents));
+        c.bind(QStringLiteral("ID"), invoice).open();
+        const QDateTime stored = c.dateTime(QStringLiteral("ДатаОплСч"));
+        when = stored.isValid() ? stored.date() : m_ctx.clock().now().date();
+    }
+    writeInvoice(invoice, paid, when, paymentOrder);
+    appendOnce(b.documents, invoice);
+}
+
+void PaymentBooking::invoiceFromInstalments(int invoice, Booking& b)
+{
+    const Names& n = names();
+    Query q(m_ctx.db(), QStringLiteral("select sum(ЧастОплСум) as Всего, max(ЧастОплДата) as Последний from %1 where %2=:ID")
+                            .arg(n.invoiceParts, n.invoicePartKey));
+    q.bind(QStringLiteral("ID"), invoice).open();
+    const Money paid = q.money(QStringLiteral("Всего"));
+    const QDate day = q.dateTime(QStringLiteral("Последний")).date();
+    writeInvoice(invoice, paid, day, std::nullopt);
+    appendOnce(b.documents, invoice);
+    // The orders follow at once: nothing waits for the card to be saved.
+    notify(b, spread(invoice, paid, day, {}, b));
+}
+
+Booking PaymentBooking::RecountInvoices(const QList<int>& invoices, const QDate& day, const std::optional<QString>& paymentOrder)
+{
+    if (names().documents.isEmpty())
+        return {};
+    db::Transaction tx(m_ctx.db());
+    Booking b;
+    for (int invoice : invoices)
+        recountInvoice(invoice, day, paymentOrder, b);
+    finish(b);
+    tx.commit();
+    return b;
+}
+
+}  // namespace kv

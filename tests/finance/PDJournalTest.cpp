@@ -1,0 +1,396 @@
+// What the client payment-document journal does to its documents, on both
+// databases: its totals against an independent sum over Платежи, the
+// workbook read back cell by cell, deletion, the card, the marks of many
+// documents, our bank of performer documents, and the change of requisites
+// and orders with the sums following.
+#include "documents/DocumentsFixture.h"
+
+#include "finance/PDCard.h"
+#include "finance/PDJournal.h"
+#include "finance/PDMarks.h"
+#include "finance/PDRequisites.h"
+#include "platform/office/Converter.h"
+#include "support/OfficeTools.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using db::Query;
+
+class PDJournalTest : public test::DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        fillFirm();
+        update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Active"), yes()}});
+        second = insert(QStringLiteral("Фирмы"), {{QStringLiteral("Firm"), QStringLiteral("ООО «Второй»")},
+                                                 {QStringLiteral("FirmFullName"), QStringLiteral("ООО «Второй» полностью")},
+                                                 {QStringLiteral("Active"), yes()}});
+        a = addClient(QStringLiteral("АО «Альфа»"));
+        b = addClient(QStringLiteral("АО «Бета»"));
+        Rights& r = ctx.rights();
+        r.ACCESS_PD_CLT_EDIT = r.ACCESS_PD_CLT_DEL = r.ACCESS_PD_CLT_DOC = true;
+        r.ACCESS_PD_WRK_EDIT = r.ACCESS_PD_WRK_DOC = true;
+    }
+    int doc(int kind, int client, int firm, const QDate& date, int number, std::int64_t sum, std::int64_t paid, int tax = 20)
+    {
+        return insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), kind},
+                                                  {QStringLiteral("Клиент_ID"), client},
+                                                  {QStringLiteral("Фир_ID"), firm},
+                                                  {QStringLiteral("ДатаДок"), QDateTime(date, QTime(0, 0))},
+                                                  {QStringLiteral("НомерДок"), number},
+                                                  {QStringLiteral("Постфикс"), QString()},
+                                                  {QStringLiteral("СуммаДок"), money(sum)},
+                                                  {QStringLiteral("СуммаОплач"), money(paid)},
+                                                  {QStringLiteral("Налог"), tax},
+                                                  {QStringLiteral("NDSRule"), 0},
+                                                  {QStringLiteral("ByOrderID"), 0}});
+    }
+    int orderOf(int client, int document, std::int64_t kopecks, const char* link = "Счет_ID", int day = 1)
+    {
+        OrderSpec s;
+        s.client = client;
+        s.kopecks = kopecks;
+        s.begin = QDateTime(QDate(2023, 3, day), QTime(9, 0));
+        const int o = addOrder(s);
+        update(QStringLiteral("Заказы"), o, {{QString::fromUtf8(link), document}});
+        return o;
+    }
+    Money sumOf(int id) { return Money::fromVariant(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаДок"), id)); }
+    int second = 0, a = 0, b = 0;
+};
+
+// The totals of the journal's invoices equal an independent sum over
+// Платежи for the same filter.
+TEST_P(PDJournalTest, TheTotalsEqualTheSumOfTheFilteredInvoices)
+{
+    int n = 1;
+    for (int day = 1; day <= 28; day += 3)
+        for (int kind = 1; kind <= 4; ++kind)
+            doc(kind, day % 2 ? a : b, (day / 3) % 2 ? 1 : second, QDate(2023, 3, day), n++, 1000000 + day * 1250 + kind,
+                kind == 1 ? (day % 4 == 0 ? 0 : day % 4 == 1 ? 500000 : 1000000 + day * 1250 + kind) : 0);
+    struct Case {
+        const char* what;
+        PDLogFilter filter;
+        QString where;  // the same filter as SQL over Платежи
+    };
+    auto period = [](int from, int to) {
+        PDLogFilter f;
+        f.from = QDate(2023, 3, from);
+        f.to = QDate(2023, 3, to);
+        return f;
+    };
+    QList<Case> cases;
+    cases.append({"period", period(1, 31), QStringLiteral("ДатаДок>=:С and ДатаДок<=:По")});
+    PDLogFilter f = period(5, 20);
+    f.clientId = a;
+    cases.append({"client", f, QStringLiteral("ДатаДок>=:С and ДатаДок<=:По and Клиент_ID=%1").arg(a)});
+    f = period(1, 31);
+    f.firmId = second;
+    cases.append({"firm", f, QStringLiteral("ДатаДок>=:С and ДатаДок<=:По and Фир_ID=%1").arg(second)});
+    f = period(1, 31);
+    f.payment = PDPayment::PartlyPaid;
+    cases.append({"partly paid", f, QStringLiteral("ДатаДок>=:С and ДатаДок<=:По and СуммаОплач<>0 and СуммаДок>СуммаОплач")});
+    f.payment = PDPayment::Unpaid;
+    cases.append({"unpaid", f, QStringLiteral("ДатаДок>=:С and ДатаДок<=:По and СуммаОплач=0")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<PDLogRow> rows = PDLog(ctx).Load(c.filter);
+        ASSERT_FALSE(rows.isEmpty());
+        const PDTotals t = TotalOfInvoices(rows, {});
+        Query q(db(), QStringLiteral("select count(*) as N, sum(СуммаДок) as Всего, sum(СуммаОплач) as Оплачено from Платежи "
+                                     "where ПлатДок=1 and ") + c.where);
+        q.bind(QStringLiteral("С"), QDateTime(c.filter.from, QTime(0, 0)))
+            .bind(QStringLiteral("По"), QDateTime(c.filter.to, QTime(23, 59, 59)))
+            .open();
+        EXPECT_EQ(t.count, q.integer(QStringLiteral("N")));
+        EXPECT_EQ(t.total, q.money(QStringLiteral("Всего")));
+        EXPECT_EQ(t.paid, q.money(QStringLiteral("Оплачено")));
+        EXPECT_EQ(t.must(), q.money(QStringLiteral("Всего")) - q.money(QStringLiteral("Оплачено")));
+    }
+    // Several rows chosen: only those; one row chosen: all; acts never.
+    const QList<PDLogRow> rows = PDLog(ctx).Load(period(1, 31));
+    QSet<int> chosen;
+    Money expected;
+    for (const PDLogRow& r : rows)
+        if (r.kind != 2 && chosen.size() < 3) {
+            chosen.insert(r.id);
+            if (r.kind == 1)
+                expected += r.sum;
+        }
+    EXPECT_EQ(TotalOfInvoices(rows, chosen).total, expected);
+    EXPECT_EQ(TotalOfInvoices(rows, {rows.first().id}).count, TotalOfInvoices(rows, {}).count);
+    QSet<int> acts;
+    for (const PDLogRow& r : rows)
+        if (r.kind == 3)
+            acts.insert(r.id);
+    EXPECT_EQ(TotalOfInvoices(rows, acts).count, 0);
+}
+
+TEST_P(PDJournalTest, TheWorkbookHoldsTheRowsTheirVatAndTheInvoicesTotals)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 1200000, 300000);
+    orderOf(a, inv, 1200000);
+    const int act = doc(3, a, 1, QDate(2023, 3, 14), 6, 600000, 0);
+    orderOf(a, act, 600000, "Акт_ID");
+    const int free = doc(4, b, 1, QDate(2023, 3, 15), 7, 100000, 0, -1);
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("ДатаОплСч"), at(2023, 3, 16)}, {QStringLiteral("Sent"), yes()},
+                                           {QStringLiteral("SentDate"), at(2023, 3, 15)}});
+    update(QStringLiteral("Платежи"), act, {{QStringLiteral("Orig"), yes()}, {QStringLiteral("OrigDate"), at(2023, 3, 17)}});
+    PDLogFilter f;
+    f.from = QDate(2023, 3, 14);
+    f.to = QDate(2023, 3, 15);
+    PDLogExport e;
+    e.rows = PDLog(ctx).Load(f);
+    ASSERT_EQ(e.rows.size(), 3);
+    e.firm = QStringLiteral("ООО «Вектор»");
+    e.from = f.from;
+    e.to = f.to;
+    office::Workbook book = BuildPDLogWorkbook(ctx, e);
+    office::Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.name(), QStringLiteral("Журнал ПД"));
+    const QString firm = QStringLiteral("Общество с ограниченной ответственностью «Вектор»");
+    EXPECT_EQ(s.text({1, 1}), firm + QStringLiteral("\nЖурнал платежных документов\nс 14.03.2023 по 15.03.2023"));
+    EXPECT_EQ(s.mergedArea({1, 1}), office::Area::parse(QStringLiteral("A1:K1")));
+    EXPECT_EQ(s.text({2, 7}), QStringLiteral("Сумма НДС"));
+    EXPECT_EQ(s.text({2, 10}), QStringLiteral("Оригинал\nотправлен"));
+    const QStringList invoiceRow = {"14.03.2023", "5", "Счет", "АО «Альфа»"};
+    for (int c = 0; c < invoiceRow.size(); ++c)
+        EXPECT_EQ(s.text({3, c + 1}), invoiceRow[c]) << c;
+    EXPECT_EQ(s.value({3, 5}), office::Value(12000.0));
+    EXPECT_EQ(s.value({3, 6}), office::Value(3000.0));
+    EXPECT_EQ(s.value({3, 7}), office::Value(2000.0));  // 20 % inside 12 000
+    EXPECT_EQ(s.text({3, 8}), QStringLiteral("20%"));
+    EXPECT_EQ(s.text({3, 9}), QStringLiteral("16.03.2023"));
+    EXPECT_EQ(s.text({3, 10}), QStringLiteral("15.03.2023"));
+    EXPECT_EQ(s.text({3, 11}), QStringLiteral("—"));
+    EXPECT_EQ(s.text({4, 6}), QStringLiteral("—"));
+    EXPECT_EQ(s.value({4, 7}), office::Value(1000.0));
+    EXPECT_EQ(s.text({4, 11}), QStringLiteral("17.03.2023"));
+    EXPECT_EQ(s.text({5, 7}), QStringLiteral("—"));
+    EXPECT_EQ(s.text({5, 8}), QStringLiteral("—"));
+    // One empty row, then the invoices' sum and paid part and all the VAT.
+    EXPECT_TRUE(s.text({6, 1}).isEmpty());
+    EXPECT_EQ(s.text({7, 1}), QStringLiteral("Итого:"));
+    EXPECT_EQ(s.value({7, 5}), office::Value(12000.0));
+    EXPECT_EQ(s.value({7, 6}), office::Value(3000.0));
+    EXPECT_EQ(s.value({7, 7}), office::Value(3000.0));
+    EXPECT_TRUE(s.pageSetup().landscape);
+    Q_UNUSED(free);
+    if (!test::officeToolsPresent())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    book.save(data.file(QStringLiteral("journal.xlsx")));
+    office::Converter().convert(data.file(QStringLiteral("journal.xlsx")), data.file(QStringLiteral("journal.pdf")));
+    const QString text = test::pdfText(data.file(QStringLiteral("journal.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Журнал платежных документов"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("АО «Альфа»")));
+}
+
+TEST_P(PDJournalTest, DeletingLetsTheOrdersGoOfTheirDocumentsOnly)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 100000, 0);
+    const int act = doc(3, a, 1, QDate(2023, 3, 14), 5, 100000, 0);
+    const int o = orderOf(a, inv, 100000);
+    update(QStringLiteral("Заказы"), o, {{QStringLiteral("Акт_ID"), act}});
+    insert(QStringLiteral("КлтЧастПлат"), {{QStringLiteral("Счет_ID"), inv}, {QStringLiteral("ЧастОплСум"), money(100)}});
+    EXPECT_EQ(DeleteClientDocuments(ctx, {act}), 1);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Акт_ID"), o).toInt(), 0);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), o).toInt(), inv);
+    EXPECT_EQ(DeleteClientDocuments(ctx, {inv}), 1);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), o).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from КлтЧастПлат")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи")), 0);
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление Акт № 5")));
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Удаление Счет № 5")));
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Версия"), o).toInt(), 2);
+    // Out of the user's clients or without the right: nothing.
+    const int hidden = doc(1, b, 1, QDate(2023, 3, 14), 6, 100000, 0);
+    ctx.session().UserCond = QStringLiteral("and Клиенты.ID=%1").arg(a);
+    EXPECT_EQ(DeleteClientDocuments(ctx, {hidden}), 0);
+    ctx.rights().ACCESS_PD_CLT_DEL = false;
+    EXPECT_THROW(DeleteClientDocuments(ctx, {hidden}), BookingError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи")), 1);
+}
+
+TEST_P(PDJournalTest, TheCardStoresItsFieldsAndBooksTheInvoice)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
+    const int first = orderOf(a, inv, 100000, "Счет_ID", 1);
+    const int last = orderOf(a, inv, 200000, "Счет_ID", 2);
+    PDCard card(ctx);
+    std::optional<PDCardData> d = card.Load(inv);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->payDate, QDate(2023, 3, 20));  // today without a payment
+    EXPECT_EQ(card.Caption(*d), QStringLiteral("Счет № 5 — 3000") + ctx.caches().Currency);
+    d->number = QStringLiteral("12");
+    d->postfix = QStringLiteral("/Б");
+    d->paid = Money::fromKopecks(150000);
+    d->payDate = QDate(2023, 3, 18);
+    d->paymentOrder = QStringLiteral("ПП 9");
+    d->sent = true;
+    d->sentDate = QDate(2023, 3, 15);
+    card.Save(*d);
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("НомерДок"), inv).toInt(), 12);
+    EXPECT_EQ(Money::fromVariant(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаОплач"), inv)), Money::fromKopecks(150000));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Оплата where ОплКлтДата is not null and Заказ_ID=%1").arg(first)), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ЧастОпл where Заказ_ID=%1 and ЧастОплСум=500").arg(last)), 1);
+    EXPECT_TRUE(logActions().contains(QStringLiteral("Редактирование ПД № 12/Б")));
+
+    // Refused: no number, a number beyond the column, no date.
+    for (const char* bad : {"", "9999999999"}) {
+        d = card.Load(inv);
+        d->number = QString::fromLatin1(bad);
+        EXPECT_THROW(card.Save(*d), BookingError) << bad;
+    }
+    d = card.Load(inv);
+    d->date = QDate();
+    EXPECT_THROW(card.Save(*d), BookingError);
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("НомерДок"), inv).toInt(), 12);
+
+    // A closed order keeps the number and the date; without the right to
+    // mark documents the marks stay.
+    update(QStringLiteral("Заказы"), first, {{QStringLiteral("CloseOrder"), yes()}});
+    ctx.rights().ACCESS_PD_CLT_DOC = false;
+    d = card.Load(inv);
+    EXPECT_TRUE(d->closedOrder);
+    d->number = QStringLiteral("77");
+    d->date = QDate(2023, 1, 1);
+    d->sent = false;
+    card.Save(*d);
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("НомерДок"), inv).toInt(), 12);
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("ДатаДок"), inv).toDateTime().date(), QDate(2023, 3, 14));
+    EXPECT_TRUE(card.Load(inv)->sent);
+
+    // An act keeps no payment whatever the row held.
+    const int act = doc(3, a, 1, QDate(2023, 3, 14), 5, 300000, 300000);
+    update(QStringLiteral("Платежи"), act, {{QStringLiteral("PaymentOrder"), QStringLiteral("x")}});
+    d = card.Load(act);
+    card.Save(*d);
+    EXPECT_EQ(Money::fromVariant(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаОплач"), act)), Money());
+    EXPECT_TRUE(cell(QStringLiteral("Платежи"), QStringLiteral("PaymentOrder"), act).isNull());
+}
+
+TEST_P(PDJournalTest, MarksNotTouchedKeepEachDocumentsOwnDates)
+{
+    QList<int> docs;
+    for (int i = 0; i < 3; ++i) {
+        docs << doc(1, a, 1, QDate(2023, 3, 14), 10 + i, 100000, 0);
+        update(QStringLiteral("Платежи"), docs.last(), {{QStringLiteral("Sent"), yes()}, {QStringLiteral("SentDate"), at(2023, 3, 1 + i)}});
+    }
+    PDMarks marks(ctx, BookSide::Client);
+    EXPECT_EQ(marks.Read(docs[1]).sentDate, QDate(2023, 3, 2));
+    PDMarkSet m;
+    m.orig = {PDMark::Change::Set, QDate(2023, 3, 19)};
+    EXPECT_EQ(marks.Apply(docs, m), 3);
+    for (int i = 0; i < 3; ++i) {
+        const PDMarksState s = marks.Read(docs[i]);
+        EXPECT_TRUE(s.sent);
+        EXPECT_EQ(s.sentDate, QDate(2023, 3, 1 + i));
+        EXPECT_TRUE(s.orig);
+        EXPECT_EQ(s.origDate, QDate(2023, 3, 19));
+    }
+    m.orig = {PDMark::Change::Clear, {}};
+    m.scan = {PDMark::Change::Set, QDate(2023, 3, 20)};
+    marks.Apply(docs, m);
+    for (int id : docs) {
+        EXPECT_FALSE(marks.Read(id).orig);
+        EXPECT_TRUE(cell(QStringLiteral("Платежи"), QStringLiteral("OrigDate"), id).isNull());
+        EXPECT_EQ(marks.Read(id).scanDate, QDate(2023, 3, 20));
+    }
+    EXPECT_EQ(marks.Apply(docs, {}), 0);
+    EXPECT_EQ(logActions().count(QStringLiteral("Изменение отметок об оригиналах ПД")), 2);
+    ctx.rights().ACCESS_PD_CLT_DOC = false;
+    EXPECT_THROW(marks.Apply(docs, m), BookingError);
+}
+
+TEST_P(PDJournalTest, OurBankOfPerformerDocumentsBelongsToTheirOneFirm)
+{
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                            {QStringLiteral("Активно"), yes()}});
+    auto wdoc = [&](int firm, int number) {
+        return insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Исполнитель_ID"), worker},
+                                                    {QStringLiteral("Фир_ID"), firm}, {QStringLiteral("НомерДок"), number},
+                                                    {QStringLiteral("Постфикс"), QString()}, {QStringLiteral("Bank_ID"), 0}});
+    };
+    const int x = wdoc(1, 1), y = wdoc(1, 2), z = wdoc(second, 3);
+    const int account = insert(QStringLiteral("Банки"), {{QStringLiteral("Title"), QStringLiteral("Запасной")},
+                                                        {QStringLiteral("Firm_ID"), 1},
+                                                        {QStringLiteral("Active"), yes()}});
+    PDMarks marks(ctx, BookSide::Worker);
+    const DocumentBankChoice c = marks.Banks(x);
+    EXPECT_EQ(c.ids, (QList<int>{0, account}));
+    EXPECT_EQ(c.current, 0);
+    marks.SaveBank({x, y}, account);
+    EXPECT_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("Bank_ID"), y).toInt(), account);
+    EXPECT_EQ(logActions().count(QStringLiteral("Изменение нашего банка в ПД от Исп № 2")), 1);
+    EXPECT_THROW(marks.SaveBank({x, z}, 0), BookingError);
+    EXPECT_THROW(marks.SaveBank({z}, account), BookingError);
+    marks.SaveBank({x, y}, 0);
+    EXPECT_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("Bank_ID"), x).toInt(), 0);
+}
+
+TEST_P(PDJournalTest, RequisitesAndOrdersChangeWithTheSumsFollowing)
+{
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
+    const int o1 = orderOf(a, inv, 150000, "Счет_ID", 1);
+    const int o2 = orderOf(a, inv, 150000, "Счет_ID", 2);
+    const int spare = orderOf(a, 0, 150000, "Счет_ID", 3);
+    const int act = doc(3, a, 1, QDate(2023, 3, 14), 5, 300000, 0);
+    orderOf(a, act, 300000, "Акт_ID");
+    PDRequisites req(ctx, BookSide::Client);
+    const PDRequisitesData d = req.Load(inv);
+    EXPECT_EQ(d.counterparty, a);
+    EXPECT_EQ(req.Orders(d).size(), 2);
+    const QList<PDOrderRow> free = req.FreeOrders(d);
+    ASSERT_EQ(free.size(), 2);  // the spare one and the act's (in no invoice)
+    EXPECT_EQ(free.first().id, spare);
+
+    // An order added: the sum follows; taken out again: back.
+    PDRequisitesChange c;
+    c.ids = {inv};
+    c.payer = a;
+    c.tax = 20;
+    c.addOrders = {spare};
+    req.Save(c);
+    EXPECT_EQ(sumOf(inv), Money::fromKopecks(450000));
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), spare).toInt(), inv);
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("Плательщик_ID"), inv).toInt(), 0);  // its own client
+    c.addOrders.clear();
+    c.removeOrders = {spare};
+    req.Save(c);
+    EXPECT_EQ(sumOf(inv), Money::fromKopecks(300000));
+    // The last order is never taken out; nothing is written then.
+    c.removeOrders = {o1, o2};
+    EXPECT_THROW(req.Save(c), BookingError);
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Счет_ID"), o1).toInt(), inv);
+
+    // Two documents: the same payer, flags and rate, one audit row each; a
+    // rate added on top counts the sum again.
+    update(QStringLiteral("Платежи"), inv, {{QStringLiteral("NDSRule"), 2}});
+    const int logBefore = int(logActions().size());
+    c = {};
+    c.ids = {inv, act};
+    c.payer = b;
+    c.tax = 10;
+    c.details = true;
+    req.Save(c);
+    EXPECT_EQ(int(logActions().size()), logBefore + 2);
+    for (int id : {inv, act}) {
+        EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("Плательщик_ID"), id).toInt(), b);
+        EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("Налог"), id).toInt(), 10);
+    }
+    EXPECT_EQ(sumOf(inv), Money::fromKopecks(330000));
+    EXPECT_EQ(sumOf(act), Money::fromKopecks(300000));
+    // An account of another firm is refused.
+    const int foreign = insert(QStringLiteral("Банки"), {{QStringLiteral("Title"), QStringLiteral("Чужой")},
+                                                        {QStringLiteral("Firm_ID"), second},
+                                                        {QStringLiteral("Active"), yes()}});
+    c.bankId = foreign;
+    EXPECT_THROW(req.Save(c), BookingError);
+    c.bankId = 0;
+    c.tax = 120;
+    EXPECT_THROW(req.Save(c), BookingError);
+}
+
+KV_INSTANTIATE_DB_TEST(PDJournalTest);
