@@ -97,17 +97,18 @@ int FolderReader::Unread(int code)
 QList<ListedMission> FolderReader::List(int code)
 {
     const Folder* f = FolderByCode(code);
-    return read(condition(code, false), nullptr, f && f->fromMe, false);
+    return read(condition(code, false), nullptr, f && f->fromMe);
 }
 
-QList<ListedMission> FolderReader::Search(const SearchCondition& c, bool fromMe)
+QList<ListedMission> FolderReader::Search(const BoundSql& c, bool fromMe)
 {
-    return read(QStringLiteral("(WORKER_ID=:U or ") + QString::fromLatin1(kGroup) + QStringLiteral(" or CREATOR_ID=:U) ")
-                    + c.sql,
-                &c, fromMe, false);
+    // Only missions that concern the user are found.
+    return read(QStringLiteral("(WORKER_ID=:U or CREATOR_ID=:U or ") + QString::fromLatin1(kGroup) + QStringLiteral(") and (")
+                    + c.text + u')',
+                &c, fromMe);
 }
 
-QList<ListedMission> FolderReader::read(const QString& where, const SearchCondition* extra, bool fromMe, bool)
+QList<ListedMission> FolderReader::read(const QString& where, const BoundSql* extra, bool fromMe)
 {
     QList<ListedMission> rows;
     Query q(m_ctx.db());
@@ -117,8 +118,8 @@ QList<ListedMission> FolderReader::read(const QString& where, const SearchCondit
     q.add(QStringLiteral("where ") + where + QStringLiteral(" order by MISSION.ID desc"));
     bindCommon(q, m_ctx);
     if (extra)
-        for (const auto& [name, value] : extra->values)
-            q.bind(name, value);
+        for (auto it = extra->values.begin(); it != extra->values.end(); ++it)
+            q.bind(it.key(), it.value());
     MissionStore store(m_ctx);
     const QDateTime now = m_ctx.clock().now();
     for (q.open(); !q.eof(); q.next()) {
@@ -134,6 +135,42 @@ QList<ListedMission> FolderReader::read(const QString& where, const SearchCondit
         rows << m;
     }
     return rows;
+}
+
+Refusal BuildSearch(const SearchCriteria& c, BoundSql* condition)
+{
+    const QString error = QStringLiteral("Ошибка");
+    if (c.useCreator && c.creatorId <= 0)
+        return {error, QStringLiteral("Не задан <b>автор поручения</b>.")};
+    if (c.useWorker && c.workerId <= 0)
+        return {error, QStringLiteral("Не задан <b>ответственный исполнитель</b>.")};
+    QList<SqlCondition> parts;
+    const QString phrase = c.phrase.trimmed();
+    if (!phrase.isEmpty())
+        parts << SqlCondition::anyOf({SqlCondition::containsText(QStringLiteral("TITLE"), QStringLiteral("Фраза"), phrase),
+                                      SqlCondition::containsText(QStringLiteral("DESCRIPTION"), QStringLiteral("Фраза"), phrase)});
+    if (c.useCreator)
+        parts << SqlCondition::equals(QStringLiteral("MISSION.CREATOR_ID"), QStringLiteral("Автор"), c.creatorId);
+    if (c.useWorker)
+        parts << SqlCondition::equals(QStringLiteral("MISSION.WORKER_ID"), QStringLiteral("Кому"), c.workerId);
+    if (c.useStatus)
+        parts << SqlCondition::equals(QStringLiteral("MISSION.STATUS"), QStringLiteral("Статус"), c.status);
+    // A day: from its start to the next one's, the same on both databases.
+    const QList<QPair<const char*, QDate>> days = {
+        {"CREATE_DATETIME", c.created},  {"FINISH_NEED_DATETIME", c.finishNeed}, {"ACCEPT_DATETIME", c.accepted},
+        {"DISCARD_DATETIME", c.discarded}, {"FINISH_DATETIME", c.finished},       {"SHELVE_DATETIME", c.shelved}};
+    for (const auto& [column, day] : days) {
+        if (!day.isValid())
+            continue;
+        const QString col = QString::fromLatin1(column);
+        parts << SqlCondition::allOf({SqlCondition::compare(col, QStringLiteral(">="), QStringLiteral("С"), QDateTime(day, QTime(0, 0))),
+                                      SqlCondition::compare(col, QStringLiteral("<"), QStringLiteral("По"),
+                                                            QDateTime(day.addDays(1), QTime(0, 0)))});
+    }
+    if (parts.isEmpty())
+        return {error, QStringLiteral("Не заданы <b>условия поиска</b>.")};
+    *condition = SqlCondition::allOf(parts).render();
+    return {};
 }
 
 }  // namespace kv::mission

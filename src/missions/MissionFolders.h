@@ -3,6 +3,9 @@
 // missions unread for him, and the rows the journal lists.
 #pragma once
 
+#include "platform/db/SqlCondition.h"
+#include "shell/Catalogue.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -37,11 +40,22 @@ struct ListedMission {
     bool overdue = false;
 };
 
-// A search of missions that concern the user (see MissionSearch).
-struct SearchCondition {
-    QString sql;               // "and ..." with the markers below
-    QList<QPair<QString, QVariant>> values;
+// The criteria of the mission search; each used when set.
+struct SearchCriteria {
+    QString phrase;  // in the title or the description
+    bool useCreator = false;
+    int creatorId = 0;
+    bool useWorker = false;
+    int workerId = 0;
+    bool useStatus = false;
+    int status = 1;
+    // The days of the moments (invalid: not used).
+    QDate created, finishNeed, accepted, discarded, finished, shelved;
 };
+
+// The condition of the criteria, its values bound; refused ("Ошибка") for a
+// creator or addressee ticked and not chosen, and for no criterion at all.
+Refusal BuildSearch(const SearchCriteria& c, BoundSql* condition);
 
 class FolderReader {
 public:
@@ -52,10 +66,10 @@ public:
     QList<ListedMission> List(int code);
     // The missions that concern the user and meet the condition; fromMe
     // chooses the mark that makes a row bold.
-    QList<ListedMission> Search(const SearchCondition& condition, bool fromMe);
+    QList<ListedMission> Search(const BoundSql& condition, bool fromMe);
 
 private:
-    QList<ListedMission> read(const QString& where, const SearchCondition* extra, bool fromMe, bool overdueOnly);
+    QList<ListedMission> read(const QString& where, const BoundSql* extra, bool fromMe);
     AppContext& m_ctx;
 };
 

@@ -226,6 +226,21 @@ bool MissionStore::concerns(int id)
     return q.integer(QStringLiteral("X")) > 0;
 }
 
+UserCardData MissionStore::UserCard(int userId)
+{
+    Query q(m_ctx.db());
+    q.add(QStringLiteral("select ФИО, Название, Отдел from Пользователи"));
+    q.add(QStringLiteral("left join Статусы on Статусы.ID=Пользователи.Status_ID"));
+    q.add(QStringLiteral("left join Отделы on Отделы.ID=Пользователи.Отдел_ID"));
+    q.add(QStringLiteral("where Пользователи.ID=:ID"));
+    q.bind(QStringLiteral("ID"), userId).open();
+    if (q.eof())
+        return {};
+    const QString department = q.str(QStringLiteral("Отдел"));
+    return {q.str(QStringLiteral("ФИО")), q.str(QStringLiteral("Название")),
+            department.isEmpty() ? QStringLiteral("—") : department};
+}
+
 QList<MissionUser> MissionStore::ActiveUsers(const QList<int>& only, bool restrict)
 {
     QList<MissionUser> users;

@@ -96,6 +96,14 @@ struct Mission {
     QList<MissionFile> files;
 };
 
+// What the user card shows: the full name, the rights profile and the
+// department ("—" when none).
+struct UserCardData {
+    QString name;
+    QString profile;
+    QString department;
+};
+
 struct FeedEntry {
     int id = 0;
     int userId = 0;
@@ -152,6 +160,8 @@ public:
     void MarkUnread(int id);
     void RemindWorker(int id);
     void RemindCreator(int id);
+
+    UserCardData UserCard(int userId);
 
     // The active users, by name.
     QList<MissionUser> ActiveUsers(const QList<int>& only = {}, bool restrict = false);

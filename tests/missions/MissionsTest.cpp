@@ -372,6 +372,53 @@ TEST_P(MissionsTest, MissionFilesOnTheFtpStoreOverTls)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ACTION_ATTACHMENT")), 1);
 }
 
+TEST_P(MissionsTest, TheSearchFindsOnlyMissionsThatConcernTheUser)
+{
+    const int first = create(worker);
+    Mission m;
+    m.title = QStringLiteral("Скидка 100% для О'Нил");
+    m.description = QStringLiteral("срочно");
+    m.workerId = member;
+    ASSERT_FALSE(MissionStore(ctx).Create(&m));
+    as(other);
+    Mission foreign;
+    foreign.title = QStringLiteral("Чужое 100% О'Нил");
+    foreign.workerId = other;
+    ASSERT_FALSE(MissionStore(ctx).Create(&foreign));
+    as(boss);
+
+    const auto found = [&](const SearchCriteria& c) {
+        BoundSql condition;
+        const Refusal r = BuildSearch(c, &condition);
+        EXPECT_FALSE(r) << r.html.toStdString();
+        QList<int> ids;
+        for (const ListedMission& l : FolderReader(ctx).Search(condition, true))
+            ids << l.id;
+        return ids;
+    };
+    SearchCriteria c;
+    c.phrase = QStringLiteral("100% для О'Нил");
+    EXPECT_EQ(found(c), QList<int>{m.id});
+    c.phrase = QStringLiteral("СРОЧНО");
+    EXPECT_EQ(found(c), QList<int>{m.id});
+    c = {};
+    c.useWorker = true;
+    c.workerId = worker;
+    EXPECT_EQ(found(c), QList<int>{first});
+    c = {};
+    c.created = kNow.date();
+    EXPECT_EQ(found(c), (QList<int>{m.id, first}));
+    c.created = kNow.date().addDays(1);
+    EXPECT_EQ(found(c), QList<int>{});
+
+    BoundSql none;
+    EXPECT_EQ(BuildSearch({}, &none).html, "Не заданы <b>условия поиска</b>.");
+    c = {};
+    c.phrase = QStringLiteral("x");
+    c.useWorker = true;
+    EXPECT_EQ(BuildSearch(c, &none).html, "Не задан <b>ответственный исполнитель</b>.");
+}
+
 TEST(MissionTexts, CountdownAndFeedDates)
 {
     const QDateTime now(QDate(2026, 12, 15), QTime(10, 0));

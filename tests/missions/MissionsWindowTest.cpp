@@ -5,7 +5,9 @@
 // about an order from the orders journal's menu.
 #include "journal/windows/OrdersListUnit.h"
 #include "missions/windows/MissionEditUnit.h"
+#include "missions/windows/MissionInfoUnit.h"
 #include "missions/windows/MissionJournalUnit.h"
+#include "missions/windows/MissionSearchUnit.h"
 #include "missions/windows/SelectUserUnit.h"
 #include "order/windows/MissionPollTimer.h"
 #include "platform/db/Query.h"
@@ -196,6 +198,15 @@ TEST_F(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
     ASSERT_EQ(opener->opened.size(), 2);
     EXPECT_TRUE(opener->opened[1].endsWith("Отчет.docx"));
     EXPECT_EQ(card->Page->text(), "Страницы: <b>1</b>");
+    // The author's card.
+    auto* author = card->Grid->findChild<QLabel*>(QStringLiteral("ActionAuthor%1").arg(actionId));
+    ASSERT_NE(author, nullptr);
+    Q_EMIT author->linkActivated(QString::number(worker));
+    flush();
+    auto* userCard = open<TUserInfoForm>();
+    ASSERT_NE(userCard, nullptr);
+    EXPECT_EQ(userCard->Username->text(), "Работников Виктор");
+    EXPECT_EQ(userCard->Deprartment->text(), "—");
     EXPECT_FALSE(card->GoNextPageBtn->isEnabled());
     card->CancelBtn->click();
     flush();
@@ -215,6 +226,33 @@ TEST_F(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
     EXPECT_EQ(scalar(QStringLiteral("select STATUS from MISSION")), 5);
     EXPECT_EQ(open<TMissionEditForm>(), nullptr);
     EXPECT_EQ(journal->Grid->isVisible(), false) << "the list is reloaded";
+    Q_EMIT journal->FromMeMissionPanel->linkActivated(QStringLiteral("FinishFromMe"));
+    ASSERT_EQ(journal->Grid->rowCount(), 1);
+    journal->OpenInfo();
+    flush();
+    auto* info = open<TMissionInfoForm>();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Status->text(), "Завершенное поручение");
+    EXPECT_NE(info->Finish->text(), "—");
+    EXPECT_EQ(info->Shelve->text(), "—");
+
+    // The search: a phrase, shown in the journal while the search stays.
+    Q_EMIT journal->NewMissionPanel->linkActivated(QStringLiteral("FindMission"));
+    flush();
+    auto* search = open<TMissionSearchForm>();
+    ASSERT_NE(search, nullptr);
+    search->OKBtn->click();
+    EXPECT_EQ(messages->last(), "Не заданы <b>условия поиска</b>.");
+    search->FindText->setText(QStringLiteral("<script>"));
+    search->ShowBtn->click();
+    flush();
+    EXPECT_EQ(journal->MissionStatusLabel->text(), "<b>Результаты поиска</b>");
+    ASSERT_EQ(journal->Grid->rowCount(), 1);
+    search->FindText->setText(QStringLiteral("нет такого"));
+    search->OKBtn->click();
+    flush();
+    EXPECT_EQ(journal->OrderCountLabel->text(), "Не найдены поручения");
+    EXPECT_EQ(open<TMissionSearchForm>(), nullptr);
 }
 
 TEST_F(MissionsWindows, TheWindowsFitTheScreen)

@@ -10,7 +10,9 @@
 #include "admin/windows/UserFirmGroupUnit.h"
 #include "admin/windows/UserManagerUnit.h"
 #include "missions/windows/MissionEditUnit.h"
+#include "missions/windows/MissionInfoUnit.h"
 #include "missions/windows/MissionJournalUnit.h"
+#include "missions/windows/MissionSearchUnit.h"
 #include "missions/windows/SelectUserUnit.h"
 #include "app/ProgramCommands.h"
 #include "clients/windows/AutoTypeEditUnit.h"
@@ -531,6 +533,8 @@ QList<ProgramWindow> makeWindows()
         // Missions.
         child("MissionForm", [](TChildWindowHost& h) { return TMissionForm::Open(h, nullptr); }),
         child("MissionEditForm", [](TChildWindowHost& h) { return TMissionEditForm::OpenNew(h, nullptr); }),
+        child("MissionSearchForm", [](TChildWindowHost& h) { return TMissionSearchForm::Open(h, nullptr); }),
+        child("UserInfoForm", [](TChildWindowHost& h) { return TUserInfoForm::Open(h, 1); }),
         child("SelectUserForm", [](TChildWindowHost& h) { return TSelectUserForm::Open(h, QStringLiteral("SelectUserForm"), {}, {}); }),
         // The orders journal and its search windows.
         ProgramWindow{QStringLiteral("OrdersListForm"), Kind::Child,

@@ -1,6 +1,7 @@
 #include "missions/windows/MissionEditUnit.h"
 
 #include "admin/windows/UserGroupUnit.h"
+#include "missions/windows/MissionInfoUnit.h"
 #include "missions/windows/MissionJournalUnit.h"
 #include "missions/windows/SelectUserUnit.h"
 #include "performers/CounterpartyFiles.h"
@@ -9,6 +10,7 @@
 #include "shell/Opener.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -67,7 +69,8 @@ const int kPageSizes[] = {10, 20, 30, 50, 100};
 TMissionEditForm::TMissionEditForm(AppContext& ctx) : TChildForm(ctx), m_store(ctx)
 {
     setObjectName(QStringLiteral("MissionEditForm"));
-    DependentWindows = {QStringLiteral("SelectUserForm"), QStringLiteral("MissionUserGroupForm")};
+    DependentWindows = {QStringLiteral("SelectUserForm"), QStringLiteral("MissionUserGroupForm"),
+                        QStringLiteral("UserInfoForm")};
     build();
     PickFiles = [this] {
         return QFileDialog::getOpenFileNames(this, QStringLiteral("Прикрепить файл"), QString(), QStringLiteral("Все файлы (*)"));
@@ -109,7 +112,7 @@ void TMissionEditForm::build()
     form->addWidget(Created, r++, 1, 1, 2);
     MissionTitle = new QLineEdit(main);
     MissionTitle->setObjectName(QStringLiteral("MissionTitle"));
-    MissionTitle->setMaxLength(kTitleLength);
+    ui::LimitToColumn(MissionTitle, QStringLiteral("MISSION"), QStringLiteral("TITLE"));
     form->addWidget(new QLabel(QStringLiteral("Заголовок:<font color=\"red\">*</font>"), main), r, 0);
     form->addWidget(MissionTitle, r++, 1, 1, 2);
     MissionDescription = new QPlainTextEdit(main);
@@ -681,9 +684,20 @@ void TMissionEditForm::LoadActions()
         const int row = Grid->rowCount();
         Grid->insertRow(row);
         Grid->setItem(row, 0, new QTableWidgetItem(FeedDate(e.at, today)));
+        // The author's parts of the name on lines of their own, a link to
+        // his user card.
         auto* author = new QLabel(Grid);
-        author->setTextFormat(Qt::PlainText);
-        author->setText(QString(e.author).replace(u' ', u'\n'));
+        author->setObjectName(QStringLiteral("ActionAuthor%1").arg(e.id));
+        author->setTextFormat(Qt::RichText);
+        author->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                            .arg(e.userId)
+                            .arg(e.author.toHtmlEscaped().replace(u' ', QStringLiteral("<br>"))));
+        connect(author, &QLabel::linkActivated, this, [this](const QString& link) {
+            ui::RunGuarded([&] {
+                ctx().CheckConnection();
+                TUserInfoForm::Open(*host(), link.toInt());
+            });
+        });
         Grid->setCellWidget(row, 1, author);
         auto* text = new QLabel(Grid);
         text->setWordWrap(true);

@@ -2,6 +2,8 @@
 
 #include "missions/Missions.h"
 #include "missions/windows/MissionEditUnit.h"
+#include "missions/windows/MissionInfoUnit.h"
+#include "missions/windows/MissionSearchUnit.h"
 #include "shell/AppContext.h"
 #include "shell/Rights.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -43,7 +45,7 @@ TMissionForm::TMissionForm(AppContext& ctx) : TChildForm(ctx)
     auto* root = new QHBoxLayout(this);
     auto* folders = new QVBoxLayout;
     NewMissionPanel = panel(this, "NewMissionPanel");
-    NewMissionPanel->setText(QStringLiteral("<b>Поручение</b><br><a href=\"NewMission\">Создать</a>"));
+    NewMissionPanel->setText(QStringLiteral("<b>Поручение</b><br><a href=\"NewMission\">Создать</a><br><a href=\"FindMission\">Найти</a>"));
     NewMissionPanel->setVisible(ctx.rights().ACCESS_MISSON_CREATE);
     MyMissionPanel = panel(this, "MyMissionPanel");
     FromMeMissionPanel = panel(this, "FromMeMissionPanel");
@@ -110,6 +112,8 @@ TMissionForm::TMissionForm(AppContext& ctx) : TChildForm(ctx)
     item("MissionMakeUnReadForWorkerBtn", QStringLiteral("Напомнить ответственному исполнителю"),
          &TMissionForm::MakeUnReadForWorker);
     item("MissionMakeUnReadForCreatorBtn", QStringLiteral("Напомнить автору"), &TMissionForm::MakeUnReadForCreator);
+    MissionGridPopupMenu->addSeparator();
+    item("MissionPropertiesBtn", QStringLiteral("Свойства"), &TMissionForm::OpenInfo);
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (!m_rows.isEmpty() && Grid->rowAt(pos.y()) >= 0) {
             Grid->selectRow(Grid->rowAt(pos.y()));
@@ -164,6 +168,10 @@ void TMissionForm::linkActivated(const QString& anchor)
         CreateMission();
         return;
     }
+    if (anchor == u"FindMission") {
+        OpenSearch();
+        return;
+    }
     for (const Folder& f : Folders())
         if (anchor == QString::fromLatin1(f.anchor)) {
             // The archive needs its right where it is read too.
@@ -183,12 +191,29 @@ void TMissionForm::OpenFolder(int code)
     ListUpdate();
 }
 
+void TMissionForm::OpenSearch()
+{
+    if (!ctx().rights().ACCESS_MISSON_CREATE)
+        return;
+    ctx().CheckConnection();
+    TMissionSearchForm::Open(*host(), this);
+}
+
+void TMissionForm::ApplyFilter(const BoundSql& condition, bool fromMe)
+{
+    MissionFolderCode = 0;
+    m_search = condition;
+    m_searchFromMe = fromMe;
+    MissionStatusLabel->setText(QStringLiteral("<b>Результаты поиска</b>"));
+    ListUpdate();
+}
+
 void TMissionForm::ListUpdate()
 {
     const Folder* f = FolderByCode(MissionFolderCode);
-    if (!f)
+    if (!f && MissionFolderCode != 0)
         return;
-    m_rows = FolderReader(ctx()).List(MissionFolderCode);
+    m_rows = f ? FolderReader(ctx()).List(MissionFolderCode) : FolderReader(ctx()).Search(m_search, m_searchFromMe);
     Grid->setRowCount(0);
     for (const ListedMission& m : std::as_const(m_rows)) {
         const int row = Grid->rowCount();
@@ -209,7 +234,7 @@ void TMissionForm::ListUpdate()
     const bool empty = m_rows.isEmpty();
     Grid->setVisible(!empty);
     NoResult->setVisible(empty);
-    OrderCountLabel->setText(empty ? QString::fromUtf8(f->empty)
+    OrderCountLabel->setText(empty ? (f ? QString::fromUtf8(f->empty) : QStringLiteral("Не найдены поручения"))
                                    : QStringLiteral("Всего поручений в списке:  %1").arg(m_rows.size()));
     if (!empty)
         Grid->selectRow(0);
@@ -242,6 +267,15 @@ void TMissionForm::OpenBtnClick()
     if (m_rows[Grid->currentRow()].unread)
         MakeRead();
     TMissionEditForm::OpenStored(*host(), id, this);
+}
+
+void TMissionForm::OpenInfo()
+{
+    const int id = SelectedMission();
+    if (id == 0)
+        return;
+    ctx().CheckConnection();
+    TMissionInfoForm::Open(*host(), id);
 }
 
 void TMissionForm::CreateMission()
@@ -280,7 +314,7 @@ void TMissionForm::MakeUnReadForWorker()
     store.RemindWorker(id);
     ShowCounters();
     const Folder* f = FolderByCode(MissionFolderCode);
-    setBold(Grid->currentRow(), store.IsUnread(id, f && f->fromMe));
+    setBold(Grid->currentRow(), store.IsUnread(id, f ? f->fromMe : m_searchFromMe));
 }
 
 void TMissionForm::MakeUnReadForCreator()
@@ -292,7 +326,7 @@ void TMissionForm::MakeUnReadForCreator()
     store.RemindCreator(id);
     ShowCounters();
     const Folder* f = FolderByCode(MissionFolderCode);
-    setBold(Grid->currentRow(), store.IsUnread(id, f && f->fromMe));
+    setBold(Grid->currentRow(), store.IsUnread(id, f ? f->fromMe : m_searchFromMe));
 }
 
 }  // namespace kv

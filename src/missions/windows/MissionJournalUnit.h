@@ -36,6 +36,11 @@ public:
     void MakeUnRead();
     void MakeUnReadForWorker();
     void MakeUnReadForCreator();
+    void OpenInfo();
+    void OpenSearch();
+    // The search's result as the folder "Результаты поиска"; fromMe chooses
+    // the mark that makes a row bold.
+    void ApplyFilter(const BoundSql& condition, bool fromMe);
 
     QLabel* NewMissionPanel = nullptr;
     QLabel* MyMissionPanel = nullptr;
@@ -56,6 +61,8 @@ private:
     void linkActivated(const QString& anchor);
     void setBold(int row, bool bold);
     QList<mission::ListedMission> m_rows;
+    BoundSql m_search;
+    bool m_searchFromMe = false;
 };
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 #include "missions/Missions.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ TSelectUserForm::TSelectUserForm(AppContext& ctx) : TChildForm(ctx)
     auto* search = new QHBoxLayout;
     SearchField = new QLineEdit(this);
     SearchField->setObjectName(QStringLiteral("SearchField"));
-    SearchField->setMaxLength(60);
+    ui::LimitToFormat(SearchField, 60);
     SearchField->setPlaceholderText(QStringLiteral(" Найти"));
     NextSearch = new QPushButton(QStringLiteral("далее"), this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
