@@ -17,6 +17,7 @@
 #include "journal/windows/JournalCommands.h"
 #include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/SmsCommands.h"
+#include "missions/windows/MissionsCommands.h"
 #include "order/windows/BulkCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
@@ -47,6 +48,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindDispatchCommands(desktop);
     BindExpenseCommands(desktop);
     BindReportsCommands(desktop);
+    BindMissionsCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

@@ -267,13 +267,17 @@ QString OpenableCopy(AppContext& ctx, const QString& path)
 
 std::unique_ptr<CounterpartyFileStore> MakeFileStore(AppContext& ctx)
 {
-    const DesktopEnvironment& env = ctx.env();
-    if (env.InternetServer) {
+    return MakeFileStore(ctx, ctx.env().WebCardDir, ctx.env().CardDir);
+}
+
+std::unique_ptr<CounterpartyFileStore> MakeFileStore(AppContext& ctx, const QString& webRoot, const QString& localRoot)
+{
+    if (ctx.env().InternetServer) {
         const QString host = ctx.extractData().FTPServer.trimmed();
         if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0)
-            return std::make_unique<FtpFileStore>(ctx, env.WebCardDir, env.CardDir);
+            return std::make_unique<FtpFileStore>(ctx, webRoot, localRoot);
     }
-    return std::make_unique<DiskFileStore>(ctx, env.CardDir);
+    return std::make_unique<DiskFileStore>(ctx, localRoot);
 }
 
 CounterpartyFiles::CounterpartyFiles(AppContext& ctx, int docType, int id)

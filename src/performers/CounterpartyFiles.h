@@ -79,6 +79,10 @@ QString OpenableCopy(AppContext& ctx, const QString& path);
 // The FTP file store when the database is a server and the store's host is
 // set and not "localhost"; else the folder Документы/ of the data folder.
 std::unique_ptr<CounterpartyFileStore> MakeFileStore(AppContext& ctx);
+// The same choice for another kind of files: the FTP store's folder webRoot
+// ("/kv-mission/"), or the local folder localRoot, which also caches what is
+// fetched from the FTP store.
+std::unique_ptr<CounterpartyFileStore> MakeFileStore(AppContext& ctx, const QString& webRoot, const QString& localRoot);
 
 class CounterpartyFiles {
 public:

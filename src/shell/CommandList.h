@@ -315,6 +315,7 @@
     /* The orders journal: items of its menus */                            \
     X_WINDOW(TOrdersListForm, OrderDocumentsPopupBtn)                       \
     X_WINDOW(TOrdersListForm, WayListByOrderBtn)                            \
+    X_WINDOW(TOrdersListForm, MissionByOrderBtn)                            \
     X_WINDOW(TOrdersListForm, InvoiceBySelOrdersBtn)                        \
     X_WINDOW(TOrdersListForm, InvoiceRegisterBySelOrdersBtn)                \
     X_WINDOW(TOrdersListForm, WorkerInvoiceBySelOrdersBtn)                  \

@@ -9,6 +9,11 @@
 #include "admin/windows/UserEditUnit.h"
 #include "admin/windows/UserFirmGroupUnit.h"
 #include "admin/windows/UserManagerUnit.h"
+#include "missions/windows/MissionEditUnit.h"
+#include "missions/windows/MissionInfoUnit.h"
+#include "missions/windows/MissionJournalUnit.h"
+#include "missions/windows/MissionSearchUnit.h"
+#include "missions/windows/SelectUserUnit.h"
 #include "app/ProgramCommands.h"
 #include "clients/windows/AutoTypeEditUnit.h"
 #include "clients/windows/AutoTypeManagerUnit.h"
@@ -557,6 +562,12 @@ QList<ProgramWindow> makeWindows()
         child("ActionsKeeperForm", [](TChildWindowHost& h) { return TActionsKeeperForm::Open(h); }),
         child("DataBaseConfigForm", [](TChildWindowHost& h) { return TDataBaseConfigForm::Open(h, {}); }),
         child("DataUserGroupForm", [](TChildWindowHost& h) { return TDataBaseConfigForm::Open(h, {})->UserGroupBtnClick(); }),
+        // Missions.
+        child("MissionForm", [](TChildWindowHost& h) { return TMissionForm::Open(h, nullptr); }),
+        child("MissionEditForm", [](TChildWindowHost& h) { return TMissionEditForm::OpenNew(h, nullptr); }),
+        child("MissionSearchForm", [](TChildWindowHost& h) { return TMissionSearchForm::Open(h, nullptr); }),
+        child("UserInfoForm", [](TChildWindowHost& h) { return TUserInfoForm::Open(h, 1); }),
+        child("SelectUserForm", [](TChildWindowHost& h) { return TSelectUserForm::Open(h, QStringLiteral("SelectUserForm"), {}, {}); }),
         // The orders journal and its search windows.
         ProgramWindow{QStringLiteral("OrdersListForm"), Kind::Child,
                       [](TDesktopForm& desk) -> QWidget* {

@@ -1,0 +1,267 @@
+// The missions through their windows, as users meet them from the ribbon: a
+// manager creates a mission with a file, the addressee sees it bold in his
+// journal and in the notice on the orders journal, accepts it and posts a
+// message with a file in the feed, and the manager finishes it; a mission
+// about an order from the orders journal's menu.
+#include "journal/windows/OrdersListUnit.h"
+#include "missions/windows/MissionEditUnit.h"
+#include "missions/windows/MissionInfoUnit.h"
+#include "missions/windows/MissionJournalUnit.h"
+#include "missions/windows/MissionSearchUnit.h"
+#include "missions/windows/SelectUserUnit.h"
+#include "order/windows/MissionPollTimer.h"
+#include "platform/db/Query.h"
+#include "shell/AppContext.h"
+#include "shell/windows/DesktopUnit.h"
+#include "support/ProgramWindows.h"
+#include "support/RecordingMessages.h"
+#include "support/RecordingOpener.h"
+#include "support/TempDir.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+void flush()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+class MissionsWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+        test::StartContext(ctx, *m_db);
+        desk = std::make_unique<TDesktopForm>(ctx);
+        test::SignInAsTheProgramDoes(*desk);
+        ctx.setMessages(messages);
+        ctx.setOpener(opener);
+        ctx.env().MisDocDir = store.path() + "Поручения/";
+        ctx.env().ActDocDir = store.path() + "Действия/";
+        ctx.env().AppDataDir = store.path();
+        db::Query u(ctx.db(), QStringLiteral("insert into Пользователи (ФИО, Логин, Active) values ('Работников Виктор', 'w', :A)"));
+        u.bind(QStringLiteral("A"), ctx.dialect().GetBool(true)).exec();
+        worker = int(u.lastInsertId());
+        sources.write("План.pdf", "план");
+        sources.write("Отчет.docx", "отчет");
+        desk->resize(1366, 768);
+        desk->show();
+        QApplication::setActiveWindow(desk.get());
+        flush();
+    }
+    void TearDown() override { desk.reset(); }
+    template <class T>
+    T* open() const
+    {
+        for (T* w : desk->findChildren<T*>())
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    int scalar(const QString& sql)
+    {
+        db::Query q(ctx.db(), sql);
+        q.open();
+        return q.integer(q.fieldNames().value(0));
+    }
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    AppContext ctx;
+    std::unique_ptr<TDesktopForm> desk;
+    std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
+    std::shared_ptr<test::RecordingOpener> opener = std::make_shared<test::RecordingOpener>();
+    test::TempDir store, sources;
+    int worker = 0;
+};
+
+TEST_F(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
+{
+    const int boss = ctx.session().UserID;
+    ASSERT_TRUE(desk->RunCommand(cmd::MissionBtn));
+    auto* journal = open<TMissionForm>();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_TRUE(journal->NoResult->isVisible());
+    EXPECT_EQ(journal->OrderCountLabel->text(), "Нет поручений для исполнения");
+
+    Q_EMIT journal->NewMissionPanel->linkActivated(QStringLiteral("NewMission"));
+    flush();
+    auto* card = open<TMissionEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), "Создание поручения");
+    // Nothing is written without a title and an addressee.
+    card->OKBtn->click();
+    EXPECT_EQ(messages->last(), "Не заполнен <b>заголовок поручения</b>.");
+    card->MissionTitle->setText(QStringLiteral("Отчет <script>за</script> декабрь"));
+    card->OKBtn->click();
+    EXPECT_EQ(messages->last(), "Не выбран <b>адресат поручения</b>.");
+    card->SelectWorkerBtn->click();
+    flush();
+    auto* picker = open<TSelectUserForm>();
+    ASSERT_NE(picker, nullptr);
+    picker->SearchField->setText(QStringLiteral("работ"));
+    picker->Search(false);
+    picker->OKBtn->click();
+    flush();
+    EXPECT_EQ(card->Worker->text(), "Работников Виктор");
+    card->PickFiles = [this] { return QStringList{sources.file("План.pdf"), sources.file("План.pdf")}; };
+    card->AddFileBtn->click();
+    EXPECT_EQ(card->MissionAttachment->count(), 1);
+    EXPECT_EQ(messages->last(), "Файл План.pdf — <b>уже существует</b>.");
+    card->OKBtn->click();
+    flush();
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from MISSION")), 1);
+    EXPECT_EQ(open<TMissionEditForm>(), nullptr);
+    Q_EMIT journal->FromMeMissionPanel->linkActivated(QStringLiteral("NewFromMe"));
+    ASSERT_EQ(journal->Grid->rowCount(), 1);
+    // HTML of a title is shown as text.
+    EXPECT_EQ(journal->Grid->item(0, 1)->text(), "Отчет <script>за</script> декабрь");
+
+    // The addressee: the notice on the orders journal and a bold row.
+    ctx.session().UserID = worker;
+    ctx.rights().ACCESS_MISSON_DISCARD = false;
+    ctx.options().system.MissionNotifications = true;
+    TOrdersListForm* orders = OpenOrdersJournal(*desk);
+    ASSERT_NE(orders, nullptr);
+    TMissionPoll* poll = TMissionPoll::Start(*desk);
+    poll->MissionTimerTimer();
+    poll->MissionTimer->stop();
+    EXPECT_EQ(orders->MissionNewAction->text(), "(1)");
+
+    ASSERT_TRUE(desk->RunCommand(cmd::MissionBtn));
+    flush();
+    TMissionForm* mine = nullptr;
+    for (TMissionForm* w : desk->findChildren<TMissionForm*>())
+        if (w != journal)
+            mine = w;
+    ASSERT_NE(mine, nullptr);
+    ASSERT_EQ(mine->Grid->rowCount(), 1);
+    EXPECT_TRUE(mine->Grid->item(0, 1)->font().bold());
+    EXPECT_TRUE(mine->MyMissionPanel->text().contains("(1)"));
+    mine->OpenBtn->click();
+    flush();
+    card = open<TMissionEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(mine->Grid->item(0, 1)->font().bold()) << "opening reads it";
+    EXPECT_EQ(card->windowTitle(), "Новое поручение");
+    EXPECT_TRUE(card->AcceptBtn->isVisible());
+    EXPECT_FALSE(card->DiscardBtn->isEnabled()) << "no right to discard";
+    EXPECT_TRUE(card->MissionTitle->isReadOnly());
+    card->MissionAttachment->setCurrentRow(0);
+    Q_EMIT card->MissionAttachment->itemDoubleClicked(card->MissionAttachment->item(0));
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened[0].endsWith("План.pdf"));
+
+    card->AcceptBtn->click();
+    flush();
+    EXPECT_EQ(card->windowTitle(), "Текущее поручение");
+    EXPECT_FALSE(card->AcceptBtn->isVisible());
+    card->Pager->setCurrentIndex(1);
+    EXPECT_EQ(card->Grid->rowCount(), 1);
+    card->SaveActionBtn->click();
+    EXPECT_EQ(messages->last(), "Нельзя сохранить <b>пустое сообщение</b>.");
+    card->Editor->setPlainText(QStringLiteral("  Отчет <b>готов</b>\n"));
+    card->PickFiles = [this] { return QStringList{sources.file("Отчет.docx")}; };
+    card->AddActionAttachmentBtn->click();
+    card->SaveActionBtn->click();
+    flush();
+    ASSERT_EQ(card->Grid->rowCount(), 2);
+    auto* text = qobject_cast<QLabel*>(card->Grid->cellWidget(0, 2));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(text->text(), "Отчет <b>готов</b>");
+    EXPECT_EQ(card->ActionAttachment->count(), 0);
+    db::Query action(ctx.db(), QStringLiteral("select max(ID) as ID from MISSION_ACTIONS"));
+    action.open();
+    const int actionId = action.integer(QStringLiteral("ID"));
+    auto* files = card->Grid->findChild<QLabel*>(QStringLiteral("ActionFiles%1").arg(actionId));
+    ASSERT_NE(files, nullptr);
+    Q_EMIT files->linkActivated(QStringLiteral("0"));
+    ASSERT_EQ(opener->opened.size(), 2);
+    EXPECT_TRUE(opener->opened[1].endsWith("Отчет.docx"));
+    EXPECT_EQ(card->Page->text(), "Страницы: <b>1</b>");
+    // The author's card.
+    auto* author = card->Grid->findChild<QLabel*>(QStringLiteral("ActionAuthor%1").arg(actionId));
+    ASSERT_NE(author, nullptr);
+    Q_EMIT author->linkActivated(QString::number(worker));
+    flush();
+    auto* userCard = open<TUserInfoForm>();
+    ASSERT_NE(userCard, nullptr);
+    EXPECT_EQ(userCard->Username->text(), "Работников Виктор");
+    EXPECT_EQ(userCard->Deprartment->text(), "—");
+    EXPECT_FALSE(card->GoNextPageBtn->isEnabled());
+    card->CancelBtn->click();
+    flush();
+
+    // The manager finishes it.
+    ctx.session().UserID = boss;
+    Q_EMIT journal->FromMeMissionPanel->linkActivated(QStringLiteral("AcceptFromMe"));
+    ASSERT_EQ(journal->Grid->rowCount(), 1);
+    journal->OpenBtn->click();
+    flush();
+    card = open<TMissionEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->windowTitle(), "Исполняемое поручение");
+    messages->answers = {true};
+    card->FinishBtn->click();
+    flush();
+    EXPECT_EQ(scalar(QStringLiteral("select STATUS from MISSION")), 5);
+    EXPECT_EQ(open<TMissionEditForm>(), nullptr);
+    EXPECT_EQ(journal->Grid->isVisible(), false) << "the list is reloaded";
+    Q_EMIT journal->FromMeMissionPanel->linkActivated(QStringLiteral("FinishFromMe"));
+    ASSERT_EQ(journal->Grid->rowCount(), 1);
+    journal->OpenInfo();
+    flush();
+    auto* info = open<TMissionInfoForm>();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Status->text(), "Завершенное поручение");
+    EXPECT_NE(info->Finish->text(), "—");
+    EXPECT_EQ(info->Shelve->text(), "—");
+
+    // The search: a phrase, shown in the journal while the search stays.
+    Q_EMIT journal->NewMissionPanel->linkActivated(QStringLiteral("FindMission"));
+    flush();
+    auto* search = open<TMissionSearchForm>();
+    ASSERT_NE(search, nullptr);
+    search->OKBtn->click();
+    EXPECT_EQ(messages->last(), "Не заданы <b>условия поиска</b>.");
+    search->FindText->setText(QStringLiteral("<script>"));
+    search->ShowBtn->click();
+    flush();
+    EXPECT_EQ(journal->MissionStatusLabel->text(), "<b>Результаты поиска</b>");
+    ASSERT_EQ(journal->Grid->rowCount(), 1);
+    search->FindText->setText(QStringLiteral("нет такого"));
+    search->OKBtn->click();
+    flush();
+    EXPECT_EQ(journal->OrderCountLabel->text(), "Не найдены поручения");
+    EXPECT_EQ(open<TMissionSearchForm>(), nullptr);
+}
+
+TEST_F(MissionsWindows, TheWindowsFitTheScreen)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::MissionBtn));
+    auto* journal = open<TMissionForm>();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_GE(journal->width(), journal->minimumSizeHint().width());
+    TMissionEditForm* card = TMissionEditForm::OpenNew(desk->Host(), journal);
+    ASSERT_NE(card, nullptr);
+    EXPECT_LE(card->minimumSizeHint().height(), 700);
+}
