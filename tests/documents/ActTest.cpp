@@ -55,7 +55,7 @@ protected:
                                                                {QStringLiteral("ПолнРасход"), QStringLiteral("Погрузочные работы")},
                                                                {QStringLiteral("Taxless"), no()},
                                                                {QStringLiteral("UseNDS"), no()}});
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.kopecks = 500000;
         first = addOrder(s);
@@ -169,7 +169,7 @@ TEST_P(ActTest, IssuedStoredAndFilledCellByCell)
 
     // The next act of the firm and the year takes the next number; the
     // invoice numbering is its own.
-    OrderSpec more;
+    OrderPlan more;
     more.client = client;
     const int third = addOrder(more);
     const IssuedDocument next = pd.CLT_DOC(3, 0, QString(), QDate(2023, 3, 21));
@@ -242,7 +242,7 @@ TEST_P(ActTest, TheSameOrdersGiveTheSameMoneyInEveryKind)
     };
     for (const Case& c : cases) {
         const int cl = addClient(QString::fromUtf8(c.what));
-        OrderSpec s;
+        OrderPlan s;
         s.client = cl;
         s.kopecks = 1234567;
         s.vehicleType = gazelle;
@@ -604,7 +604,7 @@ TEST_P(ActTest, UpdWithoutVatInRoubles)
 {
     fillFirm();
     const int cl = addClient();
-    OrderSpec o;
+    OrderPlan o;
     o.client = cl;
     o.kopecks = 120000;
     const int roubles = addOrder(o);
@@ -644,7 +644,7 @@ TEST_P(ActTest, PdfOfTheUpdCountsItsSheets)
         GTEST_SKIP() << "converted on the file database";
     fillFirm();
     const int cl = addClient();
-    OrderSpec o;
+    OrderPlan o;
     o.client = cl;
     for (int i = 0; i < 60; ++i)
         addOrder(o);

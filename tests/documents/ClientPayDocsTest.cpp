@@ -21,7 +21,7 @@ protected:
         other = addClient(QStringLiteral("ООО «Другой»"));
 
         // Orders of March 2023 (today is 20.03.2023).
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.begin = QDateTime(QDate(2023, 3, 14), QTime(9, 0));
         s.kopecks = 500000;

@@ -151,7 +151,7 @@ protected:
     {
         QList<int> ids;
         for (int i = 0; i < n; ++i) {
-            OrderSpec s;
+            OrderPlan s;
             s.client = client;
             s.begin = QDateTime(QDate(2023, 3, 1 + i % 28), QTime(9, 0));
             s.kopecks = 5579084 + 1234567LL * i % 9999991;

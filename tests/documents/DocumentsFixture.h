@@ -95,7 +95,7 @@ protected:
                        {QStringLiteral("Код"), 0},
                        {QStringLiteral("Активно"), yes()}});
     }
-    struct OrderSpec {
+    struct OrderPlan {
         int client = 0;
         int firm = 1;
         QDateTime begin = QDateTime(QDate(2023, 3, 14), QTime(9, 0));
@@ -112,7 +112,7 @@ protected:
         int tariff = 0;
         int cash = 1;  // with VAT
     };
-    int addOrder(const OrderSpec& s)
+    int addOrder(const OrderPlan& s)
     {
         const int id = insert(QStringLiteral("Заказы"),
                               {{QStringLiteral("Клиент_ID"), s.client},

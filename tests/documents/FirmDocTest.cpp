@@ -51,7 +51,7 @@ protected:
     // An order of Полюс carried out by Вектор, with the sum to Вектор.
     int subOrder(std::int64_t subKopecks, int clientFirm = 0, int performerFirm = 1)
     {
-        OrderSpec s;
+        OrderPlan s;
         s.client = addClient(QStringLiteral("Конечный клиент"));
         s.firm = clientFirm == 0 ? polus : clientFirm;
         const int id = addOrder(s);
@@ -284,7 +284,7 @@ TEST_P(FirmDocTest, ExpenseDocumentsNameTheExpense)
                                                         {QStringLiteral("ПолнРасход"), QStringLiteral("Оформление пропуска в центр")},
                                                         {QStringLiteral("Taxless"), yes()},
                                                         {QStringLiteral("UseNDS"), no()}});
-    OrderSpec s;
+    OrderPlan s;
     s.client = client;
     const int order = addOrder(s);
     const int line = insert(QStringLiteral("Расходные"), {{QStringLiteral("Заказ_ID"), order},

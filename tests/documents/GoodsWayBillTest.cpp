@@ -27,7 +27,7 @@ protected:
                                                                {QStringLiteral("DriverDoc"), QStringLiteral("77 11 123456")}});
         const int car = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель Некст")},
                                                         {QStringLiteral("Номер"), QStringLiteral("А123ВС77")}});
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.kopecks = 1234550;
         order = addOrder(s);

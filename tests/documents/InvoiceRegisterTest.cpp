@@ -29,7 +29,7 @@ protected:
         const int car = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель")},
                                                         {QStringLiteral("Номер"), QStringLiteral("А123ВС77")}});
         const int driver = insert(QStringLiteral("Водители"), {{QStringLiteral("Водитель"), QStringLiteral("Кузнецов Олег Игоревич")}});
-        OrderSpec a;
+        OrderPlan a;
         a.client = client;
         a.vehicleType = type;
         a.minutes = 125;
@@ -37,7 +37,7 @@ protected:
         a.km = 42.7;
         a.kopecks = 1200000;
         first = addOrder(a);
-        OrderSpec b = a;
+        OrderPlan b = a;
         b.begin = QDateTime(QDate(2023, 3, 15), QTime(10, 0));
         b.freight = false;
         b.intercity = true;

@@ -56,7 +56,7 @@ protected:
                                                                {QStringLiteral("ПолнРасход"), QStringLiteral("Погрузочные работы")},
                                                                {QStringLiteral("Taxless"), no()},
                                                                {QStringLiteral("UseNDS"), no()}});
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.kopecks = 500000;
         first = addOrder(s);
@@ -194,7 +194,7 @@ TEST_P(InvoiceTest, IssuedStoredAndFilledCellByCell)
     EXPECT_GT(s.rowHeight(31), 0);  // the accountant's rows stay
 
     // The next invoice of the firm and the year takes the next number.
-    OrderSpec more;
+    OrderPlan more;
     more.client = client;
     const int third = addOrder(more);
     const IssuedDocument next = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 21));
@@ -360,7 +360,7 @@ TEST_P(InvoiceTest, MoneyOfTheLinesAndTotals)
         const int cl = addClient(QString::fromUtf8(c.what));
         QList<int> ids;
         for (const std::int64_t amount : c.orders) {
-            OrderSpec s;
+            OrderPlan s;
             s.client = cl;
             s.kopecks = amount;
             ids << addOrder(s);
@@ -424,7 +424,7 @@ TEST_P(InvoiceTest, TariffLinesAndTheSummaryPeriod)
                                                       {QStringLiteral("Куб"), money(0)},
                                                       {QStringLiteral("Активно"), yes()}});
     const int cl = addClient();
-    OrderSpec s;
+    OrderPlan s;
     s.client = cl;
     s.vehicleType = gazelle;
     s.minutes = 150;
@@ -458,7 +458,7 @@ TEST_P(InvoiceTest, TariffLinesAndTheSummaryPeriod)
     // engine's period becomes their first and last start day.
     const int other = addClient(QStringLiteral("ООО «Сводный»"));
     for (const int d : {5, 1, 20}) {
-        OrderSpec o;
+        OrderPlan o;
         o.client = other;
         o.begin = QDateTime(QDate(2023, 3, d), QTime(12, 0));
         addOrder(o);
@@ -478,7 +478,7 @@ TEST_P(InvoiceTest, ForeignCurrencyWordsAndMixedCurrenciesRefused)
 {
     fillFirm();
     const int cl = addClient();
-    OrderSpec s;
+    OrderPlan s;
     s.client = cl;
     s.foreignKopecks = 10050;
     s.currency = 2;  // $, Dollar.lng

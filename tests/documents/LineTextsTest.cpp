@@ -23,7 +23,7 @@ protected:
         const int trailer = insert(QStringLiteral("Прицепы"), {{QStringLiteral("ПрицепМарка"), QStringLiteral("МАЗ")},
                                                                {QStringLiteral("ПрицепНомер"), QStringLiteral("АВ1234 77")},
                                                                {QStringLiteral("Активно"), yes()}});
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.vehicleType = type;
         const int id = addOrder(s);
@@ -290,7 +290,7 @@ TEST_P(LineTextsTest, FirmStateSequenceTermsPricesAndVat)
                                                    {QStringLiteral("Пробег"), money(3000)},
                                                    {QStringLiteral("Тонна"), money(0)},
                                                    {QStringLiteral("Куб"), money(0)}});
-    OrderSpec s;
+    OrderPlan s;
     s.client = client;
     s.vehicleType = type;
     const int order = addOrder(s);
@@ -348,7 +348,7 @@ TEST_P(LineTextsTest, ContractReferences)
     pd.Firm_ID = 1;
     pd.Client_ID = client;
     pd.ContractType = 1;
-    OrderSpec s;
+    OrderPlan s;
     s.client = client;
     const int one = addOrder(s);
     const int two = addOrder(s);

@@ -27,7 +27,7 @@ protected:
                {{QStringLiteral("Адрес"), QStringLiteral("188800, Ленинградская область, Выборгский район, "
                                                          "г. Выборг, Ленинградское шоссе, д. 77, корп. 3")}});
         for (int i = 0; i < orders; ++i) {
-            OrderSpec s;
+            OrderPlan s;
             s.client = client;
             s.kopecks = 777777777;
             s.begin = QDateTime(QDate(2023, 3, 1 + i % 28), QTime(9, 0));

@@ -22,7 +22,7 @@ protected:
         DocumentsTest::SetUp();
         fillFirm();
         client = addClient();
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.begin = QDateTime(QDate(2019, 3, 14), QTime(9, 0));
         s.load = QStringLiteral("г. Москва, Тверская 1; г. Тверь, Советская 3");

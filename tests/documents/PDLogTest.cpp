@@ -148,7 +148,7 @@ TEST_P(PDLogTest, AllDatesSpanTheDocumentsOrTodayWithoutAny)
 
 TEST_P(PDLogTest, AnOrdersDocumentsAreItsLinksThenThoseIssuedForItEachOnce)
 {
-    OrderSpec s;
+    OrderPlan s;
     s.client = a;
     s.begin = QDateTime(QDate(2023, 3, 14), QTime(9, 0));
     const int order = addOrder(s);

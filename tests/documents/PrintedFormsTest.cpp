@@ -114,7 +114,7 @@ protected:
 
     int order(const QDateTime& begin, int i)
     {
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.begin = begin;
         s.kopecks = 5185185185;

@@ -20,7 +20,7 @@ protected:
     {
         fillFirm();
         client = addClient();
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         order = addOrder(s);
         const int car = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель Некст")},
@@ -65,7 +65,7 @@ TEST_P(ProxyDocumentTest, TheNextNumberRunsPerFirmAndYear)
     fillFirm();
     client = addClient();
     EXPECT_EQ(NextProxyNumber(db(), 1, 2023), 1) << "the first of the year";
-    OrderSpec s;
+    OrderPlan s;
     s.client = client;
     const int a = addOrder(s);
     update(QStringLiteral("Заказы"), a, {{QStringLiteral("Доверенность"), 5}});

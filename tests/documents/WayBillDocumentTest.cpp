@@ -28,7 +28,7 @@ protected:
     {
         fillFirm();
         client = addClient();
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.load = QStringLiteral("Москва, Тверская 1; Москва, Арбат 2");
         s.unload = QStringLiteral("Химки, Ленина 2; Тверь, Советская 3");

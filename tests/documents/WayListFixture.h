@@ -63,7 +63,7 @@ protected:
     }
     int wayOrder(int firm, const QVariant& start)
     {
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.firm = firm;
         s.begin = start.toDateTime();

@@ -56,7 +56,7 @@ protected:
     // An order of the driver from `begin` to the next day at 18:30.
     int order(const QDateTime& begin, const QString& number = {})
     {
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.begin = begin;
         const int id = addOrder(s);

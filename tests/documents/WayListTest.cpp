@@ -136,7 +136,7 @@ protected:
     // An order of the driver starting at the moment.
     int order(const QDateTime& begin, const QString& number = {}, int firm = 1, int drv = -1)
     {
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.firm = firm;
         s.begin = begin;

@@ -48,7 +48,7 @@ protected:
     }
     int workerOrder(const QDate& day, std::int64_t kopecks, int firm = 1)
     {
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.begin = QDateTime(day, QTime(9, 0));
         const int id = addOrder(s);

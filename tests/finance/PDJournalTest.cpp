@@ -49,7 +49,7 @@ protected:
     }
     int orderOf(int client, int document, std::int64_t kopecks, const char* link = "Счет_ID", int day = 1)
     {
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.kopecks = kopecks;
         s.begin = QDateTime(QDate(2023, 3, day), QTime(9, 0));

@@ -53,11 +53,11 @@ protected:
                                                           {QStringLiteral("Налог"), 20}});
         int day = 1;
         for (auto s : sums) {
-            OrderSpec spec;
-            spec.client = who;
-            spec.kopecks = s;
-            spec.begin = QDateTime(QDate(2023, 3, day++), QTime(9, 0));
-            const int o = addOrder(spec);
+            OrderPlan plan;
+            plan.client = who;
+            plan.kopecks = s;
+            plan.begin = QDateTime(QDate(2023, 3, day++), QTime(9, 0));
+            const int o = addOrder(plan);
             update(QStringLiteral("Заказы"), o, {{kind == 1 ? QStringLiteral("Счет_ID") : QStringLiteral("Акт_ID"), doc}});
             *orders << o;
         }
@@ -248,7 +248,7 @@ TEST_P(PaymentBookingTest, OrderPartPaymentsDecideThePaidMarkAndTheInvoicesSum)
     EXPECT_TRUE(log.contains(QStringLiteral("Удаление частичного платежа клиента по заказу %1").arg(orders[0])));
 
     // An order without an invoice changes no document; the day is whole.
-    OrderSpec s;
+    OrderPlan s;
     s.client = client;
     const int lone = addOrder(s);
     const QString before = cell(QStringLiteral("Платежи"), QStringLiteral("СуммаОплач"), invoice).toString();
@@ -282,7 +282,7 @@ TEST_P(PaymentBookingTest, InvoicePartPaymentsMoveTheInvoiceAndItsOrdersAtOnce)
 
 TEST_P(PaymentBookingTest, TheDispatchersPartPaymentsDecideHisMark)
 {
-    OrderSpec s;
+    OrderPlan s;
     s.client = client;
     const int order = addOrder(s);
     Query(db(), QStringLiteral("update Оплата set СуммаДиспетчеру=:S where Заказ_ID=:ID"))
@@ -317,7 +317,7 @@ TEST_P(PaymentBookingTest, APerformersInvoiceSpreadsOverHisOrders)
                                                          {QStringLiteral("СуммаОплач"), money(0)}});
     QList<int> orders;
     for (int i = 0; i < 3; ++i) {
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.begin = QDateTime(QDate(2023, 3, 1 + i), QTime(9, 0));
         const int o = addOrder(s);

@@ -32,7 +32,7 @@ protected:
         const int car = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель")},
                                                         {QStringLiteral("Номер"), QStringLiteral("А123ВС77")}});
         const int driver = insert(QStringLiteral("Водители"), {{QStringLiteral("Водитель"), QStringLiteral("Кузнецов Олег Игоревич")}});
-        OrderSpec a;
+        OrderPlan a;
         a.client = client;
         a.vehicleType = type;
         a.minutes = 120;
@@ -46,7 +46,7 @@ protected:
                                              {QStringLiteral("Расходные"), money(50000)}});
         insert(QStringLiteral("Прайс"), {{QStringLiteral("Клиент_ID"), client}, {QStringLiteral("ТипТС_ID"), type},
                                          {QStringLiteral("Аренда"), money(80000)}, {QStringLiteral("Пробег"), money(3000)}});
-        OrderSpec b = a;
+        OrderPlan b = a;
         b.begin = QDateTime(QDate(2023, 3, 15), QTime(10, 5));
         b.freight = false;
         b.intercity = true;

@@ -28,7 +28,7 @@ protected:
         update(QStringLiteral("Клиенты"), client, {{QStringLiteral("КлтОстаток"), money(400000)}});
         invoice = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("НомерДок"), 15},
                                                     {QStringLiteral("Постфикс"), QStringLiteral("/М")}, {QStringLiteral("Фир_ID"), 1}});
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.kopecks = 500000;
         paid = addOrder(s);
@@ -45,7 +45,7 @@ protected:
         unpaid = addOrder(s);
         s.begin = QDateTime(QDate(2023, 3, 18), QTime(0, 0));
         addOrder(s);
-        OrderSpec f = s;
+        OrderPlan f = s;
         f.begin = QDateTime(QDate(2023, 3, 15), QTime(9, 0));
         f.firm = 2;
         addOrder(f);

@@ -30,7 +30,7 @@ protected:
                                                               {QStringLiteral("ДатаДок"), at(2023, 3, 16)}});
         act = insert(QStringLiteral("ВидыДокументов"), {{QStringLiteral("ВидДока"), QStringLiteral("Акт")}});
         const int waybill = insert(QStringLiteral("ВидыДокументов"), {{QStringLiteral("ВидДока"), QStringLiteral("Накладная")}});
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         first = addOrder(s);
         s.begin = QDateTime(QDate(2023, 3, 15), QTime(9, 0));

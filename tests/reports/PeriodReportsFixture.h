@@ -1,19 +1,22 @@
 // The orders of the period reports' tests, 14–17 March 2023 (a Tuesday to
 // a Friday of ISO week 11) and one order on Monday 20 March (week 12), firm
-// 1 unless said:
-//   o1  14.03 client Альфа: paid in full 17.03 23:59; client part payments
-//       14.03, 15.03, 17.03 08:00 (the day of the full payment) and 10.03
-//       (before the period); the performer paid in part 15.03 and in full
-//       16.03; the dispatcher paid 17.03; engaged: one paid 15.03, one not.
-//   o2  15.03 client Бета, number "Б-7": paid in full 16.03; its performer
-//       has no driver row; the dispatcher not paid.
-//   o3  16.03 Альфа: paid in full 20.03 (after), part payment 15.03;
-//       dispatcher 999 (no row) paid in part 15.03; an unpaid engaged one.
-//   o4  15.03 firm 2: paid 15.03.   o5  15.03 in the trash: paid 15.03.
-//   o6  17.03 23:59 Бета: paid in full 18.03 00:00 (after).
-//   o7  18.03 00:00 Альфа (after the period), not paid.
-//   o8  17.03 12:00 Бета: not paid, overpaid in part.
-//   o9  20.03 10:00 Альфа, not paid.
+// 1 unless said; every day below is of March 2023:
+//   o1  the 14th, client Альфа: paid in full the 17th at 23:59; client part
+//       payments the 14th, the 15th, the 17th at 08:00 (the day of the full
+//       payment) and the 10th (before the period); the performer paid in part
+//       the 15th and in full the 16th; the dispatcher paid the 17th; engaged:
+//       one paid the 15th, one not.
+//   o2  the 15th, client Бета, number "Б-7": paid in full the 16th; its
+//       performer has no driver row; the dispatcher not paid.
+//   o3  the 16th, Альфа: paid in full the 20th (after), part payment the
+//       15th; dispatcher 999 (no row) paid in part the 15th; an unpaid
+//       engaged one.
+//   o4  the 15th, firm 2: paid the 15th.   o5  the 15th, in the trash: paid
+//       the 15th.
+//   o6  the 17th at 23:59, Бета: paid in full the 18th at 00:00 (after).
+//   o7  the 18th at 00:00, Альфа (after the period), not paid.
+//   o8  the 17th at 12:00, Бета: not paid, overpaid in part.
+//   o9  the 20th at 10:00, Альфа, not paid.
 #pragma once
 
 #include "documents/DocumentsFixture.h"
@@ -75,7 +78,7 @@ protected:
     int order(int client, const QVariant& start, std::int64_t client_, std::int64_t worker, std::int64_t dispatcher, std::int64_t profit,
               int firm = 1)
     {
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.firm = firm;
         s.begin = start.toDateTime();

@@ -56,7 +56,7 @@ protected:
                                                         {QStringLiteral("КмТариф"), money(0)}, {QStringLiteral("Активно"), yes()}});
         petrov = insert(QStringLiteral("Водители"), {{QStringLiteral("Водитель"), QStringLiteral("Петров")}, {QStringLiteral("Активно"), yes()}});
 
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         s.vehicleType = type;
         s.minutes = 120;
@@ -103,7 +103,7 @@ protected:
                                               {QStringLiteral("Авто_ID"), 0}, {QStringLiteral("Водитель_ID"), kuznetsov},
                                               {QStringLiteral("ИспСум"), money(40000)}});
     }
-    int order(OrderSpec s, int performer, int firm, std::int64_t kopecks, int driver, int vehicle)
+    int order(OrderPlan s, int performer, int firm, std::int64_t kopecks, int driver, int vehicle)
     {
         const int id = addOrder(s);
         update(QStringLiteral("Заказы"), id, {{QStringLiteral("Исполнитель_ID"), performer}, {QStringLiteral("ФирмаИсп_ID"), firm},

@@ -27,7 +27,7 @@ protected:
                                                         {QStringLiteral("ИспОстаток"), money(100000)},
                                                         {QStringLiteral("Активно"), yes()}});
         other = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ООО Другой")}, {QStringLiteral("Активно"), yes()}});
-        OrderSpec s;
+        OrderPlan s;
         s.client = client;
         paid = order(s, worker, 1, 300000, 7);
         update(QStringLiteral("Заказы"), paid, {{QStringLiteral("OrderNum"), QStringLiteral("W-1")}});
@@ -53,7 +53,7 @@ protected:
         insert(QStringLiteral("Привлечены"), {{QStringLiteral("Исполнитель_ID"), worker}, {QStringLiteral("Заказ_ID"), engaged},
                                               {QStringLiteral("ИспСум"), money(70000)}, {QStringLiteral("ИспОпл"), no()}});
     }
-    int order(OrderSpec s, int performer, int firm, std::int64_t kopecks, int driver)
+    int order(OrderPlan s, int performer, int firm, std::int64_t kopecks, int driver)
     {
         const int id = addOrder(s);
         update(QStringLiteral("Заказы"), id, {{QStringLiteral("Исполнитель_ID"), performer}, {QStringLiteral("ФирмаИсп_ID"), firm},
