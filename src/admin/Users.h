@@ -23,11 +23,8 @@ namespace kv {
 
 class AppContext;
 
-// The limits the card shows for each field (the columns hold them).
-inline constexpr int kUserNameLength = 60;
-inline constexpr int kUserLoginLength = 15;
+// The longest password the card takes (a format: the column keeps its hash).
 inline constexpr int kUserPasswordLength = 12;
-inline constexpr int kUserMailLength = 255;
 
 struct UserCard {
     int ID = 0;  // 0 for a new user

@@ -1,4 +1,5 @@
 #include "desk/BlankTypes.h"
+#include "platform/db/TextColumns.h"
 
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
@@ -16,7 +17,7 @@ const QString kBlankTypeTaken = QStringLiteral("Тип документа с д�
 
 QString clean(const QString& s, int length)
 {
-    return QString(s).remove(u'\'').trimmed().left(length);
+    return db::LeftText(QString(s).remove(u'\'').trimmed(), length);
 }
 
 }  // namespace

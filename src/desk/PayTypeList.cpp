@@ -1,4 +1,5 @@
 #include "desk/PayTypeList.h"
+#include "platform/db/TextColumns.h"
 
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
@@ -85,7 +86,7 @@ QStringList PayTypeStore::List()
 
 Refusal PayTypeStore::Create(const QString& typed)
 {
-    const QString name = typed.trimmed().left(kPayTypeNameLength);
+    const QString name = db::LeftText(typed.trimmed(), kPayTypeNameLength);
     if (name.isEmpty())
         return emptyName();
     m_ctx.CheckConnection();
@@ -102,7 +103,7 @@ Refusal PayTypeStore::Create(const QString& typed)
 
 Refusal PayTypeStore::Rename(int position, const QString& typed)
 {
-    const QString name = typed.trimmed().left(kPayTypeNameLength);
+    const QString name = db::LeftText(typed.trimmed(), kPayTypeNameLength);
     if (name.isEmpty())
         return emptyName();
     m_ctx.CheckConnection();

@@ -310,12 +310,17 @@ office::Workbook PreorderListWorkbook(AppContext& ctx, const QList<PreorderRow>&
     // The orders' own numbers where they are kept.
     QHash<int, QString> numbers;
     if (ctx.options().system.ManualOrderNumber) {
+        QList<int> orders;
         for (const PreorderRow& p : rows)
-            if (p.orderId > 0 && !numbers.contains(p.orderId)) {
-                Query q(ctx.db(), QStringLiteral("select OrderNum from Заказы where ID=:ID"));
-                q.bind(QStringLiteral("ID"), p.orderId).open();
-                numbers.insert(p.orderId, q.isEmpty() ? QString() : q.str(QStringLiteral("OrderNum")));
-            }
+            if (p.orderId > 0 && !orders.contains(p.orderId))
+                orders << p.orderId;
+        if (!orders.isEmpty()) {
+            Query q(ctx.db());
+            q.sql(QStringLiteral("select ID, OrderNum from Заказы where ID in (") + q.bindList(QStringLiteral("Заказ"), orders)
+                  + u')');
+            for (q.open(); !q.eof(); q.next())
+                numbers.insert(q.integer(QStringLiteral("ID")), q.str(QStringLiteral("OrderNum")));
+        }
     }
     const bool hideTime = ctx.options().personal.HideTime;
     const bool hidden = ctx.session().HideContacts;

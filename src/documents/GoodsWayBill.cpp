@@ -289,7 +289,7 @@ Workbook BuildGoodsWayBill(AppContext& ctx, int orderId, bool ourCarrier)
         try {
             return Workbook::open(blanks.find({.blank = kGoodsBlank}));
         } catch (const office::OfficeError& e) {
-            throw DocumentError(kGoodsError, QStringLiteral("Не открылся бланк <b>ТТН</b>:<br>%1").arg(e.message()));
+            throw DocumentError(kGoodsError, QStringLiteral("Не открылся бланк <b>ТТН</b>:<br>%1").arg(e.message().toHtmlEscaped()));
         }
     }();
     if (wb.sheetCount() < 2)

@@ -459,6 +459,7 @@ void TPDForm::store(PaymentDocument& doc)
     doc.ID = int(ins.lastInsertId());
 
     const QString link = linkColumn(doc.DocType);
+    QList<int> changed;  // orders whose due date or payment was set here
     for (const int order : doc.OrderIDs) {
         Query mark(db, QStringLiteral("update Заказы set %1=:Документ where ID=:ID and coalesce(%1, 0)=0").arg(link));
         mark.bind(QStringLiteral("Документ"), doc.ID).bind(QStringLiteral("ID"), order);
@@ -481,10 +482,11 @@ void TPDForm::store(PaymentDocument& doc)
         // here is a change of the order that a window which read it before
         // must not save over.
         if (limit || pay)
-            OrderChanged(m_ctx, order);
+            changed << order;
         else
             m_ctx.notices().post({QStringLiteral("Заказы"), order, Change::Kind::Changed});
     }
+    OrdersChanged(m_ctx, changed);
     m_ctx.notices().post({QStringLiteral("Платежи"), doc.ID, Change::Kind::Created});
     m_ctx.SaveToLog(ClientDocumentNames(doc.DocType).logText + QString::number(doc.DocNum) + doc.Postfix);
 }

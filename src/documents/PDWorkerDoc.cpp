@@ -368,11 +368,13 @@ void store(TPDForm& pd, WorkerDocumentSource source, PaymentDocument& doc)
                 Query u(db, QStringLiteral("update Оплата set ОплатаИсполнителю=:Да, ОплИспДата=:Дата where Заказ_ID=:ID"));
                 u.bind(QStringLiteral("Да"), d.GetBool(true)).bind(QStringLiteral("Дата"), now).bind(QStringLiteral("ID"), order).exec();
             }
-            // A due date or a payment set here is a change of the order that
-            // a window which read it before must not save over.
-            if (limit || pay)
-                OrderChanged(ctx, order);
-            else
+        }
+        // A due date or a payment set here is a change of the orders that a
+        // window which read them before must not save over.
+        if (limit || pay) {
+            OrdersChanged(ctx, doc.OrderIDs);
+        } else {
+            for (const int order : doc.OrderIDs)
                 ctx.notices().post({QStringLiteral("Заказы"), order, Change::Kind::Changed});
         }
     }

@@ -59,18 +59,6 @@ bool TransExpenseFilter::active() const
     return dateOn || kindOn || titleOn || paymentOn || (placeOn && (storage || vehicleId > 0));
 }
 
-int OwnFirmId(AppContext& ctx, const QString& name)
-{
-    db::Database& db = ctx.db();
-    db::Query q(db, QStringLiteral("select ID from Фирмы where Firm=:Firm and Active=:Да"));
-    q.bind(QStringLiteral("Firm"), name).bind(QStringLiteral("Да"), db.dialect().GetBool(true)).open();
-    if (q.isEmpty())
-        return 0;
-    const int id = q.integer(QStringLiteral("ID"));
-    const QList<qlonglong> scope = scopeFirms(ctx);
-    return scope.isEmpty() || scope.contains(id) ? id : 0;
-}
-
 QList<TransExpenseRow> TransExpenseStore::List(int firmId, const std::optional<TransExpenseFilter>& filter)
 {
     db::Database& db = m_ctx.db();
@@ -286,13 +274,6 @@ Refusal TransExpenseStore::Delete(int id, const QString& title)
     m_ctx.notices().post({kTable, id, Change::Kind::Deleted});
     tr.commit();
     return {};
-}
-
-Money TransExpenseStore::PaidOf(int id)
-{
-    db::Query q(m_ctx.db(), QStringLiteral("select Оплачено from ТрансРасход where ID=:ID"));
-    q.bind(QStringLiteral("ID"), id).open();
-    return q.isEmpty() ? Money() : q.money(QStringLiteral("Оплачено"));
 }
 
 QList<IdName> TransExpenseStore::Kinds()

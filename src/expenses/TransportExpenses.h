@@ -105,7 +105,6 @@ public:
     Refusal Save(TransExpense& e);
     // Needs ACCESS_OPERATION_TRANSEXPEN_DEL; the attached files stay.
     Refusal Delete(int id, const QString& title);
-    Money PaidOf(int id);
 
     // The active transport cost types by name.
     QList<IdName> Kinds();
@@ -120,9 +119,6 @@ private:
     QStringList distinct(const QString& column);
     AppContext& m_ctx;
 };
-
-// The firm of a firm name among the user's own firms; 0 when none.
-int OwnFirmId(AppContext& ctx, const QString& name);
 
 namespace trans_expense_texts {
 inline const QString NoSupplier = QStringLiteral("Не заполнен <b>Поставщик</b>.");

@@ -1,6 +1,7 @@
 #include "finance/PDCard.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 #include <limits>
@@ -107,10 +108,17 @@ Booking PDCard::Save(const PDCardData& given)
     // stay as they are.
     const bool keepNumber = stored->closedOrder;
     const bool marks = rights.ACCESS_PD_CLT_DOC;
+    // The payment is booked again only when it changed: a card saved for its
+    // number or marks leaves the orders, their versions and the clients'
+    // payment notices alone.
+    const bool payment = invoice
+        && (given.paid != stored->paid || (given.paid != Money() && given.payDate != stored->payDate));
     Query u(db);
     u.add(QStringLiteral("update Платежи set НомерДок=:НомерДок, Постфикс=:Постфикс, ДатаДок=:ДатаДок, ПдрДок=:ПдрДок, TarifMode=:TarifMode"));
     if (!invoice)
         u.add(QStringLiteral(", СуммаОплач=:Ноль, ДатаОплСч=null, PaymentOrder=null"));
+    else if (!payment)
+        u.add(QStringLiteral(", PaymentOrder=:PaymentOrder"));
     if (marks)
         u.add(QStringLiteral(", Sent=:Sent, SentDate=:SentDate, Orig=:Orig, OrigDate=:OrigDate, Scan=:Scan, ScanDate=:ScanDate"));
     u.add(QStringLiteral("where ID=:ID"));
@@ -120,8 +128,15 @@ Booking PDCard::Save(const PDCardData& given)
         .bind(QStringLiteral("ПдрДок"), dl.GetBool(given.details || given.tarif))
         .bind(QStringLiteral("TarifMode"), dl.GetBool(given.tarif))
         .bind(QStringLiteral("ID"), given.id);
-    if (!invoice)
+    if (!invoice) {
         u.bind(QStringLiteral("Ноль"), Money());
+    } else if (!payment) {
+        const QString order = db::LeftText(given.paymentOrder.trimmed(), 20);
+        if (order.isEmpty())
+            u.bindNull(QStringLiteral("PaymentOrder"));
+        else
+            u.bind(QStringLiteral("PaymentOrder"), order);
+    }
     if (marks) {
         auto mark = [&](const char* flag, const char* column, bool on, const QDate& day) {
             u.bind(QString::fromUtf8(flag), dl.GetBool(on));
@@ -136,7 +151,7 @@ Booking PDCard::Save(const PDCardData& given)
     }
     u.exec();
     Booking b;
-    if (invoice)
+    if (payment)
         b = PaymentBooking(m_ctx, BookSide::Client).SetInvoicePaid(given.id, given.paid, given.payDate, given.paymentOrder);
     else
         m_ctx.notices().post({QStringLiteral("Платежи"), given.id, Change::Kind::Changed});

@@ -1,6 +1,7 @@
 #include "finance/PaymentBooking.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/OrderVersions.h"
 
@@ -174,7 +175,7 @@ void PaymentBooking::writeInvoice(int invoice, Money paid, const std::optional<Q
     u.add(QStringLiteral("update %1 set СуммаОплач=:Оплачено, ДатаОплСч=:Дата").arg(n.documents));
     if (paymentOrder) {
         u.add(QStringLiteral(", PaymentOrder=:ПП"));
-        u.bind(QStringLiteral("ПП"), paymentOrder->trimmed().left(20));
+        u.bind(QStringLiteral("ПП"), db::LeftText(paymentOrder->trimmed(), 20));
     }
     u.add(QStringLiteral("where ID=:ID"));
     u.bind(QStringLiteral("Оплачено"), paid).bind(QStringLiteral("ID"), invoice);

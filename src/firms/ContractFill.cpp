@@ -208,7 +208,6 @@ QList<QPair<QString, QString>> ContractPlaceholders(AppContext& ctx, ContractSid
         v << QPair<QString, QString>{QStringLiteral("$WORKER_INFO$"), info};
         v << QPair<QString, QString>{QStringLiteral("$WORKER_INFO$"), info};
     }
-    v << QPair<QString, QString>{QStringLiteral(" ,"), QStringLiteral(",")};
     Query u(db, QStringLiteral("select ФИО, UserContact from Пользователи where ID=:ID"));
     u.bind(QStringLiteral("ID"), c.UserID).open();
     v << QPair<QString, QString>{QStringLiteral("$МЕНЕДЖЕР$"), u.isEmpty() ? QString() : u.str(QStringLiteral("ФИО"))};
@@ -235,21 +234,11 @@ QList<QPair<QString, QString>> ContractPlaceholders(AppContext& ctx, ContractSid
 
 void FillContract(office::WordDocument& doc, const QList<QPair<QString, QString>>& values, bool headerData)
 {
-    // " ," is no placeholder: what an empty value leaves before a comma
-    // ("на основании , с одной стороны") is tidied once the blank is filled.
-    const QString spaceComma = QStringLiteral(" ,");
-    QList<QPair<QString, QString>> placeholders;
-    bool tidy = false;
-    for (const auto& pair : values) {
-        if (pair.first == spaceComma)
-            tidy = true;
-        else
-            placeholders << pair;
-    }
-    office::FillBlank(doc, placeholders,
+    office::FillBlank(doc, values,
                       headerData ? QStringList{QStringLiteral("$NUMBER$"), QStringLiteral("$DATE$")} : QStringList(), true);
-    if (tidy)
-        doc.replaceAll(spaceComma, QStringLiteral(","));
+    // What an empty value leaves before a comma ("на основании , с одной
+    // стороны") is tidied once the blank is filled.
+    doc.replaceAll(QStringLiteral(" ,"), QStringLiteral(","));
 }
 
 QString ContractFileName(const QString& numberText)

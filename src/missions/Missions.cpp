@@ -1,9 +1,11 @@
 #include "missions/Missions.h"
+#include "platform/db/TextColumns.h"
 
 #include "performers/CounterpartyFiles.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/AuditLog.h"
+#include "shell/Catalogue.h"
 #include "shell/Rights.h"
 
 #include <QFileInfo>
@@ -302,7 +304,7 @@ Refusal MissionStore::Validate(const Mission& m, const QDateTime& loadedDeadline
     const QString title = QStringLiteral("Ошибка заполнения");
     if (m.title.trimmed().isEmpty())
         return {title, QStringLiteral("Не заполнен <b>заголовок поручения</b>.")};
-    if (m.title.size() > kTitleLength)
+    if (db::TextLength(m.title) > kTitleLength)
         return {title, QStringLiteral("<b>Заголовок поручения</b> длиннее %1 символов.").arg(kTitleLength)};
     if (m.workerId <= 0)
         return {title, QStringLiteral("Не выбран <b>адресат поручения</b>.")};
@@ -352,6 +354,9 @@ void MissionStore::addEvent(int id, const QString& text)
 
 Refusal MissionStore::Create(Mission* m)
 {
+    // From the journal or from an order: only a user who may create missions.
+    if (!m_ctx.rights().ACCESS_MISSON_CREATE)
+        return catalogue::AccessDenied();
     if (Refusal r = Validate(*m, {}))
         return r;
     db::Database& db = m_ctx.db();
@@ -379,7 +384,7 @@ Refusal MissionStore::Create(Mission* m)
         Query a(db, QStringLiteral("insert into MISSION_ATTACHMENT (MISSION_ID, FILENAME) values (:MISSION_ID, :FILENAME)"));
         a.bind(QStringLiteral("MISSION_ID"), id).bind(QStringLiteral("FILENAME"), f.name).exec();
     }
-    SaveToLog(db, m_ctx.session(), QStringLiteral("Создание поручения: ") + m->title.left(200));
+    SaveToLog(db, m_ctx.session(), QStringLiteral("Создание поручения: ") + m->title);
     // The files go before the rows are committed: a file that could not be
     // stored leaves no mission behind.
     if (!putFiles(*m_missionFiles, QString::number(id), m->files))
@@ -459,7 +464,7 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
             addEvent(m.id, QStringLiteral("Окончание выполнения поручения изменено на <b>") + shown(m.deadline)
                                + QStringLiteral("</b>."));
     }
-    SaveToLog(db, m_ctx.session(), QStringLiteral("Изменение поручения: ") + m.title.left(200));
+    SaveToLog(db, m_ctx.session(), QStringLiteral("Изменение поручения: ") + m.title);
     if (creator) {
         QSet<QString> kept;
         for (const MissionFile& f : m.files)

@@ -29,7 +29,7 @@ void SaveToLog(db::Database& db, const Session& session, const QStringList& acti
         for (qsizetype i = 0; i < n; ++i) {
             const QString mark = QStringLiteral("Д") + QString::number(i);
             text += (i > 0 ? QStringLiteral(",(:") : QStringLiteral("(:")) + mark + QStringLiteral(", :User_ID, Now(), :Описание)");
-            q.bind(mark, actions[from + i].left(255));
+            q.bind(mark, db::LeftText(actions[from + i], 255));
         }
         q.sql(text).bind(QStringLiteral("User_ID"), session.UserID).bind(QStringLiteral("Описание"), QString());
         q.exec();

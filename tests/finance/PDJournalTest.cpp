@@ -237,6 +237,19 @@ TEST_P(PDJournalTest, TheCardStoresItsFieldsAndBooksTheInvoice)
     EXPECT_EQ(count(QStringLiteral("select count(*) from ЧастОпл where Заказ_ID=%1 and ЧастОплСум=500").arg(last)), 1);
     EXPECT_TRUE(logActions().contains(QStringLiteral("Редактирование ПД № 12/Б")));
 
+    // Saved again for its postfix and payment order only: the payment is not
+    // booked again (no notices, the orders' versions and part payments stay).
+    const int version = cell(QStringLiteral("Заказы"), QStringLiteral("Версия"), last).toInt();
+    d = card.Load(inv);
+    d->postfix = QStringLiteral("/В");
+    d->paymentOrder = QStringLiteral("ПП 10");
+    const Booking again = card.Save(*d);
+    EXPECT_TRUE(again.notices.isEmpty());
+    EXPECT_TRUE(again.orders.isEmpty());
+    EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Версия"), last).toInt(), version);
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("PaymentOrder"), inv).toString(), QStringLiteral("ПП 10"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ЧастОпл where Заказ_ID=%1 and ЧастОплСум=500").arg(last)), 1);
+
     // Refused: no number, a number beyond the column, no date.
     for (const char* bad : {"", "9999999999"}) {
         d = card.Load(inv);

@@ -42,6 +42,8 @@ protected:
         messages = std::make_shared<test::RecordingMessages>();
         ctx.setMessages(messages);
         ctx.setClock(std::make_shared<FixedClock>(kNow));
+        // The users of these tests may create missions.
+        ctx.rights().ACCESS_MISSON_CREATE = true;
         ctx.env().MisDocDir = store.path() + "Поручения/";
         ctx.env().ActDocDir = store.path() + "Действия/";
         ctx.env().WebMisDocDir = QStringLiteral("/kv-mission/");
@@ -323,6 +325,14 @@ TEST_P(MissionsTest, MissionFilesInALocalFolder)
     EXPECT_TRUE(s.Create(&broken).refused());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION")), before);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT")), 2);
+
+    // A user who may not create missions creates none, from any window.
+    ctx.rights().ACCESS_MISSON_CREATE = false;
+    Mission denied;
+    denied.title = QStringLiteral("Без права");
+    denied.workerId = worker;
+    EXPECT_TRUE(s.Create(&denied).refused());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION")), before);
 }
 
 TEST_P(MissionsTest, MissionFilesOnTheFtpStoreOverTls)

@@ -83,13 +83,11 @@ TUserEditForm::TUserEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     auto* cf = new QFormLayout(card);
     UsernameEdit = new QLineEdit(card);
     UsernameEdit->setObjectName(QStringLiteral("UsernameEdit"));
-    UsernameEdit->setMaxLength(kUserNameLength);
     ui::LimitToColumn(UsernameEdit, QStringLiteral("Пользователи"), QStringLiteral("ФИО"));
     noApostrophe(UsernameEdit);
     cf->addRow(label(QStringLiteral("ФИО пользователя:"), card, true, true), UsernameEdit);
     LoginEdit = new QLineEdit(card);
     LoginEdit->setObjectName(QStringLiteral("LoginEdit"));
-    LoginEdit->setMaxLength(kUserLoginLength);
     ui::LimitToColumn(LoginEdit, QStringLiteral("Пользователи"), QStringLiteral("Логин"));
     noApostrophe(LoginEdit);
     cf->addRow(label(QStringLiteral("Логин:"), card, true, true), LoginEdit);
@@ -216,7 +214,6 @@ TUserEditForm::TUserEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     mail->addWidget(RequiredMail);
     EMAIL = new QLineEdit(contacts);
     EMAIL->setObjectName(QStringLiteral("EMAIL"));
-    EMAIL->setMaxLength(kUserMailLength);
     ui::LimitToColumn(EMAIL, QStringLiteral("Пользователи"), QStringLiteral("UserMail"));
     mail->addWidget(EMAIL, 1);
     kc->addLayout(mail);

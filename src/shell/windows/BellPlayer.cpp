@@ -26,12 +26,18 @@ using PlaySound = bool (*)(const char*);
 
 QFunctionPointer SoundModuleFunction(const char* name)
 {
-    // Kept loaded for the run once found.
+    // Kept loaded for the run once found; a module missing from a folder is
+    // looked for there once, not at every sound.
     static QLibrary* module = nullptr;
+    static QString missingFrom;
     if (!module) {
-        auto* m = new QLibrary(QDir(programFolder()).filePath(kSoundModule));
+        const QString path = QDir(programFolder()).filePath(kSoundModule);
+        if (path == missingFrom)
+            return nullptr;
+        auto* m = new QLibrary(path);
         if (!m->load()) {
             delete m;
+            missingFrom = path;
             return nullptr;
         }
         module = m;
