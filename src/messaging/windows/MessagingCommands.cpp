@@ -171,6 +171,7 @@ void BindMessagingCommands(TDesktopForm& desktop)
         orders->MailNotification = [d](const QString& event, int orderId, const QString& byOrders) {
             SendMailNotification(*d, event, orderId, byOrders);
         };
+        orders->MailRun = [d](const QList<KeptMailEvent>& events) { SendMailNotifications(*d, events); };
     }
 }
 

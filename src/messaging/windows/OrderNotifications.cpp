@@ -3,17 +3,22 @@
 #include "messaging/MailTemplates.h"
 #include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/OrderToWordUnit.h"
+#include "order/windows/OrderOpen.h"
 #include "shell/AppContext.h"
 #include "shell/windows/DesktopUnit.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace kv {
 
-void SendMailNotification(TDesktopForm& desktop, const QString& event, int orderId, const QString& byOrders)
+void SendMailNotification(TDesktopForm& desktop, const QString& event, int orderId, const QString& byOrders,
+                          NotificationRun* run)
 {
     if (orderId <= 0 || event.isEmpty())
         return;
@@ -56,7 +61,15 @@ void SendMailNotification(TDesktopForm& desktop, const QString& event, int order
             c.OpenTemplate();
             c.FillTemplate();
             c.Order_ID = orderId;
-            if (t.AutoSend && !c.PostaLabel->text().isEmpty()) {
+            if (run) {
+                if (c.SendInRun()) {
+                    ++run->sent;
+                } else {
+                    ++run->notSent;
+                    if (run->firstError.isEmpty())
+                        run->firstError = c.LastRun().Results.value(0).Error;
+                }
+            } else if (t.AutoSend && !c.PostaLabel->text().isEmpty()) {
                 // A notification does not go in the clear by itself: the
                 // user is told and the message stays in the composer, to be
                 // sent by hand after the question or dropped.
@@ -74,6 +87,41 @@ void SendMailNotification(TDesktopForm& desktop, const QString& event, int order
         }
     }
     c.EnablePDF(true);
+}
+
+NotificationRun SendMailNotifications(TDesktopForm& desktop, const QList<KeptMailEvent>& events)
+{
+    NotificationRun run;
+    if (events.isEmpty())
+        return run;
+    QProgressDialog progress(QStringLiteral("Отправка E-mail уведомлений…"), QStringLiteral("Остановить"), 0,
+                             int(events.size()), &desktop);
+    progress.setWindowTitle(QStringLiteral("Уведомления"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    int done = 0;
+    for (const KeptMailEvent& e : events) {
+        if (progress.wasCanceled())
+            break;
+        SendMailNotification(desktop, e.event, e.orderId, e.byOrders, &run);
+        progress.setValue(++done);
+        QCoreApplication::processEvents();
+    }
+    const int left = int(events.size()) - done;
+    if (left == 0 && run.notSent == 0)
+        return run;
+    QString text = left > 0 ? QStringLiteral("Отправка уведомлений <b>остановлена</b>: отправлено писем <b>%1</b>, "
+                                             "не отправлено <b>%2</b>, событий не обработано <b>%3</b>.")
+                                  .arg(run.sent)
+                                  .arg(run.notSent)
+                                  .arg(left)
+                            : QStringLiteral("Отправлено писем <b>%1</b>, не отправлено <b>%2</b>.").arg(run.sent).arg(run.notSent);
+    if (!run.firstError.isEmpty())
+        text += QStringLiteral("<br><br>") + run.firstError.toHtmlEscaped();
+    desktop.ctx().messages().ShowInformation(QStringLiteral("Уведомления"), text);
+    return run;
 }
 
 }  // namespace kv

@@ -647,15 +647,20 @@ int TOrderToWordForm::SaveFilesTo(const QString& folder)
 
 bool TOrderToWordForm::OKBtnClick()
 {
-    return send(true);
+    return send(true, false);
 }
 
 bool TOrderToWordForm::SendNow()
 {
-    return send(false);
+    return send(false, false);
 }
 
-bool TOrderToWordForm::send(bool ask)
+bool TOrderToWordForm::SendInRun()
+{
+    return send(false, true);
+}
+
+bool TOrderToWordForm::send(bool ask, bool quiet)
 {
     if (!OKBtn->isEnabled())
         return false;
@@ -664,16 +669,22 @@ bool TOrderToWordForm::send(bool ask)
     m_lastRun = {};
     UserMessages& say = m_ctx.messages();
     QString recipients = PostaLabel->text().trimmed();
-    if (recipients.isEmpty()) {
-        say.ShowInformation(kSendError, QStringLiteral("Не указан <b>адрес электронной почты</b> получателя."));
+    // A refusal is shown, or, in a run, kept in LastRun for its summary.
+    const auto refuse = [&](const QString& html, const QString& text) {
+        if (quiet)
+            m_lastRun.Results << MailResult{recipients, MailOutcome::Failed, text};
+        else
+            say.ShowInformation(kSendError, html);
         return false;
-    }
+    };
+    if (recipients.isEmpty())
+        return refuse(QStringLiteral("Не указан <b>адрес электронной почты</b> получателя."),
+                      QStringLiteral("Не указан адрес электронной почты получателя."));
     MailSettings settings = LoadMailSettings(m_ctx, m_ctx.session().UserID, Firm_ID, MailPassword::AskWhenMissing);
     settings.CaFile = CaFile;
-    if (!settings.Complete()) {
-        say.ShowInformation(kSendError, QStringLiteral("Отсутствуют <b>настройки почты</b>. Отправка невозможна."));
-        return false;
-    }
+    if (!settings.Complete())
+        return refuse(QStringLiteral("Отсутствуют <b>настройки почты</b>. Отправка невозможна."),
+                      QStringLiteral("Отсутствуют настройки почты. Отправка невозможна."));
     // Plain SMTP only by hand, asked for this firm's server and this send
     // (the answer is not kept); a send without asking keeps the message for
     // its caller to show.
@@ -694,10 +705,9 @@ bool TOrderToWordForm::send(bool ask)
     }
     if (!missing.isEmpty()) {
         const QString list = missing.join(QStringLiteral(", ")).toHtmlEscaped();
-        if (!ask) {
-            say.ShowInformation(kSendError, QStringLiteral("Не найдены файлы <b>") + list + QStringLiteral("</b>."));
-            return false;
-        }
+        if (!ask)
+            return refuse(QStringLiteral("Не найдены файлы <b>") + list + QStringLiteral("</b>."),
+                          QStringLiteral("Не найдены файлы ") + missing.join(QStringLiteral(", ")) + u'.');
         if (!say.AskQuestion(QStringLiteral("Подтверждение"), QStringLiteral("Не найдены файлы <b>") + list
                                                                   + QStringLiteral("</b>.<br><br>Отправить письмо без них?")))
             return false;
@@ -729,6 +739,10 @@ bool TOrderToWordForm::send(bool ask)
     ByOrders.clear();
     const MailResult r = m_lastRun.Results.value(0);
     if (r.Outcome == MailOutcome::SentNotJournalled) {
+        if (quiet) {
+            accept();
+            return true;
+        }
         say.ShowInformation(QStringLiteral("Ошибка сохранения"),
                             QStringLiteral("Письмо <b>отправлено</b>, но не записано в журнал отправленных писем.<br><br>")
                                 + r.Error.toHtmlEscaped());
@@ -736,6 +750,8 @@ bool TOrderToWordForm::send(bool ask)
         return true;
     }
     if (r.Outcome != MailOutcome::Sent) {
+        if (quiet)
+            return false;
         say.ShowInformation(kSendError, QStringLiteral("<b>") + r.Recipient.toHtmlEscaped() + QStringLiteral("</b><br><br>")
                                             + r.Error.toHtmlEscaped());
         return false;

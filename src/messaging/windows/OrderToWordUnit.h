@@ -133,6 +133,10 @@ public:
     // nothing is shown: the message stays composed and LastRun tells
     // NotSecure, for the caller to tell the user.
     bool SendNow();
+    // Sends the composed message as one of a run the user agreed to once:
+    // nothing is shown, whatever happens; LastRun tells the outcome (a
+    // refusal before sending is told as Failed with its reason).
+    bool SendInRun();
     // The background send: the file to the recipients with the firm's
     // settings; nothing is shown, a failure goes to the audit log (plain
     // SMTP is such a failure: nothing goes in the clear without a user).
@@ -151,7 +155,7 @@ protected:
 private:
     void build();
     void refreshAttachments();
-    bool send(bool ask);
+    bool send(bool ask, bool quiet);
     AppContext& m_ctx;
     MailRun m_lastRun;
 };

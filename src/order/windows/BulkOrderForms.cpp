@@ -56,15 +56,21 @@ std::function<void(const QList<BulkMailEvent>&)> eventSender(TDesktopForm& deskt
         TOrderCommands* c = TOrderCommands::Of(desktop);
         if (!c || events.isEmpty())
             return;
-        // The events of one run are asked about once, not one by one.
-        if (events.size() > 1
-            && !desktop.ctx().messages().AskQuestion(QStringLiteral("Уведомления"),
-                                                     QStringLiteral("Событий для E-mail уведомлений: <b>%1</b>. "
-                                                                    "<b>Отправить уведомления</b>?")
-                                                         .arg(events.size())))
+        if (events.size() == 1) {
+            c->SendMailNotification(events[0].event, events[0].orderId, events[0].byOrders);
             return;
+        }
+        // The events of one run are asked about once, not one by one, and
+        // then go without a composer per event.
+        if (!desktop.ctx().messages().AskQuestion(QStringLiteral("Уведомления"),
+                                                  QStringLiteral("Событий для E-mail уведомлений: <b>%1</b>. "
+                                                                 "<b>Отправить уведомления</b>?")
+                                                      .arg(events.size())))
+            return;
+        QList<KeptMailEvent> run;
         for (const BulkMailEvent& e : events)
-            c->SendMailNotification(e.event, e.orderId, e.byOrders);
+            run.append({e.event, e.orderId, e.byOrders});
+        c->SendMailNotifications(run);
     };
 }
 

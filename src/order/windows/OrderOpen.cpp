@@ -38,6 +38,15 @@ void TOrderCommands::SendMailNotification(const QString& event, int orderId, con
     KeptMailEvents.append({event, orderId, byOrders});
 }
 
+void TOrderCommands::SendMailNotifications(const QList<KeptMailEvent>& events)
+{
+    if (MailRun) {
+        MailRun(events);
+        return;
+    }
+    KeptMailEvents.append(events);
+}
+
 void TOrderCommands::SendSMS(int orderId)
 {
     if (SmsNotification)

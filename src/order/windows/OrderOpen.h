@@ -52,6 +52,10 @@ public:
     // Sends the e-mails of an event (set by the program's messaging); while
     // unset, the events are kept.
     std::function<void(const QString& event, int orderId, const QString& byOrders)> MailNotification;
+    // Sends the e-mails of a run of events the user agreed to once (set by
+    // the program's messaging): nothing is shown per event; while unset,
+    // the events are kept.
+    std::function<void(const QList<KeptMailEvent>& events)> MailRun;
     // Opens the SMS dialog of a stored order (set by the program's messaging).
     std::function<void(int orderId)> SmsNotification;
     // The store of the order files (null: the run's), the central bank's
@@ -77,6 +81,8 @@ public:
     // OrderEventSink
     void SendMailNotification(const QString& event, int orderId, const QString& byOrders) override;
     void SendSMS(int orderId) override;
+    // The events of one bulk run, after the one question about them.
+    void SendMailNotifications(const QList<KeptMailEvent>& events);
 
 private:
     TOrderForm* open(OrderWindowMode mode, const std::function<bool(OrderWindowModel&)>& fill, const QString& buttonCaption);
