@@ -1,5 +1,7 @@
 #include "documents/PDUnit.h"
 
+#include "documents/DocumentMoney.h"
+
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
@@ -271,41 +273,95 @@ int StoredNDSRule(db::Query& q, int fallback)
 
 Money TPDForm::GetNDSSumm(int PD_ID)
 {
+    return GetNDSSumms({PD_ID}).value(PD_ID);
+}
+
+QHash<int, Money> TPDForm::GetNDSSumms(const QList<int>& ids)
+{
+    QHash<int, Money> result;
+    if (ids.isEmpty())
+        return result;
     db::Database& db = m_ctx.db();
-    Query d(db, QStringLiteral("select ПлатДок, Налог, NDSRule, ПдрДок from Платежи where ID=:ID"));
-    d.bind(QStringLiteral("ID"), PD_ID).open();
-    if (d.eof())
-        return {};
-    const int rate = d.integer(QStringLiteral("Налог"));
-    if (rate == -1)
-        return {};
-    static const char* const links[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
-    const int kind = d.integer(QStringLiteral("ПлатДок"));
-    if (kind < 1 || kind > 4)
-        return {};
-    const bool detailed = d.boolean(QStringLiteral("ПдрДок"));
-    const int rule = StoredNDSRule(d, NDSRule);
-    const auto vat = [rule, rate](Money s) { return rule == NdsOnTop ? VatOnTop(s, rate) : VatInside(s, rate); };
-    Money total;
-    Query o(db);
-    o.add(QStringLiteral("select Заказы.ID as OrderID, Оплата.СуммаКлиенту from Заказы inner join Оплата"));
-    o.add(QStringLiteral("on Оплата.Заказ_ID=Заказы.ID where Заказы.%1=:ID order by Заказы.ID").arg(QString::fromUtf8(links[kind - 1])));
-    o.bind(QStringLiteral("ID"), PD_ID).open();
-    for (; !o.eof(); o.next()) {
-        total += vat(o.money(QStringLiteral("СуммаКлиенту")));
-        if (!detailed)
+    struct Doc {
+        int rate = 0;
+        int rule = NdsInside;
+        bool detailed = false;
+        PaymentDocument money;
+    };
+    QHash<int, Doc> docs;
+    QList<int> byKind[4];
+    Query d(db);
+    d.sql(QStringLiteral("select ID, ПлатДок, Налог, NDSRule, ПдрДок from Платежи where ID in (") + d.bindList(QStringLiteral("Док"), ids)
+          + u')');
+    for (d.open(); !d.eof(); d.next()) {
+        const int id = d.integer(QStringLiteral("ID"));
+        result.insert(id, Money());
+        const int rate = d.integer(QStringLiteral("Налог"));
+        const int kind = d.integer(QStringLiteral("ПлатДок"));
+        if (rate == -1 || kind < 1 || kind > 4)
             continue;
-        Query e(db);
-        e.add(QStringLiteral("select Расходные.Расходные, Расходы.Taxless from Расходные inner join Расходы"));
-        e.add(QStringLiteral("on Расходы.ID=Расходные.Расход_ID where Расходные.Заказ_ID=:ID and Расходные.ВклСчет=:Да"));
-        e.bind(QStringLiteral("ID"), o.integer(QStringLiteral("OrderID")))
-            .bind(QStringLiteral("Да"), db.dialect().GetBool(true))
-            .open();
-        for (; !e.eof(); e.next())
-            if (e.boolean(QStringLiteral("Taxless")))
-                total -= vat(e.money(QStringLiteral("Расходные")));
+        docs.insert(id, {rate, StoredNDSRule(d, NDSRule), d.boolean(QStringLiteral("ПдрДок")), {}});
+        byKind[kind - 1] << id;
     }
-    return total;
+
+    // The orders of the documents, kind by kind (each kind has its link).
+    struct Order {
+        int id, doc;
+        Money amount;
+    };
+    QList<Order> orders;
+    QList<int> detailedOrders;
+    static const char* const links[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
+    for (int k = 0; k < 4; ++k) {
+        if (byKind[k].isEmpty())
+            continue;
+        const QString link = QString::fromUtf8(links[k]);
+        Query o(db);
+        o.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.%1 as DocID, Оплата.СуммаКлиенту from Заказы inner join Оплата").arg(link));
+        o.add(QStringLiteral("on Оплата.Заказ_ID=Заказы.ID where Заказы.%1 in (").arg(link) + o.bindList(QStringLiteral("Док"), byKind[k])
+              + QStringLiteral(") order by Заказы.ID"));
+        for (o.open(); !o.eof(); o.next()) {
+            const Order r{o.integer(QStringLiteral("OrderID")), o.integer(QStringLiteral("DocID")),
+                          o.money(QStringLiteral("СуммаКлиенту"))};
+            orders << r;
+            if (docs.value(r.doc).detailed)
+                detailedOrders << r.id;
+        }
+    }
+
+    // The included expenses that bear no VAT, of the detailed documents'
+    // orders.
+    QHash<int, QList<Money>> taxless;
+    if (!detailedOrders.isEmpty()) {
+        Query e(db);
+        e.add(QStringLiteral("select Расходные.Заказ_ID, Расходные.Расходные from Расходные inner join Расходы"));
+        e.add(QStringLiteral("on Расходы.ID=Расходные.Расход_ID where Расходные.ВклСчет=:Да and Расходы.Taxless<>0"));
+        e.add(QStringLiteral("and Расходные.Заказ_ID in (") + e.bindList(QStringLiteral("Зак"), detailedOrders)
+              + QStringLiteral(") order by Расходные.ID"));
+        e.bind(QStringLiteral("Да"), db.dialect().GetBool(true));
+        for (e.open(); !e.eof(); e.next())
+            taxless[e.integer(QStringLiteral("Заказ_ID"))] << e.money(QStringLiteral("Расходные"));
+    }
+
+    // Each order's amount bears the VAT, but for what its taxless expenses
+    // take; the totals are worked out as the document's are.
+    for (const Order& o : orders) {
+        Doc& doc = docs[o.doc];
+        Money bearing = o.amount;
+        if (doc.detailed) {
+            for (const Money x : taxless.value(o.id)) {
+                bearing -= x;
+                AddDocumentAmount(doc.money, x, false, -1);
+            }
+        }
+        doc.money.lines << DocumentLine{};
+        AddDocumentAmount(doc.money, bearing, true, int(doc.money.lines.size()) - 1);
+    }
+    for (auto it = docs.begin(); it != docs.end(); ++it) {
+        FinishDocumentMoney(it->money, VatTerms{it->rate, it->rule, false, RecountNDS});
+        result.insert(it.key(), it->money.Vat);
+    }
+    return result;
 }
 
 // ---- Numbering -------------------------------------------------------------------

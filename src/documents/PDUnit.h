@@ -23,6 +23,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -285,8 +286,14 @@ public:
     void GetTarifs(int OrderID);
     // The VAT of a stored client document (0 without VAT), by the rule it
     // was issued with (the engine's NDSRule for a document stored without
-    // one).
+    // one) and counted as the document's totals count it: each order's
+    // amount (less the included expenses that bear no VAT, on a detailed
+    // document) with its VAT, and with RecountNDS the VAT of the amounts
+    // taken together.
     Money GetNDSSumm(int PD_ID);
+    // The same of many documents, by document ID, read in a few statements
+    // whatever their number.
+    QHash<int, Money> GetNDSSumms(const QList<int>& ids);
 
     // ---- Line texts -----------------------------------------------------------
 

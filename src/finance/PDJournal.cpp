@@ -1,5 +1,6 @@
 #include "finance/PDJournal.h"
 
+#include "documents/PDSettings.h"
 #include "documents/PDUnit.h"
 #include "finance/PaymentBooking.h"
 #include "platform/db/Query.h"
@@ -39,33 +40,50 @@ int DeleteClientDocuments(AppContext& ctx, const QList<int>& ids)
     q.add(ctx.session().UserCond);
     q.add(QStringLiteral("and Платежи.ID in (") + q.bindList(QStringLiteral("Док"), ids) + QStringLiteral(") order by Платежи.ID"));
     q.open();
+    // The documents first, then each kind's orders let go of them, the
+    // invoices' part payments and the documents, a statement each whatever
+    // their number.
     static const char* const links[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
-    QList<int> orders;
-    int deleted = 0;
+    QList<int> found, byKind[4];
     for (; !q.eof(); q.next()) {
         const int id = q.integer(QStringLiteral("ID"));
         const int kind = q.integer(QStringLiteral("ПлатДок"));
-        if (kind >= 1 && kind <= 4) {
-            const QString link = QString::fromUtf8(links[kind - 1]);
-            Query o(db, QStringLiteral("select ID from Заказы where %1=:ID").arg(link));
-            for (o.bind(QStringLiteral("ID"), id).open(); !o.eof(); o.next())
-                orders << o.integer(QStringLiteral("ID"));
-            Query u(db, QStringLiteral("update Заказы set %1=0 where %1=:ID").arg(link));
-            u.bind(QStringLiteral("ID"), id).exec();
-        }
-        if (kind == 1) {
-            // The invoice's own part payments have nothing left to belong to.
-            Query p(db, QStringLiteral("delete from КлтЧастПлат where Счет_ID=:ID"));
-            p.bind(QStringLiteral("ID"), id).exec();
-        }
-        Query d(db, QStringLiteral("delete from Платежи where ID=:ID"));
-        d.bind(QStringLiteral("ID"), id).exec();
+        found << id;
+        if (kind >= 1 && kind <= 4)
+            byKind[kind - 1] << id;
         ctx.SaveToLog(QStringLiteral("Удаление ") + PDLog::KindName(kind) + QStringLiteral(" № ")
                       + ctx.caches().Firms.Prefix(q.integer(QStringLiteral("Фир_ID")), kind)
                       + QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс")));
-        ctx.notices().post({QStringLiteral("Платежи"), id, Change::Kind::Deleted});
-        ++deleted;
     }
+    if (found.isEmpty()) {
+        tx.commit();
+        return 0;
+    }
+    QList<int> orders;
+    for (int k = 0; k < 4; ++k) {
+        if (byKind[k].isEmpty())
+            continue;
+        const QString link = QString::fromUtf8(links[k]);
+        Query o(db);
+        o.sql(QStringLiteral("select ID from Заказы where %1 in (").arg(link) + o.bindList(QStringLiteral("Док"), byKind[k]) + u')');
+        for (o.open(); !o.eof(); o.next())
+            orders << o.integer(QStringLiteral("ID"));
+        Query u(db);
+        u.sql(QStringLiteral("update Заказы set %1=0 where %1 in (").arg(link) + u.bindList(QStringLiteral("Док"), byKind[k]) + u')');
+        u.exec();
+    }
+    if (!byKind[0].isEmpty()) {
+        // The invoices' own part payments have nothing left to belong to.
+        Query p(db);
+        p.sql(QStringLiteral("delete from КлтЧастПлат where Счет_ID in (") + p.bindList(QStringLiteral("Док"), byKind[0]) + u')');
+        p.exec();
+    }
+    Query d(db);
+    d.sql(QStringLiteral("delete from Платежи where ID in (") + d.bindList(QStringLiteral("Док"), found) + u')');
+    d.exec();
+    for (const int id : found)
+        ctx.notices().post({QStringLiteral("Платежи"), id, Change::Kind::Deleted});
+    const int deleted = int(found.size());
     OrdersChanged(ctx, orders);
     tx.commit();
     return deleted;
@@ -141,7 +159,15 @@ office::Workbook BuildPDLogWorkbook(AppContext& ctx, const PDLogExport& e)
                              d.dateTime(QStringLiteral("SentDate")).date(), d.dateTime(QStringLiteral("OrigDate")).date()});
     }
 
+    // The VAT of every row at once, as the documents' totals count it
+    // (with the recount of the whole when the settings ask for it).
     TPDForm pd(ctx);
+    pd.RecountNDS = PDSettingsStore(ctx).LoadVat().RecountNDS;
+    QList<int> taxed;
+    for (const PDLogRow& r : e.rows)
+        if (r.tax != -1)
+            taxed << r.id;
+    const QHash<int, Money> vats = pd.GetNDSSumms(taxed);
     const QString money = QStringLiteral("0,00");
     Money sumTotal, paidTotal, vatTotal;
     int row = 3;
@@ -167,7 +193,7 @@ office::Workbook BuildPDLogWorkbook(AppContext& ctx, const PDLogExport& e)
             s.set(row, 8, QStringLiteral("—"));
             s.range({{row, 7}, {row, 8}}).setAlignment(HAlign::Right);
         } else {
-            const Money vat = pd.GetNDSSumm(r.id);
+            const Money vat = vats.value(r.id);
             if (vat != Money())
                 s.cell({row, 7}).setNumberFormat(money);
             s.set(row, 7, vat.toDouble());

@@ -187,6 +187,48 @@ TEST_P(PDJournalTest, TheWorkbookHoldsTheRowsTheirVatAndTheInvoicesTotals)
     EXPECT_TRUE(text.contains(QStringLiteral("АО «Альфа»")));
 }
 
+// The VAT column counts as the documents' totals do: each order's VAT
+// summed, or with "Пересчет итогового НДС" the VAT of the orders together.
+TEST_P(PDJournalTest, TheExportedVatFollowsTheRecountSetting)
+{
+    // Three orders of 100,04: 16,67 each inside (50,01), 50,02 of 300,12.
+    const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 30012, 0);
+    for (int i = 0; i < 3; ++i)
+        orderOf(a, inv, 10004);
+    const int act = doc(3, a, 1, QDate(2023, 3, 14), 6, 60000, 0);
+    orderOf(a, act, 60000, "Акт_ID");
+    // The test's own figures: 20 % inside, rounded half up, per order and of
+    // the whole.
+    const auto inside = [](std::int64_t kopecks) { return (kopecks * 20 * 2 + 120) / 240; };
+    std::int64_t perOrder = 0, whole = 0;
+    Query o(db(), QStringLiteral("select Оплата.СуммаКлиенту from Заказы, Оплата where Оплата.Заказ_ID=Заказы.ID and Заказы.Счет_ID=:Д"));
+    o.bind(QStringLiteral("Д"), inv);
+    for (o.open(); !o.eof(); o.next()) {
+        const std::int64_t k = o.money(QStringLiteral("СуммаКлиенту")).kopecks();
+        perOrder += inside(k);
+        whole += k;
+    }
+    whole = inside(whole);
+    ASSERT_EQ(perOrder, 5001);
+    ASSERT_EQ(whole, 5002);
+
+    PDLogFilter f;
+    f.from = f.to = QDate(2023, 3, 14);
+    PDLogExport e;
+    e.rows = PDLog(ctx).Load(f);
+    ASSERT_EQ(e.rows.size(), 2);
+    for (const bool recount : {false, true}) {
+        SCOPED_TRACE(recount);
+        ctx.settings().SaveConstantValue(QStringLiteral("НДС_Пересчет"), recount ? QStringLiteral("1") : QStringLiteral("0"));
+        office::Workbook book = BuildPDLogWorkbook(ctx, e);
+        office::Sheet& s = book.sheet(1);
+        const double invoiceVat = double(recount ? whole : perOrder) / 100;
+        EXPECT_EQ(s.value({3, 7}), office::Value(invoiceVat));
+        EXPECT_EQ(s.value({4, 7}), office::Value(double(inside(60000)) / 100));
+        EXPECT_EQ(s.value({6, 7}), office::Value(double((recount ? whole : perOrder) + inside(60000)) / 100));
+    }
+}
+
 TEST_P(PDJournalTest, DeletingLetsTheOrdersGoOfTheirDocumentsOnly)
 {
     const int inv = doc(1, a, 1, QDate(2023, 3, 14), 5, 100000, 0);
