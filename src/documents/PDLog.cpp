@@ -157,6 +157,22 @@ std::optional<PDLogRow> PDLog::Row(int id)
     return read(q);
 }
 
+QHash<int, PDLogRow> PDLog::Rows(const QList<int>& ids)
+{
+    QHash<int, PDLogRow> rows;
+    if (ids.isEmpty())
+        return rows;
+    Query q(m_ctx.db());
+    q.add(kLogColumns);
+    q.add(m_ctx.session().UserCond);
+    q.add(QStringLiteral("and Платежи.ID in (") + bindDocIds(q, ids) + u')');
+    for (q.open(); !q.eof(); q.next()) {
+        const PDLogRow r = read(q);
+        rows.insert(r.id, r);
+    }
+    return rows;
+}
+
 std::pair<QDate, QDate> PDLog::AllDates(int clientId, int firmId)
 {
     Query q(m_ctx.db());

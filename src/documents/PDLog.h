@@ -6,6 +6,7 @@
 #include "platform/db/Money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -76,6 +77,8 @@ public:
     // One document as the journal shows it; none when it is gone or out of
     // the user's scope.
     std::optional<PDLogRow> Row(int id);
+    // Many documents at once, by ID (those gone or out of scope missing).
+    QHash<int, PDLogRow> Rows(const QList<int>& ids);
     // The dates of the earliest and the latest document of the client and
     // the firm (0: all); today for both when there is none.
     std::pair<QDate, QDate> AllDates(int clientId, int firmId);

@@ -113,6 +113,61 @@ QList<Money> OfficeExpenseStore::ItemMonths(int itemId, int firmId, int year)
     return months;
 }
 
+QHash<int, Money> OfficeExpenseStore::ItemAmounts(int firmId, int year, int index)
+{
+    QHash<int, Money> amounts;
+    QDateTime from, to;
+    if (!periodRange(year, index, &from, &to))
+        return amounts;
+    db::Query q(m_ctx.db());
+    q.add(QStringLiteral("select Расход_ID, sum(Расходные) as Расходные from Расходные_М"));
+    q.add(QStringLiteral("where МесГод>=:С and МесГод<:До and Фир_ID=:Фирма group by Расход_ID"));
+    q.bind(QStringLiteral("С"), from).bind(QStringLiteral("До"), to).bind(QStringLiteral("Фирма"), firmId);
+    for (q.open(); !q.eof(); q.next())
+        amounts.insert(q.integer(QStringLiteral("Расход_ID")), q.money(QStringLiteral("Расходные")));
+    return amounts;
+}
+
+QHash<int, QList<Money>> OfficeExpenseStore::ItemsMonths(int firmId, int year)
+{
+    QHash<int, QList<Money>> items;
+    QDateTime from, to;
+    if (!periodRange(year, kPeriodYear, &from, &to))
+        return items;
+    db::Query q(m_ctx.db());
+    q.add(QStringLiteral("select Расход_ID, МесГод, Расходные from Расходные_М"));
+    q.add(QStringLiteral("where МесГод>=:С and МесГод<:До and Фир_ID=:Фирма"));
+    q.bind(QStringLiteral("С"), from).bind(QStringLiteral("До"), to).bind(QStringLiteral("Фирма"), firmId);
+    for (q.open(); !q.eof(); q.next()) {
+        const int m = q.dateTime(QStringLiteral("МесГод")).date().month();
+        if (m < 1 || m > 12)
+            continue;
+        QList<Money>& months = items[q.integer(QStringLiteral("Расход_ID"))];
+        if (months.isEmpty())
+            months = QList<Money>(12);
+        months[m - 1] += q.money(QStringLiteral("Расходные"));
+    }
+    return items;
+}
+
+QList<Money> OfficeExpenseStore::TransportMonths(int firmId, int year)
+{
+    QList<Money> months(12);
+    QDateTime from, to;
+    if (!periodRange(year, kPeriodYear, &from, &to))
+        return months;
+    db::Query q(m_ctx.db());
+    q.add(QStringLiteral("select ДатаРасхода, Стоимость from ТрансРасход"));
+    q.add(QStringLiteral("where ДатаРасхода>=:С and ДатаРасхода<:До and Фирма_ID=:Фирма"));
+    q.bind(QStringLiteral("С"), from).bind(QStringLiteral("До"), to).bind(QStringLiteral("Фирма"), firmId);
+    for (q.open(); !q.eof(); q.next()) {
+        const int m = q.dateTime(QStringLiteral("ДатаРасхода")).date().month();
+        if (m >= 1 && m <= 12)
+            months[m - 1] += q.money(QStringLiteral("Стоимость"));
+    }
+    return months;
+}
+
 OrderFigures OfficeExpenseStore::Orders(int firmId, int year, int index, const OfficeOptions& o)
 {
     OrderFigures f;

@@ -15,6 +15,7 @@
 #include "shell/Catalogue.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,8 +78,14 @@ public:
     Money ItemAmount(int itemId, int firmId, int year, int index);
     // Every month's amount of an item in a year (index 0 = January).
     QList<Money> ItemMonths(int itemId, int firmId, int year);
+    // The same of every item at once, by item ID (an item without rows is
+    // missing), whatever the number of items.
+    QHash<int, Money> ItemAmounts(int firmId, int year, int index);
+    QHash<int, QList<Money>> ItemsMonths(int firmId, int year);
     OrderFigures Orders(int firmId, int year, int index, const OfficeOptions& o);
     Money Transport(int firmId, int year, int index);
+    // Every month's transport spending of a year (index 0 = January).
+    QList<Money> TransportMonths(int firmId, int year);
 
     // The month row of an item, month and firm, made when there is none.
     int MonthRow(int itemId, int firmId, int year, int month);

@@ -1,6 +1,7 @@
 #include "missions/MissionFolders.h"
 
 #include "missions/Missions.h"
+#include "order/MissionPoll.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/NamesAddresses.h"
@@ -12,19 +13,15 @@ using db::Query;
 namespace {
 
 const char* const kGroup = "MISSION.ID in (select MISSION_ID from MISSION_WORKGROUP where USER_ID=:U and ACTUAL=1)";
-const char* const kGroupUnread =
-    "MISSION.ID in (select MISSION_ID from MISSION_WORKGROUP where USER_ID=:U and ACTUAL=1 and UNREAD=1)";
-
-// The folder's condition, and the one of its unread missions.
-QString condition(int code, bool unread)
+// The folder's condition.
+QString condition(int code)
 {
-    const QString group = QString::fromLatin1(unread ? kGroupUnread : kGroup);
-    const QString mine = unread ? QStringLiteral("((WORKER_ID=:U and UNREAD_W=1) or (") + group + QStringLiteral("))")
-                                : QStringLiteral("((WORKER_ID=:U) or (") + group + QStringLiteral("))");
-    const QString fromMe = unread ? QStringLiteral("CREATOR_ID=:U and UNREAD_C=1") : QStringLiteral("CREATOR_ID=:U");
+    const QString group = QString::fromLatin1(kGroup);
+    const QString mine = QStringLiteral("((WORKER_ID=:U) or (") + group + QStringLiteral("))");
+    const QString fromMe = QStringLiteral("CREATOR_ID=:U");
     switch (code) {
     case 1:
-        return unread ? QStringLiteral("WORKER_ID=:U and STATUS<3 and UNREAD_W=1") : QStringLiteral("WORKER_ID=:U and STATUS<3");
+        return QStringLiteral("WORKER_ID=:U and STATUS<3");
     case 2:
         return group + QStringLiteral(" and STATUS<3");
     case 3:
@@ -85,19 +82,15 @@ const Folder* FolderByCode(int code)
     return nullptr;
 }
 
-int FolderReader::Unread(int code)
+QList<int> FolderReader::Unread()
 {
-    Query q(m_ctx.db());
-    q.add(QStringLiteral("select count(*) as X from MISSION where ") + condition(code, true));
-    bindCommon(q, m_ctx);
-    q.open();
-    return q.integer(QStringLiteral("X"));
+    return MissionNewsCounts(m_ctx.db(), m_ctx.session().UserID, m_ctx.clock().now());
 }
 
 QList<ListedMission> FolderReader::List(int code)
 {
     const Folder* f = FolderByCode(code);
-    return read(condition(code, false), nullptr, f && f->fromMe);
+    return read(condition(code), nullptr, f && f->fromMe);
 }
 
 QList<ListedMission> FolderReader::Search(const BoundSql& c, bool fromMe)
@@ -112,7 +105,12 @@ QList<ListedMission> FolderReader::read(const QString& where, const BoundSql* ex
 {
     QList<ListedMission> rows;
     Query q(m_ctx.db());
-    q.add(QStringLiteral("select MISSION.ID, TITLE, C.ФИО as CREATOR, W.ФИО as WORKER, FINISH_NEED_DATETIME, CREATE_DATETIME"));
+    // The row's unread marks come with it: the user's as the creator, as the
+    // one who carries it out, and as a member of its work group.
+    q.add(QStringLiteral("select MISSION.ID, TITLE, C.ФИО as CREATOR, W.ФИО as WORKER, FINISH_NEED_DATETIME, CREATE_DATETIME,"));
+    q.add(QStringLiteral("MISSION.CREATOR_ID, MISSION.WORKER_ID, UNREAD_C, UNREAD_W,"));
+    q.add(QStringLiteral("(select count(*) from MISSION_WORKGROUP G where G.MISSION_ID=MISSION.ID and G.USER_ID=:U"));
+    q.add(QStringLiteral("and G.ACTUAL=1 and G.UNREAD=1) as GROUP_UNREAD"));
     q.add(QStringLiteral("from MISSION left join Пользователи C on C.ID=MISSION.CREATOR_ID"));
     q.add(QStringLiteral("left join Пользователи W on W.ID=MISSION.WORKER_ID"));
     q.add(QStringLiteral("where ") + where + QStringLiteral(" order by MISSION.ID desc"));
@@ -120,7 +118,7 @@ QList<ListedMission> FolderReader::read(const QString& where, const BoundSql* ex
     if (extra)
         for (auto it = extra->values.begin(); it != extra->values.end(); ++it)
             q.bind(it.key(), it.value());
-    MissionStore store(m_ctx);
+    const int user = m_ctx.session().UserID;
     const QDateTime now = m_ctx.clock().now();
     for (q.open(); !q.eof(); q.next()) {
         ListedMission m;
@@ -131,7 +129,13 @@ QList<ListedMission> FolderReader::read(const QString& where, const BoundSql* ex
         m.created = q.dateTime(QStringLiteral("CREATE_DATETIME"));
         m.deadline = q.dateTime(QStringLiteral("FINISH_NEED_DATETIME"));
         m.overdue = Overdue(m.deadline, now);
-        m.unread = store.IsUnread(m.id, fromMe);
+        // As MissionStore::IsUnread tells it of one mission.
+        if (fromMe)
+            m.unread = q.integer(QStringLiteral("CREATOR_ID")) == user && q.integer(QStringLiteral("UNREAD_C")) == 1;
+        else if (q.integer(QStringLiteral("WORKER_ID")) == user)
+            m.unread = q.integer(QStringLiteral("UNREAD_W")) == 1;
+        else
+            m.unread = q.integer(QStringLiteral("GROUP_UNREAD")) > 0;
         rows << m;
     }
     return rows;

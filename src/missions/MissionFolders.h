@@ -60,8 +60,8 @@ Refusal BuildSearch(const SearchCriteria& c, BoundSql* condition);
 class FolderReader {
 public:
     explicit FolderReader(AppContext& ctx) : m_ctx(ctx) {}
-    // The unread missions of the folder.
-    int Unread(int code);
+    // The unread missions of each folder, 1..10 at 0..9, in one statement.
+    QList<int> Unread();
     // The folder's missions, newest first.
     QList<ListedMission> List(int code);
     // The missions that concern the user and meet the condition; fromMe

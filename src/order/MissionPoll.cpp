@@ -16,7 +16,7 @@ const char* const kGroupNews =
 
 }  // namespace
 
-int CountMissionNews(db::Database& db, int userId, const QDateTime& now)
+QList<int> MissionNewsCounts(db::Database& db, int userId, const QDateTime& now)
 {
     const QString group = QString::fromLatin1(kGroupNews);
     const QString mine = QStringLiteral("((WORKER_ID=:U and UNREAD_W=1) or (") + group + QStringLiteral("))");
@@ -34,18 +34,29 @@ int CountMissionNews(db::Database& db, int userId, const QDateTime& now)
         mine + QStringLiteral(" and STATUS=7"),
         QStringLiteral("CREATOR_ID=:U and STATUS=7 and UNREAD_C=1"),
     };
+    // The ten counts in one statement; only the missions that concern the
+    // user are read.
+    QStringList columns;
+    for (int i = 0; i < conditions.size(); ++i)
+        columns << QStringLiteral("sum(case when %1 then 1 else 0 end) as C%2").arg(conditions[i]).arg(i + 1);
+    Query q(db);
+    q.add(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from MISSION"));
+    q.add(QStringLiteral("where WORKER_ID=:U or CREATOR_ID=:U or ") + group);
+    q.bind(QStringLiteral("U"), userId);
+    q.bind(QStringLiteral("Since"), QDateTime(QDate(1984, 1, 1), QTime(0, 0)));
+    q.bind(QStringLiteral("Now"), now);
+    q.open();
+    QList<int> counts;
+    for (int i = 0; i < conditions.size(); ++i)
+        counts << (q.eof() ? 0 : q.integer(QStringLiteral("C%1").arg(i + 1)));
+    return counts;
+}
+
+int CountMissionNews(db::Database& db, int userId, const QDateTime& now)
+{
     int total = 0;
-    for (const QString& condition : conditions) {
-        Query q(db);
-        q.add(QStringLiteral("select count(*) as X from MISSION where ") + condition);
-        q.bind(QStringLiteral("U"), userId);
-        if (condition.contains(QStringLiteral(":Now"))) {
-            q.bind(QStringLiteral("Since"), QDateTime(QDate(1984, 1, 1), QTime(0, 0)));
-            q.bind(QStringLiteral("Now"), now);
-        }
-        q.open();
-        total += q.integer(QStringLiteral("X"));
-    }
+    for (const int n : MissionNewsCounts(db, userId, now))
+        total += n;
     return total;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 
 namespace kv {
 
@@ -15,5 +16,9 @@ class Database;
 // once: an overdue one the user gave counts as new or accepted and as
 // overdue). `now` decides which open missions are overdue.
 int CountMissionNews(db::Database& db, int userId, const QDateTime& now);
+
+// The ten counts, of the missions journal's folders 1..10 in their order
+// (the unread missions of each), read in one statement.
+QList<int> MissionNewsCounts(db::Database& db, int userId, const QDateTime& now);
 
 }  // namespace kv

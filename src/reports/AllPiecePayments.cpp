@@ -6,6 +6,8 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
+#include <QHash>
+
 namespace kv::report {
 
 using db::Query;
@@ -14,30 +16,47 @@ using office::Workbook;
 
 namespace {
 
-// The engaged performers of an order not yet paid, each a row of its own.
-void UnpaidEngaged(PeriodFrame& f, int order, const QDateTime& start, Money& due, Money& rest)
+// An engaged performer not yet paid.
+struct Engaged {
+    QString worker, driver;
+    Money sum;
+};
+
+// The engaged performers not yet paid of the orders, by order, in one
+// statement.
+QHash<int, QList<Engaged>> UnpaidEngaged(AppContext& ctx, const QList<int>& orders)
 {
-    AppContext& ctx = f.ctx();
-    Sheet& s = f.sheet();
+    QHash<int, QList<Engaged>> engaged;
+    if (orders.isEmpty())
+        return engaged;
     Query q(ctx.db());
-    q.add(QStringLiteral("select Привлечены.ИспСум as ИспСум, Исполнители.Исполнитель as Исполнитель,"
+    q.add(QStringLiteral("select Привлечены.Заказ_ID as Заказ_ID, Привлечены.ИспСум as ИспСум, Исполнители.Исполнитель as Исполнитель,"
                          " (select Водитель from Водители where Водители.ID=Привлечены.Водитель_ID) as Водитель"));
-    q.add(QStringLiteral("from Привлечены, Исполнители where Привлечены.Заказ_ID=:ID"));
+    q.add(QStringLiteral("from Привлечены, Исполнители where Привлечены.Заказ_ID in (") + q.bindList(QStringLiteral("Заказ"), orders) + u')');
     q.add(QStringLiteral("and (Привлечены.ИспОпл=:Нет or Привлечены.ИспОпл is null) and Исполнители.ID=Привлечены.Исполнитель_ID"));
     q.add(QStringLiteral("order by Привлечены.ID"));
-    q.bind(QStringLiteral("ID"), order).bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false)).open();
-    for (; !q.eof(); q.next()) {
+    q.bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
+    for (q.open(); !q.eof(); q.next())
+        engaged[q.integer(QStringLiteral("Заказ_ID"))].append(
+            {q.str(QStringLiteral("Исполнитель")), q.str(QStringLiteral("Водитель")), q.money(QStringLiteral("ИспСум"))});
+    return engaged;
+}
+
+// The engaged performers of an order not yet paid, each a row of its own.
+void WriteEngaged(PeriodFrame& f, int order, const QDateTime& start, const QList<Engaged>& engaged, Money& due, Money& rest)
+{
+    Sheet& s = f.sheet();
+    for (const Engaged& e : engaged) {
         const int y = f.NextRow();
         s.set(y, 1, double(order));
         SetDay(s, y, 2, start);
-        s.set(y, 3, q.str(QStringLiteral("Исполнитель")));
-        s.set(y, 4, q.str(QStringLiteral("Водитель")));
-        const Money sum = q.money(QStringLiteral("ИспСум"));
-        s.set(y, 5, sum.toDouble());
+        s.set(y, 3, e.worker);
+        s.set(y, 4, e.driver);
+        s.set(y, 5, e.sum.toDouble());
         s.set(y, 6, 0.0);
-        s.set(y, 7, sum.toDouble());
-        due += sum;
-        rest += sum;
+        s.set(y, 7, e.sum.toDouble());
+        due += e.sum;
+        rest += e.sum;
     }
 }
 
@@ -116,29 +135,52 @@ Workbook BuildAllPiecePayments(AppContext& ctx, const PeriodRequest& r)
     } else {
         q.add(QStringLiteral("order by Заказы.ID"));
     }
-    q.bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false)).open();
+    q.bind(QStringLiteral("Нет"), ctx.dialect().GetBool(false));
 
-    // The part payments of the side, summed per order whatever their dates.
-    const QString partSum = kind == 4   ? QStringLiteral("select sum(ЧастОплСум) as Сумма from ЧастОпл where Заказ_ID=:ID")
-                            : kind == 5 ? QStringLiteral("select sum(ВодЧастОплСум) as Сумма from ВодЧастОпл where Заказ_ID=:ID")
-                                        : QStringLiteral("select sum(ДспЧастОплСум) as Сумма from ДспЧастОпл where Заказ_ID=:ID");
-    for (; !q.eof(); q.next()) {
-        const int id = q.integer(QStringLiteral("ID"));
-        const QDateTime start = q.dateTime(QStringLiteral("НачалоЗаказа"));
-        if (kind == 5 && q.boolean(QStringLiteral("Оплачено"))) {
-            UnpaidEngaged(f, id, start, due, rest);
+    // The orders first; their part payments (summed per order whatever
+    // their dates) and engaged performers then in a statement each.
+    struct Order {
+        int id;
+        QString number, name, driver;
+        QDateTime start;
+        Money sum;
+        bool paid;
+    };
+    QList<Order> orders;
+    QList<int> ids;
+    for (q.open(); !q.eof(); q.next()) {
+        orders.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("OrderNum")), q.str(QStringLiteral("Имя")),
+                       kind == 5 ? q.str(QStringLiteral("Водитель")) : QString(), q.dateTime(QStringLiteral("НачалоЗаказа")),
+                       q.money(QStringLiteral("КОплате")), kind == 5 && q.boolean(QStringLiteral("Оплачено"))});
+        ids << orders.last().id;
+    }
+    QHash<int, Money> piecesOf;
+    if (!ids.isEmpty()) {
+        const QString table = kind == 4 ? QStringLiteral("ЧастОпл") : kind == 5 ? QStringLiteral("ВодЧастОпл") : QStringLiteral("ДспЧастОпл");
+        const QString column = kind == 4   ? QStringLiteral("ЧастОплСум")
+                               : kind == 5 ? QStringLiteral("ВодЧастОплСум")
+                                           : QStringLiteral("ДспЧастОплСум");
+        Query p(ctx.db());
+        p.sql(QStringLiteral("select Заказ_ID, sum(%1) as Сумма from %2 where Заказ_ID in (").arg(column, table)
+              + p.bindList(QStringLiteral("Заказ"), ids) + QStringLiteral(") group by Заказ_ID"));
+        for (p.open(); !p.eof(); p.next())
+            piecesOf.insert(p.integer(QStringLiteral("Заказ_ID")), p.money(QStringLiteral("Сумма")));
+    }
+    const QHash<int, QList<Engaged>> engaged = kind == 5 ? UnpaidEngaged(ctx, ids) : QHash<int, QList<Engaged>>();
+
+    for (const Order& o : orders) {
+        if (o.paid) {
+            WriteEngaged(f, o.id, o.start, engaged.value(o.id), due, rest);
             continue;
         }
         const int y = f.NextRow();
-        SetOrder(s, y, 1, q.str(QStringLiteral("OrderNum")), id);
-        SetDay(s, y, 2, start);
-        s.set(y, 3, q.str(QStringLiteral("Имя")));
+        SetOrder(s, y, 1, o.number, o.id);
+        SetDay(s, y, 2, o.start);
+        s.set(y, 3, o.name);
         if (kind == 5)
-            s.set(y, 4, q.str(QStringLiteral("Водитель")));
-        const Money sum = q.money(QStringLiteral("КОплате"));
-        Query p(ctx.db(), partSum);
-        p.bind(QStringLiteral("ID"), id).open();
-        const Money pieces = p.eof() ? Money() : p.money(QStringLiteral("Сумма"));
+            s.set(y, 4, o.driver);
+        const Money sum = o.sum;
+        const Money pieces = piecesOf.value(o.id);
         SetMoney(s, y, dueCol, sum);
         SetMoney(s, y, dueCol + 1, pieces);
         SetMoney(s, y, dueCol + 2, sum - pieces);
@@ -146,7 +188,7 @@ Workbook BuildAllPiecePayments(AppContext& ctx, const PeriodRequest& r)
         paid += pieces;
         rest += sum - pieces;
         if (kind == 5)
-            UnpaidEngaged(f, id, start, due, rest);
+            WriteEngaged(f, o.id, o.start, engaged.value(o.id), due, rest);
     }
 
     const int lastRow = f.row;

@@ -39,19 +39,24 @@ QString Stripped(const QString& text)
     return text.mid(b, e - b);
 }
 
-// "№ " and the firm's invoice number with its date; empty for none.
-QString InvoiceText(AppContext& ctx, int invoiceId)
+// "№ " and the firm's invoice number with its date, by invoice ID, of
+// all the invoices at once.
+QHash<int, QString> InvoiceTexts(AppContext& ctx, const QList<int>& invoices)
 {
-    if (invoiceId == 0)
-        return {};
-    Query q(ctx.db(), QStringLiteral("select НомерДок, Постфикс, ДатаДок, Фир_ID from Платежи where ID=:ID"));
-    q.bind(QStringLiteral("ID"), invoiceId).open();
-    if (q.eof())
-        return {};
-    const auto prefixes = ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")));
-    const QDateTime day = q.dateTime(QStringLiteral("ДатаДок"));
-    return QStringLiteral("№ ") + prefixes[1] + QString::number(q.integer(QStringLiteral("НомерДок"))) + q.str(QStringLiteral("Постфикс")) +
-           QStringLiteral(" от ") + (day.isValid() ? DayText(day.date()) : QString());
+    QHash<int, QString> texts;
+    if (invoices.isEmpty())
+        return texts;
+    Query q(ctx.db());
+    q.sql(QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок, Фир_ID from Платежи where ID in (")
+          + q.bindList(QStringLiteral("Счет"), invoices) + u')');
+    for (q.open(); !q.eof(); q.next()) {
+        const auto prefixes = ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("Фир_ID")));
+        const QDateTime day = q.dateTime(QStringLiteral("ДатаДок"));
+        texts.insert(q.integer(QStringLiteral("ID")),
+                     QStringLiteral("№ ") + prefixes[1] + QString::number(q.integer(QStringLiteral("НомерДок")))
+                         + q.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ") + (day.isValid() ? DayText(day.date()) : QString()));
+    }
+    return texts;
 }
 
 }  // namespace
@@ -101,37 +106,56 @@ Workbook BuildDocumentMovement(AppContext& ctx, const PeriodRequest& r)
     f.FirmCondition(q);
     f.ClientScope(q);
     q.add(QStringLiteral("order by Заказы.ID"));
-    q.open();
-    for (; !q.eof(); q.next()) {
-        const int y = f.NextRow();
-        const int id = q.integer(QStringLiteral("ID"));
-        SetOrder(s, y, 1, q.str(QStringLiteral("OrderNum")), id);
-        const QDateTime start = q.dateTime(QStringLiteral("НачалоЗаказа"));
-        s.set(y, 2, start.isValid() ? DayText(start.date()) : QString());
-        s.set(y, 3, q.str(QStringLiteral("Организация")));
-        s.set(y, 4, q.str(QStringLiteral("Исполнитель")));
-        s.set(y, 5, q.str(QStringLiteral("Водитель")));
-        s.set(y, 6, q.str(QStringLiteral("Номер")));
-        s.set(y, 7, InvoiceText(ctx, q.integer(QStringLiteral("Счет_ID"))));
-        s.set(y, 8, q.str(QStringLiteral("ФИО")));
-        for (int c = kFixedCols + 1; c <= lastCol; ++c)
-            SetDash(s, y, c);
-        // The last mark of a kind decides its day and its note.
-        struct Mark {
-            bool handed = false;
-            QDateTime day;
-            QString number, comment;
-        };
-        QMap<int, Mark> last;
-        Query m(ctx.db(), QStringLiteral("select ВидДок_ID, НомерДокумента, Доставлен, Комментарий, ДатаДоставки from Доставлены"
-                                         " where Заказ_ID=:ID order by ID"));
-        m.bind(QStringLiteral("ID"), id).open();
-        for (; !m.eof(); m.next()) {
+    // The orders first; their invoices and document marks then in a
+    // statement each, whatever the number of orders.
+    struct Row {
+        int id, invoice;
+        QString number, client, worker, driver, vehicle, manager;
+        QDateTime start;
+    };
+    QList<Row> rows;
+    QList<int> ids, invoices;
+    for (q.open(); !q.eof(); q.next()) {
+        rows.append({q.integer(QStringLiteral("ID")), q.integer(QStringLiteral("Счет_ID")), q.str(QStringLiteral("OrderNum")),
+                     q.str(QStringLiteral("Организация")), q.str(QStringLiteral("Исполнитель")), q.str(QStringLiteral("Водитель")),
+                     q.str(QStringLiteral("Номер")), q.str(QStringLiteral("ФИО")), q.dateTime(QStringLiteral("НачалоЗаказа"))});
+        ids << rows.last().id;
+        if (rows.last().invoice != 0 && !invoices.contains(rows.last().invoice))
+            invoices << rows.last().invoice;
+    }
+    const QHash<int, QString> invoiceTexts = InvoiceTexts(ctx, invoices);
+    // The last mark of a kind decides its day and its note.
+    struct Mark {
+        bool handed = false;
+        QDateTime day;
+        QString number, comment;
+    };
+    QHash<int, QMap<int, Mark>> marks;
+    if (!ids.isEmpty()) {
+        Query m(ctx.db());
+        m.sql(QStringLiteral("select Заказ_ID, ВидДок_ID, НомерДокумента, Доставлен, Комментарий, ДатаДоставки from Доставлены"
+                             " where Заказ_ID in (")
+              + m.bindList(QStringLiteral("Заказ"), ids) + QStringLiteral(") order by ID"));
+        for (m.open(); !m.eof(); m.next()) {
             const int col = columnOf.value(m.integer(QStringLiteral("ВидДок_ID")), 0);
             if (col != 0)
-                last[col] = {m.boolean(QStringLiteral("Доставлен")), m.dateTime(QStringLiteral("ДатаДоставки")),
-                             m.str(QStringLiteral("НомерДокумента")), m.str(QStringLiteral("Комментарий"))};
+                marks[m.integer(QStringLiteral("Заказ_ID"))][col] = {m.boolean(QStringLiteral("Доставлен")), m.dateTime(QStringLiteral("ДатаДоставки")),
+                                                                    m.str(QStringLiteral("НомерДокумента")), m.str(QStringLiteral("Комментарий"))};
         }
+    }
+    for (const Row& o : rows) {
+        const int y = f.NextRow();
+        SetOrder(s, y, 1, o.number, o.id);
+        s.set(y, 2, o.start.isValid() ? DayText(o.start.date()) : QString());
+        s.set(y, 3, o.client);
+        s.set(y, 4, o.worker);
+        s.set(y, 5, o.driver);
+        s.set(y, 6, o.vehicle);
+        s.set(y, 7, invoiceTexts.value(o.invoice));
+        s.set(y, 8, o.manager);
+        for (int c = kFixedCols + 1; c <= lastCol; ++c)
+            SetDash(s, y, c);
+        const QMap<int, Mark> last = marks.value(o.id);
         for (auto it = last.cbegin(); it != last.cend(); ++it) {
             const Mark& mark = it.value();
             s.set(y, it.key(), mark.handed && mark.day.isValid() ? DayText(mark.day.date()) : QStringLiteral("—"));

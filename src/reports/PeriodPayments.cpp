@@ -5,6 +5,8 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
+#include <QHash>
+
 namespace kv::report {
 
 using db::Query;
@@ -150,50 +152,94 @@ Workbook BuildPeriodPayments(AppContext& ctx, const PeriodRequest& r)
     if (kind == 1)
         f.ClientScope(q);
     q.add(QStringLiteral("order by Заказы.ID"));
-    q.bind(QStringLiteral("Да"), ctx.dialect().GetBool(true)).open();
+    q.bind(QStringLiteral("Да"), ctx.dialect().GetBool(true));
 
-    for (; !q.eof(); q.next()) {
-        const int id = q.integer(QStringLiteral("ID"));
-        const QString number = q.str(QStringLiteral("OrderNum"));
-        const bool paid = q.boolean(QStringLiteral("Оплачено"));
-        const QDateTime paidAt = q.dateTime(QStringLiteral("ДатаОплаты"));
-        const QDate paidDay = paid && paidAt.isValid() ? paidAt.date() : QDate();
-        QString name = kind == 3 ? QString() : q.str(QStringLiteral("Имя"));
-        QString second;  // performer side: the driver; dispatchers: the payment kind
-        QString payType;
+    // The orders first; the dispatchers and the part payments then in a
+    // statement each, whatever the number of orders.
+    struct Order {
+        int id = 0;
+        QString number, name, second, payType, manager;
+        bool paid = false;
+        QDateTime paidAt;
+        Money amount, profit;
+        int dispatcher = 0;
+    };
+    QList<Order> orders;
+    QList<int> ids, dispatchers;
+    for (q.open(); !q.eof(); q.next()) {
+        Order o;
+        o.id = q.integer(QStringLiteral("ID"));
+        o.number = q.str(QStringLiteral("OrderNum"));
+        o.paid = q.boolean(QStringLiteral("Оплачено"));
+        o.paidAt = q.dateTime(QStringLiteral("ДатаОплаты"));
+        o.amount = q.money(QStringLiteral("Сумма"));
         switch (kind) {
-        case 1: payType = PayTypeText(ctx, q.integer(QStringLiteral("Нал"))); break;
-        case 2:
-            second = q.str(QStringLiteral("Водитель"));
-            payType = PayTypeText(ctx, q.integer(QStringLiteral("Нал")));
+        case 1:
+            o.name = q.str(QStringLiteral("Имя"));
+            o.payType = PayTypeText(ctx, q.integer(QStringLiteral("Нал")));
+            o.profit = q.money(QStringLiteral("Прибыль"));
+            o.manager = q.str(QStringLiteral("Менеджер"));
             break;
-        default: {
-            Query d(ctx.db(), QStringLiteral("select ФИО, Нал from Диспетчеры where ID=:ID"));
-            d.bind(QStringLiteral("ID"), q.integer(QStringLiteral("Диспетчер_ID"))).open();
-            if (d.eof()) {
+        case 2:
+            o.name = q.str(QStringLiteral("Имя"));
+            o.second = q.str(QStringLiteral("Водитель"));
+            o.payType = PayTypeText(ctx, q.integer(QStringLiteral("Нал")));
+            break;
+        default:
+            o.dispatcher = q.integer(QStringLiteral("Диспетчер_ID"));
+            if (!dispatchers.contains(o.dispatcher))
+                dispatchers << o.dispatcher;
+            break;
+        }
+        ids << o.id;
+        orders << o;
+    }
+    struct Dispatcher {
+        QString name;
+        bool cash = false;
+    };
+    QHash<int, Dispatcher> dispatcherRows;
+    if (!dispatchers.isEmpty()) {
+        Query d(ctx.db());
+        d.sql(QStringLiteral("select ID, ФИО, Нал from Диспетчеры where ID in (") + d.bindList(QStringLiteral("Дисп"), dispatchers) + u')');
+        for (d.open(); !d.eof(); d.next())
+            dispatcherRows.insert(d.integer(QStringLiteral("ID")), {d.str(QStringLiteral("ФИО")), d.boolean(QStringLiteral("Нал"))});
+    }
+    // Every part payment of each order, by day.
+    QHash<int, QList<Part>> partsOf;
+    if (!ids.isEmpty()) {
+        Query p(ctx.db());
+        p.sql(QStringLiteral("select Заказ_ID, %1 as Сумма, %2 as Дата from %3 where Заказ_ID in (")
+                  .arg(S(side.partSum), S(side.partDate), S(side.parts))
+              + p.bindList(QStringLiteral("Заказ"), ids) + QStringLiteral(") order by %1, ID").arg(S(side.partDate)));
+        for (p.open(); !p.eof(); p.next()) {
+            const QDateTime at = p.dateTime(QStringLiteral("Дата"));
+            partsOf[p.integer(QStringLiteral("Заказ_ID"))] << Part{p.money(QStringLiteral("Сумма")), at.isValid() ? at.date() : QDate()};
+        }
+    }
+
+    for (const Order& o : orders) {
+        const int id = o.id;
+        const QString& number = o.number;
+        const QDate paidDay = o.paid && o.paidAt.isValid() ? o.paidAt.date() : QDate();
+        QString name = o.name;
+        const QString& second = o.second;  // performer side: the driver
+        QString payType = o.payType;
+        if (kind == 3) {
+            const auto d = dispatcherRows.constFind(o.dispatcher);
+            if (d == dispatcherRows.cend()) {
                 name = QStringLiteral("(Не задан)");
             } else {
-                name = d.str(QStringLiteral("ФИО"));
-                payType = d.boolean(QStringLiteral("Нал")) ? QStringLiteral("Наличный") : QStringLiteral("Безналичный");
+                name = d->name;
+                payType = d->cash ? QStringLiteral("Наличный") : QStringLiteral("Безналичный");
             }
-            break;
         }
-        }
-        const Money profit = kind == 1 ? q.money(QStringLiteral("Прибыль")) : Money();
-        const QString manager = kind == 1 ? q.str(QStringLiteral("Менеджер")) : QString();
+        const Money profit = o.profit;
+        const QString& manager = o.manager;
 
         // Every part payment of the order; those made on the day of the
         // full payment belong to the final payment.
-        QList<Part> parts;
-        {
-            Query p(ctx.db(), QStringLiteral("select %1 as Сумма, %2 as Дата from %3 where Заказ_ID=:ID order by %2, ID")
-                                  .arg(S(side.partSum), S(side.partDate), S(side.parts)));
-            p.bind(QStringLiteral("ID"), id).open();
-            for (; !p.eof(); p.next()) {
-                const QDateTime at = p.dateTime(QStringLiteral("Дата"));
-                parts << Part{p.money(QStringLiteral("Сумма")), at.isValid() ? at.date() : QDate()};
-            }
-        }
+        const QList<Part> parts = partsOf.value(id);
         int first = 0;
         auto writeRow = [&](const QDate& day, const Money& amount) {
             const int y = f.NextRow();
@@ -225,7 +271,7 @@ Workbook BuildPeriodPayments(AppContext& ctx, const PeriodRequest& r)
                 writeRow(p.day, p.sum);
         }
         if (InPeriod(paidDay, r))
-            writeRow(paidDay, q.money(QStringLiteral("Сумма")) - otherDays);
+            writeRow(paidDay, o.amount - otherDays);
         profitTotal += profit;
         if (first != 0 && f.row > first) {
             for (int c : side.merged) {

@@ -8,6 +8,8 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/SpreadsheetHelpers.h"
 
+#include <QHash>
+
 namespace kv::report {
 
 using db::Query;
@@ -73,43 +75,78 @@ Workbook BuildTransportSummary(AppContext& ctx, const PeriodRequest& r)
             kinds.append({k.integer(QStringLiteral("ID")), k.str(QStringLiteral("Расход"))});
     }
 
-    int y = 3;
-    for (const int vehicle : r.vehicles) {
-        Query v(ctx.db(), QStringLiteral("select Марка, Номер from Авто where ID=:ID"));
-        v.bind(QStringLiteral("ID"), vehicle).open();
-        if (v.eof())
-            continue;
-        double revenue = 0, spent = 0;
-        const int first = ++y;
-        s.set(first, 1, v.str(QStringLiteral("Марка")) + QStringLiteral(" [") + v.str(QStringLiteral("Номер")) + QStringLiteral("]"));
-
-        // The clients of the vehicle's orders in the period, in the user's
-        // scope and of the firm, with the revenue of each.
+    // Everything the blocks show, read at once for all the vehicles: the
+    // vehicles, their clients (in the user's scope), the revenue of each
+    // client and the spending of each kind.
+    struct Vehicle {
+        QString make, number;
+    };
+    QHash<int, Vehicle> vehicles;
+    {
+        Query v(ctx.db());
+        v.sql(QStringLiteral("select ID, Марка, Номер from Авто where ID in (") + v.bindList(QStringLiteral("Авто"), r.vehicles) + u')');
+        for (v.open(); !v.eof(); v.next())
+            vehicles.insert(v.integer(QStringLiteral("ID")), {v.str(QStringLiteral("Марка")), v.str(QStringLiteral("Номер"))});
+    }
+    QHash<int, QList<std::pair<int, QString>>> clients;
+    {
         Query c(ctx.db());
-        c.add(QStringLiteral("select distinct Заказы.Клиент_ID as Клиент_ID, Клиенты.Организация as Организация"));
-        c.add(QStringLiteral("from Заказы, Клиенты where Заказы.Автомобиль_ID=:Авто"));
+        c.add(QStringLiteral("select distinct Заказы.Автомобиль_ID as Авто, Заказы.Клиент_ID as Клиент_ID, Клиенты.Организация as Организация"));
+        c.add(QStringLiteral("from Заказы, Клиенты where Заказы.Автомобиль_ID in (") + c.bindList(QStringLiteral("Авто"), r.vehicles) + u')');
         f.PeriodCondition(c, QStringLiteral("Заказы.НачалоЗаказа"));
         c.add(QStringLiteral("and Клиенты.ID=Заказы.Клиент_ID"));
         f.OrderScope(c);
         f.FirmCondition(c);
         f.ClientScope(c);
         c.add(QStringLiteral("order by Клиенты.Организация, Заказы.Клиент_ID"));
-        c.bind(QStringLiteral("Авто"), vehicle).open();
+        for (c.open(); !c.eof(); c.next())
+            clients[c.integer(QStringLiteral("Авто"))].append({c.integer(QStringLiteral("Клиент_ID")), c.str(QStringLiteral("Организация"))});
+    }
+    QHash<std::pair<int, int>, double> revenues;
+    {
+        Query sum(ctx.db());
+        sum.add(QStringLiteral("select Заказы.Автомобиль_ID as Авто, Заказы.Клиент_ID as Клиент, sum(Оплата.СуммаКлиенту) as Сумма"));
+        sum.add(QStringLiteral("from Заказы, Оплата where Заказы.Автомобиль_ID in (") + sum.bindList(QStringLiteral("Авто"), r.vehicles) + u')');
+        f.PeriodCondition(sum, QStringLiteral("Заказы.НачалоЗаказа"));
+        sum.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID"));
+        f.OrderScope(sum);
+        f.FirmCondition(sum);
+        sum.add(QStringLiteral("group by Заказы.Автомобиль_ID, Заказы.Клиент_ID"));
+        for (sum.open(); !sum.eof(); sum.next())
+            revenues.insert({sum.integer(QStringLiteral("Авто")), sum.integer(QStringLiteral("Клиент"))},
+                            sum.money(QStringLiteral("Сумма")).toDouble());
+    }
+    QHash<std::pair<int, int>, double> spending;
+    {
+        Query e(ctx.db());
+        e.add(QStringLiteral("select Авто_ID, ТипЗатрат_ID, sum(Стоимость) as Сумма from ТрансРасход where Авто_ID in (")
+              + e.bindList(QStringLiteral("Авто"), r.vehicles) + u')');
+        f.PeriodCondition(e, QStringLiteral("ДатаРасхода"));
+        f.FirmCondition(e, QStringLiteral("Фирма_ID"));
+        e.add(QStringLiteral("group by Авто_ID, ТипЗатрат_ID"));
+        for (e.open(); !e.eof(); e.next())
+            spending.insert({e.integer(QStringLiteral("Авто_ID")), e.integer(QStringLiteral("ТипЗатрат_ID"))},
+                            e.money(QStringLiteral("Сумма")).toDouble());
+    }
+
+    int y = 3;
+    for (const int vehicle : r.vehicles) {
+        const auto v = vehicles.constFind(vehicle);
+        if (v == vehicles.cend())
+            continue;
+        double revenue = 0, spent = 0;
+        const int first = ++y;
+        s.set(first, 1, v->make + QStringLiteral(" [") + v->number + QStringLiteral("]"));
+
+        // The clients of the vehicle's orders in the period, in the user's
+        // scope and of the firm, with the revenue of each.
         bool firstClient = true;
-        for (; !c.eof(); c.next()) {
+        for (const auto& [client, name] : clients.value(vehicle)) {
             if (!firstClient)
                 ++y;
             firstClient = false;
-            s.set(y, 2, c.str(QStringLiteral("Организация")));
-            Query sum(ctx.db());
-            sum.add(QStringLiteral("select sum(Оплата.СуммаКлиенту) as Сумма from Заказы, Оплата where Заказы.Автомобиль_ID=:Авто"));
-            sum.add(QStringLiteral("and Заказы.Клиент_ID=:Клиент"));
-            f.PeriodCondition(sum, QStringLiteral("Заказы.НачалоЗаказа"));
-            sum.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID"));
-            f.OrderScope(sum);
-            f.FirmCondition(sum);
-            sum.bind(QStringLiteral("Авто"), vehicle).bind(QStringLiteral("Клиент"), c.integer(QStringLiteral("Клиент_ID"))).open();
-            const double amount = sum.eof() ? 0 : sum.money(QStringLiteral("Сумма")).toDouble();
+            s.set(y, 2, name);
+            const double amount = revenues.value({vehicle, client});
             s.set(y, 4, amount);
             revenue += amount;
         }
@@ -119,12 +156,7 @@ Workbook BuildTransportSummary(AppContext& ctx, const PeriodRequest& r)
             if (i > 0)
                 ++y;
             s.set(y, 5, kinds[i].second);
-            Query e(ctx.db());
-            e.add(QStringLiteral("select sum(Стоимость) as Сумма from ТрансРасход where Авто_ID=:Авто and ТипЗатрат_ID=:Вид"));
-            f.PeriodCondition(e, QStringLiteral("ДатаРасхода"));
-            f.FirmCondition(e, QStringLiteral("Фирма_ID"));
-            e.bind(QStringLiteral("Авто"), vehicle).bind(QStringLiteral("Вид"), kinds[i].first).open();
-            const double amount = e.eof() ? 0 : e.money(QStringLiteral("Сумма")).toDouble();
+            const double amount = spending.value({vehicle, kinds[i].first});
             s.set(y, 6, amount);
             spent += amount;
         }

@@ -247,16 +247,29 @@ TEST_P(MissionsTest, FoldersPollAndOverdueAreTheSameOnBothDatabases)
     // The addressee: two unread missions to carry out.
     as(worker);
     FolderReader w(ctx);
-    EXPECT_EQ(w.Unread(1), 2);
+    EXPECT_EQ(w.Unread().value(0), 2);
     EXPECT_EQ(CountMissionNews(db(), worker, ctx.clock().now()), 2);
     MissionStore s(ctx);
     s.MarkRead(due);
-    EXPECT_EQ(w.Unread(1), 1);
+    EXPECT_EQ(w.Unread().value(0), 1);
     // A reminder to the creator: unread for him, and counted overdue too.
     s.RemindCreator(due);
     as(boss);
-    EXPECT_EQ(FolderReader(ctx).Unread(4), 1);
+    EXPECT_EQ(FolderReader(ctx).Unread().value(3), 1);
     EXPECT_EQ(CountMissionNews(db(), boss, ctx.clock().now()), 2);
+    // Each folder's count is the number of its rows shown unread.
+    for (const auto* u : {&boss, &worker}) {
+        as(*u);
+        const QList<int> counts = FolderReader(ctx).Unread();
+        ASSERT_EQ(counts.size(), Folders().size());
+        for (const Folder& f : Folders()) {
+            int bold = 0;
+            for (const ListedMission& m : FolderReader(ctx).List(f.code))
+                bold += m.unread;
+            EXPECT_EQ(counts.value(f.code - 1), bold) << f.code;
+        }
+    }
+    as(boss);
     // Someone else's marks are not touched by a user it does not concern.
     as(other);
     MissionStore(ctx).MarkRead(due);

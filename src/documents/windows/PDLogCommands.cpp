@@ -34,6 +34,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,17 +90,28 @@ bool reportAllowed(AppContext& ctx, CommandId item)
     return !HiddenByRights(item, ctx.rights(), {});
 }
 
-// The orders of a document: the one it was issued for, or those linked to it.
-QList<int> documentOrders(AppContext& ctx, const PDLogRow& r)
+// The orders of each document: the one it was issued for, or those linked
+// to it (by ID, in order), a statement per kind whatever their number.
+QHash<int, QList<int>> documentsOrders(AppContext& ctx, const QList<PDLogRow>& rows)
 {
-    if (r.byOrder != 0)
-        return {r.byOrder};
-    QList<int> orders;
-    if (r.kind < 1 || r.kind > 4)
-        return orders;
-    Query q(ctx.db(), QStringLiteral("select ID from Заказы where %1=:ID order by ID").arg(QString::fromUtf8(kDocLinks[r.kind - 1])));
-    for (q.bind(QStringLiteral("ID"), r.id).open(); !q.eof(); q.next())
-        orders << q.integer(QStringLiteral("ID"));
+    QHash<int, QList<int>> orders;
+    QList<int> byKind[4];
+    for (const PDLogRow& r : rows) {
+        if (r.byOrder != 0)
+            orders[r.id] = {r.byOrder};
+        else if (r.kind >= 1 && r.kind <= 4)
+            byKind[r.kind - 1] << r.id;
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (byKind[k].isEmpty())
+            continue;
+        const QString link = QString::fromUtf8(kDocLinks[k]);
+        Query q(ctx.db());
+        q.sql(QStringLiteral("select ID, %1 as DocID from Заказы where %1 in (").arg(link) + q.bindList(QStringLiteral("Док"), byKind[k])
+              + QStringLiteral(") order by ID"));
+        for (q.open(); !q.eof(); q.next())
+            orders[q.integer(QStringLiteral("DocID"))] << q.integer(QStringLiteral("ID"));
+    }
     return orders;
 }
 
@@ -108,12 +120,18 @@ QList<int> documentOrders(AppContext& ctx, const PDLogRow& r)
 std::pair<QDate, QDate> orderSpan(AppContext& ctx, const QList<PDLogRow>& rows)
 {
     QDate first, last;
-    for (const PDLogRow& r : rows) {
-        if (r.kind < 1 || r.kind > 4)
+    QList<int> byKind[4];
+    for (const PDLogRow& r : rows)
+        if (r.kind >= 1 && r.kind <= 4)
+            byKind[r.kind - 1] << r.id;
+    for (int k = 0; k < 4; ++k) {
+        if (byKind[k].isEmpty())
             continue;
-        Query q(ctx.db(), QStringLiteral("select min(НачалоЗаказа) as Первый, max(НачалоЗаказа) as Последний from Заказы where %1=:ID")
-                              .arg(QString::fromUtf8(kDocLinks[r.kind - 1])));
-        q.bind(QStringLiteral("ID"), r.id).open();
+        Query q(ctx.db());
+        q.sql(QStringLiteral("select min(НачалоЗаказа) as Первый, max(НачалоЗаказа) as Последний from Заказы where %1 in (")
+                  .arg(QString::fromUtf8(kDocLinks[k]))
+              + q.bindList(QStringLiteral("Док"), byKind[k]) + u')');
+        q.open();
         const QDate a = q.dateTime(QStringLiteral("Первый")).date(), b = q.dateTime(QStringLiteral("Последний")).date();
         if (a.isValid() && (!first.isValid() || a < first))
             first = a;
@@ -389,6 +407,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
     bool ok = true;
     int lastFirm = 0, lastClient = 0, firstOrder = 0;
     QStringList files, descriptions, orders;
+    QList<PDLogRow> sent;
     ui::RunGuarded([&] {
         ctx().CheckConnection();
         for (int id : chosen) {
@@ -407,12 +426,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
                     if (!doc.file.isEmpty())
                         files << doc.file;
                     descriptions << PDLog::KindName(row->kind) + QStringLiteral(" № ") + QString::number(row->number) + row->postfix;
-                    for (int o : documentOrders(ctx(), *row)) {
-                        if (firstOrder == 0)
-                            firstOrder = o;
-                        if (!orders.contains(QString::number(o)))
-                            orders << QString::number(o);
-                    }
+                    sent << *row;
                 }
             } catch (const DocumentError& e) {
                 ctx().messages().ShowInformation(e.title(), e.html());
@@ -423,6 +437,15 @@ bool TPDLogForm::OpenBtnClick(Output how)
                 return;
             }
         }
+        // The orders of the documents sent, read at once.
+        const QHash<int, QList<int>> linked = documentsOrders(ctx(), sent);
+        for (const PDLogRow& r : sent)
+            for (int o : linked.value(r.id)) {
+                if (firstOrder == 0)
+                    firstOrder = o;
+                if (!orders.contains(QString::number(o)))
+                    orders << QString::number(o);
+            }
     });
     // The counts as used go back to the settings, whichever button it was.
     WriteCopies(lastFirm);
@@ -485,8 +508,7 @@ void TPDLogForm::InvoicePaymentBtnClick()
     if (PaymentFilter->currentIndex() != 0)
         LoadLog();
     else
-        for (int id : b.documents)
-            UpdatePD(id);
+        UpdatePDs(b.documents);
     SendBookingNotices(host(), b);
     PaymentOrder->clear();
     PaymentPanel->hide();
@@ -550,8 +572,9 @@ void TPDLogForm::PDInvoiceRegister()
         return;
     ctx().CheckConnection();
     QList<int> orders;
+    const QHash<int, QList<int>> linked = documentsOrders(ctx(), rows);
     for (const PDLogRow& r : rows)
-        for (int o : documentOrders(ctx(), r))
+        for (int o : linked.value(r.id))
             if (!orders.contains(o))
                 orders << o;
     if (orders.isEmpty()) {
@@ -575,8 +598,9 @@ void TPDLogForm::PDClientDetailInfoReport()
         return;
     ctx().CheckConnection();
     report::DetailRequest r;
+    const QHash<int, QList<int>> linked = documentsOrders(ctx(), rows);
     for (const PDLogRow& d : rows)
-        if (d.byOrder == 0 && !documentOrders(ctx(), d).isEmpty())
+        if (d.byOrder == 0 && !linked.value(d.id).isEmpty())
             r.documents.append({d.kind, d.id});
     if (r.documents.isEmpty()) {
         ctx().messages().ShowInformation(QStringLiteral("Ошибка"),

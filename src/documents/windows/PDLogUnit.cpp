@@ -389,6 +389,19 @@ void TPDLogForm::UpdatePD(int id)
     }
 }
 
+void TPDLogForm::UpdatePDs(const QList<int>& ids)
+{
+    ctx().CheckConnection();
+    const QHash<int, PDLogRow> fresh = m_log.Rows(ids);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const auto it = fresh.constFind(m_rows[r].id);
+        if (it == fresh.cend())
+            continue;
+        m_rows[r] = *it;
+        fillRow(r, *it);
+    }
+}
+
 void TPDLogForm::SearchDoc()
 {
     std::unique_ptr<TInputBoxForm> own;

@@ -111,6 +111,8 @@ public:
     void SetPeriod(int p);
     // Refreshes the row of one document in place.
     void UpdatePD(int id);
+    // Many rows in place at once (those not shown are left).
+    void UpdatePDs(const QList<int>& ids);
     // "Найти по номеру": asks a number, then FindNumber.
     void SearchDoc();
     // The documents of any date, client and firm with that number or

@@ -289,8 +289,9 @@ void TExpenForm::LoadExpenses()
     OfficeExpenseStore store(ctx());
     Money sum;
     m_shown = QList<Money>(m_items.size());
+    const QHash<int, Money> amounts = store.ItemAmounts(m_loadedFirm, m_loadedYear, index);
     for (int i = 0; i < m_items.size(); ++i) {
-        const Money amount = store.ItemAmount(m_items[i].ID, m_loadedFirm, m_loadedYear, index);
+        const Money amount = amounts.value(m_items[i].ID);
         sum += amount;
         m_shown[i] = CutKopecks(amount, hide);
         if (QTableWidgetItem* it = Grid->item(i, 2))
@@ -381,10 +382,10 @@ void TExpenForm::ExpenYearExport()
     OfficeYearSheet y;
     y.firmFullName = FirmFullName(ctx(), firm);
     y.year = Year->text();
+    const QHash<int, QList<Money>> months = store.ItemsMonths(firm, ok ? year : 0);
     for (const OfficeItem& item : m_items)
-        y.items.append({item.Name, store.ItemMonths(item.ID, firm, ok ? year : 0)});
-    for (int k = 0; k < 12; ++k)
-        y.transport.append(store.Transport(firm, ok ? year : 0, k));
+        y.items.append({item.Name, months.value(item.ID, QList<Money>(12))});
+    y.transport = store.TransportMonths(firm, ok ? year : 0);
     y.figures = store.Orders(firm, ok ? year : 0, kPeriodYear, Options());
     try {
         ShowDocument(ctx(), OfficeYearWorkbook(y), QStringLiteral("Хозрасходы"));

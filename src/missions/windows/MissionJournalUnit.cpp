@@ -143,9 +143,9 @@ void TMissionForm::StartModule()
 
 void TMissionForm::ShowCounters()
 {
-    FolderReader reader(ctx());
+    const QList<int> unread = FolderReader(ctx()).Unread();
     for (const Folder& f : Folders())
-        Counters[f.code] = reader.Unread(f.code);
+        Counters[f.code] = unread.value(f.code - 1);
     const auto links = [this](const QString& caption, int from, int to) -> QString {
         QStringList lines;
         for (int code = from; code <= to; ++code) {
