@@ -575,3 +575,42 @@ TEST_P(PeriodReportsTest, TransportSummaryEqualsItsComputation)
     }
     EXPECT_EQ(s.text({y, 1}), "");
 }
+
+// The reports read what they show in a few statements: with ten times the
+// orders (their part payments, engaged performers, vehicle) they send as
+// many statements as before.
+TEST_P(PeriodReportsTest, TheReportsReadAFewStatementsWhateverTheirRows)
+{
+    scene();
+    const int car = insert(QStringLiteral("Авто"), {{QStringLiteral("Марка"), QStringLiteral("ГАЗель")},
+                                                   {QStringLiteral("Номер"), QStringLiteral("А123ВС")},
+                                                   {QStringLiteral("Активно"), yes()}});
+    const auto addOrders = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const int o = order(i % 2 ? alpha : beta, at(2023, 3, 15, 9), 100000, 60000, 10000, 30000);
+            update(QStringLiteral("Заказы"), o, {{QStringLiteral("Автомобиль_ID"), car}});
+            payClient(o, at(2023, 3, 16, 10));
+            part(QStringLiteral("ЧастОпл"), o, 10000, at(2023, 3, 15, 11));
+            part(QStringLiteral("ВодЧастОпл"), o, 10000, at(2023, 3, 15, 11));
+            part(QStringLiteral("ДспЧастОпл"), o, 5000, at(2023, 3, 15, 11));
+            engaged(o, 5000, false, QVariant());
+        }
+    };
+    const auto statements = [&] {
+        QList<int> counts;
+        for (const int kind : {1, 2, 3, 4, 5, 10, 7, 13}) {
+            report::PeriodRequest r = request(kind, true);
+            r.vehicles = {car};
+            int n = 0;
+            ctx.db().setStatementHook([&n](const QString&) { ++n; });
+            report::FindPeriodKind(kind)->build(ctx, r);
+            ctx.db().setStatementHook({});
+            counts << n;
+        }
+        return counts;
+    };
+    addOrders(2);
+    const QList<int> few = statements();
+    addOrders(20);
+    EXPECT_EQ(statements(), few);
+}
