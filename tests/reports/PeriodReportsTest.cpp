@@ -7,6 +7,7 @@
 #include "documents/PDUnit.h"
 #include "platform/office/Converter.h"
 #include "support/OfficeTools.h"
+#include "reports/PeriodReport.h"
 #include "reports/PeriodReports.h"
 
 #include <QFileInfo>
