@@ -343,3 +343,36 @@ TEST_F(ExpenseWindows, TheWindowsFitTheirTextsAtNineAndTwelvePoints)
         flushEvents();
     }
 }
+
+// The office window and its year report read a few statements whatever the
+// number of items: eleven items take as many as one.
+TEST_F(ExpenseWindows, TheOfficeWindowReadsAFewStatementsWhateverItsItems)
+{
+    const auto statements = [&] {
+        EXPECT_TRUE(desk->RunCommand(cmd::OfficeExpencesBtn));
+        auto* w = window<TExpenForm>();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return QList<int>();
+        int n = 0;
+        ctx.db().setStatementHook([&n](const QString&) { ++n; });
+        w->Year->setText(QStringLiteral("2025"));
+        flushEvents();
+        const int shown = n;
+        n = 0;
+        w->ExpenYearReportBtn->trigger();
+        flushEvents();
+        ctx.db().setStatementHook({});
+        const int year = n;
+        w->CloseWindow();
+        flushEvents();
+        return QList<int>{shown, year};
+    };
+    const QList<int> one = statements();
+    db::Database& db = ctx.db();
+    for (int i = 0; i < 10; ++i) {
+        db::Query q(db, QStringLiteral("insert into Расходы (Расход, ПолнРасход, Тип, Активно) values (:N, :N, 2, :A)"));
+        q.bind(QStringLiteral("N"), QStringLiteral("Статья %1").arg(i)).bind(QStringLiteral("A"), db.dialect().GetBool(true)).exec();
+    }
+    EXPECT_EQ(statements(), one);
+}
