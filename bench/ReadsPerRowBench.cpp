@@ -164,7 +164,7 @@ void MissionsUnreadPerRow(benchmark::State& state, db::Backend backend)
     measure(state, o, [&] {
         mission::FolderReader reader(o.ctx);
         const QList<mission::ListedMission> rows = reader.List(1);
-        mission::MissionStore store(o.ctx);
+        MissionStore store(o.ctx);
         int unread = 0;
         for (const mission::ListedMission& m : rows)
             unread += store.IsUnread(m.id, false);
