@@ -27,7 +27,7 @@ using kv::test::OrderDbTest;
 
 namespace {
 
-void settleEvents()
+void settleStop()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -35,7 +35,7 @@ void settleEvents()
     }
 }
 
-bool russian(const QString& text)
+bool saysInRussian(const QString& text)
 {
     static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]{3,}"));
     return text.contains(cyrillic);
@@ -73,7 +73,7 @@ public:
     {
         ctx.db().setStatementHook({});
         desk.reset();
-        settleEvents();
+        settleStop();
         ui::SetApplicationErrorReporter({});
         if (proxy)
             proxy->restore();
@@ -133,17 +133,17 @@ TEST_P(ServerStop, ABulkRunCutMidwayIsToldAndRolledBack)
     w.Setup(false, {});
     w.SetOrders(ids);
     w.show();
-    settleEvents();
+    settleStop();
     w.Field<QComboBox>(QStringLiteral("ClientPayment"))->setCurrentIndex(1);
     w.Field<QComboBox>(QStringLiteral("ClientPayment"))->setCurrentIndex(0);
     ASSERT_TRUE(w.Field<QCheckBox>(QStringLiteral("CLT"))->isChecked());
 
     cutAfterFirstCommit(3);
     QTest::mouseClick(w.OKBtn, Qt::LeftButton);
-    settleEvents();
+    settleStop();
     ctx.db().setStatementHook({});
     ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
-    EXPECT_TRUE(russian(errors[0])) << errors[0].toStdString();
+    EXPECT_TRUE(saysInRussian(errors[0])) << errors[0].toStdString();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.OKBtn->isEnabled());
     const QString paid = QStringLiteral("select count(*) from Оплата where ОплатаКлиента<>0");
@@ -152,14 +152,14 @@ TEST_P(ServerStop, ABulkRunCutMidwayIsToldAndRolledBack)
     // While the server is away, a new try is told again and writes nothing.
     errors.clear();
     QTest::mouseClick(w.OKBtn, Qt::LeftButton);
-    settleEvents();
+    settleStop();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(seen(paid), 200);
 
     proxy->restore();
     errors.clear();
     QTest::mouseClick(w.OKBtn, Qt::LeftButton);
-    settleEvents();
+    settleStop();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(seen(paid), ids.size());
 }
@@ -176,7 +176,7 @@ TEST_P(ServerStop, AnOrdersSaveCutMidwayKeepsTheWindowAndWhatWasTyped)
     commands->Keys = [] { return DuplicateKeys{}; };
     desk->resize(1400, 900);
     desk->show();
-    settleEvents();
+    settleStop();
     OrderRecord r = samples->order(4, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
     r.OrderNumberShown = false;
     stored(r);
@@ -184,7 +184,7 @@ TEST_P(ServerStop, AnOrdersSaveCutMidwayKeepsTheWindowAndWhatWasTyped)
     const QString cargo = QStringLiteral("select Груз from Заказы where ID=%1").arg(id);
     TOrderForm* w = commands->LoadOrder(id, 1);
     ASSERT_NE(w, nullptr);
-    settleEvents();
+    settleStop();
     w->Gruz->setFocus();
     w->Gruz->selectAll();
     QTest::keyClick(w->Gruz, Qt::Key_Backspace);
@@ -196,14 +196,14 @@ TEST_P(ServerStop, AnOrdersSaveCutMidwayKeepsTheWindowAndWhatWasTyped)
     });
     dialogs.clear();
     QTest::mouseClick(w->OKBtn, Qt::LeftButton);
-    settleEvents();
+    settleStop();
     ctx.db().setStatementHook({});
     QStringList told = errors;
     for (const auto& m : dialogs.shown)
         told << m.title + u' ' + m.text;
     ASSERT_FALSE(told.isEmpty());
     for (const QString& t : told)
-        EXPECT_TRUE(russian(t)) << t.toStdString();
+        EXPECT_TRUE(saysInRussian(t)) << t.toStdString();
     int open = 0;
     for (TChildForm* c : desk->ChildWindows())
         open += qobject_cast<TOrderForm*>(c) != nullptr;
@@ -219,7 +219,7 @@ TEST_P(ServerStop, AnOrdersSaveCutMidwayKeepsTheWindowAndWhatWasTyped)
     errors.clear();
     dialogs.clear();
     QTest::mouseClick(w->OKBtn, Qt::LeftButton);
-    settleEvents();
+    settleStop();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     open = 0;
     for (TChildForm* c : desk->ChildWindows())
