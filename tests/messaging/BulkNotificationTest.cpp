@@ -84,6 +84,14 @@ protected:
         w->OKBtn->click();
         settle();
     }
+    // The events of the run: one per client of the orders it marked paid.
+    int clients()
+    {
+        Query q(db(), "select count(distinct Заказы.Клиент_ID) from Заказы, Оплата where Оплата.Заказ_ID=Заказы.ID"
+                      " and Оплата.ОплатаКлиента<>0");
+        q.open();
+        return q.value(0).toInt();
+    }
     int questions() const
     {
         int n = 0;
@@ -102,15 +110,17 @@ TEST_F(BulkNotifications, OneQuestionThenEveryMessageGoesWithoutAComposer)
     // A composer shown would be recorded here (and closed unsent).
     test::ModalAnswerer modal(closeComposer);
     messages->answers = {true};
-    select({1, 2, 3});  // three clients: three events
+    select({1, 2, 3});
     setClientPayment();
+    const int events = clients();
+    ASSERT_GT(events, 1);
 
     EXPECT_EQ(questions(), 1);
     EXPECT_FALSE(modal.titles.contains(Composer(*desk).windowTitle())) << modal.titles.join(u',').toStdString();
-    EXPECT_EQ(sink.messages().size(), 3);
+    EXPECT_EQ(int(sink.messages().size()), events);
     Query q(db(), "select count(*) from Отправленные");
     q.open();
-    EXPECT_EQ(q.value(0).toInt(), 3);
+    EXPECT_EQ(q.value(0).toInt(), events);
     // Everything went: nothing more to tell.
     EXPECT_EQ(messages->shown.size(), 1) << messages->titles().join(u',').toStdString();
 }
@@ -126,8 +136,10 @@ TEST_F(BulkNotifications, WhatDidNotGoIsToldOnceAtTheEnd)
     clientPaymentTemplate("Спасибо.");
     test::ModalAnswerer modal(closeComposer);
     messages->answers = {true};
-    select({1, 2, 3});  // three clients: three events
+    select({1, 2, 3});
     setClientPayment();
+    const int events = clients();
+    ASSERT_GT(events, 1);
 
     EXPECT_EQ(questions(), 1);
     EXPECT_FALSE(modal.titles.contains(Composer(*desk).windowTitle()));
@@ -135,10 +147,12 @@ TEST_F(BulkNotifications, WhatDidNotGoIsToldOnceAtTheEnd)
     sent.open();
     const int went = sent.value(0).toInt();
     EXPECT_EQ(int(sink.messages().size()), went);
-    ASSERT_LT(went, 3);
+    EXPECT_EQ(went, events - 1);
     ASSERT_EQ(messages->shown.size(), 2) << messages->titles().join(u',').toStdString();
     EXPECT_EQ(messages->shown.last().title, "Уведомления");
-    EXPECT_TRUE(messages->last().contains(QStringLiteral("не отправлено <b>%1</b>").arg(3 - went))) << messages->last().toStdString();
+    EXPECT_EQ(messages->last(), QStringLiteral("Отправлено писем <b>%1</b>, не отправлено <b>1</b>.<br><br>"
+                                               "Не указан адрес электронной почты получателя.")
+                                    .arg(went));
 }
 
 TEST_F(BulkNotifications, NoMeansNothingGoes)
