@@ -49,7 +49,7 @@ struct Orders {
     QTemporaryDir folder;
     std::optional<scratch::ScratchDatabase> made;
     AppContext ctx;
-    QList<int> documents;  // the client documents bearing VAT
+    QList<int> documents;  // the client documents
     int statements = 0;
 
     explicit Orders(db::Backend backend)
@@ -84,7 +84,7 @@ struct Orders {
                 .bind(QStringLiteral("D"), QDateTime(QDate(2024, 1, 1), QTime(9, 0)))
                 .exec();
         }
-        db::Query d(db, QStringLiteral("select ID from Платежи where ПлатДок between 1 and 4 and Налог<>-1 order by ID"));
+        db::Query d(db, QStringLiteral("select ID from Платежи where ПлатДок between 1 and 4 order by ID"));
         for (d.open(); !d.eof(); d.next())
             documents << d.integer(QStringLiteral("ID"));
         db.setStatementHook([this](const QString&) { ++statements; });
