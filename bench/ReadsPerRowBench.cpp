@@ -84,6 +84,8 @@ struct Orders {
                 .bind(QStringLiteral("D"), QDateTime(QDate(2024, 1, 1), QTime(9, 0)))
                 .exec();
         }
+        // The generated documents bear 20 % VAT.
+        db.exec(QStringLiteral("update Платежи set Налог=20"));
         db::Query d(db, QStringLiteral("select ID from Платежи where ПлатДок between 1 and 4 order by ID"));
         for (d.open(); !d.eof(); d.next())
             documents << d.integer(QStringLiteral("ID"));
