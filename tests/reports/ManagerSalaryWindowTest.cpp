@@ -210,6 +210,8 @@ TEST_P(ManagerSalaryWindow, PaySlipDialog)
 TEST_P(ManagerSalaryWindow, OwnStatistics)
 {
     ctx.session().UserID = manager;
+    // No firm chosen in the main window: all firms.
+    ctx.caches().Firms.CurrentFirmID = 0;
     TUserStatisticForm* w = open<TUserStatisticForm>(cmd::MyStatisticBtn);
     ASSERT_TRUE(w);
     fits(w);
