@@ -1,10 +1,12 @@
-// The drivers' working time: the minute marks of an order as a table of
+// The order book by months read back, and the drivers' working time: the minute marks of an order as a table of
 // intervals (worked out by hand), the row's hours and mileage split, and the
 // report read back over the period reports' orders on both databases.
 #include "PeriodReportsFixture.h"
 #include "ReportCells.h"
 
+#include "documents/PDUnit.h"
 #include "reports/DriverWorkTime.h"
+#include "reports/MonthBook.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +159,50 @@ TEST_P(DriverWorkTimeReport, RowsOfTheDrivers)
     const auto [f2, t2] = ReadWorkWindow(ctx);
     EXPECT_EQ(f2, QTime(9, 30));
     EXPECT_EQ(t2, QTime(18, 0));
+}
+
+// The order book by months: one sheet per month with orders, the earliest
+// leftmost and active, the latest order first; an order without a driver
+// is listed with the name blank; every row against the test's own
+// statement.
+TEST_P(DriverWorkTimeReport, MonthBook)
+{
+    scene();
+    const int january = order(alpha, at(2023, 1, 10, 9), 70000, 50000, 0, 20000);
+    payClient(january, at(2023, 1, 11, 9));
+    MonthBookRequest r;
+    r.firmId = 1;
+    r.year = 2023;
+    r.months = {1, 2, 3};
+    office::Workbook wb = BuildMonthBook(ctx, r);
+    ASSERT_EQ(wb.sheetCount(), 2);
+    EXPECT_EQ(wb.sheet(1).name(), "Январь");
+    EXPECT_EQ(wb.sheet(2).name(), "Март");
+    EXPECT_EQ(wb.activeSheet(), 1);
+    office::Sheet& s = wb.sheet(2);
+    EXPECT_EQ(s.text({1, 1}), "Дата");
+    EXPECT_EQ(s.text({1, 6}), "Сумма\nИсп");
+    EXPECT_EQ(s.text({1, 13}), "№ счета");
+    db::Query q(db(), QStringLiteral("select z.ID as ID, z.НачалоЗаказа as D, o.СуммаКлиенту as S, o.ОплатаКлиента as P from Заказы z, Оплата o "
+                                     "where o.Заказ_ID=z.ID and z.Клиент_ID>0 and z.Фирма_ID=1 and DATE(z.НачалоЗаказа) between '2023-03-01' "
+                                     "and '2023-03-31' order by z.НачалоЗаказа desc, z.ID desc"));
+    q.open();
+    int y = 1;
+    for (; !q.eof(); q.next()) {
+        ++y;
+        SCOPED_TRACE(q.integer("ID"));
+        EXPECT_EQ(s.text({y, 1}), q.dateTime("D").toString("dd.MM.yyyy"));
+        EXPECT_NEAR(num(s, {y, 10}), q.money("S").toDouble(), 0.005);
+        EXPECT_EQ(s.text({y, 11}), q.boolean("P") ? "Оплачено" : "Не оплачено");
+        EXPECT_EQ(s.text({y, 5}), q.integer("ID") == o2 ? QString() : QStringLiteral("Кузнецов К.К."));
+    }
+    EXPECT_EQ(y, 1 + 7);
+    EXPECT_EQ(s.text({y + 1, 1}), QString());
+    EXPECT_EQ(wb.sheet(1).text({2, 1}), "10.01.2023");
+    EXPECT_EQ(wb.sheet(1).text({2, 12}), "11.01.2023");
+
+    r.months = {2};
+    EXPECT_THROW(BuildMonthBook(ctx, r), DocumentError);
+    r.months = {};
+    EXPECT_THROW(BuildMonthBook(ctx, r), DocumentError);
 }

@@ -1,9 +1,12 @@
-// "Суммарный трудовой отчет по водителям" from the ribbon: the drivers
+// "Суммарный трудовой отчет по водителям" and "Сводная книга по месяцам"
+// from the ribbon. The working time: the drivers
 // ticked, the day list with the weekends ticked and rebuilt by a preset
 // month, the working-time window kept, the refusal without a driver.
 #include "PeriodReportsFixture.h"
 #include "ReportCells.h"
 
+#include "platform/office/Spreadsheet.h"
+#include "reports/windows/BookReportUnit.h"
 #include "reports/windows/DayNightWorkUnit.h"
 #include "reports/windows/ReportsCommands.h"
 #include "shell/ReferenceCaches.h"
@@ -33,6 +36,7 @@ protected:
     {
         PeriodReportsFixture::SetUp();
         *ctx.rights().accessFlag(QStringLiteral("ACCESS_REPORT_WORK")) = true;
+        *ctx.rights().accessFlag(QStringLiteral("ACCESS_REPORT_MONTH")) = true;
         ctx.env().WorkDir = data.path() + u'/';
         ctx.setMessages(messages);
         scene();
@@ -133,4 +137,46 @@ TEST_P(DriverWorkWindow, BuildsForTheTickedDrivers)
     EXPECT_DOUBLE_EQ(num(s, {y, 7}), 100);
     EXPECT_EQ(logActions().last(), "Трудовой отчет по водителям");
     EXPECT_EQ(count("select count(*) from Константы where Ключ='WT_from' and Значение='09:30:00'"), 1);
+}
+
+// "Сводная книга по месяцам": a quarter's caption chooses its months, no
+// month is refused, the book is shown.
+TEST_P(DriverWorkWindow, MonthBookFromTheRibbon)
+{
+    QAction* a = desk->Command(cmd::TotalMonthBookReportBtn);
+    ASSERT_TRUE(a && a->isVisible());
+    const QList<TChildForm*> before = desk->ChildWindows();
+    a->trigger();
+    QCoreApplication::processEvents();
+    TBookReportForm* w = nullptr;
+    for (TChildForm* c : desk->ChildWindows())
+        if (!before.contains(c))
+            w = qobject_cast<TBookReportForm*>(c);
+    ASSERT_TRUE(w);
+    for (QWidget* page : {w->FirmSheet, w->ClientSheet}) {
+        w->Pager->setCurrentWidget(page);
+        for (const int points : {9, 12}) {
+            const test::AppFontSize font(points);
+            test::ShowLaidOut(w);
+            EXPECT_EQ(test::TextFaults(w), QStringList()) << points;
+        }
+    }
+    EXPECT_EQ(w->Year->text(), "2023");
+    w->OKBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages->last().contains("Не выбран месяц"));
+    w->Grid->cellClicked(0, 1);
+    EXPECT_EQ(w->Months(), QList<int>({1, 2, 3}));
+    w->SelectAll->click();
+    EXPECT_EQ(w->Months().size(), 12);
+    w->Grid->cellClicked(3, 1);
+    EXPECT_EQ(w->Months(), QList<int>({4, 5, 6}));
+    w->Grid->cellClicked(0, 1);
+    w->OKBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(opener->opened.size(), 1);
+    office::Workbook wb = office::Workbook::open(opener->opened.last());
+    EXPECT_EQ(wb.sheet(1).name(), "Март");
+    EXPECT_EQ(logActions().last(), "Формирование сводной книги по месяцам");
 }

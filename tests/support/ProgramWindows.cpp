@@ -121,6 +121,7 @@
 #include "OrderGenerator.h"
 #include "desk/windows/BlankTypeManagerUnit.h"
 #include "reports/windows/SelectPeriodUnit.h"
+#include "reports/windows/BookReportUnit.h"
 #include "reports/windows/DayNightWorkUnit.h"
 #include "reports/windows/SelectManagerUnit.h"
 #include "reports/windows/UserStatisticUnit.h"
@@ -545,6 +546,7 @@ QList<ProgramWindow> makeWindows()
         child("SelectManagerForm", [](TChildWindowHost& h) { return TSelectManagerForm::Open(h); }),
         child("UserStatisticForm", [](TChildWindowHost& h) { return TUserStatisticForm::Open(h); }),
         child("DayNightWorkForm", [](TChildWindowHost& h) { return TDayNightWorkForm::Open(h); }),
+        child("BookReportForm", [](TChildWindowHost& h) { return TBookReportForm::Open(h); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
         child("WorkerPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Worker); }),
         child("PayCalendarForm", [](TChildWindowHost& h) { return TPayCalendarForm::Open(h); }),

@@ -3,6 +3,7 @@
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "reports/PeriodReport.h"
+#include "reports/windows/BookReportUnit.h"
 #include "reports/windows/DayNightWorkUnit.h"
 #include "reports/windows/SelectManagerUnit.h"
 #include "reports/windows/SelectPeriodUnit.h"
@@ -50,6 +51,8 @@ void BindReportsCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::MyStatisticBtn, [d] { TUserStatisticForm::Open(d->Host(), d->Command(cmd::MyStatisticBtn)); });
     desktop.BindCommand(cmd::DriverWorkSummReportBtn,
                         [d] { TDayNightWorkForm::Open(d->Host(), d->Command(cmd::DriverWorkSummReportBtn)); });
+    desktop.BindCommand(cmd::TotalMonthBookReportBtn,
+                        [d] { TBookReportForm::Open(d->Host(), d->Command(cmd::TotalMonthBookReportBtn)); });
     // "Выделить все": every row of the orders journal, for the commands on
     // the chosen orders.
     desktop.BindCommand(cmd::SelectAllBtn, [d] {
