@@ -33,7 +33,7 @@ constexpr PeriodKind kKinds[] = {
     {7, "Контроль движения документов", "ACCESS_REPORT_CONTROL", "/help/kontrol_dvizheniya_dokumentov.html", "Контроль движения документов",
      "Контроль движения документов", &BuildDocumentMovement},
     {8, "Зарплата менеджеров", "ACCESS_REPORT_SALARY", "/help/zarplata_menedzheram.html", "Зарплата менеджеров", "Зарплата менеджеров",
-     nullptr},
+     &BuildManagerSalary},
     {9, "Реестр плановых оплат — за период", "ACCESS_REPORT_INVOICE", "/help/reestr_planovykh_oplat.html", "Реестр плановых оплат",
      "Реестр плановых оплат", nullptr},
     {10, "Частичная оплата диспетчерам", "ACCESS_REPORT_PIECE", "/help/chastichnaya_oplata_2.html", "Частичная оплата диспетчерам",

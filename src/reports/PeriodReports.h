@@ -30,4 +30,12 @@ office::Workbook BuildDocumentMovement(AppContext& ctx, const PeriodRequest& r);
 // DocumentError when no vehicle is ticked.
 office::Workbook BuildTransportSummary(AppContext& ctx, const PeriodRequest& r);
 
+// Kind 8: per active user, his salary, the sums and profit of his sole
+// orders, the percentages that applied, his order count, plan, bonuses (the
+// order bonus explained in a note) and pay; the totals.
+office::Workbook BuildManagerSalary(AppContext& ctx, const PeriodRequest& r);
+// The orders kind 8 counts: the period, the options and the firm.
+struct SalarySelection;
+SalarySelection SalarySelectionOf(const PeriodRequest& r);
+
 }  // namespace kv::report

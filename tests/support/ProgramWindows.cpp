@@ -121,6 +121,10 @@
 #include "OrderGenerator.h"
 #include "desk/windows/BlankTypeManagerUnit.h"
 #include "reports/windows/SelectPeriodUnit.h"
+#include "reports/windows/BookReportUnit.h"
+#include "reports/windows/DayNightWorkUnit.h"
+#include "reports/windows/SelectManagerUnit.h"
+#include "reports/windows/UserStatisticUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/FavoritesUnit.h"
 #include "desk/windows/PayTypeManagerUnit.h"
@@ -539,6 +543,10 @@ QList<ProgramWindow> makeWindows()
         child("SelectPeriodForm", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 1); }),
         child("SelectPeriodForm transport", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 13); }),
         child("SelectPeriodForm users", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 16); }),
+        child("SelectManagerForm", [](TChildWindowHost& h) { return TSelectManagerForm::Open(h); }),
+        child("UserStatisticForm", [](TChildWindowHost& h) { return TUserStatisticForm::Open(h); }),
+        child("DayNightWorkForm", [](TChildWindowHost& h) { return TDayNightWorkForm::Open(h); }),
+        child("BookReportForm", [](TChildWindowHost& h) { return TBookReportForm::Open(h); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
         child("WorkerPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Worker); }),
         child("PayCalendarForm", [](TChildWindowHost& h) { return TPayCalendarForm::Open(h); }),

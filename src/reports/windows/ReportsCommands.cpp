@@ -3,7 +3,11 @@
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "reports/PeriodReport.h"
+#include "reports/windows/BookReportUnit.h"
+#include "reports/windows/DayNightWorkUnit.h"
+#include "reports/windows/SelectManagerUnit.h"
 #include "reports/windows/SelectPeriodUnit.h"
+#include "reports/windows/UserStatisticUnit.h"
 #include "shell/CommandIds.h"
 #include "shell/windows/DesktopUnit.h"
 
@@ -41,6 +45,14 @@ void BindReportsCommands(TDesktopForm& desktop)
             TSelectPeriodForm::Open(d->Host(), kind, d->Command(command), orders);
         });
     }
+    // "Расчетный лист по менеджеру" and "Моя статистика".
+    desktop.BindCommand(cmd::SalaryDetailReportBtn,
+                        [d] { TSelectManagerForm::Open(d->Host(), d->Command(cmd::SalaryDetailReportBtn)); });
+    desktop.BindCommand(cmd::MyStatisticBtn, [d] { TUserStatisticForm::Open(d->Host(), d->Command(cmd::MyStatisticBtn)); });
+    desktop.BindCommand(cmd::DriverWorkSummReportBtn,
+                        [d] { TDayNightWorkForm::Open(d->Host(), d->Command(cmd::DriverWorkSummReportBtn)); });
+    desktop.BindCommand(cmd::TotalMonthBookReportBtn,
+                        [d] { TBookReportForm::Open(d->Host(), d->Command(cmd::TotalMonthBookReportBtn)); });
     // "Выделить все": every row of the orders journal, for the commands on
     // the chosen orders.
     desktop.BindCommand(cmd::SelectAllBtn, [d] {

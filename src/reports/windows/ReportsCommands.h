@@ -7,7 +7,8 @@ class TDesktopForm;
 
 // The period dialog of each kind it can build, from the kind's command;
 // "Контроль движения документов" over the orders chosen in the journal when
-// two or more are; "Выделить все" of the journal's rows.
+// two or more are; the managers' pay slip and own statistics; the drivers'
+// working time; the order book by months; "Выделить все" of the journal's rows.
 void BindReportsCommands(TDesktopForm& desktop);
 
 }  // namespace kv

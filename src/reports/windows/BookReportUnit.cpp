@@ -1,0 +1,262 @@
+#include "reports/windows/BookReportUnit.h"
+
+#include "documents/PDUnit.h"
+#include "reports/MonthBook.h"
+#include "shell/AppContext.h"
+#include "shell/CommandRights.h"
+#include "shell/ReferenceCaches.h"
+#include "ui/ErrorReport.h"
+#include "ui/TextLimits.h"
+#include "ui/WindowSize.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+const char* const kBookMonths[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                                   "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+
+}  // namespace
+
+TBookReportForm::TBookReportForm(AppContext& ctx) : TChildForm(ctx)
+{
+    setWindowTitle(QStringLiteral("Сводная книга по месяцам"));
+    auto* root = new QVBoxLayout(this);
+    Pager = new QTabWidget(this);
+    Pager->setObjectName(QStringLiteral("Pager"));
+    root->addWidget(Pager, 1);
+
+    FirmSheet = new QWidget;
+    {
+        auto* l = new QVBoxLayout(FirmSheet);
+        auto* f = new QFormLayout;
+        Firm = new QComboBox(FirmSheet);
+        Firm->setObjectName(QStringLiteral("Firm"));
+        f->addRow(QStringLiteral("Организация:"), Firm);
+        l->addLayout(f);
+        AllFirms = new QCheckBox(QStringLiteral("По всем фирмам"), FirmSheet);
+        AllFirms->setObjectName(QStringLiteral("AllFirms"));
+        l->addWidget(AllFirms);
+        l->addStretch(1);
+    }
+    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
+
+    ClientSheet = new QWidget;
+    {
+        auto* l = new QVBoxLayout(ClientSheet);
+        auto* year = new QHBoxLayout;
+        year->addWidget(new QLabel(QStringLiteral("Отчетный год:"), ClientSheet));
+        PrevDayBtn = new QToolButton(ClientSheet);
+        PrevDayBtn->setObjectName(QStringLiteral("PrevDayBtn"));
+        PrevDayBtn->setArrowType(Qt::LeftArrow);
+        PrevDayBtn->setToolTip(QStringLiteral("Назад"));
+        Year = new QLineEdit(ClientSheet);
+        Year->setObjectName(QStringLiteral("Year"));
+        Year->setAlignment(Qt::AlignCenter);
+        Year->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), Year));
+        ui::LimitToFormat(Year, 4);
+        NextDayBtn = new QToolButton(ClientSheet);
+        NextDayBtn->setObjectName(QStringLiteral("NextDayBtn"));
+        NextDayBtn->setArrowType(Qt::RightArrow);
+        NextDayBtn->setToolTip(QStringLiteral("Вперед"));
+        year->addWidget(PrevDayBtn);
+        year->addWidget(Year);
+        year->addWidget(NextDayBtn);
+        year->addStretch(1);
+        l->addLayout(year);
+        auto* months = new QHBoxLayout;
+        months->addWidget(new QLabel(QStringLiteral("включить месяцы:"), ClientSheet));
+        months->addStretch(1);
+        SelectAll = new QCheckBox(QStringLiteral("Включить все"), ClientSheet);
+        SelectAll->setObjectName(QStringLiteral("SelectAll"));
+        months->addWidget(SelectAll);
+        l->addLayout(months);
+        Grid = new QTableWidget(12, 4, ClientSheet);
+        Grid->setObjectName(QStringLiteral("Grid"));
+        Grid->horizontalHeader()->hide();
+        Grid->verticalHeader()->hide();
+        Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        Grid->setSelectionMode(QAbstractItemView::NoSelection);
+        Grid->setColumnHidden(0, true);
+        Grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        Grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        Grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+        l->addWidget(Grid, 1);
+    }
+    Pager->addTab(ClientSheet, QStringLiteral("Месяцы >"));
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    bottom->addWidget(OKBtn);
+    bottom->addWidget(CancelBtn);
+    root->addLayout(bottom);
+    Timer = new QTimer(this);
+    Timer->setInterval(1);
+    Timer->setSingleShot(true);
+
+    {
+        ReferenceCaches& caches = ctx.caches();
+        if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
+            LoadFirmList(ctx.db(), ctx.session(), false, caches);
+        const OwnFirms& firms = caches.Firms;
+        for (const OwnFirms::Firm& f : firms.firms)
+            Firm->addItem(f.name, f.id);
+        int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
+        if (at < 0)
+            at = Firm->findText(firms.DefaultFirm);
+        Firm->setCurrentIndex(at < 0 ? 0 : at);
+    }
+    Year->setText(QString::number(ctx.clock().now().date().year()));
+    Pager->setCurrentWidget(FirmSheet);
+
+    connect(AllFirms, &QCheckBox::toggled, Firm, &QWidget::setDisabled);
+    connect(SelectAll, &QCheckBox::toggled, this, [this](bool on) {
+        for (int r = 0; r < Grid->rowCount(); ++r)
+            if (QTableWidgetItem* box = Grid->item(r, 3))
+                box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    });
+    connect(Grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        if (col == 1)
+            ChooseQuarter(row / 3);
+    });
+    const auto step = [this](int by) {
+        bool ok = false;
+        const int y = Year->text().toInt(&ok);
+        if (ok && y + by >= 1000 && y + by <= 9999)
+            Year->setText(QString::number(y + by));
+    };
+    connect(PrevDayBtn, &QToolButton::clicked, this, [step] { step(-1); });
+    connect(NextDayBtn, &QToolButton::clicked, this, [step] { step(1); });
+    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Pager, &QTabWidget::currentChanged, this, [this] {
+        if (Pager->currentWidget() == FirmSheet)
+            Timer->start();
+    });
+    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    ui::SetDesignedSize(this, {420, 440});
+}
+
+void TBookReportForm::LoadData()
+{
+    Grid->clearSpans();
+    for (int r = 0; r < 12; ++r) {
+        auto* month = new QTableWidgetItem;
+        month->setData(Qt::UserRole, r + 1);
+        Grid->setItem(r, 0, month);
+        Grid->setItem(r, 2, new QTableWidgetItem(QString::fromUtf8(kBookMonths[r])));
+        auto* box = new QTableWidgetItem;
+        box->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        box->setCheckState(Qt::Unchecked);
+        Grid->setItem(r, 3, box);
+        if (r % 3 == 0) {
+            auto* quarter = new QTableWidgetItem(QStringLiteral("%1 квартал").arg(r / 3 + 1));
+            quarter->setTextAlignment(Qt::AlignCenter);
+            quarter->setForeground(QColor(0, 128, 192));
+            Grid->setItem(r, 1, quarter);
+            Grid->setSpan(r, 1, 3, 1);
+        }
+    }
+}
+
+QList<int> TBookReportForm::Months() const
+{
+    QList<int> out;
+    for (int r = 0; r < Grid->rowCount(); ++r)
+        if (Grid->item(r, 3) && Grid->item(r, 3)->checkState() == Qt::Checked)
+            out << r + 1;
+    return out;
+}
+
+void TBookReportForm::ChooseQuarter(int quarter)
+{
+    for (int r = 0; r < Grid->rowCount(); ++r)
+        if (QTableWidgetItem* box = Grid->item(r, 3))
+            box->setCheckState(r / 3 == quarter ? Qt::Checked : Qt::Unchecked);
+}
+
+bool TBookReportForm::OKBtnClick()
+{
+    bool made = false;
+    ui::RunGuarded([&] {
+        ctx().CheckConnection();
+        if (!ctx().rights().granted(QStringLiteral("ACCESS_REPORT_MONTH"))) {
+            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        report::MonthBookRequest r;
+        r.months = Months();
+        if (r.months.isEmpty()) {
+            Pager->setCurrentWidget(ClientSheet);
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не выбран месяц."));
+            return;
+        }
+        bool ok = false;
+        r.year = Year->text().toInt(&ok);
+        if (!ok || Year->text().size() != 4) {
+            Pager->setCurrentWidget(ClientSheet);
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указан <b>отчетный год</b>."));
+            return;
+        }
+        if (!AllFirms->isChecked() && Firm->currentIndex() < 0) {
+            Pager->setCurrentWidget(FirmSheet);
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
+            return;
+        }
+        r.firmId = Firm->currentData().toInt();
+        r.allFirms = AllFirms->isChecked();
+        try {
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+            report::MakeMonthBook(ctx(), r);
+            made = true;
+        } catch (const DocumentError& e) {
+            ctx().messages().ShowInformation(e.title(), e.html());
+        }
+    });
+    return made;
+}
+
+void TBookReportForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/svodnaya_kniga_po_mesyatsam.html"));
+        if (!page.isEmpty())
+            ctx().opener().open(page);
+        return;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+TBookReportForm* TBookReportForm::Open(TChildWindowHost& host, QAction* command)
+{
+    return OpenChildWindow<TBookReportForm>(
+        host, {.name = QStringLiteral("BookReportForm"), .command = command, .buttonCaption = QStringLiteral("Сводная книга по месяцам")},
+        {.load = [](TBookReportForm& w) { w.LoadData(); }});
+}
+
+}  // namespace kv

@@ -1,0 +1,443 @@
+#include "reports/windows/SelectManagerUnit.h"
+
+#include "documents/PDUnit.h"
+#include "journal/OrdersFilter.h"
+#include "journal/windows/JournalCommands.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "reports/ManagerPaySlip.h"
+#include "shell/AppContext.h"
+#include "shell/CommandRights.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/WindowProtocol.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+#include "ui/PeriodSheet.h"
+#include "ui/SearchField.h"
+#include "ui/TextLimits.h"
+#include "ui/WindowSize.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDir>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+const QString kManagerSection = QStringLiteral("SelectManagerForm");
+
+QCheckBox* ManagerCheck(const QString& caption, const QString& name, QWidget* parent)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QDateEdit* DayEdit(const QString& name, QWidget* parent)
+{
+    auto* e = new QDateEdit(parent);
+    e->setObjectName(name);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return e;
+}
+
+}  // namespace
+
+TSelectManagerForm::TSelectManagerForm(AppContext& ctx) : TChildForm(ctx)
+{
+    setWindowTitle(QStringLiteral("Расчетный лист по менеджеру"));
+    auto* root = new QVBoxLayout(this);
+    Pager = new QTabWidget(this);
+    Pager->setObjectName(QStringLiteral("Pager"));
+    root->addWidget(Pager, 1);
+
+    FirmSheet = new QWidget;
+    {
+        auto* l = new QVBoxLayout(FirmSheet);
+        auto* f = new QFormLayout;
+        Firm = new QComboBox(FirmSheet);
+        Firm->setObjectName(QStringLiteral("Firm"));
+        f->addRow(QStringLiteral("Организация:"), Firm);
+        l->addLayout(f);
+        AllFirms = ManagerCheck(QStringLiteral("По всем фирмам"), QStringLiteral("AllFirms"), FirmSheet);
+        l->addWidget(AllFirms);
+        l->addStretch(1);
+    }
+    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
+
+    ManagerSheet = new QWidget;
+    {
+        auto* l = new QVBoxLayout(ManagerSheet);
+        l->addWidget(new QLabel(QStringLiteral("Выберите менеджера:"), ManagerSheet));
+        auto* search = new QHBoxLayout;
+        SearchField = new QLineEdit(ManagerSheet);
+        SearchField->setObjectName(QStringLiteral("SearchField"));
+        SearchField->setPlaceholderText(QStringLiteral(" Найти"));
+        ui::LimitToFormat(SearchField, 60);
+        NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), ManagerSheet);
+        NextSearch->setObjectName(QStringLiteral("NextSearch"));
+        ui::KeepRoomWhenHidden(NextSearch);
+        NextSearch->hide();
+        search->addWidget(SearchField, 1);
+        search->addWidget(NextSearch);
+        l->addLayout(search);
+        ManagerGrid = new QTableWidget(0, 2, ManagerSheet);
+        ManagerGrid->setObjectName(QStringLiteral("ManagerGrid"));
+        ManagerGrid->horizontalHeader()->hide();
+        ManagerGrid->verticalHeader()->hide();
+        ManagerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        ManagerGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+        ManagerGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        ManagerGrid->setColumnHidden(0, true);
+        ManagerGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        l->addWidget(ManagerGrid, 1);
+    }
+    Pager->addTab(ManagerSheet, QStringLiteral("Менеджер >"));
+
+    {
+        const ui::PeriodSheet period = ui::MakePeriodSheet();
+        PeriodSheet = period.page;
+        BeginDate = period.BeginDate;
+        EndDate = period.EndDate;
+        FastDay = period.FastDay;
+        SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
+        SelectPeriodBtn->setObjectName(QStringLiteral("SelectPeriodBtn"));
+        period.grid->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
+    }
+    Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
+
+    ParamSheet = new QWidget;
+    {
+        auto* l = new QVBoxLayout(ParamSheet);
+        OnlyPaid = ManagerCheck(QStringLiteral("Только оплаченные заказы"), QStringLiteral("OnlyPaid"), ParamSheet);
+        OnlyPeriodPaid = ManagerCheck(QStringLiteral("Заказы с датой оплаты из заданного периода"), QStringLiteral("OnlyPeriodPaid"), ParamSheet);
+        l->addWidget(OnlyPaid);
+        l->addWidget(OnlyPeriodPaid);
+        auto* doc = new QHBoxLayout;
+        DocActionDone = ManagerCheck(QStringLiteral("Выполнено событие:"), QStringLiteral("DocActionDone"), ParamSheet);
+        DocActionName = new QComboBox(ParamSheet);
+        DocActionName->setObjectName(QStringLiteral("DocActionName"));
+        doc->addWidget(DocActionDone);
+        doc->addWidget(DocActionName, 1);
+        l->addLayout(doc);
+        DocActionPanel = new QWidget(ParamSheet);
+        DocActionPanel->setObjectName(QStringLiteral("DocActionPanel"));
+        {
+            auto* p = new QHBoxLayout(DocActionPanel);
+            p->setContentsMargins(0, 0, 0, 0);
+            DocActionDateFrom = DayEdit(QStringLiteral("DocActionDateFrom"), DocActionPanel);
+            DocActionDateTo = DayEdit(QStringLiteral("DocActionDateTo"), DocActionPanel);
+            p->addWidget(new QLabel(QStringLiteral("с"), DocActionPanel));
+            p->addWidget(DocActionDateFrom);
+            p->addWidget(new QLabel(QStringLiteral("по"), DocActionPanel));
+            p->addWidget(DocActionDateTo);
+            p->addStretch(1);
+        }
+        ui::KeepRoomWhenHidden(DocActionPanel);
+        DocActionPanel->hide();
+        l->addWidget(DocActionPanel);
+        UserRole = ManagerCheck(QStringLiteral("Указывать роль менеджера в заказе"), QStringLiteral("UserRole"), ParamSheet);
+        OnlyOutsiders = ManagerCheck(QStringLiteral("Только привлеченные исполнители"), QStringLiteral("OnlyOutsiders"), ParamSheet);
+        l->addWidget(UserRole);
+        l->addWidget(OnlyOutsiders);
+        l->addStretch(1);
+    }
+    Pager->addTab(ParamSheet, QStringLiteral("Параметры >"));
+
+    SelectPeriodMenu = new QMenu(this);
+    for (const PeriodCommand& p : PeriodCommands()) {
+        if (p.code == 1)
+            SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
+        if (p.code == 31)
+            SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
+        if (p.code == 41)
+            SelectPeriodMenu->addSection(QStringLiteral("Год"));
+        QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
+        item->setData(p.code);
+        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
+    }
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    QFont bold = OKBtn->font();
+    bold.setBold(true);
+    OKBtn->setFont(bold);
+    PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
+    PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    bottom->addWidget(OKBtn);
+    bottom->addWidget(PrintOutBtn);
+    bottom->addWidget(CancelBtn);
+    root->addLayout(bottom);
+    Timer = new QTimer(this);
+    Timer->setInterval(1);
+    Timer->setSingleShot(true);
+
+    // The firm box: the main window's firm when one is chosen there, else
+    // the main firm, else the first.
+    {
+        ReferenceCaches& caches = ctx.caches();
+        if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
+            LoadFirmList(ctx.db(), ctx.session(), false, caches);
+        const OwnFirms& firms = caches.Firms;
+        for (const OwnFirms::Firm& f : firms.firms)
+            Firm->addItem(f.name, f.id);
+        int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
+        if (at < 0)
+            at = Firm->findText(firms.DefaultFirm);
+        Firm->setCurrentIndex(at < 0 ? 0 : at);
+    }
+    const QDate today = ctx.clock().now().date();
+    BeginDate->setDate(ctx.env().CurBeginDate.isValid() ? ctx.env().CurBeginDate.date() : today);
+    EndDate->setDate(ctx.env().CurEndDate.isValid() ? ctx.env().CurEndDate.date() : today);
+    DocActionDateFrom->setDate(BeginDate->date());
+    DocActionDateTo->setDate(EndDate->date());
+    Pager->setCurrentWidget(FirmSheet);
+
+    connect(AllFirms, &QCheckBox::toggled, Firm, &QWidget::setDisabled);
+    for (int i = 0; i < 4; ++i) {
+        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
+            const QDate day = this->ctx().clock().now().date();
+            (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
+        });
+    }
+    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
+    connect(OnlyPaid, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            OnlyPeriodPaid->setChecked(false);
+    });
+    connect(OnlyPeriodPaid, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            OnlyPaid->setChecked(false);
+    });
+    connect(DocActionDone, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            if (DocActionName->currentIndex() < 0 && DocActionName->count() > 0)
+                DocActionName->setCurrentIndex(0);
+            DocActionDateFrom->setDate(BeginDate->date());
+            DocActionDateTo->setDate(EndDate->date());
+        }
+        DocActionPanel->setVisible(on);
+    });
+    connect(DocActionName, &QComboBox::activated, this, [this] {
+        DocActionDone->setChecked(true);
+        Timer->start();
+    });
+    ui::FollowSearchFocus(SearchField, NextSearch);
+    connect(SearchField, &QLineEdit::textChanged, this, [this] { filterManagers(); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, &TSelectManagerForm::NextSearchClick);
+    connect(ManagerGrid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
+    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Pager, &QTabWidget::currentChanged, this, [this] {
+        if (Pager->currentWidget() == FirmSheet)
+            Timer->start();
+    });
+    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
+    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    GetLastSelection();
+    ui::SetDesignedSize(this, {460, 400});
+}
+
+void TSelectManagerForm::GetLastSelection()
+{
+    if (ctx().env().WorkDir.isEmpty())
+        return;
+    const IniFile ini(QDir(ctx().env().WorkDir).filePath(kPropertiesFile));
+    AllFirms->setChecked(ini.readBool(kManagerSection, QStringLiteral("AllFirms"), false));
+    UserRole->setChecked(ini.readBool(kManagerSection, QStringLiteral("UserRole"), false));
+}
+
+void TSelectManagerForm::LoadData()
+{
+    ManagerGrid->clearContents();
+    ManagerGrid->setRowCount(0);
+    const QVariant yes = ctx().dialect().GetBool(true);
+    db::Query q(ctx().db(), QStringLiteral("select ID, ФИО from Пользователи where Active=:Да order by ФИО"));
+    q.bind(QStringLiteral("Да"), yes).open();
+    for (; !q.eof(); q.next()) {
+        const int r = ManagerGrid->rowCount();
+        ManagerGrid->insertRow(r);
+        auto* id = new QTableWidgetItem;
+        id->setData(Qt::UserRole, q.integer(QStringLiteral("ID")));
+        ManagerGrid->setItem(r, 0, id);
+        ManagerGrid->setItem(r, 1, new QTableWidgetItem(q.str(QStringLiteral("ФИО"))));
+    }
+    if (ManagerGrid->rowCount() > 0)
+        ManagerGrid->selectRow(0);
+    DocActionName->clear();
+    db::Query k(ctx().db(), QStringLiteral("select ID, ВидДока from ВидыДокументов where Активно=:Да order by ВидДока"));
+    k.bind(QStringLiteral("Да"), yes).open();
+    for (; !k.eof(); k.next())
+        DocActionName->addItem(k.str(QStringLiteral("ВидДока")), k.integer(QStringLiteral("ID")));
+    DocActionName->setCurrentIndex(-1);
+}
+
+void TSelectManagerForm::filterManagers()
+{
+    const QString text = SearchField->text().trimmed().toLower();
+    int first = -1;
+    for (int r = 0; r < ManagerGrid->rowCount(); ++r) {
+        const QTableWidgetItem* it = ManagerGrid->item(r, 1);
+        const bool match = text.isEmpty() || (it && it->text().toLower().contains(text));
+        ManagerGrid->setRowHidden(r, !match);
+        if (match && first < 0)
+            first = r;
+    }
+    if (first >= 0)
+        ManagerGrid->selectRow(first);
+    else
+        ManagerGrid->clearSelection();
+}
+
+void TSelectManagerForm::NextSearchClick()
+{
+    const int from = ManagerGrid->currentRow();
+    for (int r = from + 1; r < ManagerGrid->rowCount(); ++r) {
+        if (!ManagerGrid->isRowHidden(r)) {
+            ManagerGrid->selectRow(r);
+            ManagerGrid->scrollToItem(ManagerGrid->item(r, 1), QAbstractItemView::PositionAtCenter);
+            return;
+        }
+    }
+}
+
+int TSelectManagerForm::chosenManager() const
+{
+    const QList<QTableWidgetItem*> chosen = ManagerGrid->selectedItems();
+    for (const QTableWidgetItem* it : chosen) {
+        const int r = it->row();
+        if (!ManagerGrid->isRowHidden(r))
+            return r;
+    }
+    return -1;
+}
+
+void TSelectManagerForm::SetPeriod(int p)
+{
+    QDate first, last;
+    if (FilterPeriodDays(p, BeginDate->date().year(), ctx().clock().now().date(), &first, &last)) {
+        BeginDate->setDate(first);
+        EndDate->setDate(last);
+    }
+}
+
+bool TSelectManagerForm::OKBtnClick(bool print)
+{
+    if (ManagerGrid->rowCount() == 0)
+        return false;
+    bool made = false;
+    ui::RunGuarded([&] {
+        ctx().CheckConnection();
+        if (!ctx().rights().granted(QStringLiteral("ACCESS_REPORT_SALARY"))) {
+            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        const int row = chosenManager();
+        if (row < 0) {
+            Pager->setCurrentWidget(ManagerSheet);
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбран <b>менеджер</b>."));
+            return;
+        }
+        if (!AllFirms->isChecked() && Firm->currentIndex() < 0) {
+            Pager->setCurrentWidget(FirmSheet);
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
+            return;
+        }
+        if (DocActionDone->isChecked() && DocActionName->currentIndex() < 0) {
+            Pager->setCurrentWidget(ParamSheet);
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбран <b>вид документа</b>."));
+            return;
+        }
+        ctx().env().CurBeginDate = QDateTime(BeginDate->date(), QTime(0, 0));
+        ctx().env().CurEndDate = QDateTime(EndDate->date(), QTime(0, 0));
+        report::PaySlipRequest r;
+        r.managerId = ManagerGrid->item(row, 0)->data(Qt::UserRole).toInt();
+        r.managerName = ManagerGrid->item(row, 1)->text();
+        report::SalarySelection& s = r.selection;
+        s.begin = BeginDate->date();
+        s.end = EndDate->date();
+        s.byPayment = OnlyPeriodPaid->isChecked();
+        s.onlyPaid = OnlyPaid->isChecked();
+        s.onlyOutsiders = OnlyOutsiders->isChecked();
+        s.allFirms = AllFirms->isChecked();
+        s.firmId = Firm->currentData().toInt();
+        s.docEvent = DocActionDone->isChecked();
+        s.docKindId = DocActionName->currentData().toInt();
+        s.docFrom = DocActionDateFrom->date();
+        s.docTo = DocActionDateTo->date();
+        r.docKindName = DocActionName->currentText();
+        r.userRole = UserRole->isChecked();
+        r.toPrint = print;
+        try {
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+            report::MakePaySlip(ctx(), r);
+            made = true;
+        } catch (const DocumentError& e) {
+            ctx().messages().ShowInformation(e.title(), e.html());
+            return;
+        }
+        if (!ctx().env().WorkDir.isEmpty()) {
+            IniFile ini(QDir(ctx().env().WorkDir).filePath(kPropertiesFile));
+            ini.writeBool(kManagerSection, QStringLiteral("AllFirms"), AllFirms->isChecked());
+            ini.writeBool(kManagerSection, QStringLiteral("UserRole"), UserRole->isChecked());
+        }
+    });
+    return made;
+}
+
+void TSelectManagerForm::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F1: {
+        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/raschetnyj_list_po_menedzheru.html"));
+        if (!page.isEmpty())
+            ctx().opener().open(page);
+        return;
+    }
+    case Qt::Key_F3:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+        if (Pager->currentWidget() == ManagerSheet && !SearchField->text().trimmed().isEmpty()) {
+            NextSearchClick();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+TSelectManagerForm* TSelectManagerForm::Open(TChildWindowHost& host, QAction* command)
+{
+    return OpenChildWindow<TSelectManagerForm>(
+        host, {.name = QStringLiteral("SelectManagerForm"), .command = command, .buttonCaption = QStringLiteral("Расчетный лист по менеджеру")},
+        {.load = [](TSelectManagerForm& w) { w.LoadData(); }});
+}
+
+}  // namespace kv
