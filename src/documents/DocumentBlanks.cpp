@@ -8,6 +8,7 @@
 #include "documents/ProxyDocument.h"
 #include "documents/ReconciliationAct.h"
 #include "documents/FreightReceipt.h"
+#include "documents/ActRegister.h"
 #include "documents/WayBillOlderForms.h"
 #include "documents/WayBillDocument.h"
 #include "documents/WayListFrame.h"
@@ -298,7 +299,7 @@ QList<office::BlankSource> DocumentBlanks()
             UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(),
             ProxyBlankSource(),     EnvelopeBlankSource(), WayBillBlankSource(), WayBill2021BlankSource(),
             WayBillOldBlankSource(), GoodsWayBillBlankSource(), ReconciliationActBlankSource(),
-            FreightReceiptBlankSource()};
+            FreightReceiptBlankSource(), ActRegisterBlankSource()};
     sources << waylist::WayListBlankSources();
     // Every blank's own texts hold in their boxes on paper.
     for (office::BlankSource& source : sources) {
