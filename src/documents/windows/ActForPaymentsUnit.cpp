@@ -359,7 +359,7 @@ TActForPaymentsForm* TActForPaymentsForm::Open(TChildWindowHost& host, QAction* 
     AppContext& ctx = HostContext(host);
     if (!ctx.rights().ACCESS_ACT_PAYMENT && !ctx.rights().ACCESS_ACT_PAYMENT_WRK)
         return nullptr;
-    return OpenChildWindow<TActForPaymentsForm>(host, {.name = QStringLiteral("ActForPaymentsForm"), .command = command},
+    return OpenChildWindow<TActForPaymentsForm>(host, {.name = QStringLiteral("ActForPaymentsForm"), .single = true, .command = command},
                                                 {.load = [](TActForPaymentsForm& w) { w.LoadData(); }});
 }
 
