@@ -15,6 +15,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/SearchGrid.h"
+#include "ui/TextLimits.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -47,6 +48,7 @@ ui::TSearchGrid* counterpartGrid(QWidget* page, const QString& caption)
     auto* grid = new ui::TSearchGrid(page);
     grid->setCaption(caption, false);
     grid->SearchEdit->setPlaceholderText(QStringLiteral(" Найти по ИНН или наименованию"));
+    ui::LimitToFormat(grid->SearchEdit, 60);
     l->addWidget(grid);
     return grid;
 }
