@@ -78,8 +78,8 @@ TEST_P(ActRegisterTest, RowsTotalsAndWords)
     EXPECT_EQ(s.text({15, 11}), "НДС (20%):");
     EXPECT_DOUBLE_EQ(std::get<double>(s.value({15, 13})), 3000.0);
     EXPECT_DOUBLE_EQ(std::get<double>(s.value({16, 13})), 18000.0);
-    EXPECT_TRUE(s.text({18, 1}).startsWith("Всего оказано услуг на сумму: восемнадцать тысяч")) << s.text({18, 1}).toStdString();
-    EXPECT_TRUE(s.text({18, 1}).contains(", в т.ч. НДС: три тысячи"));
+    EXPECT_TRUE(s.text({18, 1}).startsWith("Всего оказано услуг на сумму: Восемнадцать тысяч рублей, 00 копеек")) << s.text({18, 1}).toStdString();
+    EXPECT_TRUE(s.text({18, 1}).contains(", в т.ч. НДС: Три тысячи рублей, 00 копеек"));
     EXPECT_EQ(s.text({20, 1}), "Исполнитель __________________ (Иванов И.И.)");
     EXPECT_EQ(s.text({20, 7}), "Заказчик __________________ (Сидоров П.П.)");
 

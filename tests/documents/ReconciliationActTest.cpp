@@ -267,8 +267,9 @@ TEST_P(ReconciliationActTest, TheFilledSheet)
     EXPECT_EQ(s.text(a::Title), "взаимных расчетов за период: с 01.03.2023 по 31.03.2023\nмежду Общество с ограниченной ответственностью "
                                 "«Вектор»\nи Акционерное общество АО «Клиент»\nпо договору № 7 от 01.12.2022");
     EXPECT_EQ(s.text(a::TheirSide), "По данным Акционерное общество АО «Клиент», руб.");
-    EXPECT_EQ(s.text(a::OurName), "(Иванов И.И.)");
-    EXPECT_EQ(s.text(a::TheirName), "(Сидоров П.П.)");
+    // Five lines: the blank's rows from 11 on move four rows down.
+    EXPECT_EQ(s.text({a::OurName.row + 4, a::OurName.col}), "(Иванов И.И.)");
+    EXPECT_EQ(s.text({a::TheirName.row + 4, a::TheirName.col}), "(Сидоров П.П.)");
     EXPECT_DOUBLE_EQ(std::get<double>(s.value({9, 5})), 6200.50);
     EXPECT_EQ(s.text({9, 7}), "");
     EXPECT_DOUBLE_EQ(std::get<double>(s.value({9, 15})), 6200.50);
@@ -290,7 +291,7 @@ TEST_P(ReconciliationActTest, TheFilledSheet)
     const QString statement = s.text({19, 2});
     EXPECT_TRUE(statement.startsWith("на 31.03.2023 задолженность в пользу Общество с ограниченной ответственностью «Вектор» 5000,50 руб. ("))
         << statement.toStdString();
-    EXPECT_TRUE(statement.contains("пять тысяч")) << statement.toStdString();
+    EXPECT_TRUE(statement.contains("(Пять тысяч рублей, 50 копеек)")) << statement.toStdString();
     EXPECT_EQ(s.text({19, 10}), statement);
 
     // Without the counterparty's data its half stays empty; without the
@@ -362,6 +363,6 @@ TEST_P(ReconciliationActTest, SavedForSendingWholeOnPaper)
     EXPECT_TRUE(logActions().last().startsWith("Формирование акта сверки по клиенту Акционерное общество «Межрегиональная"));
     ASSERT_TRUE(sent.file.endsWith(QStringLiteral(".pdf"))) << sent.file.toStdString();
     const QList<test::PaperFault> faults = test::WholeOnPaperFaults(
-        sent.file, {QStringLiteral("по перевозке крупногабаритных и тяжеловесных грузов Северо-Запад"), QStringLiteral("Предоплата по счету № 13 от 25.02.2023")});
+        sent.file, {QStringLiteral("по перевозке крупногабаритных и тяжеловесных грузов Северо-Запад»"), QStringLiteral("Предоплата по счету № 13 от 25.02.2023")});
     EXPECT_TRUE(faults.isEmpty()) << test::DescribePaperFaults(faults).toStdString();
 }
