@@ -6,6 +6,9 @@
 #include "documents/GoodsWayBill.h"
 #include "documents/InvoiceRegister.h"
 #include "documents/ProxyDocument.h"
+#include "documents/ReconciliationAct.h"
+#include "documents/FreightReceipt.h"
+#include "documents/ActRegister.h"
 #include "documents/WayBillOlderForms.h"
 #include "documents/WayBillDocument.h"
 #include "documents/WayListFrame.h"
@@ -295,7 +298,8 @@ QList<office::BlankSource> DocumentBlanks()
     QList<office::BlankSource> sources = {invoiceSource,          actSource, VatInvoiceBlankSource(true), VatInvoiceBlankSource(false),
             UpdBlankSource(true), UpdBlankSource(false), InvoiceRegisterBlankSource(),
             ProxyBlankSource(),     EnvelopeBlankSource(), WayBillBlankSource(), WayBill2021BlankSource(),
-            WayBillOldBlankSource(), GoodsWayBillBlankSource()};
+            WayBillOldBlankSource(), GoodsWayBillBlankSource(), ReconciliationActBlankSource(),
+            FreightReceiptBlankSource(), ActRegisterBlankSource()};
     sources << waylist::WayListBlankSources();
     // Every blank's own texts hold in their boxes on paper.
     for (office::BlankSource& source : sources) {

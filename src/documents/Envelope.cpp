@@ -49,7 +49,9 @@ Workbook envelopeBlank()
     s.setRowHeight(17, 45);
     s.set(20, 7, QStringLiteral("Индекс"));
     s.cell(e::RecipientIndex).setFont(arial(12, true)).setBorders(office::EdgeBottom).setAlignment(HAlign::Left);
-    box(s, area(24, 1, 25, 3), {}, arial(28, true), HAlign::Center, VAlign::Center);
+    office::Font index = arial(28);
+    index.name = QString::fromUtf8(kEnvelopeIndexFont);
+    box(s, area(24, 1, 25, 3), {}, index, HAlign::Center, VAlign::Center);
     s.range(area(24, 1, 25, 3)).setBorders(office::AllEdges);
     office::PageSetup page;
     page.landscape = true;
@@ -70,6 +72,12 @@ office::BlankSource EnvelopeBlankSource()
                     {1, envelope::RecipientName, QString()},
                     {1, envelope::IndexBox, QString()}};
     return source;
+}
+
+QString EnvelopeFontMissingText()
+{
+    return QStringLiteral("Шрифт <b>ZIPcode</b> почтового индекса <b>не установлен</b> в системе: индекс на конверте "
+                          "напечатан другим шрифтом.<br>Установите шрифт вручную и повторите операцию.");
 }
 
 PostAddress SplitPostAddress(const QString& text)

@@ -29,6 +29,12 @@ inline constexpr office::Cell IndexBox{24, 1};
 
 office::BlankSource EnvelopeBlankSource();
 
+// The postal-index font of the index box. The program never installs it:
+// where the system lacks it the pickers say so (EnvelopeFontMissingText)
+// and the index prints in the font the office program puts in its place.
+inline constexpr const char* kEnvelopeIndexFont = "ZIPcode";
+QString EnvelopeFontMissingText();
+
 // A postal address split into its index (the first six characters when
 // they start with a number other than 0) and the rest.
 struct PostAddress {

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -156,9 +157,13 @@ TEST_F(ClientReportsWindow, EachReportOpensItsPickerAndMakesItsWorkbook)
         EXPECT_EQ(ctx.env().CurEndDate.date(), QDate(2023, 3, 18));
         EXPECT_NE(desk->FindChildWindow(QStringLiteral("SelectClientForm%1").arg(n)), nullptr);  // stays open
     }
-    // The register asked about the performer, nothing else was asked.
-    ASSERT_EQ(messages->shown.size(), 1);
+    // The register asked about the performer; the envelope said that the
+    // index font is missing when the system lacks it; nothing else.
+    const bool fontMissing = !QFontDatabase::families().contains(QStringLiteral("ZIPcode"), Qt::CaseInsensitive);
+    ASSERT_EQ(messages->shown.size(), fontMissing ? 2 : 1);
     EXPECT_EQ(messages->shown[0].kind, "question");
+    if (fontMissing)
+        EXPECT_TRUE(messages->shown[1].html.contains("<b>ZIPcode</b>")) << messages->shown[1].html.toStdString();
 }
 
 TEST_F(ClientReportsWindow, NoClientNoReportAndTheRightIsCheckedWhenRun)

@@ -497,3 +497,24 @@ TEST_F(PDJournalWindow, TheNewWindowsFitTheirTexts)
         journalSettle();
     }
 }
+
+// "Акт-реестр (подробный)" of the report menu: the chosen act's orders, the
+// act's number in the title, shown; nothing chosen, asked to choose.
+TEST_F(PDJournalWindow, TheDetailedActRegisterOfTheChosenAct)
+{
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    EXPECT_TRUE(j->PDActDetailedBtn->isVisible());
+    select(j, {act});
+    const int shown = int(opener->opened.size());
+    j->PDActDetailedBtn->trigger();
+    journalSettle();
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(int(opener->opened.size()), shown + 1);
+    office::Workbook book = office::Workbook::open(opener->opened.last());
+    office::Sheet& s = book.sheet(1);
+    EXPECT_TRUE(s.text({1, 1}).startsWith(QStringLiteral("Акт-реестр № "))) << s.text({1, 1}).toStdString();
+    EXPECT_TRUE(s.text({1, 1}).endsWith(QStringLiteral(" от 17.03.2023"))) << s.text({1, 1}).toStdString();
+    EXPECT_EQ(s.value({14, 13}), office::Value(7500.0));  // two orders: rows 12 and 13, the total in 14
+    EXPECT_EQ(s.value({15, 13}), office::Value(1250.0));
+}

@@ -13,6 +13,7 @@
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "platform/office/Converter.h"
+#include "platform/office/Spreadsheet.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/PayDocsMailer.h"
@@ -546,4 +547,23 @@ TEST_P(WayListWindows, TheJournalOfPowersOfAttorney)
     w->CloseBtn->click();
     settleWayLists();
     EXPECT_EQ(window<TProxyListLogForm>(), nullptr);
+}
+
+// "Экспедиторская расписка" of the ribbon on the journal's current order:
+// the receipt shown, with its audit line; no order chosen, told.
+TEST_P(WayListWindows, TheForwardingReceiptOfTheCurrentOrder)
+{
+    journal->Grid->ClearSelection();
+    settleWayLists();
+    if (JournalCurrentOrder(*desk) == 0) {
+        run(cmd::FreightReceiptBtn);
+        EXPECT_EQ(messages->last(), QStringLiteral("Не выбран заказ."));
+    }
+    ASSERT_TRUE(selectOrder(o2));
+    const qsizetype before = opener->opened.size();
+    run(cmd::FreightReceiptBtn);
+    ASSERT_EQ(opener->opened.size(), before + 1);
+    office::Workbook wb = office::Workbook::open(opener->opened.last());
+    EXPECT_TRUE(wb.sheet(1).text({5, 1}).startsWith(QStringLiteral("Экспедиторская расписка № "))) << wb.sheet(1).text({5, 1}).toStdString();
+    EXPECT_TRUE(logActions().last().startsWith(QStringLiteral("Экспедиторская расписка № ")));
 }

@@ -57,6 +57,7 @@
 #include "finance/windows/SetOrigUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
+#include "documents/windows/ActForPaymentsUnit.h"
 #include "documents/windows/SubWorkerOrderUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
@@ -540,6 +541,7 @@ QList<ProgramWindow> makeWindows()
         child("PDBankChangeForm", [](TChildWindowHost& h) { return TPDBankChangeForm::Open(h, {1}, nullptr); }),
         child("WorkerPayDocsForm", [](TChildWindowHost& h) { return TWorkerPayDocsForm::Open(h); }),
         child("SelectClientForm", [](TChildWindowHost& h) { return TSelectClientForm::OpenRegister(h); }),
+        child("ActForPaymentsForm", [](TChildWindowHost& h) { return TActForPaymentsForm::Open(h); }),
         child("SelectPeriodForm", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 1); }),
         child("SelectPeriodForm transport", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 13); }),
         child("SelectPeriodForm users", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 16); }),

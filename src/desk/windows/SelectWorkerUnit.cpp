@@ -1,5 +1,6 @@
 #include "desk/windows/SelectWorkerUnit.h"
 
+#include "documents/Envelope.h"
 #include "documents/WorkerEnvelope.h"
 #include "documents/PDUnit.h"
 #include "journal/OrdersFilter.h"
@@ -20,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QCursor>
 #include <QDateEdit>
 #include <QDir>
@@ -313,6 +315,8 @@ bool TSelectWorkerForm::OKBtnClick(bool print)
         }
         ctx().CheckConnection();
         try {
+            if (!QFontDatabase::families().contains(QString::fromUtf8(kEnvelopeIndexFont), Qt::CaseInsensitive))
+                ctx().messages().ShowInformation(QStringLiteral("Информация"), EnvelopeFontMissingText());
             WorkerEnvelope(ctx(), firm, m_rows[r].id, print);
             made = true;
         } catch (const DocumentError& e) {

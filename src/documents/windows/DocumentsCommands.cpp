@@ -1,8 +1,10 @@
 #include "documents/windows/DocumentsCommands.h"
 
+#include "documents/FreightReceipt.h"
 #include "documents/GoodsWayBill.h"
 #include "documents/InvoiceRegister.h"
 #include "reports/DocumentListReport.h"
+#include "documents/windows/ActForPaymentsUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DoverUnit.h"
 #include "documents/windows/PDLogUnit.h"
@@ -136,6 +138,8 @@ void BindDocumentsCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::WorkerPDLogByOrderBtn, [d] {
         TWorkerOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::WorkerPDLogByOrderBtn));
     });
+    // "Акт сверки взаиморасчетов" of the ribbon: with a client or a performer.
+    desktop.BindCommand(cmd::PD5Btn, [d] { TActForPaymentsForm::Open(d->Host(), d->Command(cmd::PD5Btn)); });
     // "Счет-реестр" of the ribbon: a client's orders of a firm and a period.
     desktop.BindCommand(cmd::PD4Btn, [d] { TSelectClientForm::OpenRegister(d->Host(), d->Command(cmd::PD4Btn)); });
     // The client's reports of the ribbon, each through the report picker.
@@ -230,6 +234,25 @@ void BindDocumentsCommands(TDesktopForm& desktop)
                 QStringLiteral("<b>Перевозчиком</b> является <b>наша организация</b>?"));
             try {
                 GoodsWayBill(ctx, int(order), ourCarrier);
+            } catch (const DocumentError& e) {
+                ctx.messages().ShowInformation(e.title(), e.html());
+            }
+        });
+    });
+    // The forwarding receipt of the journal's current order, shown.
+    desktop.BindCommand(cmd::FreightReceiptBtn, [d] {
+        if (!d->ctx().rights().ACCESS_DOC_RECEIPT)
+            return;
+        ui::RunGuarded([d] {
+            AppContext& ctx = d->ctx();
+            ctx.CheckConnection();
+            const qint64 order = JournalCurrentOrder(*d);
+            if (order == 0) {
+                ctx.messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не выбран заказ."));
+                return;
+            }
+            try {
+                FreightReceipt(ctx, int(order));
             } catch (const DocumentError& e) {
                 ctx.messages().ShowInformation(e.title(), e.html());
             }

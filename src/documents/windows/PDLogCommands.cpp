@@ -3,6 +3,9 @@
 // a document's card, its requisites and marks, deletion, the reports of the
 // chosen documents, the export and the totals.
 #include "documents/windows/PDLogUnit.h"
+
+#include "documents/ActRegister.h"
+#include "shell/SettingsStore.h"
 #include "documents/windows/RequisitesCard.h"
 
 #include "documents/OrderPayDocs.h"
@@ -227,9 +230,7 @@ void TPDLogForm::buildCommands()
     PDExportBtn = item(ReportMenu, "PDExportBtn", QStringLiteral("Экспорт журнала в Excel"));
     ReportMenu->addSeparator();
     PDTotalBtn = item(ReportMenu, "PDTotalBtn", QStringLiteral("Итого по журналу ПД"));
-    // The detailed act register and the statement of invoices are not made
-    // by the program yet.
-    PDActDetailedBtn->setVisible(false);
+    // The statement of invoices is not made by the program yet.
     PDInvoiceReportBtn->setVisible(false);
     GetInvoiceReestrBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::GetInvoiceReestrBtn));
     PDClientDetailInfoReportBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::PDClientDetailInfoReportBtn));
@@ -255,6 +256,7 @@ void TPDLogForm::buildCommands()
     connect(PDSearchBtn, &QAction::triggered, this, guarded([this] { SearchDoc(); }));
     connect(GetInvoiceReestrBtn, &QAction::triggered, this, guarded([this] { PDInvoiceRegister(); }));
     connect(PDClientDetailInfoReportBtn, &QAction::triggered, this, guarded([this] { PDClientDetailInfoReport(); }));
+    connect(PDActDetailedBtn, &QAction::triggered, this, guarded([this] { PDActDetailed(); }));
     connect(PDDocumentListReportBtn, &QAction::triggered, this, guarded([this] { PDDocumentListReport(); }));
     connect(PDExportBtn, &QAction::triggered, this, guarded([this] { PDExport(); }));
     connect(PDTotalBtn, &QAction::triggered, this, guarded([this] { PDTotal(); }));
@@ -584,6 +586,46 @@ void TPDLogForm::PDInvoiceRegister()
     try {
         // The first document decides the VAT.
         CreateInvoiceRegister(ctx(), orders, rows.first().tax == -1, false);
+    } catch (const DocumentError& e) {
+        ctx().messages().ShowInformation(e.title(), e.html());
+    }
+}
+
+void TPDLogForm::PDActDetailed()
+{
+    const QList<PDLogRow> rows = firstClientRows();
+    if (rows.isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Уточнение"), QStringLiteral("Необходимо <b>выбрать заказ</b>."));
+        return;
+    }
+    ctx().CheckConnection();
+    ActRegisterRequest r;
+    Query first(ctx().db(), QStringLiteral("select Клиент_ID, Налог, Фир_ID from Платежи where ID=:ID"));
+    first.bind(QStringLiteral("ID"), rows.first().id).open();
+    r.clientId = first.integer(QStringLiteral("Клиент_ID"));
+    r.firmId = first.integer(QStringLiteral("Фир_ID"));
+    const int tax = first.integer(QStringLiteral("Налог"));
+    r.withoutNds = tax == -1;
+    r.rate = r.withoutNds ? 0 : tax;
+    r.rule = r.withoutNds ? 0 : ctx().settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt();
+    if (rows.size() == 1 && rows.first().kind == 3)
+        r.docTitle = rows.first().numberText + QStringLiteral(" от ") + rows.first().date.toString(QStringLiteral("dd.MM.yyyy"));
+    for (const PDLogRow& d : rows)
+        for (int o : documentOrders(ctx(), d))
+            if (!r.orders.contains(o))
+                r.orders << o;
+    if (r.orders.isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("<b>Не найдены заказы</b> для формирования подробного акта."));
+        return;
+    }
+    Query span(ctx().db());
+    span.add(QStringLiteral("select min(НачалоЗаказа) as Первый, max(НачалоЗаказа) as Последний from Заказы where ID in (%1)")
+                 .arg(span.bindList(QStringLiteral("Заказы"), r.orders)));
+    span.open();
+    r.begin = span.dateTime(QStringLiteral("Первый"));
+    r.end = span.dateTime(QStringLiteral("Последний"));
+    try {
+        ActRegister(ctx(), r);
     } catch (const DocumentError& e) {
         ctx().messages().ShowInformation(e.title(), e.html());
     }

@@ -75,7 +75,7 @@ public:
     QMenu* ReportMenu = nullptr;
     QAction* GetInvoiceReestrBtn = nullptr;          // "Счет-реестр"
     QAction* PDClientDetailInfoReportBtn = nullptr;  // "Детализация оказания услуг"
-    QAction* PDActDetailedBtn = nullptr;             // "Акт-реестр (подробный)" (hidden: not built)
+    QAction* PDActDetailedBtn = nullptr;             // "Акт-реестр (подробный)"
     QAction* PDInvoiceReportBtn = nullptr;           // "Ведомость по счетам" (hidden: not built)
     QAction* PDDocumentListReportBtn = nullptr;      // "Реестр документов для клиента"
     QAction* PDExportBtn = nullptr;                  // "Экспорт журнала в Excel"
@@ -137,6 +137,8 @@ public:
     void PDDelete();
     void PDInvoiceRegister();
     void PDClientDetailInfoReport();
+    // "Акт-реестр (подробный)" of the chosen documents of one client, shown.
+    void PDActDetailed();
     void PDDocumentListReport();
     // The journal as it stands into a workbook, shown (or saved to path).
     void PDExport(const QString& path = {});

@@ -16,11 +16,13 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -242,7 +244,11 @@ bool TSelectClientForm::OKBtnClick(bool print)
             case 5: report::ClientPiecePaymentReport(ctx(), r); break;
             case 6: report::ClientExpencesReport(ctx(), r); break;
             case 7: report::DocumentListForClient(ctx(), {r, -1, {}}); break;
-            case 8: ClientEnvelope(ctx(), r.firmId, client, print); break;
+            case 8:
+                if (!QFontDatabase::families().contains(QString::fromUtf8(kEnvelopeIndexFont), Qt::CaseInsensitive))
+                    ctx().messages().ShowInformation(QStringLiteral("Информация"), EnvelopeFontMissingText());
+                ClientEnvelope(ctx(), r.firmId, client, print);
+                break;
             default: return;
             }
             made = true;

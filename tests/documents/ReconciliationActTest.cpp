@@ -1,0 +1,368 @@
+// The act of reconciliation: its balances against the test's own sums over
+// the fixture, in every mode and period, the opening balance of a month as
+// the closing balance of the month before, its lines and the filled sheet.
+#include "DocumentsFixture.h"
+
+#include "documents/ReconciliationAct.h"
+#include "platform/office/Spreadsheet.h"
+#include "support/PaperCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace kv;
+using kv::db::Query;
+
+class ReconciliationActTest : public test::DocumentsTest {
+protected:
+    // A client of firm 1 with five invoices from January to March 2023,
+    // their orders and acts, part payments, a stored advance of 300; a
+    // second firm's invoice, another client's and an order in the trash
+    // that no act may count.
+    void scene()
+    {
+        fillFirm();
+        client = addClient();
+        other = addClient(QStringLiteral("ООО «Другой»"));
+        update(QStringLiteral("Клиенты"), client, {{QStringLiteral("КлтОстаток"), money(30000)},
+                                                   {QStringLiteral("Подпись"), QStringLiteral("Сидоров Петр Павлович")}});
+        insert(QStringLiteral("Договоры"), {{QStringLiteral("Клиент_ID"), client}, {QStringLiteral("Фирма_ID"), 1},
+                                            {QStringLiteral("Договор"), 7}, {QStringLiteral("ДатаДоговора"), at(2022, 12, 1)}});
+        i1 = invoice(11, at(2023, 1, 15), 1000000, 1000000, at(2023, 2, 10), QStringLiteral(" ПП 17 "));
+        i2 = invoice(12, at(2023, 2, 5), 600050, 300000, at(2023, 3, 5));
+        i3 = invoice(13, at(2023, 2, 25), 400000, 400000, at(2023, 3, 10));
+        i4 = invoice(14, at(2023, 3, 10), 250000, 0, QVariant());
+        i5 = invoice(15, at(2023, 3, 12), 100000, 120000, at(2023, 3, 15));
+        invoicePart(i2, at(2023, 2, 20), 200000);
+        invoicePart(i2, at(2023, 3, 5), 100000);
+        invoicePart(i3, at(2023, 2, 26), 150000);
+        invoice(16, at(2023, 2, 7), 990000, 0, QVariant(), {}, 2);
+        invoice(17, at(2023, 2, 7), 880000, 0, QVariant(), {}, 1, other);
+
+        const int a1 = act(21, at(2023, 1, 31)), a2 = act(22, at(2023, 2, 28)), a3 = act(23, at(2023, 3, 2));
+        o1 = order(at(2023, 1, 14), 1000000, i1, a1, at(2023, 2, 10));
+        o2 = order(at(2023, 2, 3), 600050, i2, a2, QVariant());
+        o3 = order(at(2023, 2, 24), 400000, i3, a3, at(2023, 3, 10));
+        o4 = order(at(2023, 3, 9), 250000, i4, 0, QVariant());
+        orderPart(o2, at(2023, 2, 20), 200000);
+        orderPart(o2, at(2023, 3, 5), 100000);
+        orderPart(o3, at(2023, 2, 26), 150000);
+        const int trashed = order(at(2023, 2, 15), 770000, 0, a2, QVariant());
+        update(QStringLiteral("Заказы"), trashed, {{QStringLiteral("Клиент_ID"), -client}});
+    }
+
+    int invoice(int number, const QVariant& day, std::int64_t sum, std::int64_t paid, const QVariant& paidDay,
+                const QString& paymentOrder = {}, int firm = 1, int who = 0)
+    {
+        return insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Клиент_ID"), who ? who : client},
+                                                 {QStringLiteral("НомерДок"), number}, {QStringLiteral("Постфикс"), QString()},
+                                                 {QStringLiteral("ДатаДок"), day}, {QStringLiteral("Фир_ID"), firm},
+                                                 {QStringLiteral("СуммаДок"), money(sum)}, {QStringLiteral("СуммаОплач"), money(paid)},
+                                                 {QStringLiteral("ДатаОплСч"), paidDay}, {QStringLiteral("PaymentOrder"), paymentOrder}});
+    }
+    int act(int number, const QVariant& day)
+    {
+        return insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 3}, {QStringLiteral("Клиент_ID"), client},
+                                                 {QStringLiteral("НомерДок"), number}, {QStringLiteral("Постфикс"), QString()},
+                                                 {QStringLiteral("ДатаДок"), day}, {QStringLiteral("Фир_ID"), 1}});
+    }
+    void invoicePart(int id, const QVariant& day, std::int64_t sum)
+    {
+        insert(QStringLiteral("КлтЧастПлат"), {{QStringLiteral("Счет_ID"), id}, {QStringLiteral("ЧастОплДата"), day},
+                                               {QStringLiteral("ЧастОплСум"), money(sum)}});
+    }
+    void orderPart(int id, const QVariant& day, std::int64_t sum)
+    {
+        insert(QStringLiteral("ЧастОпл"), {{QStringLiteral("Заказ_ID"), id}, {QStringLiteral("ЧастОплДата"), day},
+                                           {QStringLiteral("ЧастОплСум"), money(sum)}});
+    }
+    int order(const QVariant& start, std::int64_t sum, int inv, int actId, const QVariant& paidDay)
+    {
+        OrderPlan p;
+        p.client = client;
+        p.begin = start.toDateTime();
+        p.kopecks = sum;
+        const int id = addOrder(p);
+        update(QStringLiteral("Заказы"), id, {{QStringLiteral("Счет_ID"), inv}, {QStringLiteral("Акт_ID"), actId}});
+        Query u(db(), QStringLiteral("update Оплата set ОплатаКлиента=:P, ОплКлтДата=:D where Заказ_ID=:ID"));
+        u.bind(QStringLiteral("P"), paidDay.isValid() ? yes() : no()).bind(QStringLiteral("D"), paidDay).bind(QStringLiteral("ID"), id).exec();
+        return id;
+    }
+
+    // What the client owes before the day, by the test's own sums: the sales
+    // counted by the mode less the payments (an invoice or order paid in
+    // full on a day before: all of it; else its part payments before the
+    // day; an invoice paid in part without part payments: its paid sum on
+    // its day) less the stored advance.
+    Money owedBefore(int mode, const QDate& day)
+    {
+        const QDateTime n(day, QTime(0, 0));
+        Money sales, paid;
+        Query s(db());
+        if (mode == 1) {
+            s.sql(QStringLiteral("select sum(СуммаДок) as S from Платежи where ПлатДок=1 and Клиент_ID=:C and Фир_ID=1 and ДатаДок<:N"));
+        } else if (mode == 3) {
+            s.sql(QStringLiteral("select sum(СуммаДок) as S from Платежи i where ПлатДок=1 and Клиент_ID=:C and Фир_ID=1 and exists "
+                                 "(select 1 from Заказы z, Платежи a where z.Счет_ID=i.ID and a.ID=z.Акт_ID and a.ПлатДок=3 and a.ДатаДок<:N)"));
+        } else if (mode == 2) {
+            s.sql(QStringLiteral("select sum(СуммаКлиенту) as S from Заказы, Оплата where Оплата.Заказ_ID=Заказы.ID and Клиент_ID=:C "
+                                 "and Фирма_ID=1 and НачалоЗаказа<:N"));
+        } else {
+            s.sql(QStringLiteral("select sum(СуммаКлиенту) as S from Заказы, Оплата where Оплата.Заказ_ID=Заказы.ID and Клиент_ID=:C "
+                                 "and Фирма_ID=1 and exists (select 1 from Платежи a where a.ID=Заказы.Акт_ID and a.ПлатДок=3 and a.ДатаДок<:N)"));
+        }
+        s.bind(QStringLiteral("C"), client).bind(QStringLiteral("N"), n).open();
+        sales = s.money(QStringLiteral("S"));
+        Query p(db());
+        if (mode == 1 || mode == 3) {
+            p.sql(QStringLiteral("select sum(case when СуммаОплач>0 and СуммаОплач>=СуммаДок and ДатаОплСч<:N then СуммаОплач "
+                                 "when exists (select 1 from КлтЧастПлат x where x.Счет_ID=i.ID) then "
+                                 "(select coalesce(sum(x.ЧастОплСум), 0) from КлтЧастПлат x where x.Счет_ID=i.ID and x.ЧастОплДата<:N) "
+                                 "when СуммаОплач>0 and ДатаОплСч<:N then СуммаОплач else 0 end) as P "
+                                 "from Платежи i where ПлатДок=1 and Клиент_ID=:C and Фир_ID=1"));
+        } else {
+            p.sql(QStringLiteral("select sum(case when ОплатаКлиента=:Да and ОплКлтДата<:N then СуммаКлиенту "
+                                 "else (select coalesce(sum(x.ЧастОплСум), 0) from ЧастОпл x where x.Заказ_ID=Заказы.ID and x.ЧастОплДата<:N) end) as P "
+                                 "from Заказы, Оплата where Оплата.Заказ_ID=Заказы.ID and Клиент_ID=:C and Фирма_ID=1"));
+            p.bind(QStringLiteral("Да"), yes());
+        }
+        p.bind(QStringLiteral("C"), client).bind(QStringLiteral("N"), n).open();
+        paid = p.money(QStringLiteral("P"));
+        return sales - paid - Money::fromKopecks(30000);
+    }
+
+    ActRequest request(int mode, const QDate& b, const QDate& e)
+    {
+        ActRequest r;
+        r.firmId = 1;
+        r.counterpartyId = client;
+        r.begin = b;
+        r.end = e;
+        r.mode = mode;
+        r.showInbalance = true;
+        return r;
+    }
+
+    int client = 0, other = 0;
+    int i1 = 0, i2 = 0, i3 = 0, i4 = 0, i5 = 0;
+    int o1 = 0, o2 = 0, o3 = 0, o4 = 0;
+};
+KV_INSTANTIATE_DB_TEST(ReconciliationActTest);
+
+TEST(ReconciliationActTexts, PeriodText)
+{
+    EXPECT_EQ(ActPeriodText(QDate(2023, 1, 1), QDate(2023, 12, 31)), "2023 г.");
+    EXPECT_EQ(ActPeriodText(QDate(2022, 1, 1), QDate(2023, 12, 31)), "с 01.01.2022 по 31.12.2023");
+    EXPECT_EQ(ActPeriodText(QDate(2023, 1, 1), QDate(2023, 12, 30)), "с 01.01.2023 по 30.12.2023");
+}
+
+// Every mode over every period: the opening and closing balances equal the
+// test's own sums, the lines add up to the movement, and a month opens with
+// what the month before closed.
+TEST_P(ReconciliationActTest, BalancesEqualTheLedgerInEveryModeAndPeriod)
+{
+    scene();
+    const QList<QPair<QDate, QDate>> periods = {{QDate(2023, 1, 1), QDate(2023, 1, 31)}, {QDate(2023, 2, 1), QDate(2023, 2, 28)},
+                                                {QDate(2023, 3, 1), QDate(2023, 3, 31)}, {QDate(2023, 2, 10), QDate(2023, 3, 5)},
+                                                {QDate(2023, 1, 1), QDate(2023, 12, 31)}};
+    for (int mode = 1; mode <= 4; ++mode) {
+        Money lastClosing;
+        for (int i = 0; i < periods.size(); ++i) {
+            const auto& [b, e] = periods[i];
+            const ActFigures f = CollectReconciliation(ctx, request(mode, b, e));
+            SCOPED_TRACE(QStringLiteral("mode %1, %2").arg(mode).arg(ActPeriodText(b, e)).toStdString());
+            EXPECT_EQ(f.opening, owedBefore(mode, b));
+            EXPECT_EQ(f.closing(), owedBefore(mode, e.addDays(1)));
+            Money debit, credit;
+            for (const ActLine& l : f.lines) {
+                debit += l.debit;
+                credit += l.credit;
+                EXPECT_TRUE(l.date.isValid());
+            }
+            EXPECT_EQ(debit, f.debitTotal);
+            EXPECT_EQ(credit, f.creditTotal);
+            if (i == 1 || i == 2)
+                EXPECT_EQ(f.opening, lastClosing);
+            lastClosing = f.closing();
+        }
+    }
+}
+
+// Invoices in February: the sale by its act, the payment in full of an
+// invoice of January, the part payments of the period, by day.
+TEST_P(ReconciliationActTest, InvoiceLinesOfAMonth)
+{
+    scene();
+    const ActFigures f = CollectReconciliation(ctx, request(1, QDate(2023, 2, 1), QDate(2023, 2, 28)));
+    struct Expected {
+        QDate day;
+        const char* text;
+        std::int64_t debit, credit;
+    };
+    const Expected expected[] = {{QDate(2023, 2, 5), "Продажа (22 от 28.02.2023)", 600050, 0},
+                                 {QDate(2023, 2, 10), "Оплата (ПП 17 от 10.02.2023)", 0, 1000000},
+                                 {QDate(2023, 2, 20), "Предоплата по счету № 12 от 05.02.2023", 0, 200000},
+                                 {QDate(2023, 2, 25), "Продажа (23 от 02.03.2023)", 400000, 0},
+                                 {QDate(2023, 2, 26), "Предоплата по счету № 13 от 25.02.2023", 0, 150000}};
+    ASSERT_EQ(f.lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(f.lines[i].date, expected[i].day) << i;
+        EXPECT_EQ(f.lines[i].text, QString::fromUtf8(expected[i].text)) << i;
+        EXPECT_EQ(f.lines[i].debit, Money::fromKopecks(expected[i].debit)) << i;
+        EXPECT_EQ(f.lines[i].credit, Money::fromKopecks(expected[i].credit)) << i;
+    }
+    EXPECT_EQ(f.opening, Money::fromKopecks(970000));
+    EXPECT_EQ(f.closing(), Money::fromKopecks(620050));
+    EXPECT_EQ(f.name, "Акционерное общество АО «Клиент»");
+    EXPECT_EQ(f.contract, "по договору № 7 от 01.12.2022");
+
+    // March: the rest of an invoice paid in full in the month after a part
+    // payment of February, an overpaid invoice.
+    const ActFigures m = CollectReconciliation(ctx, request(1, QDate(2023, 3, 1), QDate(2023, 3, 31)));
+    QStringList texts;
+    for (const ActLine& l : m.lines)
+        texts << l.text + u' ' + QString::number(l.debit.toDouble() - l.credit.toDouble(), 'f', 2);
+    EXPECT_EQ(texts, QStringList({"Предоплата по счету № 12 от 05.02.2023 -1000.00", "Оплата (13 от 25.02.2023) -2500.00",
+                                  "Продажа (14) 2500.00", "Продажа (15) 1000.00", "Оплата (15 от 12.03.2023) -1200.00"}));
+    EXPECT_EQ(m.closing(), Money::fromKopecks(500050));
+}
+
+// Orders: an order paid in the month after a part payment of the month
+// before pays the rest; the trash counts in no mode.
+TEST_P(ReconciliationActTest, OrderLinesAndTheTrash)
+{
+    scene();
+    const ActFigures f = CollectReconciliation(ctx, request(2, QDate(2023, 3, 1), QDate(2023, 3, 31)));
+    QStringList texts;
+    for (const ActLine& l : f.lines)
+        texts << l.date.toString(QStringLiteral("dd.MM ")) + l.text + u' ' + QString::number(l.debit.toDouble() - l.credit.toDouble(), 'f', 2);
+    const QString o2n = QString::number(o2), o3n = QString::number(o3), o4n = QString::number(o4);
+    EXPECT_EQ(texts, QStringList({"05.03 Предоплата по заказу № " + o2n + " от 03.02.2023 -1000.00",
+                                  "09.03 Продажа услуг по заказу № " + o4n + " 2500.00",
+                                  "10.03 Оплата по счету № 13 от 25.02.2023 -2500.00"}));
+    // By acts: the order of the act of 2 March is sold in March, dated by
+    // its start in February.
+    const ActFigures a = CollectReconciliation(ctx, request(4, QDate(2023, 3, 1), QDate(2023, 3, 31)));
+    ASSERT_FALSE(a.lines.isEmpty());
+    EXPECT_EQ(a.lines[0].date, QDate(2023, 2, 24));
+    EXPECT_EQ(a.lines[0].text, "Продажа (23 от 02.03.2023)");
+    for (int mode = 1; mode <= 4; ++mode)
+        for (const ActLine& l : CollectReconciliation(ctx, request(mode, QDate(2023, 1, 1), QDate(2023, 12, 31))).lines)
+            EXPECT_NE(l.debit, Money::fromKopecks(770000)) << mode;
+}
+
+// The sheet: the header, the lines on both halves, the totals, the closing
+// balance and the statement in words, read back cell by cell; nothing for a
+// period without documents.
+TEST_P(ReconciliationActTest, TheFilledSheet)
+{
+    scene();
+    ActRequest r = request(1, QDate(2023, 3, 1), QDate(2023, 3, 31));
+    ActFigures f;
+    office::Workbook wb = BuildReconciliationAct(ctx, r, &f);
+    office::Sheet& s = wb.sheet(1);
+    namespace a = reconact;
+    EXPECT_EQ(s.text(a::Title), "взаимных расчетов за период: с 01.03.2023 по 31.03.2023\nмежду Общество с ограниченной ответственностью "
+                                "«Вектор»\nи Акционерное общество АО «Клиент»\nпо договору № 7 от 01.12.2022");
+    EXPECT_EQ(s.text(a::TheirSide), "По данным Акционерное общество АО «Клиент», руб.");
+    // Five lines: the blank's rows from 11 on move four rows down.
+    EXPECT_EQ(s.text({a::OurName.row + 4, a::OurName.col}), "(Иванов И.И.)");
+    EXPECT_EQ(s.text({a::TheirName.row + 4, a::TheirName.col}), "(Сидоров П.П.)");
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({9, 5})), 6200.50);
+    EXPECT_EQ(s.text({9, 7}), "");
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({9, 15})), 6200.50);
+    // Five lines: rows 10 to 14.
+    EXPECT_EQ(s.text({10, 2}), "05.03.2023");
+    EXPECT_EQ(s.text({10, 3}), "Предоплата по счету № 12 от 05.02.2023");
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({10, 7})), 1000.0);
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({10, 13})), 1000.0);
+    EXPECT_EQ(s.text({11, 11}), "Приход (13 от 25.02.2023)");
+    EXPECT_EQ(s.text({12, 3}), "Продажа (14)");
+    EXPECT_EQ(s.text({12, 11}), "Покупка (14)");
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({12, 5})), 2500.0);
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({12, 15})), 2500.0);
+    // Totals in row 15, closing balance in row 16, the statement in row 19.
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({15, 5})), 3500.0);
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({15, 7})), 4700.0);
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({16, 5})), 5000.50);
+    EXPECT_EQ(s.text({16, 7}), "");
+    const QString statement = s.text({19, 2});
+    EXPECT_TRUE(statement.startsWith("на 31.03.2023 задолженность в пользу Общество с ограниченной ответственностью «Вектор» 5000,50 руб. ("))
+        << statement.toStdString();
+    EXPECT_TRUE(statement.contains("(Пять тысяч рублей, 50 копеек)")) << statement.toStdString();
+    EXPECT_EQ(s.text({19, 10}), statement);
+
+    // Without the counterparty's data its half stays empty; without the
+    // balances the statement counts the period alone.
+    r.contragentData = false;
+    r.showInbalance = false;
+    office::Workbook plain = BuildReconciliationAct(ctx, r);
+    office::Sheet& p = plain.sheet(1);
+    EXPECT_EQ(p.text({10, 11}), "");
+    EXPECT_EQ(p.text({9, 5}), "");
+    EXPECT_EQ(p.text({19, 10}), "");
+    EXPECT_TRUE(p.text({19, 2}).contains("в пользу Акционерное общество АО «Клиент» 1200,00 руб.")) << p.text({19, 2}).toStdString();
+
+    // A year with nothing: the message, no workbook.
+    try {
+        BuildReconciliationAct(ctx, request(2, QDate(2020, 1, 1), QDate(2020, 12, 31)));
+        FAIL();
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(e.html(), "<b>Нет заказов</b> за указанный период.");
+    }
+}
+
+// The performer's side: the debit on the right, "Оказание" on its half, the
+// statement naming the performer while the firm owes it.
+TEST_P(ReconciliationActTest, ThePerformersAct)
+{
+    fillFirm();
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                             {QStringLiteral("ИспПолнНаим"), QStringLiteral("Индивидуальный предприниматель Сидоров")},
+                                                             {QStringLiteral("Активно"), yes()}});
+    insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1}, {QStringLiteral("Исполнитель_ID"), worker},
+                                         {QStringLiteral("НомерДок"), 15}, {QStringLiteral("Постфикс"), QStringLiteral("/А")},
+                                         {QStringLiteral("ДатаДок"), at(2023, 2, 10)}, {QStringLiteral("Фир_ID"), 1},
+                                         {QStringLiteral("СуммаДок"), money(300000)}, {QStringLiteral("СуммаОплач"), money(100000)},
+                                         {QStringLiteral("ДатаОплСч"), at(2023, 2, 20)}});
+    ActRequest r;
+    r.party = ActParty::Worker;
+    r.firmId = 1;
+    r.counterpartyId = worker;
+    r.begin = QDate(2023, 2, 1);
+    r.end = QDate(2023, 2, 28);
+    ActFigures f;
+    office::Workbook wb = BuildReconciliationAct(ctx, r, &f);
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({10, 3}), "Поступление (15/А)");
+    EXPECT_EQ(s.text({10, 11}), "Оказание (15/А)");
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({10, 7})), 3000.0);
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({10, 13})), 3000.0);
+    EXPECT_EQ(s.text({11, 3}), "Предоплата по счету № 15/А от 10.02.2023");
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({11, 5})), 1000.0);
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({11, 15})), 1000.0);
+    EXPECT_TRUE(s.text({16, 2}).contains("в пользу Индивидуальный предприниматель Сидоров 2000,00 руб.")) << s.text({16, 2}).toStdString();
+}
+
+// Put out as the dialog's buttons ask: shown, saved for sending in the
+// folder of issued documents (not the program folder), with the audit
+// line; a long name stays whole on paper.
+TEST_P(ReconciliationActTest, SavedForSendingWholeOnPaper)
+{
+    scene();
+    update(QStringLiteral("Клиенты"), client,
+           {{QStringLiteral("ПолноеНаим"), QStringLiteral("Акционерное общество «Межрегиональная транспортно-экспедиционная компания "
+                                                          "по перевозке крупногабаритных и тяжеловесных грузов Северо-Запад»")}});
+    const ActResult sent = ReconciliationAct(ctx, request(1, QDate(2023, 2, 1), QDate(2023, 2, 28)), ActOutput::Send);
+    ASSERT_TRUE(QFileInfo::exists(sent.file));
+    EXPECT_FALSE(sent.file.startsWith(ctx.env().ProgramDir));
+    EXPECT_TRUE(sent.sendInfo.startsWith("Акт сверки взаиморасчетов с клиентом Акционерное общество «Межрегиональная"));
+    ASSERT_FALSE(logActions().isEmpty());
+    EXPECT_TRUE(logActions().last().startsWith("Формирование акта сверки по клиенту Акционерное общество «Межрегиональная"));
+    ASSERT_TRUE(sent.file.endsWith(QStringLiteral(".pdf"))) << sent.file.toStdString();
+    const QList<test::PaperFault> faults = test::WholeOnPaperFaults(
+        sent.file, {QStringLiteral("по перевозке крупногабаритных и тяжеловесных грузов Северо-Запад»"), QStringLiteral("Предоплата по счету № 13 от 25.02.2023")});
+    EXPECT_TRUE(faults.isEmpty()) << test::DescribePaperFaults(faults).toStdString();
+}
