@@ -41,6 +41,7 @@ void BindReportsCommands(TDesktopForm& desktop)
             TSelectPeriodForm::Open(d->Host(), kind, d->Command(command), orders);
         });
     }
+    BindSelectionReportCommands(desktop);
     // "Выделить все": every row of the orders journal, for the commands on
     // the chosen orders.
     desktop.BindCommand(cmd::SelectAllBtn, [d] {

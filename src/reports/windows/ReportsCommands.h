@@ -10,4 +10,9 @@ class TDesktopForm;
 // two or more are; "Выделить все" of the journal's rows.
 void BindReportsCommands(TDesktopForm& desktop);
 
+// The reports on the orders chosen in the journal: "Наличие документов",
+// "Прикрепленные документы" and "Реестр сдачи документов"; the dispatcher's
+// settlement and part payments through their dialog.
+void BindSelectionReportCommands(TDesktopForm& desktop);
+
 }  // namespace kv
