@@ -43,7 +43,7 @@ namespace {
 
 // The rows of the statement in the order they are written: the statement's
 // own, or the order of choice when the choice is scattered.
-std::vector<int> RowOrder(Query& q, const QList<int>& orders)
+std::vector<int> SelectionRowOrder(Query& q, const QList<int>& orders)
 {
     std::vector<int> rows(std::size_t(q.recordCount()));
     for (int i = 0; i < q.recordCount(); ++i)
@@ -62,13 +62,13 @@ std::vector<int> RowOrder(Query& q, const QList<int>& orders)
     return rows;
 }
 
-void Step(const ReportProgress& progress, int done, int total)
+void SelectionStep(const ReportProgress& progress, int done, int total)
 {
     if (progress && !progress(done, total))
         throw ReportStopped{};
 }
 
-QString TimeText(const QDateTime& t)
+QString OrderTimeText(const QDateTime& t)
 {
     return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy  hh:mm")) : QString();
 }
@@ -78,10 +78,10 @@ QString TimeText(const QDateTime& t)
 QString OrderPeriod(const QDateTime& begin, const QDateTime& end)
 {
     if (!end.isValid())
-        return TimeText(begin);
+        return OrderTimeText(begin);
     if (begin.isValid() && begin.date() == end.date())
-        return TimeText(begin) + QStringLiteral(" — ") + end.toString(QStringLiteral("hh:mm"));
-    return TimeText(begin) + QStringLiteral(" — ") + TimeText(end);
+        return OrderTimeText(begin) + QStringLiteral(" — ") + end.toString(QStringLiteral("hh:mm"));
+    return OrderTimeText(begin) + QStringLiteral(" — ") + OrderTimeText(end);
 }
 
 void SetDayOrDash(Sheet& s, int row, int col, bool on, const QDateTime& day)
@@ -121,7 +121,7 @@ Workbook BuildDocumentsExistReport(AppContext& ctx, const QList<int>& orders, co
     q.add(OrderSequence(ctx));
     q.open();
 
-    const std::vector<int> rows = RowOrder(q, orders);
+    const std::vector<int> rows = SelectionRowOrder(q, orders);
     Money client, worker;
     int y = 2;
     for (const int i : rows) {
@@ -155,7 +155,7 @@ Workbook BuildDocumentsExistReport(AppContext& ctx, const QList<int>& orders, co
             SetDash(s, y, 13);
             SetDash(s, y, 14);
         }
-        Step(progress, y - 2, int(rows.size()));
+        SelectionStep(progress, y - 2, int(rows.size()));
     }
     Grid(s, y, 14);
     s.autoFitColumns(1, 14);
@@ -225,7 +225,7 @@ Workbook BuildAttachmentReport(AppContext& ctx, const QList<int>& orders, const 
             s.cell({y, 6}).setWrap(true);
         }
         s.autoFitRow(y);
-        Step(progress, y - 2, q.recordCount());
+        SelectionStep(progress, y - 2, q.recordCount());
     }
     Grid(s, y, 6);
     SetupPage(ctx, s, true);
@@ -279,7 +279,7 @@ Workbook BuildDocsPassReport(AppContext& ctx, const QList<int>& orders, const Re
         return *documents.insert(id, doc);
     };
 
-    const std::vector<int> rows = RowOrder(q, orders);
+    const std::vector<int> rows = SelectionRowOrder(q, orders);
     int firm = 0;
     int y = 2;
     static const char* const links[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
@@ -300,7 +300,7 @@ Workbook BuildDocsPassReport(AppContext& ctx, const QList<int>& orders, const Re
             if (kind == 1)
                 SetMoney(s, y, 8, document(id, kind).sum);
         }
-        Step(progress, y - 2, int(rows.size()));
+        SelectionStep(progress, y - 2, int(rows.size()));
     }
     Grid(s, y, 8);
     s.autoFitColumns(1, 8);

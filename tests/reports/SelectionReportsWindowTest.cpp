@@ -10,6 +10,7 @@
 #include "journal/windows/OrdersListUnit.h"
 #include "platform/db/Query.h"
 #include "platform/office/Spreadsheet.h"
+#include "reports/windows/InvoiceReportUnit.h"
 #include "reports/windows/ReportsCommands.h"
 #include "reports/windows/SelectDispUnit.h"
 #include "shell/ReferenceCaches.h"
@@ -22,6 +23,7 @@
 #include "support/TestDatabase.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -255,4 +257,55 @@ TEST_P(SelectionReportsWindow, DispatcherReportsThroughTheirDialog)
         EXPECT_TRUE(s.text({3 + c.rows, 2}).isEmpty());
         EXPECT_EQ(ctx.env().CurEndDate.date(), QDate(2024, 3, 31));
     }
+}
+
+// "Ведомость по счетам": the dialog with "По всем клиентам" ticked hides the
+// client page; unticked, the client chosen is the statement's; its texts
+// fit at 9 and 12 pt; "Сформировать" shows the statement.
+TEST_P(SelectionReportsWindow, InvoiceStatementThroughItsDialog)
+{
+    *ctx.rights().accessFlag(QStringLiteral("ACCESS_REPORT_INVOICE")) = true;
+    Query f(ctx.db(), QStringLiteral("update Фирмы set Firm='Первая', Active=:Y where ID=1"));
+    f.bind(QStringLiteral("Y"), ctx.db().dialect().GetBool(true)).exec();
+    Query c(ctx.db(), QStringLiteral("update Клиенты set Активно=:Y"));
+    c.bind(QStringLiteral("Y"), ctx.db().dialect().GetBool(true)).exec();
+    Query i(ctx.db(), QStringLiteral("insert into Платежи (ПлатДок, НомерДок, Фир_ID, Клиент_ID, ДатаДок, СуммаДок, СуммаОплач) "
+                                     "values (1, 12, 1, 2, :D, 1500, 0)"));
+    i.bind(QStringLiteral("D"), QDateTime(QDate(2024, 3, 5), QTime(0, 0))).exec();
+    LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+
+    ASSERT_TRUE(run(cmd::InvoiceReportBtn));
+    TInvoiceReportForm* w = nullptr;
+    for (TChildForm* child : desk->ChildWindows())
+        if (auto* d = qobject_cast<TInvoiceReportForm*>(child))
+            w = d;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Ведомость по счетам");
+    EXPECT_FALSE(w->Pager->isTabVisible(w->Pager->indexOf(w->ClientSheet)));
+    w->AllClients->setChecked(false);
+    EXPECT_EQ(w->Pager->currentWidget(), w->ClientSheet);
+    w->ClientSearch->setText(QStringLiteral("альф"));
+    EXPECT_EQ(w->CurrentClient(), 2);
+    for (const int points : {9, 12}) {
+        const kv::test::AppFontSize font(points);
+        for (QWidget* page : {w->FirmSheet, w->ClientSheet, w->PeriodSheet, w->ParamSheet}) {
+            w->Pager->setCurrentWidget(page);
+            kv::test::ShowLaidOut(w);
+            EXPECT_EQ(kv::test::TextFaults(w), QStringList()) << points;
+        }
+    }
+    w->Firm->setCurrentIndex(w->Firm->findText(QStringLiteral("Первая")));
+    w->BeginDate->setDate(QDate(2024, 3, 1));
+    w->EndDate->setDate(QDate(2024, 3, 31));
+    w->OKBtn->click();
+    settle();
+    ASSERT_EQ(opener->opened.size(), 1);
+    office::Workbook wb = office::Workbook::open(opener->opened.takeFirst());
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.name(), "Ведомость по счетам");
+    EXPECT_EQ(s.text({3, 1}), "Альфа");
+    EXPECT_TRUE(s.text({4, 1}).endsWith("12 от 05.03.2024")) << s.text({4, 1}).toStdString();
+    EXPECT_DOUBLE_EQ(std::get<double>(s.value({4, 2})), 1500.0);
+    EXPECT_EQ(s.text({4, 3}), "Не оплачен");
+    EXPECT_EQ(logged(QStringLiteral("Ведомость по счетам")), 1);
 }

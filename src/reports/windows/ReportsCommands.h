@@ -12,7 +12,8 @@ void BindReportsCommands(TDesktopForm& desktop);
 
 // The reports on the orders chosen in the journal: "Наличие документов",
 // "Прикрепленные документы" and "Реестр сдачи документов"; the dispatcher's
-// settlement and part payments through their dialog.
+// settlement and part payments through their dialog; "Ведомость по счетам"
+// through its dialog.
 void BindSelectionReportCommands(TDesktopForm& desktop);
 
 }  // namespace kv

@@ -41,14 +41,14 @@ struct DispReportKind {
     const char* right;
     const char* help;
 };
-constexpr DispReportKind kReports[] = {
+constexpr DispReportKind kDispReports[] = {
     {1, "Расчет по диспетчеру", "ACCESS_REPORT_CALC", "raschet_za_period.html"},
     {2, "Частичная оплата диспетчеру", "ACCESS_REPORT_PIECE", "chastichnaya_oplata_2.html"},
 };
 
-const DispReportKind* findReport(int docType)
+const DispReportKind* findDispReport(int docType)
 {
-    for (const DispReportKind& r : kReports)
+    for (const DispReportKind& r : kDispReports)
         if (r.docType == docType)
             return &r;
     return nullptr;
@@ -159,7 +159,7 @@ TSelectDispForm::TSelectDispForm(AppContext& ctx) : TChildForm(ctx)
 
 QString TSelectDispForm::Caption(int docType)
 {
-    const DispReportKind* kind = findReport(docType);
+    const DispReportKind* kind = findDispReport(docType);
     return kind ? QString::fromUtf8(kind->caption) : QString();
 }
 
@@ -264,7 +264,7 @@ void TSelectDispForm::SetPeriod(int p)
 
 bool TSelectDispForm::OKBtnClick(bool print)
 {
-    const DispReportKind* kind = findReport(DocType);
+    const DispReportKind* kind = findDispReport(DocType);
     const int disp = CurrentDisp();
     if (!kind || disp == 0)
         return false;
@@ -311,7 +311,7 @@ void TSelectDispForm::keyPressEvent(QKeyEvent* e)
         Search(true);
         return;
     case Qt::Key_F1:
-        if (const DispReportKind* kind = findReport(DocType)) {
+        if (const DispReportKind* kind = findDispReport(DocType)) {
             OpenHelpPage(ctx(), QString::fromUtf8(kind->help));
             return;
         }

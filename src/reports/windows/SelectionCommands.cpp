@@ -3,6 +3,7 @@
 #include "documents/PDUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "reports/SelectionReports.h"
+#include "reports/windows/InvoiceReportUnit.h"
 #include "reports/windows/SelectDispUnit.h"
 #include "shell/AppContext.h"
 #include "shell/CommandIds.h"
@@ -30,6 +31,7 @@ void BindSelectionReportCommands(TDesktopForm& desktop)
     // dispatcher dialog.
     for (const auto& [command, docType] : {std::pair{cmd::DSP_CashReportBtn, 1}, std::pair{cmd::DSP_PiecePaymentBtn, 2}})
         desktop.BindCommand(command, [d, command, docType] { TSelectDispForm::Open(d->Host(), docType, d->Command(command)); });
+    desktop.BindCommand(cmd::InvoiceReportBtn, [d] { TInvoiceReportForm::Open(d->Host(), d->Command(cmd::InvoiceReportBtn)); });
     for (const auto& [command, make, right] : reports) {
         desktop.BindCommand(command, [d, make, right] {
             if (!d->ctx().rights().granted(QString::fromUtf8(right)))
