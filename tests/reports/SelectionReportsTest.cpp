@@ -134,8 +134,8 @@ TEST_P(SelectionReportsTest, DocumentsExistenceCellByCell)
     EXPECT_EQ(s.text({5, 1}), "");
     // The totals, one row below, against the statement's own sums.
     const QString tables = QStringLiteral("Заказы, Клиенты, Исполнители, Авто, Водители, Оплата");
-    const QString joins = QStringLiteral("Клиенты.ID=Клиент_ID and Исполнители.ID=Исполнитель_ID and Авто.ID=Автомобиль_ID "
-                                         "and Водители.ID=Водитель_ID and Оплата.Заказ_ID=Заказы.ID");
+    const QString joins = QStringLiteral("Клиенты.ID=Заказы.Клиент_ID and Исполнители.ID=Заказы.Исполнитель_ID "
+                                         "and Авто.ID=Заказы.Автомобиль_ID and Водители.ID=Заказы.Водитель_ID and Оплата.Заказ_ID=Заказы.ID");
     EXPECT_DOUBLE_EQ(num(s, {6, 4}), oracle(QStringLiteral("СуммаКлиенту"), tables, joins, {a, b, c}));
     EXPECT_DOUBLE_EQ(num(s, {6, 11}), oracle(QStringLiteral("СуммаИсполнителю"), tables, joins, {a, b, c}));
     EXPECT_DOUBLE_EQ(num(s, {6, 4}), 1734.56);

@@ -58,7 +58,8 @@ protected:
         ctx.env().WorkDir = tdb().dir().path();
         ctx.session().UserID = 1;
         *ctx.rights().accessFlag(QStringLiteral("ACCESS_REPORT_DOC")) = true;
-        *ctx.rights().accessFlag(QStringLiteral("ACCESS_REPORT_ATTACH")) = true;
+        for (const char* right : {"ACCESS_REPORT_ATTACH", "ACCESS_REPORT_CALC", "ACCESS_REPORT_PIECE", "ACCESS_REPORT_INVOICE"})
+            *ctx.rights().accessFlag(QString::fromUtf8(right)) = true;
         ctx.setMessages(messages);
         ctx.setOpener(opener);
         kv::test::addSampleOrders(ctx.db());
@@ -136,10 +137,10 @@ TEST_P(SelectionReportsWindow, TheChosenOrdersMakeTheirWorkbooks)
         const char* joined;  // the tables a listed order has rows in
     } cases[] = {
         {cmd::DocumentsExistReportBtn, "Наличие документов", "Формирование отчета по наличию документов", 3,
-         "Клиенты, Оплата, Водители, Исполнители, Авто where Авто.ID=Автомобиль_ID and Исполнители.ID=Исполнитель_ID and"},
-        {cmd::DocumentsPassReportBtn, "Реестр сдачи документов", "Реестр сдачи документов", 2, "Клиенты, Оплата, Водители where"},
+         "Клиенты, Оплата, Водители, Исполнители, Авто where Авто.ID=Заказы.Автомобиль_ID and Исполнители.ID=Заказы.Исполнитель_ID and"},
+        {cmd::DocumentsPassReportBtn, "Реестр сдачи документов", "Реестр сдачи документов", 3, "Клиенты, Оплата, Водители where"},
         {cmd::AttachmentReportBtn, "Прикрепленные документы", "Прикрепленные документы", 2,
-         "Клиенты, Оплата, Водители, Исполнители, Пользователи where Пользователи.ID=Creator_ID and Исполнители.ID=Исполнитель_ID and"},
+         "Клиенты, Оплата, Водители, Исполнители, Пользователи where Пользователи.ID=Заказы.Creator_ID and Исполнители.ID=Заказы.Исполнитель_ID and"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet);
@@ -164,8 +165,8 @@ TEST_P(SelectionReportsWindow, TheChosenOrdersMakeTheirWorkbooks)
         QStringList ids;
         for (int id : chosen)
             ids << QString::number(id);
-        Query q(ctx.db(), QStringLiteral("select count(*) as N from Заказы, %1 Клиенты.ID=Клиент_ID "
-                                         "and Оплата.Заказ_ID=Заказы.ID and Водители.ID=Водитель_ID and Заказы.ID in (%2)")
+        Query q(ctx.db(), QStringLiteral("select count(*) as N from Заказы, %1 Клиенты.ID=Заказы.Клиент_ID "
+                                         "and Оплата.Заказ_ID=Заказы.ID and Водители.ID=Заказы.Водитель_ID and Заказы.ID in (%2)")
                               .arg(QString::fromUtf8(c.joined), ids.join(u',')));
         q.open();
         const int listed = q.integer(QStringLiteral("N"));
@@ -191,8 +192,6 @@ TEST_P(SelectionReportsWindow, TheChosenOrdersMakeTheirWorkbooks)
 // and 12 pt.
 TEST_P(SelectionReportsWindow, DispatcherReportsThroughTheirDialog)
 {
-    *ctx.rights().accessFlag(QStringLiteral("ACCESS_REPORT_CALC")) = true;
-    *ctx.rights().accessFlag(QStringLiteral("ACCESS_REPORT_PIECE")) = true;
     Query f(ctx.db(), QStringLiteral("update Фирмы set Firm='Первая', Active=:Y where ID=1"));
     f.bind(QStringLiteral("Y"), ctx.db().dialect().GetBool(true)).exec();
     Query g(ctx.db(), QStringLiteral("update Фирмы set Active=:Y where ID=2"));
@@ -264,7 +263,6 @@ TEST_P(SelectionReportsWindow, DispatcherReportsThroughTheirDialog)
 // fit at 9 and 12 pt; "Сформировать" shows the statement.
 TEST_P(SelectionReportsWindow, InvoiceStatementThroughItsDialog)
 {
-    *ctx.rights().accessFlag(QStringLiteral("ACCESS_REPORT_INVOICE")) = true;
     Query f(ctx.db(), QStringLiteral("update Фирмы set Firm='Первая', Active=:Y where ID=1"));
     f.bind(QStringLiteral("Y"), ctx.db().dialect().GetBool(true)).exec();
     Query c(ctx.db(), QStringLiteral("update Клиенты set Активно=:Y"));
