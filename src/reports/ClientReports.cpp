@@ -27,95 +27,128 @@ ClientNames ReadClientNames(AppContext& ctx, int clientId)
 
 // ---- "Расчет по клиенту" ----------------------------------------------------
 
-Workbook BuildClientCashReport(AppContext& ctx, const ReportRequest& r)
+Workbook BuildCashReport(AppContext& ctx, const CashLayout& r)
 {
-    const ClientNames names = ReadClientNames(ctx, r.clientId);
     Money paid, debt;
-    Workbook wb = NewReport(ctx, QStringLiteral("Расчет по клиенту"));
+    const int lastCol = r.invoiceColumn ? 6 : 5;
+    Workbook wb = NewReport(ctx, r.title);
     Sheet& s = wb.sheet(1);
-    ThreeLineTitle(s, names.fullName, QStringLiteral("Расчет по клиенту"), PeriodText(r.begin, r.end), 6);
-    HeaderRow(s, {QStringLiteral("№ заказа"), QStringLiteral("Дата заказа"), QStringLiteral("Сумма"), QStringLiteral("Оплачено"),
-                  QStringLiteral("Дата оплаты"), QStringLiteral("№ счета")});
+    ThreeLineTitle(s, r.subject, r.title, PeriodText(r.begin, r.end), lastCol);
+    QStringList captions = {QStringLiteral("№ заказа"), QStringLiteral("Дата заказа"), QStringLiteral("Сумма"), QStringLiteral("Оплачено"),
+                            QStringLiteral("Дата оплаты")};
+    if (r.invoiceColumn)
+        captions << QStringLiteral("№ счета");
+    HeaderRow(s, captions);
     int y = 2;
 
+    // The amount, its paid mark and day, and the part payments of one side:
+    // fixed names.
+    const QString amount = r.dispatcherSide ? QStringLiteral("СуммаДиспетчеру") : QStringLiteral("СуммаКлиенту");
+    const QString paidMark = r.dispatcherSide ? QStringLiteral("ОплатаДиспетчеру") : QStringLiteral("ОплатаКлиента");
+    const QString paidDay = r.dispatcherSide ? QStringLiteral("ОплДспДата") : QStringLiteral("ОплКлтДата");
+    const QString pieces = r.dispatcherSide ? QStringLiteral("select ДспЧастОплСум as Сумма, ДспЧастОплДата as Дата, Comment from ДспЧастОпл "
+                                                             "where Заказ_ID=:ID order by ДспЧастОплДата, ID")
+                                            : QStringLiteral("select ЧастОплСум as Сумма, ЧастОплДата as Дата, Comment from ЧастОпл "
+                                                             "where Заказ_ID=:ID order by ЧастОплДата, ID");
     Query q(ctx.db());
-    q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, НачалоЗаказа, СуммаКлиенту, ОплатаКлиента, ОплКлтДата, Счет_ID"));
-    q.add(QStringLiteral("from Заказы, Оплата where Клиент_ID=:Клиент"));
+    q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, НачалоЗаказа, %1 as Сумма, %2 as Оплачен, %3 as ДатаОплаты, Счет_ID")
+              .arg(amount, paidMark, paidDay));
+    q.add(QStringLiteral("from Заказы, Оплата"));
+    r.counterparty(q);
     AddPeriod(q, QStringLiteral("НачалоЗаказа"), r.begin, r.end);
     q.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID"));
+    if (r.dispatcherSide)
+        q.add(QStringLiteral("and Заказы.Клиент_ID>0"));
     q.add(ctx.session().UserGroup);
     q.add(QStringLiteral("and Фирма_ID=:Фирма"));
     q.add(QStringLiteral("order by НачалоЗаказа, Заказы.ID"));
-    q.bind(QStringLiteral("Клиент"), r.clientId).bind(QStringLiteral("Фирма"), r.firmId).open();
+    q.bind(QStringLiteral("Фирма"), r.firmId).open();
     for (; !q.eof(); q.next()) {
         ++y;
         const int id = q.integer(QStringLiteral("ID"));
-        const Money sum = q.money(QStringLiteral("СуммаКлиенту"));
+        const Money sum = q.money(QStringLiteral("Сумма"));
         SetOrder(s, y, 1, q.str(QStringLiteral("OrderNum")), id);
         SetDay(s, y, 2, q.dateTime(QStringLiteral("НачалоЗаказа")));
         SetMoney(s, y, 3, sum);
-        if (q.boolean(QStringLiteral("ОплатаКлиента"))) {
+        if (q.boolean(QStringLiteral("Оплачен"))) {
             paid += sum;
             SetMoney(s, y, 4, sum);
-            SetDay(s, y, 5, q.dateTime(QStringLiteral("ОплКлтДата")));
+            SetDay(s, y, 5, q.dateTime(QStringLiteral("ДатаОплаты")));
         } else {
             debt += sum;
             SetMoney(s, y, 4, Money());
             SetDash(s, y, 5);
-            Query part(ctx.db(), QStringLiteral("select ЧастОплСум, ЧастОплДата, Comment from ЧастОпл where Заказ_ID=:ID order by ЧастОплДата, ID"));
+            Query part(ctx.db(), pieces);
             part.bind(QStringLiteral("ID"), id).open();
             for (; !part.eof(); part.next()) {
                 ++y;
-                const Money piece = part.money(QStringLiteral("ЧастОплСум"));
+                const Money piece = part.money(QStringLiteral("Сумма"));
                 paid += piece;
                 debt -= piece;
                 SetMoney(s, y, 4, piece);
-                SetDay(s, y, 5, part.dateTime(QStringLiteral("ЧастОплДата")));
+                SetDay(s, y, 5, part.dateTime(QStringLiteral("Дата")));
                 s.range({{y, 1}, {y, 3}}).merge();
                 const QString comment = part.str(QStringLiteral("Comment"));
                 s.set(y, 1, comment.isEmpty() ? QStringLiteral("—") : comment);
                 s.cell({y, 1}).setAlignment(HAlign::Center);
             }
         }
+        if (!r.invoiceColumn)
+            continue;
         if (const QString invoice = InvoiceNumber(ctx, q.integer(QStringLiteral("Счет_ID"))); !invoice.isEmpty()) {
             s.set(y, 6, invoice);
             s.cell({y, 6}).setAlignment(HAlign::Right);
         }
     }
-    for (int c = 1; c <= 6; ++c)
+    for (int c = 1; c <= lastCol; ++c)
         s.setColumnWidth(c, 14);
-    Grid(s, y, 6);
+    Grid(s, y, lastCol);
 
     y += 2;
     s.set(y, 1, QStringLiteral("Итого к оплате:"));
     SetMoney(s, y, 3, paid + debt);
-    BoldRow(s, y, 6);
+    BoldRow(s, y, lastCol);
     y += 2;
     s.set(y, 1, QStringLiteral("Оплачено:"));
     SetMoney(s, y, 4, paid);
-    BoldRow(s, y, 6);
+    BoldRow(s, y, lastCol);
     ++y;
     s.set(y, 1, QStringLiteral("Задолженность:"));
     SetMoney(s, y, 4, debt);
-    BoldRow(s, y, 6);
-    Query balance(ctx.db(), QStringLiteral("select КлтОстаток from Клиенты where ID=:ID"));
-    balance.bind(QStringLiteral("ID"), r.clientId).open();
-    const Money advance = balance.eof() ? Money() : balance.money(QStringLiteral("КлтОстаток"));
+    BoldRow(s, y, lastCol);
+    const Money advance = r.balance();
     ++y;
     s.set(y, 1, QStringLiteral("Остаток на счету:"));
     SetMoney(s, y, 4, advance);
-    BoldRow(s, y, 6);
+    BoldRow(s, y, lastCol);
     debt -= advance;
     ++y;
     s.set(y, 1, QStringLiteral("Остаток долга:"));
     SetMoney(s, y, 4, debt);
-    BoldRow(s, y, 6);
+    BoldRow(s, y, lastCol);
 
     SignatureBlock(ctx, s, y, r.firmId);
     FitTitle(s);
     SetupPage(ctx, s, false);
     s.select({2, 1});
     return wb;
+}
+
+Workbook BuildClientCashReport(AppContext& ctx, const ReportRequest& r)
+{
+    CashLayout layout;
+    layout.title = QStringLiteral("Расчет по клиенту");
+    layout.subject = ReadClientNames(ctx, r.clientId).fullName;
+    layout.firmId = r.firmId;
+    layout.begin = r.begin;
+    layout.end = r.end;
+    layout.counterparty = [&](Query& q) { q.add(QStringLiteral("where Клиент_ID=:Клиент")).bind(QStringLiteral("Клиент"), r.clientId); };
+    layout.balance = [&] {
+        Query balance(ctx.db(), QStringLiteral("select КлтОстаток from Клиенты where ID=:ID"));
+        balance.bind(QStringLiteral("ID"), r.clientId).open();
+        return balance.eof() ? Money() : balance.money(QStringLiteral("КлтОстаток"));
+    };
+    return BuildCashReport(ctx, layout);
 }
 
 QString ClientCashReport(AppContext& ctx, const ReportRequest& r)
@@ -139,7 +172,9 @@ Workbook BuildPiecePaymentReport(AppContext& ctx, const PiecePaymentLayout& r)
 
     Query q(ctx.db());
     // The amount and the part payments of one side: fixed names.
-    const QString amountColumn = r.workerSide ? QStringLiteral("СуммаИсполнителю") : QStringLiteral("СуммаКлиенту");
+    const QString amountColumn = r.workerSide ? QStringLiteral("СуммаИсполнителю")
+                                 : r.dispatcherSide ? QStringLiteral("СуммаДиспетчеру")
+                                                    : QStringLiteral("СуммаКлиенту");
     q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, НачалоЗаказа, %1 as КОплате from Заказы, Оплата").arg(amountColumn));
     r.counterparty(q);
     AddPeriod(q, QStringLiteral("НачалоЗаказа"), r.begin, r.end);
@@ -154,8 +189,9 @@ Workbook BuildPiecePaymentReport(AppContext& ctx, const PiecePaymentLayout& r)
         const Money sum = q.money(QStringLiteral("КОплате"));
         SetMoney(s, y, 3, sum);
         due += sum;
-        Query part(ctx.db(), r.workerSide ? QStringLiteral("select sum(ВодЧастОплСум) as Сумма from ВодЧастОпл where Заказ_ID=:ID")
-                                          : QStringLiteral("select sum(ЧастОплСум) as Сумма from ЧастОпл where Заказ_ID=:ID"));
+        Query part(ctx.db(), r.workerSide       ? QStringLiteral("select sum(ВодЧастОплСум) as Сумма from ВодЧастОпл where Заказ_ID=:ID")
+                             : r.dispatcherSide ? QStringLiteral("select sum(ДспЧастОплСум) as Сумма from ДспЧастОпл where Заказ_ID=:ID")
+                                                : QStringLiteral("select sum(ЧастОплСум) as Сумма from ЧастОпл where Заказ_ID=:ID"));
         part.bind(QStringLiteral("ID"), id).open();
         const Money pieces = part.eof() ? Money() : part.money(QStringLiteral("Сумма"));
         SetMoney(s, y, 4, pieces);

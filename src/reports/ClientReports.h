@@ -11,6 +11,20 @@
 
 namespace kv::report {
 
+// A settlement over a period (the client's or the dispatcher's): the
+// counterparty's orders with the amount, the payment or the part payments,
+// the totals, the balance and the debt left, the firm's signature.
+struct CashLayout {
+    QString title, subject;
+    int firmId = 0;
+    QDate begin, end;
+    std::function<void(db::Query&)> counterparty;  // "where …=:…", bound
+    std::function<Money()> balance;                  // the counterparty's advance
+    bool dispatcherSide = false;                     // the dispatcher's pay, no invoice column
+    bool invoiceColumn = true;
+};
+office::Workbook BuildCashReport(AppContext& ctx, const CashLayout& layout);
+
 office::Workbook BuildClientCashReport(AppContext& ctx, const ReportRequest& r);
 QString ClientCashReport(AppContext& ctx, const ReportRequest& r);
 
@@ -26,6 +40,7 @@ struct PiecePaymentLayout {
     QDate begin, end;
     std::function<void(db::Query&)> counterparty, scope;
     bool workerSide = false;
+    bool dispatcherSide = false;
     std::function<void(office::Sheet&, int& row, Money& due, Money& rest)> extraRows;
 };
 // The unpaid orders with the amount, what was paid in part and the rest,

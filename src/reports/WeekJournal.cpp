@@ -14,7 +14,7 @@ using office::Workbook;
 
 namespace {
 
-constexpr int kCols = 5;  // week / order, client, amount, expenses, profit
+constexpr int kWeekCols = 5;  // week / order, client, amount, expenses, profit
 
 struct Sums {
     Money amount, expenses, profit;
@@ -31,7 +31,7 @@ void SumRow(Sheet& s, int y, const Sums& sums)
     SetMoney(s, y, 3, sums.amount);
     SetMoney(s, y, 4, sums.expenses);
     SetMoney(s, y, 5, sums.profit);
-    BoldRow(s, y, kCols);
+    BoldRow(s, y, kWeekCols);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ Workbook BuildWeekJournal(AppContext& ctx, const PeriodRequest& r)
     std::pair<int, int> week;  // ISO year and week
     Sums weekSums, total;
     auto closeBlock = [&] {
-        s.range({{heading, 1}, {y, kCols}}).setBorders(office::AllEdges);
+        s.range({{heading, 1}, {y, kWeekCols}}).setBorders(office::AllEdges);
         ++y;
         SumRow(s, y, weekSums);
         total.add(weekSums);
@@ -85,12 +85,12 @@ Workbook BuildWeekJournal(AppContext& ctx, const PeriodRequest& r)
             s.set(y, 3, QStringLiteral("Сумма заказа"));
             s.set(y, 4, QStringLiteral("Расходы"));
             s.set(y, 5, QStringLiteral("Прибыль"));
-            SetInteriorColor(s, y, kCols);
+            SetInteriorColor(s, y, kWeekCols);
             office::Font look;
             look.name = QStringLiteral("Tahoma");
             look.size = 8;
             look.bold = true;
-            s.range({{y, 1}, {y, kCols}}).setFont(look).setAlignment(office::HAlign::Center, office::VAlign::Center);
+            s.range({{y, 1}, {y, kWeekCols}}).setFont(look).setAlignment(office::HAlign::Center, office::VAlign::Center);
             s.setRowHeight(y, 24);
             weekSums = {};
         }
@@ -113,9 +113,9 @@ Workbook BuildWeekJournal(AppContext& ctx, const PeriodRequest& r)
 
     s.autoFitColumns();
     s.setColumnWidth(2, 40);
-    for (int c = 3; c <= kCols; ++c)
+    for (int c = 3; c <= kWeekCols; ++c)
         s.setColumnWidth(c, 16);
-    f.Title(QStringLiteral("Журнал учета доходов и расходов по неделям"), f.PeriodName(), kCols);
+    f.Title(QStringLiteral("Журнал учета доходов и расходов по неделям"), f.PeriodName(), kWeekCols);
     f.Page(true);
     return f.take();
 }

@@ -126,6 +126,8 @@
 #include "reports/windows/DayNightWorkUnit.h"
 #include "reports/windows/SelectManagerUnit.h"
 #include "reports/windows/UserStatisticUnit.h"
+#include "reports/windows/SelectDispUnit.h"
+#include "reports/windows/InvoiceReportUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/FavoritesUnit.h"
 #include "desk/windows/PayTypeManagerUnit.h"
@@ -549,6 +551,8 @@ QList<ProgramWindow> makeWindows()
         child("UserStatisticForm", [](TChildWindowHost& h) { return TUserStatisticForm::Open(h); }),
         child("DayNightWorkForm", [](TChildWindowHost& h) { return TDayNightWorkForm::Open(h); }),
         child("BookReportForm", [](TChildWindowHost& h) { return TBookReportForm::Open(h); }),
+        child("SelectDispForm", [](TChildWindowHost& h) { return TSelectDispForm::Open(h, 1); }),
+        child("InvoiceReportForm", [](TChildWindowHost& h) { return TInvoiceReportForm::Open(h); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
         child("WorkerPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Worker); }),
         child("PayCalendarForm", [](TChildWindowHost& h) { return TPayCalendarForm::Open(h); }),

@@ -21,6 +21,7 @@
 #include "platform/office/OfficeError.h"
 #include "reports/ClientDetailReport.h"
 #include "reports/DocumentListReport.h"
+#include "reports/InvoiceStatement.h"
 #include "documents/InvoiceRegister.h"
 #include "shell/AppContext.h"
 #include "shell/CommandIds.h"
@@ -230,8 +231,7 @@ void TPDLogForm::buildCommands()
     PDExportBtn = item(ReportMenu, "PDExportBtn", QStringLiteral("Экспорт журнала в Excel"));
     ReportMenu->addSeparator();
     PDTotalBtn = item(ReportMenu, "PDTotalBtn", QStringLiteral("Итого по журналу ПД"));
-    // The statement of invoices is not made by the program yet.
-    PDInvoiceReportBtn->setVisible(false);
+    PDInvoiceReportBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::PDInvoiceReportBtn));
     GetInvoiceReestrBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::GetInvoiceReestrBtn));
     PDClientDetailInfoReportBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::PDClientDetailInfoReportBtn));
 
@@ -258,6 +258,27 @@ void TPDLogForm::buildCommands()
     connect(PDClientDetailInfoReportBtn, &QAction::triggered, this, guarded([this] { PDClientDetailInfoReport(); }));
     connect(PDActDetailedBtn, &QAction::triggered, this, guarded([this] { PDActDetailed(); }));
     connect(PDDocumentListReportBtn, &QAction::triggered, this, guarded([this] { PDDocumentListReport(); }));
+    // "Ведомость по счетам": the invoices of the journal's firm (or all), of
+    // every client, from its earliest to its latest document, today within.
+    connect(PDInvoiceReportBtn, &QAction::triggered, this, guarded([this] {
+        if (!ctx().rights().granted(QStringLiteral("ACCESS_REPORT_INVOICE")))
+            return;
+        report::InvoiceStatementRequest r;
+        const int firm = Firm->currentData().toInt();
+        r.firmId = firm != 0 ? firm : -1;
+        r.begin = r.end = ctx().clock().now().date();
+        for (const PDLogRow& row : m_rows) {
+            if (row.date.isValid() && row.date < r.begin)
+                r.begin = row.date;
+            if (row.date.isValid() && row.date > r.end)
+                r.end = row.date;
+        }
+        try {
+            report::InvoiceStatement(ctx(), r);
+        } catch (const DocumentError& e) {
+            ctx().messages().ShowInformation(e.title(), e.html());
+        }
+    }));
     connect(PDExportBtn, &QAction::triggered, this, guarded([this] { PDExport(); }));
     connect(PDTotalBtn, &QAction::triggered, this, guarded([this] { PDTotal(); }));
     // The firm filter chooses the copies' section.

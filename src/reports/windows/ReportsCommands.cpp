@@ -53,6 +53,7 @@ void BindReportsCommands(TDesktopForm& desktop)
                         [d] { TDayNightWorkForm::Open(d->Host(), d->Command(cmd::DriverWorkSummReportBtn)); });
     desktop.BindCommand(cmd::TotalMonthBookReportBtn,
                         [d] { TBookReportForm::Open(d->Host(), d->Command(cmd::TotalMonthBookReportBtn)); });
+    BindSelectionReportCommands(desktop);
     // "Выделить все": every row of the orders journal, for the commands on
     // the chosen orders.
     desktop.BindCommand(cmd::SelectAllBtn, [d] {

@@ -11,4 +11,10 @@ class TDesktopForm;
 // working time; the order book by months; "Выделить все" of the journal's rows.
 void BindReportsCommands(TDesktopForm& desktop);
 
+// The reports on the orders chosen in the journal: "Наличие документов",
+// "Прикрепленные документы" and "Реестр сдачи документов"; the dispatcher's
+// settlement and part payments through their dialog; "Ведомость по счетам"
+// through its dialog.
+void BindSelectionReportCommands(TDesktopForm& desktop);
+
 }  // namespace kv
