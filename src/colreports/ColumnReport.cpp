@@ -453,6 +453,7 @@ Workbook BuildColumnReport(AppContext& ctx, const ColumnReportRequest& r)
         q.setRecNo(row);
         ++y;
         const int id = q.integer(QStringLiteral("ID"));
+        QList<int> tall;  // the columns of the row whose text has line breaks
         for (int p = 1; p <= n; ++p) {
             if (!allowed[p - 1])
                 continue;
@@ -481,8 +482,11 @@ Workbook BuildColumnReport(AppContext& ctx, const ColumnReportRequest& r)
                     s.set(y, p, Minutes(m));
                 break;
             case Rule::Text:
-                if (const QString v = q.str(field); !v.isEmpty())
+                if (const QString v = q.str(field); !v.isEmpty()) {
                     s.set(y, p, v);
+                    if (v.contains(u'\n') || v.contains(u'\r'))
+                        tall << p;
+                }
                 break;
             case Rule::Phone:
                 s.set(y, p, q.str(field));
@@ -568,6 +572,7 @@ Workbook BuildColumnReport(AppContext& ctx, const ColumnReportRequest& r)
                 s.set(y, p, QStringLiteral("1 ч = %1%5 / 1 км = %2%5\n1 тн = %3%5 / 1 м3 = %4%5")
                                 .arg(Rate(rates.hour), Rate(rates.km), Rate(rates.ton), Rate(rates.cube), suffix));
                 s.cell({y, p}).setWrap(true);
+                tall << p;
                 break;
             }
             case Rule::Expenses: {
@@ -578,7 +583,15 @@ Workbook BuildColumnReport(AppContext& ctx, const ColumnReportRequest& r)
             }
             }
         }
-        s.autoFitRow(y);
+        // A row of one-line cells keeps the sheet's row height, which is
+        // what fitting it gives; a row with line breaks takes the height
+        // of its highest cell.
+        if (!tall.isEmpty()) {
+            double h = s.rowHeight(y);
+            for (int p : tall)
+                h = std::max(h, s.textHeightPt({y, p}));
+            s.setRowHeight(y, h);
+        }
         if (r.progress)
             r.progress(int(y - 2), int(rows.size()));
     }

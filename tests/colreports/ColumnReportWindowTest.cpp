@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -196,6 +197,7 @@ TEST_P(ColumnReportWindow, BuildShowsTheReportAndRemembersTheColumns)
             }
     }
     const colreport::ColumnSet set = w->CurrentSet();
+    QPointer<TColumnReportForm> window(w);
     w->ReportBtn->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(errors, QStringList());
@@ -206,7 +208,8 @@ TEST_P(ColumnReportWindow, BuildShowsTheReportAndRemembersTheColumns)
     EXPECT_EQ(wb.sheet(1).text({2, 3}), QString());
     EXPECT_EQ(wb.sheet(1).text({3, 1}), "ООО «Альфа»");
     QCoreApplication::processEvents();
-    EXPECT_FALSE(desk->ChildWindows().contains(w));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
     TColumnReportForm* next = open(colreport::SummarySet);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->CurrentSet(), set);

@@ -121,6 +121,7 @@
 #include "OrderGenerator.h"
 #include "desk/windows/BlankTypeManagerUnit.h"
 #include "reports/windows/SelectPeriodUnit.h"
+#include "colreports/windows/ColumnReportUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/FavoritesUnit.h"
 #include "desk/windows/PayTypeManagerUnit.h"
@@ -538,6 +539,8 @@ QList<ProgramWindow> makeWindows()
         child("SelectClientForm", [](TChildWindowHost& h) { return TSelectClientForm::OpenRegister(h); }),
         child("SelectPeriodForm", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 1); }),
         child("SelectPeriodForm transport", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 13); }),
+        child("CommonReportForm", [](TChildWindowHost& h) { return OpenColumnReport(h, 1, {1, 2, 3}); }),
+        child("FinancialReportForm", [](TChildWindowHost& h) { return OpenColumnReport(h, 2, {1, 2, 3}); }),
         child("SelectPeriodForm users", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 16); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
         child("WorkerPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Worker); }),
