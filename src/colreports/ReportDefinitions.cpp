@@ -1,7 +1,10 @@
 #include "colreports/ReportDefinitions.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+
+#include <stdexcept>
 
 namespace kv::colreport {
 
@@ -155,6 +158,107 @@ void ColumnSets::write(int id, const ColumnSet& set)
         put(QStringLiteral("ColType%1").arg(p), set.codes[p - 1]);
     for (int p = 1; p <= set.size(); ++p)
         put(QStringLiteral("ColShow%1").arg(p), set.shown[p - 1] ? 1 : 0);
+}
+
+ConstructorDefinitions::ConstructorDefinitions(db::Database& db, int userId) : m_db(db), m_userId(userId) {}
+
+QList<std::pair<int, QString>> ConstructorDefinitions::List() const
+{
+    Query q(m_db, QStringLiteral("select ID, Отчет from Отчеты where Тип=:Тип order by Отчет"));
+    q.bind(QStringLiteral("Тип"), int(ConstructorKind)).open();
+    QList<std::pair<int, QString>> out;
+    for (; !q.eof(); q.next())
+        out.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Отчет"))});
+    return out;
+}
+
+bool ConstructorDefinitions::NameTaken(const QString& name, int exceptId) const
+{
+    Query q(m_db, QStringLiteral("select ID from Отчеты where Отчет=:Отчет and Тип=:Тип and ID<>:ID"));
+    q.bind(QStringLiteral("Отчет"), name).bind(QStringLiteral("Тип"), int(ConstructorKind)).bind(QStringLiteral("ID"), exceptId).open();
+    return !q.eof();
+}
+
+std::optional<ConstructorDefinition> ConstructorDefinitions::Load(int id) const
+{
+    Query h(m_db, QStringLiteral("select ID, Отчет, TemplateFile, FirstRow, ShowName, ShowSign, ShowTitle from Отчеты where ID=:ID and Тип=:Тип"));
+    h.bind(QStringLiteral("ID"), id).bind(QStringLiteral("Тип"), int(ConstructorKind)).open();
+    if (h.eof())
+        return std::nullopt;
+    ConstructorDefinition d;
+    d.id = id;
+    d.name = h.str(QStringLiteral("Отчет"));
+    d.templateFile = h.str(QStringLiteral("TemplateFile"));
+    d.firstRow = std::max(1, h.integer(QStringLiteral("FirstRow")));
+    d.showName = h.boolean(QStringLiteral("ShowName"));
+    d.showSign = h.boolean(QStringLiteral("ShowSign"));
+    d.showTitle = h.boolean(QStringLiteral("ShowTitle"));
+    // The count of the rows is the count of the positions.
+    Query q(m_db, QStringLiteral("select Параметр, Значение from ОтчетНабор where Отчет_ID=:ID order by ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    const int count = std::min(q.recordCount(), kMaxConstructorColumns);
+    d.codes = QList<int>(count, 0);
+    QList<bool> seen(count, false);
+    for (; !q.eof(); q.next()) {
+        const QString name = q.str(QStringLiteral("Параметр"));
+        if (!name.startsWith(QStringLiteral("ColType")))
+            continue;
+        bool ok = false;
+        const int p = name.mid(7).toInt(&ok);
+        if (ok && p >= 1 && p <= count && !seen[p - 1]) {
+            seen[p - 1] = true;
+            d.codes[p - 1] = q.integer(QStringLiteral("Значение"));
+        }
+    }
+    return d;
+}
+
+bool ConstructorDefinitions::PlainTemplateName(const QString& name)
+{
+    return !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u'\'') && !name.contains(u':') && name != QStringLiteral("..") &&
+           !name.startsWith(QStringLiteral(".."));
+}
+
+bool ConstructorDefinitions::Save(ConstructorDefinition& d)
+{
+    if (d.codes.size() > kMaxConstructorColumns)
+        throw std::invalid_argument("too many columns");
+    if (!PlainTemplateName(d.templateFile))
+        throw std::invalid_argument("the blank name is not a plain file name");
+    const db::Dialect& dialect = m_db.dialect();
+    db::Transaction t(m_db);
+    if (NameTaken(d.name, d.id))
+        return false;
+    Query q(m_db);
+    if (d.id == 0) {
+        q.add(QStringLiteral("insert into Отчеты (Тип, Отчет, User_ID, TemplateFile, FirstRow, ShowName, ShowSign, ShowTitle)"));
+        q.add(QStringLiteral("values (:Тип, :Отчет, :User_ID, :TemplateFile, :FirstRow, :ShowName, :ShowSign, :ShowTitle)"));
+        q.bind(QStringLiteral("Тип"), int(ConstructorKind)).bind(QStringLiteral("User_ID"), m_userId);
+    } else {
+        q.add(QStringLiteral("update Отчеты set Отчет=:Отчет, TemplateFile=:TemplateFile, FirstRow=:FirstRow, ShowName=:ShowName,"));
+        q.add(QStringLiteral("ShowSign=:ShowSign, ShowTitle=:ShowTitle where ID=:ID"));
+        q.bind(QStringLiteral("ID"), d.id);
+    }
+    q.bind(QStringLiteral("Отчет"), d.name).bind(QStringLiteral("TemplateFile"), d.templateFile);
+    q.bind(QStringLiteral("FirstRow"), std::max(1, d.firstRow));
+    q.bind(QStringLiteral("ShowName"), dialect.GetBool(d.showName)).bind(QStringLiteral("ShowSign"), dialect.GetBool(d.showSign));
+    q.bind(QStringLiteral("ShowTitle"), dialect.GetBool(d.showTitle)).exec();
+    if (d.id == 0)
+        d.id = int(q.lastInsertId());
+    Query(m_db, QStringLiteral("delete from ОтчетНабор where Отчет_ID=:ID")).bind(QStringLiteral("ID"), d.id).exec();
+    Query put(m_db, QStringLiteral("insert into ОтчетНабор (Отчет_ID, Параметр, Значение) values (:Отчет_ID, :Параметр, :Значение)"));
+    for (int p = 1; p <= d.codes.size(); ++p)
+        put.bind(QStringLiteral("Отчет_ID"), d.id).bind(QStringLiteral("Параметр"), QStringLiteral("ColType%1").arg(p)).bind(QStringLiteral("Значение"), d.codes[p - 1]).exec();
+    t.commit();
+    return true;
+}
+
+void ConstructorDefinitions::Delete(int id)
+{
+    db::Transaction t(m_db);
+    Query(m_db, QStringLiteral("delete from ОтчетНабор where Отчет_ID=:ID")).bind(QStringLiteral("ID"), id).exec();
+    Query(m_db, QStringLiteral("delete from Отчеты where ID=:ID and Тип=:Тип")).bind(QStringLiteral("ID"), id).bind(QStringLiteral("Тип"), int(ConstructorKind)).exec();
+    t.commit();
 }
 
 }  // namespace kv::colreport

@@ -23,6 +23,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 namespace kv::db {
 class Database;
 }
@@ -32,7 +35,7 @@ namespace kv::colreport {
 enum DefinitionKind : int {
     SummarySet = 1,
     FinancialSet = 2,
-    ConstructorDefinition = 3,
+    ConstructorKind = 3,
 };
 
 inline constexpr int kPublicOwner = -1;
@@ -89,6 +92,52 @@ private:
 
     db::Database& m_db;
     int m_kind;
+    int m_userId;
+};
+
+// A report constructor's definition (kind 3): its name, the blank it fills
+// (a file name of the program's blank folder, without folder and
+// extension; empty for a new workbook), the sheet row the data start from,
+// the three display options and the column codes by position.
+struct ConstructorDefinition {
+    int id = 0;  // 0 until stored
+    QString name;
+    QString templateFile;
+    int firstRow = 1;
+    bool showName = true;   // "Заголовок"
+    bool showSign = true;   // "Подпись"
+    bool showTitle = true;  // "Наименования"
+    QList<int> codes;
+};
+
+// The most columns a definition holds.
+inline constexpr int kMaxConstructorColumns = 100;
+
+// The report constructor's definitions, every user's.
+class ConstructorDefinitions {
+public:
+    ConstructorDefinitions(db::Database& db, int userId);
+
+    // ID and name of every definition, by name.
+    QList<std::pair<int, QString>> List() const;
+    // Whether another definition (not exceptId) has the name.
+    bool NameTaken(const QString& name, int exceptId = 0) const;
+    // A stored definition; a position without its row holds code 0.
+    std::optional<ConstructorDefinition> Load(int id) const;
+    // Stores the definition whole (the header and exactly its positions):
+    // a new one (id 0) gets its ID and the user as its author; an existing
+    // one keeps its author. False when the name is taken (nothing written).
+    // Throws std::invalid_argument for more than the most columns or a
+    // blank name that is not a plain file name.
+    bool Save(ConstructorDefinition& d);
+    // Deletes the definition, its positions first.
+    void Delete(int id);
+
+    // A blank name is a plain file name: no folder, no "..", no quote.
+    static bool PlainTemplateName(const QString& name);
+
+private:
+    db::Database& m_db;
     int m_userId;
 };
 

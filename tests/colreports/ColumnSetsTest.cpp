@@ -116,3 +116,64 @@ TEST_P(ColumnSetsTest, DeleteRemovesRowsOfTheSetOnly)
     EXPECT_EQ(count("select count(*) from Отчеты where ID=:ID", {{"ID", gone}}), 0);
     EXPECT_EQ(count("select count(*) from ОтчетНабор where Отчет_ID=:ID", {{"ID", keep}}), 108);
 }
+
+// The report constructor's definitions: stored whole with their options,
+// listed for every user, names unique (its own kept), grown and shrunk to
+// exactly their positions, a gap read as 0 (the count of rows is the
+// count of positions), the blank a plain file name,
+// deleted with their positions.
+TEST_P(ColumnSetsTest, ConstructorDefinitionsAreStoredWhole)
+{
+    ConstructorDefinitions mine(db(), 1), theirs(db(), 2);
+    ConstructorDefinition d;
+    d.name = "Реестр";
+    d.templateFile = "Реестр клиента";
+    d.firstRow = 4;
+    d.showSign = false;
+    d.codes = {1, 38, 1005};
+    ASSERT_TRUE(mine.Save(d));
+    ASSERT_GT(d.id, 0);
+    ConstructorDefinition other;
+    other.name = "Другой";
+    other.codes = {2};
+    ASSERT_TRUE(theirs.Save(other));
+    EXPECT_EQ(mine.List(), (QList<std::pair<int, QString>>{{other.id, "Другой"}, {d.id, "Реестр"}}));
+
+    std::optional<ConstructorDefinition> read = theirs.Load(d.id);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->codes, QList<int>({1, 38, 1005}));
+    EXPECT_EQ(read->templateFile, "Реестр клиента");
+    EXPECT_EQ(read->firstRow, 4);
+    EXPECT_TRUE(read->showName);
+    EXPECT_FALSE(read->showSign);
+    EXPECT_TRUE(read->showTitle);
+    EXPECT_EQ(cell("Отчеты", "User_ID", d.id).toInt(), 1);
+
+    // Renamed to another's name: refused; its own name kept: stored.
+    read->name = "Другой";
+    EXPECT_FALSE(theirs.Save(*read));
+    read->name = "Реестр";
+    read->codes = {1005};
+    EXPECT_TRUE(theirs.Save(*read));
+    EXPECT_EQ(count("select count(*) from ОтчетНабор where Отчет_ID=:ID", {{"ID", d.id}}), 1);
+    EXPECT_EQ(cell("Отчеты", "User_ID", d.id).toInt(), 1);
+    read->codes = {3, 1, 2, 4, 5};
+    EXPECT_TRUE(theirs.Save(*read));
+    EXPECT_EQ(theirs.Load(d.id)->codes, QList<int>({3, 1, 2, 4, 5}));
+
+    db::Query(db(), "delete from ОтчетНабор where Отчет_ID=:ID and Параметр='ColType2'").bind("ID", d.id).exec();
+    EXPECT_EQ(theirs.Load(d.id)->codes, QList<int>({3, 0, 2, 4}));
+
+    for (const char* bad : {"../Бланки/x", "C:\\x", "a/b", "x'y", ".."}) {
+        read->templateFile = QString::fromUtf8(bad);
+        EXPECT_THROW(mine.Save(*read), std::invalid_argument) << bad;
+    }
+    read->templateFile.clear();
+    read->codes = QList<int>(kMaxConstructorColumns + 1, 1);
+    EXPECT_THROW(mine.Save(*read), std::invalid_argument);
+
+    mine.Delete(d.id);
+    EXPECT_FALSE(mine.Load(d.id));
+    EXPECT_EQ(count("select count(*) from ОтчетНабор where Отчет_ID=:ID", {{"ID", d.id}}), 0);
+    EXPECT_EQ(mine.List().size(), 1);
+}
