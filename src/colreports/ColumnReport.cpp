@@ -592,8 +592,8 @@ Workbook BuildColumnReport(AppContext& ctx, const ColumnReportRequest& r)
                 h = std::max(h, s.textHeightPt({y, p}));
             s.setRowHeight(y, h);
         }
-        if (r.progress)
-            r.progress(int(y - 2), int(rows.size()));
+        if (r.progress && ((y - 2) % 50 == 0 || y - 2 == int(rows.size())) && !r.progress(y - 2, int(rows.size())))
+            throw ReportStopped{};
     }
 
     // Finish: the widths, the totals, the grid, the columns left out, the

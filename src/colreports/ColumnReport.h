@@ -52,8 +52,9 @@ struct ColumnReportRequest {
     QList<int> orders;      // the chosen orders, in the journal's row order
     OrdersSort sort = OrdersSort::Number;  // the journal's sort
     bool descending = false;
-    // Called once per order written, with the count done and the whole.
-    std::function<void(int done, int total)> progress;
+    // Called as the orders are written, with the count done and the whole;
+    // false stops the run (ReportStopped).
+    std::function<bool(int done, int total)> progress;
 };
 
 // Up to this many runs of consecutive IDs the rows follow the journal's
@@ -63,10 +64,14 @@ inline constexpr int kMaxRanges = 90;
 // give them.
 QStringList IdRanges(QList<int> ids);
 
-// The workbook. Throws db errors.
+// A run stopped by its progress callback.
+struct ReportStopped {};
+
+// The workbook. Throws db errors and ReportStopped.
 office::Workbook BuildColumnReport(AppContext& ctx, const ColumnReportRequest& r);
 // Builds it, shows it, writes the audit line and stores the set as the
-// user's last-run set; the file shown. Throws DocumentError.
+// user's last-run set; the file shown. Throws DocumentError and
+// ReportStopped.
 QString MakeColumnReport(AppContext& ctx, const ColumnReportRequest& r);
 
 }  // namespace colreport

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -213,4 +215,26 @@ TEST_P(ColumnReportWindow, BuildShowsTheReportAndRemembersTheColumns)
     TColumnReportForm* next = open(colreport::SummarySet);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->CurrentSet(), set);
+}
+
+// "Отмена" while the report is built stops it: nothing is shown, the last
+// run is not stored, the window stays open and can be used again.
+TEST_P(ColumnReportWindow, CancelStopsTheRun)
+{
+    TColumnReportForm* w = open(colreport::SummarySet);
+    ASSERT_TRUE(w);
+    QTimer::singleShot(0, w, [w] {
+        EXPECT_TRUE(w->Progress->isVisible());
+        EXPECT_FALSE(w->ReportBtn->isEnabled());
+        w->CancelBtn->click();
+    });
+    w->ReportBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_TRUE(desk->ChildWindows().contains(w));
+    EXPECT_TRUE(w->ReportBtn->isEnabled());
+    EXPECT_FALSE(w->Progress->isVisible());
+    colreport::ColumnSet last = colreport::DefaultColumnSet(54);
+    EXPECT_FALSE(colreport::ColumnSets(db(), 1, ctx.session().UserID).LoadLast(last));
 }

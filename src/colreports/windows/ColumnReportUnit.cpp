@@ -13,11 +13,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -98,6 +101,15 @@ TColumnReportForm::TColumnReportForm(AppContext& ctx, int kind) : TChildForm(ctx
     OrderCountLabel = new QLabel(this);
     OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
     root->addWidget(OrderCountLabel);
+    auto* progressRow = new QHBoxLayout;
+    ProgressLabel = new QLabel(QStringLiteral("Идет формирование:"), this);
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    progressRow->addWidget(ProgressLabel);
+    progressRow->addWidget(Progress, 1);
+    root->addLayout(progressRow);
+    ProgressLabel->hide();
+    Progress->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -139,7 +151,7 @@ TColumnReportForm::TColumnReportForm(AppContext& ctx, int kind) : TChildForm(ctx
             toggle(Grid->itemAt(at));
     });
     connect(ReportBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 }
 
 ColumnSets TColumnReportForm::sets() const
@@ -290,20 +302,53 @@ void TColumnReportForm::ReportBtnClick()
         r.orders = OrderList;
         r.sort = Sort;
         r.descending = SortDescending;
-        setEnabled(false);
+        // The run shows its progress and can be stopped by "Отмена"; the
+        // rest of the window waits.
+        QPointer<TColumnReportForm> self(this);
+        r.progress = [self](int done, int total) {
+            if (!self)
+                return false;
+            self->Progress->setRange(0, total);
+            self->Progress->setValue(done);
+            QCoreApplication::processEvents();
+            return self && !self->m_stop;
+        };
+        m_running = true;
+        m_stop = false;
+        for (QWidget* w : std::initializer_list<QWidget*>{ReportList, SaveAsBtn, DeleteBtn, Grid, SelectAll, ReportBtn})
+            w->setEnabled(false);
+        Progress->setValue(0);
+        ProgressLabel->show();
+        Progress->show();
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        const auto restore = qScopeGuard([this] {
+        const auto restore = qScopeGuard([self] {
             QGuiApplication::restoreOverrideCursor();
-            setEnabled(true);
+            if (!self)
+                return;
+            self->m_running = false;
+            for (QWidget* w : std::initializer_list<QWidget*>{self->ReportList, self->SaveAsBtn, self->DeleteBtn, self->Grid, self->SelectAll,
+                                                              self->ReportBtn})
+                w->setEnabled(true);
+            self->ProgressLabel->hide();
+            self->Progress->hide();
         });
         try {
             colreport::MakeColumnReport(ctx(), r);
             made = true;
+        } catch (const colreport::ReportStopped&) {
         } catch (const DocumentError& e) {
             ctx().messages().ShowInformation(e.title(), e.html());
         }
     });
     if (made)
+        CloseWindow();
+}
+
+void TColumnReportForm::CancelBtnClick()
+{
+    if (m_running)
+        m_stop = true;
+    else
         CloseWindow();
 }
 

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -37,6 +38,9 @@ public:
     QTreeWidget* Grid = nullptr;
     QCheckBox* SelectAll = nullptr;
     QLabel* OrderCountLabel = nullptr;
+    // "Идет формирование:" and the orders written while the report is built.
+    QLabel* ProgressLabel = nullptr;
+    QProgressBar* Progress = nullptr;
     QPushButton* ReportBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
@@ -53,9 +57,13 @@ public:
     void DeleteBtnClick();
     void SelectAllClick(bool on);
     void ReportBtnClick();
+    // "Отмена" closes the window; while the report is built it stops the run.
+    void CancelBtnClick();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // Not closed while the report is built ("Отмена" stops it first).
+    bool FormCloseQuery() override { return !m_running; }
 
 private:
     colreport::ColumnSets sets() const;
@@ -64,6 +72,8 @@ private:
     int m_kind;
     bool m_loaded = false;
     bool m_filling = false;
+    bool m_running = false;
+    bool m_stop = false;
 };
 
 // "Сводный отчет по выбранным заказам".
