@@ -93,6 +93,10 @@ TEST(ColumnReportRanges, ConsecutiveIdsFoldIntoRuns)
 TEST_P(ColumnReportTest, SummaryCodesShowTheirTitlesAndValues)
 {
     ctx.options().system.FirstTarif = "Тонн";
+    update("Заказы", o1, {{"ОбщееВремя", 125}, {"Экспедирование", yes()}, {"ДопПодача", 0}});
+    update("Заказы", o2, {{"ОбщееВремя", 45}, {"Экспедирование", no()}, {"ДопПодача", 30}});
+    const int invoice = insert("Платежи", {{"ПлатДок", 1}, {"НомерДок", 15}, {"Постфикс", "/А"}, {"ДатаДок", QDateTime(QDate(2023, 3, 16), QTime(0, 0))}, {"Фир_ID", 1}});
+    update("Заказы", o1, {{"Счет_ID", invoice}});
     office::Workbook wb = BuildColumnReport(ctx, request(SummarySet));
     office::Sheet& s = wb.sheet(1);
     EXPECT_EQ(s.name(), "Сводный отчет");
@@ -138,9 +142,25 @@ TEST_P(ColumnReportTest, SummaryCodesShowTheirTitlesAndValues)
         for (int i = 0; i < n; ++i)
             EXPECT_DOUBLE_EQ(num(s, {3 + i, m.code}), want[i]);
         EXPECT_NEAR(num(s, {3 + n + 1, m.code}), total(QString::fromUtf8(m.field)), 0.001);
-        EXPECT_TRUE(s.font({3 + n + 1, m.code}).bold);
+        EXPECT_EQ(s.font({3 + n + 1, m.code}).bold.value_or(false), true);
     }
     EXPECT_EQ(s.text({3 + n + 1, 1}), QString());
+    // Total time with an hour of forwarding, the forwarding mark, the extra
+    // supply time only when there is any (rows by ID: o1, o2).
+    EXPECT_EQ(s.text({3, 3}), "3:05");
+    EXPECT_EQ(s.text({4, 3}), "0:45");
+    EXPECT_EQ(s.text({3, 4}), "1:00");
+    EXPECT_EQ(s.text({4, 4}), QString());
+    EXPECT_EQ(s.text({3, 5}), QString());
+    EXPECT_EQ(s.text({4, 5}), "0:30");
+    // The invoice: "№ ", the number as the firm writes it (bold), its day.
+    const QString number = "№ " + ctx.caches().Firms.FirmPrefix.value(1)[1] + "15/А";
+    EXPECT_EQ(s.text({3, 46}), number + " от 16.03.2023");
+    EXPECT_EQ(s.text({4, 46}), QString());
+    const QList<office::Run> runs = s.runs({3, 46});
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_EQ(runs.first().text, number);
+    EXPECT_EQ(runs.first().font.bold.value_or(false), true);
     // Same day: the start and the end's time; o1 started at 9:00.
     EXPECT_TRUE(s.text({3, 2}).startsWith("14.03.2023  09:00 — ")) << s.text({3, 2}).toStdString();
 }
@@ -205,7 +225,7 @@ TEST_P(ColumnReportTest, ColumnsLeftOutAreRemoved)
         EXPECT_DOUBLE_EQ(num(s, {3 + i, 1}), want[i]);
     EXPECT_EQ(s.text({3 + n, 1}), QString());
     EXPECT_NEAR(num(s, {4 + n, 1}), total("o.СуммаПрибыли"), 0.001);
-    EXPECT_TRUE(s.font({4 + n, 1}).bold);
+    EXPECT_EQ(s.font({4 + n, 1}).bold.value_or(false), true);
     EXPECT_DOUBLE_EQ(s.columnWidth(1), 14);
 }
 

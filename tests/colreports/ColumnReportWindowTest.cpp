@@ -7,6 +7,9 @@
 #include "colreports/ColumnReport.h"
 #include "colreports/windows/ColumnReportCommands.h"
 #include "colreports/windows/ColumnReportUnit.h"
+#include "journal/windows/JournalCommands.h"
+#include "journal/windows/JournalGrid.h"
+#include "journal/windows/OrdersListUnit.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/CommandIds.h"
 #include "shell/ReferenceCaches.h"
@@ -237,4 +240,39 @@ TEST_P(ColumnReportWindow, CancelStopsTheRun)
     EXPECT_FALSE(w->Progress->isVisible());
     colreport::ColumnSet last = colreport::DefaultColumnSet(54);
     EXPECT_FALSE(colreport::ColumnSets(db(), 1, ctx.session().UserID).LoadLast(last));
+}
+
+// From the ribbon over the journal: the rows chosen there, in their order,
+// become the window's orders.
+TEST_P(ColumnReportWindow, RibbonOpensTheWindowOverTheJournalChoice)
+{
+    BindJournalCommands(*desk);
+    TOrdersListForm* journal = OpenOrdersJournal(*desk);
+    ASSERT_TRUE(journal);
+    QCoreApplication::processEvents();
+    // The journal lists the fixture's orders of firm 1.
+    journal->Journal().FilterType = SearchResult;
+    journal->Journal().FilterData = SqlCondition::in("Заказы.ID", "ID", {o1, o2, o3, o6});
+    journal->LoadData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    journal->Grid->selectAll();
+    const QList<qint64> chosen = journal->Grid->SelectedIDs();
+    ASSERT_FALSE(chosen.isEmpty());
+    for (CommandId c : {cmd::CommonSelectionReportBtn, cmd::FinancialSelectionReportBtn}) {
+        const QList<TChildForm*> before = desk->ChildWindows();
+        desk->Command(c)->trigger();
+        QCoreApplication::processEvents();
+        TColumnReportForm* w = nullptr;
+        for (TChildForm* f : desk->ChildWindows())
+            if (!before.contains(f))
+                w = qobject_cast<TColumnReportForm*>(f);
+        ASSERT_TRUE(w);
+        QList<qint64> got;
+        for (int id : w->OrderList)
+            got << id;
+        EXPECT_EQ(got, chosen);
+        EXPECT_EQ(w->Kind(), c == cmd::CommonSelectionReportBtn ? 1 : 2);
+        EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("Количество заказов:  %1").arg(chosen.size()));
+    }
 }
