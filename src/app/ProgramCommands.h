@@ -24,6 +24,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "performers/windows/PerformersCommands.h"
 #include "reports/windows/ReportsCommands.h"
+#include "colreports/windows/ColumnReportCommands.h"
 #include "shell/windows/ShellCommands.h"
 
 namespace kv {
@@ -49,6 +50,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindExpenseCommands(desktop);
     BindReportsCommands(desktop);
     BindMissionsCommands(desktop);
+    BindColumnReportCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

@@ -535,3 +535,24 @@ TEST(TextMeasurer, WidthsAndWrappedLines)
         EXPECT_EQ(TextMeasurer::wrappedLines(c.text, QStringLiteral("Arial"), 8, false, c.width), c.lines)
             << c.text.toStdString();
 }
+
+// Cells written out of column order and formatted by a range over cells
+// that exist and cells that do not keep one cell per column, in order.
+TEST(Spreadsheet, CellsWrittenInAnyOrderStayInColumnOrder)
+{
+    Workbook wb = Workbook::create();
+    Sheet& s = wb.sheet(1);
+    for (int c : {1, 2, 6, 4, 3, 6, 8})
+        s.set(1, c, QString::number(c));
+    s.range(Area{{1, 1}, {2, 9}}).setBorders(AllEdges);
+    s.set(1, 5, QStringLiteral("5"));
+    s.set(1, 9, QStringLiteral("9"));
+    Workbook back = Workbook::fromData(wb.toData());
+    for (int c = 1; c <= 9; ++c) {
+        const QString want = c == 7 ? QString() : QString::number(c);
+        EXPECT_EQ(back.sheet(1).text({1, c}), want) << c;
+    }
+    const auto used = back.sheet(1).usedRange();
+    ASSERT_TRUE(used);
+    EXPECT_EQ(used->last.col, 9);
+}

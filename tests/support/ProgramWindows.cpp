@@ -128,6 +128,7 @@
 #include "reports/windows/UserStatisticUnit.h"
 #include "reports/windows/SelectDispUnit.h"
 #include "reports/windows/InvoiceReportUnit.h"
+#include "colreports/windows/ColumnReportUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/FavoritesUnit.h"
 #include "desk/windows/PayTypeManagerUnit.h"
@@ -546,6 +547,8 @@ QList<ProgramWindow> makeWindows()
         child("ActForPaymentsForm", [](TChildWindowHost& h) { return TActForPaymentsForm::Open(h); }),
         child("SelectPeriodForm", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 1); }),
         child("SelectPeriodForm transport", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 13); }),
+        child("CommonReportForm", [](TChildWindowHost& h) { return OpenColumnReport(h, 1, {1, 2, 3}); }),
+        child("FinancialReportForm", [](TChildWindowHost& h) { return OpenColumnReport(h, 2, {1, 2, 3}); }),
         child("SelectPeriodForm users", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 16); }),
         child("SelectManagerForm", [](TChildWindowHost& h) { return TSelectManagerForm::Open(h); }),
         child("UserStatisticForm", [](TChildWindowHost& h) { return TUserStatisticForm::Open(h); }),

@@ -87,7 +87,17 @@ pugi::xml_node SheetData::cell(const Cell& at, bool create)
     if (!r)
         return {};
     pugi::xml_node before;
-    for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+    // Rows are mostly written and formatted left to right: the last cell
+    // of the row answers without a walk along it.
+    bool walk = true;
+    if (pugi::xml_node last = r.last_child(); last && xml::is(last, "c")) {
+        if (const auto p = cellOf(last)) {
+            if (p->col == at.col)
+                return last;
+            walk = p->col > at.col;
+        }
+    }
+    for (pugi::xml_node c = walk ? r.first_child() : pugi::xml_node(); c; c = c.next_sibling()) {
         if (!xml::is(c, "c"))
             continue;
         const auto p = cellOf(c);

@@ -499,11 +499,28 @@ Range& Range::apply(Edit edit)
     };
     switch (m_kind) {
     case Kind::Area:
-        for (int r = m_area.first.row; r <= m_area.last.row; ++r)
+        for (int r = m_area.first.row; r <= m_area.last.row; ++r) {
+            // Along the row: the cell after the last one is taken as it
+            // comes when it is of the next column (no walk from the start).
+            pugi::xml_node prev;
             for (int c = m_area.first.col; c <= m_area.last.col; ++c) {
-                pugi::xml_node cell = sd.cell({r, c}, true);
+                pugi::xml_node cell;
+                if (prev) {
+                    pugi::xml_node n = prev.next_sibling();
+                    while (n && !xml::is(n, "c"))
+                        n = n.next_sibling();
+                    if (n) {
+                        const auto at = cellOf(n);
+                        if (at && at->col == c)
+                            cell = n;
+                    }
+                }
+                if (!cell)
+                    cell = sd.cell({r, c}, true);
                 SheetData::setStyle(cell, map(intAttr(cell, "s")));
+                prev = cell;
             }
+        }
         break;
     case Kind::Rows:
         for (int r = m_area.first.row; r <= m_area.last.row; ++r) {
