@@ -182,7 +182,7 @@ protected:
     // "Выписка" of the journal with the file chosen in its dialog.
     TImportBankForm* importFile(TPDLogForm* j, const QString& name)
     {
-        j->AskStatementFile = [this, name] { return data.path() + name; };
+        j->AskStatementFile = [this, name] { return QString(data.path() + name); };
         j->ImportBtn->clicked();
         settle();
         return window<TImportBankForm>();
@@ -229,7 +229,9 @@ TEST_F(ImportBankWindow, ImportPickAPayerByHandBookAndASecondImportBooksNothing)
     EXPECT_EQ(w->Grid->item(1, 5)->text(), QStringLiteral("8"));
 
     // The invoice picked again by hand in "Выбор счета".
-    QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, w->Grid->visualRect(w->Grid->model()->index(1, 5)).center());
+    const QPoint at = w->Grid->visualRect(w->Grid->model()->index(1, 5)).center();
+    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
     settle();
     TSelectPDForm* invoices = window<TSelectPDForm>();
     ASSERT_NE(invoices, nullptr);
@@ -254,12 +256,14 @@ TEST_F(ImportBankWindow, ImportPickAPayerByHandBookAndASecondImportBooksNothing)
     w->CloseBtn->click();
     settle();
 
-    // The same file again: asked first ("Да"), and nothing is left to book.
-    messages->answers = {true};
+    // The same file again: asked first ("Да", and again when the list is read again), and
+    // nothing is left to book.
+    messages->answers = {true, true};
     TImportBankForm* again = importFile(j, QStringLiteral("выписка.txt"));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(messages->titles().count(QStringLiteral("Уже проведено")), 1);
-    EXPECT_EQ(again->Grid->rowCount(), 0);  // "Только новые"
+    ASSERT_EQ(again->Grid->rowCount(), 1);  // "Только новые": only the payer no client matches
+    EXPECT_EQ(again->Grid->item(0, 1)->text(), QStringLiteral("Юг ТК"));
     again->OnlyNew->click();
     settle();
     ASSERT_EQ(again->Grid->rowCount(), 2);

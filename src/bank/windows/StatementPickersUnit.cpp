@@ -16,6 +16,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/TextLimits.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ namespace {
 
 const QString kSearchHint = QStringLiteral(" Найти");
 
-QTableWidgetItem* cell(const QString& text, Qt::Alignment align, bool bold = false)
+QTableWidgetItem* listCell(const QString& text, Qt::Alignment align, bool bold = false)
 {
     auto* it = new QTableWidgetItem(text);
     it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -80,7 +81,7 @@ TUniSearchForm::TUniSearchForm(AppContext& ctx) : TChildForm(ctx)
     GridLabel = new QLabel(QStringLiteral("Выберите плательщика:"), this);
     SearchField = new QLineEdit(this);
     SearchField->setObjectName(QStringLiteral("SearchField"));
-    SearchField->setMaxLength(60);
+    ui::LimitToFormat(SearchField, 60);
     SearchField->setPlaceholderText(kSearchHint);
     NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
@@ -132,8 +133,8 @@ void TUniSearchForm::LoadData()
 {
     Grid->setRowCount(int(Temp.size()));
     for (int r = 0; r < Temp.size(); ++r) {
-        Grid->setItem(r, 0, cell(QString(), Qt::AlignLeft));
-        Grid->setItem(r, 1, cell(Temp[r], Qt::AlignLeft));
+        Grid->setItem(r, 0, listCell(QString(), Qt::AlignLeft));
+        Grid->setItem(r, 1, listCell(Temp[r], Qt::AlignLeft));
     }
     if (!Temp.isEmpty())
         Grid->setCurrentCell(0, 1);
@@ -363,14 +364,14 @@ void TSelectPDForm::LoadLog()
     Actions->setRowCount(int(list.size()));
     for (int r = 0; r < list.size(); ++r) {
         const bank::UnpaidInvoice& i = list[r];
-        Actions->setItem(r, 0, cell(QString::number(i.id), Qt::AlignLeft));
-        Actions->setItem(r, 1, cell(i.date.toString(QStringLiteral("dd.MM.yyyy")), Qt::AlignLeft, true));
-        Actions->setItem(r, 2, cell(i.number, Qt::AlignRight, true));
-        Actions->setItem(r, 3, cell(QStringLiteral("Счет"), Qt::AlignLeft));
-        Actions->setItem(r, 4, cell(i.counterparty, Qt::AlignLeft));
-        Actions->setItem(r, 5, cell(money2(i.sum), Qt::AlignRight, true));
-        Actions->setItem(r, 6, cell(money2(i.paid), Qt::AlignRight, true));
-        Actions->setItem(r, 7, cell(i.paidOn.isValid() ? i.paidOn.toString(QStringLiteral("dd.MM.yyyy")) : QString(), Qt::AlignRight, true));
+        Actions->setItem(r, 0, listCell(QString::number(i.id), Qt::AlignLeft));
+        Actions->setItem(r, 1, listCell(i.date.toString(QStringLiteral("dd.MM.yyyy")), Qt::AlignLeft, true));
+        Actions->setItem(r, 2, listCell(i.number, Qt::AlignRight, true));
+        Actions->setItem(r, 3, listCell(QStringLiteral("Счет"), Qt::AlignLeft));
+        Actions->setItem(r, 4, listCell(i.counterparty, Qt::AlignLeft));
+        Actions->setItem(r, 5, listCell(money2(i.sum), Qt::AlignRight, true));
+        Actions->setItem(r, 6, listCell(money2(i.paid), Qt::AlignRight, true));
+        Actions->setItem(r, 7, listCell(i.paidOn.isValid() ? i.paidOn.toString(QStringLiteral("dd.MM.yyyy")) : QString(), Qt::AlignRight, true));
         QColor who = palette().color(QPalette::Text);
         if (!i.orig)
             who = client ? (i.sent ? QColor(34, 177, 76) : i.scan ? QColor(88, 128, 180) : QColor(225, 0, 0))
