@@ -401,3 +401,34 @@ TEST_F(PerformerBankWindow, PaymentOrdersAreWrittenNumberedOnlyOnceSavedAndTheSt
     EXPECT_EQ(q.money(QStringLiteral("СуммаОплач")), Money::fromKopecks(120000));
     EXPECT_EQ(w->Info->rowCount(), 1);
 }
+
+TEST_F(ImportBankWindow, TheInvoicePickerPaysChosenInvoicesInFullAndAsksForAPaidOne)
+{
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    TImportBankForm* w = importFile(j, QStringLiteral("выписка.txt"));
+    ASSERT_NE(w, nullptr);
+    const QPoint at = w->Grid->visualRect(w->Grid->model()->index(0, 5)).center();
+    QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    TSelectPDForm* invoices = window<TSelectPDForm>();
+    ASSERT_NE(invoices, nullptr);
+    EXPECT_TRUE(invoices->windowTitle().endsWith(QStringLiteral(": АО Север")));
+    EXPECT_TRUE(invoices->PDMenuBtn->isVisibleTo(invoices));
+    ASSERT_EQ(invoices->Actions->rowCount(), 1);
+    EXPECT_EQ(invoices->Actions->item(0, 6)->foreground().color(), QColor(255, 0, 0));  // nothing paid
+    invoices->Actions->selectRow(0);
+    invoices->InvoicePaymentBtn->click();
+    settle();
+    EXPECT_EQ(paidOf(inv1), Money::fromKopecks(500000));
+    ASSERT_EQ(invoices->Actions->rowCount(), 1);  // the row stays
+    EXPECT_EQ(invoices->Actions->item(0, 6)->text(), QStringLiteral("5000.00"));
+    // Paid a moment before: asked first, "Нет" pays nothing again.
+    const qsizetype before = messages->shown.size();
+    invoices->InvoicePaymentBtn->click();
+    settle();
+    ASSERT_EQ(messages->shown.size(), before + 1);
+    EXPECT_EQ(messages->shown.last().title, QStringLiteral("Уже оплачен"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
