@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,6 +42,15 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment align, bool bold = fal
     return it;
 }
 
+// A column of the designed width, never narrower than its caption.
+void fitColumn(QTableWidget* grid, int column, int width)
+{
+    const QString caption = grid->horizontalHeaderItem(column) ? grid->horizontalHeaderItem(column)->text() : QString();
+    QFont bold = grid->horizontalHeader()->font();
+    bold.setBold(true);
+    grid->setColumnWidth(column, qMax(width, QFontMetrics(bold).horizontalAdvance(caption) + 16));
+}
+
 QString shownSum(const bank::ImportRow& r)
 {
     return QString::number(r.amount.toDouble(), 'f', 2);
@@ -71,10 +81,10 @@ TImportBankForm::TImportBankForm(AppContext& ctx, bank::Side side) : TChildForm(
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->horizontalHeader()->setStretchLastSection(true);
-    Grid->setColumnWidth(ColOn, 30);
+    fitColumn(Grid, ColOn, 30);
     for (int c = ColInn; c <= ColNumbers; ++c)
-        Grid->setColumnWidth(c, 120);
-    Grid->setColumnWidth(ColName, 200);
+        fitColumn(Grid, c, 120);
+    fitColumn(Grid, ColName, 200);
     Grid->setMouseTracking(true);
 
     Info = new QTableWidget(this);
@@ -87,7 +97,7 @@ TImportBankForm::TImportBankForm(AppContext& ctx, bank::Side side) : TChildForm(
     Info->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Info->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c <= 3; ++c)
-        Info->setColumnWidth(c, 100);
+        fitColumn(Info, c, 100);
     Info->hide();
 
     SelectAll = new QCheckBox(QStringLiteral("Отметить все"), this);
@@ -250,6 +260,7 @@ void TImportBankForm::fillGrid()
         showRow(r);
     Grid->horizontalHeader()->setVisible(!m_rows.isEmpty());
     Grid->resizeColumnToContents(ColName);
+    fitColumn(Grid, ColName, Grid->columnWidth(ColName));
 }
 
 void TImportBankForm::showRow(int r)
@@ -357,6 +368,7 @@ void TImportBankForm::SetClient(const QString& name, int row)
     m_import->SetCounterparty(m_rows[row], name);
     showRow(row);
     Grid->resizeColumnToContents(ColName);
+    fitColumn(Grid, ColName, Grid->columnWidth(ColName));
 }
 
 void TImportBankForm::SetAccount(const QString& numbers, const QString& ids, int row)

@@ -19,6 +19,7 @@
 #include "ui/TextLimits.h"
 
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,6 +47,15 @@ QTableWidgetItem* listCell(const QString& text, Qt::Alignment align, bool bold =
         it->setFont(f);
     }
     return it;
+}
+
+// A column of the designed width, never narrower than its caption.
+void fitListColumn(QTableWidget* grid, int column, int width)
+{
+    const QString caption = grid->horizontalHeaderItem(column) ? grid->horizontalHeaderItem(column)->text() : QString();
+    QFont bold = grid->horizontalHeader()->font();
+    bold.setBold(true);
+    grid->setColumnWidth(column, qMax(width, QFontMetrics(bold).horizontalAdvance(caption) + 16));
 }
 
 QString money2(Money m)
@@ -218,8 +228,8 @@ TSelectPDForm::TSelectPDForm(AppContext& ctx, bank::Side side) : TChildForm(ctx)
     Actions->setSelectionBehavior(QAbstractItemView::SelectRows);
     Actions->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int c : {1, 2, 5, 6, 7})
-        Actions->setColumnWidth(c, 100);
+    for (int c : {1, 2, 3, 5, 6, 7})
+        fitListColumn(Actions, c, 100);
     Actions->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     InvoicePaymentDate = new QDateEdit(this);
     InvoicePaymentDate->setObjectName(QStringLiteral("InvoicePaymentDate"));
