@@ -55,6 +55,8 @@
 #include "finance/windows/PDTotalUnit.h"
 #include "finance/windows/PiecePaymentUnit.h"
 #include "finance/windows/SetOrigUnit.h"
+#include "bank/windows/ImportBankUnit.h"
+#include "bank/windows/StatementPickersUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
 #include "documents/windows/ActForPaymentsUnit.h"
@@ -541,6 +543,11 @@ QList<ProgramWindow> makeWindows()
         child("PDRequisitesForm", [](TChildWindowHost& h) { return TPDRequisitesForm::Open(h, 1, {1, 2}, nullptr); }),
         child("SelectOrderForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectOrderForm>(h, {.name = QStringLiteral("SelectOrderForm")}); }),
         child("SetOrigForm", [](TChildWindowHost& h) { return TSetOrigForm::Open(h, 1, {1, 2, 3}, nullptr); }),
+        child("ImportBankForm", [](TChildWindowHost& h) { return OpenChildWindow<TImportBankForm>(h, {.name = QStringLiteral("ImportBankForm")}); }),
+        child("ImportWrkBankForm", [](TChildWindowHost& h) { return OpenChildWindow<TImportWrkBankForm>(h, {.name = QStringLiteral("ImportWrkBankForm")}); }),
+        child("UniSearchForm", [](TChildWindowHost& h) { return OpenChildWindow<TUniSearchForm>(h, {.name = QStringLiteral("UniSearchForm")}); }),
+        child("SelectPDForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectPDForm>(h, {.name = QStringLiteral("SelectPDForm")}); }),
+        child("SelectWorkerPDForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectWorkerPDForm>(h, {.name = QStringLiteral("SelectWorkerPDForm")}); }),
         child("PDBankChangeForm", [](TChildWindowHost& h) { return TPDBankChangeForm::Open(h, {1}, nullptr); }),
         child("WorkerPayDocsForm", [](TChildWindowHost& h) { return TWorkerPayDocsForm::Open(h); }),
         child("SelectClientForm", [](TChildWindowHost& h) { return TSelectClientForm::OpenRegister(h); }),

@@ -7,6 +7,7 @@
 #include "documents/ActRegister.h"
 #include "shell/SettingsStore.h"
 #include "documents/windows/RequisitesCard.h"
+#include "bank/windows/ImportBankUnit.h"
 
 #include "documents/OrderPayDocs.h"
 #include "finance/PDJournal.h"
@@ -36,6 +37,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHash>
@@ -235,8 +237,15 @@ void TPDLogForm::buildCommands()
     GetInvoiceReestrBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::GetInvoiceReestrBtn));
     PDClientDetailInfoReportBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::PDClientDetailInfoReportBtn));
 
-    // The statement import is not in the program yet.
-    ImportBtn->hide();
+    // The bank statement import books payments: only with the exchange right.
+    ImportBtn->setVisible(ctx().rights().ACCESS_1C);
+    AskStatementFile = [this] {
+        QFileDialog dialog(this, QStringLiteral("Открыть банковскую выписку"), QString(),
+                           QStringLiteral("1C Client-Bank Exchange (*.txt)"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ReadOnly, true);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first() : QString();
+    };
 
     const Rights& r = ctx().rights();
     InvoicePaymentBtn->setEnabled(r.ACCESS_PD_CLT_EDIT);
@@ -248,6 +257,7 @@ void TPDLogForm::buildCommands()
     connect(PrintBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Print); });
     connect(SendBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Send); });
     connect(InvoicePaymentBtn, &QPushButton::clicked, this, guarded([this] { InvoicePaymentBtnClick(); }));
+    connect(ImportBtn, &ui::TLinkLabel::clicked, this, guarded([this] { ImportBtnClick(); }));
     connect(PDEditBtn, &QAction::triggered, this, guarded([this] { PDEdit(); }));
     connect(PDChangeBtn, &QAction::triggered, this, guarded([this] { PDChange(); }));
     connect(PDOrigBtn, &QAction::triggered, this, guarded([this] { PDOrig(); }));
@@ -742,6 +752,27 @@ void TPDLogForm::PDTotal()
     for (int id : SelectedIds())
         selected.insert(id);
     TPDTotalForm::Open(*host(), TotalOfInvoices(m_rows, selected));
+}
+
+}  // namespace kv
+
+namespace kv {
+
+void TPDLogForm::ImportBtnClick()
+{
+    if (!ctx().rights().ACCESS_1C || OrderMode() || !host())
+        return;
+    // The import works for one firm.
+    if (Firm->currentIndex() <= 0 && Firm->count() > 1)
+        Firm->setCurrentIndex(1);
+    const QString file = AskStatementFile ? AskStatementFile() : QString();
+    if (file.isEmpty())
+        return;
+    QPointer<TPDLogForm> self(this);
+    TImportBankForm::Open(*host(), file, Firm->currentData().toInt(), this, [self] {
+        if (self)
+            self->LoadLog();
+    });
 }
 
 }  // namespace kv

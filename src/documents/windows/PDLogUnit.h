@@ -9,6 +9,8 @@
 #include "documents/PDLog.h"
 #include "shell/windows/ChildForm.h"
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QDateEdit;
@@ -70,7 +72,7 @@ public:
     QAction* PDLogRefreshBtn = nullptr;  // "Обновить журнал"
     QAction* PDSearchBtn = nullptr;      // "Найти по номеру"
     QAction* PDDeleteBtn = nullptr;      // "Удалить"
-    ui::TLinkLabel* ImportBtn = nullptr;  // "Выписка" (hidden: no import yet)
+    ui::TLinkLabel* ImportBtn = nullptr;  // "Выписка" (with the exchange right)
     ui::TLinkLabel* ReportBtn = nullptr;  // "Отчеты"
     QMenu* ReportMenu = nullptr;
     QAction* GetInvoiceReestrBtn = nullptr;          // "Счет-реестр"
@@ -131,6 +133,10 @@ public:
 
     // The commands of the buttons and menus (each checks its right).
     void InvoicePaymentBtnClick();
+    // "Выписка": a bank statement file opened in its import window.
+    void ImportBtnClick();
+    // The open dialog of the statement file ("" cancelled); tests answer it.
+    std::function<QString()> AskStatementFile;
     void PDEdit();
     void PDChange();
     void PDOrig();

@@ -1,0 +1,371 @@
+#include "bank/StatementImport.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/TextColumns.h"
+#include "platform/ini/IniFile.h"
+#include "shell/AppContext.h"
+
+#include <QDateTime>
+
+namespace kv::bank {
+
+using db::LeftText;
+using db::WithoutControlCharacters;
+
+using db::Query;
+
+namespace {
+
+const QString kMemorySection = QStringLiteral("1CClientBankExchange");
+
+QString innOf(const QString& innKpp)
+{
+    const qsizetype slash = innKpp.indexOf(u'/');
+    return (slash < 0 ? innKpp : innKpp.left(slash)).trimmed();
+}
+
+bool sameText(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+QDate dayOf(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+}
+
+}  // namespace
+
+QString RemoveQuotes(QString s)
+{
+    return s.remove(u'"');
+}
+
+StatementImport::StatementImport(AppContext& ctx, Side side, int firmId)
+    : m_ctx(ctx), m_side(side), m_firmId(firmId)
+{
+}
+
+void StatementImport::LoadLists()
+{
+    m_ownInns.clear();
+    m_list.clear();
+    m_names.clear();
+    m_ctx.CheckConnection();
+    Query firms(m_ctx.db(), QStringLiteral("select INNKPP from Фирмы where Active=:Active"));
+    firms.bind(QStringLiteral("Active"), true).open();
+    for (; !firms.eof(); firms.next())
+        if (const QString inn = innOf(firms.str(QStringLiteral("INNKPP"))); !inn.isEmpty())
+            m_ownInns << inn;
+    Query q(m_ctx.db());
+    if (m_side == Side::Client) {
+        q.add(QStringLiteral("select ID, Организация as Имя, ПолноеНаим as ПолнИмя, ИННКПП as ИНН from Клиенты where Активно=:Активно"));
+        if (!m_ctx.session().UserCond.isEmpty())
+            q.add(m_ctx.session().UserCond);
+        q.add(QStringLiteral("order by Организация"));
+    } else {
+        q.add(QStringLiteral("select ID, Исполнитель as Имя, ИспПолнНаим as ПолнИмя, ИспИННКПП as ИНН from Исполнители where Активно=:Активно"));
+        q.add(QStringLiteral("order by Исполнитель"));
+    }
+    q.bind(QStringLiteral("Активно"), true).open();
+    for (; !q.eof(); q.next()) {
+        Counterparty c;
+        c.id = q.integer(QStringLiteral("ID"));
+        c.name = RemoveQuotes(q.str(QStringLiteral("Имя")).trimmed());
+        c.fullName = RemoveQuotes(q.str(QStringLiteral("ПолнИмя")).trimmed());
+        c.inn = innOf(q.str(QStringLiteral("ИНН")));
+        m_list << c;
+        m_names << c.name;
+    }
+}
+
+int StatementImport::IdOfName(const QString& name) const
+{
+    const QString n = RemoveQuotes(name.trimmed());
+    for (const Counterparty& c : m_list)
+        if (sameText(c.name, n))
+            return c.id;
+    return 0;
+}
+
+QString StatementImport::InnOfName(const QString& name) const
+{
+    const QString n = RemoveQuotes(name.trimmed());
+    for (const Counterparty& c : m_list)
+        if (sameText(c.name, n))
+            return c.inn;
+    return {};
+}
+
+QString StatementImport::MemoryFile() const
+{
+    return m_ctx.env().WorkDir + QStringLiteral("ПД.ini");
+}
+
+bool StatementImport::AlreadyImported(const Statement& st) const
+{
+    if (!st.hasIdentity())
+        return false;
+    const IniFile ini(MemoryFile());
+    const QStringList times = ini.readString(kMemorySection, st.createdDate).split(u';', Qt::SkipEmptyParts);
+    return times.contains(st.createdTime);
+}
+
+void StatementImport::Remember(const Statement& st) const
+{
+    if (!st.hasIdentity())
+        return;
+    IniFile ini(MemoryFile());
+    QStringList times = ini.readString(kMemorySection, st.createdDate).split(u';', Qt::SkipEmptyParts);
+    if (times.contains(st.createdTime))
+        return;
+    times << st.createdTime;
+    ini.writeString(kMemorySection, st.createdDate, times.join(u';'));
+}
+
+int StatementImport::find(const ImportRow& row, bool byName) const
+{
+    const QString name = RemoveQuotes(row.name.trimmed());
+    if (byName) {
+        for (const Counterparty& c : m_list)
+            if (sameText(c.name, name))
+                return c.id;
+        return 0;
+    }
+    const QString inn = row.inn.trimmed();
+    for (const Counterparty& c : m_list)
+        if (sameText(c.inn, inn))
+            return c.id;
+    for (const Counterparty& c : m_list)
+        if (sameText(c.name, name))
+            return c.id;
+    for (const Counterparty& c : m_list)
+        if (sameText(c.fullName, name))
+            return c.id;
+    return 0;
+}
+
+bool StatementImport::bookedBefore(int counterparty, const QString& date, const QString& paymentOrder) const
+{
+    const QDate day = dayOf(date);
+    if (counterparty <= 0 || paymentOrder.isEmpty() || !day.isValid())
+        return false;
+    const bool client = m_side == Side::Client;
+    Query q(m_ctx.db());
+    q.add(QStringLiteral("select ID from %1 where ПлатДок=1 and %2=:ID")
+              .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
+                   client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
+    q.add(QStringLiteral("and ДатаОплСч>=:С and ДатаОплСч<:По and PaymentOrder=:PaymentOrder"));
+    q.bind(QStringLiteral("ID"), counterparty)
+        .bind(QStringLiteral("С"), QDateTime(day, QTime(0, 0)))
+        .bind(QStringLiteral("По"), QDateTime(day.addDays(1), QTime(0, 0)))
+        .bind(QStringLiteral("PaymentOrder"), LeftText(paymentOrder, 20))
+        .open();
+    return !q.eof();
+}
+
+QList<ImportRow> StatementImport::Rows(const Statement& st, bool ownPayments, bool onlyNew, bool match)
+{
+    QList<ImportRow> rows;
+    for (const StatementRow& s : st.rows) {
+        if (!dayOf(s.date).isValid())
+            throw StatementError(s.line, QStringLiteral("Дата платежа «%1» не является датой.").arg(s.date));
+        if (!ownPayments && !s.inn.trimmed().isEmpty() && m_ownInns.contains(s.inn.trimmed()))
+            continue;
+        ImportRow r;
+        r.name = s.name;
+        r.inn = s.inn;
+        r.amountText = s.amountText;
+        r.amount = s.amount;
+        r.date = s.date;
+        r.paymentOrder = s.number;
+        r.purpose = s.purpose;
+        if (onlyNew && bookedBefore(find(r, false), r.date, r.paymentOrder))
+            continue;
+        rows << r;
+    }
+    if (match)
+        for (ImportRow& r : rows)
+            MatchRow(r, false);
+    return rows;
+}
+
+void StatementImport::MatchRow(ImportRow& row, bool byName)
+{
+    const int id = find(row, byName);
+    row.counterparty = id;
+    if (id == 0)
+        return;
+    for (const Counterparty& c : m_list)
+        if (c.id == id) {
+            row.name = c.name;
+            break;
+        }
+    const bool client = m_side == Side::Client;
+    Query q(m_ctx.db());
+    q.add(QStringLiteral("select ID, НомерДок, Постфикс, СуммаДок from %1 where %2=:ID")
+              .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи"),
+                   client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID")));
+    q.add(QStringLiteral("and ПлатДок=1 and СуммаДок>СуммаОплач order by ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    struct Inv {
+        int id;
+        QString number, full;
+        Money sum;
+    };
+    QList<Inv> list;
+    for (; !q.eof(); q.next()) {
+        // A performer's document may have no number of its own, only its postfix.
+        const int n = q.integer(QStringLiteral("НомерДок"));
+        const QString postfix = q.str(QStringLiteral("Постфикс"));
+        const bool bare = !client && n == 0;
+        list.append({q.integer(QStringLiteral("ID")), bare ? postfix.trimmed() : QString::number(n),
+                     (bare ? QString() : QString::number(n)) + postfix, q.money(QStringLiteral("СуммаДок"))});
+    }
+    const Inv* chosen = nullptr;
+    for (const Inv& i : list)
+        if (i.sum == row.amount && !i.number.isEmpty() && row.purpose.contains(i.number)) {
+            chosen = &i;
+            break;
+        }
+    if (!chosen)
+        for (const Inv& i : list)
+            if (i.sum == row.amount) {
+                chosen = &i;
+                break;
+            }
+    if (chosen) {
+        row.invoiceNumbers = chosen->full;
+        row.invoiceIds = QString::number(chosen->id);
+    } else if (row.invoiceNumbers.isEmpty()) {
+        Money total;
+        QStringList numbers, ids;
+        for (const Inv& i : list) {
+            if (total >= row.amount)
+                break;
+            numbers << i.full;
+            ids << QString::number(i.id);
+            total += i.sum;
+        }
+        row.invoiceNumbers = numbers.join(QStringLiteral(", "));
+        row.invoiceIds = ids.join(u',');
+    }
+    row.on = !row.invoiceIds.isEmpty();
+    if (!row.on) {
+        row.invoiceNumbers.clear();
+        row.invoiceIds.clear();
+    }
+}
+
+void StatementImport::SetCounterparty(ImportRow& row, const QString& name)
+{
+    row.name = name;
+    row.inn = InnOfName(name);
+    MatchRow(row, true);
+}
+
+QList<UnpaidInvoice> StatementImport::UnpaidInvoices(int counterparty) const
+{
+    const bool client = m_side == Side::Client;
+    Query q(m_ctx.db());
+    if (client) {
+        q.add(QStringLiteral("select Платежи.ID, ДатаДок, НомерДок, Постфикс, Организация as Имя,"));
+        q.add(QStringLiteral("СуммаДок, СуммаОплач, ДатаОплСч, Sent, Orig, Scan from Платежи, Клиенты"));
+        q.add(QStringLiteral("where Клиенты.ID=Платежи.Клиент_ID and Клиент_ID=:ID"));
+    } else {
+        q.add(QStringLiteral("select ИспПлатежи.ID, ДатаДок, НомерДок, Постфикс, Исполнитель as Имя,"));
+        q.add(QStringLiteral("СуммаДок, СуммаОплач, ДатаОплСч, Sent, Orig from ИспПлатежи, Исполнители"));
+        q.add(QStringLiteral("where Исполнители.ID=Исполнитель_ID and Исполнитель_ID=:ID"));
+    }
+    q.add(QStringLiteral("and Фир_ID=:Firm and ПлатДок=1 and СуммаДок>СуммаОплач"));
+    q.add(client ? QStringLiteral("order by Платежи.ID") : QStringLiteral("order by ИспПлатежи.ID"));
+    q.bind(QStringLiteral("ID"), counterparty).bind(QStringLiteral("Firm"), m_firmId).open();
+    QList<UnpaidInvoice> out;
+    for (; !q.eof(); q.next()) {
+        UnpaidInvoice i;
+        i.id = q.integer(QStringLiteral("ID"));
+        i.date = q.dateTime(QStringLiteral("ДатаДок")).date();
+        const int n = q.integer(QStringLiteral("НомерДок"));
+        i.number = (client || n != 0 ? QString::number(n) : QString()) + q.str(QStringLiteral("Постфикс"));
+        i.counterparty = q.str(QStringLiteral("Имя"));
+        i.sum = q.money(QStringLiteral("СуммаДок"));
+        i.paid = q.money(QStringLiteral("СуммаОплач"));
+        i.paidOn = q.dateTime(QStringLiteral("ДатаОплСч")).date();
+        i.sent = q.boolean(QStringLiteral("Sent"));
+        i.orig = q.boolean(QStringLiteral("Orig"));
+        i.scan = client && q.boolean(QStringLiteral("Scan"));
+        out << i;
+    }
+    return out;
+}
+
+QList<ImportResult> StatementImport::Book(const QList<ImportRow>& rows, const Statement& st, Booking* booking,
+                                          const std::function<void(int)>& progress)
+{
+    if (!m_ctx.rights().ACCESS_1C)
+        throw BookingError(QStringLiteral("Ограничение доступа"),
+                           QStringLiteral("<b>Недостаточно прав</b> для проведения банковской выписки."));
+    m_ctx.CheckConnection();
+    const bool client = m_side == Side::Client;
+    const QString table = client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи");
+    PaymentBooking service(m_ctx, client ? BookSide::Client : BookSide::Worker);
+    QList<ImportResult> results;
+    Booking all;
+    db::Transaction tx(m_ctx.db());
+    for (int i = 0; i < rows.size(); ++i) {
+        if (progress)
+            progress(i);
+        const ImportRow& r = rows[i];
+        if (!r.on || r.invoiceIds.isEmpty() || r.counterparty <= 0)
+            continue;
+        // A payment booked before (the same payment order of the day) is not booked again.
+        if (bookedBefore(r.counterparty, r.date, r.paymentOrder))
+            continue;
+        const QDate day = dayOf(r.date);
+        const QStringList ids = r.invoiceIds.split(u',', Qt::SkipEmptyParts);
+        const QStringList numbers = r.invoiceNumbers.split(u',');
+        Money left = r.amount;
+        for (int k = 0; k < ids.size(); ++k) {
+            if (left <= Money())
+                break;
+            bool ok = false;
+            const int id = ids[k].trimmed().toInt(&ok);
+            if (!ok)
+                continue;
+            Money applied;
+            const Booking b = service.ReceivePayment(id, left, day, LeftText(r.paymentOrder, 20), &applied);
+            if (applied <= Money())
+                continue;
+            left -= applied;
+            all.orders += b.orders;
+            all.paid += b.paid;
+            all.documents += b.documents;
+            all.notices += b.notices;
+            Query q(m_ctx.db(), QStringLiteral("select СуммаДок, СуммаОплач from %1 where ID=:ID").arg(table));
+            q.bind(QStringLiteral("ID"), id).open();
+            ImportResult res;
+            res.who = r.name;
+            res.number = numbers.value(k).trimmed();
+            res.paid = q.money(QStringLiteral("СуммаОплач"));
+            res.date = r.date;
+            res.part = q.money(QStringLiteral("СуммаДок")) > res.paid;
+            results << res;
+            m_ctx.SaveToLog((client ? QStringLiteral("Импорт выписки: Оплата по счету № ")
+                                    : QStringLiteral("Импорт выписки: Оплата по счету от Исп № "))
+                            + res.number);
+        }
+    }
+    tx.commit();
+    try {
+        Remember(st);
+    } catch (const IniError&) {
+        // The payments stay booked; a later import of the file finds them
+        // booked by their payment orders.
+    }
+    if (booking)
+        *booking = all;
+    return results;
+}
+
+}  // namespace kv::bank

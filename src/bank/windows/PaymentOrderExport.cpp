@@ -1,0 +1,59 @@
+#include "bank/windows/PaymentOrderExport.h"
+
+#include "finance/PaymentBooking.h"
+#include "finance/windows/FinanceCard.h"
+#include "shell/AppContext.h"
+#include "shell/ReferenceCaches.h"
+
+#include <QFileDialog>
+#include <QSaveFile>
+
+namespace kv {
+
+AskSaveFile PaymentOrderFileDialog(QWidget* parent)
+{
+    return [parent](const QString& proposed) {
+        QFileDialog dialog(parent, QStringLiteral("Выберите папку для выгрузки данных из Kalvaro"), proposed,
+                           QStringLiteral("Текстовый файл (*.txt)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first() : QString();
+    };
+}
+
+bool ExportPaymentOrders(AppContext& ctx, TChildWindowHost* host, const QList<bank::JournalInvoice>& selected,
+                         const bank::PaymentOrderOptions& options, bool makePayment, const AskSaveFile& askFile,
+                         QString* nextNumber, const bank::PurposeTemplate& purpose)
+{
+    if (selected.isEmpty())
+        return false;
+    bank::PaymentOrders orders(ctx);
+    bank::PaymentOrderPlan plan;
+    if (!RunBookingCommand(ctx, [&] { plan = orders.Plan(selected, options, purpose); }))
+        return false;
+    const QString path = askFile ? askFile(QStringLiteral("kv_to_bank.txt")) : QString();
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    const QByteArray bytes = bank::ExchangeFileBytes(bank::PaymentOrderLines(plan.file));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        ctx.messages().ShowInformation(QStringLiteral("Ошибка"),
+                                       QStringLiteral("<b>Файл не сохранен</b>: %1").arg(file.errorString().toHtmlEscaped()));
+        return false;
+    }
+    orders.Commit(plan, options, makePayment);
+    if (nextNumber)
+        *nextNumber = QString::number(plan.nextNumber);
+    ctx.messages().ShowInformation(QStringLiteral("Выполнено"),
+                                   QStringLiteral("Количество платежных поручений:  <b>%1</b><br><br>Итого на сумму:  <b>%2%3</b>")
+                                       .arg(plan.orders.size())
+                                       .arg(MoneyToStr(plan.total), ctx.caches().Currency));
+    if (makePayment)
+        RunBookingCommand(ctx, [&] {
+            PaymentBooking booking(ctx, BookSide::Worker);
+            SendBookingNotices(host, booking.PayInvoices(plan.invoices, options.payDate, std::nullopt));
+        });
+    return true;
+}
+
+}  // namespace kv

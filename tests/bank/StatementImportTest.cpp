@@ -1,0 +1,307 @@
+// A bank statement booked on both databases: payers matched by INN and
+// names (an empty value matches nothing, own firms' payments left out),
+// invoices chosen by the three passes, the payments booked as full and part
+// payments through the one booking service, a statement booked once only
+// and remembered only once stored, and the performer side.
+#include "documents/DocumentsFixture.h"
+
+#include "bank/StatementImport.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ini/Windows1251.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::bank;
+using db::Query;
+
+namespace {
+
+struct Pay {
+    QString inn, name, number, date, amount, purpose;
+    QString kind = QStringLiteral("Платежное поручение");
+};
+
+QByteArray statementOf(const QList<Pay>& pays, bool toPerformers = false, const QString& time = QStringLiteral("9:05:00"))
+{
+    QStringList l = {QStringLiteral("1CClientBankExchange"), QStringLiteral("ВерсияФормата=1.03"),
+                     QStringLiteral("ДатаСоздания=18.03.2023"), QStringLiteral("ВремяСоздания=") + time};
+    for (const Pay& p : pays) {
+        const QString who = toPerformers ? QStringLiteral("Получатель") : QStringLiteral("Плательщик");
+        l << QStringLiteral("СекцияДокумент=") + p.kind << QStringLiteral("Номер=") + p.number
+          << QStringLiteral("Дата=") + p.date << QStringLiteral("Сумма=") + p.amount << who + QStringLiteral("ИНН=") + p.inn
+          << who + QStringLiteral("1=") + p.name << QStringLiteral("НазначениеПлатежа=") + p.purpose
+          << QStringLiteral("КонецДокумента");
+    }
+    l << QStringLiteral("КонецФайла");
+    return toWindows1251(QString(l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+}
+
+}  // namespace
+
+class StatementImportTest : public test::DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        fillFirm();
+        north = addClient(QStringLiteral("АО \"Север\""));
+        update(QStringLiteral("Клиенты"), north, {{QStringLiteral("ИННКПП"), QStringLiteral("7712345678/771201001")}});
+        south = addClient(QStringLiteral("ООО Юг"));
+        update(QStringLiteral("Клиенты"), south, {{QStringLiteral("ИННКПП"), QStringLiteral("5001000001")}});
+        blank = addClient(QStringLiteral("ИП Без ИНН"));
+        update(QStringLiteral("Клиенты"), blank, {{QStringLiteral("ИННКПП"), QString()}});
+        Rights& r = ctx.rights();
+        r.ACCESS_1C = r.ACCESS_PD_CLT_EDIT = r.ACCESS_PD_WRK_EDIT = true;
+    }
+    // An unpaid invoice of the client over orders of the sums given (kopecks).
+    int invoice(int who, int number, const QList<std::int64_t>& orders, std::int64_t paid = 0, QList<int>* made = nullptr)
+    {
+        std::int64_t total = 0;
+        for (auto s : orders)
+            total += s;
+        const int doc = insert(QStringLiteral("Платежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                          {QStringLiteral("Клиент_ID"), who},
+                                                          {QStringLiteral("Фир_ID"), 1},
+                                                          {QStringLiteral("НомерДок"), number},
+                                                          {QStringLiteral("Постфикс"), QString()},
+                                                          {QStringLiteral("ДатаДок"), at(2023, 3, 10)},
+                                                          {QStringLiteral("СуммаДок"), money(total)},
+                                                          {QStringLiteral("СуммаОплач"), money(paid)},
+                                                          {QStringLiteral("Налог"), 20}});
+        int day = 1;
+        for (auto s : orders) {
+            OrderPlan plan;
+            plan.client = who;
+            plan.kopecks = s;
+            plan.begin = QDateTime(QDate(2023, 3, day++), QTime(9, 0));
+            const int o = addOrder(plan);
+            update(QStringLiteral("Заказы"), o, {{QStringLiteral("Счет_ID"), doc}});
+            if (made)
+                *made << o;
+        }
+        return doc;
+    }
+    Money paidOf(int doc, const char* table = "Платежи")
+    {
+        Query q(db(), QStringLiteral("select СуммаОплач from %1 where ID=:ID").arg(QString::fromUtf8(table)));
+        q.bind(QStringLiteral("ID"), doc).open();
+        return q.money(QStringLiteral("СуммаОплач"));
+    }
+    QList<std::int64_t> invoiceParts(int doc, const char* table = "КлтЧастПлат", const char* key = "Счет_ID")
+    {
+        Query q(db(), QStringLiteral("select ЧастОплСум from %1 where %2=:ID order by ID").arg(QString::fromUtf8(table), QString::fromUtf8(key)));
+        q.bind(QStringLiteral("ID"), doc).open();
+        QList<std::int64_t> out;
+        for (; !q.eof(); q.next())
+            out << q.money(QStringLiteral("ЧастОплСум")).kopecks();
+        return out;
+    }
+    bool orderPaid(int order, const char* column = "ОплатаКлиента")
+    {
+        Query q(db(), QStringLiteral("select %1 from Оплата where Заказ_ID=:ID").arg(QString::fromUtf8(column)));
+        q.bind(QStringLiteral("ID"), order).open();
+        return q.boolean(QString::fromUtf8(column));
+    }
+
+    int north = 0, south = 0, blank = 0;
+};
+
+TEST_P(StatementImportTest, PayersAreMatchedByInnThenNamesAndEmptyValuesMatchNothing)
+{
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    struct Case {
+        const char* what;
+        QString inn, name;
+        int client;
+    };
+    const QList<Case> cases = {
+        {"by INN", QStringLiteral("7712345678"), QStringLiteral("Кто-то"), north},
+        {"by short name, quotes and case aside", QString(), QStringLiteral("ао север"), north},
+        {"by full name", QStringLiteral("0000"), QStringLiteral("Акционерное общество ООО Юг"), south},
+        {"empty INN and name", QString(), QString(), 0},
+        {"unknown", QStringLiteral("123"), QStringLiteral("Неизвестный"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportRow r;
+        r.inn = c.inn;
+        r.name = c.name;
+        r.amount = Money::fromKopecks(100);
+        imp.MatchRow(r, false);
+        EXPECT_EQ(r.counterparty, c.client);
+    }
+}
+
+TEST_P(StatementImportTest, InvoicesAreChosenByTheThreePasses)
+{
+    const int i100 = invoice(north, 11, {10000});
+    const int i200 = invoice(north, 12, {20000});
+    const int i300 = invoice(north, 13, {30000});
+    const int i200b = invoice(north, 14, {20000});
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    struct Case {
+        const char* what;
+        std::int64_t amount;
+        QString purpose;
+        QString ids;
+    };
+    const QList<Case> cases = {
+        {"the sum and the number named in the purpose", 20000, QStringLiteral("оплата по счету 14"), QString::number(i200b)},
+        {"the sum alone: the oldest", 20000, QStringLiteral("оплата"), QString::number(i200)},
+        {"oldest ones until covered", 25000, QString(), QStringLiteral("%1,%2").arg(i100).arg(i200)},
+        {"more than all", 100000, QString(), QStringLiteral("%1,%2,%3,%4").arg(i100).arg(i200).arg(i300).arg(i200b)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportRow r;
+        r.inn = QStringLiteral("7712345678");
+        r.amount = Money::fromKopecks(c.amount);
+        r.purpose = c.purpose;
+        imp.MatchRow(r, false);
+        EXPECT_EQ(r.invoiceIds, c.ids);
+        EXPECT_TRUE(r.on);
+    }
+    // A client without unpaid invoices: the row is off and empty.
+    ImportRow none;
+    none.inn = QStringLiteral("5001000001");
+    none.amount = Money::fromKopecks(100);
+    imp.MatchRow(none, false);
+    EXPECT_EQ(none.counterparty, south);
+    EXPECT_FALSE(none.on);
+    EXPECT_TRUE(none.invoiceNumbers.isEmpty());
+}
+
+TEST_P(StatementImportTest, AStatementBooksFullAndPartPaymentsOnce)
+{
+    QList<int> o100, o200, oPart;
+    const int i100 = invoice(north, 11, {10000}, 0, &o100);
+    const int i200 = invoice(north, 12, {12000, 8000}, 0, &o200);
+    const int part = invoice(south, 21, {100000}, 40000, &oPart);
+    const QByteArray file = statementOf({
+        {QStringLiteral("7712345678"), QStringLiteral("АО Север"), QStringLiteral("501"), QStringLiteral("17.03.2023"),
+         QStringLiteral("250.00"), QString()},
+        {QStringLiteral("5001000001"), QStringLiteral("ООО Юг"), QStringLiteral("77"), QStringLiteral("17.03.2023"),
+         QStringLiteral("700"), QString()},
+        {QStringLiteral("7701234567"), QStringLiteral("ООО Вектор"), QStringLiteral("1"), QStringLiteral("17.03.2023"),
+         QStringLiteral("5.00"), QString()},
+        {QStringLiteral("999"), QStringLiteral("Никто"), QStringLiteral("2"), QStringLiteral("17.03.2023"), QStringLiteral("5.00"), QString()},
+    });
+    const Statement st = ReadStatement(file, Side::Client);
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    EXPECT_FALSE(imp.AlreadyImported(st));
+    QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 3);  // the payment between own accounts is left out
+    EXPECT_EQ(imp.Rows(st, true, true, true).size(), 4);
+    EXPECT_EQ(rows[2].counterparty, 0);
+
+    Booking b;
+    const QList<ImportResult> res = imp.Book(rows, st, &b);
+    // The booked invoices as a table: number, paid sum, part.
+    QStringList table;
+    for (const ImportResult& r : res)
+        table << QStringLiteral("%1 %2 %3 %4").arg(r.who, r.number).arg(r.paid.kopecks()).arg(r.part);
+    EXPECT_EQ(table, (QStringList{QStringLiteral("АО Север 11 10000 0"), QStringLiteral("АО Север 12 15000 1"),
+                                  QStringLiteral("ООО Юг 21 100000 0")}));
+    EXPECT_EQ(paidOf(i100), Money::fromKopecks(10000));
+    EXPECT_EQ(paidOf(i200), Money::fromKopecks(15000));
+    EXPECT_EQ(paidOf(part), Money::fromKopecks(100000));
+    EXPECT_EQ(invoiceParts(i100), QList<std::int64_t>{});        // paid in one piece
+    EXPECT_EQ(invoiceParts(i200), QList<std::int64_t>{15000});   // a part
+    EXPECT_EQ(invoiceParts(part), QList<std::int64_t>{60000});   // what it lacked
+    EXPECT_TRUE(orderPaid(o100[0]));
+    EXPECT_TRUE(orderPaid(o200[0]));
+    EXPECT_FALSE(orderPaid(o200[1]));
+    EXPECT_TRUE(orderPaid(oPart[0]));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Платежи where PaymentOrder='501'")), 2);
+    EXPECT_FALSE(b.notices.isEmpty());
+
+    // Remembered once stored; booked again, nothing moves.
+    EXPECT_TRUE(imp.AlreadyImported(st));
+    EXPECT_TRUE(imp.Rows(st, false, true, true).size() == 1);  // only the unmatched payer is left
+    rows = imp.Rows(st, false, false, true);
+    EXPECT_TRUE(imp.Book(rows, st, nullptr).isEmpty());
+    EXPECT_EQ(paidOf(i200), Money::fromKopecks(15000));
+    EXPECT_EQ(invoiceParts(i200), QList<std::int64_t>{15000});
+
+    // Another statement of the same day is a statement of its own.
+    const Statement later = ReadStatement(statementOf({}, false, QStringLiteral("17:00:00")), Side::Client);
+    EXPECT_FALSE(imp.AlreadyImported(later));
+    imp.Book({}, later, nullptr);
+    EXPECT_TRUE(imp.AlreadyImported(later));
+    EXPECT_TRUE(imp.AlreadyImported(st));
+}
+
+TEST_P(StatementImportTest, AFailedBookingIsNotRememberedAndChangesNothing)
+{
+    const int i100 = invoice(north, 11, {10000});
+    const Statement st = ReadStatement(statementOf({{QStringLiteral("7712345678"), QString(), QStringLiteral("5"),
+                                                     QStringLiteral("17.03.2023"), QStringLiteral("100"), QString()}}),
+                                       Side::Client);
+    StatementImport imp(ctx, Side::Client, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ctx.rights().ACCESS_1C = false;
+    EXPECT_THROW(imp.Book(rows, st, nullptr), BookingError);
+    EXPECT_FALSE(imp.AlreadyImported(st));
+    EXPECT_EQ(paidOf(i100), Money());
+    // A payment date that is no date refuses the statement with its line.
+    const Statement bad = ReadStatement(statementOf({{QStringLiteral("7712345678"), QString(), QStringLiteral("5"),
+                                                      QStringLiteral("32.03.2023"), QStringLiteral("100"), QString()}}),
+                                        Side::Client);
+    try {
+        imp.Rows(bad, false, true, true);
+        ADD_FAILURE() << "not refused";
+    } catch (const StatementError& e) {
+        EXPECT_EQ(e.line(), 12);
+    }
+}
+
+TEST_P(StatementImportTest, PaymentsToPerformersBookTheirInvoices)
+{
+    const int worker = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("ИП Сидоров")},
+                                                              {QStringLiteral("ИспПолнНаим"), QStringLiteral("Сидоров Сергей")},
+                                                              {QStringLiteral("ИспИННКПП"), QStringLiteral("772812345678")},
+                                                              {QStringLiteral("Активно"), yes()}});
+    OrderPlan plan;
+    plan.client = north;
+    const int order = addOrder(plan);
+    Query(db(), QStringLiteral("update Оплата set СуммаИсполнителю=300, ОплатаИсполнителю=:N where Заказ_ID=:ID"))
+        .bind(QStringLiteral("N"), no())
+        .bind(QStringLiteral("ID"), order)
+        .exec();
+    const int doc = insert(QStringLiteral("ИспПлатежи"), {{QStringLiteral("ПлатДок"), 1},
+                                                         {QStringLiteral("Исполнитель_ID"), worker},
+                                                         {QStringLiteral("Фир_ID"), 1},
+                                                         {QStringLiteral("НомерДок"), 0},
+                                                         {QStringLiteral("Постфикс"), QStringLiteral("С-5")},
+                                                         {QStringLiteral("ДатаДок"), at(2023, 3, 10)},
+                                                         {QStringLiteral("СуммаДок"), money(30000)},
+                                                         {QStringLiteral("СуммаОплач"), money(0)},
+                                                         {QStringLiteral("Налог"), -1}});
+    update(QStringLiteral("Заказы"), order, {{QStringLiteral("ИспСчет_ID"), doc}});
+    Pay memorial{QStringLiteral("772812345678"), QStringLiteral("Сидоров"), QStringLiteral("9"), QStringLiteral("17.03.2023"),
+                 QStringLiteral("300.00"), QStringLiteral("по счету С-5")};
+    memorial.kind = QStringLiteral("Мемориальный ордер");
+    const Statement st = ReadStatement(statementOf({memorial}, true), Side::Worker);
+    StatementImport imp(ctx, Side::Worker, 1);
+    imp.LoadLists();
+    const QList<ImportRow> rows = imp.Rows(st, false, true, true);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].counterparty, worker);
+    EXPECT_EQ(rows[0].invoiceNumbers, QStringLiteral("С-5"));
+    ASSERT_EQ(imp.UnpaidInvoices(worker).size(), 1);
+    EXPECT_EQ(imp.UnpaidInvoices(worker)[0].number, QStringLiteral("С-5"));
+    const QList<ImportResult> res = imp.Book(rows, st, nullptr);
+    ASSERT_EQ(res.size(), 1);
+    EXPECT_EQ(paidOf(doc, "ИспПлатежи"), Money::fromKopecks(30000));
+    EXPECT_TRUE(orderPaid(order, "ОплатаИсполнителю"));
+    // The client side does not take a memorial order.
+    EXPECT_TRUE(ReadStatement(statementOf({memorial}, true), Side::Client).rows.isEmpty());
+}
+
+KV_INSTANTIATE_DB_TEST(StatementImportTest);
