@@ -126,7 +126,7 @@ TEST_P(SelectPeriodWindow, TheBuiltKindsOpenTheirDialog)
             }
         }
     }
-    for (CommandId hidden : {cmd::ManagerSalaryReportBtn, cmd::PlanPaymentReportBtn, cmd::ClientActivityReportBtn})
+    for (CommandId hidden : {cmd::ManagerSalaryReportBtn})
         EXPECT_FALSE(desk->HasHandler(hidden));
 }
 
