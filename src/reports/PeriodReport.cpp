@@ -3,6 +3,7 @@
 #include "documents/PDUnit.h"
 #include "platform/db/Query.h"
 #include "reports/PeriodReports.h"
+#include "reports/StatisticsReports.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
@@ -35,19 +36,19 @@ constexpr PeriodKind kKinds[] = {
     {8, "Зарплата менеджеров", "ACCESS_REPORT_SALARY", "/help/zarplata_menedzheram.html", "Зарплата менеджеров", "Зарплата менеджеров",
      &BuildManagerSalary},
     {9, "Реестр плановых оплат — за период", "ACCESS_REPORT_INVOICE", "/help/reestr_planovykh_oplat.html", "Реестр плановых оплат",
-     "Реестр плановых оплат", nullptr},
+     "Реестр плановых оплат", &BuildPlannedPayments},
     {10, "Частичная оплата диспетчерам", "ACCESS_REPORT_PIECE", "/help/chastichnaya_oplata_2.html", "Частичная оплата диспетчерам",
      "Отчет по частичной оплате диспетчерам", &BuildAllPiecePayments},
-    {11, "Активность клиентов", "ACCESS_REPORT_ACTIVITY", "/help/aktivnost_klientov.html", "Активность клиентов", "Активность клиентов",
-     nullptr},
-    {12, "Обороты по дням", "ACCESS_REPORT_DAILY", "/help/oboroty_po_dnyam.html", "Обороты по дням", "Обороты по дням", nullptr},
+    {11, "Активность клиентов", "ACCESS_REPORT_ACTIVITY", "/help/aktivnost_klientov.html", "Активность клиентов", "Отчет по активности клиентов",
+     &BuildClientActivity},
+    {12, "Обороты по дням", "ACCESS_REPORT_DAILY", "/help/oboroty_po_dnyam.html", "Обороты по дням", "Обороты по дням", &BuildDailyTurnover},
     {13, "Сводка по транспорту — за период", "ACCESS_REPORT_EXPEN", "/help/svodka_po_transportu.html", "Сводка по транспорту",
      "Сводка по транспорту", &BuildTransportSummary},
-    {14, "Платежи за период", "ACCESS_REPORT_INVOICE", "/help/platezhi_za_period.html", "Платежи за период", "Платежи за период", nullptr},
+    {14, "Платежи за период", "ACCESS_REPORT_INVOICE", "/help/platezhi_za_period.html", "Платежи за период", "Платежи за период", &BuildPaymentsByDays},
     {15, "Статистика активности клиентов", "ACCESS_REPORT_ACTIVITY", "/help/statistika_aktivnosti_klientov.html",
-     "Статистика активности клиентов", "Статистика активности клиентов", nullptr},
+     "Статистика активности клиентов", "Статистика активности клиентов", &BuildClientActivityStat},
     {16, "Реестр плановых оплат по счетам", "ACCESS_REPORT_INVOICE", "/help/reestr_planovykh_oplat_po_schetam.html",
-     "Реестр плановых оплат по счетам", "Реестр плановых оплат по счетам", nullptr},
+     "Реестр плановых оплат по счетам", "Реестр плановых оплат по счетам", &BuildPlannedByInvoices},
 };
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QList>
 #include <QMap>
 
+#include <optional>
+
 namespace kv::report {
 
 // What one period report is run for.
@@ -31,6 +33,11 @@ struct PeriodRequest {
     QList<int> vehicles;
     // The check boxes of the kind by their names ("OnlyPaid", "ShowZero"...).
     QMap<QString, bool> options;
+    // Kind 16: the users whose orders are listed, when a manager or a
+    // department is chosen (an empty list lists nothing).
+    std::optional<QList<int>> creators;
+    // Kind 16: receives the orders the report lists (may be null).
+    QList<int>* listed = nullptr;
     bool option(const QString& name) const { return options.value(name, false); }
 };
 

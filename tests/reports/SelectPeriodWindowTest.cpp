@@ -100,7 +100,7 @@ protected:
 KV_INSTANTIATE_DB_TEST(SelectPeriodWindow);
 
 // The kinds the dialog builds are offered, each opens its dialog with its
-// caption and pages; the others stay hidden until their reports exist.
+// caption and pages; every kind has its report.
 TEST_P(SelectPeriodWindow, TheBuiltKindsOpenTheirDialog)
 {
     const std::pair<CommandId, int> built[] = {{cmd::CLT_PeriodPaymentReportBtn, 1}, {cmd::WRK_PeriodPaymentReportBtn, 2},
@@ -126,8 +126,8 @@ TEST_P(SelectPeriodWindow, TheBuiltKindsOpenTheirDialog)
             }
         }
     }
-    for (CommandId hidden : {cmd::PlanPaymentReportBtn, cmd::ClientActivityReportBtn})
-        EXPECT_FALSE(desk->HasHandler(hidden));
+    for (int kind = 1; kind <= 16; ++kind)
+        EXPECT_TRUE(report::PeriodKindBuilt(kind)) << kind;
 }
 
 // The presets of the period menu as a table of code × the year shown ×

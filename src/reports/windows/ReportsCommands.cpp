@@ -6,12 +6,19 @@
 #include "reports/windows/BookReportUnit.h"
 #include "reports/windows/DayNightWorkUnit.h"
 #include "reports/windows/SelectManagerUnit.h"
+#include "documents/PDUnit.h"
+#include "platform/db/SqlCondition.h"
+#include "reports/StatisticsReports.h"
+#include "shell/AppContext.h"
+#include "shell/UserMessages.h"
 #include "reports/windows/SelectPeriodUnit.h"
 #include "reports/windows/UserStatisticUnit.h"
 #include "shell/CommandIds.h"
 #include "shell/windows/DesktopUnit.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScopeGuard>
 
 namespace kv {
 
@@ -42,7 +49,19 @@ void BindReportsCommands(TDesktopForm& desktop)
                             orders << int(id);
                 }
             }
-            TSelectPeriodForm::Open(d->Host(), kind, d->Command(command), orders);
+            TSelectPeriodForm* w = TSelectPeriodForm::Open(d->Host(), kind, d->Command(command), orders);
+            // "Реестр плановых оплат по счетам": the orders it listed in the
+            // journal.
+            if (w && kind == 16)
+                w->ShowInJournal = [d](const QList<int>& listed) {
+                    TOrdersListForm* journal = OrdersJournalOf(*d);
+                    if (!journal)
+                        return;
+                    journal->Journal().FilterType = PaymentCalendar;
+                    journal->Journal().FilterData =
+                        SqlCondition::in(QStringLiteral("Заказы.ID"), QStringLiteral("Заказ"), QList<qlonglong>(listed.begin(), listed.end()));
+                    journal->LoadData();
+                };
         });
     }
     // "Расчетный лист по менеджеру" and "Моя статистика".
@@ -54,6 +73,16 @@ void BindReportsCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::TotalMonthBookReportBtn,
                         [d] { TBookReportForm::Open(d->Host(), d->Command(cmd::TotalMonthBookReportBtn)); });
     BindSelectionReportCommands(desktop);
+    desktop.BindCommand(cmd::DriverStatisticReport, [d] {
+        d->CheckConnection();
+        try {
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+            report::MakeDriverStatistics(d->ctx());
+        } catch (const DocumentError& e) {
+            d->ctx().messages().ShowInformation(e.title(), e.html());
+        }
+    });
     // "Выделить все": every row of the orders journal, for the commands on
     // the chosen orders.
     desktop.BindCommand(cmd::SelectAllBtn, [d] {

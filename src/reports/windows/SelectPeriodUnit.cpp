@@ -386,6 +386,24 @@ void TSelectPeriodForm::LoadUserPayList()
     Department->setCurrentIndex(0);
 }
 
+std::optional<QList<int>> TSelectPeriodForm::ChosenCreators()
+{
+    const int manager = Manager->currentIndex() > 0 ? Manager->currentData().toInt() : 0;
+    const int department = Department->currentIndex() > 0 ? Department->currentData().toInt() : 0;
+    if (manager == 0 && department == 0)
+        return std::nullopt;
+    QList<int> users;
+    if (manager != 0)
+        users << manager;
+    if (department != 0) {
+        db::Query q(ctx().db(), QStringLiteral("select ID from Пользователи where Отдел_ID=:Отдел order by ID"));
+        q.bind(QStringLiteral("Отдел"), department).open();
+        for (; !q.eof(); q.next())
+            users << q.integer(QStringLiteral("ID"));
+    }
+    return users;
+}
+
 bool TSelectPeriodForm::OKBtnClick(bool print)
 {
     const report::PeriodKind* kind = report::FindPeriodKind(DocType);
@@ -418,6 +436,11 @@ bool TSelectPeriodForm::OKBtnClick(bool print)
         for (int row = 0; row < Grid->rowCount(); ++row)
             if (Grid->item(row, 1) && Grid->item(row, 1)->checkState() == Qt::Checked)
                 r.vehicles << Grid->item(row, 0)->text().toInt();
+        QList<int> listed;
+        if (DocType == 16) {
+            r.creators = ChosenCreators();
+            r.listed = &listed;
+        }
         try {
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
             const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -427,6 +450,8 @@ bool TSelectPeriodForm::OKBtnClick(bool print)
             ctx().messages().ShowInformation(e.title(), e.html());
             return;
         }
+        if (DocType == 16 && ShowOrders->isChecked() && !listed.isEmpty() && ShowInJournal)
+            ShowInJournal(listed);
         if (!ctx().env().WorkDir.isEmpty()) {
             IniFile ini(PropertiesPath(ctx()));
             ini.writeBool(Section(DocType), QStringLiteral("AllFirms"), AllFirms->isChecked());

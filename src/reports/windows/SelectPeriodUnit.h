@@ -7,6 +7,8 @@
 #include "shell/windows/ChildForm.h"
 
 #include <array>
+#include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -45,6 +47,9 @@ public:
     int DocType = 0;
     // Kind 7: the orders chosen in the journal (empty: the period).
     QList<int> AddCond;
+    // Kind 16 with "Показать заказы в журнале": shows the orders the report
+    // listed in the orders journal.
+    std::function<void(const QList<int>&)> ShowInJournal;
 
     QTabWidget* Pager = nullptr;
     QWidget *FirmSheet = nullptr, *PeriodSheet = nullptr, *ParamSheet = nullptr, *ParamPage = nullptr,
@@ -82,6 +87,9 @@ public:
     void LoadUserPayList();
     // Kinds 6 and 7: the number of orders the report will cover.
     void ShowOrderCount();
+    // Kind 16: the users whose orders are listed when a manager or a
+    // department is chosen (a department without users: none).
+    std::optional<QList<int>> ChosenCreators();
     // Builds the report, shown or printed; false when nothing was made.
     bool OKBtnClick(bool print);
 
