@@ -641,8 +641,9 @@ void TPDLogForm::PDActDetailed()
     r.rule = r.withoutNds ? 0 : ctx().settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt();
     if (rows.size() == 1 && rows.first().kind == 3)
         r.docTitle = rows.first().numberText + QStringLiteral(" от ") + rows.first().date.toString(QStringLiteral("dd.MM.yyyy"));
+    const QHash<int, QList<int>> linked = documentsOrders(ctx(), rows);
     for (const PDLogRow& d : rows)
-        for (int o : documentOrders(ctx(), d))
+        for (int o : linked.value(d.id))
             if (!r.orders.contains(o))
                 r.orders << o;
     if (r.orders.isEmpty()) {
