@@ -13,6 +13,7 @@
 #include "finance/windows/PDRequisitesUnit.h"
 #include "finance/windows/PDTotalUnit.h"
 #include "finance/windows/SetOrigUnit.h"
+#include "finance/windows/WorkerPDEditUnit.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/office/OfficeError.h"
@@ -55,6 +56,7 @@ namespace {
 enum LogColumn { LogDate = 1, LogNumber = 2, LogPaid = 6, LogPayDate = 7, LogMarks = 9, LogTaxText = 11 };
 
 const char* const kDocLinks[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
+const char* const kWorkerDocLinks[] = {"ИспСчет_ID", "ИспСФ_ID", "ИспАкт_ID", "ИспУПД_ID"};
 
 QPushButton* logButton(QWidget* parent, const char* name, const QString& caption, bool bold = false)
 {
@@ -89,9 +91,28 @@ bool reportAllowed(AppContext& ctx, CommandId item)
     return !HiddenByRights(item, ctx.rights(), {});
 }
 
-// The orders of a document: the one it was issued for, or those linked to it.
-QList<int> documentOrders(AppContext& ctx, const PDLogRow& r)
+// The orders of a performer document: those linked to it, or the order of
+// the subcontracted vehicle it was issued for.
+QList<int> workerDocumentOrders(AppContext& ctx, const PDLogRow& r)
 {
+    QList<int> orders;
+    if (r.kind < 1 || r.kind > 4)
+        return orders;
+    Query q(ctx.db());
+    q.add(QStringLiteral("select ID from Заказы where %1=:ID").arg(QString::fromUtf8(kWorkerDocLinks[r.kind - 1])));
+    q.add(QStringLiteral("or ID in (select Привлечены.Заказ_ID from Привлечены, ИспПлатежи where ИспПлатежи.ID=:Док"));
+    q.add(QStringLiteral("and ИспПлатежи.Sub_ID>0 and Привлечены.ID=ИспПлатежи.Sub_ID) order by ID"));
+    q.bind(QStringLiteral("ID"), r.id).bind(QStringLiteral("Док"), r.id);
+    for (q.open(); !q.eof(); q.next())
+        orders << q.integer(QStringLiteral("ID"));
+    return orders;
+}
+
+// The orders of a document: the one it was issued for, or those linked to it.
+QList<int> documentOrders(AppContext& ctx, const PDLogRow& r, bool workers = false)
+{
+    if (workers)
+        return workerDocumentOrders(ctx, r);
     if (r.byOrder != 0)
         return {r.byOrder};
     QList<int> orders;
@@ -189,6 +210,8 @@ void TPDLogForm::buildCommands()
     };
     PDEditBtn = item(DocMenu, "PDEditBtn", QStringLiteral("Редактировать"));
     PDChangeBtn = item(DocMenu, "PDChangeBtn", QStringLiteral("Изменить данные"));
+    PDBankChangeBtn = item(DocMenu, "PDBankChangeBtn", QStringLiteral("Сменить банк"));
+    PDBankChangeBtn->setVisible(Workers());
     DocMenu->addSeparator();
     PDOrigBtn = item(DocMenu, "PDOrigBtn", QStringLiteral("Оригиналы документов"));
     PDExportXMLBtn = item(DocMenu, "PDExportXMLBtn", QStringLiteral("ЭДО"));
@@ -213,15 +236,22 @@ void TPDLogForm::buildCommands()
     // by the program yet.
     PDActDetailedBtn->setVisible(false);
     PDInvoiceReportBtn->setVisible(false);
-    GetInvoiceReestrBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::GetInvoiceReestrBtn));
-    PDClientDetailInfoReportBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::PDClientDetailInfoReportBtn));
+    GetInvoiceReestrBtn->setVisible(!Workers() && reportAllowed(ctx(), cmd::TPDLogForm::GetInvoiceReestrBtn));
+    PDClientDetailInfoReportBtn->setVisible(!Workers() && reportAllowed(ctx(), cmd::TPDLogForm::PDClientDetailInfoReportBtn));
+    // The client's reports and the signed blanks belong to client documents.
+    PDDocumentListReportBtn->setVisible(!Workers());
+    if (Workers())
+        SignedBtn->hide();
 
     // The statement import is not in the program yet.
     ImportBtn->hide();
 
     const Rights& r = ctx().rights();
-    InvoicePaymentBtn->setEnabled(r.ACCESS_PD_CLT_EDIT);
-    InvoicePaymentDate->setEnabled(r.ACCESS_PD_CLT_EDIT);
+    const bool mayPay = Workers() ? r.ACCESS_PD_WRK_EDIT : r.ACCESS_PD_CLT_EDIT;
+    InvoicePaymentBtn->setEnabled(mayPay);
+    InvoicePaymentDate->setEnabled(mayPay);
+    if (Workers())
+        ui::LimitToColumn(PaymentOrder, QStringLiteral("ИспПлатежи"), QStringLiteral("PaymentOrder"));
 
     auto guarded = [](auto f) { return [f] { ui::RunGuarded(f); }; };
     connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Open); });
@@ -231,6 +261,7 @@ void TPDLogForm::buildCommands()
     connect(InvoicePaymentBtn, &QPushButton::clicked, this, guarded([this] { InvoicePaymentBtnClick(); }));
     connect(PDEditBtn, &QAction::triggered, this, guarded([this] { PDEdit(); }));
     connect(PDChangeBtn, &QAction::triggered, this, guarded([this] { PDChange(); }));
+    connect(PDBankChangeBtn, &QAction::triggered, this, guarded([this] { PDBankChange(); }));
     connect(PDOrigBtn, &QAction::triggered, this, guarded([this] { PDOrig(); }));
     connect(PDDeleteBtn, &QAction::triggered, this, guarded([this] { PDDelete(); }));
     connect(PDLogRefreshBtn, &QAction::triggered, this, guarded([this] { LoadLog(); }));
@@ -286,10 +317,12 @@ QList<PDLogRow> TPDLogForm::firstClientRows() const
 void TPDLogForm::ApplyMenuRights()
 {
     const Rights& r = ctx().rights();
-    PDEditBtn->setVisible(r.ACCESS_PD_CLT_EDIT);
-    PDChangeBtn->setVisible(r.ACCESS_PD_CLT_EDIT);
-    PDDeleteBtn->setVisible(r.ACCESS_PD_CLT_DEL);
-    PDOrigBtn->setVisible(r.ACCESS_PD_CLT_DOC);
+    const bool w = Workers();
+    PDEditBtn->setVisible(w ? r.ACCESS_PD_WRK_EDIT : r.ACCESS_PD_CLT_EDIT);
+    PDChangeBtn->setVisible(w ? r.ACCESS_PD_WRK_EDIT : r.ACCESS_PD_CLT_EDIT);
+    PDBankChangeBtn->setVisible(w && r.ACCESS_PD_WRK_EDIT);
+    PDDeleteBtn->setVisible(w ? r.ACCESS_PD_WRK_DEL : r.ACCESS_PD_CLT_DEL);
+    PDOrigBtn->setVisible(w ? r.ACCESS_PD_WRK_DOC : r.ACCESS_PD_CLT_DOC);
 }
 
 void TPDLogForm::popupDocMenu(const QPoint& at)
@@ -343,6 +376,11 @@ void TPDLogForm::mouseMoveEvent(QMouseEvent* e)
 
 // ---- Copies ------------------------------------------------------------------------------------------
 
+QString TPDLogForm::copyKey(int i) const
+{
+    return (Workers() ? QStringLiteral("WRK_PD%1_Copy") : QStringLiteral("CLT_PD%1_Copy")).arg(i + 1);
+}
+
 void TPDLogForm::ReadCopies()
 {
     const IniFile ini(ctx().env().WorkDir + kPropertiesFile);
@@ -351,7 +389,7 @@ void TPDLogForm::ReadCopies()
     const char* defaults[] = {"1", "1", "2", "2"};
     const QList<QLineEdit*> copies = {PDCopy1, PDCopy2, PDCopy3, PDCopy4};
     for (int i = 0; i < 4; ++i)
-        copies[i]->setText(ini.readString(section, QStringLiteral("CLT_PD%1_Copy").arg(i + 1), QString::fromLatin1(defaults[i])));
+        copies[i]->setText(ini.readString(section, copyKey(i), QString::fromLatin1(defaults[i])));
 }
 
 void TPDLogForm::WriteCopies(int firmId)
@@ -362,7 +400,7 @@ void TPDLogForm::WriteCopies(int firmId)
     for (int i = 0; i < 4; ++i) {
         if (copies[i]->text().trimmed().isEmpty())
             copies[i]->setText(QStringLiteral("1"));
-        values.append({QStringLiteral("CLT_PD%1_Copy").arg(i + 1), copies[i]->text()});
+        values.append({copyKey(i), copies[i]->text()});
     }
     try {
         IniFile(ctx().env().WorkDir + kPropertiesFile).writeStrings(section, values);
@@ -381,6 +419,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
         return false;
     RebuildOutput out;
     out.signedBlank = how == Output::Signed || how == Output::Send;
+    const bool workers = Workers();
     out.print = how == Output::Print;
     out.send = how == Output::Send;
     const QList<QLineEdit*> copies = {PDCopy1, PDCopy2, PDCopy3, PDCopy4};
@@ -394,7 +433,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
         for (int id : chosen) {
             const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const PDLogRow& r) { return r.id == id; });
             try {
-                const IssuedDocument doc = RebuildClientDocument(ctx(), id, out);
+                const IssuedDocument doc = workers ? RebuildWorkerDocument(ctx(), id, out) : RebuildClientDocument(ctx(), id, out);
                 if (!doc.outputError.isEmpty())
                     ctx().messages().ShowInformation(QStringLiteral("Ошибка"), doc.outputError);
                 if (!doc.notice.isEmpty())
@@ -407,7 +446,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
                     if (!doc.file.isEmpty())
                         files << doc.file;
                     descriptions << PDLog::KindName(row->kind) + QStringLiteral(" № ") + QString::number(row->number) + row->postfix;
-                    for (int o : documentOrders(ctx(), *row)) {
+                    for (int o : documentOrders(ctx(), *row, workers)) {
                         if (firstOrder == 0)
                             firstOrder = o;
                         if (!orders.contains(QString::number(o)))
@@ -427,12 +466,13 @@ bool TPDLogForm::OpenBtnClick(Output how)
     // The counts as used go back to the settings, whichever button it was.
     WriteCopies(lastFirm);
     if (how == Output::Send && ok) {
-        Query c(ctx().db(), QStringLiteral("select Клиент_ID from Платежи where ID=:ID"));
+        Query c(ctx().db(), workers ? QStringLiteral("select Исполнитель_ID as Кто from ИспПлатежи where ID=:ID")
+                                    : QStringLiteral("select Клиент_ID as Кто from Платежи where ID=:ID"));
         c.bind(QStringLiteral("ID"), chosen.last()).open();
-        lastClient = c.integer(QStringLiteral("Клиент_ID"));
+        lastClient = c.integer(QStringLiteral("Кто"));
         if (const PayDocsMailer mailer = FindPayDocsMailer(host())) {
             PayDocsMail mail;
-            mail.client = true;
+            mail.client = !workers;
             mail.counterpartyId = lastClient;
             mail.firmId = lastFirm;
             mail.orderId = firstOrder;
@@ -451,7 +491,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
 
 void TPDLogForm::InvoicePaymentBtnClick()
 {
-    if (!ctx().rights().ACCESS_PD_CLT_EDIT || !InvoicePaymentBtn->isEnabled())
+    if (!(Workers() ? ctx().rights().ACCESS_PD_WRK_EDIT : ctx().rights().ACCESS_PD_CLT_EDIT) || !InvoicePaymentBtn->isEnabled())
         return;
     const QList<int> chosen = SelectedIds();
     if (chosen.isEmpty())
@@ -476,7 +516,8 @@ void TPDLogForm::InvoicePaymentBtnClick()
     const bool was = m_filling;
     m_filling = true;
     const bool done = RunBookingCommand(ctx(), [&] {
-        b = PaymentBooking(ctx(), BookSide::Client).PayInvoices(invoices, InvoicePaymentDate->date(), PaymentOrder->text());
+        b = PaymentBooking(ctx(), Workers() ? BookSide::Worker : BookSide::Client)
+                .PayInvoices(invoices, InvoicePaymentDate->date(), PaymentOrder->text());
     });
     m_filling = was;
     if (!done)
@@ -496,28 +537,42 @@ void TPDLogForm::InvoicePaymentBtnClick()
 
 void TPDLogForm::PDEdit()
 {
-    if (!ctx().rights().ACCESS_PD_CLT_EDIT || !host() || CurrentId() == 0)
+    const Rights& r = ctx().rights();
+    if (!(Workers() ? r.ACCESS_PD_WRK_EDIT : r.ACCESS_PD_CLT_EDIT) || !host() || CurrentId() == 0)
         return;
-    TPDEditForm::Open(*host(), CurrentId(), this, true);
+    if (Workers())
+        TWorkerPDEditForm::Open(*host(), CurrentId(), this);
+    else
+        TPDEditForm::Open(*host(), CurrentId(), this, true);
 }
 
 void TPDLogForm::PDChange()
 {
-    if (!ctx().rights().ACCESS_PD_CLT_EDIT || !host() || CurrentId() == 0)
+    const Rights& r = ctx().rights();
+    if (!(Workers() ? r.ACCESS_PD_WRK_EDIT : r.ACCESS_PD_CLT_EDIT) || !host() || CurrentId() == 0)
         return;
-    TPDRequisitesForm::Open(*host(), 1, SelectedIds(), this);
+    TPDRequisitesForm::Open(*host(), Workers() ? 2 : 1, SelectedIds(), this);
+}
+
+void TPDLogForm::PDBankChange()
+{
+    if (!Workers() || !ctx().rights().ACCESS_PD_WRK_EDIT || !host() || CurrentId() == 0)
+        return;
+    ctx().CheckConnection();
+    TPDBankChangeForm::Open(*host(), SelectedIds(), this);
 }
 
 void TPDLogForm::PDOrig()
 {
-    if (!ctx().rights().ACCESS_PD_CLT_DOC || !host() || CurrentId() == 0)
+    const Rights& r = ctx().rights();
+    if (!(Workers() ? r.ACCESS_PD_WRK_DOC : r.ACCESS_PD_CLT_DOC) || !host() || CurrentId() == 0)
         return;
-    TSetOrigForm::Open(*host(), 1, SelectedIds(), this);
+    TSetOrigForm::Open(*host(), Workers() ? 3 : 1, SelectedIds(), this);
 }
 
 void TPDLogForm::PDDelete()
 {
-    if (!ctx().rights().ACCESS_PD_CLT_DEL)
+    if (!(Workers() ? ctx().rights().ACCESS_PD_WRK_DEL : ctx().rights().ACCESS_PD_CLT_DEL))
         return;
     const QList<int> chosen = SelectedIds();
     if (chosen.isEmpty())
@@ -534,7 +589,12 @@ void TPDLogForm::PDDelete()
         return;
     const bool was = m_filling;
     m_filling = true;
-    RunBookingCommand(ctx(), [&] { DeleteClientDocuments(ctx(), chosen); });
+    RunBookingCommand(ctx(), [&] {
+        if (Workers())
+            DeleteWorkerDocuments(ctx(), chosen);
+        else
+            DeleteClientDocuments(ctx(), chosen);
+    });
     m_filling = was;
     LoadLog();
 }
@@ -634,6 +694,7 @@ void TPDLogForm::PDExport(const QString& path)
     e.firm = Firm->currentData().toInt() != 0 ? Firm->currentText() : QString();
     e.from = DateFrom->date();
     e.to = DateTo->date();
+    e.workers = Workers();
     const office::Workbook book = BuildPDLogWorkbook(ctx(), e);
     try {
         if (path.isEmpty())
@@ -644,7 +705,7 @@ void TPDLogForm::PDExport(const QString& path)
         ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Журнал <b>не выгружен</b>:<br>") + err.message());
         return;
     }
-    ctx().SaveToLog(QStringLiteral("Экспорт журнала ПД в Excel"));
+    ctx().SaveToLog(Workers() ? QStringLiteral("Экспорт журнала ПД от исполнителя в Excel") : QStringLiteral("Экспорт журнала ПД в Excel"));
 }
 
 void TPDLogForm::PDTotal()
