@@ -47,7 +47,7 @@ using kv::db::Query;
 
 namespace {
 
-void settle()
+void workerJournalSettle()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -103,7 +103,7 @@ protected:
         desk->resize(1300, 850);
         desk->show();
         QApplication::setActiveWindow(desk.get());
-        settle();
+        workerJournalSettle();
     }
     void TearDown() override { desk.reset(); }
 
@@ -164,7 +164,7 @@ protected:
     {
         if (!desk->Command(cmd::WRK_PDManagerBtn) || !desk->RunCommand(cmd::WRK_PDManagerBtn))
             return nullptr;
-        settle();
+        workerJournalSettle();
         auto* j = qobject_cast<TWorkerPDLogForm*>(desk->ActiveChild());
         if (j)
             j->SetPeriod(7);  // the year
@@ -217,7 +217,7 @@ TEST_F(WorkerPDJournalWindow, TheFourDocumentsPaidInPartThenDeleted)
     // the first order, the second gets the rest as the invoice's part.
     select(j, {invoice});
     j->PDEditBtn->trigger();
-    settle();
+    workerJournalSettle();
     TWorkerPDEditForm* card = window<TWorkerPDEditForm>();
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->UseDetails->isVisible());
@@ -226,7 +226,7 @@ TEST_F(WorkerPDJournalWindow, TheFourDocumentsPaidInPartThenDeleted)
     card->PayDate->setDate(QDate(2023, 3, 19));
     card->Orig->click();
     card->OKBtn->click();
-    settle();
+    workerJournalSettle();
     EXPECT_EQ(window<TWorkerPDEditForm>(), nullptr) << messages->last().toStdString();
     EXPECT_EQ(flags(), (QList<bool>{true, false, false}));
     EXPECT_EQ(money(QStringLiteral("select ВодЧастОплСум from ВодЧастОпл where Заказ_ID=%1").arg(o2)), Money::fromKopecks(50000));
@@ -237,22 +237,22 @@ TEST_F(WorkerPDJournalWindow, TheFourDocumentsPaidInPartThenDeleted)
     select(j, {invoice});
     QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
     QApplication::sendEvent(j, &f2);
-    settle();
+    workerJournalSettle();
     card = window<TWorkerPDEditForm>();
     ASSERT_NE(card, nullptr);
     card->PaymentHistoryBtn->clicked();
-    settle();
+    workerJournalSettle();
     auto* list = window<TWorkPiecePaymentForm>();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Платежи исполнителю по счету — 15"));
     list->NewBtn->click();
-    settle();
+    workerJournalSettle();
     auto* piece = window<TWorkPieceEditForm>();
     ASSERT_NE(piece, nullptr);
     EXPECT_EQ(piece->windowTitle(), QStringLiteral("Добавление платежа исполнителю по счету — 15"));
     piece->PaySumm->setValue(Money::fromKopecks(600000));
     piece->OKBtn->click();
-    settle();
+    workerJournalSettle();
     EXPECT_EQ(window<TWorkPieceEditForm>(), nullptr) << messages->last().toStdString();
     EXPECT_EQ(card->NewMoney->value(), Money::fromKopecks(600000));
     EXPECT_EQ(flags(), (QList<bool>{true, true, true}));
@@ -261,28 +261,28 @@ TEST_F(WorkerPDJournalWindow, TheFourDocumentsPaidInPartThenDeleted)
     EXPECT_TRUE(mails.last().startsWith(QStringLiteral("WRK_PAY %1 ").arg(o1))) << mails.join(u'|').toStdString();
     list->CloseBtn->click();
     card->CancelBtn->click();
-    settle();
+    workerJournalSettle();
 
     // The marks and the bank of several documents: their windows open.
     select(j, {vat, act});
     j->PDOrigBtn->trigger();
-    settle();
+    workerJournalSettle();
     auto* marks = window<TSetOrigForm>();
     ASSERT_NE(marks, nullptr);
     EXPECT_EQ(marks->Mode, 3);
     marks->CancelBtn->click();
     j->PDBankChangeBtn->trigger();
-    settle();
+    workerJournalSettle();
     auto* bank = window<TPDBankChangeForm>();
     ASSERT_NE(bank, nullptr);
     bank->CancelBtn->click();
     j->PDChangeBtn->trigger();
-    settle();
+    workerJournalSettle();
     auto* requisites = window<TPDRequisitesForm>();
     ASSERT_NE(requisites, nullptr);
     EXPECT_EQ(requisites->Mode, 2);
     requisites->CancelBtn->click();
-    settle();
+    workerJournalSettle();
 
     // Deleting the invoice (asked first): its part payments go and its
     // orders become unpaid; the act stays.
@@ -290,7 +290,7 @@ TEST_F(WorkerPDJournalWindow, TheFourDocumentsPaidInPartThenDeleted)
     messages->answers = {true};
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(j, &del);
-    settle();
+    workerJournalSettle();
     EXPECT_EQ(errors, QStringList());
     EXPECT_EQ(j->Rows().size(), 3);
     EXPECT_EQ(flags(), (QList<bool>{false, false, false}));
@@ -301,7 +301,7 @@ TEST_F(WorkerPDJournalWindow, TheFourDocumentsPaidInPartThenDeleted)
     // The export, read back.
     const int shown = int(opener->opened.size());
     j->PDExportBtn->trigger();
-    settle();
+    workerJournalSettle();
     ASSERT_EQ(int(opener->opened.size()), shown + 1);
     office::Workbook book = office::Workbook::open(opener->opened.last());
     office::Sheet& s = book.sheet(1);
@@ -325,7 +325,7 @@ TEST_F(WorkerPDJournalWindow, PayingInvoicesFromTheJournalAndTheInvoicesToPay)
     // An act in the selection is passed over.
     select(j, {invoice, act});
     j->InvoicePaymentBtn->click();
-    settle();
+    workerJournalSettle();
     EXPECT_EQ(errors, QStringList());
     EXPECT_EQ(flags(), (QList<bool>{true, true, true}));
     EXPECT_EQ(value(QStringLiteral("select PaymentOrder from ИспПлатежи where ID=%1").arg(invoice)).toString(), QStringLiteral("ПП 9"));
@@ -337,7 +337,7 @@ TEST_F(WorkerPDJournalWindow, PayingInvoicesFromTheJournalAndTheInvoicesToPay)
     Query(m_db->db(), QStringLiteral("update ИспПлатежи set СуммаОплач=0 where ID=%1").arg(invoice)).exec();
     TWorkerPDLogForm* pay = TWorkerPDLogForm::OpenForPay(desk->Host(), {o1, o2});
     ASSERT_NE(pay, nullptr);
-    settle();
+    workerJournalSettle();
     EXPECT_TRUE(pay->PayMode());
     EXPECT_EQ(pay->windowTitle(), QStringLiteral("Счета от исполнителей — к оплате"));
     EXPECT_EQ(pay->FirmLabel->text(), QStringLiteral("Плательщик:"));
@@ -349,7 +349,7 @@ TEST_F(WorkerPDJournalWindow, PayingInvoicesFromTheJournalAndTheInvoicesToPay)
     // The documents of one order, from the orders journal's command.
     TWorkerPDLogForm* byOrder = TWorkerPDLogForm::OpenForOrder(desk->Host(), o2, true);
     ASSERT_NE(byOrder, nullptr);
-    settle();
+    workerJournalSettle();
     EXPECT_EQ(byOrder->windowTitle(), QStringLiteral("Платежные документы от исполнителя по заказу — %1").arg(o2));
     EXPECT_EQ(byOrder->Rows().size(), 4);
     EXPECT_FALSE(byOrder->WorkerName->isVisible());

@@ -49,6 +49,7 @@ protected:
         WorkerDocsTest::SetUp();
         ctx.rights().ACCESS_PD_WRK = true;
         ctx.rights().ACCESS_PD_WRK_EDIT = true;
+        ctx.rights().ACCESS_PD_WRK_LOG = true;
         ctx.setMessages(messages);
         scene();
         desk = std::make_unique<TDesktopForm>(ctx);
@@ -455,7 +456,7 @@ TEST_P(WorkerPayDocsWindow, AnOrdersPerformerDocumentsAndTheInvoicesToPay)
     EXPECT_TRUE(desk->HasHandler(cmd::WorkerPDLogByOrderBtn));
     // The payment calendar's way to the invoices to pay is set.
     EXPECT_TRUE(FindOrderDocumentOpeners(&desk->Host()).invoicesToPay);
-    EXPECT_EQ(TWorkerPDLogForm::Open(desk->Host(), first), nullptr);
+    EXPECT_EQ(TWorkerPDLogForm::OpenForOrder(desk->Host(), first, false), nullptr);
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_EQ(messages->shown[0].html, "<b>Нет платежных документов</b> от исполнителя у выбранного заказа.");
     EXPECT_EQ(TWorkerPDLogForm::OpenForPay(desk->Host(), {first, second}), nullptr);
@@ -494,7 +495,7 @@ TEST_P(WorkerPayDocsWindow, AnOrdersPerformerDocumentsAndTheInvoicesToPay)
     }
     EXPECT_EQ(count("select count(*) from ИспПлатежи"), 4);
 
-    TWorkerPDLogForm* w = TWorkerPDLogForm::Open(desk->Host(), first);
+    TWorkerPDLogForm* w = TWorkerPDLogForm::OpenForOrder(desk->Host(), first, false);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Платежные документы от исполнителя по заказу — " + QString::number(first));
     ASSERT_EQ(w->Actions->rowCount(), 2);
@@ -510,7 +511,7 @@ TEST_P(WorkerPayDocsWindow, AnOrdersPerformerDocumentsAndTheInvoicesToPay)
     EXPECT_EQ(test::TextFaults(w), QStringList());
 
     // The second order's documents are those of its vehicle.
-    TWorkerPDLogForm* v = TWorkerPDLogForm::Open(desk->Host(), second);
+    TWorkerPDLogForm* v = TWorkerPDLogForm::OpenForOrder(desk->Host(), second, false);
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->Actions->rowCount(), 2);
     EXPECT_EQ(v->Actions->item(0, 2)->text(), "8");

@@ -112,9 +112,10 @@ protected:
     const QDate day = QDate(2023, 3, 18);
 };
 
-// Orders owing 100, 200 and 300 and a paid sum of 250: the oldest is paid,
-// the second gets 150 as the invoice's part, the third stays unpaid; then
-// the whole invoice, then nothing.
+// Orders owing 100, 200 and 300 and a paid sum of 250: the oldest is paid
+// (and its notice goes), the second gets 150 as the invoice's part, the
+// third stays unpaid; then the whole invoice (one notice of all three), then
+// nothing.
 TEST_P(WorkerBookingTest, AnInvoicesPaymentSpreadsOverItsOrders)
 {
     QList<int> orders;
@@ -131,7 +132,7 @@ TEST_P(WorkerBookingTest, AnInvoicesPaymentSpreadsOverItsOrders)
         int notices;
     };
     const Step steps[] = {
-        {25000, {true, false, false}, {15000}, 0},
+        {25000, {true, false, false}, {15000}, 1},
         {60000, {true, true, true}, {}, 1},
         {0, {false, false, false}, {}, 0},
     };
@@ -153,7 +154,8 @@ TEST_P(WorkerBookingTest, AnInvoicesPaymentSpreadsOverItsOrders)
         ASSERT_EQ(parts(orders[2]).size(), 1);
         EXPECT_EQ(storedPaid(doc), s.paid);
         EXPECT_EQ(b.notices.size(), s.notices);
-        if (s.notices == 1) {
+        if (s.paid == 60000) {
+            ASSERT_EQ(b.notices.size(), 1);
             EXPECT_EQ(b.notices[0].event, QStringLiteral("WRK_PAY"));
             EXPECT_EQ(b.notices[0].byOrders, QStringLiteral("%1,%2,%3").arg(orders[0]).arg(orders[1]).arg(orders[2]));
         }
