@@ -316,6 +316,13 @@ void TPDLogForm::LoadLog()
         if (Actions->columnWidth(c) < needs)
             Actions->setColumnWidth(c, needs);
     }
+    // The grid keeps room for every column and the whole caption of the
+    // stretching one, however few filters stand above it.
+    int room = header->fontMetrics().horizontalAdvance(Actions->horizontalHeaderItem(ColClient)->text()) + 16;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c) && c != ColClient)
+            room += Actions->columnWidth(c);
+    Actions->setMinimumWidth(room + 2 * Actions->frameWidth() + 24);
     if (!m_rows.isEmpty())
         Actions->selectRow(0);
     ReadCopies();
