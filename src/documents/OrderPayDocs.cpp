@@ -289,6 +289,11 @@ QString WorkerOrderPayDocsCaption(AppContext& ctx, int orderId)
 
 IssuedDocument RebuildWorkerDocument(AppContext& ctx, int documentId)
 {
+    return RebuildWorkerDocument(ctx, documentId, RebuildOutput{});
+}
+
+IssuedDocument RebuildWorkerDocument(AppContext& ctx, int documentId, const RebuildOutput& out)
+{
     Query q(ctx.db());
     q.add(QStringLiteral("select ПлатДок, Исполнитель_ID, Плательщик_ID, НомерДок, Постфикс, ДатаДок, Налог, Фир_ID,"));
     q.add(QStringLiteral("ContractType, Bank_ID, PayerBank_ID, Sub_ID from ИспПлатежи where ID=:ID"));
@@ -307,6 +312,18 @@ IssuedDocument RebuildWorkerDocument(AppContext& ctx, int documentId)
     pd.ContractType = std::max(1, q.integer(QStringLiteral("ContractType")));
     pd.Bank_ID = q.integer(QStringLiteral("Bank_ID"));
     pd.PayerBank_ID = q.integer(QStringLiteral("PayerBank_ID"));
+    // Each output decides its own blank: "Отправить @" takes the signed one
+    // for this run only.
+    pd.Signed = out.signedBlank;
+    pd.FileMark = out.signedBlank ? QStringLiteral("_печать") : QString();
+    if (out.print) {
+        pd.ToPrint = true;
+        pd.PDCopy1 = out.copies[0];
+        pd.PDCopy2 = out.copies[1];
+        pd.PDCopy3 = out.copies[2];
+        pd.PDCopy4 = out.copies[3];
+    }
+    pd.ToSend = out.send;
     // A document without VAT keeps the standard rate of its day (an
     // expense that bears VAT in it shows that).
     const int rate = q.integer(QStringLiteral("Налог"));

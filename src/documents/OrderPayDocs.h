@@ -73,5 +73,7 @@ QString WorkerOrderPayDocsCaption(AppContext& ctx, int orderId);
 // Rebuilds a stored performer document with the values it was issued with,
 // and puts it out (shown). Failures as DocumentError.
 IssuedDocument RebuildWorkerDocument(AppContext& ctx, int documentId);
+// The same, shown, printed or saved for sending as out says.
+IssuedDocument RebuildWorkerDocument(AppContext& ctx, int documentId, const RebuildOutput& out);
 
 }  // namespace kv

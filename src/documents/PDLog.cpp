@@ -1,5 +1,6 @@
 #include "documents/PDLog.h"
 
+#include "documents/OrderPayDocs.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 
@@ -14,6 +15,9 @@ namespace {
 const QString kLogColumns = QStringLiteral(
     "select Платежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Организация, СуммаДок, СуммаОплач, Налог, ДатаОплСч, Фир_ID, "
     "Sent, Orig, Scan, ByOrderID from Платежи, Клиенты where Клиенты.ID=Платежи.Клиент_ID");
+const QString kWorkerLogColumns = QStringLiteral(
+    "select ИспПлатежи.ID, ДатаДок, ПлатДок, НомерДок, Постфикс, Исполнитель as Организация, СуммаДок, СуммаОплач, Налог, "
+    "ДатаОплСч, Фир_ID, Sent, Orig, Scan, 0 as ByOrderID from ИспПлатежи, Исполнители where Исполнители.ID=ИспПлатежи.Исполнитель_ID");
 
 // Binds the IDs as :D0, :D1 … and gives their marks.
 QString bindDocIds(Query& q, const QList<int>& ids)
@@ -23,7 +27,21 @@ QString bindDocIds(Query& q, const QList<int>& ids)
 
 }  // namespace
 
-PDLog::PDLog(AppContext& ctx) : m_ctx(ctx) {}
+PDLog::PDLog(AppContext& ctx, bool workers) : m_ctx(ctx), m_workers(workers) {}
+
+QString PDLog::table() const
+{
+    return m_workers ? QStringLiteral("ИспПлатежи") : QStringLiteral("Платежи");
+}
+
+void PDLog::addScope(Query& q) const
+{
+    // The client documents within the user's clients; performers have no
+    // scope.
+    q.add(m_workers ? kWorkerLogColumns : kLogColumns);
+    if (!m_workers)
+        q.add(m_ctx.session().UserCond);
+}
 
 QString PDLog::KindName(int kind)
 {
@@ -61,9 +79,14 @@ bool PDLog::PresetDays(int code, const QDate& today, QDate* from, QDate* to)
 QList<PDLogClient> PDLog::Clients()
 {
     Query q(m_ctx.db());
+    if (m_workers) {
+        q.add(QStringLiteral("select ID, Исполнитель as Организация, ИспИННКПП as ИННКПП from Исполнители where Активно=:Да"));
+        q.add(QStringLiteral("order by Исполнитель"));
+    } else {
     q.add(QStringLiteral("select ID, Организация, ИННКПП from Клиенты where Активно=:Да"));
     q.add(m_ctx.session().UserCond);
     q.add(QStringLiteral("order by Организация"));
+    }
     q.bind(QStringLiteral("Да"), m_ctx.dialect().GetBool(true)).open();
     QList<PDLogClient> out;
     for (; !q.eof(); q.next())
@@ -80,7 +103,12 @@ PDLogRow PDLog::read(Query& q) const
     r.number = q.integer(QStringLiteral("НомерДок"));
     r.postfix = q.str(QStringLiteral("Постфикс"));
     r.firmId = q.integer(QStringLiteral("Фир_ID"));
-    r.numberText = m_ctx.caches().Firms.Prefix(r.firmId, r.kind) + QString::number(r.number) + r.postfix;
+    // The performer's own numbers bear no prefix of ours; a document
+    // without a number shows its postfix alone.
+    if (m_workers)
+        r.numberText = r.number != 0 ? QString::number(r.number) + r.postfix : r.postfix;
+    else
+        r.numberText = m_ctx.caches().Firms.Prefix(r.firmId, r.kind) + QString::number(r.number) + r.postfix;
     r.client = q.str(QStringLiteral("Организация"));
     r.sum = q.money(QStringLiteral("СуммаДок"));
     r.paid = q.money(QStringLiteral("СуммаОплач"));
@@ -97,10 +125,9 @@ PDLogRow PDLog::read(Query& q) const
 QList<PDLogRow> PDLog::Load(const PDLogFilter& f)
 {
     Query q(m_ctx.db());
-    q.add(kLogColumns);
-    q.add(m_ctx.session().UserCond);
+    addScope(q);
     if (f.orderMode) {
-        q.add(QStringLiteral("and Платежи.ID in (") + bindDocIds(q, f.ids) + u')');
+        q.add(QStringLiteral("and %1.ID in (").arg(table()) + bindDocIds(q, f.ids) + u')');
     } else if (!f.findNumber.isEmpty()) {
         bool ok = false;
         const int n = f.findNumber.trimmed().toInt(&ok);
@@ -114,10 +141,16 @@ QList<PDLogRow> PDLog::Load(const PDLogFilter& f)
             .bind(QStringLiteral("С"), QDateTime(f.from, QTime(0, 0)))
             .bind(QStringLiteral("По"), QDateTime(f.to, QTime(23, 59, 59)));
         if (f.clientId != 0)
-            q.add(QStringLiteral("and Клиент_ID=:Клиент")).bind(QStringLiteral("Клиент"), f.clientId);
-        if (f.firmId != 0)
-            q.add(QStringLiteral("and Фир_ID=:Фирма")).bind(QStringLiteral("Фирма"), f.firmId);
+            q.add(m_workers ? QStringLiteral("and Исполнитель_ID=:Клиент") : QStringLiteral("and Клиент_ID=:Клиент"))
+                .bind(QStringLiteral("Клиент"), f.clientId);
     }
+    // The firm holds in every mode of the performer journal (unless all
+    // firms are asked); the client journal's order mode shows every firm.
+    const bool byFirm = m_workers ? !f.allFirms : !f.orderMode && f.findNumber.isEmpty();
+    if (f.firmId != 0 && byFirm)
+        q.add(QStringLiteral("and Фир_ID=:Фирма")).bind(QStringLiteral("Фирма"), f.firmId);
+    if (f.toPay)
+        q.add(QStringLiteral("and СуммаДок>coalesce(СуммаОплач, 0)"));
     if (f.kind >= 1 && f.kind <= 4)
         q.add(QStringLiteral("and ПлатДок=:Вид")).bind(QStringLiteral("Вид"), f.kind);
     switch (f.payment) {
@@ -126,7 +159,7 @@ QList<PDLogRow> PDLog::Load(const PDLogFilter& f)
     case PDPayment::PartlyPaid: q.add(QStringLiteral("and ПлатДок=1 and СуммаОплач<>0 and СуммаДок>СуммаОплач")); break;
     case PDPayment::Paid: q.add(QStringLiteral("and ПлатДок=1 and СуммаДок<=СуммаОплач")); break;
     }
-    q.add(QStringLiteral("order by ДатаДок, НомерДок, ПлатДок, Платежи.ID"));
+    q.add(QStringLiteral("order by ДатаДок, НомерДок, ПлатДок, %1.ID").arg(table()));
     q.open();
     QList<PDLogRow> rows;
     QSet<int> seen;
@@ -149,9 +182,8 @@ QList<PDLogRow> PDLog::Load(const PDLogFilter& f)
 std::optional<PDLogRow> PDLog::Row(int id)
 {
     Query q(m_ctx.db());
-    q.add(kLogColumns);
-    q.add(m_ctx.session().UserCond);
-    q.add(QStringLiteral("and Платежи.ID=:ID")).bind(QStringLiteral("ID"), id).open();
+    addScope(q);
+    q.add(QStringLiteral("and %1.ID=:ID").arg(table())).bind(QStringLiteral("ID"), id).open();
     if (q.eof())
         return std::nullopt;
     return read(q);
@@ -176,9 +208,10 @@ QHash<int, PDLogRow> PDLog::Rows(const QList<int>& ids)
 std::pair<QDate, QDate> PDLog::AllDates(int clientId, int firmId)
 {
     Query q(m_ctx.db());
-    q.add(QStringLiteral("select min(ДатаДок) as Первый, max(ДатаДок) as Последний from Платежи where ID<>0"));
+    q.add(QStringLiteral("select min(ДатаДок) as Первый, max(ДатаДок) as Последний from %1 where ID<>0").arg(table()));
     if (clientId != 0)
-        q.add(QStringLiteral("and Клиент_ID=:Клиент")).bind(QStringLiteral("Клиент"), clientId);
+        q.add(m_workers ? QStringLiteral("and Исполнитель_ID=:Клиент") : QStringLiteral("and Клиент_ID=:Клиент"))
+            .bind(QStringLiteral("Клиент"), clientId);
     if (firmId != 0)
         q.add(QStringLiteral("and Фир_ID=:Фирма")).bind(QStringLiteral("Фирма"), firmId);
     q.open();
@@ -190,6 +223,12 @@ std::pair<QDate, QDate> PDLog::AllDates(int clientId, int firmId)
 QList<int> PDLog::OrderDocumentIds(int orderId)
 {
     QList<int> ids;
+    if (m_workers) {
+        for (const OrderPayDocRow& r : WorkerOrderPaymentDocuments(m_ctx, orderId))
+            if (!ids.contains(r.id))
+                ids << r.id;
+        return ids;
+    }
     Query o(m_ctx.db(), QStringLiteral("select Счет_ID, СФ_ID, Акт_ID, УПД_ID from Заказы where ID=:ID"));
     o.bind(QStringLiteral("ID"), orderId).open();
     if (!o.eof()) {

@@ -34,6 +34,10 @@ struct PDLogFilter {
     int firmId = 0;    // 0: every firm
     int kind = 0;      // 0: every kind, else 1 invoice … 4 transfer document
     PDPayment payment = PDPayment::All;
+    // The performer invoices to pay: only those not paid in full; the firm
+    // left out when allFirms.
+    bool toPay = false;
+    bool allFirms = false;
 };
 
 struct PDLogRow {
@@ -43,7 +47,7 @@ struct PDLogRow {
     int number = 0;
     QString postfix;
     QString numberText;  // the firm's prefix of the kind, number, postfix
-    QString client;
+    QString client;      // the client, or the performer of a performer document
     int firmId = 0;
     Money sum, paid;
     QDate payDate;       // invoices only
@@ -60,7 +64,11 @@ struct PDLogClient {
 
 class PDLog {
 public:
-    explicit PDLog(AppContext& ctx);
+    // workers: the documents received from performers (ИспПлатежи), the
+    // performer in place of the client; else the client documents within
+    // the user's clients.
+    explicit PDLog(AppContext& ctx, bool workers = false);
+    bool workers() const { return m_workers; }
 
     // "Счет", "Сч-ф", "Акт", "УПД".
     static QString KindName(int kind);
@@ -70,7 +78,8 @@ public:
     // false for any other code ("Все" is AllDates).
     static bool PresetDays(int code, const QDate& today, QDate* from, QDate* to);
 
-    // The active clients within the user's scope, by name.
+    // The active clients within the user's scope (the active performers),
+    // by name.
     QList<PDLogClient> Clients();
     // The documents the filter lets through, by date, number and kind.
     QList<PDLogRow> Load(const PDLogFilter& filter);
@@ -84,7 +93,9 @@ public:
     std::pair<QDate, QDate> AllDates(int clientId, int firmId);
 
     // The documents of an order: its linked invoice, VAT invoice, act and
-    // transfer document, then those issued for it alone; each once.
+    // transfer document, then those issued for it alone; each once. The
+    // performer journal's: those linked to the order and to its
+    // subcontracted vehicles.
     QList<int> OrderDocumentIds(int orderId);
     // Only the documents issued for the order alone (those between the
     // order's own firms among them).
@@ -92,7 +103,10 @@ public:
 
 private:
     PDLogRow read(db::Query& q) const;
+    void addScope(db::Query& q) const;
+    QString table() const;
     AppContext& m_ctx;
+    bool m_workers = false;
 };
 
 }  // namespace kv

@@ -13,6 +13,7 @@ using db::Query;
 namespace {
 
 const char* const kLinkColumns[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
+const char* const kWorkerLinkColumns[] = {"ИспСчет_ID", "ИспСФ_ID", "ИспАкт_ID", "ИспУПД_ID"};
 
 QString cardKindName(int kind)
 {
@@ -31,11 +32,16 @@ std::optional<PDCardData> PDCard::Load(int id)
 {
     db::Database& db = m_ctx.db();
     Query q(db);
-    q.add(QStringLiteral("select ПлатДок, НомерДок, ДатаДок, Постфикс, СуммаДок, СуммаОплач, ДатаОплСч, ПдрДок, TarifMode, PaymentOrder,"));
-    q.add(QStringLiteral("Sent, SentDate, Orig, OrigDate, Scan, ScanDate from Платежи, Клиенты"));
-    q.add(QStringLiteral("where Клиенты.ID=Платежи.Клиент_ID"));
-    q.add(m_ctx.session().UserCond);
-    q.add(QStringLiteral("and Платежи.ID=:ID"));
+    if (workers()) {
+        q.add(QStringLiteral("select ПлатДок, НомерДок, ДатаДок, Постфикс, СуммаДок, СуммаОплач, ДатаОплСч, PaymentOrder,"));
+        q.add(QStringLiteral("Sent, SentDate, Orig, OrigDate, Scan, ScanDate from ИспПлатежи where ID=:ID"));
+    } else {
+        q.add(QStringLiteral("select ПлатДок, НомерДок, ДатаДок, Постфикс, СуммаДок, СуммаОплач, ДатаОплСч, ПдрДок, TarifMode, PaymentOrder,"));
+        q.add(QStringLiteral("Sent, SentDate, Orig, OrigDate, Scan, ScanDate from Платежи, Клиенты"));
+        q.add(QStringLiteral("where Клиенты.ID=Платежи.Клиент_ID"));
+        q.add(m_ctx.session().UserCond);
+        q.add(QStringLiteral("and Платежи.ID=:ID"));
+    }
     q.bind(QStringLiteral("ID"), id).open();
     if (q.eof())
         return std::nullopt;
@@ -43,10 +49,15 @@ std::optional<PDCardData> PDCard::Load(int id)
     d.id = id;
     d.kind = q.integer(QStringLiteral("ПлатДок"));
     d.number = QString::number(q.int64(QStringLiteral("НомерДок")));
+    // A performer document without a number shows an empty field.
+    if (workers() && d.number == QStringLiteral("0"))
+        d.number.clear();
     d.postfix = q.str(QStringLiteral("Постфикс"));
     d.date = q.dateTime(QStringLiteral("ДатаДок")).date();
-    d.details = q.boolean(QStringLiteral("ПдрДок"));
-    d.tarif = q.boolean(QStringLiteral("TarifMode"));
+    if (!workers()) {
+        d.details = q.boolean(QStringLiteral("ПдрДок"));
+        d.tarif = q.boolean(QStringLiteral("TarifMode"));
+    }
     d.sum = q.money(QStringLiteral("СуммаДок"));
     d.sent = q.boolean(QStringLiteral("Sent"));
     d.orig = q.boolean(QStringLiteral("Orig"));
@@ -62,7 +73,8 @@ std::optional<PDCardData> PDCard::Load(int id)
     }
     if (d.kind >= 1 && d.kind <= 4) {
         Query c(db);
-        c.add(QStringLiteral("select CloseOrder from Заказы where %1=:ID order by ID").arg(QString::fromUtf8(kLinkColumns[d.kind - 1])));
+        c.add(QStringLiteral("select CloseOrder from Заказы where %1=:ID order by ID")
+                  .arg(QString::fromUtf8((workers() ? kWorkerLinkColumns : kLinkColumns)[d.kind - 1])));
         c.add(db::Dialect::limit(1));
         c.bind(QStringLiteral("ID"), id).open();
         d.closedOrder = !c.eof() && c.boolean(QStringLiteral("CloseOrder"));
@@ -79,11 +91,13 @@ QString PDCard::Caption(const PDCardData& d) const
 Booking PDCard::Save(const PDCardData& given)
 {
     const Rights& rights = m_ctx.rights();
-    if (!rights.ACCESS_PD_CLT_EDIT)
+    if (!(workers() ? rights.ACCESS_PD_WRK_EDIT : rights.ACCESS_PD_CLT_EDIT))
         throw BookingError(QStringLiteral("Ограничение доступа"), QStringLiteral("<b>Недостаточно прав</b> для выполнения этой команды."));
     if (!given.date.isValid())
         throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата документа</b>."));
-    const QString typed = given.number.trimmed();
+    QString typed = given.number.trimmed();
+    if (typed.isEmpty() && workers())
+        typed = QStringLiteral("0");
     if (typed.isEmpty())
         throw BookingError(QStringLiteral("Ошибка"), QStringLiteral("Не указан <b>номер документа</b>."));
     bool ok = false;
@@ -107,14 +121,17 @@ Booking PDCard::Save(const PDCardData& given)
     // An order that carries the document is closed: its number and date
     // stay as they are.
     const bool keepNumber = stored->closedOrder;
-    const bool marks = rights.ACCESS_PD_CLT_DOC;
+    const bool marks = workers() ? rights.ACCESS_PD_WRK_DOC : rights.ACCESS_PD_CLT_DOC;
+    const QString table = workers() ? QStringLiteral("ИспПлатежи") : QStringLiteral("Платежи");
     // The payment is booked again only when it changed: a card saved for its
     // number or marks leaves the orders, their versions and the clients'
     // payment notices alone.
     const bool payment = invoice
         && (given.paid != stored->paid || (given.paid != Money() && given.payDate != stored->payDate));
     Query u(db);
-    u.add(QStringLiteral("update Платежи set НомерДок=:НомерДок, Постфикс=:Постфикс, ДатаДок=:ДатаДок, ПдрДок=:ПдрДок, TarifMode=:TarifMode"));
+    u.add(QStringLiteral("update %1 set НомерДок=:НомерДок, Постфикс=:Постфикс, ДатаДок=:ДатаДок").arg(table));
+    if (!workers())
+        u.add(QStringLiteral(", ПдрДок=:ПдрДок, TarifMode=:TarifMode"));
     if (!invoice)
         u.add(QStringLiteral(", СуммаОплач=:Ноль, ДатаОплСч=null, PaymentOrder=null"));
     else if (!payment)
@@ -125,9 +142,9 @@ Booking PDCard::Save(const PDCardData& given)
     u.bind(QStringLiteral("НомерДок"), keepNumber ? stored->number.toInt() : int(number))
         .bind(QStringLiteral("Постфикс"), keepNumber ? stored->postfix : given.postfix)
         .bind(QStringLiteral("ДатаДок"), QDateTime(keepNumber ? stored->date : given.date, QTime(0, 0)))
-        .bind(QStringLiteral("ПдрДок"), dl.GetBool(given.details || given.tarif))
-        .bind(QStringLiteral("TarifMode"), dl.GetBool(given.tarif))
         .bind(QStringLiteral("ID"), given.id);
+    if (!workers())
+        u.bind(QStringLiteral("ПдрДок"), dl.GetBool(given.details || given.tarif)).bind(QStringLiteral("TarifMode"), dl.GetBool(given.tarif));
     if (!invoice) {
         u.bind(QStringLiteral("Ноль"), Money());
     } else if (!payment) {
@@ -152,10 +169,12 @@ Booking PDCard::Save(const PDCardData& given)
     u.exec();
     Booking b;
     if (payment)
-        b = PaymentBooking(m_ctx, BookSide::Client).SetInvoicePaid(given.id, given.paid, given.payDate, given.paymentOrder);
+        b = PaymentBooking(m_ctx, m_side).SetInvoicePaid(given.id, given.paid, given.payDate, given.paymentOrder);
     else
-        m_ctx.notices().post({QStringLiteral("Платежи"), given.id, Change::Kind::Changed});
-    m_ctx.SaveToLog(QStringLiteral("Редактирование ПД № ") + (keepNumber ? stored->number + stored->postfix : QString::number(number) + given.postfix));
+        m_ctx.notices().post({table, given.id, Change::Kind::Changed});
+    const QString shown = keepNumber ? stored->number + stored->postfix
+                                     : (workers() && number == 0 ? QString() : QString::number(number)) + given.postfix;
+    m_ctx.SaveToLog((workers() ? QStringLiteral("Редактирование ПД от исполнителя № ") : QStringLiteral("Редактирование ПД № ")) + shown);
     tx.commit();
     return b;
 }

@@ -36,7 +36,11 @@ struct PDCardData {
 
 class PDCard {
 public:
-    explicit PDCard(AppContext& ctx) : m_ctx(ctx) {}
+    // Client documents (Платежи, within the user's clients) or the documents
+    // received from performers (ИспПлатежи: no detail or tariff options; a
+    // number left empty is stored as 0).
+    explicit PDCard(AppContext& ctx, BookSide side = BookSide::Client) : m_ctx(ctx), m_side(side) {}
+    BookSide side() const { return m_side; }
 
     // The document as the card shows it; none when it is gone or out of the
     // user's clients.
@@ -52,7 +56,9 @@ public:
     Booking Save(const PDCardData& d);
 
 private:
+    bool workers() const { return m_side == BookSide::Worker; }
     AppContext& m_ctx;
+    BookSide m_side;
 };
 
 }  // namespace kv

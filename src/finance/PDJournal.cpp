@@ -1,5 +1,6 @@
 #include "finance/PDJournal.h"
 
+#include "documents/DocRoutines.h"
 #include "documents/PDSettings.h"
 #include "documents/PDUnit.h"
 #include "finance/PaymentBooking.h"
@@ -89,6 +90,58 @@ int DeleteClientDocuments(AppContext& ctx, const QList<int>& ids)
     return deleted;
 }
 
+Booking DeleteWorkerDocuments(AppContext& ctx, const QList<int>& ids)
+{
+    if (!ctx.rights().ACCESS_PD_WRK_DEL)
+        throw BookingError(QStringLiteral("Ограничение доступа"), QStringLiteral("<b>Недостаточно прав</b> для выполнения этой команды."));
+    ctx.CheckConnection();
+    db::Database& db = ctx.db();
+    db::Transaction tx(db);
+    Query q(db);
+    q.add(QStringLiteral("select ID, ПлатДок, НомерДок, Постфикс from ИспПлатежи"));
+    q.add(QStringLiteral("where ID in (") + q.bindList(QStringLiteral("Док"), ids) + QStringLiteral(") order by ID"));
+    q.open();
+    struct Doc {
+        int id, kind;
+        QString number;
+    };
+    QList<Doc> docs;
+    for (; !q.eof(); q.next()) {
+        const int number = q.integer(QStringLiteral("НомерДок"));
+        const QString postfix = q.str(QStringLiteral("Постфикс"));
+        docs.append({q.integer(QStringLiteral("ID")), q.integer(QStringLiteral("ПлатДок")),
+                     number != 0 ? QString::number(number) + postfix : postfix});
+    }
+    static const char* const links[] = {"ИспСчет_ID", "ИспСФ_ID", "ИспАкт_ID", "ИспУПД_ID"};
+    PaymentBooking booking(ctx, BookSide::Worker);
+    Booking b;
+    QList<int> orders;
+    for (const Doc& d : docs) {
+        if (d.kind == 1) {
+            const Booking dropped = booking.DropInvoice(d.id);
+            b.orders << dropped.orders;
+        }
+        if (d.kind >= 1 && d.kind <= 4) {
+            const QString link = QString::fromUtf8(links[d.kind - 1]);
+            Query o(db, QStringLiteral("select ID from Заказы where %1=:ID").arg(link));
+            for (o.bind(QStringLiteral("ID"), d.id).open(); !o.eof(); o.next())
+                orders << o.integer(QStringLiteral("ID"));
+            for (const QString& table : {QStringLiteral("Заказы"), QStringLiteral("Привлечены")}) {
+                Query u(db, QStringLiteral("update %1 set %2=0 where %2=:ID").arg(table, link));
+                u.bind(QStringLiteral("ID"), d.id).exec();
+            }
+        }
+        Query del(db, QStringLiteral("delete from ИспПлатежи where ID=:ID"));
+        del.bind(QStringLiteral("ID"), d.id).exec();
+        ctx.SaveToLog(QStringLiteral("Удаление ") + PDLog::KindName(d.kind) + QStringLiteral(" исполнителя № ") + d.number);
+        ctx.notices().post({QStringLiteral("ИспПлатежи"), d.id, Change::Kind::Deleted});
+        b.documents << d.id;
+    }
+    OrdersChanged(ctx, orders);
+    tx.commit();
+    return b;
+}
+
 namespace {
 
 QString dayText(const QDate& d)
@@ -122,7 +175,9 @@ office::Workbook BuildPDLogWorkbook(AppContext& ctx, const PDLogExport& e)
     }
     const QString period = e.from == e.to ? QString(QStringLiteral("от ") + dayText(e.from))
                                           : QString(QStringLiteral("с ") + dayText(e.from) + QStringLiteral(" по ") + dayText(e.to));
-    s.set(1, 1, firm + QStringLiteral("\nЖурнал платежных документов\n") + period);
+    s.set(1, 1, firm + (e.workers ? QStringLiteral("\nЖурнал платежных документов от исполнителей\n")
+                                   : QStringLiteral("\nЖурнал платежных документов\n"))
+                    + period);
     if (!firm.isEmpty()) {
         Font bold;
         bold.bold = true;
@@ -132,7 +187,8 @@ office::Workbook BuildPDLogWorkbook(AppContext& ctx, const PDLogExport& e)
     s.setRowHeight(1, 45);
 
     const QStringList headers = {QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Документ"),
-                                 QStringLiteral("Клиент"), QStringLiteral("Сумма"), QStringLiteral("Оплачено"),
+                                 e.workers ? QStringLiteral("Исполнитель") : QStringLiteral("Клиент"), QStringLiteral("Сумма"),
+                                 QStringLiteral("Оплачено"),
                                  QStringLiteral("Сумма НДС"), QStringLiteral("НДС"), QStringLiteral("Дата оплаты"),
                                  QStringLiteral("Оригинал\nотправлен"), QStringLiteral("Оригинал\nполучен")};
     for (int c = 0; c < headers.size(); ++c)
@@ -152,7 +208,9 @@ office::Workbook BuildPDLogWorkbook(AppContext& ctx, const PDLogExport& e)
     QHash<int, Delivery> delivery;
     if (!ids.isEmpty()) {
         Query d(db);
-        d.sql(QStringLiteral("select ID, Sent, SentDate, Orig, OrigDate from Платежи where ID in (") + d.bindList(QStringLiteral("Док"), ids) + u')');
+        d.sql(QStringLiteral("select ID, Sent, SentDate, Orig, OrigDate from %1 where ID in (")
+                  .arg(e.workers ? QStringLiteral("ИспПлатежи") : QStringLiteral("Платежи"))
+              + d.bindList(QStringLiteral("Док"), ids) + u')');
         for (d.open(); !d.eof(); d.next())
             delivery.insert(d.integer(QStringLiteral("ID")),
                             {d.boolean(QStringLiteral("Sent")), d.boolean(QStringLiteral("Orig")),
@@ -164,10 +222,14 @@ office::Workbook BuildPDLogWorkbook(AppContext& ctx, const PDLogExport& e)
     TPDForm pd(ctx);
     pd.RecountNDS = PDSettingsStore(ctx).LoadVat().RecountNDS;
     QList<int> taxed;
-    for (const PDLogRow& r : e.rows)
-        if (r.tax != -1)
-            taxed << r.id;
+    if (!e.workers)
+        for (const PDLogRow& r : e.rows)
+            if (r.tax != -1)
+                taxed << r.id;
     const QHash<int, Money> vats = pd.GetNDSSumms(taxed);
+    // A performer document's VAT comes from its sum and rate under the
+    // program's rule (on top of the sum, or inside it).
+    const int vatRule = ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt();
     const QString money = QStringLiteral("0,00");
     Money sumTotal, paidTotal, vatTotal;
     int row = 3;
@@ -193,7 +255,9 @@ office::Workbook BuildPDLogWorkbook(AppContext& ctx, const PDLogExport& e)
             s.set(row, 8, QStringLiteral("—"));
             s.range({{row, 7}, {row, 8}}).setAlignment(HAlign::Right);
         } else {
-            const Money vat = vats.value(r.id);
+            const Money vat = !e.workers            ? vats.value(r.id)
+                              : vatRule == NdsOnTop ? VatOnTop(r.sum, r.tax)
+                                                    : VatInside(r.sum, r.tax);
             if (vat != Money())
                 s.cell({row, 7}).setNumberFormat(money);
             s.set(row, 7, vat.toDouble());

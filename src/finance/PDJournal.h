@@ -4,6 +4,7 @@
 #pragma once
 
 #include "documents/PDLog.h"
+#include "finance/PaymentBooking.h"
 #include "platform/db/Money.h"
 #include "platform/office/Spreadsheet.h"
 
@@ -32,6 +33,11 @@ PDTotals TotalOfInvoices(const QList<PDLogRow>& rows, const QSet<int>& selected)
 // transaction. The number deleted.
 int DeleteClientDocuments(AppContext& ctx, const QList<int>& ids);
 
+// Deletes the performer documents (needs the right to delete them): the
+// orders and the subcontracted vehicles let go of them; an invoice first
+// gives its payment back through the payment booking (its part payments go,
+// its orders become unpaid); one audit row each, all in one transaction.
+Booking DeleteWorkerDocuments(AppContext& ctx, const QList<int>& ids);
 // "Экспорт журнала в Excel": the rows as the journal shows them, with each
 // document's VAT, its sent and received dates, and the totals of the
 // invoices; the title names the firm ("" all firms) and the period.
@@ -39,6 +45,7 @@ struct PDLogExport {
     QList<PDLogRow> rows;
     QString firm;  // the filter's firm name, "" for "(Все)"
     QDate from, to;
+    bool workers = false;  // the journal of the documents from performers
 };
 office::Workbook BuildPDLogWorkbook(AppContext& ctx, const PDLogExport& e);
 

@@ -367,6 +367,26 @@ Booking PaymentBooking::ReceivePayment(int invoice, Money amount, const QDate& d
     return b;
 }
 
+Booking PaymentBooking::DropInvoice(int invoice)
+{
+    const Names& n = names();
+    if (n.documents.isEmpty() || invoice <= 0)
+        return {};
+    db::Database& db = m_ctx.db();
+    db::Transaction tx(db);
+    Booking b;
+    Query d(db, QStringLiteral("delete from %1 where %2=:ID").arg(n.invoiceParts, n.invoicePartKey));
+    d.bind(QStringLiteral("ID"), invoice);
+    if (d.exec() > 0)
+        m_ctx.notices().post({n.invoiceParts, invoice, Change::Kind::Changed});
+    writeInvoice(invoice, Money(), std::nullopt, std::nullopt);
+    spread(invoice, Money(), QDate(), QString(), b);
+    b.documents << invoice;
+    finish(b);
+    tx.commit();
+    return b;
+}
+
 // ---- Part payments -------------------------------------------------------------------------------
 
 QList<Instalment> PaymentBooking::Instalments(const InstalmentOwner& owner)
@@ -572,16 +592,77 @@ void PaymentBooking::invoiceFromInstalments(int invoice, Booking& b)
     notify(b, spread(invoice, paid, day, {}, b));
 }
 
-Booking PaymentBooking::RecountInvoices(const QList<int>& invoices, const QDate& day, const std::optional<QString>& paymentOrder)
+Booking PaymentBooking::RecountInvoices(const QList<int>& invoices, const std::optional<QDate>& day,
+                                        const std::optional<QString>& paymentOrder)
 {
     if (names().documents.isEmpty())
         return {};
     db::Transaction tx(m_ctx.db());
     Booking b;
     for (int invoice : invoices)
-        recountInvoice(invoice, day, paymentOrder, b);
+        if (invoice > 0 && !b.documents.contains(invoice))
+            recountInvoice(invoice, day, paymentOrder, b);
     finish(b);
     tx.commit();
+    return b;
+}
+
+Booking PaymentBooking::PayOrders(const QList<int>& orders, Money money, const QDate& day, const QString& paymentOrder,
+                                  QList<OrderShare>* shares, Money* rest)
+{
+    const Names& n = names();
+    const Rights& r = m_ctx.rights();
+    requireRight(m_side == BookSide::Client   ? r.ACCESS_OPERATION_CLT
+                 : m_side == BookSide::Worker ? r.ACCESS_OPERATION_WRK
+                                              : r.ACCESS_OPERATION_DSP);
+    if (!day.isValid())
+        throw BookingError(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указана <b>дата оплаты</b>."));
+    m_ctx.CheckConnection();
+    db::Database& db = m_ctx.db();
+    db::Transaction tx(db);
+    Booking b;
+    QList<int> invoices;
+    Money left = money;
+    for (int order : orders) {
+        if (left == Money())
+            break;
+        Query o(db);
+        o.add(QStringLiteral("select Оплата.%1 as Сумма%2 from Заказы, Оплата")
+                  .arg(n.orderSum, n.link.isEmpty() ? QString() : QStringLiteral(", Заказы.") + n.link + QStringLiteral(" as Счет")));
+        o.add(QStringLiteral("where Заказы.ID=:ID and Оплата.Заказ_ID=Заказы.ID"));
+        o.bind(QStringLiteral("ID"), order).open();
+        if (o.eof())
+            continue;
+        Query p(db, QStringLiteral("select sum(%1) as Сумма from %2 where Заказ_ID=:ID").arg(n.partSum, n.parts));
+        p.bind(QStringLiteral("ID"), order).open();
+        const Money debt = o.money(QStringLiteral("Сумма")) - p.money(QStringLiteral("Сумма"));
+        const bool full = left - debt >= Money();
+        const Money part = full ? debt : left;
+        Query ins(db, QStringLiteral("insert into %1 (Заказ_ID, %2, %3) values (:Заказ, :Сумма, :Дата)").arg(n.parts, n.partSum, n.partDate));
+        ins.bind(QStringLiteral("Заказ"), order).bind(QStringLiteral("Сумма"), part).bind(QStringLiteral("Дата"), wholeDay(day)).exec();
+        m_ctx.notices().post({n.parts, order, Change::Kind::Changed});
+        if (full) {
+            left -= debt;
+            markOrder(order, true, day);
+            appendOnce(b.paid, order);
+        } else {
+            left = Money();
+        }
+        appendOnce(b.orders, order);
+        if (shares)
+            shares->append({order, part, full});
+        // Only the invoices of orders that received money are counted again.
+        const int invoice = n.link.isEmpty() ? 0 : o.integer(QStringLiteral("Счет"));
+        if (invoice != 0)
+            appendOnce(invoices, invoice);
+    }
+    const std::optional<QString> po = paymentOrder.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(paymentOrder);
+    for (int invoice : invoices)
+        recountInvoice(invoice, day, po, b);
+    finish(b);
+    tx.commit();
+    if (rest)
+        *rest = left;
     return b;
 }
 

@@ -128,6 +128,13 @@ public:
     // paid invoice, an amount of 0 or less) in *applied.
     Booking ReceivePayment(int invoice, Money amount, const QDate& day, const QString& paymentOrder, Money* applied);
 
+    // An invoice about to be deleted gives its payment back: its part
+    // payments by invoice go, its paid sum becomes 0, every order of it is
+    // unpaid and loses the part payment the invoice made on it (part
+    // payments typed by hand stay). The caller deletes the document in the
+    // same transaction and checks its own right.
+    Booking DropInvoice(int invoice);
+
     // ---- Part payments ---------------------------------------------------------
 
     // The part payments of an order or an invoice, by date and ID.
@@ -150,8 +157,32 @@ public:
     // The paid sums of invoices counted again from their orders: the sums of
     // the paid orders and the part payments of the others, dated the day
     // and with the payment order when given (the payment spread over a
-    // counterparty's orders, "Проведение оплаты").
-    Booking RecountInvoices(const QList<int>& invoices, const QDate& day, const std::optional<QString>& paymentOrder);
+    // counterparty's orders, an order saved, the orders' paid marks set at
+    // once). Without a day the invoice keeps its payment date (today when
+    // it had none); a paid sum of 0 never has one. Runs inside the caller's
+    // transaction when there is one; no right is checked here (the caller's
+    // command has its own).
+    Booking RecountInvoices(const QList<int>& invoices, const std::optional<QDate>& day,
+                            const std::optional<QString>& paymentOrder);
+
+    // ---- Orders ----------------------------------------------------------------
+
+    // Money spread over orders in the order given ("Проведение оплаты по
+    // клиенту", the performer's and the dispatcher's twins): each order gets
+    // what it still owes (its sum less its part payments) as one part
+    // payment dated the day, and is marked paid on the day, until the money
+    // runs out; the order where it runs out gets what is left as a part
+    // payment and stays unpaid. Then the paid sums of the invoices of the
+    // orders that received money are counted again (dated the day, with the
+    // payment order when not empty). The money left over comes back in
+    // *rest. Needs the right to book the side's operations.
+    struct OrderShare {
+        int order = 0;
+        Money sum;
+        bool inFull = false;
+    };
+    Booking PayOrders(const QList<int>& orders, Money money, const QDate& day, const QString& paymentOrder,
+                      QList<OrderShare>* shares, Money* rest);
 
     // ---- Texts ---------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "order/BulkOrders.h"
 
+#include "finance/PaymentBooking.h"
 #include "journal/DataScope.h"
 #include "order/OrderPayments.h"
 #include "platform/db/Query.h"
@@ -11,6 +12,7 @@
 #include "shell/OrderVersions.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 
 namespace kv {
@@ -129,26 +131,23 @@ QHash<int, StoredOrderLinks> readLinks(db::Database& db, const QList<int>& ids)
 }
 
 // The paid part of the invoices of the orders on one side (each invoice
-// once, after its orders' marks), and their payment order when paid.
-void updateInvoices(db::Database& db, const QHash<int, StoredOrderLinks>& links, bool client, const PaymentMark& m,
+// once, after its orders' marks), counted as every booking counts it, and
+// their payment order when paid.
+void updateInvoices(AppContext& ctx, const QHash<int, StoredOrderLinks>& links, bool client, const PaymentMark& m,
                     const QDate& today)
 {
-    QSet<int> done;
+    QList<int> invoices;
     for (const StoredOrderLinks& l : links) {
         const int invoice = client ? l.clientDocs[0] : l.workerDocs[0];
-        if (invoice <= 0 || done.contains(invoice))
-            continue;
-        done.insert(invoice);
-        StoredOrderLinks one;
-        (client ? one.clientDocs : one.workerDocs)[0] = invoice;
-        const DatedFlag flag{m.paid, m.date.isValid() ? m.date : today};
-        UpdateInvoicesPaid(db, one, client ? flag : DatedFlag{}, client ? DatedFlag{} : flag, today);
-        if (m.paid && !m.paymentOrder.isEmpty()) {
-            Query q(db, QStringLiteral("update %1 set PaymentOrder=:P where ID=:ID")
-                            .arg(client ? QStringLiteral("Платежи") : QStringLiteral("ИспПлатежи")));
-            q.bind(QStringLiteral("P"), m.paymentOrder).bind(QStringLiteral("ID"), invoice).exec();
-        }
+        if (invoice > 0 && !invoices.contains(invoice))
+            invoices << invoice;
     }
+    if (invoices.isEmpty())
+        return;
+    std::sort(invoices.begin(), invoices.end());
+    PaymentBooking(ctx, client ? BookSide::Client : BookSide::Worker)
+        .RecountInvoices(invoices, m.paid ? std::optional<QDate>(m.date.isValid() ? m.date : today) : std::nullopt,
+                         m.paid && !m.paymentOrder.isEmpty() ? std::optional<QString>(m.paymentOrder) : std::nullopt);
 }
 
 // One paper-copy mark of the client payment documents of the orders.
@@ -437,7 +436,7 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
             if (!pm.paid && pm.clearPrepay && !p.parts.isEmpty())
                 deleteParts(db, p.parts, part);
             if (p.side <= 1)
-                updateInvoices(db, links, p.side == 0, pm, today);
+                updateInvoices(ctx, links, p.side == 0, pm, today);
         }
         for (const Term& tm : terms)
             if (tm.mark)

@@ -135,18 +135,6 @@ QString InvoiceLinksHtml(AppContext& ctx, int clientDocId, int performerDocId, b
     return html;
 }
 
-std::array<bool, 4> PerformerDocsOfOrder(db::Database& db, int orderId)
-{
-    std::array<bool, 4> present{};
-    Query q(db, QStringLiteral("select ИспСчет_ID, ИспСФ_ID, ИспАкт_ID, ИспУПД_ID from Заказы where ID=:ID"));
-    q.bind(QStringLiteral("ID"), orderId).open();
-    if (q.eof())
-        return present;
-    const char* const columns[] = {"ИспСчет_ID", "ИспСФ_ID", "ИспАкт_ID", "ИспУПД_ID"};
-    for (std::size_t k = 0; k < present.size(); ++k)
-        present[k] = q.integer(QString::fromUtf8(columns[k])) != 0;
-    return present;
-}
 
 QStringList DraftContactsFrom(db::Database& db, int orderId)
 {

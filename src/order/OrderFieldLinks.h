@@ -44,9 +44,6 @@ int OrderVehicleTypeId(db::Database& db, const QString& name);
 // the order has none (with the right to add one).
 QString InvoiceLinksHtml(AppContext& ctx, int clientDocId, int performerDocId, bool performerJournal);
 
-// The performer's documents the order already has, by kind: invoice, VAT
-// invoice, act, transfer document. An unknown order has none.
-std::array<bool, 4> PerformerDocsOfOrder(db::Database& db, int orderId);
 
 // The contacts of a preorder's panel from an earlier order: the values of
 // "$ПОГРУЗКА_ЛИЦО$", "$ПОГРУЗКА_ТЕЛ$", "$РАЗГРУЗКА_ЛИЦО$" and

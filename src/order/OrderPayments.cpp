@@ -182,47 +182,4 @@ bool MoveOverpayment(db::Database& db, int orderId, bool client, int counterpart
     return true;
 }
 
-void UpdateInvoicesPaid(db::Database& db, const StoredOrderLinks& links, const DatedFlag& clientPayment,
-                        const DatedFlag& workerPayment, const QDate& today)
-{
-    struct Invoice {
-        int link;
-        const char* column;
-        QString documents, sum, paidFlag, parts, partSum;
-        const DatedFlag& payment;
-    };
-    const Invoice invoices[] = {
-        {links.clientDocs[0], kClientDocColumns[0], QStringLiteral("Платежи"), QStringLiteral("СуммаКлиенту"),
-         QStringLiteral("ОплатаКлиента"), QStringLiteral("ЧастОпл"), QStringLiteral("ЧастОплСум"), clientPayment},
-        {links.workerDocs[0], kWorkerDocColumns[0], QStringLiteral("ИспПлатежи"), QStringLiteral("СуммаИсполнителю"),
-         QStringLiteral("ОплатаИсполнителю"), QStringLiteral("ВодЧастОпл"), QStringLiteral("ВодЧастОплСум"), workerPayment},
-    };
-    for (const Invoice& inv : invoices) {
-        if (inv.link <= 0)
-            continue;
-        const QString column = QString::fromUtf8(inv.column);
-        Query full(db);
-        full.add(QStringLiteral("select sum(%1) as S from Заказы, Оплата where %2=:L").arg(inv.sum, column));
-        full.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and coalesce(%1, 0)<>0").arg(inv.paidFlag));
-        full.bind(QStringLiteral("L"), inv.link).open();
-        Query parts(db);
-        parts.add(QStringLiteral("select sum(%1) as S from %2 where Заказ_ID in").arg(inv.partSum, inv.parts));
-        parts.add(QStringLiteral("(select Заказы.ID from Заказы, Оплата where %1=:L").arg(column));
-        parts.add(QStringLiteral("and Оплата.Заказ_ID=Заказы.ID and coalesce(%1, 0)=0)").arg(inv.paidFlag));
-        parts.bind(QStringLiteral("L"), inv.link).open();
-        const Money paid = full.money(QStringLiteral("S")) + parts.money(QStringLiteral("S"));
-        Query u(db, QStringLiteral("update %1 set СуммаОплач=:СуммаОплач where ID=:ID").arg(inv.documents));
-        u.bind(QStringLiteral("СуммаОплач"), paid).bind(QStringLiteral("ID"), inv.link).exec();
-        if (inv.payment.on || paid == Money()) {
-            Query day(db, QStringLiteral("update %1 set ДатаОплСч=:ДатаОплСч where ID=:ID").arg(inv.documents));
-            if (paid == Money())
-                day.bindNull(QStringLiteral("ДатаОплСч"));
-            else
-                day.bind(QStringLiteral("ДатаОплСч"),
-                         QDateTime(inv.payment.date.isValid() ? inv.payment.date : today, QTime(0, 0)));
-            day.bind(QStringLiteral("ID"), inv.link).exec();
-        }
-    }
-}
-
 }  // namespace kv

@@ -1,8 +1,8 @@
 // What an order's save keeps in step with the order's money: the totals of
 // the client's and the performer's payment documents that include the
 // order, the counterparty those documents are made out to, an overpayment by
-// partial payments turned into the counterparty's advance balance, and the
-// paid part of the order's invoices. Everything here runs inside the save's
+// partial payments turned into the counterparty's advance balance (the paid
+// part of the order's invoices follows through the payment booking). Everything here runs inside the save's
 // transaction, after the order's own rows are written; balances change by
 // relative updates only.
 #pragma once
@@ -69,10 +69,5 @@ Money PartialPaymentsOf(db::Database& db, int orderId, bool client);
 // payments down to that sum by a negative payment. Nothing when they do not
 // exceed it. True when moved.
 bool MoveOverpayment(db::Database& db, int orderId, bool client, int counterpartyId, Money sumToPay, const QDateTime& now);
-
-// The paid part of the order's invoices: the sums of its paid orders and the
-// partial payments of its unpaid ones, with the day of payment.
-void UpdateInvoicesPaid(db::Database& db, const StoredOrderLinks& links, const DatedFlag& clientPayment,
-                        const DatedFlag& workerPayment, const QDate& today);
 
 }  // namespace kv

@@ -1,4 +1,5 @@
 #include "order/OrderStore.h"
+#include "finance/PaymentBooking.h"
 
 #include "order/OrderPages.h"
 
@@ -505,7 +506,15 @@ OrderSaveResult SaveOrder(AppContext& ctx, OrderRecord& r, const OrderOptions& o
             MoveOverpayment(db, w.ID, false, refs.worker, w.WorkerMoney, now);
         if (wasStored) {
             documents = UpdateOrderDocuments(db, w.ID, stored, refs.client, w.clientSum(), refs.worker, w.WorkerMoney);
-            UpdateInvoicesPaid(db, stored, w.ClientPayment, w.WorkerPayment, today);
+            // The paid part of its invoices, counted as every booking counts it.
+            const auto recount = [&](BookSide side, int invoice, const DatedFlag& payment) {
+                if (invoice > 0)
+                    PaymentBooking(ctx, side).RecountInvoices(
+                        {invoice}, payment.on ? std::optional<QDate>(payment.date.isValid() ? payment.date : today) : std::nullopt,
+                        std::nullopt);
+            };
+            recount(BookSide::Client, stored.clientDocs[0], w.ClientPayment);
+            recount(BookSide::Worker, stored.workerDocs[0], w.WorkerPayment);
         }
         step();
 

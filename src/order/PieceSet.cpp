@@ -4,7 +4,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
-#include "shell/OrderVersions.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -169,7 +170,6 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
     }
     m_ctx.CheckConnection();
     db::Database& db = m_ctx.db();
-    const db::Dialect& d = db.dialect();
     db::Transaction tx(db);
 
     // The balance as it is now, inside the transaction: another
@@ -181,58 +181,48 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
         return std::nullopt;
     }
 
+    // The ticked orders of the counterparty (and the firm), by ID.
     Query q(db);
-    q.add(QStringLiteral("select Заказы.ID, Заказы.OrderNum, Оплата.%1 as Сумма%2").arg(n.sum, n.invoice.isEmpty() ? QString() : QStringLiteral(", Заказы.") + n.invoice + QStringLiteral(" as Счет")));
-    q.add(QStringLiteral("from Заказы, Оплата where Заказы.%1=:Кто and Оплата.Заказ_ID=Заказы.ID").arg(n.orderKey));
+    q.add(QStringLiteral("select ID, OrderNum from Заказы where %1=:Кто").arg(n.orderKey));
     q.bind(QStringLiteral("Кто"), c.counterparty);
     if (!c.allFirms)
-        q.add(QStringLiteral("and Заказы.%1=:Фирма").arg(n.firm)).bind(QStringLiteral("Фирма"), c.firmId);
-    q.add(QStringLiteral("and Заказы.ID in (%1) order by Заказы.ID").arg(q.bindList(QStringLiteral("Заказ"), ticked)));
+        q.add(QStringLiteral("and %1=:Фирма").arg(n.firm)).bind(QStringLiteral("Фирма"), c.firmId);
+    q.add(QStringLiteral("and ID in (%1) order by ID").arg(q.bindList(QStringLiteral("Заказ"), ticked)));
     q.open();
-
-    PieceSetResult r;
-    const QDateTime when(payDate, QTime(0, 0));
+    QList<int> orders;
+    QHash<int, QString> labels;
     for (; !q.eof(); q.next()) {
-        if (rest == Money())
-            break;
         const int id = q.integer(QStringLiteral("ID"));
         QString label = q.str(QStringLiteral("OrderNum")).trimmed();
-        if (label.isEmpty())
-            label = QString::number(id);
-        Query p(db, QStringLiteral("select sum(%1) as Сумма from %2 where Заказ_ID=:ID").arg(n.partSum, n.partTable));
-        p.bind(QStringLiteral("ID"), id).open();
-        const Money debt = q.money(QStringLiteral("Сумма")) - p.money(QStringLiteral("Сумма"));
-        const bool full = rest - debt >= Money();
-        const Money part = full ? debt : rest;
-        Query ins(db, QStringLiteral("insert into %1 (Заказ_ID, %2, %3) values (:Заказ_ID, :Сумма, :Дата)").arg(n.partTable, n.partSum, n.partDate));
-        ins.bind(QStringLiteral("Заказ_ID"), id).bind(QStringLiteral("Сумма"), part).bind(QStringLiteral("Дата"), when).exec();
-        if (full) {
-            rest -= debt;
-            Query u(db, QStringLiteral("update Оплата set %1=:Да, %2=:Дата where Заказ_ID=:ID").arg(n.paidFlag, n.paidDate));
-            u.bind(QStringLiteral("Да"), d.GetBool(true)).bind(QStringLiteral("Дата"), when).bind(QStringLiteral("ID"), id).exec();
-            r.report += QStringLiteral("<b>Заказ № ") + label.toHtmlEscaped() + QStringLiteral("</b> — оплачен полностью.<br>");
-            r.paidInFull << id;
-        } else {
-            rest = Money();
-            r.report += QStringLiteral("<b>Заказ № ") + label.toHtmlEscaped() + QStringLiteral("</b> — оплачен частично.<br>");
-            r.paidInPart << id;
-        }
-        // Only the invoices of orders that received money are touched.
-        const int invoice = n.invoice.isEmpty() ? 0 : q.integer(QStringLiteral("Счет"));
-        if (invoice != 0 && !r.invoices.contains(invoice))
-            r.invoices << invoice;
+        labels.insert(id, label.isEmpty() ? QString::number(id) : label);
+        orders << id;
     }
+
+    // The part payments, the paid marks and the invoices: the one booking.
+    QList<PaymentBooking::OrderShare> shares;
+    const BookSide side = m_side == PieceSide::Client ? BookSide::Client
+                          : m_side == PieceSide::Worker ? BookSide::Worker
+                                                        : BookSide::Dispatcher;
+    PieceSetResult r;
+    Booking booked;
+    try {
+        booked = PaymentBooking(m_ctx, side).PayOrders(orders, rest, payDate, paymentOrder, &shares, &rest);
+    } catch (const BookingError& e) {
+        msgs.ShowInformation(e.title(), e.html());
+        return std::nullopt;
+    }
+    for (const PaymentBooking::OrderShare& sh : shares) {
+        r.report += QStringLiteral("<b>Заказ № ") + labels.value(sh.order).toHtmlEscaped()
+                    + (sh.inFull ? QStringLiteral("</b> — оплачен полностью.<br>") : QStringLiteral("</b> — оплачен частично.<br>"));
+        (sh.inFull ? r.paidInFull : r.paidInPart) << sh.order;
+    }
+    r.invoices = booked.documents;
 
     Query b(db, QStringLiteral("update %1 set %2=%2+:Изменение where ID=:ID").arg(n.table, n.balance));
     b.bind(QStringLiteral("Изменение"), rest - balance).bind(QStringLiteral("ID"), c.counterparty).exec();
     Query nullBalance(db, QStringLiteral("update %1 set %2=:Остаток where ID=:ID and %2 is null").arg(n.table, n.balance));
     nullBalance.bind(QStringLiteral("Остаток"), rest).bind(QStringLiteral("ID"), c.counterparty).exec();
 
-    // The invoices' paid sums follow their orders, as every booking counts them.
-    if (!r.invoices.isEmpty())
-        PaymentBooking(m_ctx, m_side == PieceSide::Client ? BookSide::Client : BookSide::Worker)
-            .RecountInvoices(r.invoices, payDate, paymentOrder);
-    OrdersChanged(m_ctx, r.paidInFull + r.paidInPart);
     m_ctx.notices().post({n.table, c.counterparty, Change::Kind::Changed});
     tx.commit();
     std::sort(r.paidInFull.begin(), r.paidInFull.end());

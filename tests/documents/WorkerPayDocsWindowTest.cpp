@@ -1,7 +1,7 @@
 #include "WorkerDocsFixture.h"
 
 #include "documents/windows/DocumentsCommands.h"
-#include "documents/windows/WorkerOrderPDUnit.h"
+#include "documents/windows/WorkerPDLogUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "platform/office/Converter.h"
 #include "shell/windows/DesktopUnit.h"
@@ -49,6 +49,7 @@ protected:
         WorkerDocsTest::SetUp();
         ctx.rights().ACCESS_PD_WRK = true;
         ctx.rights().ACCESS_PD_WRK_EDIT = true;
+        ctx.rights().ACCESS_PD_WRK_LOG = true;
         ctx.setMessages(messages);
         scene();
         desk = std::make_unique<TDesktopForm>(ctx);
@@ -455,10 +456,10 @@ TEST_P(WorkerPayDocsWindow, AnOrdersPerformerDocumentsAndTheInvoicesToPay)
     EXPECT_TRUE(desk->HasHandler(cmd::WorkerPDLogByOrderBtn));
     // The payment calendar's way to the invoices to pay is set.
     EXPECT_TRUE(FindOrderDocumentOpeners(&desk->Host()).invoicesToPay);
-    EXPECT_EQ(TWorkerOrderPDForm::Open(desk->Host(), first), nullptr);
+    EXPECT_EQ(TWorkerPDLogForm::OpenForOrder(desk->Host(), first, false), nullptr);
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_EQ(messages->shown[0].html, "<b>Нет платежных документов</b> от исполнителя у выбранного заказа.");
-    EXPECT_EQ(TWorkerOrderPDForm::OpenForPay(desk->Host(), {first, second}), nullptr);
+    EXPECT_EQ(TWorkerPDLogForm::OpenForPay(desk->Host(), {first, second}), nullptr);
     ASSERT_EQ(messages->shown.size(), 2);
     EXPECT_EQ(messages->shown[1].html, "<b>Нет счетов</b> для оплаты по данным заказам.");
 
@@ -494,14 +495,14 @@ TEST_P(WorkerPayDocsWindow, AnOrdersPerformerDocumentsAndTheInvoicesToPay)
     }
     EXPECT_EQ(count("select count(*) from ИспПлатежи"), 4);
 
-    TWorkerOrderPDForm* w = TWorkerOrderPDForm::Open(desk->Host(), first);
+    TWorkerPDLogForm* w = TWorkerPDLogForm::OpenForOrder(desk->Host(), first, false);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Платежные документы от исполнителя по заказу — " + QString::number(first));
     ASSERT_EQ(w->Actions->rowCount(), 2);
-    EXPECT_EQ(w->Actions->item(0, 0)->text(), "Счет");
-    EXPECT_EQ(w->Actions->item(1, 0)->text(), "Акт");
-    EXPECT_EQ(w->Actions->item(0, 1)->text(), "7");
-    EXPECT_EQ(w->Actions->item(0, 3)->text(), "ООО «Перевозчик»");
+    EXPECT_EQ(w->Actions->item(0, 3)->text(), "Счет");
+    EXPECT_EQ(w->Actions->item(1, 3)->text(), "Акт");
+    EXPECT_EQ(w->Actions->item(0, 2)->text(), "7");
+    EXPECT_EQ(w->Actions->item(0, 4)->text(), "ООО «Перевозчик»");
     const int opened = int(opener->opened.size());
     EXPECT_TRUE(w->OpenBtnClick());
     EXPECT_EQ(int(opener->opened.size()), opened + 1);
@@ -510,20 +511,20 @@ TEST_P(WorkerPayDocsWindow, AnOrdersPerformerDocumentsAndTheInvoicesToPay)
     EXPECT_EQ(test::TextFaults(w), QStringList());
 
     // The second order's documents are those of its vehicle.
-    TWorkerOrderPDForm* v = TWorkerOrderPDForm::Open(desk->Host(), second);
+    TWorkerPDLogForm* v = TWorkerPDLogForm::OpenForOrder(desk->Host(), second, false);
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->Actions->rowCount(), 2);
-    EXPECT_EQ(v->Actions->item(0, 1)->text(), "8");
+    EXPECT_EQ(v->Actions->item(0, 2)->text(), "8");
     EXPECT_TRUE(v->OpenBtnClick());
 
     // To pay: the invoices only, of both orders, all selected.
-    TWorkerOrderPDForm* pay = TWorkerOrderPDForm::OpenForPay(desk->Host(), {first, second, april});
+    TWorkerPDLogForm* pay = TWorkerPDLogForm::OpenForPay(desk->Host(), {first, second, april});
     ASSERT_NE(pay, nullptr);
     EXPECT_TRUE(pay->PayMode());
     EXPECT_EQ(pay->windowTitle(), "Счета от исполнителей — к оплате");
     ASSERT_EQ(pay->Actions->rowCount(), 2);
-    EXPECT_EQ(pay->Actions->item(0, 1)->text(), "7");
-    EXPECT_EQ(pay->Actions->item(1, 1)->text(), "8");
+    EXPECT_EQ(pay->Actions->item(0, 2)->text(), "7");
+    EXPECT_EQ(pay->Actions->item(1, 2)->text(), "8");
     EXPECT_EQ(pay->Actions->selectionModel()->selectedRows().size(), 2);
-    EXPECT_EQ(pay->Actions->horizontalHeaderItem(4)->text(), "Плательщик");
+    EXPECT_EQ(pay->FirmLabel->text(), "Плательщик:");
 }

@@ -3,7 +3,7 @@
 // distance from the route helper and the maps, and the field's list held off
 // while its menu is open.
 #include "OrderTestSupport.h"
-#include "documents/windows/WorkerOrderPDUnit.h"
+#include "documents/windows/WorkerPDLogUnit.h"
 #include "order/RouteDistance.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
@@ -179,12 +179,12 @@ TEST_P(OrderMenuWindows, ThePerformersInvoiceLinkOpensItsDocumentsAndFollowsNewO
     // "2" opens the performer documents of the order.
     Q_EMIT w->AccountNumberLabel->linkActivated("2");
     settle();
-    EXPECT_NE(window<TWorkerOrderPDForm>("WorkerPDLogForm"), nullptr);
+    EXPECT_NE(window<TWorkerPDLogForm>("OrderWorkerPDForm"), nullptr);
     close(w);
 
     // Without the right to that journal the link is neither shown nor run.
     for (TChildForm* c : desk->ChildWindows())
-        if (qobject_cast<TWorkerOrderPDForm*>(c))
+        if (qobject_cast<TWorkerPDLogForm*>(c))
             c->CloseWindow();
     settle();
     ctx.rights().ACCESS_PD_WRK_LOG = false;
@@ -193,7 +193,7 @@ TEST_P(OrderMenuWindows, ThePerformersInvoiceLinkOpensItsDocumentsAndFollowsNewO
     EXPECT_FALSE(w->AccountNumberLabel->HTMLText().contains("href=\"2\""));
     Q_EMIT w->AccountNumberLabel->linkActivated("2");
     settle();
-    EXPECT_EQ(window<TWorkerOrderPDForm>("WorkerPDLogForm"), nullptr);
+    EXPECT_EQ(window<TWorkerPDLogForm>("OrderWorkerPDForm"), nullptr);
     close(w);
 }
 

@@ -7,7 +7,8 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PDLogUnit.h"
-#include "documents/windows/WorkerOrderPDUnit.h"
+#include "documents/windows/WorkerPDLogUnit.h"
+#include "finance/windows/AddPayDocsUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "finance/windows/PiecePaymentUnit.h"
 #include "journal/windows/JournalCommands.h"
@@ -332,11 +333,11 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     // "Журнал ПД от Исп": the stage's documents.
     page->SubWorkerList->setCurrentCell(0, 1);
     click(page->PDWorkerOrderLogBtn);
-    auto* journal = qobject_cast<TWorkerOrderPDForm*>(desk->FindChildWindow(QStringLiteral("OrderWorkerPDForm1")));
+    auto* journal = qobject_cast<TWorkerPDLogForm*>(desk->FindChildWindow(QStringLiteral("OrderWorkerPDForm1")));
     ASSERT_NE(journal, nullptr) << dialogs.lastText().toStdString();
     EXPECT_EQ(journal->windowTitle(), QStringLiteral("Платежные документы от субподрядчика"));
     ASSERT_EQ(journal->Actions->rowCount(), 1);
-    EXPECT_EQ(journal->Actions->item(0, 0)->text(), QStringLiteral("Счет"));
+    EXPECT_EQ(journal->Actions->item(0, 3)->text(), QStringLiteral("Счет"));
     journal->PDLogRefreshBtn->trigger();
     EXPECT_EQ(journal->Actions->rowCount(), 1);
     journal->CloseWindow();
@@ -374,7 +375,7 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     EXPECT_TRUE(w->AccountNumberLabel->HTMLText().contains(QStringLiteral("<a href=\"2\">Счет Исп"))) << w->AccountNumberLabel->HTMLText().toStdString();
     Q_EMIT w->AccountNumberLabel->linkActivated(QStringLiteral("2"));
     docsSettle();
-    auto* orderJournal = qobject_cast<TWorkerOrderPDForm*>(desk->FindChildWindow(QStringLiteral("WorkerPDLogForm1")));
+    auto* orderJournal = qobject_cast<TWorkerPDLogForm*>(desk->FindChildWindow(QStringLiteral("OrderWorkerPDForm1")));
     ASSERT_NE(orderJournal, nullptr) << dialogs.lastText().toStdString();
     EXPECT_EQ(orderJournal->Actions->rowCount(), 1);  // linked and of the stage: once
     orderJournal->CloseWindow();
@@ -382,23 +383,17 @@ TEST_P(OrderPayDocsWindows, StageDocumentsFromTheStagesPage)
     docsSettle();
 }
 
-// "Добавить ПД от Исп" of the order window: the performer wizard for the
-// order, the kinds the order already has unticked and locked (a later
-// "Без НДС" untick does not bring the VAT invoice back); no performer or
-// no right, nothing opens.
+// "Добавить ПД от Исп" of the order window: the documents the performer
+// handed over registered for the order, the kinds the order already has
+// unticked and locked; the order's links follow; a number used already is
+// refused with nothing written; no performer or no right, nothing opens.
 TEST_P(OrderPayDocsWindows, AddingPerformerDocumentsLocksTheKindsTheOrderHas)
 {
-    const auto wizard = [this]() -> TWorkerPayDocsForm* {
+    const auto dialog = [this]() -> TAddPayDocsForm* {
         for (TChildForm* c : desk->ChildWindows())
-            if (auto* f = qobject_cast<TWorkerPayDocsForm*>(c))
+            if (auto* f = qobject_cast<TAddPayDocsForm*>(c))
                 return f;
         return nullptr;
-    };
-    const auto closeAll = [&] {
-        while (TWorkerPayDocsForm* f = wizard()) {
-            f->CloseWindow();
-            docsSettle();
-        }
     };
     const int id = subOrder(1, 1, 1, 0);
     exec("update Заказы set ИспСчет_ID=0, ИспСФ_ID=5, ИспАкт_ID=6, ИспУПД_ID=0 where ID=:ID", {{"ID", id}});
@@ -408,28 +403,56 @@ TEST_P(OrderPayDocsWindows, AddingPerformerDocumentsLocksTheKindsTheOrderHas)
     ASSERT_TRUE(w->AccountNumberLabel->HTMLText().contains(QStringLiteral("href=\"0\""))) << w->AccountNumberLabel->HTMLText().toStdString();
     Q_EMIT w->AccountNumberLabel->linkActivated(QStringLiteral("0"));
     docsSettle();
-    TWorkerPayDocsForm* d = wizard();
+    TAddPayDocsForm* d = dialog();
     ASSERT_NE(d, nullptr) << dialogs.lastText().toStdString();
     const bool present[4] = {false, true, true, false};
     for (std::size_t k = 0; k < 4; ++k) {
-        EXPECT_EQ(d->KindDoc[k]->isEnabled(), !present[k]) << k;
-        if (present[k]) {
-            EXPECT_FALSE(d->KindDoc[k]->isChecked()) << k;
-        }
+        EXPECT_EQ(d->Kinds[k]->isEnabled(), !present[k]) << k;
+        EXPECT_EQ(d->Kinds[k]->isChecked(), !present[k]) << k;
     }
-    d->WithoutNDS->setChecked(true);
-    d->WithoutNDS->setChecked(false);
-    EXPECT_FALSE(d->KindDoc[1]->isChecked());
-    d->LoadValues();  // the firm's values again
-    EXPECT_FALSE(d->KindDoc[2]->isChecked());
-    EXPECT_FALSE(d->KindDoc[2]->isEnabled());
-    closeAll();
+    d->Numbers[0]->setText(QStringLiteral("31"));
+    d->Postfixes[0]->setText(QStringLiteral("/А"));
+    d->Numbers[3]->setText(QStringLiteral("32"));
+    const int before = int(scalar(QStringLiteral("select count(*) from ИспПлатежи"), {}));
+    d->OKBtn->click();
+    docsSettle();
+    EXPECT_EQ(dialog(), nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(int(scalar(QStringLiteral("select count(*) from ИспПлатежи"), {})), before + 2);
+    const int invoice = int(scalar(QStringLiteral("select ИспСчет_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}}));
+    ASSERT_NE(invoice, 0);
+    EXPECT_EQ(int(scalar(QStringLiteral("select НомерДок from ИспПлатежи where ID=:ID"), {{QStringLiteral("ID"), invoice}})), 31);
+    EXPECT_NE(scalar(QStringLiteral("select ИспУПД_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}}), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select ИспСФ_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}}), 5);
+    EXPECT_TRUE(w->AccountNumberLabel->HTMLText().contains(QStringLiteral("href=\"2\""))) << w->AccountNumberLabel->HTMLText().toStdString();
+    w->CloseWindow();
+    docsSettle();
 
-    // Without the right to add them: neither the link nor the wizard.
+    // The same number for the same performer and firm in the year: refused.
+    const int second = subOrder(1, 1, 1, 0);
+    exec("update Заказы set ИспСчет_ID=0, ИспСФ_ID=0, ИспАкт_ID=0, ИспУПД_ID=0 where ID=:ID", {{"ID", second}});
+    w = commands->LoadOrder(second, 1);
+    ASSERT_NE(w, nullptr);
+    w->OpenWorkerPayDocs();
+    docsSettle();
+    d = dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Numbers[0]->text(), QStringLiteral("32"));  // the next of the year
+    d->Numbers[0]->setText(QStringLiteral("31"));
+    d->Postfixes[0]->setText(QStringLiteral("/А"));
+    const int now = int(scalar(QStringLiteral("select count(*) from ИспПлатежи"), {}));
+    d->OKBtn->click();
+    docsSettle();
+    EXPECT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("<b>Счет</b> с данным номером <b>уже существует</b>."))) << dialogs.lastText().toStdString();
+    EXPECT_EQ(int(scalar(QStringLiteral("select count(*) from ИспПлатежи"), {})), now);
+    d->CloseWindow();
+    docsSettle();
+
+    // Without the right to add them: nothing opens.
     ctx.rights().ACCESS_PD_WRK = false;
     w->OpenWorkerPayDocs();
     docsSettle();
-    EXPECT_EQ(wizard(), nullptr);
+    EXPECT_EQ(dialog(), nullptr);
     ctx.rights().ACCESS_PD_WRK = true;
     w->CloseWindow();
     docsSettle();
@@ -441,7 +464,7 @@ TEST_P(OrderPayDocsWindows, AddingPerformerDocumentsLocksTheKindsTheOrderHas)
     ASSERT_TRUE(w->Model().record.WorkerName.isEmpty());
     w->OpenWorkerPayDocs();
     docsSettle();
-    EXPECT_EQ(wizard(), nullptr);
+    EXPECT_EQ(dialog(), nullptr);
     w->CloseWindow();
     docsSettle();
 }
@@ -645,7 +668,7 @@ TEST_P(OrderPayDocsWindows, PartPaymentsOfTheOrderWindowTickItsMarks)
     ASSERT_NE(w, nullptr);
     w->Pager->setCurrentWidget(w->PaymentPage);
     docsSettle();
-    EXPECT_FALSE(w->WorkPiecePaymentBtn->isVisibleTo(w));
+    EXPECT_TRUE(w->WorkPiecePaymentBtn->isVisibleTo(w));
     // A change typed in the window first.
     w->Gruz->setFocus();
     w->Gruz->selectAll();
@@ -687,6 +710,23 @@ TEST_P(OrderPayDocsWindows, PartPaymentsOfTheOrderWindowTickItsMarks)
     EXPECT_EQ(cell(QStringLiteral("Заказы"), QStringLiteral("Груз"), id).toString(), QStringLiteral("Рояль"));
     EXPECT_TRUE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Оплата"), QStringLiteral("ОплатаКлиента"), id)));
     EXPECT_TRUE(ctx.dialect().GetBoolValue(cell(QStringLiteral("Оплата"), QStringLiteral("ОплатаДиспетчеру"), id)));
+
+    // The performer's part payments: their own list of the order.
+    click(w->WorkPiecePaymentBtn);
+    auto* work = qobject_cast<TWorkPiecePaymentForm*>(desk->ActiveChild());
+    ASSERT_NE(work, nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(work->windowTitle(), QStringLiteral("Платежи исполнителю по заказу — %1").arg(id));
+    work->NewBtn->click();
+    docsSettle();
+    auto* workPiece = qobject_cast<TWorkPieceEditForm*>(desk->ActiveChild());
+    ASSERT_NE(workPiece, nullptr);
+    workPiece->PaySumm->setValue(Money::fromKopecks(1000));
+    workPiece->OKBtn->click();
+    docsSettle();
+    EXPECT_EQ(work->Grid->rowCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ВодЧастОпл where Заказ_ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
+    work->CloseWindow();
+    docsSettle();
 
     // Without the right to change part payments the lists only show them.
     disp->CloseWindow();

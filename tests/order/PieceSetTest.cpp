@@ -1,4 +1,6 @@
 #include "OrderTestSupport.h"
+#include "finance/PaymentBooking.h"
+#include "order/BulkOrders.h"
 #include "order/PieceSet.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
@@ -268,4 +270,49 @@ TEST_P(PieceSetTest, APerformersOrdersAreFilteredByDriverAndPaidOnItsOwnTables)
     EXPECT_EQ(sumOf(QStringLiteral("select sum(ВодЧастОплСум) as s from ВодЧастОпл where Заказ_ID=:ID"), small), Money::fromKopecks(40000));
     EXPECT_EQ(set.Balance(performer), Money::fromKopecks(10000));
     EXPECT_EQ(partPaid(small), Money::fromKopecks(20000));  // the client's side untouched
+}
+
+// Every way of paying orders books through the one service, so an invoice's
+// paid sum is the same whichever way its orders were paid: the spread over
+// a client's orders, the paid marks set for several orders at once and part
+// payments typed by order. After each, the stored sum is what the invoice's
+// orders give (counted here on their own), and counting it again changes
+// nothing: a second count that differed would show here.
+TEST_P(PieceSetTest, EveryWayOfPayingLeavesTheInvoiceAsOneCountGivesIt)
+{
+    // One invoice over the three orders.
+    const int invoice = invoices.first();
+    for (int o : {big, small, late})
+        update(QStringLiteral("Заказы"), o, {{QStringLiteral("Счет_ID"), invoice}});
+    ctx.rights().FIELD_CLT_PAY.Change = true;
+    ctx.rights().FIELD_PEACE = FieldRight{true, true};
+    auto counted = [&] {
+        Money total;
+        for (int o : {big, small, late})
+            total += paidFlag(o) ? sumOf(QStringLiteral("select СуммаКлиенту from Оплата where Заказ_ID=:ID"), o) : partPaid(o);
+        return total;
+    };
+    auto stored = [&] { return sumOf(QStringLiteral("select СуммаОплач from Платежи where ID=:ID"), invoice); };
+    auto check = [&](const char* way) {
+        SCOPED_TRACE(way);
+        EXPECT_EQ(stored(), counted());
+        const QDate day = paidOn(invoice);
+        PaymentBooking(ctx, BookSide::Client).RecountInvoices({invoice}, std::nullopt, std::nullopt);
+        EXPECT_EQ(stored(), counted());
+        EXPECT_EQ(paidOn(invoice), day);
+    };
+    PieceSet set(ctx, PieceSide::Client);
+    ASSERT_TRUE(set.Distribute(choice(), {small}, Money::fromKopecks(10000), QDate(2023, 3, 18), QStringLiteral("ПП 5")));
+    check("spread over the orders");
+    BulkMarks marks;
+    marks.clientPayment = PaymentMark{true, QDate(2023, 3, 19), QStringLiteral("ПП 6"), false};
+    ASSERT_TRUE(ApplyBulkMarks(ctx, {big}, marks).ok());
+    check("paid marks at once");
+    marks.clientPayment = PaymentMark{false, {}, {}, false};
+    ASSERT_TRUE(ApplyBulkMarks(ctx, {big}, marks).ok());
+    check("paid marks taken off");
+    PaymentBooking(ctx, BookSide::Client)
+        .AddInstalment({false, late}, QDate(2023, 3, 20), Money::fromKopecks(5000), {}, QStringLiteral("3"));
+    check("a part payment by order");
+    EXPECT_NE(stored(), Money());
 }

@@ -106,7 +106,9 @@
 #include "documents/windows/WayBillUnit.h"
 #include "documents/windows/WayListLogUnit.h"
 #include "documents/windows/WayListUnit.h"
-#include "documents/windows/WorkerOrderPDUnit.h"
+#include "documents/windows/WorkerPDLogUnit.h"
+#include "finance/windows/WorkerPDEditUnit.h"
+#include "finance/windows/AddPayDocsUnit.h"
 #include "finance/windows/ExpenseEditUnit.h"
 #include "finance/windows/ExpensesManagerUnit.h"
 #include "fleet/windows/SelectStaffUnit.h"
@@ -539,6 +541,27 @@ QList<ProgramWindow> makeWindows()
                       h, {QStringLiteral("DispPiecePaymentForm1"), QStringLiteral("Платежи диспетчеру по заказу — 1024"), 1024, {}}, nullptr);
               }),
         child("PieceEditForm", [](TChildWindowHost& h) { return OpenChildWindow<TPieceEditForm>(h, {.name = QStringLiteral("PieceEditForm")}); }),
+        child("WorkerPDLogForm", [](TChildWindowHost& h) { return TWorkerPDLogForm::Open(h); }),
+        child("WorkerPDEditForm",
+              [](TChildWindowHost& h) {
+                  return OpenChildWindow<TWorkerPDEditForm>(h, {.name = QStringLiteral("WorkerPDEditForm")}, {.prepare = [](TWorkerPDEditForm& w) {
+                      PDCardData d;
+                      d.id = 1;
+                      d.number = QStringLiteral("1024");
+                      d.postfix = QStringLiteral("/МСК");
+                      d.date = QDate(2024, 3, 4);
+                      d.sum = Money::fromKopecks(12345678);
+                      d.payDate = d.date;
+                      w.LoadCard(d, true);
+                  }});
+              }),
+        child("WorkPiecePaymentForm",
+              [](TChildWindowHost& h) {
+                  return TWorkPiecePaymentForm::OpenForOrder(
+                      h, {QStringLiteral("WorkPiecePaymentForm1"), QStringLiteral("Платежи исполнителю по заказу — 1024"), 1024, {}}, nullptr);
+              }),
+        child("WorkPieceEditForm", [](TChildWindowHost& h) { return OpenChildWindow<TWorkPieceEditForm>(h, {.name = QStringLiteral("WorkPieceEditForm")}); }),
+        child("AddPayDocsForm", [](TChildWindowHost& h) { return OpenChildWindow<TAddPayDocsForm>(h, {.name = QStringLiteral("AddPayDocsForm1")}); }),
         child("PDTotalForm", [](TChildWindowHost& h) { return TPDTotalForm::Open(h, {Money::fromKopecks(123456789), Money::fromKopecks(100000), 12}); }),
         child("PDRequisitesForm", [](TChildWindowHost& h) { return TPDRequisitesForm::Open(h, 1, {1, 2}, nullptr); }),
         child("SelectOrderForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectOrderForm>(h, {.name = QStringLiteral("SelectOrderForm")}); }),
@@ -861,7 +884,7 @@ QList<ProgramWindow> makeWindows()
                       [](TDesktopForm& desk) -> QWidget* {
                           return TWayListForm::OpenForOrder(desk.Host(), sampleOrder(desk));
                       }},
-        ProgramWindow{QStringLiteral("WorkerOrderPDForm"), Kind::Child,
+        ProgramWindow{QStringLiteral("WorkerPDLogForm order"), Kind::Child,
                       [](TDesktopForm& desk) -> QWidget* {
                           // The performer's invoice of the sample order.
                           const int id = sampleOrder(desk);
@@ -875,7 +898,7 @@ QList<ProgramWindow> makeWindows()
                               db::Query link(db, QStringLiteral("update Заказы set ИспСчет_ID=:Doc where ID=:ID"));
                               link.bind(QStringLiteral("Doc"), int(doc.lastInsertId())).bind(QStringLiteral("ID"), id).exec();
                           }
-                          return TWorkerOrderPDForm::Open(desk.Host(), id);
+                          return TWorkerPDLogForm::OpenForOrder(desk.Host(), id, false);
                       }},
         // The settings view.
         page(QStringLiteral("OrderListColumnsSheet")),

@@ -14,7 +14,7 @@
 #include "documents/windows/WayBillUnit.h"
 #include "documents/windows/WayListLogUnit.h"
 #include "documents/windows/WayListUnit.h"
-#include "documents/windows/WorkerOrderPDUnit.h"
+#include "documents/windows/WorkerPDLogUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
@@ -117,7 +117,7 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         openDirect(*d, [order, line](TPDForm& pd) { return ExpenseDocuments(pd, order, line); });
     };
     openers.stageDocuments = [d](int stage, QWidget* owner) { TWorkerPayDocsForm::OpenForRow(d->Host(), stage, owner); };
-    openers.stageJournal = [d](int stage) { TWorkerOrderPDForm::OpenForStage(d->Host(), stage); };
+    openers.stageJournal = [d](int stage) { TWorkerPDLogForm::OpenForStage(d->Host(), stage); };
     // "Открыть счета к оплате" of the payment calendar: the performer
     // invoices of every order the journal lists.
     openers.invoicesToPay = [d] {
@@ -129,14 +129,14 @@ void BindDocumentsCommands(TDesktopForm& desktop)
         QList<int> orders;
         for (int row : journal->Grid->ShownRows())
             orders << journal->Grid->Model()->index(row, 0).data().toInt();
-        TWorkerOrderPDForm::OpenForPay(d->Host(), orders);
+        TWorkerPDLogForm::OpenForPay(d->Host(), orders);
     };
     SetOrderDocumentOpeners(d->Host(), std::move(openers));
 
     // In the journal's context menu: the performer documents of the current order.
     desktop.PageCommand(cmd::WorkerPDLogByOrderBtn, QStringLiteral("Журнал ПД от Исп по заказу"));
     desktop.BindCommand(cmd::WorkerPDLogByOrderBtn, [d] {
-        TWorkerOrderPDForm::Open(d->Host(), int(JournalCurrentOrder(*d)), d->Command(cmd::WorkerPDLogByOrderBtn));
+        TWorkerPDLogForm::OpenForOrder(d->Host(), int(JournalCurrentOrder(*d)), false, d->Command(cmd::WorkerPDLogByOrderBtn));
     });
     // "Акт сверки взаиморасчетов" of the ribbon: with a client or a performer.
     desktop.BindCommand(cmd::PD5Btn, [d] { TActForPaymentsForm::Open(d->Host(), d->Command(cmd::PD5Btn)); });
@@ -189,6 +189,8 @@ void BindDocumentsCommands(TDesktopForm& desktop)
     // "Журнал ПД": the client documents of a period; "Журнал ПД по заказу":
     // those of the journal's current order.
     desktop.BindCommand(cmd::PDManagerBtn, [d] { TPDLogForm::Open(d->Host(), d->Command(cmd::PDManagerBtn)); });
+    // "Журнал ПД от Исп": the documents received from performers.
+    desktop.BindCommand(cmd::WRK_PDManagerBtn, [d] { TWorkerPDLogForm::Open(d->Host(), d->Command(cmd::WRK_PDManagerBtn)); });
     desktop.BindCommand(cmd::PDManagerByOrderBtn, [d] {
         TPDLogForm::OpenForOrder(d->Host(), int(JournalCurrentOrder(*d)), true, d->Command(cmd::PDManagerByOrderBtn));
     });

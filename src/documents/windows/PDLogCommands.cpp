@@ -17,6 +17,7 @@
 #include "finance/windows/PDRequisitesUnit.h"
 #include "finance/windows/PDTotalUnit.h"
 #include "finance/windows/SetOrigUnit.h"
+#include "finance/windows/WorkerPDEditUnit.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/office/OfficeError.h"
@@ -62,6 +63,7 @@ namespace {
 enum LogColumn { LogDate = 1, LogNumber = 2, LogPaid = 6, LogPayDate = 7, LogMarks = 9, LogTaxText = 11 };
 
 const char* const kDocLinks[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
+const char* const kWorkerDocLinks[] = {"ИспСчет_ID", "ИспСФ_ID", "ИспАкт_ID", "ИспУПД_ID"};
 
 QPushButton* logButton(QWidget* parent, const char* name, const QString& caption, bool bold = false)
 {
@@ -97,26 +99,45 @@ bool reportAllowed(AppContext& ctx, CommandId item)
 }
 
 // The orders of each document: the one it was issued for, or those linked
-// to it (by ID, in order), a statement per kind whatever their number.
-QHash<int, QList<int>> documentsOrders(AppContext& ctx, const QList<PDLogRow>& rows)
+// to it (by ID, in order), a statement per kind whatever their number. A
+// performer document also counts the order of the subcontracted vehicle it
+// was issued for.
+QHash<int, QList<int>> documentsOrders(AppContext& ctx, const QList<PDLogRow>& rows, bool workers = false)
 {
     QHash<int, QList<int>> orders;
     QList<int> byKind[4];
+    QList<int> all;
     for (const PDLogRow& r : rows) {
-        if (r.byOrder != 0)
+        if (!workers && r.byOrder != 0)
             orders[r.id] = {r.byOrder};
-        else if (r.kind >= 1 && r.kind <= 4)
+        else if (r.kind >= 1 && r.kind <= 4) {
             byKind[r.kind - 1] << r.id;
+            all << r.id;
+        }
     }
     for (int k = 0; k < 4; ++k) {
         if (byKind[k].isEmpty())
             continue;
-        const QString link = QString::fromUtf8(kDocLinks[k]);
+        const QString link = QString::fromUtf8(workers ? kWorkerDocLinks[k] : kDocLinks[k]);
         Query q(ctx.db());
         q.sql(QStringLiteral("select ID, %1 as DocID from Заказы where %1 in (").arg(link) + q.bindList(QStringLiteral("Док"), byKind[k])
               + QStringLiteral(") order by ID"));
         for (q.open(); !q.eof(); q.next())
             orders[q.integer(QStringLiteral("DocID"))] << q.integer(QStringLiteral("ID"));
+    }
+    if (workers && !all.isEmpty()) {
+        Query q(ctx.db());
+        q.sql(QStringLiteral("select Привлечены.Заказ_ID as ID, ИспПлатежи.ID as DocID from Привлечены, ИспПлатежи where ИспПлатежи.ID in (")
+              + q.bindList(QStringLiteral("Исп"), all)
+              + QStringLiteral(") and ИспПлатежи.Sub_ID>0 and Привлечены.ID=ИспПлатежи.Sub_ID"));
+        for (q.open(); !q.eof(); q.next()) {
+            QList<int>& list = orders[q.integer(QStringLiteral("DocID"))];
+            const int order = q.integer(QStringLiteral("ID"));
+            if (!list.contains(order))
+                list << order;
+        }
+        for (QList<int>& list : orders)
+            std::sort(list.begin(), list.end());
     }
     return orders;
 }
@@ -213,6 +234,8 @@ void TPDLogForm::buildCommands()
     };
     PDEditBtn = item(DocMenu, "PDEditBtn", QStringLiteral("Редактировать"));
     PDChangeBtn = item(DocMenu, "PDChangeBtn", QStringLiteral("Изменить данные"));
+    PDBankChangeBtn = item(DocMenu, "PDBankChangeBtn", QStringLiteral("Сменить банк"));
+    PDBankChangeBtn->setVisible(Workers());
     DocMenu->addSeparator();
     PDOrigBtn = item(DocMenu, "PDOrigBtn", QStringLiteral("Оригиналы документов"));
     PDExportXMLBtn = item(DocMenu, "PDExportXMLBtn", QStringLiteral("ЭДО"));
@@ -233,9 +256,14 @@ void TPDLogForm::buildCommands()
     PDExportBtn = item(ReportMenu, "PDExportBtn", QStringLiteral("Экспорт журнала в Excel"));
     ReportMenu->addSeparator();
     PDTotalBtn = item(ReportMenu, "PDTotalBtn", QStringLiteral("Итого по журналу ПД"));
-    PDInvoiceReportBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::PDInvoiceReportBtn));
-    GetInvoiceReestrBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::GetInvoiceReestrBtn));
-    PDClientDetailInfoReportBtn->setVisible(reportAllowed(ctx(), cmd::TPDLogForm::PDClientDetailInfoReportBtn));
+    PDInvoiceReportBtn->setVisible(!Workers() && reportAllowed(ctx(), cmd::TPDLogForm::PDInvoiceReportBtn));
+    PDActDetailedBtn->setVisible(!Workers());
+    GetInvoiceReestrBtn->setVisible(!Workers() && reportAllowed(ctx(), cmd::TPDLogForm::GetInvoiceReestrBtn));
+    PDClientDetailInfoReportBtn->setVisible(!Workers() && reportAllowed(ctx(), cmd::TPDLogForm::PDClientDetailInfoReportBtn));
+    // The client's reports and the signed blanks belong to client documents.
+    PDDocumentListReportBtn->setVisible(!Workers());
+    if (Workers())
+        SignedBtn->hide();
 
     // The bank statement import books payments: only with the exchange right.
     ImportBtn->setVisible(ctx().rights().ACCESS_1C);
@@ -248,8 +276,11 @@ void TPDLogForm::buildCommands()
     };
 
     const Rights& r = ctx().rights();
-    InvoicePaymentBtn->setEnabled(r.ACCESS_PD_CLT_EDIT);
-    InvoicePaymentDate->setEnabled(r.ACCESS_PD_CLT_EDIT);
+    const bool mayPay = Workers() ? r.ACCESS_PD_WRK_EDIT : r.ACCESS_PD_CLT_EDIT;
+    InvoicePaymentBtn->setEnabled(mayPay);
+    InvoicePaymentDate->setEnabled(mayPay);
+    if (Workers())
+        ui::LimitToColumn(PaymentOrder, QStringLiteral("ИспПлатежи"), QStringLiteral("PaymentOrder"));
 
     auto guarded = [](auto f) { return [f] { ui::RunGuarded(f); }; };
     connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Open); });
@@ -260,6 +291,7 @@ void TPDLogForm::buildCommands()
     connect(ImportBtn, &ui::TLinkLabel::clicked, this, guarded([this] { ImportBtnClick(); }));
     connect(PDEditBtn, &QAction::triggered, this, guarded([this] { PDEdit(); }));
     connect(PDChangeBtn, &QAction::triggered, this, guarded([this] { PDChange(); }));
+    connect(PDBankChangeBtn, &QAction::triggered, this, guarded([this] { PDBankChange(); }));
     connect(PDOrigBtn, &QAction::triggered, this, guarded([this] { PDOrig(); }));
     connect(PDDeleteBtn, &QAction::triggered, this, guarded([this] { PDDelete(); }));
     connect(PDLogRefreshBtn, &QAction::triggered, this, guarded([this] { LoadLog(); }));
@@ -337,10 +369,12 @@ QList<PDLogRow> TPDLogForm::firstClientRows() const
 void TPDLogForm::ApplyMenuRights()
 {
     const Rights& r = ctx().rights();
-    PDEditBtn->setVisible(r.ACCESS_PD_CLT_EDIT);
-    PDChangeBtn->setVisible(r.ACCESS_PD_CLT_EDIT);
-    PDDeleteBtn->setVisible(r.ACCESS_PD_CLT_DEL);
-    PDOrigBtn->setVisible(r.ACCESS_PD_CLT_DOC);
+    const bool w = Workers();
+    PDEditBtn->setVisible(w ? r.ACCESS_PD_WRK_EDIT : r.ACCESS_PD_CLT_EDIT);
+    PDChangeBtn->setVisible(w ? r.ACCESS_PD_WRK_EDIT : r.ACCESS_PD_CLT_EDIT);
+    PDBankChangeBtn->setVisible(w && r.ACCESS_PD_WRK_EDIT);
+    PDDeleteBtn->setVisible(w ? r.ACCESS_PD_WRK_DEL : r.ACCESS_PD_CLT_DEL);
+    PDOrigBtn->setVisible(w ? r.ACCESS_PD_WRK_DOC : r.ACCESS_PD_CLT_DOC);
 }
 
 void TPDLogForm::popupDocMenu(const QPoint& at)
@@ -394,6 +428,11 @@ void TPDLogForm::mouseMoveEvent(QMouseEvent* e)
 
 // ---- Copies ------------------------------------------------------------------------------------------
 
+QString TPDLogForm::copyKey(int i) const
+{
+    return (Workers() ? QStringLiteral("WRK_PD%1_Copy") : QStringLiteral("CLT_PD%1_Copy")).arg(i + 1);
+}
+
 void TPDLogForm::ReadCopies()
 {
     const IniFile ini(ctx().env().WorkDir + kPropertiesFile);
@@ -402,7 +441,7 @@ void TPDLogForm::ReadCopies()
     const char* defaults[] = {"1", "1", "2", "2"};
     const QList<QLineEdit*> copies = {PDCopy1, PDCopy2, PDCopy3, PDCopy4};
     for (int i = 0; i < 4; ++i)
-        copies[i]->setText(ini.readString(section, QStringLiteral("CLT_PD%1_Copy").arg(i + 1), QString::fromLatin1(defaults[i])));
+        copies[i]->setText(ini.readString(section, copyKey(i), QString::fromLatin1(defaults[i])));
 }
 
 void TPDLogForm::WriteCopies(int firmId)
@@ -413,7 +452,7 @@ void TPDLogForm::WriteCopies(int firmId)
     for (int i = 0; i < 4; ++i) {
         if (copies[i]->text().trimmed().isEmpty())
             copies[i]->setText(QStringLiteral("1"));
-        values.append({QStringLiteral("CLT_PD%1_Copy").arg(i + 1), copies[i]->text()});
+        values.append({copyKey(i), copies[i]->text()});
     }
     try {
         IniFile(ctx().env().WorkDir + kPropertiesFile).writeStrings(section, values);
@@ -432,6 +471,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
         return false;
     RebuildOutput out;
     out.signedBlank = how == Output::Signed || how == Output::Send;
+    const bool workers = Workers();
     out.print = how == Output::Print;
     out.send = how == Output::Send;
     const QList<QLineEdit*> copies = {PDCopy1, PDCopy2, PDCopy3, PDCopy4};
@@ -446,7 +486,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
         for (int id : chosen) {
             const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const PDLogRow& r) { return r.id == id; });
             try {
-                const IssuedDocument doc = RebuildClientDocument(ctx(), id, out);
+                const IssuedDocument doc = workers ? RebuildWorkerDocument(ctx(), id, out) : RebuildClientDocument(ctx(), id, out);
                 if (!doc.outputError.isEmpty())
                     ctx().messages().ShowInformation(QStringLiteral("Ошибка"), doc.outputError);
                 if (!doc.notice.isEmpty())
@@ -471,7 +511,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
             }
         }
         // The orders of the documents sent, read at once.
-        const QHash<int, QList<int>> linked = documentsOrders(ctx(), sent);
+        const QHash<int, QList<int>> linked = documentsOrders(ctx(), sent, workers);
         for (const PDLogRow& r : sent)
             for (int o : linked.value(r.id)) {
                 if (firstOrder == 0)
@@ -483,12 +523,13 @@ bool TPDLogForm::OpenBtnClick(Output how)
     // The counts as used go back to the settings, whichever button it was.
     WriteCopies(lastFirm);
     if (how == Output::Send && ok) {
-        Query c(ctx().db(), QStringLiteral("select Клиент_ID from Платежи where ID=:ID"));
+        Query c(ctx().db(), workers ? QStringLiteral("select Исполнитель_ID as Кто from ИспПлатежи where ID=:ID")
+                                    : QStringLiteral("select Клиент_ID as Кто from Платежи where ID=:ID"));
         c.bind(QStringLiteral("ID"), chosen.last()).open();
-        lastClient = c.integer(QStringLiteral("Клиент_ID"));
+        lastClient = c.integer(QStringLiteral("Кто"));
         if (const PayDocsMailer mailer = FindPayDocsMailer(host())) {
             PayDocsMail mail;
-            mail.client = true;
+            mail.client = !workers;
             mail.counterpartyId = lastClient;
             mail.firmId = lastFirm;
             mail.orderId = firstOrder;
@@ -507,7 +548,7 @@ bool TPDLogForm::OpenBtnClick(Output how)
 
 void TPDLogForm::InvoicePaymentBtnClick()
 {
-    if (!ctx().rights().ACCESS_PD_CLT_EDIT || !InvoicePaymentBtn->isEnabled())
+    if (!(Workers() ? ctx().rights().ACCESS_PD_WRK_EDIT : ctx().rights().ACCESS_PD_CLT_EDIT) || !InvoicePaymentBtn->isEnabled())
         return;
     const QList<int> chosen = SelectedIds();
     if (chosen.isEmpty())
@@ -532,7 +573,8 @@ void TPDLogForm::InvoicePaymentBtnClick()
     const bool was = m_filling;
     m_filling = true;
     const bool done = RunBookingCommand(ctx(), [&] {
-        b = PaymentBooking(ctx(), BookSide::Client).PayInvoices(invoices, InvoicePaymentDate->date(), PaymentOrder->text());
+        b = PaymentBooking(ctx(), Workers() ? BookSide::Worker : BookSide::Client)
+                .PayInvoices(invoices, InvoicePaymentDate->date(), PaymentOrder->text());
     });
     m_filling = was;
     if (!done)
@@ -551,28 +593,42 @@ void TPDLogForm::InvoicePaymentBtnClick()
 
 void TPDLogForm::PDEdit()
 {
-    if (!ctx().rights().ACCESS_PD_CLT_EDIT || !host() || CurrentId() == 0)
+    const Rights& r = ctx().rights();
+    if (!(Workers() ? r.ACCESS_PD_WRK_EDIT : r.ACCESS_PD_CLT_EDIT) || !host() || CurrentId() == 0)
         return;
-    TPDEditForm::Open(*host(), CurrentId(), this, true);
+    if (Workers())
+        TWorkerPDEditForm::Open(*host(), CurrentId(), this);
+    else
+        TPDEditForm::Open(*host(), CurrentId(), this, true);
 }
 
 void TPDLogForm::PDChange()
 {
-    if (!ctx().rights().ACCESS_PD_CLT_EDIT || !host() || CurrentId() == 0)
+    const Rights& r = ctx().rights();
+    if (!(Workers() ? r.ACCESS_PD_WRK_EDIT : r.ACCESS_PD_CLT_EDIT) || !host() || CurrentId() == 0)
         return;
-    TPDRequisitesForm::Open(*host(), 1, SelectedIds(), this);
+    TPDRequisitesForm::Open(*host(), Workers() ? 2 : 1, SelectedIds(), this);
+}
+
+void TPDLogForm::PDBankChange()
+{
+    if (!Workers() || !ctx().rights().ACCESS_PD_WRK_EDIT || !host() || CurrentId() == 0)
+        return;
+    ctx().CheckConnection();
+    TPDBankChangeForm::Open(*host(), SelectedIds(), this);
 }
 
 void TPDLogForm::PDOrig()
 {
-    if (!ctx().rights().ACCESS_PD_CLT_DOC || !host() || CurrentId() == 0)
+    const Rights& r = ctx().rights();
+    if (!(Workers() ? r.ACCESS_PD_WRK_DOC : r.ACCESS_PD_CLT_DOC) || !host() || CurrentId() == 0)
         return;
-    TSetOrigForm::Open(*host(), 1, SelectedIds(), this);
+    TSetOrigForm::Open(*host(), Workers() ? 3 : 1, SelectedIds(), this);
 }
 
 void TPDLogForm::PDDelete()
 {
-    if (!ctx().rights().ACCESS_PD_CLT_DEL)
+    if (!(Workers() ? ctx().rights().ACCESS_PD_WRK_DEL : ctx().rights().ACCESS_PD_CLT_DEL))
         return;
     const QList<int> chosen = SelectedIds();
     if (chosen.isEmpty())
@@ -589,7 +645,12 @@ void TPDLogForm::PDDelete()
         return;
     const bool was = m_filling;
     m_filling = true;
-    RunBookingCommand(ctx(), [&] { DeleteClientDocuments(ctx(), chosen); });
+    RunBookingCommand(ctx(), [&] {
+        if (Workers())
+            DeleteWorkerDocuments(ctx(), chosen);
+        else
+            DeleteClientDocuments(ctx(), chosen);
+    });
     m_filling = was;
     LoadLog();
 }
@@ -732,6 +793,7 @@ void TPDLogForm::PDExport(const QString& path)
     e.firm = Firm->currentData().toInt() != 0 ? Firm->currentText() : QString();
     e.from = DateFrom->date();
     e.to = DateTo->date();
+    e.workers = Workers();
     const office::Workbook book = BuildPDLogWorkbook(ctx(), e);
     try {
         if (path.isEmpty())
@@ -742,7 +804,7 @@ void TPDLogForm::PDExport(const QString& path)
         ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Журнал <b>не выгружен</b>:<br>") + err.message());
         return;
     }
-    ctx().SaveToLog(QStringLiteral("Экспорт журнала ПД в Excel"));
+    ctx().SaveToLog(Workers() ? QStringLiteral("Экспорт журнала ПД от исполнителя в Excel") : QStringLiteral("Экспорт журнала ПД в Excel"));
 }
 
 void TPDLogForm::PDTotal()
@@ -773,7 +835,7 @@ void TPDLogForm::ImportBtnClick()
     TImportBankForm::Open(*host(), file, Firm->currentData().toInt(), this, [self] {
         if (self)
             self->LoadLog();
-    });
+    }, Workers() ? bank::Side::Worker : bank::Side::Client);
 }
 
 }  // namespace kv

@@ -14,6 +14,7 @@
 #include "ui/SearchField.h"
 #include "ui/TextLimits.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
@@ -42,27 +43,32 @@ enum Column { ColId, ColDate, ColNumber, ColKind, ColClient, ColSum, ColPaid, Co
 const QColor kSent(0x22, 0xB1, 0x4C), kScan(0x58, 0x80, 0xB4), kNone(0xE1, 0x00, 0x00);
 const QColor kUnpaid(0xFF, 0x00, 0x00), kPartly(0x00, 0xB3, 0x00);
 
-bool anyDocRight(const Rights& r)
+bool anyDocRight(const Rights& r, bool workers)
 {
+    if (workers)
+        return r.ACCESS_PD_WRK_EDIT || r.ACCESS_PD_WRK_DEL || r.ACCESS_PD_WRK_DOC;
     return r.ACCESS_PD_CLT_EDIT || r.ACCESS_PD_CLT_DEL || r.ACCESS_PD_CLT_DOC;
 }
 
 }  // namespace
 
-TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
+TPDLogForm::TPDLogForm(AppContext& ctx) : TPDLogForm(ctx, false) {}
+
+TPDLogForm::TPDLogForm(AppContext& ctx, bool workers) : TChildForm(ctx), m_log(ctx, workers)
 {
-    setWindowTitle(QStringLiteral("Журнал платежных документов"));
+    setWindowTitle(workers ? QStringLiteral("Журнал платежных документов от исполнителя")
+                           : QStringLiteral("Журнал платежных документов"));
     auto* root = new QVBoxLayout(this);
     auto* filters = new QGridLayout;
     root->addLayout(filters);
 
-    ClientLabel = new QLabel(QStringLiteral("Клиент:"), this);
+    ClientLabel = new QLabel(workers ? QStringLiteral("Исполнитель:") : QStringLiteral("Клиент:"), this);
     ClientName = new QComboBox(this);
-    ClientName->setObjectName(QStringLiteral("ClientName"));
+    ClientName->setObjectName(workers ? QStringLiteral("WorkerName") : QStringLiteral("ClientName"));
     ClientName->setMinimumContentsLength(24);
     ClientName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ClientSearch = new QLineEdit(this);
-    ClientSearch->setObjectName(QStringLiteral("ClientSearch"));
+    ClientSearch->setObjectName(workers ? QStringLiteral("WorkerSearch") : QStringLiteral("ClientSearch"));
     ui::LimitToFormat(ClientSearch, 60);
     ClientSearch->setPlaceholderText(QStringLiteral(" Найти"));
     NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
@@ -79,8 +85,14 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     FirmLabel = new QLabel(QStringLiteral("Фирма:"), this);
     Firm = new QComboBox(this);
     Firm->setObjectName(QStringLiteral("Firm"));
+    AllFirms = new QCheckBox(QStringLiteral("По всем фирмам"), this);
+    AllFirms->setObjectName(QStringLiteral("AllFirms"));
+    AllFirms->hide();
+    auto* firmRow = new QHBoxLayout;
+    firmRow->addWidget(Firm, 1);
+    firmRow->addWidget(AllFirms);
     filters->addWidget(FirmLabel, 1, 0);
-    filters->addWidget(Firm, 1, 1);
+    filters->addLayout(firmRow, 1, 1);
 
     auto* periodRow = new QHBoxLayout;
     DateFromLabel = new QLabel(QStringLiteral("c"), this);
@@ -119,7 +131,9 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     ReportBtn->setObjectName(QStringLiteral("ReportBtn"));
     kindRow->addWidget(new QLabel(QStringLiteral("Оплата:"), this));
     kindRow->addWidget(PaymentFilter);
-    kindRow->addWidget(new QLabel(QStringLiteral("Фильтр:"), this));
+    auto* docTypeLabel = new QLabel(QStringLiteral("Фильтр:"), this);
+    docTypeLabel->setObjectName(QStringLiteral("DocTypeLabel"));
+    kindRow->addWidget(docTypeLabel);
     kindRow->addWidget(DocType);
     kindRow->addStretch();
     kindRow->addWidget(ImportBtn);
@@ -133,7 +147,7 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     ui::TCaptionHeader::Install(Actions);
     Actions->setObjectName(QStringLiteral("Actions"));
     Actions->setHorizontalHeaderLabels({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Документ"),
-                                        QStringLiteral("Клиент"), QStringLiteral("Сумма"), QStringLiteral("Оплачено"),
+                                        workers ? QStringLiteral("Исполнитель") : QStringLiteral("Клиент"), QStringLiteral("Сумма"), QStringLiteral("Оплачено"),
                                         QStringLiteral("Дата оплаты"), QString(), QStringLiteral("Есть"), QString(),
                                         QStringLiteral("НДС")});
     for (int c : {ColId, ColByOrder, ColTax})
@@ -177,11 +191,12 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     DateFrom->setDate(today.addDays(-7));
     DateTo->setDate(today);
     m_filling = false;
-    DocMenuBtn->setVisible(anyDocRight(ctx.rights()));
+    DocMenuBtn->setVisible(anyDocRight(ctx.rights(), workers));
 
     auto reload = [this] { reloadOnFilter(); };
     connect(ClientName, &QComboBox::currentIndexChanged, this, reload);
     connect(Firm, &QComboBox::currentIndexChanged, this, reload);
+    connect(AllFirms, &QCheckBox::toggled, this, reload);
     connect(DocType, &QComboBox::currentIndexChanged, this, reload);
     connect(PaymentFilter, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i > 0 && DocType->currentIndex() != 1) {
@@ -210,7 +225,7 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
             popupDocMenu(QCursor::pos());
     });
     connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!m_rows.isEmpty() && anyDocRight(this->ctx().rights()))
+        if (!m_rows.isEmpty() && anyDocRight(this->ctx().rights(), Workers()))
             popupDocMenu(Actions->viewport()->mapToGlobal(at));
     });
     connect(ReportBtn, &ui::TLinkLabel::clicked, this, [this] { ReportMenu->popup(QCursor::pos()); });
@@ -220,7 +235,7 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     connect(Actions, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { doubleClicked(row, column); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
-        if (c.table != QStringLiteral("Платежи") || m_filling)
+        if (c.table != (Workers() ? QStringLiteral("ИспПлатежи") : QStringLiteral("Платежи")) || m_filling)
             return;
         // One listed document changed while no payment state filters the
         // journal: its row in place; anything else reloads.
@@ -230,8 +245,12 @@ TPDLogForm::TPDLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
         else
             ui::RunGuarded([this] { LoadLog(); });
     });
-    DependentWindows << QStringLiteral("PDEditForm") << QStringLiteral("PDTotalForm") << QStringLiteral("PDRequisitesForm")
-                     << QStringLiteral("SetOrigForm");
+    if (workers)
+        DependentWindows << QStringLiteral("WorkerPDEditForm") << QStringLiteral("PDTotalForm") << QStringLiteral("PDRequisitesForm")
+                         << QStringLiteral("SetWorkerOrigForm") << QStringLiteral("PDBankChangeForm");
+    else
+        DependentWindows << QStringLiteral("PDEditForm") << QStringLiteral("PDTotalForm") << QStringLiteral("PDRequisitesForm")
+                         << QStringLiteral("SetOrigForm");
     setMouseTracking(true);
     resize(900, 460);
 }
@@ -260,6 +279,10 @@ PDLogFilter TPDLogForm::currentFilter() const
     f.kind = DocType->currentIndex();
     f.payment = PDPayment(std::max(0, PaymentFilter->currentIndex()));
     f.findNumber = m_findNumber;
+    f.toPay = m_toPay;
+    // The documents of an order, whatever their firm; the invoices to pay
+    // of the firm chosen unless "По всем фирмам".
+    f.allFirms = m_filter.orderMode && (!m_toPay || AllFirms->isChecked());
     return f;
 }
 
@@ -293,6 +316,13 @@ void TPDLogForm::LoadLog()
         if (Actions->columnWidth(c) < needs)
             Actions->setColumnWidth(c, needs);
     }
+    // The grid keeps room for every column and the whole caption of the
+    // stretching one, however few filters stand above it.
+    int room = header->fontMetrics().horizontalAdvance(Actions->horizontalHeaderItem(ColClient)->text()) + 16;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c) && c != ColClient)
+            room += Actions->columnWidth(c);
+    Actions->setMinimumWidth(room + 2 * Actions->frameWidth() + 24);
     if (!m_rows.isEmpty())
         Actions->selectRow(0);
     ReadCopies();
@@ -357,6 +387,23 @@ void TPDLogForm::SetOrderMode(const QList<int>& ids)
         w->hide();
     // The statement of a firm belongs to the journal of a period.
     ImportBtn->hide();
+}
+
+void TPDLogForm::SetPayMode()
+{
+    m_toPay = true;
+    const bool was = m_filling;
+    m_filling = true;
+    DocType->hide();
+    if (auto* label = findChild<QLabel*>(QStringLiteral("DocTypeLabel")))
+        label->hide();
+    DocType->setCurrentIndex(0);
+    FirmLabel->setText(QStringLiteral("Плательщик:"));
+    FirmLabel->show();
+    Firm->show();
+    AllFirms->setChecked(true);
+    AllFirms->show();
+    m_filling = was;
 }
 
 void TPDLogForm::SetPeriod(int p)
@@ -454,7 +501,8 @@ void TPDLogForm::searchClient(bool next)
 void TPDLogForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        OpenHelpPage(ctx(), QStringLiteral("zhurnal_platezhnykh_dokumentov.html"));
+        OpenHelpPage(ctx(), Workers() ? QStringLiteral("platezhnye_dokumenty_ot_ispolnitelya.html")
+                                      : QStringLiteral("zhurnal_platezhnykh_dokumentov.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

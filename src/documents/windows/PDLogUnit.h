@@ -3,7 +3,9 @@
 // was issued. In order mode ("Платежные документы по заказу — N") exactly
 // the documents of one order, with the kind and payment filters only.
 // Opened from the ribbon ("Журнал ПД", "Журнал ПД по заказу"), the order
-// window and the client documents dialog.
+// window and the client documents dialog. The journal of the documents
+// received from performers (TWorkerPDLogForm) is the same window over
+// ИспПлатежи.
 #pragma once
 
 #include "documents/PDLog.h"
@@ -12,6 +14,7 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -53,6 +56,7 @@ public:
     ui::TLinkLabel* NextSearch = nullptr;
     QLabel* FirmLabel = nullptr;
     QComboBox* Firm = nullptr;
+    QCheckBox* AllFirms = nullptr;  // "По всем фирмам" (performer invoices to pay only)
     QLabel* DateFromLabel = nullptr;
     QDateEdit* DateFrom = nullptr;
     QLabel* DateToLabel = nullptr;
@@ -67,6 +71,7 @@ public:
     QMenu* DocMenu = nullptr;
     QAction* PDEditBtn = nullptr;        // "Редактировать"
     QAction* PDChangeBtn = nullptr;      // "Изменить данные"
+    QAction* PDBankChangeBtn = nullptr;  // "Сменить банк" (performer documents)
     QAction* PDOrigBtn = nullptr;        // "Оригиналы документов"
     QAction* PDExportXMLBtn = nullptr;   // "ЭДО" (hidden: no export yet)
     QAction* PDLogRefreshBtn = nullptr;  // "Обновить журнал"
@@ -102,6 +107,13 @@ public:
     // The documents shown, in the grid's order.
     const QList<PDLogRow>& Rows() const { return m_rows; }
     bool OrderMode() const { return m_filter.orderMode; }
+    // The documents received from performers.
+    bool Workers() const { return m_log.workers(); }
+    // The performer invoices to pay (after SetOrderMode): only those not
+    // paid in full, the kind filter hidden, the firm's caption
+    // "Плательщик:" and "По всем фирмам" shown.
+    void SetPayMode();
+    bool PayMode() const { return m_toPay; }
 
     // Fills the client filter.
     void LoadData();
@@ -139,6 +151,8 @@ public:
     std::function<QString()> AskStatementFile;
     void PDEdit();
     void PDChange();
+    // "Сменить банк": our account the chosen performer documents are paid from.
+    void PDBankChange();
     void PDOrig();
     void PDDelete();
     void PDInvoiceRegister();
@@ -159,12 +173,15 @@ public:
     void WriteCopies(int firmId);
 
 protected:
+    TPDLogForm(AppContext& ctx, bool workers);
     void keyPressEvent(QKeyEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildCommands();
+    // The settings key of a kind's copy count ("CLT_PD1_Copy", "WRK_PD1_Copy").
+    QString copyKey(int i) const;
     void fillRow(int row, const PDLogRow& d);
     void reloadOnFilter();
     void searchClient(bool next);
@@ -182,6 +199,7 @@ private:
     QString m_findNumber;
     QTimer* m_goLoad = nullptr;
     bool m_filling = false;
+    bool m_toPay = false;
 };
 
 }  // namespace kv

@@ -258,7 +258,7 @@ void TWorkerPayDocsForm::withoutNdsChanged()
     NDS->setEnabled(!on);
     NDSRule->setEnabled(!on);
     if (on != m_lastWithoutNds)
-        KindDoc[1]->setChecked(!on && !m_lockedKinds[1]);
+        KindDoc[1]->setChecked(!on);
     m_lastWithoutNds = on;
 }
 

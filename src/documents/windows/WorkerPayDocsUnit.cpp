@@ -390,23 +390,7 @@ void TWorkerPayDocsForm::LoadValues()
     }
     OnlyCashless->setChecked(c.onlyCashless);
     OnlyUnpaid->setChecked(c.onlyUnpaid);
-    applyLockedKinds();
     m_loading = was;
-}
-
-void TWorkerPayDocsForm::LockKinds(const std::array<bool, 4>& present)
-{
-    m_lockedKinds = present;
-    applyLockedKinds();
-}
-
-void TWorkerPayDocsForm::applyLockedKinds()
-{
-    for (std::size_t k = 0; k < 4; ++k) {
-        if (m_lockedKinds[k])
-            KindDoc[k]->setChecked(false);
-        KindDoc[k]->setEnabled(!m_lockedKinds[k]);
-    }
 }
 
 int TWorkerPayDocsForm::CurrentWorker() const

@@ -118,9 +118,6 @@ public:
 
     void LoadData();
     void LoadValues();
-    // The kinds the order already has: unticked and locked, whatever the
-    // firm's settings tick later.
-    void LockKinds(const std::array<bool, 4>& present);
     void WorkerGridClick();
     void SetParams(int WRK_ID, const QDate& MinDate, const QDate& MaxDate);
     void SetMultiModal();
@@ -158,10 +155,8 @@ private:
     void updateEqualButtons();
     void focusReportSoon();
 
-    void applyLockedKinds();
 
     WorkerPayDocs m_logic;
-    std::array<bool, 4> m_lockedKinds{};
     std::unique_ptr<TPDForm> m_engine;
     int m_firm = 0;
     bool m_loading = false;        // the loading guard: the count line waits

@@ -46,8 +46,12 @@ QCheckBox* markBox(QWidget* parent, const char* name, const QString& caption, co
 
 }  // namespace
 
-TPDEditForm::TPDEditForm(AppContext& ctx) : TFinanceCard(ctx)
+TPDEditForm::TPDEditForm(AppContext& ctx) : TPDEditForm(ctx, BookSide::Client) {}
+
+TPDEditForm::TPDEditForm(AppContext& ctx, BookSide side) : TFinanceCard(ctx), m_side(side)
 {
+    const bool workers = side == BookSide::Worker;
+    const QString table = workers ? QStringLiteral("ИспПлатежи") : QStringLiteral("Платежи");
     setWindowTitle(QStringLiteral("Платежный документ"));
     auto* col = new QVBoxLayout(this);
     auto* g = new QGridLayout;
@@ -58,7 +62,7 @@ TPDEditForm::TPDEditForm(AppContext& ctx) : TFinanceCard(ctx)
     Postfix = new QLineEdit(this);
     Postfix->setObjectName(QStringLiteral("Postfix"));
     Postfix->setMaxLength(20);
-    ui::LimitToColumn(Postfix, QStringLiteral("Платежи"), QStringLiteral("Постфикс"));
+    ui::LimitToColumn(Postfix, table, QStringLiteral("Постфикс"));
     PDDate = cardDate(this, "PDDate");
     g->addWidget(new QLabel(QStringLiteral("№ документа:"), this), 0, 0);
     g->addWidget(Number, 0, 1);
@@ -107,7 +111,7 @@ TPDEditForm::TPDEditForm(AppContext& ctx) : TFinanceCard(ctx)
     PaymentOrder = new QLineEdit(this);
     PaymentOrder->setObjectName(QStringLiteral("PaymentOrder"));
     PaymentOrder->setMaxLength(20);
-    ui::LimitToColumn(PaymentOrder, QStringLiteral("Платежи"), QStringLiteral("PaymentOrder"));
+    ui::LimitToColumn(PaymentOrder, table, QStringLiteral("PaymentOrder"));
     g->addWidget(PaymentOrderLabel, 8, 0);
     g->addWidget(PaymentOrder, 8, 1);
 
@@ -147,15 +151,20 @@ TPDEditForm::TPDEditForm(AppContext& ctx) : TFinanceCard(ctx)
     });
     // The invoice's part payments changed: its paid sum is read again.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
-        if (c.table == u"КлтЧастПлат" && c.id == ID && ID != 0 && m_data.kind == 1)
+        if (c.table == (m_side == BookSide::Worker ? u"ИспЧастПлат" : u"КлтЧастПлат") && c.id == ID && ID != 0 && m_data.kind == 1)
             ui::RunGuarded([this] { UpdatePaymentHistory(); });
     });
     // Without the right to mark documents the marks stay as they are.
-    if (!ctx.rights().ACCESS_PD_CLT_DOC)
+    if (!(workers ? ctx.rights().ACCESS_PD_WRK_DOC : ctx.rights().ACCESS_PD_CLT_DOC))
         for (QWidget* w : std::initializer_list<QWidget*>{Scan, ScanDate, Sent, SentDate, Orig, OrigDate})
             w->setEnabled(false);
-    DependentWindows << QStringLiteral("PDPiecePaymentForm");
-    HelpPage = QStringLiteral("zhurnal_platezhnykh_dokumentov.html");
+    DependentWindows << (workers ? QStringLiteral("PDWorkPiecePaymentForm") : QStringLiteral("PDPiecePaymentForm"));
+    HelpPage = workers ? QStringLiteral("platezhnye_dokumenty_ot_ispolnitelya.html") : QStringLiteral("zhurnal_platezhnykh_dokumentov.html");
+    // The performer's documents have no detail or tariff options.
+    if (workers) {
+        UseDetails->hide();
+        TarifMode->hide();
+    }
     ui::SetDesignedSize(this, {440, 410});
 }
 
@@ -205,12 +214,12 @@ void TPDEditForm::LoadCard(const PDCardData& d, bool fromJournal)
     if (fromJournal && d.closedOrder)
         for (QWidget* w : std::initializer_list<QWidget*>{Number, Postfix, PDDate})
             w->setEnabled(false);
-    setWindowTitle(PDCard(ctx()).Caption(d));
+    setWindowTitle(PDCard(ctx(), m_side).Caption(d));
 }
 
 void TPDEditForm::UpdatePaymentHistory()
 {
-    const std::optional<PDCardData> d = PDCard(ctx()).Load(ID);
+    const std::optional<PDCardData> d = PDCard(ctx(), m_side).Load(ID);
     if (!d)
         return;
     NewMoney->setValue(d->paid);
@@ -222,7 +231,10 @@ void TPDEditForm::PaymentHistoryBtnClick()
     if (!host() || !PaymentHistoryBtn->isEnabled() || ID == 0)
         return;
     PaymentHistoryBtn->setEnabled(false);
-    TPiecePaymentForm::OpenForInvoice(*host(), ID, Number->text() + Postfix->text(), this);
+    if (m_side == BookSide::Worker)
+        TWorkPiecePaymentForm::OpenForInvoice(*host(), ID, Number->text() + Postfix->text(), this);
+    else
+        TPiecePaymentForm::OpenForInvoice(*host(), ID, Number->text() + Postfix->text(), this);
     PaymentHistoryBtn->setEnabled(true);
 }
 
@@ -245,7 +257,7 @@ Booking TPDEditForm::Store()
     d.sentDate = SentDate->date();
     d.origDate = OrigDate->date();
     d.scanDate = ScanDate->date();
-    return PDCard(ctx()).Save(d);
+    return PDCard(ctx(), m_side).Save(d);
 }
 
 TPDEditForm* TPDEditForm::Open(TChildWindowHost& host, int id, QWidget* owner, bool fromJournal)

@@ -69,7 +69,10 @@ public:
     void PaymentHistoryBtnClick();
 
 protected:
+    // side: whose documents (the performer card is TWorkerPDEditForm).
+    TPDEditForm(AppContext& ctx, BookSide side);
     Booking Store() override;
+    BookSide m_side = BookSide::Client;
 
 private:
     void markClicked(QCheckBox* box, QDateEdit* date);

@@ -200,6 +200,13 @@ void TPiecePaymentForm::openDialog(int row)
         OpenChildWindow<TDispPieceEditForm>(*host(), {.name = dialogName()},
                                             {.prepare = [prepare](TDispPieceEditForm& w) { prepare(w); },
                                              .load = [focus](TDispPieceEditForm& w) { focus(w); }});
+    else if (Side() == BookSide::Worker)
+        OpenChildWindow<TWorkPieceEditForm>(*host(), {.name = dialogName()},
+                                            {.prepare = [prepare, byInvoice = Mode == 2](TWorkPieceEditForm& w) {
+                                                 w.LimitComment(byInvoice);
+                                                 prepare(w);
+                                             },
+                                             .load = [focus](TWorkPieceEditForm& w) { focus(w); }});
     else
         OpenChildWindow<TPieceEditForm>(*host(), {.name = dialogName()}, {.prepare = prepare, .load = focus});
 }
@@ -323,6 +330,46 @@ TDispPiecePaymentForm* TDispPiecePaymentForm::OpenForOrder(TChildWindowHost& hos
     });
 }
 
+TWorkPiecePaymentForm::TWorkPiecePaymentForm(AppContext& ctx) : TPiecePaymentForm(ctx)
+{
+    setWindowTitle(QStringLiteral("Частичная оплата исполнителю"));
+}
+
+TWorkPiecePaymentForm* TWorkPiecePaymentForm::OpenForOrder(TChildWindowHost& host, const OrderEntry& e, QWidget* owner,
+                                                           std::function<void()> stored)
+{
+    if (e.orderId <= 0)
+        return nullptr;
+    QPointer<QWidget> o(owner);
+    return openPieceList<TWorkPiecePaymentForm>(host, e.name, e.caption, [e, o, stored](TWorkPiecePaymentForm& w) {
+        w.Mode = 1;
+        w.Order_ID = QString::number(e.orderId);
+        w.Number = e.number.isEmpty() ? w.Order_ID : e.number;
+        w.OwnerForm = o;
+        w.Stored = stored;
+        w.DependentWindows << QStringLiteral("WorkPieceEditForm");
+        w.applyRights();
+    });
+}
+
+TWorkPiecePaymentForm* TWorkPiecePaymentForm::OpenForInvoice(TChildWindowHost& host, int invoiceId, const QString& number,
+                                                             QWidget* owner)
+{
+    if (invoiceId <= 0)
+        return nullptr;
+    QPointer<QWidget> o(owner);
+    return openPieceList<TWorkPiecePaymentForm>(host, QStringLiteral("PDWorkPiecePaymentForm"),
+                                                QStringLiteral("Платежи исполнителю по счету — ") + number,
+                                                [invoiceId, number, o](TWorkPiecePaymentForm& w) {
+                                                    w.Mode = 2;
+                                                    w.Invoice_ID = QString::number(invoiceId);
+                                                    w.Number = number;
+                                                    w.OwnerForm = o;
+                                                    w.DependentWindows << QStringLiteral("WorkPieceEditForm");
+                                                    w.applyRights();
+                                                });
+}
+
 // ---- The dialog of one payment --------------------------------------------------------------------
 
 TPieceEditForm::TPieceEditForm(AppContext& ctx) : TFinanceCard(ctx)
@@ -374,6 +421,17 @@ TDispPieceEditForm::TDispPieceEditForm(AppContext& ctx) : TPieceEditForm(ctx)
 {
     Side = BookSide::Dispatcher;
     ui::LimitToColumn(Comment, QStringLiteral("ДспЧастОпл"), QStringLiteral("Comment"));
+}
+
+TWorkPieceEditForm::TWorkPieceEditForm(AppContext& ctx) : TPieceEditForm(ctx)
+{
+    Side = BookSide::Worker;
+    LimitComment(false);
+}
+
+void TWorkPieceEditForm::LimitComment(bool byInvoice)
+{
+    ui::LimitToColumn(Comment, byInvoice ? QStringLiteral("ИспЧастПлат") : QStringLiteral("ВодЧастОпл"), QStringLiteral("Comment"));
 }
 
 }  // namespace kv

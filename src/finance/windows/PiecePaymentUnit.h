@@ -101,6 +101,23 @@ protected:
     QString dialogName() const override { return QStringLiteral("DispPieceEditForm"); }
 };
 
+// The part payments to the performer ("Частичная оплата" of the order
+// window's performer panel, "WorkPiecePaymentForm") or of a performer
+// invoice (from its card, "PDWorkPiecePaymentForm").
+class TWorkPiecePaymentForm : public TPiecePaymentForm {
+    Q_OBJECT
+
+public:
+    explicit TWorkPiecePaymentForm(AppContext& ctx);
+    static TWorkPiecePaymentForm* OpenForOrder(TChildWindowHost& host, const OrderEntry& e, QWidget* owner,
+                                               std::function<void()> stored = {});
+    static TWorkPiecePaymentForm* OpenForInvoice(TChildWindowHost& host, int invoiceId, const QString& number, QWidget* owner);
+
+protected:
+    BookSide side() const override { return BookSide::Worker; }
+    QString dialogName() const override { return QStringLiteral("WorkPieceEditForm"); }
+};
+
 class TPieceEditForm : public TFinanceCard {
     Q_OBJECT
 
@@ -131,6 +148,15 @@ class TDispPieceEditForm : public TPieceEditForm {
 
 public:
     explicit TDispPieceEditForm(AppContext& ctx);
+};
+
+class TWorkPieceEditForm : public TPieceEditForm {
+    Q_OBJECT
+
+public:
+    explicit TWorkPieceEditForm(AppContext& ctx);
+    // The comment's room of the list's table (by order or by invoice).
+    void LimitComment(bool byInvoice);
 };
 
 }  // namespace kv

@@ -297,6 +297,7 @@ public:
     // order stored first, then its part payments.
     void PiecePaymentBtnClick();
     void DispPiecePaymentBtnClick();
+    void WorkPiecePaymentBtnClick();
     // A part payment stored by this window's own list: the marks read
     // again, and the order's version taken over when nothing else changed
     // it meanwhile (so that this window's next save is not refused).

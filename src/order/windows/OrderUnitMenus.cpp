@@ -30,7 +30,8 @@
 #include "clients/windows/CustomerEditUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
 #include "documents/windows/PDLogUnit.h"
-#include "documents/windows/WorkerOrderPDUnit.h"
+#include "documents/windows/WorkerPDLogUnit.h"
+#include "finance/windows/AddPayDocsUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "fleet/windows/AutoEditUnit.h"
 #include "fleet/windows/DriverEditUnit.h"
@@ -924,7 +925,7 @@ void TOrderForm::AccountNumberLabelAnchorClick(const QString& anchor)
         TPDLogForm::OpenForOrder(*host(), order, false);
     } else if (anchor == QStringLiteral("2") && ctx().rights().ACCESS_PD_WRK_LOG) {
         ctx().CheckConnection();
-        TWorkerOrderPDForm::Open(*host(), order);
+        TWorkerPDLogForm::OpenForOrder(*host(), order, true);
     } else if (anchor == QStringLiteral("0")) {
         OpenWorkerPayDocs();
     }
@@ -936,10 +937,15 @@ void TOrderForm::OpenWorkerPayDocs()
         !ctx().rights().ACCESS_PD_WRK)
         return;
     ctx().CheckConnection();
-    const int order = m_model->record.ID;
-    TWorkerPayDocsForm* wizard = TWorkerPayDocsForm::OpenForOrders(*host(), {qint64(order)});
-    if (wizard)
-        wizard->LockKinds(PerformerDocsOfOrder(ctx().db(), order));
+    // The documents the performer handed over, registered for the order;
+    // its document links are drawn again once they are.
+    QPointer<TOrderForm> self(this);
+    TAddPayDocsForm::Open(*host(), m_model->record.ID, Tag, this, [self] {
+        if (!self)
+            return;
+        self->PiecePaymentStored();
+        self->RefreshInvoice();
+    });
 }
 
 }  // namespace kv

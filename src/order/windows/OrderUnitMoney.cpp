@@ -124,6 +124,7 @@ void TOrderForm::connectPaymentPage()
 
     connect(PiecePaymentBtn, &ui::TLinkLabel::clicked, this, guarded([this] { PiecePaymentBtnClick(); }));
     connect(DispPiecePaymentBtn, &ui::TLinkLabel::clicked, this, guarded([this] { DispPiecePaymentBtnClick(); }));
+    connect(WorkPiecePaymentBtn, &ui::TLinkLabel::clicked, this, guarded([this] { WorkPiecePaymentBtnClick(); }));
     connect(BonusBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
                 m_model->pricing.BonusPanelShown = true;
                 showMoney();

@@ -53,6 +53,21 @@ void TOrderForm::PiecePaymentBtnClick()
     });
 }
 
+void TOrderForm::WorkPiecePaymentBtnClick()
+{
+    if (!host() || !WorkPiecePaymentBtn->isEnabled())
+        return;
+    const std::optional<PiecePaymentWindow> w =
+        kv::PiecePaymentBtnClick(ctx(), Model().record, Model().options, Model().messages(), PaySide::Worker, Tag);
+    if (!w)
+        return;
+    QPointer<TOrderForm> self(this);
+    TWorkPiecePaymentForm::OpenForOrder(*host(), {w->name, w->caption, w->orderId, w->number}, this, [self] {
+        if (self)
+            self->PiecePaymentStored();
+    });
+}
+
 void TOrderForm::DispPiecePaymentBtnClick()
 {
     if (!host() || !DispPiecePaymentBtn->isEnabled())

@@ -120,11 +120,10 @@ void TOrderForm::applyRules()
     KBLabel->setVisible(!tkm);
 
     // What this version does not hold yet stays out of sight or read-only:
-    // the performer's part payments, the insurer's application, the
+    // the insurer's application, the
     // searches and pickers of the order page and the grids of the other
     // pages. (The expenses, documents and comments pages set their own cells
     // up by the rights and the locks.)
-    WorkPiecePaymentBtn->hide();
     ALLTC->setEnabled(rules.editable(QStringLiteral("ALLTC")) && !m_model->viewOnly());
     // The quick searches choose in their lists: they go with them.
     ClientSearch->setEnabled(rules.editable(QStringLiteral("ClientSearch")) && rules.editable(QStringLiteral("ClientName")));
