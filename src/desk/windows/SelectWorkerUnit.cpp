@@ -18,6 +18,7 @@
 #include "ui/PeriodSheet.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -284,12 +285,7 @@ void TSelectWorkerForm::LoadFirms()
         LoadFirmList(ctx().db(), ctx().session(), false, caches);
     const OwnFirms& firms = caches.Firms;
     Firm->clear();
-    for (const OwnFirms::Firm& f : firms.firms)
-        Firm->addItem(f.name, f.id);
-    int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
-    if (at < 0)
-        at = Firm->findText(firms.DefaultFirm);
-    Firm->setCurrentIndex(at < 0 ? 0 : at);
+    AddOwnFirms(firms, Firm);
 }
 
 bool TSelectWorkerForm::OKBtnClick(bool print)

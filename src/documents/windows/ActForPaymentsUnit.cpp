@@ -16,6 +16,7 @@
 #include "ui/PeriodSheet.h"
 #include "ui/SearchGrid.h"
 #include "ui/TextLimits.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -234,10 +235,7 @@ void TActForPaymentsForm::LoadData()
     for (const auto& [id, name] : docs.Firms())
         Firm->addItem(name, id);
     const OwnFirms& firms = ctx().caches().Firms;
-    int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
-    if (at < 0)
-        at = Firm->findText(firms.DefaultFirm);
-    Firm->setCurrentIndex(at < 0 ? 0 : at);
+    SelectWorkingFirm(firms, Firm);
 
     // The sides the user's rights allow.
     const bool clientRight = ctx().rights().ACCESS_ACT_PAYMENT;

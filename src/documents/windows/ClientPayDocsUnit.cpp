@@ -17,6 +17,7 @@
 #include "ui/TextLimits.h"
 #include "ui/VatRateField.h"
 #include "shell/VatRates.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -527,10 +528,7 @@ void TClientPayDocsForm::LoadData()
     for (const auto& [id, name] : m_docs.Firms())
         Firm->addItem(name, id);
     const OwnFirms& firms = ctx().caches().Firms;
-    int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
-    if (at < 0)
-        at = Firm->findText(firms.DefaultFirm);
-    Firm->setCurrentIndex(at < 0 ? 0 : at);
+    SelectWorkingFirm(firms, Firm);
     m_loading = false;
     ClientGridClick(false);
 }

@@ -13,6 +13,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -112,12 +113,7 @@ TProxyListLogForm::TProxyListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(c
 
     m_filling = true;
     const OwnFirms& firms = ctx.caches().Firms;
-    for (const OwnFirms::Firm& f : firms.firms)
-        Firm->addItem(f.name, f.id);
-    int firm = firms.CurrentFirmID != 0 ? Firm->findData(firms.CurrentFirmID) : -1;
-    if (firm < 0)
-        firm = Firm->findText(firms.DefaultFirm);
-    Firm->setCurrentIndex(firm < 0 ? 0 : firm);
+    AddOwnFirms(firms, Firm);
     const QDate today = ctx.clock().now().date();
     DateFrom->setDate(today.addDays(-7));
     DateTo->setDate(today);

@@ -12,6 +12,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/SearchGrid.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -180,10 +181,7 @@ void TSelectClientForm::LoadData()
     for (const auto& [id, name] : m_docs.Firms())
         Firm->addItem(name, id);
     const OwnFirms& firms = ctx().caches().Firms;
-    int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
-    if (at < 0)
-        at = Firm->findText(firms.DefaultFirm);
-    Firm->setCurrentIndex(at < 0 ? 0 : at);
+    SelectWorkingFirm(firms, Firm);
     m_loading = false;
     UpdateInfo();
 }

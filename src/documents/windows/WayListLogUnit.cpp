@@ -14,6 +14,7 @@
 #include "ui/PeriodSheet.h"
 #include "ui/SearchField.h"
 #include "ui/TextLimits.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -157,12 +158,7 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     // The starting filters: the working firm, the last week.
     m_filling = true;
     const OwnFirms& firms = ctx.caches().Firms;
-    for (const OwnFirms::Firm& f : firms.firms)
-        Firm->addItem(f.name, f.id);
-    int firm = firms.CurrentFirmID != 0 ? Firm->findData(firms.CurrentFirmID) : -1;
-    if (firm < 0)
-        firm = Firm->findText(firms.DefaultFirm);
-    Firm->setCurrentIndex(firm < 0 ? 0 : firm);
+    AddOwnFirms(firms, Firm);
     WorkerName->addItem(QStringLiteral("(Все)"), 0);
     const QDate today = ctx.clock().now().date();
     DateFrom->setDate(today.addDays(-7));

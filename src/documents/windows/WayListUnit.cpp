@@ -11,6 +11,7 @@
 #include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -219,12 +220,7 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
     // The starting values: the working firm, today.
     m_filling = true;
     const OwnFirms& firms = ctx.caches().Firms;
-    for (const OwnFirms::Firm& f : firms.firms)
-        Firm->addItem(f.name, f.id);
-    int firm = firms.CurrentFirmID != 0 ? Firm->findData(firms.CurrentFirmID) : -1;
-    if (firm < 0)
-        firm = Firm->findText(firms.DefaultFirm);
-    Firm->setCurrentIndex(firm < 0 ? 0 : firm);
+    AddOwnFirms(firms, Firm);
     const QDate today = ctx.clock().now().date();
     BeginDate->setSelectedDate(today);
     EndDate->setSelectedDate(today);

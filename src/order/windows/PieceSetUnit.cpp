@@ -10,6 +10,7 @@
 #include "ui/MoneyEdit.h"
 #include "ui/SearchGrid.h"
 #include "ui/TextLimits.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -234,12 +235,7 @@ void TPieceSetForm::LoadData()
     if (!ctx().caches().Firms.loaded)
         LoadFirmList(ctx().db(), ctx().session(), false, ctx().caches());
     const OwnFirms& firms = ctx().caches().Firms;
-    for (const OwnFirms::Firm& f : firms.firms)
-        Firm->addItem(f.name, f.id);
-    int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
-    if (at < 0)
-        at = Firm->findText(firms.DefaultFirm);
-    Firm->setCurrentIndex(at < 0 ? 0 : at);
+    AddOwnFirms(firms, Firm);
     m_loading = false;
 }
 

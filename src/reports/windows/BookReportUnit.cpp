@@ -8,6 +8,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,12 +123,7 @@ TBookReportForm::TBookReportForm(AppContext& ctx) : TChildForm(ctx)
         if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
             LoadFirmList(ctx.db(), ctx.session(), false, caches);
         const OwnFirms& firms = caches.Firms;
-        for (const OwnFirms::Firm& f : firms.firms)
-            Firm->addItem(f.name, f.id);
-        int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
-        if (at < 0)
-            at = Firm->findText(firms.DefaultFirm);
-        Firm->setCurrentIndex(at < 0 ? 0 : at);
+        AddOwnFirms(firms, Firm);
     }
     Year->setText(QString::number(ctx.clock().now().date().year()));
     Pager->setCurrentWidget(FirmSheet);

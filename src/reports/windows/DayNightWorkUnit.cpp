@@ -12,6 +12,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/WindowSize.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,12 +175,7 @@ TDayNightWorkForm::TDayNightWorkForm(AppContext& ctx) : TChildForm(ctx)
         if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
             LoadFirmList(ctx.db(), ctx.session(), false, caches);
         const OwnFirms& firms = caches.Firms;
-        for (const OwnFirms::Firm& f : firms.firms)
-            Firm->addItem(f.name, f.id);
-        int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
-        if (at < 0)
-            at = Firm->findText(firms.DefaultFirm);
-        Firm->setCurrentIndex(at < 0 ? 0 : at);
+        AddOwnFirms(firms, Firm);
     }
     const QDate today = ctx.clock().now().date();
     BeginDate->setDate(today);

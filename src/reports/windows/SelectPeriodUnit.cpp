@@ -16,6 +16,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/WindowSize.h"
+#include "shell/windows/FirmBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,12 +198,7 @@ TSelectPeriodForm::TSelectPeriodForm(AppContext& ctx) : TChildForm(ctx)
         if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
             LoadFirmList(ctx.db(), ctx.session(), false, caches);
         const OwnFirms& firms = caches.Firms;
-        for (const OwnFirms::Firm& f : firms.firms)
-            Firm->addItem(f.name, f.id);
-        int at = firms.CurrentFirmID != 0 ? Firm->findText(firms.CurrentFirm) : -1;
-        if (at < 0)
-            at = Firm->findText(firms.DefaultFirm);
-        Firm->setCurrentIndex(at < 0 ? 0 : at);
+        AddOwnFirms(firms, Firm);
     }
     // The period of the last report run.
     const QDate today = ctx.clock().now().date();
