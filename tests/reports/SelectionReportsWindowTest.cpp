@@ -29,9 +29,11 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,31 @@ TEST_P(SelectionReportsWindow, TheChosenOrdersMakeTheirWorkbooks)
     desk->Command(cmd::DocumentsPassReportBtn)->trigger();
     settle();
     EXPECT_TRUE(opener->opened.isEmpty());
+}
+
+// "Остановить" of the report's progress window stops it: nothing is shown,
+// logged or told, and the journal's progress bar goes away.
+TEST_P(SelectionReportsWindow, StoppedReportMakesNothing)
+{
+    ASSERT_NE(journal, nullptr);
+    ASSERT_FALSE(select({1, 2, 4}).isEmpty());
+    bool stopped = false;
+    QTimer::singleShot(0, desk.get(), [&] {
+        if (auto* p = desk->findChild<QProgressDialog*>(QStringLiteral("ReportProgress"))) {
+            p->cancel();
+            stopped = true;
+        }
+    });
+    ASSERT_TRUE(run(cmd::DocumentsExistReportBtn));
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_EQ(logged(QStringLiteral("Формирование отчета по наличию документов")), 0);
+    EXPECT_TRUE(messages->shown.isEmpty());
+    EXPECT_FALSE(journal->ProgressBarPanel()->isVisible());
+
+    // The next run is not stopped.
+    ASSERT_TRUE(run(cmd::DocumentsExistReportBtn));
+    EXPECT_EQ(opener->opened.size(), 1);
 }
 
 // "Расчет за период — По диспетчеру" and "Частичная оплата — По

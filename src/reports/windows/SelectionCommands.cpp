@@ -12,6 +12,10 @@
 #include "shell/windows/DesktopUnit.h"
 #include "ui/ErrorReport.h"
 
+#include <QProgressDialog>
+
+#include <algorithm>
+
 namespace kv {
 
 void BindSelectionReportCommands(TDesktopForm& desktop)
@@ -42,23 +46,37 @@ void BindSelectionReportCommands(TDesktopForm& desktop)
                 orders << int(id);
             if (orders.isEmpty())
                 return;
-            // The journal's progress bar, a step a row.
+            // The journal's progress bar, a step a row, and a window whose
+            // "Остановить" stops the report before the next row.
             bool started = false;
-            const report::ReportProgress progress = [d, &started](int, int total) {
+            QProgressDialog stop(QStringLiteral("Идет формирование отчета…"), QStringLiteral("Остановить"), 0, 0, d);
+            stop.setObjectName(QStringLiteral("ReportProgress"));
+            stop.setWindowTitle(QStringLiteral("Отчет"));
+            stop.setWindowModality(Qt::WindowModal);
+            stop.setMinimumDuration(500);
+            stop.setAutoClose(false);
+            stop.setAutoReset(false);
+            const report::ReportProgress progress = [d, &started, &stop](int done, int total) {
                 if (!started)
                     d->StartProgressBar(total, QStringLiteral("Идет формирование:"));
                 started = true;
                 d->NextProgressBarAction();
-                return true;
+                stop.setMaximum(total);
+                stop.setValue(std::min(done, total));
+                return !stop.wasCanceled();
             };
             ui::RunGuarded([&] {
                 try {
                     make(d->ctx(), orders, progress);
+                } catch (const report::ReportStopped&) {
+                    // Stopped by the user: nothing is made, nothing to tell.
+                    d->HideProgressBarAction();
                 } catch (const DocumentError& e) {
                     d->HideProgressBarAction();
                     d->ctx().messages().ShowInformation(e.title(), e.html());
                 }
             });
+            stop.close();
         });
     }
 }
