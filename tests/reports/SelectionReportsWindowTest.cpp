@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,10 @@ TEST_P(SelectionReportsWindow, StoppedReportMakesNothing)
 {
     ASSERT_NE(journal, nullptr);
     ASSERT_FALSE(select({1, 2, 4}).isEmpty());
+    // The progress window shows at once.
+    const int delay = SelectionProgressDelay;
+    SelectionProgressDelay = 0;
+    const auto restore = qScopeGuard([delay] { SelectionProgressDelay = delay; });
     bool stopped = false;
     QTimer::singleShot(0, desk.get(), [&] {
         if (auto* p = desk->findChild<QProgressDialog*>(QStringLiteral("ReportProgress"))) {

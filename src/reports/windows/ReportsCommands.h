@@ -16,5 +16,8 @@ void BindReportsCommands(TDesktopForm& desktop);
 // settlement and part payments through their dialog; "Ведомость по счетам"
 // through its dialog.
 void BindSelectionReportCommands(TDesktopForm& desktop);
+// How long (ms) a report on the chosen orders runs before its progress
+// window with "Остановить" shows.
+inline int SelectionProgressDelay = 500;
 
 }  // namespace kv

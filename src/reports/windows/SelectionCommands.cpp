@@ -12,9 +12,12 @@
 #include "shell/windows/DesktopUnit.h"
 #include "ui/ErrorReport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 #include <algorithm>
+#include <limits>
 
 namespace kv {
 
@@ -53,16 +56,24 @@ void BindSelectionReportCommands(TDesktopForm& desktop)
             stop.setObjectName(QStringLiteral("ReportProgress"));
             stop.setWindowTitle(QStringLiteral("Отчет"));
             stop.setWindowModality(Qt::WindowModal);
-            stop.setMinimumDuration(500);
+            stop.setMinimumDuration(std::numeric_limits<int>::max());
             stop.setAutoClose(false);
             stop.setAutoReset(false);
-            const report::ReportProgress progress = [d, &started, &stop](int done, int total) {
+            QElapsedTimer clock, sinceEvents;
+            clock.start();
+            const report::ReportProgress progress = [&](int done, int total) {
                 if (!started)
                     d->StartProgressBar(total, QStringLiteral("Идет формирование:"));
                 started = true;
                 d->NextProgressBarAction();
-                stop.setMaximum(total);
-                stop.setValue(std::min(done, total));
+                if (!stop.isVisible() && clock.elapsed() >= SelectionProgressDelay)
+                    stop.show();
+                if (stop.isVisible() && (!sinceEvents.isValid() || sinceEvents.elapsed() >= 50)) {
+                    stop.setMaximum(total);
+                    stop.setValue(std::min(done, total));
+                    QCoreApplication::processEvents();
+                    sinceEvents.start();
+                }
                 return !stop.wasCanceled();
             };
             ui::RunGuarded([&] {
