@@ -9,6 +9,7 @@
 #include "admin/windows/UserEditUnit.h"
 #include "admin/windows/UserFirmGroupUnit.h"
 #include "admin/windows/UserManagerUnit.h"
+#include "missions/Missions.h"
 #include "missions/windows/MissionEditUnit.h"
 #include "missions/windows/MissionInfoUnit.h"
 #include "missions/windows/MissionJournalUnit.h"
@@ -613,6 +614,15 @@ QList<ProgramWindow> makeWindows()
         child("MissionForm", [](TChildWindowHost& h) { return TMissionForm::Open(h, nullptr); }),
         child("MissionEditForm", [](TChildWindowHost& h) { return TMissionEditForm::OpenNew(h, nullptr); }),
         child("MissionSearchForm", [](TChildWindowHost& h) { return TMissionSearchForm::Open(h, nullptr); }),
+        child("MissionInfoForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  Mission m;
+                  m.title = QStringLiteral("Подготовить сводку по заказам недели");
+                  m.workerId = MissionStore(h.app()).userId();
+                  if (MissionStore(h.app()).Create(&m))
+                      return nullptr;
+                  return TMissionInfoForm::Open(h, m.id);
+              }),
         child("UserInfoForm", [](TChildWindowHost& h) { return TUserInfoForm::Open(h, 1); }),
         child("SelectUserForm", [](TChildWindowHost& h) { return TSelectUserForm::Open(h, QStringLiteral("SelectUserForm"), {}, {}); }),
         // The orders journal and its search windows.
