@@ -1,5 +1,7 @@
 #include "dispatch/OrdersHistory.h"
 
+#include <cmath>
+
 #include "platform/db/Query.h"
 #include "platform/db/SqlCondition.h"
 #include "shell/AppContext.h"
@@ -34,7 +36,9 @@ std::optional<double> HistoryNumber(const QString& text)
     t.replace(u',', u'.');
     bool ok = false;
     const double v = t.toDouble(&ok);
-    if (!ok)
+    // "nan" and "inf" are read by toDouble but are no volume or weight: a
+    // bound of them would find nothing or everything without a word.
+    if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
 }

@@ -132,6 +132,11 @@ TEST_P(OrdersHistoryDb, BoundsAreNumbersOnBothDatabases)
     EXPECT_EQ(HistoryNumber(QStringLiteral(" 12 ")), 12.0);
     EXPECT_EQ(HistoryNumber(QStringLiteral("1,25")), 1.25);
     EXPECT_FALSE(HistoryNumber(QStringLiteral("1,2,3")));
+    for (const char* notANumber : {"nan", "inf", "-inf", "1e999", ""})
+        EXPECT_FALSE(HistoryNumber(QString::fromLatin1(notANumber))) << notANumber;
+    r = march();
+    r.weightTo = QStringLiteral("inf");
+    EXPECT_FALSE(SearchOrdersHistory(ctx, r).error.isEmpty()) << "an endless bound is no number";
 }
 
 TEST_P(OrdersHistoryDb, TheUsersOrderScopeApplies)
