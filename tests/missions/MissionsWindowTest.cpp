@@ -2,7 +2,8 @@
 // manager creates a mission with a file, the addressee sees it bold in his
 // journal and in the notice on the orders journal, accepts it and posts a
 // message with a file in the feed, and the manager finishes it; a mission
-// about an order from the orders journal's menu.
+// about an order from the orders journal's menu. On the server database the
+// files go through the FTP store (a fake server on 127.0.0.1 over TLS).
 #include "journal/windows/OrdersListUnit.h"
 #include "missions/windows/MissionEditUnit.h"
 #include "missions/windows/MissionInfoUnit.h"
@@ -12,14 +13,18 @@
 #include "order/windows/MissionPollTimer.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/ExtractData.h"
 #include "shell/windows/DesktopUnit.h"
+#include "support/FakeMailAndFileServers.h"
 #include "support/ProgramWindows.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingOpener.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,12 +50,32 @@ void flush()
 
 }  // namespace
 
-class MissionsWindows : public ::testing::Test {
+class MissionsWindows : public ::testing::TestWithParam<db::Backend> {
 protected:
     void SetUp() override
     {
-        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        test::StartContext(ctx, *m_db);
+        m_db = std::make_unique<test::TestDatabase>(GetParam());
+        if (GetParam() == db::Backend::SQLite) {
+            test::StartContext(ctx, *m_db);
+        } else {
+            // The program's start reads its connection from its own folder;
+            // the server of the test is given as it is.
+            ctx.env().Mode = RunMode::Interactive;
+            ctx.env().ProgramDir = m_db->dir().path();
+            ctx.env().WorkDir = m_db->dir().path();
+            ctx.env().InternetServer = true;
+            ctx.env().WebMisDocDir = QStringLiteral("/kv-mission/");
+            ctx.env().WebActDocDir = QStringLiteral("/kv-actions/");
+            ctx.db().open(m_db->params());
+        }
+        if (ctx.env().InternetServer) {
+            ftp = std::make_unique<test::FakeFtpServer>(&cert);
+            ctx.env().Config[5] = QStringLiteral("127.0.0.1:%1").arg(ftp->port());
+            ctx.env().Config[6] = ftp->user();
+            ctx.env().Config[7] = ftp->password();
+            ctx.extractData().httpOptions.connectTimeoutSeconds = 5;
+            ctx.extractData().httpOptions.caFile = ca.writeCertificate(store.path());
+        }
         desk = std::make_unique<TDesktopForm>(ctx);
         test::SignInAsTheProgramDoes(*desk);
         ctx.setMessages(messages);
@@ -90,10 +115,15 @@ protected:
     std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
     std::shared_ptr<test::RecordingOpener> opener = std::make_shared<test::RecordingOpener>();
     test::TempDir store, sources;
+    test::TestCertificateAuthority ca;
+    test::ServerCertificate cert = ca.issueServer();
+    std::unique_ptr<test::FakeFtpServer> ftp;
     int worker = 0;
 };
 
-TEST_F(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
+KV_INSTANTIATE_DB_TEST(MissionsWindows);
+
+TEST_P(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
 {
     const int boss = ctx.session().UserID;
     ASSERT_TRUE(desk->RunCommand(cmd::MissionBtn));
@@ -129,6 +159,10 @@ TEST_F(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
     card->OKBtn->click();
     flush();
     ASSERT_EQ(scalar(QStringLiteral("select count(*) from MISSION")), 1);
+    if (ftp) {
+        const int id = scalar(QStringLiteral("select max(ID) from MISSION"));
+        EXPECT_TRUE(QFile::exists(ftp->root() + "kv-mission/" + QString::number(id) + "/План.pdf"));
+    }
     EXPECT_EQ(open<TMissionEditForm>(), nullptr);
     Q_EMIT journal->FromMeMissionPanel->linkActivated(QStringLiteral("NewFromMe"));
     ASSERT_EQ(journal->Grid->rowCount(), 1);
@@ -197,6 +231,8 @@ TEST_F(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
     Q_EMIT files->linkActivated(QStringLiteral("0"));
     ASSERT_EQ(opener->opened.size(), 2);
     EXPECT_TRUE(opener->opened[1].endsWith("Отчет.docx"));
+    if (ftp)
+        EXPECT_TRUE(QFile::exists(ftp->root() + "kv-actions/" + QString::number(actionId) + "/Отчет.docx"));
     EXPECT_EQ(card->Page->text(), "Страницы: <b>1</b>");
     // The author's card.
     auto* author = card->Grid->findChild<QLabel*>(QStringLiteral("ActionAuthor%1").arg(actionId));
@@ -255,7 +291,7 @@ TEST_F(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
     EXPECT_EQ(open<TMissionSearchForm>(), nullptr);
 }
 
-TEST_F(MissionsWindows, TheWindowsFitTheScreen)
+TEST_P(MissionsWindows, TheWindowsFitTheScreen)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::MissionBtn));
     auto* journal = open<TMissionForm>();
