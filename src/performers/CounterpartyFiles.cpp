@@ -265,6 +265,24 @@ QString OpenableCopy(AppContext& ctx, const QString& path)
     return copy;
 }
 
+QString SaveFileCopy(const QString& source, const QString& target)
+{
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
+        return {};
+    if (!QFileInfo::exists(target))
+        return QFile::copy(source, target) ? QString() : QStringLiteral("не удается записать ") + target;
+    const QString temp = target + QStringLiteral(".kvpart");
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp))
+        return QStringLiteral("не удается записать ") + temp;
+    QFile::remove(target);
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        return QStringLiteral("не удается записать ") + target;
+    }
+    return {};
+}
+
 std::unique_ptr<CounterpartyFileStore> MakeFileStore(AppContext& ctx)
 {
     return MakeFileStore(ctx, ctx.env().WebCardDir, ctx.env().CardDir);

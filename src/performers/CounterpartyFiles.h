@@ -76,6 +76,11 @@ public:
 // run.
 QString OpenableCopy(AppContext& ctx, const QString& path);
 
+// "Сохранить как" of a stored file: copies source to target, replacing a
+// file the user agreed to replace; the copy goes beside it first, so that a
+// failed copy keeps the old file. "" when done, else what went wrong.
+QString SaveFileCopy(const QString& source, const QString& target);
+
 // The FTP file store when the database is a server and the store's host is
 // set and not "localhost"; else the folder Документы/ of the data folder.
 std::unique_ptr<CounterpartyFileStore> MakeFileStore(AppContext& ctx);

@@ -24,10 +24,12 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -46,6 +48,12 @@ void flush()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -233,6 +241,15 @@ TEST_P(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
     EXPECT_TRUE(opener->opened[1].endsWith("Отчет.docx"));
     if (ftp)
         EXPECT_TRUE(QFile::exists(ftp->root() + "kv-actions/" + QString::number(actionId) + "/Отчет.docx"));
+    // "Сохранить как" from the menu of the row's files.
+    const QString copies = store.path() + "Копии/";
+    ASSERT_TRUE(QDir().mkpath(copies));
+    card->PickSavePath = [&](const QString& proposed) -> QString { return copies + proposed; };
+    Q_EMIT files->customContextMenuRequested(QPoint(1, 1));
+    ASSERT_TRUE(card->MissionActionFileMenu->isVisible());
+    card->MissionActionSaveFileBtn->trigger();
+    card->MissionActionFileMenu->hide();
+    EXPECT_EQ(contents(copies + "Отчет.docx"), "отчет");
     EXPECT_EQ(card->Page->text(), "Страницы: <b>1</b>");
     // The author's card.
     auto* author = card->Grid->findChild<QLabel*>(QStringLiteral("ActionAuthor%1").arg(actionId));
@@ -256,6 +273,24 @@ TEST_P(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
     card = open<TMissionEditForm>();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->windowTitle(), "Исполняемое поручение");
+    // The creator saves a copy of the mission's file over an older one.
+    {
+        QFile older(copies + "План.pdf");
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("старый");
+    }
+    card->PickSavePath = [&](const QString& proposed) -> QString { return copies + proposed; };
+    const QRect first = card->MissionAttachment->visualItemRect(card->MissionAttachment->item(0));
+    Q_EMIT card->MissionAttachment->customContextMenuRequested(first.center());
+    ASSERT_TRUE(card->MissionAttachmentsMenu->isVisible());
+    EXPECT_TRUE(card->MissionSaveFileBtn->isVisible()) << "a stored file";
+    card->MissionSaveFileBtn->trigger();
+    card->MissionAttachmentsMenu->hide();
+    EXPECT_EQ(contents(copies + "План.pdf"), "план");
+    // A folder that cannot be written: told, nothing lost.
+    card->PickSavePath = [&](const QString& proposed) -> QString { return store.path() + "нет такой папки/" + proposed; };
+    card->MissionSaveFileBtn->trigger();
+    EXPECT_TRUE(messages->last().contains("<b>не сохранен</b>")) << messages->last().toStdString();
     messages->answers = {true};
     card->FinishBtn->click();
     flush();

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -304,6 +305,30 @@ void TMissionEditForm::build()
     connect(DeleteFileBtn, &QPushButton::clicked, this, [this] { DeleteMissionAttachment(MissionAttachment->currentRow()); });
     connect(MissionAttachment, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenMissionAttachment(MissionAttachment->row(item)); });
+    MissionAttachmentsMenu = new QMenu(this);
+    MissionAttachmentsMenu->setObjectName(QStringLiteral("MissionAttachmentsMenu"));
+    MissionOpenFileBtn = MissionAttachmentsMenu->addAction(QStringLiteral("Открыть"), this,
+                                                          [this] { OpenMissionAttachment(m_menuRow); });
+    MissionSaveFileBtn = MissionAttachmentsMenu->addAction(QStringLiteral("Сохранить как"), this,
+                                                          [this] { SaveMissionAttachment(m_menuRow); });
+    MissionAttachmentsMenu->addSeparator();
+    MissionDeleteFileBtn = MissionAttachmentsMenu->addAction(QStringLiteral("Удалить"), this,
+                                                            [this] { DeleteMissionAttachment(m_menuRow); });
+    MissionAttachment->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MissionAttachment, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        ShowMissionFilesMenu(MissionAttachment->row(MissionAttachment->itemAt(pos)), MissionAttachment->viewport()->mapToGlobal(pos));
+    });
+    MissionActionFileMenu = new QMenu(this);
+    MissionActionFileMenu->setObjectName(QStringLiteral("MissionActionFileMenu"));
+    const auto remembered = [this] {
+        return m_menuNames.contains(m_hoveredActionFile) ? m_hoveredActionFile : m_menuNames.value(0);
+    };
+    MissionActionOpenFileBtn = MissionActionFileMenu->addAction(QStringLiteral("Открыть"), this, [this, remembered] {
+        OpenActionFile(m_menuAction, remembered());
+    });
+    MissionActionSaveFileBtn = MissionActionFileMenu->addAction(QStringLiteral("Сохранить как"), this, [this, remembered] {
+        SaveActionFile(m_menuAction, remembered());
+    });
     connect(AddActionAttachmentBtn, &QPushButton::clicked, this,
             [this] { addActionFiles(PickFiles ? PickFiles() : QStringList()); });
     connect(DeleteActionAttachmentBtn, &QPushButton::clicked, this, [this] {
@@ -590,14 +615,48 @@ void TMissionEditForm::SaveMissionAttachment(int row)
     QListWidgetItem* item = MissionAttachment->item(row);
     if (!item || !fileOf(item).isEmpty())
         return;
-    const QString path = m_store.FetchMissionFile(Mission_ID.toInt(), item->text());
+    ui::RunGuarded([&] { saveCopy(item->text(), m_store.FetchMissionFile(Mission_ID.toInt(), item->text())); });
+}
+
+void TMissionEditForm::SaveActionFile(int actionId, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    ui::RunGuarded([&] { saveCopy(name, m_store.FetchActionFile(actionId, name)); });
+}
+
+// The stored file, fetched to path, copied where the user says; the save
+// dialog has asked before replacing a file.
+void TMissionEditForm::saveCopy(const QString& name, const QString& path)
+{
     if (path.isEmpty())
         return;
-    const QString target = PickSavePath ? PickSavePath(item->text()) : QString();
+    const QString target = PickSavePath ? PickSavePath(name) : QString();
     if (target.isEmpty())
         return;
-    QFile::remove(target);
-    QFile::copy(path, target);
+    if (const QString why = SaveFileCopy(path, target); !why.isEmpty())
+        ctx().messages().ShowInformation(QStringLiteral("Ошибка сохранения"),
+                                         QStringLiteral("Файл ") + name.toHtmlEscaped() +
+                                             QStringLiteral(" <b>не сохранен</b>: ") + why.toHtmlEscaped());
+}
+
+void TMissionEditForm::ShowMissionFilesMenu(int row, const QPoint& at)
+{
+    QListWidgetItem* item = MissionAttachment->item(row);
+    if (!item || item->text().isEmpty() || AddFileBtn->isHidden())
+        return;
+    m_menuRow = row;
+    MissionSaveFileBtn->setVisible(fileOf(item).isEmpty());
+    MissionAttachmentsMenu->popup(at);
+}
+
+void TMissionEditForm::ShowActionFilesMenu(int actionId, const QStringList& names, const QPoint& at)
+{
+    if (names.isEmpty())
+        return;
+    m_menuAction = actionId;
+    m_menuNames = names;
+    MissionActionFileMenu->popup(at);
 }
 
 void TMissionEditForm::DeleteMissionAttachment(int row)
@@ -723,6 +782,14 @@ void TMissionEditForm::LoadActions()
             const QStringList names = e.files;
             connect(files, &QLabel::linkActivated, this,
                     [this, action, names](const QString& link) { OpenActionFile(action, names.value(link.toInt())); });
+            connect(files, &QLabel::linkHovered, this, [this, names](const QString& link) {
+                if (!link.isEmpty())
+                    m_hoveredActionFile = names.value(link.toInt());
+            });
+            files->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(files, &QWidget::customContextMenuRequested, this, [this, files, action, names](const QPoint& pos) {
+                ShowActionFilesMenu(action, names, files->mapToGlobal(pos));
+            });
             Grid->setCellWidget(row, 3, files);
         }
         Grid->setItem(row, 4, new QTableWidgetItem(QString::number(e.id)));

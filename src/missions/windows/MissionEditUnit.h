@@ -18,6 +18,9 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QAction;
+class QPoint;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -111,6 +114,19 @@ public:
     void DeleteMissionAttachment(int row);
     void SaveActionBtnClick();
     void OpenActionFile(int actionId, const QString& name);
+    void SaveActionFile(int actionId, const QString& name);
+    // The right click on a row of the mission's files (only while files can
+    // be added) and on a feed row's files: the menus below at the point.
+    void ShowMissionFilesMenu(int row, const QPoint& at);
+    void ShowActionFilesMenu(int actionId, const QStringList& names, const QPoint& at);
+
+    QMenu* MissionAttachmentsMenu = nullptr;
+    QAction* MissionOpenFileBtn = nullptr;
+    QAction* MissionSaveFileBtn = nullptr;
+    QAction* MissionDeleteFileBtn = nullptr;
+    QMenu* MissionActionFileMenu = nullptr;
+    QAction* MissionActionOpenFileBtn = nullptr;
+    QAction* MissionActionSaveFileBtn = nullptr;
 
 protected:
     void FormClose() override;
@@ -127,8 +143,16 @@ private:
     void ownerUpdate();
     void addActionFiles(const QStringList& paths);
 
+    void saveCopy(const QString& name, const QString& path);
+
     MissionStore m_store;
     Mission m_loaded;
+    // What the last menu was shown for; the file name under the pointer in
+    // the feed's column of files.
+    int m_menuRow = -1;
+    int m_menuAction = 0;
+    QStringList m_menuNames;
+    QString m_hoveredActionFile;
     QTimer* m_countdown = nullptr;
 };
 

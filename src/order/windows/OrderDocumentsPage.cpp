@@ -5,6 +5,7 @@
 #include "order/ParcelTracking.h"
 #include "order/windows/OrderPayDocsPanel.h"
 #include "order/windows/OrderUnit.h"
+#include "performers/CounterpartyFiles.h"
 #include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/ChangeNotifier.h"
@@ -547,24 +548,12 @@ void OrderDocumentsPage::SaveFileAs(const QString& target)
         return fail(error);
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         return;
-    if (QFileInfo::exists(target)) {
-        if (!m.messages().AskQuestion(QStringLiteral("Подтверждение"), QStringLiteral("Файл ") + target.toHtmlEscaped() +
-                                                                            QStringLiteral(" <b>уже существует</b>.<br><br>— Заменить его?")))
-            return;
-        // The copy goes next to it first, so that a failed copy keeps the old file.
-        const QString temp = target + QStringLiteral(".kvpart");
-        QFile::remove(temp);
-        if (!QFile::copy(source, temp))
-            return fail(QStringLiteral("не удается записать ") + temp);
-        QFile::remove(target);
-        if (!QFile::rename(temp, target)) {
-            QFile::remove(temp);
-            return fail(QStringLiteral("не удается записать ") + target);
-        }
+    if (QFileInfo::exists(target) &&
+        !m.messages().AskQuestion(QStringLiteral("Подтверждение"), QStringLiteral("Файл ") + target.toHtmlEscaped() +
+                                                                    QStringLiteral(" <b>уже существует</b>.<br><br>— Заменить его?")))
         return;
-    }
-    if (!QFile::copy(source, target))
-        fail(QStringLiteral("не удается записать ") + target);
+    if (const QString why = SaveFileCopy(source, target); !why.isEmpty())
+        fail(why);
 }
 
 void OrderDocumentsPage::RenameBtnClick()
