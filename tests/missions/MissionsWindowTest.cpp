@@ -24,6 +24,9 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -335,4 +338,14 @@ TEST_P(MissionsWindows, TheWindowsFitTheScreen)
     TMissionEditForm* card = TMissionEditForm::OpenNew(desk->Host(), journal);
     ASSERT_NE(card, nullptr);
     EXPECT_LE(card->minimumSizeHint().height(), 700);
+    // A deadline: today at noon until the user chooses otherwise.
+    EXPECT_TRUE(card->FinishPanel->isHidden());
+    card->FinishDateTime->setChecked(true);
+    EXPECT_FALSE(card->FinishPanel->isHidden());
+    EXPECT_EQ(card->FinishNeedDate->date(), ctx.clock().today());
+    EXPECT_EQ(card->FinishNeedTime_h->currentText(), "12");
+    EXPECT_EQ(card->FinishNeedTime_m->currentText(), "00");
+    card->FinishNeedTime_h->setCurrentIndex(card->FinishNeedTime_h->findText("17"));
+    card->FinishNeedDate->setDate(ctx.clock().today().addDays(3));
+    EXPECT_EQ(card->FinishNeedTime_h->currentText(), "17") << "a chosen hour stays";
 }

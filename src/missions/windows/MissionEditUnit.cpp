@@ -168,11 +168,25 @@ void TMissionEditForm::build()
     finishValue->addWidget(NoFinishLabel);
     form->addLayout(finishCaption, r, 0);
     form->addLayout(finishValue, r++, 1, 1, 2);
-    connect(FinishDateTime, &QCheckBox::toggled, this, [this](bool on) {
+    // No hour is chosen until a deadline is: the first date chosen brings
+    // the time 12:00 with it.
+    FinishNeedTime_h->setCurrentIndex(-1);
+    FinishNeedTime_m->setCurrentIndex(-1);
+    const auto noonWhenNoHour = [this] {
+        if (FinishNeedTime_h->currentIndex() >= 0)
+            return;
+        FinishNeedTime_h->setCurrentIndex(FinishNeedTime_h->findData(12));
+        FinishNeedTime_m->setCurrentIndex(FinishNeedTime_m->findData(0));
+    };
+    connect(FinishNeedDate, &QDateEdit::dateChanged, this, noonWhenNoHour);
+    connect(FinishDateTime, &QCheckBox::toggled, this, [this, noonWhenNoHour](bool on) {
         FinishPanel->setVisible(on);
         NoFinishLabel->setVisible(!on);
-        if (on && !FinishNeedDate->date().isValid())
+        if (on && FinishNeedTime_h->currentIndex() < 0) {
             FinishNeedDate->setDate(ctx().clock().today());
+            noonWhenNoHour();
+            FinishNeedDate->setFocus();
+        }
     });
 
     WorkGroup = new QListWidget(main);
