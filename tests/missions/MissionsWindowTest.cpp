@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,23 @@ TEST_P(MissionsWindows, CreateAcceptPostWithAFileAndFinish)
     flush();
     auto* picker = open<TSelectUserForm>();
     ASSERT_NE(picker, nullptr);
+    // The keys of the search field and F1.
+    ASSERT_EQ(picker->UserGrid->rowCount(), 2);
+    picker->SearchField->setText(QStringLiteral("О"));
+    picker->Search(false);
+    EXPECT_EQ(picker->UserGrid->currentRow(), 0);
+    QTest::keyClick(picker->SearchField, Qt::Key_F3);
+    EXPECT_EQ(picker->UserGrid->currentRow(), 1);
+    QTest::keyClick(picker->SearchField, Qt::Key_Home);
+    EXPECT_EQ(picker->UserGrid->currentRow(), 0);
+    QTest::keyClick(picker->SearchField, Qt::Key_PageDown);
+    EXPECT_EQ(picker->UserGrid->currentRow(), 1);
+    QTest::keyClick(picker->SearchField, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(picker->SearchField->text(), "");
+    ctx.env().Settings.serviceHost = QStringLiteral("127.0.0.1:9");
+    QTest::keyClick(picker->SearchField, Qt::Key_F1);
+    EXPECT_EQ(opener->opened, QStringList{QStringLiteral("https://127.0.0.1:9/help/porucheniya.html")});
+    opener->opened.clear();
     picker->SearchField->setText(QStringLiteral("работ"));
     picker->Search(false);
     picker->OKBtn->click();

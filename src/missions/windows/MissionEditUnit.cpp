@@ -3,6 +3,7 @@
 #include "admin/windows/UserGroupUnit.h"
 #include "missions/windows/MissionInfoUnit.h"
 #include "missions/windows/MissionJournalUnit.h"
+#include "missions/windows/MissionsCommands.h"
 #include "missions/windows/SelectUserUnit.h"
 #include "performers/CounterpartyFiles.h"
 #include "platform/ini/IniFile.h"
@@ -69,6 +70,7 @@ const int kPageSizes[] = {10, 20, 30, 50, 100};
 
 TMissionEditForm::TMissionEditForm(AppContext& ctx) : TChildForm(ctx), m_store(ctx)
 {
+    MissionsHelpOnF1(*this);
     setObjectName(QStringLiteral("MissionEditForm"));
     DependentWindows = {QStringLiteral("SelectUserForm"), QStringLiteral("MissionUserGroupForm"),
                         QStringLiteral("UserInfoForm")};

@@ -1,6 +1,7 @@
 #include "missions/windows/MissionInfoUnit.h"
 
 #include "missions/Missions.h"
+#include "missions/windows/MissionsCommands.h"
 #include "shell/AppContext.h"
 #include "shell/AuditLog.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -46,6 +47,7 @@ QString moment(const QDateTime& dt)
 
 TMissionInfoForm::TMissionInfoForm(AppContext& ctx) : TChildForm(ctx)
 {
+    MissionsHelpOnF1(*this);
     setWindowTitle(QStringLiteral("Свойства поручения"));
     auto* root = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -109,6 +111,7 @@ void TMissionInfoForm::LoadData()
 
 TUserInfoForm::TUserInfoForm(AppContext& ctx) : TChildForm(ctx)
 {
+    MissionsHelpOnF1(*this);
     setWindowTitle(QStringLiteral("Информация о пользователе"));
     auto* root = new QVBoxLayout(this);
     auto* form = new QFormLayout;

@@ -4,6 +4,7 @@
 #include "missions/windows/MissionEditUnit.h"
 #include "missions/windows/MissionInfoUnit.h"
 #include "missions/windows/MissionSearchUnit.h"
+#include "missions/windows/MissionsCommands.h"
 #include "shell/AppContext.h"
 #include "shell/Rights.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -39,6 +40,7 @@ QLabel* panel(QWidget* parent, const char* name)
 
 TMissionForm::TMissionForm(AppContext& ctx) : TChildForm(ctx)
 {
+    MissionsHelpOnF1(*this);
     setWindowTitle(QStringLiteral("Поручения"));
     DependentWindows = {QStringLiteral("MissionEditForm"), QStringLiteral("MissionInfoForm"),
                         QStringLiteral("MissionSearchForm")};

@@ -3,6 +3,7 @@
 #include "missions/MissionFolders.h"
 #include "missions/Missions.h"
 #include "missions/windows/MissionJournalUnit.h"
+#include "missions/windows/MissionsCommands.h"
 #include "missions/windows/SelectUserUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -36,6 +37,7 @@ QCheckBox* box(QWidget* parent, const char* name, const QString& text)
 
 TMissionSearchForm::TMissionSearchForm(AppContext& ctx) : TChildForm(ctx)
 {
+    MissionsHelpOnF1(*this);
     setWindowTitle(QStringLiteral("Поиск поручения"));
     DependentWindows = {QStringLiteral("MissionSelectUserForm")};
     auto* root = new QVBoxLayout(this);

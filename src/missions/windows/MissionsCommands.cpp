@@ -5,9 +5,12 @@
 #include "missions/windows/MissionJournalUnit.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
+#include "shell/windows/ChildForm.h"
 #include "shell/windows/DesktopUnit.h"
 
 #include <QLineEdit>
+#include <QShortcut>
 #include <QPlainTextEdit>
 
 namespace kv {
@@ -44,6 +47,14 @@ void BindMissionsCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::MissionBtn, [d] { TMissionForm::Open(d->Host(), d->Command(cmd::MissionBtn)); });
     desktop.PageCommand(cmd::TOrdersListForm::MissionByOrderBtn, QStringLiteral("Поручение по заказу"));
     desktop.BindCommand(cmd::TOrdersListForm::MissionByOrderBtn, [d] { MissionByOrderBtnClick(*d); });
+}
+
+void MissionsHelpOnF1(TChildForm& window)
+{
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &window);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(help, &QShortcut::activated, &window,
+                     [&window] { OpenHelpPage(window.ctx(), QStringLiteral("porucheniya.html")); });
 }
 
 }  // namespace kv

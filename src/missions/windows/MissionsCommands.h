@@ -5,9 +5,12 @@
 
 namespace kv {
 
+class TChildForm;
 class TDesktopForm;
 
 void BindMissionsCommands(TDesktopForm& desktop);
+// F1 in any window of the missions opens their help page.
+void MissionsHelpOnF1(TChildForm& window);
 void MissionByOrderBtnClick(TDesktopForm& desktop);
 
 }  // namespace kv

@@ -1,12 +1,15 @@
 #include "missions/windows/SelectUserUnit.h"
 
 #include "missions/Missions.h"
+#include "missions/windows/MissionsCommands.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/SearchField.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@ namespace kv {
 
 TSelectUserForm::TSelectUserForm(AppContext& ctx) : TChildForm(ctx)
 {
+    MissionsHelpOnF1(*this);
     setWindowTitle(QStringLiteral("Выбор сотрудника"));
     auto* root = new QVBoxLayout(this);
     root->addWidget(new QLabel(QStringLiteral("Выберите сотрудника:"), this));
@@ -51,6 +55,9 @@ TSelectUserForm::TSelectUserForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
+    ui::FollowSearchFocus(SearchField, NextSearch);
+    NextSearch->hide();
+    SearchField->installEventFilter(this);
     connect(SearchField, &QLineEdit::textEdited, this, [this] { Search(false); });
     connect(SearchField, &QLineEdit::returnPressed, this, [this] { Search(true); });
     connect(NextSearch, &QPushButton::clicked, this, [this] { Search(true); });
@@ -97,6 +104,39 @@ void TSelectUserForm::Search(bool next)
             return;
         }
     }
+}
+
+bool TSelectUserForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SearchField && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_F3:
+        case Qt::Key_Down:
+        case Qt::Key_PageDown:
+            Search(true);
+            return true;
+        case Qt::Key_Home:
+            if (UserGrid->rowCount() > 0)
+                UserGrid->setCurrentCell(0, 1);
+            return true;
+        default:
+            break;
+        }
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TSelectUserForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F3) {
+        Search(true);
+        return;
+    }
+    if (e->key() == Qt::Key_Home && !UserGrid->hasFocus() && UserGrid->rowCount() > 0) {
+        UserGrid->setCurrentCell(0, 1);
+        return;
+    }
+    TChildForm::keyPressEvent(e);
 }
 
 void TSelectUserForm::OKBtnClick()

@@ -1,6 +1,7 @@
 // "Выбор сотрудника": the active users by name, with a search field that
 // selects the next name containing the typed text; "Выбрать" hands the chosen
-// user to the window that opened the picker.
+// user to the window that opened the picker. The search field empties when
+// entered, shows "далее" while it has the focus, and Ctrl+Backspace empties it.
 #pragma once
 
 #include "shell/windows/ChildForm.h"
@@ -36,6 +37,12 @@ public:
     // holds the text; the selection stays when none does.
     void Search(bool next);
     void OKBtnClick();
+
+protected:
+    // F3, Down and Page Down in the search field find the next name; Home,
+    // while the list does not have the focus, selects the first one.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace kv
