@@ -167,8 +167,11 @@ Workbook BuildConstructorReport(AppContext& ctx, const colreport::ConstructorDef
         bool tall = false;
         for (int k = 1; k <= int(codes.size()); ++k) {
             WriteValue(ctx, data, state, q, s, y, k, codes[k - 1], today);
-            if (const QString t = s.text({y, k}); t.contains(u'\n'))
-                tall = true;
+            if (!tall) {
+                const office::Value v = s.value({y, k});
+                const QString* t = std::get_if<QString>(&v);
+                tall = t && t->contains(u'\n');
+            }
         }
         if (tall)
             s.autoFitRow(y);
