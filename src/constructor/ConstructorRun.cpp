@@ -197,7 +197,8 @@ Workbook BuildConstructorReport(AppContext& ctx, const colreport::ConstructorDef
     if (d.showTitle)
         s.autoFitColumns(1, c);
     if (d.showName) {
-        s.range({{f, 1}, {f, c}}).merge();
+        if (c > 1)
+            s.range({{f, 1}, {f, c}}).merge();
         s.cell({f, 1}).setAlignment(HAlign::Left, VAlign::Top);
         office::Font font;
         font.name = QStringLiteral("Arial");

@@ -7,12 +7,16 @@
 #include "colreports/ReportDefinitions.h"
 #include "constructor/ConstructorColumns.h"
 #include "constructor/ConstructorRun.h"
+#include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
+#include "support/OfficeTools.h"
 #include "shell/DesktopEnvironment.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/Rights.h"
 #include "shell/Session.h"
 #include "shell/UserSettings.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -427,4 +431,25 @@ TEST_P(ConstructorTest, MakeWritesTheFileAndTheAuditLine)
     EXPECT_TRUE(wb.sheet(1).pageSetup().landscape.value_or(false));
     EXPECT_EQ(wb.sheet(1).text({2, 2}), "Клиент");
     EXPECT_EQ(count("select count(*) from Протокол where Действие='Формирование отчета Мой отчет'"), 1);
+}
+
+// The workbook opens in LibreOffice as it is: converted to PDF, the heading,
+// the titles and a long note are on the page whole.
+TEST_P(ConstructorTest, OpensInLibreOffice)
+{
+    if (!test::officeToolsPresent())
+        GTEST_SKIP() << "LibreOffice or poppler-utils missing";
+    if (server())
+        GTEST_SKIP() << "converted on the file database";
+    const QString note = QStringLiteral("Позвонить за час до подачи, въезд со двора, пропуск заказан на охране у шлагбаума");
+    update("Заказы", o1, {{"Заметки", note}});
+    office::Workbook wb = run({1, 5, 26, 38}, {o1, o3}, true, true);
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath("report.xlsx"), pdf = dir.filePath("report.pdf");
+    wb.save(xlsx);
+    office::Converter().convert(xlsx, pdf);
+    const QString text = test::pdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains("ООО «Альфа»")) << text.toStdString();
+    EXPECT_TRUE(text.contains("№ заказа")) << text.toStdString();
+    EXPECT_TRUE(text.contains(note)) << text.toStdString();
 }

@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -103,11 +104,12 @@ TReportEditForm::TReportEditForm(AppContext& ctx) : TChildForm(ctx)
     Grid->header()->setStretchLastSection(false);
     Grid->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     Grid->header()->resizeSection(1, 180);
-    Grid->header()->resizeSection(2, 60);
     Grid->header()->setDefaultAlignment(Qt::AlignCenter);
     QFont headerFont = Grid->header()->font();
     headerFont.setBold(true);
     Grid->header()->setFont(headerFont);
+    // "Удалить" in the bold header font, with the section's margins.
+    Grid->header()->resizeSection(2, QFontMetrics(headerFont).horizontalAdvance(QStringLiteral("Удалить")) + 28);
     Grid->viewport()->setCursor(Qt::SizeVerCursor);
     Grid->setMinimumHeight(180);
     root->addWidget(Grid, 1);
