@@ -134,6 +134,8 @@
 #include "reports/windows/SelectDispUnit.h"
 #include "reports/windows/InvoiceReportUnit.h"
 #include "colreports/windows/ColumnReportUnit.h"
+#include "constructor/windows/ReportConstructorUnit.h"
+#include "constructor/windows/ReportEditUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/FavoritesUnit.h"
 #include "desk/windows/PayTypeManagerUnit.h"
@@ -580,6 +582,9 @@ QList<ProgramWindow> makeWindows()
         child("SelectPeriodForm transport", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 13); }),
         child("CommonReportForm", [](TChildWindowHost& h) { return OpenColumnReport(h, 1, {1, 2, 3}); }),
         child("FinancialReportForm", [](TChildWindowHost& h) { return OpenColumnReport(h, 2, {1, 2, 3}); }),
+        child("ReportConstructorForm", [](TChildWindowHost& h) { return OpenReportConstructor(h, {1, 2, 3}); }),
+        child("ReportEditForm", [](TChildWindowHost& h) { return OpenReportEditor(h, nullptr, 0); }),
+        child("AddFieldForm", [](TChildWindowHost& h) { return OpenAddField(h, nullptr); }),
         child("SelectPeriodForm users", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 16); }),
         child("SelectManagerForm", [](TChildWindowHost& h) { return TSelectManagerForm::Open(h); }),
         child("UserStatisticForm", [](TChildWindowHost& h) { return TUserStatisticForm::Open(h); }),

@@ -1,0 +1,88 @@
+// The value rules of the report constructor's column codes, and the rows
+// they read. A run reads every table a rule needs once, for all its orders
+// (by the list of their IDs, bound), and the rules find their rows in
+// memory: a report over many orders costs a few statements per table, not
+// one per cell.
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace kv {
+
+class AppContext;
+
+namespace db {
+class Query;
+}
+
+namespace office {
+class Sheet;
+}
+
+namespace constructor {
+
+// The rows of the tables the rules read, loaded on first use.
+class RunData {
+public:
+    RunData(AppContext& ctx, const QList<int>& orders);
+    ~RunData();
+
+    // The rows of `table` whose `keyColumn` is `key`, in the order of their
+    // IDs; `link`: which rows are read — those that a column of the chosen
+    // orders names (the orders' own rows when `link` is "ID"), or the whole
+    // table when empty. The query is positioned by at().
+    struct Found {
+        db::Query* q = nullptr;
+        const QList<int>* rows = nullptr;
+        int size() const { return rows ? int(rows->size()) : 0; }
+        bool empty() const { return size() == 0; }
+        db::Query& at(int i) const;
+        db::Query& first() const { return at(0); }
+    };
+    Found rows(const QString& table, const QString& keyColumn, const QString& link, qint64 key, const QString& columns = QStringLiteral("*"));
+    // The order's own row of Заказы.
+    db::Query& order(int id);
+    // A row of a whole catalogue by its ID; nullptr when there is none.
+    db::Query* catalogue(const QString& table, qint64 id);
+    // The row of a table that a column of the order names (ID=link value);
+    // nullptr when there is none.
+    db::Query* linked(const QString& table, const QString& linkColumn, int orderId);
+    // The rows of a table kept per order (Заказ_ID), in the order of their
+    // IDs.
+    Found perOrder(const QString& table, int orderId, const QString& columns = QStringLiteral("*"));
+
+private:
+    struct Table;
+    AppContext& m_ctx;
+    QList<int> m_orders;
+    QHash<QString, std::shared_ptr<Table>> m_tables;
+};
+
+// What the run keeps from one order row to the next.
+struct RunState {
+    int counter = 0;             // order rows written so far
+    qint64 profitability = 0;    // the sum of the percentages of code 234
+    bool driverNamed = false;    // a driver-name column is in the report
+    QHash<int, double> totals;   // per column position (from 1)
+};
+
+// Whether the code has a total under its column.
+bool HasTotal(int code);
+
+// Fills the cell (y, col) of the sheet with the value of the code for the
+// current record of the row set `row`.
+void WriteValue(AppContext& ctx, RunData& data, RunState& state, db::Query& row, office::Sheet& s, int y, int col, int code,
+                const QDate& today);
+
+// The rules of the documents, contracts, times, cards and catalogue
+// columns (codes from 101), called by WriteValue.
+void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, db::Query& row, office::Sheet& s, int y, int col, int code,
+                     const QDate& today);
+
+}  // namespace constructor
+}  // namespace kv
