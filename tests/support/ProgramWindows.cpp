@@ -132,6 +132,7 @@
 #include "reports/windows/UserStatisticUnit.h"
 #include "reports/windows/SelectDispUnit.h"
 #include "reports/windows/InvoiceReportUnit.h"
+#include "reports/windows/ProfitabilityReportUnit.h"
 #include "colreports/windows/ColumnReportUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/FavoritesUnit.h"
@@ -586,6 +587,7 @@ QList<ProgramWindow> makeWindows()
         child("BookReportForm", [](TChildWindowHost& h) { return TBookReportForm::Open(h); }),
         child("SelectDispForm", [](TChildWindowHost& h) { return TSelectDispForm::Open(h, 1); }),
         child("InvoiceReportForm", [](TChildWindowHost& h) { return TInvoiceReportForm::Open(h); }),
+        child("ProfitabilityReportForm", [](TChildWindowHost& h) { return TProfitabilityReportForm::Open(h); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
         child("WorkerPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Worker); }),
         child("PayCalendarForm", [](TChildWindowHost& h) { return TPayCalendarForm::Open(h); }),
