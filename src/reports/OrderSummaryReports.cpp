@@ -1,12 +1,17 @@
 #include "reports/OrderSummaryReports.h"
 
 #include "documents/InvoiceRegister.h"
+#include "documents/PDUnit.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/Session.h"
 #include "shell/SpreadsheetHelpers.h"
+
+#include <QHash>
+
+#include <optional>
 
 namespace kv::report {
 
@@ -22,6 +27,7 @@ const QString kTotalTitle = QStringLiteral("Общий отчет с приме�
 const QString kTotalSheet = QStringLiteral("Общий отчет");
 const QString kSubTitle = QStringLiteral("Отчет по субподрядчикам");
 const QString kSubSheet = QStringLiteral("Субподрядчики");
+const QString kStaffTitle = QStringLiteral("Отчет по персоналу");
 const office::Color kRed{0xFF, 0, 0};
 
 QString TimeStamp(const QDateTime& t)
@@ -322,6 +328,147 @@ QString SubworkersReport(AppContext& ctx, const QList<int>& orders, const Report
 {
     const Workbook wb = BuildSubworkersReport(ctx, orders, progress);
     return OutputReport(ctx, wb, kSubSheet, false, kSubTitle);
+}
+
+namespace {
+
+// "14.03.2023  09:00 — 17:30", or both ends with their day when the order
+// ends on another day.
+QString OrderPeriodText(const QDateTime& begin, const QDateTime& end)
+{
+    if (begin.isValid() && end.isValid() && begin.date() == end.date())
+        return TimeStamp(begin) + QStringLiteral(" — ") + end.toString(QStringLiteral("hh:mm"));
+    return TimeStamp(begin) + QStringLiteral(" — ") + TimeStamp(end);
+}
+
+// The client's price of a staff line: the client's price list (the fixed
+// rate for a count, else the hourly price), else the tariff's price (of the
+// order's tariff unless it has none or is intercity, else of its vehicle
+// type), else nothing.
+class StaffPrices {
+public:
+    explicit StaffPrices(AppContext& ctx) : m_ctx(ctx) {}
+
+    double price(int client, int service, int tariff, bool intercity, int vehicleType, bool count)
+    {
+        const QString own = QStringLiteral("%1/%2").arg(client).arg(service);
+        if (!m_own.contains(own)) {
+            Query q(m_ctx.db(), QStringLiteral("select ЦенаЧас, Ставка from УслугиПрайс where Клт_ID=:Клиент and Услуга_ID=:Услуга order by ID"));
+            q.bind(QStringLiteral("Клиент"), client).bind(QStringLiteral("Услуга"), service).open();
+            m_own.insert(own, q.eof() ? std::optional<std::pair<Money, Money>>()
+                                      : std::pair{q.money(QStringLiteral("ЦенаЧас")), q.money(QStringLiteral("Ставка"))});
+        }
+        if (const auto& p = m_own.value(own))
+            return (count ? p->second : p->first).toDouble();
+        const bool byTariff = tariff != 0 && !intercity;
+        const QString key = QStringLiteral("%1/%2/%3").arg(service).arg(byTariff ? 1 : 2).arg(byTariff ? tariff : vehicleType);
+        if (!m_tariff.contains(key)) {
+            Query q(m_ctx.db());
+            q.add(QStringLiteral("select ЦенаКлт from Тарификация where Услуга_ID=:Услуга")).bind(QStringLiteral("Услуга"), service);
+            if (byTariff)
+                q.add(QStringLiteral("and Тариф_ID=:К")).bind(QStringLiteral("К"), tariff);
+            else
+                q.add(QStringLiteral("and ТипТС_ID=:К")).bind(QStringLiteral("К"), vehicleType);
+            q.add(QStringLiteral("order by ID"));
+            q.open();
+            m_tariff.insert(key, q.eof() ? Money() : q.money(QStringLiteral("ЦенаКлт")));
+        }
+        return m_tariff.value(key).toDouble();
+    }
+
+private:
+    AppContext& m_ctx;
+    QHash<QString, std::optional<std::pair<Money, Money>>> m_own;
+    QHash<QString, Money> m_tariff;
+};
+
+}  // namespace
+
+Workbook BuildStaffReport(AppContext& ctx, const QList<int>& orders, const ReportProgress& progress)
+{
+    Query q(ctx.db());
+    q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, Организация, Заметки, Заказы.Клиент_ID as Клиент_ID, ТипТС_ID, Межгород, Тариф_ID,"));
+    q.add(QStringLiteral("НачалоЗаказа, ОкончаниеЗаказа, Грузчики.ОбщееВремя as Часы, КолВо, Услуга, Грузчики.Услуга_ID as Услуга_ID, ФИО, Стоимость"));
+    q.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID inner join Клиенты on Клиенты.ID=Заказы.Клиент_ID"));
+    q.add(QStringLiteral("inner join Грузчики on Грузчики.Заказ_ID=Заказы.ID inner join Персонал on Персонал.ID=Грузчики.Персонал_ID"));
+    q.add(QStringLiteral("inner join Услуги on Услуги.ID=Грузчики.Услуга_ID"));
+    q.add(QStringLiteral("where Заказы.ID in (%1)").arg(q.bindList(QStringLiteral("З"), orders)));
+    q.add(ctx.session().UserGroup);
+    q.add(QStringLiteral("order by Заказы.ID, ФИО, Грузчики.ID"));
+    q.open();
+    if (q.isEmpty())
+        throw DocumentError(QStringLiteral("Нет данных"), QStringLiteral("В выбранных заказах <b>отсутствует персонал</b>."));
+
+    Workbook wb = NewReport(ctx, kStaffTitle);
+    Sheet& s = wb.sheet(1);
+    s.set(1, 1, kStaffTitle);
+    office::Font bold;
+    bold.bold = true;
+    s.range({{1, 1}, {1, 10}}).setFont(bold).setAlignment({}, VAlign::Top).merge();
+    s.setRowHeight(1, 24);
+    const QChar br(10);
+    Header(s, {QStringLiteral("№") + br + QStringLiteral("заказа"), QStringLiteral("Клиент"), QStringLiteral("Период заказа"),
+               QStringLiteral("Общее") + br + QStringLiteral("время"), QStringLiteral("Услуга"), QStringLiteral("Персонал ФИО"),
+               QStringLiteral("Кол-во") + br + QStringLiteral("человек"), QStringLiteral("Сумма") + br + QStringLiteral("Исполнителю"),
+               QStringLiteral("Сумма") + br + QStringLiteral("Клиенту"), QStringLiteral("Заметки")});
+
+    StaffPrices prices(ctx);
+    const std::vector<int> rows = SelectionRowOrder(q, orders);
+    const int total = int(rows.size());
+    Money worker;
+    double client = 0;
+    int y = 2;
+    int done = 0;
+    for (const int i : rows) {
+        SelectionStep(progress, done++, total);
+        q.setRecNo(i);
+        ++y;
+        SetOrder(s, y, 1, q.str(QStringLiteral("OrderNum")), q.integer(QStringLiteral("ID")));
+        s.set(y, 2, q.str(QStringLiteral("Организация")));
+        s.set(y, 3, OrderPeriodText(q.dateTime(QStringLiteral("НачалоЗаказа")), q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
+        const int count = q.integer(QStringLiteral("КолВо"));
+        const double hours = q.number(QStringLiteral("Часы"));
+        if (count == 0)
+            s.set(y, 4, hours);
+        else
+            s.set(y, 4, QStringLiteral("—"));
+        s.cell({y, 4}).setAlignment(HAlign::Right);
+        s.set(y, 5, q.str(QStringLiteral("Услуга")));
+        s.set(y, 6, q.str(QStringLiteral("ФИО")));
+        s.set(y, 7, 1.0);
+        const Money cost = q.money(QStringLiteral("Стоимость"));
+        SetMoney(s, y, 8, cost);
+        worker += cost;
+        const double price = prices.price(q.integer(QStringLiteral("Клиент_ID")), q.integer(QStringLiteral("Услуга_ID")),
+                                          q.integer(QStringLiteral("Тариф_ID")), q.boolean(QStringLiteral("Межгород")),
+                                          q.integer(QStringLiteral("ТипТС_ID")), count != 0);
+        const double amount = (count != 0 ? double(count) : hours) * price;
+        s.cell({y, 9}).setNumberFormat(QStringLiteral("0,00"));
+        s.set(y, 9, amount);
+        client += amount;
+        s.set(y, 10, q.str(QStringLiteral("Заметки")));
+    }
+    const int last = y;
+    for (const int col : {8, 9})
+        s.cell({last + 1, col}).setBorders(office::EdgeBottom);
+    y += 2;
+    SetMoney(s, y, 8, worker);
+    s.cell({y, 9}).setNumberFormat(QStringLiteral("0,00"));
+    s.set(y, 9, client);
+    s.rows(y, y).setFont(bold);
+    Grid(s, last, 10);
+    SetupPage(ctx, s, true);
+    s.autoFitColumns(1, 10);
+    s.setColumnWidth(8, 14);
+    s.setColumnWidth(9, 14);
+    s.select({2, 1});
+    return wb;
+}
+
+QString StaffReport(AppContext& ctx, const QList<int>& orders, const ReportProgress& progress)
+{
+    const Workbook wb = BuildStaffReport(ctx, orders, progress);
+    return OutputReport(ctx, wb, kStaffTitle, false, kStaffTitle);
 }
 
 }  // namespace kv::report

@@ -283,3 +283,93 @@ TEST_P(OrderSummaryReportsTest, ScopeLeavesOrdersOut)
     EXPECT_EQ(total.sheet(1).text({4, 1}), "");
     EXPECT_DOUBLE_EQ(num(total.sheet(1), {5, 12}), 1234.56);
 }
+
+// Staff lines: a (tariff 7, not intercity) has "Борисов" 4,5 h and
+// "Андреев" a count of 2 as movers (the client's price list: 500 an hour,
+// 3 000 a count) and "Волков" 3 h packing (tariff 7's price 700); b
+// (intercity, so its vehicle type's price 400) "Андреев" 2 h packing and
+// ends the next day; d is not chosen.
+TEST_P(OrderSummaryReportsTest, StaffLinesPricedCellByCell)
+{
+    scene();
+    const int movers = insert(QStringLiteral("Услуги"), {{QStringLiteral("Услуга"), QStringLiteral("Грузчик")}});
+    const int packing = insert(QStringLiteral("Услуги"), {{QStringLiteral("Услуга"), QStringLiteral("Упаковщик")}});
+    const auto person = [&](const char* name) { return insert(QStringLiteral("Персонал"), {{QStringLiteral("ФИО"), QString::fromUtf8(name)}}); };
+    const int andreev = person("Андреев"), borisov = person("Борисов"), volkov = person("Волков");
+    insert(QStringLiteral("УслугиПрайс"), {{QStringLiteral("Клт_ID"), client}, {QStringLiteral("Услуга_ID"), movers},
+                                           {QStringLiteral("ЦенаЧас"), money(50000)}, {QStringLiteral("Ставка"), money(300000)}});
+    db::Query type(db(), QStringLiteral("select ТипТС_ID from Заказы where ID=:ID"));
+    type.bind(QStringLiteral("ID"), a).open();
+    const int vehicleType = type.integer(QStringLiteral("ТипТС_ID"));
+    insert(QStringLiteral("Тарификация"), {{QStringLiteral("Услуга_ID"), packing}, {QStringLiteral("Тариф_ID"), 7}, {QStringLiteral("ТипТС_ID"), 0},
+                                           {QStringLiteral("ЦенаКлт"), money(70000)}});
+    insert(QStringLiteral("Тарификация"), {{QStringLiteral("Услуга_ID"), packing}, {QStringLiteral("Тариф_ID"), 0}, {QStringLiteral("ТипТС_ID"), vehicleType},
+                                           {QStringLiteral("ЦенаКлт"), money(40000)}});
+    update(QStringLiteral("Заказы"), a, {{QStringLiteral("Тариф_ID"), 7}, {QStringLiteral("Межгород"), no()}, {QStringLiteral("Заметки"), QStringLiteral("Этаж 5")}});
+    update(QStringLiteral("Заказы"), b, {{QStringLiteral("Тариф_ID"), 7}, {QStringLiteral("Межгород"), yes()}, {QStringLiteral("ТипТС_ID"), vehicleType},
+                                        {QStringLiteral("ОкончаниеЗаказа"), at(2023, 3, 15, 2)}});
+    const auto line = [&](int order, int who, int service, double hours, int count, std::int64_t cost) {
+        insert(QStringLiteral("Грузчики"), {{QStringLiteral("Заказ_ID"), order}, {QStringLiteral("Персонал_ID"), who}, {QStringLiteral("Услуга_ID"), service},
+                                            {QStringLiteral("ОбщееВремя"), hours}, {QStringLiteral("КолВо"), count}, {QStringLiteral("Стоимость"), money(cost)}});
+    };
+    line(a, borisov, movers, 4.5, 0, 180000);
+    line(a, andreev, movers, 0, 2, 400000);
+    line(a, volkov, packing, 3, 0, 150000);
+    line(b, andreev, packing, 2, 0, 50000);
+    line(d, volkov, packing, 9, 0, 999900);
+
+    office::Workbook wb = report::BuildStaffReport(ctx, {b, a});
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.name(), "Отчет по персоналу");
+    EXPECT_EQ(s.text({1, 1}), "Отчет по персоналу");
+    EXPECT_EQ(s.mergedArea({1, 1})->last.col, 10);
+    const QStringList captions = {"№\nзаказа", "Клиент", "Период заказа", "Общее\nвремя", "Услуга", "Персонал ФИО",
+                                  "Кол-во\nчеловек", "Сумма\nИсполнителю", "Сумма\nКлиенту", "Заметки"};
+    for (int col = 1; col <= 10; ++col)
+        EXPECT_EQ(s.text({2, col}), captions[col - 1]) << col;
+    const struct {
+        int row;
+        QString order, period, hours, service, person;
+        double worker, client;
+    } rows[] = {
+        {3, "A-1", "14.03.2023  09:00 — 13:00", "—", "Грузчик", "Андреев", 4000, 6000},
+        {4, "A-1", "14.03.2023  09:00 — 13:00", "4.5", "Грузчик", "Борисов", 1800, 2250},
+        {5, "A-1", "14.03.2023  09:00 — 13:00", "3", "Упаковщик", "Волков", 1500, 2100},
+        {6, QString::number(b), "14.03.2023  09:00 — 15.03.2023  02:00", "2", "Упаковщик", "Андреев", 500, 800},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(s.text({r.row, 1}), r.order);
+        EXPECT_EQ(s.text({r.row, 2}), "ООО «Альфа»");
+        EXPECT_EQ(s.text({r.row, 3}), r.period);
+        if (r.hours == "—")
+            EXPECT_EQ(s.text({r.row, 4}), r.hours);
+        else
+            EXPECT_DOUBLE_EQ(num(s, {r.row, 4}), r.hours.toDouble());
+        EXPECT_EQ(s.text({r.row, 5}), r.service);
+        EXPECT_EQ(s.text({r.row, 6}), r.person);
+        EXPECT_DOUBLE_EQ(num(s, {r.row, 7}), 1.0);
+        EXPECT_DOUBLE_EQ(num(s, {r.row, 8}), r.worker);
+        EXPECT_DOUBLE_EQ(num(s, {r.row, 9}), r.client);
+    }
+    EXPECT_EQ(s.text({3, 10}), "Этаж 5");
+    EXPECT_EQ(s.text({7, 8}), "");
+    EXPECT_DOUBLE_EQ(num(s, {8, 8}), oracle(QStringLiteral("select sum(Стоимость) as S from Грузчики where Заказ_ID in (%1)"), {a, b}));
+    EXPECT_DOUBLE_EQ(num(s, {8, 9}), 6000 + 2250 + 2100 + 800);
+    EXPECT_TRUE(s.font({8, 9}).bold.value_or(false));
+    EXPECT_DOUBLE_EQ(s.columnWidth(8), 14.0);
+
+    report::StaffReport(ctx, {a});
+    EXPECT_EQ(logActions().last(), "Отчет по персоналу");
+
+    // No chosen order has staff: told, nothing made, nothing logged.
+    const int logged = int(logActions().size());
+    try {
+        report::StaffReport(ctx, {b + 1000});
+        ADD_FAILURE() << "no staff must be told";
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(e.title(), "Нет данных");
+        EXPECT_EQ(e.html(), "В выбранных заказах <b>отсутствует персонал</b>.");
+    }
+    EXPECT_EQ(logActions().size(), logged);
+}

@@ -13,9 +13,10 @@ void BindReportsCommands(TDesktopForm& desktop);
 
 // The reports on the orders chosen in the journal: "Наличие документов",
 // "Прикрепленные документы", "Реестр сдачи документов", "Общий отчет с
-// примечаниями" and "Отчет по субподрядчикам"; the dispatcher's
-// settlement and part payments through their dialog; "Ведомость по счетам"
-// and "Расходы и рентабельность" each through its dialog.
+// примечаниями", "Отчет по субподрядчикам" and "Отчет по персоналу"; the
+// dispatcher's settlement and part payments through their dialog;
+// "Ведомость по счетам" and "Расходы и рентабельность" each through its
+// dialog.
 void BindSelectionReportCommands(TDesktopForm& desktop);
 // How long (ms) a report on the chosen orders runs before its progress
 // window with "Остановить" shows.

@@ -37,6 +37,7 @@ void BindSelectionReportCommands(TDesktopForm& desktop)
         {cmd::AttachmentReportBtn, &report::AttachmentReport, "ACCESS_REPORT_ATTACH"},
         {cmd::TotalSelectionReportBtn, &report::TotalSelectionReport, "ACCESS_REPORT_TOTAL"},
         {cmd::SubworkersReportBtn, &report::SubworkersReport, "ACCESS_REPORT_SUBWRK"},
+        {cmd::StaffReportBtn, &report::StaffReport, "ACCESS_REPORT_STAFF"},
     };
     // The dispatcher's settlement and part payments, each through the
     // dispatcher dialog.
