@@ -3,6 +3,7 @@
 #include "documents/InvoiceRegister.h"
 #include "documents/PDUnit.h"
 #include "platform/db/Query.h"
+#include "reports/PeriodReport.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
@@ -28,26 +29,21 @@ const QString kTotalSheet = QStringLiteral("Общий отчет");
 const QString kSubTitle = QStringLiteral("Отчет по субподрядчикам");
 const QString kSubSheet = QStringLiteral("Субподрядчики");
 const QString kStaffTitle = QStringLiteral("Отчет по персоналу");
-const office::Color kRed{0xFF, 0, 0};
+const office::Color kSummaryRed{0xFF, 0, 0};
 
-QString TimeStamp(const QDateTime& t)
+QString SummaryTimeStamp(const QDateTime& t)
 {
     return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy  hh:mm")) : QString();
 }
 
-QString PayTypeText(AppContext& ctx, int stored)
-{
-    return ctx.caches().PAY_TYPE.value(GetPayTypeForField(stored));
-}
-
-void Red(Sheet& s, int row, int col)
+void SummaryRed(Sheet& s, int row, int col)
 {
     office::Font f;
-    f.color = kRed;
+    f.color = kSummaryRed;
     s.cell({row, col}).setFont(f);
 }
 
-void Note(Sheet& s, int row, int col, const QString& text)
+void SummaryNote(Sheet& s, int row, int col, const QString& text)
 {
     if (!text.isEmpty())
         s.addComment({row, col}, text);
@@ -55,19 +51,19 @@ void Note(Sheet& s, int row, int col, const QString& text)
 
 // A sum with its payment: the day paid as the note, else "Не оплачено" and
 // red.
-void PaidSum(Sheet& s, int row, int col, const Money& sum, bool paid, const QDateTime& day)
+void SummaryPaidSum(Sheet& s, int row, int col, const Money& sum, bool paid, const QDateTime& day)
 {
     SetMoney(s, row, col, sum, true);
     if (paid)
-        Note(s, row, col, day.isValid() ? DayText(day.date()) : QString());
+        SummaryNote(s, row, col, day.isValid() ? DayText(day.date()) : QString());
     else {
-        Note(s, row, col, QStringLiteral("Не оплачено"));
-        Red(s, row, col);
+        SummaryNote(s, row, col, QStringLiteral("Не оплачено"));
+        SummaryRed(s, row, col);
     }
 }
 
 // The day of a flag that is set, right-aligned; else a centred dash.
-void FlagDay(Sheet& s, int row, int col, bool on, const QDateTime& day)
+void SummaryFlagDay(Sheet& s, int row, int col, bool on, const QDateTime& day)
 {
     if (on)
         SetDay(s, row, col, day);
@@ -75,7 +71,7 @@ void FlagDay(Sheet& s, int row, int col, bool on, const QDateTime& day)
         SetDash(s, row, col);
 }
 
-void Header(Sheet& s, const QStringList& captions)
+void SummaryHeader(Sheet& s, const QStringList& captions)
 {
     for (int c = 1; c <= captions.size(); ++c)
         s.set(2, c, captions[c - 1]);
@@ -92,7 +88,7 @@ Workbook BuildTotalSelectionReport(AppContext& ctx, const QList<int>& orders, co
     // The title's merge runs one column past the table, as it always has.
     OneLineTitle(s, kTotalTitle, 26);
     const QChar br(10);
-    Header(s, {QStringLiteral("№") + br + QStringLiteral("заказа"), QStringLiteral("Начало"), QStringLiteral("Окончание"),
+    SummaryHeader(s, {QStringLiteral("№") + br + QStringLiteral("заказа"), QStringLiteral("Начало"), QStringLiteral("Окончание"),
                QStringLiteral("Общее") + br + QStringLiteral("время"), QStringLiteral("Доп.") + br + QStringLiteral("часы"),
                QStringLiteral("Загрузка"), QStringLiteral("Разгрузка"), QStringLiteral("Груз"), QStringLiteral("Расчет Клт"),
                QStringLiteral("Клиент"), QStringLiteral("Контактное лицо"), QStringLiteral("Сумма"), QStringLiteral("Тип транспорта"),
@@ -135,8 +131,8 @@ Workbook BuildTotalSelectionReport(AppContext& ctx, const QList<int>& orders, co
         q.setRecNo(i);
         ++y;
         SetOrder(s, y, 1, q.str(QStringLiteral("OrderNum")), q.integer(QStringLiteral("ID")));
-        s.set(y, 2, TimeStamp(q.dateTime(QStringLiteral("НачалоЗаказа"))));
-        s.set(y, 3, TimeStamp(q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
+        s.set(y, 2, SummaryTimeStamp(q.dateTime(QStringLiteral("НачалоЗаказа"))));
+        s.set(y, 3, SummaryTimeStamp(q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
         SetMinutes(s, y, 4, q.integer(QStringLiteral("ОбщееВремя")) + (q.boolean(QStringLiteral("Экспедирование")) ? 60 : 0));
         if (const int extra = q.integer(QStringLiteral("ДопПодача")); extra != 0)
             s.set(y, 5, RegisterTimeText(extra));
@@ -147,7 +143,7 @@ Workbook BuildTotalSelectionReport(AppContext& ctx, const QList<int>& orders, co
             const QString places = q.str(QStringLiteral("Мест")), volume = q.str(QStringLiteral("Объем"));
             const QString weight = q.str(QStringLiteral("Вес")), kit = q.str(QStringLiteral("Комплектация"));
             if (!places.isEmpty() || !volume.isEmpty() || !weight.isEmpty() || !kit.isEmpty())
-                Note(s, y, 8,
+                SummaryNote(s, y, 8,
                      QStringLiteral("Мест: ") + places + QChar(10) + QStringLiteral("Объем: ") + volume + QChar(10) + QStringLiteral("Вес: ") + weight +
                          QChar(10) + QStringLiteral("Комплектация: ") + kit);
         }
@@ -156,37 +152,37 @@ Workbook BuildTotalSelectionReport(AppContext& ctx, const QList<int>& orders, co
         bold.bold = true;
         s.set(y, 10, q.str(QStringLiteral("Организация")));
         s.cell({y, 10}).setFont(bold);
-        Note(s, y, 10, q.str(QStringLiteral("КлтТел")));
+        SummaryNote(s, y, 10, q.str(QStringLiteral("КлтТел")));
         s.set(y, 11, q.str(QStringLiteral("Заказчик")));
-        Note(s, y, 11, q.str(QStringLiteral("ЗаказчикТел")));
+        SummaryNote(s, y, 11, q.str(QStringLiteral("ЗаказчикТел")));
         const Money sum = q.money(QStringLiteral("Сумма"));
-        PaidSum(s, y, 12, sum, q.boolean(QStringLiteral("ОплатаКлиента")), q.dateTime(QStringLiteral("ОплКлтДата")));
+        SummaryPaidSum(s, y, 12, sum, q.boolean(QStringLiteral("ОплатаКлиента")), q.dateTime(QStringLiteral("ОплКлтДата")));
         s.set(y, 13, q.str(QStringLiteral("ТипТС")));
         s.set(y, 14, PayTypeText(ctx, q.integer(QStringLiteral("WrkNal"))));
         s.set(y, 15, q.str(QStringLiteral("Исполнитель")));
         s.cell({y, 15}).setFont(bold);
-        Note(s, y, 15, q.str(QStringLiteral("ИспТел")));
+        SummaryNote(s, y, 15, q.str(QStringLiteral("ИспТел")));
         s.set(y, 16, q.str(QStringLiteral("Марка")));
         s.set(y, 17, q.str(QStringLiteral("Номер")));
         s.set(y, 18, q.str(QStringLiteral("Водитель")));
-        Note(s, y, 18, q.str(QStringLiteral("ВодительТел")));
+        SummaryNote(s, y, 18, q.str(QStringLiteral("ВодительТел")));
         const Money w = q.money(QStringLiteral("СуммаИсполнителю"));
-        PaidSum(s, y, 19, w, q.boolean(QStringLiteral("ОплатаИсполнителю")), q.dateTime(QStringLiteral("ОплИспДата")));
+        SummaryPaidSum(s, y, 19, w, q.boolean(QStringLiteral("ОплатаИсполнителю")), q.dateTime(QStringLiteral("ОплИспДата")));
         s.set(y, 20, q.str(QStringLiteral("Источник")));
         s.set(y, 21, q.str(QStringLiteral("Диспетчер")));
         s.cell({y, 21}).setFont(bold);
-        Note(s, y, 21, q.str(QStringLiteral("ДспКонтакты")));
+        SummaryNote(s, y, 21, q.str(QStringLiteral("ДспКонтакты")));
         const Money d = q.money(QStringLiteral("СуммаДиспетчеру"));
-        PaidSum(s, y, 22, d, q.boolean(QStringLiteral("ОплатаДиспетчеру")), q.dateTime(QStringLiteral("ОплДспДата")));
+        SummaryPaidSum(s, y, 22, d, q.boolean(QStringLiteral("ОплатаДиспетчеру")), q.dateTime(QStringLiteral("ОплДспДата")));
         const Money p = q.money(QStringLiteral("СуммаПрибыли"));
         SetMoney(s, y, 23, p, true);
         s.set(y, 24, q.str(QStringLiteral("ПутНомер")));
         if (const QDateTime day = q.dateTime(QStringLiteral("ПутДата")); day.isValid() && !q.str(QStringLiteral("ПутНомер")).isEmpty())
-            Note(s, y, 24, DayText(day.date()));
+            SummaryNote(s, y, 24, DayText(day.date()));
         if (const QDateTime day = q.dateTime(QStringLiteral("СчетДата")); day.isValid()) {
             const auto prefixes = ctx.caches().Firms.FirmPrefix.value(q.integer(QStringLiteral("СчетФирма")));
             s.set(y, 25, prefixes[1] + QString::number(q.integer(QStringLiteral("СчетНомер"))) + q.str(QStringLiteral("СчетПостфикс")));
-            Note(s, y, 25, DayText(day.date()));
+            SummaryNote(s, y, 25, DayText(day.date()));
         }
         s.cell({y, 25}).setAlignment(HAlign::Right);
         client += sum;
@@ -226,7 +222,7 @@ Workbook BuildSubworkersReport(AppContext& ctx, const QList<int>& orders, const 
     bold.bold = true;
     s.range({{1, 1}, {1, 13}}).setFont(bold).setAlignment({}, VAlign::Top).merge();
     s.setRowHeight(1, 24);
-    Header(s, {QStringLiteral("№ заказа"), QStringLiteral("Дата заказа"), QStringLiteral("Исполнитель"), QStringLiteral("Транспорт"),
+    SummaryHeader(s, {QStringLiteral("№ заказа"), QStringLiteral("Дата заказа"), QStringLiteral("Исполнитель"), QStringLiteral("Транспорт"),
                QStringLiteral("Водитель"), QStringLiteral("Маршрут"), QStringLiteral("Исполнителю"), QStringLiteral("Расчет"),
                QStringLiteral("Срок"), QStringLiteral("Оплачено"), QStringLiteral("Документы"), QStringLiteral("Сумма заказа"),
                QStringLiteral("Прибыль")});
@@ -257,7 +253,7 @@ Workbook BuildSubworkersReport(AppContext& ctx, const QList<int>& orders, const 
         engagedOf[e.integer(QStringLiteral("Заказ"))].append(i);
     }
 
-    const auto transport = [](const Query& r) { return r.str(QStringLiteral("Марка")) + u' ' + r.str(QStringLiteral("Номер")); };
+    const auto transport = [](const Query& r) -> QString { return r.str(QStringLiteral("Марка")) + u' ' + r.str(QStringLiteral("Номер")); };
     const std::vector<int> rows = SelectionRowOrder(q, orders);
     const int total = int(rows.size());
     Money client, worker, profit;
@@ -278,9 +274,9 @@ Workbook BuildSubworkersReport(AppContext& ctx, const QList<int>& orders, const 
         const Money w = q.money(QStringLiteral("СуммаИсполнителю"));
         SetMoney(s, y, 7, w);
         s.set(y, 8, PayTypeText(ctx, q.integer(QStringLiteral("WrkNal"))));
-        FlagDay(s, y, 9, q.boolean(QStringLiteral("ИспСрок")), q.dateTime(QStringLiteral("ИспСрокДата")));
-        FlagDay(s, y, 10, q.boolean(QStringLiteral("ОплатаИсполнителю")), q.dateTime(QStringLiteral("ОплИспДата")));
-        FlagDay(s, y, 11, q.boolean(QStringLiteral("ИспДокПол")), q.dateTime(QStringLiteral("ИспДокДата")));
+        SummaryFlagDay(s, y, 9, q.boolean(QStringLiteral("ИспСрок")), q.dateTime(QStringLiteral("ИспСрокДата")));
+        SummaryFlagDay(s, y, 10, q.boolean(QStringLiteral("ОплатаИсполнителю")), q.dateTime(QStringLiteral("ОплИспДата")));
+        SummaryFlagDay(s, y, 11, q.boolean(QStringLiteral("ИспДокПол")), q.dateTime(QStringLiteral("ИспДокДата")));
         const Money c = q.money(QStringLiteral("СуммаКлиенту"));
         const Money p = q.money(QStringLiteral("СуммаПрибыли"));
         SetMoney(s, y, 12, c);
@@ -299,9 +295,9 @@ Workbook BuildSubworkersReport(AppContext& ctx, const QList<int>& orders, const 
             SetMoney(s, y, 7, sub);
             worker += sub;
             s.set(y, 8, PayTypeText(ctx, e.integer(QStringLiteral("SubPayType"))));
-            FlagDay(s, y, 9, e.boolean(QStringLiteral("ИспСрок")), e.dateTime(QStringLiteral("ИспСрокДата")));
-            FlagDay(s, y, 10, e.boolean(QStringLiteral("ИспОпл")), e.dateTime(QStringLiteral("ИспОплДата")));
-            FlagDay(s, y, 11, e.boolean(QStringLiteral("ИспДокПол")), e.dateTime(QStringLiteral("ИспДокДата")));
+            SummaryFlagDay(s, y, 9, e.boolean(QStringLiteral("ИспСрок")), e.dateTime(QStringLiteral("ИспСрокДата")));
+            SummaryFlagDay(s, y, 10, e.boolean(QStringLiteral("ИспОпл")), e.dateTime(QStringLiteral("ИспОплДата")));
+            SummaryFlagDay(s, y, 11, e.boolean(QStringLiteral("ИспДокПол")), e.dateTime(QStringLiteral("ИспДокДата")));
         }
         if (y > first)
             for (const int col : {1, 2, 12, 13})
@@ -334,11 +330,11 @@ namespace {
 
 // "14.03.2023  09:00 — 17:30", or both ends with their day when the order
 // ends on another day.
-QString OrderPeriodText(const QDateTime& begin, const QDateTime& end)
+QString StaffPeriodText(const QDateTime& begin, const QDateTime& end)
 {
     if (begin.isValid() && end.isValid() && begin.date() == end.date())
-        return TimeStamp(begin) + QStringLiteral(" — ") + end.toString(QStringLiteral("hh:mm"));
-    return TimeStamp(begin) + QStringLiteral(" — ") + TimeStamp(end);
+        return SummaryTimeStamp(begin) + QStringLiteral(" — ") + end.toString(QStringLiteral("hh:mm"));
+    return SummaryTimeStamp(begin) + QStringLiteral(" — ") + SummaryTimeStamp(end);
 }
 
 // The client's price of a staff line: the client's price list (the fixed
@@ -407,7 +403,7 @@ Workbook BuildStaffReport(AppContext& ctx, const QList<int>& orders, const Repor
     s.range({{1, 1}, {1, 10}}).setFont(bold).setAlignment({}, VAlign::Top).merge();
     s.setRowHeight(1, 24);
     const QChar br(10);
-    Header(s, {QStringLiteral("№") + br + QStringLiteral("заказа"), QStringLiteral("Клиент"), QStringLiteral("Период заказа"),
+    SummaryHeader(s, {QStringLiteral("№") + br + QStringLiteral("заказа"), QStringLiteral("Клиент"), QStringLiteral("Период заказа"),
                QStringLiteral("Общее") + br + QStringLiteral("время"), QStringLiteral("Услуга"), QStringLiteral("Персонал ФИО"),
                QStringLiteral("Кол-во") + br + QStringLiteral("человек"), QStringLiteral("Сумма") + br + QStringLiteral("Исполнителю"),
                QStringLiteral("Сумма") + br + QStringLiteral("Клиенту"), QStringLiteral("Заметки")});
@@ -425,7 +421,7 @@ Workbook BuildStaffReport(AppContext& ctx, const QList<int>& orders, const Repor
         ++y;
         SetOrder(s, y, 1, q.str(QStringLiteral("OrderNum")), q.integer(QStringLiteral("ID")));
         s.set(y, 2, q.str(QStringLiteral("Организация")));
-        s.set(y, 3, OrderPeriodText(q.dateTime(QStringLiteral("НачалоЗаказа")), q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
+        s.set(y, 3, StaffPeriodText(q.dateTime(QStringLiteral("НачалоЗаказа")), q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
         const int count = q.integer(QStringLiteral("КолВо"));
         const double hours = q.number(QStringLiteral("Часы"));
         if (count == 0)

@@ -20,10 +20,10 @@ using office::Workbook;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Расходы и рентабельность");
-const office::Color kKindGrey{0xF2, 0xF2, 0xF2};
+const QString kProfitabilityTitle = QStringLiteral("Расходы и рентабельность");
+const office::Color kExpenseKindGrey{0xF2, 0xF2, 0xF2};
 
-struct Kind {
+struct ExpenseKindColumn {
     int id = 0;
     int col = 0;
     Money group, grand;
@@ -34,14 +34,14 @@ struct Kind {
 Workbook BuildProfitabilityReport(AppContext& ctx, const ProfitabilityRequest& r)
 {
     db::Database& db = ctx.db();
-    Workbook wb = NewReport(ctx, kTitle);
+    Workbook wb = NewReport(ctx, kProfitabilityTitle);
     Sheet& s = wb.sheet(1);
 
     const QChar br(10);
-    s.set(1, 1, kTitle + br + PeriodText(r.begin, r.end));
+    s.set(1, 1, kProfitabilityTitle + br + PeriodText(r.begin, r.end));
     office::Font bold;
     bold.bold = true;
-    s.setCharactersFont({1, 1}, 1, int(kTitle.size()), bold);
+    s.setCharactersFont({1, 1}, 1, int(kProfitabilityTitle.size()), bold);
     s.cell({1, 1}).setWrap(true).setAlignment({}, VAlign::Top);
     s.setRowHeight(1, 45);
 
@@ -59,19 +59,19 @@ Workbook BuildProfitabilityReport(AppContext& ctx, const ProfitabilityRequest& r
 
     // The active kinds of order expense, a column each, by name; looked up
     // by their ID whatever it is.
-    QList<Kind> kinds;
+    QList<ExpenseKindColumn> kinds;
     QHash<int, int> kindAt;
     {
         Query q(db, QStringLiteral("select ID, Расход from Расходы where Тип=1 and Активно=:Да order by Расход, ID"));
         q.bind(QStringLiteral("Да"), ctx.dialect().GetBool(true)).open();
         for (; !q.eof(); q.next()) {
-            Kind k;
+            ExpenseKindColumn k;
             k.id = q.integer(QStringLiteral("ID"));
             k.col = 10 + int(kinds.size());
             kindAt.insert(k.id, int(kinds.size()));
             kinds.append(k);
             s.set(2, k.col, q.str(QStringLiteral("Расход")));
-            s.cell({2, k.col}).setFill(kKindGrey);
+            s.cell({2, k.col}).setFill(kExpenseKindGrey);
         }
     }
     const int n = int(kinds.size());
@@ -127,7 +127,7 @@ Workbook BuildProfitabilityReport(AppContext& ctx, const ProfitabilityRequest& r
     const auto closeGroup = [&] {
         ++y;
         SetMoney(s, y, 6, groupSum);
-        for (Kind& k : kinds) {
+        for (ExpenseKindColumn& k : kinds) {
             SetMoney(s, y, k.col, k.group);
             k.group = Money();
         }
@@ -168,11 +168,11 @@ Workbook BuildProfitabilityReport(AppContext& ctx, const ProfitabilityRequest& r
         for (const auto& [kind, d] : earnings.value(id)) {
             byKind[kind] += d;
             earned += d;
-            Kind& k = kinds[kindAt.value(kind)];
+            ExpenseKindColumn& k = kinds[kindAt.value(kind)];
             k.group += d;
             k.grand += d;
         }
-        for (const Kind& k : kinds)
+        for (const ExpenseKindColumn& k : kinds)
             SetMoney(s, y, k.col, byKind.value(k.id));
         SetMoney(s, y, earnCol, earned);
         groupEarn += earned;
@@ -202,7 +202,7 @@ Workbook BuildProfitabilityReport(AppContext& ctx, const ProfitabilityRequest& r
     y += 3;
     s.set(y, 1, QStringLiteral("Итого:"));
     SetMoney(s, y, 6, grandSum);
-    for (const Kind& k : kinds)
+    for (const ExpenseKindColumn& k : kinds)
         SetMoney(s, y, k.col, k.grand);
     SetMoney(s, y, earnCol, grandEarn);
     SetMoney(s, y, profitCol, grandProfit);
@@ -241,7 +241,7 @@ Workbook BuildProfitabilityReport(AppContext& ctx, const ProfitabilityRequest& r
 QString ProfitabilityReport(AppContext& ctx, const ProfitabilityRequest& r)
 {
     const Workbook wb = BuildProfitabilityReport(ctx, r);
-    return OutputReport(ctx, wb, kTitle, r.toPrint, QStringLiteral("Отчет по расходам и рентабельности"));
+    return OutputReport(ctx, wb, kProfitabilityTitle, r.toPrint, QStringLiteral("Отчет по расходам и рентабельности"));
 }
 
 }  // namespace kv::report

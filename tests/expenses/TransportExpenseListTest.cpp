@@ -13,7 +13,7 @@ namespace {
 class TransportExpenseListTest : public test::ExpensesDbTest {};
 KV_INSTANTIATE_DB_TEST(TransportExpenseListTest);
 
-TransExpenseRow Row(int id, const QDate& day, std::int64_t cost, std::int64_t paid)
+TransExpenseRow ListedExpense(int id, const QDate& day, std::int64_t cost, std::int64_t paid)
 {
     TransExpenseRow r;
     r.ID = id;
@@ -31,21 +31,21 @@ TransExpenseRow Row(int id, const QDate& day, std::int64_t cost, std::int64_t pa
 
 TEST_P(TransportExpenseListTest, ByDayWithDebtsAndTotals)
 {
-    TransExpenseRow a = Row(5, QDate(2026, 6, 3), 100000, 40000);  // 1 000 with 400 paid
+    TransExpenseRow a = ListedExpense(5, QDate(2026, 6, 3), 100000, 40000);  // 1 000 with 400 paid
     a.PayType = 0;
     a.HasDeadline = false;
     a.Deadline = QDate(2026, 6, 30);  // kept, not shown
     a.VehicleID = 2;
     a.Make = QStringLiteral("ГАЗель");
     a.Number = QStringLiteral("А001АА");
-    TransExpenseRow b = Row(9, QDate(2026, 6, 1), 20000, 25000);  // overpaid
+    TransExpenseRow b = ListedExpense(9, QDate(2026, 6, 1), 20000, 25000);  // overpaid
     b.PayType = 1;
     b.HasDeadline = true;
     b.Deadline = QDate(2026, 6, 10);
     b.PaidMark = true;
     b.PaidDate = QDate(2026, 6, 2);
     b.VehicleID = 1;
-    TransExpenseRow c = Row(2, QDate(2026, 6, 3), 5000, 0);  // the same day as a, entered earlier
+    TransExpenseRow c = ListedExpense(2, QDate(2026, 6, 3), 5000, 0);  // the same day as a, entered earlier
     c.VehicleID = 0;
 
     office::Workbook wb = TransExpensesListWorkbook(ctx, {a, b, c}, QStringLiteral("Альфа"));

@@ -34,7 +34,7 @@ using kv::test::DbTest;
 
 namespace {
 
-void settle()
+void settleDialog()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -42,7 +42,7 @@ void settle()
     }
 }
 
-class PrintJobs : public office::Printer {
+class ProfitabilityPrintJobs : public office::Printer {
 public:
     void print(const QString&, int copies, const QString& title) override { jobs << QStringLiteral("%1|%2").arg(copies).arg(title); }
     QStringList jobs;
@@ -63,10 +63,10 @@ protected:
         BindReportsCommands(*desk);
         desk->resize(1200, 800);
         desk->show();
-        settle();
+        settleDialog();
         desk->HideUnavailableCommands();
         desk->ApplyRights();
-        settle();
+        settleDialog();
     }
     void TearDown() override
     {
@@ -107,7 +107,7 @@ protected:
         if (!a || !a->isVisible())
             return nullptr;
         a->trigger();
-        settle();
+        settleDialog();
         for (TChildForm* child : desk->ChildWindows())
             if (auto* d = qobject_cast<TProfitabilityReportForm*>(child))
                 return d;
@@ -153,7 +153,7 @@ TEST_P(ProfitabilityWindow, BuildsForAPerformerOrAll)
 
     // Every performer, no route.
     w->OKBtn->click();
-    settle();
+    settleDialog();
     ASSERT_EQ(opener->opened.size(), 1);
     {
         office::Workbook wb = office::Workbook::open(opener->opened.takeFirst());
@@ -176,7 +176,7 @@ TEST_P(ProfitabilityWindow, BuildsForAPerformerOrAll)
     }
     w->ShowRoute->setChecked(true);
     w->OKBtn->click();
-    settle();
+    settleDialog();
     ASSERT_EQ(opener->opened.size(), 1);
     {
         office::Workbook wb = office::Workbook::open(opener->opened.takeFirst());
@@ -198,14 +198,14 @@ TEST_P(ProfitabilityWindow, PrintOutGoesToThePrinter)
     if (server())
         GTEST_SKIP() << "converted on the file database";
     scene();
-    auto printer = std::make_shared<PrintJobs>();
+    auto printer = std::make_shared<ProfitabilityPrintJobs>();
     ctx.setPrinter(printer);
     TProfitabilityReportForm* w = open();
     ASSERT_NE(w, nullptr);
     w->BeginDate->setDate(QDate(2024, 3, 1));
     w->EndDate->setDate(QDate(2024, 3, 31));
     w->PrintOutBtn->click();
-    settle();
+    settleDialog();
     EXPECT_EQ(messages->titles(), QStringList());
     EXPECT_EQ(printer->jobs, QStringList{"1|Расходы и рентабельность"});
     EXPECT_TRUE(opener->opened.isEmpty());
@@ -220,7 +220,7 @@ TEST_P(ProfitabilityWindow, NoActivePerformerBuildsNothing)
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->OKBtnClick(false));
     w->OKBtn->click();
-    settle();
+    settleDialog();
     EXPECT_TRUE(opener->opened.isEmpty());
     EXPECT_EQ(logged(QStringLiteral("Отчет по расходам и рентабельности")), 0);
 }

@@ -13,7 +13,8 @@ void BindReportsCommands(TDesktopForm& desktop);
 
 // The reports on the orders chosen in the journal: "Наличие документов",
 // "Прикрепленные документы", "Реестр сдачи документов", "Общий отчет с
-// примечаниями", "Отчет по субподрядчикам" and "Отчет по персоналу"; the
+// примечаниями", "Отчет по субподрядчикам", "Отчет по персоналу" and
+// "Порожний пробег"; the
 // dispatcher's settlement and part payments through their dialog;
 // "Ведомость по счетам" and "Расходы и рентабельность" each through its
 // dialog.

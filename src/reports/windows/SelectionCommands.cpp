@@ -2,6 +2,7 @@
 
 #include "documents/PDUnit.h"
 #include "journal/windows/JournalCommands.h"
+#include "reports/EmptyRun.h"
 #include "reports/OrderSummaryReports.h"
 #include "reports/SelectionReports.h"
 #include "reports/windows/InvoiceReportUnit.h"
@@ -38,6 +39,7 @@ void BindSelectionReportCommands(TDesktopForm& desktop)
         {cmd::TotalSelectionReportBtn, &report::TotalSelectionReport, "ACCESS_REPORT_TOTAL"},
         {cmd::SubworkersReportBtn, &report::SubworkersReport, "ACCESS_REPORT_SUBWRK"},
         {cmd::StaffReportBtn, &report::StaffReport, "ACCESS_REPORT_STAFF"},
+        {cmd::EmptyWayBtn, &report::EmptyRunReport, "ACCESS_REPORT_EMPTY"},
     };
     // The dispatcher's settlement and part payments, each through the
     // dispatcher dialog.
