@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -324,8 +326,11 @@ office::Workbook PreorderListWorkbook(AppContext& ctx, const QList<PreorderRow>&
     }
     const bool hideTime = ctx.options().personal.HideTime;
     const bool hidden = ctx.session().HideContacts;
+    // By start, whatever order the journal shows them in.
+    QList<PreorderRow> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const PreorderRow& a, const PreorderRow& b) { return a.start < b.start; });
     int row = 2;
-    for (const PreorderRow& p : rows) {
+    for (const PreorderRow& p : sorted) {
         ++row;
         const auto put = [&](int col, const QString& text) {
             if (!text.isEmpty())
@@ -346,7 +351,10 @@ office::Workbook PreorderListWorkbook(AppContext& ctx, const QList<PreorderRow>&
         put(12, p.firm);
         if (p.orderId > 0) {
             const QString own = numbers.value(p.orderId);
-            s.set(row, 13, own.isEmpty() ? QString::number(p.orderId) : own);
+            if (own.isEmpty())
+                s.set(row, 13, double(p.orderId));
+            else
+                s.set(row, 13, own);
         } else {
             s.set(row, 13, QStringLiteral("—"));
             s.cell({row, 13}).setAlignment(HAlign::Center);
@@ -355,7 +363,7 @@ office::Workbook PreorderListWorkbook(AppContext& ctx, const QList<PreorderRow>&
     s.range({{2, 1}, {row, last}}).setBorders(AllEdges, LineStyle::Thin);
     PageSetup page;
     page.landscape = true;
-    page.top = page.left = page.right = page.bottom = 20;
+    page.top = page.left = page.right = page.bottom = ctx.options().system.ReportMarginPoints();
     s.setPageSetup(page);
     s.autoFitColumns(1, last);
     s.select({2, 1});

@@ -3,6 +3,10 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/SpreadsheetHelpers.h"
+
+#include <algorithm>
 
 namespace kv {
 
@@ -76,44 +80,61 @@ QString FirmFullName(AppContext& ctx, int firmId)
     return q.isEmpty() ? QString() : q.str(QStringLiteral("FirmFullName"));
 }
 
-Workbook TransExpensesListWorkbook(AppContext&, const QList<TransExpenseRow>& rows, const QString& firm)
+Workbook TransExpensesListWorkbook(AppContext& ctx, const QList<TransExpenseRow>& rows, const QString& firm)
 {
-    const QStringList headers = {QStringLiteral("Дата"),         QStringLiteral("Поставщик"),   QStringLiteral("Контактное лицо"),
-                                 QStringLiteral("Тип"),          QStringLiteral("Наименование"), QStringLiteral("Описание"),
-                                 QStringLiteral("Стоимость"),    QStringLiteral("Оплачено"),    QStringLiteral("Расчет"),
-                                 QStringLiteral("Срок Опл"),     QStringLiteral("Дата оплаты"), QStringLiteral("Место"),
-                                 QStringLiteral("Ответственное лицо")};
+    const QStringList headers = {QStringLiteral("Дата расхода"), QStringLiteral("Поставщик"), QStringLiteral("Контакт"),
+                                 QStringLiteral("Тип"),          QStringLiteral("Наименование"), QStringLiteral("Стоимость"),
+                                 QStringLiteral("Расчет"),       QStringLiteral("Срок Опл"),   QStringLiteral("Оплачено"),
+                                 QStringLiteral("Дата Опл"),     QStringLiteral("Долг"),       QStringLiteral("Место")};
     const QString title = firm + u'\n' + QStringLiteral("Журнал транспортных расходов");
     Workbook book = newSheet(QStringLiteral("Транспортные расходы"), title, int(firm.size()), headers);
     Sheet& s = book.sheet(1);
+    Font standard;
+    standard.size = ctx.options().system.ReportFontSize > 0 ? ctx.options().system.ReportFontSize : 10;
+    s.range({{3, 1}, {3 + int(rows.size()), int(headers.size())}}).setFont(standard);
+    SetInteriorColor(s, 2, int(headers.size()));
+    // By the day of the expense, then as entered, whatever the journal's order.
+    QList<TransExpenseRow> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TransExpenseRow& a, const TransExpenseRow& b) {
+        return a.Date != b.Date ? a.Date < b.Date : a.ID < b.ID;
+    });
+    const auto boldMoney = [&](int row, int col, Money m) {
+        money(s, row, col, m, kMoneyFormat);
+        s.cell({row, col}).setFont(boldFont());
+    };
     int row = 2;
     Money cost, paid;
-    for (const TransExpenseRow& r : rows) {
+    for (const TransExpenseRow& r : sorted) {
         ++row;
         s.set(row, 1, day(r.Date));
         s.set(row, 2, r.Supplier);
         s.set(row, 3, r.Contact);
         s.set(row, 4, r.Kind);
         s.set(row, 5, r.Title);
-        s.set(row, 6, r.Comment);
-        money(s, row, 7, r.Cost, kMoneyFormat);
-        money(s, row, 8, r.Paid, kMoneyFormat);
-        s.set(row, 9, PayTypeNames().value(GetPayTypeForField(r.PayType)));
-        s.set(row, 10, r.HasDeadline ? day(r.Deadline) : QString());
-        s.set(row, 11, r.PaidMark ? day(r.PaidDate) : QString());
+        boldMoney(row, 6, r.Cost);
+        s.set(row, 7, ctx.caches().PAY_TYPE.value(GetPayTypeForField(r.PayType)));
+        s.set(row, 8, r.HasDeadline ? day(r.Deadline) : QString());
+        boldMoney(row, 9, r.Paid);
+        s.set(row, 10, r.PaidMark ? day(r.PaidDate) : QString());
+        boldMoney(row, 11, r.Cost - r.Paid);
         s.set(row, 12, r.storage() ? QStringLiteral("(Склад)") : r.Make + QStringLiteral(" [") + r.Number + u']');
-        s.set(row, 13, r.Person);
         cost += r.Cost;
         paid += r.Paid;
     }
-    s.range({{2, 1}, {row, int(headers.size())}}).setBorders(AllEdges, LineStyle::Thin);
-    ++row;
-    s.set(row, 6, QStringLiteral("ИТОГО:"));
-    money(s, row, 7, cost, kTotalFormat);
-    money(s, row, 8, paid, kTotalFormat);
-    s.rows(row, row).setFont(boldFont());
     s.autoFitColumns(1, int(headers.size()));
-    finish(s);
+    s.range({{2, 1}, {row, int(headers.size())}}).setBorders(AllEdges, LineStyle::Thin);
+    // The totals right under the last expense, outside the grid.
+    ++row;
+    boldMoney(row, 6, cost);
+    boldMoney(row, 9, paid);
+    boldMoney(row, 11, cost - paid);
+    for (const int col : {6, 9, 11})
+        s.setColumnWidth(col, 12);
+    PageSetup page;
+    page.landscape = true;
+    page.top = page.left = page.right = page.bottom = ctx.options().system.ReportMarginPoints();
+    s.setPageSetup(page);
+    s.select({2, 1});
     return book;
 }
 

@@ -39,10 +39,6 @@ void OneLineTitle(Sheet& s, const QString& title, int lastCol)
     s.setRowHeight(1, 24);
 }
 
-namespace {
-
-// The rows of the statement in the order they are written: the statement's
-// own, or the order of choice when the choice is scattered.
 std::vector<int> SelectionRowOrder(Query& q, const QList<int>& orders)
 {
     std::vector<int> rows(std::size_t(q.recordCount()));
@@ -67,6 +63,8 @@ void SelectionStep(const ReportProgress& progress, int done, int total)
     if (progress && !progress(done, total))
         throw ReportStopped{};
 }
+
+namespace {
 
 QString OrderTimeText(const QDateTime& t)
 {

@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <functional>
+#include <vector>
 
 namespace kv::report {
 
@@ -23,6 +24,13 @@ struct ReportStopped {};
 // The runs of consecutive IDs in the sorted choice ("5, 6, 7, 10" is two
 // runs): above 90 the rows come in the order of choice.
 int OrderListRuns(QList<int> ids);
+
+// The rows of the statement (its record numbers) in the order they are
+// written: the statement's own, or the order of choice when the choice is
+// scattered. The statement carries the order's ID as "ID".
+std::vector<int> SelectionRowOrder(db::Query& q, const QList<int>& orders);
+// Reports the rows done; throws ReportStopped when the user stops.
+void SelectionStep(const ReportProgress& progress, int done, int total);
 
 // Row 1: the title, bold, 11 pt, 24 pt high, top-aligned, merged from A to
 // lastCol.

@@ -249,6 +249,7 @@ TEST_P(DispatchWindows, APreorderBecomesAnOrderAndLeavesTheJournal)
     j->PreorderListReportBtn->trigger();
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_TRUE(opener->opened[0].endsWith(QStringLiteral(".xlsx"))) << opener->opened[0].toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Протокол where Действие=:A"), {{QStringLiteral("A"), QStringLiteral("Выгрузка предзаказов")}}), 1);
 
     selectPreorder(j, third);
     dialogs.answers = {true};

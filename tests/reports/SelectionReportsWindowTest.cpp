@@ -61,7 +61,8 @@ protected:
         ctx.env().WorkDir = tdb().dir().path();
         ctx.session().UserID = 1;
         *ctx.rights().accessFlag(QStringLiteral("ACCESS_REPORT_DOC")) = true;
-        for (const char* right : {"ACCESS_REPORT_ATTACH", "ACCESS_REPORT_CALC", "ACCESS_REPORT_PIECE", "ACCESS_REPORT_INVOICE"})
+        for (const char* right : {"ACCESS_REPORT_ATTACH", "ACCESS_REPORT_CALC", "ACCESS_REPORT_PIECE", "ACCESS_REPORT_INVOICE",
+                                  "ACCESS_REPORT_TOTAL", "ACCESS_REPORT_SUBWRK", "ACCESS_REPORT_STAFF", "ACCESS_REPORT_EMPTY"})
             *ctx.rights().accessFlag(QString::fromUtf8(right)) = true;
         ctx.setMessages(messages);
         ctx.setOpener(opener);
@@ -144,6 +145,8 @@ TEST_P(SelectionReportsWindow, TheChosenOrdersMakeTheirWorkbooks)
         {cmd::DocumentsPassReportBtn, "Реестр сдачи документов", "Реестр сдачи документов", 3, "Клиенты, Оплата, Водители where"},
         {cmd::AttachmentReportBtn, "Прикрепленные документы", "Прикрепленные документы", 2,
          "Клиенты, Оплата, Водители, Исполнители, Пользователи where Пользователи.ID=Заказы.Creator_ID and Исполнители.ID=Заказы.Исполнитель_ID and"},
+        {cmd::TotalSelectionReportBtn, "Общий отчет", "Формирование общего отчета с примечаниями", 2, "Клиенты, Оплата, Водители where"},
+        {cmd::SubworkersReportBtn, "Субподрядчики", "Отчет по субподрядчикам", 2, "Клиенты, Оплата, Водители where"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet);
@@ -338,4 +341,39 @@ TEST_P(SelectionReportsWindow, InvoiceStatementThroughItsDialog)
     EXPECT_DOUBLE_EQ(std::get<double>(s.value({4, 2})), 1500.0);
     EXPECT_EQ(s.text({4, 3}), "Не оплачен");
     EXPECT_EQ(logged(QStringLiteral("Ведомость по счетам")), 1);
+}
+
+// "Отчет по персоналу" with no staff in the chosen orders tells so and makes
+// nothing; "Порожний пробег" lists the chosen orders with a vehicle, the
+// distances marked as not had without the route helper.
+TEST_P(SelectionReportsWindow, StaffAndEmptyRunFromTheRibbon)
+{
+    ASSERT_NE(journal, nullptr);
+    const QList<int> chosen = select({1, 2, 4});
+    ASSERT_FALSE(chosen.isEmpty());
+    {
+        kv::test::ModalAnswerer answerer;
+        ASSERT_TRUE(run(cmd::StaffReportBtn));
+        EXPECT_EQ(messages->titles() + answerer.titles, QStringList{QStringLiteral("Нет данных")});
+    }
+    EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_EQ(logged(QStringLiteral("Отчет по персоналу")), 0);
+
+    ctx.env().ProgramDir = tdb().dir().path();
+    ASSERT_TRUE(run(cmd::EmptyWayBtn));
+    ASSERT_EQ(opener->opened.size(), 1);
+    office::Workbook wb = office::Workbook::open(opener->opened.takeFirst());
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.name(), "Порожний пробег");
+    QStringList ids;
+    for (int id : chosen)
+        ids << QString::number(id);
+    Query q(ctx.db(), QStringLiteral("select count(*) as N from Заказы, Авто where Авто.ID=Заказы.Автомобиль_ID and Заказы.ID in (%1)").arg(ids.join(u',')));
+    q.open();
+    const int listed = q.integer(QStringLiteral("N"));
+    ASSERT_GT(listed, 0);
+    for (int r = 0; r < listed; ++r)
+        EXPECT_FALSE(s.text({3 + r, 2}).isEmpty()) << r;
+    EXPECT_TRUE(s.text({3 + listed, 2}).isEmpty());
+    EXPECT_EQ(logged(QStringLiteral("Порожний пробег")), 1);
 }

@@ -133,6 +133,7 @@
 #include "reports/windows/UserStatisticUnit.h"
 #include "reports/windows/SelectDispUnit.h"
 #include "reports/windows/InvoiceReportUnit.h"
+#include "reports/windows/ProfitabilityReportUnit.h"
 #include "colreports/windows/ColumnReportUnit.h"
 #include "constructor/windows/ReportConstructorUnit.h"
 #include "constructor/windows/ReportEditUnit.h"
@@ -592,6 +593,7 @@ QList<ProgramWindow> makeWindows()
         child("BookReportForm", [](TChildWindowHost& h) { return TBookReportForm::Open(h); }),
         child("SelectDispForm", [](TChildWindowHost& h) { return TSelectDispForm::Open(h, 1); }),
         child("InvoiceReportForm", [](TChildWindowHost& h) { return TInvoiceReportForm::Open(h); }),
+        child("ProfitabilityReportForm", [](TChildWindowHost& h) { return TProfitabilityReportForm::Open(h); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
         child("WorkerPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Worker); }),
         child("PayCalendarForm", [](TChildWindowHost& h) { return TPayCalendarForm::Open(h); }),

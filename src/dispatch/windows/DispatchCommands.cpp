@@ -120,6 +120,7 @@ void BindDispatchCommands(TDesktopForm& desktop)
     };
     TPreorderForm::ListReport() = [](TDesktopForm& dk, const QList<PreorderRow>& rows) {
         ShowDocument(dk.ctx(), PreorderListWorkbook(dk.ctx(), rows), QStringLiteral("Журнал предзаказов"));
+        dk.ctx().SaveToLog(QStringLiteral("Выгрузка предзаказов"));
     };
     TPreorderForm::OfferWorker() = [](TDesktopForm& dk, const PreorderRow& p) { offerToPerformers(dk, p); };
 

@@ -326,7 +326,7 @@ void TTransportExpensesForm::ExportBtnClick()
         ShowInformation(QStringLiteral("Ошибка"), e.message());
         return;
     }
-    ctx().SaveToLog(QStringLiteral("Отчет по транспортным расходам"));
+    ctx().SaveToLog(QStringLiteral("Выгрузка транспортных расходов"));
 }
 
 void TTransportExpensesForm::showMenu(const QPoint& at)

@@ -12,9 +12,12 @@ class TDesktopForm;
 void BindReportsCommands(TDesktopForm& desktop);
 
 // The reports on the orders chosen in the journal: "Наличие документов",
-// "Прикрепленные документы" and "Реестр сдачи документов"; the dispatcher's
-// settlement and part payments through their dialog; "Ведомость по счетам"
-// through its dialog.
+// "Прикрепленные документы", "Реестр сдачи документов", "Общий отчет с
+// примечаниями", "Отчет по субподрядчикам", "Отчет по персоналу" and
+// "Порожний пробег"; the
+// dispatcher's settlement and part payments through their dialog;
+// "Ведомость по счетам" and "Расходы и рентабельность" each through its
+// dialog.
 void BindSelectionReportCommands(TDesktopForm& desktop);
 // How long (ms) a report on the chosen orders runs before its progress
 // window with "Остановить" shows.

@@ -2,8 +2,11 @@
 
 #include "documents/PDUnit.h"
 #include "journal/windows/JournalCommands.h"
+#include "reports/EmptyRun.h"
+#include "reports/OrderSummaryReports.h"
 #include "reports/SelectionReports.h"
 #include "reports/windows/InvoiceReportUnit.h"
+#include "reports/windows/ProfitabilityReportUnit.h"
 #include "reports/windows/SelectDispUnit.h"
 #include "shell/AppContext.h"
 #include "shell/CommandIds.h"
@@ -33,12 +36,18 @@ void BindSelectionReportCommands(TDesktopForm& desktop)
         {cmd::DocumentsExistReportBtn, &report::DocumentsExistReport, "ACCESS_REPORT_DOC"},
         {cmd::DocumentsPassReportBtn, &report::DocsPassReport, "ACCESS_REPORT_DOC"},
         {cmd::AttachmentReportBtn, &report::AttachmentReport, "ACCESS_REPORT_ATTACH"},
+        {cmd::TotalSelectionReportBtn, &report::TotalSelectionReport, "ACCESS_REPORT_TOTAL"},
+        {cmd::SubworkersReportBtn, &report::SubworkersReport, "ACCESS_REPORT_SUBWRK"},
+        {cmd::StaffReportBtn, &report::StaffReport, "ACCESS_REPORT_STAFF"},
+        {cmd::EmptyWayBtn, &report::EmptyRunReport, "ACCESS_REPORT_EMPTY"},
     };
     // The dispatcher's settlement and part payments, each through the
     // dispatcher dialog.
     for (const auto& [command, docType] : {std::pair{cmd::DSP_CashReportBtn, 1}, std::pair{cmd::DSP_PiecePaymentBtn, 2}})
         desktop.BindCommand(command, [d, command, docType] { TSelectDispForm::Open(d->Host(), docType, d->Command(command)); });
     desktop.BindCommand(cmd::InvoiceReportBtn, [d] { TInvoiceReportForm::Open(d->Host(), d->Command(cmd::InvoiceReportBtn)); });
+    desktop.BindCommand(cmd::ExpenceProfitabilityReportBtn,
+                        [d] { TProfitabilityReportForm::Open(d->Host(), d->Command(cmd::ExpenceProfitabilityReportBtn)); });
     for (const auto& [command, make, right] : reports) {
         desktop.BindCommand(command, [d, make, right] {
             if (!d->ctx().rights().granted(QString::fromUtf8(right)))

@@ -1,0 +1,274 @@
+#include "reports/windows/ProfitabilityReportUnit.h"
+
+#include "documents/PDUnit.h"
+#include "journal/OrdersFilter.h"
+#include "journal/windows/JournalCommands.h"
+#include "platform/db/Query.h"
+#include "reports/Profitability.h"
+#include "shell/AppContext.h"
+#include "shell/CommandRights.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/windows/CatalogueForms.h"
+#include "shell/windows/FirmBox.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+#include "ui/PeriodSheet.h"
+#include "ui/TextLimits.h"
+#include "ui/WindowSize.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+TProfitabilityReportForm::TProfitabilityReportForm(AppContext& ctx) : TChildForm(ctx)
+{
+    setWindowTitle(QStringLiteral("Расходы и рентабельность"));
+    auto* root = new QVBoxLayout(this);
+    Pager = new QTabWidget(this);
+    Pager->setObjectName(QStringLiteral("Pager"));
+    root->addWidget(Pager, 1);
+    FirmSheet = new QWidget;
+    {
+        auto* f = new QFormLayout(FirmSheet);
+        Firm = new QComboBox(FirmSheet);
+        Firm->setObjectName(QStringLiteral("Firm"));
+        f->addRow(QStringLiteral("Организация:"), Firm);
+    }
+    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
+    WorkerSheet = new QWidget;
+    {
+        auto* v = new QVBoxLayout(WorkerSheet);
+        v->addWidget(new QLabel(QStringLiteral("Выберите исполнителя:"), WorkerSheet));
+        auto* search = new QHBoxLayout;
+        WorkerSearch = new QLineEdit(WorkerSheet);
+        WorkerSearch->setObjectName(QStringLiteral("WorkerSearch"));
+        WorkerSearch->setPlaceholderText(QStringLiteral(" Найти"));
+        ui::LimitToFormat(WorkerSearch, 60);
+        NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), WorkerSheet);
+        NextSearch->setObjectName(QStringLiteral("NextSearch"));
+        search->addWidget(WorkerSearch, 1);
+        search->addWidget(NextSearch);
+        v->addLayout(search);
+        WorkerGrid = new QTableWidget(WorkerSheet);
+        WorkerGrid->setObjectName(QStringLiteral("WorkerGrid"));
+        WorkerGrid->setColumnCount(1);
+        WorkerGrid->setHorizontalHeaderLabels({QStringLiteral("Исполнитель")});
+        WorkerGrid->horizontalHeader()->setStretchLastSection(true);
+        WorkerGrid->verticalHeader()->hide();
+        WorkerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        WorkerGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        WorkerGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->addWidget(WorkerGrid, 1);
+    }
+    Pager->addTab(WorkerSheet, QStringLiteral("Исполнитель >"));
+    {
+        const ui::PeriodSheet period = ui::MakePeriodSheet();
+        PeriodSheet = period.page;
+        BeginDate = period.BeginDate;
+        EndDate = period.EndDate;
+        SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
+        period.grid->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
+        for (int i = 0; i < 4; ++i) {
+            connect(period.FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
+                const QDate day = this->ctx().clock().now().date();
+                (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
+            });
+        }
+    }
+    Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
+    ParamSheet = new QWidget;
+    {
+        auto* p = new QVBoxLayout(ParamSheet);
+        AllWorkers = new QCheckBox(QStringLiteral("По всем исполнителям"), ParamSheet);
+        AllWorkers->setObjectName(QStringLiteral("AllWorkers"));
+        AllWorkers->setChecked(true);
+        ShowRoute = new QCheckBox(QStringLiteral("Маршрут (загрузка, разгрузка)"), ParamSheet);
+        ShowRoute->setObjectName(QStringLiteral("ShowRoute"));
+        p->addWidget(AllWorkers);
+        p->addWidget(ShowRoute);
+        p->addStretch(1);
+    }
+    Pager->addTab(ParamSheet, QStringLiteral("Параметры >"));
+    Pager->setTabVisible(Pager->indexOf(WorkerSheet), false);
+    SelectPeriodMenu = new QMenu(this);
+    for (const PeriodCommand& p : PeriodCommands()) {
+        if (p.code == 41)
+            continue;
+        if (p.code == 1)
+            SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
+        if (p.code == 31)
+            SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
+        QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
+        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
+    }
+    auto* buttons = new QHBoxLayout;
+    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
+    PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(PrintOutBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(CancelBtn);
+    root->addLayout(buttons);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
+    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(WorkerSearch, &QLineEdit::textChanged, this, [this] { Search(false); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { Search(true); });
+    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
+    connect(AllWorkers, &QCheckBox::toggled, this, [this](bool on) {
+        Pager->setTabVisible(Pager->indexOf(WorkerSheet), !on);
+        Pager->setCurrentWidget(on ? PeriodSheet : WorkerSheet);
+    });
+    ui::SetDesignedSize(this, {380, 460});
+}
+
+TProfitabilityReportForm* TProfitabilityReportForm::Open(TChildWindowHost& host, QAction* command)
+{
+    return OpenChildWindow<TProfitabilityReportForm>(
+        host,
+        {.name = QStringLiteral("ProfitabilityReportForm"), .command = command, .buttonCaption = QStringLiteral("Расходы и рентабельность")},
+        {.prepare =
+             [](TProfitabilityReportForm& w) {
+                 const QDate today = w.ctx().clock().now().date();
+                 w.BeginDate->setDate(today);
+                 w.EndDate->setDate(today);
+             },
+         .load =
+             [](TProfitabilityReportForm& w) {
+                 ReferenceCaches& caches = w.ctx().caches();
+                 if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
+                     LoadFirmList(w.ctx().db(), w.ctx().session(), false, caches);
+                 AddOwnFirms(caches.Firms, w.Firm);
+                 w.LoadData();
+                 w.Pager->setCurrentWidget(w.FirmSheet);
+             }});
+}
+
+void TProfitabilityReportForm::LoadData()
+{
+    m_rows.clear();
+    db::Query q(ctx().db(), QStringLiteral("select ID, Исполнитель from Исполнители where Активно=:Да order by Исполнитель"));
+    q.bind(QStringLiteral("Да"), ctx().dialect().GetBool(true)).open();
+    for (; !q.eof(); q.next())
+        m_rows.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Исполнитель"))});
+    WorkerGrid->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < m_rows.size(); ++r)
+        WorkerGrid->setItem(r, 0, new QTableWidgetItem(m_rows[r].second));
+    if (!m_rows.isEmpty())
+        WorkerGrid->setCurrentCell(0, 0);
+}
+
+void TProfitabilityReportForm::Search(bool next)
+{
+    const QString text = WorkerSearch->text().trimmed().toLower();
+    if (text.isEmpty())
+        return;
+    for (int r = next ? WorkerGrid->currentRow() + 1 : 0; r < m_rows.size(); ++r)
+        if (m_rows[r].second.toLower().contains(text)) {
+            WorkerGrid->setCurrentCell(r, 0);
+            WorkerGrid->scrollToItem(WorkerGrid->item(r, 0), QAbstractItemView::PositionAtCenter);
+            return;
+        }
+}
+
+int TProfitabilityReportForm::CurrentWorker() const
+{
+    const int r = WorkerGrid->currentRow();
+    return r < 0 || r >= m_rows.size() ? 0 : m_rows[r].first;
+}
+
+void TProfitabilityReportForm::SetPeriod(int p)
+{
+    if (p == 41)
+        return;
+    QDate first, last;
+    if (FilterPeriodDays(p, BeginDate->date().year(), ctx().clock().now().date(), &first, &last)) {
+        BeginDate->setDate(first);
+        EndDate->setDate(last);
+    }
+}
+
+bool TProfitabilityReportForm::OKBtnClick(bool print)
+{
+    const int worker = CurrentWorker();
+    if (worker == 0)
+        return false;
+    bool made = false;
+    ui::RunGuarded([&] {
+        ctx().CheckConnection();
+        if (!ctx().rights().granted(QStringLiteral("ACCESS_REPORT_EXPEN"))) {
+            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        report::ProfitabilityRequest r;
+        r.firmId = Firm->currentData().toInt();
+        if (r.firmId == 0) {
+            Pager->setCurrentWidget(FirmSheet);
+            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
+            return;
+        }
+        r.workerId = AllWorkers->isChecked() ? -1 : worker;
+        r.begin = BeginDate->date();
+        r.end = EndDate->date();
+        r.showRoute = ShowRoute->isChecked();
+        r.toPrint = print;
+        try {
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+            report::ProfitabilityReport(ctx(), r);
+            made = true;
+        } catch (const DocumentError& e) {
+            ctx().messages().ShowInformation(e.title(), e.html());
+        }
+    });
+    return made;
+}
+
+void TProfitabilityReportForm::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        CloseWindow();
+        return;
+    case Qt::Key_F3:
+        Search(true);
+        return;
+    case Qt::Key_F1:
+        OpenHelpPage(ctx(), QStringLiteral("raskhody_i_rentabelnost.html"));
+        return;
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+        if (WorkerSearch->hasFocus()) {
+            Search(true);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+}  // namespace kv
