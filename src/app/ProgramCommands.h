@@ -25,6 +25,7 @@
 #include "performers/windows/PerformersCommands.h"
 #include "reports/windows/ReportsCommands.h"
 #include "colreports/windows/ColumnReportCommands.h"
+#include "imports/windows/ImportCommands.h"
 #include "shell/windows/ShellCommands.h"
 
 namespace kv {
@@ -51,6 +52,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindReportsCommands(desktop);
     BindMissionsCommands(desktop);
     BindColumnReportCommands(desktop);
+    BindImportCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

@@ -133,6 +133,9 @@
 #include "reports/windows/SelectDispUnit.h"
 #include "reports/windows/InvoiceReportUnit.h"
 #include "colreports/windows/ColumnReportUnit.h"
+#include "imports/windows/DataImportUnit.h"
+#include "imports/windows/ImportTemplateUnit.h"
+#include "imports/windows/ImportToolUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/FavoritesUnit.h"
 #include "desk/windows/PayTypeManagerUnit.h"
@@ -579,6 +582,26 @@ QList<ProgramWindow> makeWindows()
         child("SelectPeriodForm transport", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 13); }),
         child("CommonReportForm", [](TChildWindowHost& h) { return OpenColumnReport(h, 1, {1, 2, 3}); }),
         child("FinancialReportForm", [](TChildWindowHost& h) { return OpenColumnReport(h, 2, {1, 2, 3}); }),
+        child("ImportToolForm", [](TChildWindowHost& h) { return OpenImportTool(h); }),
+        child("DataImportForm", [](TChildWindowHost& h) { return OpenDataImport(h); }),
+        child("ImportTemplateManagerForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  TImportToolForm* tool = OpenImportTool(h);
+                  return tool ? OpenImportTemplateManager(*tool, 11) : nullptr;
+              }),
+        child("ImportTemplateEditForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  TImportToolForm* tool = OpenImportTool(h);
+                  TImportTemplateManagerForm* list = tool ? OpenImportTemplateManager(*tool, 11) : nullptr;
+                  return list ? list->OpenEditor(0) : nullptr;
+              }),
+        child("AddTemplateFieldForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  TImportToolForm* tool = OpenImportTool(h);
+                  TImportTemplateManagerForm* list = tool ? OpenImportTemplateManager(*tool, 14) : nullptr;
+                  TImportTemplateEditForm* editor = list ? list->OpenEditor(0) : nullptr;
+                  return editor ? editor->OpenPicker() : nullptr;
+              }),
         child("SelectPeriodForm users", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 16); }),
         child("SelectManagerForm", [](TChildWindowHost& h) { return TSelectManagerForm::Open(h); }),
         child("UserStatisticForm", [](TChildWindowHost& h) { return TUserStatisticForm::Open(h); }),
