@@ -72,7 +72,7 @@ SheetRows Rows(int mode)
     office::Sheet& s = wb.sheet(1);
     for (int r = 1; r <= kRows; ++r) {
         if (mode == OrdersMode) {
-            const QStringList row = {QStringLiteral("ООО Клиент %1").arg(r % 500), QStringLiteral("Контакт %1").arg(r % 500),
+            const QStringList row = {QStringLiteral("ООО Заказчик %1").arg(r % 500), QStringLiteral("Менеджер %1").arg(r % 500),
                                      QStringLiteral("Газель"), QStringLiteral("20.12.2026 09:30"), QStringLiteral("20.12.2026 13:00"),
                                      QStringLiteral("Москва, Тверская %1").arg(r), QStringLiteral("Химки"),
                                      QStringLiteral("ИП Исполнитель %1").arg(r % 100), QString(), QStringLiteral("А%1ВС77").arg(r % 100),
@@ -101,8 +101,11 @@ void Import(benchmark::State& state, db::Backend backend, int mode)
         state.ResumeTiming();
         int calls = 0;
         const ImportResult r = ImportRows(d.ctx, SheetLayout::Default(mode), rows, {}, [&](int, int) { return ++calls > 0; });
-        if (r.imported != kRows)
-            state.SkipWithError("not every row imported");
+        if (r.imported != kRows) {
+            static std::string why;
+            why = QStringLiteral("%1 of %2 rows imported; %3").arg(r.imported).arg(kRows).arg(r.bad.isEmpty() ? QString() : r.bad[0].reason).toStdString();
+            state.SkipWithError(why.c_str());
+        }
     }
 }
 
