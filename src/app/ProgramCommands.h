@@ -26,6 +26,7 @@
 #include "reports/windows/ReportsCommands.h"
 #include "colreports/windows/ColumnReportCommands.h"
 #include "constructor/windows/ReportConstructorUnit.h"
+#include "imports/windows/ImportCommands.h"
 #include "shell/windows/ShellCommands.h"
 
 namespace kv {
@@ -53,6 +54,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindMissionsCommands(desktop);
     BindColumnReportCommands(desktop);
     BindReportConstructorCommand(desktop);
+    BindImportCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

@@ -261,4 +261,91 @@ void ConstructorDefinitions::Delete(int id)
     t.commit();
 }
 
+
+ImportTemplates::ImportTemplates(db::Database& db, int userId) : m_db(db), m_userId(userId) {}
+
+QList<std::pair<int, QString>> ImportTemplates::List(int mode) const
+{
+    Query q(m_db, QStringLiteral("select ID, Отчет from Отчеты where Тип=:Тип order by Отчет"));
+    q.bind(QStringLiteral("Тип"), mode).open();
+    QList<std::pair<int, QString>> out;
+    for (; !q.eof(); q.next())
+        out.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Отчет"))});
+    return out;
+}
+
+int ImportTemplates::Find(int mode, const QString& name) const
+{
+    Query q(m_db, QStringLiteral("select ID from Отчеты where Отчет=:Отчет and Тип=:Тип order by ID"));
+    q.bind(QStringLiteral("Отчет"), name).bind(QStringLiteral("Тип"), mode).open();
+    return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
+}
+
+bool ImportTemplates::NameTaken(int mode, const QString& name, int exceptId) const
+{
+    Query q(m_db, QStringLiteral("select ID from Отчеты where Отчет=:Отчет and Тип=:Тип and ID<>:ID"));
+    q.bind(QStringLiteral("Отчет"), name).bind(QStringLiteral("Тип"), mode).bind(QStringLiteral("ID"), exceptId).open();
+    return !q.eof();
+}
+
+std::optional<ImportTemplate> ImportTemplates::Load(int id) const
+{
+    Query h(m_db, QStringLiteral("select ID, Тип, Отчет from Отчеты where ID=:ID"));
+    h.bind(QStringLiteral("ID"), id).open();
+    if (h.eof())
+        return std::nullopt;
+    ImportTemplate t;
+    t.id = id;
+    t.mode = h.integer(QStringLiteral("Тип"));
+    t.name = h.str(QStringLiteral("Отчет"));
+    Query q(m_db, QStringLiteral("select Параметр, Значение from ОтчетНабор where Отчет_ID=:ID order by ID"));
+    q.bind(QStringLiteral("ID"), id).open();
+    const int count = std::min(q.recordCount(), kMaxImportColumns);
+    t.codes = QList<int>(count, 0);
+    QList<bool> seen(count, false);
+    for (; !q.eof(); q.next()) {
+        const QString name = q.str(QStringLiteral("Параметр"));
+        if (!name.startsWith(QStringLiteral("ColType")))
+            continue;
+        bool ok = false;
+        const int p = name.mid(7).toInt(&ok);
+        if (ok && p >= 1 && p <= count && !seen[p - 1]) {
+            seen[p - 1] = true;
+            t.codes[p - 1] = q.integer(QStringLiteral("Значение"));
+        }
+    }
+    return t;
+}
+
+bool ImportTemplates::Save(ImportTemplate& t)
+{
+    if (t.codes.isEmpty() || t.codes.size() > kMaxImportColumns)
+        throw std::invalid_argument("an import template holds 1 to 100 columns");
+    db::Transaction tx(m_db);
+    if (NameTaken(t.mode, t.name, t.id))
+        return false;
+    if (t.id == 0) {
+        Query q(m_db, QStringLiteral("insert into Отчеты (Тип, Отчет, User_ID) values (:Тип, :Отчет, :User_ID)"));
+        q.bind(QStringLiteral("Тип"), t.mode).bind(QStringLiteral("Отчет"), t.name).bind(QStringLiteral("User_ID"), m_userId).exec();
+        t.id = int(q.lastInsertId());
+    } else {
+        Query q(m_db, QStringLiteral("update Отчеты set Отчет=:Отчет where ID=:ID"));
+        q.bind(QStringLiteral("Отчет"), t.name).bind(QStringLiteral("ID"), t.id).exec();
+    }
+    Query(m_db, QStringLiteral("delete from ОтчетНабор where Отчет_ID=:ID")).bind(QStringLiteral("ID"), t.id).exec();
+    Query put(m_db, QStringLiteral("insert into ОтчетНабор (Отчет_ID, Параметр, Значение) values (:Отчет_ID, :Параметр, :Значение)"));
+    for (int p = 1; p <= t.codes.size(); ++p)
+        put.bind(QStringLiteral("Отчет_ID"), t.id).bind(QStringLiteral("Параметр"), QStringLiteral("ColType%1").arg(p)).bind(QStringLiteral("Значение"), t.codes[p - 1]).exec();
+    tx.commit();
+    return true;
+}
+
+void ImportTemplates::Delete(int id)
+{
+    db::Transaction tx(m_db);
+    Query(m_db, QStringLiteral("delete from ОтчетНабор where Отчет_ID=:ID")).bind(QStringLiteral("ID"), id).exec();
+    Query(m_db, QStringLiteral("delete from Отчеты where ID=:ID")).bind(QStringLiteral("ID"), id).exec();
+    tx.commit();
+}
+
 }  // namespace kv::colreport

@@ -141,4 +141,44 @@ private:
     int m_userId;
 };
 
+
+// The import templates (kinds 11..15, one per import mode): a name unique
+// within its mode and the column code of each sheet column by position.
+// Every user sees, uses, changes and deletes every template of a mode.
+struct ImportTemplate {
+    int id = 0;  // 0 until stored
+    int mode = 0;
+    QString name;
+    QList<int> codes;
+};
+
+// The most columns a template holds.
+inline constexpr int kMaxImportColumns = 100;
+
+class ImportTemplates {
+public:
+    ImportTemplates(db::Database& db, int userId);
+
+    // ID and name of every template of the mode, by name.
+    QList<std::pair<int, QString>> List(int mode) const;
+    // A template of the mode by name; 0 when there is none.
+    int Find(int mode, const QString& name) const;
+    // Whether another template of the mode (not exceptId) has the name.
+    bool NameTaken(int mode, const QString& name, int exceptId = 0) const;
+    // A stored template; nullopt when there is none. A position without its
+    // row holds code 0; at most the most columns are read.
+    std::optional<ImportTemplate> Load(int id) const;
+    // Stores the template whole (its name and exactly its positions) in one
+    // transaction: a new one (id 0) gets its ID and the user as its author.
+    // False when the name is taken (nothing written). Throws
+    // std::invalid_argument for no column or more than the most columns.
+    bool Save(ImportTemplate& t);
+    // Deletes the template, its positions first.
+    void Delete(int id);
+
+private:
+    db::Database& m_db;
+    int m_userId;
+};
+
 }  // namespace kv::colreport

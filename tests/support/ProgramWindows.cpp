@@ -137,6 +137,9 @@
 #include "colreports/windows/ColumnReportUnit.h"
 #include "constructor/windows/ReportConstructorUnit.h"
 #include "constructor/windows/ReportEditUnit.h"
+#include "imports/windows/DataImportUnit.h"
+#include "imports/windows/ImportTemplateUnit.h"
+#include "imports/windows/ImportToolUnit.h"
 #include "desk/windows/ExportRouteUnit.h"
 #include "desk/windows/FavoritesUnit.h"
 #include "desk/windows/PayTypeManagerUnit.h"
@@ -586,6 +589,26 @@ QList<ProgramWindow> makeWindows()
         child("ReportConstructorForm", [](TChildWindowHost& h) { return OpenReportConstructor(h, {1, 2, 3}); }),
         child("ReportEditForm", [](TChildWindowHost& h) { return OpenReportEditor(h, nullptr, 0); }),
         child("AddFieldForm", [](TChildWindowHost& h) { return OpenAddField(h, nullptr); }),
+        child("ImportToolForm", [](TChildWindowHost& h) { return OpenImportTool(h); }),
+        child("DataImportForm", [](TChildWindowHost& h) { return OpenDataImport(h); }),
+        child("ImportTemplateManagerForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  TImportToolForm* tool = OpenImportTool(h);
+                  return tool ? OpenImportTemplateManager(*tool, 11) : nullptr;
+              }),
+        child("ImportTemplateEditForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  TImportToolForm* tool = OpenImportTool(h);
+                  TImportTemplateManagerForm* list = tool ? OpenImportTemplateManager(*tool, 11) : nullptr;
+                  return list ? list->OpenEditor(0) : nullptr;
+              }),
+        child("AddTemplateFieldForm",
+              [](TChildWindowHost& h) -> QWidget* {
+                  TImportToolForm* tool = OpenImportTool(h);
+                  TImportTemplateManagerForm* list = tool ? OpenImportTemplateManager(*tool, 14) : nullptr;
+                  TImportTemplateEditForm* editor = list ? list->OpenEditor(0) : nullptr;
+                  return editor ? editor->OpenPicker() : nullptr;
+              }),
         child("SelectPeriodForm users", [](TChildWindowHost& h) { return TSelectPeriodForm::Open(h, 16); }),
         child("SelectManagerForm", [](TChildWindowHost& h) { return TSelectManagerForm::Open(h); }),
         child("UserStatisticForm", [](TChildWindowHost& h) { return TUserStatisticForm::Open(h); }),
