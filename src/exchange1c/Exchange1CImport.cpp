@@ -28,7 +28,9 @@ QString fit(const QString& table, const QString& column, const QString& value, i
 {
     const int room = TextColumnLength(table, column);
     const int n = room > 0 ? std::min(room, kept) : kept;
-    return LeftText(value.trimmed(), n);
+    // Empty, never null: an empty name finds its row like any other.
+    const QString cut = LeftText(value.trimmed(), n);
+    return cut.isNull() ? QString::fromLatin1("") : cut;
 }
 
 struct Columns {
@@ -353,7 +355,7 @@ DocumentImport Exchange1C::ImportDocuments(const QString& firm, const QList<Read
         ins.bind(QStringLiteral("K"), kind)
             .bind(QStringLiteral("C"), client)
             .bind(QStringLiteral("N"), numeric ? number : 0)
-            .bind(QStringLiteral("P"), numeric ? QString() : LeftText(d.number, 20))
+            .bind(QStringLiteral("P"), numeric ? QString::fromLatin1("") : LeftText(d.number, 20))
             .bind(QStringLiteral("D"), QDateTime(date, QTime(0, 0)))
             .bind(QStringLiteral("S"), total)
             .bind(QStringLiteral("Y"), true)
