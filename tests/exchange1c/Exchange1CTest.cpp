@@ -354,4 +354,27 @@ TEST_P(Exchange1CTest, WithoutTheRightNothingIsExchanged)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("x.xml"))));
 }
 
+TEST_P(Exchange1CTest, LineTextsOfTheExchangeTakeTheOrdersOwnParties)
+{
+    const QString text = QStringLiteral("$ЗАГРУЗКА$|$ОТКУДА$|$ЗАКАЗ$|$КЛТ_N$|$КЛТ_N_$|$ФРМ_КЛТ$|$ЧАС$");
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("CLT_PD_1"), text}, {QStringLiteral("WRK_PD_1"), text},
+                                        {QStringLiteral("CLT_PD_2"), QString::fromLatin1("")}});
+    const int north = client(QStringLiteral("АО Север"), QStringLiteral("1"));
+    const int id = order(north, 100, QDate(2023, 3, 14));
+    ServiceStringData o;
+    o.OrderID = id;
+    o.Load = QStringLiteral("Москва, Тверская 1; Химки, Ленина 2; ");
+    o.TotalTime = 95;
+    o.Freight = true;
+    TPDForm pd(ctx);
+    const QString n = QString::number(id);
+    EXPECT_EQ(pd.ExchangeServiceString(1, o, 1),
+              QStringLiteral("Москва, Тверская 1; Химки, Ленина 2|Москва; Химки|%1|%1|%1|$ФРМ_КЛТ$|2,5").arg(n));
+    EXPECT_EQ(pd.ExchangeServiceString(11, o, 1),
+              QStringLiteral("Москва, Тверская 1; Химки, Ленина 2|Москва; Химки|%1|%1|%1|ООО «Вектор»|2,5").arg(n));
+    EXPECT_EQ(pd.ExchangeServiceString(2, o, 1), QString()) << "an empty template stays empty";
+    update(QStringLiteral("Заказы"), id, {{QStringLiteral("OrderNum"), QStringLiteral("А-7")}});
+    EXPECT_TRUE(pd.ExchangeServiceString(1, o, 1).contains(QStringLiteral("|А-7|%1|А-7|").arg(n)));
+}
+
 KV_INSTANTIATE_DB_TEST(Exchange1CTest);
