@@ -54,17 +54,19 @@ const Columns& columnsOf(bool workers)
 }
 
 // The first active counterparty with the key, else with the name (an
-// empty key or name matches nothing); 0 when none.
-int findCounterparty(db::Database& db, const Columns& c, const QString& key, const QString& name)
+// empty key or name matches nothing), within the scope condition when one
+// is given; 0 when none.
+int findCounterparty(db::Database& db, const Columns& c, const QString& key, const QString& name,
+                     const QString& scope = {})
 {
     if (!key.isEmpty()) {
-        Query q(db, QStringLiteral("select ID from %1 where %2=:K and Активно=:A order by ID").arg(c.table, c.key));
+        Query q(db, QStringLiteral("select ID from %1 where %2=:K and Активно=:A %3 order by ID").arg(c.table, c.key, scope));
         q.bind(QStringLiteral("K"), key).bind(QStringLiteral("A"), true).open();
         if (!q.eof())
             return q.integer(QStringLiteral("ID"));
     }
     if (!name.isEmpty()) {
-        Query q(db, QStringLiteral("select ID from %1 where %2=:N and Активно=:A order by ID").arg(c.table, c.name));
+        Query q(db, QStringLiteral("select ID from %1 where %2=:N and Активно=:A %3 order by ID").arg(c.table, c.name, scope));
         q.bind(QStringLiteral("N"), name).bind(QStringLiteral("A"), true).open();
         if (!q.eof())
             return q.integer(QStringLiteral("ID"));
@@ -257,8 +259,8 @@ DocumentImport Exchange1C::ImportDocuments(const QString& firm, const QList<Read
         Money total;
         ParseMoney(d.total, &total);
 
-        // The client: by its key, then by its name.
-        const int client = findCounterparty(db, columnsOf(false), d.payerKey, d.payer.trimmed());
+        // The client: by its key, then by its name, among the user's clients.
+        const int client = findCounterparty(db, columnsOf(false), d.payerKey, d.payer.trimmed(), m_ctx.session().UserCond);
         if (client == 0)
             continue;
 
