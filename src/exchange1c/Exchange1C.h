@@ -107,7 +107,8 @@ public:
 
     // ---- Export ------------------------------------------------------------------
 
-    // Each writes the rows given (the checked, shown ones) to the path and
+    // Each writes the rows given (the checked, shown ones; the window tells
+    // an empty list itself) to the path and
     // returns how many elements it wrote; then marks them, and with the
     // setting to block orders closes the documents' orders. Throws
     // ExchangeError with the user's message.
@@ -137,6 +138,8 @@ public:
     // for one that breaks the format (with its place).
     static ExchangeFile ReadFile(const QString& path);
 
+    // The rows given (the checked ones), in one transaction; a failure
+    // stores nothing of them. Throws ExchangeError without the right.
     CounterpartyImport ImportCounterparties(bool workers, const QList<Counterparty>& rows, bool update) const;
     DocumentImport ImportDocuments(const QString& firm, const QList<ReadDocument>& docs, bool createOrders) const;
 

@@ -21,8 +21,6 @@ using db::TextColumnLength;
 
 namespace {
 
-const QString kLoadError = QStringLiteral("Ошибка");
-
 // A value cut to what the import keeps and the column holds.
 QString fit(const QString& table, const QString& column, const QString& value, int kept)
 {
@@ -109,8 +107,6 @@ QString documentName(int kind)
 CounterpartyImport Exchange1C::ImportCounterparties(bool workers, const QList<Counterparty>& rows, bool update) const
 {
     requireRight();
-    if (rows.isEmpty())
-        throw ExchangeError(kLoadError, QStringLiteral("<b>Нет данных</b> для загрузки."));
     db::Database& db = m_ctx.db();
     const Columns& c = columnsOf(workers);
     CounterpartyImport result;
@@ -245,8 +241,6 @@ int Exchange1C::createOrder(int firmId, int clientId, Money amount, const QDate&
 DocumentImport Exchange1C::ImportDocuments(const QString& firm, const QList<ReadDocument>& docs, bool createOrders) const
 {
     requireRight();
-    if (docs.isEmpty())
-        throw ExchangeError(kLoadError, QStringLiteral("<b>Нет данных</b> для загрузки."));
     db::Database& db = m_ctx.db();
     const int firmId = FirmId(firm);
     DocumentImport result;

@@ -206,6 +206,9 @@ TExchange1CForm* TExchange1CForm::Open(TChildWindowHost& host, QAction* command)
                                             {.load = [](TExchange1CForm& w) {
                                                 w.m_opening = false;
                                                 w.LoadData(true, true, true, true);
+                                                // The load page's file, when it is there.
+                                                if (QFileInfo::exists(w.LoadFilename->text()))
+                                                    w.ReadExchangeFile();
                                                 w.OKBtn->setFocus();
                                             }});
 }
