@@ -10,6 +10,7 @@
 #include "dispatch/windows/DispatchCommands.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PDLogUnit.h"
+#include "exchange1c/windows/Exchange1CCommands.h"
 #include "expenses/windows/ExpenseCommands.h"
 #include "finance/windows/FinanceCommands.h"
 #include "firms/windows/FirmsCommands.h"
@@ -55,6 +56,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindColumnReportCommands(desktop);
     BindReportConstructorCommand(desktop);
     BindImportCommands(desktop);
+    BindExchange1CCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

@@ -61,6 +61,14 @@ QString localities(const QString& list)
     return comma < 0 ? list : list.left(comma);
 }
 
+// An address list without its trailing separators and blanks.
+QString trailingCut(QString list)
+{
+    while (!list.isEmpty() && (list.back() == u';' || list.back().isSpace()))
+        list.chop(1);
+    return list;
+}
+
 // The lines of a memo text (CR LF or LF); a missing line is "".
 QString lineOf(const QString& text, int n)
 {
@@ -116,7 +124,39 @@ QString contractText(Query& q)
 
 }  // namespace
 
+// How a line text is made: for a document the engine issues, or for the
+// accounting exchange (the order's own parties, see ExchangeServiceString).
+struct TPDForm::LineRules {
+    bool exchange = false;
+    int client = 0, worker = 0;
+    int templateFirm = 0, contractFirm = 0;
+};
+
 void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
+{
+    LineRules rules;
+    rules.client = Client_ID;
+    rules.worker = Worker_ID;
+    rules.templateFirm = rules.contractFirm = Firm_ID;
+    ServiceString = serviceText(PDType, order, rules);
+}
+
+QString TPDForm::ExchangeServiceString(int PDType, const ServiceStringData& order, int templateFirm)
+{
+    LineRules rules;
+    rules.exchange = true;
+    rules.templateFirm = templateFirm;
+    Query o(m_ctx.db(), QStringLiteral("select Клиент_ID, Исполнитель_ID, Фирма_ID from Заказы where ID=:ID"));
+    o.bind(QStringLiteral("ID"), order.OrderID).open();
+    if (!o.eof()) {
+        rules.client = o.integer(QStringLiteral("Клиент_ID"));
+        rules.worker = o.integer(QStringLiteral("Исполнитель_ID"));
+        rules.contractFirm = o.integer(QStringLiteral("Фирма_ID"));
+    }
+    return serviceText(PDType, order, rules);
+}
+
+QString TPDForm::serviceText(int PDType, const ServiceStringData& order, const LineRules& rules)
 {
     db::Database& db = m_ctx.db();
     const bool performer = PDType > 9;
@@ -125,7 +165,7 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
     // The template: the party's wording preset, else the firm's.
     Query party(db, performer ? QStringLiteral("select Preset_ID from Исполнители where ID=:ID")
                               : QStringLiteral("select Preset_ID from Клиенты where ID=:ID"));
-    party.bind(QStringLiteral("ID"), performer ? Worker_ID : Client_ID).open();
+    party.bind(QStringLiteral("ID"), performer ? rules.worker : rules.client).open();
     const int preset = party.eof() ? 0 : party.integer(QStringLiteral("Preset_ID"));
     const int kind = PDType % 10;
     const int line = kind == 1 ? 0 : kind == 2 ? 1 : 2;
@@ -136,7 +176,7 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
         p.bind(QStringLiteral("ID"), preset).open();
         if (!p.eof()) {
             fromPreset = true;
-            const QString unit = p.str(QStringLiteral("FromName"));
+            const QString unit = rules.exchange ? QString() : p.str(QStringLiteral("FromName"));
             if (!unit.isEmpty()) {
                 CurMeasureName = lineOf(unit, 0);
                 CurMeasureCode = lineOf(unit, 1);
@@ -147,11 +187,11 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
     }
     if (!fromPreset) {
         Query f(db, QStringLiteral("select CLT_PD_1, CLT_PD_2, CLT_PD_3, WRK_PD_1, WRK_PD_2, WRK_PD_3 from Фирмы where ID=:ID"));
-        f.bind(QStringLiteral("ID"), Firm_ID).open();
+        f.bind(QStringLiteral("ID"), rules.templateFirm).open();
         if (!f.eof())
             text = f.str((performer ? QStringLiteral("WRK_PD_") : QStringLiteral("CLT_PD_")) + QString::number(line + 1));
     }
-    if (text.isEmpty())
+    if (text.isEmpty() && !rules.exchange)
         text = kDefaultLine;
 
     // The placeholders, every occurrence, in one pass over the template (a
@@ -168,8 +208,8 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
     };
     put("$ДАТА$", [&] { return dayText(order.OrderBeginDate); });
     put("$ФИНАЛ$", [&] { return dayText(order.OrderEndDate); });
-    put("$ЗАГРУЗКА$", [&] { return TrimAddressList(order.Load); });
-    put("$РАЗГРУЗКА$", [&] { return TrimAddressList(order.Unload); });
+    put("$ЗАГРУЗКА$", [&] { return rules.exchange ? trailingCut(order.Load) : TrimAddressList(order.Load); });
+    put("$РАЗГРУЗКА$", [&] { return rules.exchange ? trailingCut(order.Unload) : TrimAddressList(order.Unload); });
     put("$ОТКУДА$", [&] { return localities(order.Load); });
     put("$КУДА$", [&] { return localities(order.Unload); });
     put("$ТС$", [&] { return order.AutoType; });
@@ -183,7 +223,7 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
         q.bind(QStringLiteral("ID"), id).open();
         const QString orderNum = q.eof() ? QString() : q.str(QStringLiteral("OrderNum"));
         const QString cltNum = q.eof() ? QString() : q.str(QStringLiteral("CltNum"));
-        if (performer)
+        if (performer || rules.exchange)
             return orderNum.isEmpty() ? QString::number(id) : orderNum;
         if (!cltNum.isEmpty() && !Options.SilentClientOrderNumber)
             return cltNum;
@@ -204,7 +244,10 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
                                          "on Прицепы.ID=Заказы.Прицеп_ID where Заказы.ID=:ID"),
                           "ПрицепНомер");
     });
-    put("$КЛТ_N$", [&] { return orderField(QStringLiteral("select CltNum from Заказы where ID=:ID"), "CltNum"); });
+    put("$КЛТ_N$", [&] {
+        const QString cltNum = orderField(QStringLiteral("select CltNum from Заказы where ID=:ID"), "CltNum");
+        return cltNum.isEmpty() && rules.exchange ? QString::number(id) : cltNum;
+    });
     put("$КЛТ_N_$", [&] {
         Query q(db, QStringLiteral("select CltNum, OrderNum from Заказы where ID=:ID"));
         q.bind(QStringLiteral("ID"), id).open();
@@ -229,12 +272,12 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
         Query q(db);
         if (performer) {
             q.add(QStringLiteral("select Договор, Literal, ДатаДоговора from ИспДоговоры where Исп_ID=:P"));
-            q.bind(QStringLiteral("P"), Worker_ID);
+            q.bind(QStringLiteral("P"), rules.worker);
         } else {
             q.add(QStringLiteral("select Договор, Literal, ДатаДоговора from Договоры where Клиент_ID=:P"));
-            q.bind(QStringLiteral("P"), Client_ID);
+            q.bind(QStringLiteral("P"), rules.client);
         }
-        q.add(QStringLiteral("and Фирма_ID=:F order by ID")).bind(QStringLiteral("F"), Firm_ID);
+        q.add(QStringLiteral("and Фирма_ID=:F order by ID")).bind(QStringLiteral("F"), rules.contractFirm);
         return contractText(q);
     });
     if (text.contains(u'$')) {
@@ -244,7 +287,7 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
     text = filler.fill(text);
     text.remove(QChar(127));
     text.remove(QChar(16));
-    ServiceString = text;
+    return text;
 }
 
 QString TPDForm::GetPaymentPurpose(int OrderID)

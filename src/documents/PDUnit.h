@@ -300,6 +300,13 @@ public:
     // The line text of one order for a document kind (1..4 client, 11..14
     // performer) into ServiceString; a preset with a unit changes the unit.
     void GetServiceString(int PDType, const ServiceStringData& order);
+    // The same line text as the accounting exchange writes it: the parties
+    // and the contract's firm are the order's own, the template's firm is
+    // templateFirm; the unit is left alone, an empty template stays empty,
+    // "$ЗАКАЗ$" is the order's number (else its ID) for every kind,
+    // "$КЛТ_N$" falls back to the ID, and the trailing "; " of the address
+    // lists go while inner empty items stay. Nothing of the engine changes.
+    QString ExchangeServiceString(int PDType, const ServiceStringData& order, int templateFirm);
     // The payment purpose of an order for its performer.
     QString GetPaymentPurpose(int OrderID);
     // The act (or transfer document) of the orders of a client invoice, and
@@ -348,6 +355,8 @@ public:
 
 private:
     struct OrderRow;
+    struct LineRules;
+    QString serviceText(int PDType, const ServiceStringData& order, const LineRules& rules);
     // The orders a document of the kind takes: locked until the issuing
     // transaction ends (on the server), and read.
     void lockOrders(int kind);

@@ -1,0 +1,10 @@
+// The ribbon command "Обмен с 1С".
+#pragma once
+
+namespace kv {
+
+class TDesktopForm;
+
+void BindExchange1CCommands(TDesktopForm& desktop);
+
+}  // namespace kv
