@@ -193,14 +193,6 @@ QString FormatSumPoint(Money m)
     return s + u'.' + QStringLiteral("%1").arg(frac, 2, 10, QChar(u'0'));
 }
 
-QString FormatSumDash(Money m)
-{
-    const std::int64_t k = m.kopecks();
-    const std::uint64_t a = k < 0 ? std::uint64_t(-(k + 1)) + 1 : std::uint64_t(k);
-    return (k < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u'-'
-        + QStringLiteral("%1").arg(int(a % 100), 2, 10, QChar(u'0'));
-}
-
 namespace {
 
 // "Банк, город": the bank and the rest after the first comma.

@@ -81,10 +81,9 @@ Statement ReadStatement(const QByteArray& bytes, Side side);
 // with line 0.
 Statement ReadStatementFile(const QString& path, Side side);
 
-// The amounts of the payment orders: "1500.00", "1500.5", "1234.56".
+// The amounts of the payment orders: "1500.00", "1500.5", "1234.56". (The
+// amounts of the purpose texts, "1500-00", are kv::FormatSumDash.)
 QString FormatSumPoint(Money m);
-// The amounts of the purpose texts: "1500-00", "1234-56".
-QString FormatSumDash(Money m);
 
 // ---- Payment orders -------------------------------------------------------------------------
 

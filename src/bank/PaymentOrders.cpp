@@ -2,6 +2,7 @@
 
 #include "documents/DocRoutines.h"
 #include "finance/PaymentBooking.h"
+#include "finance/PaymentPurpose.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
@@ -23,9 +24,10 @@ QString propertiesFile(AppContext& ctx)
     return ctx.env().WorkDir + QStringLiteral("properties.ini");
 }
 
+// The firm's section; "PD_FIRM" while the journal shows every firm.
 QString firmSection(int firmId)
 {
-    return QStringLiteral("PD_FIRM_") + QString::number(firmId);
+    return firmId > 0 ? QStringLiteral("PD_FIRM_") + QString::number(firmId) : QStringLiteral("PD_FIRM");
 }
 
 // A number as the start-number field takes it: digits, no leading zero.
@@ -64,7 +66,7 @@ PaymentOrders::Kept PaymentOrders::KeptFor(int firmId) const
     const IniFile ini(propertiesFile(m_ctx));
     const QString sec = firmSection(firmId);
     Kept k;
-    k.number = ini.readString(sec, QStringLiteral("PaymentOrder"));
+    k.number = ini.readString(sec, QStringLiteral("PaymentOrder"), QStringLiteral("1"));
     k.unpaid = ini.readBool(sec, QStringLiteral("Unpaid"), true);
     k.join = ini.readBool(sec, QStringLiteral("JoinPayments"), true);
     k.makePayment = ini.readBool(sec, QStringLiteral("MakePayment"), true);

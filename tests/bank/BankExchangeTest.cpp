@@ -4,6 +4,7 @@
 // orders written byte for byte as the golden file holds them and read back
 // unchanged.
 #include "bank/BankExchange.h"
+#include "finance/PaymentPurpose.h"
 #include "platform/ini/Windows1251.h"
 
 #include <QFile>

@@ -8,6 +8,8 @@
 #include "bank/windows/StatementPickersUnit.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PDLogUnit.h"
+#include "finance/windows/SetOrigUnit.h"
+#include "finance/windows/WorkerPDEditUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "platform/db/Query.h"
 #include "platform/ini/Windows1251.h"
@@ -28,6 +30,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -430,5 +433,72 @@ TEST_F(ImportBankWindow, TheInvoicePickerPaysChosenInvoicesInFullAndAsksForAPaid
     settle();
     ASSERT_EQ(messages->shown.size(), before + 1);
     EXPECT_EQ(messages->shown.last().title, QStringLiteral("Уже оплачен"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// The performer invoice picker's document menu: the card and the marks
+// (mode 4, the picker's list read again) of the chosen invoice, and
+// deletion.
+TEST_F(PerformerBankWindow, TheInvoicePickerOfPerformersHasTheDocumentMenu)
+{
+    Rights& r = ctx.rights();
+    r.ACCESS_PD_WRK_LOG = r.ACCESS_PD_WRK_DOC = r.ACCESS_PD_WRK_DEL = true;
+    auto* picker = OpenChildWindow<TSelectWorkerPDForm>(desk->Host(), {.name = QStringLiteral("SelectWorkerPDForm")},
+                                                        {.prepare = [this](TSelectWorkerPDForm& w) {
+                                                            w.Firm_ID = 1;
+                                                            w.CLT_ID = worker;
+                                                            w.LoadLog();
+                                                        }});
+    settle();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->Actions->rowCount(), 1);
+    EXPECT_TRUE(picker->PDMenuBtn->isVisibleTo(picker));
+    EXPECT_EQ(picker->GridLabel->text(), QStringLiteral("Выберите счет от исполнителя:"));
+    picker->Actions->selectRow(0);
+
+    // The menu by the rights: no "Изменить данные" for performer documents.
+    picker->PDMenuBtn->clicked();
+    settle();
+    EXPECT_TRUE(picker->PDEditBtn->isVisible());
+    EXPECT_FALSE(picker->PDChangeBtn->isVisible());
+    EXPECT_TRUE(picker->PDOrigBtn->isVisible());
+    EXPECT_TRUE(picker->PDDeleteBtn->isVisible());
+    picker->PDMenu->close();
+
+    // The marks of the chosen invoice (mode 4): stored, the list read again.
+    picker->PDOrigBtn->trigger();
+    settle();
+    auto* marks = window<TSetOrigForm>();
+    ASSERT_NE(marks, nullptr);
+    EXPECT_TRUE(marks->objectName().startsWith(QStringLiteral("SelectWorkerPDSetOrigForm"))) << marks->objectName().toStdString();
+    EXPECT_EQ(marks->Mode, 4);
+    marks->Orig->click();
+    marks->OKBtn->click();
+    settle();
+    EXPECT_EQ(window<TSetOrigForm>(), nullptr);
+    Query o(m_db->db(), QStringLiteral("select Orig from ИспПлатежи where ID=:ID"));
+    o.bind(QStringLiteral("ID"), workerInvoice).open();
+    EXPECT_TRUE(m_db->db().dialect().GetBoolValue(o.value(QStringLiteral("Orig"))));
+    EXPECT_EQ(picker->Actions->item(0, 4)->foreground().color(), picker->palette().color(QPalette::Text));
+
+    // "Редактировать": the card of the chosen invoice, named for the picker.
+    picker->Actions->selectRow(0);
+    picker->PDEditBtn->trigger();
+    settle();
+    auto* card = window<TWorkerPDEditForm>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->objectName().startsWith(QStringLiteral("SelectWorkerPDEditForm"))) << card->objectName().toStdString();
+    card->CancelBtn->click();
+    settle();
+
+    // "Удалить", asked first: the invoice goes, the order keeps no link.
+    picker->Actions->selectRow(0);
+    messages->answers = {true};
+    picker->PDDeleteBtn->trigger();
+    settle();
+    EXPECT_EQ(picker->Actions->rowCount(), 0);
+    Query c(m_db->db(), QStringLiteral("select count(*) as N from ИспПлатежи where ID=:ID"));
+    c.bind(QStringLiteral("ID"), workerInvoice).open();
+    EXPECT_EQ(c.integer(QStringLiteral("N")), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }

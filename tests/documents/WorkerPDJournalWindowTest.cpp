@@ -4,6 +4,7 @@
 // the invoice's part payments, the marks, the bank, deletion with the flags
 // following; the documents of an order from the orders journal and the
 // invoices to pay; the export read back; the text fit at 9 and 12 pt.
+#include "bank/BankExchange.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/WorkerPDLogUnit.h"
 #include "finance/windows/PDRequisitesUnit.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,12 +59,17 @@ void workerJournalSettle()
 
 }  // namespace
 
-class WorkerPDJournalWindow : public ::testing::Test {
+class WorkerPDJournalWindow : public ::testing::TestWithParam<db::Backend> {
 protected:
     void SetUp() override
     {
-        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        test::StartContext(ctx, *m_db);
+        m_db = std::make_unique<test::TestDatabase>(GetParam());
+        // The file database starts as the program starts it; the server's
+        // is opened by its connection.
+        if (GetParam() == db::Backend::SQLite)
+            test::StartContext(ctx, *m_db);
+        else
+            ctx.db().open(m_db->params());
         ctx.session().UserID = 1;
         Rights& r = ctx.rights();
         r.ACCESS_PD_WRK_LOG = r.ACCESS_PD_WRK_EDIT = r.ACCESS_PD_WRK_DEL = r.ACCESS_PD_WRK_DOC = true;
@@ -130,10 +137,11 @@ protected:
             .exec();
         return id;
     }
-    int insertDoc(int kind, int number, qint64 kopecks, const QList<int>& orders)
+    int insertDoc(int kind, int number, qint64 kopecks, const QList<int>& orders, qint64 paidKopecks = 0, int rate = 20)
     {
         Query q(m_db->db(), QStringLiteral("insert into ИспПлатежи (ПлатДок, Исполнитель_ID, Фир_ID, НомерДок, Постфикс, ДатаДок, "
-                                           "СуммаДок, СуммаОплач, Налог, Sub_ID) values (:K, :W, 1, :N, '', :D, :S, 0, 20, 0)"));
+                                           "СуммаДок, СуммаОплач, Налог, Sub_ID) values (:K, :W, 1, :N, '', :D, :S, :P, :R, 0)"));
+        q.bind(QStringLiteral("P"), QVariant::fromValue(Money::fromKopecks(paidKopecks))).bind(QStringLiteral("R"), rate);
         q.bind(QStringLiteral("K"), kind)
             .bind(QStringLiteral("W"), worker)
             .bind(QStringLiteral("N"), number)
@@ -195,7 +203,7 @@ protected:
     int worker = 0, o1 = 0, o2 = 0, o3 = 0, invoice = 0, vat = 0, act = 0, upd = 0;
 };
 
-TEST_F(WorkerPDJournalWindow, TheFourDocumentsPaidInPartThenDeleted)
+TEST_P(WorkerPDJournalWindow, TheFourDocumentsPaidInPartThenDeleted)
 {
     TWorkerPDLogForm* j = journal();
     ASSERT_NE(j, nullptr);
@@ -313,7 +321,7 @@ TEST_F(WorkerPDJournalWindow, TheFourDocumentsPaidInPartThenDeleted)
     }
 }
 
-TEST_F(WorkerPDJournalWindow, PayingInvoicesFromTheJournalAndTheInvoicesToPay)
+TEST_P(WorkerPDJournalWindow, PayingInvoicesFromTheJournalAndTheInvoicesToPay)
 {
     TWorkerPDLogForm* j = journal();
     ASSERT_NE(j, nullptr);
@@ -355,7 +363,132 @@ TEST_F(WorkerPDJournalWindow, PayingInvoicesFromTheJournalAndTheInvoicesToPay)
     EXPECT_FALSE(byOrder->WorkerName->isVisible());
 }
 
-TEST_F(WorkerPDJournalWindow, TheWindowsFitAtBothFontSizes)
+// "Оплатить по б/н": the chosen invoices as payment orders in the bank's
+// file, each purpose from the firm's template for one order or for several,
+// numbered from the start number, then paid.
+TEST_P(WorkerPDJournalWindow, PaymentOrdersForTheBankWithTheFirmsPurposeAndPaid)
+{
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("update Фирмы set INNKPP='7701234567/770101001', SinglePayment=:S, CommonPayment=:C where ID=1"))
+        .bind(QStringLiteral("S"), QStringLiteral("Оплата по заказу $ЗАКАЗ$ ($ОТКУДА$ — $КУДА$), счет $СЧЕТ$"))
+        .bind(QStringLiteral("C"), QStringLiteral("Оплата по счетам $СЧЕТ$ за перевозки"))
+        .exec();
+    Query(d, QStringLiteral("update Исполнители set ИспПолнНаим='ООО «Перевозчик» полностью', ИспИННКПП='5012345678/501201001', "
+                            "ИспРС='40702810100000000002', ИспБанк='АО Народный, Москва', ИспБИК='044525999', "
+                            "ИспКС='30101810000000000999' where ID=%1").arg(worker))
+        .exec();
+    Query(d, QStringLiteral("update Заказы set Загрузка='Москва, ул. Ленина, 1', Разгрузка='Химки, ул. Мира, 2' where ID=%1").arg(o1)).exec();
+    // The order o4 alone in an invoice without VAT, 400,00 of 1 000,00 paid.
+    const int o4 = insertOrder(QDate(2023, 3, 16), 100000);
+    const int single = insertDoc(1, 17, 100000, {o4}, 40000, -1);
+    const QString path = data.path() + QStringLiteral("kv_to_bank.txt");
+
+    TWorkerPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    EXPECT_TRUE(j->PayBtn->isVisible());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(j->PayBtn, &enter);
+    EXPECT_TRUE(j->PayPanel->isVisible());
+    EXPECT_FALSE(j->PaymentPanel->isVisible());
+    EXPECT_EQ(j->PayPaymentOrder->text(), QStringLiteral("1"));
+    for (QCheckBox* b : {j->Unpaid, j->JoinPayments, j->MakePayment})
+        EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
+    QString proposed;
+    j->AskPaymentOrderFile = [&](const QString& p) {
+        proposed = p;
+        return path;
+    };
+
+    // Every firm shown, or a start number with a leading zero: refused
+    // before anything is written.
+    j->Firm->setCurrentIndex(0);
+    select(j, {invoice, single, act});
+    j->PayBtn->click();
+    workerJournalSettle();
+    EXPECT_EQ(messages->last(), QStringLiteral("<b>Выберите фирму</b>, которая производит оплату."));
+    j->Firm->setCurrentIndex(j->Firm->findData(1));
+    select(j, {invoice, single, act});
+    j->PayPaymentOrder->setText(QStringLiteral("07"));
+    j->PayBtn->click();
+    workerJournalSettle();
+    EXPECT_EQ(messages->last(), QStringLiteral("<b>Некорректное значение</b> начального номера платежного поручения."));
+    EXPECT_FALSE(QFile::exists(path));
+
+    // Two payment orders (not joined), the act passed over.
+    j->PayPaymentOrder->setText(QStringLiteral("7"));
+    j->JoinPayments->setChecked(false);
+    j->PayDate->setDate(QDate(2023, 3, 21));
+    select(j, {invoice, single, act});
+    j->PayBtn->click();
+    workerJournalSettle();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(proposed, QStringLiteral("kv_to_bank.txt"));
+    EXPECT_EQ(messages->shown.last().title, QStringLiteral("Выполнено")) << messages->last().toStdString();
+    EXPECT_EQ(messages->last(), QStringLiteral("Количество платежных поручений:  <b>2</b><br><br>Итого на сумму:  <b>6600%1</b>")
+                                    .arg(ctx.caches().Currency));
+    EXPECT_EQ(j->PayPaymentOrder->text(), QStringLiteral("9"));
+
+    // The file read back: its sections in the bank's form, the purposes as
+    // the templates give them.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("1CClientBankExchange\r\n"));
+    const QStringList lines = bank::DecodeExchangeText(bytes).split(QStringLiteral("\r\n"));
+    QStringList numbers, sums, purposes;
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("Номер=")))
+            numbers << line.mid(6);
+        else if (line.startsWith(QStringLiteral("Сумма=")))
+            sums << line.mid(6);
+        else if (line.startsWith(QStringLiteral("НазначениеПлатежа=")))
+            purposes << line.mid(18);
+    }
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
+    EXPECT_EQ(sums, (QStringList{QStringLiteral("6000.00"), QStringLiteral("600.00")}));
+    ASSERT_EQ(purposes.size(), 2);
+    EXPECT_EQ(purposes[0], QStringLiteral("Оплата по счетам № 15 от 17.03.2023 за перевозки, сумма 6000-00, в т.ч. НДС (20%) 1000-00"));
+    EXPECT_EQ(purposes[1], QStringLiteral("Оплата по заказу %1 (Москва — Химки), счет № 17 от 17.03.2023, сумма 600-00, без налога (НДС).")
+                               .arg(o4));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ПолучательИНН=5012345678")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ПлательщикИНН=7701234567")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Дата=21.03.2023")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("КонецФайла")));
+
+    // The numbers stored, the invoices paid in full through the booking,
+    // the orders' flags following.
+    EXPECT_EQ(value(QStringLiteral("select PaymentOrder from ИспПлатежи where ID=%1").arg(invoice)).toString(), QStringLiteral("7"));
+    EXPECT_EQ(value(QStringLiteral("select PaymentOrder from ИспПлатежи where ID=%1").arg(single)).toString(), QStringLiteral("8"));
+    EXPECT_EQ(value(QStringLiteral("select PaymentOrder from ИспПлатежи where ID=%1").arg(act)).toString(), QString());
+    EXPECT_EQ(money(QStringLiteral("select СуммаОплач from ИспПлатежи where ID=%1").arg(invoice)), Money::fromKopecks(600000));
+    EXPECT_EQ(money(QStringLiteral("select СуммаОплач from ИспПлатежи where ID=%1").arg(single)), Money::fromKopecks(100000));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from ИспПлатежи where ДатаОплСч is not null and ID in (%1, %2)").arg(invoice).arg(single))
+                  .toInt(),
+              2);
+    EXPECT_EQ(flags(), (QList<bool>{true, true, true}));
+    EXPECT_TRUE(paid(o4));
+    EXPECT_EQ(j->Actions->item(0, 6)->text(), QStringLiteral("6000.00"));
+
+    // The next number and the options kept for the firm: a new journal
+    // reads them back.
+    TWorkerPDLogForm again(ctx);
+    again.Firm->setCurrentIndex(again.Firm->findData(1));
+    again.LoadData();
+    again.LoadLog();
+    EXPECT_EQ(again.PayPaymentOrder->text(), QStringLiteral("9"));
+    EXPECT_FALSE(again.JoinPayments->isChecked());
+    EXPECT_TRUE(again.MakePayment->isChecked());
+
+    // Everything paid now: with "Неоплаченные" nothing is left to pay.
+    QFile::remove(path);
+    select(j, {invoice, single});
+    j->PayBtn->click();
+    workerJournalSettle();
+    EXPECT_EQ(messages->last(), QStringLiteral("<b>Нет счетов</b> для оплаты, согласно заданным настройкам."));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_P(WorkerPDJournalWindow, TheWindowsFitAtBothFontSizes)
 {
     for (const int points : {9, 12}) {
         const test::AppFontSize font(points);
@@ -377,3 +510,5 @@ TEST_F(WorkerPDJournalWindow, TheWindowsFitAtBothFontSizes)
         }
     }
 }
+
+KV_INSTANTIATE_DB_TEST(WorkerPDJournalWindow);

@@ -14,6 +14,7 @@
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "order/windows/BulkCommands.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderDocumentsPage.h"
@@ -36,6 +37,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +46,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kv;
 using kv::test::OrderDbTest;
@@ -467,6 +471,165 @@ TEST_P(OrderPayDocsWindows, AddingPerformerDocumentsLocksTheKindsTheOrderHas)
     EXPECT_EQ(dialog(), nullptr);
     w->CloseWindow();
     docsSettle();
+}
+
+// The performer documents dialog: the copy buttons show beside the rows
+// below the invoice while a number (a date) field has the focus and copy
+// from the row above that is ticked; "Единый номер" puts ditto marks in
+// those rows; "Буквенное обозначение номера" makes the numbers 0 and gives
+// the designation the number's place.
+TEST_P(OrderPayDocsWindows, PerformerDocumentsCopyDittoAndLetterDesignation)
+{
+    const int id = subOrder(1, 1, 1, 0);
+    exec("update Заказы set ИспСчет_ID=0, ИспСФ_ID=0, ИспАкт_ID=0, ИспУПД_ID=0 where ID=:ID", {{"ID", id}});
+    TOrderForm* w = commands->LoadOrder(id, 1);
+    ASSERT_NE(w, nullptr);
+    w->OpenWorkerPayDocs();
+    docsSettle();
+    TAddPayDocsForm* d = nullptr;
+    for (TChildForm* c : desk->ChildWindows())
+        if (auto* f = qobject_cast<TAddPayDocsForm*>(c))
+            d = f;
+    ASSERT_NE(d, nullptr);
+    QApplication::setActiveWindow(desk.get());
+    auto shown = [d](int from, int to) {
+        QList<bool> v;
+        for (int b = from; b <= to; ++b)
+            v << d->EqualBtns[std::size_t(b - 1)]->isVisibleTo(d);
+        return v;
+    };
+    for (QCheckBox* k : d->Kinds)
+        k->setChecked(true);
+    EXPECT_EQ(shown(1, 6), (QList<bool>{false, false, false, false, false, false}));
+    d->Numbers[0]->setFocus();
+    docsSettle();
+    EXPECT_EQ(shown(1, 6), (QList<bool>{true, true, true, false, false, false}));
+    EXPECT_EQ(d->EqualBtns[0]->toolTip(), QStringLiteral("Скопировать"));
+    d->Numbers[0]->setText(QStringLiteral("41"));
+    d->EqualBtns[0]->click();
+    EXPECT_EQ(d->Numbers[1]->text(), QStringLiteral("41"));
+    d->Numbers[1]->setText(QStringLiteral("42"));
+    d->EqualBtns[1]->click();  // the act from the VAT invoice
+    EXPECT_EQ(d->Numbers[2]->text(), QStringLiteral("42"));
+    // Without the VAT invoice and the act, the transfer document copies the invoice.
+    d->FaktAccountDoc->setChecked(false);
+    d->ActDoc->setChecked(false);
+    EXPECT_EQ(shown(1, 3), (QList<bool>{false, false, true}));
+    d->EqualBtns[2]->click();
+    EXPECT_EQ(d->Numbers[3]->text(), QStringLiteral("41"));
+    d->Dates[0]->setFocus();
+    docsSettle();
+    EXPECT_EQ(shown(1, 6), (QList<bool>{false, false, false, false, false, true}));
+    d->Dates[0]->setDate(QDate(2023, 2, 3));
+    d->EqualBtns[5]->click();
+    EXPECT_EQ(d->Dates[3]->date(), QDate(2023, 2, 3));
+
+    // One number for all: ditto marks in place of the rows below.
+    d->CommonNumber->setChecked(true);
+    EXPECT_FALSE(d->FaktActPanel->isVisibleTo(d));
+    for (QLabel* ditto : d->Dittos) {
+        EXPECT_TRUE(ditto->isVisibleTo(d));
+        EXPECT_EQ(ditto->text(), QStringLiteral("— ||—"));
+    }
+    EXPECT_EQ(d->NumberLabel->text(), QStringLiteral("№:"));
+    d->CommonNumber->setChecked(false);
+    EXPECT_TRUE(d->FaktActPanel->isVisibleTo(d));
+    EXPECT_FALSE(d->Dittos[0]->isVisibleTo(d));
+    EXPECT_EQ(d->NumberLabel->text(), QStringLiteral("№ счета:"));
+
+    // The letter designation: the numbers 0 and hidden, the designation
+    // typed where the number stood.
+    // Where a field stands in its row's grid: column and span.
+    const auto place = [d](QWidget* w) {
+        for (QGridLayout* g : d->findChildren<QGridLayout*>()) {
+            if (const int i = g->indexOf(w); i >= 0) {
+                int r = 0, c = 0, rs = 0, cs = 0;
+                g->getItemPosition(i, &r, &c, &rs, &cs);
+                return std::pair{c, cs};
+            }
+        }
+        return std::pair{-1, 0};
+    };
+    const auto number = place(d->Numbers[0]);
+    const auto postfix = place(d->Postfixes[0]);
+    ASSERT_GE(number.first, 0);
+    d->Literal->setChecked(true);
+    docsSettle();
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(d->Numbers[k]->text(), QStringLiteral("0")) << k;
+        EXPECT_FALSE(d->Numbers[k]->isVisibleTo(d)) << k;
+        EXPECT_FALSE(d->PostfixLabels[k]->isVisibleTo(d)) << k;
+        EXPECT_TRUE(d->Postfixes[k]->isEnabled() || !d->Kinds[k]->isChecked()) << k;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(place(d->Postfixes[k]).first, place(d->Numbers[k]).first) << k;
+        EXPECT_EQ(place(d->Postfixes[k]).first + place(d->Postfixes[k]).second, postfix.first + postfix.second) << k;
+    }
+    d->Literal->setChecked(false);
+    docsSettle();
+    EXPECT_TRUE(d->Numbers[0]->isVisibleTo(d));
+    EXPECT_EQ(d->Numbers[0]->text(), QString());
+    EXPECT_EQ(place(d->Postfixes[0]), postfix);
+    EXPECT_EQ(place(d->Numbers[0]), number);
+    d->Literal->setChecked(true);
+    docsSettle();
+    d->Postfixes[0]->setText(QStringLiteral("АБВ-7"));
+    d->OKBtn->click();
+    docsSettle();
+    const int invoice = int(scalar(QStringLiteral("select ИспСчет_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}}));
+    ASSERT_NE(invoice, 0) << dialogs.lastText().toStdString();
+    EXPECT_EQ(int(scalar(QStringLiteral("select НомерДок from ИспПлатежи where ID=:ID"), {{QStringLiteral("ID"), invoice}})), 0);
+    db::Query stored(ctx.db(), QStringLiteral("select Постфикс from ИспПлатежи where ID=:ID"));
+    stored.bind(QStringLiteral("ID"), invoice).open();
+    EXPECT_EQ(stored.str(QStringLiteral("Постфикс")), QStringLiteral("АБВ-7"));
+    w->CloseWindow();
+    docsSettle();
+}
+
+// The ribbon's "Редактировать" and "Удалить" act on the payment-document
+// journal in front (as "Итого" does), not on the orders journal.
+TEST_P(OrderPayDocsWindows, RibbonEditAndDeleteGoToTheDocumentJournalInFront)
+{
+    BindBulkCommands(*desk);
+    const int id = subOrder(1, 1, 1, 0);
+    const int worker = int(scalar(QStringLiteral("select Исполнитель_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}}));
+    db::Query ins(ctx.db(), QStringLiteral("insert into ИспПлатежи (ПлатДок, Исполнитель_ID, Фир_ID, НомерДок, Постфикс, ДатаДок, "
+                                           "СуммаДок, СуммаОплач, Налог, Sub_ID) values (3, :W, 1, 77, '', :D, 1000, 0, 20, 0)"));
+    ins.bind(QStringLiteral("W"), worker).bind(QStringLiteral("D"), QDateTime(QDate(2023, 3, 17), QTime(0, 0))).exec();
+    const int act = int(ins.lastInsertId());
+    exec("update Заказы set ИспСчет_ID=0, ИспСФ_ID=0, ИспАкт_ID=:A, ИспУПД_ID=0 where ID=:ID", {{"A", act}, {"ID", id}});
+    TWorkerPDLogForm* j = TWorkerPDLogForm::OpenForOrder(desk->Host(), id, true);
+    docsSettle();
+    ASSERT_NE(j, nullptr) << dialogs.lastText().toStdString();
+    ASSERT_EQ(desk->ActiveChild(), j);
+    ASSERT_EQ(j->Rows().size(), 1);
+    j->Actions->setCurrentCell(0, 1);
+    const auto card = [this]() -> TChildForm* {
+        for (TChildForm* c : desk->ChildWindows())
+            if (c->objectName().startsWith(QStringLiteral("WorkerPDEditForm")))
+                return c;
+        return nullptr;
+    };
+
+    ASSERT_TRUE(desk->RunCommand(cmd::OrderEditBtn));
+    docsSettle();
+    ASSERT_NE(card(), nullptr);
+    for (TChildForm* c : desk->ChildWindows())
+        EXPECT_EQ(qobject_cast<TOrderForm*>(c), nullptr);
+    card()->CloseWindow();
+    docsSettle();
+
+    desk->Host().ActivateWindowButton(j->Tag);
+    docsSettle();
+    ASSERT_EQ(desk->ActiveChild(), j);
+    j->Actions->setCurrentCell(0, 1);
+    dialogs.answers = {true};
+    ASSERT_TRUE(desk->RunCommand(cmd::OrderDeleteBtn));
+    docsSettle();
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("удалить Акт № 77"))) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ИспПлатежи where ID=:ID"), {{QStringLiteral("ID"), act}}), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select ИспАкт_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}}), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Заказы where ID=:ID"), {{QStringLiteral("ID"), id}}), 1);
 }
 
 // "Платежные документы" of the payment page: the client documents of the

@@ -6,6 +6,7 @@
 #include "finance/PaymentBooking.h"
 #include "finance/windows/PDEditUnit.h"
 #include "finance/windows/PDRequisitesUnit.h"
+#include "finance/windows/WorkerPDEditUnit.h"
 #include "finance/windows/SetOrigUnit.h"
 #include "finance/windows/FinanceCard.h"
 #include "shell/AppContext.h"
@@ -253,9 +254,11 @@ TSelectPDForm::TSelectPDForm(AppContext& ctx, bank::Side side) : TChildForm(ctx)
     PDOrigBtn = PDMenu->addAction(QStringLiteral("Оригиналы документов"));
     PDMenu->addSeparator();
     PDDeleteBtn = PDMenu->addAction(QStringLiteral("Удалить"));
-    // The performers' documents have their commands in their own journal.
-    PDMenuBtn->setVisible(client && (ctx.rights().ACCESS_PD_CLT_EDIT || ctx.rights().ACCESS_PD_CLT_DEL));
+    PDMenuBtn->setVisible(mayEditOrDelete());
     Actions->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Closing the picker closes the cards and marks opened from it.
+    DependentWindows = client ? QStringList{QStringLiteral("SelectPDEditForm"), QStringLiteral("SelectPDSetOrigForm")}
+                              : QStringList{QStringLiteral("SelectWorkerPDEditForm"), QStringLiteral("SelectWorkerPDSetOrigForm")};
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(InvoicePaymentDate);
@@ -288,8 +291,7 @@ TSelectPDForm::TSelectPDForm(AppContext& ctx, bank::Side side) : TChildForm(ctx)
         PDMenu->popup(PDMenuBtn->mapToGlobal(QPoint(0, PDMenuBtn->height())));
     });
     connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const Rights& r = this->ctx().rights();
-        if (m_side != bank::Side::Client || Actions->rowCount() == 0 || !(r.ACCESS_PD_CLT_EDIT || r.ACCESS_PD_CLT_DEL))
+        if (Actions->rowCount() == 0 || !mayEditOrDelete())
             return;
         // A multiple selection survives the right click.
         if (selectedRows().size() < 2)
@@ -300,13 +302,21 @@ TSelectPDForm::TSelectPDForm(AppContext& ctx, bank::Side side) : TChildForm(ctx)
     });
 }
 
+bool TSelectPDForm::mayEditOrDelete() const
+{
+    const Rights& r = ctx().rights();
+    return m_side == bank::Side::Client ? r.ACCESS_PD_CLT_EDIT || r.ACCESS_PD_CLT_DEL : r.ACCESS_PD_WRK_EDIT || r.ACCESS_PD_WRK_DEL;
+}
+
 void TSelectPDForm::applyMenuRights()
 {
     const Rights& r = ctx().rights();
-    PDEditBtn->setVisible(r.ACCESS_PD_CLT_EDIT);
-    PDChangeBtn->setVisible(r.ACCESS_PD_CLT_EDIT);
-    PDOrigBtn->setVisible(r.ACCESS_PD_CLT_DOC);
-    PDDeleteBtn->setVisible(r.ACCESS_PD_CLT_DEL);
+    const bool client = m_side == bank::Side::Client;
+    PDEditBtn->setVisible(client ? r.ACCESS_PD_CLT_EDIT : r.ACCESS_PD_WRK_EDIT);
+    // The requisites of performer documents are changed in their journal.
+    PDChangeBtn->setVisible(client && r.ACCESS_PD_CLT_EDIT);
+    PDOrigBtn->setVisible(client ? r.ACCESS_PD_CLT_DOC : r.ACCESS_PD_WRK_DOC);
+    PDDeleteBtn->setVisible(client ? r.ACCESS_PD_CLT_DEL : r.ACCESS_PD_WRK_DEL);
 }
 
 QList<int> TSelectPDForm::selectedIds() const
@@ -325,9 +335,13 @@ int TSelectPDForm::currentId() const
 
 void TSelectPDForm::PDEdit()
 {
-    if (m_side != bank::Side::Client || !ctx().rights().ACCESS_PD_CLT_EDIT || !host() || currentId() == 0)
+    if (!host() || currentId() == 0)
         return;
-    TPDEditForm::Open(*host(), currentId(), this, false);
+    // Each card checks its right.
+    if (m_side == bank::Side::Client)
+        TPDEditForm::Open(*host(), currentId(), this, false);
+    else
+        TWorkerPDEditForm::Open(*host(), currentId(), this, false);
 }
 
 void TSelectPDForm::PDChange()
@@ -339,15 +353,18 @@ void TSelectPDForm::PDChange()
 
 void TSelectPDForm::PDOrig()
 {
-    if (m_side != bank::Side::Client || !ctx().rights().ACCESS_PD_CLT_DOC || !host() || selectedIds().isEmpty())
+    if (!host() || currentId() == 0 || selectedIds().isEmpty())
         return;
-    TSetOrigForm::Open(*host(), 1, selectedIds(), this);
+    // The marks window of a picker: mode 2 (client invoices) or 4
+    // (performer invoices); it checks the right.
+    TSetOrigForm::Open(*host(), m_side == bank::Side::Client ? 2 : 4, selectedIds(), this);
 }
 
 void TSelectPDForm::PDDelete()
 {
     const QList<int> ids = selectedIds();
-    if (m_side != bank::Side::Client || !ctx().rights().ACCESS_PD_CLT_DEL || ids.isEmpty())
+    const bool client = m_side == bank::Side::Client;
+    if (!(client ? ctx().rights().ACCESS_PD_CLT_DEL : ctx().rights().ACCESS_PD_WRK_DEL) || ids.isEmpty())
         return;
     ctx().CheckConnection();
     const QString question = ids.size() == 1 ? QStringLiteral("Вы действительно хотите <b>удалить Счет № %1?</b>")
@@ -355,7 +372,12 @@ void TSelectPDForm::PDDelete()
                                              : QStringLiteral("Вы действительно хотите <b>удалить выделенные документы?</b>");
     if (!ctx().messages().AskQuestion(QStringLiteral("Подтверждение удаления"), question))
         return;
-    RunBookingCommand(ctx(), [&] { DeleteClientDocuments(ctx(), ids); });
+    RunBookingCommand(ctx(), [&] {
+        if (client)
+            DeleteClientDocuments(ctx(), ids);
+        else
+            DeleteWorkerDocuments(ctx(), ids);
+    });
     LoadLog();
 }
 

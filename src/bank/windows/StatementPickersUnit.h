@@ -70,8 +70,8 @@ public:
     QPushButton* InvoicePaymentBtn = nullptr;  // "Провести оплату"
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
-    // The document menu (client invoices): "Редактировать", "Изменить
-    // данные", "Оригиналы документов", "Удалить".
+    // The document menu: "Редактировать", "Изменить данные" (client
+    // invoices), "Оригиналы документов", "Удалить".
     ui::TLinkLabel* PDMenuBtn = nullptr;
     QMenu* PDMenu = nullptr;
     QAction* PDEditBtn = nullptr;
@@ -79,18 +79,21 @@ public:
     QAction* PDOrigBtn = nullptr;
     QAction* PDDeleteBtn = nullptr;
 
-    void LoadLog();
+    // Also called back by the marks window after it stored.
+    Q_INVOKABLE void LoadLog();
     // Re-reads one invoice's row.
     void UpdatePD(int id);
     // "Выбрать": the chosen invoices handed back.
     void OKBtnClick();
     // "Провести оплату": the chosen invoices paid in full on the date.
     void InvoicePaymentBtnClick();
-    // The document commands on the chosen invoices (each checks its right).
-    void PDEdit();
+    // The document commands on the chosen invoices (each checks its right);
+    // "Редактировать" and "Удалить" of the ribbon too while the picker is
+    // the active window.
+    Q_INVOKABLE void PDEdit();
     void PDChange();
     void PDOrig();
-    void PDDelete();
+    Q_INVOKABLE void PDDelete();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -102,6 +105,7 @@ private:
     QList<int> selectedIds() const;
     int currentId() const;
     void applyMenuRights();
+    bool mayEditOrDelete() const;
     bank::Side m_side;
 };
 

@@ -325,6 +325,7 @@ void TPDLogForm::buildCommands()
     connect(PDTotalBtn, &QAction::triggered, this, guarded([this] { PDTotal(); }));
     // The firm filter chooses the copies' section.
     connect(Firm, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { ReadCopies(); }); });
+    buildPayOrders();
 }
 
 // ---- Selection -------------------------------------------------------------------------------------
@@ -409,9 +410,15 @@ bool TPDLogForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Enter) {
         if (watched == InvoicePaymentBtn && InvoicePaymentBtn->isEnabled()) {
             PrintPanel->hide();
+            PayPanel->hide();
             PaymentPanel->show();
+        } else if (watched == PayBtn && PayBtn->isEnabled()) {
+            PrintPanel->hide();
+            PaymentPanel->hide();
+            PayPanel->show();
         } else if (watched == PrintBtn) {
             PaymentPanel->hide();
+            PayPanel->hide();
             PrintPanel->show();
         }
     }
@@ -422,6 +429,7 @@ void TPDLogForm::mouseMoveEvent(QMouseEvent* e)
 {
     // Over the window's free area the panels go.
     PaymentPanel->hide();
+    PayPanel->hide();
     PrintPanel->hide();
     TChildForm::mouseMoveEvent(e);
 }

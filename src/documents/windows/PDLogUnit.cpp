@@ -166,9 +166,10 @@ TPDLogForm::TPDLogForm(AppContext& ctx, bool workers) : TChildForm(ctx), m_log(c
 
     buildCommands();
     root->addWidget(PaymentPanel);
+    root->addWidget(PayPanel);
     root->addWidget(PrintPanel);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {InvoicePaymentBtn, ExportXMLBtn, OpenBtn, SignedBtn, SendBtn, PrintBtn})
+    for (QPushButton* b : {InvoicePaymentBtn, PayBtn, ExportXMLBtn, OpenBtn, SignedBtn, SendBtn, PrintBtn})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(CloseBtn);
@@ -326,6 +327,7 @@ void TPDLogForm::LoadLog()
     if (!m_rows.isEmpty())
         Actions->selectRow(0);
     ReadCopies();
+    ReadPayOptions();
 }
 
 void TPDLogForm::fillRow(int row, const PDLogRow& d)
@@ -385,8 +387,10 @@ void TPDLogForm::SetOrderMode(const QList<int>& ids)
     for (QWidget* w : std::initializer_list<QWidget*>{ClientLabel, ClientName, ClientSearch, NextSearch, FirmLabel, Firm,
                                                       DateFromLabel, DateFrom, DateToLabel, DateTo, YesterdayBtn, TodayBtn, PeriodBtn})
         w->hide();
-    // The statement of a firm belongs to the journal of a period.
+    // The statement of a firm belongs to the journal of a period, and so
+    // do the payment orders of a firm (but for the invoices to pay).
     ImportBtn->hide();
+    PayBtn->hide();
 }
 
 void TPDLogForm::SetPayMode()
@@ -403,6 +407,7 @@ void TPDLogForm::SetPayMode()
     Firm->show();
     AllFirms->setChecked(true);
     AllFirms->show();
+    PayBtn->setVisible(Workers());
     m_filling = was;
 }
 

@@ -92,6 +92,15 @@ public:
     QFrame* PaymentPanel = nullptr;            // its hover panel
     QDateEdit* InvoicePaymentDate = nullptr;
     QLineEdit* PaymentOrder = nullptr;
+    // "Оплатить по б/н" (performer documents): payment orders for the bank's
+    // program, with its hover panel.
+    QPushButton* PayBtn = nullptr;
+    QFrame* PayPanel = nullptr;
+    QDateEdit* PayDate = nullptr;
+    QLineEdit* PayPaymentOrder = nullptr;  // the start number
+    QCheckBox* Unpaid = nullptr;           // "Неоплаченные"
+    QCheckBox* JoinPayments = nullptr;     // "Объединять п/п"
+    QCheckBox* MakePayment = nullptr;      // "Провести оплату"
     QPushButton* ExportXMLBtn = nullptr;       // "Выгрузить в ЭДО" (hidden: no export yet)
     QPushButton* OpenBtn = nullptr;
     QPushButton* SignedBtn = nullptr;          // "Уже подписанные"
@@ -145,16 +154,27 @@ public:
 
     // The commands of the buttons and menus (each checks its right).
     void InvoicePaymentBtnClick();
+    // "Оплатить по б/н": the chosen invoices as payment orders in one file
+    // of the bank exchange format, then, with "Провести оплату", paid.
+    void PayBtnClick();
+    // The save dialog of the payment-order file, given the proposed name
+    // ("" cancelled); tests answer it.
+    std::function<QString(const QString&)> AskPaymentOrderFile;
+    // The start number and the check boxes of the payment orders kept for
+    // the chosen firm (properties.ini).
+    void ReadPayOptions();
     // "Выписка": a bank statement file opened in its import window.
     void ImportBtnClick();
     // The open dialog of the statement file ("" cancelled); tests answer it.
     std::function<QString()> AskStatementFile;
-    void PDEdit();
+    // "Редактировать" and "Удалить" (also the ribbon's while the journal is
+    // the active window).
+    Q_INVOKABLE void PDEdit();
     void PDChange();
     // "Сменить банк": our account the chosen performer documents are paid from.
     void PDBankChange();
     void PDOrig();
-    void PDDelete();
+    Q_INVOKABLE void PDDelete();
     void PDInvoiceRegister();
     void PDClientDetailInfoReport();
     // "Акт-реестр (подробный)" of the chosen documents of one client, shown.
@@ -180,6 +200,7 @@ protected:
 
 private:
     void buildCommands();
+    void buildPayOrders();
     // The settings key of a kind's copy count ("CLT_PD1_Copy", "WRK_PD1_Copy").
     QString copyKey(int i) const;
     void fillRow(int row, const PDLogRow& d);

@@ -7,6 +7,7 @@
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -26,6 +28,10 @@ const char* const kKindNames[] = {"AccountDoc", "FaktAccountDoc", "ActDoc", "UPD
 const char* const kNumberNames[] = {"AccountNumber", "FaktAccountNumber", "ActNumber", "UPDNumber"};
 const char* const kPostfixNames[] = {"AccPostfix", "FakPostfix", "ActPostfix", "UPDPostfix"};
 const char* const kDateNames[] = {"AccountDate", "FaktAccountDate", "ActDate", "UPDDate"};
+// The columns of a row: kind, "№:", number, its copy button, "Постфикс:",
+// postfix, "от", date, its copy button.
+constexpr int kNumberColumn = 2;
+constexpr int kPostfixColumn = 5;
 
 }  // namespace
 
@@ -71,22 +77,49 @@ TAddPayDocsForm::TAddPayDocsForm(AppContext& ctx) : TFinanceCard(ctx)
             NumberLabel = numberLabel;
         QGridLayout* grid = k == 0 ? g : panel;
         const int row = k == 0 ? 0 : k - 1;
+        m_rows[std::size_t(k)] = {grid, row};
+        PostfixLabels[std::size_t(k)] = new QLabel(QStringLiteral("Постфикс:"), parent);
         grid->addWidget(box, row, 0);
         grid->addWidget(numberLabel, row, 1);
-        grid->addWidget(number, row, 2);
-        grid->addWidget(new QLabel(QStringLiteral("Постфикс:"), parent), row, 3);
-        grid->addWidget(postfix, row, 4);
-        grid->addWidget(new QLabel(QStringLiteral("от"), parent), row, 5);
-        grid->addWidget(date, row, 6);
-        grid->setColumnStretch(4, 1);
+        grid->addWidget(number, row, kNumberColumn);
+        grid->addWidget(PostfixLabels[std::size_t(k)], row, 4);
+        grid->addWidget(postfix, row, kPostfixColumn);
+        grid->addWidget(new QLabel(QStringLiteral("от"), parent), row, 6);
+        grid->addWidget(date, row, 7);
+        // The copy buttons of the rows below the invoice: its number and
+        // its date from the row above that is ticked.
+        if (k > 0) {
+            for (const int b : {k, k + 3}) {
+                auto* copy = new QToolButton(parent);
+                copy->setText(QStringLiteral("="));
+                copy->setObjectName(QStringLiteral("EqualBtn%1").arg(b));
+                copy->setToolTip(QStringLiteral("Скопировать"));
+                // Pressed without taking the focus from the field.
+                copy->setFocusPolicy(Qt::NoFocus);
+                ui::KeepRoomWhenHidden(copy);
+                copy->hide();
+                EqualBtns[std::size_t(b - 1)] = copy;
+            }
+            grid->addWidget(EqualBtns[std::size_t(k - 1)], row, 3);
+            grid->addWidget(EqualBtns[std::size_t(k + 2)], row, 8);
+        }
+        grid->setColumnStretch(kPostfixColumn, 1);
         connect(box, &QCheckBox::toggled, this, [this] { showKinds(); });
     }
     AccountDoc = Kinds[0];
     FaktAccountDoc = Kinds[1];
     ActDoc = Kinds[2];
     UPDDoc = Kinds[3];
-    g->addWidget(FaktActPanel, 1, 0, 1, 7);
-    g->setColumnStretch(4, 1);
+    g->addWidget(FaktActPanel, 1, 0, 1, 9);
+    // With one number for all, ditto marks stand in the rows below it.
+    for (int i = 0; i < 3; ++i) {
+        auto* ditto = new QLabel(QStringLiteral("— ||—"), this);
+        ditto->setObjectName(QStringLiteral("Ditto%1").arg(i + 1));
+        ditto->hide();
+        Dittos[std::size_t(i)] = ditto;
+        g->addWidget(ditto, 2 + i, kNumberColumn);
+    }
+    g->setColumnStretch(kPostfixColumn, 1);
     col->addLayout(g);
 
     auto* options = new QHBoxLayout;
@@ -113,28 +146,82 @@ TAddPayDocsForm::TAddPayDocsForm(AppContext& ctx) : TFinanceCard(ctx)
 
     connect(CommonNumber, &QCheckBox::toggled, this, [this](bool on) {
         FaktActPanel->setVisible(!on);
+        for (QLabel* d : Dittos)
+            d->setVisible(on);
         NumberLabel->setText(on ? QStringLiteral("№:") : QStringLiteral("№ счета:"));
     });
     connect(WithoutNDS, &QCheckBox::toggled, this, [this](bool on) { NDS->setEnabled(!on); });
-    // The letter designation is typed as the postfix; the numbers are 0.
-    connect(Literal, &QCheckBox::toggled, this, [this](bool on) {
-        for (QLineEdit* n : Numbers) {
-            n->setText(on ? QStringLiteral("0") : QString());
-            n->setEnabled(!on);
-        }
-    });
+    connect(Literal, &QCheckBox::toggled, this, [this](bool on) { showLiteral(on); });
+    for (int k = 1; k < 4; ++k) {
+        connect(EqualBtns[std::size_t(k - 1)], &QToolButton::clicked, this, [this, k] {
+            if (const int from = copySource(k); from >= 0)
+                Numbers[std::size_t(k)]->setText(Numbers[std::size_t(from)]->text());
+        });
+        connect(EqualBtns[std::size_t(k + 2)], &QToolButton::clicked, this, [this, k] {
+            if (const int from = copySource(k); from >= 0)
+                Dates[std::size_t(k)]->setDate(Dates[std::size_t(from)]->date());
+        });
+    }
+    m_focusFollow = connect(qApp, &QApplication::focusChanged, this, [this] { updateEqualButtons(); });
     HelpPage = QStringLiteral("platezhnye_dokumenty_ot_ispolnitelya.html");
     ui::SetDesignedSize(this, {620, 300});
+}
+
+TAddPayDocsForm::~TAddPayDocsForm()
+{
+    disconnect(m_focusFollow);
 }
 
 void TAddPayDocsForm::showKinds()
 {
     for (int k = 0; k < 4; ++k) {
         const bool on = Kinds[std::size_t(k)]->isChecked();
-        Numbers[std::size_t(k)]->setEnabled(on && !Literal->isChecked());
+        Numbers[std::size_t(k)]->setEnabled(on);
         Postfixes[std::size_t(k)]->setEnabled(on);
         Dates[std::size_t(k)]->setEnabled(on);
     }
+    updateEqualButtons();
+}
+
+int TAddPayDocsForm::copySource(int k) const
+{
+    for (int j = k - 1; j >= 0; --j)
+        if (Kinds[std::size_t(j)]->isChecked())
+            return j;
+    return -1;
+}
+
+void TAddPayDocsForm::updateEqualButtons()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    bool numbers = false, dates = false;
+    for (std::size_t k = 0; k < 4; ++k) {
+        numbers = numbers || (focus && focus == Numbers[k]);
+        dates = dates || (focus && (focus == Dates[k] || Dates[k]->isAncestorOf(focus)));
+    }
+    for (int k = 1; k < 4; ++k) {
+        const bool show = Kinds[std::size_t(k)]->isChecked() && copySource(k) >= 0;
+        EqualBtns[std::size_t(k - 1)]->setVisible(show && numbers);
+        EqualBtns[std::size_t(k + 2)]->setVisible(show && dates);
+    }
+}
+
+void TAddPayDocsForm::showLiteral(bool on)
+{
+    // The letter designation is typed as the postfix, which takes the
+    // number's place; the numbers are 0.
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto [grid, row] = m_rows[k];
+        Numbers[k]->setText(on ? QStringLiteral("0") : QString());
+        Numbers[k]->setVisible(!on);
+        PostfixLabels[k]->setVisible(!on);
+        grid->removeWidget(Postfixes[k]);
+        if (on)
+            grid->addWidget(Postfixes[k], row, kNumberColumn, 1, kPostfixColumn - kNumberColumn + 1);
+        else
+            grid->addWidget(Postfixes[k], row, kPostfixColumn);
+    }
+    updateEqualButtons();
 }
 
 void TAddPayDocsForm::LoadData(const AddPayDocsOrder& order)

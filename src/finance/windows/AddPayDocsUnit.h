@@ -14,8 +14,10 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QWidget;
 
 namespace kv {
@@ -27,6 +29,7 @@ class TAddPayDocsForm : public TFinanceCard {
 
 public:
     explicit TAddPayDocsForm(AppContext& ctx);
+    ~TAddPayDocsForm() override;
     // For a stored order with a performer ("AddPayDocsForm" and the order
     // window's number); stored runs after the documents are created.
     static TAddPayDocsForm* Open(TChildWindowHost& host, int orderId, int windowNumber, QWidget* owner,
@@ -53,6 +56,13 @@ public:
     QLineEdit* NDS = nullptr;
     QCheckBox* WithoutNDS = nullptr;
     QCheckBox* Literal = nullptr;
+    std::array<QLabel*, 4> PostfixLabels{};
+    // "Скопировать": EqualBtn1..3 the numbers, EqualBtn4..6 the dates of the
+    // VAT invoice, act and transfer document, while a number (a date) field
+    // has the focus.
+    std::array<QToolButton*, 6> EqualBtns{};
+    // "— ||—" in the rows below the invoice while "Единый номер" is ticked.
+    std::array<QLabel*, 3> Dittos{};
 
     // The next numbers and postfixes of the performer, the kinds ticked as
     // the settings keep them and those the order has locked.
@@ -63,6 +73,18 @@ protected:
 
 private:
     void showKinds();
+    void showLiteral(bool on);
+    void updateEqualButtons();
+    // The ticked row above k whose number and date the copy buttons take
+    // (-1: none).
+    int copySource(int k) const;
+
+    struct Row {
+        QGridLayout* grid = nullptr;
+        int row = 0;
+    };
+    std::array<Row, 4> m_rows{};
+    QMetaObject::Connection m_focusFollow;
 };
 
 }  // namespace kv

@@ -124,6 +124,9 @@ PDMarkSet TSetOrigForm::Marks() const
 Booking TSetOrigForm::Store()
 {
     PDMarks(ctx(), Mode >= 3 ? BookSide::Worker : BookSide::Client).Apply(Ids, Marks());
+    // A picker's list is read again (the journals follow the change notice).
+    if ((Mode == 2 || Mode == 4) && OwnerForm && OwnerForm->metaObject()->indexOfMethod("LoadLog()") >= 0)
+        QMetaObject::invokeMethod(OwnerForm.data(), "LoadLog");
     return {};
 }
 
@@ -140,6 +143,8 @@ TSetOrigForm* TSetOrigForm::Open(TChildWindowHost& host, int mode, const QList<i
                                          {.prepare =
                                               [mode, ids, o, worker](TSetOrigForm& w) {
                                                   w.Mode = mode;
+                                                  w.HelpPage = worker ? QStringLiteral("platezhnye_dokumenty_ot_ispolnitelya.html")
+                                                                      : QStringLiteral("zhurnal_platezhnykh_dokumentov.html");
                                                   w.Ids = ids;
                                                   w.OwnerForm = o;
                                                   w.PDCountLabel->setText(countText(ids.size()));

@@ -12,7 +12,7 @@ TWorkerPDEditForm::TWorkerPDEditForm(AppContext& ctx) : TPDEditForm(ctx, BookSid
     setWindowTitle(QStringLiteral("Платежный документ от исполнителя"));
 }
 
-TWorkerPDEditForm* TWorkerPDEditForm::Open(TChildWindowHost& host, int id, QWidget* owner)
+TWorkerPDEditForm* TWorkerPDEditForm::Open(TChildWindowHost& host, int id, QWidget* owner, bool fromJournal)
 {
     AppContext& ctx = HostContext(host);
     if (!ctx.rights().ACCESS_PD_WRK_EDIT || id <= 0)
@@ -24,7 +24,8 @@ TWorkerPDEditForm* TWorkerPDEditForm::Open(TChildWindowHost& host, int id, QWidg
         return nullptr;
     const QString caption = card.Caption(*d);
     QPointer<QWidget> o(owner);
-    return OpenChildWindow<TWorkerPDEditForm>(host, {.name = QStringLiteral("WorkerPDEditForm"), .buttonCaption = caption},
+    return OpenChildWindow<TWorkerPDEditForm>(host, {.name = fromJournal ? QStringLiteral("WorkerPDEditForm") : QStringLiteral("SelectWorkerPDEditForm"),
+                                                     .buttonCaption = caption},
                                               {.prepare =
                                                    [d, o](TWorkerPDEditForm& w) {
                                                        w.OwnerForm = o;

@@ -14,9 +14,10 @@ class TWorkerPDEditForm : public TPDEditForm {
 
 public:
     explicit TWorkerPDEditForm(AppContext& ctx);
-    // "WorkerPDEditForm"; nothing when the document is gone or without the
-    // right to edit performer documents.
-    static TWorkerPDEditForm* Open(TChildWindowHost& host, int id, QWidget* owner);
+    // "WorkerPDEditForm" ("SelectWorkerPDEditForm" from the invoice picker);
+    // nothing when the document is gone or without the right to edit
+    // performer documents.
+    static TWorkerPDEditForm* Open(TChildWindowHost& host, int id, QWidget* owner, bool fromJournal = true);
 };
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include "order/windows/BulkOrderForms.h"
 #include "order/windows/DocApplyUnit.h"
 #include "order/windows/PropertiesUnit.h"
+#include "shell/windows/ChildForm.h"
 #include "shell/windows/DesktopUnit.h"
 
 #include <QAction>
@@ -156,7 +157,15 @@ void BindBulkCommands(TDesktopForm& desktop)
         d->CheckConnection();
         OpenDocApply(*d);
     });
-    desktop.BindCommand(cmd::OrderDeleteBtn, [d] { DeleteCurrentOrder(*d); });
+    desktop.BindCommand(cmd::OrderDeleteBtn, [d] {
+        // A journal of payment documents (or an invoice picker) in front
+        // deletes its chosen documents.
+        if (TChildForm* w = d->ActiveChild(); w && w->metaObject()->indexOfMethod("PDDelete()") >= 0) {
+            QMetaObject::invokeMethod(w, "PDDelete");
+            return;
+        }
+        DeleteCurrentOrder(*d);
+    });
     desktop.BindCommand(cmd::TrashFilterBtn, [d] { ToggleTrashView(*d); });
     desktop.BindCommand(cmd::RestoreOrderBtn, [d] { RestoreCurrentOrder(*d); });
     desktop.BindCommand(cmd::CleanTrashBtn, [d] { CleanTrash(*d); });

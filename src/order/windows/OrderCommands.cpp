@@ -15,6 +15,7 @@
 #include "clients/windows/ClientEditUnit.h"
 #include "performers/windows/WorkerEditUnit.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/ChildForm.h"
 #include "shell/windows/DesktopUnit.h"
 
 namespace kv {
@@ -75,7 +76,15 @@ void BindOrderCommands(TDesktopForm& desktop)
 
     auto* orders = new TOrderCommands(desktop);
     desktop.BindCommand(cmd::OrderCreateBtn, [orders] { orders->OrderCreateBtnClick(); });
-    desktop.BindCommand(cmd::OrderEditBtn, [orders, d] { orders->LoadOrder(JournalCurrentOrder(*d), 1); });
+    desktop.BindCommand(cmd::OrderEditBtn, [orders, d] {
+        // A journal of payment documents (or an invoice picker) in front
+        // opens the card of its current document.
+        if (TChildForm* w = d->ActiveChild(); w && w->metaObject()->indexOfMethod("PDEdit()") >= 0) {
+            QMetaObject::invokeMethod(w, "PDEdit");
+            return;
+        }
+        orders->LoadOrder(JournalCurrentOrder(*d), 1);
+    });
     desktop.BindCommand(cmd::OrderPaymentBtn, [orders, d] { orders->LoadOrder(JournalCurrentOrder(*d), 2); });
     desktop.BindCommand(cmd::OrderDublicateBtn, [orders, d] {
         d->CheckConnection();
