@@ -128,6 +128,7 @@
 #include "reports/windows/SelectPeriodUnit.h"
 #include "reports/windows/BookReportUnit.h"
 #include "reports/windows/DayNightWorkUnit.h"
+#include "reports/windows/ClientDinamicReportUnit.h"
 #include "reports/windows/SelectManagerUnit.h"
 #include "reports/windows/UserStatisticUnit.h"
 #include "reports/windows/SelectDispUnit.h"
@@ -584,6 +585,7 @@ QList<ProgramWindow> makeWindows()
         child("UserStatisticForm", [](TChildWindowHost& h) { return TUserStatisticForm::Open(h); }),
         child("DayNightWorkForm", [](TChildWindowHost& h) { return TDayNightWorkForm::Open(h); }),
         child("BookReportForm", [](TChildWindowHost& h) { return TBookReportForm::Open(h); }),
+        child("ClientDinamicReportForm", [](TChildWindowHost& h) { return TClientDinamicReportForm::Open(h, 1); }),
         child("SelectDispForm", [](TChildWindowHost& h) { return TSelectDispForm::Open(h, 1); }),
         child("InvoiceReportForm", [](TChildWindowHost& h) { return TInvoiceReportForm::Open(h); }),
         child("ClientPieceSetForm", [](TChildWindowHost& h) { return TPieceSetForm::Open(h, PieceSide::Client); }),
