@@ -66,7 +66,35 @@ void SetOrderSentState(AppContext& ctx, int orderId, int stateType)
     ctx.notices().post({QStringLiteral("Заказы"), orderId, Change::Kind::Changed});
 }
 
+struct Mailer::Connection {
+    net::SmtpOptions options;
+    net::SmtpSession session;
+    bool silent = false;  // the server did not answer in time
+    explicit Connection(const net::SmtpOptions& o) : options(o), session(o) {}
+};
+
+namespace {
+
+bool SameServer(const net::SmtpOptions& a, const net::SmtpOptions& b)
+{
+    return a.host == b.host && a.port == b.port && a.security == b.security && a.user == b.user
+           && a.password == b.password && a.caFile == b.caFile && a.timeoutSeconds == b.timeoutSeconds
+           && a.connectTimeoutSeconds == b.connectTimeoutSeconds;
+}
+
+}  // namespace
+
 Mailer::Mailer(AppContext& ctx) : m_ctx(ctx) {}
+
+Mailer::Connection& Mailer::connection(const MailSettings& settings)
+{
+    const net::SmtpOptions o = settings.Options();
+    for (const auto& c : m_connections)
+        if (SameServer(c->options, o))
+            return *c;
+    m_connections.push_back(std::make_unique<Connection>(o));
+    return *m_connections.back();
+}
 
 Mailer::~Mailer() = default;
 
@@ -94,10 +122,17 @@ MailRun Mailer::Send(const MailDraft& draft, const MailSettings& settings)
         return run;
     }
     read(draft.Files, m_attachments);
-    // One connection and one login for every message of the run.
-    m_smtp = std::make_unique<net::SmtpSession>(settings.Options());
-    const auto closeSession = qScopeGuard([this] { m_smtp.reset(); });
-    bool stopped = false;
+    // One connection and one login for every message of the run (and of
+    // the next runs while the connections are kept).
+    if (!KeepConnections)
+        m_connections.clear();
+    m_current = &connection(settings);
+    const auto closeSession = qScopeGuard([this] {
+        m_current = nullptr;
+        if (!KeepConnections)
+            m_connections.clear();
+    });
+    bool stopped = m_current->silent;
     QString stopReason = QStringLiteral("Почтовый сервер не отвечает");
     const auto userStopped = [](const std::function<bool()>& asked) { return asked && asked(); };
     for (int i = 0; i < entries.size(); ++i) {
@@ -194,13 +229,13 @@ MailResult Mailer::sendOne(const MailDraft& draft, const MailSettings& settings,
         r.Error = QStringLiteral("Письмо не собрано: его заголовок содержит недопустимые знаки");
         return r;
     }
-    if (!m_smtp)
-        m_smtp = std::make_unique<net::SmtpSession>(settings.Options());
-    net::SmtpSession& smtp = *m_smtp;
+    Connection& server = m_current ? *m_current : connection(settings);
+    net::SmtpSession& smtp = server.session;
     const net::SmtpResult sent = net::Waiting<net::SmtpResult>([&] { return smtp.send(m.fromAddress, m.to, data); });
     if (!sent.ok) {
         r.Outcome = MailOutcome::Failed;
         m_serverSilent = sent.timedOut;
+        server.silent = sent.timedOut;
         r.Error = sent.timedOut ? QStringLiteral("Почтовый сервер не ответил вовремя (%1)").arg(sent.error) : sent.error;
         return r;
     }

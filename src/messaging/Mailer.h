@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kv {
 
@@ -95,6 +96,11 @@ public:
     // Asked before each message of a run: true stops it there (what was
     // sent stays sent; the rest is reported as not tried).
     std::function<bool()> Stopped;
+    // Keeps the connection to each mail server from one Send to the next,
+    // for a run of separate messages (the notifications of a bulk command):
+    // one connection and one login per server for the whole run; a server
+    // that did not answer is not asked again. They close with the Mailer.
+    bool KeepConnections = false;
 
     MailRun Send(const MailDraft& draft, const MailSettings& settings);
 
@@ -105,11 +111,14 @@ private:
     };
     MailResult sendOne(const MailDraft& draft, const MailSettings& settings, const QString& recipient,
                        const QString& body, const QList<Attachment>& attachments);
+    struct Connection;
+    Connection& connection(const MailSettings& settings);
     AppContext& m_ctx;
     QList<Attachment> m_attachments;
     bool m_serverSilent = false;  // the last message timed out
-    // The run's one connection to the mail server.
-    std::unique_ptr<net::SmtpSession> m_smtp;
+    // The run's connections, one per mail server.
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    Connection* m_current = nullptr;
 };
 
 }  // namespace kv

@@ -12,8 +12,8 @@ namespace {
 
 class SearchFocus : public QObject {
 public:
-    SearchFocus(QLineEdit* field, QWidget* next, std::function<bool()> allowed)
-        : QObject(field), m_field(field), m_next(next), m_allowed(std::move(allowed))
+    SearchFocus(QLineEdit* field, QWidget* next, std::function<bool()> allowed, bool emptyOnEntry)
+        : QObject(field), m_field(field), m_next(next), m_allowed(std::move(allowed)), m_emptyOnEntry(emptyOnEntry)
     {
     }
 
@@ -22,9 +22,11 @@ public:
         if (watched != m_field)
             return false;
         if (event->type() == QEvent::FocusIn) {
-            m_field->clear();
-            m_next->setVisible(!m_allowed || m_allowed());
-        } else if (event->type() == QEvent::FocusOut) {
+            if (m_emptyOnEntry)
+                m_field->clear();
+            if (m_next)
+                m_next->setVisible(!m_allowed || m_allowed());
+        } else if (event->type() == QEvent::FocusOut && m_next) {
             QTimer::singleShot(200, m_next, [field = m_field, next = m_next] {
                 if (!field->hasFocus())
                     next->hide();
@@ -43,14 +45,16 @@ private:
     QLineEdit* m_field;
     QWidget* m_next;
     std::function<bool()> m_allowed;
+    bool m_emptyOnEntry;
 };
 
 }  // namespace
 
-void FollowSearchFocus(QLineEdit* field, QWidget* next, std::function<bool()> allowed)
+void FollowSearchFocus(QLineEdit* field, QWidget* next, std::function<bool()> allowed, bool emptyOnEntry)
 {
-    KeepRoomWhenHidden(next);
-    field->installEventFilter(new SearchFocus(field, next, std::move(allowed)));
+    if (next)
+        KeepRoomWhenHidden(next);
+    field->installEventFilter(new SearchFocus(field, next, std::move(allowed), emptyOnEntry));
 }
 
 }  // namespace kv::ui

@@ -10,7 +10,9 @@ class QWidget;
 
 namespace kv::ui {
 
-// `allowed` says whether the link may show at all (empty: always).
-void FollowSearchFocus(QLineEdit* field, QWidget* next, std::function<bool()> allowed = {});
+// `allowed` says whether the link may show at all (empty: always); a field
+// without a link (next null) only empties when entered and on Ctrl+Backspace.
+// With emptyOnEntry false the field keeps its text when entered.
+void FollowSearchFocus(QLineEdit* field, QWidget* next, std::function<bool()> allowed = {}, bool emptyOnEntry = true);
 
 }  // namespace kv::ui

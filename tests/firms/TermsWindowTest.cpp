@@ -521,6 +521,9 @@ TEST_F(TermsWindows, ThePerformerTagSearchGoesOnWithNextAndIsCancelledWithCtrlBa
     EXPECT_TRUE(terms.NoSearchBtn->isHidden());
     terms.TagSearch->setText(QStringLiteral("груз"));
     EXPECT_FALSE(terms.NoSearchBtn->isHidden());
+    // Entering the field again keeps what was typed.
+    QApplication::sendEvent(terms.TagSearch, &in);
+    EXPECT_EQ(terms.TagSearch->text(), "груз");
     const QString first = selected();
     EXPECT_TRUE(first.startsWith(QStringLiteral("Груз")));
     terms.NextSearch->click();
@@ -535,6 +538,8 @@ TEST_F(TermsWindows, ThePerformerTagSearchGoesOnWithNextAndIsCancelledWithCtrlBa
         EXPECT_FALSE(terms.BaseGrid->item(i)->isHidden());
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(terms.TagSearch, &out);
+    // The link hides a moment later, so that a click on it still counts.
+    QTest::qWait(250);
     EXPECT_TRUE(terms.NextSearch->isHidden());
 }
 

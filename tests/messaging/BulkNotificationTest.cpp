@@ -6,7 +6,9 @@
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "messaging/MailSettings.h"
 #include "messaging/MailTemplates.h"
+#include "messaging/Mailer.h"
 #include "order/windows/BulkCommands.h"
 #include "order/windows/BulkOrderForms.h"
 #include "order/windows/OrderCommands.h"
@@ -153,6 +155,72 @@ TEST_F(BulkNotifications, WhatDidNotGoIsToldOnceAtTheEnd)
     EXPECT_EQ(messages->last(), QStringLiteral("Отправлено писем <b>%1</b>, не отправлено <b>1</b>.<br><br>"
                                                "Не указан адрес электронной почты получателя.")
                                     .arg(went));
+}
+
+// What one message alone opens on the sink (STARTTLS shows as a connection
+// of its own); the sink has then seen one MAIL command.
+int oneMessageConnections(AppContext& ctx, test::FakeSmtpServer& sink, const QString& caFile)
+{
+    MailSettings s = LoadMailSettings(ctx, 1, 0);
+    s.CaFile = caFile;
+    MailDraft d;
+    d.Recipients = "first@example.test";
+    d.Subject = "x";
+    EXPECT_EQ(Mailer(ctx).Send(d, s).Results.value(0).Outcome, MailOutcome::Sent);
+    return sink.connections();
+}
+
+TEST_F(BulkNotifications, TheRunGoesOverOneConnectionAndADroppedOneIsMadeAnew)
+{
+    db().exec("update Клиенты set EMAIL='client@example.test', StopMail=0");
+    clientPaymentTemplate("Спасибо за оплату.");
+    const int one = oneMessageConnections(ctx, sink, caFile);
+    ASSERT_GE(one, 1);
+    test::ModalAnswerer modal(closeComposer);
+    messages->answers = {true};
+    select({1, 2, 3});
+    setClientPayment();
+    const int events = clients();
+    ASSERT_GE(events, 2);
+    EXPECT_EQ(int(sink.messages().size()), 1 + events);
+    EXPECT_EQ(sink.connections(), 2 * one);
+
+    // The server hangs up at the second message of the next run: the
+    // connection is made anew and that message goes all the same.
+    db().exec("update Оплата set ОплатаКлиента=0");
+    sink.dropAtMail({1 + events + 2});
+    messages->answers = {true};
+    settle();
+    select({1, 2, 3});
+    setClientPayment();
+    EXPECT_EQ(int(sink.messages().size()), 1 + 2 * events);
+    EXPECT_EQ(sink.connections(), 4 * one);
+    Query q(db(), "select count(*) from Отправленные");
+    q.open();
+    EXPECT_EQ(q.value(0).toInt(), 1 + 2 * events);
+    EXPECT_EQ(questions(), 2);
+    EXPECT_EQ(messages->shown.size(), 2) << messages->titles().join(u',').toStdString();
+}
+
+TEST_F(BulkNotifications, AMessageWhoseNewConnectionIsDroppedTooIsToldAtTheEnd)
+{
+    db().exec("update Клиенты set EMAIL='client@example.test', StopMail=0");
+    clientPaymentTemplate("Спасибо.");
+    oneMessageConnections(ctx, sink, caFile);
+    // The second message of the run: hung up on, and on its retry.
+    sink.dropAtMail({3, 4});
+    test::ModalAnswerer modal(closeComposer);
+    messages->answers = {true};
+    select({1, 2, 3});
+    setClientPayment();
+    const int events = clients();
+    ASSERT_GE(events, 2);
+    EXPECT_EQ(int(sink.messages().size()), 1 + events - 1);
+    ASSERT_EQ(messages->shown.size(), 2) << messages->titles().join(u',').toStdString();
+    EXPECT_EQ(messages->shown.last().title, "Уведомления");
+    EXPECT_TRUE(messages->last().startsWith(
+        QStringLiteral("Отправлено писем <b>%1</b>, не отправлено <b>1</b>.<br><br>").arg(events - 1)))
+        << messages->last().toStdString();
 }
 
 TEST_F(BulkNotifications, NoMeansNothingGoes)

@@ -6,6 +6,8 @@
 
 #include <QTcpServer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -147,6 +149,62 @@ TEST_P(Mailing, AMassRunStopsAtASilentServerAndCountsTheRestAsNotSent)
     EXPECT_EQ(run.Results[2].Outcome, MailOutcome::NotTried);
     EXPECT_EQ(run.Failures(), 3);
     EXPECT_FALSE(run.AllSent());
+}
+
+// Separate messages of one run (the notifications of a bulk command) share
+// one connection; a connection the server drops mid-run is made anew and
+// no message is lost without being told.
+TEST_P(Mailing, KeptConnectionsCarryARunOfSeparateMessages)
+{
+    // What one message alone opens (STARTTLS shows as a connection of its own).
+    MailDraft single;
+    single.Recipients = "first@example.test";
+    single.Subject = "x";
+    ASSERT_EQ(Mailer(ctx).Send(single, settings()).Results.value(0).Outcome, MailOutcome::Sent);
+    const int one = sink->connections();
+    ASSERT_GE(one, 1);
+    int mails = 1;
+
+    struct Case {
+        const char* name;
+        QList<int> drops;  // the run's MAIL commands at which the server hangs up
+        QList<MailOutcome> outcomes;
+        int connections;
+    } cases[] = {
+        {"kept", {}, {MailOutcome::Sent, MailOutcome::Sent, MailOutcome::Sent, MailOutcome::Sent}, 1},
+        {"dropped once", {3}, {MailOutcome::Sent, MailOutcome::Sent, MailOutcome::Sent, MailOutcome::Sent}, 2},
+        {"dropped on the retry too", {2, 3}, {MailOutcome::Sent, MailOutcome::Failed, MailOutcome::Sent, MailOutcome::Sent}, 3},
+    };
+    for (const Case& c : cases) {
+        QList<int> drops;
+        for (const int d : c.drops)
+            drops << mails + d;
+        sink->dropAtMail(drops);
+        const int connectionsBefore = sink->connections();
+        const int messagesBefore = int(sink->messages().size());
+        const int rowsBefore = sentRows();
+        QList<MailOutcome> outcomes;
+        {
+            Mailer mailer(ctx);
+            mailer.KeepConnections = true;
+            for (int i = 1; i <= 4; ++i) {
+                MailDraft d;
+                d.Recipients = QStringLiteral("client%1@example.test").arg(i);
+                d.Subject = QStringLiteral("Уведомление %1").arg(i);
+                const MailRun run = mailer.Send(d, settings());
+                ASSERT_EQ(run.Results.size(), 1) << c.name;
+                outcomes << run.Results[0].Outcome;
+                if (run.Results[0].Outcome != MailOutcome::Sent)
+                    EXPECT_FALSE(run.Results[0].Error.isEmpty()) << c.name;
+            }
+        }
+        mails += 4 + int(c.drops.size()) - (c.drops.size() > 1 ? 1 : 0);
+        EXPECT_EQ(outcomes, c.outcomes) << c.name;
+        EXPECT_EQ(sink->connections() - connectionsBefore, c.connections * one) << c.name;
+        const int went = int(std::count(outcomes.begin(), outcomes.end(), MailOutcome::Sent));
+        EXPECT_EQ(int(sink->messages().size()) - messagesBefore, went) << c.name;
+        EXPECT_EQ(sentRows() - rowsBefore, went) << c.name;
+    }
 }
 
 TEST_P(Mailing, SentButNotJournalledIsToldAsSuch)

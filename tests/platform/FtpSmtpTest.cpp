@@ -304,6 +304,61 @@ TEST(SmtpClient, ASessionSendsManyMessagesOverOneConnection)
     EXPECT_EQ(sink.connections(), 2 * one);
 }
 
+// A connection that breaks off mid-run is made anew once: the message it
+// carried goes over the new one, exactly once; when the new one breaks off
+// too, that message is told as failed and the next one goes.
+TEST(SmtpClient, ASessionReconnectsOnceWhenTheServerDropsItMidRun)
+{
+    TempDir dir;
+    TestCertificateAuthority ca;
+    const auto cert = ca.issueServer();
+    struct Case {
+        const char* name;
+        QList<int> drops;  // MAIL commands at which the server hangs up
+        QList<bool> sent;  // the outcome of each of five messages
+        int connections;   // the connections the run made (upgrades counted)
+    } cases[] = {
+        {"dropped once", {3}, {true, true, true, true, true}, 2},
+        {"dropped twice", {3, 4}, {true, true, false, true, true}, 3},
+    };
+    for (const Case& c : cases) {
+        FakeSmtpServer sink(FakeSmtpServer::Mode::StartTls, &cert, "почта", "секрет");
+        sink.dropAtMail(c.drops);
+        SmtpOptions o;
+        o.host = "127.0.0.1";
+        o.port = sink.port();
+        o.user = "почта";
+        o.password = "секрет";
+        o.caFile = ca.writeCertificate(dir.path());
+        o.timeoutSeconds = 10;
+        kv::net::MailMessage m;
+        m.fromAddress = "office@kalvaro.test";
+        m.subject = "Рассылка";
+        m.body = "Текст";
+        QList<bool> sent;
+        QStringList arrived;
+        {
+            kv::net::SmtpSession session(o);
+            for (int i = 1; i <= 5; ++i) {
+                m.to = {QString("client%1@example.test").arg(i)};
+                const auto r = session.send(m.fromAddress, m.to, kv::net::BuildMailMessage(m));
+                sent << r.ok;
+                if (r.ok)
+                    arrived << m.to[0];
+                else
+                    EXPECT_FALSE(r.error.isEmpty()) << c.name;
+            }
+        }
+        EXPECT_EQ(sent, c.sent) << c.name;
+        QStringList got;
+        for (const auto& mail : sink.messages())
+            got << mail.to;
+        EXPECT_EQ(got, arrived) << c.name;
+        // STARTTLS shows as a connection of its own.
+        EXPECT_EQ(sink.connections(), 2 * c.connections) << c.name;
+    }
+}
+
 TEST(SmtpClient, RefusesWrongCredentialsForeignCertificatesAndBadAddresses)
 {
     TempDir dir;

@@ -167,6 +167,20 @@ TEST_P(DriverWorkWindow, MonthBookFromTheRibbon)
     EXPECT_TRUE(messages->last().contains("Не выбран месяц"));
     w->Grid->cellClicked(0, 1);
     EXPECT_EQ(w->Months(), QList<int>({1, 2, 3}));
+    // The quarter caption under the mouse is underlined, the others not;
+    // leaving the list clears them.
+    Q_EMIT w->Grid->cellEntered(4, 1);
+    EXPECT_TRUE(w->Grid->item(3, 1)->font().underline());
+    EXPECT_FALSE(w->Grid->item(0, 1)->font().underline());
+    Q_EMIT w->Grid->cellEntered(4, 2);
+    EXPECT_FALSE(w->Grid->item(3, 1)->font().underline());
+    Q_EMIT w->Grid->cellEntered(10, 1);
+    EXPECT_TRUE(w->Grid->item(9, 1)->font().underline());
+    {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w->Grid->viewport(), &leave);
+    }
+    EXPECT_FALSE(w->Grid->item(9, 1)->font().underline());
     w->SelectAll->click();
     EXPECT_EQ(w->Months().size(), 12);
     w->Grid->cellClicked(3, 1);

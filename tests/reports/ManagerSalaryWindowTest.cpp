@@ -31,6 +31,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <QKeyEvent>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -166,6 +169,20 @@ TEST_P(ManagerSalaryWindow, PaySlipDialog)
     ASSERT_GE(sid, 0);
     EXPECT_EQ(w->ManagerGrid->item(sid, 1)->text(), "Сидоров С.С.");
     EXPECT_EQ(w->ManagerGrid->currentRow(), sid);
+    // Ctrl+Backspace empties the box; Home, away from the list, goes back
+    // to the first manager.
+    {
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::ControlModifier);
+        QCoreApplication::sendEvent(w->SearchField, &erase);
+    }
+    EXPECT_EQ(w->SearchField->text(), "");
+    w->ManagerGrid->selectRow(sid);
+    {
+        QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &home);
+    }
+    EXPECT_EQ(w->ManagerGrid->currentRow(), 0);
+    w->SearchField->setText(QStringLiteral("СИД"));
 
     // No manager matches: nothing is built from a hidden row.
     w->SearchField->setText(QStringLiteral("нет такого"));
@@ -227,6 +244,11 @@ TEST_P(ManagerSalaryWindow, OwnStatistics)
     EXPECT_EQ(moneyOf(w->SalarySum->text()), 30000);
     // The sum bonus is one part: no breakdown.
     EXPECT_EQ(w->OrderSumBonus->toolTip(), QString());
+    // A month chosen: the focus goes to "Закрыть".
+    w->OnlyPaid->setFocus();
+    Q_EMIT w->Month->activated(2);
+    QTest::qWait(20);
+    EXPECT_EQ(w->focusWidget(), w->CancelBtn);
 
     w->CLT_Firm->setCurrentIndex(w->CLT_Firm->findText("ООО «Вектор»"));
     EXPECT_NEAR(moneyOf(w->FullSalarySum->text()), marchPay(false, false), 0.005);

@@ -107,4 +107,12 @@ int FakeSmtpServer::connections() const
     return int(m_folder.read(QStringLiteral("connections")).count('\n'));
 }
 
+void FakeSmtpServer::dropAtMail(const QList<int>& mails)
+{
+    QByteArray lines;
+    for (const int n : mails)
+        lines += QByteArray::number(n) + '\n';
+    m_folder.write(QStringLiteral("drops"), lines);
+}
+
 }  // namespace kv::test

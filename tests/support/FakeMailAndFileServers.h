@@ -66,6 +66,9 @@ public:
     QList<ReceivedMail> messages() const;
     // The connections made to it so far.
     int connections() const;
+    // The MAIL commands (counted from 1 over every connection) at which the
+    // server drops the connection without an answer.
+    void dropAtMail(const QList<int>& mails);
 
 private:
     TempDir m_folder;

@@ -130,6 +130,7 @@
 #include "reports/windows/SelectPeriodUnit.h"
 #include "reports/windows/BookReportUnit.h"
 #include "reports/windows/DayNightWorkUnit.h"
+#include "reports/windows/ClientDinamicReportUnit.h"
 #include "reports/windows/SelectManagerUnit.h"
 #include "reports/windows/UserStatisticUnit.h"
 #include "reports/windows/SelectDispUnit.h"
@@ -616,6 +617,7 @@ QList<ProgramWindow> makeWindows()
         child("UserStatisticForm", [](TChildWindowHost& h) { return TUserStatisticForm::Open(h); }),
         child("DayNightWorkForm", [](TChildWindowHost& h) { return TDayNightWorkForm::Open(h); }),
         child("BookReportForm", [](TChildWindowHost& h) { return TBookReportForm::Open(h); }),
+        child("ClientDinamicReportForm", [](TChildWindowHost& h) { return TClientDinamicReportForm::Open(h, 1); }),
         child("SelectDispForm", [](TChildWindowHost& h) { return TSelectDispForm::Open(h, 1); }),
         child("InvoiceReportForm", [](TChildWindowHost& h) { return TInvoiceReportForm::Open(h); }),
         child("ProfitabilityReportForm", [](TChildWindowHost& h) { return TProfitabilityReportForm::Open(h); }),

@@ -7,6 +7,10 @@ listens and serves until it is killed.
 
 MODE is "plain", "starttls" or "ssl". With USER and PASSWORD (use "-" "-"
 for none) the sink asks for authentication and refuses other credentials.
+
+A file "drops" in the folder (one number a line) names the MAIL commands,
+counted from 1 over every connection, at which the sink drops the
+connection without an answer, as a server that went away mid-run.
 """
 import asyncio
 import logging
@@ -36,6 +40,20 @@ class Sink:
 
 class CountingSMTP(SMTP):
     """Counts the connections made to it in "connections" of the folder."""
+
+    mails = 0
+
+    async def smtp_MAIL(self, arg):
+        CountingSMTP.mails += 1
+        path = os.path.join(self.event_handler.folder, "drops")
+        drops = set()
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                drops = {int(x) for x in f.read().split()}
+        if CountingSMTP.mails in drops:
+            self.transport.abort()
+            return
+        await super().smtp_MAIL(arg)
 
     def connection_made(self, transport):
         path = os.path.join(self.event_handler.folder, "connections")

@@ -5,6 +5,7 @@
 #include "shell/windows/InputBoxUnit.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
+#include "ui/SearchField.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/TextLimits.h"
 
@@ -65,6 +66,8 @@ TWorkerPriceForm::TWorkerPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     NextSearch->setAutoRaise(true);
     NextSearch->setFocusPolicy(Qt::NoFocus);
     NextSearch->hide();
+    // The link shows while the field has the focus; the text stays when it is entered.
+    ui::FollowSearchFocus(TagSearch, NextSearch, {}, false);
     NoSearchBtn = new QToolButton(tags);
     NoSearchBtn->setObjectName(QStringLiteral("NoSearchBtn"));
     NoSearchBtn->setText(QStringLiteral("Отменить поиск"));
@@ -77,7 +80,6 @@ TWorkerPriceForm::TWorkerPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     searchRow->addWidget(NextSearch);
     searchRow->addWidget(NoSearchBtn);
     base->addLayout(searchRow);
-    TagSearch->installEventFilter(this);
     lists->addLayout(own, 1);
     lists->addLayout(base, 1);
     tagCol->addLayout(lists, 1);
@@ -193,24 +195,6 @@ void TWorkerPriceForm::NextSearchClick()
             return;
         }
     }
-}
-
-bool TWorkerPriceForm::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == TagSearch) {
-        if (e->type() == QEvent::FocusIn) {
-            NextSearch->show();
-        } else if (e->type() == QEvent::FocusOut) {
-            NextSearch->hide();
-        } else if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
-                TagSearch->clear();
-                return true;
-            }
-        }
-    }
-    return TTermsFormBase::eventFilter(watched, e);
 }
 
 void TWorkerPriceForm::TagNewBtnClick()

@@ -50,7 +50,6 @@ public:
 protected:
     void loadOwn(const CounterpartyTerms& t) override;
     void collectOwn(CounterpartyTerms& t) const override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void applySearch();

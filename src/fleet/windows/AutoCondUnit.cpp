@@ -1,4 +1,5 @@
 #include "fleet/windows/AutoCondUnit.h"
+#include "ui/SearchField.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
@@ -39,12 +40,13 @@ TAutoCondForm::TAutoCondForm(AppContext& ctx) : TChildForm(ctx)
     TagSearch = new QLineEdit(this);
     TagSearch->setObjectName(QStringLiteral("TagSearch"));
     ui::LimitToFormat(TagSearch, 60);
-    TagSearch->installEventFilter(this);
     NextSearch = new QToolButton(this);
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
     NextSearch->setText(QStringLiteral("далее"));
     ui::KeepRoomWhenHidden(NextSearch);
     NextSearch->hide();
+    // The link shows while the field has the focus; the text stays when it is entered.
+    ui::FollowSearchFocus(TagSearch, NextSearch, {}, false);
     NoSearchBtn = new QToolButton(this);
     NoSearchBtn->setObjectName(QStringLiteral("NoSearchBtn"));
     NoSearchBtn->setText(QStringLiteral("Отменить поиск"));
@@ -268,24 +270,6 @@ void TAutoCondForm::OKBtnClick()
         return;
     }
     CloseWindow();
-}
-
-bool TAutoCondForm::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == TagSearch) {
-        if (e->type() == QEvent::FocusIn) {
-            NextSearch->show();
-        } else if (e->type() == QEvent::FocusOut) {
-            NextSearch->hide();
-        } else if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
-                TagSearch->clear();
-                return true;
-            }
-        }
-    }
-    return TChildForm::eventFilter(watched, e);
 }
 
 void TAutoCondForm::keyPressEvent(QKeyEvent* e)

@@ -50,7 +50,6 @@ public:
     void OKBtnClick();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

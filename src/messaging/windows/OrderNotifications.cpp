@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace kv {
 
@@ -101,6 +102,10 @@ NotificationRun SendMailNotifications(TDesktopForm& desktop, const QList<KeptMai
     progress.setMinimumDuration(500);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    // One connection to the mail server for every message of the run.
+    TOrderToWordForm& composer = Composer(desktop);
+    composer.BeginRun();
+    const auto endRun = qScopeGuard([&composer] { composer.EndRun(); });
     int done = 0;
     for (const KeptMailEvent& e : events) {
         if (progress.wasCanceled())

@@ -660,6 +660,17 @@ bool TOrderToWordForm::SendInRun()
     return send(false, true);
 }
 
+void TOrderToWordForm::BeginRun()
+{
+    m_runMailer = std::make_unique<Mailer>(m_ctx);
+    m_runMailer->KeepConnections = true;
+}
+
+void TOrderToWordForm::EndRun()
+{
+    m_runMailer.reset();
+}
+
 bool TOrderToWordForm::send(bool ask, bool quiet)
 {
     if (!OKBtn->isEnabled())
@@ -732,8 +743,8 @@ bool TOrderToWordForm::send(bool ask, bool quiet)
     }
     draft.SendInfo = SendInfo;
     draft.PlainConfirmed = plainConfirmed;
-    Mailer mailer(m_ctx);
-    m_lastRun = mailer.Send(draft, settings);
+    Mailer single(m_ctx);
+    m_lastRun = (m_runMailer ? *m_runMailer : single).Send(draft, settings);
     Order_ID = 0;
     SendType = 0;
     ByOrders.clear();

@@ -137,6 +137,10 @@ public:
     // nothing is shown, whatever happens; LastRun tells the outcome (a
     // refusal before sending is told as Failed with its reason).
     bool SendInRun();
+    // The messages sent between BeginRun and EndRun share one connection
+    // (and one login) per mail server.
+    void BeginRun();
+    void EndRun();
     // The background send: the file to the recipients with the firm's
     // settings; nothing is shown, a failure goes to the audit log (plain
     // SMTP is such a failure: nothing goes in the clear without a user).
@@ -158,6 +162,7 @@ private:
     bool send(bool ask, bool quiet);
     AppContext& m_ctx;
     MailRun m_lastRun;
+    std::unique_ptr<Mailer> m_runMailer;
 };
 
 }  // namespace kv

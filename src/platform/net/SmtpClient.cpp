@@ -75,6 +75,28 @@ SmtpResult SmtpSession::send(const QString& from, const QStringList& to, const Q
         }
     }
     detail::InitCurl();
+    r = perform(from, to, message);
+    // A connection that carried a message before and is dropped now (the
+    // server closed it between two messages or went away mid-run) is made
+    // anew once; a new connection that fails is the server's answer.
+    if (!r.ok && r.dropped && m_carried > 0) {
+        m_handle.reset();
+        m_carried = 0;
+        r = perform(from, to, message);
+    }
+    if (!r.ok) {
+        m_handle.reset();
+        m_carried = 0;
+        return r;
+    }
+    ++m_carried;
+    return r;
+}
+
+SmtpResult SmtpSession::perform(const QString& from, const QStringList& to, const QByteArray& message)
+{
+    const SmtpOptions& o = m_options;
+    SmtpResult r;
     if (!m_handle)
         m_handle = std::make_unique<EasyHandle>();
     CURL* c = m_handle->curl;
@@ -111,8 +133,14 @@ SmtpResult SmtpSession::send(const QString& from, const QStringList& to, const Q
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
     const CURLcode code = curl_easy_perform(c);
+    // The handle outlives this call (the connection stays for the next
+    // message): it keeps nothing that points into this frame.
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
     if (code != CURLE_OK) {
         r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+        r.dropped = code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
         r.error = detail::FailureText(code, error);
         return r;
     }

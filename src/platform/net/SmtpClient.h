@@ -32,6 +32,7 @@ struct SmtpOptions {
 struct SmtpResult {
     bool ok = false;
     bool timedOut = false;
+    bool dropped = false;  // the connection broke off (not an answer of the server)
     QString error;
 };
 
@@ -45,8 +46,9 @@ struct EasyHandle;
 
 // Several messages over one connection and one login (a mass run): the
 // connection made for the first message serves the next ones while the
-// server keeps it; one that was lost is made anew. Used by one thread at a
-// time.
+// server keeps it; one that was lost is made anew, and a message whose
+// connection broke off under it is sent once more over a new one. Used by
+// one thread at a time.
 class SmtpSession {
 public:
     explicit SmtpSession(const SmtpOptions& options);
@@ -57,8 +59,10 @@ public:
     SmtpResult send(const QString& from, const QStringList& to, const QByteArray& message);
 
 private:
+    SmtpResult perform(const QString& from, const QStringList& to, const QByteArray& message);
     SmtpOptions m_options;
     std::unique_ptr<detail::EasyHandle> m_handle;
+    int m_carried = 0;  // messages the present connection carried
 };
 
 // A bare address fit for the envelope: one "@", no blanks, brackets or

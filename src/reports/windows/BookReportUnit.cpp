@@ -2,6 +2,7 @@
 
 #include "documents/PDUnit.h"
 #include "reports/MonthBook.h"
+#include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
@@ -45,20 +46,12 @@ TBookReportForm::TBookReportForm(AppContext& ctx) : TChildForm(ctx)
     Pager->setObjectName(QStringLiteral("Pager"));
     root->addWidget(Pager, 1);
 
-    FirmSheet = new QWidget;
     {
-        auto* l = new QVBoxLayout(FirmSheet);
-        auto* f = new QFormLayout;
-        Firm = new QComboBox(FirmSheet);
-        Firm->setObjectName(QStringLiteral("Firm"));
-        f->addRow(QStringLiteral("Организация:"), Firm);
-        l->addLayout(f);
-        AllFirms = new QCheckBox(QStringLiteral("По всем фирмам"), FirmSheet);
-        AllFirms->setObjectName(QStringLiteral("AllFirms"));
-        l->addWidget(AllFirms);
-        l->addStretch(1);
+        const ReportFirmPage firm = AddFirmPage(Pager, true);
+        FirmSheet = firm.page;
+        Firm = firm.Firm;
+        AllFirms = firm.AllFirms;
     }
-    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
 
     ClientSheet = new QWidget;
     {
@@ -128,7 +121,6 @@ TBookReportForm::TBookReportForm(AppContext& ctx) : TChildForm(ctx)
     Year->setText(QString::number(ctx.clock().now().date().year()));
     Pager->setCurrentWidget(FirmSheet);
 
-    connect(AllFirms, &QCheckBox::toggled, Firm, &QWidget::setDisabled);
     connect(SelectAll, &QCheckBox::toggled, this, [this](bool on) {
         for (int r = 0; r < Grid->rowCount(); ++r)
             if (QTableWidgetItem* box = Grid->item(r, 3))
@@ -137,6 +129,14 @@ TBookReportForm::TBookReportForm(AppContext& ctx) : TChildForm(ctx)
     connect(Grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
         if (col == 1)
             ChooseQuarter(row / 3);
+    });
+    // The quarter captions act as links: a hand and an underline under the
+    // mouse.
+    Grid->setMouseTracking(true);
+    Grid->viewport()->installEventFilter(this);
+    connect(Grid, &QTableWidget::cellEntered, this, [this](int row, int col) {
+        UnderlineQuarter(col == 1 ? row / 3 : -1);
+        Grid->viewport()->setCursor(col == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     });
     const auto step = [this](int by) {
         bool ok = false;
@@ -193,6 +193,24 @@ void TBookReportForm::ChooseQuarter(int quarter)
     for (int r = 0; r < Grid->rowCount(); ++r)
         if (QTableWidgetItem* box = Grid->item(r, 3))
             box->setCheckState(r / 3 == quarter ? Qt::Checked : Qt::Unchecked);
+}
+
+void TBookReportForm::UnderlineQuarter(int quarter)
+{
+    for (int q = 0; q < 4; ++q) {
+        if (QTableWidgetItem* caption = Grid->item(q * 3, 1)) {
+            QFont f = caption->font();
+            f.setUnderline(q == quarter);
+            caption->setFont(f);
+        }
+    }
+}
+
+bool TBookReportForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Grid->viewport() && e->type() == QEvent::Leave)
+        UnderlineQuarter(-1);
+    return TChildForm::eventFilter(watched, e);
 }
 
 bool TBookReportForm::OKBtnClick()

@@ -45,11 +45,15 @@ public:
     QList<int> Months() const;
     // Ticks the three months of a quarter (0..3) alone.
     void ChooseQuarter(int quarter);
+    // The caption of the quarter (0..3) under the mouse underlined, the
+    // others not; -1 none.
+    void UnderlineQuarter(int quarter);
     // Builds the book; false when nothing was made.
     bool OKBtnClick();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 }  // namespace kv

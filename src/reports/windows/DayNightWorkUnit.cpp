@@ -5,6 +5,7 @@
 #include "journal/windows/JournalCommands.h"
 #include "platform/db/Query.h"
 #include "reports/DriverWorkTime.h"
+#include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
@@ -77,20 +78,12 @@ TDayNightWorkForm::TDayNightWorkForm(AppContext& ctx) : TChildForm(ctx)
     Pager->setObjectName(QStringLiteral("Pager"));
     root->addWidget(Pager, 1);
 
-    FirmSheet = new QWidget;
     {
-        auto* l = new QVBoxLayout(FirmSheet);
-        auto* f = new QFormLayout;
-        Firm = new QComboBox(FirmSheet);
-        Firm->setObjectName(QStringLiteral("Firm"));
-        f->addRow(QStringLiteral("Организация:"), Firm);
-        l->addLayout(f);
-        AllFirms = new QCheckBox(QStringLiteral("По всем фирмам"), FirmSheet);
-        AllFirms->setObjectName(QStringLiteral("AllFirms"));
-        l->addWidget(AllFirms);
-        l->addStretch(1);
+        const ReportFirmPage firm = AddFirmPage(Pager, true);
+        FirmSheet = firm.page;
+        Firm = firm.Firm;
+        AllFirms = firm.AllFirms;
     }
-    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
 
     WorkerSheet = new QWidget;
     {
@@ -105,16 +98,13 @@ TDayNightWorkForm::TDayNightWorkForm(AppContext& ctx) : TChildForm(ctx)
     Pager->addTab(WorkerSheet, QStringLiteral("Водители >"));
 
     {
-        const ui::PeriodSheet period = ui::MakePeriodSheet();
+        const ReportPeriodPage period = AddPeriodPage(Pager, *this, SelectPeriodMenu);
         PeriodSheet = period.page;
         BeginDate = period.BeginDate;
         EndDate = period.EndDate;
         FastDay = period.FastDay;
-        SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
-        SelectPeriodBtn->setObjectName(QStringLiteral("SelectPeriodBtn"));
-        period.grid->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
+        SelectPeriodBtn = period.SelectPeriodBtn;
     }
-    Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
 
     ParamSheet = new QWidget;
     {
@@ -143,18 +133,7 @@ TDayNightWorkForm::TDayNightWorkForm(AppContext& ctx) : TChildForm(ctx)
     Pager->addTab(ParamSheet, QStringLiteral("Параметры >"));
 
     // Months and quarters only.
-    SelectPeriodMenu = new QMenu(this);
-    for (const PeriodCommand& p : PeriodCommands()) {
-        if (p.code > 34)
-            continue;
-        if (p.code == 1)
-            SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
-        if (p.code == 31)
-            SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
-        QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
-        item->setData(p.code);
-        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
-    }
+    SelectPeriodMenu = MakeReportPeriodMenu(this, false, [this](int code) { SetPeriod(code); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -182,20 +161,12 @@ TDayNightWorkForm::TDayNightWorkForm(AppContext& ctx) : TChildForm(ctx)
     EndDate->setDate(today);
     Pager->setCurrentWidget(FirmSheet);
 
-    connect(AllFirms, &QCheckBox::toggled, Firm, &QWidget::setDisabled);
     connect(SelectAll, &QCheckBox::toggled, this, [this](bool on) {
         for (int r = 0; r < WorkerGrid->rowCount(); ++r)
             WorkerGrid->item(r, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     });
     connect(BeginDate, &QDateEdit::dateChanged, this, [this] { LoadDays(); });
     connect(EndDate, &QDateEdit::dateChanged, this, [this] { LoadDays(); });
-    for (int i = 0; i < 4; ++i) {
-        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
-            const QDate day = this->ctx().clock().now().date();
-            (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
-        });
-    }
-    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
     connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
     connect(Pager, &QTabWidget::currentChanged, this, [this] {
         if (Pager->currentWidget() == FirmSheet)

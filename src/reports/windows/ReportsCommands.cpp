@@ -4,6 +4,7 @@
 #include "journal/windows/OrdersListUnit.h"
 #include "reports/PeriodReport.h"
 #include "reports/windows/BookReportUnit.h"
+#include "reports/windows/ClientDinamicReportUnit.h"
 #include "reports/windows/DayNightWorkUnit.h"
 #include "reports/windows/SelectManagerUnit.h"
 #include "documents/PDUnit.h"
@@ -72,6 +73,10 @@ void BindReportsCommands(TDesktopForm& desktop)
                         [d] { TDayNightWorkForm::Open(d->Host(), d->Command(cmd::DriverWorkSummReportBtn)); });
     desktop.BindCommand(cmd::TotalMonthBookReportBtn,
                         [d] { TBookReportForm::Open(d->Host(), d->Command(cmd::TotalMonthBookReportBtn)); });
+    desktop.BindCommand(cmd::ClientDinamicReportBtn,
+                        [d] { TClientDinamicReportForm::Open(d->Host(), 1, d->Command(cmd::ClientDinamicReportBtn)); });
+    desktop.BindCommand(cmd::WorkerDinamicReportBtn,
+                        [d] { TClientDinamicReportForm::Open(d->Host(), 2, d->Command(cmd::WorkerDinamicReportBtn)); });
     BindSelectionReportCommands(desktop);
     desktop.BindCommand(cmd::DriverStatisticReport, [d] {
         d->CheckConnection();

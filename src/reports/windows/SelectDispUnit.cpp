@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/sys/Plural.h"
 #include "reports/DispatcherReports.h"
+#include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
@@ -62,14 +63,11 @@ TSelectDispForm::TSelectDispForm(AppContext& ctx) : TChildForm(ctx)
     Pager = new QTabWidget(this);
     Pager->setObjectName(QStringLiteral("Pager"));
     root->addWidget(Pager, 1);
-    FirmSheet = new QWidget;
     {
-        auto* f = new QFormLayout(FirmSheet);
-        Firm = new QComboBox(FirmSheet);
-        Firm->setObjectName(QStringLiteral("Firm"));
-        f->addRow(QStringLiteral("Организация:"), Firm);
+        const ReportFirmPage firm = AddFirmPage(Pager, false);
+        FirmSheet = firm.page;
+        Firm = firm.Firm;
     }
-    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
     DispSheet = new QWidget;
     {
         auto* v = new QVBoxLayout(DispSheet);
@@ -97,31 +95,13 @@ TSelectDispForm::TSelectDispForm(AppContext& ctx) : TChildForm(ctx)
     }
     Pager->addTab(DispSheet, QStringLiteral("Диспетчер >"));
     {
-        const ui::PeriodSheet period = ui::MakePeriodSheet();
+        const ReportPeriodPage period = AddPeriodPage(Pager, *this, SelectPeriodMenu);
         PeriodSheet = period.page;
         BeginDate = period.BeginDate;
         EndDate = period.EndDate;
-        SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
-        period.grid->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
-        for (int i = 0; i < 4; ++i) {
-            connect(period.FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
-                const QDate day = this->ctx().clock().now().date();
-                (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
-            });
-        }
+        SelectPeriodBtn = period.SelectPeriodBtn;
     }
-    Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
-    SelectPeriodMenu = new QMenu(this);
-    for (const PeriodCommand& p : PeriodCommands()) {
-        if (p.code == 1)
-            SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
-        if (p.code == 31)
-            SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
-        if (p.code == 41)
-            SelectPeriodMenu->addSection(QStringLiteral("Год"));
-        QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
-        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
-    }
+    SelectPeriodMenu = MakeReportPeriodMenu(this, true, [this](int code) { SetPeriod(code); });
     OrderCountLabel = new QLabel(this);
     OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
     root->addWidget(OrderCountLabel);
@@ -145,7 +125,6 @@ TSelectDispForm::TSelectDispForm(AppContext& ctx) : TChildForm(ctx)
     connect(DispGrid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
     connect(DispSearch, &QLineEdit::textChanged, this, [this] { Search(false); });
     connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { Search(true); });
-    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
     const auto count = [this] {
         if (!m_loading)
             ui::RunGuarded([this] { ShowOrderCount(); });

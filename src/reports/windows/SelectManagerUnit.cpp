@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "reports/ManagerPaySlip.h"
+#include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
@@ -70,19 +71,12 @@ TSelectManagerForm::TSelectManagerForm(AppContext& ctx) : TChildForm(ctx)
     Pager->setObjectName(QStringLiteral("Pager"));
     root->addWidget(Pager, 1);
 
-    FirmSheet = new QWidget;
     {
-        auto* l = new QVBoxLayout(FirmSheet);
-        auto* f = new QFormLayout;
-        Firm = new QComboBox(FirmSheet);
-        Firm->setObjectName(QStringLiteral("Firm"));
-        f->addRow(QStringLiteral("Организация:"), Firm);
-        l->addLayout(f);
-        AllFirms = ManagerCheck(QStringLiteral("По всем фирмам"), QStringLiteral("AllFirms"), FirmSheet);
-        l->addWidget(AllFirms);
-        l->addStretch(1);
+        const ReportFirmPage firm = AddFirmPage(Pager, true);
+        FirmSheet = firm.page;
+        Firm = firm.Firm;
+        AllFirms = firm.AllFirms;
     }
-    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
 
     ManagerSheet = new QWidget;
     {
@@ -114,16 +108,13 @@ TSelectManagerForm::TSelectManagerForm(AppContext& ctx) : TChildForm(ctx)
     Pager->addTab(ManagerSheet, QStringLiteral("Менеджер >"));
 
     {
-        const ui::PeriodSheet period = ui::MakePeriodSheet();
+        const ReportPeriodPage period = AddPeriodPage(Pager, *this, SelectPeriodMenu);
         PeriodSheet = period.page;
         BeginDate = period.BeginDate;
         EndDate = period.EndDate;
         FastDay = period.FastDay;
-        SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
-        SelectPeriodBtn->setObjectName(QStringLiteral("SelectPeriodBtn"));
-        period.grid->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
+        SelectPeriodBtn = period.SelectPeriodBtn;
     }
-    Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
 
     ParamSheet = new QWidget;
     {
@@ -163,18 +154,7 @@ TSelectManagerForm::TSelectManagerForm(AppContext& ctx) : TChildForm(ctx)
     }
     Pager->addTab(ParamSheet, QStringLiteral("Параметры >"));
 
-    SelectPeriodMenu = new QMenu(this);
-    for (const PeriodCommand& p : PeriodCommands()) {
-        if (p.code == 1)
-            SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
-        if (p.code == 31)
-            SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
-        if (p.code == 41)
-            SelectPeriodMenu->addSection(QStringLiteral("Год"));
-        QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
-        item->setData(p.code);
-        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
-    }
+    SelectPeriodMenu = MakeReportPeriodMenu(this, true, [this](int code) { SetPeriod(code); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -212,14 +192,6 @@ TSelectManagerForm::TSelectManagerForm(AppContext& ctx) : TChildForm(ctx)
     DocActionDateTo->setDate(EndDate->date());
     Pager->setCurrentWidget(FirmSheet);
 
-    connect(AllFirms, &QCheckBox::toggled, Firm, &QWidget::setDisabled);
-    for (int i = 0; i < 4; ++i) {
-        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
-            const QDate day = this->ctx().clock().now().date();
-            (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
-        });
-    }
-    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
     connect(OnlyPaid, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             OnlyPeriodPaid->setChecked(false);
@@ -415,6 +387,14 @@ void TSelectManagerForm::keyPressEvent(QKeyEvent* e)
             ctx().opener().open(page);
         return;
     }
+    case Qt::Key_Home:
+        // The first manager, unless the list itself takes the key.
+        if (Pager->currentWidget() == ManagerSheet && !ManagerGrid->hasFocus() && ManagerGrid->rowCount() > 0) {
+            ManagerGrid->selectRow(0);
+            ManagerGrid->scrollToItem(ManagerGrid->item(0, 1));
+            return;
+        }
+        break;
     case Qt::Key_F3:
     case Qt::Key_Down:
     case Qt::Key_PageDown:

@@ -8,6 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Plural.h"
 #include "reports/PeriodReport.h"
+#include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
@@ -156,18 +157,7 @@ TSelectPeriodForm::TSelectPeriodForm(AppContext& ctx) : TChildForm(ctx)
     for (QWidget* page : {ParamSheet, ParamPage, TransportPage, OptionPage})
         Pager->setTabVisible(Pager->indexOf(page), false);
 
-    SelectPeriodMenu = new QMenu(this);
-    for (const PeriodCommand& p : PeriodCommands()) {
-        if (p.code == 1)
-            SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
-        if (p.code == 31)
-            SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
-        if (p.code == 41)
-            SelectPeriodMenu->addSection(QStringLiteral("Год"));
-        QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
-        item->setData(p.code);
-        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
-    }
+    SelectPeriodMenu = MakeReportPeriodMenu(this, true, [this](int code) { SetPeriod(code); });
 
     auto* bottom = new QHBoxLayout;
     OrderCountLabel = new QLabel(this);
