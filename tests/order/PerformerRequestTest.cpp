@@ -545,6 +545,14 @@ TEST_P(PerformerRequest, RefusalsAndFailuresStoreNothing)
     EXPECT_TRUE(opener->opened.isEmpty());
     for (int id : orders)
         EXPECT_EQ(storedNumber(id), 0);
+    // Without the right to the performer's requests nothing runs.
+    ctx.rights().ACCESS_ORDER_PRINT_WRK = false;
+    ctx.env().ProgramDir = qEnvironmentVariable("KV_PROGRAM_DIR") + u'/';
+    WRK_OrderPrintFormBtnClick(*desk, RequestOutput::Show, false);
+    settle();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Ограничение доступа"));
+    EXPECT_TRUE(opener->opened.isEmpty());
+    ctx.rights().ACCESS_ORDER_PRINT_WRK = true;
     // Nothing chosen.
     journal->Grid->clearSelection();
     journal->Grid->setCurrentIndex({});

@@ -264,6 +264,11 @@ void WRK_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool sign
 {
     AppContext& ctx = d.ctx();
     d.CheckConnection();
+    // The rights hold where the run starts, not only on the ribbon.
+    if (!ctx.rights().ACCESS_ORDER_PRINT_WRK || (output == RequestOutput::Send && !ctx.rights().ACCESS_ORDER_SEND)) {
+        ctx.messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+        return;
+    }
     const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     TOrdersListForm* journal = OrdersJournalOf(d);
     QList<qint64> orders = journal ? journal->Grid->SelectedIDs() : QList<qint64>();
