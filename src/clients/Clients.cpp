@@ -33,14 +33,6 @@ QString ComposeInnKpp(const QString& inn, const QString& kpp)
     return inn;
 }
 
-QPair<QString, QString> SplitInnKpp(const QString& stored)
-{
-    const qsizetype slash = stored.indexOf(u'/');
-    if (slash < 0)
-        return {stored, {}};
-    return {stored.left(slash), stored.mid(slash + 1, 255)};
-}
-
 QString CleanClientName(const QString& name)
 {
     QString s = name;

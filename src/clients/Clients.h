@@ -12,6 +12,7 @@
 
 #include "platform/db/SqlCondition.h"
 #include "shell/Catalogue.h"
+#include "shell/NamesAddresses.h"  // SplitInnKpp
 
 #include <QDate>
 #include <QList>
@@ -57,9 +58,6 @@ inline constexpr int PassportCode = 20;
 // The taxpayer number and the registration reason code as one column
 // (ИННКПП): both give "INN/KPP", the KPP alone nothing, else the INN alone.
 QString ComposeInnKpp(const QString& inn, const QString& kpp);
-// A stored value split at its first "/": the INN before it, the KPP (at most
-// 255 characters) after it; without "/" the whole text is the INN.
-QPair<QString, QString> SplitInnKpp(const QString& stored);
 // The one rule of a taxpayer that is there already, for clients and
 // performers alike: an active row of the table (not exceptId) whose stored
 // number and KPP (the column split at its first "/", blanks at the ends

@@ -1,5 +1,7 @@
 #include "documents/OrderBlankDocument.h"
 
+#include "documents/RequestTexts.h"
+
 #include "documents/InWord.h"
 #include "documents/PDUnit.h"
 #include "documents/SubWorkerRequest.h"
@@ -7,7 +9,6 @@
 #include "platform/office/OfficeError.h"
 #include "platform/office/WordDocument.h"
 #include "shell/AppContext.h"
-#include "shell/VatRates.h"
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
@@ -53,47 +54,10 @@ QString obRouteLines(const QString& route)
     return QString(route).replace(QStringLiteral("; "), QStringLiteral("\n"));
 }
 
-// The places of a route: each line cut before its first comma.
-QString obPlaces(const QString& route)
-{
-    QStringList lines = obRouteLines(route).trimmed().split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    for (QString& l : lines) {
-        const qsizetype comma = l.indexOf(u',');
-        if (comma >= 0)
-            l = l.left(comma);
-    }
-    return lines.join(u'\n');
-}
-
-// The places without their kind ("г. Тверь" is "Тверь") joined by "; ",
-// when there are two or more; one place as it is.
-QString obShortPlaces(const QString& places)
-{
-    const QString text = places.trimmed();
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (lines.size() < 2)
-        return text;
-    for (QString& l : lines) {
-        const qsizetype dot = l.indexOf(u'.');
-        if (dot >= 0)
-            l = l.mid(dot + 2, 255);
-    }
-    return lines.join(QStringLiteral("; "));
-}
-
-// The "ИНН/КПП" pair parted at its first "/".
-QPair<QString, QString> obInnKpp(const QString& pair)
-{
-    const qsizetype slash = pair.indexOf(u'/');
-    if (slash < 0)
-        return {pair, QString()};
-    return {pair.left(slash), pair.mid(slash + 1, 255)};
-}
-
 // The taxpayer line of a requisites block.
 QString obInnLine(int code, const QString& pair)
 {
-    const auto [inn, kpp] = obInnKpp(pair);
+    const auto [inn, kpp] = SplitInnKpp(pair);
     QString line = GetCodeType(code) + u' ' + inn;
     if (pair.contains(u'/'))
         line += QStringLiteral(" КПП ") + kpp;
@@ -257,12 +221,12 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
     put("$КЛИЕНТ_ПОДПИСЬ$", obOrLine(col("Подпись")));
     put("$ПОГРУЗКА$", obRouteLines(col("Загрузка")));
     put("$РАЗГРУЗКА$", obRouteLines(col("Разгрузка")));
-    const QString from = obPlaces(col("Загрузка"));
-    const QString to = obPlaces(col("Разгрузка"));
+    const QString from = AddressSettlements(obRouteLines(col("Загрузка")));
+    const QString to = AddressSettlements(obRouteLines(col("Разгрузка")));
     put("$ОТКУДА$", from);
     put("$КУДА$", to);
-    put("$_ОТКУДА_$", obShortPlaces(from));
-    put("$_КУДА_$", obShortPlaces(to));
+    put("$_ОТКУДА_$", ShortSettlements(from));
+    put("$_КУДА_$", ShortSettlements(to));
     const QDateTime start = moment("НачалоЗаказа");
     const QDateTime end = moment("ОкончаниеЗаказа");
     const auto period = [&](const QDateTime& at, const char* toColumn) {
@@ -296,31 +260,10 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
     const int currencyId = q.integer(QStringLiteral("Валюта_ID"));
     const Money sum = foreignSum != 0 ? Money::fromDouble(foreignSum) : q.money(QStringLiteral("Сумма"));
     const int cash = q.integer(QStringLiteral("Нал"));
-    QString kind;
-    QString vat;
-    if (cash == 0) {
-        kind = QStringLiteral("Наличный расчет");
-    } else if (cash == 1 || cash == 2) {
-        kind = QStringLiteral("Безналичный расчет");
-    } else if (cash == 3) {
-        kind = QStringLiteral("Банковская карта");
-    } else {
-        kind = ctx.caches().PAY_TYPE.value(cash);
-    }
-    if (cash == 1) {
-        // The rate of the order's day: 18 % before 2019, a standard rate
-        // after it as the law had it then.
-        const bool old = start.isValid() && start.date() < QDate(2019, 1, 1);
-        const int nds = old ? 18 : start.isValid() ? VatRateOn(start.date(), ctx.env().NDS) : ctx.env().NDS;
-        const double amount = sum.toDouble();
-        const double tax = std::round(amount / (nds + 100.0) * nds * 100.0) / 100.0;
-        vat = QStringLiteral(", в т.ч. НДС ") + obNumber(tax);
-    } else if (cash == 2) {
-        vat = QStringLiteral(", без НДС");
-    } else if (cash != 0 && cash != 3 && (kind.contains(QStringLiteral("НДС0")) || kind.contains(QStringLiteral("НДС 0")))) {
-        kind = QStringLiteral("Безналичный расчет");
-        vat = QStringLiteral(", НДС 0%");
-    }
+    // The payment text and the VAT note by the one rule of the requests.
+    const RequestMoney money = RequestMoneyTexts(ctx, sum, cash, start);
+    QString kind = money.payName;
+    QString vat = money.vatNote;
     const bool foreign = currencyId >= 2 && foreignSum != 0;
     if (foreign)
         vat.clear();
@@ -332,15 +275,15 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
         term = QStringLiteral(", срок оплаты — до ") + obDmy(moment("КлтСрокДата"));
     if (!payCond.isEmpty())
         term = QStringLiteral(", ") + payCond + term;
-    const QString sumText = obNumber(sum.toDouble());
+    const QString sumText = PlainAmount(sum);
     put("$СУММА$", sumText + QStringLiteral(" (") + words + u')' + vat);
     put("$ИТОГО$", sumText);
     put("$ПРОПИСЬЮ$", words);
     put("$РАСЧЕТ$", kind + term);
     const int days = q.integer(QStringLiteral("DayForPay"));
     put("$СРОК_ДН$", days >= 1 ? QString::number(days) : QString());
-    put("$ДИСПЕТЧЕРУ$", obNumber(q.money(QStringLiteral("СуммаДиспетчеру")).toDouble()) + ctx.caches().Currency);
-    put("$БОНУС$", obNumber(q.money(QStringLiteral("BonusSum")).toDouble()) + ctx.caches().Currency);
+    put("$ДИСПЕТЧЕРУ$", PlainAmount(q.money(QStringLiteral("СуммаДиспетчеру"))) + ctx.caches().Currency);
+    put("$БОНУС$", PlainAmount(q.money(QStringLiteral("BonusSum"))) + ctx.caches().Currency);
 
     const QList<QPair<const char*, const char*>> cargo = {
         {"$ГРУЗ$", "Груз"}, {"$МЕСТ$", "Мест"}, {"$ВЕС$", "Вес"}, {"$КУБ$", "Объем"}, {"$КОМПЛЕКТ$", "Комплектация"},
@@ -398,7 +341,7 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
                obNumber(std::round(l * w * h * 1e6) / 1e6) + QStringLiteral(" м3)");
     put("$ГАБАРИТЫ$", size);
 
-    const auto [clientInn, clientKpp] = obInnKpp(col("ИННКПП"));
+    const auto [clientInn, clientKpp] = SplitInnKpp(col("ИННКПП"));
     put("$КЛИЕНТ_РЕКВИЗИТЫ$",
         PartyRequisitesBlock(ctx, {col("ПолноеНаим"), obInnLine(q.integer(QStringLiteral("КлтКод")), col("ИННКПП")), col("ОГРН"),
                                    col("ОКАТО"), col("ОКПО"), col("Адрес"), col("ФактАдрес"), col("ПочтАдрес"), col("КлтТел"),
@@ -437,7 +380,7 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
     put("$ИСП_ОСНОВ$", u' ' + col("ИспНаОсновании"));
     put("$ИСП_ПОДПИСЬ$", obOrLine(col("ИспПодпись")));
     put("$ИСП_EMAIL$", u' ' + col("ИспEMAIL"));
-    const auto [performerInn, performerKpp] = obInnKpp(col("ИспИННКПП"));
+    const auto [performerInn, performerKpp] = SplitInnKpp(col("ИспИННКПП"));
     put("$ИСП_ИНН$", performerInn);
     put("$ИСП_КПП$", performerKpp);
     put("$ИСП_ОГРН$", col("ИспОГРН"));

@@ -52,8 +52,9 @@ WordDocument subRequest(bool stamped)
     return doc;
 }
 
-// The performer's request of an order (also the request between own firms).
-WordDocument workerRequest()
+// The performer's request of an order (also the request between own firms);
+// the multimodal one lists the drivers of every vehicle.
+WordDocument workerRequest(bool multimodal = false)
 {
     WordDocument doc = WordDocument::create();
     auto para = [&doc](std::initializer_list<Run> runs, std::optional<office::HAlign> align = {}) {
@@ -61,6 +62,10 @@ WordDocument workerRequest()
     };
     para({{QStringLiteral("ЗАЯВКА $НОМЕР$ от $ДАТА$"), font(14, true)}}, office::HAlign::Center);
     para({{QStringLiteral("Заказчик: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), font(11)}});
+    para({{QStringLiteral("Исполнитель: $ИСПОЛНИТЕЛЬ$, в лице$ИСП_ВЛИЦЕ$, действующего на основании$ИСП_ОСНОВ$"), font(11)}});
+    para({{QStringLiteral("Клиент: $КЛИЕНТ$"), font(11)}});
+    para({{QStringLiteral("Маршрут: $_ОТКУДА_$ — $_КУДА_$"), font(11, true)}});
+    para({{QStringLiteral("$МАРШРУТ$"), font(10)}});
     para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$"), font(11)}});
     para({{QStringLiteral("$ПОГРУЗКА$"), font(11)}});
     para({{QStringLiteral("Контакт: $ПОГРУЗКА_ЛИЦО$, $ПОГРУЗКА_ТЕЛ$"), font(11)}});
@@ -72,6 +77,13 @@ WordDocument workerRequest()
     para({{QStringLiteral("Тип ТС: $ТИП$; габариты: $ГАБАРИТЫ$; пробег: $КМ$"), font(11)}});
     para({{QStringLiteral("Транспорт: $НОМЕР_ТС$"), font(11)}});
     para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$; ВУ: $ВУ$ $ВУ_КАТ$"), font(11)}});
+    if (multimodal) {
+        for (int n = 1; n <= 5; ++n)
+            para({{QStringLiteral("%1. $ВОДИТЕЛЬ_%1$, тел. $ТЕЛ_%1$; $МАРКА_%1$ $НОМЕР_%1$; паспорт: $ПАСПОРТ_%1$; участок: $МАРШРУТ_%1$")
+                       .arg(n),
+                   font(10)}});
+    }
+    para({{QStringLiteral("Тариф: $ИСП_ТАРИФ$; время: $ВРЕМЯ$"), font(11)}});
     para({{QStringLiteral("Стоимость: $СУММА$"), font(11, true)}});
     para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$ $УСЛ_ОПЛ$"), font(11)}});
     para({{QStringLiteral("Комментарий: $КОММЕНТАРИЙ$"), font(11)}});
@@ -97,6 +109,7 @@ QList<office::BlankSource> RequestBlanks()
                                 QStringLiteral("$ТК_РЕКВИЗИТЫ$")};
     return {
         {.path = QStringLiteral("Заявка_Исп.docx"), .document = [] { return workerRequest(); }, .placeholders = worker},
+        {.path = QStringLiteral("ММ_Заявка_Исп.docx"), .document = [] { return workerRequest(true); }, .placeholders = worker},
         {.path = QStringLiteral("Заявка_Суб.docx"), .document = [] { return subRequest(false); }, .placeholders = placeholders},
         {.path = QStringLiteral("Заявка_Суб_печать.docx"), .document = [] { return subRequest(true); }, .placeholders = placeholders},
     };

@@ -1,5 +1,8 @@
 #include "documents/SubFirmRequest.h"
 
+#include "documents/PerformerRequest.h"
+#include "documents/RequestTexts.h"
+
 #include "documents/PDUnit.h"
 #include "documents/SubWorkerRequest.h"
 #include "platform/db/Query.h"
@@ -7,7 +10,6 @@
 #include "platform/office/OfficeError.h"
 #include "platform/office/WordDocument.h"
 #include "shell/AppContext.h"
-#include "shell/VatRates.h"
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
 #include "shell/ReferenceCaches.h"
@@ -129,12 +131,9 @@ QList<QPair<QString, QString>> SubFirmPlaceholders(AppContext& ctx, int orderId)
 
     const Money sum = q.isEmpty() ? Money() : q.money(QStringLiteral("SubSum"));
     QString vat;
-    if (!firm.WithoutNDS) {
-        const bool old = start.isValid() && start.date() < QDate(2019, 1, 1);
-        const int nds = old ? 18 : start.isValid() ? VatRateOn(start.date(), ctx.env().NDS) : ctx.env().NDS;
-        vat = QStringLiteral(", в т.ч. НДС ") + PlainAmount(sum.toDouble() / (nds + 100.0) * nds);
-    }
-    put(QStringLiteral("$СУММА$"), PlainAmount(sum.toDouble()) + QStringLiteral(" (") + AmountInWords(ctx, sum) + u')' + vat);
+    if (!firm.WithoutNDS)
+        vat = RequestMoneyTexts(ctx, sum, 1, start).vatNote;
+    put(QStringLiteral("$СУММА$"), PlainAmount(sum) + QStringLiteral(" (") + AmountInWords(ctx, sum) + u')' + vat);
     put(QStringLiteral("$РАСЧЕТ$"), QString());
     put(QStringLiteral("$СРОК_ДН$"), QString());
     const QList<QPair<const char*, const char*>> cargo = {
@@ -213,6 +212,7 @@ office::WordDocument FilledSubFirmOrder(AppContext& ctx, int orderId, QString* n
     const QString blank = ctx.caches().Blanks.WRK_BLANK.isEmpty() ? BlankKinds::kWorkerBlank : ctx.caches().Blanks.WRK_BLANK;
     office::WordDocument doc = office::WordDocument::open(blanks.find({.blank = blank + QStringLiteral(".docx"), .firmId = head.firmId}));
     const bool headers = ctx.options().system.HeaderData;
+    InsertRouteTable(ctx, doc, PerformerRequestRoute(ctx, orderId));
     office::FillBlank(doc, SubFirmPlaceholders(ctx, orderId),
                       headers ? QStringList{QStringLiteral("$НОМЕР$"), QStringLiteral("$ДАТА$")} : QStringList());
     if (numberText)

@@ -1,13 +1,13 @@
 #include "documents/SubWorkerRequest.h"
 
-#include "documents/InWord.h"
+#include "documents/PerformerRequest.h"
+#include "documents/RequestTexts.h"
 #include "documents/PDUnit.h"
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
 #include "platform/office/OfficeError.h"
 #include "platform/office/WordDocument.h"
 #include "shell/AppContext.h"
-#include "shell/VatRates.h"
 #include "shell/DocumentOutput.h"
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
 
 namespace kv {
 
@@ -48,129 +47,7 @@ QString orDash(const QString& s)
     return s.isEmpty() ? kDash : s;
 }
 
-// One requisites block: the lines the boxes allow, each only when it has a
-// value.
-struct Requisite {
-    int box;  // index of "Реквизиты в заявке", -1 always
-    QString line;
-};
-
-QString block(const std::array<bool, 14>& boxes, const QList<Requisite>& lines)
-{
-    QStringList out;
-    for (const Requisite& r : lines)
-        if ((r.box < 0 || boxes[std::size_t(r.box)]) && !r.line.isEmpty())
-            out << r.line;
-    return out.join(u'\n');
-}
-
-QString prefixed(const QString& prefix, const QString& value)
-{
-    return value.isEmpty() ? QString() : prefix + value;
-}
-
-QList<Requisite> addresses(const std::array<bool, 14>& boxes, const QString& legal, const QString& actual, const QString& postal)
-{
-    if (!legal.isEmpty() && legal == actual && legal == postal && boxes[4] && boxes[5] && boxes[6])
-        return {{-1, QStringLiteral("Адрес: ") + legal}};
-    return {{4, prefixed(QStringLiteral("Юр. адрес: "), legal)},
-            {5, prefixed(QStringLiteral("Факт. адрес: "), actual)},
-            {6, prefixed(QStringLiteral("Почт. адрес: "), postal)}};
-}
-
-QList<Requisite> requisites(const std::array<bool, 14>& boxes, const QString& name, const QString& innLine, const QString& ogrn,
-                            const QString& okato, const QString& okpo, const QString& legal, const QString& actual,
-                            const QString& postal, const QString& phone, const QString& fax, const QString& mail,
-                            const QString& account, const QString& bank, const QString& cor, const QString& bik)
-{
-    QList<Requisite> r = {{-1, name}, {0, innLine}, {1, prefixed(QStringLiteral("ОГРН "), ogrn)},
-                          {2, prefixed(QStringLiteral("ОКТМО "), okato)}, {3, prefixed(QStringLiteral("ОКПО "), okpo)}};
-    r << addresses(boxes, legal, actual, postal);
-    r << Requisite{7, phone.isEmpty() ? QString() : QStringLiteral("Тел.: ") + GetShowPhone(phone)};
-    r << Requisite{8, fax.isEmpty() ? QString() : QStringLiteral("Факс: ") + GetShowPhone(fax)};
-    r << Requisite{13, prefixed(QStringLiteral("E-mail: "), mail)};
-    r << Requisite{9, prefixed(QStringLiteral("р/с "), account)};
-    r << Requisite{10, bank};
-    r << Requisite{11, prefixed(QStringLiteral("к/с "), cor)};
-    r << Requisite{12, prefixed(QStringLiteral("БИК "), bik)};
-    return r;
-}
-
-// Half to the even neighbour, to the kopeck.
-double roundEven2(double v)
-{
-    const double scaled = v * 100.0;
-    const double r = std::nearbyint(scaled);  // the default rounding mode is to even
-    return r / 100.0;
-}
-
 }  // namespace
-
-QString PlainAmount(double value)
-{
-    QString s = QString::number(roundEven2(value), 'f', 2);
-    if (s.endsWith(QStringLiteral(".00")))
-        s.chop(3);
-    else if (s.endsWith(u'0') && s.contains(u'.'))
-        s.chop(1);
-    s.replace(u'.', u',');
-    return s;
-}
-
-QString PassportLine(const QString& passport)
-{
-    QStringList lines = passport.split(u'\n');
-    for (QString& l : lines)
-        l = l.trimmed();
-    while (lines.size() < 4)
-        lines << QString();
-    if (lines[0].isEmpty() && lines[2].isEmpty() && lines[1].isEmpty())
-        return {};
-    QString first = lines[0];
-    while (first.contains(QStringLiteral("  ")))
-        first.replace(QStringLiteral("  "), QStringLiteral(" "));
-    QString out = first;
-    if (!lines[2].isEmpty())
-        out += QStringLiteral(", выдан ") + lines[2];
-    if (!lines[1].isEmpty())
-        out += QStringLiteral(", ") + lines[1];
-    if (!lines[3].isEmpty())
-        out += QStringLiteral(", код подразделения ") + lines[3];
-    return out;
-}
-
-QString LoadedFirmRequisites(AppContext& ctx)
-{
-    const ExtractData& firm = ctx.extractData();
-    const std::array<bool, 14>& boxes = ctx.options().system.OrderData;
-    QString inn = GetCodeType(firm.NumberCode) + u' ' + firm.INN;
-    if (!firm.KPP.isEmpty())
-        inn += QStringLiteral(" КПП ") + firm.KPP;
-    return block(boxes, requisites(boxes, firm.FirmFullName, inn, firm.OGRN, firm.OKATO, firm.OKPO, firm.Address, firm.FaktAddress,
-                                   firm.PostAddress, firm.Phone, firm.Fax, firm.EMail, firm.BankAccount, firm.BankName, firm.CorAccount,
-                                   firm.BIK));
-}
-
-QString PartyRequisitesBlock(AppContext& ctx, const PartyRequisites& p)
-{
-    const std::array<bool, 14>& boxes = ctx.options().system.OrderData;
-    return block(boxes, requisites(boxes, p.name, p.innLine, p.ogrn, p.okato, p.okpo, p.legal, p.actual, p.postal, p.phone, p.fax,
-                                   p.mail, p.account, p.bank, p.cor, p.bik));
-}
-
-QString AmountInWords(AppContext& ctx, Money sum)
-{
-    TInWord words;
-    try {
-        words.LoadFromFile(ctx.env().ProgramDir + QStringLiteral("Ruble.lng"));
-    } catch (const InWordError&) {
-        // The built-in words are roubles.
-    }
-    words.setTarget([](const QString&) {});
-    if (sum.kopecks() >= 0 && sum.kopecks() <= TInWord::kMaxKopecks)
-        return words.GetInWord(sum);
-    return words.GetInWord(Money());
-}
 
 SubRequestHeads ReadSubRequestHeads(AppContext& ctx, int orderId, int stageId)
 {
@@ -182,6 +59,7 @@ SubRequestHeads ReadSubRequestHeads(AppContext& ctx, int orderId, int stageId)
     h.orderNum = o.str(QStringLiteral("OrderNum"));
     h.firmId = o.integer(QStringLiteral("ФирмаИсп_ID"));
     h.storedNumber = o.integer(QStringLiteral("НомерЗаявки_Исп"));
+    h.numberYear = RequestNumberYear(ctx, ReadPerformerRequestHead(ctx, orderId));
     Query s(ctx.db(), QStringLiteral("select Исполнитель_ID from Привлечены where ID=:ID and Заказ_ID=:O"));
     s.bind(QStringLiteral("ID"), stageId).bind(QStringLiteral("O"), orderId).open();
     if (s.isEmpty())
@@ -195,19 +73,12 @@ SubRequestHeads ReadSubRequestHeads(AppContext& ctx, int orderId, int stageId)
 
 int NextSubRequestNumber(AppContext& ctx, int firmId, int year)
 {
-    Query q(ctx.db(), QStringLiteral("select max(НомерЗаявки_Исп) as N from Заказы where Фирма_ID=:F and НачалоЗаказа>=:Y0 and НачалоЗаказа<:Y1"));
-    q.bind(QStringLiteral("F"), firmId);
-    q.bind(QStringLiteral("Y0"), QDateTime(QDate(year, 1, 1), QTime(0, 0)));
-    q.bind(QStringLiteral("Y1"), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
-    q.open();
-    const int max = q.isEmpty() ? 0 : q.integer(QStringLiteral("N"));
-    return std::max(max, 0) + 1;
+    return NextPerformerRequestNumber(ctx, firmId, year);
 }
 
-void StoreSubRequestNumber(AppContext& ctx, int orderId, int number)
+void StoreSubRequestNumber(AppContext& ctx, int orderId, int number, bool numberControl)
 {
-    Query u(ctx.db(), QStringLiteral("update Заказы set НомерЗаявки_Исп=:N where ID=:ID"));
-    u.bind(QStringLiteral("N"), number).bind(QStringLiteral("ID"), orderId).exec();
+    StorePerformerRequestNumber(ctx, ReadPerformerRequestHead(ctx, orderId), number, numberControl);
 }
 
 QString SubRequestFileNumber(const SubRequest& r, const SubRequestHeads& h, bool numberControl)
@@ -224,7 +95,6 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
 {
     db::Database& db = ctx.db();
     const SystemOptions& o = ctx.options().system;
-    const std::array<bool, 14>& boxes = o.OrderData;
     QList<QPair<QString, QString>> v;
     auto put = [&v](const QString& key, const QString& value) { v << QPair<QString, QString>{key, value}; };
 
@@ -329,14 +199,13 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
     const int days = w.isEmpty() ? 0 : w.integer(QStringLiteral("DayForPay"));
     put(QStringLiteral("$СРОК_ДН$"), days != 0 ? QString::number(days) : QString());
     const QString code = GetCodeType(w.isEmpty() ? 0 : w.integer(QStringLiteral("Код")));
-    const QString innKpp = wc("ИспИННКПП");
-    const qsizetype slash = innKpp.indexOf(u'/');
-    const QString workerInn = slash >= 0 ? QString(code + u' ' + innKpp.left(slash) + QStringLiteral(" КПП ") + innKpp.mid(slash + 1))
-                                         : QString(code + u' ' + innKpp);
+    const auto [inn, kpp] = SplitInnKpp(wc("ИспИННКПП"));
+    const QString workerInn = code + u' ' + inn + (wc("ИспИННКПП").contains(u'/') ? QStringLiteral(" КПП ") + kpp : QString());
     put(QStringLiteral("$ТК_РЕКВИЗИТЫ$"),
-        block(boxes, requisites(boxes, wc("ИспПолнНаим"), workerInn, wc("ИспОГРН"), wc("ИспОКАТО"), wc("ИспОКПО"), wc("ИспАдрес"),
-                                wc("ИспФактАдрес"), wc("ИспПочтАдрес"), wc("ИспТел"), wc("ИспФакс"), wc("ИспEMAIL"), wc("ИспРС"),
-                                wc("ИспБанк"), wc("ИспКС"), wc("ИспБИК"))));
+        PartyRequisitesBlock(ctx, {.name = wc("ИспПолнНаим"), .innLine = workerInn, .ogrn = wc("ИспОГРН"), .okato = wc("ИспОКАТО"),
+                                   .okpo = wc("ИспОКПО"), .legal = wc("ИспАдрес"), .actual = wc("ИспФактАдрес"),
+                                   .postal = wc("ИспПочтАдрес"), .phone = wc("ИспТел"), .fax = wc("ИспФакс"), .mail = wc("ИспEMAIL"),
+                                   .account = wc("ИспРС"), .bank = wc("ИспБанк"), .cor = wc("ИспКС"), .bik = wc("ИспБИК")}));
 
     // 31-33: the stage's route, sum and payment.
     Query s(db, QStringLiteral("select Маршрут, Цель, ИспСум, SubPayType, ИспСрок, ИспСрокДата, Заметки, ИспОпл, Авто_ID, Водитель_ID "
@@ -348,33 +217,11 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
     put(QStringLiteral("$КОММЕНТАРИЙ$"), sc("Заметки"));
     const Money sum = s.isEmpty() ? Money() : s.money(QStringLiteral("ИспСум"));
     const int payType = s.isEmpty() ? 0 : s.integer(QStringLiteral("SubPayType"));
-    QString payName;
-    QString vatNote;
-    switch (payType) {
-    case 0: payName = QStringLiteral("Наличный расчет"); break;
-    case 1: {
-        payName = QStringLiteral("Безналичный расчет");
-        const double amount = sum.toDouble();
-        const bool old = start.isValid() && start.date() < QDate(2019, 1, 1);
-        const int nds = old ? 18 : start.isValid() ? VatRateOn(start.date(), ctx.env().NDS) : ctx.env().NDS;
-        const double vat = amount / (nds + 100.0) * nds;
-        vatNote = QStringLiteral(", в т.ч. НДС ") + PlainAmount(vat);
-        break;
-    }
-    case 2:
-        payName = QStringLiteral("Безналичный расчет");
-        vatNote = QStringLiteral(", без НДС");
-        break;
-    case 3: payName = QStringLiteral("Банковская карта"); break;
-    default:
-        payName = payType > 0 ? ctx.caches().PAY_TYPE.value(payType) : QString();
-        if (payName.contains(QStringLiteral("НДС0")) || payName.contains(QStringLiteral("НДС 0"))) {
-            vatNote = QStringLiteral(", НДС 0%");
-            payName = QStringLiteral("Безналичный расчет");
-        }
-    }
+    const RequestMoney money = RequestMoneyTexts(ctx, sum, payType, start);
+    const QString payName = money.payName;
+    const QString vatNote = money.vatNote;
     const QString inWords = AmountInWords(ctx, sum);
-    put(QStringLiteral("$СУММА$"), PlainAmount(sum.toDouble()) + QStringLiteral(" (") + inWords + u')' + vatNote);
+    put(QStringLiteral("$СУММА$"), PlainAmount(sum) + QStringLiteral(" (") + inWords + u')' + vatNote);
     QString payment = payName;
     const QString cond = wc("PayCond");
     if (!cond.isEmpty() && cond != u"-")

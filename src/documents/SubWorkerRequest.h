@@ -6,6 +6,7 @@
 // mailed.
 #pragma once
 
+#include "documents/RequestTexts.h"
 #include "platform/db/Money.h"
 
 #include <QList>
@@ -38,14 +39,18 @@ struct SubRequestHeads {
     int workerId = 0;
     QString workerName;    // short name ("" when none)
     int storedNumber = 0;  // НомерЗаявки_Исп
+    int numberYear = 0;    // the year of the order's number sequence
 };
 // Throws DocumentError when the order or the stage is gone.
 SubRequestHeads ReadSubRequestHeads(AppContext& ctx, int orderId, int stageId);
 
-// The next request number of the firm in the year (over the orders of that
-// firm that start in it), from 1.
+// The next request number of the firm in the year (over the orders the
+// firm deals with the performers of that start in it), from 1: one
+// sequence with the performers' requests.
 int NextSubRequestNumber(AppContext& ctx, int firmId, int year);
-void StoreSubRequestNumber(AppContext& ctx, int orderId, int number);
+// Stored once the request is made; throws DocumentError when another order
+// of the firm and year holds the number.
+void StoreSubRequestNumber(AppContext& ctx, int orderId, int number, bool numberControl);
 
 // The number the file, the log and the mail name the request by.
 QString SubRequestFileNumber(const SubRequest& r, const SubRequestHeads& h, bool numberControl);
@@ -67,23 +72,5 @@ office::WordDocument FilledSubRequest(AppContext& ctx, const SubRequest& r, cons
 // folder, an older file of that name replaced; the file. Throws
 // office::OfficeError; a file not made whole is removed.
 QString SaveSubRequestPdf(AppContext& ctx, const office::WordDocument& doc, const QString& fileNumber);
-
-// The requisites block of the own firm the requisites service holds, with
-// the lines "Реквизиты в заявке" allows.
-QString LoadedFirmRequisites(AppContext& ctx);
-// A party's requisites as the order blanks print them.
-struct PartyRequisites {
-    QString name, innLine, ogrn, okato, okpo, legal, actual, postal, phone, fax, mail, account, bank, cor, bik;
-};
-// Its block, with the lines "Реквизиты в заявке" allows.
-QString PartyRequisitesBlock(AppContext& ctx, const PartyRequisites& p);
-// The amount in words (roubles); 0 for an amount that has no words.
-QString AmountInWords(AppContext& ctx, Money sum);
-
-// The amount as the requests write it: no thousands separator, a decimal
-// comma, no zero kopecks ("12000", "1830,51").
-QString PlainAmount(double value);
-// The passport text of a driver's four lines (number, date, office, code).
-QString PassportLine(const QString& passport);
 
 }  // namespace kv

@@ -158,7 +158,9 @@ const QList<MainCommandDef>& MainCommands()
         {OrdersTab, "Сведения", {}, PreorderBtn, "Предзаказы", "preorder", "", 'L'},
         {OrdersTab, "Центр задач", {}, MissionBtn, "Поручения", "mission", "", 'L'},
         {OrdersTab, "Уже подписанные", {}, CLT_OrderPrintFormBtn, "Заявка Клиента", "document", "F10", 'L'},
+        {OrdersTab, "Уже подписанные", {}, WRK_OrderPrintFormBtn, "Заявка Исп-телю", "document", "F11", 'L'},
         {OrdersTab, "Отправить", {}, CLT_SendOrderPrintFormBtn, "Заявка Клт @", "mail", "", 'S'},
+        {OrdersTab, "Отправить", {}, WRK_SendOrderPrintFormBtn, "Заявка Исп @", "mail", "", 'S'},
         {OrdersTab, "Отправить", {}, SMSSendBtn, "SMS", "sms", "Ctrl+I", 'S'},
         {OrdersTab, "Отправить", {}, MailSendBtn, "E-Mail", "mail", "", 'S'},
 
@@ -308,6 +310,7 @@ const QList<MainCommandDef>& MainCommands()
 
         // ДОКУМЕНТЫ
         {DocumentsTab, "Печатные заявки", {}, CLT_OrderPrintFormBtn, "Заявка Клиента", "document", "F10", 'L'},
+        {DocumentsTab, "Печатные заявки", {}, WRK_OrderPrintFormBtn, "Заявка Исп-телю", "document", "F11", 'L'},
         {DocumentsTab, "Договор на оказание услуг", {}, CLT_ContractBtn, "Договоры с клиентами", "contract", "", 'L'},
         {DocumentsTab, "Договор на оказание услуг", {}, WRK_ContractBtn, "Договоры с исполнителями", "contract", "", 'L'},
         {DocumentsTab, "Транспортные документы", {}, WayListBtn, "Путевой лист", "document", "", 'L'},

@@ -363,4 +363,12 @@ QString JoinLines(const QString& text)
     return t;
 }
 
+QPair<QString, QString> SplitInnKpp(const QString& stored)
+{
+    const qsizetype slash = stored.indexOf(u'/');
+    if (slash < 0)
+        return {stored, {}};
+    return {stored.left(slash), stored.mid(slash + 1, 255)};
+}
+
 }  // namespace kv

@@ -5,6 +5,7 @@
 // address, phone numbers in the stored form.
 #pragma once
 
+#include <QPair>
 #include <QString>
 
 namespace kv {
@@ -63,5 +64,9 @@ QString GetCodeType(int Code);
 
 // The text with its line breaks deleted, so that a paste gives one line.
 QString JoinLines(const QString& text);
+
+// A stored "ИНН/КПП" split at its first "/": the INN before it, the KPP
+// (at most 255 characters) after it; without "/" the whole text is the INN.
+QPair<QString, QString> SplitInnKpp(const QString& stored);
 
 }  // namespace kv

@@ -117,6 +117,11 @@ TEST_P(OrderBlankTest, SumWordsAndVat)
     EXPECT_EQ(value(QStringLiteral("$ИТОГО$")), "1180");
     EXPECT_TRUE(value(QStringLiteral("$СУММА$")).endsWith(", в т.ч. НДС 196,67")) << value(QStringLiteral("$СУММА$")).toStdString();
     EXPECT_TRUE(value(QStringLiteral("$СУММА$")).startsWith("1180 (Одна тысяча сто восемьдесят")) << value(QStringLiteral("$СУММА$")).toStdString();
+    // 1002,03 x 20 / 120 = 167,005: half a kopeck goes to the even one, to
+    // the kopeck as every document counts it.
+    update(QStringLiteral("Оплата"), payment, {{QStringLiteral("Сумма"), money(100203)}});
+    EXPECT_TRUE(value(QStringLiteral("$СУММА$")).endsWith(", в т.ч. НДС 167")) << value(QStringLiteral("$СУММА$")).toStdString();
+    update(QStringLiteral("Оплата"), payment, {{QStringLiteral("Сумма"), money(118000)}});
     update(QStringLiteral("Заказы"), order, {{QStringLiteral("НачалоЗаказа"), at(2018, 12, 14)}});
     EXPECT_TRUE(value(QStringLiteral("$СУММА$")).endsWith(", в т.ч. НДС 180")) << value(QStringLiteral("$СУММА$")).toStdString();
     update(QStringLiteral("Оплата"), payment, {{QStringLiteral("Нал"), 2}});

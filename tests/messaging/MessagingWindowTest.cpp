@@ -587,11 +587,12 @@ TEST_F(MessagingWindows, OrderFilesAndRequestsGoToTheComposer)
 
     const RequestMailer request = FindRequestMailer(&desk->Host());
     ASSERT_TRUE(request);
-    request({.workerId = worker, .firmId = firm, .file = program.file("Заявка 7.pdf"), .fileNumber = "7"});
+    // The sent state goes to the order, not to the number the file is named by.
+    request({.workerId = worker, .firmId = firm, .file = program.file("Заявка 7.pdf"), .fileNumber = "7", .orderId = 42});
     EXPECT_EQ(faces, QStringList({"ИП Перевозчик wrk@example.test", "Борис bor@example.test", "Яков yak@example.test"}));
     EXPECT_EQ(attached, QStringList({program.file("Заявка 7.pdf")}));
     EXPECT_TRUE(pdf);
-    EXPECT_EQ(c.Order_ID, 7);
+    EXPECT_EQ(c.Order_ID, 42);
     EXPECT_EQ(c.CurSubject->text(), "Заявка № 7");
     EXPECT_TRUE(c.CurMessage->toPlainText().contains("Направляю заявку № 7.")) << c.CurMessage->toPlainText().toStdString();
     EXPECT_EQ(c.SendInfo, "Заявка Исп № 7");

@@ -7,6 +7,7 @@
 #include "documents/SubFirmRequest.h"
 #include "documents/SubWorkerRequest.h"
 #include "documents/windows/DocumentsCommands.h"
+#include "documents/windows/PrintConfirmUnit.h"
 #include "documents/windows/SubWorkerOrderUnit.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
@@ -149,10 +150,14 @@ KV_INSTANTIATE_DB_TEST(StageRequest);
 
 TEST(StageRequestTexts, PlainAmountsAndPassports)
 {
-    const QList<QPair<double, QString>> amounts = {{12000.0, QStringLiteral("12000")}, {1830.508, QStringLiteral("1830,51")},
-                                                   {2000.5, QStringLiteral("2000,5")}, {0.0, QStringLiteral("0")}};
+    const QList<QPair<Money, QString>> amounts = {{Money::fromKopecks(1200000), QStringLiteral("12000")},
+                                                  {Money::fromKopecks(183051), QStringLiteral("1830,51")},
+                                                  {Money::fromKopecks(200050), QStringLiteral("2000,5")},
+                                                  {Money::fromKopecks(5), QStringLiteral("0,05")},
+                                                  {Money::fromKopecks(-150), QStringLiteral("-1,5")},
+                                                  {Money(), QStringLiteral("0")}};
     for (const auto& [value, text] : amounts)
-        EXPECT_EQ(PlainAmount(value), text) << value;
+        EXPECT_EQ(PlainAmount(value), text) << value.kopecks();
     EXPECT_EQ(PassportLine(QStringLiteral("45 06  123456\n01.02.2010\nОВД Района\n770-001")),
               QStringLiteral("45 06 123456, выдан ОВД Района, 01.02.2010, код подразделения 770-001"));
     EXPECT_EQ(PassportLine(QStringLiteral("\n\n\n770-001")), QString());
@@ -185,6 +190,12 @@ TEST_P(StageRequest, Placeholders)
     EXPECT_TRUE(valueOf(v, QStringLiteral("$СУММА$")).endsWith(QStringLiteral("), в т.ч. НДС 2000")));
     EXPECT_EQ(valueOf(v, QStringLiteral("$РАСЧЕТ$")), QStringLiteral("Безналичный расчет"));
     EXPECT_EQ(valueOf(v, QStringLiteral("$ТИП$")), QString(QChar(0x2014)));
+    // 1002,03 x 20 / 120 = 167,005: to the even kopeck, as every document.
+    exec(QStringLiteral("update Привлечены set ИспСум=:S where ID=:ID"),
+         {{QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(100203))}, {QStringLiteral("ID"), stage}});
+    EXPECT_TRUE(valueOf(SubRequestPlaceholders(ctx, r, h, false), QStringLiteral("$СУММА$")).endsWith(QStringLiteral(", в т.ч. НДС 167")));
+    exec(QStringLiteral("update Привлечены set ИспСум=:S where ID=:ID"),
+         {{QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(1200000))}, {QStringLiteral("ID"), stage}});
     // An order number of its own, and a start before 2019 (VAT at 18%).
     exec(QStringLiteral("update Заказы set OrderNum='125', НачалоЗаказа=:D where ID=:ID"),
          {{QStringLiteral("ID"), order}, {QStringLiteral("D"), QDateTime(QDate(2018, 6, 1), QTime(9, 0))}});

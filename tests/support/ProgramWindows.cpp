@@ -62,7 +62,7 @@
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
 #include "documents/windows/ActForPaymentsUnit.h"
-#include "documents/windows/SubWorkerOrderUnit.h"
+#include "documents/windows/PrintConfirmUnit.h"
 #include "documents/windows/WorkerPayDocsUnit.h"
 #include "messaging/windows/MailTemplateManagerUnit.h"
 #include "messaging/windows/MessagingCommands.h"
@@ -827,6 +827,13 @@ QList<ProgramWindow> makeWindows()
                    confirm->WithoutNumber->setChecked(false);
                    confirm->OrderNum->setText(QStringLiteral("125"));
                    confirm->WithoutNumberClick();
+                   return confirm;
+               }),
+        dialog("print-requests",
+               [](TDesktopForm& desk) -> QWidget* {
+                   auto* confirm = new TPrintConfirmForm(&desk);
+                   confirm->setAttribute(Qt::WA_DeleteOnClose);
+                   confirm->OrderCountLabel->setText(QStringLiteral("Количество заказов:  12"));
                    return confirm;
                }),
         dialog("input",

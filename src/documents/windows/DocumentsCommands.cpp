@@ -8,6 +8,7 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/DoverUnit.h"
 #include "documents/windows/PDLogUnit.h"
+#include "documents/windows/PrintConfirmUnit.h"
 #include "documents/windows/ProxyListLogUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
@@ -73,6 +74,7 @@ void openDirect(TDesktopForm& desk, const std::function<DirectDocuments(TPDForm&
 void BindDocumentsCommands(TDesktopForm& desktop)
 {
     TDesktopForm* d = &desktop;
+    BindRequestCommands(desktop);
     desktop.BindCommand(cmd::PDSettingsBtn, [d] { TPDSettingsForm::Open(d->Host(), d->Command(cmd::PDSettingsBtn)); });
     desktop.BindCommand(cmd::WRK_PDPackBtn, [d] { TWorkerPayDocsForm::Open(d->Host(), d->Command(cmd::WRK_PDPackBtn)); });
     // In the journal's context menu: the documents of the orders chosen there.

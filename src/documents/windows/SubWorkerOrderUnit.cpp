@@ -1,5 +1,7 @@
 #include "documents/windows/SubWorkerOrderUnit.h"
 
+#include "documents/windows/PrintConfirmUnit.h"
+
 #include "documents/PDUnit.h"
 #include "documents/SubWorkerRequest.h"
 #include "platform/office/OfficeError.h"
@@ -22,55 +24,6 @@
 
 namespace kv {
 
-TPrintOrderConfirmForm::TPrintOrderConfirmForm(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("PrintOrderConfirmForm"));
-    auto* v = new QVBoxLayout(this);
-    OrderNumLabel = new QLabel(QStringLiteral("№ документа:"), this);
-    QFont bold = OrderNumLabel->font();
-    bold.setBold(true);
-    OrderNumLabel->setFont(bold);
-    OrderNum = new QLineEdit(this);
-    OrderNum->setObjectName(QStringLiteral("OrderNum"));
-    ui::LimitToFormat(OrderNum, 50);
-    OrderNum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,50}")), OrderNum));
-    WithoutNumber = new QCheckBox(QStringLiteral("Без номера"), this);
-    WithoutNumber->setObjectName(QStringLiteral("WithoutNumber"));
-    WithoutNumber->setChecked(true);
-    OKBtn = new QPushButton(this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setFont(bold);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    v->addWidget(OrderNumLabel);
-    v->addWidget(OrderNum);
-    v->addWidget(WithoutNumber);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    v->addLayout(buttons);
-    connect(WithoutNumber, &QCheckBox::toggled, this, [this] { WithoutNumberClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    setMinimumWidth(320);
-}
-
-void TPrintOrderConfirmForm::WithoutNumberClick()
-{
-    const bool shown = !WithoutNumber->isChecked();
-    OrderNum->setVisible(shown);
-    OrderNumLabel->setVisible(shown);
-}
-
-void TPrintOrderConfirmForm::OKBtnClick()
-{
-    if (OrderNum->text().isEmpty())
-        return;
-    accept();
-}
-
 void SubWorkerOrder(TChildWindowHost& host, QWidget* parent, int orderId, int stageId, int rowNum, bool signedBlank, bool toSend)
 {
     AppContext& ctx = HostContext(host);
@@ -90,7 +43,7 @@ void SubWorkerOrder(TChildWindowHost& host, QWidget* parent, int orderId, int st
     if (numberControl) {
         TPrintOrderConfirmForm dialog(parent);
         dialog.setWindowTitle(QStringLiteral("Печатная форма заявки Исполнителю"));
-        const int next = NextSubRequestNumber(ctx, h.firmId, ctx.clock().today().year());
+        const int next = NextSubRequestNumber(ctx, h.firmId, h.numberYear);
         if (h.storedNumber != 0) {
             dialog.OKBtn->setText(QStringLiteral("Продолжить"));
             dialog.WithoutNumber->setChecked(h.storedNumber == -1);
@@ -109,7 +62,6 @@ void SubWorkerOrder(TChildWindowHost& host, QWidget* parent, int orderId, int st
     } else {
         r.number = orderId;
     }
-    StoreSubRequestNumber(ctx, orderId, r.number);
     const QString fileNumber = SubRequestFileNumber(r, h, numberControl);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     struct Restore {
@@ -117,11 +69,13 @@ void SubWorkerOrder(TChildWindowHost& host, QWidget* parent, int orderId, int st
     } restore;
     try {
         const office::WordDocument doc = FilledSubRequest(ctx, r, h, numberControl);
+        // The number is the order's once its request is made.
+        StoreSubRequestNumber(ctx, orderId, r.number, numberControl);
         if (toSend) {
             const QString file = SaveSubRequestPdf(ctx, doc, fileNumber);
             QApplication::restoreOverrideCursor();
             QApplication::setOverrideCursor(Qt::ArrowCursor);
-            mailer({h.workerId, h.firmId, file, fileNumber});
+            mailer({.workerId = h.workerId, .firmId = h.firmId, .file = file, .fileNumber = fileNumber, .orderId = orderId});
         } else {
             ShowDocument(ctx, doc, QStringLiteral("Заявка ") + fileNumber);
             ctx.SaveToLog(QStringLiteral("Формирование заявки субподрядчику № ") + fileNumber);
@@ -129,6 +83,8 @@ void SubWorkerOrder(TChildWindowHost& host, QWidget* parent, int orderId, int st
     } catch (const office::OfficeError& e) {
         ctx.messages().ShowInformation(QStringLiteral("Ошибка"),
                                        QStringLiteral("Не удалось сформировать заявку.<br>") + e.message().toHtmlEscaped());
+    } catch (const DocumentError& e) {
+        ctx.messages().ShowInformation(e.title(), e.html());
     }
 }
 

@@ -4,36 +4,11 @@
 // printed requests is under control.
 #pragma once
 
-#include <QDialog>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QWidget;
 
 namespace kv {
 
 class TChildWindowHost;
-
-// "№ документа:" with "Без номера"; accepted only with a number in the
-// field (also while "Без номера" hides it).
-class TPrintOrderConfirmForm : public QDialog {
-    Q_OBJECT
-
-public:
-    explicit TPrintOrderConfirmForm(QWidget* parent = nullptr);
-
-    QCheckBox* WithoutNumber = nullptr;
-    QLabel* OrderNumLabel = nullptr;
-    QLineEdit* OrderNum = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-
-    // The number field shown exactly while "Без номера" is not ticked.
-    void WithoutNumberClick();
-    void OKBtnClick();
-};
 
 // Builds the request of the stage (Привлечены.ID) of the order; rowNum is
 // the stage's place in the order's list. Signed takes the blanks with the

@@ -149,7 +149,7 @@ void BindMessagingCommands(TDesktopForm& desktop)
         TOrderToWordForm& c = Composer(*d);
         if (!c.OKBtn->isEnabled())
             return;
-        c.PrepareRequestMail(m.workerId, m.firmId, m.file, m.fileNumber);
+        c.PrepareRequestMail(m.workerId, m.firmId, m.file, m.fileNumber, m.orderId, m.title, m.contact);
         c.exec();
     });
     // "Отправить @" of an order's attached files; no PDF copy of them.

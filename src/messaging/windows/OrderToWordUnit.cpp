@@ -522,7 +522,8 @@ void TOrderToWordForm::PrepareCardMail(int sendMode, int clientId, int workerId,
     AddFiles(files);
 }
 
-void TOrderToWordForm::PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber)
+void TOrderToWordForm::PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber, int orderId,
+                                          const QString& title, const QString& contact)
 {
     PrepareContractMail(false, workerId, firmId, QString(), QString());
     // The performer stands first only with an address of its own.
@@ -530,16 +531,25 @@ void TOrderToWordForm::PrepareRequestMail(int workerId, int firmId, const QStrin
         Faces->removeItem(0);
         Posta.removeFirst();
     }
-    Faces->setCurrentIndex(Faces->count() > 0 ? 0 : -1);
-    PostaLabel->setText(Posta.value(0));
-    bool number = false;
-    const int n = fileNumber.toInt(&number);
-    Order_ID = number ? n : 0;
-    ByOrders = fileNumber;
-    Subj = QStringLiteral("Заявка № ") + fileNumber;
-    MesText = QStringLiteral("Направляю заявку № ") + fileNumber + u'.';
+    const int chosen = contact.isEmpty() ? -1 : Faces->findText(contact);
+    Faces->setCurrentIndex(chosen >= 0 ? chosen : Faces->count() > 0 ? 0 : -1);
+    PostaLabel->setText(Posta.value(std::max(0, Faces->currentIndex())));
+    // The sent state belongs to the order, never to the number the file
+    // is named by.
+    Order_ID = orderId;
+    ByOrders = orderId > 0 ? QString::number(orderId) : QString();
+    SendMode = 2;
+    SendType = 2;
+    if (title.isEmpty()) {
+        Subj = QStringLiteral("Заявка № ") + fileNumber;
+        MesText = QStringLiteral("Направляю заявку № ") + fileNumber + u'.';
+        SendInfo = QStringLiteral("Заявка Исп № ") + fileNumber;
+    } else {
+        Subj = title;
+        MesText = QStringLiteral("Направляю ") + title + u'.';
+        SendInfo = title + QStringLiteral(" по заказу № ") + fileNumber;
+    }
     GetDefaultMessage();
-    SendInfo = QStringLiteral("Заявка Исп № ") + fileNumber;
     AddFiles({file});
 }
 

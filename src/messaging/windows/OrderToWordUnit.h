@@ -108,11 +108,14 @@ public:
     void PrepareCardMail(int sendMode, int clientId, int workerId, const QString& label,
                          const QList<QPair<QString, QString>>& recipients, const QStringList& files = {},
                          const QString& fileNames = {});
-    // "Отправить @" of a subcontractor's request: the composer cleared and
-    // filled with the firm, the performer (when it has an address) and its
-    // active contacts that have one, the request attached, its subject and
-    // text by its number.
-    void PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber);
+    // "Отправить @" of a performer's or subcontractor's request: the
+    // composer cleared and filled with the firm, the performer (when it has
+    // an address) and its active contacts that have one (the order's
+    // contact chosen), the request attached, its subject and text by its
+    // number, or by the chosen kind of document's title; the sent state
+    // goes to the order.
+    void PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber, int orderId = 0,
+                            const QString& title = {}, const QString& contact = {});
     // "Отправить @" of an order's attached files: the composer cleared and
     // filled with the order's firm, the client (with an address) and its
     // active contacts that have one, the performer and its contacts, the

@@ -35,6 +35,9 @@ struct RequestMail {
     int firmId = 0;       // the firm that contracts the performer
     QString file;         // the request, ready to attach
     QString fileNumber;   // the request's number as the file names it
+    int orderId = 0;      // the order whose sent state the mail records
+    QString title;        // the chosen kind of document ("" the request)
+    QString contact;      // the order's contact of the performer, chosen first
 };
 using RequestMailer = std::function<void(const RequestMail&)>;
 

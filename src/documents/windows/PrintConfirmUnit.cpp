@@ -1,0 +1,336 @@
+#include "documents/windows/PrintConfirmUnit.h"
+
+#include "documents/PDUnit.h"
+#include "documents/PerformerRequest.h"
+#include "journal/windows/JournalGrid.h"
+#include "journal/windows/OrdersListUnit.h"
+#include "journal/windows/JournalCommands.h"
+#include "platform/db/Query.h"
+#include "platform/office/OfficeError.h"
+#include "platform/office/WordDocument.h"
+#include "shell/AppContext.h"
+#include "shell/CommandRights.h"
+#include "shell/DocumentOutput.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/ValueHelpers.h"
+#include "shell/windows/DesktopUnit.h"
+#include "shell/windows/PayDocsMailer.h"
+#include "ui/ErrorReport.h"
+#include "ui/Ribbon.h"
+#include "ui/TextLimits.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+QFont boldOf(const QWidget* w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    return f;
+}
+
+}  // namespace
+
+TPrintConfirmForm::TPrintConfirmForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(kPrintConfirmFormName);
+    setWindowTitle(QStringLiteral("Печать заявок"));
+    auto* v = new QVBoxLayout(this);
+    Label1 = new QLabel(QStringLiteral("Вывести на печать:"), this);
+    CLT = new QCheckBox(QStringLiteral("Заявка Клиента"), this);
+    CLT->setObjectName(QStringLiteral("CLT"));
+    CLT->setChecked(true);
+    WRK = new QCheckBox(QStringLiteral("Заявка Исполнителю"), this);
+    WRK->setObjectName(QStringLiteral("WRK"));
+    OrderCountLabel = new QLabel(this);
+    OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
+    OKBtn = new QPushButton(QStringLiteral("Печатать"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setFont(boldOf(OKBtn));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    v->addWidget(Label1);
+    v->addWidget(CLT);
+    v->addWidget(WRK);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OrderCountLabel);
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    v->addLayout(buttons);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TPrintConfirmForm::OKBtnClick()
+{
+    if ((CLT->isVisible() && CLT->isChecked()) || WRK->isChecked())
+        accept();
+}
+
+TPrintOrderConfirmForm::TPrintOrderConfirmForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PrintOrderConfirmForm"));
+    auto* v = new QVBoxLayout(this);
+    OrderNumLabel = new QLabel(QStringLiteral("№ документа:"), this);
+    OrderNumLabel->setFont(boldOf(OrderNumLabel));
+    OrderNum = new QLineEdit(this);
+    OrderNum->setObjectName(QStringLiteral("OrderNum"));
+    ui::LimitToFormat(OrderNum, 9);
+    OrderNum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), OrderNum));
+    OrderNum->installEventFilter(this);
+    WithoutNumber = new QCheckBox(QStringLiteral("Без номера"), this);
+    WithoutNumber->setObjectName(QStringLiteral("WithoutNumber"));
+    WithoutNumber->setChecked(true);
+    OKBtn = new QPushButton(this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setFont(boldOf(OKBtn));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    v->addWidget(OrderNumLabel);
+    v->addWidget(OrderNum);
+    v->addWidget(WithoutNumber);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    v->addLayout(buttons);
+    connect(WithoutNumber, &QCheckBox::toggled, this, [this] { WithoutNumberClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumWidth(320);
+}
+
+void TPrintOrderConfirmForm::WithoutNumberClick()
+{
+    const bool shown = !WithoutNumber->isChecked();
+    OrderNum->setVisible(shown);
+    OrderNumLabel->setVisible(shown);
+}
+
+void TPrintOrderConfirmForm::OKBtnClick()
+{
+    // "Без номера" needs no number; a number must be above 0.
+    if (!WithoutNumber->isChecked() && OrderNum->text().toInt() <= 0)
+        return;
+    accept();
+}
+
+bool TPrintOrderConfirmForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == OrderNum && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        OrderNum->clear();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+namespace {
+
+// The number of the order's request: under number control through the
+// dialog (nullopt when cancelled), else the order's ID.
+std::optional<int> askNumber(AppContext& ctx, QWidget* parent, const PerformerRequestHead& h)
+{
+    if (!ctx.options().system.EnableOrderNumberControl)
+        return h.orderId;
+    TPrintOrderConfirmForm dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Печатная форма заявки Исполнителю"));
+    const int next = NextPerformerRequestNumber(ctx, h.firmId, RequestNumberYear(ctx, h));
+    if (h.storedNumber != 0) {
+        dialog.OKBtn->setText(QStringLiteral("Продолжить"));
+        dialog.WithoutNumber->setChecked(h.storedNumber == -1);
+        dialog.OrderNum->setText(QString::number(h.storedNumber == -1 ? next : h.storedNumber));
+    } else {
+        dialog.OKBtn->setText(QStringLiteral("Сформировать"));
+        dialog.WithoutNumber->setChecked(false);
+        dialog.OrderNum->setText(QString::number(next));
+    }
+    dialog.WithoutNumberClick();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.WithoutNumber->isChecked() ? -1 : dialog.OrderNum->text().toInt();
+}
+
+// One order's request; false ends the run.
+bool issueOne(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank, bool ctrl, const RequestMailer& mailer)
+{
+    AppContext& ctx = d.ctx();
+    const SystemOptions& o = ctx.options().system;
+    const int orderId = int(id);
+    if (o.EnableCheckWorkers && (o.CheckWorkerMode == 0 || o.CheckWorkerMode == 2)) {
+        const QString culprit = UnverifiedParty(ctx, orderId);
+        if (!culprit.isEmpty()) {
+            ctx.messages().ShowInformation(QStringLiteral("Документ запрещен"),
+                                           QStringLiteral("<b>Невозможно сформировать</b> печатную заявку по данному заказу,<br>так как <b>") +
+                                               culprit + QStringLiteral(" не проверен</b> службой безопасности."));
+            return false;
+        }
+    }
+    PerformerRequestHead h;
+    try {
+        h = ReadPerformerRequestHead(ctx, orderId);
+    } catch (const DocumentError& e) {
+        ctx.messages().ShowInformation(e.title(), e.html());
+        return false;
+    }
+    const std::optional<int> number = askNumber(ctx, &d, h);
+    if (!number)
+        return false;
+    const bool control = o.EnableOrderNumberControl;
+    const QString name = PerformerRequestName(h, *number, control);
+    const BlankKinds& kinds = ctx.caches().Blanks;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    try {
+        office::WordDocument doc = FilledPerformerRequest(ctx, h, *number, control, kinds.WRK_BLANK, signedBlank);
+        // The number is the order's once its request is made.
+        StorePerformerRequestNumber(ctx, h, *number, control);
+        const QString base = FileNameStem(QStringLiteral("Заявка ") + name, 8);
+        if (o.AutoSaveOrderDoc) {
+            const QString folder = QDir(ctx.env().WorkDir).filePath(QStringLiteral("Архив Заявок Исп"));
+            if (!QDir().mkpath(folder))
+                throw office::OfficeError(QStringLiteral("Не удалось создать папку ") + folder);
+            doc.save(QDir(folder).filePath(base + QStringLiteral(".docx")));
+        }
+        switch (output) {
+        case RequestOutput::Send: {
+            const QString folder = QDir(ctx.env().WorkDir).filePath(QStringLiteral("Заявки_Исп"));
+            if (!QDir().mkpath(folder))
+                throw office::OfficeError(QStringLiteral("Не удалось создать папку ") + folder);
+            // A chosen kind of document is named by its title and the
+            // request's name, so that one order's file never replaces
+            // another's.
+            QString file = kinds.DOC_BLANK.isEmpty() ? base : FileNameStem(kinds.DOC_BLANK + u' ' + name, 8);
+            file = QDir(folder).filePath(file + QStringLiteral(".pdf"));
+            if (ctrl)
+                file = UnsignedFileName(file);
+            QFile::remove(file);
+            SaveDocumentAsPdf(ctx, doc, file);
+            QApplication::restoreOverrideCursor();
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            db::Query agent(ctx.db(), QStringLiteral("select ИспКонтакты.ФИО from Заказы, ИспКонтакты where Заказы.ID=:ID and ИспКонтакты.ID=Заказы.ИспКонтакт_ID"));
+            agent.bind(QStringLiteral("ID"), orderId).open();
+            mailer({.workerId = h.performerId,
+                    .firmId = h.firmId,
+                    .file = file,
+                    .fileNumber = name,
+                    .orderId = orderId,
+                    .title = kinds.DOC_BLANK,
+                    .contact = agent.isEmpty() ? QString() : agent.str(QStringLiteral("ФИО"))});
+            break;
+        }
+        case RequestOutput::Print: PrintDocument(ctx, doc, base, 1); break;
+        case RequestOutput::Show:
+            if (!o.DocumentPassword.isEmpty())
+                doc.protectReadOnly(o.DocumentPassword);
+            ShowDocument(ctx, doc, base);
+            ctx.SaveToLog(QStringLiteral("Формирование заявки исполнителю № ") + (h.orderNum.isEmpty() ? name : h.orderNum));
+            break;
+        }
+    } catch (const office::OfficeError& e) {
+        ctx.messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сформировать заявку по заказу %1.<br>").arg(orderId) +
+                                                                   e.message().toHtmlEscaped());
+        return false;
+    } catch (const DocumentError& e) {
+        ctx.messages().ShowInformation(e.title(), e.html());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void WRK_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool signedBlank)
+{
+    AppContext& ctx = d.ctx();
+    d.CheckConnection();
+    // The rights hold where the run starts, not only on the ribbon.
+    if (!ctx.rights().ACCESS_ORDER_PRINT_WRK || (output == RequestOutput::Send && !ctx.rights().ACCESS_ORDER_SEND)) {
+        ctx.messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+        return;
+    }
+    const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    TOrdersListForm* journal = OrdersJournalOf(d);
+    QList<qint64> orders = journal ? journal->Grid->SelectedIDs() : QList<qint64>();
+    orders.removeAll(0);
+    if (orders.isEmpty()) {
+        ctx.messages().ShowInformation(QStringLiteral("Заявка Исполнителю"), QStringLiteral("Необходимо <b>указать заказ</b>."));
+        return;
+    }
+    const RequestMailer mailer = FindRequestMailer(&d.Host());
+    if (output == RequestOutput::Send && !mailer)
+        return;
+    if (d.MainMenu)
+        d.MainMenu->setEnabled(false);
+    struct Enable {
+        TDesktopForm& d;
+        ~Enable()
+        {
+            if (d.MainMenu)
+                d.MainMenu->setEnabled(true);
+        }
+    } enable{d};
+    for (const qint64 id : orders) {
+        QCoreApplication::processEvents();
+        if (!issueOne(d, id, output, signedBlank, ctrl, mailer))
+            break;
+    }
+}
+
+void BindRequestCommands(TDesktopForm& desktop)
+{
+    TDesktopForm* d = &desktop;
+    // Signed when started from the orders tab; the mail takes the signed
+    // blank unless Ctrl is held.
+    desktop.BindCommand(cmd::WRK_OrderPrintFormBtn, [d] {
+        ui::RunGuarded([d] {
+            const bool ordersTab = d->MainMenu && d->MainMenu->currentTab() == QStringLiteral("ЗАКАЗЫ");
+            WRK_OrderPrintFormBtnClick(*d, RequestOutput::Show, ordersTab);
+        });
+    });
+    desktop.BindCommand(cmd::WRK_SendOrderPrintFormBtn, [d] {
+        ui::RunGuarded([d] {
+            const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+            WRK_OrderPrintFormBtnClick(*d, RequestOutput::Send, !ctrl);
+        });
+    });
+    // "Печатать" of the journal: the requests chosen in "Печать заявок",
+    // printed. The client's request is not offered here yet.
+    desktop.PageCommand(cmd::OrderPrintBtn, QStringLiteral("Печатать"));
+    desktop.BindCommand(cmd::OrderPrintBtn, [d] {
+        ui::RunGuarded([d] {
+            TOrdersListForm* journal = OrdersJournalOf(*d);
+            const QList<qint64> chosen = journal ? journal->Grid->SelectedIDs() : QList<qint64>();
+            TPrintConfirmForm dialog(d);
+            dialog.CLT->setChecked(false);
+            dialog.CLT->hide();
+            dialog.WRK->setChecked(true);
+            dialog.OrderCountLabel->setText(QStringLiteral("Количество заказов:  ") + QString::number(chosen.size()));
+            if (dialog.exec() != QDialog::Accepted || !dialog.WRK->isChecked())
+                return;
+            WRK_OrderPrintFormBtnClick(*d, RequestOutput::Print, false);
+        });
+    });
+}
+
+}  // namespace kv
