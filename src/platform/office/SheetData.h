@@ -73,10 +73,35 @@ inline void setAttrNum(pugi::xml_node n, const char* name, double v)
     setAttrText(n, name, QString::number(v, 'g', 15));
 }
 
+// The cell a node names, read from its bytes as Cell::parse reads its text
+// (the address is plain ASCII; anything else is no address).
 inline std::optional<Cell> cellOf(const pugi::xml_node& c)
 {
-    return Cell::parse(QString::fromUtf8(c.attribute("r").value()));
+    const char* p = c.attribute("r").value();
+    if (*p == '$')
+        ++p;
+    int col = 0, letters = 0;
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p, ++letters)
+        col = col * 26 + ((*p & ~0x20) - 'A' + 1);
+    if (letters == 0 || letters > 3 || col > kMaxColumn)
+        return std::nullopt;
+    if (*p == '$')
+        ++p;
+    int row = 0, digits = 0;
+    for (; *p; ++p, ++digits) {
+        if (*p < '0' || *p > '9' || digits == 7)
+            return std::nullopt;
+        row = row * 10 + (*p - '0');
+    }
+    if (digits == 0 || row < 1 || row > kMaxRow)
+        return std::nullopt;
+    return Cell{row, col};
 }
+
+// A cell node's value, and its text as the spreadsheet shows it in a
+// Russian locale (see Sheet::value and Sheet::text); a null node is empty.
+Value cellValue(WorkbookData& book, const pugi::xml_node& c);
+QString cellText(WorkbookData& book, const pugi::xml_node& c);
 
 // Column properties, one per column while they are changed.
 struct ColProps {
