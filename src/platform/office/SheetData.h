@@ -8,6 +8,7 @@
 #include "platform/office/Xml.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace kv::office {
@@ -96,6 +97,20 @@ inline std::optional<Cell> cellOf(const pugi::xml_node& c)
     if (digits == 0 || row < 1 || row > kMaxRow)
         return std::nullopt;
     return Cell{row, col};
+}
+
+// The address of a cell ("B12") into a buffer, as Cell::a1 writes it.
+inline const char* refOf(const Cell& at, char (&buf)[16])
+{
+    char letters[4];
+    int n = 0;
+    for (int col = at.col; col > 0 && n < 3; col = (col - 1) / 26)
+        letters[n++] = char('A' + (col - 1) % 26);
+    int k = 0;
+    while (n > 0)
+        buf[k++] = letters[--n];
+    std::snprintf(buf + k, sizeof buf - std::size_t(k), "%d", at.row);
+    return buf;
 }
 
 // A cell node's value, and its text as the spreadsheet shows it in a

@@ -3,6 +3,8 @@
 #include "platform/office/SheetData.h"
 #include "platform/office/TextMeasurer.h"
 
+#include <array>
+
 namespace kv::office {
 
 #define WB_ORDER {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets", \
@@ -527,13 +529,23 @@ Range& Range::apply(Edit edit)
 {
     SheetData& sd = *m_sheet->d;
     WorkbookData& book = m_sheet->m_book;
+    // The formats met and what they became: a few kept at hand (a cell or
+    // a row has one or two), the rest in a table.
+    std::array<std::pair<int, int>, 8> few;
+    std::size_t fewCount = 0;
     QHash<int, int> done;
     const auto map = [&](int s) {
+        for (std::size_t i = 0; i < fewCount; ++i)
+            if (few[i].first == s)
+                return few[i].second;
         const auto it = done.constFind(s);
         if (it != done.constEnd())
             return *it;
         const int to = edit(book.style(), s);
-        done.insert(s, to);
+        if (fewCount < few.size())
+            few[fewCount++] = {s, to};
+        else
+            done.insert(s, to);
         return to;
     };
     switch (m_kind) {

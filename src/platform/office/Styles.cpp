@@ -425,15 +425,19 @@ int Styles::numberFormatId(const QString& code)
 
 int Styles::withNumberFormat(int xf, const QString& fileFormat)
 {
-    const QString key = u'N' + QString::number(xf) + u'|' + fileFormat;
-    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+    // kind 3, the format by the order it was first asked for, and the xf
+    auto format = m_formatOrder.constFind(fileFormat);
+    if (format == m_formatOrder.constEnd())
+        format = m_formatOrder.insert(fileFormat, int(m_formatOrder.size()));
+    const quint64 key = (quint64(3) << 60) | (quint64(quint32(*format)) << 32) | quint64(quint32(xf));
+    if (const auto it = m_numberCache.constFind(key); it != m_numberCache.constEnd())
         return *it;
     const int id = numberFormatId(fileFormat);
     const int result = derive(xf, [&](pugi::xml_node n) {
         setIntAttr(n, "numFmtId", id);
         setIntAttr(n, "applyNumberFormat", 1);
     });
-    m_cache.insert(key, result);
+    m_numberCache.insert(key, result);
     return result;
 }
 

@@ -70,6 +70,7 @@ private:
     // The changes of alignment and borders, the most frequent, by a number
     // made of the change and the xf.
     QHash<quint64, int> m_numberCache;
+    QHash<QString, int> m_formatOrder;  // the number formats asked for
     // The fonts as read, by font ID (fonts are only ever added).
     mutable std::vector<std::optional<Font>> m_fontCache;
 };
