@@ -1,6 +1,7 @@
 // The line texts of the documents: the template of the party and the kind
 // with its placeholders filled for one order.
 #include "documents/PDUnit.h"
+#include "documents/PaymentPurposes.h"
 
 #include "platform/db/Query.h"
 #include "platform/office/TemplateFiller.h"
@@ -249,15 +250,15 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
 
 QString TPDForm::GetPaymentPurpose(int OrderID)
 {
-    return GetPaymentPurposes({OrderID}).value(OrderID);
+    return GetPaymentPurposes(m_ctx, {OrderID}).value(OrderID);
 }
 
-QHash<int, QString> TPDForm::GetPaymentPurposes(const QList<int>& OrderIDs)
+QHash<int, QString> GetPaymentPurposes(AppContext& ctx, const QList<int>& OrderIDs)
 {
     QHash<int, QString> out;
     if (OrderIDs.isEmpty())
         return out;
-    db::Database& db = m_ctx.db();
+    db::Database& db = ctx.db();
     Query o(db);
     o.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.OrderNum, Заказы.Создано, Заказы.НачалоЗаказа,"));
     o.add(QStringLiteral("Заказы.ОкончаниеЗаказа, Заказы.Исполнитель_ID, Заказы.Загрузка, Заказы.Разгрузка,"));

@@ -302,9 +302,6 @@ public:
     void GetServiceString(int PDType, const ServiceStringData& order);
     // The payment purpose of an order for its performer.
     QString GetPaymentPurpose(int OrderID);
-    // The same of many orders, read in a few statements whatever their
-    // number; an order not found has none.
-    QHash<int, QString> GetPaymentPurposes(const QList<int>& OrderIDs);
     // The act (or transfer document) of the orders of a client invoice, and
     // of a performer invoice: "15а от 05.03.2023"; "" when none.
     QString GetClientInvoiceActs(int InvoiceID);

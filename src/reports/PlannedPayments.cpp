@@ -3,6 +3,7 @@
 // with what a bank transfer needs, the total and the firm's signature.
 #include "documents/DocRoutines.h"
 #include "documents/PDUnit.h"
+#include "documents/PaymentPurposes.h"
 #include "platform/db/Query.h"
 #include "reports/StatisticsReports.h"
 #include "shell/AppContext.h"
@@ -114,7 +115,7 @@ Workbook BuildPlannedPayments(AppContext& ctx, const PeriodRequest& r)
     for (; !engaged.eof(); engaged.next())
         listed << engaged.integer(QStringLiteral("ID"));
     engaged.first();
-    const QHash<int, QString> purposes = TPDForm(ctx).GetPaymentPurposes(listed);
+    const QHash<int, QString> purposes = GetPaymentPurposes(ctx, listed);
     Money total;
     int y = 2;
     const auto write = [&](Query& q, bool ownPerformer) {

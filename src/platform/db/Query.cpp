@@ -280,7 +280,6 @@ void Query::closeResult()
 {
     m_fields.clear();
     m_fieldIndex.clear();
-    m_spelledIndex.clear();
     m_rows.clear();
     m_row = 0;
 }
@@ -354,12 +353,9 @@ bool Query::hasField(const QString& name) const
 
 int Query::column(const QString& field) const
 {
-    if (const auto known = m_spelledIndex.constFind(field); known != m_spelledIndex.constEnd())
-        return *known;
     const auto it = m_fieldIndex.constFind(field.toLower());
     if (it == m_fieldIndex.constEnd())
         throw DbError(QStringLiteral("Поле %1 не найдено").arg(field), m_text);
-    m_spelledIndex.insert(field, *it);
     return *it;
 }
 

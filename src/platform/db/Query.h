@@ -132,8 +132,6 @@ private:
     QHash<QString, QVariant> m_params;  // keyed by the lower-case name
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex;   // lower-case name -> column
-    // The names as the caller spells them, found once through m_fieldIndex.
-    mutable QHash<QString, int> m_spelledIndex;
     QList<QList<QVariant>> m_rows;
     qsizetype m_row = 0;
     qlonglong m_lastInsertId = 0;

@@ -152,6 +152,11 @@ struct SheetData {
         return sd;
     }
 
+    // The lines a cell's text takes in its box (the merged area it is in),
+    // in the font, wrapped or not.
+    int linesOf(const Sheet& sheet, Cell at, const std::optional<Area>& merged, const QString& text, const Font& font,
+                bool wrapped) const;
+
     // The rows by number (read once; rows and cells without a number get
     // the one after the one before).
     void index();

@@ -155,19 +155,20 @@ int Sheet::textLines(Cell at) const
     if (t.isEmpty())
         return 1;
     const int style = c ? intAttr(c, "s") : d->styleAt(at);
-    return linesOf(at, mergedArea(at), t, m_book.style().font(style), m_book.style().wraps(style));
+    return d->linesOf(*this, at, mergedArea(at), t, m_book.style().font(style), m_book.style().wraps(style));
 }
 
-int Sheet::linesOf(Cell at, const std::optional<Area>& merged, const QString& t, const Font& f, bool wrapped) const
+int SheetData::linesOf(const Sheet& sheet, Cell at, const std::optional<Area>& merged, const QString& t, const Font& f,
+                       bool wrapped) const
 {
     if (!wrapped)
         return int(t.count(u'\n')) + 1;
     const Area box = merged.value_or(Area{at, at});
     double pt = 0;
     for (int c = box.first.col; c <= box.last.col; ++c)
-        pt += columnWidthPt(c);
+        pt += sheet.columnWidthPt(c);
     const double width = std::max(1.0, pt - 2 * kCellMarginPt);
-    const Font standard = m_book.style().standardFont();
+    const Font standard = book.style().standardFont();
     return TextMeasurer::wrappedLinesPt(t, fontName(f, standard), fontSize(f, standard), f.bold.value_or(false),
                                         f.italic.value_or(false), width * kFitWidth);
 }
@@ -272,7 +273,7 @@ void Sheet::autoFitRow(int r)
             continue;
         const int style = intAttr(c, "s");
         const Font f = m_book.style().font(style);
-        const int lines = linesOf(*at, area, t, f, m_book.style().wraps(style));
+        const int lines = d->linesOf(*this, *at, area, t, f, m_book.style().wraps(style));
         const double line = TextMeasurer::lineHeightPt(fontName(f, standard), fontSize(f, standard), f.bold.value_or(false),
                                                        f.italic.value_or(false));
         height = std::max({height, lines * line * 1.02 + 1.5, lines * lineHeight(f.size.value_or(10))});

@@ -173,8 +173,6 @@ private:
     friend QString sheetPart(const Sheet& sheet);
     friend void finishSheet(Sheet& sheet);
     explicit Sheet(WorkbookData& book);
-    // The lines a cell's text takes in its box (the merged area it is in).
-    int linesOf(Cell at, const std::optional<Area>& merged, const QString& text, const Font& font, bool wrapped) const;
     WorkbookData& m_book;
     std::unique_ptr<SheetData> d;
 };
