@@ -1,6 +1,7 @@
 // The line texts of the documents: the template of the party and the kind
 // with its placeholders filled for one order.
 #include "documents/PDUnit.h"
+#include "documents/PaymentPurposes.h"
 
 #include "platform/db/Query.h"
 #include "platform/office/TemplateFiller.h"
@@ -249,7 +250,15 @@ void TPDForm::GetServiceString(int PDType, const ServiceStringData& order)
 
 QString TPDForm::GetPaymentPurpose(int OrderID)
 {
-    db::Database& db = m_ctx.db();
+    return GetPaymentPurposes(m_ctx, {OrderID}).value(OrderID);
+}
+
+QHash<int, QString> GetPaymentPurposes(AppContext& ctx, const QList<int>& OrderIDs)
+{
+    QHash<int, QString> out;
+    if (OrderIDs.isEmpty())
+        return out;
+    db::Database& db = ctx.db();
     Query o(db);
     o.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.OrderNum, Заказы.Создано, Заказы.НачалоЗаказа,"));
     o.add(QStringLiteral("Заказы.ОкончаниеЗаказа, Заказы.Исполнитель_ID, Заказы.Загрузка, Заказы.Разгрузка,"));
@@ -259,73 +268,122 @@ QString TPDForm::GetPaymentPurpose(int OrderID)
     o.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
     o.add(QStringLiteral("left join ТС on ТС.ID=Заказы.ТипТС_ID left join Авто on Авто.ID=Заказы.Автомобиль_ID"));
     o.add(QStringLiteral("left join Прицепы on Прицепы.ID=Заказы.Прицеп_ID left join Водители on Водители.ID=Заказы.Водитель_ID"));
-    o.add(QStringLiteral("where Заказы.ID=:ID"));
-    o.bind(QStringLiteral("ID"), OrderID).open();
+    o.add(QStringLiteral("where Заказы.ID in (%1)").arg(o.bindList(QStringLiteral("Заказ"), OrderIDs)));
+    o.open();
     if (o.eof())
-        return {};
-    const int payer = o.integer(QStringLiteral("ФирмаИсп_ID"));
-    Query f(db, QStringLiteral("select SinglePayment from Фирмы where ID=:ID"));
-    f.bind(QStringLiteral("ID"), payer).open();
-    QString text = f.eof() ? QString() : f.str(QStringLiteral("SinglePayment"));
-    if (text.isEmpty())
-        text = kDefaultPurpose;
+        return out;
 
-    const QString orderNum = o.str(QStringLiteral("OrderNum"));
-    const QString driver = o.str(QStringLiteral("Водитель"));
-    const QList<QPair<QString, QString>> values = {
-        {QStringLiteral("$ЗАКАЗ$"), orderNum.isEmpty() ? QString::number(OrderID) : orderNum},
-        {QStringLiteral("$СОЗДАН$"), dayText(o.dateTime(QStringLiteral("Создано")))},
-        {QStringLiteral("$ДАТА$"), dayText(o.dateTime(QStringLiteral("НачалоЗаказа")))},
-        {QStringLiteral("$ФИНАЛ$"), dayText(o.dateTime(QStringLiteral("ОкончаниеЗаказа")))},
-        {QStringLiteral("$ЗАГРУЗКА$"), o.str(QStringLiteral("Загрузка"))},
-        {QStringLiteral("$РАЗГРУЗКА$"), o.str(QStringLiteral("Разгрузка"))},
-        {QStringLiteral("$ТС$"), o.str(QStringLiteral("Наименование"))},
-        {QStringLiteral("$МАРКА$"), o.str(QStringLiteral("Марка"))},
-        {QStringLiteral("$НОМЕР$"), o.str(QStringLiteral("Номер"))},
-        {QStringLiteral("$ПРИЦЕП$"), o.str(QStringLiteral("ПрицепНомер"))},
-        {QStringLiteral("$ВОДИТЕЛЬ$"), GetShortName(driver)},
-        {QStringLiteral("$ФИОВОДИТЕЛЯ$"), driver},
-        {QStringLiteral("$ОТКУДА$"), localities(o.str(QStringLiteral("Загрузка")))},
-        {QStringLiteral("$КУДА$"), localities(o.str(QStringLiteral("Разгрузка")))},
-        {QStringLiteral("$ГРУЗ$"), o.str(QStringLiteral("Груз"))},
-        {QStringLiteral("$ГРУЗ_ВЕС$"), o.str(QStringLiteral("Вес"))},
-        {QStringLiteral("$ЧАС$"), hoursText(o.integer(QStringLiteral("ОбщееВремя")), o.boolean(QStringLiteral("Экспедирование")))},
-        {QStringLiteral("$КМ$"), shortNumber(o.number(QStringLiteral("Пробег")))},
-        {QStringLiteral("$ВУ$"), o.str(QStringLiteral("DriverDoc"))},
-        {QStringLiteral("$ВЕС$"), shortNumber(o.number(QStringLiteral("Тоннаж")))},
-        {QStringLiteral("$ОБЪЕМ$"), shortNumber(o.number(QStringLiteral("Кубометры")))},
+    // The paying firms' wordings, the invoices and the additional
+    // information the wordings name, each read once for every order.
+    QHash<int, QString> wordings;
+    Query f(db, QStringLiteral("select ID, SinglePayment from Фирмы"));
+    for (f.open(); !f.eof(); f.next())
+        wordings.insert(f.integer(QStringLiteral("ID")), f.str(QStringLiteral("SinglePayment")));
+    const auto wordingOf = [&](int firm) {
+        const QString text = wordings.value(firm);
+        return text.isEmpty() ? kDefaultPurpose : text;
     };
-    // Every value first, then the template filled in one pass: a value is
-    // never searched for placeholders.
-    office::TemplateFiller filler;
-    for (const auto& [name, value] : values)
-        filler.set(name, value);
-    filler.set(QStringLiteral("$АБЗАЦ$"), QStringLiteral("\n"));
-    if (text.contains(QStringLiteral("$СЧЕТ$"))) {
-        Query s(db, QStringLiteral("select НомерДок, Постфикс, ДатаДок from ИспПлатежи where ID=:ID"));
-        s.bind(QStringLiteral("ID"), o.integer(QStringLiteral("ИспСчет_ID"))).open();
-        QStringList invoices;
-        for (; !s.eof(); s.next())
-            invoices << s.str(QStringLiteral("НомерДок")) + s.str(QStringLiteral("Постфикс")) + QStringLiteral(" от ")
-                            + dayText(s.dateTime(QStringLiteral("ДатаДок")));
-        // The stored wordings write "№ $СЧЕТ$" themselves: no second "№".
-        filler.set(QStringLiteral("№ $СЧЕТ$"),
-                   invoices.isEmpty() ? QString() : QStringLiteral("№ ") + invoices.join(QStringLiteral(", ")));
-        QStringList numbered;
-        for (const QString& i : invoices)
-            numbered << QStringLiteral("№ ") + i;
-        filler.set(QStringLiteral("$СЧЕТ$"), numbered.join(QStringLiteral(", ")));
+    QList<int> invoiceIds, withCodes;
+    for (; !o.eof(); o.next()) {
+        const QString text = wordingOf(o.integer(QStringLiteral("ФирмаИсп_ID")));
+        if (text.contains(QStringLiteral("$СЧЕТ$")))
+            invoiceIds << o.integer(QStringLiteral("ИспСчет_ID"));
+        if (text.contains(u'$'))
+            withCodes << o.integer(QStringLiteral("OrderID"));
     }
-    filler.setLazy(QStringLiteral("$ДОГОВОР$"), [&] {
-        Query c(db);
-        c.add(QStringLiteral("select Договор, Literal, ДатаДоговора from ИспДоговоры"));
-        c.add(QStringLiteral("where Исп_ID=:P and Фирма_ID=:F order by ID"));
-        c.bind(QStringLiteral("P"), o.integer(QStringLiteral("Исполнитель_ID"))).bind(QStringLiteral("F"), payer);
-        return contractText(c);
-    });
-    if (text.contains(u'$'))
-        fillInfoCodes(db, OrderID, filler);
-    return filler.fill(text);
+    QHash<int, QString> invoices;
+    if (!invoiceIds.isEmpty()) {
+        Query s(db);
+        s.add(QStringLiteral("select ID, НомерДок, Постфикс, ДатаДок from ИспПлатежи where ID in (%1)")
+                  .arg(s.bindList(QStringLiteral("Счет"), invoiceIds)));
+        for (s.open(); !s.eof(); s.next())
+            invoices.insert(s.integer(QStringLiteral("ID")), s.str(QStringLiteral("НомерДок")) + s.str(QStringLiteral("Постфикс"))
+                                                                 + QStringLiteral(" от ") + dayText(s.dateTime(QStringLiteral("ДатаДок"))));
+    }
+    // The order's own codes, the latest first; then every code, blank.
+    QHash<int, QList<QPair<QString, QString>>> infos;
+    QStringList infoCodes;
+    if (!withCodes.isEmpty()) {
+        Query q(db);
+        q.add(QStringLiteral("select Инфо.Заказ_ID, Инфо.ПозИнфо, ИнфоПозиции.ИнфоКод from Инфо inner join ИнфоПозиции"));
+        q.add(QStringLiteral("on Инфо.Позиция_ID=ИнфоПозиции.ID where Инфо.Заказ_ID in (%1)").arg(q.bindList(QStringLiteral("Заказ"), withCodes)));
+        q.add(QStringLiteral("and ИнфоПозиции.ИнфоКод is not null and Инфо.ПозИнфо<>'' order by Инфо.ID desc"));
+        for (q.open(); !q.eof(); q.next())
+            infos[q.integer(QStringLiteral("Заказ_ID"))] << qMakePair(q.str(QStringLiteral("ИнфоКод")), q.str(QStringLiteral("ПозИнфо")));
+        Query all(db, QStringLiteral("select ИнфоКод from ИнфоПозиции where ИнфоКод<>''"));
+        for (all.open(); !all.eof(); all.next())
+            infoCodes << all.str(QStringLiteral("ИнфоКод"));
+    }
+    // The contracts of a performer with a firm, read when a wording names
+    // one.
+    QHash<QPair<int, int>, QString> contracts;
+
+    for (o.first(); !o.eof(); o.next()) {
+        const int OrderID = o.integer(QStringLiteral("OrderID"));
+        const int payer = o.integer(QStringLiteral("ФирмаИсп_ID"));
+        const QString text = wordingOf(payer);
+        const QString orderNum = o.str(QStringLiteral("OrderNum"));
+        const QString driver = o.str(QStringLiteral("Водитель"));
+        const QList<QPair<QString, QString>> values = {
+            {QStringLiteral("$ЗАКАЗ$"), orderNum.isEmpty() ? QString::number(OrderID) : orderNum},
+            {QStringLiteral("$СОЗДАН$"), dayText(o.dateTime(QStringLiteral("Создано")))},
+            {QStringLiteral("$ДАТА$"), dayText(o.dateTime(QStringLiteral("НачалоЗаказа")))},
+            {QStringLiteral("$ФИНАЛ$"), dayText(o.dateTime(QStringLiteral("ОкончаниеЗаказа")))},
+            {QStringLiteral("$ЗАГРУЗКА$"), o.str(QStringLiteral("Загрузка"))},
+            {QStringLiteral("$РАЗГРУЗКА$"), o.str(QStringLiteral("Разгрузка"))},
+            {QStringLiteral("$ТС$"), o.str(QStringLiteral("Наименование"))},
+            {QStringLiteral("$МАРКА$"), o.str(QStringLiteral("Марка"))},
+            {QStringLiteral("$НОМЕР$"), o.str(QStringLiteral("Номер"))},
+            {QStringLiteral("$ПРИЦЕП$"), o.str(QStringLiteral("ПрицепНомер"))},
+            {QStringLiteral("$ВОДИТЕЛЬ$"), GetShortName(driver)},
+            {QStringLiteral("$ФИОВОДИТЕЛЯ$"), driver},
+            {QStringLiteral("$ОТКУДА$"), localities(o.str(QStringLiteral("Загрузка")))},
+            {QStringLiteral("$КУДА$"), localities(o.str(QStringLiteral("Разгрузка")))},
+            {QStringLiteral("$ГРУЗ$"), o.str(QStringLiteral("Груз"))},
+            {QStringLiteral("$ГРУЗ_ВЕС$"), o.str(QStringLiteral("Вес"))},
+            {QStringLiteral("$ЧАС$"), hoursText(o.integer(QStringLiteral("ОбщееВремя")), o.boolean(QStringLiteral("Экспедирование")))},
+            {QStringLiteral("$КМ$"), shortNumber(o.number(QStringLiteral("Пробег")))},
+            {QStringLiteral("$ВУ$"), o.str(QStringLiteral("DriverDoc"))},
+            {QStringLiteral("$ВЕС$"), shortNumber(o.number(QStringLiteral("Тоннаж")))},
+            {QStringLiteral("$ОБЪЕМ$"), shortNumber(o.number(QStringLiteral("Кубометры")))},
+        };
+        // Every value first, then the template filled in one pass: a value
+        // is never searched for placeholders.
+        office::TemplateFiller filler;
+        for (const auto& [name, value] : values)
+            filler.set(name, value);
+        filler.set(QStringLiteral("$АБЗАЦ$"), QStringLiteral("\n"));
+        if (text.contains(QStringLiteral("$СЧЕТ$"))) {
+            QStringList found;
+            if (const auto it = invoices.constFind(o.integer(QStringLiteral("ИспСчет_ID"))); it != invoices.constEnd())
+                found << *it;
+            // The stored wordings write "№ $СЧЕТ$" themselves: no second "№".
+            filler.set(QStringLiteral("№ $СЧЕТ$"), found.isEmpty() ? QString() : QStringLiteral("№ ") + found.join(QStringLiteral(", ")));
+            QStringList numbered;
+            for (const QString& i : found)
+                numbered << QStringLiteral("№ ") + i;
+            filler.set(QStringLiteral("$СЧЕТ$"), numbered.join(QStringLiteral(", ")));
+        }
+        const int performer = o.integer(QStringLiteral("Исполнитель_ID"));
+        filler.setLazy(QStringLiteral("$ДОГОВОР$"), [&db, &contracts, performer, payer] {
+            const QPair<int, int> key(performer, payer);
+            if (const auto it = contracts.constFind(key); it != contracts.constEnd())
+                return *it;
+            Query c(db);
+            c.add(QStringLiteral("select Договор, Literal, ДатаДоговора from ИспДоговоры"));
+            c.add(QStringLiteral("where Исп_ID=:P and Фирма_ID=:F order by ID"));
+            c.bind(QStringLiteral("P"), performer).bind(QStringLiteral("F"), payer);
+            return *contracts.insert(key, contractText(c));
+        });
+        if (text.contains(u'$')) {
+            for (const auto& [code, value] : infos.value(OrderID))
+                filler.set(code, value);
+            for (const QString& code : infoCodes)
+                filler.set(code, QString());
+        }
+        out.insert(OrderID, filler.fill(text));
+    }
+    return out;
 }
 
 namespace {

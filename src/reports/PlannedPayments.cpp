@@ -3,6 +3,7 @@
 // with what a bank transfer needs, the total and the firm's signature.
 #include "documents/DocRoutines.h"
 #include "documents/PDUnit.h"
+#include "documents/PaymentPurposes.h"
 #include "platform/db/Query.h"
 #include "reports/StatisticsReports.h"
 #include "shell/AppContext.h"
@@ -109,8 +110,12 @@ Workbook BuildPlannedPayments(AppContext& ctx, const PeriodRequest& r)
     own.first();
     const QHash<int, Money> parts = PerformerParts(ctx, orders);
 
-    TPDForm pd(ctx);
-    QHash<int, QString> purposes;
+    // The payment purposes of every order listed, read at once.
+    QList<int> listed = orders;
+    for (; !engaged.eof(); engaged.next())
+        listed << engaged.integer(QStringLiteral("ID"));
+    engaged.first();
+    const QHash<int, QString> purposes = GetPaymentPurposes(ctx, listed);
     Money total;
     int y = 2;
     const auto write = [&](Query& q, bool ownPerformer) {
@@ -125,10 +130,7 @@ Workbook BuildPlannedPayments(AppContext& ctx, const PeriodRequest& r)
             s.set(y, 6, q.str(QStringLiteral("ИспБанк")));
             SetText(s, y, 7, DigitsOnly(q.str(QStringLiteral("ИспБИК"))));
             SetText(s, y, 8, DigitsOnly(q.str(QStringLiteral("ИспКС"))));
-            auto purpose = purposes.find(id);
-            if (purpose == purposes.end())
-                purpose = purposes.insert(id, pd.GetPaymentPurpose(id));
-            s.set(y, 9, *purpose);
+            s.set(y, 9, purposes.value(id));
             s.set(y, 10, PayTypeText(ctx, q.integer(QStringLiteral("PayType"))));
             const Money amount = q.money(QStringLiteral("Сумма")) - (ownPerformer ? parts.value(id) : Money());
             SetMoney(s, y, 11, amount);

@@ -114,7 +114,8 @@ pugi::xml_node SheetData::cell(const Cell& at, bool create)
         return {};
     const std::string name = xml::name(r, "c");
     pugi::xml_node c = before ? r.insert_child_before(name.c_str(), before) : r.append_child(name.c_str());
-    c.append_attribute("r").set_value(at.a1().toUtf8().constData());
+    char ref[16];
+    c.append_attribute("r").set_value(refOf(at, ref));
     // A new cell takes the format of its row, or else of its column.
     int s = 0;
     if (r.attribute("customFormat").as_bool())

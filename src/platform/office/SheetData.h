@@ -8,6 +8,7 @@
 #include "platform/office/Xml.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace kv::office {
@@ -73,10 +74,49 @@ inline void setAttrNum(pugi::xml_node n, const char* name, double v)
     setAttrText(n, name, QString::number(v, 'g', 15));
 }
 
+// The cell a node names, read from its bytes as Cell::parse reads its text
+// (the address is plain ASCII; anything else is no address).
 inline std::optional<Cell> cellOf(const pugi::xml_node& c)
 {
-    return Cell::parse(QString::fromUtf8(c.attribute("r").value()));
+    const char* p = c.attribute("r").value();
+    if (*p == '$')
+        ++p;
+    int col = 0, letters = 0;
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p, ++letters)
+        col = col * 26 + ((*p & ~0x20) - 'A' + 1);
+    if (letters == 0 || letters > 3 || col > kMaxColumn)
+        return std::nullopt;
+    if (*p == '$')
+        ++p;
+    int row = 0, digits = 0;
+    for (; *p; ++p, ++digits) {
+        if (*p < '0' || *p > '9' || digits == 7)
+            return std::nullopt;
+        row = row * 10 + (*p - '0');
+    }
+    if (digits == 0 || row < 1 || row > kMaxRow)
+        return std::nullopt;
+    return Cell{row, col};
 }
+
+// The address of a cell ("B12") into a buffer, as Cell::a1 writes it.
+inline const char* refOf(const Cell& at, char (&buf)[16])
+{
+    char letters[4];
+    int n = 0;
+    for (int col = at.col; col > 0 && n < 3; col = (col - 1) / 26)
+        letters[n++] = char('A' + (col - 1) % 26);
+    int k = 0;
+    while (n > 0)
+        buf[k++] = letters[--n];
+    std::snprintf(buf + k, sizeof buf - std::size_t(k), "%d", at.row);
+    return buf;
+}
+
+// A cell node's value, and its text as the spreadsheet shows it in a
+// Russian locale (see Sheet::value and Sheet::text); a null node is empty.
+Value cellValue(WorkbookData& book, const pugi::xml_node& c);
+QString cellText(WorkbookData& book, const pugi::xml_node& c);
 
 // Column properties, one per column while they are changed.
 struct ColProps {
@@ -111,6 +151,11 @@ struct SheetData {
             sd = xml::insertOrdered(ws, "sheetData", WS_ORDER);
         return sd;
     }
+
+    // The lines a cell's text takes in its box (the merged area it is in),
+    // in the font, wrapped or not.
+    int linesOf(const Sheet& sheet, Cell at, const std::optional<Area>& merged, const QString& text, const Font& font,
+                bool wrapped) const;
 
     // The rows by number (read once; rows and cells without a number get
     // the one after the one before).

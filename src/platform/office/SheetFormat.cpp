@@ -3,6 +3,8 @@
 #include "platform/office/SheetData.h"
 #include "platform/office/TextMeasurer.h"
 
+#include <array>
+
 namespace kv::office {
 
 #define WB_ORDER {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets", \
@@ -148,15 +150,27 @@ bool Sheet::wraps(Cell at) const
 
 int Sheet::textLines(Cell at) const
 {
-    const QString t = text(at);
+    const pugi::xml_node c = d->cell(at, false);
+    const QString t = cellText(m_book, c);
     if (t.isEmpty())
         return 1;
-    if (!wraps(at))
+    const int style = c ? intAttr(c, "s") : d->styleAt(at);
+    return d->linesOf(*this, at, mergedArea(at), t, m_book.style().font(style), m_book.style().wraps(style));
+}
+
+int SheetData::linesOf(const Sheet& sheet, Cell at, const std::optional<Area>& merged, const QString& t, const Font& f,
+                       bool wrapped) const
+{
+    if (!wrapped)
         return int(t.count(u'\n')) + 1;
-    const Font standard = m_book.style().standardFont();
-    const Font f = font(at);
+    const Area box = merged.value_or(Area{at, at});
+    double pt = 0;
+    for (int c = box.first.col; c <= box.last.col; ++c)
+        pt += sheet.columnWidthPt(c);
+    const double width = std::max(1.0, pt - 2 * kCellMarginPt);
+    const Font standard = book.style().standardFont();
     return TextMeasurer::wrappedLinesPt(t, fontName(f, standard), fontSize(f, standard), f.bold.value_or(false),
-                                        f.italic.value_or(false), textWidthPt(at) * kFitWidth);
+                                        f.italic.value_or(false), width * kFitWidth);
 }
 
 double Sheet::textHeightPt(Cell at) const
@@ -183,23 +197,39 @@ void Sheet::autoFitColumns(int first, int last)
         last = kMaxColumn;
     d->index();
     std::map<int, double> widest;
-    const QList<Area> merged = merges();
+    // Only a merge across columns keeps its cells out.
+    QList<Area> wide;
+    for (const Area& a : merges())
+        if (a.first.col != a.last.col)
+            wide << a;
     const Font standard = m_book.style().standardFont();
+    // The widths of the texts met, by the cell format: a column mostly
+    // repeats its dashes, days and names.
+    QHash<int, Font> fonts;
+    QHash<std::pair<int, QString>, double> widths;
     for (const auto& [r, node] : d->rows) {
         for (pugi::xml_node c : node.children()) {
             const auto at = cellOf(c);
             if (!at || at->col < first || at->col > last)
                 continue;
             bool inWideMerge = false;
-            for (const Area& a : merged)
-                if (a.contains(*at) && a.first.col != a.last.col)
+            for (const Area& a : wide)
+                if (a.contains(*at))
                     inWideMerge = true;
             if (inWideMerge)
                 continue;
-            const QString t = text(*at);
+            const QString t = cellText(m_book, c);
             if (t.isEmpty())
                 continue;
-            widest[at->col] = std::max(widest[at->col], textWidest(t, font(*at), standard));
+            const int style = intAttr(c, "s");
+            auto known = widths.constFind({style, t});
+            if (known == widths.constEnd()) {
+                auto font = fonts.constFind(style);
+                if (font == fonts.constEnd())
+                    font = fonts.insert(style, m_book.style().font(style));
+                known = widths.insert({style, t}, textWidest(t, *font, standard));
+            }
+            widest[at->col] = std::max(widest[at->col], *known);
         }
     }
     if (widest.empty())
@@ -223,18 +253,30 @@ void Sheet::autoFitColumns(int first, int last)
 void Sheet::autoFitRow(int r)
 {
     pugi::xml_node row = d->row(r, false);
+    const QList<Area> merged = row ? merges() : QList<Area>();
+    const Font standard = m_book.style().standardFont();
     double height = 0;
     for (pugi::xml_node c : row.children()) {
         const auto at = cellOf(c);
         if (!at)
             continue;
-        const std::optional<Area> area = mergedArea(*at);
+        std::optional<Area> area;
+        for (const Area& a : merged)
+            if (a.contains(*at)) {
+                area = a;
+                break;
+            }
         if (area && area->first.row != area->last.row)
             continue;
-        if (text(*at).isEmpty())
+        const QString t = cellText(m_book, c);
+        if (t.isEmpty())
             continue;
-        const Font f = font(*at);
-        height = std::max({height, textHeightPt(*at), textLines(*at) * lineHeight(f.size.value_or(10))});
+        const int style = intAttr(c, "s");
+        const Font f = m_book.style().font(style);
+        const int lines = d->linesOf(*this, *at, area, t, f, m_book.style().wraps(style));
+        const double line = TextMeasurer::lineHeightPt(fontName(f, standard), fontSize(f, standard), f.bold.value_or(false),
+                                                       f.italic.value_or(false));
+        height = std::max({height, lines * line * 1.02 + 1.5, lines * lineHeight(f.size.value_or(10))});
     }
     if (height <= 0)
         height = lineHeight(m_book.style().standardFont().size.value_or(10));
@@ -488,13 +530,23 @@ Range& Range::apply(Edit edit)
 {
     SheetData& sd = *m_sheet->d;
     WorkbookData& book = m_sheet->m_book;
+    // The formats met and what they became: a few kept at hand (a cell or
+    // a row has one or two), the rest in a table.
+    std::array<std::pair<int, int>, 8> few;
+    std::size_t fewCount = 0;
     QHash<int, int> done;
     const auto map = [&](int s) {
+        for (std::size_t i = 0; i < fewCount; ++i)
+            if (few[i].first == s)
+                return few[i].second;
         const auto it = done.constFind(s);
         if (it != done.constEnd())
             return *it;
         const int to = edit(book.style(), s);
-        done.insert(s, to);
+        if (fewCount < few.size())
+            few[fewCount++] = {s, to};
+        else
+            done.insert(s, to);
         return to;
     };
     switch (m_kind) {

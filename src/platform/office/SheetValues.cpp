@@ -3,6 +3,8 @@
 #include "platform/office/OfficeError.h"
 #include "platform/office/SheetData.h"
 
+#include <cstring>
+
 namespace kv::office {
 
 namespace {
@@ -198,7 +200,7 @@ QList<Run> Sheet::runs(Cell at) const
 {
     pugi::xml_node c = d->cell(at, false);
     const Font cellFont;
-    if (c && QString::fromUtf8(c.attribute("t").value()) == u"s")
+    if (c && std::strcmp(c.attribute("t").value(), "s") == 0)
         return m_book.sst().runs(xml::child(c, "v").text().as_int(-1), cellFont);
     const QString t = text(at);
     if (t.isEmpty())
@@ -206,25 +208,24 @@ QList<Run> Sheet::runs(Cell at) const
     return {Run{t, cellFont}};
 }
 
-Value Sheet::value(Cell at) const
+Value cellValue(WorkbookData& book, const pugi::xml_node& c)
 {
-    pugi::xml_node c = d->cell(at, false);
     if (!c)
         return {};
-    const QString type = QString::fromUtf8(c.attribute("t").value());
+    const char* type = c.attribute("t").value();
     const pugi::xml_node v = xml::child(c, "v");
-    if (type == u"s")
-        return m_book.sst().text(v.text().as_int(-1));
-    if (type == u"inlineStr")
+    if (std::strcmp(type, "s") == 0)
+        return book.sst().text(v.text().as_int(-1));
+    if (std::strcmp(type, "inlineStr") == 0)
         return SharedStrings::itemText(xml::child(c, "is"));
     if (!v)
         return {};
     const QString raw = xml::text(v);
-    if (type == u"str" || type == u"e")
+    if (std::strcmp(type, "str") == 0 || std::strcmp(type, "e") == 0)
         return raw;
-    if (type == u"b")
+    if (std::strcmp(type, "b") == 0)
         return raw == u"1" || raw.compare(u"true", Qt::CaseInsensitive) == 0;
-    if (type == u"d") {
+    if (std::strcmp(type, "d") == 0) {
         QDateTime dt = QDateTime::fromString(raw, Qt::ISODate);
         if (!dt.isValid())
             dt = QDateTime(QDate::fromString(raw, Qt::ISODate), QTime(0, 0));
@@ -234,7 +235,7 @@ Value Sheet::value(Cell at) const
     const double number = raw.toDouble(&ok);
     if (!ok)
         return raw;
-    if (m_book.style().isDate(intAttr(c, "s"))) {
+    if (book.style().isDate(intAttr(c, "s"))) {
         const QDateTime dt = fromDateSerial(number);
         if (dt.isValid())
             return dt;
@@ -242,15 +243,15 @@ Value Sheet::value(Cell at) const
     return number;
 }
 
-QString Sheet::text(Cell at) const
+QString cellText(WorkbookData& book, const pugi::xml_node& c)
 {
-    const Value v = value(at);
+    const Value v = cellValue(book, c);
     if (const auto* s = std::get_if<QString>(&v))
         return *s;
     if (const auto* b = std::get_if<bool>(&v))
         return *b ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
     if (const auto* dt = std::get_if<QDateTime>(&v)) {
-        const QString code = numberFormat(at).toLower();
+        const QString code = book.style().numberFormat(intAttr(c, "s")).toLower();
         const bool hasDate = code.contains(u'd') || code.contains(u'y') || (code.contains(u'm') && !code.contains(u'h'));
         const bool hasTime = code.contains(u'h') || dt->time() != QTime(0, 0);
         if (!hasDate)
@@ -260,8 +261,18 @@ QString Sheet::text(Cell at) const
         return dt->date().toString(QStringLiteral("dd.MM.yyyy"));
     }
     if (const auto* n = std::get_if<double>(&v))
-        return formatNumber(*n, numberFormat(at));
+        return formatNumber(*n, book.style().numberFormat(intAttr(c, "s")));
     return {};
+}
+
+Value Sheet::value(Cell at) const
+{
+    return cellValue(m_book, d->cell(at, false));
+}
+
+QString Sheet::text(Cell at) const
+{
+    return cellText(m_book, d->cell(at, false));
 }
 
 bool Sheet::hasFormula(Cell at) const

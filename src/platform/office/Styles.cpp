@@ -203,8 +203,14 @@ Font Styles::readFont(const pugi::xml_node& f)
 
 Font Styles::fontAt(int fontId) const
 {
-    if (fontId >= 0 && size_t(fontId) < m_fonts.items.size())
-        return readFont(m_fonts.items[size_t(fontId)]);
+    if (fontId >= 0 && size_t(fontId) < m_fonts.items.size()) {
+        if (m_fontCache.size() < m_fonts.items.size())
+            m_fontCache.resize(m_fonts.items.size());
+        std::optional<Font>& cached = m_fontCache[size_t(fontId)];
+        if (!cached)
+            cached = readFont(m_fonts.items[size_t(fontId)]);
+        return *cached;
+    }
     Font f;
     f.name = QStringLiteral("Arial");
     f.size = 10;
@@ -419,22 +425,29 @@ int Styles::numberFormatId(const QString& code)
 
 int Styles::withNumberFormat(int xf, const QString& fileFormat)
 {
-    const QString key = u'N' + QString::number(xf) + u'|' + fileFormat;
-    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+    // kind 3, the format by the order it was first asked for, and the xf
+    auto format = m_formatOrder.constFind(fileFormat);
+    if (format == m_formatOrder.constEnd())
+        format = m_formatOrder.insert(fileFormat, int(m_formatOrder.size()));
+    const quint64 key = (quint64(3) << 60) | (quint64(quint32(*format)) << 32) | quint64(quint32(xf));
+    if (const auto it = m_numberCache.constFind(key); it != m_numberCache.constEnd())
         return *it;
     const int id = numberFormatId(fileFormat);
     const int result = derive(xf, [&](pugi::xml_node n) {
         setIntAttr(n, "numFmtId", id);
         setIntAttr(n, "applyNumberFormat", 1);
     });
-    m_cache.insert(key, result);
+    m_numberCache.insert(key, result);
     return result;
 }
 
 int Styles::withAlignment(int xf, std::optional<HAlign> h, std::optional<VAlign> v, std::optional<bool> wrap)
 {
-    const QString key = QStringLiteral("A%1|%2|%3|%4").arg(xf).arg(h ? int(*h) : -1).arg(v ? int(*v) : -1).arg(wrap ? int(*wrap) : -1);
-    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+    // kind 1, then the three changes (each "not changed" or its value) and
+    // the xf
+    const quint64 key = (quint64(1) << 60) | (quint64(h ? int(*h) + 1 : 0) << 56) | (quint64(v ? int(*v) + 1 : 0) << 52)
+                        | (quint64(wrap ? int(*wrap) + 1 : 0) << 48) | quint64(quint32(xf));
+    if (const auto it = m_numberCache.constFind(key); it != m_numberCache.constEnd())
         return *it;
     const int result = derive(xf, [&](pugi::xml_node n) {
         pugi::xml_node a = xml::ensure(n, "alignment", XF_ORDER);
@@ -457,14 +470,16 @@ int Styles::withAlignment(int xf, std::optional<HAlign> h, std::optional<VAlign>
         }
         setIntAttr(n, "applyAlignment", 1);
     });
-    m_cache.insert(key, result);
+    m_numberCache.insert(key, result);
     return result;
 }
 
 int Styles::withBorders(int xf, int edges, LineStyle style)
 {
-    const QString key = QStringLiteral("B%1|%2|%3").arg(xf).arg(edges).arg(int(style));
-    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+    // kind 2, the style, the edges and the xf
+    const quint64 key = (quint64(2) << 60) | (quint64(quint8(int(style))) << 52) | (quint64(quint16(edges)) << 32)
+                        | quint64(quint32(xf));
+    if (const auto it = m_numberCache.constFind(key); it != m_numberCache.constEnd())
         return *it;
     const pugi::xml_node x = xfNode(xf);
     const int borderId = deriveItem(m_borders, x ? x.attribute("borderId").as_int() : 0, [&](pugi::xml_node b) {
@@ -487,7 +502,7 @@ int Styles::withBorders(int xf, int edges, LineStyle style)
         setIntAttr(n, "borderId", borderId);
         setIntAttr(n, "applyBorder", 1);
     });
-    m_cache.insert(key, result);
+    m_numberCache.insert(key, result);
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,12 @@ private:
     QHash<int, QString> m_numFmts;  // custom ones
     pugi::xml_document m_scratch;
     QHash<QString, int> m_cache;  // "change|xf" -> xf
+    // The changes of alignment and borders, the most frequent, by a number
+    // made of the change and the xf.
+    QHash<quint64, int> m_numberCache;
+    QHash<QString, int> m_formatOrder;  // the number formats asked for
+    // The fonts as read, by font ID (fonts are only ever added).
+    mutable std::vector<std::optional<Font>> m_fontCache;
 };
 
 }  // namespace kv::office
