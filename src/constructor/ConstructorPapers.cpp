@@ -101,7 +101,11 @@ void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, Query& row
 {
     const office::Cell cell{y, col};
     const int id = row.integer(QStringLiteral("ID"));
-    auto text = [&](const QString& v) { s.set(cell, v); };
+    auto text = [&](const QString& v) {
+        s.set(cell, v);
+        if (v.contains(u'\n'))
+            state.tall = true;
+    };
     auto align = [&](HAlign h) { s.cell(cell).setAlignment(h); };
     auto format = [&](const char* f) { s.cell(cell).setNumberFormat(Utf(f)); };
     auto field = [&](const char* name) { return row.str(Utf(name)); };

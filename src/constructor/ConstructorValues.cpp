@@ -162,7 +162,11 @@ void WriteValue(AppContext& ctx, RunData& data, RunState& state, Query& row, She
 {
     const office::Cell cell{y, col};
     const int id = row.integer(QStringLiteral("ID"));
-    auto text = [&](const QString& v) { s.set(cell, v); };
+    auto text = [&](const QString& v) {
+        s.set(cell, v);
+        if (v.contains(u'\n'))
+            state.tall = true;
+    };
     auto align = [&](HAlign h) { s.cell(cell).setAlignment(h); };
     auto format = [&](const char* f) { s.cell(cell).setNumberFormat(S(f)); };
     auto field = [&](const char* name) { return row.str(S(name)); };
@@ -186,7 +190,7 @@ void WriteValue(AppContext& ctx, RunData& data, RunState& state, Query& row, She
             dash();
         }
     };
-    const QDateTime start = row.dateTime(QStringLiteral("НачалоЗаказа"));
+    const QDateTime& start = state.start;
 
     switch (code) {
     case 1:
