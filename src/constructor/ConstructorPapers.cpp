@@ -100,7 +100,7 @@ QList<int> MatchingContracts(RunData& data, int orderId, bool client, RunData::F
 void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, Query& row, Sheet& s, int y, int col, int code, const QDate&)
 {
     const office::Cell cell{y, col};
-    const int id = row.integer(QStringLiteral("ID"));
+    const int id = state.id;
     auto text = [&](const QString& v) {
         s.set(cell, v);
         if (v.contains(u'\n'))

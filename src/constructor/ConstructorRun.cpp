@@ -164,6 +164,7 @@ Workbook BuildConstructorReport(AppContext& ctx, const colreport::ConstructorDef
             if (start.isValid() && (!latest.isValid() || start > latest))
                 latest = start;
         }
+        state.id = q.integer(QStringLiteral("ID"));
         state.start = start;
         state.tall = false;
         for (int k = 1; k <= int(codes.size()); ++k)

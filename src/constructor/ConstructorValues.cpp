@@ -161,7 +161,7 @@ bool HasTotal(int code)
 void WriteValue(AppContext& ctx, RunData& data, RunState& state, Query& row, Sheet& s, int y, int col, int code, const QDate& today)
 {
     const office::Cell cell{y, col};
-    const int id = row.integer(QStringLiteral("ID"));
+    const int id = state.id;
     auto text = [&](const QString& v) {
         s.set(cell, v);
         if (v.contains(u'\n'))

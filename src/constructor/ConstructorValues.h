@@ -80,7 +80,8 @@ struct RunState {
     qint64 profitability = 0;    // the sum of the percentages of code 234
     bool driverNamed = false;    // a driver-name column is in the report
     QHash<int, double> totals;   // per column position (from 1)
-    QDateTime start;             // the current order's start, read once a row
+    int id = 0;                  // the current order's ID and start, read once
+    QDateTime start;             // a row
     bool tall = false;           // a text of the current row breaks its line
 };
 
