@@ -83,6 +83,19 @@ struct RunState {
     int id = 0;                  // the current order's ID and start, read once
     QDateTime start;             // a row
     bool tall = false;           // a text of the current row breaks its line
+    // The rows the unit rates of the current order are read from, found
+    // once for the client's side [0] and the performer's [1].
+    struct RateRows {
+        int order = -1;
+        bool intercity = false;
+        db::Query* base = nullptr;    // the vehicle type's or the tariff's
+        int baseRow = 0;
+        db::Query* price = nullptr;   // the counterparty's price
+        int priceRow = 0;
+        db::Query* driver = nullptr;  // the driver's own rates
+        int driverRow = 0;
+    };
+    RateRows rates[2];
 };
 
 // Whether the code has a total under its column.
