@@ -100,8 +100,12 @@ QList<int> MatchingContracts(RunData& data, int orderId, bool client, RunData::F
 void WriteMoreValues(AppContext& ctx, RunData& data, RunState& state, Query& row, Sheet& s, int y, int col, int code, const QDate&)
 {
     const office::Cell cell{y, col};
-    const int id = row.integer(QStringLiteral("ID"));
-    auto text = [&](const QString& v) { s.set(cell, v); };
+    const int id = state.id;
+    auto text = [&](const QString& v) {
+        s.set(cell, v);
+        if (v.contains(u'\n'))
+            state.tall = true;
+    };
     auto align = [&](HAlign h) { s.cell(cell).setAlignment(h); };
     auto format = [&](const char* f) { s.cell(cell).setNumberFormat(Utf(f)); };
     auto field = [&](const char* name) { return row.str(Utf(name)); };

@@ -164,16 +164,12 @@ Workbook BuildConstructorReport(AppContext& ctx, const colreport::ConstructorDef
             if (start.isValid() && (!latest.isValid() || start > latest))
                 latest = start;
         }
-        bool tall = false;
-        for (int k = 1; k <= int(codes.size()); ++k) {
+        state.id = q.integer(QStringLiteral("ID"));
+        state.start = start;
+        state.tall = false;
+        for (int k = 1; k <= int(codes.size()); ++k)
             WriteValue(ctx, data, state, q, s, y, k, codes[k - 1], today);
-            if (!tall) {
-                const office::Value v = s.value({y, k});
-                const QString* t = std::get_if<QString>(&v);
-                tall = t && t->contains(u'\n');
-            }
-        }
-        if (tall)
+        if (state.tall)
             s.autoFitRow(y);
         if (r.progress && (state.counter % 50 == 0 || state.counter == int(rows.size())) && !r.progress(state.counter, int(rows.size())))
             throw ConstructorStopped{};

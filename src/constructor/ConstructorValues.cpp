@@ -98,34 +98,55 @@ std::optional<RateColumns> RateOf(int code)
 // The order's rate: the vehicle type's, or its tariff's; the counterparty's
 // price for the vehicle type over it (even 0); the driver's own rate over
 // that when not 0. nullopt for an intercity order.
-std::optional<double> UnitRate(RunData& data, int orderId, const RateColumns& c)
+std::optional<double> UnitRate(RunData& data, RunState::RateRows& r, int orderId, const RateColumns& c)
 {
-    Query& o = data.order(orderId);
-    if (o.boolean(QStringLiteral("Межгород")))
-        return std::nullopt;
-    const int tariff = o.integer(QStringLiteral("Тариф_ID"));
-    const int type = o.integer(QStringLiteral("ТипТС_ID"));
-    const int party = o.integer(c.client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID"));
-    const int driver = o.integer(QStringLiteral("Водитель_ID"));
-    double rate = 0;
-    if (tariff < 1) {
-        if (Query* t = data.linked(QStringLiteral("ТС"), QStringLiteral("ТипТС_ID"), orderId))
-            rate = t->number(S(c.x));
-    } else if (Query* t = data.catalogue(QStringLiteral("Тарифы"), tariff)) {
-        rate = t->number(S(c.x));
-    }
-    const QString prices = c.client ? QStringLiteral("Прайс") : QStringLiteral("ИспПрайс");
-    const QString partyColumn = c.client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID");
-    const RunData::Found p = data.rows(prices, partyColumn, partyColumn, party);
-    for (int i = 0; i < p.size(); ++i)
-        if (p.at(i).integer(QStringLiteral("ТипТС_ID")) == type) {
-            rate = p.at(i).number(S(c.p));
-            break;
+    if (r.order != orderId) {
+        r = RunState::RateRows{};
+        r.order = orderId;
+        Query& o = data.order(orderId);
+        r.intercity = o.boolean(QStringLiteral("Межгород"));
+        if (r.intercity)
+            return std::nullopt;
+        const int tariff = o.integer(QStringLiteral("Тариф_ID"));
+        const int type = o.integer(QStringLiteral("ТипТС_ID"));
+        const int party = o.integer(c.client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID"));
+        const int driver = o.integer(QStringLiteral("Водитель_ID"));
+        Query* t = tariff < 1 ? data.linked(QStringLiteral("ТС"), QStringLiteral("ТипТС_ID"), orderId) : data.catalogue(QStringLiteral("Тарифы"), tariff);
+        if (t) {
+            r.base = t;
+            r.baseRow = t->recNo();
         }
-    if (c.d && driver != 0)
-        if (Query* d = data.linked(QStringLiteral("Водители"), QStringLiteral("Водитель_ID"), orderId))
-            if (const double own = d->number(S(c.d)); own != 0)
-                rate = own;
+        const QString prices = c.client ? QStringLiteral("Прайс") : QStringLiteral("ИспПрайс");
+        const QString partyColumn = c.client ? QStringLiteral("Клиент_ID") : QStringLiteral("Исполнитель_ID");
+        const RunData::Found p = data.rows(prices, partyColumn, partyColumn, party);
+        for (int i = 0; i < p.size(); ++i)
+            if (p.at(i).integer(QStringLiteral("ТипТС_ID")) == type) {
+                r.price = p.q;
+                r.priceRow = p.q->recNo();
+                break;
+            }
+        if (c.d && driver != 0)
+            if (Query* d = data.linked(QStringLiteral("Водители"), QStringLiteral("Водитель_ID"), orderId)) {
+                r.driver = d;
+                r.driverRow = d->recNo();
+            }
+    }
+    if (r.intercity)
+        return std::nullopt;
+    double rate = 0;
+    if (r.base) {
+        r.base->setRecNo(r.baseRow);
+        rate = r.base->number(S(c.x));
+    }
+    if (r.price) {
+        r.price->setRecNo(r.priceRow);
+        rate = r.price->number(S(c.p));
+    }
+    if (r.driver) {
+        r.driver->setRecNo(r.driverRow);
+        if (const double own = r.driver->number(S(c.d)); own != 0)
+            rate = own;
+    }
     return rate;
 }
 
@@ -161,8 +182,12 @@ bool HasTotal(int code)
 void WriteValue(AppContext& ctx, RunData& data, RunState& state, Query& row, Sheet& s, int y, int col, int code, const QDate& today)
 {
     const office::Cell cell{y, col};
-    const int id = row.integer(QStringLiteral("ID"));
-    auto text = [&](const QString& v) { s.set(cell, v); };
+    const int id = state.id;
+    auto text = [&](const QString& v) {
+        s.set(cell, v);
+        if (v.contains(u'\n'))
+            state.tall = true;
+    };
     auto align = [&](HAlign h) { s.cell(cell).setAlignment(h); };
     auto format = [&](const char* f) { s.cell(cell).setNumberFormat(S(f)); };
     auto field = [&](const char* name) { return row.str(S(name)); };
@@ -186,7 +211,7 @@ void WriteValue(AppContext& ctx, RunData& data, RunState& state, Query& row, She
             dash();
         }
     };
-    const QDateTime start = row.dateTime(QStringLiteral("НачалоЗаказа"));
+    const QDateTime& start = state.start;
 
     switch (code) {
     case 1:
@@ -474,7 +499,7 @@ void WriteValue(AppContext& ctx, RunData& data, RunState& state, Query& row, She
     }
 
     if (const std::optional<RateColumns> rc = RateOf(code)) {
-        const std::optional<double> rate = UnitRate(data, id, *rc);
+        const std::optional<double> rate = UnitRate(data, state.rates[rc->client ? 0 : 1], id, *rc);
         if (!rate) {
             dash();
             return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -56,12 +57,22 @@ public:
     // IDs.
     Found perOrder(const QString& table, int orderId, const QString& columns = QStringLiteral("*"));
 
+    // What a set of rows is read by (see rows()).
+    struct Key {
+        QString table, keyColumn, link, columns;
+        bool operator==(const Key&) const = default;
+    };
+
 private:
     struct Table;
+    Table& load(const Key& key);
     AppContext& m_ctx;
     QList<int> m_orders;
-    QHash<QString, std::shared_ptr<Table>> m_tables;
+    QHash<Key, std::shared_ptr<Table>> m_tables;
+    Table* m_orderRows = nullptr;  // the orders' own rows, once read
 };
+
+size_t qHash(const RunData::Key& key, size_t seed = 0);
 
 // What the run keeps from one order row to the next.
 struct RunState {
@@ -69,6 +80,22 @@ struct RunState {
     qint64 profitability = 0;    // the sum of the percentages of code 234
     bool driverNamed = false;    // a driver-name column is in the report
     QHash<int, double> totals;   // per column position (from 1)
+    int id = 0;                  // the current order's ID and start, read once
+    QDateTime start;             // a row
+    bool tall = false;           // a text of the current row breaks its line
+    // The rows the unit rates of the current order are read from, found
+    // once for the client's side [0] and the performer's [1].
+    struct RateRows {
+        int order = -1;
+        bool intercity = false;
+        db::Query* base = nullptr;    // the vehicle type's or the tariff's
+        int baseRow = 0;
+        db::Query* price = nullptr;   // the counterparty's price
+        int priceRow = 0;
+        db::Query* driver = nullptr;  // the driver's own rates
+        int driverRow = 0;
+    };
+    RateRows rates[2];
 };
 
 // Whether the code has a total under its column.
