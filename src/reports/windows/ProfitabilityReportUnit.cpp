@@ -5,6 +5,7 @@
 #include "journal/windows/JournalCommands.h"
 #include "platform/db/Query.h"
 #include "reports/Profitability.h"
+#include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
@@ -12,7 +13,6 @@
 #include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
-#include "ui/PeriodSheet.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
@@ -43,14 +43,11 @@ TProfitabilityReportForm::TProfitabilityReportForm(AppContext& ctx) : TChildForm
     Pager = new QTabWidget(this);
     Pager->setObjectName(QStringLiteral("Pager"));
     root->addWidget(Pager, 1);
-    FirmSheet = new QWidget;
     {
-        auto* f = new QFormLayout(FirmSheet);
-        Firm = new QComboBox(FirmSheet);
-        Firm->setObjectName(QStringLiteral("Firm"));
-        f->addRow(QStringLiteral("Организация:"), Firm);
+        const ReportFirmPage firm = AddFirmPage(Pager, false);
+        FirmSheet = firm.page;
+        Firm = firm.Firm;
     }
-    Pager->addTab(FirmSheet, QStringLiteral("Фирма >"));
     WorkerSheet = new QWidget;
     {
         auto* v = new QVBoxLayout(WorkerSheet);
@@ -78,20 +75,12 @@ TProfitabilityReportForm::TProfitabilityReportForm(AppContext& ctx) : TChildForm
     }
     Pager->addTab(WorkerSheet, QStringLiteral("Исполнитель >"));
     {
-        const ui::PeriodSheet period = ui::MakePeriodSheet();
+        const ReportPeriodPage period = AddPeriodPage(Pager, *this, SelectPeriodMenu);
         PeriodSheet = period.page;
         BeginDate = period.BeginDate;
         EndDate = period.EndDate;
-        SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
-        period.grid->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
-        for (int i = 0; i < 4; ++i) {
-            connect(period.FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
-                const QDate day = this->ctx().clock().now().date();
-                (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
-            });
-        }
+        SelectPeriodBtn = period.SelectPeriodBtn;
     }
-    Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
     ParamSheet = new QWidget;
     {
         auto* p = new QVBoxLayout(ParamSheet);
@@ -106,17 +95,7 @@ TProfitabilityReportForm::TProfitabilityReportForm(AppContext& ctx) : TChildForm
     }
     Pager->addTab(ParamSheet, QStringLiteral("Параметры >"));
     Pager->setTabVisible(Pager->indexOf(WorkerSheet), false);
-    SelectPeriodMenu = new QMenu(this);
-    for (const PeriodCommand& p : PeriodCommands()) {
-        if (p.code == 41)
-            continue;
-        if (p.code == 1)
-            SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
-        if (p.code == 31)
-            SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
-        QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
-        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
-    }
+    SelectPeriodMenu = MakeReportPeriodMenu(this, false, [this](int code) { SetPeriod(code); });
     auto* buttons = new QHBoxLayout;
     OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -136,7 +115,6 @@ TProfitabilityReportForm::TProfitabilityReportForm(AppContext& ctx) : TChildForm
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(WorkerSearch, &QLineEdit::textChanged, this, [this] { Search(false); });
     connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { Search(true); });
-    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
     connect(AllWorkers, &QCheckBox::toggled, this, [this](bool on) {
         Pager->setTabVisible(Pager->indexOf(WorkerSheet), !on);
         Pager->setCurrentWidget(on ? PeriodSheet : WorkerSheet);
