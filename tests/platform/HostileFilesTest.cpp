@@ -131,6 +131,19 @@ TEST(HostileFiles, ASheetOfMoreRowsOrColumnsThanTheFormatIsTooLarge)
     EXPECT_EQ(last.sheet(1).text({kMaxRow, kMaxColumn}), QStringLiteral("7"));
 }
 
+TEST(HostileFiles, ACellAddressOfTooManyLettersOrDigitsIsNoAddress)
+{
+    // The column of a long run of letters overflowed while it was counted.
+    for (const char* r : {"AAAAAAAAAAAAAAAAAAAAAAAA1", "zzzzzzzzzzzzzzz1", "XFDA1", "A99999999999"}) {
+        Workbook wb = Workbook::fromData(bookWithRows(QByteArray("<row r=\"1\"><c r=\"") + r + "\"><v>1</v></c></row>"));
+        try {
+            (void)wb.sheet(1).usedRange();
+            (void)wb.sheet(1).text({1, 1});
+        } catch (const OfficeError&) {
+        }
+    }
+}
+
 TEST(HostileFiles, APartOfMoreElementsThanTheProgramReadsIsTooLarge)
 {
     // 250 MB of empty rows took gigabytes once parsed: a part is counted

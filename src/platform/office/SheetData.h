@@ -82,9 +82,12 @@ inline std::optional<Cell> cellOf(const pugi::xml_node& c)
     if (*p == '$')
         ++p;
     int col = 0, letters = 0;
-    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p, ++letters)
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p, ++letters) {
+        if (letters == 3)
+            return std::nullopt;
         col = col * 26 + ((*p & ~0x20) - 'A' + 1);
-    if (letters == 0 || letters > 3 || col > kMaxColumn)
+    }
+    if (letters == 0 || col > kMaxColumn)
         return std::nullopt;
     if (*p == '$')
         ++p;
