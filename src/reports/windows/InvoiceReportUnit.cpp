@@ -46,31 +46,12 @@ TInvoiceReportForm::TInvoiceReportForm(AppContext& ctx) : TChildForm(ctx)
         FirmSheet = firm.page;
         Firm = firm.Firm;
     }
-    ClientSheet = new QWidget;
-    {
-        auto* v = new QVBoxLayout(ClientSheet);
-        v->addWidget(new QLabel(QStringLiteral("Выберите клиента:"), ClientSheet));
-        auto* search = new QHBoxLayout;
-        ClientSearch = new QLineEdit(ClientSheet);
-        ClientSearch->setObjectName(QStringLiteral("ClientSearch"));
-        ui::LimitToFormat(ClientSearch, 60);
-        NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), ClientSheet);
-        NextSearch->setObjectName(QStringLiteral("NextSearch"));
-        search->addWidget(ClientSearch, 1);
-        search->addWidget(NextSearch);
-        v->addLayout(search);
-        ClientGrid = new QTableWidget(ClientSheet);
-        ClientGrid->setObjectName(QStringLiteral("ClientGrid"));
-        ClientGrid->setColumnCount(1);
-        ClientGrid->setHorizontalHeaderLabels({QStringLiteral("Клиент")});
-        ClientGrid->horizontalHeader()->setStretchLastSection(true);
-        ClientGrid->verticalHeader()->hide();
-        ClientGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        ClientGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        ClientGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-        v->addWidget(ClientGrid, 1);
-    }
-    Pager->addTab(ClientSheet, QStringLiteral("Клиент >"));
+    m_choice = new ReportChoicePage(Pager, QStringLiteral("Клиент >"), QStringLiteral("Выберите клиента:"), QStringLiteral("Клиент"),
+                                    QStringLiteral("ClientSearch"), QStringLiteral("ClientGrid"));
+    ClientSheet = m_choice->page;
+    ClientSearch = m_choice->SearchField;
+    NextSearch = m_choice->NextSearch;
+    ClientGrid = m_choice->Grid;
     {
         const ReportPeriodPage period = AddPeriodPage(Pager, *this, SelectPeriodMenu);
         PeriodSheet = period.page;
@@ -118,8 +99,6 @@ TInvoiceReportForm::TInvoiceReportForm(AppContext& ctx) : TChildForm(ctx)
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
     connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(ClientSearch, &QLineEdit::textChanged, this, [this] { Search(false); });
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { Search(true); });
     connect(AllClients, &QCheckBox::toggled, this, [this](bool on) {
         Pager->setTabVisible(Pager->indexOf(ClientSheet), !on);
         Pager->setCurrentWidget(on ? PeriodSheet : ClientSheet);
@@ -155,35 +134,22 @@ TInvoiceReportForm* TInvoiceReportForm::Open(TChildWindowHost& host, QAction* co
 
 void TInvoiceReportForm::LoadData()
 {
-    m_rows.clear();
     db::Query q(ctx().db(), QStringLiteral("select ID, Организация from Клиенты where Активно=:Да order by Организация"));
     q.bind(QStringLiteral("Да"), ctx().dialect().GetBool(true)).open();
+    QList<std::pair<int, QString>> rows;
     for (; !q.eof(); q.next())
-        m_rows.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Организация"))});
-    ClientGrid->setRowCount(int(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r)
-        ClientGrid->setItem(r, 0, new QTableWidgetItem(m_rows[r].second));
-    if (!m_rows.isEmpty())
-        ClientGrid->setCurrentCell(0, 0);
+        rows.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Организация"))});
+    m_choice->setRows(std::move(rows));
 }
 
 void TInvoiceReportForm::Search(bool next)
 {
-    const QString text = ClientSearch->text().trimmed().toLower();
-    if (text.isEmpty())
-        return;
-    for (int r = next ? ClientGrid->currentRow() + 1 : 0; r < m_rows.size(); ++r)
-        if (m_rows[r].second.toLower().contains(text)) {
-            ClientGrid->setCurrentCell(r, 0);
-            ClientGrid->scrollToItem(ClientGrid->item(r, 0), QAbstractItemView::PositionAtCenter);
-            return;
-        }
+    m_choice->search(next);
 }
 
 int TInvoiceReportForm::CurrentClient() const
 {
-    const int r = ClientGrid->currentRow();
-    return r < 0 || r >= m_rows.size() ? 0 : m_rows[r].first;
+    return m_choice->currentId();
 }
 
 void TInvoiceReportForm::SetPeriod(int p)

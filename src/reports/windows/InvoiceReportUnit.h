@@ -17,6 +17,8 @@ class QTableWidget;
 
 namespace kv {
 
+class ReportChoicePage;
+
 class TChildWindowHost;
 
 namespace ui {
@@ -64,7 +66,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    QList<std::pair<int, QString>> m_rows;
+    ReportChoicePage* m_choice = nullptr;
 };
 
 }  // namespace kv

@@ -48,32 +48,12 @@ TProfitabilityReportForm::TProfitabilityReportForm(AppContext& ctx) : TChildForm
         FirmSheet = firm.page;
         Firm = firm.Firm;
     }
-    WorkerSheet = new QWidget;
-    {
-        auto* v = new QVBoxLayout(WorkerSheet);
-        v->addWidget(new QLabel(QStringLiteral("Выберите исполнителя:"), WorkerSheet));
-        auto* search = new QHBoxLayout;
-        WorkerSearch = new QLineEdit(WorkerSheet);
-        WorkerSearch->setObjectName(QStringLiteral("WorkerSearch"));
-        WorkerSearch->setPlaceholderText(QStringLiteral(" Найти"));
-        ui::LimitToFormat(WorkerSearch, 60);
-        NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), WorkerSheet);
-        NextSearch->setObjectName(QStringLiteral("NextSearch"));
-        search->addWidget(WorkerSearch, 1);
-        search->addWidget(NextSearch);
-        v->addLayout(search);
-        WorkerGrid = new QTableWidget(WorkerSheet);
-        WorkerGrid->setObjectName(QStringLiteral("WorkerGrid"));
-        WorkerGrid->setColumnCount(1);
-        WorkerGrid->setHorizontalHeaderLabels({QStringLiteral("Исполнитель")});
-        WorkerGrid->horizontalHeader()->setStretchLastSection(true);
-        WorkerGrid->verticalHeader()->hide();
-        WorkerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        WorkerGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        WorkerGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-        v->addWidget(WorkerGrid, 1);
-    }
-    Pager->addTab(WorkerSheet, QStringLiteral("Исполнитель >"));
+    m_choice = new ReportChoicePage(Pager, QStringLiteral("Исполнитель >"), QStringLiteral("Выберите исполнителя:"), QStringLiteral("Исполнитель"),
+                                    QStringLiteral("WorkerSearch"), QStringLiteral("WorkerGrid"));
+    WorkerSheet = m_choice->page;
+    WorkerSearch = m_choice->SearchField;
+    NextSearch = m_choice->NextSearch;
+    WorkerGrid = m_choice->Grid;
     {
         const ReportPeriodPage period = AddPeriodPage(Pager, *this, SelectPeriodMenu);
         PeriodSheet = period.page;
@@ -113,8 +93,6 @@ TProfitabilityReportForm::TProfitabilityReportForm(AppContext& ctx) : TChildForm
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
     connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(WorkerSearch, &QLineEdit::textChanged, this, [this] { Search(false); });
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { Search(true); });
     connect(AllWorkers, &QCheckBox::toggled, this, [this](bool on) {
         Pager->setTabVisible(Pager->indexOf(WorkerSheet), !on);
         Pager->setCurrentWidget(on ? PeriodSheet : WorkerSheet);
@@ -146,35 +124,22 @@ TProfitabilityReportForm* TProfitabilityReportForm::Open(TChildWindowHost& host,
 
 void TProfitabilityReportForm::LoadData()
 {
-    m_rows.clear();
     db::Query q(ctx().db(), QStringLiteral("select ID, Исполнитель from Исполнители where Активно=:Да order by Исполнитель"));
     q.bind(QStringLiteral("Да"), ctx().dialect().GetBool(true)).open();
+    QList<std::pair<int, QString>> rows;
     for (; !q.eof(); q.next())
-        m_rows.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Исполнитель"))});
-    WorkerGrid->setRowCount(int(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r)
-        WorkerGrid->setItem(r, 0, new QTableWidgetItem(m_rows[r].second));
-    if (!m_rows.isEmpty())
-        WorkerGrid->setCurrentCell(0, 0);
+        rows.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Исполнитель"))});
+    m_choice->setRows(std::move(rows));
 }
 
 void TProfitabilityReportForm::Search(bool next)
 {
-    const QString text = WorkerSearch->text().trimmed().toLower();
-    if (text.isEmpty())
-        return;
-    for (int r = next ? WorkerGrid->currentRow() + 1 : 0; r < m_rows.size(); ++r)
-        if (m_rows[r].second.toLower().contains(text)) {
-            WorkerGrid->setCurrentCell(r, 0);
-            WorkerGrid->scrollToItem(WorkerGrid->item(r, 0), QAbstractItemView::PositionAtCenter);
-            return;
-        }
+    m_choice->search(next);
 }
 
 int TProfitabilityReportForm::CurrentWorker() const
 {
-    const int r = WorkerGrid->currentRow();
-    return r < 0 || r >= m_rows.size() ? 0 : m_rows[r].first;
+    return m_choice->currentId();
 }
 
 void TProfitabilityReportForm::SetPeriod(int p)

@@ -18,6 +18,8 @@ class QTableWidget;
 
 namespace kv {
 
+class ReportChoicePage;
+
 class TChildWindowHost;
 
 namespace ui {
@@ -63,7 +65,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    QList<std::pair<int, QString>> m_rows;
+    ReportChoicePage* m_choice = nullptr;
 };
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include "shell/windows/ChildForm.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
+#include "ui/TextLimits.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,6 +13,11 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QTableWidget>
+#include <QLineEdit>
+#include <QLabel>
+#include <QHeaderView>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -65,6 +71,67 @@ ReportPeriodPage AddPeriodPage(QTabWidget* pager, TChildForm& owner, QMenu* cons
     });
     pager->addTab(p.page, QStringLiteral("Период >"));
     return p;
+}
+
+ReportChoicePage::ReportChoicePage(QTabWidget* pager, const QString& tab, const QString& prompt, const QString& column,
+                                   const QString& searchName, const QString& gridName)
+{
+    page = new QWidget;
+    setParent(page);
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(new QLabel(prompt, page));
+    auto* row = new QHBoxLayout;
+    SearchField = new QLineEdit(page);
+    SearchField->setObjectName(searchName);
+    SearchField->setPlaceholderText(QStringLiteral(" Найти"));
+    ui::LimitToFormat(SearchField, 60);
+    NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), page);
+    NextSearch->setObjectName(QStringLiteral("NextSearch"));
+    row->addWidget(SearchField, 1);
+    row->addWidget(NextSearch);
+    v->addLayout(row);
+    Grid = new QTableWidget(page);
+    Grid->setObjectName(gridName);
+    Grid->setColumnCount(1);
+    Grid->setHorizontalHeaderLabels({column});
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->verticalHeader()->hide();
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->addWidget(Grid, 1);
+    connect(SearchField, &QLineEdit::textChanged, this, [this] { search(false); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { search(true); });
+    pager->addTab(page, tab);
+}
+
+void ReportChoicePage::setRows(QList<std::pair<int, QString>> rows)
+{
+    m_rows = std::move(rows);
+    Grid->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < m_rows.size(); ++r)
+        Grid->setItem(r, 0, new QTableWidgetItem(m_rows[r].second));
+    if (!m_rows.isEmpty())
+        Grid->setCurrentCell(0, 0);
+}
+
+void ReportChoicePage::search(bool next)
+{
+    const QString text = SearchField->text().trimmed().toLower();
+    if (text.isEmpty())
+        return;
+    for (int r = next ? Grid->currentRow() + 1 : 0; r < m_rows.size(); ++r)
+        if (m_rows[r].second.toLower().contains(text)) {
+            Grid->setCurrentCell(r, 0);
+            Grid->scrollToItem(Grid->item(r, 0), QAbstractItemView::PositionAtCenter);
+            return;
+        }
+}
+
+int ReportChoicePage::currentId() const
+{
+    const int r = Grid->currentRow();
+    return r < 0 || r >= m_rows.size() ? 0 : m_rows[r].first;
 }
 
 QMenu* MakeReportPeriodMenu(QWidget* owner, bool year, const std::function<void(int)>& set)

@@ -4,14 +4,21 @@
 // the year to date).
 #pragma once
 
+#include <QList>
+#include <QObject>
+#include <QString>
+
 #include <array>
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLineEdit;
 class QMenu;
 class QTabWidget;
+class QTableWidget;
 class QWidget;
 
 namespace kv {
@@ -44,6 +51,30 @@ struct ReportPeriodPage {
 // at the mouse; "Вчера" and "Сегодня" set their date by the window's
 // clock. The page is added to the pager.
 ReportPeriodPage AddPeriodPage(QTabWidget* pager, TChildForm& owner, QMenu* const& menu);
+
+// A page of one choice from a list ("Выберите диспетчера:"): a search field
+// with "далее" above a one-column grid. Typing selects the first row that
+// holds the text, without regard to case, and scrolls it to the middle;
+// "далее" selects the next such row below. The page is added to the pager.
+class ReportChoicePage : public QObject {
+public:
+    ReportChoicePage(QTabWidget* pager, const QString& tab, const QString& prompt, const QString& column,
+                     const QString& searchName, const QString& gridName);
+
+    QWidget* page = nullptr;
+    QLineEdit* SearchField = nullptr;
+    ui::TLinkLabel* NextSearch = nullptr;
+    QTableWidget* Grid = nullptr;
+
+    // The rows (ID, name); the first is selected.
+    void setRows(QList<std::pair<int, QString>> rows);
+    void search(bool next);
+    // The selected row's ID; 0 when none.
+    int currentId() const;
+
+private:
+    QList<std::pair<int, QString>> m_rows;
+};
 
 // "Месяц" (codes 1..12), "Квартал" (31..34) and, with year, "Год" (41);
 // each item carries its code and calls set with it.

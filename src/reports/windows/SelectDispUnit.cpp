@@ -68,32 +68,12 @@ TSelectDispForm::TSelectDispForm(AppContext& ctx) : TChildForm(ctx)
         FirmSheet = firm.page;
         Firm = firm.Firm;
     }
-    DispSheet = new QWidget;
-    {
-        auto* v = new QVBoxLayout(DispSheet);
-        v->addWidget(new QLabel(QStringLiteral("Выберите диспетчера:"), DispSheet));
-        auto* search = new QHBoxLayout;
-        DispSearch = new QLineEdit(DispSheet);
-        DispSearch->setObjectName(QStringLiteral("DispSearch"));
-        DispSearch->setPlaceholderText(QStringLiteral(" Найти"));
-        ui::LimitToFormat(DispSearch, 60);
-        NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), DispSheet);
-        NextSearch->setObjectName(QStringLiteral("NextSearch"));
-        search->addWidget(DispSearch, 1);
-        search->addWidget(NextSearch);
-        v->addLayout(search);
-        DispGrid = new QTableWidget(DispSheet);
-        DispGrid->setObjectName(QStringLiteral("DispGrid"));
-        DispGrid->setColumnCount(1);
-        DispGrid->setHorizontalHeaderLabels({QStringLiteral("Диспетчер")});
-        DispGrid->horizontalHeader()->setStretchLastSection(true);
-        DispGrid->verticalHeader()->hide();
-        DispGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        DispGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        DispGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-        v->addWidget(DispGrid, 1);
-    }
-    Pager->addTab(DispSheet, QStringLiteral("Диспетчер >"));
+    m_choice = new ReportChoicePage(Pager, QStringLiteral("Диспетчер >"), QStringLiteral("Выберите диспетчера:"), QStringLiteral("Диспетчер"),
+                                    QStringLiteral("DispSearch"), QStringLiteral("DispGrid"));
+    DispSheet = m_choice->page;
+    DispSearch = m_choice->SearchField;
+    NextSearch = m_choice->NextSearch;
+    DispGrid = m_choice->Grid;
     {
         const ReportPeriodPage period = AddPeriodPage(Pager, *this, SelectPeriodMenu);
         PeriodSheet = period.page;
@@ -123,8 +103,6 @@ TSelectDispForm::TSelectDispForm(AppContext& ctx) : TChildForm(ctx)
     connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(DispGrid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
-    connect(DispSearch, &QLineEdit::textChanged, this, [this] { Search(false); });
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { Search(true); });
     const auto count = [this] {
         if (!m_loading)
             ui::RunGuarded([this] { ShowOrderCount(); });
@@ -180,35 +158,22 @@ TSelectDispForm* TSelectDispForm::Open(TChildWindowHost& host, int docType, QAct
 
 void TSelectDispForm::LoadData()
 {
-    m_rows.clear();
     db::Query q(ctx().db(), QStringLiteral("select ID, ФИО from Диспетчеры order by ФИО"));
     q.open();
+    QList<std::pair<int, QString>> rows;
     for (; !q.eof(); q.next())
-        m_rows.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("ФИО"))});
-    DispGrid->setRowCount(int(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r)
-        DispGrid->setItem(r, 0, new QTableWidgetItem(m_rows[r].second));
-    if (!m_rows.isEmpty())
-        DispGrid->setCurrentCell(0, 0);
+        rows.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("ФИО"))});
+    m_choice->setRows(std::move(rows));
 }
 
 void TSelectDispForm::Search(bool next)
 {
-    const QString text = DispSearch->text().trimmed().toLower();
-    if (text.isEmpty())
-        return;
-    for (int r = next ? DispGrid->currentRow() + 1 : 0; r < m_rows.size(); ++r)
-        if (m_rows[r].second.toLower().contains(text)) {
-            DispGrid->setCurrentCell(r, 0);
-            DispGrid->scrollToItem(DispGrid->item(r, 0), QAbstractItemView::PositionAtCenter);
-            return;
-        }
+    m_choice->search(next);
 }
 
 int TSelectDispForm::CurrentDisp() const
 {
-    const int r = DispGrid->currentRow();
-    return r < 0 || r >= m_rows.size() ? 0 : m_rows[r].first;
+    return m_choice->currentId();
 }
 
 void TSelectDispForm::ShowOrderCount()

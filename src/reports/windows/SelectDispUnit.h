@@ -20,6 +20,8 @@ class QTableWidget;
 
 namespace kv {
 
+class ReportChoicePage;
+
 class TChildWindowHost;
 
 namespace ui {
@@ -70,7 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    QList<std::pair<int, QString>> m_rows;
+    ReportChoicePage* m_choice = nullptr;
     bool m_loading = false;
 };
 
