@@ -3,6 +3,7 @@
 // focus moved to "Сформировать" after a choice in the lists.
 #include "documents/windows/ClientPayDocsUnit.h"
 
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
@@ -37,9 +38,7 @@ void TClientPayDocsForm::buildSending()
 void TClientPayDocsForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/platezhnye_dokumenty.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("platezhnye_dokumenty.html"));
         return;
     }
     TChildForm::keyPressEvent(e);

@@ -1,4 +1,5 @@
 #include "documents/windows/WorkerPayDocsUnit.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/WindowSize.h"
 #include "documents/windows/WorkerPayDocsWidgets.h"
 #include "documents/windows/RequisitesCard.h"
@@ -703,9 +704,7 @@ bool TWorkerPayDocsForm::eventFilter(QObject* watched, QEvent* e)
 
 void TWorkerPayDocsForm::HelpRequested()
 {
-    const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/platezhnye_dokumenty_ot_ispolnitelya.html"));
-    if (!page.isEmpty())
-        ctx().opener().open(page);
+    OpenHelpPage(ctx(), QStringLiteral("platezhnye_dokumenty_ot_ispolnitelya.html"));
 }
 
 void TWorkerPayDocsForm::keyPressEvent(QKeyEvent* e)

@@ -1,6 +1,7 @@
 #include "exchange1c/windows/Exchange1CUnit.h"
 
 #include "shell/AppContext.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
@@ -486,9 +487,7 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
 void TExchange1CForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString url = ctx().env().Settings.serviceUrl(QStringLiteral("/help/obmen_dannykh_s_1s.html"));
-        if (!url.isEmpty())
-            ctx().opener().open(url);
+        OpenHelpPage(ctx(), QStringLiteral("obmen_dannykh_s_1s.html"));
         return;
     }
     if (e->key() == Qt::Key_Backspace && (e->modifiers() & Qt::ControlModifier) && ContragentSearch->hasFocus()) {

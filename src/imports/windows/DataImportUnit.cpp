@@ -6,6 +6,7 @@
 #include "shell/DesktopEnvironment.h"
 #include "shell/UserMessages.h"
 #include "shell/UserSettings.h"
+#include "shell/windows/CatalogueForms.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -161,9 +162,7 @@ void TDataImportForm::CloseBtnClick()
 void TDataImportForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/ofis_obmen.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("ofis_obmen.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

@@ -12,6 +12,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/UserMessages.h"
 #include "shell/UserSettings.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/FirmBox.h"
 
 #include <QComboBox>
@@ -367,9 +368,7 @@ void TImportToolForm::CancelBtnClick()
 void TImportToolForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/import_dannykh.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("import_dannykh.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/InputBoxUnit.h"
@@ -454,9 +455,7 @@ void TFilterForm::FilterListChange()
 void TFilterForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString url = ctx().env().Settings.serviceUrl(QStringLiteral("/help/filtr_zakazov.html"));
-        if (!url.isEmpty())
-            ctx().opener().open(url);
+        OpenHelpPage(ctx(), QStringLiteral("filtr_zakazov.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

@@ -4,6 +4,7 @@
 #include "journal/windows/OrdersListUnit.h"
 
 #include "journal/windows/JournalGrid.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/ErrorReport.h"
 #include "ui/HtmlLabel.h"
@@ -276,9 +277,7 @@ bool TOrdersListForm::eventFilter(QObject* watched, QEvent* event)
                     ui::RunGuarded([this] { DeleteFilter(); });
                 return true;
             case Qt::Key_F1: {
-                const QString url = ctx().env().Settings.serviceUrl(QStringLiteral("/help/zhurnal_zakazov.html"));
-                if (!url.isEmpty())
-                    ctx().opener().open(url);
+                OpenHelpPage(ctx(), QStringLiteral("zhurnal_zakazov.html"));
                 return true;
             }
             default:

@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
@@ -143,9 +144,7 @@ void TSearchByDocForm::ApplyBtnClick()
 void TSearchByDocForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString url = ctx().env().Settings.serviceUrl(QStringLiteral("/help/poisk_dokumenta_1.html"));
-        if (!url.isEmpty())
-            ctx().opener().open(url);
+        OpenHelpPage(ctx(), QStringLiteral("poisk_dokumenta_1.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

@@ -6,6 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
@@ -238,9 +239,7 @@ void TSearchByKeywordForm::RestoreData()
 void TSearchByKeywordForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString url = ctx().env().Settings.serviceUrl(QStringLiteral("/help/najti_v_zhurnale.html"));
-        if (!url.isEmpty())
-            ctx().opener().open(url);
+        OpenHelpPage(ctx(), QStringLiteral("najti_v_zhurnale.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

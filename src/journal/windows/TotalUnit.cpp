@@ -1,5 +1,6 @@
 #include "journal/windows/TotalUnit.h"
 
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/WindowSize.h"
 
@@ -90,9 +91,7 @@ void TTotalForm::SetTotals(const JournalTotals& t)
 void TTotalForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString url = ctx().env().Settings.serviceUrl(QStringLiteral("/help/itogo_po_zhurnalu.html"));
-        if (!url.isEmpty())
-            ctx().opener().open(url);
+        OpenHelpPage(ctx(), QStringLiteral("itogo_po_zhurnalu.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

@@ -3,6 +3,7 @@
 #include "clients/windows/ManagerUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "order/OrderProperties.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/LinkLabel.h"
@@ -150,9 +151,7 @@ void TPropertiesForm::FormClose()
 void TPropertiesForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString url = ctx().env().Settings.serviceUrl(QStringLiteral("/help/svojstva_zakaza.html"));
-        if (!url.isEmpty())
-            ctx().opener().open(url);
+        OpenHelpPage(ctx(), QStringLiteral("svojstva_zakaza.html"));
         return;
     }
     if (e->key() == Qt::Key_Escape) {

@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
@@ -258,9 +259,7 @@ bool TBookReportForm::OKBtnClick()
 void TBookReportForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/svodnaya_kniga_po_mesyatsam.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("svodnaya_kniga_po_mesyatsam.html"));
         return;
     }
     TChildForm::keyPressEvent(e);

@@ -9,6 +9,7 @@
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
@@ -303,9 +304,7 @@ bool TClientDinamicReportForm::OKBtnClick()
 void TClientDinamicReportForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/dinamika_aktivnosti_klientov.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("dinamika_aktivnosti_klientov.html"));
         return;
     }
     TChildForm::keyPressEvent(e);

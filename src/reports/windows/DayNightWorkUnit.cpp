@@ -9,6 +9,7 @@
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
@@ -267,9 +268,7 @@ bool TDayNightWorkForm::OKBtnClick()
 void TDayNightWorkForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/summarnyj_trudovoj_otchet_po_voditelyam.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("summarnyj_trudovoj_otchet_po_voditelyam.html"));
         return;
     }
     TChildForm::keyPressEvent(e);

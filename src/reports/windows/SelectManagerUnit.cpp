@@ -11,6 +11,7 @@
 #include "shell/CommandRights.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/WindowProtocol.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
@@ -382,9 +383,7 @@ void TSelectManagerForm::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_F1: {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/raschetnyj_list_po_menedzheru.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("raschetnyj_list_po_menedzheru.html"));
         return;
     }
     case Qt::Key_Home:

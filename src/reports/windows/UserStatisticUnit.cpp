@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/WindowProtocol.h"
+#include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
@@ -235,9 +236,7 @@ void TUserStatisticForm::closeEvent(QCloseEvent* e)
 void TUserStatisticForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        const QString page = ctx().env().Settings.serviceUrl(QStringLiteral("/help/moya_statistika.html"));
-        if (!page.isEmpty())
-            ctx().opener().open(page);
+        OpenHelpPage(ctx(), QStringLiteral("moya_statistika.html"));
         return;
     }
     TChildForm::keyPressEvent(e);

@@ -1,5 +1,6 @@
 #include "startup/windows/DesktopShow.h"
 
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 #include "startup/windows/DesktopLife.h"
 #include "startup/windows/DesktopUpdate.h"
@@ -112,9 +113,7 @@ bool RunDesktopShow(TDesktopForm& desktop, TDesktopLife& life, TSplashForm* spla
     };
     login.about = [&desktop] { ShowAboutBox(desktop); };
     login.help = [&ctx] {
-        const QString url = ctx.env().Settings.serviceUrl(QStringLiteral("/help/zapusk_programmy.html"));
-        if (!url.isEmpty())
-            ctx.opener().open(url);
+        OpenHelpPage(ctx, QStringLiteral("zapusk_programmy.html"));
     };
     login.UserAuthorization = [&life] { life.UserAuthorization(); };
     // Modal over the whole program: nothing of the main window can be
