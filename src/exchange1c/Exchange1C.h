@@ -16,6 +16,8 @@
 // a failure stores nothing of it.
 #pragma once
 
+#include "platform/db/SqlCondition.h"
+
 #include "exchange1c/ExchangeFiles.h"
 
 #include <QDate>
@@ -99,8 +101,10 @@ public:
 
     // The active firm of the name, 0 when none.
     int FirmId(const QString& firm) const;
-    QList<ListRow> Clients() const;
-    QList<ListRow> Workers() const;
+    // The active clients (performers), narrowed by the condition of the
+    // client (performer) filter when it has one.
+    QList<ListRow> Clients(const SqlCondition& filter = {}) const;
+    QList<ListRow> Workers(const SqlCondition& filter = {}) const;
     QList<ListRow> Documents(int firmId, const QDate& from, const QDate& to) const;
     QList<ListRow> Purchases(int firmId, const QDate& from, const QDate& to, PurchaseMode mode, bool byOrigDate) const;
     static QString PurchaseNumberHeader(PurchaseMode mode);

@@ -210,15 +210,20 @@ int Exchange1C::FirmId(const QString& firm) const
     return q.eof() ? 0 : q.integer(QStringLiteral("ID"));
 }
 
-QList<ListRow> Exchange1C::Clients() const
+QList<ListRow> Exchange1C::Clients(const SqlCondition& filter) const
 {
     Query q(m_ctx.db());
+    QVariantMap values{{QStringLiteral("A"), true}};
     q.add(QStringLiteral("select Клиенты.*, Группы.Наименование as ГруппаИмя from Клиенты"));
     q.add(QStringLiteral("left join Группы on Группы.ID=Клиенты.Группа_ID where Клиенты.Активно=:A"));
     if (!m_ctx.session().UserCond.isEmpty())
         q.add(m_ctx.session().UserCond);
+    if (!filter.isEmpty())
+        q.add(QStringLiteral("and (") + filter.render(values) + u')');
     q.add(QStringLiteral("order by Клиенты.Организация, Клиенты.ID"));
-    q.bind(QStringLiteral("A"), true).open();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bind(it.key(), it.value());
+    q.open();
     const QStringList columns = {QStringLiteral("Организация"), QStringLiteral("ПолноеНаим"), QStringLiteral("ГруппаИмя"),
                                  {}, {}, QStringLiteral("ОГРН"), QStringLiteral("ОКПО"), QStringLiteral("Адрес"),
                                  QStringLiteral("ФактАдрес"), QStringLiteral("ПочтАдрес"), QStringLiteral("КлтТел"),
@@ -234,13 +239,18 @@ QList<ListRow> Exchange1C::Clients() const
     return rows;
 }
 
-QList<ListRow> Exchange1C::Workers() const
+QList<ListRow> Exchange1C::Workers(const SqlCondition& filter) const
 {
     Query q(m_ctx.db());
+    QVariantMap values{{QStringLiteral("A"), true}};
     q.add(QStringLiteral("select Исполнители.*, Категории.Наименование as ГруппаИмя from Исполнители"));
     q.add(QStringLiteral("left join Категории on Категории.ID=Исполнители.Категория_ID where Исполнители.Активно=:A"));
+    if (!filter.isEmpty())
+        q.add(QStringLiteral("and (") + filter.render(values) + u')');
     q.add(QStringLiteral("order by Исполнители.Исполнитель, Исполнители.ID"));
-    q.bind(QStringLiteral("A"), true).open();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bind(it.key(), it.value());
+    q.open();
     const QStringList columns = {QStringLiteral("Исполнитель"), QStringLiteral("ИспПолнНаим"), QStringLiteral("ГруппаИмя"),
                                  {}, {}, QStringLiteral("ИспОГРН"), QStringLiteral("ИспОКПО"), QStringLiteral("ИспАдрес"),
                                  QStringLiteral("ИспФактАдрес"), QStringLiteral("ИспПочтАдрес"), QStringLiteral("ИспТел"),

@@ -7,6 +7,8 @@
 // presets; busy, nothing starts.
 #include "exchange1c/windows/Exchange1CCommands.h"
 #include "exchange1c/windows/Exchange1CUnit.h"
+#include "clients/windows/ClientFilterUnit.h"
+#include "performers/windows/WorkerFilterUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
 #include "shell/ReferenceCaches.h"
@@ -287,5 +289,77 @@ TEST_F(Exchange1CWindow, PeriodPresetsAndTheModeMenu)
     QTest::keyClick(w, Qt::Key_F1);
     EXPECT_EQ(opener->opened, (QStringList{QStringLiteral("https://127.0.0.1:9/cloud/KV-1C.zip"),
                                            QStringLiteral("https://127.0.0.1:9/help/obmen_dannykh_s_1s.html")}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// "Фильтр" stands on the clients and performers pages only; the client
+// filter (reputation) and the performer filter (category) narrow their
+// lists and are given back when the filter opens again.
+TEST_F(Exchange1CWindow, FiltersNarrowTheClientAndPerformerLists)
+{
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("update Клиенты set Block=:B where Организация='ИП Восток'"))
+        .bind(QStringLiteral("B"), d.dialect().GetBool(true))
+        .exec();
+    Query cat(d, QStringLiteral("insert into Категории (Наименование) values ('Грузчики')"));
+    cat.exec();
+    const int movers = int(cat.lastInsertId());
+    for (const auto& [name, category] : {std::pair{QStringLiteral("Иванов"), movers}, std::pair{QStringLiteral("Петров"), 0}})
+        Query(d, QStringLiteral("insert into Исполнители (Исполнитель, Категория_ID, Активно) values (:N, :C, :A)"))
+            .bind(QStringLiteral("N"), name)
+            .bind(QStringLiteral("C"), category)
+            .bind(QStringLiteral("A"), d.dialect().GetBool(true))
+            .exec();
+
+    TExchange1CForm* w = open();
+    ASSERT_NE(w, nullptr);
+    w->PageControl->setCurrentIndex(1);
+    EXPECT_TRUE(w->FilterBtn->isVisible());
+    EXPECT_EQ(w->FilterBtn->toolTip(), u"Отобрать определенных контрагентов");
+    w->UnLoadPageControl->setCurrentIndex(1);
+    EXPECT_FALSE(w->FilterBtn->isVisible()) << "no filter on the documents page";
+    w->UnLoadPageControl->setCurrentIndex(0);
+
+    w->FilterBtn->clicked();
+    settle();
+    auto* cf = qobject_cast<TClientFilterForm*>(desk->ActiveChild());
+    ASSERT_NE(cf, nullptr);
+    EXPECT_TRUE(cf->objectName().startsWith(u"ExchangeClientFilterForm"));
+    EXPECT_EQ(cf->Mode, 2);
+    cf->ClientListFilter->setChecked(true);
+    cf->ClientList->setCurrentText(QStringLiteral("Черный список"));
+    cf->OKBtn->click();
+    settle();
+    ASSERT_EQ(w->CLT_UNLOAD_Grid->rowCount(), 1);
+    EXPECT_EQ(w->CLT_UNLOAD_Grid->item(0, 1)->text(), u"ИП Восток");
+    EXPECT_EQ(w->ClientFilter.reputationCaption(), u"Черный список");
+
+    // Opened again, the filter shows the choice it made.
+    w->FilterBtn->clicked();
+    settle();
+    cf = qobject_cast<TClientFilterForm*>(desk->ActiveChild());
+    ASSERT_NE(cf, nullptr);
+    EXPECT_TRUE(cf->ClientListFilter->isChecked());
+    EXPECT_EQ(cf->ClientList->currentText(), u"Черный список");
+    cf->CancelBtn->click();
+    settle();
+
+    w->UnLoadPageControl->setCurrentIndex(2);
+    EXPECT_TRUE(w->FilterBtn->isVisible());
+    EXPECT_EQ(w->WRK_UNLOAD_Grid->rowCount(), 2);
+    w->FilterBtn->clicked();
+    settle();
+    auto* wf = qobject_cast<TWorkerFilterForm*>(desk->ActiveChild());
+    ASSERT_NE(wf, nullptr);
+    EXPECT_TRUE(wf->objectName().startsWith(u"ExchangeWorkerFilterForm"));
+    EXPECT_EQ(wf->Mode, 2);
+    wf->WorkerGroupFilter->setChecked(true);
+    wf->WorkerGroup->setCurrentText(QStringLiteral("Грузчики"));
+    wf->ApplyBtn->click();
+    settle();
+    ASSERT_EQ(w->WRK_UNLOAD_Grid->rowCount(), 1);
+    EXPECT_EQ(w->WRK_UNLOAD_Grid->item(0, 1)->text(), u"Иванов");
+    EXPECT_EQ(w->CLT_UNLOAD_Grid->rowCount(), 1) << "the client list keeps its own filter";
+    EXPECT_TRUE(w->FilterBtn->isEnabled());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }

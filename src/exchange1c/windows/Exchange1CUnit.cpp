@@ -1,5 +1,8 @@
 #include "exchange1c/windows/Exchange1CUnit.h"
 
+#include "clients/windows/ClientFilterUnit.h"
+#include "performers/windows/WorkerFilterUnit.h"
+
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
@@ -290,6 +294,10 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
     UnLoadOpenFileBtn->setObjectName(QStringLiteral("UnLoadOpenFileBtn"));
     UnLoadFirmCombo = new QComboBox(page);
     UnLoadFirmCombo->setObjectName(QStringLiteral("UnLoadFirmCombo"));
+    FilterBtn = new TLinkLabel(QStringLiteral("Фильтр"), page);
+    FilterBtn->setObjectName(QStringLiteral("FilterBtn"));
+    FilterBtn->setToolTip(QStringLiteral("Отобрать определенных контрагентов"));
+    connect(FilterBtn, &TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { FilterBtnClick(); }); });
     PrefixLabel = new QLabel(QStringLiteral("Префикс №:"), page);
     PrefixLabel->setObjectName(QStringLiteral("PrefixLabel"));
     NumberPrefix = new QLineEdit(page);
@@ -458,6 +466,7 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
     top->addWidget(NumberPrefix, 1, 3);
     top->addWidget(ServiceDescription, 1, 4);
     auto* links = new QHBoxLayout;
+    links->addWidget(FilterBtn);
     links->addWidget(SelectOptionMenuBtn);
     links->addWidget(DocUnloadModeMenuBtn);
     top->addLayout(links, 1, 5);
@@ -578,7 +587,43 @@ void TExchange1CForm::applyPageRules()
                        static_cast<QWidget*>(NumberPrefix), DocFilter, static_cast<QWidget*>(SelectOptionMenuBtn),
                        static_cast<QWidget*>(ContragentUnload)})
         w->setVisible(documents);
+    FilterBtn->setVisible(!documents);
     DocUnloadModeMenuBtn->setVisible(page == 3);
+}
+
+void TExchange1CForm::FilterBtnClick()
+{
+    ctx().CheckConnection();
+    QPointer<TExchange1CForm> self = this;
+    // The link is off while the filter window is made.
+    FilterBtn->setEnabled(false);
+    struct Enable {
+        QPointer<TExchange1CForm> w;
+        ~Enable()
+        {
+            if (w)
+                w->FilterBtn->setEnabled(true);
+        }
+    } enable{self};
+    if (UnLoadPageControl->currentIndex() == 0) {
+        TClientFilterForm::Open(*host(), QStringLiteral("ExchangeClientFilterForm"), 2, ClientFilter,
+                                [self](const ClientFilterState& state) {
+                                    if (!self)
+                                        return;
+                                    self->ClientFilter = state;
+                                    self->LoadData(true, false, false, false);
+                                });
+    } else if (UnLoadPageControl->currentIndex() == 2) {
+        TWorkerFilterForm::Open(
+            *host(), 2, WorkerFilter,
+            [self](const WorkerFilterSettings& s) {
+                if (!self)
+                    return;
+                self->WorkerFilter = s;
+                self->LoadData(false, false, true, false);
+            },
+            QStringLiteral("ExchangeWorkerFilterForm"));
+    }
 }
 
 void TExchange1CForm::firmChanged()
@@ -657,9 +702,11 @@ void TExchange1CForm::LoadData(bool GetCLT, bool GetDOC, bool GetWRK, bool GetBU
     const QString sum = QStringLiteral("Сумма, ") + currency;
     const int firmId = (GetDOC || GetBUY) ? m_exchange->FirmId(UnLoadFirmCombo->currentText()) : 0;
     if (GetCLT)
-        fillUnloadGrid(CLT_UNLOAD_Grid, counterpartyHeaders(false), m_exchange->Clients(), {17});
+        fillUnloadGrid(CLT_UNLOAD_Grid, counterpartyHeaders(false),
+                       m_exchange->Clients(ClientFilter.condition(ctx().dialect())), {17});
     if (GetWRK)
-        fillUnloadGrid(WRK_UNLOAD_Grid, counterpartyHeaders(true), m_exchange->Workers(), {17});
+        fillUnloadGrid(WRK_UNLOAD_Grid, counterpartyHeaders(true), m_exchange->Workers(WorkerFilter.WorkerFilter),
+                       {17});
     if (GetDOC)
         fillUnloadGrid(DOC_UNLOAD_Grid,
                        {QStringLiteral("Вкл"), QStringLiteral("Дата"), QStringLiteral("№ документа"),

@@ -7,7 +7,9 @@
 // of them may be open.
 #pragma once
 
+#include "clients/ClientFilter.h"
 #include "exchange1c/Exchange1C.h"
+#include "performers/WorkerFilter.h"
 #include "shell/windows/ChildForm.h"
 
 #include <QList>
@@ -65,6 +67,7 @@ public:
     QLineEdit* UnLoadFilename = nullptr;
     TLinkLabel* UnLoadOpenFileBtn = nullptr;
     QComboBox* UnLoadFirmCombo = nullptr;
+    TLinkLabel* FilterBtn = nullptr;  // "Фильтр" on "Клиенты" and "Исполнители"
     QLabel* PrefixLabel = nullptr;
     QLineEdit* NumberPrefix = nullptr;
     QCheckBox* ServiceDescription = nullptr;
@@ -97,6 +100,13 @@ public:
     QAction* UsePD[4] = {};
     QAction* Mode[5] = {};
     QAction* ByOrigDate = nullptr;
+
+    // What the client and performer filters handed back; the unload lists
+    // of clients and performers are narrowed by them.
+    ClientFilterState ClientFilter;
+    WorkerFilterSettings WorkerFilter;
+    // "Фильтр": the filter of the inner page shown (clients or performers).
+    void FilterBtnClick();
 
     // The unload grids whose flag is set, listed anew.
     void LoadData(bool GetCLT, bool GetDOC, bool GetWRK, bool GetBUY);
