@@ -20,6 +20,8 @@
 #include "support/TestDatabase.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/Theme.h"
+#include "shell/ColorScheme.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -282,6 +284,19 @@ TEST_F(Exchange1CWindow, PeriodPresetsAndTheModeMenu)
     w->Mode[1]->trigger();
     EXPECT_TRUE(w->ByOrigDate->isVisible());
     EXPECT_EQ(w->BUY_UNLOAD_Grid->horizontalHeaderItem(2)->text(), u"№ счета");
+
+    // "1С-обработки" stands on a panel of the accent's dark colour.
+    auto* panel = w->findChild<QWidget*>(QStringLiteral("Exchange1CFilesPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->palette().color(QPalette::Window), ui::ToQColor(AccentColors(ctx.options().personal.Accent).Dark));
+    EXPECT_EQ(w->Exchange1CFilesBtn->parentWidget(), panel);
+
+    // A firm chosen, the focus goes to "Выгрузить".
+    w->UnLoadFirmCombo->setFocus();
+    w->UnLoadFirmCombo->setCurrentIndex(-1);
+    w->UnLoadFirmCombo->setCurrentIndex(0);
+    settle();
+    EXPECT_TRUE(w->OKBtn->hasFocus());
 
     // F1 and "1С-обработки" open the service's pages.
     ctx.env().Settings.serviceHost = QStringLiteral("127.0.0.1:9");

@@ -4,6 +4,7 @@
 #include "performers/windows/WorkerFilterUnit.h"
 
 #include "shell/AppContext.h"
+#include "shell/ColorScheme.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/FirmBox.h"
@@ -11,6 +12,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/SearchField.h"
 #include "ui/TextLimits.h"
+#include "ui/Theme.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,11 +28,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -138,8 +142,21 @@ TExchange1CForm::TExchange1CForm(AppContext& ctx) : TChildForm(ctx), m_exchange(
     Exchange1CFilesBtn->setObjectName(QStringLiteral("Exchange1CFilesBtn"));
     Exchange1CFilesBtn->setToolTip(QStringLiteral("Получить актуальные обработки для 1С"));
 
+    // The link stands on a panel in the dark colour of the chosen accent.
+    auto* filesPanel = new QWidget(this);
+    filesPanel->setObjectName(QStringLiteral("Exchange1CFilesPanel"));
+    filesPanel->setAutoFillBackground(true);
+    QPalette dark = filesPanel->palette();
+    dark.setColor(QPalette::Window, ui::ToQColor(AccentColors(ctx.options().personal.Accent).Dark));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    filesPanel->setPalette(dark);
+    Exchange1CFilesBtn->setParent(filesPanel);
+    auto* filesLayout = new QHBoxLayout(filesPanel);
+    filesLayout->setContentsMargins(8, 4, 8, 4);
+    filesLayout->addWidget(Exchange1CFilesBtn);
+
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Exchange1CFilesBtn);
+    bottom->addWidget(filesPanel);
     bottom->addWidget(UpdateBtn);
     bottom->addStretch(1);
     bottom->addWidget(ContragentUnload);
@@ -173,6 +190,10 @@ TExchange1CForm::TExchange1CForm(AppContext& ctx) : TChildForm(ctx), m_exchange(
         UnLoadFilename->setText(storedUnloadPath());
     });
     connect(UnLoadFirmCombo, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { firmChanged(); }); });
+    connect(LoadFirmCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_opening)
+            QTimer::singleShot(0, OKBtn, [b = OKBtn] { b->setFocus(); });
+    });
     const auto dateChanged = [this] {
         ui::RunGuarded([this] {
             if (m_opening)
@@ -629,8 +650,11 @@ void TExchange1CForm::FilterBtnClick()
 void TExchange1CForm::firmChanged()
 {
     NumberPrefix->setText(m_exchange->Prefix(UnLoadFirmCombo->currentText()));
-    if (!m_opening)
-        LoadData(false, true, false, true);
+    if (m_opening)
+        return;
+    LoadData(false, true, false, true);
+    // A firm chosen, the next step is "Выгрузить".
+    QTimer::singleShot(0, OKBtn, [b = OKBtn] { b->setFocus(); });
 }
 
 void TExchange1CForm::SetPeriod(int p)
