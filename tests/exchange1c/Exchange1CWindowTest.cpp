@@ -5,12 +5,13 @@
 // "Указать" on the clients page moves to "Документы" and "Загрузить" enters
 // the checked documents; a broken file is told with its place; the period
 // presets; busy, nothing starts.
+#include "clients/windows/ClientFilterUnit.h"
 #include "exchange1c/windows/Exchange1CCommands.h"
 #include "exchange1c/windows/Exchange1CUnit.h"
-#include "clients/windows/ClientFilterUnit.h"
 #include "performers/windows/WorkerFilterUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
+#include "shell/ColorScheme.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
@@ -21,7 +22,6 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/Theme.h"
-#include "shell/ColorScheme.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,6 +10,8 @@
 #include "shell/UserMessages.h"
 #include "shell/windows/InputBoxUnit.h"
 #include "ui/ErrorReport.h"
+#include "ui/RowHover.h"
+#include "ui/Theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,6 +74,7 @@ TColumnReportForm::TColumnReportForm(AppContext& ctx, int kind) : TChildForm(ctx
 
     root->addWidget(new QLabel(QStringLiteral("Набор данных в отчете:"), this));
     Grid = new QTreeWidget(this);
+ui::HighlightRowUnderMouse(Grid, [this] { return ui::ToQColor(AccentColors(this->ctx().options().personal.Accent).Lite); });
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setColumnCount(2);
     Grid->setHeaderLabels({QStringLiteral("Название столбца"), QStringLiteral("Вкл.")});

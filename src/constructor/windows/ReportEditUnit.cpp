@@ -9,7 +9,9 @@
 #include "shell/UserMessages.h"
 #include "shell/UserSettings.h"
 #include "ui/ErrorReport.h"
+#include "ui/RowHover.h"
 #include "ui/TextLimits.h"
+#include "ui/Theme.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -91,6 +93,7 @@ TReportEditForm::TReportEditForm(AppContext& ctx) : TChildForm(ctx)
 
     root->addWidget(new QLabel(QStringLiteral("Поля отчета:"), this));
     Grid = new QTreeWidget(this);
+    ui::HighlightRowUnderMouse(Grid, [this] { return ui::ToQColor(AccentColors(this->ctx().options().personal.Accent).Lite); });
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setColumnCount(3);
     Grid->setHeaderLabels({QStringLiteral("Название поля"), QStringLiteral("Тип поля"), QStringLiteral("Удалить")});

@@ -7,6 +7,8 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/RibbonIcons.h"
+#include "ui/RowHover.h"
+#include "ui/Theme.h"
 #include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
@@ -31,6 +33,7 @@ TFavoritesForm::TFavoritesForm(AppContext& ctx) : TChildForm(ctx)
     auto* col = new QVBoxLayout(this);
     col->addWidget(new QLabel(QStringLiteral("Набор команд в избранном меню:"), this));
     Grid = new QTableWidget(0, 3, this);
+ui::HighlightRowUnderMouse(Grid, [this] { return ui::ToQColor(AccentColors(this->ctx().options().personal.Accent).Lite); });
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Наименование команды"), QStringLiteral("Вкл.")});
     Grid->setColumnHidden(NameCol, true);

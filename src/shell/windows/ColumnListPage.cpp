@@ -1,6 +1,7 @@
 #include "shell/windows/ColumnListPage.h"
 
 #include "ui/LinkLabel.h"
+#include "ui/RowHover.h"
 #include "ui/TextLimits.h"
 
 #include <QEvent>
@@ -75,6 +76,7 @@ TColumnListPage::TColumnListPage(QWidget* parent) : QWidget(parent)
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     Grid->setMouseTracking(true);
     Grid->viewport()->installEventFilter(this);
+    ui::HighlightRowUnderMouse(Grid, [this] { return m_hover ? toQColor(m_hover) : QColor(); });
     QHeaderView* header = Grid->header();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
@@ -107,7 +109,6 @@ TColumnListPage::TColumnListPage(QWidget* parent) : QWidget(parent)
 void TColumnListPage::LoadColumnList(const ColumnList& list, const ColumnKindTexts& texts)
 {
     m_loading = true;
-    m_hovered = nullptr;
     Grid->setUpdatesEnabled(false);
     Grid->clear();
     auto text = [](const std::function<QString(int)>& f, int kind) { return f ? f(kind) : QString(); };
@@ -195,22 +196,6 @@ void TColumnListPage::SearchTimerTimer()
         Grid->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
-void TColumnListPage::hoverRow(QTreeWidgetItem* item)
-{
-    if (item == m_hovered)
-        return;
-    const bool was = m_loading;
-    m_loading = true;
-    if (m_hovered)
-        for (int c = TitleCol; c <= ShowCol; ++c)
-            m_hovered->setBackground(c, QBrush());
-    m_hovered = item;
-    if (item && m_hover)
-        for (int c = TitleCol; c <= ShowCol; ++c)
-            item->setBackground(c, toQColor(m_hover));
-    m_loading = was;
-}
-
 void TColumnListPage::fitColumns()
 {
     // The title and the note share what the box column leaves: the title
@@ -256,9 +241,6 @@ bool TColumnListPage::eventFilter(QObject* watched, QEvent* event)
                 Grid->viewport()->setCursor(Qt::SizeVerCursor);
             else
                 Grid->viewport()->unsetCursor();
-            hoverRow(item);
-        } else if (event->type() == QEvent::Leave) {
-            hoverRow(nullptr);
         } else if (event->type() == QEvent::Resize) {
             fitColumns();
         }

@@ -61,11 +61,9 @@ protected:
 private:
     void toggleAt(QTreeWidgetItem* item, int column);
     void searchChanged(const QString& text);
-    void hoverRow(QTreeWidgetItem* item);
     void fitColumns();
 
     TColor m_hover = 0;
-    QTreeWidgetItem* m_hovered = nullptr;
     int m_lastRow = 0;
     bool m_loading = false;
 };
