@@ -18,6 +18,7 @@
 #include "ui/BackstageView.h"
 #include "ui/LinkLabel.h"
 #include "ui/Ribbon.h"
+#include "ui/RowHover.h"
 #include "ui/StatusPanels.h"
 
 #include <QAction>
@@ -788,11 +789,13 @@ TEST_P(SettingsDesk, TheColumnPageArrangesTheJournalsColumns)
     const int y = grid->visualItemRect(third).center().y();
     moveTo({grid->columnViewportPosition(0) + 5, y});
     EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::SizeVerCursor);
-    EXPECT_EQ(third->background(2).color(), QColor(TColorRed(desk->CurLiteColor), TColorGreen(desk->CurLiteColor),
-                                                   TColorBlue(desk->CurLiteColor)));
+    EXPECT_EQ(ui::RowUnderMouse(grid), 2);
+    const QRect thirdRect = grid->visualItemRect(third);
+    EXPECT_EQ(grid->viewport()->grab().toImage().pixelColor(thirdRect.right() - 2, thirdRect.center().y()),
+              QColor(TColorRed(desk->CurLiteColor), TColorGreen(desk->CurLiteColor), TColorBlue(desk->CurLiteColor)));
     moveTo({grid->columnViewportPosition(2) + 5, grid->visualItemRect(number).center().y()});
     EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(third->background(0).style(), Qt::NoBrush);
+    EXPECT_EQ(ui::RowUnderMouse(grid), grid->indexOfTopLevelItem(number));
     EXPECT_EQ(number->checkState(2), Qt::Unchecked);
     // Nothing reaches the journal before the view closes.
     EXPECT_EQ(j->ColType[1], 1);
