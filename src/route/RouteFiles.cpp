@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -108,6 +110,31 @@ void WriteAnswer(const QString& helperFolder, const RouteRequest& request, const
         .writeStrings(kSection, {{QStringLiteral("From"), request.from},
                                  {QStringLiteral("To"), request.to},
                                  {QStringLiteral("Way"), way}});
+}
+
+QStringList MissingBrowserFiles()
+{
+    const auto place = [](const char* variable, const QString& installed) {
+        const QString set = qEnvironmentVariable(variable);
+        return set.isEmpty() ? installed : set;
+    };
+    const QStringList needed = {
+        place("QTWEBENGINEPROCESS_PATH",
+              QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess")),
+        place("QTWEBENGINE_RESOURCES_PATH", QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources")) +
+            QStringLiteral("/qtwebengine_resources.pak"),
+    };
+    QStringList missing;
+    for (const QString& file : needed)
+        if (!QFileInfo(file).isFile())
+            missing << QDir::toNativeSeparators(file);
+    return missing;
+}
+
+QString MissingBrowserFilesText(const QStringList& missing)
+{
+    return QStringLiteral("Не найдены файлы браузера (Qt WebEngine %1): %2")
+        .arg(QString::fromLatin1(QT_VERSION_STR), missing.join(QStringLiteral(", ")));
 }
 
 }  // namespace kv::route

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,6 +47,15 @@ std::optional<QString> DistanceFromPageText(const QString& text);
 // whole, never half-written); other lines of an old answer stay. Raises
 // kv::IniError when it cannot be written.
 void WriteAnswer(const QString& helperFolder, const RouteRequest& request, const QString& way);
+
+// The browser's runtime files the helper cannot run without: its process
+// (QTWEBENGINEPROCESS_PATH, else the one installed with Qt) and its
+// resources (QTWEBENGINE_RESOURCES_PATH, else the installed ones). Those
+// missing, by their full path; empty when all are there.
+QStringList MissingBrowserFiles();
+
+// What the helper tells when they are missing.
+QString MissingBrowserFilesText(const QStringList& missing);
 
 QString RequestPath(const QString& helperFolder);
 QString AnswerPath(const QString& helperFolder);

@@ -91,3 +91,21 @@ TEST(RouteFiles, TheMapPageIsASettingAndTheAddressesAreEncoded)
               "https://k.example/map?from=" + from + "&to=" + to + "&visible=1");
     EXPECT_TRUE(to.contains("%26") && to.contains("%23") && to.contains("%7C") && to.contains("%2B"));
 }
+
+TEST(RouteFiles, TheBrowsersOwnFilesAreLookedForWhereTheyAreSet)
+{
+    test::TempDir dir;
+    dir.write(QStringLiteral("QtWebEngineProcess"), "x");
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("resources"))));
+    dir.write(QStringLiteral("resources/qtwebengine_resources.pak"), "x");
+    qputenv("QTWEBENGINEPROCESS_PATH", dir.file(QStringLiteral("QtWebEngineProcess")).toUtf8());
+    qputenv("QTWEBENGINE_RESOURCES_PATH", dir.file(QStringLiteral("resources")).toUtf8());
+    EXPECT_TRUE(route::MissingBrowserFiles().isEmpty());
+    qputenv("QTWEBENGINE_RESOURCES_PATH", dir.file(QStringLiteral("нет")).toUtf8());
+    const QStringList missing = route::MissingBrowserFiles();
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_TRUE(missing[0].endsWith(QStringLiteral("нет/qtwebengine_resources.pak"))) << missing[0].toStdString();
+    EXPECT_TRUE(route::MissingBrowserFilesText(missing).startsWith(QStringLiteral("Не найдены файлы браузера")));
+    qunsetenv("QTWEBENGINEPROCESS_PATH");
+    qunsetenv("QTWEBENGINE_RESOURCES_PATH");
+}

@@ -48,9 +48,10 @@ protected:
                                                                                   {QStringLiteral("To"), to}});
     }
     // Runs the helper to its end (at most 60 s); its exit code.
-    int run(const QStringList& arguments = {})
+    int run(const QStringList& arguments = {}, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
+        p.setProcessEnvironment(env);
         p.setProgram(folder + QStringLiteral("/route"));
         p.setArguments(arguments);
         p.setWorkingDirectory(dir.path());
@@ -109,6 +110,19 @@ TEST_F(RouteHelperRun, APageWithoutTheDistanceEndsAtTheTimeLimitWithoutAnAnswer)
     EXPECT_FALSE(QFile::exists(route::AnswerPath(folder)));
     EXPECT_FALSE(QFile::exists(route::RequestPath(folder)));
     EXPECT_TRUE(errors.contains(QStringLiteral("не показала расстояние"))) << errors.toStdString();
+}
+
+TEST_F(RouteHelperRun, MissingBrowserFilesAreToldAtOnce)
+{
+    page = "<html><body><div>a</div><div>b</div><div>12 км</div></body></html>";
+    request(QStringLiteral("A"), QStringLiteral("B"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QTWEBENGINEPROCESS_PATH"), dir.file(QStringLiteral("нет/QtWebEngineProcess")));
+    EXPECT_EQ(run({}, env), 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Не найдены файлы браузера"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("нет/QtWebEngineProcess"))) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(route::AnswerPath(folder)));
+    EXPECT_TRUE(server.received().isEmpty());
 }
 
 TEST_F(RouteHelperRun, WithoutARequestTheHelperEndsAtOnce)

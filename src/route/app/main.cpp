@@ -2,12 +2,14 @@
 // Route.ini beside it and writes it into Output.ini there. "route" alone
 // runs without a window and ends after the answer (or after its time
 // limit); "route show" shows the map and stays open.
+#include "route/RouteFiles.h"
 #include "route/windows/RouteMainForm.h"
 
 #include <QWebEngineView>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
 
@@ -28,6 +30,16 @@ int main(int argc, char* argv[])
     QApplication app(browserArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Route"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+
+    // Without the browser's own files the page could never load: said at
+    // once rather than after the time limit.
+    if (const QStringList missing = kv::route::MissingBrowserFiles(); !missing.isEmpty()) {
+        const QString text = kv::route::MissingBrowserFilesText(missing);
+        QTextStream(stderr) << text << Qt::endl;
+        if (show)
+            QMessageBox::critical(nullptr, QStringLiteral("Маршрут"), text);
+        return 2;
+    }
 
     kv::route::TMainForm form(QCoreApplication::applicationDirPath(), show);
     const auto fail = [&form] {
