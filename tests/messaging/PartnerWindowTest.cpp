@@ -63,6 +63,8 @@ TEST_F(MessagingWindows, ThePartnershipListExportsTheTickedCounterpartiesOfTheSc
     EXPECT_EQ(w->windowTitle(), "Партнерство Kalvaro");
     EXPECT_TRUE(w->PageControl->isTabVisible(0));
     EXPECT_FALSE(w->PageControl->isTabVisible(2));
+    for (const QLabel* picture : {w->Logo, w->Bonus, w->Profit})
+        EXPECT_FALSE(picture->pixmap().isNull()) << picture->objectName().toStdString();
     EXPECT_FALSE(w->ReportBtn->isVisibleTo(w));
     w->NextBtn->click();
     EXPECT_EQ(w->PageControl->currentWidget(), w->WorkPage);

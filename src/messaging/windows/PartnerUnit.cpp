@@ -12,6 +12,8 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
+#include "ui/RibbonIcons.h"
+#include "ui/Theme.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -45,6 +47,15 @@ QLabel* textLabel(QWidget* page, const QString& html, const QString& name)
     return l;
 }
 
+QLabel* picture(QWidget* page, const QIcon& icon, const QString& name)
+{
+    auto* l = new QLabel(page);
+    l->setObjectName(name);
+    l->setPixmap(icon.pixmap(64, 64));
+    l->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    return l;
+}
+
 }  // namespace
 
 TPartnerForm::TPartnerForm(AppContext& ctx) : TChildForm(ctx)
@@ -63,7 +74,13 @@ TPartnerForm::TPartnerForm(AppContext& ctx) : TChildForm(ctx)
                                        "с которыми вы работаете. За каждого партнера, который начнет работать в Kalvaro "
                                        "по вашей рекомендации, вы получите <b>бонус</b> на продление лицензии."),
                         QStringLiteral("Message"));
-    info->addWidget(Message, 1);
+    Logo = picture(InfoPage, ui::ApplicationIcon(), QStringLiteral("Logo"));
+    Bonus = picture(InfoPage, ui::RibbonIcon(QStringLiteral("money"), true, 64), QStringLiteral("Bonus"));
+    auto* offer = new QHBoxLayout;
+    offer->addWidget(Logo);
+    offer->addWidget(Message, 1);
+    offer->addWidget(Bonus);
+    info->addLayout(offer, 1);
     PageControl->addTab(InfoPage, QStringLiteral("Предложение"));
 
     WorkPage = new QWidget;
@@ -75,7 +92,11 @@ TPartnerForm::TPartnerForm(AppContext& ctx) : TChildForm(ctx)
                                            "2. Нажмите «Сформировать»: список сохранится в таблицу и откроется письмо с ним.<br>"
                                            "3. Отправьте письмо. Вопросы можно задать, <a href=\"mail\">написав нам</a>."),
                             QStringLiteral("WorkMessage"));
-    work->addWidget(WorkMessage, 1);
+    Profit = picture(WorkPage, ui::RibbonIcon(QStringLiteral("sum"), true, 64), QStringLiteral("Profit"));
+    auto* steps = new QHBoxLayout;
+    steps->addWidget(Profit);
+    steps->addWidget(WorkMessage, 1);
+    work->addLayout(steps, 1);
     connect(WorkMessage, &QLabel::linkActivated, this, [this] { SendBtnClick(); });
     PageControl->addTab(WorkPage, QStringLiteral("Суть дела"));
 

@@ -35,6 +35,11 @@ public:
     QWidget* WRK_UNLOAD = nullptr;
     QLabel* Message = nullptr;
     QLabel* WorkMessage = nullptr;
+    // The offer's pictures: the program's sign and the bonus beside the
+    // offer, the gain beside the steps.
+    QLabel* Logo = nullptr;
+    QLabel* Bonus = nullptr;
+    QLabel* Profit = nullptr;
     QTableWidget* CLT_UNLOAD_Grid = nullptr;
     QTableWidget* WRK_UNLOAD_Grid = nullptr;
     QCheckBox* UNLOAD_SelectAll = nullptr;
