@@ -227,4 +227,19 @@ office::Workbook OrdersHistoryWorkbook(const QString& caption, const QDate& from
     return book;
 }
 
+QList<HistoryPerformerRow> LoadHistoryPerformerRows(AppContext& ctx)
+{
+    ctx.CheckConnection();
+    Query q(ctx.db(), QStringLiteral("select Исполнитель, ИспТел, ИспИННКПП from Исполнители where Активно=:Да "
+                                     "order by Исполнитель"));
+    q.bind(QStringLiteral("Да"), ctx.db().dialect().GetBool(true));
+    const bool phones = !ctx.session().HideContacts;
+    QList<HistoryPerformerRow> rows;
+    for (q.open(); !q.eof(); q.next()) {
+        const QString hidden = (phones ? q.str(QStringLiteral("ИспТел")) : QString()) + u' ' + q.str(QStringLiteral("ИспИННКПП"));
+        rows.append({q.str(QStringLiteral("Исполнитель")), hidden.trimmed()});
+    }
+    return rows;
+}
+
 }  // namespace kv

@@ -63,6 +63,13 @@ struct OrdersHistoryLists {
     QStringList workers, vehicleTypes, makes;
 };
 OrdersHistoryLists LoadOrdersHistoryLists(AppContext& ctx);
+
+// The rows of the performer search: the active performers by name, each
+// with its phone (left out for a user who may not see contacts) and INN/KPP.
+struct HistoryPerformerRow {
+    QString name, hidden;
+};
+QList<HistoryPerformerRow> LoadHistoryPerformerRows(AppContext& ctx);
 // The start of the earliest order ("Все"); today when there is none.
 QDate EarliestOrderDate(AppContext& ctx);
 

@@ -32,11 +32,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace kv;
 using kv::test::OrderDbTest;
@@ -461,4 +463,78 @@ TEST_P(DispatchWindows, TheHistoryFindsPerformersAndHandsThemToTheMailings)
     EXPECT_EQ(w->Actions->rowCount(), 3);
     w->Reset();
     EXPECT_TRUE(w->VOLFrom->text().isEmpty());
+}
+
+// The history's performer search drops its list under "Исполнитель:":
+// typing narrows it by name (and phone or INN), "Применить" picks the
+// highlighted performer and reloads; "Отменить поиск" closes it. The make
+// search chooses the first make containing the text.
+TEST_P(DispatchWindows, TheHistorySearchesPerformersAndMakes)
+{
+    QList<qlonglong> performers;
+    for (int n : {1, 2, 3}) {
+        OrderRecord r = samples->order(n, QDateTime(QDate(2024, 4, n), QTime(9, 0)));
+        r.OrderNumberShown = false;
+        stored(r);
+        performers << scalar(QStringLiteral("select Исполнитель_ID from Заказы where ID=%1").arg(r.ID));
+    }
+    desk->Command(cmd::OrdersHistoryBtn)->trigger();
+    settle();
+    ASSERT_EQ(windows<TOrdersHistoryForm>().size(), 1);
+    TOrdersHistoryForm* w = windows<TOrdersHistoryForm>()[0];
+    w->Pages->setCurrentIndex(1);
+    EXPECT_FALSE(w->WorkerSearchPanel->isVisible());
+    EXPECT_EQ(w->WorkerSearch->placeholderText(), u" Найти");
+
+    const auto nameOf = [this](qlonglong id) {
+        db::Query q = query(QStringLiteral("select Исполнитель from Исполнители where ID=%1").arg(id));
+        q.open();
+        return q.str(QStringLiteral("Исполнитель"));
+    };
+    const QString wanted = nameOf(performers[1]);
+    w->WorkerSearch->setFocus();
+    settle();
+    ASSERT_TRUE(w->WorkerSearchPanel->isVisible());
+    EXPECT_TRUE(w->WorkerNext->isVisible());
+    EXPECT_EQ(w->WorkerGrid->count(),
+              int(scalar(QStringLiteral("select count(*) from Исполнители where Активно=:A"),
+                         {{QStringLiteral("A"), ctx.db().dialect().GetBool(true)}})));
+    const auto type = [](QLineEdit* e, const QString& text) {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    };
+    type(w->WorkerSearch, wanted.toLower());
+    ASSERT_NE(w->WorkerGrid->currentItem(), nullptr);
+    EXPECT_EQ(w->WorkerGrid->currentItem()->text(), wanted);
+    w->ApplyBtn->click();
+    settle();
+    EXPECT_FALSE(w->WorkerSearchPanel->isVisible());
+    EXPECT_EQ(w->Worker->currentText(), wanted);
+    ASSERT_FALSE(w->FoundPerformers().isEmpty());
+    for (qlonglong id : w->FoundPerformers())
+        EXPECT_EQ(nameOf(id), wanted);
+
+    // "Отменить поиск" closes the list and hands the focus to "Применить".
+    w->Worker->setFocus();
+    w->WorkerSearch->setFocus();
+    settle();
+    ASSERT_TRUE(w->WorkerSearchPanel->isVisible());
+    w->NoWorkerSearchBtn->clicked();
+    settle();
+    EXPECT_FALSE(w->WorkerSearchPanel->isVisible());
+    EXPECT_TRUE(w->ApplyBtn->hasFocus());
+    EXPECT_TRUE(w->WorkerSearch->text().isEmpty());
+
+    // The make search.
+    if (w->AutoCombo->count() > 1) {
+        const QString make = w->AutoCombo->itemText(w->AutoCombo->count() - 1);
+        w->AutoSearch->setFocus();
+        settle();
+        EXPECT_TRUE(w->AutoNext->isVisible());
+        type(w->AutoSearch, make.toLower());
+        EXPECT_EQ(w->AutoCombo->currentText(), make);
+        w->AutoNext->clicked();  // nothing after the last: the choice stays
+        EXPECT_EQ(w->AutoCombo->currentText(), make);
+    }
+    checkFit(w);
 }

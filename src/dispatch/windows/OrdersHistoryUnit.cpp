@@ -11,7 +11,9 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
+#include "ui/DropSearch.h"
 #include "ui/LinkLabel.h"
+#include "ui/SearchField.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -135,8 +138,42 @@ TOrdersHistoryForm::TOrdersHistoryForm(AppContext& ctx) : TChildForm(ctx)
     list(AutoCombo, "AutoCombo");
     pf->addRow(QStringLiteral("Тип транспорта:"), AutoType);
     pf->addRow(QStringLiteral("Расчет Исп:"), WorkerPayType);
-    pf->addRow(QStringLiteral("Исполнитель:"), Worker);
-    pf->addRow(QStringLiteral("Марка:"), AutoCombo);
+    const auto searchBox = [performer](QLineEdit*& e, const char* name) {
+        e = new QLineEdit(performer);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setPlaceholderText(ui::TDropSearch::kPlaceholder);
+        ui::LimitToFormat(e, 60);
+    };
+    searchBox(WorkerSearch, "WorkerSearch");
+    auto* workerRow = new QHBoxLayout;
+    workerRow->addWidget(Worker, 1);
+    workerRow->addWidget(WorkerSearch);
+    pf->addRow(QStringLiteral("Исполнитель:"), workerRow);
+    m_workerSearch = new ui::TDropSearch(WorkerSearch, Worker, [this] {
+        QList<ui::TDropSearch::Row> rows;
+        for (const HistoryPerformerRow& r : LoadHistoryPerformerRows(this->ctx()))
+            rows.append({r.name, r.hidden});
+        return rows;
+    });
+    WorkerNext = m_workerSearch->NextSearch;
+    WorkerNext->setObjectName(QStringLiteral("WorkerNext"));
+    workerRow->addWidget(WorkerNext);
+    WorkerSearchPanel = m_workerSearch->Panel;
+    WorkerSearchPanel->setObjectName(QStringLiteral("WorkerSearchPanel"));
+    WorkerGrid = m_workerSearch->Grid;
+    WorkerGrid->setObjectName(QStringLiteral("WorkerGrid"));
+    NoWorkerSearchBtn = m_workerSearch->NoSearchBtn;
+    NoWorkerSearchBtn->setObjectName(QStringLiteral("NoWorkerSearchBtn"));
+
+    searchBox(AutoSearch, "AutoSearch");
+    AutoNext = new ui::TLinkLabel(QStringLiteral("далее"), performer);
+    AutoNext->setObjectName(QStringLiteral("AutoNext"));
+    AutoNext->hide();
+    auto* makeRow = new QHBoxLayout;
+    makeRow->addWidget(AutoCombo, 1);
+    makeRow->addWidget(AutoSearch);
+    makeRow->addWidget(AutoNext);
+    pf->addRow(QStringLiteral("Марка:"), makeRow);
     Pages->addTab(performer, QStringLiteral("Исполнитель"));
     top->addWidget(Pages, 1);
 
@@ -197,6 +234,7 @@ TOrdersHistoryForm::TOrdersHistoryForm(AppContext& ctx) : TChildForm(ctx)
         for (QWidget* w : {static_cast<QWidget*>(Load), static_cast<QWidget*>(DateFrom), static_cast<QWidget*>(DateTo)})
             tint(w, 255, 255, 230);
         tint(Unload, 255, 255, 191);
+        tint(WorkerGrid, 248, 248, 248);
     }
 
     SetPeriod(12);
@@ -204,7 +242,18 @@ TOrdersHistoryForm::TOrdersHistoryForm(AppContext& ctx) : TChildForm(ctx)
     connect(YearBtn, &ui::TLinkLabel::clicked, this, [this] { SetPeriod(12); });
     connect(AllBtn, &ui::TLinkLabel::clicked, this, [this] { SetPeriod(0); });
     connect(ResetBtn, &ui::TLinkLabel::clicked, this, &TOrdersHistoryForm::Reset);
-    connect(ApplyBtn, &QPushButton::clicked, this, &TOrdersHistoryForm::LoadData);
+    connect(ApplyBtn, &QPushButton::clicked, this, &TOrdersHistoryForm::applyClicked);
+    // A performer picked in the search is chosen in the list, which reloads.
+    connect(m_workerSearch, &ui::TDropSearch::picked, this, [this](const QString& name) {
+        const int i = Worker->findText(name);
+        if (i >= 0)
+            Worker->setCurrentIndex(i);
+    });
+    connect(m_workerSearch, &ui::TDropSearch::cancelled, this, [this] { ApplyBtn->setFocus(); });
+    ui::FollowSearchFocus(AutoSearch, AutoNext);
+    connect(AutoSearch, &QLineEdit::textEdited, this, [this](const QString& t) { ChooseMake(t, 0); });
+    connect(AutoNext, &ui::TLinkLabel::clicked, this,
+            [this] { ChooseMake(AutoSearch->text(), AutoCombo->currentIndex()); });
     for (QComboBox* b : {Worker, AutoType, AutoCombo, WorkerPayType})
         connect(b, &QComboBox::currentIndexChanged, this, [this] { LoadData(); });
     for (QDateEdit* d : {DateFrom, DateTo})
@@ -385,10 +434,32 @@ void TOrdersHistoryForm::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        LoadData();
+        applyClicked();
         return;
     }
     TChildForm::keyPressEvent(e);
+}
+
+void TOrdersHistoryForm::applyClicked()
+{
+    // While the performer search is open, "Применить" first picks the
+    // highlighted performer (whose choice reloads the grid).
+    if (m_workerSearch->isOpen())
+        m_workerSearch->Pick();
+    LoadData();
+}
+
+void TOrdersHistoryForm::ChooseMake(const QString& text, int after)
+{
+    const QString t = text.trimmed().toLower();
+    if (t.isEmpty())
+        return;
+    // The first item is "(Все)": a make is searched after it.
+    for (int i = std::max(after, 0) + 1; i < AutoCombo->count(); ++i)
+        if (AutoCombo->itemText(i).toLower().contains(t)) {
+            AutoCombo->setCurrentIndex(i);
+            return;
+        }
 }
 
 TOrdersHistoryForm* TOrdersHistoryForm::Open(TChildWindowHost& host, QAction* command)

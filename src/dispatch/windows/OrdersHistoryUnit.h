@@ -13,6 +13,7 @@ class QAction;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -25,6 +26,7 @@ namespace office {
 class Workbook;
 }
 namespace ui {
+class TDropSearch;
 class TLinkLabel;
 }
 
@@ -51,7 +53,14 @@ public:
     QComboBox* AutoType = nullptr;
     QComboBox* WorkerPayType = nullptr;
     QComboBox* Worker = nullptr;
+    QLineEdit* WorkerSearch = nullptr;          // its list drops under Worker
+    ui::TLinkLabel* WorkerNext = nullptr;       // "далее"
+    ui::TLinkLabel* NoWorkerSearchBtn = nullptr;  // "Отменить поиск"
+    QWidget* WorkerSearchPanel = nullptr;
+    QListWidget* WorkerGrid = nullptr;
     QComboBox* AutoCombo = nullptr;
+    QLineEdit* AutoSearch = nullptr;            // chooses the first make containing the text
+    ui::TLinkLabel* AutoNext = nullptr;         // "далее": the next such make
     QPushButton* ApplyBtn = nullptr;
     ui::TLinkLabel* ResetBtn = nullptr;     // "Сброс"
     QTableWidget* Actions = nullptr;
@@ -75,13 +84,17 @@ public:
     void Reset();
     void ExportBtnClick();
     QList<qlonglong> FoundPerformers() const;
+    // The make search: the first make after `after` containing the text.
+    void ChooseMake(const QString& text, int after);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     TDesktopForm* desk() const;
+    void applyClicked();
     bool m_ready = false;
+    ui::TDropSearch* m_workerSearch = nullptr;
 };
 
 }  // namespace kv

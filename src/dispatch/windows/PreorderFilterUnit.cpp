@@ -9,6 +9,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/LinkLabel.h"
+#include "ui/DropSearch.h"
 #include "ui/SearchField.h"
 
 #include <QCheckBox>
@@ -113,29 +114,26 @@ TPreorderFilterForm::TPreorderFilterForm(AppContext& ctx) : TChildForm(ctx)
     clientRow->addWidget(ClientInfo);
     clientRow->addWidget(m_clientMode);
     ClientSearch = searchBox(this, "ClientSearch");
-    NextSearch = new ui::TLinkLabel(QStringLiteral("далее"), this);
+    // The client list drops down over the rows below, as a list under its
+    // search box: shown at the focus, it moves nothing.
+    m_clientSearch = new ui::TDropSearch(ClientSearch, Client, [this] {
+        QList<ui::TDropSearch::Row> rows;
+        for (const PreorderClientRow& r : LoadPreorderClientRows(this->ctx()))
+            rows.append({r.name, r.hidden});
+        return rows;
+    });
+    NextSearch = m_clientSearch->NextSearch;
     NextSearch->setObjectName(QStringLiteral("NextSearch"));
-    ui::KeepRoomWhenHidden(NextSearch);
-    NextSearch->hide();
+    ClientSearchPanel = m_clientSearch->Panel;
+    ClientSearchPanel->setObjectName(QStringLiteral("ClientSearchPanel"));
+    Grid = m_clientSearch->Grid;
+    Grid->setObjectName(QStringLiteral("Grid"));
+    NoSearchBtn = m_clientSearch->NoSearchBtn;
+    NoSearchBtn->setObjectName(QStringLiteral("NoSearchBtn"));
     clientRow->addWidget(ClientSearch);
     clientRow->addWidget(NextSearch);
     grid->addWidget(ClientFilter, row, 0);
     grid->addLayout(clientRow, row++, 1, 1, 3);
-
-    ClientSearchPanel = new QWidget(this);
-    ClientSearchPanel->setObjectName(QStringLiteral("ClientSearchPanel"));
-    auto* panel = new QVBoxLayout(ClientSearchPanel);
-    panel->setContentsMargins(0, 0, 0, 0);
-    Grid = new QListWidget(ClientSearchPanel);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    NoSearchBtn = new ui::TLinkLabel(QStringLiteral("Отменить поиск"), ClientSearchPanel);
-    NoSearchBtn->setObjectName(QStringLiteral("NoSearchBtn"));
-    panel->addWidget(Grid);
-    panel->addWidget(NoSearchBtn, 0, Qt::AlignRight);
-    // The client list drops down over the rows below, as a list under its
-    // search box: shown at the focus, it moves nothing.
-    ClientSearchPanel->hide();
-    ClientSearchPanel->setAutoFillBackground(true);
 
     tick(CustomerFilter, QStringLiteral("Контактное лицо:"), "CustomerFilter");
     combo(Customer, "Customer", true);
@@ -229,16 +227,12 @@ TPreorderFilterForm::TPreorderFilterForm(AppContext& ctx) : TChildForm(ctx)
     connect(ClientInfo, &ui::TLinkLabel::clicked, this, [this] { toggle(ClientInfo, m_clientMode); });
     connect(GruzInfo, &ui::TLinkLabel::clicked, this, [this] { toggle(GruzInfo, m_gruzMode); });
 
-    // The client search.
-    ClientSearch->installEventFilter(this);
-    Grid->installEventFilter(this);
-    connect(ClientSearch, &QLineEdit::textEdited, this, &TPreorderFilterForm::ClientSearchChange);
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, &TPreorderFilterForm::ClientSearchNext);
-    connect(Grid, &QListWidget::itemDoubleClicked, this, &TPreorderFilterForm::PickClient);
-    connect(NoSearchBtn, &ui::TLinkLabel::clicked, this, [this] {
-        CloseClientSearch();
-        ClientFilter->setFocus();
+    // The client search: a pick ticks the client.
+    connect(m_clientSearch, &ui::TDropSearch::picked, this, [this](const QString& name) {
+        Client->setCurrentText(name);
+        ClientFilter->setChecked(true);
     });
+    connect(m_clientSearch, &ui::TDropSearch::cancelled, this, [this] { ClientFilter->setFocus(); });
     // The contact and cargo searches choose the first item containing the text.
     ui::FollowSearchFocus(CustomerSearch, CustomerNext);
     ui::FollowSearchFocus(GruzSearch, GruzNext);
@@ -303,7 +297,7 @@ void TPreorderFilterForm::OKBtnClick()
 {
     // While the client search is in use, the click picks the highlighted client.
     if (ClientSearch->hasFocus() || Grid->hasFocus()) {
-        PickClient();
+        m_clientSearch->Pick();
         return;
     }
     ctx().CheckConnection();
@@ -315,51 +309,6 @@ void TPreorderFilterForm::OKBtnClick()
         OwnerForm->LoadData();
     }
     CloseWindow();
-}
-
-void TPreorderFilterForm::ClientSearchChange(const QString& text)
-{
-    const QString t = text.trimmed().toLower();
-    int first = -1;
-    for (int r = 0; r < Grid->count(); ++r) {
-        QListWidgetItem* item = Grid->item(r);
-        const bool shown = t.isEmpty() || item->text().toLower().contains(t)
-                           || m_clientHints.value(r).toLower().contains(t);
-        item->setHidden(!shown);
-        if (shown && first < 0)
-            first = r;
-    }
-    if (first >= 0)
-        Grid->setCurrentRow(first);
-}
-
-void TPreorderFilterForm::ClientSearchNext()
-{
-    const QString t = ClientSearch->text().trimmed().toLower();
-    for (int r = Grid->currentRow() + 1; r < Grid->count(); ++r) {
-        QListWidgetItem* item = Grid->item(r);
-        if (item->text().toLower().contains(t) || m_clientHints.value(r).toLower().contains(t)) {
-            Grid->setCurrentRow(r);
-            Grid->scrollToItem(item, QAbstractItemView::PositionAtCenter);
-            return;
-        }
-    }
-}
-
-void TPreorderFilterForm::PickClient()
-{
-    if (QListWidgetItem* item = Grid->currentItem(); item && !item->isHidden()) {
-        Client->setCurrentText(item->text());
-        ClientFilter->setChecked(true);
-    }
-    CloseClientSearch();
-}
-
-void TPreorderFilterForm::CloseClientSearch()
-{
-    ClientSearch->clear();
-    NextSearch->hide();
-    ClientSearchPanel->hide();
 }
 
 void TPreorderFilterForm::chooseContaining(QComboBox* box, QCheckBox* tickBox, const QString& text, int after)
@@ -377,61 +326,6 @@ void TPreorderFilterForm::chooseContaining(QComboBox* box, QCheckBox* tickBox, c
             return;
         }
     }
-}
-
-void TPreorderFilterForm::placeClientSearchPanel()
-{
-    const QPoint left = Client->mapTo(this, QPoint(0, Client->height()));
-    const QPoint right = NextSearch->mapTo(this, QPoint(NextSearch->width(), 0));
-    const int below = height() - left.y() - 4;
-    const int wanted = Grid->fontMetrics().height() * 10 + NoSearchBtn->sizeHint().height();
-    ClientSearchPanel->setGeometry(left.x(), left.y() + 2, std::max(right.x() - left.x(), 120),
-                                   std::max(std::min(wanted, below), 60));
-}
-
-bool TPreorderFilterForm::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == ClientSearch) {
-        if (e->type() == QEvent::FocusIn && ClientSearchPanel->isHidden()) {
-            ClientSearch->clear();
-            NextSearch->show();
-            Grid->clear();
-            m_clientHints.clear();
-            for (const PreorderClientRow& r : LoadPreorderClientRows(ctx())) {
-                Grid->addItem(r.name);
-                m_clientHints << r.hidden;
-            }
-            if (Grid->count() > 0)
-                Grid->setCurrentRow(0);
-            placeClientSearchPanel();
-            ClientSearchPanel->show();
-            ClientSearchPanel->raise();
-        } else if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {
-                ClientSearch->clear();
-                ClientSearchChange({});
-                return true;
-            }
-            if (k->key() == Qt::Key_F3 || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageDown) {
-                ClientSearchNext();
-                return true;
-            }
-            if (k->key() == Qt::Key_Up) {
-                for (int r = Grid->currentRow() - 1; r >= 0; --r)
-                    if (!Grid->item(r)->isHidden()) {
-                        Grid->setCurrentRow(r);
-                        break;
-                    }
-                return true;
-            }
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                PickClient();
-                return true;
-            }
-        }
-    }
-    return TChildForm::eventFilter(watched, e);
 }
 
 void TPreorderFilterForm::keyPressEvent(QKeyEvent* e)

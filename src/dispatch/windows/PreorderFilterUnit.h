@@ -24,6 +24,7 @@ namespace kv {
 class TChildWindowHost;
 class TPreorderForm;
 namespace ui {
+class TDropSearch;
 class TLinkLabel;
 }
 
@@ -69,16 +70,9 @@ public:
     // The criteria as ticked.
     PreorderFilter Criteria() const;
     void OKBtnClick();
-    // The client search: the rows containing the text; the next one.
-    void ClientSearchChange(const QString& text);
-    void ClientSearchNext();
-    void PickClient();
-    void CloseClientSearch();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void placeClientSearchPanel();
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     static void toggle(ui::TLinkLabel* info, QLabel* caption);
@@ -87,7 +81,7 @@ private:
     QLabel* m_clientMode = nullptr;
     QLabel* m_gruzMode = nullptr;
     bool m_ready = false;
-    QStringList m_clientHints;
+    ui::TDropSearch* m_clientSearch = nullptr;
 };
 
 }  // namespace kv
