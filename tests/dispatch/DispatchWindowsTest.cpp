@@ -330,12 +330,24 @@ TEST_P(DispatchWindows, TheSearchFindsACounterpartyAndActsOnIt)
     for (TChildForm* c : desk->ChildWindows())
         card = card || c->objectName().startsWith(QStringLiteral("GlobalClientForm"));
     EXPECT_TRUE(card);
-    // The orders of the client, the archive only; the choice kept for everyone.
+    // The orders of the client, the archive only; the choice kept for
+    // everyone. The choice pops up over "Показать заказы" under the mouse.
+    EXPECT_FALSE(w->FilterPanel->isVisible());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(w->FilterBtn, &enter);
+    ASSERT_TRUE(w->FilterPanel->isVisible());
+    EXPECT_LE(w->FilterPanel->geometry().bottom(), w->FilterBtn->mapTo(w, QPoint(0, 0)).y());
     w->OrderStatus2->click();
     EXPECT_FALSE(w->OrderStatus0->isChecked());
     w->FilterBtn->click();
     settle();
     EXPECT_EQ(ctx.settings().LoadConstantValue(QStringLiteral("GlobalSearchFilterMode")), QStringLiteral("2"));
+    w->Grid->setFocus();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w->FilterBtn, &leave);
+    QCoreApplication::sendEvent(w->FilterPanel, &leave);
+    QTest::qWait(250);
+    EXPECT_FALSE(w->FilterPanel->isVisible()) << "gone once the mouse left it";
     TOrdersListForm* journal = OpenOrdersJournal(*desk);
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(journal->Journal().FilterType, int(QuickSelection));

@@ -16,8 +16,10 @@
 #include "shell/windows/DesktopUnit.h"
 #include "ui/HtmlDelegate.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -107,12 +110,16 @@ TGlobalSearchForm::TGlobalSearchForm(AppContext& ctx) : TChildForm(ctx)
     NoResult->hide();
     root->addLayout(middle, 1);
 
-    auto* status = new QHBoxLayout;
-    OrderStatus0 = new QCheckBox(QStringLiteral("Все заказы"), this);
+    FilterPanel = new QFrame(this);
+    FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
+    FilterPanel->setFrameShape(QFrame::Box);
+    FilterPanel->setAutoFillBackground(true);
+    auto* status = new QVBoxLayout(FilterPanel);
+    OrderStatus0 = new QCheckBox(QStringLiteral("Все заказы"), FilterPanel);
     OrderStatus0->setObjectName(QStringLiteral("OrderStatus0"));
-    OrderStatus1 = new QCheckBox(QStringLiteral("Активные"), this);
+    OrderStatus1 = new QCheckBox(QStringLiteral("Активные"), FilterPanel);
     OrderStatus1->setObjectName(QStringLiteral("OrderStatus1"));
-    OrderStatus2 = new QCheckBox(QStringLiteral("Архив"), this);
+    OrderStatus2 = new QCheckBox(QStringLiteral("Архив"), FilterPanel);
     OrderStatus2->setObjectName(QStringLiteral("OrderStatus2"));
     auto* buttons = new QHBoxLayout;
     CardBtn = searchButton(this, QStringLiteral("Карточка"), "CardBtn");
@@ -128,12 +135,11 @@ TGlobalSearchForm::TGlobalSearchForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(NewPreorderBtn);
     buttons->addStretch(1);
     buttons->addWidget(CancelBtn);
-    status->addStretch(1);
     status->addWidget(OrderStatus0);
     status->addWidget(OrderStatus1);
     status->addWidget(OrderStatus2);
+    FilterPanel->hide();
     root->addLayout(buttons);
-    root->addLayout(status);
 
     const QString mode = ctx.settings().LoadConstantValue(kFilterMode);
     choose(mode == u"1" ? OrderStatus1 : mode == u"2" ? OrderStatus2 : OrderStatus0);
@@ -151,7 +157,31 @@ TGlobalSearchForm::TGlobalSearchForm(AppContext& ctx) : TChildForm(ctx)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { CardBtnClick(); });
     KeyWord->installEventFilter(this);
+    FilterBtn->installEventFilter(this);
+    FilterPanel->installEventFilter(this);
+    for (QCheckBox* b : {OrderStatus0, OrderStatus1, OrderStatus2})
+        b->installEventFilter(this);
     sizeColumns();
+}
+
+void TGlobalSearchForm::showFilterPanel()
+{
+    FilterPanel->adjustSize();
+    const QPoint at = FilterBtn->mapTo(this, QPoint(0, 0));
+    FilterPanel->move(at.x(), std::max(0, at.y() - FilterPanel->height()));
+    FilterPanel->show();
+    FilterPanel->raise();
+}
+
+void TGlobalSearchForm::hideFilterPanelWhenLeft()
+{
+    // The mouse crosses the gap between the button and the panel: looked
+    // at a moment later.
+    QTimer::singleShot(150, FilterPanel, [this] {
+        const bool focused = FilterBtn->hasFocus() || FilterPanel->isAncestorOf(QApplication::focusWidget());
+        if (!FilterBtn->underMouse() && !FilterPanel->underMouse() && !focused)
+            FilterPanel->hide();
+    });
 }
 
 TDesktopForm* TGlobalSearchForm::desk() const
@@ -379,6 +409,14 @@ bool TGlobalSearchForm::eventFilter(QObject* watched, QEvent* e)
             FindBtnClick();
             return true;
         }
+    }
+    const bool filterPart = watched == FilterBtn || watched == FilterPanel || watched == OrderStatus0
+                            || watched == OrderStatus1 || watched == OrderStatus2;
+    if (filterPart) {
+        if (e->type() == QEvent::Enter || (watched == FilterBtn && e->type() == QEvent::FocusIn))
+            showFilterPanel();
+        else if (e->type() == QEvent::Leave || e->type() == QEvent::FocusOut)
+            hideFilterPanelWhenLeft();
     }
     return TChildForm::eventFilter(watched, e);
 }

@@ -9,6 +9,7 @@
 
 class QAction;
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,6 +43,9 @@ public:
     QPushButton* NewOrderBtn = nullptr;
     QPushButton* NewPreorderBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
+    // The order-status choice pops up over "Показать заказы" while the
+    // mouse (or the focus) is on the button or the panel.
+    QFrame* FilterPanel = nullptr;
     QCheckBox* OrderStatus0 = nullptr;  // "Все заказы"
     QCheckBox* OrderStatus1 = nullptr;  // "Активные"
     QCheckBox* OrderStatus2 = nullptr;  // "Архив"
@@ -78,6 +82,9 @@ protected:
 private:
     TDesktopForm* desk() const;
     void choose(QCheckBox* box);
+    void showFilterPanel();
+    // Hides the panel unless the mouse or the focus is on it or its button.
+    void hideFilterPanelWhenLeft();
     void sizeColumns();
     NewOrderPresets presets(const CounterpartyHit& h, bool preorder) const;
 };
