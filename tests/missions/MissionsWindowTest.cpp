@@ -23,6 +23,8 @@
 #include "support/TestCertificates.h"
 #include "support/TestDatabase.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -366,4 +368,43 @@ TEST_P(MissionsWindows, TheWindowsFitTheScreen)
     card->FinishNeedTime_h->setCurrentIndex(card->FinishNeedTime_h->findText("17"));
     card->FinishNeedDate->setDate(ctx.clock().today().addDays(3));
     EXPECT_EQ(card->FinishNeedTime_h->currentText(), "17") << "a chosen hour stays";
+}
+
+// The journal's header menu shows and hides columns ("Заголовок" stays);
+// a click on a panel's caption folds it to its caption; both are kept in
+// properties.ini and come back with the next journal.
+TEST_P(MissionsWindows, ColumnsAndFoldedPanelsAreKept)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::MissionBtn));
+    auto* journal = open<TMissionForm>();
+    ASSERT_NE(journal, nullptr);
+    ASSERT_NE(journal->MissionGridColumnsMenu, nullptr);
+    EXPECT_TRUE(journal->Grid->isColumnHidden(0));
+    EXPECT_FALSE(journal->Grid->isColumnHidden(2));
+    EXPECT_FALSE(journal->MissionCol[1]->isEnabled()) << "the title always stays";
+    journal->MissionCol[3]->trigger();
+    journal->MissionCol[2]->trigger();
+    EXPECT_FALSE(journal->Grid->isColumnHidden(3));
+    EXPECT_TRUE(journal->Grid->isColumnHidden(2));
+
+    EXPECT_TRUE(journal->FromMeMissionPanel->text().contains(QStringLiteral("Исполняемые")));
+    Q_EMIT journal->FromMeMissionPanel->linkActivated(QStringLiteral("#fold"));
+    EXPECT_TRUE(journal->PanelCollapsed(journal->FromMeMissionPanel));
+    EXPECT_FALSE(journal->FromMeMissionPanel->text().contains(QStringLiteral("Исполняемые")));
+    EXPECT_TRUE(journal->FromMeMissionPanel->text().contains(QStringLiteral("Поручения от меня")));
+    journal->ShowCounters();  // the counts rewritten: still folded
+    EXPECT_FALSE(journal->FromMeMissionPanel->text().contains(QStringLiteral("Исполняемые")));
+    journal->CloseBtn->click();
+    flush();
+    ASSERT_EQ(open<TMissionForm>(), nullptr);
+
+    ASSERT_TRUE(desk->RunCommand(cmd::MissionBtn));
+    journal = open<TMissionForm>();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_FALSE(journal->Grid->isColumnHidden(3));
+    EXPECT_TRUE(journal->Grid->isColumnHidden(2));
+    EXPECT_TRUE(journal->PanelCollapsed(journal->FromMeMissionPanel));
+    EXPECT_FALSE(journal->PanelCollapsed(journal->MyMissionPanel));
+    Q_EMIT journal->FromMeMissionPanel->linkActivated(QStringLiteral("#fold"));
+    EXPECT_TRUE(journal->FromMeMissionPanel->text().contains(QStringLiteral("Исполняемые")));
 }

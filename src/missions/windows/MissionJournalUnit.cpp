@@ -5,12 +5,16 @@
 #include "missions/windows/MissionInfoUnit.h"
 #include "missions/windows/MissionSearchUnit.h"
 #include "missions/windows/MissionsCommands.h"
+#include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
 #include "shell/Rights.h"
+#include "shell/WindowProtocol.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/Theme.h"
 #include "ui/WindowSize.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,16 +51,37 @@ TMissionForm::TMissionForm(AppContext& ctx) : TChildForm(ctx)
     auto* root = new QHBoxLayout(this);
     auto* folders = new QVBoxLayout;
     NewMissionPanel = panel(this, "NewMissionPanel");
-    NewMissionPanel->setText(QStringLiteral("<b>Поручение</b><br><a href=\"NewMission\">Создать</a><br><a href=\"FindMission\">Найти</a>"));
     NewMissionPanel->setVisible(ctx.rights().ACCESS_MISSON_CREATE);
     MyMissionPanel = panel(this, "MyMissionPanel");
     FromMeMissionPanel = panel(this, "FromMeMissionPanel");
     ArchiveMissionPanel = panel(this, "ArchiveMissionPanel");
     ArchiveMissionPanel->setVisible(ctx.rights().ACCESS_MISSON_ARCHIVE);
+    // The settings of the data folder: folded panels and shown columns.
+    const IniFile ini(ctx.env().WorkDir + kPropertiesFile);
+    const QString section = QStringLiteral("TMissionForm");
+    // With coloured accents a strip of the accent's colour stands left of
+    // each panel.
+    const QString strip = ctx.options().personal.ColorFields
+                              ? ui::ToQColor(AccentColors(ctx.options().personal.Accent).Super).name()
+                              : QString();
     for (QLabel* p : {NewMissionPanel, MyMissionPanel, FromMeMissionPanel, ArchiveMissionPanel}) {
         folders->addWidget(p);
-        connect(p, &QLabel::linkActivated, this, [this](const QString& a) { ui::RunGuarded([&] { linkActivated(a); }); });
+        m_collapsed[p] = ini.readBool(section, p->objectName(), false);
+        if (!strip.isEmpty()) {
+            p->setFrameShape(QFrame::NoFrame);
+            p->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #C8C8C8; border-left: 4px solid %1; }").arg(strip));
+        }
+        connect(p, &QLabel::linkActivated, this, [this, p](const QString& a) {
+            ui::RunGuarded([&] {
+                if (a == u"#fold")
+                    TogglePanel(p);
+                else
+                    linkActivated(a);
+            });
+        });
     }
+    setPanelText(NewMissionPanel, QStringLiteral("Поручение"),
+                 QStringLiteral("<a href=\"NewMission\">Создать</a><br><a href=\"FindMission\">Найти</a>"));
     folders->addStretch();
     root->addLayout(folders);
 
@@ -74,10 +99,24 @@ TMissionForm::TMissionForm(AppContext& ctx) : TChildForm(ctx)
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    Grid->setColumnHidden(0, true);
-    Grid->setColumnHidden(3, true);
-    Grid->setColumnHidden(4, true);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    Grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    MissionGridColumnsMenu = new QMenu(this);
+    MissionGridColumnsMenu->setObjectName(QStringLiteral("MissionGridColumnsMenu"));
+    static const bool kShown[6] = {false, true, true, false, false, true};
+    for (int c = 0; c < 6; ++c) {
+        QAction* a = MissionGridColumnsMenu->addAction(Grid->horizontalHeaderItem(c)->text());
+        a->setObjectName(QStringLiteral("MissionCol%1").arg(c));
+        a->setCheckable(true);
+        a->setChecked(c == 1 || ini.readBool(section, QStringLiteral("Column%1").arg(c), kShown[c]));
+        a->setEnabled(c != 1);
+        MissionCol[c] = a;
+        connect(a, &QAction::toggled, this, [this, c] { MissionColumn(c); });
+        MissionColumn(c);
+    }
+    connect(Grid->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        MissionGridColumnsMenu->popup(Grid->horizontalHeader()->mapToGlobal(pos));
+    });
     right->addWidget(Grid, 1);
     NoResult = new QLabel(QStringLiteral("Нет поручений"), this);
     NoResult->setObjectName(QStringLiteral("NoResult"));
@@ -148,7 +187,7 @@ void TMissionForm::ShowCounters()
     const QList<int> unread = FolderReader(ctx()).Unread();
     for (const Folder& f : Folders())
         Counters[f.code] = unread.value(f.code - 1);
-    const auto links = [this](const QString& caption, int from, int to) -> QString {
+    const auto links = [this](int from, int to) -> QString {
         QStringList lines;
         for (int code = from; code <= to; ++code) {
             const Folder* f = FolderByCode(code);
@@ -157,11 +196,46 @@ void TMissionForm::ShowCounters()
                 line += QStringLiteral("<font color=\"#0080FF\"> (%1)</font>").arg(Counters[code]);
             lines << line;
         }
-        return QStringLiteral("<b>") + caption + QStringLiteral("</b><br>") + lines.join(QStringLiteral("<br>"));
+        return lines.join(QStringLiteral("<br>"));
     };
-    MyMissionPanel->setText(links(QStringLiteral("Поручения мне"), 1, 3));
-    FromMeMissionPanel->setText(links(QStringLiteral("Поручения от меня"), 4, 8));
-    ArchiveMissionPanel->setText(links(QStringLiteral("Архив поручений"), 9, 10));
+    setPanelText(MyMissionPanel, QStringLiteral("Поручения мне"), links(1, 3));
+    setPanelText(FromMeMissionPanel, QStringLiteral("Поручения от меня"), links(4, 8));
+    setPanelText(ArchiveMissionPanel, QStringLiteral("Архив поручений"), links(9, 10));
+}
+
+void TMissionForm::setPanelText(QLabel* panel, const QString& caption, const QString& links)
+{
+    m_panelTexts[panel] = {caption, links};
+    // The caption is a plain black link: a click folds or unfolds.
+    QString text = QStringLiteral("<a href=\"#fold\" style=\"color:black; text-decoration:none\"><b>%1 %2</b></a>")
+                       .arg(m_collapsed.value(panel) ? QStringLiteral("▸") : QStringLiteral("▾"), caption);
+    if (!m_collapsed.value(panel))
+        text += QStringLiteral("<br>") + links;
+    panel->setText(text);
+}
+
+void TMissionForm::TogglePanel(QLabel* panel)
+{
+    m_collapsed[panel] = !m_collapsed.value(panel);
+    const auto [caption, links] = m_panelTexts.value(panel);
+    setPanelText(panel, caption, links);
+}
+
+void TMissionForm::MissionColumn(int column)
+{
+    if (column < 0 || column >= 6 || !MissionCol[column])
+        return;
+    Grid->setColumnHidden(column, !MissionCol[column]->isChecked());
+}
+
+void TMissionForm::FormClose()
+{
+    IniFile ini(ctx().env().WorkDir + kPropertiesFile);
+    const QString section = QStringLiteral("TMissionForm");
+    for (int c : {0, 2, 3, 4, 5})
+        ini.writeBool(section, QStringLiteral("Column%1").arg(c), MissionCol[c]->isChecked());
+    for (QLabel* p : {NewMissionPanel, MyMissionPanel, FromMeMissionPanel, ArchiveMissionPanel})
+        ini.writeBool(section, p->objectName(), m_collapsed.value(p));
 }
 
 void TMissionForm::linkActivated(const QString& anchor)

@@ -5,6 +5,9 @@
 // row menu sets the read marks and reminds the addressee or the creator.
 #pragma once
 
+#include <QHash>
+#include <QPair>
+
 #include "missions/MissionFolders.h"
 #include "shell/windows/ChildForm.h"
 
@@ -53,12 +56,30 @@ public:
     QPushButton* OpenBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
     QMenu* MissionGridPopupMenu = nullptr;
+    // The header's menu: a check item per column ("№" … "Окончание");
+    // "Заголовок" always stays.
+    QMenu* MissionGridColumnsMenu = nullptr;
+    QAction* MissionCol[6] = {};
+
+    // Shows or hides a column as its item says.
+    void MissionColumn(int column);
+    // A click on a panel's caption collapses or expands it.
+    void TogglePanel(QLabel* panel);
+    bool PanelCollapsed(QLabel* panel) const { return m_collapsed.value(panel); }
 
     int MissionFolderCode = 1;
     int Counters[11] = {};
 
+protected:
+    void FormClose() override;
+
 private:
     void linkActivated(const QString& anchor);
+    // A panel's text: its caption (a link that folds it) and, unless
+    // folded, its links.
+    void setPanelText(QLabel* panel, const QString& caption, const QString& links);
+    QHash<QLabel*, bool> m_collapsed;
+    QHash<QLabel*, QPair<QString, QString>> m_panelTexts;
     void setBold(int row, bool bold);
     QList<mission::ListedMission> m_rows;
     BoundSql m_search;
