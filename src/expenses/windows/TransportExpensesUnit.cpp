@@ -4,6 +4,7 @@
 #include "expenses/windows/TransExpenFilterUnit.h"
 #include "expenses/windows/TransExpenseEditUnit.h"
 #include "journal/JournalCells.h"
+#include "journal/windows/JournalLook.h"
 #include "platform/office/OfficeError.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
@@ -204,8 +205,7 @@ void TTransportExpensesForm::LoadData()
     const QString unit = hideCurrency ? QString() : ctx().caches().Currency;
     Actions->setRowCount(0);
     Actions->setRowCount(int(m_rows.size()));
-    Actions->horizontalHeader()->setVisible(!o.HideHeaders);
-    Actions->setShowGrid(o.HorizontalLines || o.VerticalLines);
+    ApplyJournalListLook(Actions, o);
     QFont bold = Actions->font();
     bold.setBold(true);
     int select = m_rows.isEmpty() ? -1 : 0;

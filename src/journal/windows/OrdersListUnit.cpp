@@ -4,6 +4,7 @@
 #include "journal/JournalPeriods.h"
 #include "journal/windows/FlowSearch.h"
 #include "journal/windows/JournalGrid.h"
+#include "journal/windows/JournalLook.h"
 #include "journal/windows/TotalUnit.h"
 #include "platform/db/DbError.h"
 #include "shell/ChangeNotifier.h"
@@ -188,23 +189,9 @@ void TOrdersListForm::applyLook()
     const JournalSettings& s = m_journal.settings();
     // The fonts the standard widths were made for (where the desktop lacks
     // them, the nearest it has).
-    QFont f;
     int rowHeight = 22;
-    switch (s.GridFontSize) {
-    case 1:
-        f = QFont(QStringLiteral("Tahoma"), 8);
-        rowHeight = 21;
-        break;
-    case 3:
-        f = QFont(QStringLiteral("Arial"), 12);
-        rowHeight = 24;
-        break;
-    default:
-        f = QFont(QStringLiteral("Arial"), 10);
-        break;
-    }
-    Grid->setFont(f);
-    Grid->verticalHeader()->setDefaultSectionSize(qMax(rowHeight, QFontMetrics(f).height() + 6));
+    Grid->setFont(JournalGridFont(s.GridFontSize, &rowHeight));
+    Grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     Grid->horizontalHeader()->setVisible(!s.HideHeaders);
     Grid->horizontalHeader()->setSectionsClickable(true);
     Grid->horizontalHeader()->setSortIndicatorShown(s.SortType == 1);
