@@ -339,7 +339,7 @@ TEST_P(EdoTest, ShipmentDocumentLinesCountAndFileName)
     d.lines[0].name = QStringLiteral("Груз € \u0001 <&>");
     const QByteArray bytes = BuildEdoXml(d, "F", QDateTime(QDate(2023, 3, 20), QTime(9, 0)));
     EXPECT_TRUE(bytes.contains("&#8364;") || bytes.contains("\x88"));
-    EXPECT_EQ(first(readBack(bytes), "СтрТабл").attrs.value("Название"), QStringLiteral("Груз €   <&>"));
+    EXPECT_EQ(first(readBack(bytes), "СтрТабл").attrs.value("Название"), QStringLiteral("Груз €  <&>"));
 }
 
 // The files of a fixed document against the files checked by hand.

@@ -115,15 +115,24 @@ TEST_P(OrderServicesTest, RoutePointsOnceEachAndTheMapKept)
 
 TEST_P(OrderServicesTest, CurrentOrdersOfTheUsersClients)
 {
-    insert(QStringLiteral("ТС"), {{QStringLiteral("Наименование"), QStringLiteral("Газель")}});
-    insert(QStringLiteral("Авто"), {{QStringLiteral("ГП"), 1.5}});
-    insert(QStringLiteral("ИспКонтакты"), {{QStringLiteral("ФИО"), QStringLiteral("Сидоров")}, {QStringLiteral("Телефон"), QStringLiteral("111\n222")}});
-    insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("Перевозчик")}});
-    insert(QStringLiteral("Клиенты"), {{QStringLiteral("Организация"), QStringLiteral("К")}});
+    const int type = insert(QStringLiteral("ТС"), {{QStringLiteral("Наименование"), QStringLiteral("Газель")}});
+    const int car = insert(QStringLiteral("Авто"), {{QStringLiteral("ГП"), 1.5}});
+    const int contact = insert(QStringLiteral("ИспКонтакты"), {{QStringLiteral("ФИО"), QStringLiteral("Сидоров")},
+                                                              {QStringLiteral("Телефон"), QStringLiteral("111\n222")}});
+    const int performer = insert(QStringLiteral("Исполнители"), {{QStringLiteral("Исполнитель"), QStringLiteral("Перевозчик")}});
+    const int client = insert(QStringLiteral("Клиенты"), {{QStringLiteral("Организация"), QStringLiteral("К")}});
     const QDateTime now = clock->at;
-    order(QStringLiteral("A"), QStringLiteral("Тверь \"склад\""), now.addSecs(-3600), now.addSecs(3600));
-    order(QStringLiteral("A"), QStringLiteral("Клин"), now.addSecs(3600), now.addSecs(7200));  // not started
-    order(QStringLiteral("A"), QString(), now.addSecs(-3600), now.addSecs(3600));             // no unloading
+    const QList<int> orders = {
+        order(QStringLiteral("A"), QStringLiteral("Тверь \"склад\""), now.addSecs(-3600), now.addSecs(3600)),
+        order(QStringLiteral("A"), QStringLiteral("Клин"), now.addSecs(3600), now.addSecs(7200)),  // not started
+        order(QStringLiteral("A"), QString(), now.addSecs(-3600), now.addSecs(3600)),             // no unloading
+    };
+    for (int id : orders) {
+        Query u(db(), QStringLiteral("update Заказы set ТипТС_ID=:T, Автомобиль_ID=:A, ИспКонтакт_ID=:C, Исполнитель_ID=:P, "
+                                     "Клиент_ID=:K where ID=:ID"));
+        u.bind(QStringLiteral("T"), type).bind(QStringLiteral("A"), car).bind(QStringLiteral("C"), contact)
+            .bind(QStringLiteral("P"), performer).bind(QStringLiteral("K"), client).bind(QStringLiteral("ID"), id).exec();
+    }
     const QList<MapPoint> points = CurrentOrderMapPoints(ctx);
     ASSERT_EQ(points.size(), 1);
     EXPECT_EQ(points[0].Unload, "Тверь склад");

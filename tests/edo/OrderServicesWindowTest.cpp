@@ -34,7 +34,7 @@ using kv::test::DbTest;
 
 namespace {
 
-void settle()
+void settleServices()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -69,11 +69,11 @@ protected:
         BindOrderMapCommands(*desk);
         desk->resize(1366, 768);
         desk->show();
-        settle();
+        settleServices();
         journal = OpenOrdersJournal(*desk);
         desk->HideUnavailableCommands();
         desk->ApplyRights();
-        settle();
+        settleServices();
     }
     void TearDown() override
     {
@@ -93,7 +93,7 @@ protected:
                 first = false;
             }
         }
-        settle();
+        settleServices();
     }
     int exec(const QString& sql, const QVariant& at = {})
     {
@@ -129,7 +129,7 @@ TEST_P(OrderServicesWindow, SendXmlOpensTheOrdersDocument)
     ASSERT_TRUE(a && a->isVisible());
     select({1});
     a->trigger();
-    settle();
+    settleServices();
     EXPECT_EQ(messages->titles(), QStringList{"Уведомление"});
     EXPECT_EQ(messages->last(), "<b>Нет платежных документов</b> у выбранного заказа.");
     EXPECT_EQ(dialog(), nullptr);
@@ -144,7 +144,7 @@ TEST_P(OrderServicesWindow, SendXmlOpensTheOrdersDocument)
     EXPECT_EQ(OrderEdoDocument(ctx, 1), act);
     messages->shown.clear();
     a->trigger();
-    settle();
+    settleServices();
     TExportXMLForm* w = dialog();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->PD_ID, act);
@@ -160,7 +160,7 @@ TEST_P(OrderServicesWindow, MapsOfTheSelectedAndTheCurrentOrders)
     ASSERT_TRUE(route && route->isVisible());
     select({1, 4});
     route->trigger();
-    settle();
+    settleServices();
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_TRUE(opener->opened[0].endsWith(QStringLiteral("Маршруты/05-03-2024__12-00.html")));
     QFile page(opener->opened[0]);
@@ -172,21 +172,25 @@ TEST_P(OrderServicesWindow, MapsOfTheSelectedAndTheCurrentOrders)
                              "{\"Unload\":\"Тверь\",\"Comments\":\"Тверь\"},{\"Unload\":\"Клин\",\"Comments\":\"Клин\"}]")
                   .toUtf8());
 
-    // The current orders: none under way at noon of 05.03.2024 with a
-    // vehicle, a performer and a contact.
+    // The orders under way at noon of 05.03.2024: their unloading points.
+    service.answer("POST", QStringLiteral("/unloads/map.php"), {200, "<html>map</html>"});
     QAction* current = desk->Command(cmd::UnloadsToMapBtn);
     ASSERT_TRUE(current && current->isVisible());
     current->trigger();
-    settle();
-    EXPECT_EQ(messages->titles(), QStringList{"Нет заказов"});
+    settleServices();
+    EXPECT_TRUE(messages->shown.isEmpty());
+    ASSERT_EQ(opener->opened.size(), 2);
+    EXPECT_TRUE(opener->opened[1].endsWith(QStringLiteral("Карты/05-03-2024__12-00.html")));
+    ASSERT_EQ(service.received().size(), 2);
+    EXPECT_TRUE(service.received()[1].body.startsWith("[{\"Unload\":\"Тверь; Клин\",\"Comments\":\"05.03.2024\\n"));
 
     // A service that does not answer: told, and the empty page still kept.
     ctx.env().Settings.serviceHost = QStringLiteral("http://127.0.0.1:1");
     messages->shown.clear();
     route->trigger();
-    settle();
+    settleServices();
     EXPECT_EQ(messages->last(), "Не удается получить данные с сервера.");
-    EXPECT_EQ(opener->opened.size(), 2);
+    EXPECT_EQ(opener->opened.size(), 3);
 }
 
 TEST_P(OrderServicesWindow, JournalLoadsTrackTheSentDocuments)
@@ -197,7 +201,7 @@ TEST_P(OrderServicesWindow, JournalLoadsTrackTheSentDocuments)
     ctx.options().system.DocTracking = true;
     ResetTracking(ctx);
     desk->RunCommand(cmd::RefreshBtn);
-    settle();
+    settleServices();
     Query d(ctx.db(), QStringLiteral("select Доставлен, Комментарий from Доставлены where Заказ_ID=1"));
     d.open();
     EXPECT_TRUE(d.boolean(QStringLiteral("Доставлен")));
@@ -209,6 +213,6 @@ TEST_P(OrderServicesWindow, JournalLoadsTrackTheSentDocuments)
     service.clearRequests();
     exec(QStringLiteral("update Доставлены set Доставлен=0"));
     desk->RunCommand(cmd::RefreshBtn);
-    settle();
+    settleServices();
     EXPECT_TRUE(service.requests().isEmpty());
 }

@@ -251,6 +251,8 @@ void TExportXMLForm::fromFields()
 
 void TExportXMLForm::applySignType()
 {
+    if (m_filling)
+        return;
     const QString t = edSignType->currentText();
     const bool org = t == edo::kSignOrg;
     Edit(QStringLiteral("edSignOrg"))->setEnabled(org);
@@ -261,6 +263,8 @@ void TExportXMLForm::applySignType()
 
 void TExportXMLForm::applyPartyType(const QString& prefix)
 {
+    if (m_filling)
+        return;
     const bool ip = (prefix == u"edSender" ? edSenderType : edRecipientType)->currentText() == edo::kPartyIP;
     QLineEdit* code = Edit(prefix + QStringLiteral("Code"));
     if (QLabel* l = m_labels.value(code->objectName()))
