@@ -313,6 +313,9 @@ TEST_F(ExportXMLWindow, FitsItsTextsAndOpensItsHelp)
             EXPECT_EQ(test::TextFaults(w), QStringList()) << points << " page " << page;
         }
         QTest::keyClick(w, Qt::Key_F1);
+        ctx.env().Settings.serviceHost = QStringLiteral("kv.example");
+        QTest::mouseClick(w->TestFileBtn, Qt::LeftButton);
+        EXPECT_EQ(opener->opened.last(), "https://kv.example/docs/forms/validation-xml");
         w->CloseWindow();
         settle();
     }

@@ -131,8 +131,8 @@ TExportXMLForm::TExportXMLForm(AppContext& ctx) : TChildForm(ctx)
     connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(SaveBtn); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(TestFileBtn, &QPushButton::clicked, this, [this] {
-        const QString url = ProgramSettings::outsideUrl(QStringLiteral("https://www.kontur-extern.ru"),
-                                                        QStringLiteral("/docs/forms/validation-xml"));
+        // The validation page of the product's web service ([Service] Host).
+        const QString url = this->ctx().env().Settings.serviceUrl(QStringLiteral("/docs/forms/validation-xml"));
         if (!url.isEmpty())
             this->ctx().opener().open(url);
     });
