@@ -10,6 +10,7 @@
 #include "dispatch/windows/DispatchCommands.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PDLogUnit.h"
+#include "edo/windows/EdoCommands.h"
 #include "exchange1c/windows/Exchange1CCommands.h"
 #include "expenses/windows/ExpenseCommands.h"
 #include "finance/windows/FinanceCommands.h"
@@ -21,6 +22,7 @@
 #include "missions/windows/MissionsCommands.h"
 #include "order/windows/BulkCommands.h"
 #include "order/windows/OrderCommands.h"
+#include "order/windows/OrderMapCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "shell/windows/DesktopUnit.h"
 #include "performers/windows/PerformersCommands.h"
@@ -57,6 +59,8 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindReportConstructorCommand(desktop);
     BindImportCommands(desktop);
     BindExchange1CCommands(desktop);
+    BindEdoCommands(desktop);
+    BindOrderMapCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

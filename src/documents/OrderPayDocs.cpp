@@ -227,6 +227,18 @@ std::optional<Money> RecountClientDocument(AppContext& ctx, int documentId)
     return doc->Total;
 }
 
+std::optional<PaymentDocument> ClientDocumentMoney(AppContext& ctx, int documentId, std::optional<bool> details)
+{
+    TPDForm pd(ctx);
+    const StoredClientDocument d = prepareStored(ctx, pd, documentId);
+    if (d.byOrder != 0)
+        return std::nullopt;
+    pd.Invisible = true;
+    pd.DetailsOverride = details;
+    pd.LoadData();
+    return pd.CLT_MONEY(d.kind);
+}
+
 QList<OrderPayDocRow> WorkerOrderPaymentDocuments(AppContext& ctx, int orderId)
 {
     db::Database& db = ctx.db();

@@ -58,6 +58,10 @@ IssuedDocument RebuildClientDocument(AppContext& ctx, int documentId, const Rebu
 // its VAT changed); none for a document of a firm for one amount or one
 // whose orders are gone. Failures as DocumentError.
 std::optional<Money> RecountClientDocument(AppContext& ctx, int documentId);
+// The lines and money of a stored client document of orders as its printed
+// form shows them now; details, when given, in place of the document's own
+// detail. None as RecountClientDocument.
+std::optional<PaymentDocument> ClientDocumentMoney(AppContext& ctx, int documentId, std::optional<bool> details = {});
 
 // The performer documents of one order: those linked to it (its performer
 // invoice, VAT invoice, act and transfer document) and those of its

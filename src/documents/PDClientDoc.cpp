@@ -776,6 +776,8 @@ std::optional<PaymentDocument> TPDForm::CLT_MONEY(int DocType)
     if (DocType < 1 || DocType > 4 || AddCond.DocumentID == 0)
         return std::nullopt;
     readStoredSettings(DocType);
+    if (DetailsOverride)
+        UseDetails = *DetailsOverride;
     if (!UseDetails)
         GetPersonal();
     const QList<OrderRow> orders = selectOrders(DocType);

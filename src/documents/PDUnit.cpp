@@ -56,6 +56,7 @@ void TPDForm::Reset()
     HRPrice = KMPrice = TTPrice = VLPrice = {};
     ServiceString.clear();
     AddCond = {};
+    DetailsOverride.reset();
     FileMark.clear();
     CurFirm.clear();
     FileList.clear();

@@ -216,6 +216,8 @@ public:
     bool WithoutNDS = false;
     bool RecountNDS = false; // the VAT once from the total
     bool UseDetails = false; // one line per order (with its expenses and services)
+    // CLT_MONEY: the detail to use in place of the stored document's.
+    std::optional<bool> DetailsOverride;
     bool OnlyCashless = false;
     bool OnlyUnpaid = false;
     bool SetClientPayment = false;

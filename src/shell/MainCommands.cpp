@@ -178,6 +178,9 @@ const QList<MainCommandDef>& MainCommands()
         {OperationsTab, "Запросы", {}, ExportSub, "Экспорт", "export", "", 'M'},
         {OperationsTab, "Запросы", ExportSub, RBSCRMBtn, "Обмен с РосБизнесСофт", "exchange", "", 'S'},
         {OperationsTab, "Запросы", ExportSub, MaxoptraBtn, "Планировать маршрут  →  Максоптра", "export", "", 'S'},
+        {OperationsTab, "Запросы", ExportSub, SendXMLDocBtn, "Отправить УПД  →  ЭДО", "export", "", 'S'},
+        {OperationsTab, "Запросы", ExportSub, RouteOnMapBtn, "Оптимальный мультимаршрут  →  Яндекс.Карты", "export", "", 'S'},
+        {OperationsTab, "Запросы", ExportSub, UnloadsToMapBtn, "Текущие заказы  →  Яндекс.Карты", "export", "", 'S'},
 
         // СПРАВОЧНИКИ
         {EditorsTab, "Контрагенты", {}, ClientManagerBtn, "Клиенты", "people", "", 'L'},

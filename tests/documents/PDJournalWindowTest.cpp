@@ -204,7 +204,7 @@ TEST_F(PDJournalWindow, FiltersPayTotalsAndExport)
     ASSERT_NE(j, nullptr);
     ASSERT_EQ(j->Rows().size(), 3);
     EXPECT_TRUE(j->InvoicePaymentBtn->isEnabled());
-    EXPECT_FALSE(j->ExportXMLBtn->isVisible());
+    EXPECT_TRUE(j->ExportXMLBtn->isVisible());
     EXPECT_FALSE(j->ImportBtn->isVisible());
     // The copy counts as the data folder keeps them (none yet: 1, 1, 2, 2).
     EXPECT_EQ(j->PDCopy3->text(), QStringLiteral("2"));

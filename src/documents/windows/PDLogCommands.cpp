@@ -27,8 +27,10 @@
 #include "documents/InvoiceRegister.h"
 #include "shell/AppContext.h"
 #include "shell/CommandIds.h"
+#include "edo/windows/ExportXMLUnit.h"
 #include "shell/CommandRights.h"
 #include "shell/DocumentOutput.h"
+#include "shell/UserMessages.h"
 #include "shell/WindowProtocol.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
@@ -47,6 +49,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
@@ -179,8 +182,8 @@ void TPDLogForm::buildCommands()
     SendBtn = logButton(this, "SendBtn", QStringLiteral("Отправить @"));
     PrintBtn = logButton(this, "PrintBtn", QStringLiteral("Печатать"));
     CloseBtn = logButton(this, "CloseBtn", QStringLiteral("Закрыть"));
-    // The electronic document flow is not exported from here yet.
-    ExportXMLBtn->hide();
+    // Electronic document flow takes client documents.
+    ExportXMLBtn->setVisible(!Workers());
     SendBtn->hide();
 
     // The hover panel of the payment: its date and payment order.
@@ -239,7 +242,7 @@ void TPDLogForm::buildCommands()
     DocMenu->addSeparator();
     PDOrigBtn = item(DocMenu, "PDOrigBtn", QStringLiteral("Оригиналы документов"));
     PDExportXMLBtn = item(DocMenu, "PDExportXMLBtn", QStringLiteral("ЭДО"));
-    PDExportXMLBtn->setVisible(false);
+    PDExportXMLBtn->setVisible(!Workers());
     DocMenu->addSeparator();
     PDLogRefreshBtn = item(DocMenu, "PDLogRefreshBtn", QStringLiteral("Обновить журнал"));
     PDSearchBtn = item(DocMenu, "PDSearchBtn", QStringLiteral("Найти по номеру"));
@@ -293,6 +296,9 @@ void TPDLogForm::buildCommands()
     connect(PDChangeBtn, &QAction::triggered, this, guarded([this] { PDChange(); }));
     connect(PDBankChangeBtn, &QAction::triggered, this, guarded([this] { PDBankChange(); }));
     connect(PDOrigBtn, &QAction::triggered, this, guarded([this] { PDOrig(); }));
+    connect(PDExportXMLBtn, &QAction::triggered, this, guarded([this] { ExportXML(); }));
+    connect(ExportXMLBtn, &QPushButton::clicked, this, guarded([this] { ExportXML(); }));
+    AskExportFolder = [this](const QString& title) { return QFileDialog::getExistingDirectory(this, title); };
     connect(PDDeleteBtn, &QAction::triggered, this, guarded([this] { PDDelete(); }));
     connect(PDLogRefreshBtn, &QAction::triggered, this, guarded([this] { LoadLog(); }));
     connect(PDSearchBtn, &QAction::triggered, this, guarded([this] { SearchDoc(); }));
@@ -632,6 +638,39 @@ void TPDLogForm::PDOrig()
     if (!(Workers() ? r.ACCESS_PD_WRK_DOC : r.ACCESS_PD_CLT_DOC) || !host() || CurrentId() == 0)
         return;
     TSetOrigForm::Open(*host(), Workers() ? 3 : 1, SelectedIds(), this);
+}
+
+void TPDLogForm::ExportXML()
+{
+    if (Workers() || !host() || CurrentId() == 0)
+        return;
+    const QList<int> ids = SelectedIds();
+    QPointer<TPDLogForm> self(this);
+    const auto reload = [self] {
+        if (self)
+            self->LoadLog();
+    };
+    if (ids.size() <= 1) {
+        TExportXMLForm::Open(*host(), CurrentId(), reload);
+        return;
+    }
+    const int n = int(ids.size());
+    const int tail = n % 10;
+    QString word;
+    if (n <= 100)
+        word = (n % 100 >= 5 && n % 100 <= 20) || tail == 0 || tail >= 5 ? QStringLiteral(" документов")
+               : tail == 1                                              ? QStringLiteral(" документ")
+                                                                        : QStringLiteral(" документа");
+    const QString folder = AskExportFolder ? AskExportFolder(QStringLiteral("Выгрузка XML для ЭДО (") + QString::number(n) + word + u')')
+                                           : QString();
+    if (folder.isEmpty())
+        return;
+    ctx().CheckConnection();
+    const TExportXMLForm::BatchResult r = TExportXMLForm::ExportBatch(ctx(), ids, folder, reload);
+    QString text = QStringLiteral("Выгружено документов:  <b>") + QString::number(r.exported) + QStringLiteral("</b>");
+    if (r.exported < n)
+        text += QStringLiteral("<br><br>Отказано документов:  <b>") + QString::number(n - r.exported) + QStringLiteral("</b>");
+    ctx().messages().ShowInformation(QStringLiteral("Выполнено"), text);
 }
 
 void TPDLogForm::PDDelete()

@@ -73,7 +73,7 @@ public:
     QAction* PDChangeBtn = nullptr;      // "Изменить данные"
     QAction* PDBankChangeBtn = nullptr;  // "Сменить банк" (performer documents)
     QAction* PDOrigBtn = nullptr;        // "Оригиналы документов"
-    QAction* PDExportXMLBtn = nullptr;   // "ЭДО" (hidden: no export yet)
+    QAction* PDExportXMLBtn = nullptr;   // "ЭДО" (client documents)
     QAction* PDLogRefreshBtn = nullptr;  // "Обновить журнал"
     QAction* PDSearchBtn = nullptr;      // "Найти по номеру"
     QAction* PDDeleteBtn = nullptr;      // "Удалить"
@@ -101,7 +101,7 @@ public:
     QCheckBox* Unpaid = nullptr;           // "Неоплаченные"
     QCheckBox* JoinPayments = nullptr;     // "Объединять п/п"
     QCheckBox* MakePayment = nullptr;      // "Провести оплату"
-    QPushButton* ExportXMLBtn = nullptr;       // "Выгрузить в ЭДО" (hidden: no export yet)
+    QPushButton* ExportXMLBtn = nullptr;       // "Выгрузить в ЭДО" (client documents)
     QPushButton* OpenBtn = nullptr;
     QPushButton* SignedBtn = nullptr;          // "Уже подписанные"
     QPushButton* SendBtn = nullptr;            // "Отправить @"
@@ -163,6 +163,12 @@ public:
     // The start number and the check boxes of the payment orders kept for
     // the chosen firm (properties.ini).
     void ReadPayOptions();
+    // "ЭДО", "Выгрузить в ЭДО": the export dialog for one document; the
+    // chosen documents at once into a folder.
+    void ExportXML();
+    // The folder of a batch export, given the dialog's title ("" cancelled);
+    // tests answer it.
+    std::function<QString(const QString&)> AskExportFolder;
     // "Выписка": a bank statement file opened in its import window.
     void ImportBtnClick();
     // The open dialog of the statement file ("" cancelled); tests answer it.

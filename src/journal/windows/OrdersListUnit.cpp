@@ -301,6 +301,8 @@ void TOrdersListForm::placeRows(bool first, int oldRow, int oldTop, int oldLeft)
 
 void TOrdersListForm::LoadData()
 {
+    if (BeforeLoad)
+        ui::RunGuarded([this] { BeforeLoad(*this); });
     setCaption(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool first = m_journal.FirstLoad;
@@ -592,7 +594,7 @@ void TOrdersListForm::GridRightClickCell(int row, int column, const QPoint& glob
         if (TDesktopForm* desk = desktop()) {
             const QList<QList<CommandId>> groups = {
                 {cmd::OrderEditBtn, cmd::OrderPaymentBtn, cmd::OrderDublicateBtn, cmd::PreorderCopyBtn},
-                {cmd::ATIOrderGruzBtn, cmd::TOrdersListForm::MissionByOrderBtn},
+                {cmd::ATIOrderGruzBtn, cmd::SendXMLDocBtn, cmd::RouteOnMapBtn, cmd::UnloadsToMapBtn, cmd::TOrdersListForm::MissionByOrderBtn},
                 {cmd::PDBySelOrdersBtn, cmd::PDManagerByOrderBtn, cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn,
                  cmd::WorkerPDBySelOrdersBtn, cmd::WorkerPDLogByOrderBtn, cmd::SubFirmPDBySelOrdersBtn, cmd::TOrdersListForm::WayListByOrderBtn},
                 {cmd::FindBtn, cmd::RefreshBtn, cmd::TotalCalcBtn, cmd::SetPaymentBtn, cmd::SetStatusBtn,

@@ -89,6 +89,9 @@ public:
     // Opens an order: mode 1 its window, 2 its payment page, 4 its notes.
     // Set by the order window's subsystem; nothing happens while unset.
     std::function<void(qint64 orderId, int mode)> LoadOrder;
+    // Runs at the start of every load of the journal (the automatic
+    // tracking of sent documents); set by the order window's subsystem.
+    inline static std::function<void(TOrdersListForm&)> BeforeLoad;
 
     // ---- Widgets ----
     TJournalGrid* Grid = nullptr;

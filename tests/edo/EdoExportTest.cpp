@@ -1,0 +1,405 @@
+// The documents of electronic document flow: a table of VAT rates and kinds
+// whose line figures and totals are checked against the VAT worked out here
+// from the orders' stored sums and against the printed document's money,
+// read back from the file written; the parties and the operator as loaded;
+// the file name rule; the parts a date, a kind or a rate leave out; two
+// files compared with golden files checked by hand; what an export stores.
+#include "documents/DocumentsFixture.h"
+
+#include "documents/OrderPayDocs.h"
+#include "edo/EdoDocument.h"
+#include "edo/EdoExport.h"
+#include "edo/EdoXml.h"
+#include "platform/ini/Windows1251.h"
+#include "shell/SettingsStore.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::edo;
+using kv::db::Query;
+
+namespace {
+
+// a × rate / base to the kopeck, halves to the even neighbour.
+std::int64_t share(std::int64_t a, int rate, int base)
+{
+    const std::int64_t num = a * rate, q = num / base, r = num % base;
+    if (2 * r > base || (2 * r == base && q % 2 != 0))
+        return q + 1;
+    return q;
+}
+
+QString rubles(std::int64_t k)
+{
+    return EdoMoney(Money::fromKopecks(k));
+}
+
+// An element of a file read back: its name, attributes and text.
+struct Element {
+    QString name;
+    QHash<QString, QString> attrs;
+    QString text;
+    QString path;
+};
+
+QList<Element> readBack(const QByteArray& bytes)
+{
+    QList<Element> out;
+    QXmlStreamReader r(fromWindows1251(bytes));
+    QStringList path;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            path << r.name().toString();
+            Element e;
+            e.name = r.name().toString();
+            e.path = path.join(u'/');
+            for (const QXmlStreamAttribute& a : r.attributes())
+                e.attrs.insert(a.name().toString(), a.value().toString());
+            out << e;
+        } else if (r.isCharacters() && !r.isWhitespace() && !out.isEmpty()) {
+            out.last().text += r.text().toString();
+        } else if (r.isEndElement()) {
+            path.removeLast();
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return out;
+}
+
+QList<Element> all(const QList<Element>& els, const QString& name)
+{
+    QList<Element> out;
+    for (const Element& e : els)
+        if (e.name == name)
+            out << e;
+    return out;
+}
+
+Element first(const QList<Element>& els, const QString& name)
+{
+    for (const Element& e : els)
+        if (e.name == name)
+            return e;
+    return {};
+}
+
+// xmllint reads the file as well-formed XML in its declared code page.
+void wellFormed(const QByteArray& bytes, const QString& dir)
+{
+    const QString lint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (lint.isEmpty())
+        return;
+    QFile f(dir + QStringLiteral("/lint.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QProcess p;
+    p.start(lint, {QStringLiteral("--noout"), f.fileName()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+}  // namespace
+
+class EdoTest : public kv::test::DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        fillFirm();
+        ctx.rights().ACCESS_PD_CLT_DOC = true;
+        ctx.settings().SaveConstantValue(QStringLiteral("DocExchange_1"), QStringLiteral("2BM-7701234567-770101001"));
+    }
+    // A client with two orders of March (6 000,00 and 3 333,33) and its
+    // document of the kind at the rate (-1 without VAT).
+    int issue(int kind, int rate, QList<std::int64_t> amounts = {600000, 333333}, bool details = true)
+    {
+        const int client = addClient(QStringLiteral("АО «Клиент %1»").arg(++m_clients));
+        update(QStringLiteral("Клиенты"), client, {{QStringLiteral("DocExchange"), QStringLiteral("2BM-7712345678-771201001")}});
+        for (std::int64_t k : amounts) {
+            OrderPlan p;
+            p.client = client;
+            p.kopecks = k;
+            addOrder(p);
+        }
+        TPDForm pd(ctx);
+        prepare(pd, client);
+        pd.UseDetails = details;
+        pd.WithoutNDS = rate < 0;
+        pd.NDS = rate < 0 ? 20 : rate;
+        const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 20));
+        EXPECT_TRUE(r.issued);
+        return r.document.ID;
+    }
+    int m_clients = 0;
+};
+KV_INSTANTIATE_DB_TEST(EdoTest);
+
+// Every rate the program stores, on each kind: the lines and totals of the
+// file are the VAT of each order worked out here, the printed document's
+// money, and they add up.
+TEST_P(EdoTest, VatRatesGiveTheirCodesAndFiguresToTheKopeck)
+{
+    const QList<std::int64_t> amounts = {600000, 333333};
+    for (const int kind : {2, 3, 4}) {
+        for (const int rate : {-1, 0, 10, 18, 20, 22}) {
+            SCOPED_TRACE(QStringLiteral("kind %1 rate %2").arg(kind).arg(rate).toStdString());
+            const int id = issue(kind, rate, amounts);
+            ASSERT_GT(id, 0);
+            EdoDocument d = LoadEdoDocument(ctx, id);
+            d.UseDetails = true;
+            RebuildEdoLines(ctx, d);
+            ASSERT_EQ(d.lines.size(), 2);
+
+            // The VAT of each order from its stored sum.
+            Query q(db(), QStringLiteral("select СуммаКлиенту from Оплата, Заказы where Оплата.Заказ_ID=Заказы.ID and ") +
+                              (kind == 2 ? QStringLiteral("СФ_ID") : kind == 3 ? QStringLiteral("Акт_ID") : QStringLiteral("УПД_ID")) +
+                              QStringLiteral("=:ID order by Заказы.НачалоЗаказа, Заказы.ID"));
+            q.bind(QStringLiteral("ID"), id).open();
+            QList<std::int64_t> sums, vats;
+            for (; !q.eof(); q.next()) {
+                sums << q.money(QStringLiteral("СуммаКлиенту")).kopecks();
+                vats << (rate > 0 ? share(sums.last(), rate, 100 + rate) : 0);
+            }
+            ASSERT_EQ(sums.size(), 2);
+            const std::int64_t total = sums[0] + sums[1], vat = vats[0] + vats[1];
+            EXPECT_EQ(d.Total.kopecks(), total);
+            EXPECT_EQ(d.Vat.kopecks(), vat);
+            EXPECT_EQ(d.GoodNDS, rate < 0 ? QStringLiteral("без НДС") : QString::number(rate) + u'%');
+            EXPECT_EQ(d.GoodCost, rubles(total));
+            EXPECT_EQ(d.GoodWoNDS, rubles(total - vat));
+
+            // The printed document's money is the file's.
+            const std::optional<PaymentDocument> printed = ClientDocumentMoney(ctx, id);
+            ASSERT_TRUE(printed);
+            EXPECT_EQ(printed->Total.kopecks(), total);
+            if (rate > 0)
+                EXPECT_EQ(printed->Vat.kopecks(), vat);
+
+            const QByteArray bytes = BuildEdoXml(d, QStringLiteral("ID"), QDateTime(QDate(2023, 3, 20), QTime(10, 30, 5)));
+            EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"));
+            const QList<Element> els = readBack(bytes);
+            EXPECT_EQ(first(els, "Документ").attrs.value("Функция"), kind != 3 && rate >= 0 ? "СЧФДОП" : "ДОП");
+            const QList<Element> rows = all(els, "СведТов");
+            ASSERT_EQ(rows.size(), 2);
+            const QList<Element> lineVats = all(els, "СумНал");
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(rows[i].attrs.value("СтТовУчНал"), rubles(sums[i]));
+                EXPECT_EQ(rows[i].attrs.value("СтТовБезНДС"), rubles(sums[i] - vats[i]));
+                EXPECT_EQ(rows[i].attrs.value("НалСт"), rate < 0 ? QStringLiteral("без НДС") : QString::number(rate) + u'%');
+            }
+            const Element totals = first(els, "ВсегоОпл");
+            EXPECT_EQ(totals.attrs.value("СтТовУчНалВсего"), rubles(total));
+            EXPECT_EQ(totals.attrs.value("СтТовБезНДСВсего"), rubles(total - vat));
+            if (rate < 0) {
+                EXPECT_EQ(all(els, "БезНДС").size(), 3);
+            } else {
+                // The lines' VAT (inner СумНал of each row) and the total's.
+                QStringList texts;
+                for (const Element& e : lineVats)
+                    if (!e.text.isEmpty())
+                        texts << e.text;
+                EXPECT_EQ(texts, (QStringList{rubles(vats[0]), rubles(vats[1]), rubles(vat)}));
+            }
+            wellFormed(bytes, data.path());
+        }
+    }
+}
+
+// The invoice format: its totals and lines, the recipient's address parts.
+TEST_P(EdoTest, InvoiceFormatLinesAndTotals)
+{
+    const int id = issue(1, 20, {600000, 333333});
+    EdoDocument d = LoadEdoDocument(ctx, id);
+    d.UseDetails = true;
+    RebuildEdoLines(ctx, d);
+    d.Recipient.AddrReg = QStringLiteral("77");
+    const QList<Element> els = readBack(BuildEdoXml(d, QStringLiteral("ON_SCHET_X"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
+    const Element file = first(els, "Файл");
+    EXPECT_EQ(file.attrs.value("Формат"), "ЭДОСч");
+    EXPECT_EQ(file.attrs.value("ВерсияФормата"), "3.01");
+    EXPECT_EQ(file.attrs.value("Имя"), "ON_SCHET_X");
+    const Element total = first(els, "ИтогТабл");
+    EXPECT_EQ(total.attrs.value("Кол_во"), "2");
+    EXPECT_EQ(total.attrs.value("Сумма"), "9333.33");
+    EXPECT_EQ(total.attrs.value("СуммаБезНал"), rubles(933333 - 100000 - 55556));
+    EXPECT_EQ(first(els, "НДС").attrs.value("Сумма"), rubles(100000 + 55556));
+    const QList<Element> rows = all(els, "СтрТабл");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].attrs.value("ПорНомер"), "1");
+    EXPECT_EQ(rows[1].attrs.value("Сумма"), "3333.33");
+    EXPECT_EQ(rows[1].attrs.value("СуммаБезНал"), rubles(333333 - 55556));
+    EXPECT_FALSE(first(els, "АдрРФ").attrs.contains("КодРегион"));
+    EXPECT_EQ(first(els, "Получатель").attrs.value("Название"), d.Recipient.Name);
+}
+
+// The parties and the operator as the document loads them.
+TEST_P(EdoTest, PartiesOperatorAndSigner)
+{
+    const int id = issue(4, 20);
+    const QString client = QString::number(cell(QStringLiteral("Платежи"), QStringLiteral("Клиент_ID"), id).toInt());
+    EdoDocument d = LoadEdoDocument(ctx, id);
+    EXPECT_EQ(d.SignType, kSignOrg);
+    EXPECT_EQ(d.SignINN, "7701234567");
+    EXPECT_EQ(d.SignFamily, "Иванов");
+    EXPECT_EQ(d.Sender.Type, kPartyOrg);
+    EXPECT_EQ(d.Sender.INN, "7701234567");
+    EXPECT_EQ(d.Sender.Code, "770101001");
+    EXPECT_EQ(d.Sender.ID, "2BM-7701234567-770101001");
+    EXPECT_EQ(d.Sender.BankBik, "044525000");
+    EXPECT_EQ(d.Recipient.INN, "7712345678");
+    EXPECT_EQ(d.Recipient.Code, "771201001");
+    EXPECT_EQ(d.Recipient.ID, "2BM-7712345678-771201001");
+    EXPECT_EQ(d.EDOName, "АО \"ПФ \"СКБ Контур\"");
+    EXPECT_EQ(d.EDOINN, "6663003127");
+    EXPECT_EQ(d.SenderEDO, "2BM");
+    EXPECT_EQ(d.DocNumber, "1");
+
+    // Without the firm's identifier the keys without a firm are read; with
+    // none at all the identifier is empty and blocks the export.
+    ctx.settings().SaveConstantValue(QStringLiteral("DocExchange_1"), QString());
+    ctx.settings().SaveConstantValue(QStringLiteral("DocExchange"), QStringLiteral("OLD-1"));
+    ctx.settings().SaveConstantValue(QStringLiteral("DocExchangeCode"), QStringLiteral("ABC"));
+    d = LoadEdoDocument(ctx, id);
+    EXPECT_EQ(d.Sender.ID, "OLD-1");
+    EXPECT_EQ(d.SenderEDO, "ABC");
+    ctx.settings().SaveConstantValue(QStringLiteral("DocExchange"), QString());
+    d = LoadEdoDocument(ctx, id);
+    EXPECT_EQ(d.Sender.ID, "");
+    const MissingField m = MissingEdoField(d);
+    EXPECT_EQ(m.page, 1);
+    EXPECT_EQ(m.field, "edSenderID");
+
+    // A client whose ИННКПП has no "/"; a firm of an entrepreneur.
+    update(QStringLiteral("Клиенты"), client.toInt(), {{QStringLiteral("ИННКПП"), QStringLiteral("771234567890")}});
+    update(QStringLiteral("Фирмы"), 1, {{QStringLiteral("Firm"), QStringLiteral("ИП Петров Пётр Петрович")},
+                                        {QStringLiteral("OGRN"), QStringLiteral("304770000000011")}});
+    d = LoadEdoDocument(ctx, id);
+    EXPECT_EQ(d.Recipient.INN, "771234567890");
+    EXPECT_EQ(d.Recipient.Code, "");
+    EXPECT_EQ(d.SignType, kSignIP);
+    EXPECT_EQ(d.Sender.Type, kPartyIP);
+    EXPECT_EQ(d.Sender.Code, "304770000000011");
+    EXPECT_EQ(d.Sender.IPFamily, "Петров");
+    EXPECT_EQ(d.Sender.IPName, "Пётр");
+    const QList<Element> els = readBack(BuildEdoXml(d, QStringLiteral("F"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
+    EXPECT_EQ(first(els, "СвИП").attrs.value("СвГосРегИП"), "304770000000011");
+    EXPECT_EQ(first(els, "Документ").attrs.value("НаимЭконСубСост"), d.Sender.Name + QStringLiteral(", ИНН 7701234567"));
+    EXPECT_EQ(first(els, "ТекстИнф").attrs.value("Значен"), "ИП Петров Пётр Петрович");
+    EXPECT_FALSE(first(els, "ИП").name.isEmpty());
+}
+
+// Detail off: one line of the firm's service title with the whole sum.
+TEST_P(EdoTest, WithoutDetailOneLineOfTheServiceTitle)
+{
+    const int id = issue(4, 20);
+    EdoDocument d = LoadEdoDocument(ctx, id);
+    d.UseDetails = false;
+    RebuildEdoLines(ctx, d);
+    ASSERT_EQ(d.lines.size(), 1);
+    EXPECT_EQ(d.lines[0].name, "Транспортные услуги");
+    EXPECT_EQ(d.GoodName, "Транспортные услуги");
+    EXPECT_EQ(d.Total.kopecks(), 933333);
+    EXPECT_EQ(d.Vat.kopecks(), 155556);
+    const QList<Element> els = readBack(BuildEdoXml(d, QStringLiteral("F"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
+    ASSERT_EQ(all(els, "СведТов").size(), 1);
+    EXPECT_EQ(first(els, "СведТов").attrs.value("СтТовУчНал"), "9333.33");
+    EXPECT_EQ(first(els, "ДокПодтвОтгр").attrs.value("НаимДокОтгр"), "№ п/п 1:");
+}
+
+// What the date, the lines and the file name give.
+TEST_P(EdoTest, ShipmentDocumentLinesCountAndFileName)
+{
+    EdoDocument d;
+    d.PD_type = 4;
+    d.GoodNDS = QStringLiteral("20%");
+    d.lines = {EdoLine{QStringLiteral("a")}, EdoLine{QStringLiteral("b")}, EdoLine{QStringLiteral("c")}};
+    d.DocDate = QDate(2021, 6, 30);
+    EXPECT_TRUE(first(readBack(BuildEdoXml(d, "F", QDateTime(QDate(2023, 3, 20), QTime(9, 0)))), "ДокПодтвОтгр").name.isEmpty());
+    d.DocDate = QDate(2021, 7, 1);
+    EXPECT_EQ(first(readBack(BuildEdoXml(d, "F", QDateTime(QDate(2023, 3, 20), QTime(9, 0)))), "ДокПодтвОтгр").attrs.value("НаимДокОтгр"),
+              "№ п/п 1-3:");
+    d.Recipient.ID = QStringLiteral("../x\\y z");
+    d.Sender.ID = QStringLiteral("2BM-1");
+    EXPECT_EQ(EdoFileId(d, QDate(2023, 3, 20), QStringLiteral("ab-cd")), "ON_NSCHFDOPPR_.._x_y_z_2BM-1_20230320_AB-CD");
+    d.PD_type = 1;
+    EXPECT_TRUE(EdoFileId(d, QDate(2023, 3, 20), QStringLiteral("g")).startsWith("ON_SCHET_"));
+    EXPECT_EQ(EdoNumber(1500), "1500");
+    EXPECT_EQ(EdoNumber(1234.5), "1234.5");
+    EXPECT_EQ(EdoNumber(0.75), "0.75");
+    EXPECT_EQ(EdoMoney(Money::fromKopecks(-150)), "-1.5");
+    // A character the code page lacks is a reference; one XML forbids is gone.
+    d.lines[0].name = QStringLiteral("Груз € \u0001 <&>");
+    const QByteArray bytes = BuildEdoXml(d, "F", QDateTime(QDate(2023, 3, 20), QTime(9, 0)));
+    EXPECT_TRUE(bytes.contains("&#8364;") || bytes.contains("\x88"));
+    EXPECT_EQ(first(readBack(bytes), "СтрТабл").attrs.value("Название"), QStringLiteral("Груз €  <&>"));
+}
+
+// The files of a fixed document against the files checked by hand.
+TEST_P(EdoTest, FilesMatchTheGoldenFiles)
+{
+    const int upd = issue(4, 20);
+    const int invoice = issue(1, 20);
+    const QDateTime at(QDate(2023, 3, 20), QTime(10, 30, 5));
+    for (const auto& [id, name] : {std::pair{upd, QStringLiteral("upd.xml")}, std::pair{invoice, QStringLiteral("invoice.xml")}}) {
+        EdoDocument d = LoadEdoDocument(ctx, id);
+        d.UseDetails = true;
+        RebuildEdoLines(ctx, d);
+        d.Recipient.ID = QStringLiteral("2BM-7712345678-771201001");  // the clients differ by number only
+        d.Recipient.Name = QStringLiteral("Акционерное общество АО «Клиент»");
+        const QString fileId = EdoFileId(d, at.date(), QStringLiteral("00000000-0000-0000-0000-000000000001"));
+        const QByteArray bytes = BuildEdoXml(d, fileId, at);
+        const QString golden = QStringLiteral(KV_EDO_DATA "/") + name;
+        if (qEnvironmentVariableIsSet("KV_EDO_WRITE_GOLDEN")) {
+            QFile out(golden);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+            continue;
+        }
+        QFile f(golden);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
+        EXPECT_EQ(fromWindows1251(bytes), fromWindows1251(f.readAll())) << name.toStdString();
+    }
+}
+
+// The export's stores: the operator under the firm's own keys, the
+// client's identifier, the options; the sent mark needs the marks' right.
+TEST_P(EdoTest, ExportStoresSettingsAndTheSentMark)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("DocExchange_1"), QString());
+    ctx.settings().SaveConstantValue(QStringLiteral("DocExchange"), QStringLiteral("OLD-1"));
+    const int id = issue(4, 20);
+    EdoDocument d = LoadEdoDocument(ctx, id);
+    d.Recipient.ID = QStringLiteral("2BM-NEW");
+    d.UseGO = true;
+    SaveEdoChoices(ctx, d);
+    EXPECT_EQ(ctx.settings().LoadConstantValue(QStringLiteral("DocExchange_1")), "OLD-1");
+    EXPECT_EQ(ctx.settings().LoadConstantValue(QStringLiteral("DocExchangeCode_1")), "2BM");
+    EXPECT_EQ(cell(QStringLiteral("Клиенты"), QStringLiteral("DocExchange"), d.CLT_ID).toString(), "2BM-NEW");
+    EXPECT_TRUE(LoadEdoDocument(ctx, id).UseGO);
+
+    ctx.rights().ACCESS_PD_CLT_DOC = false;
+    EXPECT_FALSE(MarkEdoSent(ctx, d));
+    Query s(db(), QStringLiteral("select Sent, SentDate from Платежи where ID=:ID"));
+    s.bind(QStringLiteral("ID"), id).open();
+    EXPECT_FALSE(s.boolean(QStringLiteral("Sent")));
+    ctx.rights().ACCESS_PD_CLT_DOC = true;
+    EXPECT_TRUE(MarkEdoSent(ctx, d));
+    Query t(db(), QStringLiteral("select Sent, SentDate from Платежи where ID=:ID"));
+    t.bind(QStringLiteral("ID"), id).open();
+    EXPECT_TRUE(t.boolean(QStringLiteral("Sent")));
+    EXPECT_EQ(t.dateTime(QStringLiteral("SentDate")).date(), QDate(2023, 3, 20));
+
+    // A file is written whole where it can be, refused with a reason where not.
+    QString error;
+    EXPECT_TRUE(WriteEdoFile(data.path() + QStringLiteral("a.xml"), "x", &error));
+    EXPECT_FALSE(WriteEdoFile(data.path() + QStringLiteral("none/a.xml"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
