@@ -394,13 +394,15 @@ TEST_P(ClientRequests, BlankCandidates)
 // one added under its usual name.
 TEST_P(ClientRequests, InfoPositionOfACode)
 {
+    exec(QStringLiteral("delete from ИнфоПозиции where ИнфоКод='$ГП_РЕКВИЗИТЫ$'"));
     const int before = int(scalar(QStringLiteral("select count(*) from ИнфоПозиции")));
     const OrderInfoRow first = InfoPositionRow(ctx.db(), QStringLiteral("$ГП_РЕКВИЗИТЫ$"));
     const OrderInfoRow again = InfoPositionRow(ctx.db(), QStringLiteral("$ГП_РЕКВИЗИТЫ$"));
     EXPECT_GT(first.positionId, 0);
     EXPECT_EQ(again.positionId, first.positionId);
     EXPECT_EQ(first.code, QStringLiteral("$ГП_РЕКВИЗИТЫ$"));
-    EXPECT_LE(int(scalar(QStringLiteral("select count(*) from ИнфоПозиции"))), before + 1);
+    EXPECT_EQ(int(scalar(QStringLiteral("select count(*) from ИнфоПозиции"))), before + 1);
+    EXPECT_EQ(first.positionName, QStringLiteral("Реквизиты грузополучателя"));
 
     // A shipper without a consignee's position: swapped and saved, the
     // value is the consignee's in the database.

@@ -183,9 +183,8 @@ TEST_P(OrderPageWindows, BlacklistedChoicesAreUndoneAndTheSearchBoxesChoose)
 // contact panel shows the exchanged side.
 TEST_P(OrderPageWindows, ReverseSwapsTheEndsAndTheirParties)
 {
-    exec("insert into ИнфоПозиции (Наименование, ИнфоКод) values ('Грузоотправитель', '$ГО$')");
-    exec("insert into ИнфоПозиции (Наименование, ИнфоКод) values ('Контакт погрузки', '$ПОГРУЗКА_ЛИЦО$')");
-    exec("insert into ИнфоПозиции (Наименование, ИнфоКод) values ('Грузополучатель', '$ГП$')");
+    // The unloading contact has no position: the swap adds one.
+    exec("delete from ИнфоПозиции where ИнфоКод='$РАЗГРУЗКА_ЛИЦО$'");
     TOrderForm* w = commands->OrderCreateBtnClick();
     ASSERT_NE(w, nullptr);
     pagewin::typeText(w->Load, "Москва");

@@ -277,8 +277,8 @@ TEST(WordDocument, BlankFillOfTheRequests)
         {"256 characters", {{"$ДАТА$", v256}}, {}, 0, "Договор $НОМер$ от " + v256 + " ,", "Заявка $НОМЕР$"},
         {"second character a line feed", {{"$ДАТА$", "1\nпо договору"}}, {}, 1, "по договору ,", "Заявка $НОМЕР$"},
         {"first character a line feed", {{"$ДАТА$", "\n01.06"}}, {}, 1, "01.06 ,", "Заявка $НОМЕР$"},
-        {"own name in the value", {{"$X$", "$X$ и $X$"}}, {}, 5, "$X$ и $X$ и $X$ и $X$", "Заявка $НОМЕР$"},
-        {"empty value removes", {{"$ПУСТО$", ""}}, {}, 6, "[]", "Заявка $НОМЕР$"},
+        {"own name in the value", {{"$X$", "$X$ и $X$"}}, {}, 6, "$X$ и $X$ и $X$ и $X$", "Заявка $НОМЕР$"},
+        {"empty value removes", {{"$ПУСТО$", ""}}, {}, 7, "[]", "Заявка $НОМЕР$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
