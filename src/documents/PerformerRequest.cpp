@@ -241,8 +241,7 @@ office::WordDocument FilledPerformerRequest(AppContext& ctx, const PerformerRequ
     RouteSides route;
     const QList<QPair<QString, QString>> values = PerformerRequestPlaceholders(ctx, h, number, numberControl, &route);
     InsertRouteTable(ctx, doc, route);
-    const bool headers = ctx.options().system.HeaderData;
-    office::FillBlank(doc, values, headers ? QStringList{QStringLiteral("$НОМЕР$")} : QStringList());
+    office::FillBlank(doc, values, RequestHeaderNames(ctx));
     return doc;
 }
 

@@ -96,6 +96,49 @@ WordDocument workerRequest(bool multimodal = false)
     return doc;
 }
 
+// The client's request of an order; the multimodal one lists the drivers of
+// every vehicle. The number and the date stand in the page header too.
+WordDocument clientRequest(bool multimodal = false)
+{
+    WordDocument doc = WordDocument::create();
+    auto para = [&doc](std::initializer_list<Run> runs, std::optional<office::HAlign> align = {}) {
+        doc.appendParagraph(QList<Run>(runs), {.align = align, .spaceAfterPt = 4});
+    };
+    para({{QStringLiteral("$ЗАГОЛОВОК$ $НОМЕР$"), font(14, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("от $ДАТА$"), font(11)}}, office::HAlign::Center);
+    para({{QStringLiteral("Исполнитель: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), font(11)}});
+    para({{QStringLiteral("Заказчик: $КЛИЕНТ$, в лице$КЛТ_ВЛИЦЕ$, действующего на основании$КЛТ_ОСНОВ$"), font(11)}});
+    para({{QStringLiteral("Маршрут: $_ОТКУДА_$ — $_КУДА_$"), font(11, true)}});
+    para({{QStringLiteral("$МАРШРУТ$"), font(10)}});
+    para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$"), font(11)}});
+    para({{QStringLiteral("$ПОГРУЗКА$"), font(11)}});
+    para({{QStringLiteral("Разгрузка: $ДАТА_РАЗГРУЗКИ$ $ВРЕМЯ_РАЗГРУЗКИ$"), font(11)}});
+    para({{QStringLiteral("$РАЗГРУЗКА$"), font(11)}});
+    para({{QStringLiteral("Контактное лицо: $ЗАКАЗЧИК$, $ЗАКАЗЧИК_ТЕЛ$"), font(11)}});
+    para({{QStringLiteral("Груз: $ГРУЗ$; мест: $МЕСТ$; вес: $ВЕС$; объем: $КУБ$; упаковка: $КОМПЛЕКТ$"), font(11)}});
+    para({{QStringLiteral("Условия: $УСЛОВИЯ$; загрузка: $ТИП_ЗАГРУЗКИ$; выгрузка: $ТИП_ВЫГРУЗКИ$"), font(11)}});
+    para({{QStringLiteral("Тип ТС: $ТИП$; габариты: $ГАБАРИТЫ$"), font(11)}});
+    para({{QStringLiteral("Транспорт: $НОМЕР_ТС$"), font(11)}});
+    para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$"), font(11)}});
+    if (multimodal) {
+        for (int n = 1; n <= 5; ++n)
+            para({{QStringLiteral("%1. $ВОДИТЕЛЬ_%1$, тел. $ТЕЛ_%1$; $МАРКА_%1$ $НОМЕР_%1$; паспорт: $ПАСПОРТ_%1$; участок: $МАРШРУТ_%1$")
+                       .arg(n),
+                   font(10)}});
+    }
+    para({{QStringLiteral("Тариф: $КЛТ_ТАРИФ$; время: $ВРЕМЯ$"), font(11)}});
+    para({{QStringLiteral("Стоимость перевозки: $СУММА$"), font(11, true)}});
+    para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$"), font(11)}});
+    para({{QStringLiteral("Особые условия:$КЛТ_ОСОБ$"), font(11)}});
+    para({{QStringLiteral("Менеджер: $МЕНЕДЖЕР$, $КОНТАКТЫ$, $МЕНЕДЖЕР_EMAIL$"), font(11)}});
+    para({{QStringLiteral("Реквизиты сторон"), font(12, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("$КЛИЕНТ_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("Исполнитель _________________ / $ФИРМА_ПОДПИСЬ$ /          Заказчик _________________ / $КЛТ_ПОДПИСЬ$ /"),
+           font(11)}});
+    return doc;
+}
+
 }  // namespace
 
 QList<office::BlankSource> RequestBlanks()
@@ -107,7 +150,12 @@ QList<office::BlankSource> RequestBlanks()
     const QStringList worker = {QStringLiteral("$НОМЕР$"), QStringLiteral("$ДАТА$"), QStringLiteral("$ФИРМА$"), QStringLiteral("$ПОГРУЗКА$"),
                                 QStringLiteral("$СУММА$"), QStringLiteral("$НОМЕР_ТС$"), QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"),
                                 QStringLiteral("$ТК_РЕКВИЗИТЫ$")};
+    const QStringList client = {QStringLiteral("$НОМЕР$"), QStringLiteral("$ДАТА$"), QStringLiteral("$КЛИЕНТ$"), QStringLiteral("$ПОГРУЗКА$"),
+                                QStringLiteral("$СУММА$"), QStringLiteral("$НОМЕР_ТС$"), QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"),
+                                QStringLiteral("$КЛИЕНТ_РЕКВИЗИТЫ$")};
     return {
+        {.path = QStringLiteral("Заявка_Клт.docx"), .document = [] { return clientRequest(); }, .placeholders = client},
+        {.path = QStringLiteral("ММ_Заявка_Клт.docx"), .document = [] { return clientRequest(true); }, .placeholders = client},
         {.path = QStringLiteral("Заявка_Исп.docx"), .document = [] { return workerRequest(); }, .placeholders = worker},
         {.path = QStringLiteral("ММ_Заявка_Исп.docx"), .document = [] { return workerRequest(true); }, .placeholders = worker},
         {.path = QStringLiteral("Заявка_Суб.docx"), .document = [] { return subRequest(false); }, .placeholders = placeholders},

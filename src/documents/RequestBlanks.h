@@ -1,4 +1,5 @@
-// The blanks of the order requests the program comes with: the performer's
+// The blanks of the order requests the program comes with: the client's
+// request "Заявка_Клт.docx" and "ММ_Заявка_Клт.docx", the performer's
 // request "Заявка_Исп.docx" (also between own firms) and "ММ_Заявка_Исп.docx"
 // for an order with subcontracted vehicles, the subcontractor's
 // request "Заявка_Суб.docx" and its variant with the stamp

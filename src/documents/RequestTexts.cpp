@@ -60,7 +60,7 @@ const QRegularExpression& lineBreaks()
 
 // ---- money ----------------------------------------------------------------
 
-RequestMoney RequestMoneyTexts(AppContext& ctx, Money sum, int payKind, const QDateTime& start)
+RequestMoney RequestMoneyTexts(AppContext& ctx, Money sum, int payKind, const QDateTime& start, Money untaxed)
 {
     RequestMoney m;
     m.rate = VatRateOn(start.isValid() ? start.date() : QDate(), ctx.env().NDS);
@@ -75,7 +75,9 @@ RequestMoney RequestMoneyTexts(AppContext& ctx, Money sum, int payKind, const QD
         // The VAT inside the sum by the money routine of every document, at
         // the rate of the order's day.
         PaymentDocument doc;
-        AddDocumentAmount(doc, sum, true, -1);
+        AddDocumentAmount(doc, sum - untaxed, true, -1);
+        if (untaxed != Money())
+            AddDocumentAmount(doc, untaxed, false, -1);
         FinishDocumentMoney(doc, VatTerms{.rate = m.rate, .rule = NdsInside});
         m.vat = doc.Vat;
         m.net = sum - doc.Vat;
@@ -122,14 +124,32 @@ QString AmountInWords(AppContext& ctx, Money sum, const QString& languageFile)
     return words.GetInWord(Money());
 }
 
+QString AmountInWordsOrFail(AppContext& ctx, Money sum, const QString& languageFile)
+{
+    if (sum.kopecks() < 0 || sum.kopecks() > TInWord::kMaxKopecks)
+        throw DocumentError(QStringLiteral("Сумма прописью"),
+                            QStringLiteral("Сумму <b>%1</b> нельзя написать прописью.").arg(PlainAmount(sum).toHtmlEscaped()));
+    return AmountInWords(ctx, sum, languageFile);
+}
+
 // ---- requisites -----------------------------------------------------------
 
 QString PartyRequisitesBlock(AppContext& ctx, const PartyRequisites& p)
 {
     const std::array<bool, 14>& boxes = ctx.options().system.OrderData;
-    QList<Requisite> r = {{-1, p.name}, {0, p.innLine}, {1, prefixed(QStringLiteral("ОГРН "), p.ogrn)},
-                          {2, prefixed(QStringLiteral("ОКТМО "), p.okato)}, {3, prefixed(QStringLiteral("ОКПО "), p.okpo)}};
-    r << addresses(boxes, p.legal, p.actual, p.postal);
+    QList<Requisite> r = {{-1, p.name}, {0, p.innLine}};
+    if (!p.privatePerson) {
+        r << Requisite{1, prefixed(QStringLiteral("ОГРН "), p.ogrn)} << Requisite{2, prefixed(QStringLiteral("ОКТМО "), p.okato)}
+          << Requisite{3, prefixed(QStringLiteral("ОКПО "), p.okpo)};
+    } else if (!p.passport.isEmpty()) {
+        r << Requisite{-1, QStringLiteral("Паспортные данные:")} << Requisite{-1, p.passport};
+    }
+    QList<Requisite> places = addresses(boxes, p.legal, p.actual, p.postal);
+    if (p.privatePerson && places.size() == 3) {
+        places[0].line = prefixed(QStringLiteral("Адрес прописки: "), p.legal);
+        places[1].line = prefixed(QStringLiteral("Адрес проживания: "), p.actual);
+    }
+    r << places;
     r << Requisite{7, p.phone.isEmpty() ? QString() : QStringLiteral("Тел.: ") + GetShowPhone(p.phone)};
     r << Requisite{8, p.fax.isEmpty() ? QString() : QStringLiteral("Факс: ") + GetShowPhone(p.fax)};
     r << Requisite{13, prefixed(QStringLiteral("E-mail: "), p.mail)};
@@ -163,6 +183,13 @@ QString LoadedFirmRequisites(AppContext& ctx)
                                       .bank = firm.BankName,
                                       .cor = firm.CorAccount,
                                       .bik = firm.BIK});
+}
+
+QStringList RequestHeaderNames(AppContext& ctx)
+{
+    if (!ctx.options().system.HeaderData)
+        return {};
+    return {QStringLiteral("$НОМЕР$"), QStringLiteral("$ДАТА$"), QStringLiteral("$КЛТ_N$")};
 }
 
 // ---- people and vehicles --------------------------------------------------

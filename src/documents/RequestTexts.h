@@ -37,7 +37,9 @@ struct RequestMoney {
     int rate = 0;
     bool withVat = false;
 };
-RequestMoney RequestMoneyTexts(AppContext& ctx, Money sum, int payKind, const QDateTime& start);
+// Untaxed is the part of the sum that bears no VAT (expenses of kinds
+// without VAT): the VAT of kind 1 is that of the rest.
+RequestMoney RequestMoneyTexts(AppContext& ctx, Money sum, int payKind, const QDateTime& start, Money untaxed = Money());
 
 // The amount as the requests write it: no thousands separator, a decimal
 // comma, no zero kopecks ("12000", "1830,51", "2000,5").
@@ -45,6 +47,10 @@ QString PlainAmount(Money value);
 // The amount in words in the language of the file under the program folder
 // ("Ruble.lng" the roubles); 0 for an amount that has no words.
 QString AmountInWords(AppContext& ctx, Money sum, const QString& languageFile = QStringLiteral("Ruble.lng"));
+// The same, but an amount that has no words (below 0 or too large) throws
+// DocumentError naming it: the words of zero never stand beside another
+// sum.
+QString AmountInWordsOrFail(AppContext& ctx, Money sum, const QString& languageFile = QStringLiteral("Ruble.lng"));
 
 // ---- requisites -----------------------------------------------------------
 
@@ -54,11 +60,23 @@ struct PartyRequisites {
     // With bankLinesByFirstBox the four bank lines come only with the box
     // "р/с" ticked (the performer's block); else each has its own box.
     bool bankLinesByFirstBox = false;
+    // A private person (the client's block): no ОГРН, ОКТМО and ОКПО
+    // lines, the passport after the numbers, the addresses as "Адрес
+    // прописки" and "Адрес проживания".
+    bool privatePerson = false;
+    QString passport;
 };
 // Its block, with the lines "Реквизиты в заявке" allows, a line each.
 QString PartyRequisitesBlock(AppContext& ctx, const PartyRequisites& p);
 // The block of the own firm the requisites service holds.
 QString LoadedFirmRequisites(AppContext& ctx);
+
+// ---- headers and footers --------------------------------------------------
+
+// The placeholders a request also fills in the page headers and footers:
+// the number, the date and the client's number, when "Номер и дата в
+// колонтитулах" is ticked; none else.
+QStringList RequestHeaderNames(AppContext& ctx);
 
 // ---- people and vehicles --------------------------------------------------
 

@@ -133,7 +133,7 @@ QList<QPair<QString, QString>> SubFirmPlaceholders(AppContext& ctx, int orderId)
     QString vat;
     if (!firm.WithoutNDS)
         vat = RequestMoneyTexts(ctx, sum, 1, start).vatNote;
-    put(QStringLiteral("$СУММА$"), PlainAmount(sum) + QStringLiteral(" (") + AmountInWords(ctx, sum) + u')' + vat);
+    put(QStringLiteral("$СУММА$"), PlainAmount(sum) + QStringLiteral(" (") + AmountInWordsOrFail(ctx, sum) + u')' + vat);
     put(QStringLiteral("$РАСЧЕТ$"), QString());
     put(QStringLiteral("$СРОК_ДН$"), QString());
     const QList<QPair<const char*, const char*>> cargo = {
@@ -211,10 +211,8 @@ office::WordDocument FilledSubFirmOrder(AppContext& ctx, int orderId, QString* n
     const office::BlankLocator blanks(QDir(ctx.env().ProgramDir).filePath(QStringLiteral("Бланки")));
     const QString blank = ctx.caches().Blanks.WRK_BLANK.isEmpty() ? BlankKinds::kWorkerBlank : ctx.caches().Blanks.WRK_BLANK;
     office::WordDocument doc = office::WordDocument::open(blanks.find({.blank = blank + QStringLiteral(".docx"), .firmId = head.firmId}));
-    const bool headers = ctx.options().system.HeaderData;
     InsertRouteTable(ctx, doc, PerformerRequestRoute(ctx, orderId));
-    office::FillBlank(doc, SubFirmPlaceholders(ctx, orderId),
-                      headers ? QStringList{QStringLiteral("$НОМЕР$"), QStringLiteral("$ДАТА$")} : QStringList());
+    office::FillBlank(doc, SubFirmPlaceholders(ctx, orderId), RequestHeaderNames(ctx));
     if (numberText)
         *numberText = head.orderNum.isEmpty() ? QString::number(orderId) : head.orderNum;
     return doc;

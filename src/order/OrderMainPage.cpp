@@ -1,5 +1,8 @@
 #include "order/OrderMainPage.h"
 
+#include <QHash>
+#include <QSet>
+
 #include "order/OrderValidation.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
@@ -317,6 +320,61 @@ QString InfoValue(const QList<OrderInfoRow>& rows, const QString& code)
         if (r.code == code)
             return r.value;
     return {};
+}
+
+void SwapPartyInfo(QList<OrderInfoRow>& rows, const std::function<std::optional<OrderInfoRow>(const QString& code)>& rowFor)
+{
+    const QStringList load = ContactPanelCodes(1), unload = ContactPanelCodes(2);
+    QHash<QString, QString> value;
+    QSet<QString> present;
+    for (const OrderInfoRow& r : rows)
+        if (load.contains(r.code) || unload.contains(r.code)) {
+            value[r.code] = r.value;
+            present.insert(r.code);
+        }
+    QHash<QString, QString> swapped;
+    for (int i = 0; i < load.size(); ++i) {
+        swapped[load[i]] = value.value(unload[i]);
+        swapped[unload[i]] = value.value(load[i]);
+    }
+    for (OrderInfoRow& r : rows)
+        if (swapped.contains(r.code))
+            r.value = swapped.value(r.code);
+    for (const QStringList* side : {&load, &unload})
+        for (const QString& code : *side)
+            if (!present.contains(code) && !swapped.value(code).isEmpty())
+                if (std::optional<OrderInfoRow> row = rowFor ? rowFor(code) : std::nullopt) {
+                    row->code = code;
+                    row->value = swapped.value(code);
+                    rows << *row;
+                }
+}
+
+OrderInfoRow InfoPositionRow(db::Database& db, const QString& code)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("$ГО$"), QStringLiteral("Грузоотправитель")},
+        {QStringLiteral("$ГП$"), QStringLiteral("Грузополучатель")},
+        {QStringLiteral("$ГО_РЕКВИЗИТЫ$"), QStringLiteral("Реквизиты грузоотправителя")},
+        {QStringLiteral("$ГП_РЕКВИЗИТЫ$"), QStringLiteral("Реквизиты грузополучателя")},
+        {QStringLiteral("$ПОГРУЗКА_ЛИЦО$"), QStringLiteral("Контакт на погрузке")},
+        {QStringLiteral("$РАЗГРУЗКА_ЛИЦО$"), QStringLiteral("Контакт на разгрузке")},
+        {QStringLiteral("$ПОГРУЗКА_ТЕЛ$"), QStringLiteral("Телефон на погрузке")},
+        {QStringLiteral("$РАЗГРУЗКА_ТЕЛ$"), QStringLiteral("Телефон на разгрузке")}};
+    OrderInfoRow row;
+    row.code = code;
+    Query q(db, QStringLiteral("select ID, Наименование from ИнфоПозиции where ИнфоКод=:C order by ID"));
+    q.bind(QStringLiteral("C"), code).open();
+    if (!q.isEmpty()) {
+        row.positionId = q.integer(QStringLiteral("ID"));
+        row.positionName = q.str(QStringLiteral("Наименование"));
+        return row;
+    }
+    row.positionName = names.value(code, code);
+    Query add(db, QStringLiteral("insert into ИнфоПозиции (Наименование, ИнфоКод) values (:N, :C)"));
+    add.bind(QStringLiteral("N"), row.positionName).bind(QStringLiteral("C"), code).exec();
+    row.positionId = int(add.lastInsertId());
+    return row;
 }
 
 int InfoSourceOrder(AppContext& ctx, const QString& client, const QString& load, const QString& unload, int exceptOrder)

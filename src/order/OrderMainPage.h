@@ -94,6 +94,15 @@ QStringList ContactPanelCodes(int side);  // 1 loading, 2 unloading
 // Writes the value into every row of the code; the index of the first, -1.
 int SetInfoValue(QList<OrderInfoRow>& rows, const QString& code, const QString& value);
 QString InfoValue(const QList<OrderInfoRow>& rows, const QString& code);
+// "Поменять": the parties of the loading and the unloading end exchanged
+// (shipper and consignee, their requisites, contact persons and phones).
+// A code's value is that of its last row; every row of a code gets its
+// pair's value. A code with a value to take but no row of its own gets a
+// row from rowFor (none when it gives none), so nothing is lost.
+void SwapPartyInfo(QList<OrderInfoRow>& rows, const std::function<std::optional<OrderInfoRow>(const QString& code)>& rowFor);
+// The information position of a code as a new row of an order: the first
+// position with the code, else one added under its usual name.
+OrderInfoRow InfoPositionRow(db::Database& db, const QString& code);
 
 // "Заполнить все": the client's order whose values are copied: the last one
 // with the same loading and unloading addresses, else with the same loading

@@ -9,6 +9,7 @@
 #include "clients/windows/CustomerEditUnit.h"
 #include "firms/windows/DogovorUnit.h"
 #include "performers/windows/ContragentDocUnit.h"
+#include "order/OrderMainPage.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/ReferenceListUnits.h"
@@ -34,6 +35,7 @@
 #include "ui/CatalogueList.h"
 #include "ui/LinkLabel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,6 +173,55 @@ TEST_P(OrderPageWindows, BlacklistedChoicesAreUndoneAndTheSearchBoxesChoose)
     EXPECT_EQ(w->Model().record.DriverCombo, "");
     EXPECT_EQ(w->DriverCombo->currentText(), "");
     EXPECT_EQ(scalar("select count(*) from Заказы"), orders);
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+// "Поменять" of the address menus: the addresses and the two ends'
+// parties change places; a party with no row of its pair gets one; the
+// contact panel shows the exchanged side.
+TEST_P(OrderPageWindows, ReverseSwapsTheEndsAndTheirParties)
+{
+    // The unloading contact has no position: the swap adds one.
+    exec("delete from ИнфоПозиции where ИнфоКод='$РАЗГРУЗКА_ЛИЦО$'");
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    pagewin::typeText(w->Load, "Москва");
+    pagewin::typeText(w->Unload, "Тверь");
+    w->Load->setFocus();
+    pagewin::settle();
+    ASSERT_TRUE(w->ContactPanel->isVisible());
+    pagewin::typeText(w->GOGP, "ООО Груз");
+    pagewin::typeText(w->ContactFace, "Иванов");
+    const int rows = int(w->Model().record.Info.size());
+    QAction* reverse = w->LoadMenu->findChild<QAction*>("ReverseBtn");
+    ASSERT_NE(reverse, nullptr);
+    ASSERT_NE(w->UploadMenu->findChild<QAction*>("ReverseBtn"), nullptr);
+    EXPECT_EQ(reverse->text(), "Поменять");
+    reverse->trigger();
+    pagewin::settle();
+    EXPECT_EQ(w->Load->text(), "Тверь");
+    EXPECT_EQ(w->Unload->text(), "Москва");
+    EXPECT_EQ(w->Model().record.Load.value(0), "Тверь");
+    EXPECT_EQ(w->Model().record.Unload.value(0), "Москва");
+    EXPECT_EQ(InfoValue(w->Model().record.Info, "$ГО$"), "");
+    EXPECT_EQ(InfoValue(w->Model().record.Info, "$ГП$"), "ООО Груз");
+    // The unloading contact had no row: it is added, with its position.
+    ASSERT_EQ(int(w->Model().record.Info.size()), rows + 1);
+    EXPECT_EQ(w->Model().record.Info.last().code, "$РАЗГРУЗКА_ЛИЦО$");
+    EXPECT_EQ(w->Model().record.Info.last().value, "Иванов");
+    EXPECT_GT(w->Model().record.Info.last().positionId, 0);
+    EXPECT_EQ(w->InfoGrid->rowCount(), rows + 1);
+    // The panel shows the loading side, now empty.
+    EXPECT_EQ(w->GOGP->text(), "");
+    // Back again.
+    reverse->trigger();
+    pagewin::settle();
+    EXPECT_EQ(w->Load->text(), "Москва");
+    EXPECT_EQ(InfoValue(w->Model().record.Info, "$ГО$"), "ООО Груз");
+    EXPECT_EQ(InfoValue(w->Model().record.Info, "$ПОГРУЗКА_ЛИЦО$"), "Иванов");
+    EXPECT_EQ(InfoValue(w->Model().record.Info, "$РАЗГРУЗКА_ЛИЦО$"), "");
     dialogs.defaultAnswer = true;
     w->CloseWindow();
     pagewin::settle();

@@ -253,3 +253,43 @@ TEST(WordDocument, LibreOfficeRendersTheFilledDocument)
         EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("$МНОГО$")));
 }
+
+// A blank's placeholders as the requests fill them: split over runs, every
+// occurrence, the first value of a name holding, a value of 255 and of 256
+// characters or of several lines alike, a value that holds its own name
+// never searched again, and the page header only for the names given.
+TEST(WordDocument, BlankFillOfTheRequests)
+{
+    struct Case {
+        const char* name;
+        QList<QPair<QString, QString>> values;
+        QStringList headers;
+        int body;  // line of the main text looked at
+        QString text;
+        QString header;
+    };
+    const QString v255(255, u'я'), v256(256, u'я');
+    const QList<Case> cases = {
+        {"split over runs, first value holds", {{"$номер$", "№ 15"}, {"$НОМЕР$", "№ 99"}}, {}, 0, "Договор № 15 от $ДАТА$ ,",
+         "Заявка $НОМЕР$"},
+        {"header only when named", {{"$НОМЕР$", "№ 15"}}, {"$НОМЕР$", "$ДАТА$", "$КЛТ_N$"}, 0, "Договор № 15 от $ДАТА$ ,", "Заявка № 15"},
+        {"255 characters", {{"$ДАТА$", v255}}, {}, 0, "Договор $НОМер$ от " + v255 + " ,", "Заявка $НОМЕР$"},
+        {"256 characters", {{"$ДАТА$", v256}}, {}, 0, "Договор $НОМер$ от " + v256 + " ,", "Заявка $НОМЕР$"},
+        {"second character a line feed", {{"$ДАТА$", "1\nпо договору"}}, {}, 1, "по договору ,", "Заявка $НОМЕР$"},
+        {"first character a line feed", {{"$ДАТА$", "\n01.06"}}, {}, 1, "01.06 ,", "Заявка $НОМЕР$"},
+        {"own name in the value", {{"$X$", "$X$ и $X$"}}, {}, 6, "$X$ и $X$ и $X$ и $X$", "Заявка $НОМЕР$"},
+        {"empty value removes", {{"$ПУСТО$", ""}}, {}, 7, "[]", "Заявка $НОМЕР$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WordDocument d = WordDocument::fromData(wordBlank());
+        QList<QPair<QString, QString>> values;
+        for (const auto& [k, v] : c.values)
+            values << QPair<QString, QString>{k, v};
+        FillBlank(d, values, c.headers);
+        // Read back from the saved file.
+        const WordDocument back = WordDocument::fromData(d.toData());
+        EXPECT_EQ(line(back, c.body), c.text);
+        EXPECT_EQ(line(back, 0, WordDocument::Headers), c.header);
+    }
+}

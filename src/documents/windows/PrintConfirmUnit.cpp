@@ -1,5 +1,7 @@
 #include "documents/windows/PrintConfirmUnit.h"
 
+#include "documents/windows/ClientRequestUnit.h"
+
 #include "documents/PDUnit.h"
 #include "documents/PerformerRequest.h"
 #include "journal/windows/JournalGrid.h"
@@ -315,20 +317,20 @@ void BindRequestCommands(TDesktopForm& desktop)
         });
     });
     // "Печатать" of the journal: the requests chosen in "Печать заявок",
-    // printed. The client's request is not offered here yet.
+    // printed: the client's, then the performer's.
     desktop.PageCommand(cmd::OrderPrintBtn, QStringLiteral("Печатать"));
     desktop.BindCommand(cmd::OrderPrintBtn, [d] {
         ui::RunGuarded([d] {
             TOrdersListForm* journal = OrdersJournalOf(*d);
             const QList<qint64> chosen = journal ? journal->Grid->SelectedIDs() : QList<qint64>();
             TPrintConfirmForm dialog(d);
-            dialog.CLT->setChecked(false);
-            dialog.CLT->hide();
-            dialog.WRK->setChecked(true);
             dialog.OrderCountLabel->setText(QStringLiteral("Количество заказов:  ") + QString::number(chosen.size()));
-            if (dialog.exec() != QDialog::Accepted || !dialog.WRK->isChecked())
+            if (dialog.exec() != QDialog::Accepted)
                 return;
-            WRK_OrderPrintFormBtnClick(*d, RequestOutput::Print, false);
+            if (dialog.CLT->isChecked())
+                CLT_OrderPrintFormBtnClick(*d, RequestOutput::Print, false);
+            if (dialog.WRK->isChecked())
+                WRK_OrderPrintFormBtnClick(*d, RequestOutput::Print, false);
         });
     });
 }

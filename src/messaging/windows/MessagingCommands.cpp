@@ -149,7 +149,10 @@ void BindMessagingCommands(TDesktopForm& desktop)
         TOrderToWordForm& c = Composer(*d);
         if (!c.OKBtn->isEnabled())
             return;
-        c.PrepareRequestMail(m.workerId, m.firmId, m.file, m.fileNumber, m.orderId, m.title, m.contact);
+        if (m.clientId > 0)
+            c.PrepareClientRequestMail(m.clientId, m.firmId, m.file, m.fileNumber, m.orderId, m.title, m.contact);
+        else
+            c.PrepareRequestMail(m.workerId, m.firmId, m.file, m.fileNumber, m.orderId, m.title, m.contact);
         c.exec();
     });
     // "Отправить @" of an order's attached files; no PDF copy of them.

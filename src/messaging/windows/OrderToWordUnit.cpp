@@ -553,6 +553,33 @@ void TOrderToWordForm::PrepareRequestMail(int workerId, int firmId, const QStrin
     AddFiles({file});
 }
 
+void TOrderToWordForm::PrepareClientRequestMail(int clientId, int firmId, const QString& file, const QString& fileNumber,
+                                                int orderId, const QString& title, const QString& contact)
+{
+    PrepareContractMail(true, clientId, firmId, QString(), QString());
+    int chosen = -1;
+    for (int i = 0; !contact.isEmpty() && i < Faces->count() && chosen < 0; ++i)
+        if (Faces->itemText(i).compare(contact, Qt::CaseInsensitive) == 0)
+            chosen = i;
+    Faces->setCurrentIndex(chosen >= 0 ? chosen : Faces->count() > 0 ? 0 : -1);
+    PostaLabel->setText(Posta.value(std::max(0, Faces->currentIndex())));
+    Order_ID = orderId;
+    ByOrders = orderId > 0 ? QString::number(orderId) : QString();
+    SendMode = 1;
+    SendType = 1;
+    if (title.isEmpty()) {
+        Subj = QStringLiteral("Заявка № ") + fileNumber;
+        MesText = QStringLiteral("Направляю заявку № ") + fileNumber + u'.';
+        SendInfo = QStringLiteral("Заявка Клт № ") + fileNumber;
+    } else {
+        Subj = title;
+        MesText = QStringLiteral("Направляю ") + title + u'.';
+        SendInfo = title + QStringLiteral(" по заказу № ") + fileNumber;
+    }
+    GetDefaultMessage();
+    AddFiles({file});
+}
+
 void TOrderToWordForm::PrepareOrderFilesMail(int orderId, const QString& firm, const QString& client, const QString& worker,
                                              const QStringList& files, const QString& names)
 {

@@ -116,6 +116,13 @@ public:
     // goes to the order.
     void PrepareRequestMail(int workerId, int firmId, const QString& file, const QString& fileNumber, int orderId = 0,
                             const QString& title = {}, const QString& contact = {});
+    // "Заявка Клт @": the composer cleared and filled with the firm, the
+    // client first when it has an address, its active contacts that have
+    // one (the order's contact chosen, letter case aside), the request
+    // attached, its subject and text by its number, or by the chosen kind
+    // of document's title; the sent state goes to the order.
+    void PrepareClientRequestMail(int clientId, int firmId, const QString& file, const QString& fileNumber, int orderId,
+                                  const QString& title = {}, const QString& contact = {});
     // "Отправить @" of an order's attached files: the composer cleared and
     // filled with the order's firm, the client (with an address) and its
     // active contacts that have one, the performer and its contacts, the

@@ -609,6 +609,11 @@ public:
     void GetWayDistance();
     void ShowRouteOnMap();
     void ShowAddressOnMap(int routeType);
+    // "Поменять" of the address menus: the loading and the unloading address
+    // change places, and with the information page the parties of the two
+    // ends too (the contact panel shows the exchanged ones); kept when the
+    // order is saved.
+    void ReverseBtnClick();
     // The pause between two looks for the helper's answer (51 pauses at most).
     int RouteWaitPauseMs = 100;
     // A request to the route helper is under way.

@@ -6,6 +6,7 @@
 // "Маршрут на карте" lets the helper show its map window. Without the helper
 // both open the web service's map page in the browser. "Адрес на карте"
 // shows one address on the web map.
+#include "order/OrderMainPage.h"
 #include "order/RouteDistance.h"
 #include "order/windows/OrderMenuItems.h"
 #include "order/windows/OrderUnit.h"
@@ -17,6 +18,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/Theme.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -69,6 +71,11 @@ void TOrderForm::buildWayMenus()
         QAction* distance = addItem(menu, QStringLiteral("Определить расстояние"), FreeField, nullptr, KM,
                                     [this] { GetWayDistance(); }, before);
         distance->setObjectName(QStringLiteral("GetWayDistanceBtn"));
+        if (menu != WayMenu) {
+            QAction* reverse = addItem(menu, QStringLiteral("Поменять"), FreeField, nullptr, Load, [this] { ReverseBtnClick(); }, before);
+            reverse->setObjectName(QStringLiteral("ReverseBtn"));
+            reverse->setToolTip(QStringLiteral("Поменять"));
+        }
         QAction* map = addItem(menu, QStringLiteral("Маршрут на карте"), Nothing, nullptr, nullptr,
                                [this] { ShowRouteOnMap(); }, before);
         map->setObjectName(QStringLiteral("ShowRouteOnMapBtn"));
@@ -94,6 +101,25 @@ void TOrderForm::buildWayMenus()
         });
         addRouteItems(menu, route);
     }
+}
+
+void TOrderForm::ReverseBtnClick()
+{
+    if (!m_model || Load->isReadOnly() || Unload->isReadOnly())
+        return;
+    const QString load = Load->text(), unload = Unload->text();
+    // Each as if typed, so that the route and the prices follow.
+    Load->setText(unload);
+    Q_EMIT Load->textEdited(unload);
+    Unload->setText(load);
+    Q_EMIT Unload->textEdited(load);
+    if (!m_model->rules.visible(QStringLiteral("InfoPage")))
+        return;
+    db::Database& db = ctx().db();
+    SwapPartyInfo(m_model->record.Info, [&db](const QString& code) { return std::optional<OrderInfoRow>(InfoPositionRow(db, code)); });
+    showInfoGrid();
+    if (ContactPanel->isVisible())
+        ShowContactPanel(GOGP->property("Tag").toInt() == 1 ? 1 : 2);
 }
 
 bool TOrderForm::WaitingForRoute() const

@@ -38,6 +38,7 @@ struct RequestMail {
     int orderId = 0;      // the order whose sent state the mail records
     QString title;        // the chosen kind of document ("" the request)
     QString contact;      // the order's contact of the performer, chosen first
+    int clientId = 0;     // Клиенты.ID for the client's request (workerId 0)
 };
 using RequestMailer = std::function<void(const RequestMail&)>;
 

@@ -1,0 +1,24 @@
+// The client's order request run of the journal: "Заявка Клиента" shows,
+// "Заявка Клт @" mails and "Печатать" prints the request of every order
+// chosen.
+#pragma once
+
+#include "documents/windows/PrintConfirmUnit.h"
+
+namespace kv {
+
+class TDesktopForm;
+
+// The client's request of every order chosen in the journal, in the
+// journal's order: the security check, the number dialog under number
+// control, the document, the archive copy, then shown, mailed (as PDF, the
+// Word file when no PDF can be made) or printed; the number stored once
+// the document is saved. Signed takes the "_печать" blanks first. A
+// refusal, a cancelled dialog or a failure ends the run with a message;
+// what was issued before stays issued.
+void CLT_OrderPrintFormBtnClick(TDesktopForm& desktop, RequestOutput output, bool signedBlank);
+
+// Binds "Заявка Клиента" and "Заявка Клт @".
+void BindClientRequestCommands(TDesktopForm& desktop);
+
+}  // namespace kv
