@@ -4,6 +4,7 @@
 // journal's current order, the workbook shown opened again.
 #include "OrderTestSupport.h"
 #include "documents/OrderFinanceSheet.h"
+#include "documents/PDUnit.h"
 #include "documents/windows/DocumentsCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
@@ -17,6 +18,8 @@
 #include "support/RecordingOpener.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 
 using namespace kv;
@@ -53,7 +56,7 @@ public:
         stored(r);
         order = r.ID;
         exec(QStringLiteral("update Заказы set OrderNum='15/2' where ID=:ID"), {{QStringLiteral("ID"), order}});
-        const int dispatcher = int(insertRow(QStringLiteral("Диспетчеры"), {{QStringLiteral("Диспетчер"), QStringLiteral("Диспетчер")},
+        const int dispatcher = int(insertRow(QStringLiteral("Диспетчеры"), {{QStringLiteral("ФИО"), QStringLiteral("Диспетчер")},
                                                                                {QStringLiteral("Нал"), ctx.dialect().GetBool(true)}}));
         exec(QStringLiteral("update Заказы set Диспетчер_ID=:D where ID=:ID"), {{QStringLiteral("D"), dispatcher}, {QStringLiteral("ID"), order}});
         const QVariant yes = ctx.dialect().GetBool(true), no = ctx.dialect().GetBool(false);

@@ -603,7 +603,7 @@ TEST_P(PerformerRequest, QueuedRequestOfTheSendRun)
     stubConverter();
     const QString folder = ctx.env().WorkDir + QStringLiteral("Заявки_Исп/");
     const QString first = QueuedPerformerRequest(ctx, orders[0]);
-    EXPECT_EQ(first, folder + QStringLiteral("Заявка %1.pdf").arg(orders[0]));
+    EXPECT_EQ(QDir::cleanPath(first), QDir::cleanPath(folder + QStringLiteral("Заявка %1.pdf").arg(orders[0])));
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_EQ(QueuedPerformerRequest(ctx, orders[0]), first);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
@@ -612,7 +612,7 @@ TEST_P(PerformerRequest, QueuedRequestOfTheSendRun)
     exec(QStringLiteral("update Заказы set OrderNum='15/2' where ID=:ID"), {{QStringLiteral("ID"), orders[1]}});
     ctx.setConverter(std::make_shared<office::Converter>(QStringLiteral("/nonexistent/soffice")));
     const QString word = QueuedPerformerRequest(ctx, orders[1]);
-    EXPECT_EQ(word, folder + QStringLiteral("Заявка 15-2.docx"));
+    EXPECT_EQ(QDir::cleanPath(word), QDir::cleanPath(folder + QStringLiteral("Заявка 15-2.docx")));
     const office::WordDocument doc = office::WordDocument::open(word);
     const QString text = doc.text();
     EXPECT_TRUE(text.contains(QStringLiteral("№ 15/2"))) << text.left(400).toStdString();
@@ -631,7 +631,7 @@ TEST_P(PerformerRequest, QueuedClientRequestOfTheSendRun)
     ctx.setConverter(std::make_shared<office::Converter>(QStringLiteral("/nonexistent/soffice")));
     const QString folder = ctx.env().WorkDir + QStringLiteral("Заявки_Клт/");
     const QString word = QueuedClientRequest(ctx, orders[0]);
-    EXPECT_EQ(word, folder + QStringLiteral("Заявка A-5.docx"));
+    EXPECT_EQ(QDir::cleanPath(word), QDir::cleanPath(folder + QStringLiteral("Заявка A-5.docx")));
     const QString text = office::WordDocument::open(word).text();
     EXPECT_TRUE(text.contains(QStringLiteral("№ 17"))) << text.left(400).toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("$НОМЕР$")));
@@ -640,7 +640,7 @@ TEST_P(PerformerRequest, QueuedClientRequestOfTheSendRun)
     // Without a client number the order's number names it; as PDF.
     stubConverter();
     exec(QStringLiteral("update Заказы set CltNum='' where ID=:ID"), {{QStringLiteral("ID"), orders[0]}});
-    EXPECT_EQ(QueuedClientRequest(ctx, orders[0]), folder + QStringLiteral("Заявка 17.pdf"));
+    EXPECT_EQ(QDir::cleanPath(QueuedClientRequest(ctx, orders[0])), QDir::cleanPath(folder + QStringLiteral("Заявка 17.pdf")));
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -650,6 +650,7 @@ TEST_P(PerformerRequest, ASumWithoutWordsIsTold)
     stubConverter();
     exec(QStringLiteral("update Оплата set СуммаИсполнителю=:S, ВалютаИсп=0 where Заказ_ID=:ID"),
          {{QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(-150000))}, {QStringLiteral("ID"), orders[1]}});
+    EXPECT_EQ(column(QStringLiteral("select СуммаИсполнителю from Оплата where Заказ_ID=:ID"), orders[1]), QStringLiteral("-1500"));
     try {
         QueuedPerformerRequest(ctx, orders[1]);
         ADD_FAILURE() << "no error";
