@@ -209,7 +209,7 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
         if (!l.isEmpty() && !l.str(QStringLiteral("Язык")).isEmpty())
             language = l.str(QStringLiteral("Язык"));
     }
-    const QString words = AmountInWords(ctx, sum, language);
+    const QString words = AmountInWordsOrFail(ctx, sum, language);
     put("$СУММА$", PlainAmount(sum) + QStringLiteral(" (") + words + u')' + vatNote);
     put("$ИТОГО$", PlainAmount(sum));
     put("$ПРОПИСЬЮ$", words);
@@ -228,9 +228,9 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
     // they stand.
     if (o.InsuranceService) {
         const Money cargo = q.money(QStringLiteral("CargoCost")), insurance = q.money(QStringLiteral("Insurance"));
-        put("$ГрузСтоимость$", PlainAmount(cargo) + QStringLiteral(" (") + AmountInWords(ctx, cargo, language) + u')');
+        put("$ГрузСтоимость$", PlainAmount(cargo) + QStringLiteral(" (") + AmountInWordsOrFail(ctx, cargo, language) + u')');
         put("$Страховка$", q.integer(QStringLiteral("Insurer")) == 2
-                               ? PlainAmount(insurance) + QStringLiteral(" (") + AmountInWords(ctx, insurance, language) + u')'
+                               ? PlainAmount(insurance) + QStringLiteral(" (") + AmountInWordsOrFail(ctx, insurance, language) + u')'
                                : QString());
     } else {
         put("$ГрузСтоимость$", QString());

@@ -5,6 +5,8 @@
 #include "shell/ServiceSecrets.h"
 #include "shell/SettingsStore.h"
 
+#include <QFile>
+
 namespace kv {
 
 bool MailSettings::Complete() const
@@ -92,6 +94,8 @@ MailSettings LoadMailSettings(AppContext& ctx, int userId, int firmId, MailPassw
                          .Need(key, QStringLiteral("Пароль почты"),
                                QStringLiteral("Пароль почтового ящика %1 на сервере %2:").arg(s.Login, s.SMTP.trimmed()))
                          .value_or(QString());
+    } else if (password == MailPassword::KeptOnly) {
+        s.Password = secrets.ReadKept(key).value_or(QString());
     } else {
         s.Password = secrets.Read(key).value_or(QString());
     }
@@ -159,6 +163,26 @@ QString LoadSignature(SettingsStore& settings, int userId, int firmId)
     if (s.isEmpty())
         s = settings.LoadConstantValue(user);
     return s;
+}
+
+QString MessageSignature(AppContext& ctx, int userId, int firmId, const QString& userName, const QString& firmName)
+{
+    QString signature = LoadSignature(ctx.settings(), userId, firmId);
+    if (signature.isEmpty()) {
+        const QString blanks = ctx.env().ProgramDir + QStringLiteral("Бланки/");
+        for (const QString& path : QStringList{blanks + QString::number(firmId) + QStringLiteral("/Подпись.txt"),
+                                               blanks + QStringLiteral("Подпись.txt")}) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                signature = QString::fromUtf8(file.readAll()).trimmed();
+                if (!signature.isEmpty())
+                    break;
+            }
+        }
+    }
+    if (signature.isEmpty())
+        signature = QStringLiteral("С уважением,\n") + userName + u'\n' + firmName;
+    return signature;
 }
 
 }  // namespace kv

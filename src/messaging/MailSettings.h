@@ -58,7 +58,9 @@ QString MailPasswordKey(const QString& suffix);
 // How the password is had: as this workstation knows it (the settings
 // window), or asked for when the workstation knows none and everything else
 // for sending is there (sending).
-enum class MailPassword { Known, AskWhenMissing };
+// KeptOnly: as the workstation's secret store keeps it, never from the
+// database nor asked (the background run, which nobody watches).
+enum class MailPassword { Known, AskWhenMissing, KeptOnly };
 MailSettings LoadMailSettings(AppContext& ctx, int userId, int firmId, MailPassword password = MailPassword::Known);
 
 // Stores the settings and the signature of the user, for the firm (firm > 0)
@@ -73,5 +75,10 @@ void DeleteFirmMailSettings(AppContext& ctx, int userId);
 
 // The e-mail signature: "SIGNATURE_<user>_<firm>", else "SIGNATURE_<user>".
 QString LoadSignature(SettingsStore& settings, int userId, int firmId);
+// The signature under a message of the user written for the firm: the
+// stored one, else the text file "Подпись.txt" of the firm's blanks folder
+// or of the blanks folder, else "С уважением," with the user's name and the
+// firm's.
+QString MessageSignature(AppContext& ctx, int userId, int firmId, const QString& userName, const QString& firmName);
 
 }  // namespace kv

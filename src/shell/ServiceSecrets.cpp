@@ -56,7 +56,7 @@ std::optional<QString> ServiceSecrets::legacy(const QString& key)
     return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
 }
 
-std::optional<QString> ServiceSecrets::Read(const QString& key)
+std::optional<QString> ServiceSecrets::ReadKept(const QString& key)
 {
     if (const auto it = m_run.constFind(key); it != m_run.constEnd())
         return it->isEmpty() ? std::nullopt : std::optional<QString>(*it);
@@ -66,6 +66,13 @@ std::optional<QString> ServiceSecrets::Read(const QString& key)
             return v;
         }
     }
+    return std::nullopt;
+}
+
+std::optional<QString> ServiceSecrets::Read(const QString& key)
+{
+    if (std::optional<QString> v = ReadKept(key))
+        return v;
     if (std::optional<QString> v = legacy(key)) {
         Write(key, *v);
         return v;

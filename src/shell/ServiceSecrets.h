@@ -33,6 +33,9 @@ public:
     // The secret of the key as this workstation knows it; nothing when it
     // knows none. Never asks.
     std::optional<QString> Read(const QString& key);
+    // The secret as this workstation's store (or this run) keeps it, never
+    // what an older version left in the database. Never asks.
+    std::optional<QString> ReadKept(const QString& key);
     // Keeps the secret in the store and this run's memory. False when no
     // store took it (it is then remembered for this run only).
     bool Write(const QString& key, const QString& secret);

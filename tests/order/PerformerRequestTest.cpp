@@ -6,6 +6,7 @@
 #include "OrderTestSupport.h"
 #include "documents/PDUnit.h"
 #include "documents/PerformerRequest.h"
+#include "documents/QueuedRequests.h"
 #include "documents/RequestTexts.h"
 #include "documents/SubWorkerRequest.h"
 #include "documents/windows/DocumentsCommands.h"
@@ -28,6 +29,7 @@
 #include "support/RecordingOpener.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -591,4 +593,69 @@ TEST(PrintConfirmDialogs, Answers)
     QTest::keyClick(number.OrderNum, Qt::Key_Home);
     QTest::keyClick(number.OrderNum, Qt::Key_Delete);
     EXPECT_EQ(number.OrderNum->text(), QString());
+}
+
+// The request of the send queue's run: no number asked or stored, named by
+// the order's number (its ID without one), an older file replaced; the Word
+// document when no PDF can be made.
+TEST_P(PerformerRequest, QueuedRequestOfTheSendRun)
+{
+    stubConverter();
+    const QString folder = ctx.env().WorkDir + QStringLiteral("Заявки_Исп/");
+    const QString first = QueuedPerformerRequest(ctx, orders[0]);
+    EXPECT_EQ(QDir::cleanPath(first), QDir::cleanPath(folder + QStringLiteral("Заявка %1.pdf").arg(orders[0])));
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_EQ(QueuedPerformerRequest(ctx, orders[0]), first);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(storedNumber(orders[0]), 0);
+
+    exec(QStringLiteral("update Заказы set OrderNum='15/2' where ID=:ID"), {{QStringLiteral("ID"), orders[1]}});
+    ctx.setConverter(std::make_shared<office::Converter>(QStringLiteral("/nonexistent/soffice")));
+    const QString word = QueuedPerformerRequest(ctx, orders[1]);
+    EXPECT_EQ(QDir::cleanPath(word), QDir::cleanPath(folder + QStringLiteral("Заявка 15-2.docx")));
+    const office::WordDocument doc = office::WordDocument::open(word);
+    const QString text = doc.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("№ 15/2"))) << text.left(400).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("$НОМЕР$")));
+    EXPECT_FALSE(text.contains(QStringLiteral("$ИСПОЛНИТЕЛЬ$")));
+    EXPECT_EQ(storedNumber(orders[1]), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// The client's request of the send queue's run: named by the client's own
+// number of the order (a slash made a hyphen), while the document shows the
+// order's number; no number asked or stored.
+TEST_P(PerformerRequest, QueuedClientRequestOfTheSendRun)
+{
+    exec(QStringLiteral("update Заказы set OrderNum='17', CltNum='A/5', НомерЗаявки=0 where ID=:ID"), {{QStringLiteral("ID"), orders[0]}});
+    ctx.setConverter(std::make_shared<office::Converter>(QStringLiteral("/nonexistent/soffice")));
+    const QString folder = ctx.env().WorkDir + QStringLiteral("Заявки_Клт/");
+    const QString word = QueuedClientRequest(ctx, orders[0]);
+    EXPECT_EQ(QDir::cleanPath(word), QDir::cleanPath(folder + QStringLiteral("Заявка A-5.docx")));
+    const QString text = office::WordDocument::open(word).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("№ 17"))) << text.left(400).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("$НОМЕР$")));
+    EXPECT_EQ(int(scalar(QStringLiteral("select НомерЗаявки from Заказы where ID=:ID"), {{QStringLiteral("ID"), orders[0]}})), 0);
+
+    // Without a client number the order's number names it; as PDF.
+    stubConverter();
+    exec(QStringLiteral("update Заказы set CltNum='' where ID=:ID"), {{QStringLiteral("ID"), orders[0]}});
+    EXPECT_EQ(QDir::cleanPath(QueuedClientRequest(ctx, orders[0])), QDir::cleanPath(folder + QStringLiteral("Заявка 17.pdf")));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// A sum that has no words is told, never printed beside the words of zero.
+TEST_P(PerformerRequest, ASumWithoutWordsIsTold)
+{
+    stubConverter();
+    exec(QStringLiteral("update Оплата set СуммаИсполнителю=:S, ВалютаИсп=0 where Заказ_ID=:ID"),
+         {{QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(-150000))}, {QStringLiteral("ID"), orders[1]}});
+    EXPECT_EQ(column(QStringLiteral("select СуммаИсполнителю from Оплата where Заказ_ID=:ID"), orders[1]), QStringLiteral("-1500"));
+    try {
+        QueuedPerformerRequest(ctx, orders[1]);
+        ADD_FAILURE() << "no error";
+    } catch (const DocumentError& e) {
+        EXPECT_TRUE(e.html().contains(QStringLiteral("прописью"))) << e.html().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(ctx.env().WorkDir + QStringLiteral("Заявки_Исп/Заявка %1.pdf").arg(orders[1])));
 }

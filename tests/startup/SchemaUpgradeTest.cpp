@@ -474,6 +474,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     dropColumn(db(), "Заказы", "НомерЧисло");
     dropColumn(db(), "ЧастОпл", "Счет_ID");
     dropColumn(db(), "ВодЧастОпл", "ИспСчет_ID");
+    dropColumn(db(), "SendTask", "Claim");
     setCounter(db(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
@@ -490,6 +491,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     EXPECT_TRUE(hasColumn(db(), "Заказы", "НомерЧисло"));
     EXPECT_TRUE(hasColumn(db(), "ЧастОпл", "Счет_ID"));
     EXPECT_TRUE(hasColumn(db(), "ВодЧастОпл", "ИспСчет_ID"));
+    EXPECT_TRUE(hasColumn(db(), "SendTask", "Claim"));
     r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.counterWrites, trailingProbes());
     EXPECT_TRUE(r.stepsChanged.isEmpty());

@@ -3,6 +3,7 @@
 #include "documents/FreightReceipt.h"
 #include "documents/GoodsWayBill.h"
 #include "documents/InvoiceRegister.h"
+#include "documents/OrderFinanceSheet.h"
 #include "reports/DocumentListReport.h"
 #include "documents/windows/ActForPaymentsUnit.h"
 #include "documents/windows/ClientPayDocsUnit.h"
@@ -273,6 +274,23 @@ void BindDocumentsCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::WayListManagerBtn, [d] { TWayListLogForm::Open(d->Host(), d->Command(cmd::WayListManagerBtn)); });
     // The journal of powers of attorney.
     desktop.BindCommand(cmd::ProxyListBtn, [d] { TProxyListLogForm::Open(d->Host(), d->Command(cmd::ProxyListBtn)); });
+    // "Финансы по заказу": the money of the journal's current order.
+    desktop.BindCommand(cmd::FinanceOrderReportBtn, [d] {
+        if (!d->ctx().rights().granted(QStringLiteral("ACCESS_REPORT_SUMM")))
+            return;
+        ui::RunGuarded([d] {
+            AppContext& ctx = d->ctx();
+            ctx.CheckConnection();
+            const qint64 order = JournalCurrentOrder(*d);
+            if (order == 0)
+                return;
+            try {
+                ShowOrderFinanceSheet(ctx, int(order));
+            } catch (const DocumentError& e) {
+                ctx.messages().ShowInformation(e.title(), e.html());
+            }
+        });
+    });
 }
 
 }  // namespace kv

@@ -248,21 +248,7 @@ void TOrderToWordForm::ClearFields()
 void TOrderToWordForm::GetDefaultMessage()
 {
     CurSubject->setText(Subj);
-    QString signature = LoadSignature(m_ctx.settings(), m_ctx.session().UserID, Firm_ID);
-    if (signature.isEmpty()) {
-        const QString blanks = m_ctx.env().ProgramDir + QStringLiteral("Бланки/");
-        for (const QString& path : QStringList{blanks + QString::number(Firm_ID) + QStringLiteral("/Подпись.txt"),
-                                    blanks + QStringLiteral("Подпись.txt")}) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                signature = QString::fromUtf8(file.readAll()).trimmed();
-                if (!signature.isEmpty())
-                    break;
-            }
-        }
-    }
-    if (signature.isEmpty())
-        signature = QStringLiteral("С уважением,\n") + m_ctx.session().UserFullName + u'\n' + Firm;
+    const QString signature = MessageSignature(m_ctx, m_ctx.session().UserID, Firm_ID, m_ctx.session().UserFullName, Firm);
     const QString body = QStringLiteral("Здравствуйте.\n\n") + MesText + QStringLiteral("\n\n") + signature;
     CurMessage->setPlainText(body.trimmed());
 }

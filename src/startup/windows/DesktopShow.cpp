@@ -12,11 +12,13 @@
 #include "startup/windows/LoginUnit.h"
 #include "startup/OneShotScript.h"
 #include "startup/SendModeLock.h"
+#include "sendqueue/SendQueue.h"
 #include "startup/windows/SplashUnit.h"
 #include "ui/ErrorReport.h"
 #include "ui/Ribbon.h"
 
 #include <QApplication>
+#include <exception>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -149,7 +151,13 @@ int RunSendMode(AppContext& ctx)
     SendModeLock lock(ctx.env().WorkDir);
     if (!lock.tryAcquire())
         return 0;
-    // The queued documents are sent here once the send queue exists.
+    try {
+        RunSendTask(ctx);
+    } catch (const std::exception&) {
+        // Nobody watches this run: a row it had taken stays marked until the
+        // mark is old, and a later run takes it up again.
+        return 1;
+    }
     return 0;
 }
 
