@@ -1,5 +1,6 @@
 #include "crmexchange/windows/RBSCommands.h"
 
+#include "crmexchange/CrmExchange.h"
 #include "crmexchange/windows/RBSUnit.h"
 #include "shell/windows/DesktopUnit.h"
 
@@ -10,6 +11,7 @@ void BindRBSCommands(TDesktopForm& desktop)
     TDesktopForm* d = &desktop;
     desktop.BindCommand(cmd::RBSCRMBtn, [d] {
         d->CheckConnection();
+        crmexchange::RequireExchangeRight(d->ctx());
         TRBSForm::Open(d->Host(), d->Command(cmd::RBSCRMBtn));
     });
 }

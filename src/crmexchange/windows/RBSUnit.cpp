@@ -157,8 +157,7 @@ TRBSForm::~TRBSForm() = default;
 TRBSForm* TRBSForm::Open(TChildWindowHost& host, QAction* command)
 {
     return OpenChildWindow<TRBSForm>(host, {.name = QStringLiteral("RBSForm"), .command = command},
-                                     {.prepare = [](TRBSForm& w) { RequireExchangeRight(w.ctx()); },
-                                      .load = [](TRBSForm& w) { w.UpdateBtn->setFocus(); },
+                                     {.load = [](TRBSForm& w) { w.UpdateBtn->setFocus(); },
                                       .after = [](TRBSForm& w) { ui::RunGuarded([&w] { w.UpdateBtnClick(); }); }});
 }
 
@@ -298,6 +297,7 @@ void TRBSForm::SettingsBtnClick()
 void TRBSForm::SaveBtnClick(bool save)
 {
     if (save) {
+        RequireExchangeRight(ctx());
         const CrmSettings s = Settings();
         if (!SaveCrmSettings(ctx(), s))
             tell(QStringLiteral("Пароль не сохранен"),
