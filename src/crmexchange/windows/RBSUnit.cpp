@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -203,9 +204,12 @@ void TRBSForm::buildSettingsPage()
     ORD->setObjectName(QStringLiteral("ORD"));
     DOC = new QCheckBox(QStringLiteral("Документы"), groups);
     DOC->setObjectName(QStringLiteral("DOC"));
-    auto* gl = new QVBoxLayout(groups);
-    for (QCheckBox* b : {CLT, WRK, FRM, ORD, DOC})
-        gl->addWidget(b);
+    auto* gl = new QGridLayout(groups);
+    gl->addWidget(CLT, 0, 0);
+    gl->addWidget(WRK, 0, 1);
+    gl->addWidget(FRM, 0, 2);
+    gl->addWidget(ORD, 1, 0);
+    gl->addWidget(DOC, 1, 1);
     ServiceID = new QLineEdit(SettingsPage);
     ServiceID->setObjectName(QStringLiteral("ServiceID"));
     ui::LimitToFormat(ServiceID, 255);
@@ -226,8 +230,10 @@ void TRBSForm::buildSettingsPage()
     auto* l = new QVBoxLayout(SettingsPage);
     l->addLayout(form);
     l->addWidget(UpdateData);
-    l->addWidget(priority);
-    l->addWidget(groups);
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(priority);
+    frames->addWidget(groups, 1);
+    l->addLayout(frames);
     l->addStretch(1);
     l->addLayout(buttons);
     Pager->addTab(SettingsPage, QStringLiteral("Настройки"));
