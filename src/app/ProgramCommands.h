@@ -6,6 +6,7 @@
 #include "admin/windows/AdminCommands.h"
 #include "clients/windows/ClientsCommands.h"
 #include "crm/windows/CrmCommands.h"
+#include "crmexchange/windows/RBSCommands.h"
 #include "desk/windows/DeskCommands.h"
 #include "dispatch/windows/DispatchCommands.h"
 #include "documents/windows/DocumentsCommands.h"
@@ -61,6 +62,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindExchange1CCommands(desktop);
     BindEdoCommands(desktop);
     BindOrderMapCommands(desktop);
+    BindRBSCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

@@ -80,7 +80,8 @@ const QList<RightsRow>& rightsRows()
         {"ACCESS_EDITOR_STATE", {StateManagerBtn}},
 
         // Management.
-        {"ACCESS_CONTROL_USER", {UserManagerBtn}},
+        // The exchange with the outside CRM creates user accounts.
+        {"ACCESS_CONTROL_USER", {UserManagerBtn, RBSCRMBtn}},
         {"ACCESS_CONTROL_STATUS", {StatusManagerBtn}},
         {"ACCESS_CONTROL_ACTION", {ProtocolBtn}},
         {"ACCESS_CONTROL_FIRM", {FirmManagerBtn, AtiBtn}},
@@ -195,7 +196,7 @@ const QList<ContainerRule>& containerRows()
         {{InfoBar}, {CRMBtn, CallBtn, WorkersBusyListBtn, PreorderBtn}},
         {{OrderListBar}, {DocumentsApplyBtn, TotalCalcBtn, SetPaymentBtn, SetStatusBtn}},
         {{HoldingPaymentBar}, {CLT_SetPiecePaymentBtn, WRK_SetPiecePaymentBtn, DSP_SetPiecePaymentBtn}},
-        {{ExportSub}, {ATIOrderGruzBtn, MaxoptraBtn, SendXMLDocBtn, RouteOnMapBtn, UnloadsToMapBtn}},
+        {{ExportSub}, {ATIOrderGruzBtn, MaxoptraBtn, SendXMLDocBtn, RouteOnMapBtn, UnloadsToMapBtn, RBSCRMBtn}},
         {{OverviewBar}, {GlobalSearchBtn, ExportSub}},
         {{OperationsTab}, {OrderListBar, HoldingPaymentBar, ExpencesBar, OverviewBar}},
         {{ContractorsBar}, {ClientManagerBtn, WorkerManagerBtn, TransportManagerBtn, TrailerManagerBtn,

@@ -12,7 +12,8 @@ namespace {
 
 // The Константы keys under which older versions kept the services' secrets:
 // each family followed by the user's ID (and a firm's), or by a firm's ID.
-const char* const kFamilies[] = {"MAIL_PASS_", "MangoSign_", "MegafonKey_", "WialonToken_", "SovcomInsurancePin_"};
+const char* const kFamilies[] = {"MAIL_PASS_", "MangoSign_", "MegafonKey_", "WialonToken_", "SovcomInsurancePin_",
+                              "RBS_Password"};
 
 bool isLegacyConstant(const QString& key)
 {

@@ -59,6 +59,7 @@
 #include "bank/windows/ImportBankUnit.h"
 #include "edo/windows/ExportXMLUnit.h"
 #include "exchange1c/windows/Exchange1CUnit.h"
+#include "crmexchange/windows/RBSUnit.h"
 #include "bank/windows/StatementPickersUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
@@ -580,6 +581,7 @@ QList<ProgramWindow> makeWindows()
         child("ImportWrkBankForm", [](TChildWindowHost& h) { return OpenChildWindow<TImportWrkBankForm>(h, {.name = QStringLiteral("ImportWrkBankForm")}); }),
         child("Exchange1CForm", [](TChildWindowHost& h) { return TExchange1CForm::Open(h, nullptr); }),
         child("ExportXMLForm", [](TChildWindowHost& h) { return OpenChildWindow<TExportXMLForm>(h, {.name = QStringLiteral("ExportXMLForm")}); }),
+        child("RBSForm", [](TChildWindowHost& h) { return TRBSForm::Open(h, nullptr); }),
         child("UniSearchForm", [](TChildWindowHost& h) { return OpenChildWindow<TUniSearchForm>(h, {.name = QStringLiteral("UniSearchForm")}); }),
         child("SelectPDForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectPDForm>(h, {.name = QStringLiteral("SelectPDForm")}); }),
         child("SelectWorkerPDForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectWorkerPDForm>(h, {.name = QStringLiteral("SelectWorkerPDForm")}); }),
