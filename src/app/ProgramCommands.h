@@ -15,6 +15,7 @@
 #include "finance/windows/FinanceCommands.h"
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
+#include "freight/windows/FreightCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/SmsCommands.h"
@@ -57,6 +58,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindReportConstructorCommand(desktop);
     BindImportCommands(desktop);
     BindExchange1CCommands(desktop);
+    BindFreightCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

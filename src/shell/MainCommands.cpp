@@ -178,6 +178,7 @@ const QList<MainCommandDef>& MainCommands()
         {OperationsTab, "Запросы", {}, ExportSub, "Экспорт", "export", "", 'M'},
         {OperationsTab, "Запросы", ExportSub, RBSCRMBtn, "Обмен с РосБизнесСофт", "exchange", "", 'S'},
         {OperationsTab, "Запросы", ExportSub, MaxoptraBtn, "Планировать маршрут  →  Максоптра", "export", "", 'S'},
+        {OperationsTab, "Запросы", ExportSub, ATIOrderGruzBtn, "Разместить груз  →  АТИ", "export", "", 'S'},
 
         // СПРАВОЧНИКИ
         {EditorsTab, "Контрагенты", {}, ClientManagerBtn, "Клиенты", "people", "", 'L'},
@@ -211,6 +212,7 @@ const QList<MainCommandDef>& MainCommands()
         {ManagementTab, "Телекоммуникации", {}, MailSenderBtn, "E-Mail рассылка", "mail", "", 'S'},
         {ManagementTab, "Телекоммуникации", {}, MailTemplateManagerBtn, "E-Mail шаблоны", "template", "", 'S'},
         {ManagementTab, "Телекоммуникации", {}, SentLogBtn, "Журнал E-Mail", "journal", "", 'S'},
+        {ManagementTab, "Телекоммуникации", {}, WialonBtn, "Wialon", "truck", "", 'S'},
         {ManagementTab, "Телекоммуникации", {}, CallSettingsBtn, "АТС", "phone", "", 'S'},
         {ManagementTab, "Телекоммуникации", {}, InsuranceListBtn, "Полисы", "shield", "", 'S'},
         {ManagementTab, "Телекоммуникации", {}, AtiBtn, "АТИ сервис", "exchange", "", 'S'},
