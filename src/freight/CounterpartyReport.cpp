@@ -1,5 +1,6 @@
 #include "freight/CounterpartyReport.h"
 
+#include "order/CounterpartyInn.h"
 #include "platform/db/Query.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/AppContext.h"
@@ -55,12 +56,6 @@ void writeFirm(Sheet& s, int y, const QString& role, const QString& name, const 
 }
 
 }  // namespace
-
-QString InnOf(const QString& innKpp)
-{
-    const qsizetype slash = innKpp.indexOf(u'/');
-    return (slash < 0 ? innKpp : innKpp.left(slash)).trimmed();
-}
 
 Workbook BuildCounterpartyReport(AppContext& ctx, const QList<int>& orders, const FirmLookup& lookup,
                                  const report::ReportProgress& progress)

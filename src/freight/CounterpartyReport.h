@@ -15,9 +15,6 @@ namespace kv::freight {
 // The exchange's figures of a firm by its INN ("" gives nothing).
 using FirmLookup = std::function<AtiExchange::Figures(const QString& inn)>;
 
-// The INN of an ИННКПП value: the part before the first "/".
-QString InnOf(const QString& innKpp);
-
 office::Workbook BuildCounterpartyReport(AppContext& ctx, const QList<int>& orders, const FirmLookup& lookup,
                                          const report::ReportProgress& progress = {});
 QString CounterpartyReport(AppContext& ctx, const QList<int>& orders, const FirmLookup& lookup,

@@ -2,6 +2,7 @@
 
 
 #include "freight/AtiExchange.h"
+#include "order/CounterpartyInn.h"
 #include "freight/windows/AtiUnit.h"
 #include "shell/AppContext.h"
 #include "shell/Opener.h"
@@ -124,7 +125,7 @@ void OpenAtiCard(TChildWindowHost& host, const QString& inn)
 {
     freight::AtiExchange& exchange = AtiService(host);
     freight::FirmSummary firm;
-    const auto found = exchange.Card(inn, &firm);
+    const auto found = exchange.Card(InnOf(inn), &firm);
     if (found == freight::AtiExchange::Lookup::NoToken) {
         TAtiForm& dialog = AtiDialog(host);
         dialog.ShowAccount();

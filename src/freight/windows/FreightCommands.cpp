@@ -1,6 +1,8 @@
 #include "freight/windows/FreightCommands.h"
 
+#include "clients/windows/ClientEditUnit.h"
 #include "freight/AtiDictionary.h"
+#include "order/CounterpartyInn.h"
 #include "freight/CounterpartyReport.h"
 #include "freight/windows/ATICardUnit.h"
 #include "freight/windows/AddGruzUnit.h"
@@ -65,6 +67,11 @@ void BindFreightCommands(TDesktopForm& desktop)
             throw;
         }
     });
+    // "Сведения АТИ" of the client card.
+    TClientEditForm::CardLinks().AtiCard = [](TClientEditForm& card, const QString& inn) {
+        if (card.host())
+            OpenAtiCard(*card.host(), InnOf(inn));
+    };
     TChildWindowHost* host = &desktop.Host();
     SetAtiCardOpener(desktop.Host(), [host](const QString& inn) { OpenAtiCard(*host, inn); });
     // The order window's cargo, as it holds it.
