@@ -85,7 +85,7 @@ TEST_F(TrackerSettings, BindsUnitsToVehicles)
     EXPECT_EQ(w->Grid->item(1, 1)->foreground().color(), QColor(0, 179, 0));
 
     // The picker of the second unit; the vehicle of the first moves to it.
-    emit w->Grid->cellClicked(1, 1);
+    Q_EMIT w->Grid->cellClicked(1, 1);
     flushEvents();
     auto* picker = window<TSelectTransportForm>(QStringLiteral("SelectWialonTransportForm1"));
     ASSERT_NE(picker, nullptr);

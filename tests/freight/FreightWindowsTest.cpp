@@ -346,3 +346,20 @@ TEST_P(FreightWindows, TheFirmCardOfAnInn)
     settle();
     EXPECT_EQ(messages->last(), QStringLiteral("Данные <b>не найдены</b>."));
 }
+
+TEST_P(FreightWindows, TheReliabilityReportAsksTheExchange)
+{
+    AtiService(desk->Host()).StoreToken(QString::fromLatin1(fake.token), true);
+    Query(ctx.db(), QStringLiteral("update Клиенты set ИННКПП='7701234567/770101001' where ID=1")).exec();
+    QAction* report = desk->Command(cmd::CommonAtiReportBtn);
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(report->isVisible());
+    makeCurrent(1);
+    server->clearRequests();
+    report->trigger();
+    settle();
+    ASSERT_EQ(opener->opened.size(), 1) << messages->last().toStdString();
+    EXPECT_TRUE(opener->opened[0].endsWith(".xlsx")) << opener->opened[0].toStdString();
+    EXPECT_TRUE(server->requests().contains("/v1.0/search/summary?inn=7701234567"));
+    EXPECT_TRUE(server->requests().contains("/v1.0/activities/statistics/4242/year"));
+}

@@ -9,6 +9,7 @@
 #include "shell/UserMessages.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/HtmlDelegate.h"
 #include "ui/TextLimits.h"
@@ -62,7 +63,7 @@ TWialonSettingsForm::TWialonSettingsForm(AppContext& ctx) : TChildForm(ctx)
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setDefaultSectionSize(22);
-    Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     QFont bold = Grid->horizontalHeader()->font();
     bold.setBold(true);
     Grid->horizontalHeader()->setFont(bold);
@@ -99,6 +100,7 @@ TWialonSettingsForm::TWialonSettingsForm(AppContext& ctx) : TChildForm(ctx)
             ui::RunGuarded([this, row] { PickVehicle(row); });
     });
     DependentWindows = {QStringLiteral("SelectWialonTransportForm")};
+    fitColumns();
     ui::SetDesignedSize(this, {520, 420});
 }
 
@@ -153,7 +155,23 @@ void TWialonSettingsForm::SignIn()
         else
             showNone(r);
     }
-    Grid->resizeColumnsToContents();
+    fitColumns();
+}
+
+void TWialonSettingsForm::fitColumns()
+{
+    // The units' names and the header, plus 10 pixels.
+    Grid->resizeColumnToContents(1);
+    const QFontMetrics header(Grid->horizontalHeader()->font());
+    const int caption = header.horizontalAdvance(QStringLiteral("Объект Wialon")) + 12;
+    Grid->setColumnWidth(1, std::max(Grid->columnWidth(1), caption) + 10);
+}
+
+void TWialonSettingsForm::changeEvent(QEvent* e)
+{
+    TChildForm::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        fitColumns();
 }
 
 void TWialonSettingsForm::showVehicle(int row, int vehicleId, const QString& make, const QString& number)
@@ -214,7 +232,7 @@ void TWialonSettingsForm::Unbind(int row)
 {
     if (row < 0 || row >= Grid->rowCount() || !Grid->item(row, 2) || Grid->item(row, 2)->text() == kNone)
         return;
-    if (!ctx().messages().AskQuestion(QStringLiteral("Подтверждение удаления"),
+    if (!AskQuestion(QStringLiteral("Подтверждение удаления"),
                                       QStringLiteral("Вы действительно хотите <b>отменить привязку</b> транспортного средства?")))
         return;
     showNone(row);

@@ -48,8 +48,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    void fitColumns();
     void showVehicle(int row, int vehicleId, const QString& make, const QString& number);
     void showNone(int row);
     bool m_loading = false;

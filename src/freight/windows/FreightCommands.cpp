@@ -1,6 +1,7 @@
 #include "freight/windows/FreightCommands.h"
 
 #include "clients/windows/ClientEditUnit.h"
+#include "documents/PDUnit.h"
 #include "freight/AtiDictionary.h"
 #include "order/CounterpartyInn.h"
 #include "freight/CounterpartyReport.h"
@@ -10,6 +11,7 @@
 #include "journal/windows/JournalCommands.h"
 #include "shell/AppContext.h"
 #include "shell/Rights.h"
+#include "shell/UserMessages.h"
 #include "shell/windows/AtiCardOpener.h"
 #include "shell/windows/ChildForm.h"
 #include "shell/Clock.h"
@@ -62,6 +64,9 @@ void BindFreightCommands(TDesktopForm& desktop)
         };
         try {
             freight::CounterpartyReport(d->ctx(), orders, lookup, progress);
+        } catch (const DocumentError& e) {
+            d->HideProgressBarAction();
+            d->ctx().messages().ShowInformation(e.title(), e.html());
         } catch (...) {
             d->HideProgressBarAction();
             throw;
