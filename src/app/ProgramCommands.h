@@ -17,6 +17,7 @@
 #include "finance/windows/FinanceCommands.h"
 #include "firms/windows/FirmsCommands.h"
 #include "fleet/windows/FleetCommands.h"
+#include "freight/windows/FreightCommands.h"
 #include "journal/windows/JournalCommands.h"
 #include "messaging/windows/MessagingCommands.h"
 #include "messaging/windows/SmsCommands.h"
@@ -63,6 +64,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindEdoCommands(desktop);
     BindOrderMapCommands(desktop);
     BindRBSCommands(desktop);
+    BindFreightCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

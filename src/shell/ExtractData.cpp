@@ -288,6 +288,35 @@ void ExtractData::GetWialonSID()
     WialonSID = ok ? tracking::ParseLogin(body).sid : QString();
 }
 
+QString ExtractData::WialonSignIn(const QString& token)
+{
+    WialonSID.clear();
+    m_token = token.trimmed();
+    if (m_token.isEmpty())
+        return QString();
+    bool ok = false;
+    const QByteArray body = wialonRequest(QStringLiteral("token/login"), tracking::LoginParams(m_token), &ok);
+    if (!ok)
+        return QString();
+    const tracking::LoginAnswer a = tracking::ParseLogin(body);
+    WialonSID = a.sid;
+    return a.sid.isEmpty() ? QString() : a.userName;
+}
+
+std::optional<QList<QPair<QString, QString>>> ExtractData::WialonUnits()
+{
+    if (WialonSID.isEmpty())
+        return std::nullopt;
+    const auto a = wialonCall<tracking::UnitsAnswer>(QStringLiteral("core/search_items"), tracking::UnitsParams(),
+                                                     [](const QByteArray& b) { return tracking::ParseUnits(b); });
+    if (!a)
+        return std::nullopt;
+    QList<QPair<QString, QString>> units;
+    for (const tracking::TrackedUnit& u : a->units)
+        units.append({u.id, u.name});
+    return units;
+}
+
 bool ExtractData::GetWialonObject(int Auto_ID)
 {
     WialonObjectID.clear();

@@ -15,9 +15,11 @@
 #include "shell/Requisites.h"
 
 #include <QDate>
+#include <QPair>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace kv {
 
@@ -89,6 +91,12 @@ public:
     void GetShowTrackerRoute(int Auto_ID, const QDate& FromDate, const QDate& ToDate);
     // The distance driven over the days, in a message.
     void GetShowTrackerMileage(int Auto_ID, const QDate& FromDate, const QDate& ToDate);
+    // The tracking settings: signs in with the token as typed (nothing is
+    // asked or kept); the account's name, "" when the token was refused.
+    QString WialonSignIn(const QString& token);
+    // The units of the account signed in; nothing when there is no session
+    // or the service did not answer (told in a message).
+    std::optional<QList<QPair<QString, QString>>> WialonUnits();
 
     // ---- File store (server mode) -----------------------------------------
 

@@ -181,6 +181,7 @@ const QList<MainCommandDef>& MainCommands()
         {OperationsTab, "Запросы", ExportSub, SendXMLDocBtn, "Отправить УПД  →  ЭДО", "export", "", 'S'},
         {OperationsTab, "Запросы", ExportSub, RouteOnMapBtn, "Оптимальный мультимаршрут  →  Яндекс.Карты", "export", "", 'S'},
         {OperationsTab, "Запросы", ExportSub, UnloadsToMapBtn, "Текущие заказы  →  Яндекс.Карты", "export", "", 'S'},
+        {OperationsTab, "Запросы", ExportSub, ATIOrderGruzBtn, "Разместить груз  →  АТИ", "export", "", 'S'},
 
         // СПРАВОЧНИКИ
         {EditorsTab, "Контрагенты", {}, ClientManagerBtn, "Клиенты", "people", "", 'L'},
@@ -214,6 +215,7 @@ const QList<MainCommandDef>& MainCommands()
         {ManagementTab, "Телекоммуникации", {}, MailSenderBtn, "E-Mail рассылка", "mail", "", 'S'},
         {ManagementTab, "Телекоммуникации", {}, MailTemplateManagerBtn, "E-Mail шаблоны", "template", "", 'S'},
         {ManagementTab, "Телекоммуникации", {}, SentLogBtn, "Журнал E-Mail", "journal", "", 'S'},
+        {ManagementTab, "Телекоммуникации", {}, WialonBtn, "Wialon", "truck", "", 'S'},
         {ManagementTab, "Телекоммуникации", {}, CallSettingsBtn, "АТС", "phone", "", 'S'},
         {ManagementTab, "Телекоммуникации", {}, InsuranceListBtn, "Полисы", "shield", "", 'S'},
         {ManagementTab, "Телекоммуникации", {}, AtiBtn, "АТИ сервис", "exchange", "", 'S'},

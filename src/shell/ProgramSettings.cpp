@@ -20,6 +20,10 @@ ProgramSettings ProgramSettings::read(const QString& programDir)
     s.trackingHost = ini.readString(QStringLiteral("Service"), QStringLiteral("TrackingHost"));
     s.mapHost = ini.readString(QStringLiteral("Service"), QStringLiteral("MapHost"));
     s.parcelHost = ini.readString(QStringLiteral("Service"), QStringLiteral("ParcelHost"));
+    s.atiHost = ini.readString(QStringLiteral("Service"), QStringLiteral("AtiHost"));
+    s.atiTokenPage = ini.readString(QStringLiteral("Service"), QStringLiteral("AtiTokenPage"));
+    s.atiSite = ini.readString(QStringLiteral("Service"), QStringLiteral("AtiSite"));
+    s.atiLoadsPage = ini.readString(QStringLiteral("Service"), QStringLiteral("AtiLoadsPage"));
     return s;
 }
 

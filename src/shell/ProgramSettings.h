@@ -38,6 +38,13 @@ struct ProgramSettings {
     QString trackingHost;  // TrackingHost: the GPS tracking service's API
     QString mapHost;       // MapHost: the web maps that show a position or a track
     QString parcelHost;    // ParcelHost: the postal and courier tracking look-up
+    // The freight exchange: its API (AtiHost), the page that gives this
+    // application's users a token (AtiTokenPage), its web site (AtiSite) and
+    // the page of the user's own loads (AtiLoadsPage); "" = none.
+    QString atiHost;
+    QString atiTokenPage;
+    QString atiSite;
+    QString atiLoadsPage;
 
     static ProgramSettings read(const QString& programDir);
     // The address of a page of the web service, or "" when no host is set.

@@ -121,6 +121,9 @@ LoginAnswer ParseLogin(const QByteArray& json)
     const QJsonValue eid = o->value(QStringLiteral("eid"));
     if (a.error == 0 && eid.isString())
         a.sid = eid.toString();
+    const QJsonValue nm = o->value(QStringLiteral("user")).toObject().value(QStringLiteral("nm"));
+    if (a.error == 0 && nm.isString())
+        a.userName = nm.toString();
     return a;
 }
 
@@ -289,6 +292,42 @@ QString GetKilometres(const QString& mileage)
     if (tenths % 10 != 0)
         text += QLocale().decimalPoint() + QString::number(tenths % 10);
     return negative && tenths != 0 ? u'-' + text : text;
+}
+
+QString UnitsParams()
+{
+    // The members in the order the service documents them.
+    return QStringLiteral("{\"spec\":{\"itemsType\":\"avl_unit\",\"propName\":\"rel_user_creator_name\","
+                          "\"propValueMask\":\"\",\"sortType\":\"sys_name\",\"propType\":\"rel_user_creator_name\","
+                          "\"or_logic\":0},\"force\":1,\"flags\":16777215,\"from\":0,\"to\":0}");
+}
+
+UnitsAnswer ParseUnits(const QByteArray& json)
+{
+    UnitsAnswer a;
+    const auto o = object(json);
+    if (!o) {
+        a.error = -1;
+        return a;
+    }
+    a.error = errorOf(*o);
+    if (a.error == 1)
+        return a;
+    for (const QJsonValue& v : o->value(QStringLiteral("items")).toArray()) {
+        if (a.units.size() >= kMaxUnits)
+            break;
+        const QJsonObject item = v.toObject();
+        const QJsonValue id = item.value(QStringLiteral("id"));
+        QString text;
+        if (id.isDouble() && id.toDouble() >= 0 && id.toDouble() < 1e15 && id.toDouble() == std::floor(id.toDouble()))
+            text = QString::number(qint64(id.toDouble()));
+        else if (id.isString() && unitNumber(id.toString()))
+            text = QString::number(*unitNumber(id.toString()));
+        if (text.isEmpty())
+            continue;  // a unit without a usable id cannot be bound
+        a.units.append({text, item.value(QStringLiteral("nm")).toString()});
+    }
+    return a;
 }
 
 }  // namespace kv::tracking

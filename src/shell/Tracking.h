@@ -23,7 +23,8 @@ std::optional<QString> MileageParams(const QString& unitId, qint64 from, qint64 
 // the answer is no JSON object at all.
 struct LoginAnswer {
     int error = 0;
-    QString sid;  // "" when there is none
+    QString sid;       // "" when there is none
+    QString userName;  // the account's name ("user.nm"); "" when none
 };
 struct PositionAnswer {
     int error = 0;
@@ -40,6 +41,21 @@ struct MileageAnswer {
 };
 
 LoginAnswer ParseLogin(const QByteArray& json);
+
+// The "params" of the list of the account's tracked units.
+QString UnitsParams();
+// The tracked units of an answer: their ids (whole numbers, as text) and
+// names, at most kMaxUnits; none when the answer's error is 1.
+struct TrackedUnit {
+    QString id;
+    QString name;
+};
+struct UnitsAnswer {
+    int error = 0;
+    QList<TrackedUnit> units;
+};
+inline constexpr int kMaxUnits = 20000;
+UnitsAnswer ParseUnits(const QByteArray& json);
 PositionAnswer ParsePosition(const QByteArray& json);
 TrackAnswer ParseTrack(const QByteArray& json);
 MileageAnswer ParseMileage(const QByteArray& json);

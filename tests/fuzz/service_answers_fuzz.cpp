@@ -65,6 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             require(track.points.last() == before.last(), "the last point stays");
         }
         t::TrackMapQuery(track.points);
+        const t::UnitsAnswer units = t::ParseUnits(answer);
+        require(units.units.size() <= t::kMaxUnits, "no more units than the limit");
+        require(units.error != 1 || units.units.isEmpty(), "no units from an error");
+        for (const t::TrackedUnit& u : units.units)
+            require(!u.id.isEmpty() && u.id.size() <= 15, "a unit id fits its column");
         break;
     }
     case 2: {

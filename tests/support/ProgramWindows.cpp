@@ -102,6 +102,12 @@
 #include "fleet/windows/SelectTrailerUnit.h"
 #include "fleet/windows/SelectTransportUnit.h"
 #include "fleet/windows/WialonDataUnit.h"
+#include "fleet/windows/WialonSettingsUnit.h"
+#include "freight/AtiAnswers.h"
+#include "freight/AtiDictionary.h"
+#include "freight/windows/ATICardUnit.h"
+#include "freight/windows/AddGruzUnit.h"
+#include "freight/windows/AtiUnit.h"
 #include "desk/windows/SelectWorkerUnit.h"
 #include "desk/windows/WorkerSearchUnit.h"
 #include "documents/windows/DoverUnit.h"
@@ -582,6 +588,27 @@ QList<ProgramWindow> makeWindows()
         child("Exchange1CForm", [](TChildWindowHost& h) { return TExchange1CForm::Open(h, nullptr); }),
         child("ExportXMLForm", [](TChildWindowHost& h) { return OpenChildWindow<TExportXMLForm>(h, {.name = QStringLiteral("ExportXMLForm")}); }),
         child("RBSForm", [](TChildWindowHost& h) { return TRBSForm::Open(h, nullptr); }),
+        child("AddGruzForm",
+              [](TChildWindowHost& h) {
+                  freight::CargoPosting p;
+                  p.dateFrom = p.dateTo = QDate::currentDate();
+                  p.load = QStringLiteral("Санкт-Петербург");
+                  p.unload = QStringLiteral("Екатеринбург");
+                  p.cargo = QStringLiteral("Оборудование промышленное");
+                  p.carType = QStringLiteral("рефрижератор");
+                  return TAddGruzForm::Open(h, p, QStringLiteral("AddGruzForm"));
+              }),
+        child("AtiBaseForm", [](TChildWindowHost& h) { return TAtiBaseForm::Open(h, nullptr, freight::kLoadCity); }),
+        child("ATICardForm",
+              [](TChildWindowHost& h) {
+                  freight::FirmSummary f;
+                  f.atiId = QStringLiteral("4242");
+                  f.fullName = QStringLiteral("Общество с ограниченной ответственностью \"Константинопольские перевозки\"");
+                  f.firmType = QStringLiteral("Перевозчик, экспедитор");
+                  return TATICardForm::Open(h, f);
+              }),
+        dialog("AtiForm", [](TDesktopForm& desk) -> QWidget* { return &AtiDialog(desk.Host()); }),
+        child("WialonSettingsForm", [](TChildWindowHost& h) { return TWialonSettingsForm::Open(h); }),
         child("UniSearchForm", [](TChildWindowHost& h) { return OpenChildWindow<TUniSearchForm>(h, {.name = QStringLiteral("UniSearchForm")}); }),
         child("SelectPDForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectPDForm>(h, {.name = QStringLiteral("SelectPDForm")}); }),
         child("SelectWorkerPDForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectWorkerPDForm>(h, {.name = QStringLiteral("SelectWorkerPDForm")}); }),

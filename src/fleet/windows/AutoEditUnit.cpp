@@ -2,6 +2,7 @@
 
 #include "fleet/windows/AutoCondUnit.h"
 #include "fleet/windows/WialonDataUnit.h"
+#include "fleet/windows/WialonSettingsUnit.h"
 #include "shell/ExtractData.h"
 
 #include "clients/windows/AutoTypeManagerUnit.h"
@@ -136,6 +137,7 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     CurrentTrackerPlaceAction = TrackerMenu->addAction(QStringLiteral("Текущее местоположение"));
     ShowTrackerRouteAction = TrackerMenu->addAction(QStringLiteral("Показать маршрут"));
     ShowTrackerMileageAction = TrackerMenu->addAction(QStringLiteral("Километраж"));
+    TrackerSettingsAction = TrackerMenu->addAction(QStringLiteral("Настройки Wialon"));
 
     FindPanel = new TMakeSuggestions(
         AutoName, [this](const QString& text) { return m_store.MakeSuggestions(text, false); }, this);
@@ -152,6 +154,12 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     connect(CurrentTrackerPlaceAction, &QAction::triggered, this, guarded(&TAutoEditForm::CurrentTrackerPlace));
     connect(ShowTrackerRouteAction, &QAction::triggered, this, guarded(&TAutoEditForm::ShowTrackerView));
     connect(ShowTrackerMileageAction, &QAction::triggered, this, guarded(&TAutoEditForm::ShowTrackerView));
+    connect(TrackerSettingsAction, &QAction::triggered, this, [this] {
+        ui::RunGuarded([this] {
+            if (host())
+                TWialonSettingsForm::Open(*host());
+        });
+    });
     connect(TypeEditBtn, &ui::TLinkLabel::clicked, this, guarded(&TAutoEditForm::TypeEditBtnClick));
     connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::DocumentBtnClick));
     connect(TagBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::TagBtnClick));

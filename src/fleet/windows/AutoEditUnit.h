@@ -59,6 +59,7 @@ public:
     QAction* CurrentTrackerPlaceAction = nullptr;
     QAction* ShowTrackerRouteAction = nullptr;
     QAction* ShowTrackerMileageAction = nullptr;
+    QAction* TrackerSettingsAction = nullptr;  // "Настройки Wialon"
     QLineEdit* AutoNumber = nullptr;   // "Номер а/м:"
     QLabel* TrailerLabel = nullptr;    // "/ Марка [Номер]" of the trailer
     ui::TLinkLabel* TrailerBtn = nullptr;  // "Прицеп"

@@ -4,6 +4,7 @@
 #include "fleet/windows/DriverManagerUnit.h"
 #include "fleet/windows/TrailerManagerUnit.h"
 #include "fleet/windows/TransportManagerUnit.h"
+#include "fleet/windows/WialonSettingsUnit.h"
 #include "performers/windows/WorkerEditUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/CatalogueList.h"
@@ -58,6 +59,7 @@ void BindFleetCommands(TDesktopForm& desktop)
     desktop.BindCommand(cmd::DriverManagerBtn, [d] {
         TDriverManagerForm::Open(d->Host(), {}, 0, d->Command(cmd::DriverManagerBtn));
     });
+    desktop.BindCommand(cmd::WialonBtn, [d] { TWialonSettingsForm::Open(d->Host(), d->Command(cmd::WialonBtn)); });
     LinkPerformerCard();
 }
 

@@ -593,6 +593,11 @@ public:
     QAction* ClientAtiInfoItem = nullptr;
     QAction* WorkerAtiInfoItem = nullptr;
     void AtiInfo(bool performer);
+    // "Разместить груз  →  АТИ" of the cargo menu: the cargo as the window
+    // holds it, in the freight exchange's posting window.
+    QAction* ATISeparator = nullptr;
+    QAction* ATIGruzItem = nullptr;
+    void ATIGruz();
     // The invoice links again, from the order's stored links (a document
     // issued or removed elsewhere).
     void RefreshInvoice();

@@ -13,7 +13,11 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/LinkLabel.h"
 
+#include "ui/MoneyEdit.h"
+
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace kv {
@@ -90,6 +94,31 @@ void TOrderForm::AtiInfo(bool performer)
     if (id == 0)
         return;
     open(CounterpartyInn(ctx().db(), performer, id));
+}
+
+void TOrderForm::ATIGruz()
+{
+    if (!m_model || !ctx().env().Ati)
+        return;
+    const AtiPostingOpener open = FindAtiPostingOpener(host());
+    if (!open)
+        return;
+    CargoDraft d;
+    d.start = StartDate->date();
+    d.end = EndDate->date();
+    d.load = Load->text();
+    d.unload = Unload->text();
+    d.cargo = Gruz->text();
+    d.mass = GruzMass->text();
+    d.volume = GruzVol->text();
+    d.carType = AutoType->currentText();
+    d.loadKind = GruzLoad->text();
+    d.unloadKind = GruzUnload->text();
+    d.sum = WorkerMoney->value();
+    // The performer's payment: with VAT first, then without it.
+    const int pay = WorkerPayType->currentIndex();
+    d.payType = pay == 0 ? 1 : pay == 1 ? 2 : 0;
+    open(d, Ref().number);
 }
 
 void TOrderForm::RefreshInvoice()

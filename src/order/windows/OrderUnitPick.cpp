@@ -6,6 +6,7 @@
 #include "order/PickLists.h"
 #include "order/windows/OrderMenuItems.h"
 #include "order/windows/OrderUnit.h"
+#include "shell/windows/AtiCardOpener.h"
 #include "order/windows/RouteBaseUnit.h"
 #include "desk/windows/WorkerListUnit.h"
 #include "desk/windows/WorkerSearchUnit.h"
@@ -119,6 +120,16 @@ void TOrderForm::buildPickMenus()
         ->setObjectName(QStringLiteral("GruzSearchBtn"));
     GruzMenu->addAction(QStringLiteral("Классификатор грузов"), this, [f = pick(4)] { ui::RunGuarded(f); })
         ->setObjectName(QStringLiteral("GruzBaseBtn"));
+    ATISeparator = GruzMenu->addSeparator();
+    ATIGruzItem = GruzMenu->addAction(QStringLiteral("Разместить груз  →  АТИ"), this, [this] { ui::RunGuarded([this] { ATIGruz(); }); });
+    ATIGruzItem->setObjectName(QStringLiteral("ATIGruzBtn"));
+    connect(GruzMenu, &QMenu::aboutToShow, this, [this] {
+        // Only with the exchange installed, the right to post and the
+        // program's posting window.
+        const bool shown = ctx().env().Ati && ctx().rights().ATI_GRUZ_ADD && bool(FindAtiPostingOpener(host()));
+        ATISeparator->setVisible(shown);
+        ATIGruzItem->setVisible(shown);
+    });
     OpenGruzMenu = new ui::TLinkLabel(QStringLiteral("Еще"), Gruz->parentWidget());
     OpenGruzMenu->setObjectName(QStringLiteral("OpenGruzMenu"));
     ordermenu::placeBeside(Gruz, OpenGruzMenu);

@@ -9,12 +9,19 @@ namespace kv {
 namespace {
 
 const char* const kHolderName = "AtiCardOpener";
+const char* const kPostingHolderName = "AtiPostingOpener";
 
 // Keeps the opener under the window host.
 class OpenerHolder : public QObject {
 public:
     explicit OpenerHolder(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kHolderName)); }
     AtiCardOpener opener;
+};
+
+class PostingHolder : public QObject {
+public:
+    explicit PostingHolder(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kPostingHolderName)); }
+    AtiPostingOpener opener;
 };
 
 }  // namespace
@@ -33,6 +40,22 @@ AtiCardOpener FindAtiCardOpener(TChildWindowHost* host)
         return {};
     auto* h = host->findChild<OpenerHolder*>(QString::fromLatin1(kHolderName), Qt::FindDirectChildrenOnly);
     return h ? h->opener : AtiCardOpener{};
+}
+
+void SetAtiPostingOpener(TChildWindowHost& host, AtiPostingOpener opener)
+{
+    auto* h = host.findChild<PostingHolder*>(QString::fromLatin1(kPostingHolderName), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new PostingHolder(&host);
+    h->opener = std::move(opener);
+}
+
+AtiPostingOpener FindAtiPostingOpener(TChildWindowHost* host)
+{
+    if (!host)
+        return {};
+    auto* h = host->findChild<PostingHolder*>(QString::fromLatin1(kPostingHolderName), Qt::FindDirectChildrenOnly);
+    return h ? h->opener : AtiPostingOpener{};
 }
 
 }  // namespace kv

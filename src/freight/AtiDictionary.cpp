@@ -1,0 +1,128 @@
+#include "freight/AtiDictionary.h"
+
+#include "platform/db/DbError.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kv::freight {
+
+namespace {
+
+QAtomicInt g_serial;
+
+[[noreturn]] void fail(const QSqlError& e, const QString& sql = {})
+{
+    throw db::DbError(QStringLiteral("Не удается прочитать справочник АТИ (%1).").arg(kDictionaryFile), sql,
+                      db::errorText(e));
+}
+
+QString escapedLike(QString s)
+{
+    s.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+    return s;
+}
+
+}  // namespace
+
+QString AtiDictionary::Table(int kind)
+{
+    switch (kind) {
+    case kLoadCity:
+    case kUnloadCity: return QStringLiteral("cities");
+    case kCargo: return QStringLiteral("cargotypes");
+    case kPacking: return QStringLiteral("packtypes");
+    case kLoadKind:
+    case kUnloadKind: return QStringLiteral("loading");
+    case kCarType: return QStringLiteral("cartypes");
+    default: return QString();
+    }
+}
+
+AtiDictionary::AtiDictionary(const QString& programDir)
+    : m_connection(QStringLiteral("kv-ati-dictionary-%1").arg(g_serial.fetchAndAddRelaxed(1)))
+{
+    const QString path = programDir + kDictionaryFile;
+    if (!QFileInfo(path).isFile())
+        throw db::DbError(QStringLiteral("Не найден справочник АТИ: %1.").arg(path));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        fail(e);
+    }
+}
+
+AtiDictionary::~AtiDictionary()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QString AtiDictionary::ValueId(int kind, const QString& name)
+{
+    const QString table = Table(kind);
+    if (table.isEmpty())
+        return QString();
+    const QString sql = QStringLiteral("select ID from %1 where ShortName=:name").arg(table);
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.prepare(sql))
+        fail(q.lastError(), sql);
+    q.bindValue(QStringLiteral(":name"), name);
+    if (!q.exec())
+        fail(q.lastError(), sql);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QStringList AtiDictionary::Names(int kind, const QString& search)
+{
+    const QString table = Table(kind);
+    if (table.isEmpty())
+        return {};
+    const bool city = kind == kLoadCity || kind == kUnloadCity;
+    const QString sql = QStringLiteral("select ShortName from %1").arg(table) +
+                        (city ? QStringLiteral(" where ShortName like :search escape '!' and ID<>%1").arg(kHiddenCity)
+                              : QString()) +
+                        QStringLiteral(" order by ShortName");
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q.lastError(), sql);
+    if (city)
+        q.bindValue(QStringLiteral(":search"), QString(u'%' + escapedLike(search) + u'%'));
+    if (!q.exec())
+        fail(q.lastError(), sql);
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QString AtiDictionary::GetCity(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    const QString sql = QStringLiteral("select ShortName from cities order by rowid");
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        fail(q.lastError(), sql);
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (!name.isEmpty() && text.contains(name, Qt::CaseSensitive))
+            return name;
+    }
+    return text;
+}
+
+}  // namespace kv::freight
