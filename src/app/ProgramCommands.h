@@ -28,6 +28,7 @@
 #include "colreports/windows/ColumnReportCommands.h"
 #include "constructor/windows/ReportConstructorUnit.h"
 #include "imports/windows/ImportCommands.h"
+#include "insurance/windows/InsuranceCommands.h"
 #include "shell/windows/ShellCommands.h"
 
 namespace kv {
@@ -57,6 +58,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindReportConstructorCommand(desktop);
     BindImportCommands(desktop);
     BindExchange1CCommands(desktop);
+    BindInsuranceCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

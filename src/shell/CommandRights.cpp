@@ -195,7 +195,7 @@ const QList<ContainerRule>& containerRows()
         {{InfoBar}, {CRMBtn, CallBtn, WorkersBusyListBtn, PreorderBtn}},
         {{OrderListBar}, {DocumentsApplyBtn, TotalCalcBtn, SetPaymentBtn, SetStatusBtn}},
         {{HoldingPaymentBar}, {CLT_SetPiecePaymentBtn, WRK_SetPiecePaymentBtn, DSP_SetPiecePaymentBtn}},
-        {{ExportSub}, {ATIOrderGruzBtn, MaxoptraBtn, SendXMLDocBtn}},
+        {{ExportSub}, {ATIOrderGruzBtn, MaxoptraBtn, SendXMLDocBtn, SovcombankBtn}},
         {{OverviewBar}, {GlobalSearchBtn, ExportSub}},
         {{OperationsTab}, {OrderListBar, HoldingPaymentBar, ExpencesBar, OverviewBar}},
         {{ContractorsBar}, {ClientManagerBtn, WorkerManagerBtn, TransportManagerBtn, TrailerManagerBtn,

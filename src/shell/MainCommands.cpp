@@ -178,6 +178,7 @@ const QList<MainCommandDef>& MainCommands()
         {OperationsTab, "Запросы", {}, ExportSub, "Экспорт", "export", "", 'M'},
         {OperationsTab, "Запросы", ExportSub, RBSCRMBtn, "Обмен с РосБизнесСофт", "exchange", "", 'S'},
         {OperationsTab, "Запросы", ExportSub, MaxoptraBtn, "Планировать маршрут  →  Максоптра", "export", "", 'S'},
+        {OperationsTab, "Запросы", ExportSub, SovcombankBtn, "Страхование груза  →  Совкомбанк", "shield", "", 'S'},
 
         // СПРАВОЧНИКИ
         {EditorsTab, "Контрагенты", {}, ClientManagerBtn, "Клиенты", "people", "", 'L'},

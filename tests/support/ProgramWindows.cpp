@@ -58,6 +58,9 @@
 #include "finance/windows/SetOrigUnit.h"
 #include "bank/windows/ImportBankUnit.h"
 #include "exchange1c/windows/Exchange1CUnit.h"
+#include "insurance/windows/InsuranceEditUnit.h"
+#include "insurance/windows/InsuranceListUnit.h"
+#include "insurance/windows/InsuranceSettingsUnit.h"
 #include "bank/windows/StatementPickersUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
@@ -578,6 +581,9 @@ QList<ProgramWindow> makeWindows()
         child("ImportBankForm", [](TChildWindowHost& h) { return OpenChildWindow<TImportBankForm>(h, {.name = QStringLiteral("ImportBankForm")}); }),
         child("ImportWrkBankForm", [](TChildWindowHost& h) { return OpenChildWindow<TImportWrkBankForm>(h, {.name = QStringLiteral("ImportWrkBankForm")}); }),
         child("Exchange1CForm", [](TChildWindowHost& h) { return TExchange1CForm::Open(h, nullptr); }),
+        child("InsuranceListForm", [](TChildWindowHost& h) { return TInsuranceListForm::Open(h, nullptr); }),
+        child("InsuranceEditForm", [](TChildWindowHost& h) { return TInsuranceEditForm::OpenNew(h, QString(), nullptr); }),
+        child("InsuranceSettingsForm", [](TChildWindowHost& h) { return TInsuranceSettingsForm::Open(h, nullptr, {}); }),
         child("UniSearchForm", [](TChildWindowHost& h) { return OpenChildWindow<TUniSearchForm>(h, {.name = QStringLiteral("UniSearchForm")}); }),
         child("SelectPDForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectPDForm>(h, {.name = QStringLiteral("SelectPDForm")}); }),
         child("SelectWorkerPDForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectWorkerPDForm>(h, {.name = QStringLiteral("SelectWorkerPDForm")}); }),
