@@ -355,3 +355,37 @@ TEST_F(InsuranceWindows, FailedSendKeepsTheDraftAndTheFormOpen)
     EXPECT_EQ(openWindow<TInsuranceEditForm>(*desk), f);
     EXPECT_EQ(f->Status->text(), u"Оформление");
 }
+
+TEST_F(InsuranceWindows, TheOrdersLatestClaimDecidesWhatOpens)
+{
+    // No order chosen: told.
+    ASSERT_TRUE(desk->RunCommand(cmd::SovcombankBtn));
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Страхование груза по заказу")});
+    EXPECT_EQ(messages->last(), u"Не выбран заказ.");
+
+    const int o = order();
+    const int rejected = claim(kRejected, QDate(2024, 3, 9), QString(), QString(), 0);
+    Query(m_db->db(), QStringLiteral("update Полисы set Order_ID=:O where ID=:ID"))
+        .bind(QStringLiteral("O"), o).bind(QStringLiteral("ID"), rejected).exec();
+    messages->shown.clear();
+    TInsuranceEditForm* fresh = SovComInsurance(*desk, o, true);
+    ASSERT_NE(fresh, nullptr);
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty());
+    EXPECT_EQ(fresh->windowTitle(), u"Оформление страхования груза по заказу — 15");
+    EXPECT_EQ(fresh->ID, 0);
+    fresh->CloseWindow();
+    settle();
+
+    const int draft = claim(kDrafting, QDate(2024, 3, 10), QString(), QString(), 0);
+    Query(m_db->db(), QStringLiteral("update Полисы set Order_ID=:O where ID=:ID"))
+        .bind(QStringLiteral("O"), o).bind(QStringLiteral("ID"), draft).exec();
+    TInsuranceEditForm* view = SovComInsurance(*desk, o, true);
+    ASSERT_NE(view, nullptr);
+    settle();
+    EXPECT_TRUE(messages->last().contains(u"Текущий статус анкеты — <b>Оформление</b>"));
+    EXPECT_EQ(view->ID, draft);
+    EXPECT_FALSE(view->ReadOnly()) << "a draft stays editable";
+    EXPECT_TRUE(view->SendBtn->isVisibleTo(view));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}

@@ -16,6 +16,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
+#include "ui/WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,10 +106,11 @@ TInsuranceEditForm::TInsuranceEditForm(AppContext& ctx) : TChildForm(ctx), m_lis
     other->setObjectName(QStringLiteral("OtherPage"));
     PolicyPage = new QWidget;
     PolicyPage->setObjectName(QStringLiteral("PolicyPage"));
-    buildTermsPage(terms);
-    buildCarriagePage(carriage);
-    buildOtherPage(other);
-    buildPolicyPage(PolicyPage);
+    // Each page scrolls where the window is smaller than its fields.
+    buildTermsPage(ui::ScrollingBody(terms));
+    buildCarriagePage(ui::ScrollingBody(carriage));
+    buildOtherPage(ui::ScrollingBody(other));
+    buildPolicyPage(ui::ScrollingBody(PolicyPage));
     Pages->addTab(terms, QStringLiteral("Условия"));
     Pages->addTab(carriage, QStringLiteral("Перевозка"));
     Pages->addTab(other, QStringLiteral("Прочее"));
