@@ -65,6 +65,21 @@ QIcon marker(const QString& status)
     return QIcon(p);
 }
 
+
+// Every column at least as wide as its caption.
+void fitListHeader(QTableWidget* g)
+{
+    QHeaderView* h = g->horizontalHeader();
+    for (int i = 0; i < g->columnCount(); ++i) {
+        const QTableWidgetItem* head = g->horizontalHeaderItem(i);
+        if (g->isColumnHidden(i) || !head)
+            continue;
+        const int needs = h->fontMetrics().horizontalAdvance(head->text()) + 16;
+        if (h->sectionSize(i) < needs)
+            h->resizeSection(i, needs);
+    }
+}
+
 QString number(Money m)
 {
     return MoneyToStr(m);
@@ -121,6 +136,7 @@ TInsuranceListForm::TInsuranceListForm(AppContext& ctx) : TChildForm(ctx)
     QFont bold = Grid->horizontalHeader()->font();
     bold.setBold(true);
     Grid->horizontalHeader()->setFont(bold);
+    fitListHeader(Grid);
     CountLabel = new QLabel(this);
     CountLabel->setObjectName(QStringLiteral("CountLabel"));
     SumLabel = new QLabel(this);
@@ -257,6 +273,7 @@ void TInsuranceListForm::reloadGrid()
         showRow(r);
     }
     Grid->resizeColumnsToContents();
+    fitListHeader(Grid);
     const JournalTotals t = Totals(m_rows);
     CountLabel->setText(QStringLiteral("Всего полисов:   ") + QString::number(t.count));
     SumLabel->setText(QStringLiteral("ИТОГО:   ") + number(t.sum));

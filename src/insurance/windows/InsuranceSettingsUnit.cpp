@@ -46,6 +46,21 @@ QTableWidgetItem* contractCell(const QString& text, bool right = false)
     return it;
 }
 
+
+// Every column at least as wide as its caption.
+void fitContractHeader(QTableWidget* g)
+{
+    QHeaderView* h = g->horizontalHeader();
+    for (int i = 0; i < g->columnCount(); ++i) {
+        const QTableWidgetItem* head = g->horizontalHeaderItem(i);
+        if (g->isColumnHidden(i) || !head)
+            continue;
+        const int needs = h->fontMetrics().horizontalAdvance(head->text()) + 16;
+        if (h->sectionSize(i) < needs)
+            h->resizeSection(i, needs);
+    }
+}
+
 }  // namespace
 
 TInsuranceSettingsForm::TInsuranceSettingsForm(AppContext& ctx) : TChildForm(ctx)
@@ -77,6 +92,7 @@ TInsuranceSettingsForm::TInsuranceSettingsForm(AppContext& ctx) : TChildForm(ctx
     QFont bold = Actions->horizontalHeader()->font();
     bold.setBold(true);
     Actions->horizontalHeader()->setFont(bold);
+    fitContractHeader(Actions);
     UpdateBtn = new QPushButton(QStringLiteral("Обновить"), page);
     UpdateBtn->setObjectName(QStringLiteral("UpdateBtn"));
     PropertiesBtn = new QPushButton(QStringLiteral("Свойства"), page);
@@ -202,6 +218,7 @@ void TInsuranceSettingsForm::UpdateBtnClick()
         Actions->setItem(r, 5, contractCell(ShownDate(c.endDate), true));
     }
     Actions->resizeColumnsToContents();
+    fitContractHeader(Actions);
 }
 
 void TInsuranceSettingsForm::PropertiesBtnClick()
