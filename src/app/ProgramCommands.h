@@ -32,6 +32,7 @@
 #include "colreports/windows/ColumnReportCommands.h"
 #include "constructor/windows/ReportConstructorUnit.h"
 #include "imports/windows/ImportCommands.h"
+#include "insurance/windows/InsuranceCommands.h"
 #include "shell/windows/ShellCommands.h"
 
 namespace kv {
@@ -65,6 +66,7 @@ inline void BindProgramCommands(TDesktopForm& desktop)
     BindOrderMapCommands(desktop);
     BindRBSCommands(desktop);
     BindFreightCommands(desktop);
+    BindInsuranceCommands(desktop);
     // The order window's "Журнал ПД": the documents between its own firms.
     if (TOrderCommands* orders = TOrderCommands::Of(desktop))
         orders->OpenPayDocs = [&desktop](int orderId) { TPDLogForm::OpenFirmDocsForOrder(desktop.Host(), orderId); };

@@ -256,6 +256,7 @@
     X_MAIN(GlobalSearchBtn)                                                 \
     X_MAIN(ATIOrderGruzBtn)                                                 \
     X_MAIN(SendXMLDocBtn)                                                   \
+    X_MAIN(SovcombankBtn)                                                   \
     X_MAIN(WialonBtn)                                                       \
     X_MAIN(PDBySelOrdersBtn)                                                \
     X_MAIN(PDManagerByOrderBtn)                                             \

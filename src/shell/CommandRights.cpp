@@ -196,7 +196,7 @@ const QList<ContainerRule>& containerRows()
         {{InfoBar}, {CRMBtn, CallBtn, WorkersBusyListBtn, PreorderBtn}},
         {{OrderListBar}, {DocumentsApplyBtn, TotalCalcBtn, SetPaymentBtn, SetStatusBtn}},
         {{HoldingPaymentBar}, {CLT_SetPiecePaymentBtn, WRK_SetPiecePaymentBtn, DSP_SetPiecePaymentBtn}},
-        {{ExportSub}, {ATIOrderGruzBtn, MaxoptraBtn, SendXMLDocBtn, RouteOnMapBtn, UnloadsToMapBtn, RBSCRMBtn}},
+        {{ExportSub}, {ATIOrderGruzBtn, MaxoptraBtn, SendXMLDocBtn, RouteOnMapBtn, UnloadsToMapBtn, RBSCRMBtn, SovcombankBtn}},
         {{OverviewBar}, {GlobalSearchBtn, ExportSub}},
         {{OperationsTab}, {OrderListBar, HoldingPaymentBar, ExpencesBar, OverviewBar}},
         {{ContractorsBar}, {ClientManagerBtn, WorkerManagerBtn, TransportManagerBtn, TrailerManagerBtn,

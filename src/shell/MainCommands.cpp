@@ -182,6 +182,7 @@ const QList<MainCommandDef>& MainCommands()
         {OperationsTab, "Запросы", ExportSub, RouteOnMapBtn, "Оптимальный мультимаршрут  →  Яндекс.Карты", "export", "", 'S'},
         {OperationsTab, "Запросы", ExportSub, UnloadsToMapBtn, "Текущие заказы  →  Яндекс.Карты", "export", "", 'S'},
         {OperationsTab, "Запросы", ExportSub, ATIOrderGruzBtn, "Разместить груз  →  АТИ", "export", "", 'S'},
+        {OperationsTab, "Запросы", ExportSub, SovcombankBtn, "Страхование груза  →  Совкомбанк", "shield", "", 'S'},
 
         // СПРАВОЧНИКИ
         {EditorsTab, "Контрагенты", {}, ClientManagerBtn, "Клиенты", "people", "", 'L'},

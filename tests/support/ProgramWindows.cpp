@@ -60,6 +60,9 @@
 #include "edo/windows/ExportXMLUnit.h"
 #include "exchange1c/windows/Exchange1CUnit.h"
 #include "crmexchange/windows/RBSUnit.h"
+#include "insurance/windows/InsuranceEditUnit.h"
+#include "insurance/windows/InsuranceListUnit.h"
+#include "insurance/windows/InsuranceSettingsUnit.h"
 #include "bank/windows/StatementPickersUnit.h"
 #include "documents/windows/PDSettingsUnit.h"
 #include "documents/windows/SelectClientUnit.h"
@@ -609,6 +612,9 @@ QList<ProgramWindow> makeWindows()
               }),
         dialog("AtiForm", [](TDesktopForm& desk) -> QWidget* { return &AtiDialog(desk.Host()); }),
         child("WialonSettingsForm", [](TChildWindowHost& h) { return TWialonSettingsForm::Open(h); }),
+        child("InsuranceListForm", [](TChildWindowHost& h) { return TInsuranceListForm::Open(h, nullptr); }),
+        child("InsuranceEditForm", [](TChildWindowHost& h) { return TInsuranceEditForm::OpenNew(h, QString(), nullptr); }),
+        child("InsuranceSettingsForm", [](TChildWindowHost& h) { return TInsuranceSettingsForm::Open(h, nullptr, {}); }),
         child("UniSearchForm", [](TChildWindowHost& h) { return OpenChildWindow<TUniSearchForm>(h, {.name = QStringLiteral("UniSearchForm")}); }),
         child("SelectPDForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectPDForm>(h, {.name = QStringLiteral("SelectPDForm")}); }),
         child("SelectWorkerPDForm", [](TChildWindowHost& h) { return OpenChildWindow<TSelectWorkerPDForm>(h, {.name = QStringLiteral("SelectWorkerPDForm")}); }),

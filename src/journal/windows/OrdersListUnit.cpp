@@ -594,7 +594,7 @@ void TOrdersListForm::GridRightClickCell(int row, int column, const QPoint& glob
         if (TDesktopForm* desk = desktop()) {
             const QList<QList<CommandId>> groups = {
                 {cmd::OrderEditBtn, cmd::OrderPaymentBtn, cmd::OrderDublicateBtn, cmd::PreorderCopyBtn},
-                {cmd::ATIOrderGruzBtn, cmd::SendXMLDocBtn, cmd::RouteOnMapBtn, cmd::UnloadsToMapBtn, cmd::TOrdersListForm::MissionByOrderBtn},
+                {cmd::ATIOrderGruzBtn, cmd::SovcombankBtn, cmd::SendXMLDocBtn, cmd::RouteOnMapBtn, cmd::UnloadsToMapBtn, cmd::TOrdersListForm::MissionByOrderBtn},
                 {cmd::PDBySelOrdersBtn, cmd::PDManagerByOrderBtn, cmd::TOrdersListForm::InvoiceRegisterBySelOrdersBtn,
                  cmd::WorkerPDBySelOrdersBtn, cmd::WorkerPDLogByOrderBtn, cmd::SubFirmPDBySelOrdersBtn, cmd::TOrdersListForm::WayListByOrderBtn},
                 {cmd::FindBtn, cmd::RefreshBtn, cmd::TotalCalcBtn, cmd::SetPaymentBtn, cmd::SetStatusBtn,

@@ -85,6 +85,7 @@ TOrderForm* TOrderCommands::open(OrderWindowMode mode, const std::function<bool(
                  f.Files = Files;
                  f.FetchRate = FetchRate;
                  f.OpenPayDocs = OpenPayDocs;
+                 f.OpenInsurance = OpenInsurance;
                  found = fill(f.Model());
                  if (found)
                      f.Model().Settle();

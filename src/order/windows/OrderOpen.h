@@ -66,6 +66,8 @@ public:
     std::function<DuplicateKeys()> Keys;
     // Opens the journal of an order's payment documents (set by the program).
     std::function<void(int orderId)> OpenPayDocs;
+    // Opens an order's cargo insurance claim (set by the program).
+    std::function<void(int orderId, bool checkExists)> OpenInsurance;
 
     // "Создать": a new order (from the preorder in Preorder_ID when set).
     TOrderForm* OrderCreateBtnClick();

@@ -14,6 +14,9 @@
 #include "shell/AppContext.h"
 #include "shell/ProgramSettings.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "order/CurrencyInsurance.h"
+#include "shell/UserMessages.h"
+#include "ui/ErrorReport.h"
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
@@ -130,6 +133,9 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
     // that its save meets the "Одновременный доступ" message rather than
     // storing over what the other command wrote.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
+        // A claim stored or answered for this order.
+        if (m_model && c.table == u"Полисы" && m_model->record.stored() && m_filling == 0)
+            ui::RunGuarded([this] { ShowInsuranceInfo(); });
         if (m_model && c.table == u"Заказы" && c.kind == Change::Kind::Changed && c.id == m_model->record.ID &&
             m_model->record.stored() && !m_model->preorder() && CancelBtn->isEnabled() && m_filling == 0) {
             if (m_model->mode == OrderWindowMode::StoredOrder && !m_model->Changed())
@@ -444,6 +450,30 @@ void TOrderForm::showPages()
     DocPageUnit->PayDocs->LoadPayDocs();
     CommentPageUnit->LoadComments();
     StagesPageUnit->LoadWorkerList();
+    ShowInsuranceInfo();
+}
+
+void TOrderForm::ShowInsuranceInfo()
+{
+    const OrderWindowModel& m = *m_model;
+    const bool shown = m.record.InsuranceShown && !m.preorder() && bool(OpenInsurance);
+    InsuranceInfo info;
+    if (shown && m.record.stored())
+        info = LoadInsuranceInfo(ctx().db(), m.record.ID, m.mode == OrderWindowMode::Duplicate);
+    ClaimInfo->setHTMLText(info.ClaimInfo);
+    CargoInsuranceBtn->setVisible(shown && !m.viewOnly() && info.CargoInsuranceBtnShown);
+}
+
+void TOrderForm::InsureCargo()
+{
+    if (!OpenInsurance)
+        return;
+    OKBtnClick(true);
+    if (Order_ID().isEmpty()) {
+        ctx().messages().ShowInformation(QStringLiteral("Страхование груза по заказу"), QStringLiteral("Заказ не создан."));
+        return;
+    }
+    OpenInsurance(Order_ID().toInt(), true);
 }
 
 void TOrderForm::showCaption()

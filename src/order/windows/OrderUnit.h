@@ -112,6 +112,16 @@ public:
     // Opens the journal of the order's payment documents (set by the
     // program; the links to it are hidden while it is unset).
     std::function<void(int orderId)> OpenPayDocs;
+    // Opens the order's cargo insurance claim (set by the program; the
+    // insurance links are hidden while it is unset): checkExists true starts
+    // a new claim where the latest one allows it.
+    std::function<void(int orderId, bool checkExists)> OpenInsurance;
+    // "Оформить страхование" and the main window's insurance command: the
+    // order is stored as by "Записать", then its claim opens; an order that
+    // could not be stored is told.
+    void InsureCargo();
+    // The order's latest claim on the insurance page.
+    void ShowInsuranceInfo();
     // "Журнал ПД" (the expenses page and the panel "ФИРМЕ"): a new order is
     // stored first; a stored one opens its payment documents.
     void SubFirmPDLogFastBtnClick();
@@ -327,6 +337,7 @@ public:
     QCheckBox* Insurer2 = nullptr;
     ui::TLinkLabel* CopyInsuranceSumBtn = nullptr;
     ui::THtmlLabel* ClaimInfo = nullptr;
+    ui::TLinkLabel* CargoInsuranceBtn = nullptr;
 
     // ---- Other pages ------------------------------------------------------------
     QTableWidget* InfoGrid = nullptr;

@@ -717,8 +717,19 @@ QWidget* TOrderForm::buildInsurancePage()
     g->addLayout(payer, 2, 1);
     CopyInsuranceSumBtn = link("CopyInsuranceSumBtn", "Внести в расходы", page);
     g->addWidget(CopyInsuranceSumBtn, 3, 1);
+    CargoInsuranceBtn = link("CargoInsuranceBtn", "Оформить страхование", page);
+    CargoInsuranceBtn->hide();
+    g->addWidget(CargoInsuranceBtn, 3, 0);
     ClaimInfo = named(new ui::THtmlLabel(page), "ClaimInfo");
     g->addWidget(ClaimInfo, 4, 0, 1, 2);
+    connect(CargoInsuranceBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { InsureCargo(); }); });
+    // Any link of the claim text opens the claim.
+    connect(ClaimInfo, &QLabel::linkActivated, this, [this] {
+        ui::RunGuarded([this] {
+            if (OpenInsurance && m_model && m_model->record.stored())
+                OpenInsurance(m_model->record.ID, false);
+        });
+    });
     g->setRowStretch(5, 1);
     g->setColumnStretch(2, 1);
     return tab;

@@ -1,0 +1,391 @@
+// The cargo insurance windows driven through their controls against a fake
+// insurer on 127.0.0.1: "Полисы" opens the journal, which lists the firm's
+// claims of the week with their totals and asks the insurer for the status
+// of a claim under review; "Параметры" stores the access code in the secret
+// store and lists the contracts; the order's insurance command opens a new
+// claim filled from the order, which is checked, stored, sent, confirmed at
+// once and its premium put into the order; the journal's menu deletes a
+// draft and refuses a claim under review.
+#include "insurance/Policies.h"
+#include "insurance/InsurerService.h"
+#include "insurance/windows/InsuranceCommands.h"
+#include "insurance/windows/InsuranceEditUnit.h"
+#include "insurance/windows/InsuranceListUnit.h"
+#include "insurance/windows/InsuranceSettingsUnit.h"
+#include "platform/db/Query.h"
+#include "shell/Clock.h"
+#include "shell/ExtractData.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/ServiceSecrets.h"
+#include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/DesktopUnit.h"
+#include "support/FakeHttpServer.h"
+#include "support/LayoutCheck.h"
+#include "support/MemorySecretStore.h"
+#include "support/RecordingMessages.h"
+#include "support/RecordingOpener.h"
+#include "support/TempDir.h"
+#include "support/TestCertificates.h"
+#include "support/TestDatabase.h"
+#include "ui/ErrorReport.h"
+#include "ui/LinkLabel.h"
+#include "ui/MoneyEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kv;
+using namespace kv::insurance;
+using kv::db::Query;
+using kv::test::FakeHttpServer;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+template <class T>
+T* openWindow(TDesktopForm& desk)
+{
+    T* found = nullptr;
+    for (TChildForm* w : desk.Host().ChildWindows())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            found = t;
+    return found;
+}
+
+const QByteArray kContracts =
+    R"([{"contractId":101,"contractNumber":"Г-7","contractTypeName":"Генеральный, Смешанный","contractStatus":"Действует",
+        "contractStartDate":"2024-01-01","contractEndDate":"2024-12-31"},
+       {"contractId":102,"contractNumber":"Г-8","contractTypeName":"Прочий","contractStatus":"Действует",
+        "contractStartDate":"2024-01-01","contractEndDate":""}])";
+
+}  // namespace
+
+class InsuranceWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+        test::StartContext(ctx, *m_db);
+        ctx.session().UserID = 1;
+        ctx.env().WorkDir = data.path();
+        ctx.env().AppDataDir = data.path();
+        ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 10), QTime(10, 30))));
+        ctx.setOpener(opener);
+        ctx.setMessages(messages);
+        ctx.setSecretStore(store);
+        ctx.extractData().httpOptions.caFile = ca.writeCertificate(data.path());
+        ctx.extractData().httpOptions.timeoutSeconds = 2;
+        saved = InsurerApiAddress();
+        SetInsurerApiAddress(api.url(QStringLiteral("/cargo-service")));
+        db::Database& d = m_db->db();
+        Query(d, QStringLiteral("update Фирмы set Firm='ООО «Вектор»', Active=:A where ID=1"))
+            .bind(QStringLiteral("A"), d.dialect().GetBool(true))
+            .exec();
+        LoadFirmList(d, ctx.session(), false, ctx.caches());
+        ctx.secrets().Write(QStringLiteral("SovcomInsurancePin_1"), QStringLiteral("PIN-777"));
+        ctx.settings().SaveConstantValue(QStringLiteral("SovcomInsuranceAutoAccept_1"), QStringLiteral("1"));
+        const QString q = QStringLiteral("?pin=PIN-777&contractId=101");
+        api.serve(QStringLiteral("/cargo-service/cargo-claim/contracts?pin=PIN-777"), kContracts);
+        api.serve(QStringLiteral("/cargo-service/cargo-claim/is-one-hundred-ten-percents-contract") + q, "true");
+        api.serve(QStringLiteral("/cargo-service/cargo-claim/is-blocked") + q, "false");
+        api.serve(QStringLiteral("/cargo-service/cargo-claim/is-multi-currency") + q, "true");
+        api.serve(QStringLiteral("/cargo-service/cargo-claim/auto-accept") + q, R"({"acceptType":"Автоматический"})");
+        api.serve(QStringLiteral("/cargo-service/cargo-claim/products") + q, R"([{"productId":5,"productName":"Грузы"}])");
+        api.serve(QStringLiteral("/cargo-service/cargo-claim/currencyTypeList") + q, R"([{"id":643,"name":"RUB"}])");
+        api.serve(QStringLiteral("/cargo-service/cargo-claim/getRiskByContract") + q,
+                  R"([{"id":1,"name":"Все риски","required":true},{"id":2,"name":"Простой","required":false}])");
+        desk = std::make_unique<TDesktopForm>(ctx);
+        ui::SetApplicationErrorReporter([this](const QString& message) { errors << message; });
+        BindInsuranceCommands(*desk);
+        desk->HideUnavailableCommands();
+        desk->ApplyRights();
+        desk->resize(1366, 768);
+        desk->show();
+        QApplication::setActiveWindow(desk.get());
+        settle();
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        SetInsurerApiAddress(saved);
+    }
+    int claim(const QString& status, const QDate& day, const QString& number, const QString& premium, int claimId)
+    {
+        Query q(m_db->db(), QStringLiteral("insert into Полисы (CreationDate, StatusName, ClaimNumber, InsurancePremium, "
+                                           "Firm_ID, Order_ID, Client_ID, ClaimID, CargoName, CargoCost) values "
+                                           "(:D, :S, :N, :P, 1, 0, 0, :C, 'Мебель', 1000)"));
+        q.bind(QStringLiteral("D"), QDateTime(day, QTime(0, 0))).bind(QStringLiteral("S"), status)
+            .bind(QStringLiteral("N"), number).bind(QStringLiteral("P"), premium).bind(QStringLiteral("C"), claimId).exec();
+        return int(q.lastInsertId());
+    }
+    int order()
+    {
+        db::Database& d = m_db->db();
+        Query w(d, QStringLiteral("insert into Исполнители (Исполнитель, ИспПолнНаим) values ('Перевозчик', 'ООО Перевозчик')"));
+        w.exec();
+        Query q(d, QStringLiteral("insert into Заказы (OrderNum, Клиент_ID, Фирма_ID, Исполнитель_ID, НачалоЗаказа, "
+                                  "ОкончаниеЗаказа, Создано, Загрузка, Разгрузка, Груз, Автомобиль_ID, Прицеп_ID, "
+                                  "Водитель_ID, Версия) values ('15', 0, 1, :W, :B, :E, :B, 'Москва', 'Тверь', 'Станки', "
+                                  "0, 0, 0, 0)"));
+        q.bind(QStringLiteral("W"), int(w.lastInsertId()))
+            .bind(QStringLiteral("B"), QDateTime(QDate(2024, 3, 11), QTime(9, 0)))
+            .bind(QStringLiteral("E"), QDateTime(QDate(2024, 3, 12), QTime(9, 0)))
+            .exec();
+        const int id = int(q.lastInsertId());
+        Query(d, QStringLiteral("insert into Оплата (Заказ_ID, CargoCost, Insurance) values (:ID, 250000, 7)"))
+            .bind(QStringLiteral("ID"), id)
+            .exec();
+        return id;
+    }
+    QString value(const QString& sql)
+    {
+        Query q(m_db->db(), sql);
+        q.open();
+        return q.eof() ? QString() : q.str(q.fieldNames().value(0));
+    }
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    AppContext ctx;
+    test::TempDir data;
+    test::TestCertificateAuthority ca{"Insurer CA"};
+    FakeHttpServer api{ca.issueServer()};
+    std::shared_ptr<test::RecordingOpener> opener = std::make_shared<test::RecordingOpener>();
+    std::shared_ptr<test::RecordingMessages> messages = std::make_shared<test::RecordingMessages>();
+    std::shared_ptr<test::MemorySecretStore> store = std::make_shared<test::MemorySecretStore>();
+    std::unique_ptr<TDesktopForm> desk;
+    QStringList errors;
+    QString saved;
+};
+
+TEST_F(InsuranceWindows, JournalListsRefreshesAndDeletes)
+{
+    claim(kConfirmed, QDate(2024, 3, 3), QStringLiteral("П-1"), QStringLiteral("1500.5 RUB"), 500);
+    const int review = claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("П-2"), QString(), 501);
+    const int draft = claim(kDrafting, QDate(2024, 3, 10), QString(), QString(), 0);
+    claim(kDrafting, QDate(2024, 3, 2), QString(), QString(), 0);  // before the week
+    api.serve(QStringLiteral("/cargo-service/cargo-claim/PIN-777/status?claim_id=501"),
+              R"({"statusName":"На рассмотрении","claimNumber":"П-2","riskResponseList":[{"insurancePremium":"1000","insuranceSumCurrency":"RUB"}]})");
+
+    ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
+    settle();
+    TInsuranceListForm* j = openWindow<TInsuranceListForm>(*desk);
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->windowTitle(), u"Журнал страхования грузов");
+    ASSERT_EQ(j->Grid->rowCount(), 3);
+    EXPECT_EQ(j->Grid->item(0, 5)->text(), u"П-1");
+    // The claim under review was asked for, the confirmed one was not.
+    EXPECT_TRUE(api.requests().contains(QStringLiteral("/cargo-service/cargo-claim/PIN-777/status?claim_id=501")));
+    EXPECT_FALSE(api.requests().contains(QStringLiteral("/cargo-service/cargo-claim/PIN-777/status?claim_id=500")));
+    EXPECT_EQ(j->Grid->item(1, 6)->text(), u"1000 RUB");
+    EXPECT_EQ(j->CountLabel->text(), u"Всего полисов:   2");
+    EXPECT_EQ(j->SumLabel->text(), u"ИТОГО:   2500,50");
+
+    // The menu's "Удалить": a claim under review is refused, a draft goes.
+    j->Grid->setCurrentCell(1, 1);
+    j->DeleteAction->trigger();
+    EXPECT_EQ(messages->shown.last().title, u"Запрещено");
+    EXPECT_FALSE(value(QStringLiteral("select ID from Полисы where ID=%1").arg(review)).isEmpty());
+    j->Grid->setCurrentCell(2, 1);
+    messages->answers << true;
+    j->DeleteAction->trigger();
+    EXPECT_TRUE(value(QStringLiteral("select ID from Полисы where ID=%1").arg(draft)).isEmpty());
+    EXPECT_EQ(j->Grid->rowCount(), 2);
+    EXPECT_EQ(value(QStringLiteral("select Действие from Протокол order by ID desc")), u"Удаление черновика полиса");
+
+    // The period menu: March of the year.
+    j->SetPeriod(3);
+    EXPECT_EQ(j->DateFrom->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(j->DateTo->date(), QDate(2024, 3, 31));
+    EXPECT_EQ(j->Grid->rowCount(), 3);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(InsuranceWindows, SettingsStoreTheCodeAndListContracts)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
+    settle();
+    TInsuranceListForm* j = openWindow<TInsuranceListForm>(*desk);
+    ASSERT_NE(j, nullptr);
+    Q_EMIT j->SettingsBtn->clicked();
+    settle();
+    TInsuranceSettingsForm* s = openWindow<TInsuranceSettingsForm>(*desk);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->AutoAccept->isChecked());
+    EXPECT_TRUE(s->SovcombankPin->text().isEmpty()) << "the kept code is never shown";
+    ASSERT_EQ(s->Actions->rowCount(), 2);
+    EXPECT_EQ(s->Actions->item(0, 4)->text(), u"01.01.2024");
+    EXPECT_EQ(s->Actions->item(1, 5)->text(), u"");
+
+    s->Actions->setCurrentCell(0, 1);
+    s->PropertiesBtn->click();
+    EXPECT_EQ(messages->shown.last().title, u"Свойства договора № Г-7");
+    EXPECT_TRUE(messages->last().contains(u"Автоматический"));
+    EXPECT_TRUE(messages->last().contains(u"<b>Заблокирован по дебиторской задолженности</b>:  Нет"));
+
+    s->SovcombankPin->setText(QStringLiteral("NEW-PIN"));
+    s->AutoAccept->setChecked(false);
+    s->SaveBtn->click();
+    settle();
+    EXPECT_EQ(ctx.secrets().Read(QStringLiteral("SovcomInsurancePin_1")), QString("NEW-PIN"));
+    EXPECT_EQ(ctx.settings().LoadConstantValue(QStringLiteral("SovcomInsuranceAutoAccept_1")), u"0");
+    EXPECT_TRUE(value(QStringLiteral("select count(*) from Константы where Значение='NEW-PIN'")) == u"0");
+    EXPECT_TRUE(s->isVisible()) << "\"Записать\" keeps the window open";
+    s->OKBtn->click();
+    settle();
+    EXPECT_EQ(openWindow<TInsuranceSettingsForm>(*desk), nullptr);
+}
+
+TEST_F(InsuranceWindows, OrdersClaimIsCheckedStoredSentAndConfirmed)
+{
+    const int o = order();
+    api.answer("POST", QStringLiteral("/cargo-service/cargo-claim/PIN-777/createClaim/"),
+               {200, R"({"claimId":900,"claimNumber":"CL-900"})"});
+    api.answer("PUT", QStringLiteral("/cargo-service/cargo-claim/PIN-777/insureClaim?claim_id=900"), {200, R"({"result":true})"});
+    api.serve(QStringLiteral("/cargo-service/cargo-claim/PIN-777/status?claim_id=900"),
+              R"({"statusName":"Подтверждена","claimNumber":"CL-900","riskResponseList":[{"insuranceSum":"2500",
+                  "insuranceSumCurrency":"RUB","insurancePremium":"12.5","riskRate":"0.5","riskCurrencyType":"RUB",
+                  "deductibleTypeId":"3"}]})");
+
+    TInsuranceEditForm* f = SovComInsurance(*desk, o, true);
+    ASSERT_NE(f, nullptr);
+    settle();
+    EXPECT_EQ(f->windowTitle(), u"Оформление страхования груза по заказу — 15");
+    EXPECT_EQ(f->CargoName->text(), u"Станки");
+    EXPECT_EQ(f->CargoCost->value(), Money::fromKopecks(25000000));
+    EXPECT_EQ(f->DeparturePoint->text(), u"Москва");
+    EXPECT_FALSE(f->DeparturePoint->isEnabled());
+    EXPECT_EQ(f->WaybillNumber->text(), u"заказ #15");
+    EXPECT_EQ(f->Forwarder->text(), u"ООО Перевозчик");
+    ASSERT_EQ(f->Contract->count(), 2);
+    EXPECT_EQ(f->Contract->currentIndex(), -1);
+
+    // Nothing is stored while a check fails.
+    f->OKBtn->click();
+    EXPECT_EQ(messages->shown.last().html, u"Не выбран <b>договор</b>.");
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Полисы")), u"0");
+    // A contract neither mixed nor by road is refused.
+    f->Contract->setCurrentIndex(1);
+    EXPECT_EQ(f->Contract->currentIndex(), -1);
+    EXPECT_TRUE(messages->last().contains(u"недоступен"));
+    f->Contract->setCurrentIndex(0);
+    EXPECT_TRUE(f->OneHundredTen->isEnabled());
+    EXPECT_EQ(f->Product->currentText(), u"Грузы");
+    EXPECT_EQ(f->Currency->currentText(), u"RUB");
+    ASSERT_EQ(f->Risks->rowCount(), 2);
+    EXPECT_EQ(f->Risks->item(0, 0)->checkState(), Qt::Checked);
+    f->OKBtn->click();
+    EXPECT_EQ(messages->shown.last().html, u"Не указан <b>грузоотправитель</b>.");
+    f->CargoSender->setText(QStringLiteral("ООО Отправитель"));
+    f->CargoReceiver->setText(QStringLiteral("АО Получатель"));
+    // By sea only: no vehicle or driver asked for.
+    f->KindAuto->setChecked(false);
+    f->KindSea->setChecked(true);
+    EXPECT_TRUE(f->ShipName->isEnabled());
+    f->OKBtn->click();  // "Записать"
+    const QString id = value(QStringLiteral("select ID from Полисы"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select StatusName from Полисы")), u"Оформление");
+    EXPECT_EQ(value(QStringLiteral("select Mixed_Auto from Полисы")), u"00010");
+    EXPECT_EQ(value(QStringLiteral("select ПозИнфо from Инфо")), u"ООО Отправитель") << "an empty party goes back into the order";
+
+    f->SendBtn->click();
+    settle();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Полисы")), u"1");
+    EXPECT_EQ(value(QStringLiteral("select StatusName from Полисы")), u"Подтверждена");
+    EXPECT_EQ(value(QStringLiteral("select ClaimID from Полисы")), u"900");
+    EXPECT_EQ(value(QStringLiteral("select InsurancePremium from Полисы")), u"12.5 RUB");
+    EXPECT_EQ(value(QStringLiteral("select Insurance from Оплата")).toDouble(), 12.5);
+    EXPECT_TRUE(messages->last().contains(u"<b>Анкета успешно отправлена</b>"));
+    EXPECT_EQ(openWindow<TInsuranceEditForm>(*desk), nullptr) << "the form closes after a send";
+
+    // Asked again, the order's confirmed claim opens read-only with its policy.
+    messages->shown.clear();
+    TInsuranceEditForm* v = SovComInsurance(*desk, o, true);
+    ASSERT_NE(v, nullptr);
+    settle();
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Страхование груза по заказу — 15")});
+    EXPECT_EQ(v->windowTitle(), u"Просмотр страхования груза по заказу — 15");
+    EXPECT_TRUE(v->ReadOnly());
+    EXPECT_FALSE(v->SendBtn->isVisible());
+    EXPECT_TRUE(v->PdfBtn->isVisible());
+    EXPECT_EQ(v->Pages->currentWidget(), v->PolicyPage);
+    EXPECT_EQ(v->PolicyNumber->text(), u"CL-900");
+    EXPECT_EQ(v->PolicyFranchise->text(), u"");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(InsuranceWindows, FailedSendKeepsTheDraftAndTheFormOpen)
+{
+    const int o = order();
+    api.answer("POST", QStringLiteral("/cargo-service/cargo-claim/PIN-777/createClaim/"),
+               {200, {}, {}, test::FakeAnswer::Mode::Silent});
+    TInsuranceEditForm* f = SovComInsurance(*desk, o, true);
+    ASSERT_NE(f, nullptr);
+    settle();
+    f->Contract->setCurrentIndex(0);
+    f->CargoSender->setText(QStringLiteral("ООО Отправитель"));
+    f->CargoReceiver->setText(QStringLiteral("АО Получатель"));
+    f->KindAuto->setChecked(false);
+    f->KindTrain->setChecked(true);
+    messages->shown.clear();
+    f->SendBtn->click();
+    settle();
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Ошибка заполнения")});
+    EXPECT_EQ(value(QStringLiteral("select StatusName from Полисы")), u"Оформление");
+    EXPECT_EQ(value(QStringLiteral("select ClaimID from Полисы")), u"");
+    EXPECT_EQ(openWindow<TInsuranceEditForm>(*desk), f);
+    EXPECT_EQ(f->Status->text(), u"Оформление");
+}
+
+TEST_F(InsuranceWindows, TheOrdersLatestClaimDecidesWhatOpens)
+{
+    // No order chosen: told.
+    ASSERT_TRUE(desk->RunCommand(cmd::SovcombankBtn));
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Страхование груза по заказу")});
+    EXPECT_EQ(messages->last(), u"Не выбран заказ.");
+
+    const int o = order();
+    const int rejected = claim(kRejected, QDate(2024, 3, 9), QString(), QString(), 0);
+    Query(m_db->db(), QStringLiteral("update Полисы set Order_ID=:O where ID=:ID"))
+        .bind(QStringLiteral("O"), o).bind(QStringLiteral("ID"), rejected).exec();
+    messages->shown.clear();
+    TInsuranceEditForm* fresh = SovComInsurance(*desk, o, true);
+    ASSERT_NE(fresh, nullptr);
+    settle();
+    EXPECT_TRUE(messages->shown.isEmpty());
+    EXPECT_EQ(fresh->windowTitle(), u"Оформление страхования груза по заказу — 15");
+    EXPECT_EQ(fresh->ID, 0);
+    fresh->CloseWindow();
+    settle();
+
+    const int draft = claim(kDrafting, QDate(2024, 3, 10), QString(), QString(), 0);
+    Query(m_db->db(), QStringLiteral("update Полисы set Order_ID=:O where ID=:ID"))
+        .bind(QStringLiteral("O"), o).bind(QStringLiteral("ID"), draft).exec();
+    TInsuranceEditForm* view = SovComInsurance(*desk, o, true);
+    ASSERT_NE(view, nullptr);
+    settle();
+    EXPECT_TRUE(messages->last().contains(u"Текущий статус анкеты — <b>Оформление</b>"));
+    EXPECT_EQ(view->ID, draft);
+    EXPECT_FALSE(view->ReadOnly()) << "a draft stays editable";
+    EXPECT_TRUE(view->SendBtn->isVisibleTo(view));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
