@@ -2,6 +2,7 @@
 
 #include "documents/DocumentCounter.h"
 #include "documents/PDUnit.h"
+#include "documents/SheetFit.h"
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
 #include "platform/office/OfficeError.h"
@@ -129,6 +130,9 @@ office::Workbook BuildServiceJob(AppContext& ctx, const TripData& d, int number)
     s.set(c::Days, double(TripDays(d.start, d.end)));
     for (const office::Cell cell : {c::Head, c::Signer, c::Signer2})
         s.set(cell, d.dirMark);
+    // A long firm name or destination is whole on paper.
+    for (const office::Cell cell : {c::Firm, c::Okpo, c::Worker, c::Where, c::Head, c::Signer, c::Signer2})
+        GrowBoxToText(s, cell);
     return std::move(*book);
 }
 

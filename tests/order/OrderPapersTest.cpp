@@ -19,7 +19,10 @@
 #include "platform/office/WordDocument.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/DocumentOutput.h"
 #include "support/ModalAnswerer.h"
+#include "support/OfficeTools.h"
+#include "support/PaperCheck.h"
 #include "support/RecordingOpener.h"
 
 #include <QCheckBox>
@@ -265,6 +268,25 @@ TEST_P(OrderPapers, ServiceJobCells)
     exec(QStringLiteral("update Заказы set ОкончаниеЗаказа=НачалоЗаказа where ID=:ID"), {{QStringLiteral("ID"), id}});
     office::Workbook one = BuildServiceJob(ctx, ReadTripData(ctx, TripPaper::ServiceJob, id), 1);
     EXPECT_DOUBLE_EQ(std::get<double>(one.sheet(1).value(c::Days)), 1.0);
+}
+
+// A long firm name and destination are whole on the service job's paper.
+TEST_P(OrderPapers, ServiceJobWholeOnPaper)
+{
+    if (!test::officeToolsPresent() || !test::PaperToolsPresent())
+        GTEST_SKIP() << "LibreOffice or poppler missing";
+    const int id = orders[0];
+    const QString where = QStringLiteral("Московская область, городской округ Солнечногорск, деревня Новая, территория "
+                                         "складского комплекса «Северный», строение 14, ворота 7");
+    const QString firm = QStringLiteral("Общество с ограниченной ответственностью «Транспортно-экспедиционная компания Вектор Плюс»");
+    exec(QStringLiteral("update Заказы set Разгрузка=:W where ID=:ID"), {{QStringLiteral("W"), where}, {QStringLiteral("ID"), id}});
+    exec(QStringLiteral("update Фирмы set FirmFullName=:F where ID=(select Фирма_ID from Заказы where ID=:ID)"),
+         {{QStringLiteral("F"), firm}, {QStringLiteral("ID"), id}});
+    const office::Workbook wb = BuildServiceJob(ctx, ReadTripData(ctx, TripPaper::ServiceJob, id), 42);
+    const QString pdf = tdb().dir().path() + QStringLiteral("/Задание.pdf");
+    SaveDocumentAsPdf(ctx, wb, pdf);
+    const QList<test::PaperFault> faults = test::WholeOnPaperFaults(pdf, {where, firm, QStringLiteral("Место назначения")});
+    EXPECT_TRUE(faults.isEmpty()) << test::DescribePaperFaults(faults).toStdString();
 }
 
 // An order without a driver is refused with its name, before any number.
