@@ -1,6 +1,7 @@
 #include "app/Blanks.h"
 
 #include "documents/DocumentBlanks.h"
+#include "documents/OrderPaperBlanks.h"
 #include "documents/RequestBlanks.h"
 #include "firms/ContractBlanks.h"
 
@@ -13,6 +14,7 @@ QList<office::BlankSource> AllBlanks()
     blanks << DocumentBlanks();
     blanks << ContractBlanks();
     blanks << RequestBlanks();
+    blanks << OrderPaperBlanks();
     return blanks;
 }
 

@@ -299,19 +299,27 @@ QString SaveSubRequestPdf(AppContext& ctx, const office::WordDocument& doc, cons
     if (!QDir().mkpath(folder))
         throw office::OfficeError(QStringLiteral("Не удалось создать папку ") + folder);
     // A request of the same number replaces the older file.
-    const QString file = QDir(folder).filePath(FileNameStem(QStringLiteral("Заявка ") + fileNumber, 4) + QStringLiteral(".pdf"));
+    const QString stem = QDir(folder).filePath(FileNameStem(QStringLiteral("Заявка ") + fileNumber, 5));
+    const QString file = stem + QStringLiteral(".pdf");
     QFile::remove(file);
     try {
         SaveDocumentAsPdf(ctx, doc, file);
+    } catch (const office::OfficeError&) {
+        // Told below by the document going out as it is.
+    }
+    if (QFileInfo(file).isFile() && QFileInfo(file).size() > 0)
+        return file;
+    QFile::remove(file);
+    // No PDF could be made: the document itself is attached.
+    const QString word = stem + QStringLiteral(".docx");
+    QFile::remove(word);
+    try {
+        doc.save(word);
     } catch (...) {
-        QFile::remove(file);
+        QFile::remove(word);
         throw;
     }
-    if (!QFileInfo(file).isFile() || QFileInfo(file).size() == 0) {
-        QFile::remove(file);
-        throw office::OfficeError(QStringLiteral("Не удалось сохранить заявку в PDF."));
-    }
-    return file;
+    return word;
 }
 
 }  // namespace kv

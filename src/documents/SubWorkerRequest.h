@@ -69,8 +69,10 @@ QString SubRequestBlankPath(AppContext& ctx, const SubRequest& r, const SubReque
 office::WordDocument FilledSubRequest(AppContext& ctx, const SubRequest& r, const SubRequestHeads& h, bool numberControl);
 
 // Saves the request as "Заявки_Исп/Заявка <number>.pdf" under the data
-// folder, an older file of that name replaced; the file. Throws
-// office::OfficeError; a file not made whole is removed.
+// folder, an older file of that name replaced; when no PDF can be made, the
+// document itself as "Заявка <number>.docx". The file. Throws
+// office::OfficeError when neither is written; a file not made whole is
+// removed.
 QString SaveSubRequestPdf(AppContext& ctx, const office::WordDocument& doc, const QString& fileNumber);
 
 }  // namespace kv

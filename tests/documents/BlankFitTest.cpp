@@ -4,6 +4,7 @@
 // beside it (the converter cuts a text at a filled neighbour: the invoice's
 // "КПП" once printed as "КПГ").
 #include "documents/DocumentBlanks.h"
+#include "documents/OrderPaperBlanks.h"
 #include "platform/office/Spreadsheet.h"
 #include "platform/office/TextMeasurer.h"
 
@@ -54,7 +55,7 @@ QString fault(Sheet& s, Cell at)
 
 TEST(BlankFit, EveryTextOfEveryBlankHoldsInItsBox)
 {
-    for (const BlankSource& source : DocumentBlanks()) {
+    for (const BlankSource& source : DocumentBlanks() + OrderPaperBlanks()) {
         if (!source.path.endsWith(QStringLiteral(".xlsx")))
             continue;
         Workbook wb = source.workbook();

@@ -22,6 +22,7 @@
 #include "shell/NamesAddresses.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/windows/OrdersJournalSurface.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "support/ModalAnswerer.h"
 #include "support/OfficeTools.h"
@@ -32,7 +33,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -473,11 +476,22 @@ TEST_P(PerformerRequest, IssuedFromTheJournal)
         offered << c->OKBtn->text() + u' ' + (c->WithoutNumber->isChecked() ? QStringLiteral("-") : c->OrderNum->text());
         c->OKBtn->click();
     });
+    // The journal's progress bar steps through each order's request and
+    // is hidden once the run is over.
+    OrdersJournalSurface* surface = desk->OrdersJournal();
+    ASSERT_TRUE(surface);
+    QStringList steps;
+    QObject::connect(surface->PB(), &QProgressBar::valueChanged, surface->PB(), [&](int v) {
+        steps << surface->PBLabel()->text() + u' ' + QString::number(v) + u'/' + QString::number(surface->PB()->maximum());
+    });
     QAction* show = desk->Command(cmd::WRK_OrderPrintFormBtn);
     ASSERT_TRUE(show);
     show->trigger();
     settle();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Сформировать 1"), QStringLiteral("Сформировать 2")}));
+    EXPECT_TRUE(steps.contains(QStringLiteral("Идет формирование: 1/3"))) << steps.join(u'|').toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("Идет формирование: 2/3")));
+    EXPECT_FALSE(surface->ProgressBarPanel()->isVisible());
     ASSERT_EQ(opener->opened.size(), 2) << dialogs.lastText().toStdString();
     const QList<qint64> chosen = journal->Grid->SelectedIDs();
     for (int i = 0; i < 2; ++i) {

@@ -306,6 +306,41 @@ TEST_P(StageRequest, SentThroughTheNumberDialog)
     settle();
 }
 
+// No PDF can be made (the converter writes nothing): the request goes to
+// the mailer as the Word document itself, under the same name.
+TEST_P(StageRequest, SentAsTheDocumentWhenNoPdfIsMade)
+{
+    const QString script = tdb().dir().path() + QStringLiteral("/soffice-none");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 0\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    ctx.setConverter(std::make_shared<office::Converter>(script));
+    ctx.options().system.EnableOrderNumberControl = true;
+    openDesk();
+    QList<RequestMail> mails;
+    SetRequestMailer(desk->Host(), [&mails](const RequestMail& m) { mails << m; });
+    TOrderForm* w = commands->LoadOrder(order, 1);
+    ASSERT_NE(w, nullptr);
+    OrderStagesPage* page = stagesOf(w);
+    test::ModalAnswerer answerer([](QDialog* d) {
+        if (auto* c = qobject_cast<TPrintOrderConfirmForm*>(d))
+            c->OKBtn->click();
+        else
+            d->reject();
+    });
+    QTest::mouseClick(page->SendWorkerOrderBtn, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(mails.size(), 1) << dialogs.lastText().toStdString();
+    EXPECT_EQ(QFileInfo(mails[0].file).fileName(), QStringLiteral("Заявка 1.docx"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(mails[0].file).absolutePath() + QStringLiteral("/Заявка 1.pdf")));
+    EXPECT_TRUE(office::WordDocument::open(mails[0].file).text().contains(QStringLiteral("№ 1")));
+    EXPECT_EQ(scalar(QStringLiteral("select НомерЗаявки_Исп from Заказы where ID=:ID"), {{QStringLiteral("ID"), order}}), 1);
+    w->CloseWindow();
+    settle();
+}
+
 // "Печатная заявка" of the panel "ФИРМЕ": the request of the order's firm to
 // the performing firm for the sum between them, shown, with both firms'
 // requisites and the route as a list; the audit line names the order.

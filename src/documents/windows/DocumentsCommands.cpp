@@ -9,6 +9,7 @@
 #include "documents/windows/ClientPayDocsUnit.h"
 #include "documents/windows/ClientRequestUnit.h"
 #include "documents/windows/DoverUnit.h"
+#include "documents/windows/OrderPaperCommands.h"
 #include "documents/windows/PDLogUnit.h"
 #include "documents/windows/PrintConfirmUnit.h"
 #include "documents/windows/ProxyListLogUnit.h"
@@ -78,6 +79,7 @@ void BindDocumentsCommands(TDesktopForm& desktop)
     TDesktopForm* d = &desktop;
     BindRequestCommands(desktop);
     BindClientRequestCommands(desktop);
+    BindOrderPaperCommands(desktop);
     desktop.BindCommand(cmd::PDSettingsBtn, [d] { TPDSettingsForm::Open(d->Host(), d->Command(cmd::PDSettingsBtn)); });
     desktop.BindCommand(cmd::WRK_PDPackBtn, [d] { TWorkerPayDocsForm::Open(d->Host(), d->Command(cmd::WRK_PDPackBtn)); });
     // In the journal's context menu: the documents of the orders chosen there.

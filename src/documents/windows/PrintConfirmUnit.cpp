@@ -15,6 +15,7 @@
 #include "shell/DocumentOutput.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/ValueHelpers.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
@@ -87,6 +88,15 @@ void TPrintConfirmForm::OKBtnClick()
         accept();
 }
 
+void TPrintConfirmForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1 && Context) {
+        OpenHelpPage(*Context, QStringLiteral("pechatnaya_forma_zayavki.html"));
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 TPrintOrderConfirmForm::TPrintOrderConfirmForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PrintOrderConfirmForm"));
@@ -145,6 +155,15 @@ bool TPrintOrderConfirmForm::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
+void TPrintOrderConfirmForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1 && Context) {
+        OpenHelpPage(*Context, QStringLiteral("parametry_sistemy.html"));
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 namespace {
 
 // The number of the order's request: under number control through the
@@ -154,6 +173,7 @@ std::optional<int> askNumber(AppContext& ctx, QWidget* parent, const PerformerRe
     if (!ctx.options().system.EnableOrderNumberControl)
         return h.orderId;
     TPrintOrderConfirmForm dialog(parent);
+    dialog.Context = &ctx;
     dialog.setWindowTitle(QStringLiteral("Печатная форма заявки Исполнителю"));
     const int next = NextPerformerRequestNumber(ctx, h.firmId, RequestNumberYear(ctx, h));
     if (h.storedNumber != 0) {
@@ -200,13 +220,24 @@ bool issueOne(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank
     const QString name = PerformerRequestName(h, *number, control);
     const BlankKinds& kinds = ctx.caches().Blanks;
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    // The journal's progress bar through the order's steps: filled,
+    // numbered, given out.
+    d.StartProgressBar(3, control ? QStringLiteral("Идет формирование:")
+                                  : QStringLiteral("Заявка Исп — № ") + (h.orderNum.isEmpty() ? QString::number(orderId) : h.orderNum));
     struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+        TDesktopForm& d;
+        ~Restore()
+        {
+            d.HideProgressBarAction();
+            QApplication::restoreOverrideCursor();
+        }
+    } restore{d};
     try {
         office::WordDocument doc = FilledPerformerRequest(ctx, h, *number, control, kinds.WRK_BLANK, signedBlank);
+        d.NextProgressBarAction();
         // The number is the order's once its request is made.
         StorePerformerRequestNumber(ctx, h, *number, control);
+        d.NextProgressBarAction();
         const QString base = FileNameStem(QStringLiteral("Заявка ") + name, 8);
         if (o.AutoSaveOrderDoc) {
             const QString folder = QDir(ctx.env().WorkDir).filePath(QStringLiteral("Архив Заявок Исп"));
@@ -324,6 +355,7 @@ void BindRequestCommands(TDesktopForm& desktop)
             TOrdersListForm* journal = OrdersJournalOf(*d);
             const QList<qint64> chosen = journal ? journal->Grid->SelectedIDs() : QList<qint64>();
             TPrintConfirmForm dialog(d);
+            dialog.Context = &d->ctx();
             dialog.OrderCountLabel->setText(QStringLiteral("Количество заказов:  ") + QString::number(chosen.size()));
             if (dialog.exec() != QDialog::Accepted)
                 return;

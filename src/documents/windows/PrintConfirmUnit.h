@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace kv {
 
+class AppContext;
 class TDesktopForm;
 
 // "Печать заявок": accepted only with one of the two boxes ticked.
@@ -29,8 +30,13 @@ public:
     QLabel* OrderCountLabel = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
+    // Where F1 finds the help page; none without it.
+    AppContext* Context = nullptr;
 
     void OKBtnClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // "№ документа:" with "Без номера": accepted with a number in the field, or
@@ -46,6 +52,8 @@ public:
     QLineEdit* OrderNum = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
+    // Where F1 finds the help page; none without it.
+    AppContext* Context = nullptr;
 
     // The number field shown exactly while "Без номера" is not ticked.
     void WithoutNumberClick();
@@ -53,6 +61,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // How the performer's requests of a run go out.

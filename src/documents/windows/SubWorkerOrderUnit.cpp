@@ -42,6 +42,7 @@ void SubWorkerOrder(TChildWindowHost& host, QWidget* parent, int orderId, int st
     const bool numberControl = ctx.options().system.EnableOrderNumberControl;
     if (numberControl) {
         TPrintOrderConfirmForm dialog(parent);
+        dialog.Context = &ctx;
         dialog.setWindowTitle(QStringLiteral("Печатная форма заявки Исполнителю"));
         const int next = NextSubRequestNumber(ctx, h.firmId, h.numberYear);
         if (h.storedNumber != 0) {
