@@ -280,6 +280,7 @@ void Query::closeResult()
 {
     m_fields.clear();
     m_fieldIndex.clear();
+    m_nameHits.clear();
     m_rows.clear();
     m_row = 0;
 }
@@ -353,9 +354,17 @@ bool Query::hasField(const QString& name) const
 
 int Query::column(const QString& field) const
 {
+    const void* at = field.constData();
+    if (const auto hit = m_nameHits.constFind(at); hit != m_nameHits.constEnd() && hit->name == field)
+        return hit->column;
     const auto it = m_fieldIndex.constFind(field.toLower());
     if (it == m_fieldIndex.constEnd())
         throw DbError(QStringLiteral("Поле %1 не найдено").arg(field), m_text);
+    // Names built for the call come at ever new addresses: the table is
+    // begun anew rather than grown past what a statement reads.
+    if (m_nameHits.size() >= 256)
+        m_nameHits.clear();
+    m_nameHits.insert(at, NameHit{QString(field.constData(), field.size()), *it});
     return *it;
 }
 
