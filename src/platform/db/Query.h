@@ -142,6 +142,10 @@ private:
         int column;
     };
     mutable QHash<const void*, NameHit> m_nameHits;
+    // The fields the names were found in: a statement run again (a look-up
+    // per row) gives the same fields and keeps what was found.
+    QStringList m_hitFields;
+    bool m_hitsValid = false;
     QList<QList<QVariant>> m_rows;
     qsizetype m_row = 0;
     qlonglong m_lastInsertId = 0;
