@@ -171,11 +171,19 @@ struct SheetData {
     pugi::xml_node cell(const Cell& at, bool create);
     int styleAt(const Cell& at);
 
+    // The format of a cell, changed where the cell has one (no attribute
+    // removed and made again for every cell of a range).
     static void setStyle(pugi::xml_node c, int s)
     {
-        c.remove_attribute("s");
-        if (s)
+        pugi::xml_attribute a = c.attribute("s");
+        if (!s) {
+            if (a)
+                c.remove_attribute(a);
+        } else if (a) {
+            a.set_value(s);
+        } else {
             c.append_attribute("s") = s;
+        }
     }
 
     static void clearContent(pugi::xml_node c)
