@@ -8,6 +8,7 @@
 // a server. Target: 5 s for 10 000 orders, the time growing with the orders.
 //
 //   build/bench/kv_constructor_bench [--benchmark_filter=10000]
+//   KALVARO_BENCH_CHOSEN=1000 valgrind --tool=callgrind build/bench/kv_constructor_bench --benchmark_filter=On1000
 #include "OrderGenerator.h"
 #include "ScratchDatabase.h"
 #include "constructor/ConstructorColumns.h"
@@ -31,7 +32,13 @@ using namespace kv;
 
 namespace {
 
-constexpr int kChosen = 10000;
+// The most orders chosen (10 000; KALVARO_BENCH_CHOSEN for fewer, e.g. a
+// run under callgrind).
+int chosenCount()
+{
+    const int n = qEnvironmentVariableIntValue("KALVARO_BENCH_CHOSEN");
+    return n > 0 ? n : 10000;
+}
 
 struct ReportDatabase {
     QTemporaryDir folder;
@@ -48,11 +55,11 @@ struct ReportDatabase {
         scratch::CreateCurrent(ctx.db(), QStringLiteral("bench"), folder.path() + u'/');
         ctx.session().UserID = 1;
         ordergen::AddSampleReferences(ctx.db());
-        ordergen::GenerateOrders(ctx.db(), 2 * kChosen, QDate::currentDate());
+        ordergen::GenerateOrders(ctx.db(), 2 * chosenCount(), QDate::currentDate());
         db::Query q(ctx.db(), QStringLiteral("select ID from Заказы order by ID"));
         int i = 0;
         for (q.open(); !q.eof(); q.next(), ++i)
-            if (i % 2 == 0 && orders.size() < kChosen)
+            if (i % 2 == 0 && orders.size() < chosenCount())
                 orders << q.integer(QStringLiteral("ID"));
         for (const RightKey& k : rightKeys())
             if (FieldRight* f = ctx.rights().fieldPair(QString::fromUtf8(k.key)))
@@ -101,7 +108,7 @@ int main(int argc, char** argv)
     if (scratch::HaveServer())
         backends.push_back({"MariaDB", db::Backend::MariaDB});
     for (const auto& [name, backend] : backends)
-        for (int count : {2500, 5000, 10000})
+        for (int count : {chosenCount() / 4, chosenCount() / 2, chosenCount()})
             for (int half : {0, 1})
             benchmark::RegisterBenchmark(("Columns" + std::to_string(half * 100 + 1) + "On" + std::to_string(count) + "Orders/" + name).c_str(), Report, backend, count, half)
                 ->Unit(benchmark::kMillisecond)

@@ -1,7 +1,9 @@
 #include "dispatch/OrdersHistory.h"
 
 #include <cmath>
+#include <utility>
 
+#include "platform/db/DateText.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlCondition.h"
 #include "shell/AppContext.h"
@@ -112,32 +114,46 @@ OrdersHistoryResult SearchOrdersHistory(AppContext& ctx, const OrdersHistoryRequ
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         q.bind(it.key(), it.value());
 
+    // A year of orders is tens of thousands of rows: walked as the database
+    // gives them, each value read once, rather than held whole first.
     const bool manual = ctx.options().system.ManualOrderNumber;
-    for (q.open(); !q.eof(); q.next()) {
+    db::Cursor c(q);
+    const auto col = [&c](const char* name) { return c.column(QString::fromUtf8(name)); };
+    const int cVolume = col("Объем"), cWeight = col("Вес"), cId = col("ID"), cNum = col("OrderNum"),
+              cStart = col("НачалоЗаказа"), cLoad = col("Загрузка"), cUnload = col("Разгрузка"), cType = col("ТипТС"),
+              cWorkerId = col("Исполнитель_ID"), cWorker = col("Исполнитель"), cWorkerPhone = col("ИспТел"),
+              cNote = col("Примечание"), cSum = col("СуммаИсполнителю"), cPay = col("WrkNal"), cDriver = col("Водитель"),
+              cPhone = col("Телефон"), cPassport = col("Паспорт"), cMake = col("Марка"), cPlate = col("Номер");
+    const auto text = [&c](int column) {
+        const QVariant v = c.value(column);
+        return v.isNull() ? QString() : v.toString();
+    };
+    const auto whole = [&c](int column) { return int(c.value(column).toLongLong()); };
+    while (c.next()) {
         OrdersHistoryRow row;
-        row.volume = q.str(QStringLiteral("Объем"));
-        row.weight = q.str(QStringLiteral("Вес"));
+        row.volume = text(cVolume);
+        row.weight = text(cWeight);
         if (!within(volume, row.volume) || !within(weight, row.weight))
             continue;
-        row.orderId = q.integer(QStringLiteral("ID"));
-        const QString own = q.str(QStringLiteral("OrderNum"));
+        row.orderId = whole(cId);
+        const QString own = text(cNum);
         row.number = manual && !own.isEmpty() ? own : QString::number(row.orderId);
-        row.start = q.dateTime(QStringLiteral("НачалоЗаказа"));
-        row.load = q.str(QStringLiteral("Загрузка"));
-        row.unload = q.str(QStringLiteral("Разгрузка"));
-        row.vehicleType = q.str(QStringLiteral("ТипТС"));
-        row.workerId = q.integer(QStringLiteral("Исполнитель_ID"));
-        row.worker = q.str(QStringLiteral("Исполнитель"));
-        row.workerPhone = q.str(QStringLiteral("ИспТел"));
-        row.workerNote = q.str(QStringLiteral("Примечание"));
-        row.workerSum = q.number(QStringLiteral("СуммаИсполнителю"));
-        row.payType = q.integer(QStringLiteral("WrkNal"));
-        row.driver = q.str(QStringLiteral("Водитель"));
-        row.driverPhone = q.str(QStringLiteral("Телефон"));
-        row.passport = q.str(QStringLiteral("Паспорт"));
-        row.make = q.str(QStringLiteral("Марка"));
-        row.plate = q.str(QStringLiteral("Номер"));
-        out.rows << row;
+        row.start = db::parseDateTime(c.value(cStart));
+        row.load = text(cLoad);
+        row.unload = text(cUnload);
+        row.vehicleType = text(cType);
+        row.workerId = whole(cWorkerId);
+        row.worker = text(cWorker);
+        row.workerPhone = text(cWorkerPhone);
+        row.workerNote = text(cNote);
+        row.workerSum = c.value(cSum).toDouble();
+        row.payType = whole(cPay);
+        row.driver = text(cDriver);
+        row.driverPhone = text(cPhone);
+        row.passport = text(cPassport);
+        row.make = text(cMake);
+        row.plate = text(cPlate);
+        out.rows << std::move(row);
     }
     return out;
 }

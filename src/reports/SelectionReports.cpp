@@ -7,6 +7,7 @@
 #include "shell/Session.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -256,31 +257,46 @@ Workbook BuildDocsPassReport(AppContext& ctx, const QList<int>& orders, const Re
     q.add(OrderSequence(ctx));
     q.open();
 
-    // The documents' numbers, each read once however many orders share it.
+    // The documents the rows name, read in one statement (on the server a
+    // statement per document was most of the report's time).
+    static const QString links[] = {QStringLiteral("Счет_ID"), QStringLiteral("СФ_ID"), QStringLiteral("Акт_ID"),
+                                    QStringLiteral("УПД_ID")};
     struct Document {
-        QString number;
+        int firm = 0;
+        int number = 0;
+        QString postfix;
         Money sum;
     };
     QHash<int, Document> documents;
-    auto document = [&](int id, int kind) -> const Document& {
-        auto it = documents.constFind(id);
-        if (it != documents.constEnd())
-            return *it;
-        Query d(ctx.db(), QStringLiteral("select НомерДок, Постфикс, СуммаДок, Фир_ID from Платежи where ID=:ID"));
-        d.bind(QStringLiteral("ID"), id).open();
-        Document doc;
-        if (!d.eof()) {
-            const auto prefixes = ctx.caches().Firms.FirmPrefix.value(d.integer(QStringLiteral("Фир_ID")));
-            doc.number = prefixes[std::size_t(kind)] + QString::number(d.integer(QStringLiteral("НомерДок"))) + d.str(QStringLiteral("Постфикс"));
-            doc.sum = d.money(QStringLiteral("СуммаДок"));
+    {
+        QList<int> ids;
+        QSet<int> named;
+        for (q.first(); !q.eof(); q.next())
+            for (const QString& link : links)
+                if (const int id = q.integer(link); id != 0 && !named.contains(id)) {
+                    named.insert(id);
+                    ids << id;
+                }
+        if (!ids.isEmpty()) {
+            Query d(ctx.db());
+            d.add(QStringLiteral("select ID, НомерДок, Постфикс, СуммаДок, Фир_ID from Платежи where ID in (%1)")
+                      .arg(d.bindList(QStringLiteral("Док"), ids)));
+            d.open();
+            for (; !d.eof(); d.next())
+                documents.insert(d.integer(QStringLiteral("ID")),
+                                 {d.integer(QStringLiteral("Фир_ID")), d.integer(QStringLiteral("НомерДок")),
+                                  d.str(QStringLiteral("Постфикс")), d.money(QStringLiteral("СуммаДок"))});
         }
-        return *documents.insert(id, doc);
+    }
+    // A document's number with its firm's prefix of the kind.
+    const auto number = [&](const Document& doc, int kind) -> QString {
+        const auto prefixes = ctx.caches().Firms.FirmPrefix.value(doc.firm);
+        return prefixes[std::size_t(kind)] + QString::number(doc.number) + doc.postfix;
     };
 
     const std::vector<int> rows = SelectionRowOrder(q, orders);
     int firm = 0;
     int y = 2;
-    static const char* const links[] = {"Счет_ID", "СФ_ID", "Акт_ID", "УПД_ID"};
     for (const int i : rows) {
         q.setRecNo(i);
         if (y == 2)
@@ -290,13 +306,16 @@ Workbook BuildDocsPassReport(AppContext& ctx, const QList<int>& orders, const Re
         s.set(y, 2, q.str(QStringLiteral("Водитель")));
         s.set(y, 3, q.str(QStringLiteral("Загрузка")) + QStringLiteral("—") + q.str(QStringLiteral("Разгрузка")));
         for (int kind = 1; kind <= 4; ++kind) {
-            const int id = q.integer(QString::fromUtf8(links[kind - 1]));
+            const int id = q.integer(links[kind - 1]);
             if (id == 0)
                 continue;
-            s.set(y, 3 + kind, document(id, kind).number);
+            // A document that is gone shows an empty number and no sum.
+            const auto doc = documents.constFind(id);
+            const bool found = doc != documents.constEnd();
+            s.set(y, 3 + kind, found ? number(*doc, kind) : QString());
             s.cell({y, 3 + kind}).setAlignment(HAlign::Right);
             if (kind == 1)
-                SetMoney(s, y, 8, document(id, kind).sum);
+                SetMoney(s, y, 8, found ? doc->sum : Money());
         }
         SelectionStep(progress, y - 2, int(rows.size()));
     }

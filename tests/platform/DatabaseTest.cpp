@@ -473,6 +473,59 @@ TEST_P(DatabaseDialects, ParametersInCommentsAreLeftAlone)
 
 // A connection holds the file alone only while no other one has it open;
 // while it does, no other one opens it.
+// Fields are found by name in any case, whatever statement the query ran
+// last: the same name may be another column of the next result.
+TEST_P(DatabaseDialects, FieldsAreFoundByNameInEveryResult)
+{
+    Query q(db(), "select 1 as Первое, 2 as Второе");
+    q.open();
+    const QString first = QStringLiteral("Первое");
+    EXPECT_EQ(q.integer(first), 1);
+    EXPECT_EQ(q.integer(QStringLiteral("ВТОРОЕ")), 2);
+    EXPECT_EQ(q.integer(QStringLiteral("второе")), 2);
+    q.sql("select 3 as Второе, 4 as Первое").open();
+    EXPECT_EQ(q.integer(first), 4);
+    EXPECT_EQ(q.integer(QStringLiteral("ВТОРОЕ")), 3);
+    // Names built for each read, many more than a result has.
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(q.integer(QStringLiteral("перв") + QString::fromUtf8(i % 2 ? "ое" : "ОЕ")), 4) << i;
+    q.sql("select 5 as Третье").open();
+    EXPECT_THROW(q.integer(first), DbError);
+    EXPECT_EQ(q.integer(QStringLiteral("третье")), 5);
+}
+
+// Dates as the file database keeps them and as users type them.
+TEST(DateText, StoredAndTypedFormsAreRead)
+{
+    const struct {
+        const char* text;
+        QDateTime want;  // invalid: nothing fits
+    } cases[] = {
+        {"2024-02-29 13:05:09", QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))},
+        {"2024-02-29", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"2024-02-29T13:05:09", QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))},
+        {" 2024-02-29 13:05:09 ", QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))},
+        {"2024-2-9 7:05", QDateTime(QDate(2024, 2, 9), QTime(7, 5))},
+        {"2024-02-29 13:05:09.250", QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))},
+        {"29.02.2024 13:05", QDateTime(QDate(2024, 2, 29), QTime(13, 5))},
+        {"01.03.24", QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+        {"2023-02-29 00:00:00", QDateTime()},
+        {"2024-13-01 00:00:00", QDateTime()},
+        {"2024-01-01 24:00:00", QDateTime()},
+        {"2024-01-01 12:60:00", QDateTime()},
+        {"2024-01-0a 00:00:00", QDateTime()},
+        {"2024/01/01 00:00:00", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto& c : cases) {
+        const QDateTime got = parseDateTimeText(QString::fromUtf8(c.text));
+        EXPECT_EQ(got.isValid(), c.want.isValid()) << c.text;
+        if (c.want.isValid()) {
+            EXPECT_EQ(got, c.want) << c.text;
+        }
+    }
+}
+
 TEST(SqliteFile, HeldAloneOnlyWithoutOtherConnections)
 {
     test::TestDatabase t(Backend::SQLite);

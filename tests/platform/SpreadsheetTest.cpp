@@ -145,6 +145,9 @@ const struct FormatCase {
     {QStringLiteral("0"), QStringLiteral("0"), 2.6, QStringLiteral("3")},
     {QString(), QStringLiteral("General"), 3.5, QStringLiteral("3,5")},
     {QStringLiteral("0,00\" руб.\""), QStringLiteral("0.00\" руб.\""), 7, QStringLiteral("7,00 руб.")},
+    {QStringLiteral("0,00;(0,00)"), QStringLiteral("0.00;(0.00)"), -5.25, QStringLiteral("(5,25)")},
+    {QStringLiteral("0,00;(0,00)"), QStringLiteral("0.00;(0.00)"), 5.25, QStringLiteral("5,25")},
+    {QStringLiteral("0%"), QStringLiteral("0%"), 0.256, QStringLiteral("26%")},
 };
 
 // A number in each format, one under another, and text in the text format
@@ -555,4 +558,46 @@ TEST(Spreadsheet, CellsWrittenInAnyOrderStayInColumnOrder)
     const auto used = back.sheet(1).usedRange();
     ASSERT_TRUE(used);
     EXPECT_EQ(used->last.col, 9);
+}
+
+TEST(Spreadsheet, NumbersAreWrittenAsTheShortestTextThatReadsBackTheSame)
+{
+    Workbook wb = Workbook::create();
+    Sheet& s = wb.sheet(1);
+    const double numbers[] = {0.1, 1234.56, 0.1 + 0.2, -0.5, 1e-7, 1e20, 123456789012.0, -1234.5678};
+    int row = 0;
+    for (double n : numbers)
+        s.set({++row, 1}, n);
+    const QByteArray data = wb.toData();
+    const QString sheet = QString::fromUtf8(Package::fromData(data).data(QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>1234.56</v>"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>0.1</v>"))) << sheet.toStdString();
+    Workbook back = Workbook::fromData(data);
+    row = 0;
+    for (double n : numbers)
+        EXPECT_EQ(std::get<double>(back.sheet(1).value({++row, 1})), n) << n;
+    EXPECT_EQ(back.sheet(1).text({2, 1}), QStringLiteral("1234,56"));
+}
+
+TEST(Spreadsheet, NewCellsTakeTheFormatTheirColumnHasNow)
+{
+    Workbook wb = Workbook::create();
+    Sheet& s = wb.sheet(1);
+    s.columns(2, 3).setNumberFormat(QStringLiteral("0,00"));
+    s.set({1, 2}, 1.5);
+    s.set({1, 3}, 1.5);
+    s.columns(3, 3).setNumberFormat(QStringLiteral("0"));
+    s.set({2, 2}, 1.5);
+    s.set({2, 3}, 1.5);
+    EXPECT_EQ(s.text({2, 2}), QStringLiteral("1,50"));
+    EXPECT_EQ(s.text({2, 3}), QStringLiteral("2"));
+    // The columns move left: the format goes along with them.
+    s.deleteColumns(1, 1);
+    s.set({3, 2}, 1.5);
+    s.set({3, 3}, 1.5);
+    EXPECT_EQ(s.text({3, 2}), QStringLiteral("2"));
+    EXPECT_EQ(s.text({3, 3}), QStringLiteral("1,5"));
+    s.setColumnWidth(1, 20);
+    s.set({4, 1}, 1.5);
+    EXPECT_EQ(s.text({4, 1}), QStringLiteral("1,50"));
 }

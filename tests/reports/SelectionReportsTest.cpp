@@ -182,6 +182,16 @@ TEST_P(SelectionReportsTest, HandoverRegisterCellByCell)
 
     report::DocsPassReport(ctx, {a, b});
     EXPECT_EQ(logActions().last(), "Реестр сдачи документов");
+
+    // Two orders of one invoice show it both; a document that is gone shows
+    // no number and no sum.
+    update(QStringLiteral("Заказы"), b, {{QStringLiteral("Счет_ID"), invoice}, {QStringLiteral("УПД_ID"), 987654}});
+    office::Workbook shared = report::BuildDocsPassReport(ctx, {a, b});
+    office::Sheet& t = shared.sheet(1);
+    EXPECT_EQ(t.text({3, 4}), prefix(1) + "15/М");
+    EXPECT_EQ(t.text({4, 4}), prefix(1) + "15/М");
+    EXPECT_DOUBLE_EQ(num(t, {4, 8}), sum.money(QStringLiteral("СуммаДок")).toDouble());
+    EXPECT_EQ(t.text({4, 7}), "");
 }
 
 // Per order by ID, its files' descriptions on lines of one cell.

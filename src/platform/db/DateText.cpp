@@ -42,8 +42,60 @@ QDateTime parseDateTimeText(const QString& text)
     return QDateTime(date, time);
 }
 
+namespace {
+
+// The digits at text[from, from + count) as a number; -1 when one is no
+// ASCII digit.
+int digitsAt(const QString& text, qsizetype from, int count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The canonical form the file database keeps ("yyyy-MM-dd HH:mm:ss") and a
+// date alone, read without a pattern: every stored date of a long report
+// comes this way. False when the text is not exactly one of them.
+bool parseCanonical(const QString& text, QDate* date, QTime* time)
+{
+    const qsizetype size = text.size();
+    if (size != 19 && size != 10)
+        return false;
+    if (text[4] != u'-' || text[7] != u'-')
+        return false;
+    const int y = digitsAt(text, 0, 4), mo = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+    int h = 0, mi = 0, s = 0;
+    if (size == 19) {
+        if (text[10] != u' ' && text[10] != u'T')
+            return false;
+        if (text[13] != u':' || text[16] != u':')
+            return false;
+        h = digitsAt(text, 11, 2);
+        mi = digitsAt(text, 14, 2);
+        s = digitsAt(text, 17, 2);
+    }
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0)
+        return false;
+    const QDate dt(y, mo, d);
+    const QTime tm(h, mi, s);
+    if (!dt.isValid() || !tm.isValid())
+        return false;
+    *date = dt;
+    *time = tm;
+    return true;
+}
+
+}  // namespace
+
 bool parseDateTimeFields(const QString& text, QDate* date, QTime* time)
 {
+    if (parseCanonical(text, date, time))
+        return true;
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;

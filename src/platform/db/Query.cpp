@@ -280,6 +280,7 @@ void Query::closeResult()
 {
     m_fields.clear();
     m_fieldIndex.clear();
+    m_hitsValid = false;
     m_rows.clear();
     m_row = 0;
 }
@@ -323,6 +324,11 @@ void Query::run(bool select)
         if (!m_fieldIndex.contains(k))
             m_fieldIndex.insert(k, i);
     }
+    if (m_fields != m_hitFields) {
+        m_nameHits.clear();
+        m_hitFields = m_fields;
+    }
+    m_hitsValid = true;
     while (q.next()) {
         QList<QVariant> row;
         row.reserve(rec.count());
@@ -353,9 +359,21 @@ bool Query::hasField(const QString& name) const
 
 int Query::column(const QString& field) const
 {
+    const void* at = field.constData();
+    if (m_hitsValid) {
+        if (const auto hit = m_nameHits.constFind(at); hit != m_nameHits.constEnd() && hit->name == field)
+            return hit->column;
+    }
     const auto it = m_fieldIndex.constFind(field.toLower());
     if (it == m_fieldIndex.constEnd())
         throw DbError(QStringLiteral("Поле %1 не найдено").arg(field), m_text);
+    // Names built for the call come at ever new addresses: the table is
+    // begun anew rather than grown past what a statement reads.
+    if (m_hitsValid) {
+        if (m_nameHits.size() >= 256)
+            m_nameHits.clear();
+        m_nameHits.insert(at, NameHit{QString(field.constData(), field.size()), *it});
+    }
     return *it;
 }
 

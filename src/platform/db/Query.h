@@ -132,6 +132,20 @@ private:
     QHash<QString, QVariant> m_params;  // keyed by the lower-case name
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex;   // lower-case name -> column
+    // The names asked for, by the address of their characters: the program
+    // reads fields by the same literal names row after row, so a name is
+    // lower-cased and looked up once per result. A copy of the name is kept
+    // and compared on a hit, so an address reused by another name never
+    // gives that name's column.
+    struct NameHit {
+        QString name;
+        int column;
+    };
+    mutable QHash<const void*, NameHit> m_nameHits;
+    // The fields the names were found in: a statement run again (a look-up
+    // per row) gives the same fields and keeps what was found.
+    QStringList m_hitFields;
+    bool m_hitsValid = false;
     QList<QList<QVariant>> m_rows;
     qsizetype m_row = 0;
     qlonglong m_lastInsertId = 0;

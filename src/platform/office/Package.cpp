@@ -336,8 +336,9 @@ const pugi::xml_document& Package::read(const QString& name) const
 
 pugi::xml_document& Package::edit(const QString& name)
 {
-    read(name);
     Part& p = part(name);
+    if (!p.doc)
+        read(name);
     p.dirty = true;
     return *p.doc;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace kv::office {
 
@@ -170,11 +171,19 @@ struct SheetData {
     pugi::xml_node cell(const Cell& at, bool create);
     int styleAt(const Cell& at);
 
+    // The format of a cell, changed where the cell has one (no attribute
+    // removed and made again for every cell of a range).
     static void setStyle(pugi::xml_node c, int s)
     {
-        c.remove_attribute("s");
-        if (s)
+        pugi::xml_attribute a = c.attribute("s");
+        if (!s) {
+            if (a)
+                c.remove_attribute(a);
+        } else if (a) {
+            a.set_value(s);
+        } else {
             c.append_attribute("s") = s;
+        }
     }
 
     static void clearContent(pugi::xml_node c)
@@ -185,22 +194,39 @@ struct SheetData {
         c.remove_attribute("t");
     }
 
-    static void setV(pugi::xml_node c, const QString& v)
+    static void setV(pugi::xml_node c, const QString& v) { setV(c, v.toUtf8().constData()); }
+    // The value as it is written (ASCII): a cell cleared of its content
+    // takes it as its only child, else at its place.
+    static void setV(pugi::xml_node c, const char* v)
     {
-        pugi::xml_node n = xml::insertOrdered(c, "v", CELL_ORDER);
-        n.text().set(v.toUtf8().constData());
+        pugi::xml_node n = c.first_child() ? xml::insertOrdered(c, "v", CELL_ORDER)
+                                           : c.append_child(xml::name(c, "v").c_str());
+        n.text().set(v);
     }
 
     // ---- columns
 
+    // The column ranges as the part has them, read once (a new cell asks
+    // for its column's format) and again after the columns change.
+    struct ColRange {
+        int min, max;
+        ColProps props;
+    };
+    std::vector<ColRange> colRanges;
+    bool colRangesRead = false;
+
     ColProps colProps(int col)
     {
-        for (pugi::xml_node n : xml::child(read(), "cols").children()) {
-            if (!xml::is(n, "col"))
-                continue;
-            if (col >= intAttr(n, "min") && col <= intAttr(n, "max"))
-                return propsOf(n);
+        if (!colRangesRead) {
+            colRanges.clear();
+            for (pugi::xml_node n : xml::child(read(), "cols").children())
+                if (xml::is(n, "col"))
+                    colRanges.push_back({intAttr(n, "min"), intAttr(n, "max"), propsOf(n)});
+            colRangesRead = true;
         }
+        for (const ColRange& r : colRanges)
+            if (col >= r.min && col <= r.max)
+                return r.props;
         return {};
     }
     static ColProps propsOf(const pugi::xml_node& n)
@@ -228,6 +254,7 @@ struct SheetData {
     template <class Change>
     void changeCols(Change change)
     {
+        colRangesRead = false;
         std::map<int, ColProps> cols;
         pugi::xml_node ws = edit();
         pugi::xml_node colsNode = xml::child(ws, "cols");
@@ -270,6 +297,7 @@ struct SheetData {
         }
         if (cols.empty())
             ws.remove_child(colsNode);
+        colRangesRead = false;
     }
 
     // ---- related parts

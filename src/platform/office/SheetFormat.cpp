@@ -622,7 +622,13 @@ Range& Range::clearFill()
 
 Range& Range::setNumberFormat(const QString& russianFormat)
 {
-    const QString code = fileNumberFormat(russianFormat);
+    // Reports give cell after cell the same format: it is translated once.
+    thread_local QString lastRussian, lastCode = fileNumberFormat(QString());
+    if (russianFormat != lastRussian) {
+        lastCode = fileNumberFormat(russianFormat);
+        lastRussian = russianFormat;
+    }
+    const QString code = lastCode;
     return apply([&](Styles& st, int s) { return st.withNumberFormat(s, code); });
 }
 

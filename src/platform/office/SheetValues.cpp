@@ -3,6 +3,9 @@
 #include "platform/office/OfficeError.h"
 #include "platform/office/SheetData.h"
 
+#include <QHash>
+
+#include <charconv>
 #include <cstring>
 
 namespace kv::office {
@@ -26,21 +29,25 @@ QString numberText(double d)
     return QString::number(d, 'g', 15);
 }
 
-// The text of a number in a format of the file, as a Russian viewer shows it.
-QString formatNumber(double value, const QString& code)
+// A section of a number format read once: the literal text around the
+// digits and what the digits take.
+struct NumberPattern {
+    bool general = false;
+    QString prefix, suffix;
+    int percent = 0;  // "%" signs: the value taken a hundred times each
+    int minDecimals = 0, maxDecimals = 0, minWhole = 0;
+    bool thousands = false;
+};
+
+NumberPattern readPattern(const QString& section)
 {
-    QString section = code.section(u';', 0, 0);
-    if (value < 0 && code.count(u';') >= 1) {
-        section = code.section(u';', 1, 1);
-        value = -value;
-    }
+    NumberPattern p;
     if (section.isEmpty() || section.compare(u"General", Qt::CaseInsensitive) == 0 || section == u"@") {
-        QString s = numberText(value);
-        s.replace(u'.', u',');
-        return s;
+        p.general = true;
+        return p;
     }
     // Literal text before and after the digits; [..] parts dropped.
-    QString prefix, suffix, pattern;
+    QString pattern;
     bool quoted = false, digitsSeen = false, digitsDone = false;
     for (qsizetype i = 0; i < section.size(); ++i) {
         const QChar c = section[i];
@@ -67,40 +74,73 @@ QString formatNumber(double value, const QString& code)
             continue;
         } else if (c == u'0' || c == u'#' || c == u'?' || ((c == u'.' || c == u',') && digitsSeen && !digitsDone)) {
             if (digitsDone) {
-                suffix += c;
+                p.suffix += c;
                 continue;
             }
             digitsSeen = true;
             pattern += c;
             continue;
         } else if (c == u'%') {
-            value *= 100;
+            ++p.percent;
             literal = c;
         } else {
             literal = c;
         }
         if (digitsSeen)
             digitsDone = true;
-        (digitsSeen ? suffix : prefix) += literal;
+        (digitsSeen ? p.suffix : p.prefix) += literal;
     }
     const qsizetype point = pattern.indexOf(u'.');
     const QString intPart = point < 0 ? pattern : pattern.left(point);
     const QString fracPart = point < 0 ? QString() : pattern.mid(point + 1);
-    const int minDecimals = int(fracPart.count(u'0'));
-    const int maxDecimals = int(fracPart.size());
-    const bool thousands = intPart.contains(u',');
+    p.minDecimals = int(fracPart.count(u'0'));
+    p.maxDecimals = int(fracPart.size());
+    p.thousands = intPart.contains(u',');
+    p.minWhole = int(intPart.count(u'0'));
+    return p;
+}
+
+// The pattern of a format's section for positive (0) or negative (1)
+// numbers, kept per format: a sheet has a few formats and many numbers.
+const NumberPattern& patternOf(const QString& code, int section)
+{
+    thread_local QHash<QString, NumberPattern> known[2];
+    QHash<QString, NumberPattern>& k = known[section];
+    if (const auto it = k.constFind(code); it != k.constEnd())
+        return *it;
+    if (k.size() >= 256)
+        k.clear();
+    return *k.insert(code, readPattern(code.section(u';', section, section)));
+}
+
+// The text of a number in a format of the file, as a Russian viewer shows it.
+QString formatNumber(double value, const QString& code)
+{
+    int section = 0;
+    if (value < 0 && code.contains(u';')) {
+        section = 1;
+        value = -value;
+    }
+    const NumberPattern& p = patternOf(code, section);
+    if (p.general) {
+        QString s = numberText(value);
+        s.replace(u'.', u',');
+        return s;
+    }
+    for (int i = 0; i < p.percent; ++i)
+        value *= 100;
     const bool negative = value < 0;
-    QString digits = QString::number(std::abs(value), 'f', maxDecimals);
-    QString whole = digits.section(u'.', 0, 0);
-    QString frac = digits.section(u'.', 1, 1);
-    while (frac.size() > minDecimals && frac.endsWith(u'0'))
+    const QString digits = QString::number(std::abs(value), 'f', p.maxDecimals);
+    const qsizetype point = digits.indexOf(u'.');
+    QString whole = point < 0 ? digits : digits.left(point);
+    QString frac = point < 0 ? QString() : digits.mid(point + 1);
+    while (frac.size() > p.minDecimals && frac.endsWith(u'0'))
         frac.chop(1);
-    const int minWhole = int(intPart.count(u'0'));
-    if (whole == u"0" && minWhole == 0)
+    if (whole == u"0" && p.minWhole == 0)
         whole.clear();
-    while (whole.size() < minWhole)
+    while (whole.size() < p.minWhole)
         whole.prepend(u'0');
-    if (thousands)
+    if (p.thousands)
         for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
             whole.insert(i, QChar(0xA0));
     QString out = whole;
@@ -108,7 +148,18 @@ QString formatNumber(double value, const QString& code)
         out += u',' + frac;
     if (out.isEmpty())
         out = QStringLiteral("0");
-    return (negative ? QStringLiteral("-") : QString()) + prefix + out + suffix;
+    return (negative ? QStringLiteral("-") : QString()) + p.prefix + out + p.suffix;
+}
+
+// A number as the file writes it, read from its bytes; false when the text
+// is not exactly a number in that form (then it is read as text is).
+bool readFileNumber(const char* text, double* value)
+{
+    const char* end = text + std::strlen(text);
+    if (text == end || *text == '+')
+        return false;
+    const auto [ptr, ec] = std::from_chars(text, end, *value);
+    return ec == std::errc() && ptr == end;
 }
 
 }  // namespace
@@ -125,17 +176,23 @@ void Sheet::set(Cell at, const Value& value)
         if (text->isEmpty())
             return;
         c.append_attribute("t") = "s";
-        SheetData::setV(c, QString::number(m_book.sst().add(*text)));
+        char id[16];
+        *std::to_chars(id, id + sizeof id - 1, m_book.sst().add(*text)).ptr = 0;
+        SheetData::setV(c, id);
     } else if (const auto* number = std::get_if<double>(&value)) {
         if (!std::isfinite(*number)) {
             c.append_attribute("t") = "e";
-            SheetData::setV(c, QStringLiteral("#NUM!"));
+            SheetData::setV(c, "#NUM!");
         } else {
-            SheetData::setV(c, QString::number(*number, 'g', 17));
+            // The shortest text that reads back as the same number, in the
+            // file's notation whatever the machine's locale.
+            char digits[32];
+            *std::to_chars(digits, digits + sizeof digits - 1, *number).ptr = 0;
+            SheetData::setV(c, digits);
         }
     } else if (const auto* flag = std::get_if<bool>(&value)) {
         c.append_attribute("t") = "b";
-        SheetData::setV(c, *flag ? QStringLiteral("1") : QStringLiteral("0"));
+        SheetData::setV(c, *flag ? "1" : "0");
     } else if (const auto* dt = std::get_if<QDateTime>(&value)) {
         SheetData::setV(c, QString::number(dateSerial(*dt), 'g', 15));
         const int s = intAttr(c, "s");
@@ -231,10 +288,13 @@ Value cellValue(WorkbookData& book, const pugi::xml_node& c)
             dt = QDateTime(QDate::fromString(raw, Qt::ISODate), QTime(0, 0));
         return dt;
     }
-    bool ok = false;
-    const double number = raw.toDouble(&ok);
-    if (!ok)
-        return raw;
+    double number = 0;
+    if (!readFileNumber(v.text().get(), &number)) {
+        bool ok = false;
+        number = raw.toDouble(&ok);
+        if (!ok)
+            return raw;
+    }
     if (book.style().isDate(intAttr(c, "s"))) {
         const QDateTime dt = fromDateSerial(number);
         if (dt.isValid())

@@ -426,10 +426,14 @@ int Styles::numberFormatId(const QString& code)
 int Styles::withNumberFormat(int xf, const QString& fileFormat)
 {
     // kind 3, the format by the order it was first asked for, and the xf
-    auto format = m_formatOrder.constFind(fileFormat);
-    if (format == m_formatOrder.constEnd())
-        format = m_formatOrder.insert(fileFormat, int(m_formatOrder.size()));
-    const quint64 key = (quint64(3) << 60) | (quint64(quint32(*format)) << 32) | quint64(quint32(xf));
+    if (m_lastFormatOrder < 0 || fileFormat != m_lastFormat) {
+        auto format = m_formatOrder.constFind(fileFormat);
+        if (format == m_formatOrder.constEnd())
+            format = m_formatOrder.insert(fileFormat, int(m_formatOrder.size()));
+        m_lastFormat = fileFormat;
+        m_lastFormatOrder = *format;
+    }
+    const quint64 key = (quint64(3) << 60) | (quint64(quint32(m_lastFormatOrder)) << 32) | quint64(quint32(xf));
     if (const auto it = m_numberCache.constFind(key); it != m_numberCache.constEnd())
         return *it;
     const int id = numberFormatId(fileFormat);

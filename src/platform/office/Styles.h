@@ -71,6 +71,10 @@ private:
     // made of the change and the xf.
     QHash<quint64, int> m_numberCache;
     QHash<QString, int> m_formatOrder;  // the number formats asked for
+    // The format asked for last and its place: a report gives its cells
+    // one or two formats, one cell after another.
+    QString m_lastFormat;
+    int m_lastFormatOrder = -1;
     // The fonts as read, by font ID (fonts are only ever added).
     mutable std::vector<std::optional<Font>> m_fontCache;
 };
