@@ -20,23 +20,6 @@ using db::Query;
 
 namespace {
 
-const QString kCrLine17 = QStringLiteral("_________________");
-const QString kCrDash = QString(QChar(0x2014));
-
-QString crCommas(const QString& s)
-{
-    QString t = s;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
-    t.replace(u'\n', QStringLiteral(", "));
-    t.replace(u'\r', QStringLiteral(", "));
-    return t;
-}
-
-QString crDmy(const QDateTime& dt)
-{
-    return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
 // The order's row: every table the request shows; a missing row of any but
 // the order leaves only its own values empty.
 void crOpenOrderRow(Query& q, int orderId)
@@ -97,20 +80,20 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
     const QDateTime now = ctx.clock().now();
     putc("$СЕГОДНЯ$", now.toString(QStringLiteral("dd.MM.yyyy")));
     putc("$СЕЙЧАС$", now.toString(QStringLiteral("dd.MM.yyyy  HH:mm")));
-    putc("$СОЗДАН$", crDmy(h.created));
+    putc("$СОЗДАН$", RequestDate(h.created));
     ExtractData& firm = ctx.extractData();
     firm.LoadData(h.firmId);
     Query c(db, QStringLiteral("select Договор, Literal, ДатаДоговора from Договоры where Клиент_ID=:C and Фирма_ID=:F and Тип=:T order by ID"));
     c.bind(QStringLiteral("C"), h.clientId).bind(QStringLiteral("F"), h.firmId).bind(QStringLiteral("T"), h.contractKind).open();
     if (!c.isEmpty() && h.clientId > 0) {
         const QString n = c.str(QStringLiteral("Literal")).isEmpty() ? c.str(QStringLiteral("Договор")) : c.str(QStringLiteral("Literal"));
-        const QString date = c.isNull(QStringLiteral("ДатаДоговора")) ? QString() : crDmy(c.dateTime(QStringLiteral("ДатаДоговора")));
+        const QString date = c.isNull(QStringLiteral("ДатаДоговора")) ? QString() : RequestDate(c.dateTime(QStringLiteral("ДатаДоговора")));
         putc("$ДОГОВОР$", QStringLiteral("№ ") + n + QStringLiteral(" от ") + date);
-        putc("$ДАТА$", crDmy(h.created) + QStringLiteral("\nпо договору № ") + n + QStringLiteral(" от ") + date);
+        putc("$ДАТА$", RequestDate(h.created) + QStringLiteral("\nпо договору № ") + n + QStringLiteral(" от ") + date);
         putc("$ЗАГОЛОВОК$", QStringLiteral("ЗАЯВКА"));
     } else {
         putc("$ДОГОВОР$", QString());
-        putc("$ДАТА$", crDmy(h.created));
+        putc("$ДАТА$", RequestDate(h.created));
         putc("$ЗАГОЛОВОК$", QStringLiteral("ДОГОВОР-ЗАЯВКА"));
     }
 
@@ -141,14 +124,14 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
     putc("$ФИРМА_ТЕЛ$", GetShowPhone(firm.Phone));
     putc("$ФИРМА_ВЛИЦЕ$", u' ' + firm.ClientDirector);
     putc("$ФИРМА_ОСНОВ$", u' ' + firm.ClientBasis);
-    putc("$ФИРМА_ПОДПИСЬ$", firm.DirMark.isEmpty() ? kCrLine17 : firm.DirMark);
+    putc("$ФИРМА_ПОДПИСЬ$", firm.DirMark.isEmpty() ? kRequestSignLine : firm.DirMark);
     putc("$КЛИЕНТ$", col("ПолноеНаим"));
     putc("$КЛИЕНТ_АДРЕС$", col("Адрес"));
     putc("$КЛТ_N$", col("CltNum"));
     putc("$КЛТ_ВЛИЦЕ$", u' ' + col("ВЛице"));
     putc("$КЛТ_ОСНОВ$", u' ' + col("НаОсновании"));
     putc("$EMAIL$", u' ' + col("EMAIL"));
-    const QString sign = col("Подпись").isEmpty() ? kCrLine17 : col("Подпись");
+    const QString sign = col("Подпись").isEmpty() ? kRequestSignLine : col("Подпись");
     putc("$КЛТ_ПОДПИСЬ$", sign);
     putc("$КЛИЕНТ_ПОДПИСЬ$", sign);
     putc("$КЛТ_ОСОБ$", u' ' + col("Conditions"));
@@ -169,14 +152,14 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
         const QDateTime t = moment(till);
         return GetTruePeriodTime(at.toString(QStringLiteral("HH:mm")), t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString());
     };
-    putc("$ДАТА_ПОГРУЗКИ$", crDmy(start));
+    putc("$ДАТА_ПОГРУЗКИ$", RequestDate(start));
     putc("$ВРЕМЯ_ПОГРУЗКИ$", period(start, "StartTimeTo"));
-    putc("$ДАТА_РАЗГРУЗКИ$", crDmy(end));
+    putc("$ДАТА_РАЗГРУЗКИ$", RequestDate(end));
     putc("$ВРЕМЯ_РАЗГРУЗКИ$", period(end, "EndTimeTo"));
 
     // Contacts, managers, notes.
     putc("$ЗАКАЗЧИК$", col("Заказчик"));
-    putc("$ЗАКАЗЧИК_ТЕЛ$", crCommas(col("ЗаказчикТел")));
+    putc("$ЗАКАЗЧИК_ТЕЛ$", LineBreaksAsCommas(col("ЗаказчикТел")));
     putc("$ЗАКАЗЧИК_СВЯЗЬ$", ContactLinks(col("ContactMail"), col("Skype"), col("ICQ")));
     putc("$МЕНЕДЖЕР$", col("Автор"));
     putc("$КОНТАКТЫ$", col("UserContact"));
@@ -186,15 +169,15 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
     Query cm(db, QStringLiteral("select ФИО, UserMail, UserContact from Пользователи where ID=:ID"));
     cm.bind(QStringLiteral("ID"), coManager).open();
     const bool hasCo = coManager > 0 && !cm.isEmpty();
-    putc("$СО-МЕНЕДЖЕР$", hasCo ? cm.str(QStringLiteral("ФИО")) : kCrDash);
-    putc("$СО-МЕНЕДЖЕР_EMAIL$", hasCo ? cm.str(QStringLiteral("UserMail")) : kCrDash);
-    putc("$СО-МЕНЕДЖЕР_КОНТАКТЫ$", hasCo ? cm.str(QStringLiteral("UserContact")) : kCrDash);
+    putc("$СО-МЕНЕДЖЕР$", hasCo ? cm.str(QStringLiteral("ФИО")) : kRequestDash);
+    putc("$СО-МЕНЕДЖЕР_EMAIL$", hasCo ? cm.str(QStringLiteral("UserMail")) : kRequestDash);
+    putc("$СО-МЕНЕДЖЕР_КОНТАКТЫ$", hasCo ? cm.str(QStringLiteral("UserContact")) : kRequestDash);
     putc("$КОММЕНТАРИЙ$", col("Заметки"));
     const bool person = q.integer(QStringLiteral("FaceType")) == 1;
     const QString passport = PassportLine(col("Passport"));
     if (person) {
         putc("$ФЛ_ПАСПОРТ$", passport);
-        putc("$ФЛ_ДР$", q.isNull(QStringLiteral("Birthdate")) ? QString() : crDmy(q.dateTime(QStringLiteral("Birthdate"))));
+        putc("$ФЛ_ДР$", q.isNull(QStringLiteral("Birthdate")) ? QString() : RequestDate(q.dateTime(QStringLiteral("Birthdate"))));
     }
 
     // Money: the client's sum in the order's currency, else the sum; the
@@ -225,7 +208,7 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
     QString deadline;
     if (o.ShowPaymentLimit && q.boolean(QStringLiteral("КлтСрок")) &&
         (!q.boolean(QStringLiteral("ОплатаКлиента")) || o.ShowPaymentLimitWhenPaid))
-        deadline = QStringLiteral(", срок оплаты — до ") + crDmy(moment("КлтСрокДата"));
+        deadline = QStringLiteral(", срок оплаты — до ") + RequestDate(moment("КлтСрокДата"));
     putc("$РАСЧЕТ$", money.payName + (condition.isEmpty() ? QString() : QStringLiteral(", ") + condition) + deadline);
     const int days = q.integer(QStringLiteral("DayForPay"));
     putc("$СРОК_ДН$", days > 0 ? QString::number(days) : QString());
@@ -244,7 +227,7 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
         {"$ГРУЗ$", "Груз"}, {"$МЕСТ$", "Мест"}, {"$ВЕС$", "Вес"}, {"$КУБ$", "Объем"}, {"$КОМПЛЕКТ$", "Комплектация"},
         {"$УСЛОВИЯ$", "Условия"}, {"$ТИП_ЗАГРУЗКИ$", "ТипЗагр"}, {"$ТИП_ВЫГРУЗКИ$", "ТипВыгр"}};
     for (const auto& [key, column] : cargo)
-        putc(key, col(column).isEmpty() ? kCrDash : col(column));
+        putc(key, col(column).isEmpty() ? kRequestDash : col(column));
     putc("$ТИП$", col("Наименование"));
     putc("$ВУ$", col("DriverDoc"));
     putc("$ВУ_КАТ$", col("DriveCat") + u' ' + col("DriveCatInfo"));
@@ -301,10 +284,10 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
     }
 
     // Driver, trailer, vehicle.
-    const QString born = q.isNull(QStringLiteral("ДР")) ? QString() : crDmy(q.dateTime(QStringLiteral("ДР")));
-    putc("$ВОДИТЕЛЬ$", col("Водитель") + QStringLiteral(", ") + crCommas(col("ВодительТел")));
+    const QString born = q.isNull(QStringLiteral("ДР")) ? QString() : RequestDate(q.dateTime(QStringLiteral("ДР")));
+    putc("$ВОДИТЕЛЬ$", col("Водитель") + QStringLiteral(", ") + LineBreaksAsCommas(col("ВодительТел")));
     putc("$ВОДИТЕЛЬ_ФИО$", col("Водитель"));
-    putc("$ВОДИТЕЛЬ_ТЕЛ$", crCommas(col("ВодительТел")));
+    putc("$ВОДИТЕЛЬ_ТЕЛ$", LineBreaksAsCommas(col("ВодительТел")));
     putc("$ВОДИТЕЛЬ_ИНН$", col("ИНН"));
     putc("$ВОДИТЕЛЬ_ДР$", born);
     putc("$ПАСПОРТ$", PassportLine(col("Паспорт")));
@@ -345,7 +328,7 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
         s.add(QStringLiteral("where Привлечены.Заказ_ID=:ID order by Привлечены.ID"));
         for (s.bind(QStringLiteral("ID"), h.orderId).open(); !s.eof(); s.next())
             slots << Slot{s.str(QStringLiteral("Водитель")), GetShowPhone(s.str(QStringLiteral("Телефон"))), s.str(QStringLiteral("ИНН")),
-                          s.isNull(QStringLiteral("ДР")) ? QString() : crDmy(s.dateTime(QStringLiteral("ДР"))), s.str(QStringLiteral("DriverDoc")),
+                          s.isNull(QStringLiteral("ДР")) ? QString() : RequestDate(s.dateTime(QStringLiteral("ДР"))), s.str(QStringLiteral("DriverDoc")),
                           s.str(QStringLiteral("Марка")), s.str(QStringLiteral("Номер")), s.str(QStringLiteral("Маршрут")),
                           PassportLine(s.str(QStringLiteral("Паспорт")))};
         while (slots.size() < 5)
@@ -403,9 +386,9 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
     for (info.bind(QStringLiteral("ID"), h.orderId).open(); !info.eof(); info.next())
         put(info.str(QStringLiteral("ИнфоКод")), info.str(QStringLiteral("ПозИнфо")));
     putc("$ПОГРУЗКА_ЛИЦО$", col("Заказчик"));
-    putc("$ПОГРУЗКА_ТЕЛ$", crCommas(col("ЗаказчикТел")));
+    putc("$ПОГРУЗКА_ТЕЛ$", LineBreaksAsCommas(col("ЗаказчикТел")));
     putc("$РАЗГРУЗКА_ЛИЦО$", col("Заказчик"));
-    putc("$РАЗГРУЗКА_ТЕЛ$", crCommas(col("ЗаказчикТел")));
+    putc("$РАЗГРУЗКА_ТЕЛ$", LineBreaksAsCommas(col("ЗаказчикТел")));
     Query codes(db, QStringLiteral("select ИнфоКод from ИнфоПозиции where ИнфоКод is not null"));
     for (codes.open(); !codes.eof(); codes.next())
         if (!codes.str(QStringLiteral("ИнфоКод")).isEmpty())
@@ -416,7 +399,7 @@ QList<QPair<QString, QString>> ClientRequestPlaceholders(AppContext& ctx, const 
     putc("$ИСПОЛНИТЕЛЬ$", col("ИспПолнНаим"));
     putc("$ИСП_ВЛИЦЕ$", u' ' + col("ИспВЛице"));
     putc("$ИСП_ОСНОВ$", u' ' + col("ИспНаОсновании"));
-    putc("$ИСП_ПОДПИСЬ$", col("ИспПодпись").isEmpty() ? kCrLine17 : col("ИспПодпись"));
+    putc("$ИСП_ПОДПИСЬ$", col("ИспПодпись").isEmpty() ? kRequestSignLine : col("ИспПодпись"));
     putc("$ИСП_EMAIL$", u' ' + col("ИспEMAIL"));
     {
         const auto [inn, kpp] = SplitInnKpp(col("ИспИННКПП"));

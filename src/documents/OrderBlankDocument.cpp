@@ -24,23 +24,6 @@ using db::Query;
 
 namespace {
 
-const QString kObSignLine = QStringLiteral("_________________");
-const QString kObDash = QString(QChar(0x2014));
-
-QString obDmy(const QDateTime& t)
-{
-    return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
-// Line feeds of a list of phones as ", ".
-QString obCommas(QString t)
-{
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
-    t.replace(u'\n', QStringLiteral(", "));
-    t.replace(u'\r', QStringLiteral(", "));
-    return t;
-}
-
 // A number as the blanks write it: its shortest form, a decimal comma, no
 // grouping.
 QString obNumber(double v)
@@ -66,12 +49,12 @@ QString obInnLine(int code, const QString& pair)
 
 QString obOrLine(const QString& s)
 {
-    return s.isEmpty() ? kObSignLine : s;
+    return s.isEmpty() ? kRequestSignLine : s;
 }
 
 QString obOrDash(const QString& s)
 {
-    return s.isEmpty() ? kObDash : s;
+    return s.isEmpty() ? kRequestDash : s;
 }
 
 struct ObHead {
@@ -152,7 +135,7 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
     put("$ДОК_ДАТА$", r.docDate.toString(dmyFormat));
     put("$ДОК_СРОК$", r.bestBefore.toString(dmyFormat));
     put("$НОМЕР$", QStringLiteral("№ ") + obNumberOf(ctx, head, r.orderId));
-    put("$ДАТА$", obDmy(head.created));
+    put("$ДАТА$", RequestDate(head.created));
     QString contract;
     {
         Query c(db, QStringLiteral("select Договор, Literal, ДатаДоговора from Договоры where Клиент_ID=:C and Фирма_ID=:F and Тип=:T"));
@@ -160,7 +143,7 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
         if (!c.eof()) {
             const QString literal = c.str(QStringLiteral("Literal"));
             contract = QStringLiteral("№ ") + (literal.isEmpty() ? c.str(QStringLiteral("Договор")) : literal) + QStringLiteral(" от ") +
-                       obDmy(c.dateTime(QStringLiteral("ДатаДоговора")));
+                       RequestDate(c.dateTime(QStringLiteral("ДатаДоговора")));
         }
     }
     put("$ДОГОВОР$", contract);
@@ -235,12 +218,12 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
         const QDateTime till = moment(toColumn);
         return GetTruePeriodTime(at.toString(QStringLiteral("HH:mm")), till.isValid() ? till.toString(QStringLiteral("HH:mm")) : QString());
     };
-    put("$ДАТА_ПОГРУЗКИ$", obDmy(start));
+    put("$ДАТА_ПОГРУЗКИ$", RequestDate(start));
     put("$ВРЕМЯ_ПОГРУЗКИ$", period(start, "StartTimeTo"));
-    put("$ДАТА_РАЗГРУЗКИ$", obDmy(end));
+    put("$ДАТА_РАЗГРУЗКИ$", RequestDate(end));
     put("$ВРЕМЯ_РАЗГРУЗКИ$", period(end, "EndTimeTo"));
     put("$ЗАКАЗЧИК$", col("Заказчик"));
-    put("$ЗАКАЗЧИК_ТЕЛ$", obCommas(col("ЗаказчикТел")));
+    put("$ЗАКАЗЧИК_ТЕЛ$", LineBreaksAsCommas(col("ЗаказчикТел")));
     QString reach;
     if (!col("ContactMail").isEmpty())
         reach += QStringLiteral("E-mail: ") + col("ContactMail") + u'\n';
@@ -272,7 +255,7 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
     if (ctx.options().system.ShowPaymentLimit &&
         !(q.boolean(QStringLiteral("ОплатаКлиента")) && !ctx.options().system.ShowPaymentLimitWhenPaid) &&
         q.boolean(QStringLiteral("КлтСрок")))
-        term = QStringLiteral(", срок оплаты — до ") + obDmy(moment("КлтСрокДата"));
+        term = QStringLiteral(", срок оплаты — до ") + RequestDate(moment("КлтСрокДата"));
     if (!payCond.isEmpty())
         term = QStringLiteral(", ") + payCond + term;
     const QString sumText = PlainAmount(sum);
@@ -296,7 +279,7 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
     put("$ПРОПИСКА$", col("Прописка"));
     put("$КМ$", obNumber(q.number(QStringLiteral("КМ"))) + QStringLiteral(" км"));
     put("$ВЫПУСК$", col("MadeYear"));
-    put("$ДК$", col("DiagCard") + QStringLiteral(" до ") + obDmy(moment("DiagDate")));
+    put("$ДК$", col("DiagCard") + QStringLiteral(" до ") + RequestDate(moment("DiagDate")));
     put("$ТАХ$", q.boolean(QStringLiteral("Tach")) ? QStringLiteral("Установлен") : QStringLiteral("Нет"));
     put("$НАВ$", q.boolean(QStringLiteral("Navi")) ? QStringLiteral("Установлен") : QStringLiteral("Нет"));
     QString manager, managerContacts;
@@ -310,11 +293,11 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
     }
     put("$КЛТ_МЕНЕДЖЕР$", manager);
     put("$КЛТ_МЕНЕДЖЕР_КОНТАКТЫ$", managerContacts);
-    put("$ВОДИТЕЛЬ$", col("Водитель") + QStringLiteral(", ") + obCommas(col("ВодительТел")));
+    put("$ВОДИТЕЛЬ$", col("Водитель") + QStringLiteral(", ") + LineBreaksAsCommas(col("ВодительТел")));
     put("$ВОДИТЕЛЬ_ФИО$", col("Водитель"));
-    put("$ВОДИТЕЛЬ_ТЕЛ$", obCommas(col("ВодительТел")));
+    put("$ВОДИТЕЛЬ_ТЕЛ$", LineBreaksAsCommas(col("ВодительТел")));
     put("$ВОДИТЕЛЬ_ИНН$", col("ВодительИНН"));
-    put("$ВОДИТЕЛЬ_ДР$", obDmy(moment("ДР")));
+    put("$ВОДИТЕЛЬ_ДР$", RequestDate(moment("ДР")));
     put("$ПАСПОРТ$", PassportLine(col("Паспорт")));
     // A trailer is one of 2 and up (1 is the program's "none").
     QString trailer;
@@ -367,8 +350,8 @@ QList<QPair<QString, QString>> OrderBlankPlaceholders(AppContext& ctx, const Ord
         v << QPair<QString, QString>{info.str(QStringLiteral("ИнфоКод")), info.str(QStringLiteral("ПозИнфо"))};
     put("$ПОГРУЗКА_ЛИЦО$", col("Заказчик"));
     put("$РАЗГРУЗКА_ЛИЦО$", col("Заказчик"));
-    put("$ПОГРУЗКА_ТЕЛ$", obCommas(col("ЗаказчикТел")));
-    put("$РАЗГРУЗКА_ТЕЛ$", obCommas(col("ЗаказчикТел")));
+    put("$ПОГРУЗКА_ТЕЛ$", LineBreaksAsCommas(col("ЗаказчикТел")));
+    put("$РАЗГРУЗКА_ТЕЛ$", LineBreaksAsCommas(col("ЗаказчикТел")));
     Query codes(db, QStringLiteral("select ИнфоКод from ИнфоПозиции where ИнфоКод is not null"));
     for (codes.open(); !codes.eof(); codes.next())
         if (!codes.str(QStringLiteral("ИнфоКод")).isEmpty())

@@ -18,23 +18,6 @@ using db::Query;
 
 namespace {
 
-const QString kPrLine17 = QStringLiteral("_________________");
-const QString kPrDash = QString(QChar(0x2014));
-
-QString prCommas(const QString& s)
-{
-    QString t = s;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
-    t.replace(u'\n', QStringLiteral(", "));
-    t.replace(u'\r', QStringLiteral(", "));
-    return t;
-}
-
-QString prDmy(const QDateTime& dt)
-{
-    return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
 // The order's row: every table the request shows, an absent row of any
 // but the order leaving only its own values empty.
 void prOpenOrderRow(Query& q, int orderId)
@@ -92,15 +75,15 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
     firm.LoadData(h.firmId);
     Query c(db, QStringLiteral("select Договор, Literal, ДатаДоговора from ИспДоговоры where Исп_ID=:W and Фирма_ID=:F and Тип=:T order by ID"));
     c.bind(QStringLiteral("W"), h.performerId).bind(QStringLiteral("F"), h.firmId).bind(QStringLiteral("T"), h.contractKind).open();
-    put("$СОЗДАН$", prDmy(h.created));
+    put("$СОЗДАН$", RequestDate(h.created));
     if (!c.isEmpty()) {
         const QString n = c.str(QStringLiteral("Literal")).isEmpty() ? c.str(QStringLiteral("Договор")) : c.str(QStringLiteral("Literal"));
-        const QString date = prDmy(c.dateTime(QStringLiteral("ДатаДоговора")));
+        const QString date = RequestDate(c.dateTime(QStringLiteral("ДатаДоговора")));
         put("$ДОГОВОР$", QStringLiteral("№ ") + n + QStringLiteral(" от ") + date);
-        put("$ДАТА$", prDmy(h.created) + QStringLiteral("\nпо договору № ") + n + QStringLiteral(" от ") + date);
+        put("$ДАТА$", RequestDate(h.created) + QStringLiteral("\nпо договору № ") + n + QStringLiteral(" от ") + date);
         put("$ЗАГОЛОВОК$", QStringLiteral("ЗАЯВКА"));
     } else {
-        put("$ДАТА$", prDmy(h.created));
+        put("$ДАТА$", RequestDate(h.created));
         put("$ДОГОВОР$", QString());
         put("$ЗАГОЛОВОК$", QStringLiteral("ДОГОВОР-ЗАЯВКА"));
     }
@@ -132,7 +115,7 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
     put("$ФИРМА_ТЕЛ$", GetShowPhone(firm.Phone));
     put("$ФИРМА_ВЛИЦЕ$", u' ' + firm.ClientDirector);
     put("$ФИРМА_ОСНОВ$", u' ' + firm.ClientBasis);
-    put("$ФИРМА_ПОДПИСЬ$", firm.DirMark.isEmpty() ? kPrLine17 : firm.DirMark);
+    put("$ФИРМА_ПОДПИСЬ$", firm.DirMark.isEmpty() ? kRequestSignLine : firm.DirMark);
     put("$КЛИЕНТ$", col("ПолноеНаим"));
     put("$КЛТ_ОСОБ$", u' ' + col("Conditions"));
     put("$ИСПОЛНИТЕЛЬ$", col("ИспПолнНаим"));
@@ -144,7 +127,7 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
     put("$ИСП_КОНТАКТ_ТЕЛ$", col("АгентТел"));
     put("$ИСП_КОНТАКТ_СВЯЗЬ$", ContactLinks(col("ContactMail"), col("Skype"), col("ICQ")));
     put("$EMAIL$", u' ' + col("ИспEMAIL"));
-    const QString sign = col("ИспПодпись").isEmpty() ? kPrLine17 : col("ИспПодпись");
+    const QString sign = col("ИспПодпись").isEmpty() ? kRequestSignLine : col("ИспПодпись");
     put("$ИСП_ПОДПИСЬ$", sign);
     put("$ТК_ПОДПИСЬ$", sign);
     put("$ИСП_РС$", col("ИспРС"));
@@ -170,14 +153,14 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
         const QDateTime t = moment(till);
         return GetTruePeriodTime(at.toString(QStringLiteral("HH:mm")), t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString());
     };
-    put("$ДАТА_ПОГРУЗКИ$", prDmy(start));
+    put("$ДАТА_ПОГРУЗКИ$", RequestDate(start));
     put("$ВРЕМЯ_ПОГРУЗКИ$", period(start, "StartTimeTo"));
-    put("$ДАТА_РАЗГРУЗКИ$", prDmy(end));
+    put("$ДАТА_РАЗГРУЗКИ$", RequestDate(end));
     put("$ВРЕМЯ_РАЗГРУЗКИ$", period(end, "EndTimeTo"));
 
     // Contacts, managers, notes.
     put("$ЗАКАЗЧИК$", col("Заказчик"));
-    put("$ЗАКАЗЧИК_ТЕЛ$", prCommas(col("ЗаказчикТел")));
+    put("$ЗАКАЗЧИК_ТЕЛ$", LineBreaksAsCommas(col("ЗаказчикТел")));
     put("$МЕНЕДЖЕР$", col("Автор"));
     put("$КОНТАКТЫ$", col("UserContact"));
     put("$МЕНЕДЖЕР_EMAIL$", col("UserMail"));
@@ -185,9 +168,9 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
     Query cm(db, QStringLiteral("select ФИО, UserMail, UserContact from Пользователи where ID=:ID"));
     cm.bind(QStringLiteral("ID"), coManager).open();
     const bool hasCo = coManager > 0 && !cm.isEmpty();
-    put("$СО-МЕНЕДЖЕР$", hasCo ? cm.str(QStringLiteral("ФИО")) : kPrDash);
-    put("$СО-МЕНЕДЖЕР_EMAIL$", hasCo ? cm.str(QStringLiteral("UserMail")) : kPrDash);
-    put("$СО-МЕНЕДЖЕР_КОНТАКТЫ$", hasCo ? cm.str(QStringLiteral("UserContact")) : kPrDash);
+    put("$СО-МЕНЕДЖЕР$", hasCo ? cm.str(QStringLiteral("ФИО")) : kRequestDash);
+    put("$СО-МЕНЕДЖЕР_EMAIL$", hasCo ? cm.str(QStringLiteral("UserMail")) : kRequestDash);
+    put("$СО-МЕНЕДЖЕР_КОНТАКТЫ$", hasCo ? cm.str(QStringLiteral("UserContact")) : kRequestDash);
     put("$ЗАМЕТКИ$", col("Примечание"));
     put("$ЗАМЕТКИ_КЛТ$", col("Контакты"));
     put("$КОММЕНТАРИЙ$", col("Заметки"));
@@ -197,8 +180,8 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
     const RequestMoney money = RequestMoneyTexts(ctx, sum, payKind, start);
     const QString currency = caches.Currency;
     put("$ИСП_НДС$", money.withVat ? QStringLiteral("НДС %1%").arg(money.rate) : QStringLiteral("Без НДС"));
-    put("$ИСП_СУММА_НДС$", money.withVat ? PlainAmount(money.vat) + currency : kPrDash);
-    put("$ИСП_СУММА_БЕЗНДС$", money.withVat ? PlainAmount(money.net) + currency : kPrDash);
+    put("$ИСП_СУММА_НДС$", money.withVat ? PlainAmount(money.vat) + currency : kRequestDash);
+    put("$ИСП_СУММА_БЕЗНДС$", money.withVat ? PlainAmount(money.net) + currency : kRequestDash);
     QString vatNote = money.vatNote;
     QString language = QStringLiteral("Ruble.lng");
     const int currencyId = q.integer(QStringLiteral("Валюта_ID"));
@@ -216,7 +199,7 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
     QString deadline;
     if (o.ShowPaymentLimit && (!q.boolean(QStringLiteral("ОплатаИсполнителю")) || o.ShowPaymentLimitWhenPaid) &&
         q.boolean(QStringLiteral("ИспСрок")))
-        deadline = QStringLiteral(", срок оплаты — до ") + prDmy(moment("ИспСрокДата"));
+        deadline = QStringLiteral(", срок оплаты — до ") + RequestDate(moment("ИспСрокДата"));
     if (!condition.isEmpty())
         deadline = QStringLiteral(", ") + condition + deadline;
     put("$РАСЧЕТ$", money.payName + deadline);
@@ -242,7 +225,7 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
         {"$ГРУЗ$", "Груз"}, {"$МЕСТ$", "Мест"}, {"$ВЕС$", "Вес"}, {"$КУБ$", "Объем"}, {"$КОМПЛЕКТ$", "Комплектация"},
         {"$УСЛОВИЯ$", "Условия"}, {"$ТИП_ЗАГРУЗКИ$", "ТипЗагр"}, {"$ТИП_ВЫГРУЗКИ$", "ТипВыгр"}};
     for (const auto& [key, column] : cargo)
-        put(key, col(column).isEmpty() ? kPrDash : col(column));
+        put(key, col(column).isEmpty() ? kRequestDash : col(column));
     put("$ТИП$", col("Наименование"));
     put("$ВУ$", col("DriverDoc"));
     put("$ВУ_КАТ$", col("DriveCat") + u' ' + col("DriveCatInfo"));
@@ -299,11 +282,11 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
     }
 
     // Driver, trailer, vehicle.
-    put("$ВОДИТЕЛЬ$", col("Водитель") + QStringLiteral(", ") + prCommas(col("ВодительТел")));
+    put("$ВОДИТЕЛЬ$", col("Водитель") + QStringLiteral(", ") + LineBreaksAsCommas(col("ВодительТел")));
     put("$ВОДИТЕЛЬ_ФИО$", col("Водитель"));
-    put("$ВОДИТЕЛЬ_ТЕЛ$", prCommas(col("ВодительТел")));
+    put("$ВОДИТЕЛЬ_ТЕЛ$", LineBreaksAsCommas(col("ВодительТел")));
     put("$ВОДИТЕЛЬ_ИНН$", col("ИНН"));
-    put("$ВОДИТЕЛЬ_ДР$", q.isNull(QStringLiteral("ДР")) ? QString() : prDmy(q.dateTime(QStringLiteral("ДР"))));
+    put("$ВОДИТЕЛЬ_ДР$", q.isNull(QStringLiteral("ДР")) ? QString() : RequestDate(q.dateTime(QStringLiteral("ДР"))));
     put("$ПАСПОРТ$", PassportLine(col("Паспорт")));
     QString trailer;
     if (q.integer(QStringLiteral("Прицеп_ID")) >= 2) {
@@ -334,7 +317,7 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
         };
         QList<Slot> slots;
         slots << Slot{col("Водитель"), GetShowPhone(col("ВодительТел")), col("ИНН"),
-                      q.isNull(QStringLiteral("ДР")) ? QString() : prDmy(q.dateTime(QStringLiteral("ДР"))), col("DriverDoc"), col("Марка"),
+                      q.isNull(QStringLiteral("ДР")) ? QString() : RequestDate(q.dateTime(QStringLiteral("ДР"))), col("DriverDoc"), col("Марка"),
                       col("Номер"), col("Загрузка"), PassportLine(col("Паспорт"))};
         Query s(db);
         s.add(QStringLiteral("select Водители.Водитель, Водители.Телефон, Водители.ИНН, Водители.ДР, Водители.Паспорт, Водители.DriverDoc,"));
@@ -343,7 +326,7 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
         s.add(QStringLiteral("where Привлечены.Заказ_ID=:ID order by Привлечены.ID"));
         for (s.bind(QStringLiteral("ID"), h.orderId).open(); !s.eof(); s.next())
             slots << Slot{s.str(QStringLiteral("Водитель")), GetShowPhone(s.str(QStringLiteral("Телефон"))), s.str(QStringLiteral("ИНН")),
-                          s.isNull(QStringLiteral("ДР")) ? QString() : prDmy(s.dateTime(QStringLiteral("ДР"))), s.str(QStringLiteral("DriverDoc")),
+                          s.isNull(QStringLiteral("ДР")) ? QString() : RequestDate(s.dateTime(QStringLiteral("ДР"))), s.str(QStringLiteral("DriverDoc")),
                           s.str(QStringLiteral("Марка")), s.str(QStringLiteral("Номер")), s.str(QStringLiteral("Маршрут")),
                           PassportLine(s.str(QStringLiteral("Паспорт")))};
         while (slots.size() < 5)
@@ -400,8 +383,8 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
         v << QPair<QString, QString>{info.str(QStringLiteral("ИнфоКод")), info.str(QStringLiteral("ПозИнфо"))};
     put("$ПОГРУЗКА_ЛИЦО$", col("Заказчик"));
     put("$РАЗГРУЗКА_ЛИЦО$", col("Заказчик"));
-    put("$ПОГРУЗКА_ТЕЛ$", prCommas(col("ЗаказчикТел")));
-    put("$РАЗГРУЗКА_ТЕЛ$", prCommas(col("ЗаказчикТел")));
+    put("$ПОГРУЗКА_ТЕЛ$", LineBreaksAsCommas(col("ЗаказчикТел")));
+    put("$РАЗГРУЗКА_ТЕЛ$", LineBreaksAsCommas(col("ЗаказчикТел")));
     Query codes(db, QStringLiteral("select ИнфоКод from ИнфоПозиции where ИнфоКод is not null"));
     for (codes.open(); !codes.eof(); codes.next())
         if (!codes.str(QStringLiteral("ИнфоКод")).isEmpty())

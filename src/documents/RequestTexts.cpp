@@ -242,6 +242,20 @@ QPair<QString, QString> OwnershipTexts(int ownership, const QDateTime& start)
     }
 }
 
+QString LineBreaksAsCommas(const QString& s)
+{
+    QString t = s;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
+    t.replace(u'\n', QStringLiteral(", "));
+    t.replace(u'\r', QStringLiteral(", "));
+    return t;
+}
+
+QString RequestDate(const QDateTime& dt)
+{
+    return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
 QString GeneralNumber(double v)
 {
     return QString::number(v, 'g', 15).replace(u'.', u',');

@@ -93,6 +93,14 @@ QPair<QString, QString> OwnershipTexts(int ownership, const QDateTime& start);
 QString DimensionsText(const QString& length, const QString& width, const QString& height);
 // A number in its shortest form with a decimal comma and no grouping.
 QString GeneralNumber(double v);
+// A stored text's line breaks as ", " (phones kept on several lines).
+QString LineBreaksAsCommas(const QString& s);
+// "dd.MM.yyyy"; "" for no date.
+QString RequestDate(const QDateTime& dt);
+// The blank line standing for a missing signature, and the dash of an
+// empty value.
+inline const QString kRequestSignLine = QStringLiteral("_________________");
+inline const QString kRequestDash = QString(QChar(0x2014));
 
 // ---- tariff and time ------------------------------------------------------
 

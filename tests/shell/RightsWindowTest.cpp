@@ -187,9 +187,11 @@ TEST_F(RightsOnTheRibbon, ARefusedCommandIsHiddenAndRefusesEveryOtherRoad)
     EXPECT_FALSE(desk->RunCommand(CommandId()));
     EXPECT_FALSE(desk->CommandAllowed(CommandId()));
     // An unbound command has nothing to run.
-    ribbon->addCommand(row(cmd::OrdersTab, "Навигация", cmd::SendXMLDocBtn));
-    ASSERT_FALSE(desk->HasHandler(cmd::SendXMLDocBtn));
-    EXPECT_FALSE(desk->RunCommand(cmd::SendXMLDocBtn));
+    // (A command of the registry that is no row of the ribbon, so bindAll
+    // gave it nothing.)
+    ribbon->addCommand(row(cmd::OrdersTab, "Навигация", cmd::BlanksDownloadBtn));
+    ASSERT_FALSE(desk->HasHandler(cmd::BlanksDownloadBtn));
+    EXPECT_FALSE(desk->RunCommand(cmd::BlanksDownloadBtn));
 }
 
 TEST_F(RightsOnTheRibbon, AProfileWithNoRows)

@@ -5,6 +5,7 @@
 #include "shell/windows/ChildForm.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
+#include "ui/SearchField.h"
 #include "ui/TextLimits.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QLabel>
@@ -102,6 +104,19 @@ ReportChoicePage::ReportChoicePage(QTabWidget* pager, const QString& tab, const 
     v->addWidget(Grid, 1);
     connect(SearchField, &QLineEdit::textChanged, this, [this] { search(false); });
     connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { search(true); });
+    // As the other search lists: "далее" only while the field is in use,
+    // Ctrl+Backspace empties it; F3, Down and Page Down find the next row,
+    // Home goes to the first one.
+    ui::FollowSearchFocus(SearchField, NextSearch);
+    NextSearch->hide();
+    for (const QKeySequence key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_PageDown)})
+        connect(new QShortcut(key, SearchField, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
+                [this] { search(true); });
+    connect(new QShortcut(QKeySequence(Qt::Key_Home), SearchField, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, [this] {
+                if (!m_rows.isEmpty())
+                    Grid->setCurrentCell(0, 0);
+            });
     pager->addTab(page, tab);
 }
 
