@@ -22,12 +22,14 @@
 #include "support/TestDatabase.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/RowHover.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -35,7 +37,11 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace kv;
 
@@ -240,6 +246,25 @@ TEST_F(ExpenseWindows, TheOfficeWindowKeepsTheBookOfAnItemAndMonth)
     EXPECT_EQ(w->Grid->item(0, 1)->text(), QStringLiteral("Аренда офиса"));
     EXPECT_EQ(w->Grid->item(0, 2)->text(), QStringLiteral("0"));
     EXPECT_EQ(w->Month->currentIndex(), 5);
+    // With coloured accents (the default) each total has its own ground;
+    // the item under the mouse shows in the accent's light colour.
+    const auto near = [](QLineEdit* e, const QColor& want) {
+        e->clear();
+        const QImage shot = e->grab().toImage();
+        const QColor got = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        return std::abs(got.red() - want.red()) <= 2 && std::abs(got.green() - want.green()) <= 2
+               && std::abs(got.blue() - want.blue()) <= 2;
+    };
+    EXPECT_TRUE(near(w->TotalSumm, QColor(255, 240, 230)));
+    EXPECT_TRUE(near(w->ResultSumm, QColor(252, 255, 231)));
+    EXPECT_TRUE(near(w->OrderCount, QColor(248, 248, 248)));
+    {
+        const QPoint at = w->Grid->visualItemRect(w->Grid->item(0, 1)).center();
+        QMouseEvent move(QEvent::MouseMove, at, w->Grid->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(w->Grid->viewport(), &move);
+        EXPECT_EQ(ui::RowUnderMouse(w->Grid), 0);
+    }
 
     // A click on the item opens its book of June.
     Q_EMIT w->Grid->cellClicked(0, 1);

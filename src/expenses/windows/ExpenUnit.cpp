@@ -18,6 +18,8 @@
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
+#include "ui/RowHover.h"
+#include "ui/Theme.h"
 #include "ui/WindowSize.h"
 
 #include <QComboBox>
@@ -105,7 +107,7 @@ TExpenForm::TExpenForm(AppContext& ctx) : TChildForm(ctx)
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setMouseTracking(true);
+    ui::HighlightRowUnderMouse(Grid, [this] { return ui::ToQColor(AccentColors(this->ctx().options().personal.Accent).Lite); });
     col->addWidget(Grid, 1);
 
     auto* totals = new QGridLayout;
@@ -128,6 +130,17 @@ TExpenForm::TExpenForm(AppContext& ctx) : TChildForm(ctx)
     TransportSumm = total(QStringLiteral("ТРАНСПОРТНЫЕ"), "TransportSumm", 2, 1);
     ResultSumm = total(QStringLiteral("ПРИБЫЛЬ"), "ResultSumm", 2, 2);
     col->addLayout(totals);
+    // With coloured accents each total keeps its own ground.
+    if (ctx.options().personal.ColorFields) {
+        const std::pair<QLineEdit*, TColor> grounds[] = {
+            {OrderCount, 16316664}, {Profit, 16316664},         {ExpenseSumm, 16316664},
+            {TransportSumm, 16316664}, {TotalSumm, 15134719},   {TotalWorkerSumm, 15794160},
+            {TotalDispSumm, 16775408}, {TotalBonusSumm, 16379635}, {ResultSumm, 15204092}};
+        // A style sheet of its own: the window's sheet would paint over a
+        // palette.
+        for (const auto& [field, colour] : grounds)
+            field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; }").arg(ui::ToQColor(colour).name()));
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     CloseBtn = new QPushButton(QStringLiteral("Закрыть"), this);
