@@ -88,6 +88,30 @@ TEST(CurrentSchema, TextIsCutToWholeCharacters)
     EXPECT_TRUE(QStringView(db::LeftText(QString(254, QChar(u'x')) + wide, 255)).isValidUtf16());
 }
 
+// Control characters out of a text: a one-line text gets blanks for tabs and
+// line breaks, a text of several lines keeps them; NUL and the other codes
+// XML and the databases refuse are dropped, NUL alone too.
+TEST(CurrentSchema, ControlCharactersAreDropped)
+{
+    const struct {
+        QString text;
+        bool multiLine;
+        QString clean;
+    } cases[] = {
+        {QStringLiteral("abc"), false, QStringLiteral("abc")},
+        {QStringLiteral("a\tb\nc"), false, QStringLiteral("a b c")},
+        {QStringLiteral("a\tb\nc"), true, QStringLiteral("a\tb\nc")},
+        {QString(2, QChar(0)), false, QString()},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), true, QStringLiteral("ab")},
+        {QStringLiteral("a") + QChar(0x1B) + QChar(0x7F) + QChar(0x85) + QChar(0xFFFF) + QStringLiteral("b"), false,
+         QStringLiteral("ab")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(db::WithoutControlCharacters(c.text, c.multiLine), c.clean) << c.text.toStdString();
+        EXPECT_EQ(db::HasControlCharacters(c.text, c.multiLine), c.text != c.clean) << c.text.toStdString();
+    }
+}
+
 class TextRules : public test::DbTest {};
 KV_INSTANTIATE_DB_TEST(TextRules);
 

@@ -127,8 +127,9 @@ char16_t cleaned(char16_t c, bool multiLine)
 
 bool HasControlCharacters(QStringView text, bool multiLine)
 {
+    // NUL is dropped too: its "cleaned" value (nothing) equals its code.
     for (const QChar c : text)
-        if (cleaned(c.unicode(), multiLine) != c.unicode())
+        if (c.unicode() == 0 || cleaned(c.unicode(), multiLine) != c.unicode())
             return true;
     return false;
 }
