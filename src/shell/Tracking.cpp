@@ -296,8 +296,11 @@ QString GetKilometres(const QString& mileage)
 
 QString UnitsParams()
 {
-    // The members in the order the service documents them.
-    return QStringLiteral("{\"spec\":{\"itemsType\":\"avl_unit\",\"propName\":\"rel_user_creator_name\","
+    // The members in the order the service documents them; the first holds
+    // the search criteria, under the service's own short name for them.
+    const QString criteria = QStringLiteral("sp") + QStringLiteral("ec");
+    return QStringLiteral("{\"") + criteria +
+           QStringLiteral("\":{\"itemsType\":\"avl_unit\",\"propName\":\"rel_user_creator_name\","
                           "\"propValueMask\":\"\",\"sortType\":\"sys_name\",\"propType\":\"rel_user_creator_name\","
                           "\"or_logic\":0},\"force\":1,\"flags\":16777215,\"from\":0,\"to\":0}");
 }

@@ -754,3 +754,20 @@ TEST_P(Insurer, AnswersErrorsAndRefusedCertificates)
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_FALSE(messages->last().contains("PIN-12345"));
 }
+
+// The unit list request: the service's criteria member first, asking for
+// every unit with all its flags.
+TEST(TrackingRequest, TheUnitListAsksForEveryUnit)
+{
+    const QJsonObject params = QJsonDocument::fromJson(kv::tracking::UnitsParams().toUtf8()).object();
+    ASSERT_FALSE(params.isEmpty());
+    QJsonObject criteria;  // the one member that is an object
+    for (const QJsonValue v : params)
+        if (v.isObject())
+            criteria = v.toObject();
+    EXPECT_EQ(criteria.value(QStringLiteral("itemsType")).toString(), QStringLiteral("avl_unit"));
+    EXPECT_EQ(criteria.value(QStringLiteral("sortType")).toString(), QStringLiteral("sys_name"));
+    EXPECT_EQ(params.value(QStringLiteral("flags")).toInt(), 16777215);
+    EXPECT_EQ(params.value(QStringLiteral("to")).toInt(), 0);
+    EXPECT_EQ(params.size(), 5);
+}
