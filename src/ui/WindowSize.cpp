@@ -61,7 +61,12 @@ QSize lackOf(const QWidget* window)
     QSize lack;
     // The scroll areas of the window's own and of its pages (one page shows
     // at a time).
-    for (const BodyScroll* scroll : window->findChildren<BodyScroll*>()) {
+    // BodyScroll has no meta-object of its own, so a look-up by type would
+    // take every scroll area for one: pick ours out by their real type.
+    for (const QScrollArea* area : window->findChildren<QScrollArea*>()) {
+        const auto* scroll = dynamic_cast<const BodyScroll*>(area);
+        if (!scroll)
+            continue;
         const QSize more = scroll->needed() - scroll->minimumSizeHint();
         lack = lack.expandedTo(more.expandedTo(QSize(0, 0)));
     }
