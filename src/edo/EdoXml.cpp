@@ -40,6 +40,11 @@ struct Node {
     {
         return when ? set(attr, value) : *this;
     }
+    // An attribute the format leaves out rather than write it empty.
+    Node& setFilled(const QString& attr, const QString& value)
+    {
+        return setIf(!value.trimmed().isEmpty(), attr, value);
+    }
 };
 
 // Escaped for an attribute or a text; the characters the code page lacks
@@ -226,12 +231,17 @@ void invoice(const EdoDocument& d, const QString& fileId, Node& file)
 
 // ---- Transfer document (5.01) ------------------------------------------------
 
+// The longest line name the format holds.
+constexpr qsizetype kMaxLineName = 1000;
+
+// The transfer document's party; an identifier, a code, an address or a bank
+// detail left empty is left out (the format has no empty values).
 void party(Node& n, const EdoParty& p, bool phoneAllowed)
 {
     Node& id = n.add(QStringLiteral("ИдСв"));
     if (p.Type == kPartyIP) {
         Node& ip = id.add(QStringLiteral("СвИП"));
-        ip.set(QStringLiteral("ИННФЛ"), p.INN).set(QStringLiteral("СвГосРегИП"), p.Code);
+        ip.setFilled(QStringLiteral("ИННФЛ"), p.INN).setFilled(QStringLiteral("СвГосРегИП"), p.Code);
         ip.add(QStringLiteral("ФИО"))
             .set(QStringLiteral("Фамилия"), p.IPFamily)
             .set(QStringLiteral("Имя"), p.IPName)
@@ -239,16 +249,17 @@ void party(Node& n, const EdoParty& p, bool phoneAllowed)
     } else if (p.Type == kPartyOrg) {
         id.add(QStringLiteral("СвЮЛУч"))
             .set(QStringLiteral("НаимОрг"), p.Name)
-            .set(QStringLiteral("ИННЮЛ"), p.INN)
-            .set(QStringLiteral("КПП"), p.Code);
-    } else if (p.Type == PartyTypes().value(2)) {
-        id.add(QStringLiteral("СвЮлНеУч")).set(QStringLiteral("НаимОрг"), p.Name);
+            .setFilled(QStringLiteral("ИННЮЛ"), p.INN)
+            .setFilled(QStringLiteral("КПП"), p.Code);
     } else {
+        // Both kinds without tax registration: the format's one element of a
+        // party not registered, by its name.
         id.add(QStringLiteral("СвИнНеУч")).set(QStringLiteral("НаимОрг"), p.Name);
     }
-    n.add(QStringLiteral("Адрес")).add(QStringLiteral("АдрИнф"))
-        .set(QStringLiteral("КодСтр"), QStringLiteral("643"))
-        .set(QStringLiteral("АдрТекст"), p.Address);
+    if (!p.Address.trimmed().isEmpty())
+        n.add(QStringLiteral("Адрес")).add(QStringLiteral("АдрИнф"))
+            .set(QStringLiteral("КодСтр"), QStringLiteral("643"))
+            .set(QStringLiteral("АдрТекст"), p.Address);
     const bool phone = phoneAllowed && !p.Phone.trimmed().isEmpty();
     const bool mail = !p.EMail.trimmed().isEmpty();
     if (phone || mail)
@@ -256,11 +267,11 @@ void party(Node& n, const EdoParty& p, bool phoneAllowed)
             .setIf(phone, QStringLiteral("Тлф"), p.Phone)
             .setIf(mail, QStringLiteral("ЭлПочта"), p.EMail);
     Node& bank = n.add(QStringLiteral("БанкРекв"));
-    bank.set(QStringLiteral("НомерСчета"), p.BankAccount);
+    bank.setFilled(QStringLiteral("НомерСчета"), p.BankAccount);
     bank.add(QStringLiteral("СвБанк"))
-        .set(QStringLiteral("НаимБанк"), p.BankName)
-        .set(QStringLiteral("БИК"), p.BankBik)
-        .set(QStringLiteral("КорСчет"), p.BankKS);
+        .setFilled(QStringLiteral("НаимБанк"), p.BankName)
+        .setFilled(QStringLiteral("БИК"), p.BankBik)
+        .setFilled(QStringLiteral("КорСчет"), p.BankKS);
 }
 
 void transfer(const EdoDocument& d, const QString& fileId, const QDateTime& now, Node& file)
@@ -296,10 +307,11 @@ void transfer(const EdoDocument& d, const QString& fileId, const QDateTime& now,
     party(inv.add(QStringLiteral("СвПрод")), d.Sender, flagOn(d, 5));
     if (d.UseGO)
         inv.add(QStringLiteral("ГрузОт")).add(QStringLiteral("ОнЖе")).text = QStringLiteral("он же");
-    if (!d.PaymentOrder.trimmed().isEmpty())
-        inv.add(QStringLiteral("СвПРД")).set(QStringLiteral("НомерПРД"), d.PaymentOrder).set(QStringLiteral("ДатаПРД"), d.PayDate);
+    // The consignee comes before the payment order in the format.
     if (d.UseGP)
         party(inv.add(QStringLiteral("ГрузПолуч")), d.Recipient, flagOn(d, 7));
+    if (!d.PaymentOrder.trimmed().isEmpty())
+        inv.add(QStringLiteral("СвПРД")).set(QStringLiteral("НомерПРД"), d.PaymentOrder).set(QStringLiteral("ДатаПРД"), d.PayDate);
     party(inv.add(QStringLiteral("СвПокуп")), d.Recipient, flagOn(d, 7));
     inv.add(QStringLiteral("ДопСвФХЖ1")).set(QStringLiteral("НаимОКВ"), QStringLiteral("Российский рубль"));
     if (d.DocDate >= QDate(2021, 7, 1)) {
@@ -331,7 +343,8 @@ void transfer(const EdoDocument& d, const QString& fileId, const QDateTime& now,
     for (int i = 0; i < d.lines.size(); ++i) {
         const EdoLine& l = d.lines[i];
         Node& row = table.add(QStringLiteral("СведТов"));
-        row.set(QStringLiteral("НомСтр"), QString::number(i + 1)).set(QStringLiteral("НаимТов"), l.name);
+        const QString name = db::LeftText(db::WithoutControlCharacters(l.name, false), kMaxLineName);
+        row.set(QStringLiteral("НомСтр"), QString::number(i + 1)).setIf(!name.isEmpty(), QStringLiteral("НаимТов"), name);
         QString unitCode = one && !usableCode(l.unitCode) ? d.GoodOKEI : l.unitCode;
         if (usableCode(unitCode))
             row.set(QStringLiteral("ОКЕИ_Тов"), unitCode.trimmed());
@@ -378,7 +391,7 @@ void transfer(const EdoDocument& d, const QString& fileId, const QDateTime& now,
     else if (!d.OrderBasisNumber.isEmpty())
         basis.set(QStringLiteral("НаимОсн"), QStringLiteral("Договор-заявка"))
             .set(QStringLiteral("НомОсн"), d.OrderBasisNumber)
-            .set(QStringLiteral("ДатаОсн"), d.OrderBasisDate);
+            .setFilled(QStringLiteral("ДатаОсн"), d.OrderBasisDate);
     else
         basis.set(QStringLiteral("НаимОсн"), QStringLiteral("Без документа-основания"));
 
@@ -391,10 +404,10 @@ void transfer(const EdoDocument& d, const QString& fileId, const QDateTime& now,
         who2->setIf(!d.SignINN.trimmed().isEmpty(), QStringLiteral("ИННФЛ"), d.SignINN);
     } else if (d.SignType == kSignIP) {
         who2 = &sign.add(QStringLiteral("ИП"));
-        who2->set(QStringLiteral("ИННФЛ"), d.SignINN);
+        who2->setFilled(QStringLiteral("ИННФЛ"), d.SignINN);
     } else {
         who2 = &sign.add(QStringLiteral("ЮЛ"));
-        who2->set(QStringLiteral("ИННЮЛ"), d.SignINN).set(QStringLiteral("НаимОрг"), d.SignOrg).set(QStringLiteral("Должн"), d.SignPost);
+        who2->set(QStringLiteral("ИННЮЛ"), d.SignINN).setFilled(QStringLiteral("НаимОрг"), d.SignOrg).set(QStringLiteral("Должн"), d.SignPost);
     }
     who2->add(QStringLiteral("ФИО"))
         .set(QStringLiteral("Фамилия"), d.SignFamily)

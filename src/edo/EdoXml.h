@@ -1,7 +1,8 @@
 // The files of electronic document flow: a client invoice in the operator's
 // invoice format "ЭДОСч" 3.01, a VAT invoice, an act or a transfer document
-// in the tax service's transfer-document format 5.01 (КНД 1115131). XML 1.0
-// in windows-1251 (a character the code page lacks is written as a
+// in the tax service's transfer-document format 5.01 (КНД 1115131), as its
+// published schema has it (an optional value left empty is left out). XML
+// 1.0 in windows-1251 (a character the code page lacks is written as a
 // character reference), one tab a level; a character XML 1.0 forbids never
 // reaches the file.
 #pragma once

@@ -3,15 +3,15 @@
 // from the orders' stored sums and against the printed document's money,
 // read back from the file written; the parties and the operator as loaded;
 // the file name rule; the parts a date, a kind or a rate leave out; two
-// files compared with golden files checked by hand; what an export stores.
-#include "documents/DocumentsFixture.h"
+// files compared with golden files checked by hand (the transfer document's
+// also against the published schema); what an export stores.
+#include "EdoFixture.h"
+#include "SchemaCheck.h"
 
-#include "documents/OrderPayDocs.h"
 #include "edo/EdoDocument.h"
 #include "edo/EdoExport.h"
 #include "edo/EdoXml.h"
 #include "platform/ini/Windows1251.h"
-#include "shell/SettingsStore.h"
 
 #include <QFile>
 #include <QProcess>
@@ -108,38 +108,7 @@ void wellFormed(const QByteArray& bytes, const QString& dir)
 
 }  // namespace
 
-class EdoTest : public kv::test::DocumentsTest {
-protected:
-    void SetUp() override
-    {
-        DocumentsTest::SetUp();
-        fillFirm();
-        ctx.rights().ACCESS_PD_CLT_DOC = true;
-        ctx.settings().SaveConstantValue(QStringLiteral("DocExchange_1"), QStringLiteral("2BM-7701234567-770101001"));
-    }
-    // A client with two orders of March (6 000,00 and 3 333,33) and its
-    // document of the kind at the rate (-1 without VAT).
-    int issue(int kind, int rate, QList<std::int64_t> amounts = {600000, 333333}, bool details = true)
-    {
-        const int client = addClient(QStringLiteral("АО «Клиент %1»").arg(++m_clients));
-        update(QStringLiteral("Клиенты"), client, {{QStringLiteral("DocExchange"), QStringLiteral("2BM-7712345678-771201001")}});
-        for (std::int64_t k : amounts) {
-            OrderPlan p;
-            p.client = client;
-            p.kopecks = k;
-            addOrder(p);
-        }
-        TPDForm pd(ctx);
-        prepare(pd, client);
-        pd.UseDetails = details;
-        pd.WithoutNDS = rate < 0;
-        pd.NDS = rate < 0 ? 20 : rate;
-        const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 20));
-        EXPECT_TRUE(r.issued);
-        return r.document.ID;
-    }
-    int m_clients = 0;
-};
+class EdoTest : public kv::test::EdoFixture {};
 KV_INSTANTIATE_DB_TEST(EdoTest);
 
 // Every rate the program stores, on each kind: the lines and totals of the
@@ -367,6 +336,8 @@ TEST_P(EdoTest, FilesMatchTheGoldenFiles)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
         EXPECT_EQ(fromWindows1251(bytes), fromWindows1251(f.readAll())) << name.toStdString();
     }
+    // The transfer document checked by hand meets the published schema too.
+    EXPECT_EQ(test::SchemaErrorsOfFile(QStringLiteral(KV_EDO_DATA "/upd.xml")), QString());
 }
 
 // The export's stores: the operator under the firm's own keys, the

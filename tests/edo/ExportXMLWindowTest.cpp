@@ -3,8 +3,9 @@
 // with its pages filled; an emptied required field is told on its page;
 // "Сохранить как" twice writes two files and stays open, "Выгрузить"
 // writes, marks the document sent and closes; a batch goes into a folder
-// with the refused counted; the sent mark needs the marks' right; F1; the
-// texts at 9 and 12 pt.
+// with the refused counted; the sent mark needs the marks' right; the
+// transfer documents written meet the published schema; F1; the texts at 9
+// and 12 pt.
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PDLogUnit.h"
 #include "edo/windows/ExportXMLUnit.h"
@@ -15,6 +16,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/SettingsStore.h"
 #include "shell/windows/DesktopUnit.h"
+#include "SchemaCheck.h"
 #include "support/LayoutCheck.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingOpener.h"
@@ -262,6 +264,9 @@ TEST_F(ExportXMLWindow, OneDocumentCheckedSavedTwiceThenExported)
     const QString text = fromWindows1251(f.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("СтТовУчНалВсего=\"7500\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("НаимОрг=\"АО «Клиент»\"")));
+    // Each file written meets the published schema of its format.
+    for (const QString& name : files(data.path()))
+        EXPECT_EQ(test::SchemaErrorsOfFile(QDir(data.path()).filePath(name)), QString()) << name.toStdString();
     EXPECT_EQ(errors, QStringList());
 }
 
@@ -285,6 +290,8 @@ TEST_F(ExportXMLWindow, ABatchIntoAFolderCountsTheRefused)
     const QStringList written = files(folder);
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ(written.filter("ON_SCHET_").size(), 1);
+    for (const QString& name : written.filter("ON_NSCHFDOPPR_"))
+        EXPECT_EQ(test::SchemaErrorsOfFile(QDir(folder).filePath(name)), QString()) << name.toStdString();
     EXPECT_FALSE(sent(upd));
     EXPECT_EQ(dialog(), nullptr);
 

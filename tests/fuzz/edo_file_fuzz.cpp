@@ -1,7 +1,7 @@
 // The files of electronic document flow from texts of any bytes: whatever a
 // card, a firm or an order holds, the file is well-formed XML in its code
 // page, and a line's name reads back as written (less the characters XML
-// forbids).
+// forbids, and cut to the 1 000 characters a transfer document holds).
 //
 // Input: the texts separated by byte 0x01 (UTF-8), the first byte choosing
 // the kind and the rate.
@@ -73,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     require(!r.hasError(), "well-formed");
     require(names.size() == d.lines.size(), "every line");
-    for (int i = 0; i < names.size(); ++i)
-        require(names[i] == kv::db::WithoutControlCharacters(d.lines[i].name, false), "a line's name as written");
+    // A transfer document holds a line name of up to 1 000 characters.
+    for (int i = 0; i < names.size(); ++i) {
+        const QString written = kv::db::WithoutControlCharacters(d.lines[i].name, false);
+        require(names[i] == (d.PD_type == 1 ? written : kv::db::LeftText(written, 1000)), "a line's name as written");
+    }
     return 0;
 }
