@@ -108,6 +108,10 @@ void Search(benchmark::State& state, db::Backend backend)
 
 int main(int argc, char** argv)
 {
+    // As the program does (see src/app/main.cpp): without TZ the C library
+    // reads the time zone file anew for every date turned into local time.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     std::vector<std::pair<const char*, db::Backend>> backends = {{"SQLite", db::Backend::SQLite}};
     if (scratch::HaveServer())

@@ -8,7 +8,10 @@
 //
 // On SQLite always; on MariaDB too when KALVARO_TEST_MYSQL_HOST, _PORT, _USER
 // and _PASSWORD name a server. The database holds KALVARO_BENCH_ORDERS
-// orders (100 000 by default).
+// orders (100 000 by default). The counter `statements` is the number of
+// statements one run sends; with KALVARO_BENCH_TRACE set, each statement
+// followed by more than 100 ms of the run is written to stderr with its time
+// (the time until the next statement or the end of the run).
 //
 //   build/bench/kv_selection_reports_bench --benchmark_filter=Exist
 #include "OrdersGenerator.h"
@@ -19,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -43,6 +47,18 @@ struct Orders {
     std::optional<scratch::ScratchDatabase> made;
     AppContext ctx;
     QList<int> ids;  // every order, by ID
+    int statements = 0;
+    QString last;  // the statement before, for the trace
+    QElapsedTimer since;
+    const bool trace = qEnvironmentVariableIsSet("KALVARO_BENCH_TRACE");
+
+    // The statement before, when it took long (see above).
+    void traceLast()
+    {
+        if (trace && !last.isEmpty() && since.elapsed() > 100)
+            QTextStream(stderr) << since.elapsed() << " ms: " << last.simplified().left(300) << "\n";
+        last.clear();
+    }
 
     explicit Orders(db::Backend backend)
     {
@@ -65,8 +81,18 @@ struct Orders {
         q.open();
         for (; !q.eof(); q.next())
             ids << q.integer(QStringLiteral("ID"));
+        ctx.db().setStatementHook([this](const QString& sql) {
+            ++statements;
+            traceLast();
+            last = sql;
+            since.start();
+        });
     }
-    ~Orders() { ctx.db().close(); }
+    ~Orders()
+    {
+        ctx.db().setStatementHook({});
+        ctx.db().close();
+    }
 };
 
 std::unique_ptr<Orders> g_orders[2];
@@ -85,17 +111,26 @@ void Run(benchmark::State& state, db::Backend backend, Build build)
 {
     Orders& o = orders(backend);
     const QList<int> chosen = o.ids.mid(0, state.range(0));
+    int statements = 0;
     for (auto _ : state) {
+        o.statements = 0;
         office::Workbook wb = build(o.ctx, chosen, {});
+        o.traceLast();
+        statements = o.statements;
         benchmark::DoNotOptimize(wb);
     }
     state.counters["orders"] = double(chosen.size());
+    state.counters["statements"] = statements;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // As the program does (see src/app/main.cpp): without TZ the C library
+    // reads the time zone file anew for every date turned into local time.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     std::vector<std::pair<const char*, db::Backend>> backends = {{"SQLite", db::Backend::SQLite}};
     if (scratch::HaveServer())
