@@ -13,8 +13,8 @@
 #include "finance/windows/ExpensesManagerUnit.h"
 #include "finance/windows/FinanceCommands.h"
 #include "journal/windows/OrdersListUnit.h"
-#include "platform/office/Spreadsheet.h"
 #include "platform/db/Query.h"
+#include "platform/office/Spreadsheet.h"
 #include "shell/Clock.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
@@ -74,7 +74,15 @@ protected:
     void SetUp() override
     {
         m_db = std::make_unique<test::TestDatabase>(backend());
-        test::StartContext(ctx, *m_db);
+        if (backend() == db::Backend::SQLite) {
+            test::StartContext(ctx, *m_db);
+        } else {
+            // The server's test database, opened as the program's start
+            // would.
+            ctx.env().Mode = RunMode::Interactive;
+            ctx.env().ProgramDir = m_db->dir().path();
+            ctx.db().open(m_db->params());
+        }
         ctx.session().UserID = 1;
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 6, 15), QTime(10, 0))));
         opener = std::make_shared<test::RecordingOpener>();
