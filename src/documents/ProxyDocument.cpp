@@ -456,6 +456,9 @@ QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint
         throw DocumentError(kError, QStringLiteral("Доверенность <b>не выведена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
     }
     ctx.SaveToLog(QStringLiteral("Формирование доверенности № ") + QString::number(r.number));
+    // The client's own blank, shown, comes to the front.
+    if (!word.isEmpty() && !toPrint)
+        ctx.opener().ActivateNextVisibleWindow();
     return file;
 }
 

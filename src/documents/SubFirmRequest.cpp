@@ -226,6 +226,7 @@ void SubFirmOrder(AppContext& ctx, int orderId)
         const office::WordDocument doc = FilledSubFirmOrder(ctx, orderId, &number);
         ShowDocument(ctx, doc, QStringLiteral("Заявка фирме ") + number);
         ctx.SaveToLog(QStringLiteral("Формирование заявки фирме № ") + number);
+        ctx.opener().ActivateNextVisibleWindow();
     } catch (const DocumentError& e) {
         ctx.messages().ShowInformation(e.title(), e.html());
     } catch (const office::OfficeError& e) {

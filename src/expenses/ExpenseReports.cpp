@@ -158,7 +158,7 @@ Workbook ExpenseBookWorkbook(const QString& firm, const QString& caption, const 
     return book;
 }
 
-Workbook OfficeMonthWorkbook(const OfficeMonthSheet& m)
+Workbook OfficeMonthWorkbook(const OfficeMonthSheet& m, const ReportRowProgress& progress)
 {
     const QString title = m.firmFullName + u'\n' + QStringLiteral("Хозяйственные расходы") + u'\n' + m.year + u' ' + m.month;
     Workbook book = newSheet(QStringLiteral("Хозрасходы"), title, int(m.firmFullName.size()),
@@ -170,6 +170,8 @@ Workbook OfficeMonthWorkbook(const OfficeMonthSheet& m)
     for (int r = 0; r < n; ++r) {
         s.set(r + 3, 1, m.items[r].first);
         money(s, r + 3, 2, m.items[r].second, kMoneyFormat);
+        if (progress)
+            progress(r + 1, n);
     }
     s.range({{2, 1}, {n + 2, 2}}).setBorders(AllEdges, LineStyle::Thin);
     auto total = [&](int row, const QString& label, Money v) {
@@ -194,7 +196,7 @@ Workbook OfficeMonthWorkbook(const OfficeMonthSheet& m)
     return book;
 }
 
-Workbook OfficeYearWorkbook(const OfficeYearSheet& y)
+Workbook OfficeYearWorkbook(const OfficeYearSheet& y, const ReportRowProgress& progress)
 {
     QStringList headers = {QStringLiteral("Статья расхода")};
     for (int k = 0; k < 12; ++k)
@@ -223,6 +225,8 @@ Workbook OfficeYearWorkbook(const OfficeYearSheet& y)
         }
         amount(r + 3, 14, rowTotal);
         grand += rowTotal;
+        if (progress)
+            progress(r + 1, n);
     }
     Money transport;
     s.set(n + 3, 1, QStringLiteral("Хозрасходы:"));

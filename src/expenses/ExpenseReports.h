@@ -8,6 +8,8 @@
 #include "expenses/TransportExpenses.h"
 #include "platform/office/Spreadsheet.h"
 
+#include <functional>
+
 namespace kv {
 
 class AppContext;
@@ -27,7 +29,11 @@ struct OfficeMonthSheet {
     OrderFigures figures;     // as shown
     Money expenses, transport, result;
 };
-office::Workbook OfficeMonthWorkbook(const OfficeMonthSheet& m);
+// Told after each item row of a report is written: the rows done and the
+// rows in all.
+using ReportRowProgress = std::function<void(int done, int total)>;
+
+office::Workbook OfficeMonthWorkbook(const OfficeMonthSheet& m, const ReportRowProgress& progress = {});
 
 // The year report: every listed item by month with the stored amounts.
 struct OfficeYearSheet {
@@ -37,7 +43,7 @@ struct OfficeYearSheet {
     QList<Money> transport;                          // twelve months
     OrderFigures figures;                            // of the whole year
 };
-office::Workbook OfficeYearWorkbook(const OfficeYearSheet& y);
+office::Workbook OfficeYearWorkbook(const OfficeYearSheet& y, const ReportRowProgress& progress = {});
 
 // The full name of an own firm ("" when none).
 QString FirmFullName(AppContext& ctx, int firmId);

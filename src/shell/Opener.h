@@ -15,6 +15,10 @@ public:
     virtual bool open(const QString& fileOrAddress) = 0;
     // The same, telling nothing: for a caller with a message of its own.
     virtual bool openQuietly(const QString& fileOrAddress) { return open(fileOrAddress); }
+    // After a document was shown: the program's own window steps back so
+    // that the first visible window below it (the document's) comes to the
+    // front. Nothing where there is no desktop.
+    virtual void ActivateNextVisibleWindow() {}
 };
 
 // Opens nothing: the opener of runs without a desktop (the background send

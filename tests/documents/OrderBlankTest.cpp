@@ -214,6 +214,7 @@ TEST_P(OrderBlankTest, ThePowerOfAttorneyTakesTheClientsBlank)
     const QString shown = CreateProxyDocument(ctx, r, false);
     EXPECT_TRUE(shown.endsWith(".docx")) << shown.toStdString();
     EXPECT_EQ(opener->opened, QStringList{shown});
+    EXPECT_EQ(opener->activated, 1) << "the client's blank, shown, comes to the front";
     EXPECT_TRUE(office::WordDocument::open(shown).text().contains("Обычная № 15")) << "the client's plain blank";
     EXPECT_EQ(count(QStringLiteral("select Доверенность from Заказы where ID=%1").arg(order)), 15);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Формирование доверенности № 15'")), 1);

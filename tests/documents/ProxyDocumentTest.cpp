@@ -172,6 +172,7 @@ TEST_P(ProxyDocumentTest, CreatingShowsTheFileAndLogsIt)
     const QString file = CreateProxyDocument(ctx, request(), false);
     EXPECT_FALSE(file.isEmpty());
     EXPECT_EQ(opener->opened, QStringList{file});
+    EXPECT_EQ(opener->activated, 0) << "the program's own form leaves the windows as they lie";
     EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол where Действие='Формирование доверенности № 15'")), 1);
 }
 

@@ -1,7 +1,8 @@
 // The expense windows from the ribbon, through their controls: the transport
 // expense journal with its card, menu, filter and export; the office expenses
-// window with its book, entry card, cost lines and reports; the fit of their
-// texts at 9 and 12 points.
+// window with its book, entry card, cost lines and reports (with the main
+// window's progress bar, on both databases); the fit of their texts at 9 and
+// 12 points.
 #include "expenses/windows/ExpenBookUnit.h"
 #include "expenses/windows/ExpenEditUnit.h"
 #include "expenses/windows/ExpenUnit.h"
@@ -11,11 +12,14 @@
 #include "expenses/windows/TransportExpensesUnit.h"
 #include "finance/windows/ExpensesManagerUnit.h"
 #include "finance/windows/FinanceCommands.h"
+#include "journal/windows/OrdersListUnit.h"
 #include "platform/db/Query.h"
+#include "platform/office/Spreadsheet.h"
 #include "shell/Clock.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "shell/windows/OrdersJournalSurface.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
@@ -33,6 +37,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -65,10 +70,19 @@ void answerYes(QDialog* d)
 
 class ExpenseWindows : public ::testing::Test {
 protected:
+    virtual db::Backend backend() const { return db::Backend::SQLite; }
     void SetUp() override
     {
-        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        test::StartContext(ctx, *m_db);
+        m_db = std::make_unique<test::TestDatabase>(backend());
+        if (backend() == db::Backend::SQLite) {
+            test::StartContext(ctx, *m_db);
+        } else {
+            // The server's test database, opened as the program's start
+            // would.
+            ctx.env().Mode = RunMode::Interactive;
+            ctx.env().ProgramDir = m_db->dir().path();
+            ctx.db().open(m_db->params());
+        }
         ctx.session().UserID = 1;
         ctx.setClock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 6, 15), QTime(10, 0))));
         opener = std::make_shared<test::RecordingOpener>();
@@ -127,6 +141,108 @@ protected:
     std::unique_ptr<TDesktopForm> desk;
     int firm = 0, fuel = 0, rent = 0, truck = 0;
 };
+
+// The office reports from the window, on both databases.
+class ExpenseReportWindows : public ExpenseWindows, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend backend() const override { return GetParam(); }
+    // An entry of the firm's book.
+    void book(int item, int month, qint64 kopecks)
+    {
+        OfficeExpenseStore store(ctx);
+        BookEntry e;
+        e.MonthID = store.MonthRow(item, firm, 2026, month);
+        e.Date = QDate(2026, month, 5);
+        e.Sum = Money::fromKopecks(kopecks);
+        e.Description = QStringLiteral("расход");
+        EXPECT_FALSE(store.SaveEntry(e, true, QStringLiteral("x")));
+    }
+    // The test's own sum of the book of an item (every item for 0) over
+    // months first..last of 2026.
+    double bookSum(int item, int first, int last)
+    {
+        db::Query q(ctx.db(), QStringLiteral("select sum(СуммаРасхода) as S from РасходКнига, Расходные_М where М_ID=Расходные_М.ID"
+                                             " and (Расход_ID=:I or :I=0) and Фир_ID=:F and ДатаРасхода>=:A and ДатаРасхода<:B"));
+        q.bind(QStringLiteral("I"), item)
+            .bind(QStringLiteral("F"), firm)
+            .bind(QStringLiteral("A"), QDateTime(QDate(2026, first, 1), QTime(0, 0)))
+            .bind(QStringLiteral("B"), QDateTime(QDate(2026, last, 1).addMonths(1), QTime(0, 0)))
+            .open();
+        return q.money(QStringLiteral("S")).toDouble();
+    }
+};
+KV_INSTANTIATE_DB_TEST(ExpenseReportWindows);
+
+// "Отчет за месяц" and "Отчет за год": the main window's progress bar steps
+// through the item rows and is gone once the workbook is shown, the cursor is
+// the usual one again, and the sheets carry the test's own sums of the book.
+TEST_P(ExpenseReportWindows, TheReportsStepThroughTheItemRowsAndReadBack)
+{
+    db::Database& db = ctx.db();
+    db::Query k(db, QStringLiteral("insert into Расходы (Расход, ПолнРасход, Тип, Активно) values ('Связь', 'Связь', 2, :A)"));
+    k.bind(QStringLiteral("A"), db.dialect().GetBool(true)).exec();
+    const int phone = int(k.lastInsertId());
+    book(rent, 6, 1200050);
+    book(rent, 2, 30000);
+    book(phone, 6, 99);
+    ASSERT_TRUE(OpenOrdersJournal(*desk));
+    OrdersJournalSurface* surface = desk->OrdersJournal();
+    ASSERT_TRUE(surface);
+    QStringList steps;
+    QObject::connect(surface->PB(), &QProgressBar::valueChanged, surface->PB(), [&](int v) {
+        steps << surface->PBLabel()->text() + u' ' + QString::number(v) + u'/' + QString::number(surface->PB()->maximum());
+    });
+    ASSERT_TRUE(desk->RunCommand(cmd::OfficeExpencesBtn));
+    auto* w = window<TExpenForm>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Grid->rowCount(), 2);
+    ASSERT_EQ(w->Month->currentIndex(), 5);
+    const QStringList bothRows = {QStringLiteral("Идет формирование: 1/2"), QStringLiteral("Идет формирование: 2/2")};
+    // The item of a sheet row, by the name the grid shows.
+    const auto itemOf = [&](const QString& name) { return name == QStringLiteral("Связь") ? phone : rent; };
+
+    w->ExpenMonthReportBtn->trigger();
+    flushEvents();
+    for (const QString& step : bothRows)
+        EXPECT_TRUE(steps.contains(step)) << steps.join(u'|').toStdString();
+    EXPECT_FALSE(surface->ProgressBarPanel()->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(opener->opened.size(), 1);
+    {
+        office::Workbook wb = office::Workbook::open(opener->opened.last());
+        office::Sheet& s = wb.sheet(1);
+        for (int r = 0; r < 2; ++r) {
+            const QString name = w->Grid->item(r, 1)->text();
+            EXPECT_EQ(s.text({r + 3, 1}), name);
+            EXPECT_EQ(std::get<double>(s.value({r + 3, 2})), bookSum(itemOf(name), 6, 6)) << name.toStdString();
+        }
+        EXPECT_EQ(s.text({2 + 13, 1}), QStringLiteral("ХОЗРАСХОДЫ:"));
+        EXPECT_EQ(std::get<double>(s.value({2 + 13, 2})), bookSum(0, 6, 6));
+        EXPECT_EQ(std::get<double>(s.value({2 + 16, 2})), -bookSum(0, 6, 6));
+    }
+
+    steps.clear();
+    w->ExpenYearReportBtn->trigger();
+    flushEvents();
+    for (const QString& step : bothRows)
+        EXPECT_TRUE(steps.contains(step)) << steps.join(u'|').toStdString();
+    EXPECT_FALSE(surface->ProgressBarPanel()->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(opener->opened.size(), 2);
+    {
+        office::Workbook wb = office::Workbook::open(opener->opened.last());
+        office::Sheet& s = wb.sheet(1);
+        for (int r = 0; r < 2; ++r) {
+            const QString name = s.text({r + 3, 1});
+            EXPECT_EQ(name, w->Grid->item(r, 1)->text());
+            EXPECT_EQ(std::get<double>(s.value({r + 3, 3})), bookSum(itemOf(name), 2, 2)) << name.toStdString();
+            EXPECT_EQ(std::get<double>(s.value({r + 3, 7})), bookSum(itemOf(name), 6, 6)) << name.toStdString();
+            EXPECT_EQ(std::get<double>(s.value({r + 3, 14})), bookSum(itemOf(name), 1, 12)) << name.toStdString();
+        }
+        EXPECT_EQ(std::get<double>(s.value({2 + 3, 14})), bookSum(0, 1, 12));
+        EXPECT_EQ(std::get<double>(s.value({2 + 15, 2})), bookSum(0, 1, 12));
+    }
+}
 
 TEST_F(ExpenseWindows, TheTransportJournalCreatesEditsCopiesFiltersExportsAndDeletes)
 {

@@ -214,8 +214,12 @@ TEST_P(OfficeExpensesTest, TheReportsReadBackAgainstTheBook)
     for (int k = 0; k < 12; ++k)
         y.transport.append(store.Transport(firm, 2026, k));
     y.figures = store.Orders(firm, 2026, kPeriodYear, {});
+    // A step an item row, told as each is written.
+    QList<std::pair<int, int>> steps;
+    const ReportRowProgress record = [&steps](int done, int total) { steps.append({done, total}); };
     const QString path = dir.path() + QStringLiteral("/year.xlsx");
-    OfficeYearWorkbook(y).save(path);
+    OfficeYearWorkbook(y, record).save(path);
+    EXPECT_EQ(steps, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
     office::Workbook book = office::Workbook::open(path);
     office::Sheet& s = book.sheet(1);
     EXPECT_EQ(s.name(), QStringLiteral("Хозрасходы"));
@@ -246,7 +250,9 @@ TEST_P(OfficeExpensesTest, TheReportsReadBackAgainstTheBook)
     m.expenses = m.items[0].second + m.items[1].second;
     m.result = m.figures.profit - m.expenses;
     const QString monthPath = dir.path() + QStringLiteral("/month.xlsx");
-    OfficeMonthWorkbook(m).save(monthPath);
+    steps.clear();
+    OfficeMonthWorkbook(m, record).save(monthPath);
+    EXPECT_EQ(steps, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
     office::Workbook mb = office::Workbook::open(monthPath);
     office::Sheet& ms = mb.sheet(1);
     EXPECT_EQ(ms.text({2, 2}), QStringLiteral("Сумма, руб."));

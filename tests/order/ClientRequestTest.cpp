@@ -467,6 +467,8 @@ TEST_P(ClientRequests, IssuedFromTheJournalToTheComposer)
     crSettle();
     EXPECT_EQ(offered, (QStringList{"Сформировать 1", "Сформировать 2"}));
     ASSERT_EQ(opener->opened.size(), 2) << dialogs.lastText().toStdString();
+    // Two requests shown leave the windows as they lie.
+    EXPECT_EQ(opener->activated, 0);
     const QList<qint64> chosen = journal->Grid->SelectedIDs();
     for (int i = 0; i < 2; ++i) {
         const office::WordDocument doc = office::WordDocument::open(opener->opened[i]);
@@ -478,6 +480,19 @@ TEST_P(ClientRequests, IssuedFromTheJournalToTheComposer)
                          {{QStringLiteral("A"), QStringLiteral("Формирование заявки от клиента № %")}}),
                   2);
     }
+
+    // One order chosen: its request, shown, comes to the front.
+    journal->Grid->clearSelection();
+    journal->Grid->selectRow(0);
+    ASSERT_EQ(journal->Grid->SelectedIDs().size(), 1);
+    offered.clear();
+    desk->Command(cmd::CLT_OrderPrintFormBtn)->trigger();
+    crSettle();
+    EXPECT_EQ(offered, (QStringList{"Продолжить 1"}));
+    ASSERT_EQ(opener->opened.size(), 3) << dialogs.lastText().toStdString();
+    EXPECT_EQ(opener->activated, 1);
+    journal->Grid->selectAll();
+    ASSERT_EQ(journal->Grid->SelectedIDs(), chosen);
 
     // "Заявка Клт @": the composer with the PDF of each.
     offered.clear();

@@ -493,6 +493,8 @@ TEST_P(PerformerRequest, IssuedFromTheJournal)
     EXPECT_TRUE(steps.contains(QStringLiteral("Идет формирование: 2/3")));
     EXPECT_FALSE(surface->ProgressBarPanel()->isVisible());
     ASSERT_EQ(opener->opened.size(), 2) << dialogs.lastText().toStdString();
+    // Two requests shown leave the windows as they lie.
+    EXPECT_EQ(opener->activated, 0);
     const QList<qint64> chosen = journal->Grid->SelectedIDs();
     for (int i = 0; i < 2; ++i) {
         const office::WordDocument doc = office::WordDocument::open(opener->opened[i]);
@@ -503,6 +505,18 @@ TEST_P(PerformerRequest, IssuedFromTheJournal)
                          {{QStringLiteral("A"), QStringLiteral("Формирование заявки исполнителю № %1").arg(i + 1)}}),
                   1);
     }
+
+    // One order chosen: its request, shown, comes to the front.
+    journal->Grid->clearSelection();
+    journal->Grid->selectRow(0);
+    ASSERT_EQ(journal->Grid->SelectedIDs().size(), 1);
+    offered.clear();
+    show->trigger();
+    settle();
+    EXPECT_EQ(offered.size(), 1);
+    ASSERT_EQ(opener->opened.size(), 3) << dialogs.lastText().toStdString();
+    EXPECT_EQ(opener->activated, 1);
+    journal->Grid->selectAll();
 
     // "Заявка Исп @": the PDF of each handed to the mailer with the order.
     QList<RequestMail> mails;

@@ -234,6 +234,8 @@ TEST_P(StageRequest, ShownFromTheStagesPage)
     QTest::mouseClick(page->PrintWorkerOrderBtn, Qt::LeftButton);
     settle();
     ASSERT_EQ(opener->opened.size(), 1) << dialogs.lastText().toStdString();
+    // The shown request comes to the front.
+    EXPECT_EQ(opener->activated, 1);
     const office::WordDocument doc = office::WordDocument::open(opener->opened[0]);
     EXPECT_TRUE(doc.text().contains(QStringLiteral("№ %1/1").arg(order))) << doc.text().toStdString();
     EXPECT_FALSE(doc.text().contains(QStringLiteral("М.П.")));
@@ -294,6 +296,7 @@ TEST_P(StageRequest, SentThroughTheNumberDialog)
     EXPECT_EQ(QFileInfo(mails[0].file).fileName(), QStringLiteral("Заявка 1.pdf"));
     EXPECT_TRUE(QFileInfo(mails[0].file).absolutePath().endsWith(QStringLiteral("/Заявки_Исп")));
     EXPECT_EQ(scalar(QStringLiteral("select НомерЗаявки_Исп from Заказы where ID=:ID"), {{QStringLiteral("ID"), order}}), 1);
+    EXPECT_EQ(opener->activated, 0) << "a request sent shows nothing";
 
     // Again: "Продолжить" with the stored number; cancelled, nothing changes.
     confirm = false;
@@ -373,6 +376,8 @@ TEST_P(StageRequest, SubFirmRequestFromThePaymentPage)
     QTest::mouseClick(w->SubFirmPrintOrderFastBtn, Qt::LeftButton);
     settle();
     ASSERT_EQ(opener->opened.size(), 1) << dialogs.lastText().toStdString();
+    // The shown request comes to the front.
+    EXPECT_EQ(opener->activated, 1);
     const QString text = office::WordDocument::open(opener->opened[0]).text();
     EXPECT_TRUE(text.contains(QStringLiteral("Общество «Полюс»"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Тверь"))) << text.toStdString();

@@ -90,6 +90,33 @@ TEST(Services, AFileTheDesktopCannotOpenIsToldInAMessage)
     EXPECT_TRUE(shown[0].contains("Счет.pdf"));
 }
 
+// After a document is shown the program's active window steps back, so that
+// the document's window below it comes to the front; with no window of the
+// program active nothing moves.
+TEST(Services, TheActiveWindowStepsBackForAShownDocument)
+{
+    struct ZOrderChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::ZOrderChange)
+                ++count;
+            return false;
+        }
+    } changes;
+    QWidget own;
+    own.resize(200, 100);
+    own.show();
+    QApplication::setActiveWindow(&own);
+    own.installEventFilter(&changes);
+    DesktopOpener opener;
+    opener.ActivateNextVisibleWindow();
+    EXPECT_EQ(changes.count, 1);
+    QApplication::setActiveWindow(nullptr);
+    opener.ActivateNextVisibleWindow();
+    EXPECT_EQ(changes.count, 1);
+}
+
 // A link the desktop has no program for (a phone call, a messenger, mail
 // with no mail program) is told to the user, not only on the terminal; a
 // caller with a message of its own opens quietly.

@@ -1,5 +1,5 @@
 // Stands in for the desktop's programs: records what a test's run asks to
-// open.
+// open, and how often the program's window stepped back for a shown one.
 #pragma once
 
 #include "shell/Opener.h"
@@ -15,7 +15,9 @@ public:
         opened << fileOrAddress;
         return true;
     }
+    void ActivateNextVisibleWindow() override { ++activated; }
     QStringList opened;
+    int activated = 0;
 };
 
 }  // namespace kv::test

@@ -90,8 +90,9 @@ QString saveForMail(AppContext& ctx, const office::WordDocument& doc, const QStr
     return word;
 }
 
-// One order's request; false ends the run.
-bool issueClient(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank, bool ctrl, const RequestMailer& mailer)
+// One order's request; false ends the run. single: the run's only order.
+bool issueClient(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank, bool ctrl, const RequestMailer& mailer,
+                 bool single)
 {
     AppContext& ctx = d.ctx();
     const SystemOptions& o = ctx.options().system;
@@ -174,6 +175,10 @@ bool issueClient(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBl
             if (shown.isEmpty())
                 shown = archived && control && *number > 0 ? QString::number(*number) : QString::number(orderId);
             ctx.SaveToLog(QStringLiteral("Формирование заявки от клиента № ") + shown);
+            // One request comes to the front; several leave the windows
+            // as they lie.
+            if (single)
+                ctx.opener().ActivateNextVisibleWindow();
             break;
         }
         }
@@ -222,7 +227,7 @@ void CLT_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool sign
     } enable{d};
     for (const qint64 id : orders) {
         QCoreApplication::processEvents();
-        if (!issueClient(d, id, output, signedBlank, ctrl, mailer))
+        if (!issueClient(d, id, output, signedBlank, ctrl, mailer, orders.size() == 1))
             break;
     }
 }

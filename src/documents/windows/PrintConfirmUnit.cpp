@@ -191,8 +191,9 @@ std::optional<int> askNumber(AppContext& ctx, QWidget* parent, const PerformerRe
     return dialog.WithoutNumber->isChecked() ? -1 : dialog.OrderNum->text().toInt();
 }
 
-// One order's request; false ends the run.
-bool issueOne(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank, bool ctrl, const RequestMailer& mailer)
+// One order's request; false ends the run. single: the run's only order.
+bool issueOne(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank, bool ctrl, const RequestMailer& mailer,
+              bool single)
 {
     AppContext& ctx = d.ctx();
     const SystemOptions& o = ctx.options().system;
@@ -278,6 +279,10 @@ bool issueOne(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank
                 doc.protectReadOnly(o.DocumentPassword);
             ShowDocument(ctx, doc, base);
             ctx.SaveToLog(QStringLiteral("Формирование заявки исполнителю № ") + (h.orderNum.isEmpty() ? name : h.orderNum));
+            // One request comes to the front; several leave the windows
+            // as they lie.
+            if (single)
+                ctx.opener().ActivateNextVisibleWindow();
             break;
         }
     } catch (const office::OfficeError& e) {
@@ -325,7 +330,7 @@ void WRK_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool sign
     } enable{d};
     for (const qint64 id : orders) {
         QCoreApplication::processEvents();
-        if (!issueOne(d, id, output, signedBlank, ctrl, mailer))
+        if (!issueOne(d, id, output, signedBlank, ctrl, mailer, orders.size() == 1))
             break;
     }
 }

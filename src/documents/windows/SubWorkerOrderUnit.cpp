@@ -80,6 +80,7 @@ void SubWorkerOrder(TChildWindowHost& host, QWidget* parent, int orderId, int st
         } else {
             ShowDocument(ctx, doc, QStringLiteral("Заявка ") + fileNumber);
             ctx.SaveToLog(QStringLiteral("Формирование заявки субподрядчику № ") + fileNumber);
+            ctx.opener().ActivateNextVisibleWindow();
         }
     } catch (const office::OfficeError& e) {
         ctx.messages().ShowInformation(QStringLiteral("Ошибка"),

@@ -15,6 +15,7 @@
 #include "shell/Rights.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
@@ -22,6 +23,7 @@
 #include "ui/Theme.h"
 #include "ui/WindowSize.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
@@ -357,6 +359,41 @@ void TExpenForm::OpenExpenseBook(int row)
                          item.Name + QStringLiteral(" (") + month + u' ' + year + u')', CLT_Firm->currentText());
 }
 
+namespace {
+
+// While a report is built: the busy cursor and the main window's progress
+// bar, a step an item row; both gone once the report is made or has failed.
+class ReportRun {
+public:
+    ReportRun(TChildWindowHost* host, int rows)
+        : m_desk(host ? qobject_cast<TDesktopForm*>(host->frame()) : nullptr)
+    {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        if (m_desk)
+            m_desk->StartProgressBar(rows, QStringLiteral("Идет формирование:"));
+    }
+    ~ReportRun()
+    {
+        if (m_desk)
+            m_desk->HideProgressBarAction();
+        QApplication::restoreOverrideCursor();
+    }
+    ReportRun(const ReportRun&) = delete;
+    ReportRun& operator=(const ReportRun&) = delete;
+    ReportRowProgress progress() const
+    {
+        return [desk = m_desk](int, int) {
+            if (desk)
+                desk->NextProgressBarAction();
+        };
+    }
+
+private:
+    TDesktopForm* m_desk;
+};
+
+}  // namespace
+
 void TExpenForm::ExpenMonthExport()
 {
     if (PeriodIndex() >= kPeriodYear) {
@@ -377,7 +414,8 @@ void TExpenForm::ExpenMonthExport()
     m.transport = m_transport;
     m.result = m_result;
     try {
-        ShowDocument(ctx(), OfficeMonthWorkbook(m), QStringLiteral("Хозрасходы"));
+        const ReportRun run(host(), int(m.items.size()));
+        ShowDocument(ctx(), OfficeMonthWorkbook(m, run.progress()), QStringLiteral("Хозрасходы"));
     } catch (const office::OfficeError& e) {
         ShowInformation(QStringLiteral("Ошибка"), e.message());
         return;
@@ -393,15 +431,16 @@ void TExpenForm::ExpenYearExport()
     const int firm = FirmID();
     OfficeExpenseStore store(ctx());
     OfficeYearSheet y;
-    y.firmFullName = FirmFullName(ctx(), firm);
-    y.year = Year->text();
-    const QHash<int, QList<Money>> months = store.ItemsMonths(firm, ok ? year : 0);
-    for (const OfficeItem& item : m_items)
-        y.items.append({item.Name, months.value(item.ID, QList<Money>(12))});
-    y.transport = store.TransportMonths(firm, ok ? year : 0);
-    y.figures = store.Orders(firm, ok ? year : 0, kPeriodYear, Options());
     try {
-        ShowDocument(ctx(), OfficeYearWorkbook(y), QStringLiteral("Хозрасходы"));
+        const ReportRun run(host(), int(m_items.size()));
+        y.firmFullName = FirmFullName(ctx(), firm);
+        y.year = Year->text();
+        const QHash<int, QList<Money>> months = store.ItemsMonths(firm, ok ? year : 0);
+        for (const OfficeItem& item : m_items)
+            y.items.append({item.Name, months.value(item.ID, QList<Money>(12))});
+        y.transport = store.TransportMonths(firm, ok ? year : 0);
+        y.figures = store.Orders(firm, ok ? year : 0, kPeriodYear, Options());
+        ShowDocument(ctx(), OfficeYearWorkbook(y, run.progress()), QStringLiteral("Хозрасходы"));
     } catch (const office::OfficeError& e) {
         ShowInformation(QStringLiteral("Ошибка"), e.message());
         return;

@@ -52,6 +52,7 @@ public:
             return open(fileOrAddress);
         return m_inner->openQuietly(fileOrAddress);
     }
+    void ActivateNextVisibleWindow() override { m_inner->ActivateNextVisibleWindow(); }
 
 private:
     std::shared_ptr<Opener> m_inner;

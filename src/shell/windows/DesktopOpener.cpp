@@ -2,6 +2,7 @@
 
 #include "shell/windows/Messages.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 namespace kv {
 
@@ -86,6 +88,14 @@ bool DesktopOpener::openQuietly(const QString& fileOrAddress)
     if (!file.exists() || !desktopHasProgramFor(file.absoluteFilePath()))
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+void DesktopOpener::ActivateNextVisibleWindow()
+{
+    QWidget* own = QApplication::activeWindow();
+    if (!own)
+        return;
+    own->window()->lower();
 }
 
 }  // namespace kv

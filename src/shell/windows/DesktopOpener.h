@@ -14,6 +14,10 @@ public:
     // user what could not be opened and what to do.
     bool open(const QString& fileOrAddress) override;
     bool openQuietly(const QString& fileOrAddress) override;
+    // Lowers the program's active top-level window; the desktop then
+    // brings the first visible window below it to the front. Nothing when
+    // the program has no active window (the user is elsewhere already).
+    void ActivateNextVisibleWindow() override;
 };
 
 // What the user is told when the desktop could not open a file or a link.
