@@ -2,7 +2,8 @@
 // a performer of 100, a vehicle and a driver found or made) and clients,
 // each run in its transaction with its progress called after every row;
 // the database is emptied of what a run made before the next. The rows are
-// read from a workbook written first, as the window reads them. On SQLite
+// read from a workbook written first, as the window reads them; the
+// statements the run sends per row are shown beside the time. On SQLite
 // always; on MariaDB too when a server is named (see OrderSaveBench.cpp).
 //
 //   build/bench/kv_import_bench [--benchmark_filter=SQLite]
@@ -100,7 +101,11 @@ void Import(benchmark::State& state, db::Backend backend, int mode)
         d.empty();
         state.ResumeTiming();
         int calls = 0;
+        qint64 statements = 0;
+        d.ctx.db().setStatementHook([&](const QString&) { ++statements; });
         const ImportResult r = ImportRows(d.ctx, SheetLayout::Default(mode), rows, {}, [&](int, int) { return ++calls > 0; });
+        d.ctx.db().setStatementHook({});
+        state.counters["statements_per_row"] = double(statements) / kRows;
         if (r.imported != kRows) {
             static std::string why;
             why = QStringLiteral("%1 of %2 rows imported; %3").arg(r.imported).arg(kRows).arg(r.bad.isEmpty() ? QString() : r.bad[0].reason).toStdString();

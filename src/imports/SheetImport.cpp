@@ -11,6 +11,8 @@
 #include "shell/AuditLog.h"
 #include "shell/Clock.h"
 
+#include <QHash>
+
 namespace kv::imports {
 
 using db::Query;
@@ -135,6 +137,10 @@ struct Run {
     const ImportOptions& options;
     ImportResult result;
     QStringList log;
+    // The categories and vehicle types by the names asked for: each looked
+    // up (or made) once per run.
+    QHash<QString, int> groups, types;
+    int firstType = 0;
 };
 
 // A client or performer; false when one of the name is there already.
@@ -152,9 +158,15 @@ bool ImportPartner(Run& run, const QStringList& row)
         full = Fit(table, QString::fromUtf8(c.fullName), name, 255);
     // The category: by name, else the default one, else none.
     const QString groupTable = clients ? QStringLiteral("Группы") : QStringLiteral("Категории");
-    int group = FindId(db, QStringLiteral("select ID from %1 where Наименование=:Name order by ID").arg(groupTable), {{"Name", r.text(base + 2)}});
-    if (group == 0)
-        group = FindId(db, QStringLiteral("select ID from %1 where Умолчание=:Yes order by ID").arg(groupTable), {{"Yes", db.dialect().GetBool(true)}});
+    const QString groupName = r.text(base + 2);
+    auto known = run.groups.constFind(groupName);
+    if (known == run.groups.constEnd()) {
+        int id = FindId(db, QStringLiteral("select ID from %1 where Наименование=:Name order by ID").arg(groupTable), {{"Name", groupName}});
+        if (id == 0)
+            id = FindId(db, QStringLiteral("select ID from %1 where Умолчание=:Yes order by ID").arg(groupTable), {{"Yes", db.dialect().GetBool(true)}});
+        known = run.groups.insert(groupName, id);
+    }
+    const int group = *known;
     if (FindId(db, QStringLiteral("select ID from %1 where %2=:Name and Активно=:Yes").arg(table, QString::fromUtf8(c.name)),
                {{"Name", name}, {"Yes", db.dialect().GetBool(true)}}) != 0)
         return false;
@@ -208,14 +220,24 @@ bool ImportVehicle(Run& run, RowReader& r)
         ++run.result.present;
         return false;
     }
-    int type = typeName.isEmpty() ? 0 : FindId(db, QStringLiteral("select ID from ТС where Наименование=:Name and Активно=:Yes order by ID"), {{"Name", typeName}, {"Yes", yes}});
-    if (type == 0 && !typeName.isEmpty()) {
-        Query t(db, QStringLiteral("insert into ТС (Наименование) values (:Name)"));
-        t.bind(QStringLiteral("Name"), typeName).exec();
-        type = int(t.lastInsertId());
+    int type = 0;
+    if (!typeName.isEmpty()) {
+        type = run.types.value(typeName);
+        if (type == 0)
+            type = FindId(db, QStringLiteral("select ID from ТС where Наименование=:Name and Активно=:Yes order by ID"), {{"Name", typeName}, {"Yes", yes}});
+        if (type == 0) {
+            Query t(db, QStringLiteral("insert into ТС (Наименование) values (:Name)"));
+            t.bind(QStringLiteral("Name"), typeName).exec();
+            type = int(t.lastInsertId());
+        }
+        run.types.insert(typeName, type);
+    } else {
+        // Not remembered while there is none: a type the run makes later
+        // becomes the first.
+        if (run.firstType == 0)
+            run.firstType = FindId(db, QStringLiteral("select ID from ТС where Активно=:Yes order by ID"), {{"Yes", yes}});
+        type = run.firstType;
     }
-    if (type == 0)
-        type = FindId(db, QStringLiteral("select ID from ТС where Активно=:Yes order by ID"), {{"Yes", yes}});
     Query q(db);
     q.add(QStringLiteral("insert into Авто (Исполнитель_ID, Марка, Номер, ТипТС_ID, Стоянка, Длина, Ширина, Высота, ГП, КЕ)"));
     q.add(QStringLiteral("values (-1, :Make, :Number, :Type, :Place, :L, :W, :H, :T, :P)"));
@@ -282,7 +304,7 @@ bool Skipped(const SheetLayout& layout, const QStringList& row)
 ImportResult ImportRows(AppContext& ctx, const SheetLayout& layout, const SheetRows& rows, const ImportOptions& options,
                         const ImportProgress& progress)
 {
-    Run run{ctx, layout, options, {}, {}};
+    Run run{ctx, layout, options, {}, {}, {}, {}, 0};
     db::Database& db = ctx.db();
     db::Transaction tx(db, db::Isolation::ReadCommitted);
     detail::OrderImporter orders(ctx, options);
@@ -314,7 +336,7 @@ ImportResult ImportRows(AppContext& ctx, const SheetLayout& layout, const SheetR
         }
     }
     if (layout.mode == OrdersMode)
-        orders.Finish(run.result.ids);
+        orders.Finish(run.result.ids, run.log);
     SaveToLog(db, ctx.session(), run.log);
     tx.commit();
     return run.result;

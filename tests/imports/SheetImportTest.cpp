@@ -8,6 +8,8 @@
 #include "shell/Clock.h"
 #include "support/ContextDbTest.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -267,4 +269,87 @@ TEST_P(SheetImportTest, StoppedRunStoresNothing)
     EXPECT_EQ(count("select count(*) from Протокол"), 0);
     EXPECT_EQ(run(layout, rows).imported, 3);
     EXPECT_EQ(count("select count(*) from Клиенты where Организация=:N", {{"N", "ООО Один'; delete from Клиенты; --"}}), 1);
+}
+
+// Many rows naming few parties: each client, contact, type, performer and
+// its contact, vehicle, trailer, driver and source is asked about (and
+// made) once per run, and orders and money rows are written many in one
+// statement: a run of 120 rows sends fewer statements than it has rows,
+// most of them the parties' look-ups and inserts. Every order still names its own row's parties, an old
+// client keeps its pay type, and a second run makes no party again.
+TEST_P(SheetImportTest, OrdersAskAboutEachPartyOnce)
+{
+    insert("ТС", {{"Наименование", "Газель"}});
+    const int source = insert("Источники", {{"Наименование", "Интернет"}});
+    insert("Клиенты", {{"Организация", "ООО Клиент 0"}, {"PayType", 2}});
+    const QString parties[] = {"Исполнители", "ИспКонтакты", "Авто", "Прицепы", "Водители"};
+    QMap<QString, int> before;
+    for (const QString& t : parties)
+        before[t] = count("select count(*) from " + t);
+    const SheetLayout layout = SheetLayout::Template(OrdersMode, {1, 2, 3, 4, 8, 9, 10, 11, 12, 22, 25});
+    constexpr int kRows = 120;
+    SheetRows rows;
+    for (int i = 0; i < kRows; ++i)
+        rows << QStringList{QStringLiteral("ООО Клиент %1").arg(i % 4), QStringLiteral("Контакт %1").arg(i % 4), "Газель", "20.12.2026 09:30",
+                            QStringLiteral("ИП Исполнитель %1").arg(i % 3), i % 2 ? "Диспетчер" : "", QStringLiteral("А%1ВС77").arg(i % 5),
+                            QStringLiteral("ПР%1").arg(i % 2), QStringLiteral("Водитель %1").arg(i % 3), "Интернет", QString::number(1000 + i)};
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        int statements = 0;
+        ctx.db().setStatementHook([&](const QString&) { ++statements; });
+        const ImportResult r = run(layout, rows);
+        ctx.db().setStatementHook({});
+        ASSERT_EQ(r.imported, kRows);
+        EXPECT_LT(statements, kRows);
+        EXPECT_EQ(count("select count(*) from Заказы"), pass * kRows);
+        EXPECT_EQ(count("select count(*) from Клиенты"), 4);
+        // The old client had no contact: its first row's contact made, the
+        // later names take it.
+        EXPECT_EQ(count("select count(*) from Заказчики"), 4);
+        const int made[] = {3, 3, 5, 2, 3};
+        for (int t = 0; t < 5; ++t)
+            EXPECT_EQ(count("select count(*) from " + parties[t]), before[parties[t]] + made[t]) << parties[t].toStdString();
+        db::Query q(db());
+        q.add("select Заказы.ID, Клиенты.Организация, Исполнители.Исполнитель, ИспКонтакты.ФИО, Авто.Номер, Прицепы.ПрицепНомер,");
+        q.add("Водители.Водитель, Заказы.Источник_ID, Оплата.Сумма, Оплата.Нал from Заказы");
+        q.add("join Клиенты on Клиенты.ID=Заказы.Клиент_ID join Исполнители on Исполнители.ID=Заказы.Исполнитель_ID");
+        q.add("join ИспКонтакты on ИспКонтакты.ID=Заказы.ИспКонтакт_ID join Авто on Авто.ID=Заказы.Автомобиль_ID");
+        q.add("join Прицепы on Прицепы.ID=Заказы.Прицеп_ID join Водители on Водители.ID=Заказы.Водитель_ID");
+        q.add("join Оплата on Оплата.Заказ_ID=Заказы.ID where Заказы.ID in (" + q.bindList("IDs", r.ids) + ") order by Заказы.ID");
+        q.open();
+        ASSERT_EQ(q.recordCount(), kRows);
+        for (int i = 0; !q.eof(); q.next(), ++i) {
+            const QStringList& row = rows[i];
+            EXPECT_EQ(q.integer("ID"), r.ids[i]);
+            EXPECT_EQ(q.str("Организация"), row[0]);
+            EXPECT_EQ(q.str("Исполнитель"), row[4]);
+            EXPECT_EQ(q.str("ФИО"), i % 2 ? "Диспетчер" : "") << i;
+            EXPECT_EQ(q.str("Номер"), row[6]);
+            EXPECT_EQ(q.str("ПрицепНомер"), row[7]);
+            EXPECT_EQ(q.str("Водитель"), row[8]);
+            EXPECT_EQ(q.integer("Источник_ID"), source);
+            EXPECT_DOUBLE_EQ(q.number("Сумма"), 1000 + i);
+            EXPECT_EQ(q.integer("Нал"), i % 4 == 0 ? 2 : 1) << i;
+        }
+    }
+}
+
+// Clients: a look-up of the category once per run, then a look-up and an
+// insert per row.
+TEST_P(SheetImportTest, ClientsAskAboutTheCategoryOnce)
+{
+    const int group = insert("Группы", {{"Наименование", "Постоянные"}});
+    const SheetLayout layout = SheetLayout::Template(ClientsMode, {100, 102});
+    constexpr int kRows = 100;
+    SheetRows rows;
+    for (int i = 0; i < kRows; ++i)
+        rows << QStringList{QStringLiteral("ООО Клиент %1").arg(i % 90), "Постоянные"};
+    int statements = 0;
+    ctx.db().setStatementHook([&](const QString&) { ++statements; });
+    const ImportResult r = run(layout, rows);
+    ctx.db().setStatementHook({});
+    EXPECT_EQ(r.imported, 90);
+    EXPECT_EQ(r.present, 10);
+    EXPECT_LE(statements, 2 * kRows + 10);
+    EXPECT_EQ(count("select count(*) from Клиенты where Группа_ID=:G", {{"G", group}}), 90);
 }

@@ -1,4 +1,5 @@
 #include "platform/db/DateText.h"
+#include "platform/db/InsertRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "startup/ConnectionSettings.h"
@@ -409,6 +410,48 @@ TEST_P(DatabaseDialects, NumbersOfDigitsAndKeysInsertedOnce)
     Query k(db(), "select count(*) as N from Номера where Ключ='новый'");
     k.open();
     EXPECT_EQ(k.integer("N"), 1);
+}
+
+// Many rows in one insert and their keys in the rows' order (both test
+// databases tell them without an insert per row), also after keys given up
+// by rows deleted; rows without keys; what the databases say decides the
+// way.
+TEST_P(DatabaseDialects, ManyRowsInsertTellsTheirKeys)
+{
+    createTable(db(), "table Ключи\n  ID counter\n  Имя text(20)\n  Номер integer\n");
+    const InsertKeys how = HowInsertKeys(db());
+    EXPECT_EQ(how.way, server() ? InsertKeys::InARun : InsertKeys::Returning);
+    const QStringList columns = {"Имя", "Номер"};
+    InsertRows(db(), "Ключи", columns, {{"старый", 1}, {"второй", 2}});
+    Query(db(), "delete from Ключи").exec();
+    const QStringList names = {"первый", "второй", "третий", "четвертый", "пятый"};
+    for (const InsertKeys& keys : {how, InsertKeys{}}) {
+        QList<QVariantList> rows;
+        for (int i = 0; i < names.size(); ++i)
+            rows << QVariantList{names[i], i};
+        int statements = 0;
+        db().setStatementHook([&](const QString&) { ++statements; });
+        const QList<qlonglong> made = InsertRows(db(), "Ключи", columns, rows, &keys);
+        db().setStatementHook({});
+        EXPECT_EQ(statements, keys.way == InsertKeys::OneEach ? names.size() : 1);
+        ASSERT_EQ(made.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            Query n(db(), "select Имя, Номер from Ключи where ID=:ID");
+            n.bind("ID", made[i]).open();
+            EXPECT_EQ(n.str("Имя"), names[i]);
+            EXPECT_EQ(n.integer("Номер"), i);
+        }
+    }
+    const std::tuple<bool, const char*, int, int, InsertKeys::Way, int> says[] = {
+        {false, "3.40.1", -1, 1, InsertKeys::Returning, 1}, {false, "3.35.0", -1, 1, InsertKeys::Returning, 1},
+        {false, "3.34.1", -1, 1, InsertKeys::OneEach, 1},   {false, "", -1, 1, InsertKeys::OneEach, 1},
+        {true, "", 1, 1, InsertKeys::InARun, 1},            {true, "", 0, 2, InsertKeys::InARun, 2},
+        {true, "", 2, 1, InsertKeys::OneEach, 1},           {true, "", -1, 1, InsertKeys::OneEach, 1}};
+    for (const auto& [isServer, version, lockMode, step, way, wayStep] : says) {
+        const InsertKeys k = HowInsertKeys(isServer, QString::fromUtf8(version), lockMode, step);
+        EXPECT_EQ(k.way, way) << version << ' ' << lockMode;
+        EXPECT_EQ(k.step, wayStep) << version << ' ' << lockMode;
+    }
 }
 
 // A computed column ("integer computed EXPRESSION") is made as a column of
