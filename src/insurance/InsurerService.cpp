@@ -4,6 +4,7 @@
 #include "platform/net/Waiting.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
+#include "shell/ProgramSettings.h"
 #include "shell/UserMessages.h"
 
 #include <QUrl>
@@ -15,12 +16,6 @@ namespace {
 const QString kRequestError = QStringLiteral("Ошибка запроса");
 const QString kFillError = QStringLiteral("Ошибка заполнения");
 
-QString& apiAddress()
-{
-    static QString address = QStringLiteral("https://api.sovcomins.ru/cargo-service");
-    return address;
-}
-
 QString enc(const QString& s)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(s));
@@ -28,14 +23,16 @@ QString enc(const QString& s)
 
 }  // namespace
 
-QString InsurerApiAddress()
+QString InsurerApiAddress(const AppContext& ctx)
 {
-    return apiAddress();
-}
-
-void SetInsurerApiAddress(const QString& address)
-{
-    apiAddress() = address;
+    QString a = ctx.env().Settings.insurerApi.trimmed();
+    if (a.isEmpty())
+        a = kDefaultInsurerApi;
+    if (!a.contains(QStringLiteral("://")))
+        a.prepend(QStringLiteral("https://"));
+    while (a.endsWith(u'/'))
+        a.chop(1);
+    return a;
 }
 
 bool InsurerService::LoadPin(const QString& firmName)
@@ -58,7 +55,7 @@ QString InsurerService::secretFree(QString text) const
 
 QString InsurerService::pinPath() const
 {
-    return InsurerApiAddress() + QStringLiteral("/cargo-claim/") + enc(Pin);
+    return InsurerApiAddress(m_ctx) + QStringLiteral("/cargo-claim/") + enc(Pin);
 }
 
 QString InsurerService::contractQuery(const char* path, const QString& contractId) const
@@ -71,7 +68,7 @@ std::optional<QByteArray> InsurerService::get(const QString& path)
 {
     ExtractData& x = m_ctx.extractData();
     x.Pin = Pin;
-    if (!x.GetSovComData(path.startsWith(u"http") ? path : InsurerApiAddress() + path))
+    if (!x.GetSovComData(path.startsWith(u"http") ? path : InsurerApiAddress(m_ctx) + path))
         return std::nullopt;
     QByteArray joined;
     for (const QString& line : std::as_const(x.InsurerAnswerList))
@@ -83,6 +80,8 @@ std::optional<QByteArray> InsurerService::send(const QByteArray& method, const Q
                                                const QString& httpErrorTitle, qint64 maxBytes)
 {
     ExtractData& x = m_ctx.extractData();
+    if (x.RefusedInsurerAddress(url))
+        return std::nullopt;
     net::HttpRequest request;
     request.method = method;
     request.url = url;

@@ -20,10 +20,9 @@ class AppContext;
 
 namespace kv::insurance {
 
-// The address of the insurer's API (".../cargo-service"); tests point it at
-// their fake server.
-QString InsurerApiAddress();
-void SetInsurerApiAddress(const QString& address);
+// The address of the insurer's API (".../cargo-service") as config.ini sets
+// it: https unless it names another scheme, no trailing "/".
+QString InsurerApiAddress(const AppContext& ctx);
 
 class InsurerService {
 public:

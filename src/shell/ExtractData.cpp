@@ -595,10 +595,9 @@ void ExtractData::GetSovComPin(const QString& FirmName)
     if (!q.eof()) {
         const QString id = q.str(QStringLiteral("ID"));
         SettingsStore& s = m_ctx.settings();
-        Pin = m_ctx.secrets()
-                  .Need(QStringLiteral("SovcomInsurancePin_") + id, QStringLiteral("Страхование груза"),
-                        QStringLiteral("ПИН клиента для доступа к API страховщика (фирма %1):").arg(FirmName))
-                  .value_or(QString());
+        // Never asked here: a firm without a code is sent to the insurance
+        // settings, where the code is typed and kept.
+        Pin = m_ctx.secrets().Read(QStringLiteral("SovcomInsurancePin_") + id).value_or(QString());
         AutoAccept = s.LoadConstantValue(QStringLiteral("SovcomInsuranceAutoAccept_") + id) == u"1";
     }
     if (Pin.isEmpty())
@@ -616,14 +615,20 @@ net::HttpClient& ExtractData::IdHTTP1()
     return *m_insurer;
 }
 
+bool ExtractData::RefusedInsurerAddress(const QString& AUrl)
+{
+    // The PIN never goes in the clear.
+    if (!ProgramSettings::plainHttpHost(AUrl))
+        return false;
+    info(kRequestErrorTitle, kPlainHttpRefused.arg(QStringLiteral("страхования грузов")));
+    return true;
+}
+
 bool ExtractData::GetSovComData(const QString& AUrl)
 {
     InsurerAnswerList.clear();
-    // The PIN never goes in the clear.
-    if (ProgramSettings::plainHttpHost(AUrl)) {
-        info(kRequestErrorTitle, kPlainHttpRefused.arg(QStringLiteral("страхования грузов")));
+    if (RefusedInsurerAddress(AUrl))
         return false;
-    }
     net::HttpRequest request = net::HttpRequest::Get(AUrl);
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));

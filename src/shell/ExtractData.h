@@ -132,6 +132,9 @@ public:
     // GET of the address; true with the answer's lines in InsurerAnswerList.
     // An error answer leaves its status line and body as the two lines.
     bool GetSovComData(const QString& AUrl);
+    // Whether the insurer's address is plain http, which carries no access
+    // code: told to the user when it is.
+    bool RefusedInsurerAddress(const QString& AUrl);
     // The insurer's client (its cookies kept), for the insurance windows'
     // own requests.
     net::HttpClient& IdHTTP1();

@@ -24,6 +24,7 @@ ProgramSettings ProgramSettings::read(const QString& programDir)
     s.atiTokenPage = ini.readString(QStringLiteral("Service"), QStringLiteral("AtiTokenPage"));
     s.atiSite = ini.readString(QStringLiteral("Service"), QStringLiteral("AtiSite"));
     s.atiLoadsPage = ini.readString(QStringLiteral("Service"), QStringLiteral("AtiLoadsPage"));
+    s.insurerApi = ini.readString(QStringLiteral("Service"), QStringLiteral("InsurerApi"), s.insurerApi);
     return s;
 }
 

@@ -23,6 +23,9 @@ inline QString withSlash(QString dir)
 // password and database; file-store host[:port], user and password.
 using ConfigEntries = std::array<QString, 8>;
 
+// The cargo insurer's API as the insurer publishes it.
+inline const QString kDefaultInsurerApi = QStringLiteral("https://api.sovcomins.ru/cargo-service");
+
 // Settings of this installation in config.ini besides the connection.
 struct ProgramSettings {
     // Used when the server password is left empty.
@@ -45,6 +48,10 @@ struct ProgramSettings {
     QString atiTokenPage;
     QString atiSite;
     QString atiLoadsPage;
+    // The cargo insurer's API (InsurerApi): its https address up to and with
+    // the service's path "/cargo-service". The insurer's own address unless
+    // config.ini names another (a test server, a moved service).
+    QString insurerApi = kDefaultInsurerApi;
 
     static ProgramSettings read(const QString& programDir);
     // The address of a page of the web service, or "" when no host is set.

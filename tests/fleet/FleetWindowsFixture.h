@@ -67,10 +67,19 @@ inline QStringList shownRows(const QTableWidget* grid)
 
 class FleetWindows : public ::testing::Test {
 protected:
+    // The database the windows run on; a suite over both databases gives
+    // its parameter.
+    virtual db::Backend Backend() const { return db::Backend::SQLite; }
+
     void SetUp() override
     {
-        m_db = std::make_unique<TestDatabase>(db::Backend::SQLite);
-        StartContext(ctx, *m_db);
+        m_db = std::make_unique<TestDatabase>(Backend());
+        if (Backend() == db::Backend::SQLite) {
+            StartContext(ctx, *m_db);
+        } else {
+            ctx.env().ProgramDir = m_db->dir().path();
+            ctx.db().open(m_db->params());
+        }
         ctx.session().UserID = 1;
         ctx.session().UserFullName = QStringLiteral("Петрова А. А.");
 #define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;

@@ -3,6 +3,7 @@
 // signs in and lists the units with their vehicles; a vehicle chosen for a
 // unit leaves the unit that showed it, "Записать" stores the bindings, an
 // unbinding empties the vehicle's unit; a refused token leaves the list.
+// Both databases.
 #include "FleetWindowsFixture.h"
 #include "fleet/TrackerBindings.h"
 #include "fleet/windows/AutoEditUnit.h"
@@ -26,8 +27,10 @@ using namespace kv::test;
 
 namespace {
 
-class TrackerSettings : public FleetWindows {
+class TrackerSettings : public FleetWindows, public ::testing::WithParamInterface<db::Backend> {
 protected:
+    db::Backend Backend() const override { return GetParam(); }
+
     void SetUp() override
     {
         FleetWindows::SetUp();
@@ -66,10 +69,11 @@ protected:
     int gazelle = 0;
     int man = 0;
 };
+KV_INSTANTIATE_DB_TEST(TrackerSettings);
 
 }  // namespace
 
-TEST_F(TrackerSettings, BindsUnitsToVehicles)
+TEST_P(TrackerSettings, BindsUnitsToVehicles)
 {
     ctx.secrets().Write(tracker::TokenKey(ctx), "wialon-token-0001");
     ASSERT_TRUE(desk->Command(cmd::WialonBtn)->isVisible());
@@ -119,7 +123,7 @@ TEST_F(TrackerSettings, BindsUnitsToVehicles)
     EXPECT_EQ(window<TWialonSettingsForm>(QStringLiteral("WialonSettingsForm1")), nullptr);
 }
 
-TEST_F(TrackerSettings, ARefusedTokenLeavesTheList)
+TEST_P(TrackerSettings, ARefusedTokenLeavesTheList)
 {
     ctx.secrets().Write(tracker::TokenKey(ctx), "wialon-token-0001");
     TWialonSettingsForm* w = open();

@@ -3,7 +3,10 @@
 // the current order, "Разместить" asks for a token first (the sign-in
 // dialog), then posts to the fake exchange; a dictionary picker fills its
 // field; "АТИ сервис" signs out; the order window's "Сведения АТИ" opens the
-// firm's card with its pages; every window fits its text at 9 and 12 pt.
+// firm's card with its pages, and so does the performer card's; F1 of the
+// sign-in dialog opens its help page; closing the order window closes the
+// posting it opened with its dictionary pickers; every window fits its text
+// at 9 and 12 pt.
 #include "FreightFixture.h"
 #include "freight/AtiExchange.h"
 #include "freight/windows/ATICardUnit.h"
@@ -13,6 +16,9 @@
 #include "journal/windows/JournalCommands.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
+#include "order/windows/OrderCommands.h"
+#include "order/windows/OrderUnit.h"
+#include "performers/windows/WorkerEditUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
 #include "shell/windows/AtiCardOpener.h"
@@ -38,8 +44,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <memory>
 
@@ -362,4 +370,94 @@ TEST_P(FreightWindows, TheReliabilityReportAsksTheExchange)
     EXPECT_TRUE(opener->opened[0].endsWith(".xlsx")) << opener->opened[0].toStdString();
     EXPECT_TRUE(server->requests().contains("/v1.0/search/summary?inn=7701234567"));
     EXPECT_TRUE(server->requests().contains("/v1.0/activities/statistics/4242/year"));
+}
+
+TEST_P(FreightWindows, ThePerformerCardShowsTheFirmsCard)
+{
+    AtiService(desk->Host()).StoreToken(QString::fromLatin1(fake.token), true);
+    Query w(ctx.db(), QStringLiteral("insert into Исполнители (Исполнитель, ИспПолнНаим, ИспИННКПП) "
+                                     "values ('Ромашка', 'ООО \"Ромашка\"', '7701234567/770101001')"));
+    w.exec();
+    TWorkerEditForm* card = TWorkerEditForm::Open(desk->Host(), int(w.lastInsertId()));
+    ASSERT_NE(card, nullptr);
+    settle();
+    ASSERT_TRUE(card->ATIBtn->isVisible());
+    EXPECT_EQ(card->ATIBtn->text(), QStringLiteral("Сведения АТИ"));
+    EXPECT_EQ(card->ATIBtn->toolTip(), QStringLiteral("Краткая информация о фирме в базе АвтоТрансИнфо"));
+    server->clearRequests();
+    card->ATIBtn->click();
+    settle();
+    EXPECT_TRUE(server->requests().contains("/v1.0/search/summary?inn=7701234567"));
+    TATICardForm* ati = child<TATICardForm>();
+    ASSERT_NE(ati, nullptr);
+    EXPECT_EQ(ati->ATICode->text(), "4242");
+
+    // Without the exchange installed the card has no such button.
+    ctx.env().Ati = false;
+    TWorkerEditForm* other = TWorkerEditForm::Open(desk->Host(), int(w.lastInsertId()), {}, 0,
+                                                   QStringLiteral("OtherWorkerEditForm"));
+    ASSERT_NE(other, nullptr);
+    settle();
+    EXPECT_FALSE(other->ATIBtn->isVisible());
+}
+
+TEST_P(FreightWindows, F1OfTheSignInDialogOpensItsHelpPage)
+{
+    ctx.env().Settings.serviceHost = "https://help.kalvaro.test";
+    bool asked = false;
+    ModalAnswerer answer([&asked](QDialog* d) {
+        if (asked)
+            return;
+        asked = true;
+        auto* ati = qobject_cast<TAtiForm*>(d);
+        ASSERT_NE(ati, nullptr);
+        QTest::keyClick(ati->Token, Qt::Key_F1);
+        ati->CancelBtn->click();
+    });
+    desk->Command(cmd::AtiBtn)->trigger();
+    settle();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(opener->opened, QStringList{"https://help.kalvaro.test/help/ati_servis.html"});
+}
+
+TEST_P(FreightWindows, ClosingTheOrderWindowClosesItsPosting)
+{
+    BindOrderCommands(*desk);
+    AttachOrderWindowsToJournal(*desk);
+    settle();
+    makeCurrent(1);
+    QTest::keyClick(journal->Grid, Qt::Key_F2);
+    settle();
+    TOrderForm* order = child<TOrderForm>();
+    ASSERT_NE(order, nullptr);
+    order->GruzMenu->popup(QPoint(0, 0));  // the item shows only where it can post
+    order->GruzMenu->hide();
+    ASSERT_TRUE(order->ATIGruzItem->isVisible());
+    order->ATIGruzItem->trigger();
+    settle();
+    TAddGruzForm* posting = child<TAddGruzForm>();
+    ASSERT_NE(posting, nullptr);
+    EXPECT_EQ(posting->objectName(), QStringLiteral("AddGruzForm%1").arg(order->Tag) + u'1');
+    // With coloured accents (the default) the fields show their grounds over
+    // the window's style.
+    const auto ground = [](QWidget* w) {
+        const QImage shot = w->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, 4);
+    };
+    EXPECT_EQ(ground(posting->Load), QColor(255, 255, 230)) << ground(posting->Load).name().toStdString();
+    EXPECT_EQ(ground(posting->GruzVol), QColor(242, 242, 242)) << ground(posting->GruzVol).name().toStdString();
+    posting->ChangeLinks[freight::kCarType]->clicked();
+    settle();
+    ASSERT_NE(child<TAtiBaseForm>(), nullptr);
+    // Another posting, from the journal, is no window of the order's.
+    desk->Command(cmd::ATIOrderGruzBtn)->trigger();
+    settle();
+
+    order->CloseWindow();
+    settle();
+    EXPECT_EQ(child<TOrderForm>(), nullptr);
+    EXPECT_EQ(child<TAtiBaseForm>(), nullptr);
+    TAddGruzForm* left = child<TAddGruzForm>();
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->objectName(), QStringLiteral("AddOrderGruzForm1"));
 }

@@ -10,6 +10,7 @@
 #include "shell/AuditLog.h"
 #include "shell/Clock.h"
 #include "shell/ExtractData.h"
+#include "shell/ProgramSettings.h"
 #include "shell/ServiceSecrets.h"
 #include "support/ContextDbTest.h"
 #include "support/FakeHttpServer.h"
@@ -40,11 +41,6 @@ protected:
         ctx.extractData().httpOptions.connectTimeoutSeconds = 2;
         ctx.extractData().httpOptions.timeoutSeconds = 2;
         firmId = firm(QStringLiteral("ООО Д'Артаньян"));
-    }
-    void TearDown() override
-    {
-        SetInsurerApiAddress(saved);
-        ContextDbTest::TearDown();
     }
     int firm(const QString& name)
     {
@@ -97,7 +93,7 @@ protected:
     // A fake insurer at the address; the service asks it with the PIN.
     void insurer(FakeHttpServer& api)
     {
-        SetInsurerApiAddress(api.url(QStringLiteral("/cargo-service")));
+        ctx.env().Settings.insurerApi = api.url(QStringLiteral("/cargo-service"));
         service.Pin = QStringLiteral("PIN-777");
     }
 
@@ -106,7 +102,6 @@ protected:
     test::TempDir dir;
     test::TestCertificateAuthority ca{"Insurer CA"};
     InsurerService service{ctx};
-    QString saved = InsurerApiAddress();
     int firmId = 0;
 };
 KV_INSTANTIATE_DB_TEST(InsuranceStore);
@@ -360,4 +355,31 @@ TEST_P(InsuranceStore, TheAccessCodeComesFromTheSecretStore)
     Query q(db(), QStringLiteral("select count(*) as N from Константы where Значение=:V"));
     q.bind(QStringLiteral("V"), QStringLiteral("PIN-1")).open();
     EXPECT_EQ(q.integer(QStringLiteral("N")), 0);
+}
+
+// The insurer's address is the installation's setting: the insurer's own by
+// default, https where no scheme is written, never plain http (the access
+// code would travel in the clear: nothing is sent, the user is told).
+TEST_P(InsuranceStore, TheInsurersAddressIsASetting)
+{
+    EXPECT_EQ(ProgramSettings().insurerApi, kDefaultInsurerApi);
+    EXPECT_TRUE(kDefaultInsurerApi.startsWith("https://"));
+    EXPECT_TRUE(kDefaultInsurerApi.endsWith("/cargo-service"));
+    ctx.env().Settings.insurerApi = "insurer.test/cargo-service/";
+    EXPECT_EQ(InsurerApiAddress(ctx), "https://insurer.test/cargo-service");
+    ctx.env().Settings.insurerApi = "";
+    EXPECT_EQ(InsurerApiAddress(ctx), kDefaultInsurerApi);
+
+    FakeHttpServer api(ca.issueServer());
+    insurer(api);
+    ctx.env().Settings.insurerApi.replace("https://", "http://");
+    api.clearRequests();
+    messages->shown.clear();
+    EXPECT_TRUE(service.Contracts().isEmpty());
+    const int id = claim(kDrafting, QDate(2024, 3, 10));
+    EXPECT_FALSE(SendStoredClaim(ctx, service, id, roadClaim()).accepted);
+    EXPECT_TRUE(api.requests().isEmpty());
+    EXPECT_EQ(messages->titles(), (QStringList{"Ошибка запроса", "Ошибка запроса"}));
+    EXPECT_TRUE(messages->last().contains("<b>http://</b>"));
+    EXPECT_EQ(LoadPolicy(ctx, id)->StatusName, kDrafting);
 }

@@ -5,13 +5,17 @@
 // store and lists the contracts; the order's insurance command opens a new
 // claim filled from the order, which is checked, stored, sent, confirmed at
 // once and its premium put into the order; the journal's menu deletes a
-// draft and refuses a claim under review.
+// draft and refuses a claim under review; the claim's vehicles and drivers
+// come from the fleet's pickers, which close with it; with coloured accents
+// its fields show the grounds of their groups. Both databases.
 #include "insurance/Policies.h"
 #include "insurance/InsurerService.h"
 #include "insurance/windows/InsuranceCommands.h"
 #include "insurance/windows/InsuranceEditUnit.h"
 #include "insurance/windows/InsuranceListUnit.h"
 #include "insurance/windows/InsuranceSettingsUnit.h"
+#include "fleet/windows/SelectDriverUnit.h"
+#include "fleet/windows/SelectTransportUnit.h"
 #include "platform/db/Query.h"
 #include "shell/Clock.h"
 #include "shell/ExtractData.h"
@@ -30,6 +34,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/SearchGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +43,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -79,12 +85,17 @@ const QByteArray kContracts =
 
 }  // namespace
 
-class InsuranceWindows : public ::testing::Test {
+class InsuranceWindows : public ::testing::TestWithParam<db::Backend> {
 protected:
     void SetUp() override
     {
-        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        test::StartContext(ctx, *m_db);
+        m_db = std::make_unique<test::TestDatabase>(GetParam());
+        if (GetParam() == db::Backend::SQLite) {
+            test::StartContext(ctx, *m_db);
+        } else {
+            ctx.env().ProgramDir = m_db->dir().path();
+            ctx.db().open(m_db->params());
+        }
         ctx.session().UserID = 1;
         ctx.env().WorkDir = data.path();
         ctx.env().AppDataDir = data.path();
@@ -94,8 +105,7 @@ protected:
         ctx.setSecretStore(store);
         ctx.extractData().httpOptions.caFile = ca.writeCertificate(data.path());
         ctx.extractData().httpOptions.timeoutSeconds = 2;
-        saved = InsurerApiAddress();
-        SetInsurerApiAddress(api.url(QStringLiteral("/cargo-service")));
+        ctx.env().Settings.insurerApi = api.url(QStringLiteral("/cargo-service"));
         db::Database& d = m_db->db();
         Query(d, QStringLiteral("update Фирмы set Firm='ООО «Вектор»', Active=:A where ID=1"))
             .bind(QStringLiteral("A"), d.dialect().GetBool(true))
@@ -126,7 +136,6 @@ protected:
     void TearDown() override
     {
         desk.reset();
-        SetInsurerApiAddress(saved);
     }
     int claim(const QString& status, const QDate& day, const QString& number, const QString& premium, int claimId)
     {
@@ -173,10 +182,10 @@ protected:
     std::shared_ptr<test::MemorySecretStore> store = std::make_shared<test::MemorySecretStore>();
     std::unique_ptr<TDesktopForm> desk;
     QStringList errors;
-    QString saved;
 };
+KV_INSTANTIATE_DB_TEST(InsuranceWindows);
 
-TEST_F(InsuranceWindows, JournalListsRefreshesAndDeletes)
+TEST_P(InsuranceWindows, JournalListsRefreshesAndDeletes)
 {
     claim(kConfirmed, QDate(2024, 3, 3), QStringLiteral("П-1"), QStringLiteral("1500.5 RUB"), 500);
     const int review = claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("П-2"), QString(), 501);
@@ -219,7 +228,7 @@ TEST_F(InsuranceWindows, JournalListsRefreshesAndDeletes)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-TEST_F(InsuranceWindows, SettingsStoreTheCodeAndListContracts)
+TEST_P(InsuranceWindows, SettingsStoreTheCodeAndListContracts)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
     settle();
@@ -254,7 +263,7 @@ TEST_F(InsuranceWindows, SettingsStoreTheCodeAndListContracts)
     EXPECT_EQ(openWindow<TInsuranceSettingsForm>(*desk), nullptr);
 }
 
-TEST_F(InsuranceWindows, OrdersClaimIsCheckedStoredSentAndConfirmed)
+TEST_P(InsuranceWindows, OrdersClaimIsCheckedStoredSentAndConfirmed)
 {
     const int o = order();
     api.answer("POST", QStringLiteral("/cargo-service/cargo-claim/PIN-777/createClaim/"),
@@ -333,7 +342,7 @@ TEST_F(InsuranceWindows, OrdersClaimIsCheckedStoredSentAndConfirmed)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-TEST_F(InsuranceWindows, FailedSendKeepsTheDraftAndTheFormOpen)
+TEST_P(InsuranceWindows, FailedSendKeepsTheDraftAndTheFormOpen)
 {
     const int o = order();
     api.answer("POST", QStringLiteral("/cargo-service/cargo-claim/PIN-777/createClaim/"),
@@ -356,7 +365,7 @@ TEST_F(InsuranceWindows, FailedSendKeepsTheDraftAndTheFormOpen)
     EXPECT_EQ(f->Status->text(), u"Оформление");
 }
 
-TEST_F(InsuranceWindows, TheOrdersLatestClaimDecidesWhatOpens)
+TEST_P(InsuranceWindows, TheOrdersLatestClaimDecidesWhatOpens)
 {
     // No order chosen: told.
     ASSERT_TRUE(desk->RunCommand(cmd::SovcombankBtn));
@@ -387,5 +396,131 @@ TEST_F(InsuranceWindows, TheOrdersLatestClaimDecidesWhatOpens)
     EXPECT_EQ(view->ID, draft);
     EXPECT_FALSE(view->ReadOnly()) << "a draft stays editable";
     EXPECT_TRUE(view->SendBtn->isVisibleTo(view));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+namespace {
+
+// The colour a field shows where no text is drawn (its top edge inside the
+// border).
+QColor ground(QWidget* w)
+{
+    const QImage shot = w->grab().toImage();
+    return shot.pixelColor(shot.width() / 2, 4);
+}
+
+bool near(const QColor& got, const QColor& want)
+{
+    return std::abs(got.red() - want.red()) <= 2 && std::abs(got.green() - want.green()) <= 2
+           && std::abs(got.blue() - want.blue()) <= 2;
+}
+
+// Picks the row of the picker whose text holds the text, with "Выбрать".
+bool pick(TFleetPickerForm* picker, const QString& text)
+{
+    QTableWidget* g = picker->List->Grid;
+    for (int r = 0; r < g->rowCount(); ++r)
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (g->item(r, c) && g->item(r, c)->text().contains(text)) {
+                g->setCurrentCell(r, c);
+                picker->SelectBtn->click();
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
+TEST_P(InsuranceWindows, VehiclesAndDriversComeFromTheFleetsPickers)
+{
+    const int o = order();
+    db::Database& d = m_db->db();
+    Query car(d, QStringLiteral("insert into Авто (Марка, Номер, Активно) values ('ГАЗель', 'а 123-вс 77', :A)"));
+    car.bind(QStringLiteral("A"), d.dialect().GetBool(true)).exec();
+    Query man(d, QStringLiteral("insert into Водители (Водитель, ДР, Паспорт, Активно, Block) values "
+                                "('Иванов  Петр', :R, :P, :A, :B)"));
+    man.bind(QStringLiteral("R"), QDateTime(QDate(1980, 5, 1), QTime(0, 0)))
+        .bind(QStringLiteral("P"), QStringLiteral("45 06  123456\n01.02.2010\nОВД Тверского района"))
+        .bind(QStringLiteral("A"), d.dialect().GetBool(true))
+        .bind(QStringLiteral("B"), d.dialect().GetBool(false))
+        .exec();
+
+    TInsuranceEditForm* f = SovComInsurance(*desk, o, true);
+    ASSERT_NE(f, nullptr);
+    settle();
+    ASSERT_EQ(f->Transport->rowCount(), 0) << "the order names no vehicle";
+    f->Pages->setCurrentIndex(1);
+
+    // "Еще" → "Добавить" of the vehicles: the fleet's vehicle picker.
+    auto* vehicles = f->findChild<QMenu*>(QStringLiteral("TransportMenu"));
+    ASSERT_NE(vehicles, nullptr);
+    EXPECT_EQ(vehicles->actions().value(0)->text(), u"Добавить");
+    vehicles->actions().value(0)->trigger();
+    settle();
+    auto* vp = openWindow<TSelectTransportForm>(*desk);
+    ASSERT_NE(vp, nullptr);
+    EXPECT_EQ(vp->objectName(), QStringLiteral("SelectClaimTransportForm%1").arg(f->Tag) + u'1');
+    ASSERT_TRUE(pick(vp, QStringLiteral("ГАЗель")));
+    settle();
+    EXPECT_EQ(openWindow<TSelectTransportForm>(*desk), nullptr);
+    ASSERT_EQ(f->Transport->rowCount(), 1);
+    EXPECT_EQ(f->Transport->item(0, 0)->text(), u"ГАЗель");
+    EXPECT_EQ(f->Transport->item(0, 1)->text(), u"а123вс77") << "letters and digits only";
+
+    auto* drivers = f->findChild<QMenu*>(QStringLiteral("DriversMenu"));
+    ASSERT_NE(drivers, nullptr);
+    drivers->actions().value(0)->trigger();
+    settle();
+    auto* dp = openWindow<TSelectDriverForm>(*desk);
+    ASSERT_NE(dp, nullptr);
+    EXPECT_EQ(dp->objectName(), QStringLiteral("SelectClaimDriverForm%1").arg(f->Tag) + u'1');
+    ASSERT_TRUE(pick(dp, QStringLiteral("Иванов")));
+    settle();
+    ASSERT_EQ(f->Drivers->rowCount(), 1);
+    QStringList cells;
+    for (int c = 0; c < 8; ++c)
+        cells << f->Drivers->item(0, c)->text();
+    EXPECT_EQ(cells, (QStringList{"Иванов", "Петр", "-", "01.05.1980", "4506", "123456", "01.02.2010",
+                                  "ОВД Тверского района"}));
+
+    // "Удалить" asks first.
+    f->Drivers->setCurrentCell(0, 0);
+    messages->answers << true;
+    drivers->actions().value(1)->trigger();
+    EXPECT_EQ(messages->shown.last().html, u"Вы действительно хотите <b>удалить водителя</b>?");
+    EXPECT_EQ(f->Drivers->rowCount(), 0);
+
+    // With coloured accents (the default) the fields show their group's
+    // ground over the window's style; a disabled one stays grey.
+    EXPECT_TRUE(near(ground(f->CargoSender), QColor(255, 255, 230))) << ground(f->CargoSender).name().toStdString();
+    EXPECT_TRUE(near(ground(f->CargoReceiver), QColor(255, 255, 191))) << ground(f->CargoReceiver).name().toStdString();
+    EXPECT_FALSE(f->DeparturePoint->isEnabled());
+    EXPECT_TRUE(near(ground(f->DeparturePoint), QColor(0xF4, 0xF4, 0xF4))) << ground(f->DeparturePoint).name().toStdString();
+    f->Pages->setCurrentIndex(2);
+    settle();
+    EXPECT_TRUE(near(ground(f->ContainerNumber), QColor(242, 242, 242))) << ground(f->ContainerNumber).name().toStdString();
+    QWidget* page = f->findChild<QWidget*>(QStringLiteral("OtherPageBody"));
+    ASSERT_NE(page, nullptr);
+    {
+        const QImage shot = page->grab().toImage();
+        EXPECT_TRUE(near(shot.pixelColor(shot.width() - 3, shot.height() - 3), QColor(248, 248, 248)));
+    }
+    for (int points : {9, 12}) {
+        const test::AppFontSize size(points);
+        test::SettleLayouts();
+        EXPECT_EQ(test::TextFaults(f), QStringList()) << points << " pt";
+    }
+
+    // Pickers still open close with the claim.
+    vehicles->actions().value(0)->trigger();
+    drivers->actions().value(0)->trigger();
+    settle();
+    ASSERT_NE(openWindow<TSelectTransportForm>(*desk), nullptr);
+    ASSERT_NE(openWindow<TSelectDriverForm>(*desk), nullptr);
+    f->CancelBtn->click();
+    settle();
+    EXPECT_EQ(openWindow<TInsuranceEditForm>(*desk), nullptr);
+    EXPECT_EQ(openWindow<TSelectTransportForm>(*desk), nullptr);
+    EXPECT_EQ(openWindow<TSelectDriverForm>(*desk), nullptr);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }

@@ -717,6 +717,28 @@ TEST_P(Insurer, ReadsTheAccessCodeOfTheFirmByItsName)
     EXPECT_EQ(messages->shown.last().title, "Отсутствует ПИН клиента");
 }
 
+// A firm whose code this workstation does not know is sent to the settings;
+// nobody is asked for the code on the way.
+TEST_P(Insurer, AFirmWithoutACodeIsToldWithoutAsking)
+{
+    struct Asking : RecordingMessages {
+        int asked = 0;
+        std::optional<QString> AskSecret(const QString&, const QString&) override
+        {
+            ++asked;
+            return QStringLiteral("TYPED");
+        }
+    };
+    auto asking = std::make_shared<Asking>();
+    ctx.setMessages(asking);
+    firm("ООО Без кода", "7701234567/770101001", "");
+    x().GetSovComPin("ООО Без кода");
+    EXPECT_EQ(asking->asked, 0);
+    EXPECT_EQ(x().Pin, "");
+    EXPECT_EQ(asking->titles(), QStringList{"Отсутствует ПИН клиента"});
+    EXPECT_EQ(asking->shown.value(0).html, "Необходимо <b>указать настройки</b> для доступа к API.");
+}
+
 TEST_P(Insurer, AnswersErrorsAndRefusedCertificates)
 {
     FakeHttpServer api(ca.issueServer());

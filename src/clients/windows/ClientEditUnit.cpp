@@ -421,7 +421,7 @@ void TClientEditForm::applyRightsAndLinks()
     RelationBtn->setVisible(bool(links.Relations));
     BankBtn->setVisible(bool(links.BankAccounts));
     Contract->setVisible(false);  // shown for a stored client (LoadData)
-    ATIBtn->setVisible(bool(links.AtiCard));
+    ATIBtn->setVisible(ctx().env().Ati && bool(links.AtiCard));
     for (QPushButton* b : {GetAddress, GetFaktAddress, GetPostAddress})
         b->setVisible(bool(links.Address));
     GroupManagerBtn->setVisible(false);

@@ -9,6 +9,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
+#include "ui/FieldTint.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
@@ -136,11 +137,8 @@ void TAddGruzForm::applyColors()
         {QColor(240, 255, 240), {WorkerSumm, PayType}},
     };
     for (const auto& [color, widgets] : accents)
-        for (QWidget* w : widgets) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, color);
-            w->setPalette(p);
-        }
+        for (QWidget* w : widgets)
+            ui::TintField(w, color);
 }
 
 TAddGruzForm* TAddGruzForm::Open(TChildWindowHost& host, const freight::CargoPosting& posting, const QString& baseName)

@@ -6,6 +6,7 @@
 #include "shell/ProgramSettings.h"
 #include "shell/ServiceSecrets.h"
 #include "shell/UserMessages.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildForm.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/ErrorReport.h"
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -242,6 +244,15 @@ void TAtiForm::done(int r)
 {
     Timer->stop();
     QDialog::done(r);
+}
+
+void TAtiForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(m_ctx, kAtiHelpPage);
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 }  // namespace kv

@@ -62,6 +62,8 @@ public:
 
 protected:
     void done(int r) override;
+    // F1: the help page of the freight exchange.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void checkTyped();

@@ -9,6 +9,7 @@
 #include "freight/windows/AddGruzUnit.h"
 #include "freight/windows/AtiUnit.h"
 #include "journal/windows/JournalCommands.h"
+#include "performers/windows/WorkerEditUnit.h"
 #include "shell/AppContext.h"
 #include "shell/Rights.h"
 #include "shell/UserMessages.h"
@@ -74,6 +75,11 @@ void BindFreightCommands(TDesktopForm& desktop)
     });
     // "Сведения АТИ" of the client card.
     TClientEditForm::CardLinks().AtiCard = [](TClientEditForm& card, const QString& inn) {
+        if (card.host())
+            OpenAtiCard(*card.host(), InnOf(inn));
+    };
+    // The same card from the performer card.
+    TWorkerEditForm::CardLinks().AtiCard = [](TWorkerEditForm& card, const QString& inn) {
         if (card.host())
             OpenAtiCard(*card.host(), InnOf(inn));
     };

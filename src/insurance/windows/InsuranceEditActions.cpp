@@ -2,6 +2,8 @@
 // the stored claim, the checks, storing and sending.
 #include "insurance/windows/InsuranceEditUnit.h"
 
+#include "fleet/windows/SelectDriverUnit.h"
+#include "fleet/windows/SelectTransportUnit.h"
 #include "insurance/ClaimFlow.h"
 #include "insurance/InsurerService.h"
 #include "insurance/windows/InsuranceListUnit.h"
@@ -33,6 +35,11 @@ using namespace insurance;
 namespace {
 
 const QString kFillError = QStringLiteral("Ошибка заполнения");
+// The pickers' base names (the window's number follows) and their kind of
+// hand-over: the choice comes straight back to this window.
+const QString kTransportPicker = QStringLiteral("SelectClaimTransportForm");
+const QString kDriverPicker = QStringLiteral("SelectClaimDriverForm");
+constexpr int kClaimPick = 49;
 
 QString cellText(QTableWidget* g, int r, int c)
 {
@@ -394,16 +401,49 @@ void TInsuranceEditForm::InsertDriver(const Driver& d)
     appendRow(Drivers, {d.family, d.name, d.surname, d.birthDate, d.docSeria, d.docNumber, d.giveoutDate, d.giveoutWho});
 }
 
-void TInsuranceEditForm::AddTransportRow()
+void TInsuranceEditForm::InsertTransport(int autoId, int trailerId)
 {
-    appendRow(Transport, {QString(), QString(), QString()});
-    Transport->setCurrentCell(Transport->rowCount() - 1, 0);
+    if (const std::optional<Vehicle> v = VehicleRow(ctx(), autoId, trailerId))
+        InsertTransport(*v);
 }
 
-void TInsuranceEditForm::AddDriverRow()
+void TInsuranceEditForm::InsertDriver(int driverId)
 {
-    appendRow(Drivers, QStringList(8, QString()));
-    Drivers->setCurrentCell(Drivers->rowCount() - 1, 0);
+    if (const std::optional<Driver> d = DriverRow(ctx(), driverId))
+        InsertDriver(*d);
+}
+
+void TInsuranceEditForm::AddTransport()
+{
+    if (!host() || m_readOnly)
+        return;
+    const QString base = kTransportPicker + QString::number(Tag);
+    if (!DependentWindows.contains(base))
+        DependentWindows << base;
+    QPointer<TInsuranceEditForm> self(this);
+    TSelectTransportForm::Open(*host(), base, Ref(), kClaimPick,
+                               [self](int id, const QString&) {
+                                   if (self)
+                                       self->InsertTransport(id, 0);
+                               });
+}
+
+void TInsuranceEditForm::AddDriver()
+{
+    if (!host() || m_readOnly)
+        return;
+    QPointer<TInsuranceEditForm> self(this);
+    TSelectDriverForm::OpenRequest r;
+    r.baseName = kDriverPicker + QString::number(Tag);
+    if (!DependentWindows.contains(r.baseName))
+        DependentWindows << r.baseName;
+    r.wnd = Ref();
+    r.prm = kClaimPick;
+    r.deliver = [self](int id) {
+        if (self)
+            self->InsertDriver(id);
+    };
+    TSelectDriverForm::Open(*host(), r);
 }
 
 void TInsuranceEditForm::RemoveTransport()

@@ -10,9 +10,11 @@
 #include "shell/Opener.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/UserMessages.h"
+#include "shell/UserSettings.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
+#include "ui/FieldTint.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
@@ -193,11 +195,37 @@ TInsuranceEditForm::TInsuranceEditForm(AppContext& ctx) : TChildForm(ctx), m_lis
                 menu->popup(g->viewport()->mapToGlobal(p));
         });
     };
-    menuOf(Transport, TransportMoreBtn, [this] { AddTransportRow(); }, [this] { RemoveTransport(); });
-    menuOf(Drivers, DriversMoreBtn, [this] { AddDriverRow(); }, [this] { RemoveDriver(); });
+    menuOf(Transport, TransportMoreBtn, [this] { AddTransport(); }, [this] { RemoveTransport(); });
+    menuOf(Drivers, DriversMoreBtn, [this] { AddDriver(); }, [this] { RemoveDriver(); });
+    applyColors();
 }
 
 TInsuranceEditForm::~TInsuranceEditForm() = default;
+
+void TInsuranceEditForm::applyColors()
+{
+    // With coloured accents the pages take a light grey and the fields the
+    // grounds of their group: the insurance terms, the money, the cargo,
+    // where and when the carriage starts, where and when it ends, the
+    // carriage itself.
+    if (!ctx().options().personal.ColorFields)
+        return;
+    const QColor page(248, 248, 248);
+    for (QWidget* body : {Pages->widget(0), Pages->widget(1), Pages->widget(2), PolicyPage})
+        if (QWidget* inner = body->findChild<QWidget*>(body->objectName() + QStringLiteral("Body")))
+            ui::TintField(inner, page);
+    const QList<QPair<QColor, QList<QWidget*>>> groups = {
+        {QColor(240, 248, 255), {Firm, Contract, Product, Risks}},
+        {QColor(240, 255, 240), {CargoCost, Currency}},
+        {QColor(242, 242, 242), {CargoName, ContainerNumber}},
+        {QColor(255, 255, 230), {CargoSender, DeparturePoint, StartDate}},
+        {QColor(255, 255, 191), {CargoReceiver, ArrivalPoint, EndDate}},
+        {QColor(243, 238, 249), {Transport, Drivers, Forwarder, WaybillNumber}},
+    };
+    for (const auto& [ground, fields] : groups)
+        for (QWidget* w : fields)
+            ui::TintField(w, ground);
+}
 
 void TInsuranceEditForm::buildTermsPage(QWidget* page)
 {

@@ -129,8 +129,15 @@ public:
     void ContractChange();
     void InsertTransport(const insurance::Vehicle& v);
     void InsertDriver(const insurance::Driver& d);
-    void AddTransportRow();
-    void AddDriverRow();
+    // The fleet's vehicle (with its trailer) and driver of the keys; the
+    // row that stands for none adds nothing.
+    void InsertTransport(int autoId, int trailerId);
+    void InsertDriver(int driverId);
+    // "Добавить" of the two lists: the vehicle picker and the driver picker
+    // ("SelectClaimTransportForm", "SelectClaimDriverForm" and the window's
+    // number), which hand the choice back; they close with this window.
+    void AddTransport();
+    void AddDriver();
     void RemoveTransport();
     void RemoveDriver();
     void AddRecipient();
@@ -150,6 +157,7 @@ private:
     void buildOtherPage(QWidget* page);
     void buildPolicyPage(QWidget* page);
     void applyKinds();
+    void applyColors();
     void setReadOnly();
     bool check();
     insurance::Claim claim() const;

@@ -262,6 +262,10 @@ void TWorkerEditForm::buildFields()
     ContractBtn->setObjectName(QStringLiteral("ContractBtn"));
     ContractBtn->setToolTip(QStringLiteral("Договор с исполнителем"));
     ContractBtn->hide();  // shown for a stored performer (LoadData)
+    ATIBtn = new QPushButton(QStringLiteral("Сведения АТИ"), this);
+    ATIBtn->setObjectName(QStringLiteral("ATIBtn"));
+    ATIBtn->setToolTip(QStringLiteral("Краткая информация о фирме в базе АвтоТрансИнфо"));
+    ATIBtn->setVisible(ctx().env().Ati && bool(CardLinks().AtiCard));
     RelationBtn = new QPushButton(QStringLiteral("Взаимоотношения"), this);
     RelationBtn->setObjectName(QStringLiteral("RelationBtn"));
     OKBtn = new QPushButton(QStringLiteral("Создать"), this);
@@ -269,11 +273,12 @@ void TWorkerEditForm::buildFields()
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    for (QPushButton* b : {TermsBtn, DocumentBtn, ContractBtn, RelationBtn, CancelBtn})
+    for (QPushButton* b : {TermsBtn, DocumentBtn, ContractBtn, ATIBtn, RelationBtn, CancelBtn})
         b->setAutoDefault(false);
     buttons->addWidget(TermsBtn);
     buttons->addWidget(DocumentBtn);
     buttons->addWidget(ContractBtn);
+    buttons->addWidget(ATIBtn);
     buttons->addWidget(RelationBtn);
     buttons->addStretch(1);
     buttons->addWidget(OKBtn);
@@ -300,6 +305,7 @@ void TWorkerEditForm::buildFields()
     connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::DocumentBtnClick));
     connect(TermsBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::TermsBtnClick));
     connect(ContractBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::ContractClick));
+    connect(ATIBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::ATIBtnClick));
     connect(RelationBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::RelationBtnClick));
     connect(BanksBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::BanksBtnClick));
     connect(GroupEditBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::GroupEditBtnClick));
@@ -614,6 +620,12 @@ TWorkerEditForm::Links& TWorkerEditForm::CardLinks()
 {
     static Links links;
     return links;
+}
+
+void TWorkerEditForm::ATIBtnClick()
+{
+    if (CardLinks().AtiCard && ctx().env().Ati)
+        CardLinks().AtiCard(*this, INN->text());
 }
 
 void TWorkerEditForm::TermsBtnClick()

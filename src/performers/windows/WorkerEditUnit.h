@@ -61,6 +61,9 @@ public:
         // "Изменить" beside the category: the categories window on the
         // performers' page, which hands a category it creates back (slot 41).
         std::function<void(TWorkerEditForm&)> Categories;
+        // "Сведения АТИ": the freight exchange's card of the INN typed in
+        // the card (shown only where the exchange is installed).
+        std::function<void(TWorkerEditForm&, const QString& inn)> AtiCard;
     };
     static Links& CardLinks();
 
@@ -114,6 +117,7 @@ public:
     QPushButton* TermsBtn = nullptr;
     QPushButton* DocumentBtn = nullptr;
     QPushButton* ContractBtn = nullptr;  // "Договор"
+    QPushButton* ATIBtn = nullptr;       // "Сведения АТИ"
     QPushButton* RelationBtn = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
@@ -152,6 +156,7 @@ public:
     void RelationBtnClick();
     void TermsBtnClick();
     void ContractClick();
+    void ATIBtnClick();
     void BanksBtnClick();
     // "Изменить" beside the category.
     void GroupEditBtnClick();
