@@ -112,6 +112,11 @@ pugi::xml_node SheetData::cell(const Cell& at, bool create)
     }
     if (!create)
         return {};
+    return newCell(r, before, at);
+}
+
+pugi::xml_node SheetData::newCell(pugi::xml_node r, pugi::xml_node before, const Cell& at)
+{
     const std::string name = xml::name(r, "c");
     pugi::xml_node c = before ? r.insert_child_before(name.c_str(), before) : r.append_child(name.c_str());
     char ref[16];
