@@ -180,7 +180,22 @@ struct SheetData {
     // A row or a cell; created (a new cell in the format of its row or
     // column) when asked to.
     pugi::xml_node row(int r, bool create);
+    // The row and the cell asked for last: a report writes a cell and
+    // formats it, along a row. Forgotten whenever rows or cells may go.
+    int lastRow = 0;
+    pugi::xml_node lastRowNode;
+    Cell lastCell{0, 0};
+    pugi::xml_node lastCellNode;
+    void forgetPlaces()
+    {
+        lastRow = 0;
+        lastRowNode = {};
+        lastCell = {0, 0};
+        lastCellNode = {};
+    }
     pugi::xml_node cell(const Cell& at, bool create);
+    // The cell of the row (made when asked to and missing).
+    pugi::xml_node find(pugi::xml_node r, const Cell& at, bool create);
     // A new cell of the row before the node given (none: last), in the
     // format of its row or else of its column.
     pugi::xml_node newCell(pugi::xml_node r, pugi::xml_node before, const Cell& at);
