@@ -20,7 +20,17 @@ using office::VAlign;
 
 QString DayText(const QDate& day)
 {
-    return day.toString(QStringLiteral("dd.MM.yyyy"));
+    // Reports write a day on every row: the digits are put in place
+    // rather than read from a format each time.
+    int y = 0, m = 0, d = 0;
+    day.getDate(&y, &m, &d);
+    if (!day.isValid() || y < 1000 || y > 9999)
+        return day.toString(QStringLiteral("dd.MM.yyyy"));
+    const char16_t text[10] = {char16_t(u'0' + d / 10), char16_t(u'0' + d % 10), u'.',
+                               char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u'.',
+                               char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10),
+                               char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 QString PeriodText(const QDate& begin, const QDate& end, bool longForm)

@@ -601,3 +601,65 @@ TEST(Spreadsheet, NewCellsTakeTheFormatTheirColumnHasNow)
     s.set({4, 1}, 1.5);
     EXPECT_EQ(s.text({4, 1}), QStringLiteral("1,50"));
 }
+
+TEST(Spreadsheet, CellsAskedForAgainAfterRowsAndColumnsMoveAreTheMovedOnes)
+{
+    Workbook wb = Workbook::create();
+    Sheet& s = wb.sheet(1);
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 3; ++c)
+            s.set({r, c}, QStringLiteral("%1-%2").arg(r).arg(c));
+    // the cell and the row asked for last, then moved away under them
+    EXPECT_EQ(s.text({2, 2}), QStringLiteral("2-2"));
+    s.insertRows(2, 1);
+    EXPECT_EQ(s.text({2, 2}), QString());
+    EXPECT_EQ(s.text({3, 2}), QStringLiteral("2-2"));
+    s.set({2, 2}, QStringLiteral("new"));
+    s.deleteRows(2, 1);
+    EXPECT_EQ(s.text({2, 2}), QStringLiteral("2-2"));
+    s.copyRow(1, 2);
+    EXPECT_EQ(s.text({2, 2}), QStringLiteral("1-2"));
+    s.set({2, 3}, QStringLiteral("x"));
+    EXPECT_EQ(s.text({2, 3}), QStringLiteral("x"));
+    s.deleteColumns(2, 1);
+    EXPECT_EQ(s.text({2, 2}), QStringLiteral("x"));
+    s.cell({2, 2}).setBorders(AllEdges);
+    s.set({2, 2}, 5.0);
+    Workbook back = Workbook::fromData(wb.toData());
+    const QString want[4][2] = {{"1-1", "1-3"}, {"1-1", "5"}, {"3-1", "3-3"}, {"4-1", "4-3"}};
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 2; ++c)
+            EXPECT_EQ(back.sheet(1).text({r, c}), want[r - 1][c - 1]) << r << ',' << c;
+    EXPECT_EQ(back.sheet(1).text({2, 3}), QString());
+}
+
+TEST(Spreadsheet, ColumnFitsFollowTheTextShownWhateverRepeats)
+{
+    // A column of one value many times fits as the value once; the same
+    // stored number in two formats fits each as it is shown.
+    Workbook many = Workbook::create(), once = Workbook::create();
+    for (int r = 1; r <= 50; ++r)
+        many.sheet(1).set({r, 1}, QStringLiteral("Перевозка груза"));
+    once.sheet(1).set({7, 1}, QStringLiteral("Перевозка груза"));
+    many.sheet(1).set({1, 2}, 1234567.5);
+    many.sheet(1).set({2, 2}, 1234567.5);
+    many.sheet(1).cell({2, 2}).setNumberFormat(QStringLiteral("# ##0,00"));
+    once.sheet(1).set({1, 2}, 1234567.5);
+    once.sheet(1).cell({1, 2}).setNumberFormat(QStringLiteral("# ##0,00"));
+    many.sheet(1).autoFitColumns(1, 2);
+    once.sheet(1).autoFitColumns(1, 2);
+    EXPECT_DOUBLE_EQ(many.sheet(1).columnWidth(1), once.sheet(1).columnWidth(1));
+    EXPECT_DOUBLE_EQ(many.sheet(1).columnWidth(2), once.sheet(1).columnWidth(2));
+    EXPECT_GT(once.sheet(1).columnWidth(1), 10);
+    // A width set row after row stays what it was set to; hidden and
+    // shown again it comes back.
+    Sheet& s = many.sheet(1);
+    for (int r = 0; r < 3; ++r)
+        s.setColumnWidth(3, 30);
+    EXPECT_DOUBLE_EQ(s.columnWidth(3), 30);
+    s.setColumnWidth(3, 0);
+    EXPECT_DOUBLE_EQ(s.columnWidth(3), 0);
+    s.setColumnWidth(3, 30);
+    s.setColumnWidth(3, 30);
+    EXPECT_DOUBLE_EQ(Workbook::fromData(many.toData()).sheet(1).columnWidth(3), 30);
+}

@@ -84,8 +84,12 @@ QHash<const Database*, ListTables>& listTables()
     return tables;
 }
 
-// Values per insert into a list's table.
+// Values per insert into a list's table: on the server a round trip
+// each; on the file fewer, as the driver hands the file's library the
+// marks by name, which it looks up one by one (its time grows with the
+// square of the marks of one statement).
 constexpr qsizetype kListInsertRows = 500;
+constexpr qsizetype kListInsertRowsFile = 50;
 
 }  // namespace
 
@@ -118,8 +122,9 @@ public:
             Query(db, QStringLiteral("create index if not exists temp.%1_v on %1 (v)").arg(m_name)).exec();
         }
         Query(db, QStringLiteral("delete from %1").arg(m_name)).exec();
-        for (qsizetype from = 0; from < values.size(); from += kListInsertRows) {
-            const qsizetype n = std::min(kListInsertRows, values.size() - from);
+        const qsizetype perInsert = db.isServer() ? kListInsertRows : kListInsertRowsFile;
+        for (qsizetype from = 0; from < values.size(); from += perInsert) {
+            const qsizetype n = std::min(perInsert, values.size() - from);
             QString text = QStringLiteral("insert into %1 (v) values ").arg(m_name);
             Query q(db);
             for (qsizetype i = 0; i < n; ++i) {

@@ -12,6 +12,7 @@ void SheetData::index()
 {
     if (indexed)
         return;
+    forgetPlaces();
     rows.clear();
     int next = 1;
     for (pugi::xml_node r : sheetData(false).children()) {
@@ -60,9 +61,16 @@ pugi::xml_node SheetData::row(int r, bool create)
         return {};
     }
     index();
+    if (r == lastRow && lastRowNode) {
+        if (create)
+            edit();
+        return lastRowNode;
+    }
     if (const auto it = rows.find(r); it != rows.end()) {
         if (create)
             edit();
+        lastRow = r;
+        lastRowNode = it->second;
         return it->second;
     }
     if (!create)
@@ -73,6 +81,8 @@ pugi::xml_node SheetData::row(int r, bool create)
                                            : sd.insert_child_before(xml::name(sd, "row").c_str(), after->second);
     n.append_attribute("r") = r;
     rows[r] = n;
+    lastRow = r;
+    lastRowNode = n;
     return n;
 }
 
@@ -83,9 +93,24 @@ pugi::xml_node SheetData::cell(const Cell& at, bool create)
             throw OfficeError(QStringLiteral("На листе нет <b>колонки %1</b>.").arg(at.col));
         return {};
     }
+    if (lastCellNode && at == lastCell) {
+        if (create)
+            edit();
+        return lastCellNode;
+    }
     pugi::xml_node r = row(at.row, create);
     if (!r)
         return {};
+    pugi::xml_node found = find(r, at, create);
+    if (found) {
+        lastCell = at;
+        lastCellNode = found;
+    }
+    return found;
+}
+
+pugi::xml_node SheetData::find(pugi::xml_node r, const Cell& at, bool create)
+{
     pugi::xml_node before;
     // Rows are mostly written and formatted left to right: the last cell
     // of the row answers without a walk along it.
@@ -112,6 +137,11 @@ pugi::xml_node SheetData::cell(const Cell& at, bool create)
     }
     if (!create)
         return {};
+    return newCell(r, before, at);
+}
+
+pugi::xml_node SheetData::newCell(pugi::xml_node r, pugi::xml_node before, const Cell& at)
+{
     const std::string name = xml::name(r, "c");
     pugi::xml_node c = before ? r.insert_child_before(name.c_str(), before) : r.append_child(name.c_str());
     char ref[16];

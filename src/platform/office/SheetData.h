@@ -7,8 +7,8 @@
 #include "platform/office/WorkbookData.h"
 #include "platform/office/Xml.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -113,7 +113,14 @@ inline const char* refOf(const Cell& at, char (&buf)[16])
     int k = 0;
     while (n > 0)
         buf[k++] = letters[--n];
-    std::snprintf(buf + k, sizeof buf - std::size_t(k), "%d", at.row);
+    // the row's digits (1 to 7 of them)
+    char digits[12];
+    int d = 0;
+    for (unsigned row = unsigned(std::max(at.row, 0)); d == 0 || row > 0; row /= 10)
+        digits[d++] = char('0' + row % 10);
+    while (d > 0)
+        buf[k++] = digits[--d];
+    buf[k] = 0;
     return buf;
 }
 
@@ -141,11 +148,16 @@ struct SheetData {
 
     pugi::xml_node read() const { return book.package.read(part).document_element(); }
     bool edited = false;
+    // The part's root once marked as edited: a part stays marked, so a
+    // cell after cell does not look the part up again.
+    pugi::xml_node editedRoot;
     pugi::xml_node edit()
     {
         book.touch();
         edited = true;
-        return book.package.edit(part).document_element();
+        if (!editedRoot)
+            editedRoot = book.package.edit(part).document_element();
+        return editedRoot;
     }
     pugi::xml_node sheetData(bool forEdit)
     {
@@ -168,7 +180,25 @@ struct SheetData {
     // A row or a cell; created (a new cell in the format of its row or
     // column) when asked to.
     pugi::xml_node row(int r, bool create);
+    // The row and the cell asked for last: a report writes a cell and
+    // formats it, along a row. Forgotten whenever rows or cells may go.
+    int lastRow = 0;
+    pugi::xml_node lastRowNode;
+    Cell lastCell{0, 0};
+    pugi::xml_node lastCellNode;
+    void forgetPlaces()
+    {
+        lastRow = 0;
+        lastRowNode = {};
+        lastCell = {0, 0};
+        lastCellNode = {};
+    }
     pugi::xml_node cell(const Cell& at, bool create);
+    // The cell of the row (made when asked to and missing).
+    pugi::xml_node find(pugi::xml_node r, const Cell& at, bool create);
+    // A new cell of the row before the node given (none: last), in the
+    // format of its row or else of its column.
+    pugi::xml_node newCell(pugi::xml_node r, pugi::xml_node before, const Cell& at);
     int styleAt(const Cell& at);
 
     // The format of a cell, changed where the cell has one (no attribute
@@ -228,6 +258,15 @@ struct SheetData {
             if (col >= r.min && col <= r.max)
                 return r.props;
         return {};
+    }
+    // Whether a column range of the part holds the column (read once).
+    bool hasColumn(int col)
+    {
+        colProps(col);
+        for (const ColRange& r : colRanges)
+            if (col >= r.min && col <= r.max)
+                return true;
+        return false;
     }
     static ColProps propsOf(const pugi::xml_node& n)
     {

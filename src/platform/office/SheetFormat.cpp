@@ -4,6 +4,9 @@
 #include "platform/office/TextMeasurer.h"
 
 #include <array>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace kv::office {
 
@@ -80,8 +83,7 @@ void Sheet::setColumnWidth(int col, double characters)
 {
     if (col < 1 || col > kMaxColumn)
         return;
-    d->changeCols([&](std::map<int, ColProps>& cols) {
-        ColProps& p = cols[col];
+    const auto change = [&](ColProps& p) {
         if (characters <= 0) {
             p.hidden = true;
             return;
@@ -89,7 +91,19 @@ void Sheet::setColumnWidth(int col, double characters)
         p.hidden = false;
         p.width = fileWidth(std::min(characters, 255.0));
         p.customWidth = true;
-    });
+    };
+    // A report sets a column's width row after row: a width it has
+    // already changes nothing.
+    ColProps now = d->colProps(col);
+    if (d->colRangesRead && d->hasColumn(col)) {
+        const ColProps before = now;
+        change(now);
+        if (now == before) {
+            d->edit();
+            return;
+        }
+    }
+    d->changeCols([&](std::map<int, ColProps>& cols) { change(cols[col]); });
 }
 
 namespace {
@@ -204,9 +218,13 @@ void Sheet::autoFitColumns(int first, int last)
             wide << a;
     const Font standard = m_book.style().standardFont();
     // The widths of the texts met, by the cell format: a column mostly
-    // repeats its dashes, days and names.
+    // repeats its dashes, days and names. A cell's text follows from its
+    // format, type and stored value, so those bytes are the key and the
+    // text is made only for a value not met before (-1: no text).
     QHash<int, Font> fonts;
     QHash<std::pair<int, QString>, double> widths;
+    std::unordered_map<std::string, double> byValue;
+    std::string key;
     for (const auto& [r, node] : d->rows) {
         for (pugi::xml_node c : node.children()) {
             const auto at = cellOf(c);
@@ -218,18 +236,40 @@ void Sheet::autoFitColumns(int first, int last)
                     inWideMerge = true;
             if (inWideMerge)
                 continue;
-            const QString t = cellText(m_book, c);
-            if (t.isEmpty())
-                continue;
-            const int style = intAttr(c, "s");
-            auto known = widths.constFind({style, t});
-            if (known == widths.constEnd()) {
-                auto font = fonts.constFind(style);
-                if (font == fonts.constEnd())
-                    font = fonts.insert(style, m_book.style().font(style));
-                known = widths.insert({style, t}, textWidest(t, *font, standard));
+            const char* type = c.attribute("t").value();
+            const pugi::xml_node v = xml::child(c, "v");
+            const bool keyed = std::strcmp(type, "inlineStr") != 0 && !xml::child(c, "is");
+            if (keyed) {
+                key.assign(c.attribute("s").value());
+                key += '|';
+                key += type;
+                key += '|';
+                key += v.text().get();
             }
-            widest[at->col] = std::max(widest[at->col], *known);
+            auto met = keyed ? byValue.find(key) : byValue.end();
+            if (met == byValue.end()) {
+                const QString t = cellText(m_book, c);
+                double w = -1;
+                if (!t.isEmpty()) {
+                    const int style = intAttr(c, "s");
+                    auto known = widths.constFind({style, t});
+                    if (known == widths.constEnd()) {
+                        auto font = fonts.constFind(style);
+                        if (font == fonts.constEnd())
+                            font = fonts.insert(style, m_book.style().font(style));
+                        known = widths.insert({style, t}, textWidest(t, *font, standard));
+                    }
+                    w = *known;
+                }
+                if (!keyed) {
+                    if (w >= 0)
+                        widest[at->col] = std::max(widest[at->col], w);
+                    continue;
+                }
+                met = byValue.emplace(key, w).first;
+            }
+            if (met->second >= 0)
+                widest[at->col] = std::max(widest[at->col], met->second);
         }
     }
     if (widest.empty())
@@ -561,10 +601,14 @@ Range& Range::apply(Edit edit)
                     pugi::xml_node n = prev.next_sibling();
                     while (n && !xml::is(n, "c"))
                         n = n.next_sibling();
-                    if (n) {
-                        const auto at = cellOf(n);
-                        if (at && at->col == c)
-                            cell = n;
+                    const auto at = n ? cellOf(n) : std::nullopt;
+                    if (at && at->col == c) {
+                        cell = n;
+                    } else if (!n || (at && at->col > c)) {
+                        // no cell of this column between the last one
+                        // and the next: a new one goes there
+                        sd.edit();
+                        cell = sd.newCell(prev.parent(), n, {r, c});
                     }
                 }
                 if (!cell)

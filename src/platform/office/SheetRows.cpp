@@ -136,6 +136,7 @@ void SheetData::shift(const Shift& s)
 {
     pugi::xml_node ws = edit();
     index();
+    forgetPlaces();
     // Cells and rows.
     pugi::xml_node sd = sheetData(true);
     if (s.rows) {
@@ -296,6 +297,7 @@ void SheetData::copyRowCells(int from, int to)
 {
     pugi::xml_node source = row(from, false);
     pugi::xml_node target = row(to, true);
+    forgetPlaces();
     target.remove_children();
     for (pugi::xml_attribute a = target.first_attribute(); a;) {
         pugi::xml_attribute next = a.next_attribute();

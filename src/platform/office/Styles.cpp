@@ -339,6 +339,12 @@ void setIntAttr(pugi::xml_node n, const char* name, int v)
 
 int Styles::withFont(int xf, const Font& font)
 {
+    if (!m_lastFont || !(*m_lastFont == font)) {
+        m_lastFont = font;
+        m_lastFontResults.clear();
+    } else if (const auto it = m_lastFontResults.constFind(xf); it != m_lastFontResults.constEnd()) {
+        return *it;
+    }
     // The name last and as it is: the fields before it hold no "|", so
     // no two changes share a key whatever the name ("%" included).
     const auto flag = [](const std::optional<bool>& b) { return b ? QString::number(int(*b)) : QStringLiteral("-"); };
@@ -346,8 +352,10 @@ int Styles::withFont(int xf, const Font& font)
                         + flag(font.bold) + u'|' + flag(font.italic) + u'|' + flag(font.underline) + u'|'
                         + (font.color ? font.color->hex() : QString()) + u'|'
                         + (font.name ? u'=' + *font.name : QStringLiteral("-"));
-    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd()) {
+        m_lastFontResults.insert(xf, *it);
         return *it;
+    }
     const pugi::xml_node x = xfNode(xf);
     const int fontId = x ? x.attribute("fontId").as_int() : 0;
     const int newFont = deriveItem(m_fonts, fontId, [&](pugi::xml_node f) {
@@ -373,6 +381,7 @@ int Styles::withFont(int xf, const Font& font)
         setIntAttr(n, "applyFont", 1);
     });
     m_cache.insert(key, result);
+    m_lastFontResults.insert(xf, result);
     return result;
 }
 

@@ -75,6 +75,10 @@ private:
     // one or two formats, one cell after another.
     QString m_lastFormat;
     int m_lastFormatOrder = -1;
+    // The font change asked for last and what it made of each format:
+    // reports give cell after cell the same change (no key text made).
+    std::optional<Font> m_lastFont;
+    QHash<int, int> m_lastFontResults;
     // The fonts as read, by font ID (fonts are only ever added).
     mutable std::vector<std::optional<Font>> m_fontCache;
 };
