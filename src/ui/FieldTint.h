@@ -10,6 +10,7 @@ class QWidget;
 
 namespace kv::ui {
 
+// An invalid colour takes the tint off again.
 void TintField(QWidget* w, const QColor& ground);
 
 }  // namespace kv::ui

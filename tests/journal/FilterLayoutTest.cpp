@@ -19,6 +19,7 @@
 #include "support/TestDatabase.h"
 #include "ui/Theme.h"
 
+#include <QAbstractSpinBox>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -248,13 +250,27 @@ TEST_P(FilterWindows, FieldTints)
         {FilterField::OrderNumber, [](const R& r) -> QWidget* { return r.numFrom; }, 15921906},
         {FilterField::PD, [](const R& r) -> QWidget* { return r.text3; }, 15921906},
     };
+    // The ground a field shows under the window's style sheet (which paints
+    // fields white over any palette): its top edge inside the border.
+    const auto ground = [](QWidget* w) {
+        const QImage shot = w->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, 4);
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+    };
     for (const bool on : {true, false}) {
         ctx.options().personal.ColorFields = on;
         TFilterForm f(ctx);
+        f.setStyleSheet(ui::WindowStyleSheet(CurrentColors{}));
+        f.show();
         for (const Tint& t : tints) {
             QWidget* w = t.editor(f.Row(t.field));
             ASSERT_NE(w, nullptr) << int(t.field);
-            EXPECT_EQ(w->palette().color(QPalette::Base) == ui::ToQColor(t.colour), on) << int(t.field) << " " << on;
+            EXPECT_EQ(w->property("kvTinted").toBool(), on) << int(t.field);
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w))
+                EXPECT_EQ(near(ground(w), ui::ToQColor(t.colour)), on)
+                    << int(t.field) << " " << on << " " << ground(w).name().toStdString();
         }
         EXPECT_EQ(f.Pages->widget(0)->palette().color(QPalette::Window) == ui::ToQColor(16316664), on);
     }

@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -222,6 +223,40 @@ TEST_P(OrderPageWindows, ReverseSwapsTheEndsAndTheirParties)
     EXPECT_EQ(InfoValue(w->Model().record.Info, "$ГО$"), "ООО Груз");
     EXPECT_EQ(InfoValue(w->Model().record.Info, "$ПОГРУЗКА_ЛИЦО$"), "Иванов");
     EXPECT_EQ(InfoValue(w->Model().record.Info, "$РАЗГРУЗКА_ЛИЦО$"), "");
+    dialogs.defaultAnswer = true;
+    w->CloseWindow();
+    pagewin::settle();
+}
+
+// "Цветовые акценты полей" (on by default): the fields show their group's
+// ground on the window as drawn, not only in their palette (the window's
+// style sheet paints fields white over any palette).
+TEST_P(OrderPageWindows, TheFieldsShowTheirGroupsGround)
+{
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    pagewin::settle();
+    ASSERT_FALSE(w->window()->styleSheet().isEmpty());
+    const auto ground = [](QWidget* f) {
+        const QImage shot = f->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, 4);
+    };
+    const struct {
+        QWidget* field;
+        QColor colour;
+    } fields[] = {
+        {w->Load, QColor(255, 255, 230)},
+        {w->Unload, QColor(255, 255, 191)},
+        {w->GruzMass, QColor(242, 242, 242)},
+        {w->KM, QColor(255, 255, 234)},
+        {w->ClientName, QColor(255, 239, 230)},
+    };
+    for (const auto& f : fields) {
+        const QColor got = ground(f.field);
+        EXPECT_TRUE(std::abs(got.red() - f.colour.red()) <= 2 && std::abs(got.green() - f.colour.green()) <= 2
+                    && std::abs(got.blue() - f.colour.blue()) <= 2)
+            << f.field->objectName().toStdString() << " " << got.name().toStdString();
+    }
     dialogs.defaultAnswer = true;
     w->CloseWindow();
     pagewin::settle();

@@ -12,6 +12,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/DropSearch.h"
+#include "ui/FieldTint.h"
 #include "ui/LinkLabel.h"
 #include "ui/SearchField.h"
 
@@ -220,11 +221,7 @@ TOrdersHistoryForm::TOrdersHistoryForm(AppContext& ctx) : TChildForm(ctx)
     root->addLayout(buttons);
 
     if (ctx.options().personal.ColorFields) {
-        const auto tint = [](QWidget* w, int r, int g, int b) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, QColor(r, g, b));
-            w->setPalette(p);
-        };
+        const auto tint = [](QWidget* w, int r, int g, int b) { ui::TintField(w, QColor(r, g, b)); };
         tint(AutoType, 243, 238, 249);
         for (QWidget* w : {static_cast<QWidget*>(Worker), static_cast<QWidget*>(AutoCombo),
                            static_cast<QWidget*>(WorkerPayType)})

@@ -10,6 +10,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/LinkLabel.h"
 #include "ui/DropSearch.h"
+#include "ui/FieldTint.h"
 #include "ui/SearchField.h"
 
 #include <QCheckBox>
@@ -34,9 +35,7 @@ const QString kPlaceholder = QStringLiteral(" Найти");
 
 void tint(QWidget* w, int r, int g, int b)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QColor(r, g, b));
-    w->setPalette(p);
+    ui::TintField(w, QColor(r, g, b));
 }
 
 QLineEdit* searchBox(QWidget* parent, const char* name)

@@ -8,6 +8,7 @@
 #include "journal/FilterPresets.h"
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
+#include "ui/FieldTint.h"
 #include "ui/TextLimits.h"
 #include "ui/Theme.h"
 
@@ -172,11 +173,7 @@ void tint(QWidget* w, TColor c)
 {
     if (!w)
         return;
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, ui::ToQColor(c));
-    if (qobject_cast<QComboBox*>(w))
-        p.setColor(QPalette::Button, ui::ToQColor(c));  // a list without a text field is drawn as a button
-    w->setPalette(p);
+    ui::TintField(w, ui::ToQColor(c));
 }
 
 // Typing stops at the characters a preset keeps of the text; an entry of the

@@ -12,6 +12,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/OrderDocumentOpeners.h"
 #include "ui/HtmlLabel.h"
+#include "ui/FieldTint.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
@@ -143,9 +144,7 @@ void TOrderForm::applyColors()
             QWidget* w = findChild<QWidget*>(name);
             if (!w)
                 continue;
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, a.color);
-            w->setPalette(p);
+            ui::TintField(w, a.color);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "shell/AppContext.h"
 #include "shell/ColorScheme.h"
 #include "shell/ProgramSettings.h"
+#include "ui/FieldTint.h"
 #include "ui/LinkLabel.h"
 #include "ui/Theme.h"
 
@@ -234,20 +235,28 @@ void TOrderForm::GetWayDistance()
         }
         KM->setText(km);
         quantityChanged('K');
-        // Three flashes in the accent colour.
-        const QPalette normal = KM->palette();
-        QPalette hot = normal;
-        hot.setColor(QPalette::Base, ui::ToQColor(AccentColors(ctx().options().personal.Accent).Hot));
+        // Three flashes in the accent colour; the field's own ground comes
+        // back after each.
+        const QColor hot = ui::ToQColor(AccentColors(ctx().options().personal.Accent).Hot);
+        const QString ownSheet = KM->styleSheet();
+        const QVariant ownTint = KM->property("kvTinted");
         QPointer<QLineEdit> field(KM);
+        const auto restore = [field, ownSheet, ownTint] {
+            if (!field)
+                return;
+            field->setProperty("kvTinted", ownTint);
+            field->setStyleSheet(ownSheet);
+        };
         for (int i = 0; i < 6; ++i)
-            QTimer::singleShot(200 * i, this, [field, i, normal, hot] {
-                if (field)
-                    field->setPalette(i % 2 == 0 ? hot : normal);
+            QTimer::singleShot(200 * i, this, [field, i, hot, restore] {
+                if (!field)
+                    return;
+                if (i % 2 == 0)
+                    ui::TintField(field, hot);
+                else
+                    restore();
             });
-        QTimer::singleShot(1200, this, [field, normal] {
-            if (field)
-                field->setPalette(normal);
-        });
+        QTimer::singleShot(1200, this, restore);
     };
     connect(wait, &QTimer::timeout, this, look);
     wait->start();
