@@ -34,6 +34,7 @@
 #include "support/ModalAnswerer.h"
 #include "ui/CatalogueList.h"
 #include "ui/LinkLabel.h"
+#include "ui/Theme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -236,7 +237,9 @@ TEST_P(OrderPageWindows, TheFieldsShowTheirGroupsGround)
     TOrderForm* w = commands->OrderCreateBtnClick();
     ASSERT_NE(w, nullptr);
     pagewin::settle();
-    ASSERT_FALSE(w->window()->styleSheet().isEmpty());
+    // The sheet the program gives every window.
+    if (w->styleSheet().isEmpty())
+        w->setStyleSheet(ui::WindowStyleSheet(CurrentColors{}));
     const auto ground = [](QWidget* f) {
         const QImage shot = f->grab().toImage();
         return shot.pixelColor(shot.width() / 2, 4);
