@@ -20,7 +20,9 @@
 //                            the last 200; Page: the first 1 000)
 //   Refresh/<db>             UpdateRow of one order
 //
-// Counters: orders (rows of the list), bytes_per_order (the memory the read
+// Counters: orders (rows of the list), median_ms (the median of the runs,
+// beside the mean that the time column gives; Open, Raw and Minimal),
+// bytes_per_order (the memory the read
 // rows hold: the process's resident memory after the load above what it was
 // before, per row) and peak_per_order (the process's peak memory during the
 // load above what it held before, per row) and table_per_order (what the
@@ -66,9 +68,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace kv;
 
@@ -186,6 +190,21 @@ void coldCache(Orders& o)
         o.ctx.db().exec(QStringLiteral("pragma shrink_memory"));
 }
 
+// The median of the runs' times (seconds), in milliseconds: on a machine
+// busy with other work a run now and then waits for a processor, which moves
+// the mean of a few short runs more than the median.
+double medianMs(std::vector<double> times)
+{
+    if (times.empty())
+        return 0;
+    const auto middle = times.begin() + std::ptrdiff_t(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    double m = *middle;
+    if (times.size() % 2 == 0)
+        m = (m + *std::max_element(times.begin(), middle)) / 2;
+    return m * 1e3;
+}
+
 // The journal opening: up to its first rows, or whole.
 void Open(benchmark::State& state, db::Backend backend, List list, bool whole)
 {
@@ -195,6 +214,7 @@ void Open(benchmark::State& state, db::Backend backend, List list, bool whole)
     // is not one of them.
     j->FirstLoad = true;
     j->LoadData();
+    std::vector<double> times;
     for (auto _ : state) {
         j->rows.clear();
         coldCache(o);
@@ -210,8 +230,10 @@ void Open(benchmark::State& state, db::Backend backend, List list, bool whole)
         j->LoadData(notice);
         const double all = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(whole ? all : firstRows);
+        times.push_back(whole ? all : firstRows);
     }
     state.counters["orders"] = j->rows.rowCount();
+    state.counters["median_ms"] = medianMs(times);
 }
 
 // Every row of the list read.
@@ -253,6 +275,7 @@ void walk(benchmark::State& state, Orders& o, const BoundSql& b, bool handBack =
     // Measured as repeated reads, as the journal's loads are: the process's
     // first run of the statement is not one of them.
     bool warm = false;
+    std::vector<double> times;
     for (auto _ : state) {
         if (!warm) {
             state.PauseTiming();
@@ -272,22 +295,28 @@ void walk(benchmark::State& state, Orders& o, const BoundSql& b, bool handBack =
         if (handBack)
             freeHeap();
         state.ResumeTiming();
-        QSqlQuery q(o.ctx.db().qt());
-        q.setForwardOnly(true);
-        q.prepare(ps.sql);
-        for (const QString& n : ps.names)
-            q.addBindValue(o.ctx.db().dialect().toDatabase(b.values.value(n)));
-        if (!q.exec())
-            state.SkipWithError("the statement failed");
-        const int columns = q.record().count();
-        rows = 0;
-        while (q.next()) {
-            for (int i = 0; i < columns; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++rows;
+        QElapsedTimer t;
+        t.start();
+        {
+            QSqlQuery q(o.ctx.db().qt());
+            q.setForwardOnly(true);
+            q.prepare(ps.sql);
+            for (const QString& n : ps.names)
+                q.addBindValue(o.ctx.db().dialect().toDatabase(b.values.value(n)));
+            if (!q.exec())
+                state.SkipWithError("the statement failed");
+            const int columns = q.record().count();
+            rows = 0;
+            while (q.next()) {
+                for (int i = 0; i < columns; ++i)
+                    benchmark::DoNotOptimize(q.value(i));
+                ++rows;
+            }
         }
+        times.push_back(double(t.nsecsElapsed()) / 1e9);
     }
     state.counters["orders"] = rows;
+    state.counters["median_ms"] = medianMs(times);
 }
 
 void Raw(benchmark::State& state, db::Backend backend, List list)

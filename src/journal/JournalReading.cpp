@@ -91,61 +91,86 @@ BoundSql OrdersJournal::ordersStatement(const Reading& r, const QList<qlonglong>
         .render();
 }
 
-JournalLookups OrdersJournal::readCatalogues(const Needs& n) const
+namespace {
+
+// The small tables the cells name, read with every load: each one's rows as
+// (catalogue, ID, two texts, null, the row's active mark or null), six
+// columns as the look-ups' rows have, and no value to bind, so that they go
+// with the look-ups of the first rows in one statement (one trip to the
+// server). Inactive rows and firms out of the user's list are left out as
+// they come.
+enum Catalogue { Currencies = 100, Dispatchers, Adverts, Departments, States, Firms };
+
+struct CatalogueNeeds {
+    bool source = false, departments = false, states = false, firms = false;
+};
+
+void addCatalogues(SqlCondition& all, const CatalogueNeeds& n)
 {
-    db::Database& db = m_ctx.db();
-    const db::Dialect& d = db.dialect();
-    // Every catalogue the columns need in one statement (one trip to the
-    // server): each one's rows as (catalogue, ID, two texts).
-    enum Catalogue { Currencies, Dispatchers, Adverts, Departments, States, Firms };
-    SqlCondition all;
-    auto part = [&](Catalogue c, const QString& columns, const QString& table, const SqlCondition& where = {}) {
+    auto part = [&](Catalogue c, const QString& columns, const QString& table) {
         if (!all.isEmpty())
             all.add(QStringLiteral(" union all "));
         all.add(QStringLiteral("select %1 as K, ID, %2 from %3").arg(int(c)).arg(columns, table));
-        if (!where.isEmpty())
-            all.add(QStringLiteral(" where ")).add(where);
     };
-    part(Currencies, QStringLiteral("Валюта as A, null as B"), QStringLiteral("Валюты"));
+    part(Currencies, QStringLiteral("Валюта as A, null as B, null as C, null as D"), QStringLiteral("Валюты"));
     if (n.source) {
-        part(Dispatchers, QStringLiteral("ФИО, Контакты"), QStringLiteral("Диспетчеры"));
-        part(Adverts, QStringLiteral("Наименование, null"), QStringLiteral("Реклама"));
+        part(Dispatchers, QStringLiteral("ФИО, Контакты, null, null"), QStringLiteral("Диспетчеры"));
+        part(Adverts, QStringLiteral("Наименование, null, null, null"), QStringLiteral("Реклама"));
     }
-    if (n.departments) {
-        // Inactive departments stay empty.
-        part(Departments, QStringLiteral("Отдел, null"), QStringLiteral("Отделы"),
-             SqlCondition::equals(QStringLiteral("Активно"), QStringLiteral("Активно"), d.GetBool(true)));
-    }
+    if (n.departments)
+        part(Departments, QStringLiteral("Отдел, null, null, Активно"), QStringLiteral("Отделы"));
     if (n.states)
-        part(States, QStringLiteral("Состояние, StateColor"), QStringLiteral("Состояния"));
-    if (n.firms) {
-        SqlCondition active = SqlCondition::equals(QStringLiteral("Active"), QStringLiteral("Active"), d.GetBool(true));
-        const std::optional<QList<qlonglong>> userFirms = ParseIdList(m_ctx.session().UserFirmList);
-        if (userFirms && !userFirms->isEmpty())
-            active = SqlCondition::allOf({active, SqlCondition::in(QStringLiteral("ID"), QStringLiteral("Фирма"), *userFirms)});
-        part(Firms, QStringLiteral("Firm, Prefix"), QStringLiteral("Фирмы"), active);
+        part(States, QStringLiteral("Состояние, StateColor, null, null"), QStringLiteral("Состояния"));
+    if (n.firms)
+        part(Firms, QStringLiteral("Firm, Prefix, null, Active"), QStringLiteral("Фирмы"));
+}
+
+// A catalogue's row into the look-ups; false for a row of no catalogue.
+bool takeCatalogue(const Cursor& c, const db::Dialect& d, const std::optional<QList<qlonglong>>& userFirms,
+                   JournalLookups& look)
+{
+    const qint64 kind = idOf(c.value(0));
+    if (kind < Currencies || kind > Firms)
+        return false;
+    const qint64 id = idOf(c.value(1));
+    const QString a = c.value(2).toString();
+    switch (Catalogue(kind)) {
+    case Currencies: look.currencies.insert(id, a); break;
+    case Dispatchers: look.dispatchers.insert(id, {a, c.value(3).toString()}); break;
+    case Adverts: look.adverts.insert(id, a); break;
+    case Departments:
+        // Inactive departments stay empty.
+        if (d.GetBoolValue(c.value(5)))
+            look.departments.insert(id, a);
+        break;
+    case States: look.states.insert(id, {a, ColorFromText(c.value(3).toString())}); break;
+    case Firms:
+        if (d.GetBoolValue(c.value(5)) && (!userFirms || userFirms->isEmpty() || userFirms->contains(id)))
+            look.firms.insert(id, {a, prefixesOf(a, c.value(3).toString())});
+        break;
     }
+    return true;
+}
+
+}  // namespace
+
+JournalLookups OrdersJournal::readCatalogues(const Needs& n) const
+{
+    db::Database& db = m_ctx.db();
+    SqlCondition all;
+    addCatalogues(all, {n.source, n.departments, n.states, n.firms});
+    const std::optional<QList<qlonglong>> userFirms = ParseIdList(m_ctx.session().UserFirmList);
     JournalLookups look;
     Query q(db);
     all.render().applyTo(q);
     Cursor c(q);
-    while (c.next()) {
-        const qint64 id = idOf(c.value(1));
-        const QString a = c.value(2).toString();
-        switch (Catalogue(idOf(c.value(0)))) {
-        case Currencies: look.currencies.insert(id, a); break;
-        case Dispatchers: look.dispatchers.insert(id, {a, c.value(3).toString()}); break;
-        case Adverts: look.adverts.insert(id, a); break;
-        case Departments: look.departments.insert(id, a); break;
-        case States: look.states.insert(id, {a, ColorFromText(c.value(3).toString())}); break;
-        case Firms: look.firms.insert(id, {a, prefixesOf(a, c.value(3).toString())}); break;
-        }
-    }
+    while (c.next())
+        takeCatalogue(c, db.dialect(), userFirms, look);
     return look;
 }
 
-void OrdersJournal::readReferenced(const Reading& r, const std::vector<JournalOrderRow>* records,
-                                   JournalLookups& look) const
+void OrdersJournal::readReferenced(const Reading& r, const std::vector<JournalOrderRow>* records, JournalLookups& look,
+                                   JournalLookups* catalogues) const
 {
     db::Database& db = m_ctx.db();
     const db::Dialect& d = db.dialect();
@@ -180,6 +205,8 @@ void OrdersJournal::readReferenced(const Reading& r, const std::vector<JournalOr
         Files, Stages, Trailers, Delivered1, Delivered2,
     };
     SqlCondition all;
+    if (catalogues)
+        addCatalogues(all, {n.source, n.departments, n.states, n.firms});
     // A look-up restricted to the rows the records refer to by a field, or
     // to those of the active orders; nothing when the records refer to none.
     auto part = [&](Part p, const QString& select, const QString& from, const SqlCondition& own, std::optional<F> field,
@@ -257,10 +284,14 @@ void OrdersJournal::readReferenced(const Reading& r, const std::vector<JournalOr
         bool delivered;
     };
     std::vector<DeliveredRow> deliveredRows[2];
+    const std::optional<QList<qlonglong>> userFirms =
+        catalogues ? ParseIdList(m_ctx.session().UserFirmList) : std::optional<QList<qlonglong>>();
     Query q(db);
     all.render().applyTo(q);
     Cursor c(q);
     while (c.next()) {
+        if (catalogues && takeCatalogue(c, d, userFirms, *catalogues))
+            continue;
         const qint64 key = idOf(c.value(1));
         const QVariant a = c.value(2), b = c.value(3), cc = c.value(4), dd = c.value(5);
         switch (Part(idOf(c.value(0)))) {
@@ -299,6 +330,14 @@ void OrdersJournal::readReferenced(const Reading& r, const std::vector<JournalOr
         for (const DeliveredRow& row : deliveredRows[i])
             if (row.delivered)
                 (i == 0 ? look.delivered1 : look.delivered2).insert(row.order, row.date);
+    }
+    if (catalogues) {
+        look.dispatchers = catalogues->dispatchers;
+        look.adverts = catalogues->adverts;
+        look.departments = catalogues->departments;
+        look.currencies = catalogues->currencies;
+        look.states = catalogues->states;
+        look.firms = catalogues->firms;
     }
 }
 

@@ -395,7 +395,6 @@ void OrdersJournal::LoadData(const LoadNotice& notice)
         notice.progress(0, onePage ? PageSize : -1);
 
     std::unique_ptr<Reading> reading = prepareReading();
-    reading->catalogues = readCatalogues(reading->needs);
     JournalTable table;
     table.setLayout(reading->needs.written);
     bool complete = true;
@@ -431,6 +430,7 @@ void OrdersJournal::LoadData(const LoadNotice& notice)
     };
     try {
         if (snapshot) {
+            m_reading->catalogues = readCatalogues(m_reading->needs);
             rows.setOrder(snapshot->ids);
             applyBands(*snapshot);
             std::vector<int> last;
@@ -446,9 +446,13 @@ void OrdersJournal::LoadData(const LoadNotice& notice)
                 rows.insertUnloaded(rows.rowCount(), r.id(F::ID));
                 records.push_back(&r);
             }
-            JournalLookups look = m_reading->catalogues;
-            readReferenced(*m_reading, &first, look);
+            // The small tables with the look-ups of the first rows: one
+            // statement.
+            JournalLookups look;
+            readReferenced(*m_reading, &first, look, &m_reading->catalogues);
             fillRows(*m_reading, rowsToFill, records, look, FillMode::Load);
+        } else {
+            m_reading->catalogues = readCatalogues(m_reading->needs);
         }
     } catch (...) {
         // (The old rows come back told as replaced.)
@@ -631,14 +635,14 @@ bool OrdersJournal::UpdateRow(int row)
     const Reading* r = m_reading.get();
     if (!r) {
         fresh = prepareReading();
-        fresh->catalogues = readCatalogues(fresh->needs);
         r = fresh.get();
     }
     const std::vector<JournalOrderRow> records = readRecords(ordersStatement(*r, {id}), r->needs);
     if (records.empty())
         return false;
     JournalLookups look = r->catalogues;
-    readReferenced(*r, &records, look);
+    // (Without a load the small tables come with the row's look-ups.)
+    readReferenced(*r, &records, look, fresh ? &fresh->catalogues : nullptr);
     // The date banding depends on the rows around: the row keeps its band.
     fillRows(*r, {row}, {&records.front()}, look, FillMode::Refresh);
     return true;

@@ -197,8 +197,10 @@ private:
     BoundSql ordersStatement(const Reading& r, const QList<qlonglong>& ids) const;
     JournalLookups readCatalogues(const Needs& n) const;
     // The look-ups the records refer to, or (no records) those of every
-    // listed order, into `look`.
-    void readReferenced(const Reading& r, const std::vector<JournalOrderRow>* records, JournalLookups& look) const;
+    // listed order, into `look`; with `catalogues` the small tables too, in
+    // the same statement (into both).
+    void readReferenced(const Reading& r, const std::vector<JournalOrderRow>* records, JournalLookups& look,
+                        JournalLookups* catalogues = nullptr) const;
     // Writes the records into the rows (a row without its record: empty).
     // Load: rows of a list in its order, banded as they come; Shown: rows
     // read later, which keep their bands; Refresh: a row read again, which

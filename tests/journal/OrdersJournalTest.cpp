@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 
 using namespace kv;
@@ -573,4 +574,93 @@ TEST_P(JournalDb, PeriodItemsSelectOrders)
     EXPECT_EQ(run(3, {}), QList<qint64>({1, 4, 6}));
     j.FilterData = SqlCondition::equals("Заказы.Creator_ID", "Автор", 2);
     EXPECT_EQ(run(3, {}), QList<qint64>({1}));
+}
+
+// The small tables come with the look-ups of the first rows, in the same
+// statement: a short list is two statements; inactive firms and
+// departments, and firms out of the user's list, stay empty.
+TEST_P(JournalDb, TheSmallTablesComeWithTheFirstRowsLookUps)
+{
+    kv::test::addSampleOrders(ctx.db());
+    const db::Dialect& d = ctx.db().dialect();
+    Query(ctx.db(), "update Фирмы set Active=:A").bind("A", d.GetBool(true)).exec();
+    for (const char* name : {"Закрытая", "Чужая"}) {
+        Query(ctx.db(), "insert into Фирмы (Firm, Active) values (:F, :A)")
+            .bind("F", QString::fromUtf8(name))
+            .bind("A", d.GetBool(std::strcmp(name, "Чужая") == 0))
+            .exec();
+    }
+    auto idOf = [&](const char* sql, const char* name) {
+        Query q(ctx.db(), QString::fromUtf8(sql));
+        q.bind("N", QString::fromUtf8(name)).open();
+        return q.int64("ID");
+    };
+    const qint64 closed = idOf("select ID from Фирмы where Firm=:N", "Закрытая");
+    const qint64 foreign = idOf("select ID from Фирмы where Firm=:N", "Чужая");
+    for (const char* name : {"Склад", "Старый"}) {
+        Query(ctx.db(), "insert into Отделы (Отдел, Активно) values (:N, :A)")
+            .bind("N", QString::fromUtf8(name))
+            .bind("A", d.GetBool(std::strcmp(name, "Склад") == 0))
+            .exec();
+    }
+    const qint64 store = idOf("select ID from Отделы where Отдел=:N", "Склад");
+    const qint64 old = idOf("select ID from Отделы where Отдел=:N", "Старый");
+    // Orders 1 and 2 are the second user's, 4 the third's, 5 the fourth's.
+    const struct {
+        int order;
+        qint64 firm;
+    } marks[] = {{1, 1}, {2, closed}, {4, foreign}, {5, 2}};
+    for (const auto& m : marks)
+        Query(ctx.db(), "update Заказы set ФирмаИсп_ID=:F where ID=:ID").bind("F", m.firm).bind("ID", m.order).exec();
+    Query(ctx.db(), "update Пользователи set Отдел_ID=:D where ID=2").bind("D", store).exec();
+    Query(ctx.db(), "update Пользователи set Отдел_ID=:D where ID=3").bind("D", old).exec();
+    ctx.session().UserFirmList = QStringLiteral("1,2,%1").arg(closed);
+    Query first(ctx.db(), "select Firm from Фирмы where ID=1");
+    first.open();
+    const QString firstFirm = first.str("Firm");
+
+    OrdersJournal j(ctx);
+    j.LoadSettings();
+    j.settings().PageView = false;
+    j.columns().ColShow.fill(true);
+    int statements = 0;
+    if (server()) {
+        auto questions = [&] {
+            Query q(ctx.db(), "show session status like 'Questions'");
+            q.open();
+            return q.int64("Value");
+        };
+        const qint64 before = questions();
+        j.LoadData();
+        statements = int(questions() - before) - 1;
+    } else {
+        sqlite3_trace_v2(
+            ctx.db().sqliteHandle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* counter, void*, void*) {
+                ++*static_cast<int*>(counter);
+                return 0;
+            },
+            &statements);
+        j.LoadData();
+        sqlite3_trace_v2(ctx.db().sqliteHandle(), 0, nullptr, nullptr);
+    }
+    EXPECT_EQ(statements, 2);
+    ASSERT_EQ(listed(j), (QList<qint64>{1, 2, 4, 5}));
+    const int firm = j.columns().GetColumnIndex(63), department = j.columns().GetColumnIndex(64);
+    EXPECT_EQ(j.rows.text(0, firm), firstFirm);
+    EXPECT_EQ(j.rows.text(1, firm), "");
+    EXPECT_EQ(j.rows.text(2, firm), "");
+    EXPECT_EQ(j.rows.text(3, firm), "Вторая");
+    EXPECT_EQ(j.rows.text(0, department), "Склад");
+    EXPECT_EQ(j.rows.text(1, department), "Склад");
+    EXPECT_EQ(j.rows.text(2, department), "");
+    EXPECT_EQ(j.rows.text(3, department), "");
+    // A refresh names them from what the load read.
+    ctx.db().exec("update Фирмы set Firm='Первая' where ID=1");
+    ASSERT_TRUE(j.UpdateRow(0));
+    EXPECT_EQ(j.rows.text(0, firm), firstFirm);
+    EXPECT_EQ(j.rows.text(0, department), "Склад");
+    // The next load reads them again.
+    j.LoadData();
+    EXPECT_EQ(j.rows.text(0, firm), "Первая");
 }
