@@ -6,8 +6,10 @@
 // claim filled from the order, which is checked, stored, sent, confirmed at
 // once and its premium put into the order; the journal's menu deletes a
 // draft and refuses a claim under review; the claim's vehicles and drivers
-// come from the fleet's pickers, which close with it; with coloured accents
-// its fields show the grounds of their groups. Both databases.
+// come from the fleet's pickers, which close with it, their lists hidden
+// while empty and the drivers' dates edited in place with the date field; a
+// pick in a list hands the focus on to "Закрыть"; with coloured accents its
+// fields show the grounds of their groups. Both databases.
 #include "insurance/Policies.h"
 #include "insurance/InsurerService.h"
 #include "insurance/windows/InsuranceCommands.h"
@@ -47,10 +49,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 using namespace kv;
 using namespace kv::insurance;
@@ -295,7 +299,11 @@ TEST_P(InsuranceWindows, OrdersClaimIsCheckedStoredSentAndConfirmed)
     f->Contract->setCurrentIndex(1);
     EXPECT_EQ(f->Contract->currentIndex(), -1);
     EXPECT_TRUE(messages->last().contains(u"недоступен"));
-    f->Contract->setCurrentIndex(0);
+    // A pick in the list (here from the keyboard) hands the focus on to "Закрыть".
+    f->Contract->setFocus();
+    QTest::keyClick(f->Contract, Qt::Key_Down);
+    ASSERT_EQ(f->Contract->currentIndex(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([f] { return f->CancelBtn->hasFocus(); }, 2000));
     EXPECT_TRUE(f->OneHundredTen->isEnabled());
     EXPECT_EQ(f->Product->currentText(), u"Грузы");
     EXPECT_EQ(f->Currency->currentText(), u"RUB");
@@ -450,6 +458,8 @@ TEST_P(InsuranceWindows, VehiclesAndDriversComeFromTheFleetsPickers)
     settle();
     ASSERT_EQ(f->Transport->rowCount(), 0) << "the order names no vehicle";
     f->Pages->setCurrentIndex(1);
+    EXPECT_TRUE(f->Transport->isHidden()) << "an empty list is hidden";
+    EXPECT_TRUE(f->Drivers->isHidden());
 
     // "Еще" → "Добавить" of the vehicles: the fleet's vehicle picker.
     auto* vehicles = f->findChild<QMenu*>(QStringLiteral("TransportMenu"));
@@ -464,6 +474,8 @@ TEST_P(InsuranceWindows, VehiclesAndDriversComeFromTheFleetsPickers)
     settle();
     EXPECT_EQ(openWindow<TSelectTransportForm>(*desk), nullptr);
     ASSERT_EQ(f->Transport->rowCount(), 1);
+    EXPECT_FALSE(f->Transport->isHidden());
+    EXPECT_TRUE(f->Drivers->isHidden());
     EXPECT_EQ(f->Transport->item(0, 0)->text(), u"ГАЗель");
     EXPECT_EQ(f->Transport->item(0, 1)->text(), u"а123вс77") << "letters and digits only";
 
@@ -482,6 +494,39 @@ TEST_P(InsuranceWindows, VehiclesAndDriversComeFromTheFleetsPickers)
         cells << f->Drivers->item(0, c)->text();
     EXPECT_EQ(cells, (QStringList{"Иванов", "Петр", "-", "01.05.1980", "4506", "123456", "01.02.2010",
                                   "ОВД Тверского района"}));
+    EXPECT_FALSE(f->Drivers->isHidden());
+
+    // A double click edits the cell; the two dates are picked with the date
+    // field, an empty date starting from today.
+    f->Drivers->item(0, 6)->setText(QString());
+    const auto editCell = [f](int column) {
+        const QModelIndex cell = f->Drivers->model()->index(0, column);
+        f->Drivers->scrollTo(cell);
+        const QPoint at = f->Drivers->visualRect(cell).center();
+        QTest::mouseClick(f->Drivers->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f->Drivers->viewport(), Qt::LeftButton, {}, at);
+    };
+    for (const auto& [column, from, to] : {std::tuple{3, QDate(1980, 5, 1), QDate(1981, 6, 2)},
+                                          std::tuple{6, QDate(2024, 3, 10), QDate(2010, 2, 1)}}) {
+        editCell(column);
+        auto* picker = f->Drivers->findChild<QDateEdit*>(QStringLiteral("DateCellEditor"));
+        ASSERT_NE(picker, nullptr) << column;
+        EXPECT_TRUE(picker->calendarPopup());
+        EXPECT_EQ(picker->date(), from) << column;
+        picker->setDate(to);
+        QTest::keyClick(picker, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(f->Drivers->item(0, column)->text(), to.toString(u"dd.MM.yyyy")) << column;
+        EXPECT_EQ(f->Drivers->findChild<QDateEdit*>(QStringLiteral("DateCellEditor")), nullptr);
+    }
+    editCell(1);
+    EXPECT_EQ(f->Drivers->findChild<QDateEdit*>(QStringLiteral("DateCellEditor")), nullptr) << "the name is plain text";
+    auto* nameEditor = f->Drivers->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(nameEditor, nullptr);
+    nameEditor->setText(QStringLiteral("Пётр"));
+    QTest::keyClick(nameEditor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f->Drivers->item(0, 1)->text(), u"Пётр");
 
     // "Удалить" asks first.
     f->Drivers->setCurrentCell(0, 0);
@@ -489,6 +534,7 @@ TEST_P(InsuranceWindows, VehiclesAndDriversComeFromTheFleetsPickers)
     drivers->actions().value(1)->trigger();
     EXPECT_EQ(messages->shown.last().html, u"Вы действительно хотите <b>удалить водителя</b>?");
     EXPECT_EQ(f->Drivers->rowCount(), 0);
+    EXPECT_TRUE(f->Drivers->isHidden()) << "the emptied list is hidden again";
 
     // With coloured accents (the default) the fields show their group's
     // ground over the window's style; a disabled one stays grey.

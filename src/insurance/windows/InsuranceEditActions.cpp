@@ -56,6 +56,12 @@ void appendRow(QTableWidget* g, const QStringList& cells)
     g->resizeColumnsToContents();
 }
 
+// The vehicles and the drivers show their grid only while it has rows.
+void showWhileRows(QTableWidget* g)
+{
+    g->setVisible(g->rowCount() > 0);
+}
+
 bool fail(AppContext& ctx, const QString& html)
 {
     ctx.messages().ShowInformation(kFillError, html);
@@ -254,6 +260,8 @@ void TInsuranceEditForm::LoadPolicy()
         appendRow(Transport, {v.brand, v.number, v.trailer});
     for (const Driver& d : p->Drivers)
         appendRow(Drivers, {d.family, d.name, d.surname, d.birthDate, d.docSeria, d.docNumber, d.giveoutDate, d.giveoutWho});
+    showWhileRows(Transport);
+    showWhileRows(Drivers);
     WaybillNumber->setText(p->WaybillNumber);
     if (p->WaybillDate.isValid()) {
         WaybillDate->setDate(p->WaybillDate);
@@ -394,11 +402,13 @@ void TInsuranceEditForm::ContractChange()
 void TInsuranceEditForm::InsertTransport(const Vehicle& v)
 {
     appendRow(Transport, {v.brand, CleanNumber(v.number), CleanNumber(v.trailer)});
+    showWhileRows(Transport);
 }
 
 void TInsuranceEditForm::InsertDriver(const Driver& d)
 {
     appendRow(Drivers, {d.family, d.name, d.surname, d.birthDate, d.docSeria, d.docNumber, d.giveoutDate, d.giveoutWho});
+    showWhileRows(Drivers);
 }
 
 void TInsuranceEditForm::InsertTransport(int autoId, int trailerId)
@@ -456,6 +466,7 @@ void TInsuranceEditForm::RemoveTransport()
                                       QStringLiteral("Вы действительно хотите <b>удалить транспортное средство</b>?")))
         return;
     Transport->removeRow(r);
+    showWhileRows(Transport);
 }
 
 void TInsuranceEditForm::RemoveDriver()
@@ -468,6 +479,7 @@ void TInsuranceEditForm::RemoveDriver()
                                       QStringLiteral("Вы действительно хотите <b>удалить водителя</b>?")))
         return;
     Drivers->removeRow(r);
+    showWhileRows(Drivers);
 }
 
 void TInsuranceEditForm::addRecipient(const QString& email)

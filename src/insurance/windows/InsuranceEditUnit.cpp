@@ -13,6 +13,7 @@
 #include "shell/UserSettings.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/FirmBox.h"
+#include "ui/DateDelegate.h"
 #include "ui/ErrorReport.h"
 #include "ui/FieldTint.h"
 #include "ui/LinkLabel.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -157,6 +159,9 @@ TInsuranceEditForm::TInsuranceEditForm(AppContext& ctx) : TChildForm(ctx), m_lis
         if (!m_readOnly)
             ui::RunGuarded([this] { ContractChange(); });
     });
+    // A pick in a list hands the focus on to "Закрыть" once the list has closed.
+    for (QComboBox* box : {Firm, Contract, Product, Currency})
+        connect(box, &QComboBox::activated, this, [this] { QTimer::singleShot(1, CancelBtn, [this] { CancelBtn->setFocus(); }); });
     for (QCheckBox* k : {KindAuto, KindAir, KindTrain, KindSea, KindCourier})
         connect(k, &QCheckBox::toggled, this, [this] { applyKinds(); });
     connect(NoWaybillDate, &QCheckBox::toggled, this, [this](bool on) {
@@ -286,6 +291,13 @@ void TInsuranceEditForm::buildCarriagePage(QWidget* page)
     Drivers = grid(page, "Drivers", {QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"),
                                      QStringLiteral("Дата рождения"), QStringLiteral("Серия"), QStringLiteral("Номер"),
                                      QStringLiteral("Дата выдачи"), QStringLiteral("Кем выдан")});
+    // The birth date and the passport's date of issue are picked as dates.
+    auto* dates = new ui::TDateDelegate({3, 6}, Drivers);
+    dates->Today = [this] { return this->ctx().clock().today(); };
+    Drivers->setItemDelegate(dates);
+    // Both lists stay hidden until they have a row.
+    Transport->hide();
+    Drivers->hide();
     TransportMoreBtn = new ui::TLinkLabel(QStringLiteral("Еще"), page);
     TransportMoreBtn->setObjectName(QStringLiteral("TransportMoreBtn"));
     DriversMoreBtn = new ui::TLinkLabel(QStringLiteral("Еще"), page);
@@ -318,6 +330,8 @@ void TInsuranceEditForm::buildCarriagePage(QWidget* page)
     v->addWidget(Transport, 1);
     v->addLayout(head("Водители:", DriversMoreBtn));
     v->addWidget(Drivers, 1);
+    // Takes the room of the lists while they are hidden.
+    v->addStretch(0);
 }
 
 void TInsuranceEditForm::buildOtherPage(QWidget* page)
