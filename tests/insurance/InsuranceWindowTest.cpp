@@ -371,6 +371,11 @@ TEST_P(InsuranceWindows, FailedSendKeepsTheDraftAndTheFormOpen)
     EXPECT_EQ(value(QStringLiteral("select ClaimID from Полисы")), u"");
     EXPECT_EQ(openWindow<TInsuranceEditForm>(*desk), f);
     EXPECT_EQ(f->Status->text(), u"Оформление");
+    // F1: the claim has no help page of its own, so the help opens at its start.
+    ctx.env().Settings.serviceHost = QStringLiteral("https://help.kalvaro.test");
+    opener->opened.clear();
+    QTest::keyClick(f->CargoSender, Qt::Key_F1);
+    EXPECT_EQ(opener->opened, QStringList{QStringLiteral("https://help.kalvaro.test/help/")});
 }
 
 TEST_P(InsuranceWindows, TheOrdersLatestClaimDecidesWhatOpens)

@@ -11,6 +11,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/UserMessages.h"
 #include "shell/UserSettings.h"
+#include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/FirmBox.h"
 #include "ui/DateDelegate.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -449,6 +451,16 @@ void TInsuranceEditForm::buildPolicyPage(QWidget* page)
     f->addRow(QStringLiteral("Премия:"), PolicyPremium);
     f->addRow(QStringLiteral("Тариф риска:"), PolicyRate);
     f->addRow(QStringLiteral("Франшиза:"), PolicyFranchise);
+}
+
+void TInsuranceEditForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        // The claim has no help page of its own: the help opens at its start.
+        OpenHelpPage(ctx(), QString());
+        return;
+    }
+    TChildForm::keyPressEvent(e);
 }
 
 }  // namespace kv

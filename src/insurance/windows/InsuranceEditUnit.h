@@ -19,6 +19,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -150,6 +151,9 @@ public:
     void OpenSettings();
     bool ReadOnly() const { return m_readOnly; }
     QString CurPin() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void buildTermsPage(QWidget* page);
