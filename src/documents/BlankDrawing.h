@@ -1,4 +1,4 @@
-// Drawing aids shared by the blanks the build makes: Arial at a size, an
+// Drawing aids shared by the blanks the build makes: Arial or Times at a size, an
 // area by its corners, and a merged box with its text and look.
 #pragma once
 
@@ -13,6 +13,13 @@ inline office::Font arial(double pt, bool bold = false)
     f.size = pt;
     if (bold)
         f.bold = true;
+    return f;
+}
+
+inline office::Font times(double pt, bool bold = false)
+{
+    office::Font f = arial(pt, bold);
+    f.name = QStringLiteral("Times New Roman");
     return f;
 }
 

@@ -20,25 +20,6 @@ namespace kv {
 
 using db::Query;
 
-namespace {
-
-QString fwDay(const QDateTime& t)
-{
-    return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
-// The order's information position of the code; "" when it has none.
-QString fwInfoPosition(db::Database& db, int orderId, const QString& code)
-{
-    Query q(db);
-    q.add(QStringLiteral("select Инфо.ПозИнфо from Инфо inner join ИнфоПозиции on ИнфоПозиции.ID=Инфо.Позиция_ID"));
-    q.add(QStringLiteral("where Инфо.Заказ_ID=:ID and ИнфоПозиции.ИнфоКод=:Код order by Инфо.ID"));
-    q.bind(QStringLiteral("ID"), orderId).bind(QStringLiteral("Код"), code).open();
-    return q.eof() ? QString() : q.str(QStringLiteral("ПозИнфо")).trimmed();
-}
-
-}  // namespace
-
 QString ForwardingPaperTitle(ForwardingPaper paper)
 {
     return paper == ForwardingPaper::Instruction ? QStringLiteral("Поручение экспедитору (по форме)")
@@ -86,13 +67,13 @@ QList<QPair<QString, QString>> ForwardingPlaceholders(AppContext& ctx, Forwardin
 
     QList<QPair<QString, QString>> v;
     const auto put = [&v](const char* name, const QString& value) { v.append({QString::fromUtf8(name), value}); };
-    put("$ДАТА$", fwDay(q.dateTime(full ? QStringLiteral("Создано") : QStringLiteral("НачалоЗаказа"))));
+    put("$ДАТА$", RequestDate(q.dateTime(full ? QStringLiteral("Создано") : QStringLiteral("НачалоЗаказа"))));
     put("$НОМЕР$", manual && !orderNum.isEmpty() ? orderNum : QString::number(orderId));
     // The consignor and consignee the order names; the client otherwise.
     const std::pair<const char*, const char*> positions[] = {
         {"$ГО$", "$ГО$"}, {"$ГО_РЕКВИЗИТЫ$", "$ГО_АДРЕС$"}, {"$ГП$", "$ГП$"}, {"$ГП_РЕКВИЗИТЫ$", "$ГП_АДРЕС$"}};
     for (int i = 0; i < (full ? 4 : 2); ++i) {
-        const QString text = fwInfoPosition(db, orderId, QString::fromUtf8(positions[i].first));
+        const QString text = OrderInfoPosition(db, orderId, QString::fromUtf8(positions[i].first)).trimmed();
         if (!text.isEmpty())
             put(positions[i].second, text);
     }
@@ -111,8 +92,8 @@ QList<QPair<QString, QString>> ForwardingPlaceholders(AppContext& ctx, Forwardin
         put("$ГРУЗ$", q.str(QStringLiteral("Груз")));
         put("$ПОГРУЗКА$", q.str(QStringLiteral("Загрузка")));
         put("$РАЗГРУЗКА$", q.str(QStringLiteral("Разгрузка")));
-        put("$ДАТА_ПОГРУЗКИ$", fwDay(q.dateTime(QStringLiteral("НачалоЗаказа"))));
-        put("$ДАТА_РАЗГРУЗКИ$", fwDay(q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
+        put("$ДАТА_ПОГРУЗКИ$", RequestDate(q.dateTime(QStringLiteral("НачалоЗаказа"))));
+        put("$ДАТА_РАЗГРУЗКИ$", RequestDate(q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
         put("$ТИП$", q.str(QStringLiteral("Тип")));
     }
     const QString places = q.str(QStringLiteral("Мест"));

@@ -9,20 +9,11 @@ namespace kv {
 
 namespace {
 
-using office::Font;
 using office::HAlign;
 using office::Run;
 using office::WordDocument;
 
-Font times(double pt, bool bold = false)
-{
-    Font f;
-    f.name = QStringLiteral("Times New Roman");
-    f.size = pt;
-    if (bold)
-        f.bold = true;
-    return f;
-}
+using blank::times;
 
 struct Typist {
     WordDocument doc = WordDocument::create();

@@ -1,24 +1,16 @@
 #include "documents/RequestBlanks.h"
 
+#include "documents/BlankDrawing.h"
 #include "platform/office/WordDocument.h"
 
 namespace kv {
 
 namespace {
 
-using office::Font;
 using office::Run;
 using office::WordDocument;
 
-Font font(double pt, bool bold = false)
-{
-    Font f;
-    f.name = QStringLiteral("Times New Roman");
-    f.size = pt;
-    if (bold)
-        f.bold = true;
-    return f;
-}
+using blank::times;
 
 WordDocument subRequest(bool stamped)
 {
@@ -26,29 +18,29 @@ WordDocument subRequest(bool stamped)
     auto para = [&doc](std::initializer_list<Run> runs, std::optional<office::HAlign> align = {}) {
         doc.appendParagraph(QList<Run>(runs), {.align = align, .spaceAfterPt = 4});
     };
-    para({{QStringLiteral("$ЗАГОЛОВОК$ $НОМЕР$"), font(14, true)}}, office::HAlign::Center);
-    para({{QStringLiteral("на перевозку груза от $ДАТА$"), font(11)}}, office::HAlign::Center);
-    para({{QStringLiteral("Заказчик: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), font(11)}});
-    para({{QStringLiteral("Исполнитель: $ИСПОЛНИТЕЛЬ$, в лице$ИСП_ВЛИЦЕ$, действующего на основании$ИСП_ОСНОВ$"), font(11)}});
-    para({{QStringLiteral("Клиент: $КЛИЕНТ$. Менеджер: $МЕНЕДЖЕР$"), font(11)}});
-    para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$, $ПОГРУЗКА$"), font(11)}});
-    para({{QStringLiteral("Грузоотправитель: $ГО$, $ГО_АДРЕС$; контакт: $ПОГРУЗКА_ЛИЦО$, $ПОГРУЗКА_ТЕЛ$"), font(11)}});
-    para({{QStringLiteral("Разгрузка: $ДАТА_РАЗГРУЗКИ$ $ВРЕМЯ_РАЗГРУЗКИ$, $РАЗГРУЗКА$"), font(11)}});
-    para({{QStringLiteral("Грузополучатель: $ГП$, $ГП_АДРЕС$; контакт: $РАЗГРУЗКА_ЛИЦО$, $РАЗГРУЗКА_ТЕЛ$"), font(11)}});
-    para({{QStringLiteral("Груз: $ГРУЗ$; мест: $МЕСТ$; вес: $ВЕС$; объем: $КУБ$; упаковка: $КОМПЛЕКТ$"), font(11)}});
-    para({{QStringLiteral("Условия: $УСЛОВИЯ$; загрузка: $ТИП_ЗАГРУЗКИ$; выгрузка: $ТИП_ВЫГРУЗКИ$"), font(11)}});
-    para({{QStringLiteral("Транспорт: $ТРАНСПОРТ$"), font(11)}});
-    para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$; ВУ: $ВУ$"), font(11)}});
-    para({{QStringLiteral("Стоимость перевозки: $СУММА$"), font(11, true)}});
-    para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$"), font(11)}});
-    para({{QStringLiteral("Комментарий: $КОММЕНТАРИЙ$"), font(11)}});
-    para({{QStringLiteral("Реквизиты сторон"), font(12, true)}}, office::HAlign::Center);
-    para({{QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), font(10)}});
-    para({{QStringLiteral("$ТК_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("$ЗАГОЛОВОК$ $НОМЕР$"), times(14, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("на перевозку груза от $ДАТА$"), times(11)}}, office::HAlign::Center);
+    para({{QStringLiteral("Заказчик: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), times(11)}});
+    para({{QStringLiteral("Исполнитель: $ИСПОЛНИТЕЛЬ$, в лице$ИСП_ВЛИЦЕ$, действующего на основании$ИСП_ОСНОВ$"), times(11)}});
+    para({{QStringLiteral("Клиент: $КЛИЕНТ$. Менеджер: $МЕНЕДЖЕР$"), times(11)}});
+    para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$, $ПОГРУЗКА$"), times(11)}});
+    para({{QStringLiteral("Грузоотправитель: $ГО$, $ГО_АДРЕС$; контакт: $ПОГРУЗКА_ЛИЦО$, $ПОГРУЗКА_ТЕЛ$"), times(11)}});
+    para({{QStringLiteral("Разгрузка: $ДАТА_РАЗГРУЗКИ$ $ВРЕМЯ_РАЗГРУЗКИ$, $РАЗГРУЗКА$"), times(11)}});
+    para({{QStringLiteral("Грузополучатель: $ГП$, $ГП_АДРЕС$; контакт: $РАЗГРУЗКА_ЛИЦО$, $РАЗГРУЗКА_ТЕЛ$"), times(11)}});
+    para({{QStringLiteral("Груз: $ГРУЗ$; мест: $МЕСТ$; вес: $ВЕС$; объем: $КУБ$; упаковка: $КОМПЛЕКТ$"), times(11)}});
+    para({{QStringLiteral("Условия: $УСЛОВИЯ$; загрузка: $ТИП_ЗАГРУЗКИ$; выгрузка: $ТИП_ВЫГРУЗКИ$"), times(11)}});
+    para({{QStringLiteral("Транспорт: $ТРАНСПОРТ$"), times(11)}});
+    para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$; ВУ: $ВУ$"), times(11)}});
+    para({{QStringLiteral("Стоимость перевозки: $СУММА$"), times(11, true)}});
+    para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$"), times(11)}});
+    para({{QStringLiteral("Комментарий: $КОММЕНТАРИЙ$"), times(11)}});
+    para({{QStringLiteral("Реквизиты сторон"), times(12, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), times(10)}});
+    para({{QStringLiteral("$ТК_РЕКВИЗИТЫ$"), times(10)}});
     para({{QStringLiteral("Заказчик _________________ / $ФИРМА_ПОДПИСЬ$ /          Исполнитель _________________ / $ИСП_ПОДПИСЬ$ /"),
-           font(11)}});
+           times(11)}});
     if (stamped)
-        para({{QStringLiteral("М.П."), font(11)}});
+        para({{QStringLiteral("М.П."), times(11)}});
     return doc;
 }
 
@@ -60,39 +52,39 @@ WordDocument workerRequest(bool multimodal = false)
     auto para = [&doc](std::initializer_list<Run> runs, std::optional<office::HAlign> align = {}) {
         doc.appendParagraph(QList<Run>(runs), {.align = align, .spaceAfterPt = 4});
     };
-    para({{QStringLiteral("ЗАЯВКА $НОМЕР$ от $ДАТА$"), font(14, true)}}, office::HAlign::Center);
-    para({{QStringLiteral("Заказчик: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), font(11)}});
-    para({{QStringLiteral("Исполнитель: $ИСПОЛНИТЕЛЬ$, в лице$ИСП_ВЛИЦЕ$, действующего на основании$ИСП_ОСНОВ$"), font(11)}});
-    para({{QStringLiteral("Клиент: $КЛИЕНТ$"), font(11)}});
-    para({{QStringLiteral("Маршрут: $_ОТКУДА_$ — $_КУДА_$"), font(11, true)}});
-    para({{QStringLiteral("$МАРШРУТ$"), font(10)}});
-    para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$"), font(11)}});
-    para({{QStringLiteral("$ПОГРУЗКА$"), font(11)}});
-    para({{QStringLiteral("Контакт: $ПОГРУЗКА_ЛИЦО$, $ПОГРУЗКА_ТЕЛ$"), font(11)}});
-    para({{QStringLiteral("Разгрузка: $ДАТА_РАЗГРУЗКИ$ $ВРЕМЯ_РАЗГРУЗКИ$"), font(11)}});
-    para({{QStringLiteral("$РАЗГРУЗКА$"), font(11)}});
-    para({{QStringLiteral("Контакт: $РАЗГРУЗКА_ЛИЦО$, $РАЗГРУЗКА_ТЕЛ$"), font(11)}});
-    para({{QStringLiteral("Груз: $ГРУЗ$; мест: $МЕСТ$; вес: $ВЕС$; объем: $КУБ$; упаковка: $КОМПЛЕКТ$"), font(11)}});
-    para({{QStringLiteral("Условия: $УСЛОВИЯ$; загрузка: $ТИП_ЗАГРУЗКИ$; выгрузка: $ТИП_ВЫГРУЗКИ$"), font(11)}});
-    para({{QStringLiteral("Тип ТС: $ТИП$; габариты: $ГАБАРИТЫ$; пробег: $КМ$"), font(11)}});
-    para({{QStringLiteral("Транспорт: $НОМЕР_ТС$"), font(11)}});
-    para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$; ВУ: $ВУ$ $ВУ_КАТ$"), font(11)}});
+    para({{QStringLiteral("ЗАЯВКА $НОМЕР$ от $ДАТА$"), times(14, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("Заказчик: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), times(11)}});
+    para({{QStringLiteral("Исполнитель: $ИСПОЛНИТЕЛЬ$, в лице$ИСП_ВЛИЦЕ$, действующего на основании$ИСП_ОСНОВ$"), times(11)}});
+    para({{QStringLiteral("Клиент: $КЛИЕНТ$"), times(11)}});
+    para({{QStringLiteral("Маршрут: $_ОТКУДА_$ — $_КУДА_$"), times(11, true)}});
+    para({{QStringLiteral("$МАРШРУТ$"), times(10)}});
+    para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$"), times(11)}});
+    para({{QStringLiteral("$ПОГРУЗКА$"), times(11)}});
+    para({{QStringLiteral("Контакт: $ПОГРУЗКА_ЛИЦО$, $ПОГРУЗКА_ТЕЛ$"), times(11)}});
+    para({{QStringLiteral("Разгрузка: $ДАТА_РАЗГРУЗКИ$ $ВРЕМЯ_РАЗГРУЗКИ$"), times(11)}});
+    para({{QStringLiteral("$РАЗГРУЗКА$"), times(11)}});
+    para({{QStringLiteral("Контакт: $РАЗГРУЗКА_ЛИЦО$, $РАЗГРУЗКА_ТЕЛ$"), times(11)}});
+    para({{QStringLiteral("Груз: $ГРУЗ$; мест: $МЕСТ$; вес: $ВЕС$; объем: $КУБ$; упаковка: $КОМПЛЕКТ$"), times(11)}});
+    para({{QStringLiteral("Условия: $УСЛОВИЯ$; загрузка: $ТИП_ЗАГРУЗКИ$; выгрузка: $ТИП_ВЫГРУЗКИ$"), times(11)}});
+    para({{QStringLiteral("Тип ТС: $ТИП$; габариты: $ГАБАРИТЫ$; пробег: $КМ$"), times(11)}});
+    para({{QStringLiteral("Транспорт: $НОМЕР_ТС$"), times(11)}});
+    para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$; ВУ: $ВУ$ $ВУ_КАТ$"), times(11)}});
     if (multimodal) {
         for (int n = 1; n <= 5; ++n)
             para({{QStringLiteral("%1. $ВОДИТЕЛЬ_%1$, тел. $ТЕЛ_%1$; $МАРКА_%1$ $НОМЕР_%1$; паспорт: $ПАСПОРТ_%1$; участок: $МАРШРУТ_%1$")
                        .arg(n),
-                   font(10)}});
+                   times(10)}});
     }
-    para({{QStringLiteral("Тариф: $ИСП_ТАРИФ$; время: $ВРЕМЯ$"), font(11)}});
-    para({{QStringLiteral("Стоимость: $СУММА$"), font(11, true)}});
-    para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$ $УСЛ_ОПЛ$"), font(11)}});
-    para({{QStringLiteral("Комментарий: $КОММЕНТАРИЙ$"), font(11)}});
-    para({{QStringLiteral("Менеджер: $МЕНЕДЖЕР$, $КОНТАКТЫ$, $МЕНЕДЖЕР_EMAIL$"), font(11)}});
-    para({{QStringLiteral("Реквизиты сторон"), font(12, true)}}, office::HAlign::Center);
-    para({{QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), font(10)}});
-    para({{QStringLiteral("$ТК_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("Тариф: $ИСП_ТАРИФ$; время: $ВРЕМЯ$"), times(11)}});
+    para({{QStringLiteral("Стоимость: $СУММА$"), times(11, true)}});
+    para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$ $УСЛ_ОПЛ$"), times(11)}});
+    para({{QStringLiteral("Комментарий: $КОММЕНТАРИЙ$"), times(11)}});
+    para({{QStringLiteral("Менеджер: $МЕНЕДЖЕР$, $КОНТАКТЫ$, $МЕНЕДЖЕР_EMAIL$"), times(11)}});
+    para({{QStringLiteral("Реквизиты сторон"), times(12, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), times(10)}});
+    para({{QStringLiteral("$ТК_РЕКВИЗИТЫ$"), times(10)}});
     para({{QStringLiteral("Заказчик _________________ / $ФИРМА_ПОДПИСЬ$ /          Исполнитель _________________ / $ТК_ПОДПИСЬ$ /"),
-           font(11)}});
+           times(11)}});
     return doc;
 }
 
@@ -104,38 +96,38 @@ WordDocument clientRequest(bool multimodal = false)
     auto para = [&doc](std::initializer_list<Run> runs, std::optional<office::HAlign> align = {}) {
         doc.appendParagraph(QList<Run>(runs), {.align = align, .spaceAfterPt = 4});
     };
-    para({{QStringLiteral("$ЗАГОЛОВОК$ $НОМЕР$"), font(14, true)}}, office::HAlign::Center);
-    para({{QStringLiteral("от $ДАТА$"), font(11)}}, office::HAlign::Center);
-    para({{QStringLiteral("Исполнитель: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), font(11)}});
-    para({{QStringLiteral("Заказчик: $КЛИЕНТ$, в лице$КЛТ_ВЛИЦЕ$, действующего на основании$КЛТ_ОСНОВ$"), font(11)}});
-    para({{QStringLiteral("Маршрут: $_ОТКУДА_$ — $_КУДА_$"), font(11, true)}});
-    para({{QStringLiteral("$МАРШРУТ$"), font(10)}});
-    para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$"), font(11)}});
-    para({{QStringLiteral("$ПОГРУЗКА$"), font(11)}});
-    para({{QStringLiteral("Разгрузка: $ДАТА_РАЗГРУЗКИ$ $ВРЕМЯ_РАЗГРУЗКИ$"), font(11)}});
-    para({{QStringLiteral("$РАЗГРУЗКА$"), font(11)}});
-    para({{QStringLiteral("Контактное лицо: $ЗАКАЗЧИК$, $ЗАКАЗЧИК_ТЕЛ$"), font(11)}});
-    para({{QStringLiteral("Груз: $ГРУЗ$; мест: $МЕСТ$; вес: $ВЕС$; объем: $КУБ$; упаковка: $КОМПЛЕКТ$"), font(11)}});
-    para({{QStringLiteral("Условия: $УСЛОВИЯ$; загрузка: $ТИП_ЗАГРУЗКИ$; выгрузка: $ТИП_ВЫГРУЗКИ$"), font(11)}});
-    para({{QStringLiteral("Тип ТС: $ТИП$; габариты: $ГАБАРИТЫ$"), font(11)}});
-    para({{QStringLiteral("Транспорт: $НОМЕР_ТС$"), font(11)}});
-    para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$"), font(11)}});
+    para({{QStringLiteral("$ЗАГОЛОВОК$ $НОМЕР$"), times(14, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("от $ДАТА$"), times(11)}}, office::HAlign::Center);
+    para({{QStringLiteral("Исполнитель: $ФИРМА$, в лице$ФИРМА_ВЛИЦЕ$, действующего на основании$ФИРМА_ОСНОВ$"), times(11)}});
+    para({{QStringLiteral("Заказчик: $КЛИЕНТ$, в лице$КЛТ_ВЛИЦЕ$, действующего на основании$КЛТ_ОСНОВ$"), times(11)}});
+    para({{QStringLiteral("Маршрут: $_ОТКУДА_$ — $_КУДА_$"), times(11, true)}});
+    para({{QStringLiteral("$МАРШРУТ$"), times(10)}});
+    para({{QStringLiteral("Погрузка: $ДАТА_ПОГРУЗКИ$ $ВРЕМЯ_ПОГРУЗКИ$"), times(11)}});
+    para({{QStringLiteral("$ПОГРУЗКА$"), times(11)}});
+    para({{QStringLiteral("Разгрузка: $ДАТА_РАЗГРУЗКИ$ $ВРЕМЯ_РАЗГРУЗКИ$"), times(11)}});
+    para({{QStringLiteral("$РАЗГРУЗКА$"), times(11)}});
+    para({{QStringLiteral("Контактное лицо: $ЗАКАЗЧИК$, $ЗАКАЗЧИК_ТЕЛ$"), times(11)}});
+    para({{QStringLiteral("Груз: $ГРУЗ$; мест: $МЕСТ$; вес: $ВЕС$; объем: $КУБ$; упаковка: $КОМПЛЕКТ$"), times(11)}});
+    para({{QStringLiteral("Условия: $УСЛОВИЯ$; загрузка: $ТИП_ЗАГРУЗКИ$; выгрузка: $ТИП_ВЫГРУЗКИ$"), times(11)}});
+    para({{QStringLiteral("Тип ТС: $ТИП$; габариты: $ГАБАРИТЫ$"), times(11)}});
+    para({{QStringLiteral("Транспорт: $НОМЕР_ТС$"), times(11)}});
+    para({{QStringLiteral("Водитель: $ВОДИТЕЛЬ$; паспорт: $ПАСПОРТ$"), times(11)}});
     if (multimodal) {
         for (int n = 1; n <= 5; ++n)
             para({{QStringLiteral("%1. $ВОДИТЕЛЬ_%1$, тел. $ТЕЛ_%1$; $МАРКА_%1$ $НОМЕР_%1$; паспорт: $ПАСПОРТ_%1$; участок: $МАРШРУТ_%1$")
                        .arg(n),
-                   font(10)}});
+                   times(10)}});
     }
-    para({{QStringLiteral("Тариф: $КЛТ_ТАРИФ$; время: $ВРЕМЯ$"), font(11)}});
-    para({{QStringLiteral("Стоимость перевозки: $СУММА$"), font(11, true)}});
-    para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$"), font(11)}});
-    para({{QStringLiteral("Особые условия:$КЛТ_ОСОБ$"), font(11)}});
-    para({{QStringLiteral("Менеджер: $МЕНЕДЖЕР$, $КОНТАКТЫ$, $МЕНЕДЖЕР_EMAIL$"), font(11)}});
-    para({{QStringLiteral("Реквизиты сторон"), font(12, true)}}, office::HAlign::Center);
-    para({{QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), font(10)}});
-    para({{QStringLiteral("$КЛИЕНТ_РЕКВИЗИТЫ$"), font(10)}});
+    para({{QStringLiteral("Тариф: $КЛТ_ТАРИФ$; время: $ВРЕМЯ$"), times(11)}});
+    para({{QStringLiteral("Стоимость перевозки: $СУММА$"), times(11, true)}});
+    para({{QStringLiteral("Порядок расчета: $РАСЧЕТ$"), times(11)}});
+    para({{QStringLiteral("Особые условия:$КЛТ_ОСОБ$"), times(11)}});
+    para({{QStringLiteral("Менеджер: $МЕНЕДЖЕР$, $КОНТАКТЫ$, $МЕНЕДЖЕР_EMAIL$"), times(11)}});
+    para({{QStringLiteral("Реквизиты сторон"), times(12, true)}}, office::HAlign::Center);
+    para({{QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), times(10)}});
+    para({{QStringLiteral("$КЛИЕНТ_РЕКВИЗИТЫ$"), times(10)}});
     para({{QStringLiteral("Исполнитель _________________ / $ФИРМА_ПОДПИСЬ$ /          Заказчик _________________ / $КЛТ_ПОДПИСЬ$ /"),
-           font(11)}});
+           times(11)}});
     return doc;
 }
 
