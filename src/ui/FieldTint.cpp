@@ -1,6 +1,5 @@
 #include "ui/FieldTint.h"
 
-#include <QAbstractSpinBox>
 #include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
@@ -33,9 +32,11 @@ void TintField(QWidget* w, const QColor& ground)
     if (!w)
         return;
     tintOne(w, ground);
-    // The text field inside an editable list or a date field is a widget of
-    // its own, which the window's sheet paints white.
-    if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+    // The text field inside an editable list is a widget of its own, which
+    // the window's sheet paints white. (A date or time field draws its ground
+    // itself: a sheet on its text field would take the window's padding and
+    // cut the text at larger fonts.)
+    if (qobject_cast<QComboBox*>(w))
         if (auto* edit = w->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
             tintOne(edit, ground);
 }
