@@ -17,8 +17,14 @@
 //   Minimal/<db>/...         the smallest statement that yields the shown
 //                            cells' columns, written by hand, read the same
 //                            way (Active: every active order; FirstScreen:
-//                            the last 200; Page: the first 1 000)
+//                            the last rows, as many as the journal's first
+//                            screen, each run after the journal's reading
+//                            of the whole list, as FirstScreen's runs are;
+//                            Page: the first 1 000)
 //   Refresh/<db>             UpdateRow of one order
+//
+// With KALVARO_BENCH_TRACE set, FirstScreen and FirstPage write the
+// statements of each first screen to stderr with the time each was sent.
 //
 // Counters: orders (rows of the list), median_ms (the median of the runs,
 // beside the mean that the time column gives; Open, Raw and Minimal),
@@ -70,6 +76,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -210,6 +217,7 @@ void Open(benchmark::State& state, db::Backend backend, List list, bool whole)
 {
     Orders& o = orders(backend);
     std::unique_ptr<OrdersJournal> j = journal(o, list);
+    const bool trace = !whole && qEnvironmentVariableIsSet("KALVARO_BENCH_TRACE");
     // Measured as reloads: the process's first load (its caches still cold)
     // is not one of them.
     j->FirstLoad = true;
@@ -226,9 +234,26 @@ void Open(benchmark::State& state, db::Backend backend, List list, bool whole)
             if (firstRows == 0)
                 firstRows = double(t.nsecsElapsed()) / 1e9;
         };
+        // With KALVARO_BENCH_TRACE each first screen's statements are written
+        // to stderr with the time they were sent at (ms), and the time of
+        // the first rows.
+        QStringList sent;
+        if (trace)
+            o.ctx.db().setStatementHook([&](const QString& sql) {
+                sent << QString::number(double(t.nsecsElapsed()) / 1e6, 'f', 2) + u' ' + sql.simplified().left(80);
+            });
         t.start();
         j->LoadData(notice);
         const double all = double(t.nsecsElapsed()) / 1e9;
+        if (trace) {
+            o.ctx.db().setStatementHook({});
+            QTextStream err(stderr);
+            for (const QString& line : std::as_const(sent)) {
+                if (line.section(u' ', 0, 0).toDouble() <= firstRows * 1e3)
+                    err << line << '\n';
+            }
+            err << QString::number(firstRows * 1e3, 'f', 2) << " the first rows\n";
+        }
         state.SetIterationTime(whole ? all : firstRows);
         times.push_back(whole ? all : firstRows);
     }
@@ -268,7 +293,9 @@ void Load(benchmark::State& state, db::Backend backend, List list)
 // A statement read as Qt's driver runs it: the markers made positional, the
 // values bound, every value of every row read. A long read starts with the
 // memory handed back, as Load does; a first screen keeps it, as Open does.
-void walk(benchmark::State& state, Orders& o, const BoundSql& b, bool handBack = true)
+// `between` runs before each measured run, outside the time (see Minimal).
+void walk(benchmark::State& state, Orders& o, const BoundSql& b, bool handBack = true,
+          const std::function<void()>& between = {})
 {
     const db::PositionalSql ps = db::toPositional(b.text, o.ctx.db().isServer());
     int rows = 0;
@@ -291,6 +318,8 @@ void walk(benchmark::State& state, Orders& o, const BoundSql& b, bool handBack =
             state.ResumeTiming();
         }
         state.PauseTiming();
+        if (between)
+            between();
         coldCache(o);
         if (handBack)
             freeHeap();
@@ -370,7 +399,20 @@ void Minimal(benchmark::State& state, db::Backend backend, List list, int rows, 
     if (rows > 0)
         text += db::Dialect::limit(rows);
     b.text = text;
-    walk(state, o, b, rows == 0);
+    // Each first screen of the journal (Open) follows the reading of the
+    // whole list its last run did, which leaves the processor's caches and
+    // the server's buffers of other rows; the statement it is set against
+    // runs after the same reading, not warm from its own last run.
+    std::function<void()> between;
+    if (list == List::Active && fromEnd) {
+        between = [&o] {
+            OrdersJournal j(o.ctx);
+            j.LoadSettings();
+            j.FirstLoad = true;
+            j.LoadData();
+        };
+    }
+    walk(state, o, b, rows == 0, between);
 }
 
 void Refresh(benchmark::State& state, db::Backend backend)
