@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -341,6 +342,86 @@ TEST_P(SelectionReportsWindow, InvoiceStatementThroughItsDialog)
     EXPECT_DOUBLE_EQ(std::get<double>(s.value({4, 2})), 1500.0);
     EXPECT_EQ(s.text({4, 3}), "Не оплачен");
     EXPECT_EQ(logged(QStringLiteral("Ведомость по счетам")), 1);
+}
+
+// Two own firms of one name: the dialogs choose the main window's firm by its
+// ID, not the first firm of that name.
+TEST_P(SelectionReportsWindow, DialogsChooseTheWorkingFirmByItsId)
+{
+    Query f(ctx.db(), QStringLiteral("update Фирмы set Firm='Первая', Active=:Y where ID in (1, 2)"));
+    f.bind(QStringLiteral("Y"), ctx.db().dialect().GetBool(true)).exec();
+    LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+    ctx.caches().Firms.CurrentFirmID = 2;
+    ctx.caches().Firms.CurrentFirm = QStringLiteral("Первая");
+
+    ASSERT_TRUE(run(cmd::InvoiceReportBtn));
+    ASSERT_TRUE(run(cmd::DSP_CashReportBtn));
+    int seen = 0;
+    for (TChildForm* child : desk->ChildWindows()) {
+        QComboBox* firm = nullptr;
+        if (auto* d = qobject_cast<TInvoiceReportForm*>(child))
+            firm = d->Firm;
+        else if (auto* d = qobject_cast<TSelectDispForm*>(child))
+            firm = d->Firm;
+        if (!firm)
+            continue;
+        ++seen;
+        ASSERT_GE(firm->count(), 2) << child->windowTitle().toStdString();
+        EXPECT_EQ(firm->currentData().toInt(), 2) << child->windowTitle().toStdString();
+    }
+    EXPECT_EQ(seen, 2);
+}
+
+// The keys of the dialogs over one choice: F3 goes to the next row holding
+// the search text, F1 opens the dialog's help page, Escape closes the
+// dialog.
+TEST_P(SelectionReportsWindow, ChoiceDialogsKeys)
+{
+    ctx.env().Settings.serviceHost = "https://help.kalvaro.test";
+    ctx.db().exec(QStringLiteral("insert into Клиенты (Организация) values ('Альфа Плюс')"));
+    Query c(ctx.db(), QStringLiteral("update Клиенты set Активно=:Y"));
+    c.bind(QStringLiteral("Y"), ctx.db().dialect().GetBool(true)).exec();
+    ctx.db().exec(QStringLiteral("insert into Диспетчеры (ФИО) values ('Борис Б.')"));
+    ctx.db().exec(QStringLiteral("insert into Диспетчеры (ФИО) values ('Анна А.')"));
+    Query plus(ctx.db(), QStringLiteral("select ID from Клиенты where Организация='Альфа Плюс'"));
+    plus.open();
+    const int alphaPlus = plus.integer(QStringLiteral("ID"));
+
+    ASSERT_TRUE(run(cmd::InvoiceReportBtn));
+    ASSERT_TRUE(run(cmd::DSP_CashReportBtn));
+    TInvoiceReportForm* invoice = nullptr;
+    TSelectDispForm* disp = nullptr;
+    for (TChildForm* child : desk->ChildWindows()) {
+        if (auto* d = qobject_cast<TInvoiceReportForm*>(child))
+            invoice = d;
+        if (auto* d = qobject_cast<TSelectDispForm*>(child))
+            disp = d;
+    }
+    ASSERT_NE(invoice, nullptr);
+    ASSERT_NE(disp, nullptr);
+
+    invoice->AllClients->setChecked(false);
+    invoice->ClientSearch->setText(QStringLiteral("альф"));
+    EXPECT_EQ(invoice->CurrentClient(), 2);
+    QTest::keyClick(invoice, Qt::Key_F3);
+    EXPECT_EQ(invoice->CurrentClient(), alphaPlus);
+    disp->DispSearch->setText(QStringLiteral("."));
+    EXPECT_EQ(disp->CurrentDisp(), 2);
+    QTest::keyClick(disp, Qt::Key_F3);
+    EXPECT_EQ(disp->CurrentDisp(), 1);
+
+    QTest::keyClick(invoice, Qt::Key_F1);
+    QTest::keyClick(disp, Qt::Key_F1);
+    EXPECT_EQ(opener->opened, (QStringList{"https://help.kalvaro.test/help/vedomost_po_schetam.html",
+                                           "https://help.kalvaro.test/help/raschet_za_period.html"}));
+
+    QTest::keyClick(invoice, Qt::Key_Escape);
+    QTest::keyClick(disp, Qt::Key_Escape);
+    settle();
+    for (TChildForm* child : desk->ChildWindows()) {
+        EXPECT_EQ(qobject_cast<TInvoiceReportForm*>(child), nullptr);
+        EXPECT_EQ(qobject_cast<TSelectDispForm*>(child), nullptr);
+    }
 }
 
 // "Отчет по персоналу" with no staff in the chosen orders tells so and makes

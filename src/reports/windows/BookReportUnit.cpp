@@ -4,18 +4,14 @@
 #include "reports/MonthBook.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
-#include "shell/CommandRights.h"
-#include "shell/ReferenceCaches.h"
 #include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
-#include "shell/windows/FirmBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -100,25 +95,12 @@ TBookReportForm::TBookReportForm(AppContext& ctx) : TChildForm(ctx)
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    bottom->addWidget(OKBtn);
-    bottom->addWidget(CancelBtn);
-    root->addLayout(bottom);
-    Timer = new QTimer(this);
-    Timer->setInterval(1);
-    Timer->setSingleShot(true);
+    const ReportFoot foot = AddReportFoot(this, root, bottom, false, false);
+    OKBtn = foot.OKBtn;
+    CancelBtn = foot.CancelBtn;
+    Timer = foot.Timer;
 
-    {
-        ReferenceCaches& caches = ctx.caches();
-        if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
-            LoadFirmList(ctx.db(), ctx.session(), false, caches);
-        const OwnFirms& firms = caches.Firms;
-        AddOwnFirms(firms, Firm);
-    }
+    LoadReportFirms(ctx, Firm);
     Year->setText(QString::number(ctx.clock().now().date().year()));
     Pager->setCurrentWidget(FirmSheet);
 
@@ -147,14 +129,7 @@ TBookReportForm::TBookReportForm(AppContext& ctx) : TChildForm(ctx)
     };
     connect(PrevDayBtn, &QToolButton::clicked, this, [step] { step(-1); });
     connect(NextDayBtn, &QToolButton::clicked, this, [step] { step(1); });
-    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
-    connect(Pager, &QTabWidget::currentChanged, this, [this] {
-        if (Pager->currentWidget() == FirmSheet)
-            Timer->start();
-    });
-    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    WireReportFoot(*this, foot, Firm, Pager, FirmSheet, [this](bool) { OKBtnClick(); });
     ui::SetDesignedSize(this, {420, 440});
 }
 
@@ -216,44 +191,33 @@ bool TBookReportForm::eventFilter(QObject* watched, QEvent* e)
 
 bool TBookReportForm::OKBtnClick()
 {
-    bool made = false;
-    ui::RunGuarded([&] {
-        ctx().CheckConnection();
-        if (!ctx().rights().granted(QStringLiteral("ACCESS_REPORT_MONTH"))) {
-            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
-            return;
-        }
-        report::MonthBookRequest r;
+    report::MonthBookRequest r;
+    const auto check = [&] {
         r.months = Months();
         if (r.months.isEmpty()) {
             Pager->setCurrentWidget(ClientSheet);
             ctx().messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не выбран месяц."));
-            return;
+            return false;
         }
         bool ok = false;
         r.year = Year->text().toInt(&ok);
         if (!ok || Year->text().size() != 4) {
             Pager->setCurrentWidget(ClientSheet);
             ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не указан <b>отчетный год</b>."));
-            return;
+            return false;
         }
         if (!AllFirms->isChecked() && Firm->currentIndex() < 0) {
-            Pager->setCurrentWidget(FirmSheet);
-            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
-            return;
+            TellNoFirm(ctx(), Pager, FirmSheet);
+            return false;
         }
         r.firmId = Firm->currentData().toInt();
         r.allFirms = AllFirms->isChecked();
-        try {
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-            report::MakeMonthBook(ctx(), r);
-            made = true;
-        } catch (const DocumentError& e) {
-            ctx().messages().ShowInformation(e.title(), e.html());
-        }
-    });
-    return made;
+        return true;
+    };
+    const auto make = [&] {
+        report::MakeMonthBook(ctx(), r);
+    };
+    return RunReport(ctx(), {.right = QStringLiteral("ACCESS_REPORT_MONTH"), .check = check, .make = make});
 }
 
 void TBookReportForm::keyPressEvent(QKeyEvent* e)

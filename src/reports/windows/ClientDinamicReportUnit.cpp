@@ -7,10 +7,7 @@
 #include "reports/ActivityDynamics.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
-#include "shell/CommandRights.h"
-#include "shell/ReferenceCaches.h"
 #include "shell/windows/CatalogueForms.h"
-#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/SearchField.h"
@@ -23,7 +20,6 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -130,30 +125,15 @@ TClientDinamicReportForm::TClientDinamicReportForm(AppContext& ctx) : TChildForm
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    QFont bold = OKBtn->font();
-    bold.setBold(true);
-    OKBtn->setFont(bold);
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    bottom->addWidget(OKBtn);
-    bottom->addWidget(CancelBtn);
-    root->addLayout(bottom);
-    Timer = new QTimer(this);
-    Timer->setInterval(1);
-    Timer->setSingleShot(true);
+    const ReportFoot foot = AddReportFoot(this, root, bottom, false, true);
+    OKBtn = foot.OKBtn;
+    CancelBtn = foot.CancelBtn;
+    Timer = foot.Timer;
     SearchTimer = new QTimer(this);
     SearchTimer->setInterval(500);
     SearchTimer->setSingleShot(true);
 
-    {
-        ReferenceCaches& caches = ctx.caches();
-        if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
-            LoadFirmList(ctx.db(), ctx.session(), false, caches);
-        AddOwnFirms(caches.Firms, Firm);
-    }
+    LoadReportFirms(ctx, Firm);
     const QDate today = ctx.clock().now().date();
     for (QDateEdit* d : {AFrom, ATo, BFrom, BTo})
         d->setDate(today);
@@ -180,16 +160,9 @@ TClientDinamicReportForm::TClientDinamicReportForm(AppContext& ctx) : TChildForm
         CurDateType = 2;
         SelectPeriodMenu->popup(QCursor::pos());
     });
-    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
     for (QDateEdit* d : {AFrom, ATo, BFrom, BTo})
         connect(d, &QDateEdit::dateChanged, this, [this] { Timer->start(); });
-    connect(Pager, &QTabWidget::currentChanged, this, [this] {
-        if (Pager->currentWidget() == FirmSheet)
-            Timer->start();
-    });
-    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    WireReportFoot(*this, foot, Firm, Pager, FirmSheet, [this](bool) { OKBtnClick(); });
     ui::SetDesignedSize(this, {624, 547});
 }
 
@@ -266,19 +239,12 @@ void TClientDinamicReportForm::SetPeriod(int p)
 
 bool TClientDinamicReportForm::OKBtnClick()
 {
-    bool made = false;
-    ui::RunGuarded([&] {
-        ctx().CheckConnection();
-        if (!ctx().rights().granted(QStringLiteral("ACCESS_REPORT_ACTIVITY"))) {
-            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
-            return;
-        }
+    report::DynamicsRequest r;
+    const auto check = [&] {
         if (!AllFirms->isChecked() && Firm->currentIndex() < 0) {
-            Pager->setCurrentWidget(FirmSheet);
-            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
-            return;
+            TellNoFirm(ctx(), Pager, FirmSheet);
+            return false;
         }
-        report::DynamicsRequest r;
         r.mode = Mode;
         for (int row = 0; row < ClientGrid->rowCount(); ++row)
             if (ClientGrid->item(row, 1)->checkState() == Qt::Checked)
@@ -289,16 +255,12 @@ bool TClientDinamicReportForm::OKBtnClick()
         r.aTo = ATo->date();
         r.bFrom = BFrom->date();
         r.bTo = BTo->date();
-        try {
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-            report::MakeDynamics(ctx(), r);
-            made = true;
-        } catch (const DocumentError& e) {
-            ctx().messages().ShowInformation(e.title(), e.html());
-        }
-    });
-    return made;
+        return true;
+    };
+    const auto make = [&] {
+        report::MakeDynamics(ctx(), r);
+    };
+    return RunReport(ctx(), {.right = QStringLiteral("ACCESS_REPORT_ACTIVITY"), .check = check, .make = make});
 }
 
 void TClientDinamicReportForm::keyPressEvent(QKeyEvent* e)

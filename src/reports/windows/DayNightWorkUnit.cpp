@@ -7,28 +7,23 @@
 #include "reports/DriverWorkTime.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
-#include "shell/CommandRights.h"
-#include "shell/ReferenceCaches.h"
 #include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/WindowSize.h"
-#include "shell/windows/FirmBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -138,25 +133,12 @@ TDayNightWorkForm::TDayNightWorkForm(AppContext& ctx) : TChildForm(ctx)
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    bottom->addWidget(OKBtn);
-    bottom->addWidget(CancelBtn);
-    root->addLayout(bottom);
-    Timer = new QTimer(this);
-    Timer->setInterval(1);
-    Timer->setSingleShot(true);
+    const ReportFoot foot = AddReportFoot(this, root, bottom, false, false);
+    OKBtn = foot.OKBtn;
+    CancelBtn = foot.CancelBtn;
+    Timer = foot.Timer;
 
-    {
-        ReferenceCaches& caches = ctx.caches();
-        if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
-            LoadFirmList(ctx.db(), ctx.session(), false, caches);
-        const OwnFirms& firms = caches.Firms;
-        AddOwnFirms(firms, Firm);
-    }
+    LoadReportFirms(ctx, Firm);
     const QDate today = ctx.clock().now().date();
     BeginDate->setDate(today);
     EndDate->setDate(today);
@@ -168,14 +150,7 @@ TDayNightWorkForm::TDayNightWorkForm(AppContext& ctx) : TChildForm(ctx)
     });
     connect(BeginDate, &QDateEdit::dateChanged, this, [this] { LoadDays(); });
     connect(EndDate, &QDateEdit::dateChanged, this, [this] { LoadDays(); });
-    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
-    connect(Pager, &QTabWidget::currentChanged, this, [this] {
-        if (Pager->currentWidget() == FirmSheet)
-            Timer->start();
-    });
-    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    WireReportFoot(*this, foot, Firm, Pager, FirmSheet, [this](bool) { OKBtnClick(); });
     ui::SetDesignedSize(this, {460, 420});
 }
 
@@ -220,14 +195,8 @@ void TDayNightWorkForm::SetPeriod(int p)
 
 bool TDayNightWorkForm::OKBtnClick()
 {
-    bool made = false;
-    ui::RunGuarded([&] {
-        ctx().CheckConnection();
-        if (!ctx().rights().granted(QStringLiteral("ACCESS_REPORT_WORK"))) {
-            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
-            return;
-        }
-        report::DriverWorkRequest r;
+    report::DriverWorkRequest r;
+    const auto check = [&] {
         for (int row = 0; row < WorkerGrid->rowCount(); ++row)
             if (WorkerGrid->item(row, 1)->checkState() == Qt::Checked)
                 r.drivers.append({WorkerGrid->item(row, 0)->data(Qt::UserRole).toInt(), WorkerGrid->item(row, 2)->text()});
@@ -235,12 +204,11 @@ bool TDayNightWorkForm::OKBtnClick()
             Pager->setCurrentWidget(WorkerSheet);
             ctx().messages().ShowInformation(QStringLiteral("Ошибка"),
                                              QStringLiteral("<b>Не указаны водители</b>, по которым необходимо сформировать отчет."));
-            return;
+            return false;
         }
         if (!AllFirms->isChecked() && Firm->currentIndex() < 0) {
-            Pager->setCurrentWidget(FirmSheet);
-            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
-            return;
+            TellNoFirm(ctx(), Pager, FirmSheet);
+            return false;
         }
         for (int row = 0; row < Grid->rowCount(); ++row)
             if (Grid->item(row, 1)->checkState() == Qt::Checked)
@@ -253,16 +221,12 @@ bool TDayNightWorkForm::OKBtnClick()
         r.begin = BeginDate->date();
         r.end = EndDate->date();
         r.useNight = UseNight->isChecked();
-        try {
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-            report::MakeDriverWorkTime(ctx(), r);
-            made = true;
-        } catch (const DocumentError& e) {
-            ctx().messages().ShowInformation(e.title(), e.html());
-        }
-    });
-    return made;
+        return true;
+    };
+    const auto make = [&] {
+        report::MakeDriverWorkTime(ctx(), r);
+    };
+    return RunReport(ctx(), {.right = QStringLiteral("ACCESS_REPORT_WORK"), .check = check, .make = make});
 }
 
 void TDayNightWorkForm::keyPressEvent(QKeyEvent* e)

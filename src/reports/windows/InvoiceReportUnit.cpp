@@ -1,64 +1,29 @@
 #include "reports/windows/InvoiceReportUnit.h"
 
 #include "documents/PDUnit.h"
-#include "journal/OrdersFilter.h"
-#include "journal/windows/JournalCommands.h"
 #include "platform/db/Query.h"
 #include "reports/InvoiceStatement.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
-#include "shell/CommandRights.h"
-#include "shell/ReferenceCaches.h"
-#include "shell/windows/CatalogueForms.h"
-#include "ui/ErrorReport.h"
-#include "ui/LinkLabel.h"
-#include "ui/PeriodSheet.h"
-#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace kv {
 
-TInvoiceReportForm::TInvoiceReportForm(AppContext& ctx) : TChildForm(ctx)
+TInvoiceReportForm::TInvoiceReportForm(AppContext& ctx)
+    : TReportChoiceForm(ctx, {QStringLiteral("Клиент >"), QStringLiteral("Выберите клиента:"), QStringLiteral("Клиент"),
+                              QStringLiteral("ClientSearch"), QStringLiteral("ClientGrid")})
 {
     setWindowTitle(QStringLiteral("Ведомость по счетам"));
-    auto* root = new QVBoxLayout(this);
-    Pager = new QTabWidget(this);
-    Pager->setObjectName(QStringLiteral("Pager"));
-    root->addWidget(Pager, 1);
-    {
-        const ReportFirmPage firm = AddFirmPage(Pager, false);
-        FirmSheet = firm.page;
-        Firm = firm.Firm;
-    }
-    m_choice = new ReportChoicePage(Pager, QStringLiteral("Клиент >"), QStringLiteral("Выберите клиента:"), QStringLiteral("Клиент"),
-                                    QStringLiteral("ClientSearch"), QStringLiteral("ClientGrid"));
     ClientSheet = m_choice->page;
     ClientSearch = m_choice->SearchField;
-    NextSearch = m_choice->NextSearch;
     ClientGrid = m_choice->Grid;
-    {
-        const ReportPeriodPage period = AddPeriodPage(Pager, *this, SelectPeriodMenu);
-        PeriodSheet = period.page;
-        BeginDate = period.BeginDate;
-        EndDate = period.EndDate;
-        SelectPeriodBtn = period.SelectPeriodBtn;
-    }
     ParamSheet = new QWidget;
     {
         auto* p = new QVBoxLayout(ParamSheet);
@@ -81,24 +46,9 @@ TInvoiceReportForm::TInvoiceReportForm(AppContext& ctx) : TChildForm(ctx)
     AllClients = new QCheckBox(QStringLiteral("По всем клиентам"), this);
     AllClients->setObjectName(QStringLiteral("AllClients"));
     AllClients->setChecked(true);
-    root->addWidget(AllClients);
-    auto* buttons = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
-    PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(PrintOutBtn);
-    buttons->addStretch(1);
-    buttons->addWidget(CancelBtn);
-    root->addLayout(buttons);
+    m_root->addWidget(AllClients);
+    AddButtons();
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(AllClients, &QCheckBox::toggled, this, [this](bool on) {
         Pager->setTabVisible(Pager->indexOf(ClientSheet), !on);
         Pager->setCurrentWidget(on ? PeriodSheet : ClientSheet);
@@ -118,15 +68,7 @@ TInvoiceReportForm* TInvoiceReportForm::Open(TChildWindowHost& host, QAction* co
              },
          .load =
              [](TInvoiceReportForm& w) {
-                 ReferenceCaches& caches = w.ctx().caches();
-                 if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
-                     LoadFirmList(w.ctx().db(), w.ctx().session(), false, caches);
-                 for (const OwnFirms::Firm& f : caches.Firms.firms)
-                     w.Firm->addItem(f.name, f.id);
-                 int at = caches.Firms.CurrentFirmID != 0 ? w.Firm->findText(caches.Firms.CurrentFirm) : -1;
-                 if (at < 0)
-                     at = w.Firm->findText(caches.Firms.DefaultFirm);
-                 w.Firm->setCurrentIndex(at < 0 ? 0 : at);
+                 LoadReportFirms(w.ctx(), w.Firm);
                  w.LoadData();
                  w.Pager->setCurrentWidget(w.FirmSheet);
              }});
@@ -136,31 +78,19 @@ void TInvoiceReportForm::LoadData()
 {
     db::Query q(ctx().db(), QStringLiteral("select ID, Организация from Клиенты where Активно=:Да order by Организация"));
     q.bind(QStringLiteral("Да"), ctx().dialect().GetBool(true)).open();
-    QList<std::pair<int, QString>> rows;
-    for (; !q.eof(); q.next())
-        rows.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("Организация"))});
-    m_choice->setRows(std::move(rows));
-}
-
-void TInvoiceReportForm::Search(bool next)
-{
-    m_choice->search(next);
+    LoadChoices(q, QStringLiteral("Организация"));
 }
 
 int TInvoiceReportForm::CurrentClient() const
 {
-    return m_choice->currentId();
+    return CurrentChoice();
 }
 
 void TInvoiceReportForm::SetPeriod(int p)
 {
     if (p == 41)
         return;
-    QDate first, last;
-    if (FilterPeriodDays(p, BeginDate->date().year(), ctx().clock().now().date(), &first, &last)) {
-        BeginDate->setDate(first);
-        EndDate->setDate(last);
-    }
+    SetPeriodDays(p);
 }
 
 bool TInvoiceReportForm::OKBtnClick(bool print)
@@ -168,20 +98,11 @@ bool TInvoiceReportForm::OKBtnClick(bool print)
     const int client = CurrentClient();
     if (client == 0)
         return false;
-    bool made = false;
-    ui::RunGuarded([&] {
-        ctx().CheckConnection();
-        if (!ctx().rights().granted(QStringLiteral("ACCESS_REPORT_INVOICE"))) {
-            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
-            return;
-        }
-        report::InvoiceStatementRequest r;
-        r.firmId = Firm->currentData().toInt();
-        if (r.firmId == 0) {
-            Pager->setCurrentWidget(FirmSheet);
-            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
-            return;
-        }
+    report::InvoiceStatementRequest r;
+    const auto check = [&] {
+        r.firmId = ChosenFirm();
+        if (r.firmId == 0)
+            return false;
         r.clientId = AllClients->isChecked() ? -1 : client;
         r.begin = BeginDate->date();
         r.end = EndDate->date();
@@ -189,39 +110,17 @@ bool TInvoiceReportForm::OKBtnClick(bool print)
         r.paidInPart = Pay2->isChecked();
         r.unpaid = Pay3->isChecked();
         r.toPrint = print;
-        try {
-            report::InvoiceStatement(ctx(), r);
-            made = true;
-        } catch (const DocumentError& e) {
-            ctx().messages().ShowInformation(e.title(), e.html());
-        }
-    });
-    return made;
+        return true;
+    };
+    const auto make = [&] {
+        report::InvoiceStatement(ctx(), r);
+    };
+    return RunReport(ctx(), {.right = QStringLiteral("ACCESS_REPORT_INVOICE"), .check = check, .make = make, .busy = false});
 }
 
-void TInvoiceReportForm::keyPressEvent(QKeyEvent* e)
+QString TInvoiceReportForm::HelpPage() const
 {
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        CloseWindow();
-        return;
-    case Qt::Key_F3:
-        Search(true);
-        return;
-    case Qt::Key_F1:
-        OpenHelpPage(ctx(), QStringLiteral("vedomost_po_schetam.html"));
-        return;
-    case Qt::Key_Down:
-    case Qt::Key_PageDown:
-        if (ClientSearch->hasFocus()) {
-            Search(true);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    TChildForm::keyPressEvent(e);
+    return QStringLiteral("vedomost_po_schetam.html");
 }
 
 }  // namespace kv

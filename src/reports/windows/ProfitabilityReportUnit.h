@@ -4,29 +4,18 @@
 // the dialog stays open.
 #pragma once
 
-#include "shell/windows/ChildForm.h"
+#include "reports/windows/ReportChoiceForm.h"
 
 class QAction;
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTabWidget;
 class QTableWidget;
 
 namespace kv {
 
-class ReportChoicePage;
-
 class TChildWindowHost;
 
-namespace ui {
-class TLinkLabel;
-}
-
-class TProfitabilityReportForm : public TChildForm {
+class TProfitabilityReportForm : public TReportChoiceForm {
     Q_OBJECT
 
 public:
@@ -34,38 +23,22 @@ public:
 
     static TProfitabilityReportForm* Open(TChildWindowHost& host, QAction* command = nullptr);
 
-    QTabWidget* Pager = nullptr;
-    QWidget* FirmSheet = nullptr;    // "Фирма >"
     QWidget* WorkerSheet = nullptr;  // "Исполнитель >", while "По всем исполнителям" is clear
-    QWidget* PeriodSheet = nullptr;  // "Период >"
     QWidget* ParamSheet = nullptr;   // "Параметры >"
-    QComboBox* Firm = nullptr;
     QLineEdit* WorkerSearch = nullptr;
-    ui::TLinkLabel* NextSearch = nullptr;
     QTableWidget* WorkerGrid = nullptr;
-    QDateEdit* BeginDate = nullptr;
-    QDateEdit* EndDate = nullptr;
-    ui::TLinkLabel* SelectPeriodBtn = nullptr;
-    QMenu* SelectPeriodMenu = nullptr;
     QCheckBox* AllWorkers = nullptr;  // "По всем исполнителям"
     QCheckBox* ShowRoute = nullptr;   // "Маршрут (загрузка, разгрузка)"
-    QPushButton* OKBtn = nullptr;
-    QPushButton* PrintOutBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
 
     // The active performers by name, the first current.
     void LoadData();
-    void Search(bool next);
-    bool OKBtnClick(bool print);
+    bool OKBtnClick(bool print) override;
     // Months and quarters; any other code changes nothing.
     Q_INVOKABLE void SetPeriod(int p);
     int CurrentWorker() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    ReportChoicePage* m_choice = nullptr;
+    QString HelpPage() const override;
 };
 
 }  // namespace kv

@@ -1,8 +1,13 @@
 #include "reports/windows/ReportPages.h"
 
+#include "documents/PDUnit.h"
 #include "journal/windows/JournalCommands.h"
 #include "shell/AppContext.h"
+#include "shell/CommandRights.h"
+#include "shell/ReferenceCaches.h"
 #include "shell/windows/ChildForm.h"
+#include "shell/windows/FirmBox.h"
+#include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/SearchField.h"
@@ -14,6 +19,8 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QLineEdit>
@@ -21,7 +28,9 @@
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -166,6 +175,96 @@ QMenu* MakeReportPeriodMenu(QWidget* owner, bool year, const std::function<void(
         QObject::connect(item, &QAction::triggered, menu, [set, code = p.code] { set(code); });
     }
     return menu;
+}
+
+ReportFoot AddReportFoot(QWidget* owner, QVBoxLayout* root, QHBoxLayout* row, bool print, bool bold)
+{
+    ReportFoot f;
+    f.OKBtn = new QPushButton(QStringLiteral("Сформировать"), owner);
+    f.OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    f.OKBtn->setDefault(true);
+    if (bold) {
+        QFont font = f.OKBtn->font();
+        font.setBold(true);
+        f.OKBtn->setFont(font);
+    }
+    if (print) {
+        f.PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), owner);
+        f.PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
+    }
+    f.CancelBtn = new QPushButton(QStringLiteral("Отмена"), owner);
+    f.CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    row->addWidget(f.OKBtn);
+    if (f.PrintOutBtn)
+        row->addWidget(f.PrintOutBtn);
+    row->addWidget(f.CancelBtn);
+    root->addLayout(row);
+    f.Timer = new QTimer(owner);
+    f.Timer->setInterval(1);
+    f.Timer->setSingleShot(true);
+    return f;
+}
+
+void WireReportFoot(TChildForm& owner, const ReportFoot& foot, QComboBox* firm, QTabWidget* pager, QWidget* firmSheet,
+                    const std::function<void(bool print)>& make)
+{
+    QTimer* timer = foot.Timer;
+    QPushButton* ok = foot.OKBtn;
+    TChildForm* w = &owner;
+    QObject::connect(firm, &QComboBox::activated, w, [timer] { timer->start(); });
+    QObject::connect(pager, &QTabWidget::currentChanged, w, [pager, firmSheet, timer] {
+        if (pager->currentWidget() == firmSheet)
+            timer->start();
+    });
+    QObject::connect(timer, &QTimer::timeout, w, [ok] { ok->setFocus(); });
+    QObject::connect(ok, &QPushButton::clicked, w, [make] { make(false); });
+    if (foot.PrintOutBtn)
+        QObject::connect(foot.PrintOutBtn, &QPushButton::clicked, w, [make] { make(true); });
+    QObject::connect(foot.CancelBtn, &QPushButton::clicked, w, [w] { w->CloseWindow(); });
+}
+
+void LoadReportFirms(AppContext& ctx, QComboBox* box)
+{
+    ReferenceCaches& caches = ctx.caches();
+    if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
+        LoadFirmList(ctx.db(), ctx.session(), false, caches);
+    AddOwnFirms(caches.Firms, box);
+}
+
+bool RunReport(AppContext& ctx, const ReportRun& run)
+{
+    bool made = false;
+    ui::RunGuarded([&] {
+        ctx.CheckConnection();
+        if (!ctx.rights().granted(run.right)) {
+            ctx.messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
+            return;
+        }
+        if (run.check && !run.check())
+            return;
+        try {
+            if (run.busy)
+                QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+            const auto restore = qScopeGuard([&run] {
+                if (run.busy)
+                    QGuiApplication::restoreOverrideCursor();
+            });
+            run.make();
+            made = true;
+        } catch (const DocumentError& e) {
+            ctx.messages().ShowInformation(e.title(), e.html());
+            return;
+        }
+        if (run.done)
+            run.done();
+    });
+    return made;
+}
+
+void TellNoFirm(AppContext& ctx, QTabWidget* pager, QWidget* firmSheet)
+{
+    pager->setCurrentWidget(firmSheet);
+    ctx.messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
 }
 
 }  // namespace kv

@@ -1,7 +1,7 @@
 // The pages the report dialogs share: the own firm ("Фирма >") and the
 // period ("Период >", with "Вчера" / "Сегодня" and "Выбрать период"), and
 // the period presets menu (months, quarters and, where the dialog takes it,
-// the year to date).
+// the year to date); the firm box's filling and the run of "Сформировать".
 #pragma once
 
 #include <QList>
@@ -16,13 +16,18 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QHBoxLayout;
 class QMenu;
+class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
+class QVBoxLayout;
 class QWidget;
 
 namespace kv {
 
+class AppContext;
 class TChildForm;
 
 namespace ui {
@@ -79,5 +84,48 @@ private:
 // "Месяц" (codes 1..12), "Квартал" (31..34) and, with year, "Год" (41);
 // each item carries its code and calls set with it.
 QMenu* MakeReportPeriodMenu(QWidget* owner, bool year, const std::function<void(int)>& set);
+
+struct ReportFoot {
+    QPushButton* OKBtn = nullptr;        // "Сформировать"
+    QPushButton* PrintOutBtn = nullptr;  // "Сразу печатать", only where asked
+    QPushButton* CancelBtn = nullptr;    // "Отмена"
+    QTimer* Timer = nullptr;             // passes the focus to "Сформировать"
+};
+
+// The dialog's foot: "Сформировать" (the default button, bold where asked),
+// "Сразу печатать" where asked and "Отмена", added to the row after what it
+// holds, the row put under the root; and the focus timer (1 ms, once).
+ReportFoot AddReportFoot(QWidget* owner, QVBoxLayout* root, QHBoxLayout* row, bool print, bool bold);
+
+// A firm picked, or the firm page brought up, passes the focus to
+// "Сформировать" by the timer; the buttons run make (print: true for
+// "Сразу печатать") or close the dialog.
+void WireReportFoot(TChildForm& owner, const ReportFoot& foot, QComboBox* firm, QTabWidget* pager, QWidget* firmSheet,
+                    const std::function<void(bool print)>& make);
+
+// The own firms into the box, read first where they are not yet, the
+// working firm chosen (AddOwnFirms).
+void LoadReportFirms(AppContext& ctx, QComboBox* box);
+
+// What "Сформировать" of a report dialog runs: the right it needs; check
+// reads the dialog into the request and, where something is missing, shows
+// its page, tells the user and returns false; make makes the report, under
+// the busy cursor where busy is set.
+struct ReportRun {
+    QString right;
+    std::function<bool()> check;
+    std::function<void()> make;
+    bool busy = true;
+    // After the report was made (the dialog's choices kept for next time).
+    std::function<void()> done;
+};
+
+// Shows the firm page and tells the user no firm is chosen.
+void TellNoFirm(AppContext& ctx, QTabWidget* pager, QWidget* firmSheet);
+
+// Checks the connection and the right (the access message where it is not
+// granted), then check, make and done, all under the general error guard; a
+// document error is shown as it says. True when the report was made.
+bool RunReport(AppContext& ctx, const ReportRun& run);
 
 }  // namespace kv

@@ -1,36 +1,18 @@
 #include "reports/windows/SelectDispUnit.h"
 
 #include "documents/PDUnit.h"
-#include "journal/OrdersFilter.h"
-#include "journal/windows/JournalCommands.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Plural.h"
 #include "reports/DispatcherReports.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
-#include "shell/CommandRights.h"
-#include "shell/ReferenceCaches.h"
-#include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
-#include "ui/LinkLabel.h"
-#include "ui/PeriodSheet.h"
-#include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
 #include <QComboBox>
-#include <QCursor>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -57,51 +39,19 @@ const DispReportKind* findDispReport(int docType)
 
 }  // namespace
 
-TSelectDispForm::TSelectDispForm(AppContext& ctx) : TChildForm(ctx)
+TSelectDispForm::TSelectDispForm(AppContext& ctx)
+    : TReportChoiceForm(ctx, {QStringLiteral("Диспетчер >"), QStringLiteral("Выберите диспетчера:"), QStringLiteral("Диспетчер"),
+                              QStringLiteral("DispSearch"), QStringLiteral("DispGrid")})
 {
-    auto* root = new QVBoxLayout(this);
-    Pager = new QTabWidget(this);
-    Pager->setObjectName(QStringLiteral("Pager"));
-    root->addWidget(Pager, 1);
-    {
-        const ReportFirmPage firm = AddFirmPage(Pager, false);
-        FirmSheet = firm.page;
-        Firm = firm.Firm;
-    }
-    m_choice = new ReportChoicePage(Pager, QStringLiteral("Диспетчер >"), QStringLiteral("Выберите диспетчера:"), QStringLiteral("Диспетчер"),
-                                    QStringLiteral("DispSearch"), QStringLiteral("DispGrid"));
     DispSheet = m_choice->page;
     DispSearch = m_choice->SearchField;
-    NextSearch = m_choice->NextSearch;
     DispGrid = m_choice->Grid;
-    {
-        const ReportPeriodPage period = AddPeriodPage(Pager, *this, SelectPeriodMenu);
-        PeriodSheet = period.page;
-        BeginDate = period.BeginDate;
-        EndDate = period.EndDate;
-        SelectPeriodBtn = period.SelectPeriodBtn;
-    }
     SelectPeriodMenu = MakeReportPeriodMenu(this, true, [this](int code) { SetPeriod(code); });
     OrderCountLabel = new QLabel(this);
     OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
-    root->addWidget(OrderCountLabel);
-    auto* buttons = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
-    PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(PrintOutBtn);
-    buttons->addStretch(1);
-    buttons->addWidget(CancelBtn);
-    root->addLayout(buttons);
+    m_root->addWidget(OrderCountLabel);
+    AddButtons();
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(DispGrid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
     const auto count = [this] {
         if (!m_loading)
@@ -140,15 +90,7 @@ TSelectDispForm* TSelectDispForm::Open(TChildWindowHost& host, int docType, QAct
                                              .load =
                                                  [](TSelectDispForm& w) {
                                                      w.m_loading = true;
-                                                     ReferenceCaches& caches = w.ctx().caches();
-                                                     if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
-                                                         LoadFirmList(w.ctx().db(), w.ctx().session(), false, caches);
-                                                     for (const OwnFirms::Firm& f : caches.Firms.firms)
-                                                         w.Firm->addItem(f.name, f.id);
-                                                     int at = caches.Firms.CurrentFirmID != 0 ? w.Firm->findText(caches.Firms.CurrentFirm) : -1;
-                                                     if (at < 0)
-                                                         at = w.Firm->findText(caches.Firms.DefaultFirm);
-                                                     w.Firm->setCurrentIndex(at < 0 ? 0 : at);
+                                                     LoadReportFirms(w.ctx(), w.Firm);
                                                      w.LoadData();
                                                      w.Pager->setCurrentWidget(w.FirmSheet);
                                                      w.m_loading = false;
@@ -160,20 +102,12 @@ void TSelectDispForm::LoadData()
 {
     db::Query q(ctx().db(), QStringLiteral("select ID, ФИО from Диспетчеры order by ФИО"));
     q.open();
-    QList<std::pair<int, QString>> rows;
-    for (; !q.eof(); q.next())
-        rows.append({q.integer(QStringLiteral("ID")), q.str(QStringLiteral("ФИО"))});
-    m_choice->setRows(std::move(rows));
-}
-
-void TSelectDispForm::Search(bool next)
-{
-    m_choice->search(next);
+    LoadChoices(q, QStringLiteral("ФИО"));
 }
 
 int TSelectDispForm::CurrentDisp() const
 {
-    return m_choice->currentId();
+    return CurrentChoice();
 }
 
 void TSelectDispForm::ShowOrderCount()
@@ -196,13 +130,9 @@ void TSelectDispForm::ShowOrderCount()
 
 void TSelectDispForm::SetPeriod(int p)
 {
-    QDate first, last;
-    if (FilterPeriodDays(p, BeginDate->date().year(), ctx().clock().now().date(), &first, &last)) {
-        m_loading = true;
-        BeginDate->setDate(first);
-        EndDate->setDate(last);
-        m_loading = false;
-    }
+    m_loading = true;
+    SetPeriodDays(p);
+    m_loading = false;
     ui::RunGuarded([this] { ShowOrderCount(); });
 }
 
@@ -212,65 +142,32 @@ bool TSelectDispForm::OKBtnClick(bool print)
     const int disp = CurrentDisp();
     if (!kind || disp == 0)
         return false;
-    bool made = false;
-    ui::RunGuarded([&] {
-        ctx().CheckConnection();
-        if (!ctx().rights().granted(QString::fromUtf8(kind->right))) {
-            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
-            return;
-        }
-        report::DispReportRequest r;
-        r.firmId = Firm->currentData().toInt();
-        if (r.firmId == 0) {
-            Pager->setCurrentWidget(FirmSheet);
-            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
-            return;
-        }
+    report::DispReportRequest r;
+    const auto check = [&] {
+        r.firmId = ChosenFirm();
+        if (r.firmId == 0)
+            return false;
         ctx().env().CurBeginDate = QDateTime(BeginDate->date(), QTime(0, 0));
         ctx().env().CurEndDate = QDateTime(EndDate->date(), QTime(0, 0));
         r.dispId = disp;
         r.begin = BeginDate->date();
         r.end = EndDate->date();
         r.toPrint = print;
-        try {
-            if (DocType == 1)
-                report::DispCashReport(ctx(), r);
-            else
-                report::DispPiecePaymentReport(ctx(), r);
-            made = true;
-        } catch (const DocumentError& e) {
-            ctx().messages().ShowInformation(e.title(), e.html());
-        }
-    });
-    return made;
+        return true;
+    };
+    const auto make = [&] {
+        if (DocType == 1)
+            report::DispCashReport(ctx(), r);
+        else
+            report::DispPiecePaymentReport(ctx(), r);
+    };
+    return RunReport(ctx(), {.right = QString::fromUtf8(kind->right), .check = check, .make = make, .busy = false});
 }
 
-void TSelectDispForm::keyPressEvent(QKeyEvent* e)
+QString TSelectDispForm::HelpPage() const
 {
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        CloseWindow();
-        return;
-    case Qt::Key_F3:
-        Search(true);
-        return;
-    case Qt::Key_F1:
-        if (const DispReportKind* kind = findDispReport(DocType)) {
-            OpenHelpPage(ctx(), QString::fromUtf8(kind->help));
-            return;
-        }
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_PageDown:
-        if (DispSearch->hasFocus()) {
-            Search(true);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    TChildForm::keyPressEvent(e);
+    const DispReportKind* kind = findDispReport(DocType);
+    return kind ? QString::fromUtf8(kind->help) : QString();
 }
 
 }  // namespace kv

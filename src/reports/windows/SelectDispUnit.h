@@ -6,29 +6,18 @@
 // open.
 #pragma once
 
-#include "shell/windows/ChildForm.h"
+#include "reports/windows/ReportChoiceForm.h"
 
 class QAction;
-class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTabWidget;
 class QTableWidget;
 
 namespace kv {
 
-class ReportChoicePage;
-
 class TChildWindowHost;
 
-namespace ui {
-class TLinkLabel;
-}
-
-class TSelectDispForm : public TChildForm {
+class TSelectDispForm : public TReportChoiceForm {
     Q_OBJECT
 
 public:
@@ -39,40 +28,24 @@ public:
     static QString Caption(int docType);
 
     int DocType = 1;
-    QTabWidget* Pager = nullptr;
-    QWidget* FirmSheet = nullptr;  // "Фирма >"
     QWidget* DispSheet = nullptr;  // "Диспетчер >"
-    QWidget* PeriodSheet = nullptr;  // "Период >"
-    QComboBox* Firm = nullptr;
     QLineEdit* DispSearch = nullptr;
-    ui::TLinkLabel* NextSearch = nullptr;
     QTableWidget* DispGrid = nullptr;
-    QDateEdit* BeginDate = nullptr;
-    QDateEdit* EndDate = nullptr;
-    ui::TLinkLabel* SelectPeriodBtn = nullptr;
-    QMenu* SelectPeriodMenu = nullptr;
     QLabel* OrderCountLabel = nullptr;
-    QPushButton* OKBtn = nullptr;        // "Сформировать"
-    QPushButton* PrintOutBtn = nullptr;  // "Сразу печатать"
-    QPushButton* CancelBtn = nullptr;
 
     // Every dispatcher by name, the first current.
     void LoadData();
-    // The first dispatcher whose name holds the search text (next: the next
-    // one below the current).
-    void Search(bool next);
     // The report of the current dispatcher, shown or printed; false when
     // nothing was made.
-    bool OKBtnClick(bool print);
+    bool OKBtnClick(bool print) override;
     void ShowOrderCount();
     Q_INVOKABLE void SetPeriod(int p);
     int CurrentDisp() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    QString HelpPage() const override;
 
 private:
-    ReportChoicePage* m_choice = nullptr;
     bool m_loading = false;
 };
 

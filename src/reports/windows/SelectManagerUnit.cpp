@@ -8,8 +8,6 @@
 #include "reports/ManagerPaySlip.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
-#include "shell/CommandRights.h"
-#include "shell/ReferenceCaches.h"
 #include "shell/WindowProtocol.h"
 #include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
@@ -18,7 +16,6 @@
 #include "ui/SearchField.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
-#include "shell/windows/FirmBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +23,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -34,7 +30,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -159,33 +154,13 @@ TSelectManagerForm::TSelectManagerForm(AppContext& ctx) : TChildForm(ctx)
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    QFont bold = OKBtn->font();
-    bold.setBold(true);
-    OKBtn->setFont(bold);
-    PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
-    PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    bottom->addWidget(OKBtn);
-    bottom->addWidget(PrintOutBtn);
-    bottom->addWidget(CancelBtn);
-    root->addLayout(bottom);
-    Timer = new QTimer(this);
-    Timer->setInterval(1);
-    Timer->setSingleShot(true);
+    const ReportFoot foot = AddReportFoot(this, root, bottom, true, true);
+    OKBtn = foot.OKBtn;
+    PrintOutBtn = foot.PrintOutBtn;
+    CancelBtn = foot.CancelBtn;
+    Timer = foot.Timer;
 
-    // The firm box: the main window's firm when one is chosen there, else
-    // the main firm, else the first.
-    {
-        ReferenceCaches& caches = ctx.caches();
-        if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
-            LoadFirmList(ctx.db(), ctx.session(), false, caches);
-        const OwnFirms& firms = caches.Firms;
-        AddOwnFirms(firms, Firm);
-    }
+    LoadReportFirms(ctx, Firm);
     const QDate today = ctx.clock().now().date();
     BeginDate->setDate(ctx.env().CurBeginDate.isValid() ? ctx.env().CurBeginDate.date() : today);
     EndDate->setDate(ctx.env().CurEndDate.isValid() ? ctx.env().CurEndDate.date() : today);
@@ -218,15 +193,7 @@ TSelectManagerForm::TSelectManagerForm(AppContext& ctx) : TChildForm(ctx)
     connect(SearchField, &QLineEdit::textChanged, this, [this] { filterManagers(); });
     connect(NextSearch, &ui::TLinkLabel::clicked, this, &TSelectManagerForm::NextSearchClick);
     connect(ManagerGrid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
-    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
-    connect(Pager, &QTabWidget::currentChanged, this, [this] {
-        if (Pager->currentWidget() == FirmSheet)
-            Timer->start();
-    });
-    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    WireReportFoot(*this, foot, Firm, Pager, FirmSheet, [this](bool print) { OKBtnClick(print); });
     GetLastSelection();
     ui::SetDesignedSize(this, {460, 400});
 }
@@ -318,32 +285,25 @@ bool TSelectManagerForm::OKBtnClick(bool print)
 {
     if (ManagerGrid->rowCount() == 0)
         return false;
-    bool made = false;
-    ui::RunGuarded([&] {
-        ctx().CheckConnection();
-        if (!ctx().rights().granted(QStringLiteral("ACCESS_REPORT_SALARY"))) {
-            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
-            return;
-        }
+    report::PaySlipRequest r;
+    const auto check = [&] {
         const int row = chosenManager();
         if (row < 0) {
             Pager->setCurrentWidget(ManagerSheet);
             ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбран <b>менеджер</b>."));
-            return;
+            return false;
         }
         if (!AllFirms->isChecked() && Firm->currentIndex() < 0) {
-            Pager->setCurrentWidget(FirmSheet);
-            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
-            return;
+            TellNoFirm(ctx(), Pager, FirmSheet);
+            return false;
         }
         if (DocActionDone->isChecked() && DocActionName->currentIndex() < 0) {
             Pager->setCurrentWidget(ParamSheet);
             ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбран <b>вид документа</b>."));
-            return;
+            return false;
         }
         ctx().env().CurBeginDate = QDateTime(BeginDate->date(), QTime(0, 0));
         ctx().env().CurEndDate = QDateTime(EndDate->date(), QTime(0, 0));
-        report::PaySlipRequest r;
         r.managerId = ManagerGrid->item(row, 0)->data(Qt::UserRole).toInt();
         r.managerName = ManagerGrid->item(row, 1)->text();
         report::SalarySelection& s = r.selection;
@@ -361,22 +321,19 @@ bool TSelectManagerForm::OKBtnClick(bool print)
         r.docKindName = DocActionName->currentText();
         r.userRole = UserRole->isChecked();
         r.toPrint = print;
-        try {
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-            report::MakePaySlip(ctx(), r);
-            made = true;
-        } catch (const DocumentError& e) {
-            ctx().messages().ShowInformation(e.title(), e.html());
-            return;
-        }
+        return true;
+    };
+    const auto make = [&] {
+        report::MakePaySlip(ctx(), r);
+    };
+    const auto done = [&] {
         if (!ctx().env().WorkDir.isEmpty()) {
             IniFile ini(QDir(ctx().env().WorkDir).filePath(kPropertiesFile));
             ini.writeBool(kManagerSection, QStringLiteral("AllFirms"), AllFirms->isChecked());
             ini.writeBool(kManagerSection, QStringLiteral("UserRole"), UserRole->isChecked());
         }
-    });
-    return made;
+    };
+    return RunReport(ctx(), {.right = QStringLiteral("ACCESS_REPORT_SALARY"), .check = check, .make = make, .done = done});
 }
 
 void TSelectManagerForm::keyPressEvent(QKeyEvent* e)

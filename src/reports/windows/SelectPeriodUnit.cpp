@@ -10,14 +10,11 @@
 #include "reports/PeriodReport.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
-#include "shell/CommandRights.h"
-#include "shell/ReferenceCaches.h"
 #include "shell/WindowProtocol.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/WindowSize.h"
-#include "shell/windows/FirmBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +22,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -33,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -163,33 +158,13 @@ TSelectPeriodForm::TSelectPeriodForm(AppContext& ctx) : TChildForm(ctx)
     OrderCountLabel = new QLabel(this);
     OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
     bottom->addWidget(OrderCountLabel, 1);
-    OKBtn = new QPushButton(QStringLiteral("Сформировать"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    QFont bold = OKBtn->font();
-    bold.setBold(true);
-    OKBtn->setFont(bold);
-    PrintOutBtn = new QPushButton(QStringLiteral("Сразу печатать"), this);
-    PrintOutBtn->setObjectName(QStringLiteral("PrintOutBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    bottom->addWidget(OKBtn);
-    bottom->addWidget(PrintOutBtn);
-    bottom->addWidget(CancelBtn);
-    root->addLayout(bottom);
-    Timer = new QTimer(this);
-    Timer->setInterval(1);
-    Timer->setSingleShot(true);
+    const ReportFoot foot = AddReportFoot(this, root, bottom, true, true);
+    OKBtn = foot.OKBtn;
+    PrintOutBtn = foot.PrintOutBtn;
+    CancelBtn = foot.CancelBtn;
+    Timer = foot.Timer;
 
-    // The firm box: the main window's firm when one is chosen there, else
-    // the main firm, else the first.
-    {
-        ReferenceCaches& caches = ctx.caches();
-        if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
-            LoadFirmList(ctx.db(), ctx.session(), false, caches);
-        const OwnFirms& firms = caches.Firms;
-        AddOwnFirms(firms, Firm);
-    }
+    LoadReportFirms(ctx, Firm);
     // The period of the last report run.
     const QDate today = ctx.clock().now().date();
     BeginDate->setDate(ctx.env().CurBeginDate.isValid() ? ctx.env().CurBeginDate.date() : today);
@@ -242,17 +217,9 @@ TSelectPeriodForm::TSelectPeriodForm(AppContext& ctx) : TChildForm(ctx)
                 it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     });
     // A firm, user or department chosen: on to "Сформировать".
-    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
     connect(Manager, &QComboBox::activated, this, [this] { Timer->start(); });
     connect(Department, &QComboBox::activated, this, [this] { Timer->start(); });
-    connect(Pager, &QTabWidget::currentChanged, this, [this] {
-        if (Pager->currentWidget() == FirmSheet)
-            Timer->start();
-    });
-    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    WireReportFoot(*this, foot, Firm, Pager, FirmSheet, [this](bool print) { OKBtnClick(print); });
     ui::SetDesignedSize(this, {440, 380});
 }
 
@@ -395,21 +362,15 @@ bool TSelectPeriodForm::OKBtnClick(bool print)
     const report::PeriodKind* kind = report::FindPeriodKind(DocType);
     if (!kind || !kind->build)
         return false;
-    bool made = false;
-    ui::RunGuarded([&] {
-        ctx().CheckConnection();
-        if (!ctx().rights().granted(QString::fromUtf8(kind->right))) {
-            ctx().messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
-            return;
-        }
+    report::PeriodRequest r;
+    QList<int> listed;
+    const auto check = [&] {
         if (!AllFirms->isChecked() && Firm->currentIndex() < 0) {
-            Pager->setCurrentWidget(FirmSheet);
-            ctx().messages().ShowInformation(QStringLiteral("Ошибка заполнения"), QStringLiteral("Не выбрана <b>организация</b>."));
-            return;
+            TellNoFirm(ctx(), Pager, FirmSheet);
+            return false;
         }
         ctx().env().CurBeginDate = QDateTime(BeginDate->date(), QTime(0, 0));
         ctx().env().CurEndDate = QDateTime(EndDate->date(), QTime(0, 0));
-        report::PeriodRequest r;
         r.kind = DocType;
         r.firmId = Firm->currentData().toInt();
         r.allFirms = AllFirms->isChecked();
@@ -422,28 +383,24 @@ bool TSelectPeriodForm::OKBtnClick(bool print)
         for (int row = 0; row < Grid->rowCount(); ++row)
             if (Grid->item(row, 1) && Grid->item(row, 1)->checkState() == Qt::Checked)
                 r.vehicles << Grid->item(row, 0)->text().toInt();
-        QList<int> listed;
         if (DocType == 16) {
             r.creators = ChosenCreators();
             r.listed = &listed;
         }
-        try {
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-            report::MakePeriodReport(ctx(), r);
-            made = true;
-        } catch (const DocumentError& e) {
-            ctx().messages().ShowInformation(e.title(), e.html());
-            return;
-        }
+        return true;
+    };
+    const auto make = [&] {
+        report::MakePeriodReport(ctx(), r);
+    };
+    const auto done = [&] {
         if (DocType == 16 && ShowOrders->isChecked() && !listed.isEmpty() && ShowInJournal)
             ShowInJournal(listed);
         if (!ctx().env().WorkDir.isEmpty()) {
             IniFile ini(PropertiesPath(ctx()));
             ini.writeBool(Section(DocType), QStringLiteral("AllFirms"), AllFirms->isChecked());
         }
-    });
-    return made;
+    };
+    return RunReport(ctx(), {.right = QString::fromUtf8(kind->right), .check = check, .make = make, .done = done});
 }
 
 void TSelectPeriodForm::keyPressEvent(QKeyEvent* e)
