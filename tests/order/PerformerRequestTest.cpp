@@ -660,6 +660,7 @@ TEST_P(PerformerRequest, RefusalsAndFailuresStoreNothing)
     journal->Grid->setCurrentIndex({});
     desk->Command(cmd::WRK_OrderPrintFormBtn)->trigger();
     settle();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Заявка Исполнителю"));
     EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("указать заказ")));
 }
 
