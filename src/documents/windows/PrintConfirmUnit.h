@@ -79,9 +79,9 @@ enum class RequestOutput { Show, Send, Print };
 // (0 none, -1 "Без номера") and the next free one, then run: the number,
 // -1 without one, nullopt when cancelled.
 std::optional<int> AskRequestNumber(TPrintOrderConfirmForm& dialog, int storedNumber, int next);
-// False, with the message, when "Проверка" is on for this request (mode 0
-// every request, else the given mode) and a party of the order is not
-// verified by the security service.
+// False, with the message, when the security check covers this kind of
+// request (check mode 0 every kind, else the given mode) and a party of the
+// order is not verified by the security service.
 bool RequestPartiesVerified(AppContext& ctx, int orderId, int checkMode);
 // Makes and gives out one order's request; a document failure is told and
 // gives false.
