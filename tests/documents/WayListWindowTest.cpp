@@ -356,6 +356,16 @@ TEST_P(WayListWindows, TheJournalFiltersDeletesAndExports)
     ASSERT_EQ(w->Actions->rowCount(), 1);
     EXPECT_EQ(w->Actions->item(0, 3)->text(), QStringLiteral("ЭСМ-2"));
     EXPECT_EQ(w->Actions->item(0, 5)->text(), QStringLiteral("Volvo [В001ОР]"));
+    // The date and the number in bold, the number to the right; the row's
+    // ID and the spare column hidden; the date, number and form columns at
+    // least 100 wide.
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(w->Actions->item(0, c)->font().bold(), c <= 2) << c;
+        EXPECT_EQ(w->Actions->item(0, c)->textAlignment() == int(Qt::AlignRight | Qt::AlignVCenter), c == 2) << c;
+        EXPECT_GE(w->Actions->columnWidth(c), 100) << c;
+    }
+    EXPECT_TRUE(w->Actions->isColumnHidden(0));
+    EXPECT_TRUE(w->Actions->isColumnHidden(6));
     EXPECT_TRUE(w->DocMenuBtn->isVisible());
     textsFit(w);
 
@@ -478,7 +488,31 @@ TEST_P(WayListWindows, TheJournalOfPowersOfAttorney)
     EXPECT_EQ(w->Actions->item(1, 2)->text(), QStringLiteral("7"));
     EXPECT_EQ(w->Actions->item(1, 5)->text(), QStringLiteral("ГАЗель [А123ВС77]"));
     EXPECT_EQ(w->Actions->item(1, 6)->text(), QStringLiteral("A-1"));
+    // The date and the number in bold, the number and the order's number to
+    // the right; the row's ID hidden; the date and number columns at least
+    // 100 wide.
+    for (int c = 1; c <= 6; ++c) {
+        EXPECT_EQ(w->Actions->item(1, c)->font().bold(), c <= 2) << c;
+        EXPECT_EQ(w->Actions->item(1, c)->textAlignment() == int(Qt::AlignRight | Qt::AlignVCenter), c == 2 || c == 6) << c;
+    }
+    EXPECT_GE(w->Actions->columnWidth(1), 100);
+    EXPECT_GE(w->Actions->columnWidth(2), 100);
+    EXPECT_TRUE(w->Actions->isColumnHidden(0));
+    EXPECT_EQ(w->Actions->selectionModel()->selectedRows().size(), 1) << "the first row chosen";
+    EXPECT_EQ(w->SelectedRows().size(), 1);
+    EXPECT_EQ(w->SelectedRows()[0].orderId, o2);
     textsFit(w);
+    // "Вчера" and "Сегодня": that day alone, the list of it.
+    Q_EMIT w->YesterdayBtn->clicked();
+    settleWayLists();
+    EXPECT_EQ(w->DateFrom->date(), QDate(2023, 3, 19));
+    EXPECT_EQ(w->DateTo->date(), QDate(2023, 3, 19));
+    EXPECT_EQ(w->Actions->rowCount(), w->Rows().size());
+    Q_EMIT w->TodayBtn->clicked();
+    settleWayLists();
+    EXPECT_EQ(w->DateFrom->date(), QDate(2023, 3, 20));
+    EXPECT_EQ(w->DateTo->date(), QDate(2023, 3, 20));
+    EXPECT_EQ(w->Actions->rowCount(), w->Rows().size());
     w->PDPeriodMenu->findChild<QAction*>(QStringLiteral("PDPeriodBtn8"))->trigger();
     settleWayLists();
     EXPECT_EQ(w->DateTo->date(), QDate(2023, 3, 25));
@@ -544,6 +578,15 @@ TEST_P(WayListWindows, TheJournalOfPowersOfAttorney)
     settleWayLists();
     EXPECT_EQ(ids(), QList<int>{o4});
     EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where Доверенность is null")), 3);
+    // The Delete key asks the same.
+    messages->shown.clear();
+    messages->answers = {false};
+    w->Actions->selectRow(0);
+    QTest::keyClick(w->Actions, Qt::Key_Delete);
+    settleWayLists();
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->last(), QStringLiteral("Вы действительно хотите <b>удалить доверенность?</b>"));
+    EXPECT_EQ(ids(), QList<int>{o4});
     w->CloseBtn->click();
     settleWayLists();
     EXPECT_EQ(window<TProxyListLogForm>(), nullptr);

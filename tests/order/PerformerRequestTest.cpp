@@ -4,6 +4,7 @@
 // and year, the route table of 1, 2 and 12 points, and the journal's
 // "Заявка Исп-телю" / "Заявка Исп @" over two chosen orders, read back.
 #include "OrderTestSupport.h"
+#include "documents/ClientRequest.h"
 #include "documents/PDUnit.h"
 #include "documents/PerformerRequest.h"
 #include "documents/QueuedRequests.h"
@@ -439,6 +440,77 @@ TEST_P(PerformerRequest, DriverSlotsOfAMultimodalOrder)
     EXPECT_FALSE(doc.text().contains(QStringLiteral("$ВОДИТЕЛЬ_5$")));
 }
 
+// What the client's and the performer's requests read alike from the
+// order: the route, the co-manager, the cargo and the vehicle's papers,
+// the driver, the trailer and the vehicle, the engaged vehicles' slots,
+// the own firm's requisites and the words of the insured sums; the same
+// on both requests, and as the database's own rows give them.
+TEST_P(PerformerRequest, OrderTextsAlikeOnBothRequests)
+{
+    const int id = orders[0];
+    ctx.options().system.InsuranceService = true;
+    exec(QStringLiteral("insert into Прицепы (ПрицепМарка, ПрицепНомер) values ('МАЗ', 'АВ 1234')"));
+    const int trailer = int(scalar(QStringLiteral("select max(ID) from Прицепы")));
+    const int car = int(scalar(QStringLiteral("select max(ID) from Авто")));
+    const int driver = int(scalar(QStringLiteral("select max(ID) from Водители")));
+    exec(QStringLiteral("update Заказы set Загрузка='г. Тверь, ул. Мира, 1; г. Клин, ул. Ленина, 2', Разгрузка='Москва, ул. Тверская, 3', "
+                        "Груз='Мебель', Мест='', Прицеп_ID=:T where ID=:ID"),
+         {{QStringLiteral("T"), trailer}, {QStringLiteral("ID"), id}});
+    exec(QStringLiteral("update Оплата set CargoCost=:C, Insurance=:I, Insurer=2 where Заказ_ID=:ID"),
+         {{QStringLiteral("C"), QVariant::fromValue(Money::fromKopecks(50000000))},
+          {QStringLiteral("I"), QVariant::fromValue(Money::fromKopecks(150000))},
+          {QStringLiteral("ID"), id}});
+    exec(QStringLiteral("insert into Привлечены (Заказ_ID, Исполнитель_ID, Авто_ID, Водитель_ID, Маршрут, Цель, ИспСум, SubPayType, "
+                        "ИспСчет_ID, ИспСФ_ID, ИспАкт_ID, ИспУПД_ID) values (:O, 0, :A, :D, 'Тверь - Клин', 'Клин', 0, 0, 0, 0, 0, 0)"),
+         {{QStringLiteral("O"), id}, {QStringLiteral("A"), car}, {QStringLiteral("D"), driver}});
+    const PerformerRequestHead ph = ReadPerformerRequestHead(ctx, id);
+    const ClientRequestHead ch = ReadClientRequestHead(ctx, id);
+    ASSERT_TRUE(ph.multimodal);
+    ASSERT_TRUE(ch.multimodal);
+    const QList<QPair<QString, QString>> wrk = PerformerRequestPlaceholders(ctx, ph, id, false);
+    const QList<QPair<QString, QString>> clt = ClientRequestPlaceholders(ctx, ch, id, false);
+
+    const QString vehicle = column(QStringLiteral("select Авто.Марка from Заказы, Авто where Заказы.ID=:ID and Авто.ID=Заказы.Автомобиль_ID"), id) +
+                            u' ' + column(QStringLiteral("select Авто.Номер from Заказы, Авто where Заказы.ID=:ID and Авто.ID=Заказы.Автомобиль_ID"), id);
+    const QString stageDriver = column(QStringLiteral("select Водитель from Водители where ID=:ID"), driver);
+    const QList<QPair<const char*, QString>> known = {
+        {"$ПОГРУЗКА$", QStringLiteral("1. г. Тверь, ул. Мира, 1\n2. г. Клин, ул. Ленина, 2")},
+        {"$_КУДА_$", QStringLiteral("Москва")},
+        {"$ДАТА_ПОГРУЗКИ$", QStringLiteral("20.05.2024")},
+        {"$СО-МЕНЕДЖЕР$", QString(QChar(0x2014))},
+        {"$ГРУЗ$", QStringLiteral("Мебель")},
+        {"$МЕСТ$", QString(QChar(0x2014))},
+        {"$ПРИЦЕП$", QStringLiteral("МАЗ АВ 1234")},
+        {"$ТРАНСПОРТ$", vehicle},
+        {"$НОМЕР_ТС$", vehicle + QStringLiteral(", п/п МАЗ АВ 1234")},
+        {"$ВОДИТЕЛЬ_ФИО$",
+         column(QStringLiteral("select Водители.Водитель from Заказы, Водители where Заказы.ID=:ID and Водители.ID=Заказы.Водитель_ID"), id)},
+        {"$ВОДИТЕЛЬ_2$", stageDriver},
+        {"$МАРШРУТ_2$", QStringLiteral("Тверь - Клин")},
+        {"$ВОДИТЕЛЬ_3$", QString()},
+        {"$ПАСПОРТ_5$", QString()},
+    };
+    for (const auto& [key, value] : known) {
+        EXPECT_EQ(valueOf(wrk, QString::fromUtf8(key)), value) << key;
+        EXPECT_EQ(valueOf(clt, QString::fromUtf8(key)), value) << key;
+    }
+    EXPECT_TRUE(valueOf(wrk, QStringLiteral("$ГрузСтоимость$")).startsWith(QStringLiteral("500000 (")));
+    EXPECT_TRUE(valueOf(wrk, QStringLiteral("$Страховка$")).startsWith(QStringLiteral("1500 (")));
+    const QStringList alike = {
+        QStringLiteral("$ОТКУДА$"), QStringLiteral("$КУДА$"), QStringLiteral("$ВРЕМЯ_ПОГРУЗКИ$"), QStringLiteral("$ДАТА_РАЗГРУЗКИ$"),
+        QStringLiteral("$СО-МЕНЕДЖЕР_EMAIL$"), QStringLiteral("$ТИП$"), QStringLiteral("$ВУ$"), QStringLiteral("$КМ$"),
+        QStringLiteral("$ТАХ$"), QStringLiteral("$НАВ$"), QStringLiteral("$ДК$"), QStringLiteral("$ВОДИТЕЛЬ$"),
+        QStringLiteral("$ВОДИТЕЛЬ_ДР$"), QStringLiteral("$ПАСПОРТ$"), QStringLiteral("$ТОННАЖ$"), QStringLiteral("$ТИП_ВЛАДЕНИЯ$"),
+        QStringLiteral("$ГАБАРИТЫ$"), QStringLiteral("$ВОДИТЕЛЬ_1$"), QStringLiteral("$ТЕЛ_2$"), QStringLiteral("$НОМЕР_2$"),
+        QStringLiteral("$ФИРМА_РЕКВИЗИТЫ$"), QStringLiteral("$ФИРМА_ИНН$"), QStringLiteral("$ФИРМА_РС$"), QStringLiteral("$ФИРМА$"), QStringLiteral("$ФИРМА_ПОДПИСЬ$"),
+        QStringLiteral("$ДИСПЕТЧЕРУ$"), QStringLiteral("$БОНУС$"), QStringLiteral("$ГрузСтоимость$"), QStringLiteral("$Страховка$"),
+        QStringLiteral("$ВРЕМЯ$"), QStringLiteral("$ТАРИФ$"), QStringLiteral("$ПОГРУЗКА_ЛИЦО$"), QStringLiteral("$РАЗГРУЗКА_ТЕЛ$")};
+    for (const QString& key : alike) {
+        EXPECT_NE(valueOf(wrk, key), QStringLiteral("<none>")) << key.toStdString();
+        EXPECT_EQ(valueOf(wrk, key), valueOf(clt, key)) << key.toStdString();
+    }
+}
+
 // A request with a long route saved as PDF by LibreOffice: whole on paper.
 TEST_P(PerformerRequest, LongRouteWholeOnPaper)
 {
@@ -588,6 +660,7 @@ TEST_P(PerformerRequest, RefusalsAndFailuresStoreNothing)
     journal->Grid->setCurrentIndex({});
     desk->Command(cmd::WRK_OrderPrintFormBtn)->trigger();
     settle();
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Заявка Исполнителю"));
     EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("указать заказ")));
 }
 

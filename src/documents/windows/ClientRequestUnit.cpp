@@ -41,20 +41,7 @@ std::optional<int> askClientNumber(AppContext& ctx, QWidget* parent, const Clien
         return h.orderId;
     TPrintOrderConfirmForm dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Печатная форма заявки от Клиента"));
-    const int next = NextClientRequestNumber(ctx, h.firmId, ClientRequestYear(ctx, h));
-    if (h.storedNumber != 0) {
-        dialog.OKBtn->setText(QStringLiteral("Продолжить"));
-        dialog.WithoutNumber->setChecked(h.storedNumber == -1);
-        dialog.OrderNum->setText(QString::number(h.storedNumber == -1 ? next : h.storedNumber));
-    } else {
-        dialog.OKBtn->setText(QStringLiteral("Сформировать"));
-        dialog.WithoutNumber->setChecked(false);
-        dialog.OrderNum->setText(QString::number(next));
-    }
-    dialog.WithoutNumberClick();
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.WithoutNumber->isChecked() ? -1 : dialog.OrderNum->text().toInt();
+    return AskRequestNumber(dialog, h.storedNumber, NextClientRequestNumber(ctx, h.firmId, ClientRequestYear(ctx, h)));
 }
 
 QString folderOf(AppContext& ctx, const QString& name)
@@ -97,15 +84,8 @@ bool issueClient(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBl
     AppContext& ctx = d.ctx();
     const SystemOptions& o = ctx.options().system;
     const int orderId = int(id);
-    if (o.EnableCheckWorkers && (o.CheckWorkerMode == 0 || o.CheckWorkerMode == 1)) {
-        const QString culprit = UnverifiedParty(ctx, orderId);
-        if (!culprit.isEmpty()) {
-            ctx.messages().ShowInformation(QStringLiteral("Документ запрещен"),
-                                           QStringLiteral("<b>Невозможно сформировать</b> печатную заявку по данному заказу,<br>так как <b>") +
-                                               culprit + QStringLiteral(" не проверен</b> службой безопасности."));
-            return false;
-        }
-    }
+    if (!RequestPartiesVerified(ctx, orderId, 1))
+        return false;
     ClientRequestHead h;
     try {
         h = ReadClientRequestHead(ctx, orderId);
@@ -122,7 +102,7 @@ bool issueClient(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBl
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    try {
+    return IssueRequestTold(ctx, orderId, [&] {
         // A number another order holds stops the run before anything is made.
         CheckClientRequestNumber(ctx, h, *number, control);
         ClientRequest request = BuildClientRequest(ctx, h, *number, signedBlank, kinds.CLT_BLANK);
@@ -182,73 +162,22 @@ bool issueClient(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBl
             break;
         }
         }
-    } catch (const office::OfficeError& e) {
-        ctx.messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сформировать заявку по заказу %1.<br>").arg(orderId) +
-                                                                   e.message().toHtmlEscaped());
-        return false;
-    } catch (const DocumentError& e) {
-        ctx.messages().ShowInformation(e.title(), e.html());
-        return false;
-    }
-    return true;
+    });
 }
 
 }  // namespace
 
 void CLT_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool signedBlank)
 {
-    AppContext& ctx = d.ctx();
-    d.CheckConnection();
-    // The rights hold where the run starts, not only on the ribbon.
-    if (!ctx.rights().ACCESS_ORDER_PRINT || (output == RequestOutput::Send && !ctx.rights().ACCESS_ORDER_SEND)) {
-        ctx.messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
-        return;
-    }
-    const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-    TOrdersListForm* journal = OrdersJournalOf(d);
-    QList<qint64> orders = journal ? journal->Grid->SelectedIDs() : QList<qint64>();
-    orders.removeAll(0);
-    if (orders.isEmpty()) {
-        ctx.messages().ShowInformation(kClientRequestTitle, QStringLiteral("Необходимо <b>указать заказ</b>."));
-        return;
-    }
-    const RequestMailer mailer = FindRequestMailer(&d.Host());
-    if (output == RequestOutput::Send && !mailer)
-        return;
-    if (d.MainMenu)
-        d.MainMenu->setEnabled(false);
-    struct Enable {
-        TDesktopForm& d;
-        ~Enable()
-        {
-            if (d.MainMenu)
-                d.MainMenu->setEnabled(true);
-        }
-    } enable{d};
-    for (const qint64 id : orders) {
-        QCoreApplication::processEvents();
-        if (!issueClient(d, id, output, signedBlank, ctrl, mailer, orders.size() == 1))
-            break;
-    }
+    RunOrderRequests(d, output, &Rights::ACCESS_ORDER_PRINT, kClientRequestTitle,
+                     [&d, output, signedBlank](qint64 id, bool ctrl, const RequestMailer& mailer, bool single) {
+                         return issueClient(d, id, output, signedBlank, ctrl, mailer, single);
+                     });
 }
 
 void BindClientRequestCommands(TDesktopForm& desktop)
 {
-    TDesktopForm* d = &desktop;
-    // Signed when started from the orders tab; the mail takes the signed
-    // blank unless Ctrl is held.
-    desktop.BindCommand(cmd::CLT_OrderPrintFormBtn, [d] {
-        ui::RunGuarded([d] {
-            const bool ordersTab = d->MainMenu && d->MainMenu->currentTab() == QStringLiteral("ЗАКАЗЫ");
-            CLT_OrderPrintFormBtnClick(*d, RequestOutput::Show, ordersTab);
-        });
-    });
-    desktop.BindCommand(cmd::CLT_SendOrderPrintFormBtn, [d] {
-        ui::RunGuarded([d] {
-            const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-            CLT_OrderPrintFormBtnClick(*d, RequestOutput::Send, !ctrl);
-        });
-    });
+    BindRequestRun(desktop, cmd::CLT_OrderPrintFormBtn, cmd::CLT_SendOrderPrintFormBtn, &CLT_OrderPrintFormBtnClick);
 }
 
 }  // namespace kv

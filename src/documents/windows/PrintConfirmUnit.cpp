@@ -175,20 +175,7 @@ std::optional<int> askNumber(AppContext& ctx, QWidget* parent, const PerformerRe
     TPrintOrderConfirmForm dialog(parent);
     dialog.Context = &ctx;
     dialog.setWindowTitle(QStringLiteral("Печатная форма заявки Исполнителю"));
-    const int next = NextPerformerRequestNumber(ctx, h.firmId, RequestNumberYear(ctx, h));
-    if (h.storedNumber != 0) {
-        dialog.OKBtn->setText(QStringLiteral("Продолжить"));
-        dialog.WithoutNumber->setChecked(h.storedNumber == -1);
-        dialog.OrderNum->setText(QString::number(h.storedNumber == -1 ? next : h.storedNumber));
-    } else {
-        dialog.OKBtn->setText(QStringLiteral("Сформировать"));
-        dialog.WithoutNumber->setChecked(false);
-        dialog.OrderNum->setText(QString::number(next));
-    }
-    dialog.WithoutNumberClick();
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.WithoutNumber->isChecked() ? -1 : dialog.OrderNum->text().toInt();
+    return AskRequestNumber(dialog, h.storedNumber, NextPerformerRequestNumber(ctx, h.firmId, RequestNumberYear(ctx, h)));
 }
 
 // One order's request; false ends the run. single: the run's only order.
@@ -198,15 +185,8 @@ bool issueOne(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank
     AppContext& ctx = d.ctx();
     const SystemOptions& o = ctx.options().system;
     const int orderId = int(id);
-    if (o.EnableCheckWorkers && (o.CheckWorkerMode == 0 || o.CheckWorkerMode == 2)) {
-        const QString culprit = UnverifiedParty(ctx, orderId);
-        if (!culprit.isEmpty()) {
-            ctx.messages().ShowInformation(QStringLiteral("Документ запрещен"),
-                                           QStringLiteral("<b>Невозможно сформировать</b> печатную заявку по данному заказу,<br>так как <b>") +
-                                               culprit + QStringLiteral(" не проверен</b> службой безопасности."));
-            return false;
-        }
-    }
+    if (!RequestPartiesVerified(ctx, orderId, 2))
+        return false;
     PerformerRequestHead h;
     try {
         h = ReadPerformerRequestHead(ctx, orderId);
@@ -233,7 +213,7 @@ bool issueOne(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank
             QApplication::restoreOverrideCursor();
         }
     } restore{d};
-    try {
+    return IssueRequestTold(ctx, orderId, [&] {
         office::WordDocument doc = FilledPerformerRequest(ctx, h, *number, control, kinds.WRK_BLANK, signedBlank);
         d.NextProgressBarAction();
         // The number is the order's once its request is made.
@@ -285,6 +265,48 @@ bool issueOne(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank
                 ctx.opener().ActivateNextVisibleWindow();
             break;
         }
+    });
+}
+
+}  // namespace
+
+std::optional<int> AskRequestNumber(TPrintOrderConfirmForm& dialog, int storedNumber, int next)
+{
+    if (storedNumber != 0) {
+        dialog.OKBtn->setText(QStringLiteral("Продолжить"));
+        dialog.WithoutNumber->setChecked(storedNumber == -1);
+        // A request made without a number offers the next one when the box
+        // is cleared.
+        dialog.OrderNum->setText(QString::number(storedNumber == -1 ? next : storedNumber));
+    } else {
+        dialog.OKBtn->setText(QStringLiteral("Сформировать"));
+        dialog.WithoutNumber->setChecked(false);
+        dialog.OrderNum->setText(QString::number(next));
+    }
+    dialog.WithoutNumberClick();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.WithoutNumber->isChecked() ? -1 : dialog.OrderNum->text().toInt();
+}
+
+bool RequestPartiesVerified(AppContext& ctx, int orderId, int checkMode)
+{
+    const SystemOptions& o = ctx.options().system;
+    if (!o.EnableCheckWorkers || (o.CheckWorkerMode != 0 && o.CheckWorkerMode != checkMode))
+        return true;
+    const QString culprit = UnverifiedParty(ctx, orderId);
+    if (culprit.isEmpty())
+        return true;
+    ctx.messages().ShowInformation(QStringLiteral("Документ запрещен"),
+                                   QStringLiteral("<b>Невозможно сформировать</b> печатную заявку по данному заказу,<br>так как <b>") + culprit +
+                                       QStringLiteral(" не проверен</b> службой безопасности."));
+    return false;
+}
+
+bool IssueRequestTold(AppContext& ctx, int orderId, const std::function<void()>& issue)
+{
+    try {
+        issue();
     } catch (const office::OfficeError& e) {
         ctx.messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сформировать заявку по заказу %1.<br>").arg(orderId) +
                                                                    e.message().toHtmlEscaped());
@@ -296,14 +318,12 @@ bool issueOne(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank
     return true;
 }
 
-}  // namespace
-
-void WRK_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool signedBlank)
+void RunOrderRequests(TDesktopForm& d, RequestOutput output, bool Rights::*right, const QString& title, const RequestIssuer& issue)
 {
     AppContext& ctx = d.ctx();
     d.CheckConnection();
     // The rights hold where the run starts, not only on the ribbon.
-    if (!ctx.rights().ACCESS_ORDER_PRINT_WRK || (output == RequestOutput::Send && !ctx.rights().ACCESS_ORDER_SEND)) {
+    if (!(ctx.rights().*right) || (output == RequestOutput::Send && !ctx.rights().ACCESS_ORDER_SEND)) {
         ctx.messages().ShowInformation(kAccessDeniedTitle, kAccessDeniedText);
         return;
     }
@@ -312,7 +332,7 @@ void WRK_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool sign
     QList<qint64> orders = journal ? journal->Grid->SelectedIDs() : QList<qint64>();
     orders.removeAll(0);
     if (orders.isEmpty()) {
-        ctx.messages().ShowInformation(QStringLiteral("Заявка Исполнителю"), QStringLiteral("Необходимо <b>указать заказ</b>."));
+        ctx.messages().ShowInformation(title, QStringLiteral("Необходимо <b>указать заказ</b>."));
         return;
     }
     const RequestMailer mailer = FindRequestMailer(&d.Host());
@@ -330,28 +350,42 @@ void WRK_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool sign
     } enable{d};
     for (const qint64 id : orders) {
         QCoreApplication::processEvents();
-        if (!issueOne(d, id, output, signedBlank, ctrl, mailer, orders.size() == 1))
+        if (!issue(id, ctrl, mailer, orders.size() == 1))
             break;
     }
+}
+
+void BindRequestRun(TDesktopForm& desktop, CommandId show, CommandId send, void (*run)(TDesktopForm&, RequestOutput, bool))
+{
+    TDesktopForm* d = &desktop;
+    // Signed when started from the orders tab; the mail takes the signed
+    // blank unless Ctrl is held.
+    desktop.BindCommand(show, [d, run] {
+        ui::RunGuarded([d, run] {
+            const bool ordersTab = d->MainMenu && d->MainMenu->currentTab() == QStringLiteral("ЗАКАЗЫ");
+            run(*d, RequestOutput::Show, ordersTab);
+        });
+    });
+    desktop.BindCommand(send, [d, run] {
+        ui::RunGuarded([d, run] {
+            const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+            run(*d, RequestOutput::Send, !ctrl);
+        });
+    });
+}
+
+void WRK_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool signedBlank)
+{
+    RunOrderRequests(d, output, &Rights::ACCESS_ORDER_PRINT_WRK, QStringLiteral("Заявка Исполнителю"),
+                     [&d, output, signedBlank](qint64 id, bool ctrl, const RequestMailer& mailer, bool single) {
+                         return issueOne(d, id, output, signedBlank, ctrl, mailer, single);
+                     });
 }
 
 void BindRequestCommands(TDesktopForm& desktop)
 {
     TDesktopForm* d = &desktop;
-    // Signed when started from the orders tab; the mail takes the signed
-    // blank unless Ctrl is held.
-    desktop.BindCommand(cmd::WRK_OrderPrintFormBtn, [d] {
-        ui::RunGuarded([d] {
-            const bool ordersTab = d->MainMenu && d->MainMenu->currentTab() == QStringLiteral("ЗАКАЗЫ");
-            WRK_OrderPrintFormBtnClick(*d, RequestOutput::Show, ordersTab);
-        });
-    });
-    desktop.BindCommand(cmd::WRK_SendOrderPrintFormBtn, [d] {
-        ui::RunGuarded([d] {
-            const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-            WRK_OrderPrintFormBtnClick(*d, RequestOutput::Send, !ctrl);
-        });
-    });
+    BindRequestRun(desktop, cmd::WRK_OrderPrintFormBtn, cmd::WRK_SendOrderPrintFormBtn, &WRK_OrderPrintFormBtnClick);
     // "Печатать" of the journal: the requests chosen in "Печать заявок",
     // printed: the client's, then the performer's.
     desktop.PageCommand(cmd::OrderPrintBtn, QStringLiteral("Печатать"));

@@ -5,7 +5,12 @@
 // and "Печатать" prints the request of every order chosen.
 #pragma once
 
+#include "shell/CommandIds.h"
+#include "shell/windows/PayDocsMailer.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -15,6 +20,7 @@ class QPushButton;
 namespace kv {
 
 class AppContext;
+struct Rights;
 class TDesktopForm;
 
 // "Печать заявок": accepted only with one of the two boxes ticked.
@@ -64,8 +70,33 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
-// How the performer's requests of a run go out.
+// How the requests of a run go out.
 enum class RequestOutput { Show, Send, Print };
+
+// The order requests' run, the client's and the performer's alike.
+
+// The number dialog filled for a request whose stored number is given
+// (0 none, -1 "Без номера") and the next free one, then run: the number,
+// -1 without one, nullopt when cancelled.
+std::optional<int> AskRequestNumber(TPrintOrderConfirmForm& dialog, int storedNumber, int next);
+// False, with the message, when the security check covers this kind of
+// request (check mode 0 every kind, else the given mode) and a party of the
+// order is not verified by the security service.
+bool RequestPartiesVerified(AppContext& ctx, int orderId, int checkMode);
+// Makes and gives out one order's request; a document failure is told and
+// gives false.
+bool IssueRequestTold(AppContext& ctx, int orderId, const std::function<void()>& issue);
+// One order's request, false ending the run: the order, Ctrl held at the
+// start, the mailer and whether it is the run's only order.
+using RequestIssuer = std::function<bool(qint64 orderId, bool ctrl, const RequestMailer& mailer, bool single)>;
+// The request of every order chosen in the journal, in the journal's order,
+// with the run's right (and the mailing right to send) checked first; the
+// main menu disabled while it runs. The title heads the message when no
+// order is chosen.
+void RunOrderRequests(TDesktopForm& desktop, RequestOutput output, bool Rights::*right, const QString& title, const RequestIssuer& issue);
+// Binds the show and the mail command of a kind of request: shown signed
+// from the orders tab; mailed signed unless Ctrl is held.
+void BindRequestRun(TDesktopForm& desktop, CommandId show, CommandId send, void (*run)(TDesktopForm&, RequestOutput, bool));
 
 // The performer's request of every order chosen in the journal, in the
 // journal's order: the security check, the number dialog under number

@@ -32,59 +32,23 @@ namespace kv {
 
 namespace {
 
-enum ProxyColumn { ProxyColId, ProxyColDate, ProxyColNumber, ProxyColClient, ProxyColDriver, ProxyColVehicle, ProxyColOrder, ProxyColCount };
+enum ProxyColumn { ProxyColId, ProxyColDate, ProxyColNumber, ProxyColClient, ProxyColDriver, ProxyColVehicle, ProxyColOrder };
 
 }  // namespace
 
-TProxyListLogForm::TProxyListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
+TProxyListLogForm::TProxyListLogForm(AppContext& ctx) : TPeriodLogForm(ctx, QStringLiteral("doverennost.html")), m_log(ctx)
 {
     setWindowTitle(QStringLiteral("Журнал доверенностей"));
     auto* root = new QVBoxLayout(this);
     auto* filters = new QHBoxLayout;
     root->addLayout(filters);
     filters->addWidget(new QLabel(QStringLiteral("Фирма:"), this));
-    Firm = new QComboBox(this);
-    Firm->setObjectName(QStringLiteral("Firm"));
-    filters->addWidget(Firm);
-    DateFrom = new QDateEdit(this);
-    DateFrom->setObjectName(QStringLiteral("DateFrom"));
-    DateTo = new QDateEdit(this);
-    DateTo->setObjectName(QStringLiteral("DateTo"));
-    for (QDateEdit* e : {DateFrom, DateTo}) {
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
-    TodayBtn = new ui::TLinkLabel(QStringLiteral("Сегодня"), this);
-    TodayBtn->setObjectName(QStringLiteral("TodayBtn"));
-    YesterdayBtn = new ui::TLinkLabel(QStringLiteral("Вчера"), this);
-    YesterdayBtn->setObjectName(QStringLiteral("YesterdayBtn"));
-    PeriodBtn = new ui::TLinkLabel(QStringLiteral("Еще"), this);
-    PeriodBtn->setObjectName(QStringLiteral("PeriodMenu"));
-    filters->addWidget(new QLabel(QStringLiteral("c"), this));
-    filters->addWidget(DateFrom);
-    filters->addWidget(new QLabel(QStringLiteral("по"), this));
-    filters->addWidget(DateTo);
-    for (QWidget* w : std::initializer_list<QWidget*>{TodayBtn, YesterdayBtn, PeriodBtn})
-        filters->addWidget(w);
-    filters->addStretch(1);
+    filters->addWidget(makeFirmBox());
+    makePeriodRow(filters);
 
-    Actions = new QTableWidget(0, ProxyColCount, this);
-    // Every caption keeps its room, whatever the column holds.
-    ui::TCaptionHeader::Install(Actions);
-    Actions->setObjectName(QStringLiteral("Actions"));
-    Actions->setHorizontalHeaderLabels({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Клиент"),
-                                        QStringLiteral("Водитель"), QStringLiteral("Транспорт"), QStringLiteral("№ заказа")});
-    Actions->setColumnHidden(ProxyColId, true);
-    Actions->verticalHeader()->hide();
-    Actions->verticalHeader()->setDefaultSectionSize(22);
-    Actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Actions->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Actions->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Actions->horizontalHeader()->setSectionResizeMode(ProxyColClient, QHeaderView::Stretch);
-    QFont headerFont = Actions->horizontalHeader()->font();
-    headerFont.setBold(true);
-    Actions->horizontalHeader()->setFont(headerFont);
-    Actions->setContextMenuPolicy(Qt::CustomContextMenu);
+    makeTable({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Клиент"), QStringLiteral("Водитель"),
+               QStringLiteral("Транспорт"), QStringLiteral("№ заказа")},
+              ProxyColClient);
     root->addWidget(Actions, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -106,37 +70,17 @@ TProxyListLogForm::TProxyListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(c
     buttons->addWidget(CloseBtn);
     root->addLayout(buttons);
 
-    PDPeriodMenu = ui::MakePeriodPresetMenu(this, [this](int code) { SetPeriod(code); });
     ProxyPopupMenu = new QMenu(this);
     DeleteProxyBtn = ProxyPopupMenu->addAction(QStringLiteral("Удалить"));
     DeleteProxyBtn->setObjectName(QStringLiteral("DeleteProxyBtn"));
 
-    m_filling = true;
-    const OwnFirms& firms = ctx.caches().Firms;
-    AddOwnFirms(firms, Firm);
-    const QDate today = ctx.clock().now().date();
-    DateFrom->setDate(today.addDays(-7));
-    DateTo->setDate(today);
-    m_filling = false;
+    startFilters();
 
-    const auto reload = [this] {
-        if (!m_filling)
-            ui::RunGuarded([this] { LoadLog(); });
-    };
+    const auto reload = [this] { reloadOnFilter(); };
     connect(Firm, &QComboBox::currentIndexChanged, this, reload);
     connect(DateFrom, &QDateEdit::dateChanged, this, reload);
     connect(DateTo, &QDateEdit::dateChanged, this, reload);
-    auto setDay = [this](int back) {
-        const QDate day = this->ctx().clock().now().date().addDays(-back);
-        m_filling = true;
-        DateFrom->setDate(day);
-        DateTo->setDate(day);
-        m_filling = false;
-        ui::RunGuarded([this] { LoadLog(); });
-    };
-    connect(TodayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(0); });
-    connect(YesterdayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(1); });
-    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, [this] { PDPeriodMenu->popup(QCursor::pos()); });
+    connectPeriodLinks();
     connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!m_rows.isEmpty() && this->ctx().rights().ACCESS_DOC_PROXY)
             ProxyPopupMenu->popup(Actions->viewport()->mapToGlobal(at));
@@ -155,55 +99,25 @@ void TProxyListLogForm::LoadLog()
 {
     ctx().CheckConnection();
     m_rows = m_log.Load(Firm->currentData().toInt(), DateFrom->date(), DateTo->date());
-    Actions->setRowCount(0);
-    Actions->setRowCount(int(m_rows.size()));
-    QFont bold = Actions->font();
-    bold.setBold(true);
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const ProxyLogRow& d = m_rows[r];
+    QList<QStringList> cells;
+    for (const ProxyLogRow& d : m_rows) {
         const QString vehicle = !d.brand.isEmpty() && !d.plate.isEmpty() ? d.brand + QStringLiteral(" [") + d.plate + u']' : QString();
-        const QStringList cells = {QString::number(d.orderId), d.date.toString(QStringLiteral("dd.MM.yyyy")), QString::number(d.number),
-                                   d.client, d.driver, vehicle, d.orderNum};
-        for (int c = 0; c < ProxyColCount; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (c == ProxyColDate || c == ProxyColNumber)
-                item->setFont(bold);
-            if (c == ProxyColNumber || c == ProxyColOrder)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Actions->setItem(r, c, item);
-        }
+        cells << QStringList{QString::number(d.orderId), d.date.toString(QStringLiteral("dd.MM.yyyy")), QString::number(d.number),
+                             d.client, d.driver, vehicle, d.orderNum};
     }
-    Actions->resizeColumnsToContents();
-    for (int c : {ProxyColDate, ProxyColNumber})
-        Actions->setColumnWidth(c, std::max(100, Actions->columnWidth(c)));
-    if (!m_rows.isEmpty())
-        Actions->selectRow(0);
+    showCells(cells, {ProxyColNumber, ProxyColOrder}, {ProxyColDate, ProxyColNumber});
 }
 
-void TProxyListLogForm::SetPeriod(int p)
+QPair<QDate, QDate> TProxyListLogForm::allDates()
 {
-    ctx().CheckConnection();
-    QDate from, to;
-    if (p == 8) {
-        const QPair<QDate, QDate> all = m_log.AllDates(Firm->currentData().toInt());
-        from = all.first;
-        to = all.second;
-    } else if (!WayListLog::PresetDays(p, ctx().clock().now().date(), &from, &to)) {
-        return;
-    }
-    m_filling = true;
-    DateFrom->setDate(from);
-    DateTo->setDate(to);
-    m_filling = false;
-    LoadLog();
+    return m_log.AllDates(Firm->currentData().toInt());
 }
 
 QList<ProxyLogRow> TProxyListLogForm::SelectedRows() const
 {
     QList<ProxyLogRow> out;
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (Actions->item(r, ProxyColId) && Actions->item(r, ProxyColId)->isSelected())
-            out << m_rows[r];
+    for (const int r : selectedIndexes())
+        out << m_rows[r];
     return out;
 }
 
@@ -270,23 +184,6 @@ QStringList TProxyListLogForm::OpenBtnClick(QPushButton* sender)
         }
     });
     return files;
-}
-
-void TProxyListLogForm::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        OpenHelpPage(ctx(), QStringLiteral("doverennost.html"));
-        return;
-    }
-    if (e->key() == Qt::Key_Delete) {
-        ui::RunGuarded([this] { ProxyDelete(); });
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        CloseWindow();
-        return;
-    }
-    TChildForm::keyPressEvent(e);
 }
 
 TProxyListLogForm* TProxyListLogForm::Open(TChildWindowHost& host, QAction* command)

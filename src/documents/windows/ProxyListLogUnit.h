@@ -5,24 +5,16 @@
 #pragma once
 
 #include "documents/ProxyListLog.h"
-#include "shell/windows/ChildForm.h"
+#include "documents/windows/PeriodLogForm.h"
 
 class QAction;
-class QComboBox;
-class QDateEdit;
-class QMenu;
 class QPushButton;
-class QTableWidget;
 
 namespace kv {
 
 class TChildWindowHost;
 
-namespace ui {
-class TLinkLabel;
-}
-
-class TProxyListLogForm : public TChildForm {
+class TProxyListLogForm : public TPeriodLogForm {
     Q_OBJECT
 
 public:
@@ -30,16 +22,8 @@ public:
 
     static TProxyListLogForm* Open(TChildWindowHost& host, QAction* command = nullptr);
 
-    QComboBox* Firm = nullptr;
-    QDateEdit* DateFrom = nullptr;
-    QDateEdit* DateTo = nullptr;
-    ui::TLinkLabel* TodayBtn = nullptr;
-    ui::TLinkLabel* YesterdayBtn = nullptr;
-    ui::TLinkLabel* PeriodBtn = nullptr;  // "Еще"
-    QMenu* PDPeriodMenu = nullptr;
     QMenu* ProxyPopupMenu = nullptr;
     QAction* DeleteProxyBtn = nullptr;  // "Удалить"
-    QTableWidget* Actions = nullptr;
     QPushButton* OpenBtn = nullptr;
     QPushButton* PrintBtn = nullptr;
     QPushButton* SendBtn = nullptr;  // shown while the program has a composer
@@ -49,22 +33,19 @@ public:
     const QList<ProxyLogRow>& Rows() const { return m_rows; }
     QList<ProxyLogRow> SelectedRows() const;
 
-    void LoadLog();
-    // The period presets of its "Еще" menu: 1 week, 2 month, 3..6 quarters,
-    // 7 year, 8 all. (Not the main window's month items: their codes differ.)
-    void SetPeriod(int p);
+    void LoadLog() override;
     // Withdraws the selected powers of attorney after the question.
     void ProxyDelete();
     // Builds the selected ones again as the button says; the files.
     QStringList OpenBtnClick(QPushButton* sender);
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    QPair<QDate, QDate> allDates() override;
+    void deleteChosen() override { ProxyDelete(); }
 
 private:
     ProxyListLog m_log;
     QList<ProxyLogRow> m_rows;
-    bool m_filling = false;
 };
 
 }  // namespace kv

@@ -44,22 +44,10 @@ void SubWorkerOrder(TChildWindowHost& host, QWidget* parent, int orderId, int st
         TPrintOrderConfirmForm dialog(parent);
         dialog.Context = &ctx;
         dialog.setWindowTitle(QStringLiteral("Печатная форма заявки Исполнителю"));
-        const int next = NextSubRequestNumber(ctx, h.firmId, h.numberYear);
-        if (h.storedNumber != 0) {
-            dialog.OKBtn->setText(QStringLiteral("Продолжить"));
-            dialog.WithoutNumber->setChecked(h.storedNumber == -1);
-            // A request made without a number offers the next one when
-            // the box is cleared.
-            dialog.OrderNum->setText(QString::number(h.storedNumber == -1 ? next : h.storedNumber));
-        } else {
-            dialog.OKBtn->setText(QStringLiteral("Сформировать"));
-            dialog.WithoutNumber->setChecked(false);
-            dialog.OrderNum->setText(QString::number(next));
-        }
-        dialog.WithoutNumberClick();
-        if (dialog.exec() != QDialog::Accepted)
+        const std::optional<int> number = AskRequestNumber(dialog, h.storedNumber, NextSubRequestNumber(ctx, h.firmId, h.numberYear));
+        if (!number)
             return;
-        r.number = dialog.WithoutNumber->isChecked() ? -1 : dialog.OrderNum->text().toInt();
+        r.number = *number;
     } else {
         r.number = orderId;
     }

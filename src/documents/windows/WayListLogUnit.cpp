@@ -36,11 +36,11 @@ namespace kv {
 
 namespace {
 
-enum Column { LogColId, LogColDate, LogColNumber, LogColForm, LogColDriver, LogColVehicle, LogColSpare, LogColCount };
+enum Column { LogColId, LogColDate, LogColNumber, LogColForm, LogColDriver, LogColVehicle, LogColSpare };
 
 }  // namespace
 
-TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
+TWayListLogForm::TWayListLogForm(AppContext& ctx) : TPeriodLogForm(ctx, QStringLiteral("zhurnal_putevykh_listov.html")), m_log(ctx)
 {
     setWindowTitle(QStringLiteral("Журнал путевых листов"));
     auto* root = new QVBoxLayout(this);
@@ -48,31 +48,9 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     root->addLayout(filters);
 
     filters->addWidget(new QLabel(QStringLiteral("Фирма:"), this), 0, 0);
-    Firm = new QComboBox(this);
-    Firm->setObjectName(QStringLiteral("Firm"));
-    filters->addWidget(Firm, 0, 1);
+    filters->addWidget(makeFirmBox(), 0, 1);
     auto* periodRow = new QHBoxLayout;
-    DateFrom = new QDateEdit(this);
-    DateFrom->setObjectName(QStringLiteral("DateFrom"));
-    DateTo = new QDateEdit(this);
-    DateTo->setObjectName(QStringLiteral("DateTo"));
-    for (QDateEdit* e : {DateFrom, DateTo}) {
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
-    TodayBtn = new ui::TLinkLabel(QStringLiteral("Сегодня"), this);
-    TodayBtn->setObjectName(QStringLiteral("TodayBtn"));
-    YesterdayBtn = new ui::TLinkLabel(QStringLiteral("Вчера"), this);
-    YesterdayBtn->setObjectName(QStringLiteral("YesterdayBtn"));
-    PeriodBtn = new ui::TLinkLabel(QStringLiteral("Еще"), this);
-    PeriodBtn->setObjectName(QStringLiteral("PeriodMenu"));
-    periodRow->addWidget(new QLabel(QStringLiteral("c"), this));
-    periodRow->addWidget(DateFrom);
-    periodRow->addWidget(new QLabel(QStringLiteral("по"), this));
-    periodRow->addWidget(DateTo);
-    for (QWidget* w : std::initializer_list<QWidget*>{TodayBtn, YesterdayBtn, PeriodBtn})
-        periodRow->addWidget(w);
-    periodRow->addStretch(1);
+    makePeriodRow(periodRow);
     filters->addLayout(periodRow, 0, 2);
 
     filters->addWidget(new QLabel(QStringLiteral("Исполнитель:"), this), 1, 0);
@@ -113,24 +91,10 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     filters->addLayout(kindRow, 1, 2);
     filters->setColumnStretch(2, 1);
 
-    Actions = new QTableWidget(0, LogColCount, this);
-    // Every caption keeps its room, whatever the column holds.
-    ui::TCaptionHeader::Install(Actions);
-    Actions->setObjectName(QStringLiteral("Actions"));
-    Actions->setHorizontalHeaderLabels({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Форма"),
-                                        QStringLiteral("Водитель"), QStringLiteral("Транспорт"), QString()});
-    Actions->setColumnHidden(LogColId, true);
+    makeTable({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Форма"), QStringLiteral("Водитель"),
+               QStringLiteral("Транспорт"), QString()},
+              LogColVehicle);
     Actions->setColumnHidden(LogColSpare, true);
-    Actions->verticalHeader()->hide();
-    Actions->verticalHeader()->setDefaultSectionSize(22);
-    Actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Actions->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Actions->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Actions->horizontalHeader()->setSectionResizeMode(LogColVehicle, QHeaderView::Stretch);
-    QFont headerFont = Actions->horizontalHeader()->font();
-    headerFont.setBold(true);
-    Actions->horizontalHeader()->setFont(headerFont);
-    Actions->setContextMenuPolicy(Qt::CustomContextMenu);
     root->addWidget(Actions, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -143,7 +107,6 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     buttons->addWidget(CloseBtn);
     root->addLayout(buttons);
 
-    PDPeriodMenu = ui::MakePeriodPresetMenu(this, [this](int code) { SetPeriod(code); });
     PDListPopupMenu = new QMenu(this);
     WayListDeleteBtn = PDListPopupMenu->addAction(QStringLiteral("Удалить"));
     WayListDeleteBtn->setObjectName(QStringLiteral("WayListDeleteBtn"));
@@ -155,15 +118,9 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
     m_goLoad->setSingleShot(true);
     m_goLoad->setInterval(1000);
 
-    // The starting filters: the working firm, the last week.
-    m_filling = true;
-    const OwnFirms& firms = ctx.caches().Firms;
-    AddOwnFirms(firms, Firm);
+    // The starting filters: the working firm, every performer, the last week.
     WorkerName->addItem(QStringLiteral("(Все)"), 0);
-    const QDate today = ctx.clock().now().date();
-    DateFrom->setDate(today.addDays(-7));
-    DateTo->setDate(today);
-    m_filling = false;
+    startFilters();
     DocMenuBtn->setVisible(ctx.rights().ACCESS_DOC_WAYLIST_DEL);
 
     auto reload = [this] { reloadOnFilter(); };
@@ -183,17 +140,7 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TChildForm(ctx), m_log(ctx)
             reloadOnFilter();
             focusOpen();
         });
-    auto setDay = [this](int back) {
-        const QDate day = this->ctx().clock().now().date().addDays(-back);
-        m_filling = true;
-        DateFrom->setDate(day);
-        DateTo->setDate(day);
-        m_filling = false;
-        ui::RunGuarded([this] { LoadLog(); });
-    };
-    connect(TodayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(0); });
-    connect(YesterdayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(1); });
-    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, [this] { PDPeriodMenu->popup(QCursor::pos()); });
+    connectPeriodLinks();
     connect(DocMenuBtn, &ui::TLinkLabel::clicked, this, [this] { PDListPopupMenu->popup(QCursor::pos()); });
     connect(ReportSubMenu, &ui::TLinkLabel::clicked, this, [this] { DocReportMenu->popup(QCursor::pos()); });
     connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -236,13 +183,6 @@ void TWayListLogForm::LoadData()
     m_filling = false;
 }
 
-void TWayListLogForm::reloadOnFilter()
-{
-    if (m_filling)
-        return;
-    ui::RunGuarded([this] { LoadLog(); });
-}
-
 void TWayListLogForm::LoadLog()
 {
     ctx().CheckConnection();
@@ -253,59 +193,28 @@ void TWayListLogForm::LoadLog()
     f.performerId = WorkerName->currentData().toInt();
     f.form = std::max(0, DocType->currentIndex());
     m_rows = m_log.Load(f);
-    Actions->setRowCount(0);
-    Actions->setRowCount(int(m_rows.size()));
-    QFont bold = Actions->font();
-    bold.setBold(true);
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const WayListLogRow& d = m_rows[r];
-        const QStringList cells = {QString::number(d.id),
-                                   d.date.toString(QStringLiteral("dd.MM.yyyy")),
-                                   d.number,
-                                   WayListLog::FormCaption(d.form),
-                                   d.driver,
-                                   d.brand.isEmpty() && d.plate.isEmpty() ? QString() : d.brand + QStringLiteral(" [") + d.plate + u']',
-                                   QString()};
-        for (int c = 0; c < LogColCount; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (c == LogColDate || c == LogColNumber)
-                item->setFont(bold);
-            if (c == LogColNumber)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Actions->setItem(r, c, item);
-        }
-    }
-    Actions->resizeColumnsToContents();
-    for (int c : {LogColDate, LogColNumber, LogColForm})
-        Actions->setColumnWidth(c, std::max(100, Actions->columnWidth(c)));
-    if (!m_rows.isEmpty())
-        Actions->selectRow(0);
+    QList<QStringList> cells;
+    for (const WayListLogRow& d : m_rows)
+        cells << QStringList{QString::number(d.id),
+                             d.date.toString(QStringLiteral("dd.MM.yyyy")),
+                             d.number,
+                             WayListLog::FormCaption(d.form),
+                             d.driver,
+                             d.brand.isEmpty() && d.plate.isEmpty() ? QString() : d.brand + QStringLiteral(" [") + d.plate + u']',
+                             QString()};
+    showCells(cells, {LogColNumber}, {LogColDate, LogColNumber, LogColForm});
 }
 
-void TWayListLogForm::SetPeriod(int p)
+QPair<QDate, QDate> TWayListLogForm::allDates()
 {
-    ctx().CheckConnection();
-    QDate from, to;
-    if (p == 8) {
-        const QPair<QDate, QDate> all = m_log.AllDates(WorkerName->currentData().toInt(), Firm->currentData().toInt());
-        from = all.first;
-        to = all.second;
-    } else if (!WayListLog::PresetDays(p, ctx().clock().now().date(), &from, &to)) {
-        return;
-    }
-    m_filling = true;
-    DateFrom->setDate(from);
-    DateTo->setDate(to);
-    m_filling = false;
-    LoadLog();
+    return m_log.AllDates(WorkerName->currentData().toInt(), Firm->currentData().toInt());
 }
 
 QList<WayListLogRow> TWayListLogForm::SelectedRows() const
 {
     QList<WayListLogRow> out;
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (Actions->item(r, LogColId) && Actions->item(r, LogColId)->isSelected())
-            out << m_rows[r];
+    for (const int r : selectedIndexes())
+        out << m_rows[r];
     return out;
 }
 
@@ -393,23 +302,6 @@ void TWayListLogForm::searchWorker(bool next)
         }
         return;
     }
-}
-
-void TWayListLogForm::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        OpenHelpPage(ctx(), QStringLiteral("zhurnal_putevykh_listov.html"));
-        return;
-    }
-    if (e->key() == Qt::Key_Delete) {
-        ui::RunGuarded([this] { PDDelete(); });
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        CloseWindow();
-        return;
-    }
-    TChildForm::keyPressEvent(e);
 }
 
 TWayListLogForm* TWayListLogForm::Open(TChildWindowHost& host, QAction* command)

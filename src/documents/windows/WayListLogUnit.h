@@ -5,26 +5,18 @@
 #pragma once
 
 #include "documents/WayListLog.h"
-#include "shell/windows/ChildForm.h"
+#include "documents/windows/PeriodLogForm.h"
 
 class QAction;
-class QComboBox;
-class QDateEdit;
 class QLineEdit;
-class QMenu;
 class QPushButton;
-class QTableWidget;
 class QTimer;
 
 namespace kv {
 
 class TChildWindowHost;
 
-namespace ui {
-class TLinkLabel;
-}
-
-class TWayListLogForm : public TChildForm {
+class TWayListLogForm : public TPeriodLogForm {
     Q_OBJECT
 
 public:
@@ -32,13 +24,6 @@ public:
 
     static TWayListLogForm* Open(TChildWindowHost& host, QAction* command = nullptr);
 
-    QComboBox* Firm = nullptr;
-    QDateEdit* DateFrom = nullptr;
-    QDateEdit* DateTo = nullptr;
-    ui::TLinkLabel* TodayBtn = nullptr;
-    ui::TLinkLabel* YesterdayBtn = nullptr;
-    ui::TLinkLabel* PeriodBtn = nullptr;  // "Еще"
-    QMenu* PDPeriodMenu = nullptr;
     QComboBox* WorkerName = nullptr;
     QLineEdit* WorkerSearch = nullptr;
     ui::TLinkLabel* NextSearch = nullptr;
@@ -49,17 +34,13 @@ public:
     QMenu* DocReportMenu = nullptr;
     QAction* WayListDeleteBtn = nullptr;        // "Удалить"
     QAction* WayListExportReportBtn = nullptr;  // "Экспорт журнал в Excel"
-    QTableWidget* Actions = nullptr;
     QPushButton* OpenBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
 
     const QList<WayListLogRow>& Rows() const { return m_rows; }
 
     void LoadData();
-    void LoadLog();
-    // The period presets of its "Еще" menu: 1 week, 2 month, 3..6 quarters,
-    // 7 year, 8 all. (Not the main window's month items: their codes differ.)
-    void SetPeriod(int p);
+    void LoadLog() override;
     // Deletes the selected way lists after the question.
     void PDDelete();
     // The register of the listed way lists, shown; the file.
@@ -69,10 +50,10 @@ public:
     QList<WayListLogRow> SelectedRows() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    QPair<QDate, QDate> allDates() override;
+    void deleteChosen() override { PDDelete(); }
 
 private:
-    void reloadOnFilter();
     void searchWorker(bool next);
     void focusOpen();
 
@@ -80,7 +61,6 @@ private:
     QList<WayListLogRow> m_rows;
     QTimer* m_goLoad = nullptr;
     int m_searchLength = 0;
-    bool m_filling = false;
 };
 
 }  // namespace kv
