@@ -384,6 +384,41 @@ QStringList IdRanges(QList<int> ids)
     return out;
 }
 
+QList<int> OpenOrderRows(AppContext& ctx, Query& q, const QStringList& columns, const QList<int>& orders, OrdersSort sort,
+                         bool descending)
+{
+    const bool choiceOrder = IdRanges(orders).size() > kMaxRanges;
+    {
+        OrdersQuery oq(ctx.db().isServer());
+        oq.only(columns);
+        oq.where(SqlCondition::in(QStringLiteral("Заказы.ID"), QStringLiteral("Заказ"), QList<qlonglong>(orders.begin(), orders.end())));
+        if (const std::optional<DataScope> scope = LoadUserDataScope(ctx.db(), ctx.session().UserID))
+            oq.scope(*scope);
+        if (!choiceOrder)
+            oq.orderBy(sort, descending);
+        oq.render().applyTo(q);
+    }
+    q.open();
+    QList<int> rows;
+    if (choiceOrder) {
+        QHash<int, int> rowOf;
+        for (int i = 0; i < q.recordCount(); ++i) {
+            q.setRecNo(i);
+            rowOf.insert(q.integer(QStringLiteral("ID")), i);
+        }
+        QSet<int> done;
+        for (int id : orders)
+            if (rowOf.contains(id) && !done.contains(id)) {
+                done.insert(id);
+                rows << rowOf.value(id);
+            }
+    } else {
+        for (int i = 0; i < q.recordCount(); ++i)
+            rows << i;
+    }
+    return rows;
+}
+
 Workbook BuildColumnReport(AppContext& ctx, const ColumnReportRequest& r)
 {
     const ColumnReportKind& k = ReportKindOf(r.kind);
@@ -412,36 +447,8 @@ Workbook BuildColumnReport(AppContext& ctx, const ColumnReportRequest& r)
 
     // The rows: the journal's sort while the choice folds into a few runs
     // of IDs, else the order of the choice.
-    const bool choiceOrder = IdRanges(r.orders).size() > kMaxRanges;
     Query q(ctx.db());
-    {
-        OrdersQuery oq(ctx.db().isServer());
-        oq.only(RowColumns());
-        oq.where(SqlCondition::in(QStringLiteral("Заказы.ID"), QStringLiteral("Заказ"), QList<qlonglong>(r.orders.begin(), r.orders.end())));
-        if (const std::optional<DataScope> scope = LoadUserDataScope(ctx.db(), ctx.session().UserID))
-            oq.scope(*scope);
-        if (!choiceOrder)
-            oq.orderBy(r.sort, r.descending);
-        oq.render().applyTo(q);
-    }
-    q.open();
-    QList<int> rows;
-    if (choiceOrder) {
-        QHash<int, int> rowOf;
-        for (int i = 0; i < q.recordCount(); ++i) {
-            q.setRecNo(i);
-            rowOf.insert(q.integer(QStringLiteral("ID")), i);
-        }
-        QSet<int> done;
-        for (int id : r.orders)
-            if (rowOf.contains(id) && !done.contains(id)) {
-                done.insert(id);
-                rows << rowOf.value(id);
-            }
-    } else {
-        for (int i = 0; i < q.recordCount(); ++i)
-            rows << i;
-    }
+    const QList<int> rows = OpenOrderRows(ctx, q, RowColumns(), r.orders, r.sort, r.descending);
 
     Lookups look(ctx, r.orders, rules);
     const QString suffix = QLatin1Char(' ') + ctx.caches().Currency.trimmed();

@@ -23,6 +23,9 @@ namespace kv {
 
 class AppContext;
 
+namespace db {
+class Query;
+}
 namespace office {
 class Workbook;
 }
@@ -63,6 +66,13 @@ inline constexpr int kMaxRanges = 90;
 // The runs of consecutive IDs of a list ("5..7", "10"), as the sorted IDs
 // give them.
 QStringList IdRanges(QList<int> ids);
+
+// Opens `q` over the chosen orders that the user's scope lets him see,
+// reading `columns`; the record numbers of the report's rows: in the
+// journal's sort while the choice folds into kMaxRanges runs of IDs or
+// fewer, else in the order of the choice, each order once.
+QList<int> OpenOrderRows(AppContext& ctx, db::Query& q, const QStringList& columns, const QList<int>& orders, OrdersSort sort,
+                         bool descending);
 
 // A run stopped by its progress callback.
 struct ReportStopped {};

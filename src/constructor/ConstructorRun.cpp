@@ -4,7 +4,6 @@
 #include "constructor/ConstructorColumns.h"
 #include "constructor/ConstructorValues.h"
 #include "documents/PDUnit.h"
-#include "journal/DataScope.h"
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
 #include "platform/office/OfficeError.h"
@@ -19,8 +18,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
 
 namespace kv::constructor {
 
@@ -104,36 +101,8 @@ Workbook BuildConstructorReport(AppContext& ctx, const colreport::ConstructorDef
     // The rows: the journal's sort while the choice folds into a few runs
     // of IDs, else the order of the choice; only the orders of the user's
     // scope.
-    const bool choiceOrder = colreport::IdRanges(r.orders).size() > kMaxRanges;
     Query q(ctx.db());
-    {
-        OrdersQuery oq(ctx.db().isServer());
-        oq.only(RowColumns());
-        oq.where(SqlCondition::in(QStringLiteral("Заказы.ID"), QStringLiteral("Заказ"), QList<qlonglong>(r.orders.begin(), r.orders.end())));
-        if (const std::optional<DataScope> scope = LoadUserDataScope(ctx.db(), ctx.session().UserID))
-            oq.scope(*scope);
-        if (!choiceOrder)
-            oq.orderBy(r.sort, r.descending);
-        oq.render().applyTo(q);
-    }
-    q.open();
-    QList<int> rows;
-    if (choiceOrder) {
-        QHash<int, int> rowOf;
-        for (int i = 0; i < q.recordCount(); ++i) {
-            q.setRecNo(i);
-            rowOf.insert(q.integer(QStringLiteral("ID")), i);
-        }
-        QSet<int> done;
-        for (int id : r.orders)
-            if (rowOf.contains(id) && !done.contains(id)) {
-                done.insert(id);
-                rows << rowOf.value(id);
-            }
-    } else {
-        for (int i = 0; i < q.recordCount(); ++i)
-            rows << i;
-    }
+    const QList<int> rows = colreport::OpenOrderRows(ctx, q, RowColumns(), r.orders, r.sort, r.descending);
 
     RunData data(ctx, r.orders);
     RunState state;

@@ -42,9 +42,8 @@ struct ConstructorStopped {};
 // `today`; 0 when `from` is today or later.
 int CountWeekdays(const QDateTime& from, const QDate& today);
 
-// Up to this many runs of consecutive IDs the rows follow the journal's
-// sort; past it they follow the order of the choice.
-inline constexpr int kMaxRanges = 90;
+// The rows follow the journal's sort while the choice folds into a few runs
+// of IDs (colreport::OpenOrderRows).
 
 // The workbook of a definition. Throws db errors and ConstructorStopped.
 office::Workbook BuildConstructorReport(AppContext& ctx, const colreport::ConstructorDefinition& d, const ConstructorRequest& r);

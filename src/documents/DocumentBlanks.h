@@ -6,6 +6,18 @@
 
 namespace kv {
 
+// The table of lines the invoice and the act share: the basis line above
+// it, the template line, its columns, and the totals under it (the total,
+// the VAT with its label, the grand total, then after `countGap` rows the
+// count of lines and the amount in words).
+struct LineTableCells {
+    office::Cell basis;
+    int basisRow;
+    int lineRow;
+    int colNumber, colText, colQuantity, colUnit, colPrice, colSum, colVatLabel;
+    int countGap;
+};
+
 // The invoice "Счет": its cells, as rows and columns of the blank before
 // any line row is inserted.
 namespace invoice {
@@ -25,6 +37,7 @@ inline constexpr int LineRow = 19;                  // the template line
 inline constexpr int ColNumber = 2, ColText = 4, ColQuantity = 22, ColUnit = 25, ColPrice = 28, ColSum = 33;
 inline constexpr int ColVatLabel = 32;              // AF: the labels of the totals
 inline constexpr int TotalRow = 21;                 // then the VAT, the amount to pay, two text rows
+inline constexpr LineTableCells Lines{Basis, BasisRow, LineRow, ColNumber, ColText, ColQuantity, ColUnit, ColPrice, ColSum, ColVatLabel, 1};
 inline constexpr office::Cell HeadTitle{28, 2};     // B28
 inline constexpr office::Cell HeadName{28, 21};     // U28
 inline constexpr int AccountantRow1 = 29, AccountantRow2 = 30;
@@ -43,6 +56,7 @@ inline constexpr int LineRow = 11;                  // the template line
 inline constexpr int ColNumber = 2, ColText = 4, ColQuantity = 21, ColUnit = 24, ColPrice = 26, ColSum = 30;
 inline constexpr int ColVatLabel = 29;              // AC: the labels of the totals
 inline constexpr int TotalRow = 13;                 // then the VAT, the grand total; texts in rows 17 and 18
+inline constexpr LineTableCells Lines{Basis, BasisRow, LineRow, ColNumber, ColText, ColQuantity, ColUnit, ColPrice, ColSum, ColVatLabel, 2};
 inline constexpr office::Cell ExecutorName{25, 2};  // B25
 inline constexpr office::Cell CustomerName{25, 21}; // U25
 inline constexpr office::Cell ExecutorSign{27, 2};  // B27

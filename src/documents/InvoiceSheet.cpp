@@ -47,8 +47,6 @@ void FillInvoiceSheet(office::Sheet& sheet, const SellerRequisites& seller, cons
                       int textWidthPx)
 {
     using namespace invoice;
-    using office::Cell;
-    using office::HAlign;
 
     // The header and the signatures, at their places in the blank.
     sheet.set(BankName, seller.BankName);
@@ -78,60 +76,68 @@ void FillInvoiceSheet(office::Sheet& sheet, const SellerRequisites& seller, cons
     GrowBoxToText(sheet, Recipient);
     GrowBoxToText(sheet, Seller);
     GrowBoxToText(sheet, Buyer);
+    FillLineTable(sheet, doc, Lines, textWidthPx);
+}
+
+void FillLineTable(office::Sheet& sheet, const PaymentDocument& doc, const LineTableCells& at, int textWidthPx)
+{
+    using office::Cell;
+    using office::HAlign;
+
     if (doc.ContractReference.isEmpty())
-        sheet.setRowHeight(BasisRow, 0);
-    else if (sheet.rowHeight(BasisRow) > 20) {
-        sheet.set(Basis, doc.ContractReference);
-        GrowBoxToText(sheet, Basis);
+        sheet.setRowHeight(at.basisRow, 0);
+    else if (sheet.rowHeight(at.basisRow) > 20) {
+        sheet.set(at.basis, doc.ContractReference);
+        GrowBoxToText(sheet, at.basis);
     }
 
     // The table's heading is printed again at the top of every page.
-    sheet.setPrintTitleRows(LineRow - 1, LineRow - 1);
+    sheet.setPrintTitleRows(at.lineRow - 1, at.lineRow - 1);
 
     // The lines: the template row once per line.
     const int n = int(doc.lines.size());
     if (n > 1)
-        sheet.repeatRow(LineRow, n);
-    int row = LineRow - 1;
+        sheet.repeatRow(at.lineRow, n);
+    int row = at.lineRow - 1;
     for (int i = 0; i < n; ++i) {
         const DocumentLine& l = doc.lines[i];
         ++row;
-        sheet.set(row, ColNumber, double(i + 1));
-        sheet.set(row, ColText, l.text);
-        const Cell quantity{row, ColQuantity};
+        sheet.set(row, at.colNumber, double(i + 1));
+        sheet.set(row, at.colText, l.text);
+        const Cell quantity{row, at.colQuantity};
         if (l.quantity) {
             sheet.cell(quantity).setNumberFormat(l.quantityTwoDecimals ? QStringLiteral("0,00") : QString());
             sheet.set(quantity, *l.quantity);
         } else {
             sheet.set(quantity, l.quantityText);
         }
-        sheet.set(row, ColUnit, l.unit);
+        sheet.set(row, at.colUnit, l.unit);
         if (l.centred) {
             sheet.cell(quantity).setAlignment(HAlign::Center);
-            sheet.cell({row, ColUnit}).setAlignment(HAlign::Center);
+            sheet.cell({row, at.colUnit}).setAlignment(HAlign::Center);
         }
-        sheet.set(row, ColPrice, l.price.toDouble());
-        sheet.set(row, ColSum, l.sum.toDouble());
+        sheet.set(row, at.colPrice, l.price.toDouble());
+        sheet.set(row, at.colSum, l.sum.toDouble());
         // The lines of the text in its box as printed, or at the width
         // the settings give, whichever are more.
-        const QString text = sheet.text({row, ColText});
-        const int lines = std::max(BoxTextLines(sheet, {row, ColText}),
+        const QString text = sheet.text({row, at.colText});
+        const int lines = std::max(BoxTextLines(sheet, {row, at.colText}),
                                    office::TextMeasurer::wrappedLines(text, QStringLiteral("Arial"), 8, false, textWidthPx));
         sheet.setRowHeight(row, 11.0 * std::max(1, lines) + 1);
     }
 
     // The totals under the last line.
     row += 2;
-    sheet.set(row, ColSum, doc.TotalRow.toDouble());
+    sheet.set(row, at.colSum, doc.TotalRow.toDouble());
     ++row;
-    sheet.set(row, ColVatLabel, doc.VatLabel);
+    sheet.set(row, at.colVatLabel, doc.VatLabel);
     if (doc.NoVat)
-        sheet.set(row, ColSum, QStringLiteral("—"));
+        sheet.set(row, at.colSum, QStringLiteral("—"));
     else
-        sheet.set(row, ColSum, doc.Vat.toDouble());
+        sheet.set(row, at.colSum, doc.Vat.toDouble());
     ++row;
-    sheet.set(row, ColSum, doc.Total.toDouble());
-    ++row;
+    sheet.set(row, at.colSum, doc.Total.toDouble());
+    row += at.countGap;
     sheet.set(row, 2, doc.CountLine);
     ++row;
     sheet.set(row, 2, doc.WordsLine);

@@ -10,6 +10,7 @@ namespace kv {
 namespace office {
 class Sheet;
 }
+struct LineTableCells;
 
 // The seller as the invoice prints it.
 struct SellerRequisites {
@@ -33,6 +34,12 @@ QString SellerLine(const QString& fullName, int numberCode, const QString& inn, 
 // when empty), the KPP after "/", the address and (when shown) the phone.
 QString BuyerLine(const QString& fullName, int numberCode, const QString& innKpp, const QString& address,
                   const QString& phone, bool showPhone);
+
+// The basis line (hidden without a contract reference), the lines of the
+// document in the table (its heading printed on every page, each line's row
+// as high as its text: 11 points a wrapped line at textWidthPx, plus 1) and
+// the totals, at the cells `at` gives; used by the invoice and the act.
+void FillLineTable(office::Sheet& sheet, const PaymentDocument& doc, const LineTableCells& at, int textWidthPx);
 
 // Fills the first sheet of an invoice blank. textWidthPx is the width of
 // the text column for the line heights (11 points a wrapped line, plus 1).

@@ -26,10 +26,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -244,6 +246,35 @@ TEST_P(ConstructorWindow, CreateEditAndRun)
     EXPECT_EQ(wb.sheet(1).text({5, 2}), "ООО «Альфа»");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+// "Отмена" while the report is built stops it: the list and its buttons wait
+// and the window does not close meanwhile; nothing is shown, and the window
+// stays open, usable again.
+TEST_P(ConstructorWindow, CancelStopsTheRun)
+{
+    store(QStringLiteral("Сводка"), {5, 38});
+    TReportConstructorForm* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_NE(w->CurrentID(), 0);
+    QTimer::singleShot(0, w, [w] {
+        EXPECT_TRUE(w->Progress->isVisible());
+        EXPECT_TRUE(w->ProgressLabel->isVisible());
+        for (QWidget* busy : std::initializer_list<QWidget*>{w->Grid, w->ClientSearch, w->NewBtn, w->EditBtn, w->DeleteBtn, w->ReportBtn})
+            EXPECT_FALSE(busy->isEnabled());
+        w->CloseWindow();
+        EXPECT_TRUE(w->isVisible());
+        w->CloseBtn->click();
+    });
+    w->ReportBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_TRUE(desk->ChildWindows().contains(w));
+    EXPECT_TRUE(w->ReportBtn->isEnabled());
+    EXPECT_TRUE(w->Grid->isEnabled());
+    EXPECT_FALSE(w->Progress->isVisible());
+    EXPECT_FALSE(w->ProgressLabel->isVisible());
 }
 
 TEST_P(ConstructorWindow, NameTakenIsRefused)

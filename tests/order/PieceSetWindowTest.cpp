@@ -270,6 +270,27 @@ TEST_F(PieceSetWindow, TheDebtorReportOfTheTickedClientsIsShown)
         EXPECT_EQ(test::TextFaults(w), QStringList());
     }
     ASSERT_EQ(w->ClientGrid->rowCount(), 1);
+    EXPECT_EQ(w->ClientGrid->item(0, 2)->text(), QStringLiteral("АО «Клиент»"));
+    // The search hides the names without its text; cleared, all are back.
+    w->ClientSearch->setText(QStringLiteral("вектор"));
+    EXPECT_TRUE(w->ClientGrid->isRowHidden(0));
+    w->ClientSearch->setText(QStringLiteral("КЛИЕНТ"));
+    EXPECT_FALSE(w->ClientGrid->isRowHidden(0));
+    w->ClientSearch->clear();
+    EXPECT_FALSE(w->ClientGrid->isRowHidden(0));
+    // "Вчера" and "Сегодня" under the dates.
+    Q_EMIT w->FastDay[0]->clicked();
+    Q_EMIT w->FastDay[3]->clicked();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 19));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 20));
+    w->AllFirms->click();
+    EXPECT_FALSE(w->Firm->isEnabled());
+    w->AllFirms->click();
+    EXPECT_TRUE(w->Firm->isEnabled());
+    w->SelectAll->click();
+    EXPECT_EQ(w->ClientGrid->item(0, 1)->checkState(), Qt::Checked);
+    w->SelectAll->click();
+    EXPECT_EQ(w->ClientGrid->item(0, 1)->checkState(), Qt::Unchecked);
     w->SelectAll->click();
     EXPECT_TRUE(w->OKBtnClick(false));
     EXPECT_EQ(errors, QStringList());
@@ -320,6 +341,28 @@ TEST_F(PieceSetWindow, TheDispatcherCreditReportOfTheTickedDispatchersIsShown)
     w->SetPeriod(3);
     EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 1));
     EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 31));
+    // "Выбрать период": the months, the quarters and the year to date.
+    QStringList sections;
+    QAction* yearToDate = nullptr;
+    for (QAction* a : w->SelectPeriodMenu->actions()) {
+        if (a->isSeparator())
+            sections << a->text();
+        else if (a->data().toInt() == 41)
+            yearToDate = a;
+    }
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("Месяц"), QStringLiteral("Квартал"), QStringLiteral("Год")}));
+    ASSERT_TRUE(yearToDate);
+    EXPECT_EQ(yearToDate->text(), QStringLiteral("С начала года"));
+    yearToDate->trigger();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 1, 1));
+    Q_EMIT w->FastDay[1]->clicked();
+    Q_EMIT w->FastDay[2]->clicked();
+    EXPECT_EQ(w->BeginDate->date(), QDate(2023, 3, 20));
+    EXPECT_EQ(w->EndDate->date(), QDate(2023, 3, 19));
+    w->SetPeriod(3);
+    w->AllFirms->click();
+    EXPECT_FALSE(w->Firm->isEnabled());
+    w->AllFirms->click();
     for (const int points : {9, 12}) {
         const test::AppFontSize font(points);
         for (QWidget* page : {w->FirmSheet, w->DispSheet, w->PeriodSheet, w->ParamSheet}) {

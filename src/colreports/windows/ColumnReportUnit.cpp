@@ -1,7 +1,6 @@
 #include "colreports/windows/ColumnReportUnit.h"
 
 #include "colreports/ColumnReport.h"
-#include "documents/PDUnit.h"
 #include "shell/AppContext.h"
 #include "shell/CommandRights.h"
 #include "shell/DesktopEnvironment.h"
@@ -15,16 +14,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -46,7 +40,7 @@ const char* HelpOf(int kind)
 
 }  // namespace
 
-TColumnReportForm::TColumnReportForm(AppContext& ctx, int kind) : TChildForm(ctx), m_kind(kind)
+TColumnReportForm::TColumnReportForm(AppContext& ctx, int kind) : TOrderReportForm(ctx), m_kind(kind)
 {
     setWindowTitle(QString::fromUtf8(colreport::ReportKindOf(kind).caption));
     auto* root = new QVBoxLayout(this);
@@ -101,18 +95,7 @@ ui::HighlightRowUnderMouse(Grid, [this] { return ui::ToQColor(AccentColors(this-
     SelectAll->setObjectName(QStringLiteral("SelectAll"));
     SelectAll->setChecked(true);
     root->addWidget(SelectAll);
-    OrderCountLabel = new QLabel(this);
-    OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
-    root->addWidget(OrderCountLabel);
-    auto* progressRow = new QHBoxLayout;
-    ProgressLabel = new QLabel(QStringLiteral("Идет формирование:"), this);
-    Progress = new QProgressBar(this);
-    Progress->setObjectName(QStringLiteral("Progress"));
-    progressRow->addWidget(ProgressLabel);
-    progressRow->addWidget(Progress, 1);
-    root->addLayout(progressRow);
-    ProgressLabel->hide();
-    Progress->hide();
+    AddProgressRows(root);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -180,7 +163,7 @@ void TColumnReportForm::LoadData()
     ReportList->addItems(sets().List());
     ReportList->setCurrentIndex(-1);
     m_filling = false;
-    OrderCountLabel->setText(QStringLiteral("Количество заказов:  %1").arg(OrderList.size()));
+    ShowOrderCount();
     if (!m_loaded) {
         m_loaded = true;
         ColumnSet set = colreport::DefaultColumnSet(colreport::ReportKindOf(m_kind).columns);
@@ -307,41 +290,15 @@ void TColumnReportForm::ReportBtnClick()
         r.descending = SortDescending;
         // The run shows its progress and can be stopped by "Отмена"; the
         // rest of the window waits.
-        QPointer<TColumnReportForm> self(this);
-        r.progress = [self](int done, int total) {
-            if (!self)
+        made = RunWithProgress({ReportList, SaveAsBtn, DeleteBtn, Grid, SelectAll, ReportBtn}, [&](const RunProgress& progress) {
+            r.progress = progress;
+            try {
+                colreport::MakeColumnReport(ctx(), r);
+                return true;
+            } catch (const colreport::ReportStopped&) {
                 return false;
-            self->Progress->setRange(0, total);
-            self->Progress->setValue(done);
-            QCoreApplication::processEvents();
-            return self && !self->m_stop;
-        };
-        m_running = true;
-        m_stop = false;
-        for (QWidget* w : std::initializer_list<QWidget*>{ReportList, SaveAsBtn, DeleteBtn, Grid, SelectAll, ReportBtn})
-            w->setEnabled(false);
-        Progress->setValue(0);
-        ProgressLabel->show();
-        Progress->show();
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        const auto restore = qScopeGuard([self] {
-            QGuiApplication::restoreOverrideCursor();
-            if (!self)
-                return;
-            self->m_running = false;
-            for (QWidget* w : std::initializer_list<QWidget*>{self->ReportList, self->SaveAsBtn, self->DeleteBtn, self->Grid, self->SelectAll,
-                                                              self->ReportBtn})
-                w->setEnabled(true);
-            self->ProgressLabel->hide();
-            self->Progress->hide();
+            }
         });
-        try {
-            colreport::MakeColumnReport(ctx(), r);
-            made = true;
-        } catch (const colreport::ReportStopped&) {
-        } catch (const DocumentError& e) {
-            ctx().messages().ShowInformation(e.title(), e.html());
-        }
     });
     if (made)
         CloseWindow();
@@ -349,10 +306,7 @@ void TColumnReportForm::ReportBtnClick()
 
 void TColumnReportForm::CancelBtnClick()
 {
-    if (m_running)
-        m_stop = true;
-    else
-        CloseWindow();
+    StopOrClose();
 }
 
 void TColumnReportForm::keyPressEvent(QKeyEvent* e)

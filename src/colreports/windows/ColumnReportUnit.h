@@ -7,13 +7,10 @@
 #pragma once
 
 #include "colreports/ReportDefinitions.h"
-#include "journal/OrdersQuery.h"
-#include "shell/windows/ChildForm.h"
+#include "colreports/windows/OrderReportForm.h"
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -21,26 +18,17 @@ class QTreeWidgetItem;
 
 namespace kv {
 
-class TColumnReportForm : public TChildForm {
+class TColumnReportForm : public TOrderReportForm {
     Q_OBJECT
 
 public:
     TColumnReportForm(AppContext& ctx, int kind);
-
-    // The chosen orders, in the journal's row order, and the journal's sort.
-    QList<int> OrderList;
-    OrdersSort Sort = OrdersSort::Number;
-    bool SortDescending = false;
 
     QComboBox* ReportList = nullptr;
     QToolButton* SaveAsBtn = nullptr;
     QToolButton* DeleteBtn = nullptr;
     QTreeWidget* Grid = nullptr;
     QCheckBox* SelectAll = nullptr;
-    QLabel* OrderCountLabel = nullptr;
-    // "Идет формирование:" and the orders written while the report is built.
-    QLabel* ProgressLabel = nullptr;
-    QProgressBar* Progress = nullptr;
     QPushButton* ReportBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
@@ -62,8 +50,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    // Not closed while the report is built ("Отмена" stops it first).
-    bool FormCloseQuery() override { return !m_running; }
 
 private:
     colreport::ColumnSets sets() const;
@@ -72,8 +58,6 @@ private:
     int m_kind;
     bool m_loaded = false;
     bool m_filling = false;
-    bool m_running = false;
-    bool m_stop = false;
 };
 
 // "Сводный отчет по выбранным заказам".

@@ -19,17 +19,12 @@
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,7 +37,7 @@ const char* const kHelp = "/help/konstruktor_otchetov.html";
 
 }  // namespace
 
-TReportConstructorForm::TReportConstructorForm(AppContext& ctx) : TChildForm(ctx)
+TReportConstructorForm::TReportConstructorForm(AppContext& ctx) : TOrderReportForm(ctx)
 {
     setWindowTitle(QStringLiteral("Конструктор отчетов"));
     DependentWindows << QStringLiteral("ReportEditForm");
@@ -94,18 +89,7 @@ TReportConstructorForm::TReportConstructorForm(AppContext& ctx) : TChildForm(ctx
     middle->addLayout(side);
     root->addLayout(middle, 1);
 
-    OrderCountLabel = new QLabel(this);
-    OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
-    root->addWidget(OrderCountLabel);
-    auto* progressRow = new QHBoxLayout;
-    ProgressLabel = new QLabel(QStringLiteral("Идет формирование:"), this);
-    Progress = new QProgressBar(this);
-    Progress->setObjectName(QStringLiteral("Progress"));
-    progressRow->addWidget(ProgressLabel);
-    progressRow->addWidget(Progress, 1);
-    root->addLayout(progressRow);
-    ProgressLabel->hide();
-    Progress->hide();
+    AddProgressRows(root);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -150,7 +134,7 @@ void TReportConstructorForm::LoadData()
         SelectID(current);
     if (Grid->currentRow() < 0 && Grid->rowCount() > 0)
         Grid->setCurrentCell(0, 1);
-    OrderCountLabel->setText(QStringLiteral("Количество заказов:  %1").arg(OrderList.size()));
+    ShowOrderCount();
 }
 
 int TReportConstructorForm::CurrentID() const
@@ -230,7 +214,7 @@ void TReportConstructorForm::NextSearchClick()
 
 void TReportConstructorForm::ReportBtnClick()
 {
-    if (m_running)
+    if (running())
         return;
     const int id = CurrentID();
     if (id == 0)
@@ -247,41 +231,15 @@ void TReportConstructorForm::ReportBtnClick()
         r.orders = OrderList;
         r.sort = Sort;
         r.descending = SortDescending;
-        QPointer<TReportConstructorForm> self(this);
-        r.progress = [self](int done, int total) {
-            if (!self)
+        made = RunWithProgress({Grid, ClientSearch, NewBtn, EditBtn, DeleteBtn, ReportBtn}, [&](const RunProgress& progress) {
+            r.progress = progress;
+            try {
+                constructor::MakeConstructorReport(ctx(), r);
+                return true;
+            } catch (const constructor::ConstructorStopped&) {
                 return false;
-            self->Progress->setRange(0, total);
-            self->Progress->setValue(done);
-            QCoreApplication::processEvents();
-            return self && !self->m_stop;
-        };
-        m_running = true;
-        m_stop = false;
-        const QList<QWidget*> busy{Grid, ClientSearch, NewBtn, EditBtn, DeleteBtn, ReportBtn};
-        for (QWidget* w : busy)
-            w->setEnabled(false);
-        Progress->setValue(0);
-        ProgressLabel->show();
-        Progress->show();
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        const auto restore = qScopeGuard([self, busy] {
-            QGuiApplication::restoreOverrideCursor();
-            if (!self)
-                return;
-            self->m_running = false;
-            for (QWidget* w : busy)
-                w->setEnabled(true);
-            self->ProgressLabel->hide();
-            self->Progress->hide();
+            }
         });
-        try {
-            constructor::MakeConstructorReport(ctx(), r);
-            made = true;
-        } catch (const constructor::ConstructorStopped&) {
-        } catch (const DocumentError& e) {
-            ctx().messages().ShowInformation(e.title(), e.html());
-        }
     });
     if (made)
         CloseWindow();
@@ -289,10 +247,7 @@ void TReportConstructorForm::ReportBtnClick()
 
 void TReportConstructorForm::CloseBtnClick()
 {
-    if (m_running)
-        m_stop = true;
-    else
-        CloseWindow();
+    StopOrClose();
 }
 
 bool TReportConstructorForm::formKey(QKeyEvent* e)

@@ -5,12 +5,9 @@
 // column picker live in ReportEditUnit.
 #pragma once
 
-#include "journal/OrdersQuery.h"
-#include "shell/windows/ChildForm.h"
+#include "colreports/windows/OrderReportForm.h"
 
-class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
@@ -19,16 +16,11 @@ namespace kv {
 
 class TDesktopForm;
 
-class TReportConstructorForm : public TChildForm {
+class TReportConstructorForm : public TOrderReportForm {
     Q_OBJECT
 
 public:
     explicit TReportConstructorForm(AppContext& ctx);
-
-    // The chosen orders, in the journal's row order, and the journal's sort.
-    QList<int> OrderList;
-    OrdersSort Sort = OrdersSort::Number;
-    bool SortDescending = false;
 
     QTableWidget* Grid = nullptr;  // column 0 (hidden) the ID, 1 the name
     QLineEdit* ClientSearch = nullptr;
@@ -36,9 +28,6 @@ public:
     QPushButton* NewBtn = nullptr;
     QPushButton* EditBtn = nullptr;
     QPushButton* DeleteBtn = nullptr;
-    QLabel* OrderCountLabel = nullptr;
-    QLabel* ProgressLabel = nullptr;
-    QProgressBar* Progress = nullptr;
     QPushButton* ReportBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
 
@@ -61,15 +50,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool FormCloseQuery() override { return !m_running; }
 
 private:
     // Handles a key of the window; true when the key is taken.
     bool formKey(QKeyEvent* e);
     void findFrom(int row, const QString& text);
-
-    bool m_running = false;
-    bool m_stop = false;
 };
 
 // Opens the window over the orders (the journal's sort).

@@ -6,18 +6,11 @@
 #pragma once
 
 #include "order/DispCreditReport.h"
+#include "order/windows/DebtReportPages.h"
 #include "shell/windows/ChildForm.h"
 
-#include <array>
-
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTabWidget;
 class QTableWidget;
 class QTimer;
 
@@ -25,11 +18,7 @@ namespace kv {
 
 class TChildWindowHost;
 
-namespace ui {
-class TLinkLabel;
-}
-
-class TDispCreditReportForm : public TChildForm {
+class TDispCreditReportForm : public TChildForm, public DebtReportControls {
     Q_OBJECT
 
 public:
@@ -37,27 +26,9 @@ public:
 
     static TDispCreditReportForm* Open(TChildWindowHost& host, QAction* command = nullptr);
 
-    QTabWidget* Pager = nullptr;
-    QWidget* FirmSheet = nullptr;
     QWidget* DispSheet = nullptr;
-    QWidget* PeriodSheet = nullptr;
-    QWidget* ParamSheet = nullptr;
-    QComboBox* Firm = nullptr;
-    QCheckBox* AllFirms = nullptr;
     QTableWidget* DispGrid = nullptr;
-    QCheckBox* SelectAll = nullptr;
     QLineEdit* DispSearch = nullptr;
-    QDateEdit* BeginDate = nullptr;
-    QDateEdit* EndDate = nullptr;
-    std::array<ui::TLinkLabel*, 4> FastDay{};
-    ui::TLinkLabel* SelectPeriodBtn = nullptr;
-    QMenu* SelectPeriodMenu = nullptr;
-    QCheckBox* AllPeriod = nullptr;
-    QCheckBox* FinalOrder = nullptr;
-    QCheckBox* ShowZero = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* PrintOutBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
 
     // Fills the firm list and the dispatchers (none ticked).
     void LoadData();
