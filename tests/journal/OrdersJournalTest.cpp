@@ -10,6 +10,8 @@
 #include "shell/AppContext.h"
 #include "support/TestDatabase.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -56,6 +58,32 @@ protected:
     {
         ctx.db().close();
         DbTest::TearDown();
+    }
+    // The statements a run sends: counted by the server (less the count's
+    // own statement) or by the file database's trace.
+    int statementsOf(const std::function<void()>& run)
+    {
+        int statements = 0;
+        if (server()) {
+            auto questions = [&] {
+                Query q(ctx.db(), "show session status like 'Questions'");
+                q.open();
+                return q.int64("Value");
+            };
+            const qint64 before = questions();
+            run();
+            return int(questions() - before) - 1;
+        }
+        sqlite3_trace_v2(
+            ctx.db().sqliteHandle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* counter, void*, void*) {
+                ++*static_cast<int*>(counter);
+                return 0;
+            },
+            &statements);
+        const auto untrace = qScopeGuard([this] { sqlite3_trace_v2(ctx.db().sqliteHandle(), 0, nullptr, nullptr); });
+        run();
+        return statements;
     }
     void setUserLimits(int user, const QString& group, bool ownOnly)
     {
@@ -492,27 +520,7 @@ TEST_P(JournalDb, LookUpsAreReadOncePerLoad)
     j.LoadSettings();
     j.columns().ColShow.fill(true);
     j.FilterData = SqlCondition::text("Заказы.ID>0");
-    int statements = 0;
-    if (server()) {
-        auto questions = [&] {
-            Query q(ctx.db(), "show session status like 'Questions'");
-            q.open();
-            return q.int64("Value");
-        };
-        const qint64 before = questions();
-        j.LoadData();
-        statements = int(questions() - before) - 1;
-    } else {
-        sqlite3_trace_v2(
-            ctx.db().sqliteHandle(), SQLITE_TRACE_STMT,
-            [](unsigned, void* counter, void*, void*) {
-                ++*static_cast<int*>(counter);
-                return 0;
-            },
-            &statements);
-        j.LoadData();
-        sqlite3_trace_v2(ctx.db().sqliteHandle(), 0, nullptr, nullptr);
-    }
+    const int statements = statementsOf([&] { j.LoadData(); });
     EXPECT_EQ(j.rows.rowCount(), 200);
     EXPECT_GE(statements, 3);
     EXPECT_LT(statements, 10);
@@ -623,27 +631,7 @@ TEST_P(JournalDb, TheSmallTablesComeWithTheFirstRowsLookUps)
     j.LoadSettings();
     j.settings().PageView = false;
     j.columns().ColShow.fill(true);
-    int statements = 0;
-    if (server()) {
-        auto questions = [&] {
-            Query q(ctx.db(), "show session status like 'Questions'");
-            q.open();
-            return q.int64("Value");
-        };
-        const qint64 before = questions();
-        j.LoadData();
-        statements = int(questions() - before) - 1;
-    } else {
-        sqlite3_trace_v2(
-            ctx.db().sqliteHandle(), SQLITE_TRACE_STMT,
-            [](unsigned, void* counter, void*, void*) {
-                ++*static_cast<int*>(counter);
-                return 0;
-            },
-            &statements);
-        j.LoadData();
-        sqlite3_trace_v2(ctx.db().sqliteHandle(), 0, nullptr, nullptr);
-    }
+    const int statements = statementsOf([&] { j.LoadData(); });
     EXPECT_EQ(statements, 2);
     ASSERT_EQ(listed(j), (QList<qint64>{1, 2, 4, 5}));
     const int firm = j.columns().GetColumnIndex(63), department = j.columns().GetColumnIndex(64);
