@@ -1,11 +1,11 @@
 #include "documents/windows/PDLogUnit.h"
+#include "documents/windows/PeriodLogForm.h"
 #include "documents/windows/RequisitesCard.h"
 
 #include "documents/OrderPayDocs.h"
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/InputBoxUnit.h"
-#include "ui/CaptionHeader.h"
 #include "shell/windows/PayDocsMailer.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
@@ -142,26 +142,14 @@ TPDLogForm::TPDLogForm(AppContext& ctx, bool workers) : TChildForm(ctx), m_log(c
     filters->addLayout(kindRow, 2, 0, 1, 4);
     filters->setColumnStretch(3, 1);
 
-    Actions = new QTableWidget(0, ColCount, this);
-    // Every caption keeps its room, whatever the column holds.
-    ui::TCaptionHeader::Install(Actions);
-    Actions->setObjectName(QStringLiteral("Actions"));
-    Actions->setHorizontalHeaderLabels({QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Документ"),
-                                        workers ? QStringLiteral("Исполнитель") : QStringLiteral("Клиент"), QStringLiteral("Сумма"), QStringLiteral("Оплачено"),
-                                        QStringLiteral("Дата оплаты"), QString(), QStringLiteral("Есть"), QString(),
-                                        QStringLiteral("НДС")});
-    for (int c : {ColId, ColByOrder, ColTax})
+    Actions = MakeLogTable(this,
+                           {QString(), QStringLiteral("Дата"), QStringLiteral("№ документа"), QStringLiteral("Документ"),
+                            workers ? QStringLiteral("Исполнитель") : QStringLiteral("Клиент"), QStringLiteral("Сумма"),
+                            QStringLiteral("Оплачено"), QStringLiteral("Дата оплаты"), QString(), QStringLiteral("Есть"),
+                            QString(), QStringLiteral("НДС")},
+                           ColClient);
+    for (int c : {ColByOrder, ColTax})
         Actions->setColumnHidden(c, true);
-    Actions->verticalHeader()->hide();
-    Actions->verticalHeader()->setDefaultSectionSize(22);
-    Actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Actions->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Actions->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Actions->horizontalHeader()->setSectionResizeMode(ColClient, QHeaderView::Stretch);
-    QFont headerFont = Actions->horizontalHeader()->font();
-    headerFont.setBold(true);
-    Actions->horizontalHeader()->setFont(headerFont);
-    Actions->setContextMenuPolicy(Qt::CustomContextMenu);
     root->addWidget(Actions, 1);
 
     buildCommands();

@@ -59,22 +59,28 @@ void TPeriodLogForm::makePeriodRow(QHBoxLayout* row)
 
 void TPeriodLogForm::makeTable(const QStringList& captions, int stretched)
 {
-    Actions = new QTableWidget(0, int(captions.size()), this);
+    Actions = MakeLogTable(this, captions, stretched);
+}
+
+QTableWidget* MakeLogTable(QWidget* parent, const QStringList& captions, int stretched)
+{
+    auto* table = new QTableWidget(0, int(captions.size()), parent);
     // Every caption keeps its room, whatever the column holds.
-    ui::TCaptionHeader::Install(Actions);
-    Actions->setObjectName(QStringLiteral("Actions"));
-    Actions->setHorizontalHeaderLabels(captions);
-    Actions->setColumnHidden(0, true);
-    Actions->verticalHeader()->hide();
-    Actions->verticalHeader()->setDefaultSectionSize(22);
-    Actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Actions->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Actions->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Actions->horizontalHeader()->setSectionResizeMode(stretched, QHeaderView::Stretch);
-    QFont headerFont = Actions->horizontalHeader()->font();
+    ui::TCaptionHeader::Install(table);
+    table->setObjectName(QStringLiteral("Actions"));
+    table->setHorizontalHeaderLabels(captions);
+    table->setColumnHidden(0, true);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(22);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->horizontalHeader()->setSectionResizeMode(stretched, QHeaderView::Stretch);
+    QFont headerFont = table->horizontalHeader()->font();
     headerFont.setBold(true);
-    Actions->horizontalHeader()->setFont(headerFont);
-    Actions->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->horizontalHeader()->setFont(headerFont);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    return table;
 }
 
 void TPeriodLogForm::startFilters()

@@ -82,4 +82,10 @@ private:
     QString m_helpPage;
 };
 
+// A journal's table, named "Actions": the captions (the header keeps each
+// one's room, bold), the first column hidden, rows of 22 px without their
+// header, read only, whole rows chosen (several at once), the stretched
+// column taking the rest of the width, a menu of its own.
+QTableWidget* MakeLogTable(QWidget* parent, const QStringList& captions, int stretched);
+
 }  // namespace kv
