@@ -8,6 +8,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
 
+#include <QMenu>
 #include <QMetaObject>
 
 namespace kv {
@@ -24,6 +25,25 @@ const QList<PeriodCommand>& PeriodCommands()
         {PeriodQ4Btn, 34, "4 квартал"}, {ThisYearBtn, 41, "С начала года"},
     };
     return items;
+}
+
+QMenu* MakePeriodMenu(QWidget* owner, bool year, const std::function<void(int)>& set)
+{
+    auto* menu = new QMenu(owner);
+    for (const PeriodCommand& p : PeriodCommands()) {
+        if (p.code == 41 && !year)
+            continue;
+        if (p.code == 1)
+            menu->addSection(QStringLiteral("Месяц"));
+        if (p.code == 31)
+            menu->addSection(QStringLiteral("Квартал"));
+        if (p.code == 41)
+            menu->addSection(QStringLiteral("Год"));
+        QAction* item = menu->addAction(QString::fromUtf8(p.caption));
+        item->setData(p.code);
+        QObject::connect(item, &QAction::triggered, menu, [set, code = p.code] { set(code); });
+    }
+    return menu;
 }
 
 void BindJournalCommands(TDesktopForm& desktop)

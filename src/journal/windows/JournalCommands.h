@@ -6,6 +6,11 @@
 
 #include <QList>
 
+#include <functional>
+
+class QMenu;
+class QWidget;
+
 namespace kv {
 
 class TDesktopForm;
@@ -19,6 +24,11 @@ struct PeriodCommand {
     const char* caption;
 };
 const QList<PeriodCommand>& PeriodCommands();
+
+// The period items as a menu: "Месяц" (codes 1..12), "Квартал" (31..34)
+// and, with year, "Год" (41); each item carries its code and calls set with
+// it.
+QMenu* MakePeriodMenu(QWidget* owner, bool year, const std::function<void(int)>& set);
 
 // Binds "Обновить журнал", "Отменить фильтр", "Фильтр", "Выборка", "Найти в
 // журнале", "Поиск документа" and "Итого по журналу".

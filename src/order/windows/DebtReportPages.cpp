@@ -119,19 +119,8 @@ void MakeChoosePeriodPage(DebtReportControls& c, TChildForm& owner, const std::f
     c.SelectPeriodBtn->setObjectName(QStringLiteral("SelectPeriodBtn"));
     l->addWidget(c.SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
     l->setRowStretch(5, 1);
-    QMenu* menu = c.SelectPeriodMenu = new QMenu(&owner);
+    QMenu* menu = c.SelectPeriodMenu = MakePeriodMenu(&owner, true, setPeriod);
     menu->setObjectName(QStringLiteral("SelectPeriodMenu"));
-    for (const PeriodCommand& p : PeriodCommands()) {
-        if (p.code == 1)
-            menu->addSection(QStringLiteral("Месяц"));
-        if (p.code == 31)
-            menu->addSection(QStringLiteral("Квартал"));
-        if (p.code == 41)
-            menu->addSection(QStringLiteral("Год"));
-        QAction* a = menu->addAction(QString::fromUtf8(p.caption));
-        a->setData(p.code);
-        QObject::connect(a, &QAction::triggered, &owner, [setPeriod, code = p.code] { setPeriod(code); });
-    }
     QObject::connect(c.SelectPeriodBtn, &ui::TLinkLabel::clicked, &owner, [menu] { menu->popup(QCursor::pos()); });
     TChildForm* w = &owner;
     for (int i = 0; i < 4; ++i) {

@@ -121,7 +121,7 @@ TClientDinamicReportForm::TClientDinamicReportForm(AppContext& ctx) : TChildForm
     Pager->addTab(PeriodSheet, QStringLiteral("Периоды >"));
 
     // Months and quarters only.
-    SelectPeriodMenu = MakeReportPeriodMenu(this, false, [this](int code) { SetPeriod(code); });
+    SelectPeriodMenu = MakePeriodMenu(this, false, [this](int code) { SetPeriod(code); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);

@@ -129,7 +129,7 @@ TDayNightWorkForm::TDayNightWorkForm(AppContext& ctx) : TChildForm(ctx)
     Pager->addTab(ParamSheet, QStringLiteral("Параметры >"));
 
     // Months and quarters only.
-    SelectPeriodMenu = MakeReportPeriodMenu(this, false, [this](int code) { SetPeriod(code); });
+    SelectPeriodMenu = MakePeriodMenu(this, false, [this](int code) { SetPeriod(code); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);

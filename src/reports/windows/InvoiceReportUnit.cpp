@@ -3,6 +3,7 @@
 #include "documents/PDUnit.h"
 #include "platform/db/Query.h"
 #include "reports/InvoiceStatement.h"
+#include "journal/windows/JournalCommands.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "ui/WindowSize.h"
@@ -42,7 +43,7 @@ TInvoiceReportForm::TInvoiceReportForm(AppContext& ctx)
     }
     Pager->addTab(ParamSheet, QStringLiteral("Параметры >"));
     Pager->setTabVisible(Pager->indexOf(ClientSheet), false);
-    SelectPeriodMenu = MakeReportPeriodMenu(this, false, [this](int code) { SetPeriod(code); });
+    SelectPeriodMenu = MakePeriodMenu(this, false, [this](int code) { SetPeriod(code); });
     AllClients = new QCheckBox(QStringLiteral("По всем клиентам"), this);
     AllClients->setObjectName(QStringLiteral("AllClients"));
     AllClients->setChecked(true);

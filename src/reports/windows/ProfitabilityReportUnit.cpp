@@ -3,6 +3,7 @@
 #include "documents/PDUnit.h"
 #include "platform/db/Query.h"
 #include "reports/Profitability.h"
+#include "journal/windows/JournalCommands.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "ui/WindowSize.h"
@@ -37,7 +38,7 @@ TProfitabilityReportForm::TProfitabilityReportForm(AppContext& ctx)
     }
     Pager->addTab(ParamSheet, QStringLiteral("Параметры >"));
     Pager->setTabVisible(Pager->indexOf(WorkerSheet), false);
-    SelectPeriodMenu = MakeReportPeriodMenu(this, false, [this](int code) { SetPeriod(code); });
+    SelectPeriodMenu = MakePeriodMenu(this, false, [this](int code) { SetPeriod(code); });
     AddButtons();
 
     connect(AllWorkers, &QCheckBox::toggled, this, [this](bool on) {

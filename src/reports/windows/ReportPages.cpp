@@ -158,25 +158,6 @@ int ReportChoicePage::currentId() const
     return r < 0 || r >= m_rows.size() ? 0 : m_rows[r].first;
 }
 
-QMenu* MakeReportPeriodMenu(QWidget* owner, bool year, const std::function<void(int)>& set)
-{
-    auto* menu = new QMenu(owner);
-    for (const PeriodCommand& p : PeriodCommands()) {
-        if (p.code == 41 && !year)
-            continue;
-        if (p.code == 1)
-            menu->addSection(QStringLiteral("Месяц"));
-        if (p.code == 31)
-            menu->addSection(QStringLiteral("Квартал"));
-        if (p.code == 41)
-            menu->addSection(QStringLiteral("Год"));
-        QAction* item = menu->addAction(QString::fromUtf8(p.caption));
-        item->setData(p.code);
-        QObject::connect(item, &QAction::triggered, menu, [set, code = p.code] { set(code); });
-    }
-    return menu;
-}
-
 ReportFoot AddReportFoot(QWidget* owner, QVBoxLayout* root, QHBoxLayout* row, bool print, bool bold)
 {
     ReportFoot f;

@@ -81,9 +81,6 @@ private:
     QList<std::pair<int, QString>> m_rows;
 };
 
-// "Месяц" (codes 1..12), "Квартал" (31..34) and, with year, "Год" (41);
-// each item carries its code and calls set with it.
-QMenu* MakeReportPeriodMenu(QWidget* owner, bool year, const std::function<void(int)>& set);
 
 struct ReportFoot {
     QPushButton* OKBtn = nullptr;        // "Сформировать"

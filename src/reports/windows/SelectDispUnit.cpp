@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/sys/Plural.h"
 #include "reports/DispatcherReports.h"
+#include "journal/windows/JournalCommands.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "ui/ErrorReport.h"
@@ -46,7 +47,7 @@ TSelectDispForm::TSelectDispForm(AppContext& ctx)
     DispSheet = m_choice->page;
     DispSearch = m_choice->SearchField;
     DispGrid = m_choice->Grid;
-    SelectPeriodMenu = MakeReportPeriodMenu(this, true, [this](int code) { SetPeriod(code); });
+    SelectPeriodMenu = MakePeriodMenu(this, true, [this](int code) { SetPeriod(code); });
     OrderCountLabel = new QLabel(this);
     OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
     m_root->addWidget(OrderCountLabel);

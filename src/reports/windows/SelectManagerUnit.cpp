@@ -150,7 +150,7 @@ TSelectManagerForm::TSelectManagerForm(AppContext& ctx) : TChildForm(ctx)
     }
     Pager->addTab(ParamSheet, QStringLiteral("Параметры >"));
 
-    SelectPeriodMenu = MakeReportPeriodMenu(this, true, [this](int code) { SetPeriod(code); });
+    SelectPeriodMenu = MakePeriodMenu(this, true, [this](int code) { SetPeriod(code); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);

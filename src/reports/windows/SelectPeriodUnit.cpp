@@ -152,7 +152,7 @@ TSelectPeriodForm::TSelectPeriodForm(AppContext& ctx) : TChildForm(ctx)
     for (QWidget* page : {ParamSheet, ParamPage, TransportPage, OptionPage})
         Pager->setTabVisible(Pager->indexOf(page), false);
 
-    SelectPeriodMenu = MakeReportPeriodMenu(this, true, [this](int code) { SetPeriod(code); });
+    SelectPeriodMenu = MakePeriodMenu(this, true, [this](int code) { SetPeriod(code); });
 
     auto* bottom = new QHBoxLayout;
     OrderCountLabel = new QLabel(this);
