@@ -295,7 +295,7 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
                     km = t.money(QStringLiteral("Пробег"));
                 }
             }
-            Query p(db, QStringLiteral("select Аренда, Пробег from Прайс where Клиент_ID=:C and ТипТС_ID=:T"));
+            Query p(db, QStringLiteral("select Аренда, Пробег from Прайс where Клиент_ID=:C and ТипТС_ID=:T order by ID"));
             p.bind(QStringLiteral("C"), payerId).bind(QStringLiteral("T"), q.integer(QStringLiteral("ТипТС_ID"))).open();
             if (!p.eof()) {
                 hour = p.money(QStringLiteral("Аренда"));

@@ -165,7 +165,7 @@ QList<QPair<QString, QString>> PerformerRequestPlaceholders(AppContext& ctx, con
             } else {
                 tariff = items(r, "СтавкаИсполнителя", "ПробегИсполнителя", "ТоннаИсполнителя", "КубИсполнителя");
             }
-            Query p(db, QStringLiteral("select Аренда, Пробег, Тонна, Куб from ИспПрайс where Исполнитель_ID=:W and ТипТС_ID=:T"));
+            Query p(db, QStringLiteral("select Аренда, Пробег, Тонна, Куб from ИспПрайс where Исполнитель_ID=:W and ТипТС_ID=:T order by ID"));
             p.bind(QStringLiteral("W"), r.integer(QStringLiteral("Исполнитель_ID"))).bind(QStringLiteral("T"), r.integer(QStringLiteral("ТипТС_ID"))).open();
             if (!p.isEmpty())
                 tariff = items(p, "Аренда", "Пробег", "Тонна", "Куб");

@@ -94,7 +94,7 @@ Workbook BuildClientDetailReport(AppContext& ctx, const DetailRequest& r)
                 hour = t.eof() ? Money() : t.money(QStringLiteral("Аренда"));
                 perKm = t.eof() ? Money() : t.money(QStringLiteral("Пробег"));
             }
-            Query p(db, QStringLiteral("select Аренда, Пробег from Прайс where Клиент_ID=:C and ТипТС_ID=:T"));
+            Query p(db, QStringLiteral("select Аренда, Пробег from Прайс where Клиент_ID=:C and ТипТС_ID=:T order by ID"));
             p.bind(QStringLiteral("C"), r.base.clientId).bind(QStringLiteral("T"), q.integer(QStringLiteral("ТипТС_ID"))).open();
             if (!p.eof()) {
                 hour = p.money(QStringLiteral("Аренда"));

@@ -264,7 +264,7 @@ public:
         }
         const int type = order.integer(QStringLiteral("ТипТС_ID"));
         const auto& price = cached(m_prices, type, [&]() -> std::optional<std::pair<Money, Money>> {
-            Query q(m_ctx.db(), QStringLiteral("select Аренда, Пробег from ИспПрайс where Исполнитель_ID=:W and ТипТС_ID=:T"));
+            Query q(m_ctx.db(), QStringLiteral("select Аренда, Пробег from ИспПрайс where Исполнитель_ID=:W and ТипТС_ID=:T order by ID"));
             q.bind(QStringLiteral("W"), m_workerId).bind(QStringLiteral("T"), type).open();
             if (q.eof())
                 return std::nullopt;
