@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 using namespace kv;
 using kv::test::OrderDbTest;
@@ -445,8 +446,19 @@ TEST_P(ClientRequests, IssuedFromTheJournalToTheComposer)
     openJournalWithOrders(true);
     QStringList offered;
     QList<QStringList> composed;
+    QStringList helpOpened;
     test::ModalAnswerer answerer([&](QDialog* d) {
         if (auto* c = qobject_cast<TPrintOrderConfirmForm*>(d)) {
+            // F1 in the number dialog opens its help page (taken back out of
+            // the opened files counted below).
+            if (helpOpened.isEmpty()) {
+                const QString host = std::exchange(ctx.env().Settings.serviceHost, QStringLiteral("help.example"));
+                const qsizetype before = opener->opened.size();
+                QTest::keyClick(c, Qt::Key_F1);
+                helpOpened = opener->opened.mid(before);
+                opener->opened.resize(before);
+                ctx.env().Settings.serviceHost = host;
+            }
             offered << c->OKBtn->text() + u' ' + (c->WithoutNumber->isChecked() ? QStringLiteral("-") : c->OrderNum->text());
             c->OKBtn->click();
         } else if (auto* p = qobject_cast<TPrintConfirmForm*>(d)) {
@@ -466,6 +478,7 @@ TEST_P(ClientRequests, IssuedFromTheJournalToTheComposer)
     desk->Command(cmd::CLT_OrderPrintFormBtn)->trigger();
     crSettle();
     EXPECT_EQ(offered, (QStringList{"Сформировать 1", "Сформировать 2"}));
+    EXPECT_EQ(helpOpened, QStringList{QStringLiteral("https://help.example/help/parametry_sistemy.html")});
     ASSERT_EQ(opener->opened.size(), 2) << dialogs.lastText().toStdString();
     // Two requests shown leave the windows as they lie.
     EXPECT_EQ(opener->activated, 0);

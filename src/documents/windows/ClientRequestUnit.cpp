@@ -40,6 +40,7 @@ std::optional<int> askClientNumber(AppContext& ctx, QWidget* parent, const Clien
     if (!ctx.options().system.EnableOrderNumberControl)
         return h.orderId;
     TPrintOrderConfirmForm dialog(parent);
+    dialog.Context = &ctx;
     dialog.setWindowTitle(QStringLiteral("Печатная форма заявки от Клиента"));
     return AskRequestNumber(dialog, h.storedNumber, NextClientRequestNumber(ctx, h.firmId, ClientRequestYear(ctx, h)));
 }
