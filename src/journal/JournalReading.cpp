@@ -286,8 +286,13 @@ void OrdersJournal::readReferenced(const Reading& r, const std::vector<JournalOr
     std::vector<DeliveredRow> deliveredRows[2];
     const std::optional<QList<qlonglong>> userFirms =
         catalogues ? ParseIdList(m_ctx.session().UserFirmList) : std::optional<QList<qlonglong>>();
+    BoundSql statement = all.render();
+    // The rows' keys are listed: looking each one up in its index before
+    // reading would take longer than the reading.
+    if (records)
+        statement.text = d.keysEstimatedByStatistics(statement.text);
     Query q(db);
-    all.render().applyTo(q);
+    statement.applyTo(q);
     Cursor c(q);
     while (c.next()) {
         if (catalogues && takeCatalogue(c, d, userFirms, *catalogues))

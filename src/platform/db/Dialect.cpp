@@ -95,6 +95,13 @@ QString Dialect::tableAlong(const QString& table, const QString& index) const
     return QStringLiteral("%1 INDEXED BY %2").arg(table, indexName(table, index));
 }
 
+QString Dialect::keysEstimatedByStatistics(const QString& select) const
+{
+    if (isServer())
+        return QStringLiteral("SET STATEMENT eq_range_index_dive_limit=1 FOR ") + select;
+    return select;
+}
+
 QString Dialect::compareMoney(const QString& left, const QString& op, const QString& right)
 {
     return QStringLiteral("round(%1, 2) %2 round(%3, 2)").arg(left, op, right);

@@ -55,6 +55,14 @@ public:
     // merging indexes and sorting everything they match.
     QString tableAlong(const QString& table, const QString& index) const;
 
+    // A select whose lists of keys ("column in (1, 2, ...)") the server
+    // estimates from its indexes' statistics instead of looking every key
+    // up in the index before reading: for statements of short tables looked
+    // up by lists of keys, one index each, where that looking up costs more
+    // than the reading (it grows with the table, the reading does not). The
+    // file database estimates no lists that way: the statement unchanged.
+    QString keysEstimatedByStatistics(const QString& select) const;
+
     // A comparison of two amounts of money in a statement, decided in
     // kopecks: compareMoney("Сумма", ">", "Оплачено") gives
     // "round(Сумма, 2) > round(Оплачено, 2)". Use it wherever a statement
