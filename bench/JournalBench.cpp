@@ -37,7 +37,9 @@
 // load does (the system's file cache stays), and every run of Load, Raw and
 // Minimal with the memory the last one freed handed back to the system
 // (KALVARO_BENCH_KEEP_HEAP=1 keeps it, as a reload in the program does; the
-// memory counters then miss what the load reused).
+// memory counters then miss what the load reused). With
+// KALVARO_BENCH_COLD_CPU=<MB> every measured run also starts with the
+// processor's caches emptied (see coldProcessor).
 //
 // Signed in as the program signs in: the sign-in, the rights, the user's
 // options and the own firms with the main one chosen, so that the journal's
@@ -189,12 +191,35 @@ void resetPeak()
         f.write("5");
 }
 
+// With KALVARO_BENCH_COLD_CPU=<MB> set, the processor's caches are emptied
+// too before every measured run: that many megabytes (more than the
+// processor's last cache) written and read by this process, which leaves the
+// shared cache holding none of the database, the server's included. A
+// small database otherwise lies whole in that cache between runs, a large
+// one does not, which a comparison of the two sizes then measures as well.
+void coldProcessor()
+{
+    static const std::size_t bytes = std::size_t(qMax(0, qEnvironmentVariableIntValue("KALVARO_BENCH_COLD_CPU"))) << 20;
+    if (bytes == 0)
+        return;
+    static std::vector<unsigned char> sweep(bytes);
+    static unsigned char round = 0;
+    ++round;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < sweep.size(); i += 64) {
+        sweep[i] = round;
+        sum += sweep[i];
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 // The file database's own cache of pages emptied (the operating system's
 // stays): every measured run starts as the program's first does.
 void coldCache(Orders& o)
 {
     if (!o.ctx.db().isServer())
         o.ctx.db().exec(QStringLiteral("pragma shrink_memory"));
+    coldProcessor();
 }
 
 // The median of the runs' times (seconds), in milliseconds: on a machine
