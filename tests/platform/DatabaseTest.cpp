@@ -488,6 +488,31 @@ TEST_P(DatabaseDialects, ComputedColumnsAndTablesReadAlongAnIndex)
     EXPECT_EQ(plan.str(db().isServer() ? "key" : "detail").contains(db().dialect().indexName("Счёт", "В+А")), true);
 }
 
+// A select whose lists of keys the server estimates from its statistics
+// reads the same rows, with values bound too; the setting holds for that
+// statement alone.
+TEST_P(DatabaseDialects, KeysEstimatedByStatisticsReadTheSameRows)
+{
+    createTable(db(), "table Счёт\n  ID counter\n  А integer\n");
+    db().exec(db().dialect().createIndex("Счёт", "А"));
+    for (const int a : {5, 6, 7, 7})
+        Query(db(), "insert into Счёт (А) values (:А)").bind("А", a).exec();
+    Query q(db(), db().dialect().keysEstimatedByStatistics("select А from Счёт where А in (5, :Б) order by ID"));
+    q.bind("Б", 7).open();
+    QStringList read;
+    for (; !q.eof(); q.next())
+        read << q.str("А");
+    EXPECT_EQ(read, QStringList({"5", "7", "7"}));
+    if (db().isServer()) {
+        Query inside(db(), db().dialect().keysEstimatedByStatistics("select @@eq_range_index_dive_limit as L"));
+        inside.open();
+        EXPECT_EQ(inside.integer("L"), 1);
+        Query after(db(), "select @@eq_range_index_dive_limit as L");
+        after.open();
+        EXPECT_NE(after.integer("L"), 1);
+    }
+}
+
 TEST_P(DatabaseDialects, ErrorsCarryTheDatabaseMessage)
 {
     try {

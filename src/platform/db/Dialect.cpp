@@ -98,7 +98,9 @@ QString Dialect::tableAlong(const QString& table, const QString& index) const
 QString Dialect::keysEstimatedByStatistics(const QString& select) const
 {
     if (isServer())
-        return QStringLiteral("SET STATEMENT eq_range_index_dive_limit=1 FOR ") + select;
+        // In MariaDB's own comment: a MySQL server, which has no SET
+        // STATEMENT, reads the select alone.
+        return QStringLiteral("/*M! SET STATEMENT eq_range_index_dive_limit=1 FOR */ ") + select;
     return select;
 }
 
