@@ -400,7 +400,6 @@ void OrdersJournal::LoadData(const LoadNotice& notice)
     bool complete = true;
     std::optional<Snapshot> snapshot;
     std::vector<JournalOrderRow> first;
-    bool lastFirst = false;  // `first` from the list's end backwards
     if (onePage) {
         first = readRecords(rowsStatement(*reading, PageSize * (qMax(1, Page) - 1), PageSize, false), reading->needs,
                             PageSize);
@@ -412,7 +411,6 @@ void OrdersJournal::LoadData(const LoadNotice& notice)
         complete = int(first.size()) <= kFirstRows;
         if (!complete)
             first.pop_back();
-        lastFirst = fromEnd;
     }
 
     // The rows the journal opens at, in their table, told at once.
@@ -441,8 +439,9 @@ void OrdersJournal::LoadData(const LoadNotice& notice)
         } else if (!first.empty()) {
             std::vector<int> rowsToFill;
             std::vector<const JournalOrderRow*> records;
+            // From the end the rows were read backwards.
             for (std::size_t i = 0; i < first.size(); ++i) {
-                const JournalOrderRow& r = first[lastFirst ? first.size() - 1 - i : i];
+                const JournalOrderRow& r = first[fromEnd ? first.size() - 1 - i : i];
                 rowsToFill.push_back(rows.rowCount());
                 rows.insertUnloaded(rows.rowCount(), r.id(F::ID));
                 records.push_back(&r);
