@@ -280,12 +280,7 @@ TSelectWorkerForm* TSelectWorkerForm::OpenEnvelope(TChildWindowHost& host, QActi
 
 void TSelectWorkerForm::LoadFirms()
 {
-    ReferenceCaches& caches = ctx().caches();
-    if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
-        LoadFirmList(ctx().db(), ctx().session(), false, caches);
-    const OwnFirms& firms = caches.Firms;
-    Firm->clear();
-    AddOwnFirms(firms, Firm);
+    FillOwnFirms(ctx(), Firm);
 }
 
 bool TSelectWorkerForm::OKBtnClick(bool print)

@@ -132,9 +132,7 @@ TImportToolForm::TImportToolForm(AppContext& ctx) : TChildForm(ctx)
     root->addLayout(buttons);
     resize(900, 560);
 
-    if (!ctx.caches().Firms.loaded)
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-    AddOwnFirms(ctx.caches().Firms, LoadFirmCombo);
+    FillOwnFirms(ctx, LoadFirmCombo);
 
     ChooseFile = [this] {
         const QString folder = QFileInfo(LoadFilename->text()).absolutePath();

@@ -39,14 +39,6 @@ void AddFirmPage(DebtReportControls& c)
     QObject::connect(c.AllFirms, &QCheckBox::toggled, c.Firm, [firm = c.Firm](bool on) { firm->setEnabled(!on); });
 }
 
-void FillFirmBox(AppContext& ctx, QComboBox* firm)
-{
-    firm->clear();
-    if (!ctx.caches().Firms.loaded)
-        LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
-    AddOwnFirms(ctx.caches().Firms, firm);
-}
-
 TickPage MakeTickPage(DebtReportControls& c, const QString& prompt)
 {
     TickPage p;

@@ -56,9 +56,6 @@ struct DebtReportControls {
 // "Фирма >": "Организация:" with its box, and "По всем фирмам", which turns
 // the box off.
 void AddFirmPage(DebtReportControls& c);
-// The user's firms in the box, the working one chosen (the list loaded
-// first when the caches do not hold it yet).
-void FillFirmBox(AppContext& ctx, QComboBox* firm);
 
 // The names to tick: `prompt` over a grid of a hidden ID, a tick box and the
 // name; "Отметить всех" (c.SelectAll) ticks or clears them all, the search

@@ -4,6 +4,7 @@
 #include "platform/office/Spreadsheet.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 
 #include <QCheckBox>
@@ -77,7 +78,7 @@ TDebtReportForm::TDebtReportForm(AppContext& ctx, DebtSide side) : TChildForm(ct
 
 void TDebtReportForm::LoadData()
 {
-    FillFirmBox(ctx(), Firm);
+    FillOwnFirms(ctx(), Firm);
     m_parties = m_reports.Parties();
     FillTickGrid(ClientGrid, m_parties);
 }

@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
 #include "shell/windows/CatalogueForms.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 
 #include <QCheckBox>
@@ -108,7 +109,7 @@ void TDispCreditReportForm::focusBuild()
 
 void TDispCreditReportForm::LoadData()
 {
-    FillFirmBox(ctx(), Firm);
+    FillOwnFirms(ctx(), Firm);
     m_dispatchers = m_report.Dispatchers();
     const QSignalBlocker quiet(DispGrid);
     FillTickGrid(DispGrid, m_dispatchers);

@@ -231,11 +231,7 @@ void TPieceSetForm::LoadData()
         rows << r;
     }
     ClientGrid->setRows(rows);
-    Firm->clear();
-    if (!ctx().caches().Firms.loaded)
-        LoadFirmList(ctx().db(), ctx().session(), false, ctx().caches());
-    const OwnFirms& firms = ctx().caches().Firms;
-    AddOwnFirms(firms, Firm);
+    FillOwnFirms(ctx(), Firm);
     m_loading = false;
 }
 

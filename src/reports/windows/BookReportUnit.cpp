@@ -5,6 +5,7 @@
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
@@ -100,7 +101,7 @@ TBookReportForm::TBookReportForm(AppContext& ctx) : TChildForm(ctx)
     CancelBtn = foot.CancelBtn;
     Timer = foot.Timer;
 
-    LoadReportFirms(ctx, Firm);
+    FillOwnFirms(ctx, Firm);
     Year->setText(QString::number(ctx.clock().now().date().year()));
     Pager->setCurrentWidget(FirmSheet);
 

@@ -8,6 +8,7 @@
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/SearchField.h"
@@ -133,7 +134,7 @@ TClientDinamicReportForm::TClientDinamicReportForm(AppContext& ctx) : TChildForm
     SearchTimer->setInterval(500);
     SearchTimer->setSingleShot(true);
 
-    LoadReportFirms(ctx, Firm);
+    FillOwnFirms(ctx, Firm);
     const QDate today = ctx.clock().now().date();
     for (QDateEdit* d : {AFrom, ATo, BFrom, BTo})
         d->setDate(today);

@@ -8,6 +8,7 @@
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
@@ -138,7 +139,7 @@ TDayNightWorkForm::TDayNightWorkForm(AppContext& ctx) : TChildForm(ctx)
     CancelBtn = foot.CancelBtn;
     Timer = foot.Timer;
 
-    LoadReportFirms(ctx, Firm);
+    FillOwnFirms(ctx, Firm);
     const QDate today = ctx.clock().now().date();
     BeginDate->setDate(today);
     EndDate->setDate(today);

@@ -6,6 +6,7 @@
 #include "journal/windows/JournalCommands.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/WindowSize.h"
 
 #include <QCheckBox>
@@ -69,7 +70,7 @@ TInvoiceReportForm* TInvoiceReportForm::Open(TChildWindowHost& host, QAction* co
              },
          .load =
              [](TInvoiceReportForm& w) {
-                 LoadReportFirms(w.ctx(), w.Firm);
+                 FillOwnFirms(w.ctx(), w.Firm);
                  w.LoadData();
                  w.Pager->setCurrentWidget(w.FirmSheet);
              }});

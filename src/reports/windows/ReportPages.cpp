@@ -118,7 +118,7 @@ ReportChoicePage::ReportChoicePage(QTabWidget* pager, const QString& tab, const 
     // Home goes to the first one.
     ui::FollowSearchFocus(SearchField, NextSearch);
     NextSearch->hide();
-    for (const QKeySequence key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_PageDown)})
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_PageDown)})
         connect(new QShortcut(key, SearchField, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
                 [this] { search(true); });
     connect(new QShortcut(QKeySequence(Qt::Key_Home), SearchField, nullptr, nullptr, Qt::WidgetShortcut),
@@ -202,14 +202,6 @@ void WireReportFoot(TChildForm& owner, const ReportFoot& foot, QComboBox* firm, 
     if (foot.PrintOutBtn)
         QObject::connect(foot.PrintOutBtn, &QPushButton::clicked, w, [make] { make(true); });
     QObject::connect(foot.CancelBtn, &QPushButton::clicked, w, [w] { w->CloseWindow(); });
-}
-
-void LoadReportFirms(AppContext& ctx, QComboBox* box)
-{
-    ReferenceCaches& caches = ctx.caches();
-    if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
-        LoadFirmList(ctx.db(), ctx.session(), false, caches);
-    AddOwnFirms(caches.Firms, box);
 }
 
 bool RunReport(AppContext& ctx, const ReportRun& run)

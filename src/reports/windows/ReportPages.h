@@ -100,10 +100,6 @@ ReportFoot AddReportFoot(QWidget* owner, QVBoxLayout* root, QHBoxLayout* row, bo
 void WireReportFoot(TChildForm& owner, const ReportFoot& foot, QComboBox* firm, QTabWidget* pager, QWidget* firmSheet,
                     const std::function<void(bool print)>& make);
 
-// The own firms into the box, read first where they are not yet, the
-// working firm chosen (AddOwnFirms).
-void LoadReportFirms(AppContext& ctx, QComboBox* box);
-
 // What "Сформировать" of a report dialog runs: the right it needs; check
 // reads the dialog into the request and, where something is missing, shows
 // its page, tells the user and returns false; make makes the report, under

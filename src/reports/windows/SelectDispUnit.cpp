@@ -7,6 +7,7 @@
 #include "journal/windows/JournalCommands.h"
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/WindowSize.h"
 
@@ -91,7 +92,7 @@ TSelectDispForm* TSelectDispForm::Open(TChildWindowHost& host, int docType, QAct
                                              .load =
                                                  [](TSelectDispForm& w) {
                                                      w.m_loading = true;
-                                                     LoadReportFirms(w.ctx(), w.Firm);
+                                                     FillOwnFirms(w.ctx(), w.Firm);
                                                      w.LoadData();
                                                      w.Pager->setCurrentWidget(w.FirmSheet);
                                                      w.m_loading = false;

@@ -10,6 +10,7 @@
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
 #include "shell/windows/CatalogueForms.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
@@ -160,7 +161,7 @@ TSelectManagerForm::TSelectManagerForm(AppContext& ctx) : TChildForm(ctx)
     CancelBtn = foot.CancelBtn;
     Timer = foot.Timer;
 
-    LoadReportFirms(ctx, Firm);
+    FillOwnFirms(ctx, Firm);
     const QDate today = ctx.clock().now().date();
     BeginDate->setDate(ctx.env().CurBeginDate.isValid() ? ctx.env().CurBeginDate.date() : today);
     EndDate->setDate(ctx.env().CurEndDate.isValid() ? ctx.env().CurEndDate.date() : today);

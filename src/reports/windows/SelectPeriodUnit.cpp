@@ -11,6 +11,7 @@
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/WindowProtocol.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
@@ -164,7 +165,7 @@ TSelectPeriodForm::TSelectPeriodForm(AppContext& ctx) : TChildForm(ctx)
     CancelBtn = foot.CancelBtn;
     Timer = foot.Timer;
 
-    LoadReportFirms(ctx, Firm);
+    FillOwnFirms(ctx, Firm);
     // The period of the last report run.
     const QDate today = ctx.clock().now().date();
     BeginDate->setDate(ctx.env().CurBeginDate.isValid() ? ctx.env().CurBeginDate.date() : today);

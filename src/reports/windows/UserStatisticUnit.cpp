@@ -6,6 +6,7 @@
 #include "shell/ReferenceCaches.h"
 #include "shell/WindowProtocol.h"
 #include "shell/windows/CatalogueForms.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
@@ -127,13 +128,11 @@ TUserStatisticForm::TUserStatisticForm(AppContext& ctx) : TChildForm(ctx)
     // "(Все)", then the own firms the user may see; the main window's firm
     // when one is chosen there.
     {
-        ReferenceCaches& caches = ctx.caches();
-        if (caches.Firms.firms.isEmpty() && !caches.Firms.loaded)
-            LoadFirmList(ctx.db(), ctx.session(), false, caches);
+        const OwnFirms& firms = LoadedOwnFirms(ctx);
         CLT_Firm->addItem(QStringLiteral("(Все)"), 0);
-        for (const OwnFirms::Firm& f : caches.Firms.firms)
+        for (const OwnFirms::Firm& f : firms.firms)
             CLT_Firm->addItem(f.name, f.id);
-        const int at = caches.Firms.CurrentFirmID != 0 ? CLT_Firm->findData(caches.Firms.CurrentFirmID) : -1;
+        const int at = firms.CurrentFirmID != 0 ? CLT_Firm->findData(firms.CurrentFirmID) : -1;
         CLT_Firm->setCurrentIndex(at < 0 ? 0 : at);
     }
     const QDate today = ctx.clock().now().date();

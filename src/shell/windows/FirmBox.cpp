@@ -1,5 +1,6 @@
 #include "shell/windows/FirmBox.h"
 
+#include "shell/AppContext.h"
 #include "shell/ReferenceCaches.h"
 
 #include <QComboBox>
@@ -11,6 +12,20 @@ void AddOwnFirms(const OwnFirms& firms, QComboBox* box)
     for (const OwnFirms::Firm& f : firms.firms)
         box->addItem(f.name, f.id);
     SelectWorkingFirm(firms, box);
+}
+
+const OwnFirms& LoadedOwnFirms(AppContext& ctx)
+{
+    ReferenceCaches& caches = ctx.caches();
+    if (!caches.Firms.loaded)
+        LoadFirmList(ctx.db(), ctx.session(), false, caches);
+    return caches.Firms;
+}
+
+void FillOwnFirms(AppContext& ctx, QComboBox* box)
+{
+    box->clear();
+    AddOwnFirms(LoadedOwnFirms(ctx), box);
 }
 
 void SelectWorkingFirm(const OwnFirms& firms, QComboBox* box)

@@ -7,7 +7,13 @@ class QComboBox;
 
 namespace kv {
 
+class AppContext;
 struct OwnFirms;
+
+// The user's own firms, read first when the list is not loaded yet.
+const OwnFirms& LoadedOwnFirms(AppContext& ctx);
+// The box emptied, then given the user's own firms as AddOwnFirms does.
+void FillOwnFirms(AppContext& ctx, QComboBox* box);
 
 // Adds the firms (name, ID) to the box and chooses as SelectWorkingFirm.
 void AddOwnFirms(const OwnFirms& firms, QComboBox* box);
