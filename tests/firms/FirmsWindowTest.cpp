@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/MessageQuestionUnit.h"
+#include "support/FakeHttpServer.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
@@ -205,6 +206,40 @@ TEST_F(FirmWindows, TheRibbonOpensTheOneListAndItsCardsCreateAndEditFirms)
     flushEvents();
     EXPECT_EQ(desk->FindChildWindow("FirmBankManagerForm1"), nullptr);
     EXPECT_EQ(FirmStore(ctx).Load(id)->FullName, "Общество с ограниченной ответственностью \"Ромашка\"");
+}
+
+// "Заполнить" beside the INN and beside the BIK fill the card's requisites
+// from the look-up service.
+TEST_F(FirmWindows, TheCardFillsItsRequisitesFromTheLookUpService)
+{
+    test::FakeHttpServer service;
+    ctx.env().Settings.lookupHost = service.url();
+    const QStringList company = {"ООО ''Гамма''", "ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ ''ГАММА''", "7709999999",
+                                 "770901001", "1027700132195", "12345678", "45286575000", "Иванов Иван Иванович",
+                                 "ГЕНЕРАЛЬНЫЙ ДИРЕКТОР", "г. Москва, ул. Ленина, д. 1", "119000, МОСКВА, ЛЕНИНА, 1"};
+    service.serve("/service/firm/?inn=7709999999", ("<html><head></head>\r\n" + company.join("<br>\r\n") + "</html>").toUtf8());
+    service.serve("/service/bik/?bik=044525225", "<html><head></head>\r\nг МОСКВА<br>\r\nПАО СБЕРБАНК<br>\r\n30101810400000000225</html>");
+    TPersonalDataForm* card = TPersonalDataForm::Open(desk->Host(), 0);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->FillBtn->isVisibleTo(card));
+
+    card->INN->setText(QStringLiteral("7709999999"));
+    card->FillBtn->clicked();
+    EXPECT_EQ(card->Firm->text(), "ООО \"Гамма\"");
+    EXPECT_EQ(card->FirmFullName->text(), "Общество с ограниченной ответственностью \"ГАММА\"");
+    EXPECT_EQ(card->KPP->text(), "770901001");
+    EXPECT_EQ(card->OGRN->text(), "1027700132195");
+    EXPECT_EQ(card->OKPO->text(), "12345678");
+    EXPECT_EQ(card->OKATO->text(), "45286575000");
+    EXPECT_EQ(card->DirMark->text(), "Иванов И.И.");
+    EXPECT_EQ(card->ClientBasis->text(), "Устава");
+    EXPECT_FALSE(card->ClientDirector->text().isEmpty());
+    EXPECT_FALSE(card->Address->text().isEmpty());
+
+    card->BIK->setText(QStringLiteral("044525225"));
+    card->FillBankBtn->clicked();
+    EXPECT_EQ(card->BankName->text(), "ПАО СБЕРБАНК г. МОСКВА");
+    EXPECT_EQ(card->CorAccount->text(), "30101810400000000225");
 }
 
 TEST_F(FirmWindows, DefaultFirmEdoDataDeleteAndWipeThroughTheList)

@@ -6,7 +6,6 @@
 
 #include "shell/windows/RequisitesLookup.h"
 #include "clients/windows/ManagerUnit.h"
-#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
@@ -247,29 +246,13 @@ void TClientEditForm::FillCardBtnClick()
 
 void TClientEditForm::FillBtnClick(bool asked)
 {
-    if (!LookUpCompany(ctx(), INN->text(), asked))
-        return;
-    ExtractData& x = ctx().extractData();
-    ClientOrganization->setText(db::LeftText(x.Firm, ClientOrganization->maxLength()));
-    FullName->setText(db::LeftText(x.FullName, FullName->maxLength()));
-    INN->setText(x.INN);
-    KPP->setText(x.KPP);
-    OGRN->setText(x.OGRN);
-    OKATO->setText(x.OKATO);
-    OKPO->setText(x.OKPO);
-    ClientDirector->setText(x.ClientDirector);
-    ClientBasis->setText(x.ClientBasis);
-    DirMark->setText(x.DirMark);
-    Address->setText(x.Address);
+    FillCompany(ctx(), {ClientOrganization, FullName, INN, KPP, OGRN, OKATO, OKPO, ClientDirector, ClientBasis, DirMark, Address},
+                asked);
 }
 
 void TClientEditForm::FillBankBtnClick(bool asked)
 {
-    if (!LookUpBank(ctx(), BIK->text(), asked))
-        return;
-    ExtractData& x = ctx().extractData();
-    BankName->setText(x.Bank);
-    CorAccount->setText(x.CorAccount);
+    FillBank(ctx(), BIK, BankName, CorAccount, asked);
 }
 
 void TClientEditForm::CallBtnClick()

@@ -2,12 +2,10 @@
 
 #include "shell/windows/RequisitesLookup.h"
 #include "performers/BankAccounts.h"
-#include "platform/db/TextColumns.h"
 #include "performers/Performers.h"
 #include "performers/windows/BankManagerUnit.h"
 #include "performers/windows/KladrUnit.h"
 #include "shell/AppContext.h"
-#include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
@@ -388,29 +386,12 @@ void TPersonalDataForm::SaveBtnClick()
 
 void TPersonalDataForm::FillBtnClick(bool asked)
 {
-    if (!LookUpCompany(ctx(), INN->text(), asked))
-        return;
-    ExtractData& x = ctx().extractData();
-    Firm->setText(db::LeftText(x.Firm, Firm->maxLength()));
-    FirmFullName->setText(db::LeftText(x.FullName, FirmFullName->maxLength()));
-    INN->setText(x.INN);
-    KPP->setText(x.KPP);
-    OGRN->setText(x.OGRN);
-    OKATO->setText(x.OKATO);
-    OKPO->setText(x.OKPO);
-    ClientDirector->setText(x.ClientDirector);
-    ClientBasis->setText(x.ClientBasis);
-    DirMark->setText(x.DirMark);
-    Address->setText(x.Address);
+    FillCompany(ctx(), {Firm, FirmFullName, INN, KPP, OGRN, OKATO, OKPO, ClientDirector, ClientBasis, DirMark, Address}, asked);
 }
 
 void TPersonalDataForm::FillBankBtnClick(bool asked)
 {
-    if (!LookUpBank(ctx(), BIK->text(), asked))
-        return;
-    ExtractData& x = ctx().extractData();
-    BankName->setText(x.Bank);
-    CorAccount->setText(x.CorAccount);
+    FillBank(ctx(), BIK, BankName, CorAccount, asked);
 }
 
 void TPersonalDataForm::BankBtnClick()

@@ -2,7 +2,6 @@
 
 #include "shell/windows/RequisitesLookup.h"
 #include "shell/AppContext.h"
-#include "shell/ExtractData.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/Messages.h"
 #include "ui/BoxRules.h"
@@ -108,11 +107,7 @@ void TBankEditForm::LoadCard(BankOwner owner, int ownerId, const kv::BankAccount
 
 void TBankEditForm::BIKFillClick(bool asked)
 {
-    if (!LookUpBank(ctx(), BIK->text(), asked))
-        return;
-    ExtractData& x = ctx().extractData();
-    BankName->setText(x.Bank);
-    CorAccount->setText(x.CorAccount);
+    FillBank(ctx(), BIK, BankName, CorAccount, asked);
 }
 
 Refusal TBankEditForm::Store()

@@ -7,7 +7,6 @@
 #include "performers/windows/ContragentDocUnit.h"
 #include "performers/windows/KladrUnit.h"
 #include "performers/windows/RelationHistoryUnit.h"
-#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
@@ -565,29 +564,12 @@ void TWorkerEditForm::bikEdited()
 
 void TWorkerEditForm::INNFillClick(bool asked)
 {
-    if (!LookUpCompany(ctx(), INN->text(), asked))
-        return;
-    ExtractData& x = ctx().extractData();
-    WorkerName->setText(db::LeftText(x.Firm, WorkerName->maxLength()));
-    FullName->setText(db::LeftText(x.FullName, FullName->maxLength()));
-    INN->setText(x.INN);
-    KPP->setText(x.KPP);
-    OGRN->setText(x.OGRN);
-    OKATO->setText(x.OKATO);
-    OKPO->setText(x.OKPO);
-    WorkerDirector->setText(x.ClientDirector);
-    WorkerBasis->setText(x.ClientBasis);
-    DirMark->setText(x.DirMark);
-    Address->setText(x.Address);
+    FillCompany(ctx(), {WorkerName, FullName, INN, KPP, OGRN, OKATO, OKPO, WorkerDirector, WorkerBasis, DirMark, Address}, asked);
 }
 
 void TWorkerEditForm::BIKFillClick(bool asked)
 {
-    if (!LookUpBank(ctx(), BIK->text(), asked))
-        return;
-    ExtractData& x = ctx().extractData();
-    BankName->setText(x.Bank);
-    CorAccount->setText(x.CorAccount);
+    FillBank(ctx(), BIK, BankName, CorAccount, asked);
 }
 
 void TWorkerEditForm::ClipboardBtnClick()

@@ -1,8 +1,11 @@
 #include "shell/windows/RequisitesLookup.h"
 
+#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/windows/Messages.h"
+
+#include <QLineEdit>
 
 namespace kv {
 
@@ -47,6 +50,35 @@ bool LookUpBank(AppContext& ctx, const QString& bankCode, bool asked)
     ExtractData& x = ctx.extractData();
     const bool ok = x.SearchBIK(code) && !x.Bank.isEmpty();
     return found(x, ok, QStringLiteral("банк с БИК <b>%1</b>").arg(code.toHtmlEscaped()), asked);
+}
+
+bool FillCompany(AppContext& ctx, const CompanyFields& f, bool asked)
+{
+    if (!LookUpCompany(ctx, f.inn->text(), asked))
+        return false;
+    const ExtractData& x = ctx.extractData();
+    f.name->setText(db::LeftText(x.Firm, f.name->maxLength()));
+    f.fullName->setText(db::LeftText(x.FullName, f.fullName->maxLength()));
+    f.inn->setText(x.INN);
+    f.kpp->setText(x.KPP);
+    f.ogrn->setText(x.OGRN);
+    f.okato->setText(x.OKATO);
+    f.okpo->setText(x.OKPO);
+    f.director->setText(x.ClientDirector);
+    f.basis->setText(x.ClientBasis);
+    f.dirMark->setText(x.DirMark);
+    f.address->setText(x.Address);
+    return true;
+}
+
+bool FillBank(AppContext& ctx, const QLineEdit* bik, QLineEdit* bankName, QLineEdit* corAccount, bool asked)
+{
+    if (!LookUpBank(ctx, bik->text(), asked))
+        return false;
+    const ExtractData& x = ctx.extractData();
+    bankName->setText(x.Bank);
+    corAccount->setText(x.CorAccount);
+    return true;
 }
 
 }  // namespace kv

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QLineEdit;
+
 namespace kv {
 
 class AppContext;
@@ -21,5 +23,27 @@ bool LookUpCompany(AppContext& ctx, const QString& taxNumber, bool asked);
 // The bank of the code into the record's Bank and CorAccount; false when
 // nothing was found (asked: with a message).
 bool LookUpBank(AppContext& ctx, const QString& bankCode, bool asked);
+
+// The fields of a card that a company's requisites fill.
+struct CompanyFields {
+    QLineEdit* name;
+    QLineEdit* fullName;
+    QLineEdit* inn;
+    QLineEdit* kpp;
+    QLineEdit* ogrn;
+    QLineEdit* okato;
+    QLineEdit* okpo;
+    QLineEdit* director;
+    QLineEdit* basis;
+    QLineEdit* dirMark;
+    QLineEdit* address;
+};
+// "Заполнить" by the taxpayer number: the company of the number in
+// fields.inn looked up and written into the fields (the names cut to what
+// their fields hold); false when nothing was found.
+bool FillCompany(AppContext& ctx, const CompanyFields& fields, bool asked);
+// "Заполнить" by the bank code: the bank of the code in `bik` looked up, its
+// name and correspondent account written into the two fields.
+bool FillBank(AppContext& ctx, const QLineEdit* bik, QLineEdit* bankName, QLineEdit* corAccount, bool asked);
 
 }  // namespace kv
