@@ -230,9 +230,11 @@ TEST_F(TermsWindows, TheClientCardOpensItsTermsWhichStoreTheGridsAndTheWordingsL
     EXPECT_EQ(t.BlockReason, "Не платит");
     const TermsPrices p = TermsStore(ctx, TermsOwner::Client, client).LoadPrices();
     ASSERT_FALSE(p.Vehicles.isEmpty());
-    for (const PriceLine& l : p.Vehicles)
-        if (l.id == truck)
+    for (const PriceLine& l : p.Vehicles) {
+        if (l.id == truck) {
             EXPECT_EQ(l.values, QList<qint64>({0, 0, 150050, 0, 0, 0}));
+        }
+    }
 }
 
 TEST_F(TermsWindows, ThePerformerCardOpensItsTermsStaffCardAndStaffRates)

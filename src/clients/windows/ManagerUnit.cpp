@@ -18,11 +18,12 @@
 
 namespace kv {
 
-TManagerForm::TManagerForm(AppContext& ctx) : TChildForm(ctx)
+TManagerPicker::TManagerPicker(AppContext& ctx, const QString& caption, const QString& prompt, const QString& helpPage)
+    : TChildForm(ctx), m_helpPage(helpPage)
 {
-    setWindowTitle(QStringLiteral("Менеджер клиента"));
+    setWindowTitle(caption);
     auto* col = new QVBoxLayout(this);
-    TitleLabel = new QLabel(QStringLiteral("Клиент доступен менеджеру:"), this);
+    TitleLabel = new QLabel(prompt, this);
     col->addWidget(TitleLabel);
     Manager = new QComboBox(this);
     Manager->setObjectName(QStringLiteral("Manager"));
@@ -44,6 +45,25 @@ TManagerForm::TManagerForm(AppContext& ctx) : TChildForm(ctx)
         QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); });
     });
     ui::SetDesignedSize(this, {300, 110});
+}
+
+void TManagerPicker::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        CloseWindow();
+        return;
+    }
+    if (e->key() == Qt::Key_F1) {
+        OpenHelpPage(ctx(), m_helpPage);
+        return;
+    }
+    TChildForm::keyPressEvent(e);
+}
+
+TManagerForm::TManagerForm(AppContext& ctx)
+    : TManagerPicker(ctx, QStringLiteral("Менеджер клиента"), QStringLiteral("Клиент доступен менеджеру:"),
+                     QStringLiteral("klienty.html"))
+{
 }
 
 TManagerForm* TManagerForm::OpenClientManager(TChildWindowHost& host, const QString& baseName, int clientId,
@@ -122,19 +142,6 @@ void TManagerForm::OKBtnClick()
     if (m_stored)
         m_stored(chosen);
     CloseWindow();
-}
-
-void TManagerForm::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        CloseWindow();
-        return;
-    }
-    if (e->key() == Qt::Key_F1) {
-        OpenHelpPage(ctx(), QStringLiteral("klienty.html"));
-        return;
-    }
-    TChildForm::keyPressEvent(e);
 }
 
 }  // namespace kv

@@ -17,7 +17,32 @@ namespace kv {
 
 class TChildWindowHost;
 
-class TManagerForm : public TChildForm {
+// A choice of one user: the prompt over the list, "Сохранить" (OKBtnClick)
+// and "Отмена"; Escape closes the window and F1 opens its help page.
+class TManagerPicker : public TChildForm {
+    Q_OBJECT
+
+public:
+    TManagerPicker(AppContext& ctx, const QString& caption, const QString& prompt, const QString& helpPage);
+
+    QLabel* TitleLabel = nullptr;
+    QComboBox* Manager = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+    int ID = 0;          // what the choice is stored for
+    int Manager_ID = 0;  // the current value
+
+    virtual void OKBtnClick() = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QString m_helpPage;
+};
+
+class TManagerForm : public TManagerPicker {
     Q_OBJECT
 
 public:
@@ -34,23 +59,14 @@ public:
                                             int exceptUserId, const QString& buttonCaption,
                                             std::function<void(int, const QString&)> chosen);
 
-    QLabel* TitleLabel = nullptr;
-    QComboBox* Manager = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-
-    int ID = 0;           // the client
-    int Manager_ID = 0;   // the current value
+    // ID: the client.
     int ExceptUser_ID = 0;
 
     // The client mode list: "(всем)" and the active users.
     void LoadData();
     // Turns the window into the co-manager picker and fills its list.
     void LoadOrderManager();
-    void OKBtnClick();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    void OKBtnClick() override;
 
 private:
     bool m_coManager = false;

@@ -3,17 +3,13 @@
 // tabs; it stores the choice.
 #pragma once
 
-#include "shell/windows/ChildForm.h"
-
-class QComboBox;
-class QLabel;
-class QPushButton;
+#include "clients/windows/ManagerUnit.h"
 
 namespace kv {
 
 class TChildWindowHost;
 
-class TPerformerForm : public TChildForm {
+class TPerformerForm : public TManagerPicker {
     Q_OBJECT
 
 public:
@@ -22,20 +18,10 @@ public:
     // Opens the picker of the contact (its name on the window bar).
     static TPerformerForm* Open(TChildWindowHost& host, int contactId, int managerId, const QString& name);
 
-    QLabel* TitleLabel = nullptr;
-    QComboBox* Manager = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-
-    int ID = 0;          // the contact
-    int Manager_ID = 0;  // the current value
-
+    // ID: the contact.
     // "(не задан)" and the active users, the current manager chosen.
     void LoadData();
-    void OKBtnClick();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    void OKBtnClick() override;
 };
 
 }  // namespace kv
