@@ -6,6 +6,7 @@
 #include "platform/office/Spreadsheet.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentOutput.h"
+#include "shell/SpreadsheetHelpers.h"
 
 #include <QHash>
 
@@ -43,22 +44,11 @@ office::Workbook ClientsWorkbook(AppContext& ctx, const QList<int>& ids, const s
 {
     using namespace office;
     const QString title = QStringLiteral("Клиенты");
-    Font standard;
-    standard.name = QStringLiteral("Arial");
-    standard.size = ctx.options().system.ReportFontSize;
-    Workbook book = Workbook::create(title, standard);
+    QStringList headers;
+    for (const Column& c : kColumns)
+        headers << QString::fromUtf8(c.header);
+    Workbook book = ListWorkbook(ctx, title, headers);
     Sheet& s = book.sheet(1);
-    s.set(1, 1, title);
-    s.setRowHeight(1, 0);
-    for (int c = 0; c < kColumnCount; ++c)
-        s.set(2, c + 1, QString::fromUtf8(kColumns[c].header));
-    Font header;
-    header.name = QStringLiteral("Tahoma");
-    header.size = 8;
-    header.bold = true;
-    s.range({{2, 1}, {2, kColumnCount}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center);
-    s.setRowHeight(2, 24);
-    s.range({{1, 1}, {1, kColumnCount}}).merge();
 
     ctx.CheckConnection();
     db::Database& db = ctx.db();
@@ -120,17 +110,7 @@ office::Workbook ClientsWorkbook(AppContext& ctx, const QList<int>& ids, const s
             }
         }
     }
-    const int last = qMax(2, row - 1);
-    s.range({{2, 1}, {last, kColumnCount}}).setBorders(AllEdges, LineStyle::Thin);
-    Font bold;
-    bold.bold = true;
-    s.range({{3, 1}, {last, 1}}).setFont(bold);
-    s.select({1, 1});
-    PageSetup page;
-    page.landscape = true;
-    page.left = page.right = page.top = page.bottom = 20;
-    s.setPageSetup(page);
-    s.autoFitColumns(1, kColumnCount);
+    FinishListSheet(s, row - 1, kColumnCount, true);
     return book;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/AppContext.h"
+#include "shell/SpreadsheetHelpers.h"
 
 #include <QSet>
 
@@ -15,42 +16,6 @@ namespace kv {
 namespace {
 
 using namespace office;
-
-Workbook newBook(AppContext& ctx, const QString& name, const QStringList& headers)
-{
-    Font standard;
-    standard.name = QStringLiteral("Arial");
-    standard.size = ctx.options().system.ReportFontSize > 0 ? ctx.options().system.ReportFontSize : 10;
-    Workbook book = Workbook::create(name, standard);
-    Sheet& s = book.sheet(1);
-    const int last = int(headers.size());
-    s.set(1, 1, name);
-    s.range({{1, 1}, {1, last}}).merge();
-    s.setRowHeight(1, 0);
-    for (int c = 0; c < last; ++c)
-        s.set(2, c + 1, headers[c]);
-    Font header;
-    header.name = QStringLiteral("Tahoma");
-    header.size = 8;
-    header.bold = true;
-    s.range({{2, 1}, {2, last}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center);
-    s.setRowHeight(2, 24);
-    return book;
-}
-
-void finishBook(Sheet& s, int lastRow, int lastCol)
-{
-    s.range({{2, 1}, {lastRow, lastCol}}).setBorders(AllEdges, LineStyle::Thin);
-    s.select({1, 1});
-    Font bold;
-    bold.bold = true;
-    s.columns(1, 1).setFont(bold);
-    PageSetup page;
-    page.landscape = true;
-    page.top = page.left = page.right = page.bottom = 20;
-    s.setPageSetup(page);
-    s.autoFitColumns(1, lastCol);
-}
 
 // A text, unless it is empty.
 void put(Sheet& s, int row, int col, const QString& text)
@@ -97,7 +62,7 @@ Workbook DriverExportWorkbook(AppContext& ctx, const QList<int>& ids, const Expo
         QStringLiteral("Медкнижка"),         QStringLiteral("Паспортные данные"),
         QStringLiteral("Адрес прописки"),    QStringLiteral("Адрес проживания"), QStringLiteral("Примечание"),
     };
-    Workbook book = newBook(ctx, QStringLiteral("Водители"), headers);
+    Workbook book = ListWorkbook(ctx, QStringLiteral("Водители"), headers);
     Sheet& s = book.sheet(1);
     const bool hidden = ctx.session().HideContacts;
     const QSet<int> wanted(ids.cbegin(), ids.cend());
@@ -135,7 +100,7 @@ Workbook DriverExportWorkbook(AppContext& ctx, const QList<int>& ids, const Expo
             s.setCharactersFont({row, 10}, 1, 13, bold);
         }
     }
-    finishBook(s, row, int(headers.size()));
+    FinishListSheet(s, row, int(headers.size()), true);
     return book;
 }
 
@@ -149,7 +114,7 @@ Workbook VehicleExportWorkbook(AppContext& ctx, const ExportProgress& progress)
         QStringLiteral("Сан.обработка"), QStringLiteral("Диагностическая карта"), QStringLiteral("Срок действия ДК"),
         QStringLiteral("Тахограф"),      QStringLiteral("ГЛОНАСС/GPS"), QStringLiteral("Год выпуска"), QStringLiteral("Стоянка"),
     };
-    Workbook book = newBook(ctx, QStringLiteral("Транспорт"), headers);
+    Workbook book = ListWorkbook(ctx, QStringLiteral("Транспорт"), headers);
     Sheet& s = book.sheet(1);
     // A vehicle whose type is gone is exported all the same.
     db::Query q(ctx.db());
@@ -187,7 +152,7 @@ Workbook VehicleExportWorkbook(AppContext& ctx, const ExportProgress& progress)
         if (progress)
             progress(row - 2, total);
     }
-    finishBook(s, row, int(headers.size()));
+    FinishListSheet(s, row, int(headers.size()), true);
     return book;
 }
 

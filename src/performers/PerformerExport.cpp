@@ -6,6 +6,7 @@
 #include "platform/db/SqlCondition.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/AppContext.h"
+#include "shell/SpreadsheetHelpers.h"
 
 #include <QHash>
 
@@ -67,27 +68,13 @@ std::optional<office::Workbook> PerformerExportWorkbook(AppContext& ctx, const Q
     if (q.isEmpty())
         return std::nullopt;
 
-    Font standard;
-    standard.name = QStringLiteral("Arial");
-    standard.size = ctx.options().system.ReportFontSize > 0 ? ctx.options().system.ReportFontSize : 10;
-    Workbook book = Workbook::create(QStringLiteral("Исполнители"), standard);
-    Sheet& s = book.sheet(1);
-    s.set(1, 1, QStringLiteral("Исполнители"));
-    s.range({{1, 1}, {1, 11}}).merge();
-    s.setRowHeight(1, 0);
     const QStringList headers = {
         QStringLiteral("Исполнитель"), QStringLiteral("Категория"), QStringLiteral("ИНН"),       QStringLiteral("КПП"),
         QStringLiteral("Телефон"),     QStringLiteral("E-mail"),    QStringLiteral("Тип транспорта"), QStringLiteral("Транспорт"),
         QStringLiteral("Водитель"),    QStringLiteral("Телефон"),   QStringLiteral("Паспорт"),
     };
-    for (int c = 0; c < headers.size(); ++c)
-        s.set(2, c + 1, headers[c]);
-    Font header;
-    header.name = QStringLiteral("Tahoma");
-    header.size = 8;
-    header.bold = true;
-    s.range({{2, 1}, {2, 11}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center);
-    s.setRowHeight(2, 24);
+    Workbook book = ListWorkbook(ctx, QStringLiteral("Исполнители"), headers);
+    Sheet& s = book.sheet(1);
     s.setColumnWidth(11, 60);
 
     const int total = q.recordCount();
@@ -131,16 +118,7 @@ std::optional<office::Workbook> PerformerExportWorkbook(AppContext& ctx, const Q
     }
     mergePerformerGroup(s, groupStart, row - 1);
 
-    s.range({{2, 1}, {row - 1, 11}}).setBorders(AllEdges, LineStyle::Thin);
-    s.select({1, 1});
-    Font bold;
-    bold.bold = true;
-    s.columns(1, 1).setFont(bold);
-    PageSetup page;
-    page.landscape = true;
-    page.top = page.left = page.right = page.bottom = 20;
-    s.setPageSetup(page);
-    s.autoFitColumns(1, 11);
+    FinishListSheet(s, row - 1, 11, true);
     return book;
 }
 
