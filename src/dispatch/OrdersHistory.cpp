@@ -215,14 +215,7 @@ office::Workbook OrdersHistoryWorkbook(const QString& caption, const QDate& from
                         {}}});
     s.setRowHeight(1, 45);
     s.range({{1, 1}, {1, last}}).merge().setAlignment(std::nullopt, VAlign::Top).setWrap(true);
-    for (int c = 0; c < last; ++c)
-        s.set(2, c + 1, titles[c]);
-    Font header;
-    header.name = QStringLiteral("Tahoma");
-    header.size = 8;
-    header.bold = true;
-    s.range({{2, 1}, {2, last}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center);
-    s.setRowHeight(2, 26);
+    SetListHeaders(s, titles, 26);
     SetInteriorColor(s, 2, last);
     int row = 2;
     for (const QStringList& cells : rows) {

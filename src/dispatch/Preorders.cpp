@@ -300,14 +300,7 @@ office::Workbook PreorderListWorkbook(AppContext& ctx, const QList<PreorderRow>&
     caption.bold = true;
     s.range({{1, 1}, {1, last}}).merge().setFont(caption).setAlignment(std::nullopt, VAlign::Top);
     s.setRowHeight(1, 24);
-    for (int c = 0; c < last; ++c)
-        s.set(2, c + 1, titles[c]);
-    Font header;
-    header.name = QStringLiteral("Tahoma");
-    header.size = 8;
-    header.bold = true;
-    s.range({{2, 1}, {2, last}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center);
-    s.setRowHeight(2, 24);
+    SetListHeaders(s, titles, 24);
     SetInteriorColor(s, 2, last);
     // The orders' own numbers where they are kept.
     QHash<int, QString> numbers;

@@ -39,14 +39,7 @@ Workbook newSheet(const QString& sheetName, const QString& title, int boldLength
         s.setCharactersFont({1, 1}, 0, boldLength, boldFont());
     s.range({{1, 1}, {1, last}}).merge().setWrap(true).setAlignment(std::nullopt, VAlign::Top);
     s.setRowHeight(1, 45);
-    for (int c = 0; c < last; ++c)
-        s.set(2, c + 1, headers[c]);
-    Font header;
-    header.name = QStringLiteral("Tahoma");
-    header.size = 8;
-    header.bold = true;
-    s.range({{2, 1}, {2, last}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center).setWrap(true);
-    s.setRowHeight(2, 26);
+    SetListHeaders(s, headers, 26, true);
     return book;
 }
 

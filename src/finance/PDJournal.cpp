@@ -191,14 +191,7 @@ office::Workbook BuildPDLogWorkbook(AppContext& ctx, const PDLogExport& e)
                                  QStringLiteral("Оплачено"),
                                  QStringLiteral("Сумма НДС"), QStringLiteral("НДС"), QStringLiteral("Дата оплаты"),
                                  QStringLiteral("Оригинал\nотправлен"), QStringLiteral("Оригинал\nполучен")};
-    for (int c = 0; c < headers.size(); ++c)
-        s.set(2, c + 1, headers[c]);
-    Font header;
-    header.name = QStringLiteral("Tahoma");
-    header.size = 8;
-    header.bold = true;
-    s.range({{2, 1}, {2, 11}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center).setWrap(true);
-    s.setRowHeight(2, 26);
+    SetListHeaders(s, headers, 26, true);
     SetInteriorColor(s, 2, 11);
 
     // The delivery dates of every row at once.

@@ -112,14 +112,7 @@ office::Workbook RelationHistoryWorkbook(const QString& name, const QList<Relati
     s.setRowHeight(1, 45);
 
     const QStringList headers = {QStringLiteral("Дата/время"), QStringLiteral("Информация"), QStringLiteral("Пользователь")};
-    for (int c = 0; c < headers.size(); ++c)
-        s.set(2, c + 1, headers[c]);
-    Font header;
-    header.name = QStringLiteral("Tahoma");
-    header.size = 8;
-    header.bold = true;
-    s.range({{2, 1}, {2, 3}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center);
-    s.setRowHeight(2, 26);
+    SetListHeaders(s, headers, 26);
     SetInteriorColor(s, 2, 3);
 
     int row = 3;

@@ -27,6 +27,23 @@ void SetInteriorColor(office::Sheet& sheet, int y, int c)
 
 void SetInteriorColorToCell(office::Sheet& sheet, int y, int x) { colour(sheet, y, x); }
 
+void SetListHeaders(office::Sheet& s, const QStringList& headers, double height, bool wrap)
+{
+    using namespace office;
+    const int last = int(headers.size());
+    for (int c = 0; c < last; ++c)
+        s.set(2, c + 1, headers[c]);
+    Font header;
+    header.name = QStringLiteral("Tahoma");
+    header.size = 8;
+    header.bold = true;
+    Range r = s.range({{2, 1}, {2, last}});
+    r.setFont(header).setAlignment(HAlign::Center, VAlign::Center);
+    if (wrap)
+        r.setWrap(true);
+    s.setRowHeight(2, height);
+}
+
 office::Workbook ListWorkbook(AppContext& ctx, const QString& title, const QStringList& headers)
 {
     using namespace office;
@@ -39,14 +56,7 @@ office::Workbook ListWorkbook(AppContext& ctx, const QString& title, const QStri
     s.set(1, 1, title);
     s.range({{1, 1}, {1, last}}).merge();
     s.setRowHeight(1, 0);
-    for (int c = 0; c < last; ++c)
-        s.set(2, c + 1, headers[c]);
-    Font header;
-    header.name = QStringLiteral("Tahoma");
-    header.size = 8;
-    header.bold = true;
-    s.range({{2, 1}, {2, last}}).setFont(header).setAlignment(HAlign::Center, VAlign::Center);
-    s.setRowHeight(2, 24);
+    SetListHeaders(s, headers, 24);
     return book;
 }
 

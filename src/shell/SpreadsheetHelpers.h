@@ -20,6 +20,9 @@ void SetInteriorColor(office::Sheet& sheet, int y, int c);
 // Cell (y, x); an error is ignored.
 void SetInteriorColorToCell(office::Sheet& sheet, int y, int x);
 
+// The columns' headers of a list in row 2 from the first column: Tahoma 8
+// bold, centred both ways, wrapped when asked, the row `height` points high.
+void SetListHeaders(office::Sheet& s, const QStringList& headers, double height, bool wrap = false);
 // A list for the spreadsheet program: the book and its sheet named `title`
 // in the reports' font, the title in the first row (merged over the columns
 // and hidden), the columns' headers in the second (Tahoma 8 bold, centred);
