@@ -1,5 +1,7 @@
 #include "ui/RowHover.h"
 
+#include "ui/ViewportWatch.h"
+
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QMouseEvent>
@@ -13,7 +15,7 @@ namespace {
 class RowHover : public QObject {
 public:
     RowHover(QAbstractItemView* view, std::function<QColor()> color)
-        : QObject(view), m_view(view), m_color(std::move(color))
+        : QObject(view), m_view(view), m_watch(view), m_color(std::move(color))
     {
         setObjectName(QStringLiteral("RowUnderMouse"));
         view->setMouseTracking(true);
@@ -25,7 +27,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_view->viewport())
+        if (!m_watch.from(watched))
             return false;
         switch (event->type()) {
         case QEvent::MouseMove:
@@ -76,6 +78,7 @@ private:
     }
 
     QAbstractItemView* m_view;
+    ViewportWatch m_watch;
     std::function<QColor()> m_color;
     QPersistentModelIndex m_row;
 };

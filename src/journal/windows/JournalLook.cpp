@@ -2,6 +2,7 @@
 
 #include "journal/JournalSettings.h"
 #include "shell/PersonalOptions.h"
+#include "ui/ViewportWatch.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -19,7 +20,7 @@ const QColor kLineColour(0xE2, 0xE2, 0xE2);
 // Draws the chosen grid lines over the list's cells after they are painted.
 class GridLines : public QObject {
 public:
-    GridLines(QTableView* list) : QObject(list), m_list(list)
+    GridLines(QTableView* list) : QObject(list), m_list(list), m_watch(list)
     {
         setObjectName(QStringLiteral("JournalGridLines"));
         list->viewport()->installEventFilter(this);
@@ -30,7 +31,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched != m_list->viewport() || e->type() != QEvent::Paint || (!horizontal && !vertical))
+        if (!m_watch.from(watched) || e->type() != QEvent::Paint || (!horizontal && !vertical))
             return false;
         // The view paints its cells first (the event passed on without this
         // filter), then the lines go on top within the same paint.
@@ -66,6 +67,7 @@ protected:
 
 private:
     QTableView* m_list;
+    ui::ViewportWatch m_watch;
 };
 
 }  // namespace

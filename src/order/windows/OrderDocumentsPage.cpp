@@ -97,6 +97,7 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
     DocGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(DocGrid, &QTableWidget::itemChanged, this, &OrderDocumentsPage::cellChanged);
     // A press on the envelope of a tracked kind asks for the item's status.
+    m_docGridWatch.emplace(DocGrid);
     DocGrid->viewport()->installEventFilter(this);
     ParcelOptions.connectTimeoutSeconds = 10;
     ParcelOptions.timeoutSeconds = 30;
@@ -316,7 +317,7 @@ void OrderDocumentsPage::cellChanged(QTableWidgetItem* item)
 
 bool OrderDocumentsPage::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == DocGrid->viewport() && e->type() == QEvent::MouseButtonPress) {
+    if (m_docGridWatch->from(watched) && e->type() == QEvent::MouseButtonPress) {
         const auto* me = static_cast<QMouseEvent*>(e);
         const QModelIndex at = DocGrid->indexAt(me->position().toPoint());
         if (at.isValid() && at.column() == ColName && at.row() < m_kinds.size() && m_kinds[at.row()].tracking) {

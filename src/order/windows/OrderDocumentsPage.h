@@ -9,6 +9,7 @@
 
 #include "order/OrderPages.h"
 #include "platform/net/HttpClient.h"
+#include "ui/ViewportWatch.h"
 
 #include <QObject>
 
@@ -98,6 +99,7 @@ private:
     QWidget* m_page = nullptr;
     QList<DocumentKindRow> m_kinds;
     int m_filling = 0;
+    std::optional<ui::ViewportWatch> m_docGridWatch;  // DocGrid's presses
 };
 
 }  // namespace kv
