@@ -59,7 +59,9 @@ TPieceSetForm::TPieceSetForm(AppContext& ctx, PieceSide side) : TChildForm(ctx),
     Pager->addTab(ClientSheet, side == PieceSide::Client ? QStringLiteral("Клиент >")
                                : side == PieceSide::Disp ? QStringLiteral("Диспетчер >")
                                                          : QStringLiteral("Исполнитель >"));
-    DriverSheet = new QWidget;
+    // Only the performer's side shows the driver's page; the others keep it
+    // hidden (and owned) for the code that asks its controls.
+    DriverSheet = new QWidget(this);
     {
         auto* l = new QVBoxLayout(DriverSheet);
         UseDriver = new QCheckBox(QStringLiteral("Указать водителя"), DriverSheet);
@@ -71,6 +73,8 @@ TPieceSetForm::TPieceSetForm(AppContext& ctx, PieceSide side) : TChildForm(ctx),
     }
     if (side == PieceSide::Worker)
         Pager->addTab(DriverSheet, QStringLiteral("Водитель >"));
+    else
+        DriverSheet->hide();
 
     SummSheet = new QWidget;
     {
