@@ -5,6 +5,7 @@
 #include "order/windows/OrderOpen.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
+#include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
@@ -140,7 +141,7 @@ TSetStatusForm::TSetStatusForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, &TSetStatusForm::OKBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, &TChildForm::CloseWindow);
     ui::SetDesignedSize(this, {400, 250});
 }
@@ -314,7 +315,7 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, &TMultiSetForm::OKBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
     // While the marks are stored, "Остановить" stops them after the part
     // under way.
     connect(CancelBtn, &QPushButton::clicked, this, [this] {
