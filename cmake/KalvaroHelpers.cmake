@@ -131,3 +131,11 @@ function(kv_test name)
       COST ${_cost})
   endforeach()
 endfunction()
+
+# A test entry whose leaks the sanitizer build (scripts/test-asan) does not
+# report: for errors that pass through Qt's own code on purpose, where Qt
+# loses what it had allocated. Other builds ignore the setting.
+function(kv_no_leak_check entry)
+  set_property(TEST "${entry}" APPEND PROPERTY ENVIRONMENT_MODIFICATION
+               "ASAN_OPTIONS=string_append::detect_leaks=0")
+endfunction()
