@@ -247,8 +247,7 @@ TEST_P(ManagerSalaryWindow, OwnStatistics)
     // A month chosen: the focus goes to "Закрыть".
     w->OnlyPaid->setFocus();
     Q_EMIT w->Month->activated(2);
-    QTest::qWait(20);
-    EXPECT_EQ(w->focusWidget(), w->CancelBtn);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->focusWidget() == w->CancelBtn; }, 2000));
 
     w->CLT_Firm->setCurrentIndex(w->CLT_Firm->findText("ООО «Вектор»"));
     EXPECT_NEAR(moneyOf(w->FullSalarySum->text()), marchPay(false, false), 0.005);
