@@ -4,7 +4,6 @@
 #include "journal/windows/JournalCommands.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildForm.h"
-#include "shell/windows/FirmBox.h"
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/TextLimits.h"

@@ -25,13 +25,8 @@ bool found(ExtractData& x, bool ok, const QString& what, bool asked)
     return false;
 }
 
-}  // namespace
-
-bool LookupServiceSet(AppContext& ctx)
-{
-    return !ctx.env().Settings.lookupHost.trimmed().isEmpty();
-}
-
+// The company of the number into the context's requisites record
+// (ctx.extractData()); false when nothing was found.
 bool LookUpCompany(AppContext& ctx, const QString& taxNumber, bool asked)
 {
     const QString number = taxNumber.trimmed();
@@ -42,6 +37,8 @@ bool LookUpCompany(AppContext& ctx, const QString& taxNumber, bool asked)
     return found(x, ok, QStringLiteral("организацию с ИНН <b>%1</b>").arg(number.toHtmlEscaped()), asked);
 }
 
+// The bank of the code into the record's Bank and CorAccount; false when
+// nothing was found.
 bool LookUpBank(AppContext& ctx, const QString& bankCode, bool asked)
 {
     const QString code = bankCode.trimmed();
@@ -52,10 +49,17 @@ bool LookUpBank(AppContext& ctx, const QString& bankCode, bool asked)
     return found(x, ok, QStringLiteral("банк с БИК <b>%1</b>").arg(code.toHtmlEscaped()), asked);
 }
 
-bool FillCompany(AppContext& ctx, const CompanyFields& f, bool asked)
+}  // namespace
+
+bool LookupServiceSet(AppContext& ctx)
+{
+    return !ctx.env().Settings.lookupHost.trimmed().isEmpty();
+}
+
+void FillCompany(AppContext& ctx, const CompanyFields& f, bool asked)
 {
     if (!LookUpCompany(ctx, f.inn->text(), asked))
-        return false;
+        return;
     const ExtractData& x = ctx.extractData();
     f.name->setText(db::LeftText(x.Firm, f.name->maxLength()));
     f.fullName->setText(db::LeftText(x.FullName, f.fullName->maxLength()));
@@ -68,17 +72,15 @@ bool FillCompany(AppContext& ctx, const CompanyFields& f, bool asked)
     f.basis->setText(x.ClientBasis);
     f.dirMark->setText(x.DirMark);
     f.address->setText(x.Address);
-    return true;
 }
 
-bool FillBank(AppContext& ctx, const QLineEdit* bik, QLineEdit* bankName, QLineEdit* corAccount, bool asked)
+void FillBank(AppContext& ctx, const QLineEdit* bik, QLineEdit* bankName, QLineEdit* corAccount, bool asked)
 {
     if (!LookUpBank(ctx, bik->text(), asked))
-        return false;
+        return;
     const ExtractData& x = ctx.extractData();
     bankName->setText(x.Bank);
     corAccount->setText(x.CorAccount);
-    return true;
 }
 
 }  // namespace kv

@@ -17,13 +17,6 @@ class AppContext;
 // Whether a look-up service is set.
 bool LookupServiceSet(AppContext& ctx);
 
-// The company of the number into the context's requisites record
-// (ctx.extractData()); false when nothing was found (asked: with a message).
-bool LookUpCompany(AppContext& ctx, const QString& taxNumber, bool asked);
-// The bank of the code into the record's Bank and CorAccount; false when
-// nothing was found (asked: with a message).
-bool LookUpBank(AppContext& ctx, const QString& bankCode, bool asked);
-
 // The fields of a card that a company's requisites fill.
 struct CompanyFields {
     QLineEdit* name;
@@ -40,10 +33,12 @@ struct CompanyFields {
 };
 // "Заполнить" by the taxpayer number: the company of the number in
 // fields.inn looked up and written into the fields (the names cut to what
-// their fields hold); false when nothing was found.
-bool FillCompany(AppContext& ctx, const CompanyFields& fields, bool asked);
+// their fields hold); nothing changes when nothing was found (asked: with a
+// message saying why).
+void FillCompany(AppContext& ctx, const CompanyFields& fields, bool asked);
 // "Заполнить" by the bank code: the bank of the code in `bik` looked up, its
-// name and correspondent account written into the two fields.
-bool FillBank(AppContext& ctx, const QLineEdit* bik, QLineEdit* bankName, QLineEdit* corAccount, bool asked);
+// name and correspondent account written into the two fields (as above when
+// nothing was found).
+void FillBank(AppContext& ctx, const QLineEdit* bik, QLineEdit* bankName, QLineEdit* corAccount, bool asked);
 
 }  // namespace kv
