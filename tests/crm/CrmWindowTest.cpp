@@ -444,13 +444,13 @@ TEST_F(CrmWindows, ManagersHistoryAndHiddenPhones)
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->Manager->currentData().toInt(), 1);
     // F1: the picker's own help page.
+    ctx.env().Settings.serviceHost = QStringLiteral("https://help.kalvaro.test");
     const QString help = ctx.env().Settings.serviceUrl(
         QStringLiteral("/help/crm___upravlenie_vzaimootnosheniyami_s_klientami.html"));
+    ASSERT_FALSE(help.isEmpty());
     QTest::keyClick(picker, Qt::Key_F1);
-    if (!help.isEmpty()) {
-        ASSERT_FALSE(opener->opened.isEmpty());
-        EXPECT_EQ(opener->opened.last(), help);
-    }
+    ASSERT_FALSE(opener->opened.isEmpty());
+    EXPECT_EQ(opener->opened.last(), help);
     picker->Manager->setCurrentIndex(picker->Manager->findData(petrov));
     picker->OKBtn->click();
     settle();
