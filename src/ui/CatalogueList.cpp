@@ -1,4 +1,5 @@
 #include "ui/CatalogueList.h"
+#include "ui/ErrorReport.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,10 +33,10 @@ TCatalogueList::TCatalogueList(QWidget* parent) : QWidget(parent)
     row->addLayout(m_buttons);
 
     connect(NewBtn, &QPushButton::clicked, this, &TCatalogueList::newRequested);
-    connect(EditBtn, &QPushButton::clicked, this, &TCatalogueList::RequestEdit);
-    connect(DeleteBtn, &QPushButton::clicked, this, &TCatalogueList::RequestDelete);
+    connect(EditBtn, &QPushButton::clicked, this, Guard(this, &TCatalogueList::RequestEdit));
+    connect(DeleteBtn, &QPushButton::clicked, this, Guard(this, &TCatalogueList::RequestDelete));
     connect(CloseBtn, &QPushButton::clicked, this, &TCatalogueList::closeRequested);
-    connect(List, &TSearchGrid::rowActivated, this, [this](int) { RequestEdit(); });
+    connect(List, &TSearchGrid::rowActivated, this, Guard([this](int) { RequestEdit(); }));
     List->Grid->installEventFilter(this);
     List->SearchEdit->installEventFilter(this);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/LinkLabel.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -49,12 +50,12 @@ TDropSearch::TDropSearch(QLineEdit* box, QWidget* anchor, Loader loader)
     Box->installEventFilter(this);
     Grid->installEventFilter(this);
     connect(Box, &QLineEdit::textEdited, this, &TDropSearch::Change);
-    connect(NextSearch, &TLinkLabel::clicked, this, &TDropSearch::FindNext);
-    connect(Grid, &QListWidget::itemDoubleClicked, this, [this] { Pick(); });
-    connect(NoSearchBtn, &TLinkLabel::clicked, this, [this] {
+    connect(NextSearch, &TLinkLabel::clicked, this, Guard(this, &TDropSearch::FindNext));
+    connect(Grid, &QListWidget::itemDoubleClicked, this, Guard([this] { Pick(); }));
+    connect(NoSearchBtn, &TLinkLabel::clicked, this, Guard([this] {
         Close();
         Q_EMIT cancelled();
-    });
+    }));
 }
 
 bool TDropSearch::isOpen() const

@@ -3,6 +3,7 @@
 #include "ui/ColumnFlow.h"
 #include "ui/RibbonIcons.h"
 #include "ui/Theme.h"
+#include "ui/ErrorReport.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -237,7 +238,7 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
     m_pinButton->setObjectName(QStringLiteral("RibbonPinButton"));
     m_pinButton->setAutoRaise(true);
     m_pinButton->setCursor(Qt::PointingHandCursor);
-    connect(m_pinButton, &QToolButton::clicked, this, [this] { setPanelsCollapsed(!m_collapsed); });
+    connect(m_pinButton, &QToolButton::clicked, this, Guard([this] { setPanelsCollapsed(!m_collapsed); }));
     m_tabLayout->addSpacing(4);
     m_tabLayout->addWidget(m_pinButton, 0, Qt::AlignTop);
     outer->addWidget(m_strip);
@@ -327,7 +328,7 @@ void TRibbon::addTab(const QString& name, const QString& caption)
             fitPanel();
         }
     });
-    connect(t.button, &QToolButton::clicked, this, &TRibbon::tabClicked);
+    connect(t.button, &QToolButton::clicked, this, Guard(this, &TRibbon::tabClicked));
     m_tabs.append(t);
     refresh();
 }
@@ -370,7 +371,7 @@ QAction* TRibbon::addCommand(const MainCommandDef& def)
         m_defs.insert(name, def);
         connect(action, &QAction::changed, this, &TRibbon::refresh);
         // A command chosen from the dropped-down groups closes them.
-        connect(action, &QAction::triggered, this, &TRibbon::hideDroppedPanel);
+        connect(action, &QAction::triggered, this, Guard(this, &TRibbon::hideDroppedPanel));
         for (QuickLink& link : m_quick)
             if (!link.action && link.name == name)
                 bindQuickLink(link, action);

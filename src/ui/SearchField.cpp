@@ -1,5 +1,6 @@
 #include "ui/SearchField.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -27,10 +28,10 @@ public:
             if (m_next)
                 m_next->setVisible(!m_allowed || m_allowed());
         } else if (event->type() == QEvent::FocusOut && m_next) {
-            QTimer::singleShot(200, m_next, [field = m_field, next = m_next] {
+            QTimer::singleShot(200, m_next, Guard([field = m_field, next = m_next] {
                 if (!field->hasFocus())
                     next->hide();
-            });
+            }));
         } else if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {

@@ -4,6 +4,7 @@
 #include "ui/HtmlDelegate.h"
 #include "ui/RibbonIcons.h"
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -100,13 +101,13 @@ TSearchGrid::TSearchGrid(QWidget* parent) : QWidget(parent)
     col->addWidget(Grid, 1);
 
     connect(SearchEdit, &QLineEdit::textChanged, this, &TSearchGrid::searchChanged);
-    connect(NextSearch, &QToolButton::clicked, this, &TSearchGrid::FindNext);
-    connect(NoSearchBtn, &QToolButton::clicked, this, &TSearchGrid::CancelSearch);
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    connect(NextSearch, &QToolButton::clicked, this, Guard(this, &TSearchGrid::FindNext));
+    connect(NoSearchBtn, &QToolButton::clicked, this, Guard(this, &TSearchGrid::CancelSearch));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, Guard([this](int row, int) {
         selectRow(row);
         if (const int id = currentId())
             Q_EMIT rowActivated(id);
-    });
+    }));
     SearchEdit->installEventFilter(this);
     Grid->installEventFilter(this);
     updateCaption();

@@ -1,4 +1,5 @@
 #include "ui/WindowBar.h"
+#include "ui/ErrorReport.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -100,7 +101,7 @@ QToolButton* TWindowBar::addButton(int number, const QString& caption, int iconI
     m_layout->addWidget(b);
     b->show();
     m_buttons.insert(number, b);
-    connect(b, &QToolButton::clicked, this, [this, number] { Q_EMIT buttonClicked(number); });
+    connect(b, &QToolButton::clicked, this, Guard([this, number] { Q_EMIT buttonClicked(number); }));
     updateGeometry();
     return b;
 }

@@ -144,3 +144,58 @@ TEST_F(HandlerGuard, AMenuCommandATimerAndAQueuedCallFailAndTheProgramGoesOn)
     EXPECT_TRUE(after);
     EXPECT_EQ(shown, (QStringList{kLost.first(), QStringLiteral("Нет связи с сервером"), QStringLiteral("Server has gone away")}));
 }
+
+namespace {
+
+// A window's handlers, as the windows connect them through ui::Guard.
+class Handlers : public QObject {
+public:
+    void take(bool checked)
+    {
+        got << checked;
+        if (got.size() == 1)
+            throw db::DbError(QStringLiteral("Lost connection to server during query"));
+    }
+    QList<bool> got;
+};
+
+}  // namespace
+
+// The guard is the handler's own: a click made by code, with no event loop
+// and no application guard on the way, shows the error and returns, and the
+// handler receives what the signal passes.
+TEST(GuardedHandler, ShowsTheErrorWhereItHappensAndPassesTheSignalsArguments)
+{
+    QStringList shown;
+    ui::SetApplicationErrorReporter([&shown](const QString& m) { shown << m; });
+    QPushButton check(QStringLiteral("Выбрать"));
+    check.setCheckable(true);
+    Handlers handlers;
+    QObject::connect(&check, &QPushButton::clicked, &handlers, ui::Guard(&handlers, &Handlers::take));
+    int clicks = 0;
+    QPushButton plain(QStringLiteral("OK"));
+    QObject::connect(&plain, &QPushButton::clicked, &plain, ui::Guard([&clicks, failed = false]() mutable {
+        ++clicks;
+        if (!failed) {
+            failed = true;
+            throw std::runtime_error("Нет связи с сервером");
+        }
+    }));
+    QAction menuCommand(QStringLiteral("Отправить"));
+    QString sent;
+    QObject::connect(&menuCommand, &QAction::triggered, &menuCommand, ui::Guard([&sent](bool) {
+        sent = QStringLiteral("отправлено");
+    }));
+
+    EXPECT_NO_THROW(check.click());
+    EXPECT_NO_THROW(check.click());
+    EXPECT_NO_THROW(plain.click());
+    EXPECT_NO_THROW(plain.click());
+    menuCommand.trigger();
+    ui::SetApplicationErrorReporter({});
+
+    EXPECT_EQ(handlers.got, (QList<bool>{true, false}));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(sent, QStringLiteral("отправлено"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Lost connection to server during query"), QStringLiteral("Нет связи с сервером")}));
+}

@@ -195,7 +195,7 @@ TActionsKeeperForm::TActionsKeeperForm(AppContext& ctx) : TChildForm(ctx)
     connect(RefreshBtn, &QPushButton::clicked, this, reload);
     connect(ActionSearch, &QLineEdit::returnPressed, this, reload);
     connect(Username, &QComboBox::currentIndexChanged, this, reload);
-    connect(Username, &QComboBox::activated, this, [this] { QTimer::singleShot(1, Actions, qOverload<>(&QWidget::setFocus)); });
+    connect(Username, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, Actions, qOverload<>(&QWidget::setFocus)); }));
     connect(BeginDate, &QDateEdit::dateChanged, this, reload);
     connect(EndDate, &QDateEdit::dateChanged, this, reload);
     connect(AllPeriod, &QCheckBox::toggled, this, [this, reload](bool all) {
@@ -203,8 +203,8 @@ TActionsKeeperForm::TActionsKeeperForm(AppContext& ctx) : TChildForm(ctx)
             w->setVisible(!all);
         reload();
     });
-    connect(ExportReportBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ExportReportBtnClick(); }); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(ExportReportBtn, &QPushButton::clicked, this, ui::Guard([this] { ExportReportBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {760, 500});
 }
 

@@ -64,8 +64,8 @@ TCheckListForm::TCheckListForm(AppContext& ctx, const QString& caption, const QS
     SearchTimer->setSingleShot(true);
     SearchTimer->setInterval(500);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(Search, &QLineEdit::textChanged, this, [this] {
         if (Search->property("hint").toBool())
             return;
@@ -84,12 +84,12 @@ TCheckListForm::TCheckListForm(AppContext& ctx, const QString& caption, const QS
         if (!m_filling)
             m_lastTicked = item;
     });
-    connect(SearchTimer, &QTimer::timeout, this, [this] {
+    connect(SearchTimer, &QTimer::timeout, this, ui::Guard([this] {
         setHint(true);
         ApplyFilter();
         if (m_lastTicked)
             List->scrollToItem(m_lastTicked, QAbstractItemView::PositionAtCenter);
-    });
+    }));
     setHint(true);
     ui::SetDesignedSize(this, {360, 420});
 }

@@ -120,13 +120,13 @@ TDataBaseConfigForm::TDataBaseConfigForm(AppContext& ctx) : TChildForm(ctx)
         if (stored)
             CloseWindow();
     });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(BrowseBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { BrowseBtnClick(); }); });
-    connect(DefaultBtn, &ui::TLinkLabel::clicked, this, [this] { DefaultBtnClick(); });
-    connect(SelectFolderBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { SelectFolderBtnClick(); }); });
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(BrowseBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { BrowseBtnClick(); }));
+    connect(DefaultBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { DefaultBtnClick(); }));
+    connect(SelectFolderBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SelectFolderBtnClick(); }));
     connect(ClearBackupLastTimeBtn, &ui::TLinkLabel::clicked, this,
-            [this] { ui::RunGuarded([this] { ClearBackupLastTimeBtnClick(); }); });
-    connect(UserGroupBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { UserGroupBtnClick(); }); });
+            ui::Guard([this] { ClearBackupLastTimeBtnClick(); }));
+    connect(UserGroupBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { UserGroupBtnClick(); }));
     ui::SetDesignedSize(this, {520, 300});
 }
 

@@ -112,9 +112,9 @@ TSalaryForm::TSalaryForm(AppContext& ctx) : TChildForm(ctx), m_store(ctx)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(Director, &QComboBox::activated, this, [this] { OKBtn->setFocus(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(Director, &QComboBox::activated, this, ui::Guard([this] { OKBtn->setFocus(); }));
     ui::SetDesignedSize(this, {430, 440});
 }
 

@@ -157,20 +157,20 @@ TStatusEditForm::TStatusEditForm(AppContext& ctx) : TChildForm(ctx)
         if (stored)
             CloseWindow();
     });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(ExportBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ExportBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(ExportBtn, &QPushButton::clicked, this, ui::Guard([this] { ExportBtnClick(); }));
     connect(TextSearch, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t != kEditorHint)
             Search(t);
     });
-    connect(NoSearchBtn, &ui::TLinkLabel::clicked, this, [this] { NoSearchBtnClick(); });
-    connect(SectionMenuBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(NoSearchBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { NoSearchBtnClick(); }));
+    connect(SectionMenuBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         SectionMenu->clear();
         for (const QString& c : SectionCaptions())
-            SectionMenu->addAction(c, this, [this, c] { GoToSection(c); });
+            SectionMenu->addAction(c, this, ui::Guard([this, c] { GoToSection(c); }));
         SectionMenu->popup(QCursor::pos());
-    });
-    connect(SearchTimer, &QTimer::timeout, this, [this] {
+    }));
+    connect(SearchTimer, &QTimer::timeout, this, ui::Guard([this] {
         TextSearch->blockSignals(true);
         TextSearch->setText(kEditorHint);
         TextSearch->blockSignals(false);
@@ -179,7 +179,7 @@ TStatusEditForm::TStatusEditForm(AppContext& ctx) : TChildForm(ctx)
         if (QTableWidget* g = activeGrid(); g && m_lastRow > 0)
             g->scrollToItem(g->item(m_lastRow, 1), QAbstractItemView::PositionAtCenter);
         OKBtn->setFocus();
-    });
+    }));
     // The coupling of a field group's two boxes; the row changed last.
     connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_coupling || item->column() < 2)

@@ -239,20 +239,19 @@ TUserEditForm::TUserEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     HelpPage = QStringLiteral("uchetnye_zapisi.html");
     showColor(clWhite);
 
-    const auto guarded = [this](void (TUserEditForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
-    connect(StatusManagerBtn, &ui::TLinkLabel::clicked, this, guarded(&TUserEditForm::StatusManagerBtnClick));
-    connect(DepartmentManagerBtn, &ui::TLinkLabel::clicked, this, guarded(&TUserEditForm::DepartmentManagerBtnClick));
-    connect(OrderColorTop, &ui::TLinkLabel::clicked, this, guarded(&TUserEditForm::OrderColorTopClick));
-    connect(GenerateColorBtn, &ui::TLinkLabel::clicked, this, guarded(&TUserEditForm::GenerateColorBtnClick));
-    connect(UserGroupEditBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { UserGroupEditBtnClick(); }); });
-    connect(ClientGroupEditBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ClientGroupEditBtnClick(); }); });
+    connect(StatusManagerBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TUserEditForm::StatusManagerBtnClick));
+    connect(DepartmentManagerBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TUserEditForm::DepartmentManagerBtnClick));
+    connect(OrderColorTop, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TUserEditForm::OrderColorTopClick));
+    connect(GenerateColorBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TUserEditForm::GenerateColorBtnClick));
+    connect(UserGroupEditBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { UserGroupEditBtnClick(); }));
+    connect(ClientGroupEditBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ClientGroupEditBtnClick(); }));
     connect(UserFirmListEditBtn, &ui::TLinkLabel::clicked, this,
-            [this] { ui::RunGuarded([this] { UserFirmListEditBtnClick(); }); });
-    connect(ClientLimitEditBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ClientLimitEditBtnClick(); }); });
+            ui::Guard([this] { UserFirmListEditBtnClick(); }));
+    connect(ClientLimitEditBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ClientLimitEditBtnClick(); }));
     for (QCheckBox* b : {OnlyOwnOrders, UserGroup, ClientLimit})
         connect(b, &QCheckBox::toggled, this, [this] { ApplySwitches(); });
-    connect(Status, &QComboBox::activated, this, [this] { OKBtn->setFocus(); });
-    connect(Department, &QComboBox::activated, this, [this] { OKBtn->setFocus(); });
+    connect(Status, &QComboBox::activated, this, ui::Guard([this] { OKBtn->setFocus(); }));
+    connect(Department, &QComboBox::activated, this, ui::Guard([this] { OKBtn->setFocus(); }));
     // The lists follow the departments and profiles as they change.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& ch) {
         if (ch.table == u"Отделы")

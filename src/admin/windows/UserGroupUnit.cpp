@@ -25,10 +25,10 @@ TUserGroupForm::TUserGroupForm(AppContext& ctx)
         Department->setStyleSheet(QStringLiteral("QComboBox { background: rgb(242, 242, 242); }"));
     form->addRow(QStringLiteral("Отдел:"), Department);
     Top()->addLayout(form);
-    connect(Department, &QComboBox::activated, this, [this] {
+    connect(Department, &QComboBox::activated, this, ui::Guard([this] {
         ApplyFilter();
         OKBtn->setFocus();
-    });
+    }));
 }
 
 void TUserGroupForm::LoadData()

@@ -137,7 +137,6 @@ TImportBankForm::TImportBankForm(AppContext& ctx, bank::Side side) : TChildForm(
 
     m_import = std::make_unique<bank::StatementImport>(ctx, side, 0);
 
-    auto guarded = [](auto f) { return [f] { ui::RunGuarded(f); }; };
     auto reload = [this] {
         ui::RunGuarded([this] {
             if (!LoadFile())
@@ -147,16 +146,16 @@ TImportBankForm::TImportBankForm(AppContext& ctx, bank::Side side) : TChildForm(
     connect(UpdateBtn, &QPushButton::clicked, this, reload);
     connect(UseOwnPay, &QCheckBox::clicked, this, reload);
     connect(OnlyNew, &QCheckBox::clicked, this, reload);
-    connect(SelectAll, &QCheckBox::clicked, this, [this](bool on) {
+    connect(SelectAll, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         for (int r = 0; r < m_rows.size(); ++r) {
             m_rows[r].on = on;
             Grid->item(r, ColOn)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         }
-    });
-    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    }));
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, ui::Guard([this](int section) {
         if (section == ColOn)
             SelectAll->click();
-    });
+    }));
     connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         if (it->column() == ColOn && it->row() < m_rows.size())
             m_rows[it->row()].on = it->checkState() == Qt::Checked;
@@ -179,8 +178,8 @@ TImportBankForm::TImportBankForm(AppContext& ctx, bank::Side side) : TChildForm(
         Grid->viewport()->setCursor(shape);
         Grid->setToolTip(hint);
     });
-    connect(ImportBtn, &QPushButton::clicked, this, guarded([this] { ImportBtnClick(); }));
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(ImportBtn, &QPushButton::clicked, this, ui::Guard([this] { ImportBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 TImportBankForm::~TImportBankForm() = default;

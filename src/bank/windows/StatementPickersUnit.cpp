@@ -134,10 +134,10 @@ TUniSearchForm::TUniSearchForm(AppContext& ctx) : TChildForm(ctx)
     SearchField->installEventFilter(this);
     Grid->installEventFilter(this);
     connect(SearchField, &QLineEdit::textChanged, this, [this] { Search(false); });
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { Search(true); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, ui::Guard([this] { Search(true); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TUniSearchForm::LoadData()
@@ -276,21 +276,21 @@ TSelectPDForm::TSelectPDForm(AppContext& ctx, bank::Side side) : TChildForm(ctx)
     layout->addLayout(buttons);
     resize(860, 420);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(InvoicePaymentBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { InvoicePaymentBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(PDEditBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { PDEdit(); }); });
-    connect(PDChangeBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { PDChange(); }); });
-    connect(PDOrigBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { PDOrig(); }); });
-    connect(PDDeleteBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { PDDelete(); }); });
-    connect(PDMenuBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(InvoicePaymentBtn, &QPushButton::clicked, this, ui::Guard([this] { InvoicePaymentBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(PDEditBtn, &QAction::triggered, this, ui::Guard([this] { PDEdit(); }));
+    connect(PDChangeBtn, &QAction::triggered, this, ui::Guard([this] { PDChange(); }));
+    connect(PDOrigBtn, &QAction::triggered, this, ui::Guard([this] { PDOrig(); }));
+    connect(PDDeleteBtn, &QAction::triggered, this, ui::Guard([this] { PDDelete(); }));
+    connect(PDMenuBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (Actions->rowCount() == 0)
             return;
         applyMenuRights();
         PDMenu->popup(PDMenuBtn->mapToGlobal(QPoint(0, PDMenuBtn->height())));
-    });
-    connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    }));
+    connect(Actions, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& at) {
         if (Actions->rowCount() == 0 || !mayEditOrDelete())
             return;
         // A multiple selection survives the right click.
@@ -299,7 +299,7 @@ TSelectPDForm::TSelectPDForm(AppContext& ctx, bank::Side side) : TChildForm(ctx)
                 Actions->selectRow(row);
         applyMenuRights();
         PDMenu->popup(Actions->viewport()->mapToGlobal(at));
-    });
+    }));
 }
 
 bool TSelectPDForm::mayEditOrDelete() const

@@ -90,12 +90,12 @@ TAutoTypeEditForm::TAutoTypeEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     // The fields scroll above the buttons where the screen is too small.
     ui::ScrollBodyAbove(this);
 
-    connect(Tarifs, &ui::TCatalogueList::newRequested, this, [this] { ui::RunGuarded([this] { NewTarifClick(); }); });
+    connect(Tarifs, &ui::TCatalogueList::newRequested, this, ui::Guard([this] { NewTarifClick(); }));
     connect(Tarifs, &ui::TCatalogueList::editRequested, this,
             [this](int id) { ui::RunGuarded([this, id] { EditTarifClick(id); }); });
     connect(Tarifs, &ui::TCatalogueList::deleteRequested, this,
             [this](int id) { ui::RunGuarded([this, id] { DeleteTarifClick(id); }); });
-    connect(ServicesLink, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ServicesLinkClick(); }); });
+    connect(ServicesLink, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ServicesLinkClick(); }));
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == u"Тарифы" && ID != 0)
             ui::RunGuarded([this] { LoadTarifs(); });

@@ -25,7 +25,7 @@ TAutoTypeManagerForm::TAutoTypeManagerForm(AppContext& ctx)
     Body->List->setCaption(QStringLiteral("Типы транспорта в системе"));
     DublicateBtn = Body->addButton(QStringLiteral("Дублировать"));
     DublicateBtn->setObjectName(QStringLiteral("DublicateBtn"));
-    connect(DublicateBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DublicateBtnClick(); }); });
+    connect(DublicateBtn, &QPushButton::clicked, this, ui::Guard([this] { DublicateBtnClick(); }));
     Body->setDeleteAllowed(ctx.rights().ACCESS_EDITOR_TYPE_DEL);
     DependentWindows = {QStringLiteral("AutoTypeEditForm")};
     HelpPage = QStringLiteral("tipy_transporta_i_tarify.html");

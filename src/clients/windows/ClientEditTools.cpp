@@ -38,20 +38,17 @@ namespace {
 
 void TClientEditForm::wireTools()
 {
-    auto guarded = [this](void (TClientEditForm::*handler)()) {
-        return [this, handler] { ui::RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(OrganizationLabel, &ui::TLinkLabel::clicked, this, [this] { FaceMenu->popup(QCursor::pos()); });
-    connect(FaceMenu, &QMenu::triggered, this, [this](QAction* a) { ApplyFaceType(a->data().toInt()); });
-    connect(INNLabel, &ui::TLinkLabel::clicked, this, [this] { INNMenu->popup(QCursor::pos()); });
-    connect(INNMenu, &QMenu::triggered, this, [this](QAction* a) {
+    connect(OrganizationLabel, &ui::TLinkLabel::clicked, this, ui::Guard([this] { FaceMenu->popup(QCursor::pos()); }));
+    connect(FaceMenu, &QMenu::triggered, this, ui::Guard([this](QAction* a) { ApplyFaceType(a->data().toInt()); }));
+    connect(INNLabel, &ui::TLinkLabel::clicked, this, ui::Guard([this] { INNMenu->popup(QCursor::pos()); }));
+    connect(INNMenu, &QMenu::triggered, this, ui::Guard([this](QAction* a) {
         INNLabel->setText(a->text() + u':');
         ActualizeView(-1);
-    });
+    }));
 
-    connect(FillCardBtn, &QToolButton::clicked, this, guarded(&TClientEditForm::FillCardBtnClick));
-    connect(FillBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { FillBtnClick(); }); });
-    connect(FillBankBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { FillBankBtnClick(); }); });
+    connect(FillCardBtn, &QToolButton::clicked, this, ui::Guard(this, &TClientEditForm::FillCardBtnClick));
+    connect(FillBtn, &QPushButton::clicked, this, ui::Guard([this] { FillBtnClick(); }));
+    connect(FillBankBtn, &QPushButton::clicked, this, ui::Guard([this] { FillBankBtnClick(); }));
     // The online fills start by themselves while the number is typed (with
     // a look-up service only).
     connect(INN, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -63,11 +60,11 @@ void TClientEditForm::wireTools()
             ui::RunGuarded([this] { FillBankBtnClick(false); });
     });
 
-    connect(CopyPhoneBtn, &QToolButton::clicked, this, [this] { Fax->setText(Phone->text()); });
-    connect(CopyAddressBtn, &QToolButton::clicked, this, [this] { FaktAddress->setText(Address->text()); });
-    connect(CopyFaktAddressBtn, &QToolButton::clicked, this, [this] {
+    connect(CopyPhoneBtn, &QToolButton::clicked, this, ui::Guard([this] { Fax->setText(Phone->text()); }));
+    connect(CopyAddressBtn, &QToolButton::clicked, this, ui::Guard([this] { FaktAddress->setText(Address->text()); }));
+    connect(CopyFaktAddressBtn, &QToolButton::clicked, this, ui::Guard([this] {
         PostAddress->setText(FaktAddress->text().isEmpty() ? Address->text() : FaktAddress->text());
-    });
+    }));
     for (QWidget* w : {static_cast<QWidget*>(INN), static_cast<QWidget*>(Phone), static_cast<QWidget*>(Fax),
                        static_cast<QWidget*>(Address), static_cast<QWidget*>(FaktAddress),
                        static_cast<QWidget*>(PostAddress), static_cast<QWidget*>(ClientDirector),
@@ -90,13 +87,13 @@ void TClientEditForm::wireTools()
         if (!m_filling)
             DRDate->setDate(on ? ctx().clock().now().date() : DRDate->minimumDate());
     });
-    connect(ClientGroup, &QComboBox::activated, this, [this] { focusOkSoon(); });
-    connect(PayType, &QComboBox::activated, this, [this] { focusOkSoon(); });
+    connect(ClientGroup, &QComboBox::activated, this, ui::Guard([this] { focusOkSoon(); }));
+    connect(PayType, &QComboBox::activated, this, ui::Guard([this] { focusOkSoon(); }));
 
-    connect(CallBtn, &QPushButton::clicked, this, guarded(&TClientEditForm::CallBtnClick));
-    connect(WhatsAppBtn, &QPushButton::clicked, this, guarded(&TClientEditForm::WhatsAppBtnClick));
-    connect(SendBtn, &QPushButton::clicked, this, guarded(&TClientEditForm::SendBtnClick));
-    connect(ManagerBtn, &ui::TLinkLabel::clicked, this, guarded(&TClientEditForm::ManagerBtnClick));
+    connect(CallBtn, &QPushButton::clicked, this, ui::Guard(this, &TClientEditForm::CallBtnClick));
+    connect(WhatsAppBtn, &QPushButton::clicked, this, ui::Guard(this, &TClientEditForm::WhatsAppBtnClick));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard(this, &TClientEditForm::SendBtnClick));
+    connect(ManagerBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TClientEditForm::ManagerBtnClick));
 
     const auto address = [this](int kind) {
         return [this, kind] {
@@ -150,12 +147,12 @@ void TClientEditForm::wireTools()
             ui::RunGuarded([this] { CardLinks().AtiCard(*this, INN->text()); });
     });
 
-    connect(AddBtn, &QPushButton::clicked, this, guarded(&TClientEditForm::AddBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guarded(&TClientEditForm::EditBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this, guarded(&TClientEditForm::DeleteBtnClick));
-    connect(ContactGrid, &QTableWidget::cellDoubleClicked, this, guarded(&TClientEditForm::EditBtnClick));
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(AddBtn, &QPushButton::clicked, this, ui::Guard(this, &TClientEditForm::AddBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard(this, &TClientEditForm::EditBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard(this, &TClientEditForm::DeleteBtnClick));
+    connect(ContactGrid, &QTableWidget::cellDoubleClicked, this, ui::Guard(this, &TClientEditForm::EditBtnClick));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 bool TClientEditForm::eventFilter(QObject* watched, QEvent* event)

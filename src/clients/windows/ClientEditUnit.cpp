@@ -880,10 +880,10 @@ void TClientEditForm::FormActivate()
 
 void TClientEditForm::focusOkSoon()
 {
-    QTimer::singleShot(1, this, [this] {
+    QTimer::singleShot(1, this, ui::Guard([this] {
         if (OKBtn->isVisible())
             OKBtn->setFocus();
-    });
+    }));
 }
 
 void TClientEditForm::keyPressEvent(QKeyEvent* e)

@@ -35,10 +35,10 @@ TClientFilterForm::TClientFilterForm(AppContext& ctx) : TChildForm(ctx)
         QCheckBox* b = box;
         QComboBox* l = list;
         // Choosing an item ticks the box and moves on to "Применить".
-        connect(l, &QComboBox::activated, this, [this, b] {
+        connect(l, &QComboBox::activated, this, ui::Guard([this, b] {
             b->setChecked(true);
-            QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); });
-        });
+            QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); }));
+        }));
     };
     row(0, QStringLiteral("Категория клиентов:"), "ClientGroupFilter", "ClientGroup", ClientGroupFilter, ClientGroup);
     row(1, QStringLiteral("Репутация клиентов:"), "ClientListFilter", "ClientList", ClientListFilter, ClientList);
@@ -65,9 +65,9 @@ TClientFilterForm::TClientFilterForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(NoFilterBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { NoFilterBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(NoFilterBtn, &QPushButton::clicked, this, ui::Guard([this] { NoFilterBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {400, 170});
 }
 

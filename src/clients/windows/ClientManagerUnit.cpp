@@ -51,13 +51,10 @@ TClientManagerForm::TClientManagerForm(AppContext& ctx)
     PB->hide();
     layout()->addWidget(PB);
 
-    auto guarded = [this](void (TClientManagerForm::*handler)()) {
-        return [this, handler] { ui::RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(CompanyGroupBtn, &QPushButton::clicked, this, guarded(&TClientManagerForm::CompanyGroupBtnClick));
-    connect(ManagerBtn, &QPushButton::clicked, this, guarded(&TClientManagerForm::ManagerBtnClick));
-    connect(FilterBtn, &QPushButton::clicked, this, guarded(&TClientManagerForm::FilterBtnClick));
-    connect(ExportBtn, &QPushButton::clicked, this, guarded(&TClientManagerForm::ExportBtnClick));
+    connect(CompanyGroupBtn, &QPushButton::clicked, this, ui::Guard(this, &TClientManagerForm::CompanyGroupBtnClick));
+    connect(ManagerBtn, &QPushButton::clicked, this, ui::Guard(this, &TClientManagerForm::ManagerBtnClick));
+    connect(FilterBtn, &QPushButton::clicked, this, ui::Guard(this, &TClientManagerForm::FilterBtnClick));
+    connect(ExportBtn, &QPushButton::clicked, this, ui::Guard(this, &TClientManagerForm::ExportBtnClick));
     DependentWindows = {QStringLiteral("ClientEditForm"), QStringLiteral("ManagerForm"),
                         QStringLiteral("ClientFilterForm")};
     HelpPage = QStringLiteral("klienty.html");

@@ -104,7 +104,7 @@ TClientSearchForm::TClientSearchForm(AppContext& ctx) : TChildForm(ctx)
     }
     col->addLayout(buttons);
 
-    auto find = [this] { ui::RunGuarded([this] { FindBtnClick(); }); };
+    auto find = ui::Guard([this] { FindBtnClick(); });
     connect(FindBtn, &QPushButton::clicked, this, find);
     for (QCheckBox* b : {ClientField, ClientFaceField, PhoneField, AddressField, INNField})
         connect(b, &QCheckBox::clicked, this, find);
@@ -113,9 +113,9 @@ TClientSearchForm::TClientSearchForm(AppContext& ctx) : TChildForm(ctx)
             return;
         ui::RunGuarded([this] { FindBtnClick(); });
     });
-    connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { SelectBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(SelectBtn, &QPushButton::clicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     KeyWord->installEventFilter(this);
     Grid->installEventFilter(this);
     ui::SetDesignedSize(this, {640, 420});

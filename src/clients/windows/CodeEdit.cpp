@@ -1,4 +1,5 @@
 #include "clients/windows/CodeEdit.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,10 +21,10 @@ void TCodeEdit::focusInEvent(QFocusEvent* e)
     if (text().isEmpty()) {
         setText(QStringLiteral("$$"));
         // After the focus handling has placed the caret at the end.
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, ui::Guard([this] {
             if (text() == u"$$")
                 setCursorPosition(1);
-        });
+        }));
     }
 }
 

@@ -89,21 +89,18 @@ TCompanyGroupForm::TCompanyGroupForm(AppContext& ctx) : TChildForm(ctx), m_store
     bottom->addWidget(CloseBtn);
     col->addLayout(bottom);
 
-    auto guarded = [this](void (TCompanyGroupForm::*handler)()) {
-        return [this, handler] { ui::RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(NewBtn, &QPushButton::clicked, this, guarded(&TCompanyGroupForm::NewBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guarded(&TCompanyGroupForm::EditBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this, guarded(&TCompanyGroupForm::DeleteBtnClick));
-    connect(AddBtn, &QPushButton::clicked, this, guarded(&TCompanyGroupForm::AddBtnClick));
-    connect(RemoveBtn, &QPushButton::clicked, this, guarded(&TCompanyGroupForm::RemoveBtnClick));
-    connect(CardBtn, &QPushButton::clicked, this, guarded(&TCompanyGroupForm::CardBtnClick));
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(WithoutGroup, &QCheckBox::toggled, this, guarded(&TCompanyGroupForm::LoadData));
-    connect(GroupGrid->Grid, &QTableWidget::currentCellChanged, this, guarded(&TCompanyGroupForm::LoadMembers));
-    connect(GroupGrid, &ui::TSearchGrid::rowActivated, this, guarded(&TCompanyGroupForm::EditBtnClick));
-    connect(Grid, &ui::TSearchGrid::rowActivated, this, [this] { ui::RunGuarded([this] { openCard(Grid); }); });
-    connect(InGrid, &ui::TSearchGrid::rowActivated, this, [this] { ui::RunGuarded([this] { openCard(InGrid); }); });
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard(this, &TCompanyGroupForm::NewBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard(this, &TCompanyGroupForm::EditBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard(this, &TCompanyGroupForm::DeleteBtnClick));
+    connect(AddBtn, &QPushButton::clicked, this, ui::Guard(this, &TCompanyGroupForm::AddBtnClick));
+    connect(RemoveBtn, &QPushButton::clicked, this, ui::Guard(this, &TCompanyGroupForm::RemoveBtnClick));
+    connect(CardBtn, &QPushButton::clicked, this, ui::Guard(this, &TCompanyGroupForm::CardBtnClick));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(WithoutGroup, &QCheckBox::toggled, this, ui::Guard(this, &TCompanyGroupForm::LoadData));
+    connect(GroupGrid->Grid, &QTableWidget::currentCellChanged, this, ui::Guard(this, &TCompanyGroupForm::LoadMembers));
+    connect(GroupGrid, &ui::TSearchGrid::rowActivated, this, ui::Guard(this, &TCompanyGroupForm::EditBtnClick));
+    connect(Grid, &ui::TSearchGrid::rowActivated, this, ui::Guard([this] { openCard(Grid); }));
+    connect(InGrid, &ui::TSearchGrid::rowActivated, this, ui::Guard([this] { openCard(InGrid); }));
     for (ui::TSearchGrid* g : {Grid, InGrid})
         g->Grid->installEventFilter(this);
     // The three lists share the width.

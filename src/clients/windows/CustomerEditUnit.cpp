@@ -86,12 +86,12 @@ TCustomerEditForm::TCustomerEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
 
     CustomerPhone->installEventFilter(this);
     AddCustomerPhone->installEventFilter(this);
-    connect(CallBtn, &QPushButton::clicked, this, [this] { open(PhoneCallUrl(CustomerPhone->text())); });
-    connect(AddCallBtn, &QPushButton::clicked, this, [this] { open(PhoneCallUrl(AddCustomerPhone->text())); });
-    connect(WhatsAppBtn, &QPushButton::clicked, this, [this] { open(WhatsAppUrl(CustomerPhone->text())); });
-    connect(AddWhatsAppBtn, &QPushButton::clicked, this, [this] { open(WhatsAppUrl(AddCustomerPhone->text())); });
-    connect(GoSkypeBtn, &QPushButton::clicked, this, [this] { open(SkypeChatUrl(Skype->text())); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SendBtnClick(); }); });
+    connect(CallBtn, &QPushButton::clicked, this, ui::Guard([this] { open(PhoneCallUrl(CustomerPhone->text())); }));
+    connect(AddCallBtn, &QPushButton::clicked, this, ui::Guard([this] { open(PhoneCallUrl(AddCustomerPhone->text())); }));
+    connect(WhatsAppBtn, &QPushButton::clicked, this, ui::Guard([this] { open(WhatsAppUrl(CustomerPhone->text())); }));
+    connect(AddWhatsAppBtn, &QPushButton::clicked, this, ui::Guard([this] { open(WhatsAppUrl(AddCustomerPhone->text())); }));
+    connect(GoSkypeBtn, &QPushButton::clicked, this, ui::Guard([this] { open(SkypeChatUrl(Skype->text())); }));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard([this] { SendBtnClick(); }));
     HelpPage = QStringLiteral("klienty.html");
     ui::SetDesignedSize(this, {460, 250});
 }

@@ -6,6 +6,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -57,7 +58,7 @@ TDocumentEditForm::TDocumentEditForm(AppContext& ctx) : TCatalogueCardForm(ctx),
     col->addLayout(form);
     col->addStretch(1);
     col->addLayout(ButtonRow());
-    connect(CopyBtn, &ui::TLinkLabel::clicked, DocCode, &TCodeEdit::CopyCode);
+    connect(CopyBtn, &ui::TLinkLabel::clicked, DocCode, ui::Guard(DocCode, &TCodeEdit::CopyCode));
     HelpPage = QStringLiteral("vidy_dokumentov.html");
     ui::SetDesignedSize(this, {440, 380});
 }

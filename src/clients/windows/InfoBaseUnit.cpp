@@ -50,12 +50,12 @@ TInfoBaseForm::TInfoBaseForm(AppContext& ctx) : TChildForm(ctx), m_store(ctx)
             ui::RunGuarded([this] { LoadData(); });
     };
     connect(OnlyClientBase, &QCheckBox::toggled, this, reload);
-    connect(UseArchive, &QCheckBox::toggled, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
-    connect(SelectBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(Route, &ui::TSearchGrid::rowActivated, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(FillAllBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { FillAllBtnClick(); }); });
-    connect(HideBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { HideBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, &TInfoBaseForm::CloseWindow);
+    connect(UseArchive, &QCheckBox::toggled, this, ui::Guard([this] { LoadData(); }));
+    connect(SelectBtn, &QPushButton::clicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(Route, &ui::TSearchGrid::rowActivated, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(FillAllBtn, &QPushButton::clicked, this, ui::Guard([this] { FillAllBtnClick(); }));
+    connect(HideBtn, &QPushButton::clicked, this, ui::Guard([this] { HideBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &TInfoBaseForm::CloseWindow));
     ui::SetDesignedSize(this, {529, 400});
 }
 

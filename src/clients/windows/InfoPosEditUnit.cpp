@@ -6,6 +6,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ TInfoPosEditForm::TInfoPosEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m
     col->addLayout(form);
     col->addStretch(1);
     col->addLayout(ButtonRow());
-    connect(CopyBtn, &ui::TLinkLabel::clicked, InfoCode, &TCodeEdit::CopyCode);
+    connect(CopyBtn, &ui::TLinkLabel::clicked, InfoCode, ui::Guard(InfoCode, &TCodeEdit::CopyCode));
     HelpPage = QStringLiteral("informatsionnye_pozitsii.html");
     ui::SetDesignedSize(this, {420, 140});
 }

@@ -39,11 +39,11 @@ TManagerPicker::TManagerPicker(AppContext& ctx, const QString& caption, const QS
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(Manager, &QComboBox::activated, this, [this] {
-        QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); });
-    });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(Manager, &QComboBox::activated, this, ui::Guard([this] {
+        QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); }));
+    }));
     ui::SetDesignedSize(this, {300, 110});
 }
 

@@ -41,10 +41,10 @@ TTarifBaseForm::TTarifBaseForm(AppContext& ctx) : TChildForm(ctx)
         if (OnlyClient->isEnabled())
             ui::RunGuarded([this] { LoadData(); });
     });
-    connect(UseArchive, &QCheckBox::toggled, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
-    connect(SelectBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(Grid, &ui::TSearchGrid::rowActivated, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, &TTarifBaseForm::CloseWindow);
+    connect(UseArchive, &QCheckBox::toggled, this, ui::Guard([this] { LoadData(); }));
+    connect(SelectBtn, &QPushButton::clicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(Grid, &ui::TSearchGrid::rowActivated, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &TTarifBaseForm::CloseWindow));
     ui::SetDesignedSize(this, {560, 420});
 }
 

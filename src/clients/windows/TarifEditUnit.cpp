@@ -38,7 +38,7 @@ TTarifEditForm::TTarifEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_sto
     pages->addTab(page, QStringLiteral("Тарификация"));
     col->addWidget(pages, 1);
     col->addLayout(ButtonRow());
-    connect(ServicesLink, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ServicesLinkClick(); }); });
+    connect(ServicesLink, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ServicesLinkClick(); }));
     DependentWindows = {QStringLiteral("TarificationForm")};
     HelpPage = QStringLiteral("tipy_transporta_i_tarify.html");
     ui::SetDesignedSize(this, {420, 300});

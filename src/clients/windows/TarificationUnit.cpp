@@ -103,8 +103,8 @@ TTarificationForm::TTarificationForm(AppContext& ctx) : TChildForm(ctx), m_store
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { SubWindow() ? SubWindow()->close() : close(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { SubWindow() ? SubWindow()->close() : close(); }));
     connect(EditServicesBtn, &ui::TLinkLabel::clicked, this, [this] {
         ui::RunGuarded([this] { TServiceManagerForm::Open(*host(), QStringLiteral("ServiceManagerForm")); });
     });

@@ -116,10 +116,10 @@ ui::HighlightRowUnderMouse(Grid, [this] { return ui::ToQColor(AccentColors(this-
         if (!m_filling)
             ui::RunGuarded([&] { ReportListChange(i); });
     });
-    connect(ReportList, &QComboBox::activated, this, [this](int) { QTimer::singleShot(1, ReportBtn, [this] { ReportBtn->setFocus(); }); });
+    connect(ReportList, &QComboBox::activated, this, ui::Guard([this](int) { QTimer::singleShot(1, ReportBtn, ui::Guard([this] { ReportBtn->setFocus(); })); }));
     connect(SaveAsBtn, &QToolButton::clicked, this, [this] { ui::RunGuarded([&] { SaveAsBtnClick(); }); });
     connect(DeleteBtn, &QToolButton::clicked, this, [this] { ui::RunGuarded([&] { DeleteBtnClick(); }); });
-    connect(SelectAll, &QCheckBox::clicked, this, [this](bool on) { SelectAllClick(on); });
+    connect(SelectAll, &QCheckBox::clicked, this, ui::Guard([this](bool on) { SelectAllClick(on); }));
     connect(Grid, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (!m_filling && column == 1)
             markItem(item);
@@ -128,16 +128,16 @@ ui::HighlightRowUnderMouse(Grid, [this] { return ui::ToQColor(AccentColors(this-
         if (item)
             item->setCheckState(1, item->checkState(1) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     };
-    connect(Grid, &QTreeWidget::itemDoubleClicked, this, [toggle](QTreeWidgetItem* item, int column) {
+    connect(Grid, &QTreeWidget::itemDoubleClicked, this, ui::Guard([toggle](QTreeWidgetItem* item, int column) {
         if (column == 0)
             toggle(item);
-    });
-    connect(Grid, &QWidget::customContextMenuRequested, this, [this, toggle](const QPoint& at) {
+    }));
+    connect(Grid, &QWidget::customContextMenuRequested, this, ui::Guard([this, toggle](const QPoint& at) {
         if (Grid->columnAt(at.x()) == 0)
             toggle(Grid->itemAt(at));
-    });
-    connect(ReportBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    }));
+    connect(ReportBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CancelBtnClick(); }));
 }
 
 ColumnSets TColumnReportForm::sets() const

@@ -108,10 +108,10 @@ TReportConstructorForm::TReportConstructorForm(AppContext& ctx) : TOrderReportFo
     connect(NewBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([&] { NewBtnClick(); }); });
     connect(EditBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([&] { EditBtnClick(); }); });
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([&] { DeleteBtnClick(); }); });
-    connect(ReportBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { ReportBtnClick(); });
-    connect(NextSearch, &QToolButton::clicked, this, [this] { NextSearchClick(); });
+    connect(ReportBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseBtnClick(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this](int, int) { ReportBtnClick(); }));
+    connect(NextSearch, &QToolButton::clicked, this, ui::Guard([this] { NextSearchClick(); }));
     connect(ClientSearch, &QLineEdit::textChanged, this, [this](const QString& t) { ClientSearchChange(t); });
     ClientSearch->installEventFilter(this);
     Grid->installEventFilter(this);

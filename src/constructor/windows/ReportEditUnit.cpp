@@ -136,9 +136,9 @@ TReportEditForm::TReportEditForm(AppContext& ctx) : TChildForm(ctx)
     resize(720, 560);
 
     connect(NewBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([&] { NewBtnClick(); }); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteBtnClick(); }));
     connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([&] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TReportEditForm::addRow(int code)
@@ -255,7 +255,7 @@ bool TReportEditForm::eventFilter(QObject* watched, QEvent* e)
 {
     // Entering the first row selects it whole, to be typed over.
     if (watched == FirstRow && (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonRelease))
-        QTimer::singleShot(0, FirstRow, [this] { FirstRow->selectAll(); });
+        QTimer::singleShot(0, FirstRow, ui::Guard([this] { FirstRow->selectAll(); }));
     return TChildForm::eventFilter(watched, e);
 }
 
@@ -310,7 +310,7 @@ TAddFieldForm::TAddFieldForm(AppContext& ctx) : TChildForm(ctx)
             box->addLayout(row);
         }
         page.index = Pages->addTab(w, page.caption);
-        connect(page.list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Add(); });
+        connect(page.list, &QTreeWidget::itemDoubleClicked, this, ui::Guard([this](QTreeWidgetItem*, int) { Add(); }));
         m_pages << page;
     }
     root->addWidget(Pages, 1);
@@ -329,12 +329,12 @@ TAddFieldForm::TAddFieldForm(AppContext& ctx) : TChildForm(ctx)
     root->addLayout(buttons);
     resize(520, 420);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] {
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (Add())
             CloseWindow();
-    });
-    connect(MoreBtn, &QPushButton::clicked, this, [this] { Add(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    }));
+    connect(MoreBtn, &QPushButton::clicked, this, ui::Guard([this] { Add(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TAddFieldForm::LoadData()

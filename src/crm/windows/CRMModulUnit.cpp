@@ -159,7 +159,7 @@ void TCRMModulForm::buildControls()
     for (QCheckBox* b : {AllContacts, CommonContacts, MyContacts}) {
         scopes->addButton(b);
         scope->addWidget(b);
-        connect(b, &QCheckBox::clicked, this, [this] { ui::RunGuarded([this] { FindBtnClick(); }); });
+        connect(b, &QCheckBox::clicked, this, ui::Guard([this] { FindBtnClick(); }));
     }
     scope->addStretch(1);
     search->addLayout(scope, 2, 0, 1, 3);
@@ -185,9 +185,9 @@ void TCRMModulForm::buildControls()
     Grid->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(244, 244, 244); }"));
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { showPopup(Grid->viewport()->mapToGlobal(p)); });
-    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortBy(c); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { RelationBtnClick(); }); });
+            ui::Guard([this](const QPoint& p) { showPopup(Grid->viewport()->mapToGlobal(p)); }));
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, ui::Guard([this](int c) { sortBy(c); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { RelationBtnClick(); }));
     NoResult = new QLabel(QStringLiteral("Не найдено соответствий"), this);
     NoResult->setObjectName(QStringLiteral("NoResult"));
     NoResult->setAlignment(Qt::AlignCenter);
@@ -222,7 +222,7 @@ void TCRMModulForm::buildControls()
     side->addStretch(1);
     CancelBtn = button("Закрыть", "CancelBtn", [this] { CloseWindow(); });
     SendBtn->hide();  // shown on a tab once the program's mailing is known
-    connect(FindBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { FindBtnClick(true); }); });
+    connect(FindBtn, &QPushButton::clicked, this, ui::Guard([this] { FindBtnClick(true); }));
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));

@@ -123,15 +123,15 @@ TPotentClientEditForm::TPotentClientEditForm(AppContext& ctx) : TCatalogueCardFo
     col->addLayout(links);
     col->addLayout(ButtonRow());
 
-    connect(NeedRing, &QCheckBox::clicked, this, [this](bool on) { NeedRingClick(on); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
-    connect(ChangeBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ChangeBtnClick(); }); });
-    connect(PerformerBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { PerformerBtnClick(); }); });
-    connect(PotentBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { PotentBtnClick(); }); });
+    connect(NeedRing, &QCheckBox::clicked, this, ui::Guard([this](bool on) { NeedRingClick(on); }));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard([this] { SendBtnClick(); }));
+    connect(ChangeBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ChangeBtnClick(); }));
+    connect(PerformerBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PerformerBtnClick(); }));
+    connect(PotentBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PotentBtnClick(); }));
     connect(ClientToPotentBtn, &ui::TLinkLabel::clicked, this,
-            [this] { ui::RunGuarded([this] { ClientToPotentBtnClick(); }); });
+            ui::Guard([this] { ClientToPotentBtnClick(); }));
     connect(OpenClientCardBtn, &ui::TLinkLabel::clicked, this,
-            [this] { ui::RunGuarded([this] { OpenClientCardBtnClick(); }); });
+            ui::Guard([this] { OpenClientCardBtnClick(); }));
     ui::SetDesignedSize(this, {460, 330});
 }
 

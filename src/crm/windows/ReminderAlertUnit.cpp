@@ -2,6 +2,7 @@
 
 #include "shell/HtmlText.h"
 #include "ui/RibbonIcons.h"
+#include "ui/ErrorReport.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -91,10 +92,10 @@ TReminderAlertWindow::TReminderAlertWindow(const ReminderLanguage& lang, const R
     auto entry = [this](QMenu* menu, const char* key, Postponement p) {
         QAction* a = menu->addAction(m_lang.text(QString::fromLatin1(key)));
         a->setObjectName(QString::fromLatin1(key));
-        connect(a, &QAction::triggered, this, [this, p] {
+        connect(a, &QAction::triggered, this, ui::Guard([this, p] {
             if (const ReminderAlert* shown = Current())
                 Q_EMIT postponeRequested(p, *shown);
-        });
+        }));
     };
     for (const auto& e : entries)
         entry(after, e.key, e.p);
@@ -103,26 +104,26 @@ TReminderAlertWindow::TReminderAlertWindow(const ReminderLanguage& lang, const R
     Menu->addSeparator();
     QAction* del = Menu->addAction(m_lang.text(QStringLiteral("DelRemBtn")));
     del->setObjectName(QStringLiteral("DelRemBtn"));
-    connect(del, &QAction::triggered, this, [this] {
+    connect(del, &QAction::triggered, this, ui::Guard([this] {
         if (const ReminderAlert* shown = Current())
             Q_EMIT deleteRequested(*shown);
-    });
+    }));
 
-    connect(PrevBtn, &QToolButton::clicked, this, [this] { Step(-1); });
-    connect(NextBtn, &QToolButton::clicked, this, [this] { Step(1); });
-    connect(DeleteBtn, &QToolButton::clicked, this, &TReminderAlertWindow::RemoveCurrent);
+    connect(PrevBtn, &QToolButton::clicked, this, ui::Guard([this] { Step(-1); }));
+    connect(NextBtn, &QToolButton::clicked, this, ui::Guard([this] { Step(1); }));
+    connect(DeleteBtn, &QToolButton::clicked, this, ui::Guard(this, &TReminderAlertWindow::RemoveCurrent));
     connect(CloseBtn, &QToolButton::clicked, this, &QWidget::hide);
-    connect(PopupBtn, &QToolButton::clicked, this, [this] {
+    connect(PopupBtn, &QToolButton::clicked, this, ui::Guard([this] {
         if (Current())
             Menu->popup(PopupBtn->mapToGlobal(QPoint(0, PopupBtn->height())));
-    });
+    }));
 
     m_hideTimer = new QTimer(this);
     m_hideTimer->setSingleShot(true);
-    connect(m_hideTimer, &QTimer::timeout, this, [this] {
+    connect(m_hideTimer, &QTimer::timeout, this, ui::Guard([this] {
         if (m_autoHide)
             hide();
-    });
+    }));
     m_fade = new QPropertyAnimation(this, "windowOpacity", this);
     resize(300, 120);
 }

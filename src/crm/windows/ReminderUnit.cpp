@@ -69,11 +69,11 @@ TRemForm::TRemForm(AppContext& ctx, QWidget* parent) : QDialog(parent, Qt::Windo
     QFont headerFont = Grid->horizontalHeader()->font();
     headerFont.setBold(true);
     Grid->horizontalHeader()->setFont(headerFont);
-    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { SortBy(c); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, ui::Guard([this](int c) { SortBy(c); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] {
         if (ChangeBtn->isEnabled())
             ChangeBtn->trigger();
-    });
+    }));
     col->addWidget(Grid, 1);
 
     auto* status = new QHBoxLayout;
@@ -93,7 +93,7 @@ TRemForm::TRemForm(AppContext& ctx, QWidget* parent) : QDialog(parent, Qt::Windo
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, [this] { ui::RunGuarded([this] { TimerTimer(); }); });
+    connect(m_timer, &QTimer::timeout, this, ui::Guard([this] { TimerTimer(); }));
 
     resize(720, 420);
     ToolBarShowBtn->setChecked(m_settings.ToolBarShow);
@@ -197,7 +197,7 @@ void TRemForm::buildMenus()
     auto* newMenu = new QMenu(text("NewSItem"), this);
     newMenu->setObjectName(QStringLiteral("NewSItemMenu"));
     newMenu->addActions({NewSingleBtn, NewWeeklyBtn, NewMonthlyBtn, NewYearlyBtn});
-    connect(newMenu, &QMenu::aboutToShow, this, &TRemForm::stopSound);
+    connect(newMenu, &QMenu::aboutToShow, this, ui::Guard(this, &TRemForm::stopSound));
 
     QMenu* file = MainMenu->addMenu(text("FileSItem"));
     file->addMenu(newMenu);
@@ -231,7 +231,7 @@ void TRemForm::buildMenus()
     for (int i = 0; i <= 4; ++i)
         FilterEdit->addItem(m_lang.text(QStringLiteral("FilterItem%1").arg(i)));
     FilterEdit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(FilterEdit, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { LoadReminders(); }); });
+    connect(FilterEdit, &QComboBox::currentIndexChanged, this, ui::Guard([this] { LoadReminders(); }));
     ToolBar->addWidget(FilterEdit);
 }
 
@@ -335,11 +335,11 @@ void TRemForm::buildEditor()
         DayOfM->setMaximum(month >= 0 ? DaysInMonth(month + 1, 2004) : 31);
         schedule();
     });
-    connect(WaveEdit, &QComboBox::activated, this, [this] { stopSound(); });
-    connect(OpenWaveBtn, &QToolButton::clicked, this, [this] { ui::RunGuarded([this] { OpenWaveBtnClick(); }); });
-    connect(PlayBtn, &QToolButton::clicked, this, [this] { ui::RunGuarded([this] { PlayBtnClick(); }); });
-    connect(ReadyBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ReadyBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(WaveEdit, &QComboBox::activated, this, ui::Guard([this] { stopSound(); }));
+    connect(OpenWaveBtn, &QToolButton::clicked, this, ui::Guard([this] { OpenWaveBtnClick(); }));
+    connect(PlayBtn, &QToolButton::clicked, this, ui::Guard([this] { PlayBtnClick(); }));
+    connect(ReadyBtn, &QPushButton::clicked, this, ui::Guard([this] { ReadyBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CancelBtnClick(); }));
 }
 
 void TRemForm::showFieldsOf(int type)

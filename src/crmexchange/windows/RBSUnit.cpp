@@ -140,13 +140,13 @@ TRBSForm::TRBSForm(AppContext& ctx) : TChildForm(ctx)
     m_connection.Authorization = {};
     takeAccount();
 
-    connect(SettingsBtn, &ui::TLinkLabel::clicked, this, [this] { SettingsBtnClick(); });
-    connect(UpdateBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { UpdateBtnClick(); }); });
-    connect(GetBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { GetBtnClick(); }); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SendBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SaveBtnClick(true); }); });
-    connect(CloselBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SaveBtnClick(false); }); });
+    connect(SettingsBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SettingsBtnClick(); }));
+    connect(UpdateBtn, &QPushButton::clicked, this, ui::Guard([this] { UpdateBtnClick(); }));
+    connect(GetBtn, &QPushButton::clicked, this, ui::Guard([this] { GetBtnClick(); }));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard([this] { SendBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { SaveBtnClick(true); }));
+    connect(CloselBtn, &QPushButton::clicked, this, ui::Guard([this] { SaveBtnClick(false); }));
     connect(UpdateData, &QCheckBox::toggled, this, [this](bool on) {
         KVMode->setEnabled(on);
         RBSMode->setEnabled(on);

@@ -8,6 +8,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/SearchGrid.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -144,7 +145,7 @@ TBlankTypeEditForm::TBlankTypeEditForm(AppContext& ctx) : TCatalogueCardForm(ctx
         (*link)->setToolTip(QStringLiteral("Скопировать в буфер обмена"));
         col->addWidget(*link);
         ui::TLinkLabel* l = *link;
-        connect(l, &ui::TLinkLabel::clicked, this, [l] { QApplication::clipboard()->setText(l->text()); });
+        connect(l, &ui::TLinkLabel::clicked, this, ui::Guard([l] { QApplication::clipboard()->setText(l->text()); }));
     }
     ClientBlankSigned->setObjectName(QStringLiteral("ClientBlankSigned"));
     WorkerBlankSigned->setObjectName(QStringLiteral("WorkerBlankSigned"));

@@ -117,8 +117,8 @@ TExportRouteForm::TExportRouteForm(AppContext& ctx) : TChildForm(ctx)
     };
     connect(ShowSubWorkers, &QCheckBox::clicked, this, reload);
     connect(UpdateBtn, &QPushButton::clicked, this, reload);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 
     AskFileName = [this](const QString& proposed) {
         QFileDialog dialog(this, QStringLiteral("Укажите имя CSV-файла"), proposed,

@@ -10,6 +10,7 @@
 #include "ui/RowHover.h"
 #include "ui/Theme.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,21 +67,21 @@ ui::HighlightRowUnderMouse(Grid, [this] { return ui::ToQColor(AccentColors(this-
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == CheckCol)
             setBold(item->row());
     });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this](int row, int column) {
         if (column != CheckCol)
             toggle(row);
-    });
-    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    }));
+    connect(Grid, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& at) {
         const QModelIndex index = Grid->indexAt(at);
         if (index.isValid() && index.column() != CheckCol)
             toggle(index.row());
-    });
+    }));
     ui::SetDesignedSize(this, {540, 560});
 }
 

@@ -148,10 +148,10 @@ TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
         SelectPeriodBtn = new ui::TLinkLabel(QStringLiteral("Выбрать период"), PeriodSheet);
         period.grid->addWidget(SelectPeriodBtn, 4, 0, 1, 2, Qt::AlignLeft);
         for (int i = 0; i < 4; ++i) {
-            connect(period.FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
+            connect(period.FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, ui::Guard([this, i] {
                 const QDate day = this->ctx().clock().now().date();
                 (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
-            });
+            }));
         }
     }
     Pager->addTab(PeriodSheet, QStringLiteral("Период >"));
@@ -184,7 +184,7 @@ TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
         if (p.code == 41)
             SelectPeriodMenu->addSection(QStringLiteral("Год"));
         QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
-        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
+        connect(item, &QAction::triggered, this, ui::Guard([this, code = p.code] { SetPeriod(code); }));
     }
     OrderCountLabel = new QLabel(this);
     OrderCountLabel->setObjectName(QStringLiteral("OrderCountLabel"));
@@ -208,18 +208,18 @@ TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
     root->addLayout(buttons);
 
     connect(WorkerSearch, &QLineEdit::textChanged, this, [this] { Search(); });
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { SearchNext(); });
-    connect(WorkerGrid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(SelectBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SearchNext(); }));
+    connect(WorkerGrid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(SelectBtn, &QPushButton::clicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(PrintOutBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     // A firm chosen: on to "Сформировать".
-    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Firm, &QComboBox::activated, this, ui::Guard([this] { Timer->start(); }));
     connect(Pager, &QTabWidget::currentChanged, this, [this] {
         if (Pager->currentWidget() == FirmSheet && DocType <= 5)
             Timer->start();
     });
-    connect(Timer, &QTimer::timeout, this, [this] { SelectBtn->setFocus(); });
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] { SelectBtn->setFocus(); }));
 
     // The report kinds: the count follows every choice.
     const auto count = [this] {
@@ -233,11 +233,11 @@ TSelectWorkerForm::TSelectWorkerForm(AppContext& ctx) : TChildForm(ctx)
         count();
     });
     connect(DriverGrid, &QTableWidget::itemSelectionChanged, this, count);
-    connect(DriverGrid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
+    connect(DriverGrid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OKBtnClick(false); }));
     connect(BeginDate, &QDateEdit::dateChanged, this, count);
     connect(EndDate, &QDateEdit::dateChanged, this, count);
-    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
-    connect(AllDriverList, &QCheckBox::toggled, this, [this] { ui::RunGuarded([this] { LoadDrivers(); }); });
+    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SelectPeriodMenu->popup(QCursor::pos()); }));
+    connect(AllDriverList, &QCheckBox::toggled, this, ui::Guard([this] { LoadDrivers(); }));
     connect(DriverSearch, &QLineEdit::textChanged, this, [this] { searchDriver(false); });
     connect(AllDrivers, &QCheckBox::toggled, this, [this, count](bool on) {
         if (m_loading)

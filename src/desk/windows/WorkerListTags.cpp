@@ -47,8 +47,8 @@ QWidget* TWorkerListForm::buildTags()
     h->addSpacing(12);
     tagField(QStringLiteral("Метки транспорта:"), "AutoTag", AutoTag, SelectAutoTag, EveryAutoTag,
              QStringLiteral("Учитывать присутствие всех указанных меток у транспорта"));
-    connect(SelectWorkerTag, &QPushButton::clicked, this, [this] { OpenTagPicker(false); });
-    connect(SelectAutoTag, &QPushButton::clicked, this, [this] { OpenTagPicker(true); });
+    connect(SelectWorkerTag, &QPushButton::clicked, this, ui::Guard([this] { OpenTagPicker(false); }));
+    connect(SelectAutoTag, &QPushButton::clicked, this, ui::Guard([this] { OpenTagPicker(true); }));
     // "Все метки" changes the rows only while tags are chosen.
     connect(EveryWorkerTag, &QCheckBox::toggled, this, [this] {
         if (!m_loading && !WorkerTag->text().isEmpty())

@@ -141,7 +141,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
         h->addWidget(box, 1);
         h->addWidget(next);
         connect(box, &QLineEdit::textEdited, this, [this, list](const QString& t) { FindInList(list, t, false); });
-        connect(next, &QPushButton::clicked, this, [this, list, box] { FindInList(list, box->text(), true); });
+        connect(next, &QPushButton::clicked, this, ui::Guard([this, list, box] { FindInList(list, box->text(), true); }));
         return w;
     };
     add(0, 1, QStringLiteral("Исполнитель:"), searched(Worker, WorkerSearch, "WorkerSearch"));
@@ -299,54 +299,53 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
     // The fields scroll above the buttons where the screen is too small.
     ui::ScrollBodyAbove(this);
 
-    auto guarded = [this](auto f) { return [this, f] { ui::RunGuarded([this, f] { f(); }); }; };
-    const auto rebuild = guarded([this] {
+    const auto rebuild = ui::Guard([this] {
         if (!m_loading)
             GetList();
     });
     for (QComboBox* c : {AutoType, WorkerType, WorkerGroup, District, Worker, AutoCombo, Driver, DriverList})
         connect(c, &QComboBox::currentIndexChanged, this, rebuild);
     connect(GridSearch, &QLineEdit::textChanged, this, [this] { FindInGrid(false); });
-    connect(GridSearchNext, &QPushButton::clicked, this, [this] { FindInGrid(true); });
+    connect(GridSearchNext, &QPushButton::clicked, this, ui::Guard([this] { FindInGrid(true); }));
     for (QLineEdit* e : {GPFrom, GPTo, KEFrom, KETo, S1From, S1To, S2From, S2To, S3From, S3To, VOLFrom, VOLTo})
         connect(e, &QLineEdit::textEdited, this, rebuild);
     connect(MoreJoin, &QCheckBox::toggled, this, rebuild);
     connect(ShowAutoTypeParams, &QCheckBox::toggled, this, [this] { showColumns(); });
-    connect(ShowRoute, &QCheckBox::toggled, this, guarded([this] {
+    connect(ShowRoute, &QCheckBox::toggled, this, ui::Guard([this] {
                 showColumns();
                 LoadStatuses();
             }));
-    connect(AutoEditBtn, &QPushButton::clicked, this, guarded([this] { AutoEditBtnClick(); }));
-    connect(DriverBtn, &QPushButton::clicked, this, guarded([this] { DriverBtnClick(); }));
-    connect(WorkerBtn, &QPushButton::clicked, this, guarded([this] { WorkerBtnClick(); }));
-    connect(SelectBtn, &QPushButton::clicked, this, guarded([this] { SelectBtnClick(); }));
-    connect(SMSSenderBtn, &QPushButton::clicked, this, guarded([this] { SMSSenderBtnClick(); }));
-    connect(MailSenderBtn, &QPushButton::clicked, this, guarded([this] { MailSenderBtnClick(); }));
+    connect(AutoEditBtn, &QPushButton::clicked, this, ui::Guard([this] { AutoEditBtnClick(); }));
+    connect(DriverBtn, &QPushButton::clicked, this, ui::Guard([this] { DriverBtnClick(); }));
+    connect(WorkerBtn, &QPushButton::clicked, this, ui::Guard([this] { WorkerBtnClick(); }));
+    connect(SelectBtn, &QPushButton::clicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(SMSSenderBtn, &QPushButton::clicked, this, ui::Guard([this] { SMSSenderBtnClick(); }));
+    connect(MailSenderBtn, &QPushButton::clicked, this, ui::Guard([this] { MailSenderBtnClick(); }));
     // The widths the user gives the columns are kept.
     connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (!m_settling && !m_loading && column >= 0 && column < ColCount && width > 0)
             m_widths[column] = width;
     });
-    connect(ShowStatus, &QCheckBox::toggled, this, guarded([this] {
+    connect(ShowStatus, &QCheckBox::toggled, this, ui::Guard([this] {
                 BusySort->setVisible(ShowStatus->isChecked());
                 LoadStatuses();
                 sortByStatus();
             }));
     connect(BusySort, &QCheckBox::toggled, this, rebuild);
-    connect(FindBtn, &QPushButton::clicked, this, guarded([this] { GetList(); }));
-    connect(ResetBtn, &QPushButton::clicked, this, guarded([this] { ResetFilters(); }));
-    connect(BusyDate, &QDateEdit::dateChanged, this, guarded([this] {
+    connect(FindBtn, &QPushButton::clicked, this, ui::Guard([this] { GetList(); }));
+    connect(ResetBtn, &QPushButton::clicked, this, ui::Guard([this] { ResetFilters(); }));
+    connect(BusyDate, &QDateEdit::dateChanged, this, ui::Guard([this] {
                 if (!m_loading) {
                     LoadStatuses();
                     sortByStatus();
                 }
             }));
-    connect(PrevBtn, &QPushButton::clicked, this, [this] { BusyDate->setDate(BusyDate->date().addDays(-1)); });
-    connect(NextBtn, &QPushButton::clicked, this, [this] { BusyDate->setDate(BusyDate->date().addDays(1)); });
-    connect(TodayBtn, &QPushButton::clicked, this, [this] { BusyDate->setDate(this->ctx().clock().now().date()); });
+    connect(PrevBtn, &QPushButton::clicked, this, ui::Guard([this] { BusyDate->setDate(BusyDate->date().addDays(-1)); }));
+    connect(NextBtn, &QPushButton::clicked, this, ui::Guard([this] { BusyDate->setDate(BusyDate->date().addDays(1)); }));
+    connect(TodayBtn, &QPushButton::clicked, this, ui::Guard([this] { BusyDate->setDate(this->ctx().clock().now().date()); }));
     connect(TomorrowBtn, &QPushButton::clicked, this,
-            [this] { BusyDate->setDate(this->ctx().clock().now().date().addDays(1)); });
-    connect(SetBusyStatusBtn, &QPushButton::clicked, this, guarded([this] { RunWorkerBusyInfo(); }));
+            ui::Guard([this] { BusyDate->setDate(this->ctx().clock().now().date().addDays(1)); }));
+    connect(SetBusyStatusBtn, &QPushButton::clicked, this, ui::Guard([this] { RunWorkerBusyInfo(); }));
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
         ui::RunGuarded([this, column] {
             if (IsPicking()) {
@@ -366,7 +365,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
             RunWorkerBusyInfo();
         });
     });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     // Statuses stored anywhere (the dialogs, an order's save) show at once.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == u"BusyInfo" || c.table == u"Заказы")
@@ -625,9 +624,8 @@ void TWorkerListForm::buildBusyPopup()
     QAction* title = BusyPopup->addAction(QStringLiteral("Задать статус"));
     title->setEnabled(false);
     BusyPopup->addSeparator();
-    auto guarded = [this](std::function<void()> f) { return [f] { ui::RunGuarded(f); }; };
-    BusyPopup->addAction(QStringLiteral("На дату..."), this, guarded([this] { RunWorkerBusyInfo(); }));
-    BusyPopup->addAction(QStringLiteral("На период..."), this, guarded([this] { RunLongStatus(); }));
+    BusyPopup->addAction(QStringLiteral("На дату..."), this, ui::Guard([this] { RunWorkerBusyInfo(); }));
+    BusyPopup->addAction(QStringLiteral("На период..."), this, ui::Guard([this] { RunLongStatus(); }));
     BusyPopup->addSeparator();
     struct Kind {
         const char* text;
@@ -639,7 +637,7 @@ void TWorkerListForm::buildBusyPopup()
     for (const Kind& k : kinds) {
         QString text = QString::fromUtf8(k.text);
         text[0] = text[0].toUpper();
-        BusyPopup->addAction(text, this, guarded([this, k] { SetBusyStatus(BusyDate->date(), k.busy, k.percent); }));
+        BusyPopup->addAction(text, this, ui::Guard([this, k] { SetBusyStatus(BusyDate->date(), k.busy, k.percent); }));
     }
     const struct {
         const char* menu;
@@ -650,18 +648,18 @@ void TWorkerListForm::buildBusyPopup()
         QMenu* sub = BusyPopup->addMenu(QString::fromUtf8(a.menu));
         const int days = a.days;
         for (const Kind& k : kinds)
-            sub->addAction(QString::fromUtf8(a.prefix) + QString::fromUtf8(k.text), this, guarded([this, k, days] {
+            sub->addAction(QString::fromUtf8(a.prefix) + QString::fromUtf8(k.text), this, ui::Guard([this, k, days] {
                                SetBusyStatus(this->ctx().clock().now().date().addDays(days), k.busy, k.percent);
                            }));
     }
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    connect(Grid, &QTableWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& p) {
         if (m_rows.isEmpty())
             return;
         if (const QModelIndex at = Grid->indexAt(p); at.isValid())
             Grid->setCurrentCell(at.row(), at.column());
         BusyPopup->popup(Grid->viewport()->mapToGlobal(p));
-    });
+    }));
 }
 
 void TWorkerListForm::SetBusyStatus(const QDate& day, bool busy, int percent)
@@ -828,7 +826,7 @@ void TWorkerListForm::changeEvent(QEvent* e)
 {
     TChildForm::changeEvent(e);
     if (e->type() == QEvent::FontChange)
-        QTimer::singleShot(0, this, [this] { showColumns(); });
+        QTimer::singleShot(0, this, ui::Guard([this] { showColumns(); }));
 }
 
 void TWorkerListForm::keyPressEvent(QKeyEvent* e)

@@ -102,19 +102,19 @@ TWorkerSearchForm::TWorkerSearchForm(AppContext& ctx) : TChildForm(ctx)
     v->addLayout(buttons);
     setFields({});
 
-    auto search = [this] { ui::RunGuarded([this] { Search(); }); };
+    auto search = ui::Guard([this] { Search(); });
     connect(FindBtn, &QPushButton::clicked, this, search);
     for (QCheckBox* b : {WorkerField, TransportField, DriverField, PhoneField, INNField})
         connect(b, &QCheckBox::clicked, this, search);
     for (QComboBox* c : {AutoType, WorkerGroup})
-        connect(c, &QComboBox::activated, this, [this, search] {
+        connect(c, &QComboBox::activated, this, ui::Guard([this, search] {
             search();
-            QTimer::singleShot(0, Grid, [this] { Grid->setFocus(); });
-        });
+            QTimer::singleShot(0, Grid, ui::Guard([this] { Grid->setFocus(); }));
+        }));
     connect(KeyWord, &QLineEdit::returnPressed, this, search);
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(SelectBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(SelectBtn, &QPushButton::clicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {640, 460});
 }
 

@@ -9,6 +9,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "ui/LinkLabel.h"
 #include "ui/SearchField.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -73,20 +74,20 @@ TFastFilterForm::TFastFilterForm(AppContext& ctx) : TChildForm(ctx)
     Timer = new QTimer(this);
     Timer->setSingleShot(true);
     Timer->setInterval(1);
-    connect(Timer, &QTimer::timeout, this, [this] { ApplyBtn->setFocus(); });
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] { ApplyBtn->setFocus(); }));
     for (auto [list, search, next] :
          {std::tuple{Client, ClientSearch, NextSearch}, std::tuple{Worker, WorkerSearch, WorkerNext}}) {
         ui::FollowSearchFocus(search, next);
         connect(search, &QLineEdit::textEdited, this, [this, list](const QString& t) { Search(list, t, false); });
-        connect(next, &ui::TLinkLabel::clicked, this, [this, list, search] { Search(list, search->text(), true); });
+        connect(next, &ui::TLinkLabel::clicked, this, ui::Guard([this, list, search] { Search(list, search->text(), true); }));
         // Only a pick of the user's moves the focus on.
-        connect(list, &QComboBox::activated, this, [this] {
+        connect(list, &QComboBox::activated, this, ui::Guard([this] {
             if (!m_searching)
                 Timer->start();
-        });
+        }));
     }
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { ApplyBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(ApplyBtn, &QPushButton::clicked, this, ui::Guard([this] { ApplyBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 TDesktopForm* TFastFilterForm::desk() const

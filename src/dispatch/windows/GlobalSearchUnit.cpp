@@ -15,6 +15,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/HtmlDelegate.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -144,18 +145,18 @@ TGlobalSearchForm::TGlobalSearchForm(AppContext& ctx) : TChildForm(ctx)
     const QString mode = ctx.settings().LoadConstantValue(kFilterMode);
     choose(mode == u"1" ? OrderStatus1 : mode == u"2" ? OrderStatus2 : OrderStatus0);
     for (QCheckBox* b : {OrderStatus0, OrderStatus1, OrderStatus2})
-        connect(b, &QCheckBox::clicked, this, [this, b] { choose(b); });
+        connect(b, &QCheckBox::clicked, this, ui::Guard([this, b] { choose(b); }));
     NewPreorderBtn->setEnabled(ctx.rights().ACCESS_ORDER_PREORDER);
     NewOrderBtn->setEnabled(ctx.rights().ACCESS_ORDER_NEW);
 
-    connect(FindBtn, &QPushButton::clicked, this, &TGlobalSearchForm::FindBtnClick);
-    connect(CardBtn, &QPushButton::clicked, this, &TGlobalSearchForm::CardBtnClick);
-    connect(RelationBtn, &QPushButton::clicked, this, &TGlobalSearchForm::RelationBtnClick);
-    connect(FilterBtn, &QPushButton::clicked, this, &TGlobalSearchForm::FilterBtnClick);
-    connect(NewOrderBtn, &QPushButton::clicked, this, &TGlobalSearchForm::NewOrderBtnClick);
-    connect(NewPreorderBtn, &QPushButton::clicked, this, &TGlobalSearchForm::NewPreorderBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { CardBtnClick(); });
+    connect(FindBtn, &QPushButton::clicked, this, ui::Guard(this, &TGlobalSearchForm::FindBtnClick));
+    connect(CardBtn, &QPushButton::clicked, this, ui::Guard(this, &TGlobalSearchForm::CardBtnClick));
+    connect(RelationBtn, &QPushButton::clicked, this, ui::Guard(this, &TGlobalSearchForm::RelationBtnClick));
+    connect(FilterBtn, &QPushButton::clicked, this, ui::Guard(this, &TGlobalSearchForm::FilterBtnClick));
+    connect(NewOrderBtn, &QPushButton::clicked, this, ui::Guard(this, &TGlobalSearchForm::NewOrderBtnClick));
+    connect(NewPreorderBtn, &QPushButton::clicked, this, ui::Guard(this, &TGlobalSearchForm::NewPreorderBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { CardBtnClick(); }));
     KeyWord->installEventFilter(this);
     FilterBtn->installEventFilter(this);
     FilterPanel->installEventFilter(this);
@@ -177,11 +178,11 @@ void TGlobalSearchForm::hideFilterPanelWhenLeft()
 {
     // The mouse crosses the gap between the button and the panel: looked
     // at a moment later.
-    QTimer::singleShot(150, FilterPanel, [this] {
+    QTimer::singleShot(150, FilterPanel, ui::Guard([this] {
         const bool focused = FilterBtn->hasFocus() || FilterPanel->isAncestorOf(QApplication::focusWidget());
         if (!FilterBtn->underMouse() && !FilterPanel->underMouse() && !focused)
             FilterPanel->hide();
-    });
+    }));
 }
 
 TDesktopForm* TGlobalSearchForm::desk() const

@@ -15,6 +15,7 @@
 #include "ui/FieldTint.h"
 #include "ui/LinkLabel.h"
 #include "ui/SearchField.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -235,44 +236,44 @@ TOrdersHistoryForm::TOrdersHistoryForm(AppContext& ctx) : TChildForm(ctx)
     }
 
     SetPeriod(12);
-    connect(HalfYearBtn, &ui::TLinkLabel::clicked, this, [this] { SetPeriod(6); });
-    connect(YearBtn, &ui::TLinkLabel::clicked, this, [this] { SetPeriod(12); });
-    connect(AllBtn, &ui::TLinkLabel::clicked, this, [this] { SetPeriod(0); });
-    connect(ResetBtn, &ui::TLinkLabel::clicked, this, &TOrdersHistoryForm::Reset);
-    connect(ApplyBtn, &QPushButton::clicked, this, &TOrdersHistoryForm::applyClicked);
+    connect(HalfYearBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SetPeriod(6); }));
+    connect(YearBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SetPeriod(12); }));
+    connect(AllBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SetPeriod(0); }));
+    connect(ResetBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TOrdersHistoryForm::Reset));
+    connect(ApplyBtn, &QPushButton::clicked, this, ui::Guard(this, &TOrdersHistoryForm::applyClicked));
     // A performer picked in the search is chosen in the list, which reloads.
-    connect(m_workerSearch, &ui::TDropSearch::picked, this, [this](const QString& name) {
+    connect(m_workerSearch, &ui::TDropSearch::picked, this, ui::Guard([this](const QString& name) {
         const int i = Worker->findText(name);
         if (i >= 0)
             Worker->setCurrentIndex(i);
-    });
-    connect(m_workerSearch, &ui::TDropSearch::cancelled, this, [this] { ApplyBtn->setFocus(); });
+    }));
+    connect(m_workerSearch, &ui::TDropSearch::cancelled, this, ui::Guard([this] { ApplyBtn->setFocus(); }));
     ui::FollowSearchFocus(AutoSearch, AutoNext);
     connect(AutoSearch, &QLineEdit::textEdited, this, [this](const QString& t) { ChooseMake(t, 0); });
     connect(AutoNext, &ui::TLinkLabel::clicked, this,
-            [this] { ChooseMake(AutoSearch->text(), AutoCombo->currentIndex()); });
+            ui::Guard([this] { ChooseMake(AutoSearch->text(), AutoCombo->currentIndex()); }));
     for (QComboBox* b : {Worker, AutoType, AutoCombo, WorkerPayType})
         connect(b, &QComboBox::currentIndexChanged, this, [this] { LoadData(); });
     for (QDateEdit* d : {DateFrom, DateTo})
         connect(d, &QDateEdit::dateChanged, this, [this] { LoadData(); });
-    connect(ExportBtn, &QPushButton::clicked, this, &TOrdersHistoryForm::ExportBtnClick);
-    connect(MailSenderBtn, &QPushButton::clicked, this, [this] {
+    connect(ExportBtn, &QPushButton::clicked, this, ui::Guard(this, &TOrdersHistoryForm::ExportBtnClick));
+    connect(MailSenderBtn, &QPushButton::clicked, this, ui::Guard([this] {
         const QList<qlonglong> ids = FoundPerformers();
         if (TDesktopForm* d = desk(); d && !ids.isEmpty() && MailPerformers()) {
             MailSenderBtn->setEnabled(false);
             MailPerformers()(*d, ids);
             MailSenderBtn->setEnabled(true);
         }
-    });
-    connect(SMSSenderBtn, &QPushButton::clicked, this, [this] {
+    }));
+    connect(SMSSenderBtn, &QPushButton::clicked, this, ui::Guard([this] {
         const QList<qlonglong> ids = FoundPerformers();
         if (TDesktopForm* d = desk(); d && !ids.isEmpty() && SmsPerformers()) {
             SMSSenderBtn->setEnabled(false);
             SmsPerformers()(*d, ids);
             SMSSenderBtn->setEnabled(true);
         }
-    });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ShowWorkbook = [this](const office::Workbook& book) { ShowDocument(this->ctx(), book, windowTitle()); };
 }
 

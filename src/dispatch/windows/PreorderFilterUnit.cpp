@@ -12,6 +12,7 @@
 #include "ui/DropSearch.h"
 #include "ui/FieldTint.h"
 #include "ui/SearchField.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -212,40 +213,40 @@ TPreorderFilterForm::TPreorderFilterForm(AppContext& ctx) : TChildForm(ctx)
     connect(OrderState, &QComboBox::currentIndexChanged, this, tickOn(OrderStateFilter));
     for (auto [box, tickBox] : {std::pair{Client, ClientFilter}, {Customer, CustomerFilter}, {Gruz, GruzFilter}}) {
         connect(box, &QComboBox::currentTextChanged, this, tickOn(tickBox));
-        connect(box, &QComboBox::activated, this, [this] {
+        connect(box, &QComboBox::activated, this, ui::Guard([this] {
             if (m_ready && OKBtn->isEnabled())
-                QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); });
-        });
+                QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); }));
+        }));
     }
     connect(OrderState, &QComboBox::activated, this,
-            [this] { QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); }); });
+            ui::Guard([this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); }));
     connect(OrderStateFilter, &QCheckBox::toggled, this, [this](bool on) {
         if (on && OrderState->currentIndex() < 0)
             OrderState->setCurrentIndex(0);
     });
-    connect(ClientInfo, &ui::TLinkLabel::clicked, this, [this] { toggle(ClientInfo, m_clientMode); });
-    connect(GruzInfo, &ui::TLinkLabel::clicked, this, [this] { toggle(GruzInfo, m_gruzMode); });
+    connect(ClientInfo, &ui::TLinkLabel::clicked, this, ui::Guard([this] { toggle(ClientInfo, m_clientMode); }));
+    connect(GruzInfo, &ui::TLinkLabel::clicked, this, ui::Guard([this] { toggle(GruzInfo, m_gruzMode); }));
 
     // The client search: a pick ticks the client.
-    connect(m_clientSearch, &ui::TDropSearch::picked, this, [this](const QString& name) {
+    connect(m_clientSearch, &ui::TDropSearch::picked, this, ui::Guard([this](const QString& name) {
         Client->setCurrentText(name);
         ClientFilter->setChecked(true);
-    });
-    connect(m_clientSearch, &ui::TDropSearch::cancelled, this, [this] { ClientFilter->setFocus(); });
+    }));
+    connect(m_clientSearch, &ui::TDropSearch::cancelled, this, ui::Guard([this] { ClientFilter->setFocus(); }));
     // The contact and cargo searches choose the first item containing the text.
     ui::FollowSearchFocus(CustomerSearch, CustomerNext);
     ui::FollowSearchFocus(GruzSearch, GruzNext);
     connect(CustomerSearch, &QLineEdit::textEdited, this,
             [this](const QString& t) { chooseContaining(Customer, CustomerFilter, t, -1); });
     connect(CustomerNext, &ui::TLinkLabel::clicked, this,
-            [this] { chooseContaining(Customer, CustomerFilter, CustomerSearch->text(), Customer->currentIndex()); });
+            ui::Guard([this] { chooseContaining(Customer, CustomerFilter, CustomerSearch->text(), Customer->currentIndex()); }));
     connect(GruzSearch, &QLineEdit::textEdited, this,
             [this](const QString& t) { chooseContaining(Gruz, GruzFilter, t, -1); });
     connect(GruzNext, &ui::TLinkLabel::clicked, this,
-            [this] { chooseContaining(Gruz, GruzFilter, GruzSearch->text(), Gruz->currentIndex()); });
+            ui::Guard([this] { chooseContaining(Gruz, GruzFilter, GruzSearch->text(), Gruz->currentIndex()); }));
 
-    connect(OKBtn, &QPushButton::clicked, this, &TPreorderFilterForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TPreorderFilterForm::OKBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     m_ready = true;
 }
 

@@ -10,6 +10,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/LinkLabel.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -134,26 +135,26 @@ TPreorderForm::TPreorderForm(AppContext& ctx) : TChildForm(ctx)
     HideBtn->setVisible(r.ACCESS_ORDER_PREORDER_HIDE);
     CreateBtn->setVisible(r.ACCESS_ORDER_NEW);
 
-    connect(NewBtn, &QPushButton::clicked, this, &TPreorderForm::NewBtnClick);
-    connect(HideBtn, &QPushButton::clicked, this, &TPreorderForm::HideBtnClick);
-    connect(CreateBtn, &QPushButton::clicked, this, &TPreorderForm::CreateBtnClick);
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard(this, &TPreorderForm::NewBtnClick));
+    connect(HideBtn, &QPushButton::clicked, this, ui::Guard(this, &TPreorderForm::HideBtnClick));
+    connect(CreateBtn, &QPushButton::clicked, this, ui::Guard(this, &TPreorderForm::CreateBtnClick));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(MenuBtn, &ui::TLinkLabel::clicked, this,
-            [this] { PreorderPopupMenu->popup(MenuBtn->mapToGlobal(QPoint(0, MenuBtn->height()))); });
-    connect(Actions, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+            ui::Guard([this] { PreorderPopupMenu->popup(MenuBtn->mapToGlobal(QPoint(0, MenuBtn->height()))); }));
+    connect(Actions, &QTableWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& p) {
         const int row = Actions->rowAt(p.y());
         if (row >= 0)
             Actions->selectRow(row);
         PreorderPopupMenu->popup(Actions->viewport()->mapToGlobal(p));
-    });
-    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { EditSelected(); });
+    }));
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { EditSelected(); }));
     connect(Actions->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int w) {
         if (!m_sizing && c >= 0 && c < 12)
             GridColWidth[size_t(c)] = w;
     });
     // A title click sorts by its column; the third restores the loaded order.
     Actions->horizontalHeader()->setSectionsClickable(true);
-    connect(Actions->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+    connect(Actions->horizontalHeader(), &QHeaderView::sectionClicked, this, ui::Guard([this](int c) {
         m_sortClicks = c == m_sortColumn ? m_sortClicks + 1 : 1;
         m_sortColumn = c;
         const int clicks = m_sortClicks;
@@ -166,7 +167,7 @@ TPreorderForm::TPreorderForm(AppContext& ctx) : TChildForm(ctx)
         Actions->horizontalHeader()->setSortIndicatorShown(true);
         Actions->horizontalHeader()->setSortIndicator(c, order);
         Actions->sortItems(c, order);
-    });
+    }));
 
     // The firm list: the user's own firms after "(Все)", the working firm chosen.
     const ReferenceCaches& caches = ctx.caches();
@@ -176,7 +177,7 @@ TPreorderForm::TPreorderForm(AppContext& ctx) : TChildForm(ctx)
         CLT_Firm->setCurrentText(caches.Firms.CurrentFirm);
     connect(CLT_Firm, &QComboBox::currentIndexChanged, this, [this] {
         LoadData();
-        QTimer::singleShot(1, CloseBtn, [this] { CloseBtn->setFocus(); });
+        QTimer::singleShot(1, CloseBtn, ui::Guard([this] { CloseBtn->setFocus(); }));
     });
 
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) { noticed(c); });
@@ -436,7 +437,7 @@ void TPreorderForm::OfferSelected()
 void TPreorderForm::noticed(const Change& c)
 {
     if (c.table == u"Предзаказы" || c.table == u"Клиенты" || c.table == u"Фирмы")
-        QTimer::singleShot(0, this, [this] { LoadData(); });
+        QTimer::singleShot(0, this, ui::Guard([this] { LoadData(); }));
 }
 
 void TPreorderForm::FormActivate()

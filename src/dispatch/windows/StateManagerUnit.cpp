@@ -6,6 +6,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/LinkLabel.h"
+#include "ui/ErrorReport.h"
 
 #include <QColorDialog>
 #include <QFormLayout>
@@ -81,13 +82,13 @@ TStateManagerForm::TStateManagerForm(AppContext& ctx) : TChildForm(ctx)
     right->addWidget(CloseBtn);
     root->addLayout(right);
 
-    connect(NewBtn, &QPushButton::clicked, this, &TStateManagerForm::NewBtnClick);
-    connect(EditBtn, &QPushButton::clicked, this, &TStateManagerForm::EditBtnClick);
-    connect(DeleteBtn, &QPushButton::clicked, this, &TStateManagerForm::DeleteBtnClick);
-    connect(OnBtn, &QPushButton::clicked, this, &TStateManagerForm::OnBtnClick);
-    connect(OffBtn, &QPushButton::clicked, this, &TStateManagerForm::OffBtnClick);
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { EditBtnClick(); });
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard(this, &TStateManagerForm::NewBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard(this, &TStateManagerForm::EditBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard(this, &TStateManagerForm::DeleteBtnClick));
+    connect(OnBtn, &QPushButton::clicked, this, ui::Guard(this, &TStateManagerForm::OnBtnClick));
+    connect(OffBtn, &QPushButton::clicked, this, ui::Guard(this, &TStateManagerForm::OffBtnClick));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { EditBtnClick(); }));
 }
 
 void TStateManagerForm::LoadData()
@@ -274,13 +275,13 @@ TStateEditForm::TStateEditForm(AppContext& ctx) : TChildForm(ctx)
             return std::nullopt;
         return RgbToTColor(c.red(), c.green(), c.blue());
     };
-    connect(SampleLink, &ui::TLinkLabel::clicked, this, [this] {
+    connect(SampleLink, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (const std::optional<TColor> c = AskColor ? AskColor(m_color) : std::nullopt)
             SetColor(*c);
-    });
-    connect(RandomLink, &ui::TLinkLabel::clicked, this, &TStateEditForm::RandomColor);
-    connect(OKBtn, &QPushButton::clicked, this, &TStateEditForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    }));
+    connect(RandomLink, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TStateEditForm::RandomColor));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TStateEditForm::OKBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TStateEditForm::SetColor(TColor c)

@@ -137,7 +137,7 @@ TActForPaymentsForm::TActForPaymentsForm(AppContext& ctx) : TChildForm(ctx)
             SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
         QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
         item->setData(p.code);
-        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
+        connect(item, &QAction::triggered, this, ui::Guard([this, code = p.code] { SetPeriod(code); }));
     }
 
     auto* buttons = new QHBoxLayout;
@@ -152,7 +152,7 @@ TActForPaymentsForm::TActForPaymentsForm(AppContext& ctx) : TChildForm(ctx)
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     for (QPushButton* b : {OKBtn, SignedReportBtn, SendBtn, PrintOutBtn}) {
         buttons->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, b] { OKBtnClick(b); });
+        connect(b, &QPushButton::clicked, this, ui::Guard([this, b] { OKBtnClick(b); }));
     }
     buttons->addStretch();
     buttons->addWidget(CancelBtn);
@@ -167,26 +167,26 @@ TActForPaymentsForm::TActForPaymentsForm(AppContext& ctx) : TChildForm(ctx)
     EndDate->setDate(env.CurEndDate.isValid() ? env.CurEndDate.date() : today);
 
     connect(TypePager, &QTabBar::currentChanged, this, [this] { TypePagerChange(); });
-    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Firm, &QComboBox::activated, this, ui::Guard([this] { Timer->start(); }));
     connect(Pager, &QTabWidget::currentChanged, this, [this] {
         if (Pager->currentWidget() == FirmSheet)
             Timer->start();
     });
-    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] { OKBtn->setFocus(); }));
     for (ui::TSearchGrid* grid : {ClientGrid, WorkerGrid})
-        connect(grid->Grid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(OKBtn); });
-    connect(FastYear, &ui::TLinkLabel::clicked, this, [this] {
+        connect(grid->Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OKBtnClick(OKBtn); }));
+    connect(FastYear, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         const int year = this->ctx().clock().now().date().year();
         BeginDate->setDate(QDate(year, 1, 1));
         EndDate->setDate(QDate(year, 12, 31));
-    });
-    connect(FastPrevYear, &ui::TLinkLabel::clicked, this, [this] {
+    }));
+    connect(FastPrevYear, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         const int year = this->ctx().clock().now().date().year() - 1;
         BeginDate->setDate(QDate(year, 1, 1));
         EndDate->setDate(QDate(year, 12, 31));
-    });
-    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    }));
+    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SelectPeriodMenu->popup(QCursor::pos()); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     readOptions();
     resize(640, 460);
 }

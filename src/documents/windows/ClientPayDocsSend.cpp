@@ -23,15 +23,15 @@ void TClientPayDocsForm::buildSending()
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(1);
     Timer->setSingleShot(true);
-    connect(Timer, &QTimer::timeout, this, [this] { ReportBtn->setFocus(); });
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] { ReportBtn->setFocus(); }));
     // A choice made by the user (not one the loading makes).
     for (QComboBox* box : {Firm, Bank, NDSRule})
-        connect(box, &QComboBox::activated, this, [this] { Timer->start(); });
+        connect(box, &QComboBox::activated, this, ui::Guard([this] { Timer->start(); }));
     for (QComboBox* box : {ContractType, ClientBank}) {
-        connect(box, &QComboBox::activated, this, [this] {
+        connect(box, &QComboBox::activated, this, ui::Guard([this] {
             if (!ClientGrid->SearchEdit->hasFocus())
                 Timer->start();
-        });
+        }));
     }
 }
 

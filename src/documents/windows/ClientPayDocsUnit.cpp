@@ -272,17 +272,17 @@ void TClientPayDocsForm::build()
                 UseDetails->setChecked(c.detailed);
         }
     });
-    connect(ContractType, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { contractChanged(); }); });
-    connect(ClientBank, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { clientBankChanged(); }); });
-    connect(ContractBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ContractBtnClick(); }); });
-    connect(ClientBankHint, &ui::TLinkLabel::clicked, this, [this] { QApplication::clipboard()->setText(ClientBankHint->text()); });
+    connect(ContractType, &QComboBox::currentIndexChanged, this, ui::Guard([this] { contractChanged(); }));
+    connect(ClientBank, &QComboBox::currentIndexChanged, this, ui::Guard([this] { clientBankChanged(); }));
+    connect(ContractBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ContractBtnClick(); }));
+    connect(ClientBankHint, &ui::TLinkLabel::clicked, this, ui::Guard([this] { QApplication::clipboard()->setText(ClientBankHint->text()); }));
     connect(BeginDate, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
     connect(EndDate, &QDateEdit::dateChanged, this, [this] { periodChanged(); });
     for (int i = 0; i < 4; ++i) {
-        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
+        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, ui::Guard([this, i] {
             const QDate today = ctx().clock().now().date();
             (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? today.addDays(-1) : today);
-        });
+        }));
     }
     connect(NeedOrderCheck, &QCheckBox::clicked, this, [this] {
         const bool on = NeedOrderCheck->isChecked();
@@ -310,11 +310,11 @@ void TClientPayDocsForm::build()
         m_loading = false;
         ui::RunGuarded([this] { UpdateInfo(); });
     });
-    connect(ReportBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(PayDocsIssue::Output::Show); });
-    connect(SignedReportBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(PayDocsIssue::Output::Signed); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(PayDocsIssue::Output::Send); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(PayDocsIssue::Output::Print); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(ReportBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(PayDocsIssue::Output::Show); }));
+    connect(SignedReportBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(PayDocsIssue::Output::Signed); }));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(PayDocsIssue::Output::Send); }));
+    connect(PrintOutBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(PayDocsIssue::Output::Print); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 QWidget* TClientPayDocsForm::buildParams()
@@ -345,7 +345,7 @@ QWidget* TClientPayDocsForm::buildParams()
         kinds->addWidget(new QLabel(QStringLiteral("от"), page), i, 5);
         kinds->addWidget(Date[k], i, 6);
         kinds->addWidget(DetailDoc[k], i, 7);
-        connect(KindDoc[k], &QCheckBox::clicked, this, [this, i] { kindClicked(i); });
+        connect(KindDoc[k], &QCheckBox::clicked, this, ui::Guard([this, i] { kindClicked(i); }));
     }
     // The copy buttons: the number (1..3) or the date (4..6) of the kinds
     // above into the VAT invoice, the act and the transfer document.
@@ -355,7 +355,7 @@ QWidget* TClientPayDocsForm::buildParams()
         b->setToolTip(QStringLiteral("Скопировать"));
         EqualBtn[std::size_t(i)] = b;
         kinds->addWidget(b, 1 + i % 3, i < 3 ? 8 : 9);
-        connect(b, &QToolButton::clicked, this, [this, i] {
+        connect(b, &QToolButton::clicked, this, ui::Guard([this, i] {
             const int target = 1 + i % 3;  // the kind that receives
             int source = 0;
             for (int k = target - 1; k >= 0; --k) {
@@ -368,7 +368,7 @@ QWidget* TClientPayDocsForm::buildParams()
                 Number[std::size_t(target)]->setText(Number[std::size_t(source)]->text());
             else
                 Date[std::size_t(target)]->setDate(Date[std::size_t(source)]->date());
-        });
+        }));
     }
     l->addLayout(kinds);
 
@@ -430,7 +430,7 @@ QWidget* TClientPayDocsForm::buildParams()
     l->addLayout(row);
     l->addStretch();
 
-    connect(CommonNumber, &QCheckBox::clicked, this, [this] { commonNumberClicked(); });
+    connect(CommonNumber, &QCheckBox::clicked, this, ui::Guard([this] { commonNumberClicked(); }));
     connect(NDS, &QLineEdit::textChanged, this, [this](const QString& t) { NDS->setProperty("Tag", t.toInt()); });
     connect(Date[0], &QDateEdit::dateChanged, this, [this] {
         if (!m_loading)
@@ -443,19 +443,19 @@ QWidget* TClientPayDocsForm::buildParams()
             setKindVisible(1, !on);
         }
     });
-    connect(UseDetails, &QCheckBox::clicked, this, [this] {
+    connect(UseDetails, &QCheckBox::clicked, this, ui::Guard([this] {
         if (!UseDetails->isChecked() && TarifMode->isChecked())
             TarifMode->setChecked(false);
         for (QCheckBox* d : DetailDoc)
             d->setChecked(UseDetails->isChecked());
-    });
-    connect(TarifMode, &QCheckBox::clicked, this, [this] {
+    }));
+    connect(TarifMode, &QCheckBox::clicked, this, ui::Guard([this] {
         if (TarifMode->isChecked() && !UseDetails->isChecked()) {
             UseDetails->setChecked(true);
             for (QCheckBox* d : DetailDoc)
                 d->setChecked(true);
         }
-    });
+    }));
     connect(PayFaceOption, &QCheckBox::toggled, this, [this](bool on) {
         const int at = Pager->indexOf(PayFaceSheet);
         if (on && at < 0)
@@ -476,10 +476,10 @@ QWidget* TClientPayDocsForm::buildParams()
             });
         });
     }
-    connect(SettingsBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(SettingsBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (host())
             TPDSettingsForm::Open(*host());
-    });
+    }));
     return page;
 }
 

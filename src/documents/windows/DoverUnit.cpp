@@ -107,7 +107,7 @@ TDoverForm::TDoverForm(AppContext& ctx) : TChildForm(ctx)
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     for (QPushButton* b : {OKBtn, PrintOutBtn, SendBtn, SignedReportBtn})
-        connect(b, &QPushButton::clicked, this, [this, b] { OKBtnClick(b); });
+        connect(b, &QPushButton::clicked, this, ui::Guard([this, b] { OKBtnClick(b); }));
     buttons->addWidget(OKBtn);
     buttons->addWidget(PrintOutBtn);
     buttons->addWidget(SendBtn);
@@ -115,10 +115,10 @@ TDoverForm::TDoverForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addStretch(1);
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     // A chosen party moves on to the build.
     for (QComboBox* c : {ConsumerType, PayerType})
-        connect(c, &QComboBox::activated, this, [this] { QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); }); });
+        connect(c, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); }));
     readOptions();
 }
 

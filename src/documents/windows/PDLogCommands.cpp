@@ -285,30 +285,29 @@ void TPDLogForm::buildCommands()
     if (Workers())
         ui::LimitToColumn(PaymentOrder, QStringLiteral("ИспПлатежи"), QStringLiteral("PaymentOrder"));
 
-    auto guarded = [](auto f) { return [f] { ui::RunGuarded(f); }; };
-    connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Open); });
-    connect(SignedBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Signed); });
-    connect(PrintBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Print); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(Output::Send); });
-    connect(InvoicePaymentBtn, &QPushButton::clicked, this, guarded([this] { InvoicePaymentBtnClick(); }));
-    connect(ImportBtn, &ui::TLinkLabel::clicked, this, guarded([this] { ImportBtnClick(); }));
-    connect(PDEditBtn, &QAction::triggered, this, guarded([this] { PDEdit(); }));
-    connect(PDChangeBtn, &QAction::triggered, this, guarded([this] { PDChange(); }));
-    connect(PDBankChangeBtn, &QAction::triggered, this, guarded([this] { PDBankChange(); }));
-    connect(PDOrigBtn, &QAction::triggered, this, guarded([this] { PDOrig(); }));
-    connect(PDExportXMLBtn, &QAction::triggered, this, guarded([this] { ExportXML(); }));
-    connect(ExportXMLBtn, &QPushButton::clicked, this, guarded([this] { ExportXML(); }));
+    connect(OpenBtn, &QPushButton::clicked, this, ui::Guard([this] { OpenBtnClick(Output::Open); }));
+    connect(SignedBtn, &QPushButton::clicked, this, ui::Guard([this] { OpenBtnClick(Output::Signed); }));
+    connect(PrintBtn, &QPushButton::clicked, this, ui::Guard([this] { OpenBtnClick(Output::Print); }));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard([this] { OpenBtnClick(Output::Send); }));
+    connect(InvoicePaymentBtn, &QPushButton::clicked, this, ui::Guard([this] { InvoicePaymentBtnClick(); }));
+    connect(ImportBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ImportBtnClick(); }));
+    connect(PDEditBtn, &QAction::triggered, this, ui::Guard([this] { PDEdit(); }));
+    connect(PDChangeBtn, &QAction::triggered, this, ui::Guard([this] { PDChange(); }));
+    connect(PDBankChangeBtn, &QAction::triggered, this, ui::Guard([this] { PDBankChange(); }));
+    connect(PDOrigBtn, &QAction::triggered, this, ui::Guard([this] { PDOrig(); }));
+    connect(PDExportXMLBtn, &QAction::triggered, this, ui::Guard([this] { ExportXML(); }));
+    connect(ExportXMLBtn, &QPushButton::clicked, this, ui::Guard([this] { ExportXML(); }));
     AskExportFolder = [this](const QString& title) { return QFileDialog::getExistingDirectory(this, title); };
-    connect(PDDeleteBtn, &QAction::triggered, this, guarded([this] { PDDelete(); }));
-    connect(PDLogRefreshBtn, &QAction::triggered, this, guarded([this] { LoadLog(); }));
-    connect(PDSearchBtn, &QAction::triggered, this, guarded([this] { SearchDoc(); }));
-    connect(GetInvoiceReestrBtn, &QAction::triggered, this, guarded([this] { PDInvoiceRegister(); }));
-    connect(PDClientDetailInfoReportBtn, &QAction::triggered, this, guarded([this] { PDClientDetailInfoReport(); }));
-    connect(PDActDetailedBtn, &QAction::triggered, this, guarded([this] { PDActDetailed(); }));
-    connect(PDDocumentListReportBtn, &QAction::triggered, this, guarded([this] { PDDocumentListReport(); }));
+    connect(PDDeleteBtn, &QAction::triggered, this, ui::Guard([this] { PDDelete(); }));
+    connect(PDLogRefreshBtn, &QAction::triggered, this, ui::Guard([this] { LoadLog(); }));
+    connect(PDSearchBtn, &QAction::triggered, this, ui::Guard([this] { SearchDoc(); }));
+    connect(GetInvoiceReestrBtn, &QAction::triggered, this, ui::Guard([this] { PDInvoiceRegister(); }));
+    connect(PDClientDetailInfoReportBtn, &QAction::triggered, this, ui::Guard([this] { PDClientDetailInfoReport(); }));
+    connect(PDActDetailedBtn, &QAction::triggered, this, ui::Guard([this] { PDActDetailed(); }));
+    connect(PDDocumentListReportBtn, &QAction::triggered, this, ui::Guard([this] { PDDocumentListReport(); }));
     // "Ведомость по счетам": the invoices of the journal's firm (or all), of
     // every client, from its earliest to its latest document, today within.
-    connect(PDInvoiceReportBtn, &QAction::triggered, this, guarded([this] {
+    connect(PDInvoiceReportBtn, &QAction::triggered, this, ui::Guard([this] {
         if (!ctx().rights().granted(QStringLiteral("ACCESS_REPORT_INVOICE")))
             return;
         report::InvoiceStatementRequest r;
@@ -327,10 +326,10 @@ void TPDLogForm::buildCommands()
             ctx().messages().ShowInformation(e.title(), e.html());
         }
     }));
-    connect(PDExportBtn, &QAction::triggered, this, guarded([this] { PDExport(); }));
-    connect(PDTotalBtn, &QAction::triggered, this, guarded([this] { PDTotal(); }));
+    connect(PDExportBtn, &QAction::triggered, this, ui::Guard([this] { PDExport(); }));
+    connect(PDTotalBtn, &QAction::triggered, this, ui::Guard([this] { PDTotal(); }));
     // The firm filter chooses the copies' section.
-    connect(Firm, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { ReadCopies(); }); });
+    connect(Firm, &QComboBox::currentIndexChanged, this, ui::Guard([this] { ReadCopies(); }));
     buildPayOrders();
 }
 

@@ -74,8 +74,8 @@ void TPDLogForm::buildPayOrders()
     PayBtn->setEnabled(ctx().rights().ACCESS_PD_WRK_EDIT);
 
     AskPaymentOrderFile = PaymentOrderFileDialog(this);
-    connect(PayBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PayBtnClick(); }); });
-    connect(Firm, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { ReadPayOptions(); }); });
+    connect(PayBtn, &QPushButton::clicked, this, ui::Guard([this] { PayBtnClick(); }));
+    connect(Firm, &QComboBox::currentIndexChanged, this, ui::Guard([this] { ReadPayOptions(); }));
 }
 
 void TPDLogForm::ReadPayOptions()

@@ -206,23 +206,23 @@ TPDLogForm::TPDLogForm(AppContext& ctx, bool workers) : TChildForm(ctx), m_log(c
         m_filling = false;
         ui::RunGuarded([this] { LoadLog(); });
     };
-    connect(YesterdayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(1); });
-    connect(TodayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(0); });
-    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, [this] { PeriodMenu->popup(QCursor::pos()); });
-    connect(DocMenuBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(YesterdayBtn, &ui::TLinkLabel::clicked, this, ui::Guard([setDay] { setDay(1); }));
+    connect(TodayBtn, &ui::TLinkLabel::clicked, this, ui::Guard([setDay] { setDay(0); }));
+    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PeriodMenu->popup(QCursor::pos()); }));
+    connect(DocMenuBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (!m_rows.isEmpty())
             popupDocMenu(QCursor::pos());
-    });
-    connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    }));
+    connect(Actions, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& at) {
         if (!m_rows.isEmpty() && anyDocRight(this->ctx().rights(), Workers()))
             popupDocMenu(Actions->viewport()->mapToGlobal(at));
-    });
-    connect(ReportBtn, &ui::TLinkLabel::clicked, this, [this] { ReportMenu->popup(QCursor::pos()); });
+    }));
+    connect(ReportBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ReportMenu->popup(QCursor::pos()); }));
     connect(ClientSearch, &QLineEdit::textEdited, this, [this] { searchClient(false); });
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { searchClient(true); });
-    connect(m_goLoad, &QTimer::timeout, this, [this] { ui::RunGuarded([this] { LoadLog(); }); });
-    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { doubleClicked(row, column); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, ui::Guard([this] { searchClient(true); }));
+    connect(m_goLoad, &QTimer::timeout, this, ui::Guard([this] { LoadLog(); }));
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, ui::Guard([this](int row, int column) { doubleClicked(row, column); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table != (Workers() ? QStringLiteral("ИспПлатежи") : QStringLiteral("Платежи")) || m_filling)
             return;

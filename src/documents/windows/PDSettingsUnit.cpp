@@ -123,10 +123,10 @@ void TPDSettingsForm::build()
     SavePDPresetBtn = presetAction(PDPresetMenu, cmd::TPDSettingsForm::SavePDPresetBtn, QStringLiteral("Сохранить"));
     PDPresetMenu->addSeparator();
     RemovePDPresetBtn = presetAction(PDPresetMenu, cmd::TPDSettingsForm::RemovePDPresetBtn, QStringLiteral("Удалить"));
-    connect(more, &ui::TLinkLabel::clicked, this, [this] { PDPresetMenu->popup(QCursor::pos()); });
-    connect(NewPDPresetBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { NewPDPreset(); }); });
-    connect(SavePDPresetBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { SavePDPreset(); }); });
-    connect(RemovePDPresetBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { RemovePDPreset(); }); });
+    connect(more, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PDPresetMenu->popup(QCursor::pos()); }));
+    connect(NewPDPresetBtn, &QAction::triggered, this, ui::Guard([this] { NewPDPreset(); }));
+    connect(SavePDPresetBtn, &QAction::triggered, this, ui::Guard([this] { SavePDPreset(); }));
+    connect(RemovePDPresetBtn, &QAction::triggered, this, ui::Guard([this] { RemovePDPreset(); }));
 
     Pages = new QTabWidget(this);
     col->addWidget(Pages, 1);
@@ -150,7 +150,7 @@ void TPDSettingsForm::build()
                 same->setObjectName(QString::fromUtf8(prefix) + QStringLiteral("Same") + QString::number(i + 1));
                 QLineEdit* from = fields[i - 1];
                 QLineEdit* to = fields[i];
-                connect(same, &QPushButton::clicked, this, [from, to] { to->setText(from->text()); });
+                connect(same, &QPushButton::clicked, this, ui::Guard([from, to] { to->setText(from->text()); }));
                 grid->addWidget(same, i, 2);
             }
         }
@@ -202,14 +202,14 @@ void TPDSettingsForm::build()
         service->setObjectName(QStringLiteral("ServiceMeasureBtn"));
         auto* dash = new QPushButton(QStringLiteral("Прочерк"), titles);
         dash->setObjectName(QStringLiteral("DashMeasureBtn"));
-        connect(service, &QPushButton::clicked, this, [this] {
+        connect(service, &QPushButton::clicked, this, ui::Guard([this] {
             MeasureName->setText(QStringLiteral("услуга"));
             MeasureCode->setText(QStringLiteral("—"));
-        });
-        connect(dash, &QPushButton::clicked, this, [this] {
+        }));
+        connect(dash, &QPushButton::clicked, this, ui::Guard([this] {
             MeasureName->setText(QStringLiteral("—"));
             MeasureCode->setText(QStringLiteral("—"));
-        });
+        }));
         unitRow->addWidget(MeasureName, 2);
         unitRow->addWidget(new QLabel(QStringLiteral("Код:"), titles));
         unitRow->addWidget(MeasureCode, 1);
@@ -238,7 +238,7 @@ void TPDSettingsForm::build()
         auto* list = new ui::TLinkLabel(QStringLiteral("Список"), w);
         list->setObjectName(QStringLiteral("NumerationEditBtn"));
         list->setToolTip(QStringLiteral("Редактировать список фирм"));
-        connect(list, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { NumerationEditBtnClick(); }); });
+        connect(list, &ui::TLinkLabel::clicked, this, ui::Guard([this] { NumerationEditBtnClick(); }));
         numbering->addWidget(Numeration);
         numbering->addWidget(list);
         numbering->addStretch(1);
@@ -303,9 +303,9 @@ void TPDSettingsForm::build()
     col->addLayout(buttons);
     // The fields scroll above the buttons where the screen is too small.
     ui::ScrollBodyAbove(this);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { SubWindow() ? SubWindow()->close() : close(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { SubWindow() ? SubWindow()->close() : close(); }));
 
     connect(CLT_Firm, &QComboBox::currentTextChanged, this, [this](const QString& firm) {
         if (m_loading || firm.isEmpty())
@@ -313,7 +313,7 @@ void TPDSettingsForm::build()
         m_firm = firm;
         ui::RunGuarded([this] { LoadData(); });
     });
-    connect(PresetList, &QComboBox::activated, this, [this] { ui::RunGuarded([this] { ApplyPreset(); }); });
+    connect(PresetList, &QComboBox::activated, this, ui::Guard([this] { ApplyPreset(); }));
 }
 
 QWidget* TPDSettingsForm::tokenRow(int page, const QStringList& tokens)
@@ -326,7 +326,7 @@ QWidget* TPDSettingsForm::tokenRow(int page, const QStringList& tokens)
     for (const QString& token : tokens) {
         auto* link = new ui::TLinkLabel(token, box);
         link->setToolTip(tokenHints().value(token));
-        connect(link, &ui::TLinkLabel::clicked, this, [this, token] { InsertToken(token); });
+        connect(link, &ui::TLinkLabel::clicked, this, ui::Guard([this, token] { InsertToken(token); }));
         grid->addWidget(link, i / 4, i % 4);
         ++i;
     }
@@ -352,10 +352,10 @@ QWidget* TPDSettingsForm::codeRow(int page)
     grid->addWidget(DocumentToken[page], 1, 2);
     grid->setColumnStretch(1, 1);
     for (QLabel* token : {InfoToken[page], DocumentToken[page]})
-        connect(static_cast<ui::TLinkLabel*>(token), &ui::TLinkLabel::clicked, this, [this, token] {
+        connect(static_cast<ui::TLinkLabel*>(token), &ui::TLinkLabel::clicked, this, ui::Guard([this, token] {
             if (!token->text().isEmpty())
                 InsertToken(token->text());
-        });
+        }));
     connect(InfoPositions[page], &QComboBox::currentTextChanged, this, [this, page](const QString& name) {
         if (!m_loading)
             ui::RunGuarded([&] { InfoToken[page]->setText(m_store.InfoCode(name)); });

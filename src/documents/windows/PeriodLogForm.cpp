@@ -103,9 +103,9 @@ void TPeriodLogForm::connectPeriodLinks()
         m_filling = false;
         ui::RunGuarded([this] { LoadLog(); });
     };
-    connect(TodayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(0); });
-    connect(YesterdayBtn, &ui::TLinkLabel::clicked, this, [setDay] { setDay(1); });
-    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, [this] { PDPeriodMenu->popup(QCursor::pos()); });
+    connect(TodayBtn, &ui::TLinkLabel::clicked, this, ui::Guard([setDay] { setDay(0); }));
+    connect(YesterdayBtn, &ui::TLinkLabel::clicked, this, ui::Guard([setDay] { setDay(1); }));
+    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PDPeriodMenu->popup(QCursor::pos()); }));
 }
 
 void TPeriodLogForm::reloadOnFilter()

@@ -78,8 +78,8 @@ TPrintConfirmForm::TPrintConfirmForm(QWidget* parent) : QDialog(parent)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
 }
 
 void TPrintConfirmForm::OKBtnClick()
@@ -126,8 +126,8 @@ TPrintOrderConfirmForm::TPrintOrderConfirmForm(QWidget* parent) : QDialog(parent
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
     connect(WithoutNumber, &QCheckBox::toggled, this, [this] { WithoutNumberClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
     setMinimumWidth(320);
 }
 

@@ -64,7 +64,7 @@ TProxyListLogForm::TProxyListLogForm(AppContext& ctx) : TPeriodLogForm(ctx, QStr
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     for (QPushButton* b : {OpenBtn, PrintBtn, SendBtn, SignedReportBtn}) {
         buttons->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, b] { OpenBtnClick(b); });
+        connect(b, &QPushButton::clicked, this, ui::Guard([this, b] { OpenBtnClick(b); }));
     }
     buttons->addStretch(1);
     buttons->addWidget(CloseBtn);
@@ -81,13 +81,13 @@ TProxyListLogForm::TProxyListLogForm(AppContext& ctx) : TPeriodLogForm(ctx, QStr
     connect(DateFrom, &QDateEdit::dateChanged, this, reload);
     connect(DateTo, &QDateEdit::dateChanged, this, reload);
     connectPeriodLinks();
-    connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(Actions, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& at) {
         if (!m_rows.isEmpty() && this->ctx().rights().ACCESS_DOC_PROXY)
             ProxyPopupMenu->popup(Actions->viewport()->mapToGlobal(at));
-    });
-    connect(DeleteProxyBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { ProxyDelete(); }); });
-    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { OpenBtnClick(OpenBtn); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    }));
+    connect(DeleteProxyBtn, &QAction::triggered, this, ui::Guard([this] { ProxyDelete(); }));
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OpenBtnClick(OpenBtn); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == QStringLiteral("Заказы"))
             ui::RunGuarded([this] { LoadLog(); });

@@ -111,7 +111,7 @@ TSelectClientForm::TSelectClientForm(AppContext& ctx) : TChildForm(ctx), m_docs(
             SelectPeriodMenu->addSection(QStringLiteral("Год"));
         QAction* item = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
         item->setData(p.code);
-        connect(item, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
+        connect(item, &QAction::triggered, this, ui::Guard([this, code = p.code] { SetPeriod(code); }));
     }
 
     OrderCountLabel = new QLabel(this);
@@ -141,26 +141,26 @@ TSelectClientForm::TSelectClientForm(AppContext& ctx) : TChildForm(ctx), m_docs(
             ui::RunGuarded([this] { UpdateInfo(); });
     };
     connect(Firm, &QComboBox::currentIndexChanged, this, count);
-    connect(Firm, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Firm, &QComboBox::activated, this, ui::Guard([this] { Timer->start(); }));
     connect(Pager, &QTabWidget::currentChanged, this, [this] {
         if (Pager->currentWidget() == FirmSheet)
             Timer->start();
     });
-    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] { OKBtn->setFocus(); }));
     connect(ClientGrid->Grid, &QTableWidget::itemSelectionChanged, this, count);
-    connect(ClientGrid->Grid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
+    connect(ClientGrid->Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OKBtnClick(false); }));
     connect(BeginDate, &QDateEdit::dateChanged, this, count);
     connect(EndDate, &QDateEdit::dateChanged, this, count);
     for (int i = 0; i < 4; ++i) {
-        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
+        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, ui::Guard([this, i] {
             const QDate day = this->ctx().clock().now().date();
             (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
-        });
+        }));
     }
-    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SelectPeriodMenu->popup(QCursor::pos()); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
+    connect(PrintOutBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     resize(520, 420);
 }
 

@@ -99,14 +99,14 @@ TWayBillForm::TWayBillForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
     for (QPushButton* b : {OKBtn, SendBtn})
-        connect(b, &QPushButton::clicked, this, [this, b] { OKBtnClick(b); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+        connect(b, &QPushButton::clicked, this, ui::Guard([this, b] { OKBtnClick(b); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 
     // A chosen item moves on to the build, so that Enter makes the note.
     Timer = new QTimer(this);
     Timer->setSingleShot(true);
     Timer->setInterval(1);
-    connect(Timer, &QTimer::timeout, this, [this] { OKBtn->setFocus(); });
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] { OKBtn->setFocus(); }));
     for (const WayBillChoice& c : kWayBillChoices)
         connect(this->*c.box, &QComboBox::activated, Timer, qOverload<>(&QTimer::start));
     readOptions();

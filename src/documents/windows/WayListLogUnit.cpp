@@ -127,12 +127,12 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TPeriodLogForm(ctx, QStringL
     connect(Firm, &QComboBox::currentIndexChanged, this, reload);
     connect(WorkerName, &QComboBox::currentIndexChanged, this, reload);
     connect(DocType, &QComboBox::currentIndexChanged, this, reload);
-    connect(Firm, &QComboBox::activated, this, [this] { focusOpen(); });
-    connect(DocType, &QComboBox::activated, this, [this] { focusOpen(); });
-    connect(WorkerName, &QComboBox::activated, this, [this] {
+    connect(Firm, &QComboBox::activated, this, ui::Guard([this] { focusOpen(); }));
+    connect(DocType, &QComboBox::activated, this, ui::Guard([this] { focusOpen(); }));
+    connect(WorkerName, &QComboBox::activated, this, ui::Guard([this] {
         if (!WorkerSearch->hasFocus())
             focusOpen();
-    });
+    }));
     for (QDateEdit* e : {DateFrom, DateTo})
         connect(e, &QDateEdit::dateChanged, this, [this] {
             if (m_filling)
@@ -141,23 +141,23 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TPeriodLogForm(ctx, QStringL
             focusOpen();
         });
     connectPeriodLinks();
-    connect(DocMenuBtn, &ui::TLinkLabel::clicked, this, [this] { PDListPopupMenu->popup(QCursor::pos()); });
-    connect(ReportSubMenu, &ui::TLinkLabel::clicked, this, [this] { DocReportMenu->popup(QCursor::pos()); });
-    connect(Actions, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(DocMenuBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PDListPopupMenu->popup(QCursor::pos()); }));
+    connect(ReportSubMenu, &ui::TLinkLabel::clicked, this, ui::Guard([this] { DocReportMenu->popup(QCursor::pos()); }));
+    connect(Actions, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& at) {
         if (!m_rows.isEmpty() && this->ctx().rights().ACCESS_DOC_WAYLIST_DEL)
             PDListPopupMenu->popup(Actions->viewport()->mapToGlobal(at));
-    });
-    connect(WayListDeleteBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { PDDelete(); }); });
-    connect(WayListExportReportBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { DocExport(); }); });
+    }));
+    connect(WayListDeleteBtn, &QAction::triggered, this, ui::Guard([this] { PDDelete(); }));
+    connect(WayListExportReportBtn, &QAction::triggered, this, ui::Guard([this] { DocExport(); }));
     connect(WorkerSearch, &QLineEdit::textEdited, this, [this] { searchWorker(false); });
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { searchWorker(true); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, ui::Guard([this] { searchWorker(true); }));
     connect(m_goLoad, &QTimer::timeout, this, [this] {
         if (WorkerSearch->text().size() == m_searchLength)
             ui::RunGuarded([this] { LoadLog(); });
     });
-    connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
-    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { OpenBtnClick(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OpenBtn, &QPushButton::clicked, this, ui::Guard([this] { OpenBtnClick(); }));
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OpenBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == QStringLiteral("Путевые"))
             ui::RunGuarded([this] { LoadLog(); });
@@ -167,7 +167,7 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TPeriodLogForm(ctx, QStringL
 
 void TWayListLogForm::focusOpen()
 {
-    QTimer::singleShot(1, this, [this] { OpenBtn->setFocus(); });
+    QTimer::singleShot(1, this, ui::Guard([this] { OpenBtn->setFocus(); }));
 }
 
 void TWayListLogForm::LoadData()

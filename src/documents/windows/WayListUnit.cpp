@@ -215,7 +215,7 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
     Timer = new QTimer(this);
     Timer->setSingleShot(true);
     Timer->setInterval(1);
-    connect(Timer, &QTimer::timeout, this, [this] { focusBuild(); });
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] { focusBuild(); }));
 
     // The starting values: the working firm, today.
     m_filling = true;
@@ -229,8 +229,7 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
     Pager->setCurrentWidget(FirmSheet);
     m_filling = false;
 
-    auto guarded = [](auto f) { return [f] { ui::RunGuarded(f); }; };
-    connect(Firm, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(Firm, &QComboBox::currentIndexChanged, this, ui::Guard([this] {
         if (m_filling)
             return;
         LoadValues();
@@ -238,24 +237,24 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
             LoadOrderGrid();
         UpdateOrderCount();
     }));
-    connect(WorkerName, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(WorkerName, &QComboBox::currentIndexChanged, this, ui::Guard([this] {
         if (!m_filling)
             workerChanged();
     }));
-    connect(AutoCombo, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(AutoCombo, &QComboBox::currentIndexChanged, this, ui::Guard([this] {
         if (!m_filling)
             vehicleChanged();
     }));
-    connect(DriverCombo, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(DriverCombo, &QComboBox::currentIndexChanged, this, ui::Guard([this] {
         if (!m_filling)
             driverChanged();
     }));
     for (QComboBox* box : {Firm, WorkerName, AutoCombo, DriverCombo})
         connect(box, &QComboBox::activated, Timer, qOverload<>(&QTimer::start));
-    connect(WorkerName, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { popupMenu(WorkerName, WorkerMenu, at); });
-    connect(AutoCombo, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { popupMenu(AutoCombo, AutoMenu, at); });
-    connect(DriverCombo, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { popupMenu(DriverCombo, DriverMenu, at); });
-    connect(WayListWorkerClearBtn, &QAction::triggered, this, guarded([this] {
+    connect(WorkerName, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& at) { popupMenu(WorkerName, WorkerMenu, at); }));
+    connect(AutoCombo, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& at) { popupMenu(AutoCombo, AutoMenu, at); }));
+    connect(DriverCombo, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& at) { popupMenu(DriverCombo, DriverMenu, at); }));
+    connect(WayListWorkerClearBtn, &QAction::triggered, this, ui::Guard([this] {
         m_filling = true;
         WorkerName->setCurrentIndex(-1);
         m_filling = false;
@@ -264,8 +263,8 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
         workerChanged();
         ResetFields();
     }));
-    connect(WayListSelectTransportBtn, &QAction::triggered, this, guarded([this] { SelectTransport(); }));
-    connect(WayListTransportClearBtn, &QAction::triggered, this, guarded([this] {
+    connect(WayListSelectTransportBtn, &QAction::triggered, this, ui::Guard([this] { SelectTransport(); }));
+    connect(WayListTransportClearBtn, &QAction::triggered, this, ui::Guard([this] {
         m_filling = true;
         AutoCombo->clear();
         AutoCombo->addItems(m_setup.Vehicles(WorkerName->currentText()));
@@ -276,8 +275,8 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
         DriverCombo->setToolTip(QString());
         ResetFields();
     }));
-    connect(WayListSelectDriverBtn, &QAction::triggered, this, guarded([this] { SelectDriver(); }));
-    connect(WayListDriverClearBtn, &QAction::triggered, this, guarded([this] {
+    connect(WayListSelectDriverBtn, &QAction::triggered, this, ui::Guard([this] { SelectDriver(); }));
+    connect(WayListDriverClearBtn, &QAction::triggered, this, ui::Guard([this] {
         m_filling = true;
         DriverCombo->clear();
         DriverCombo->addItems(m_setup.Drivers(AutoCombo->currentText()));
@@ -291,15 +290,15 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
         calendar->setSelectedDate(this->ctx().clock().now().date().addDays(-back));
         ui::RunGuarded([this] { periodChanged(); });
     };
-    connect(FastDay1, &ui::TLinkLabel::clicked, this, [setDay, this] { setDay(BeginDate, 1); });
-    connect(FastDay2, &ui::TLinkLabel::clicked, this, [setDay, this] { setDay(BeginDate, 0); });
-    connect(FastDay3, &ui::TLinkLabel::clicked, this, [setDay, this] { setDay(EndDate, 1); });
-    connect(FastDay4, &ui::TLinkLabel::clicked, this, [setDay, this] { setDay(EndDate, 0); });
-    connect(BeginDate, &QCalendarWidget::clicked, this, guarded([this] { periodChanged(); }));
+    connect(FastDay1, &ui::TLinkLabel::clicked, this, ui::Guard([setDay, this] { setDay(BeginDate, 1); }));
+    connect(FastDay2, &ui::TLinkLabel::clicked, this, ui::Guard([setDay, this] { setDay(BeginDate, 0); }));
+    connect(FastDay3, &ui::TLinkLabel::clicked, this, ui::Guard([setDay, this] { setDay(EndDate, 1); }));
+    connect(FastDay4, &ui::TLinkLabel::clicked, this, ui::Guard([setDay, this] { setDay(EndDate, 0); }));
+    connect(BeginDate, &QCalendarWidget::clicked, this, ui::Guard([this] { periodChanged(); }));
     // A day clicked in the end calendar changes the period as well: the
     // grid and the count follow it.
-    connect(EndDate, &QCalendarWidget::clicked, this, guarded([this] { periodChanged(); }));
-    connect(NeedOrderCheck, &QCheckBox::toggled, this, guarded([this] {
+    connect(EndDate, &QCalendarWidget::clicked, this, ui::Guard([this] { periodChanged(); }));
+    connect(NeedOrderCheck, &QCheckBox::toggled, this, ui::Guard([this] {
         const bool on = NeedOrderCheck->isChecked();
         Pager->setTabVisible(Pager->indexOf(OrderSheet), on);
         if (on) {
@@ -308,7 +307,7 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
         }
         UpdateOrderCount();
     }));
-    connect(SelectAll, &QCheckBox::clicked, this, guarded([this] {
+    connect(SelectAll, &QCheckBox::clicked, this, ui::Guard([this] {
         const Qt::CheckState state = SelectAll->isChecked() ? Qt::Checked : Qt::Unchecked;
         m_filling = true;
         for (int r = 0; r < Grid->rowCount(); ++r)
@@ -325,8 +324,8 @@ TWayListForm::TWayListForm(AppContext& ctx) : TChildForm(ctx), m_setup(ctx)
         if (Pager->currentWidget() == FirmSheet || Pager->currentWidget() == DriverSheet)
             Timer->start();
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TWayListForm::focusBuild()

@@ -9,6 +9,7 @@
 #include "ui/VatRateField.h"
 #include "shell/AppContext.h"
 #include "ui/LinkLabel.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -77,20 +78,20 @@ QWidget* TWorkerPayDocsForm::buildParams()
     l->addWidget(FaktActPanel);
     // The copy buttons take the nearest ticked kind above.
     for (int k = 1; k < 4; ++k) {
-        connect(EqualBtn[std::size_t(k - 1)], &QPushButton::clicked, this, [this, k] {
+        connect(EqualBtn[std::size_t(k - 1)], &QPushButton::clicked, this, ui::Guard([this, k] {
             for (int j = k - 1; j >= 0; --j)
                 if (KindDoc[std::size_t(j)]->isChecked()) {
                     Number[std::size_t(k)]->setText(Number[std::size_t(j)]->text());
                     return;
                 }
-        });
-        connect(EqualBtn[std::size_t(k + 2)], &QPushButton::clicked, this, [this, k] {
+        }));
+        connect(EqualBtn[std::size_t(k + 2)], &QPushButton::clicked, this, ui::Guard([this, k] {
             for (int j = k - 1; j >= 0; --j)
                 if (KindDoc[std::size_t(j)]->isChecked()) {
                     Date[std::size_t(k)]->setDate(Date[std::size_t(j)]->date());
                     return;
                 }
-        });
+        }));
     }
 
     CommonNumber = box(page, QStringLiteral("CommonNumber"), QStringLiteral("Единый номер"));
@@ -213,10 +214,10 @@ QWidget* TWorkerPayDocsForm::buildParams()
     connect(LimitDateOption, &QCheckBox::toggled, LimitDate, &QWidget::setEnabled);
     connect(PayFaceOption, &QCheckBox::toggled, this,
             [this](bool on) { Pager->setTabVisible(Pager->indexOf(PayFaceSheet), on); });
-    connect(SettingsBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(SettingsBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (host() && ctx().rights().ACCESS_PD_SETTINGS)
             TPDSettingsForm::Open(*host());
-    });
+    }));
     // The copy buttons are seen while a number (a date) field has the focus.
     m_focusFollow = connect(qApp, &QApplication::focusChanged, this, [this] { updateEqualButtons(); });
     updateEqualButtons();
@@ -304,7 +305,7 @@ void TWorkerPayDocsForm::focusReportSoon()
 {
     if (SearchField->hasFocus())
         return;
-    QTimer::singleShot(1, this, [this] { ReportBtn->setFocus(); });
+    QTimer::singleShot(1, this, ui::Guard([this] { ReportBtn->setFocus(); }));
 }
 
 }  // namespace kv

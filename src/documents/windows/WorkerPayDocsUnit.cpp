@@ -14,6 +14,7 @@
 #include "shell/UserMessages.h"
 #include "ui/HtmlDelegate.h"
 #include "ui/LinkLabel.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -108,9 +109,9 @@ void TWorkerPayDocsForm::build()
               QStringLiteral("WorkerGrid"), 5);
     partyPage(PayFaceSheet, PayFaceSearchField, PayFaceNextSearch, PayFaceGrid, QStringLiteral("PayFaceSearchField"),
               QStringLiteral("PayFaceNextSearch"), QStringLiteral("PayFaceGrid"), 3);
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { searchGrid(WorkerGrid, SearchField, {1, 3}, true, false); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, ui::Guard([this] { searchGrid(WorkerGrid, SearchField, {1, 3}, true, false); }));
     connect(PayFaceNextSearch, &ui::TLinkLabel::clicked, this,
-            [this] { searchGrid(PayFaceGrid, PayFaceSearchField, {1, 2}, true, false); });
+            ui::Guard([this] { searchGrid(PayFaceGrid, PayFaceSearchField, {1, 2}, true, false); }));
     // The contract and the performer's account.
     ContractSheet = new QWidget(Pager);
     {
@@ -242,14 +243,14 @@ void TWorkerPayDocsForm::build()
             [this] { searchGrid(PayFaceGrid, PayFaceSearchField, {1, 2}, false, true); });
     connect(ContractType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { ContractTypeChange(); });
     connect(WorkerBank, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { WorkerBankChange(); });
-    connect(ContractBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(ContractBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         const int w = CurrentWorker();
         if (w == 0 || !host())
             return;
         m_infoUpdate = true;
         TDogovorForm::Open(*host(), ContractSide::Worker, w, WorkerGrid->item(WorkerGrid->currentRow(), 1)->text());
-    });
-    connect(BankBtn, &ui::TLinkLabel::clicked, this, [this] {
+    }));
+    connect(BankBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         const int w = CurrentWorker();
         if (w == 0 || !host())
             return;
@@ -265,7 +266,7 @@ void TWorkerPayDocsForm::build()
                     self->LoadBanks();
             });
         }
-    });
+    }));
     const auto periodChanged = [this] {
         if (m_loading)
             return;
@@ -276,10 +277,10 @@ void TWorkerPayDocsForm::build()
     connect(BeginDate, &QDateEdit::dateChanged, this, periodChanged);
     connect(EndDate, &QDateEdit::dateChanged, this, periodChanged);
     const auto today = [this] { return ctx().clock().now().date(); };
-    connect(FastDay[0], &ui::TLinkLabel::clicked, this, [this, today] { BeginDate->setDate(today().addDays(-1)); });
-    connect(FastDay[1], &ui::TLinkLabel::clicked, this, [this, today] { BeginDate->setDate(today()); });
-    connect(FastDay[2], &ui::TLinkLabel::clicked, this, [this, today] { EndDate->setDate(today().addDays(-1)); });
-    connect(FastDay[3], &ui::TLinkLabel::clicked, this, [this, today] { EndDate->setDate(today()); });
+    connect(FastDay[0], &ui::TLinkLabel::clicked, this, ui::Guard([this, today] { BeginDate->setDate(today().addDays(-1)); }));
+    connect(FastDay[1], &ui::TLinkLabel::clicked, this, ui::Guard([this, today] { BeginDate->setDate(today()); }));
+    connect(FastDay[2], &ui::TLinkLabel::clicked, this, ui::Guard([this, today] { EndDate->setDate(today().addDays(-1)); }));
+    connect(FastDay[3], &ui::TLinkLabel::clicked, this, ui::Guard([this, today] { EndDate->setDate(today()); }));
     connect(NeedOrderCheck, &QCheckBox::toggled, this, [this](bool on) {
         Pager->setTabVisible(Pager->indexOf(OrderSheet), on);
         if (on) {
@@ -309,10 +310,10 @@ void TWorkerPayDocsForm::build()
         m_loading = false;
         UpdateInfo();
     });
-    connect(ReportBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(WorkerDocsChoice::Output::Show); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(WorkerDocsChoice::Output::Print); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(WorkerDocsChoice::Output::Send); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(ReportBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(WorkerDocsChoice::Output::Show); }));
+    connect(PrintOutBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(WorkerDocsChoice::Output::Print); }));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(WorkerDocsChoice::Output::Send); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 // ---- Loading ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "shell/UserMessages.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,15 +128,15 @@ TExportXMLForm::TExportXMLForm(AppContext& ctx) : TChildForm(ctx)
     layout->addWidget(Pager, 1);
     layout->addLayout(buttons);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(OKBtn); });
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(SaveBtn); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(TestFileBtn, &QPushButton::clicked, this, [this] {
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(OKBtn); }));
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(SaveBtn); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(TestFileBtn, &QPushButton::clicked, this, ui::Guard([this] {
         // The validation page of the product's web service ([Service] Host).
         const QString url = this->ctx().env().Settings.serviceUrl(QStringLiteral("/docs/forms/validation-xml"));
         if (!url.isEmpty())
             this->ctx().opener().open(url);
-    });
+    }));
     connect(edSignType, &QComboBox::currentIndexChanged, this, [this] { applySignType(); });
     connect(edSenderType, &QComboBox::currentIndexChanged, this, [this] { applyPartyType(QStringLiteral("edSender")); });
     connect(edRecipientType, &QComboBox::currentIndexChanged, this, [this] { applyPartyType(QStringLiteral("edRecipient")); });
@@ -146,7 +147,7 @@ TExportXMLForm::TExportXMLForm(AppContext& ctx) : TChildForm(ctx)
     });
     // A choice in a list moves on to "Выгрузить".
     for (QComboBox* box : {edSignType, edSignTerms, edSignStatus, edSenderType, edRecipientType, edGoodNDS, edGoodType})
-        connect(box, &QComboBox::activated, this, [this] { QTimer::singleShot(1, OKBtn, qOverload<>(&QWidget::setFocus)); });
+        connect(box, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, OKBtn, qOverload<>(&QWidget::setFocus)); }));
 }
 
 TExportXMLForm::~TExportXMLForm() = default;

@@ -189,10 +189,10 @@ TExchange1CForm::TExchange1CForm(AppContext& ctx) : TChildForm(ctx), m_exchange(
         applyPageRules();
         UnLoadFilename->setText(storedUnloadPath());
     });
-    connect(UnLoadFirmCombo, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { firmChanged(); }); });
+    connect(UnLoadFirmCombo, &QComboBox::currentIndexChanged, this, ui::Guard([this] { firmChanged(); }));
     connect(LoadFirmCombo, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_opening)
-            QTimer::singleShot(0, OKBtn, [b = OKBtn] { b->setFocus(); });
+            QTimer::singleShot(0, OKBtn, ui::Guard([b = OKBtn] { b->setFocus(); }));
     });
     const auto dateChanged = [this] {
         ui::RunGuarded([this] {
@@ -214,13 +214,13 @@ TExchange1CForm::TExchange1CForm(AppContext& ctx) : TChildForm(ctx), m_exchange(
                 LoadData(true, true, true, true);
         });
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(Exchange1CFilesBtn, &TLinkLabel::clicked, this, [this] {
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(Exchange1CFilesBtn, &TLinkLabel::clicked, this, ui::Guard([this] {
         const QString url = this->ctx().env().Settings.serviceUrl(QStringLiteral("/cloud/KV-1C.zip"));
         if (!url.isEmpty())
             this->ctx().opener().open(url);
-    });
+    }));
     applyPageRules();
 }
 
@@ -293,17 +293,17 @@ void TExchange1CForm::buildLoadPage(QWidget* page)
     l->addLayout(options);
     l->addWidget(LoadPageControl, 1);
 
-    connect(LoadOpenFileBtn, &TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { chooseFile(true); }); });
-    connect(LOAD_SelectAll, &QCheckBox::clicked, this, [this](bool on) {
+    connect(LoadOpenFileBtn, &TLinkLabel::clicked, this, ui::Guard([this] { chooseFile(true); }));
+    connect(LOAD_SelectAll, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         QTableWidget* g = loadGrid();
         for (int r = 0; r < g->rowCount(); ++r)
             setChecked(g, r, on);
-    });
+    }));
     for (QTableWidget* g : {CLT_LOAD_Grid, DOC_LOAD_Grid, WRK_LOAD_Grid})
-        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, ui::Guard([this](int section) {
             if (section == 0)
                 LOAD_SelectAll->click();
-        });
+        }));
 }
 
 void TExchange1CForm::buildUnloadPage(QWidget* page)
@@ -318,7 +318,7 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
     FilterBtn = new TLinkLabel(QStringLiteral("Фильтр"), page);
     FilterBtn->setObjectName(QStringLiteral("FilterBtn"));
     FilterBtn->setToolTip(QStringLiteral("Отобрать определенных контрагентов"));
-    connect(FilterBtn, &TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { FilterBtnClick(); }); });
+    connect(FilterBtn, &TLinkLabel::clicked, this, ui::Guard([this] { FilterBtnClick(); }));
     PrefixLabel = new QLabel(QStringLiteral("Префикс №:"), page);
     PrefixLabel->setObjectName(QStringLiteral("PrefixLabel"));
     NumberPrefix = new QLineEdit(page);
@@ -380,10 +380,10 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(g);
         UnLoadPageControl->addTab(w, caption);
-        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, ui::Guard([this](int section) {
             if (section == 0)
                 UNLOAD_SelectAll->click();
-        });
+        }));
         return g;
     };
     CLT_UNLOAD_Grid = addPage(QStringLiteral("CLT_UNLOAD"), QStringLiteral("Клиенты"), QStringLiteral("CLT_UNLOAD_Grid"));
@@ -401,12 +401,12 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
         ExSelectMode[i]->setObjectName(QStringLiteral("ExSelectMode%1").arg(i + 1));
         ExSelectMode[i]->setCheckable(true);
         selectModes->addAction(ExSelectMode[i]);
-        connect(ExSelectMode[i], &QAction::triggered, this, [this] {
+        connect(ExSelectMode[i], &QAction::triggered, this, ui::Guard([this] {
             UNLOAD_SelectAll->setChecked(false);
             applyUnloadSelection();
             UNLOAD_SelectAll->setChecked(true);
             applyUnloadSelection();
-        });
+        }));
     }
     ExSelectMode[0]->setChecked(true);
     QAction* documentsHeading = SelectOptionMenu->addSection(QStringLiteral("Включая документы"));
@@ -417,21 +417,21 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
         UsePD[i]->setObjectName(QStringLiteral("UsePD%1").arg(i + 1));
         UsePD[i]->setCheckable(true);
         UsePD[i]->setChecked(true);
-        connect(UsePD[i], &QAction::triggered, this, [this] {
+        connect(UsePD[i], &QAction::triggered, this, ui::Guard([this] {
             UNLOAD_SelectAll->setChecked(false);
             applyUnloadSelection();
             UNLOAD_SelectAll->setChecked(true);
             applyUnloadSelection();
-        });
+        }));
     }
-    connect(SelectOptionMenu, &QMenu::aboutToShow, this, [this, documentsHeading] {
+    connect(SelectOptionMenu, &QMenu::aboutToShow, this, ui::Guard([this, documentsHeading] {
         const bool documents = UnLoadPageControl->currentWidget()->objectName() == u"DOC_UNLOAD";
         documentsHeading->setVisible(documents);
         for (QAction* a : UsePD)
             a->setVisible(documents);
-    });
+    }));
     connect(SelectOptionMenuBtn, &TLinkLabel::clicked, this,
-            [this] { SelectOptionMenu->popup(SelectOptionMenuBtn->mapToGlobal(QPoint(0, SelectOptionMenuBtn->height()))); });
+            ui::Guard([this] { SelectOptionMenu->popup(SelectOptionMenuBtn->mapToGlobal(QPoint(0, SelectOptionMenuBtn->height()))); }));
 
     DocUnloadModeMenu = new QMenu(this);
     auto* modes = new QActionGroup(this);
@@ -453,9 +453,9 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
             ui::RunGuarded([this] { LoadData(false, false, false, true); });
             ByOrigDate->setVisible(!Mode[0]->isChecked());
         });
-    connect(ByOrigDate, &QAction::triggered, this, [this] { ui::RunGuarded([this] { LoadData(false, false, false, true); }); });
+    connect(ByOrigDate, &QAction::triggered, this, ui::Guard([this] { LoadData(false, false, false, true); }));
     connect(DocUnloadModeMenuBtn, &TLinkLabel::clicked, this,
-            [this] { DocUnloadModeMenu->popup(DocUnloadModeMenuBtn->mapToGlobal(QPoint(0, DocUnloadModeMenuBtn->height()))); });
+            ui::Guard([this] { DocUnloadModeMenu->popup(DocUnloadModeMenuBtn->mapToGlobal(QPoint(0, DocUnloadModeMenuBtn->height()))); }));
 
     SelectPeriodMenu = new QMenu(this);
     SelectPeriodMenu->addSection(QStringLiteral("Месяц"));
@@ -475,7 +475,7 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
         connect(a, &QAction::triggered, this, [this, q] { ui::RunGuarded([this, q] { SetPeriod(30 + q); }); });
     }
     connect(SelectPeriodBtn, &TLinkLabel::clicked, this,
-            [this] { SelectPeriodMenu->popup(SelectPeriodBtn->mapToGlobal(QPoint(0, SelectPeriodBtn->height()))); });
+            ui::Guard([this] { SelectPeriodMenu->popup(SelectPeriodBtn->mapToGlobal(QPoint(0, SelectPeriodBtn->height()))); }));
 
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("Файл:"), page), 0, 0);
@@ -503,15 +503,15 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
     l->addLayout(middle);
     l->addWidget(UnLoadPageControl, 1);
 
-    connect(UnLoadOpenFileBtn, &TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { chooseFile(false); }); });
-    connect(UNLOAD_SelectAll, &QCheckBox::clicked, this, [this] { applyUnloadSelection(); });
+    connect(UnLoadOpenFileBtn, &TLinkLabel::clicked, this, ui::Guard([this] { chooseFile(false); }));
+    connect(UNLOAD_SelectAll, &QCheckBox::clicked, this, ui::Guard([this] { applyUnloadSelection(); }));
     connect(ContragentSearch, &QLineEdit::textEdited, this, [this] { applySearch(); });
-    connect(NoSearchBtn, &TLinkLabel::clicked, this, [this] {
+    connect(NoSearchBtn, &TLinkLabel::clicked, this, ui::Guard([this] {
         ContragentSearch->setFocus();
         ContragentSearch->clear();
         applySearch();
         UNLOAD_SelectAll->setFocus();
-    });
+    }));
 }
 
 void TExchange1CForm::keyPressEvent(QKeyEvent* e)
@@ -654,7 +654,7 @@ void TExchange1CForm::firmChanged()
         return;
     LoadData(false, true, false, true);
     // A firm chosen, the next step is "Выгрузить".
-    QTimer::singleShot(0, OKBtn, [b = OKBtn] { b->setFocus(); });
+    QTimer::singleShot(0, OKBtn, ui::Guard([b = OKBtn] { b->setFocus(); }));
 }
 
 void TExchange1CForm::SetPeriod(int p)

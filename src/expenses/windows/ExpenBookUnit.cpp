@@ -82,12 +82,12 @@ TExpenBookForm::TExpenBookForm(AppContext& ctx) : TChildForm(ctx)
     NewBtn->setVisible(r.ACCESS_OPERATION_EXPEN_NEW);
     EditBtn->setVisible(r.ACCESS_OPERATION_EXPEN_EDIT);
     DeleteBtn->setVisible(r.ACCESS_OPERATION_EXPEN_DEL);
-    connect(NewBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { NewBtnClick(); }); });
-    connect(EditBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { EditBtnClick(); }); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { EditBtnClick(); }); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DeleteBtnClick(); }); });
-    connect(ExportBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ExportBtnClick(); }); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard([this] { NewBtnClick(); }));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard([this] { EditBtnClick(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { EditBtnClick(); }));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteBtnClick(); }));
+    connect(ExportBtn, &QPushButton::clicked, this, ui::Guard([this] { ExportBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(GridSearch, &QLineEdit::textChanged, this, [this] { search(false); });
     connect(GridSearch, &QLineEdit::editingFinished, this, [this] {
         if (!GridSearch->hasFocus())

@@ -94,12 +94,12 @@ TExpenEditForm::TExpenEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     ButtonRow()->insertStretch(1, 1);
     col->addLayout(ButtonRow());
 
-    connect(ExpenSumm, &QLineEdit::returnPressed, this, [this] { ui::RunGuarded([this] { QuietStore(); }); });
-    connect(NewBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { NewLineClick(); }); });
-    connect(EditBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { EditLineClick(); }); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { EditLineClick(); }); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DeleteLineClick(); }); });
-    connect(DocumentBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DocumentBtnClick(); }); });
+    connect(ExpenSumm, &QLineEdit::returnPressed, this, ui::Guard([this] { QuietStore(); }));
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard([this] { NewLineClick(); }));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard([this] { EditLineClick(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { EditLineClick(); }));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteLineClick(); }));
+    connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard([this] { DocumentBtnClick(); }));
     DependentWindows = {QStringLiteral("ExpenDetailForm"), QStringLiteral("ExpenDocForm")};
     HelpPage = QStringLiteral("khozraskhody_po_mesyatsam.html");
     ui::SetDesignedSize(this, {500, 350});
@@ -277,7 +277,7 @@ TExpenDetailForm::TExpenDetailForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     col->addLayout(form);
     col->addStretch(1);
     col->addLayout(ButtonRow());
-    connect(PaySumm, &QLineEdit::returnPressed, this, [this] { OKBtnClick(); });
+    connect(PaySumm, &QLineEdit::returnPressed, this, ui::Guard([this] { OKBtnClick(); }));
     HelpPage = QStringLiteral("khozraskhody_po_mesyatsam.html");
     ui::SetDesignedSize(this, {420, 170});
 }

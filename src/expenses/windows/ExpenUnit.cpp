@@ -186,17 +186,17 @@ TExpenForm::TExpenForm(AppContext& ctx) : TChildForm(ctx)
         CloseBtn->setFocus();
         ui::RunGuarded([this] { LoadExpenses(); });
     });
-    connect(Year, &QLineEdit::textChanged, this, [this] { ui::RunGuarded([this] { LoadExpenses(); }); });
+    connect(Year, &QLineEdit::textChanged, this, ui::Guard([this] { LoadExpenses(); }));
     auto step = [this](int by) {
         bool ok = false;
         const int y = Year->text().toInt(&ok);
         Year->setText(QString::number((ok ? y : this->ctx().clock().now().date().year()) + by));
     };
-    connect(PrevYearBtn, &QToolButton::clicked, this, [step] { step(-1); });
-    connect(NextYearBtn, &QToolButton::clicked, this, [step] { step(1); });
+    connect(PrevYearBtn, &QToolButton::clicked, this, ui::Guard([step] { step(-1); }));
+    connect(NextYearBtn, &QToolButton::clicked, this, ui::Guard([step] { step(1); }));
     connect(Grid, &QTableWidget::cellClicked, this, [this](int row) { ui::RunGuarded([this, row] { OpenExpenseBook(row); }); });
-    connect(CondMenu, &ui::TLinkLabel::clicked, this, [this] { ExpenOptionsMenu->popup(QCursor::pos()); });
-    connect(ReportSubMenu, &ui::TLinkLabel::clicked, this, [this] { ExpenReportPopupMenu->popup(QCursor::pos()); });
+    connect(CondMenu, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ExpenOptionsMenu->popup(QCursor::pos()); }));
+    connect(ReportSubMenu, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ExpenReportPopupMenu->popup(QCursor::pos()); }));
     connect(ExpenseManagerBtn, &ui::TLinkLabel::clicked, this, [this] {
         ui::RunGuarded([this] {
             LoadExpenses();
@@ -222,9 +222,9 @@ TExpenForm::TExpenForm(AppContext& ctx) : TChildForm(ctx)
             optionChanged(true);
         }
     });
-    connect(ExpenMonthReportBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { ExpenMonthExport(); }); });
-    connect(ExpenYearReportBtn, &QAction::triggered, this, [this] { ui::RunGuarded([this] { ExpenYearExport(); }); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(ExpenMonthReportBtn, &QAction::triggered, this, ui::Guard([this] { ExpenMonthExport(); }));
+    connect(ExpenYearReportBtn, &QAction::triggered, this, ui::Guard([this] { ExpenYearExport(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     // Items, month amounts and transport expenses changed elsewhere.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == QStringLiteral("Расходы"))

@@ -134,7 +134,7 @@ TTransExpenFilterForm::TTransExpenFilterForm(AppContext& ctx) : TChildForm(ctx)
             SelectPeriodMenu->addSection(QStringLiteral("Год"));
         QAction* a = SelectPeriodMenu->addAction(QString::fromUtf8(p.caption));
         a->setData(p.code);
-        connect(a, &QAction::triggered, this, [this, code = p.code] { SetPeriod(code); });
+        connect(a, &QAction::triggered, this, ui::Guard([this, code = p.code] { SetPeriod(code); }));
     }
 
     const QDate today = ctx.clock().now().date();
@@ -152,31 +152,31 @@ TTransExpenFilterForm::TTransExpenFilterForm(AppContext& ctx) : TChildForm(ctx)
         if (m_created && i >= 0)
             ExpenceTypeFilter->setChecked(true);
     });
-    connect(ExpenceType, &QComboBox::activated, this, [this] { OKBtn->setFocus(); });
-    connect(ExpenceTypeFilter, &QCheckBox::clicked, this, [this](bool on) {
+    connect(ExpenceType, &QComboBox::activated, this, ui::Guard([this] { OKBtn->setFocus(); }));
+    connect(ExpenceTypeFilter, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         if (on && ExpenceType->currentIndex() < 0 && ExpenceType->count() > 0)
             ExpenceType->setCurrentIndex(0);
-    });
+    }));
     connect(Title, &QLineEdit::textEdited, this, [this] { TitleFilter->setChecked(true); });
-    connect(Storage, &QCheckBox::clicked, this, [this] {
+    connect(Storage, &QCheckBox::clicked, this, ui::Guard([this] {
         PlaceFilter->setChecked(true);
         setPlace(true);
-    });
-    connect(Machine, &QCheckBox::clicked, this, [this] {
+    }));
+    connect(Machine, &QCheckBox::clicked, this, ui::Guard([this] {
         PlaceFilter->setChecked(true);
         setPlace(false);
-    });
-    connect(Transport, &QComboBox::activated, this, [this] { OKBtn->setFocus(); });
+    }));
+    connect(Transport, &QComboBox::activated, this, ui::Guard([this] { OKBtn->setFocus(); }));
     connect(Payment, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_created && i >= 0)
             PaymentFilter->setChecked(true);
     });
-    connect(Payment, &QComboBox::activated, this, [this] { OKBtn->setFocus(); });
-    connect(PaymentFilter, &QCheckBox::clicked, this, [this](bool on) {
+    connect(Payment, &QComboBox::activated, this, ui::Guard([this] { OKBtn->setFocus(); }));
+    connect(PaymentFilter, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         if (on && Payment->currentIndex() < 0)
             Payment->setCurrentIndex(0);
-    });
-    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
+    }));
+    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SelectPeriodMenu->popup(QCursor::pos()); }));
     connect(TitleBtn, &QPushButton::clicked, this, [this] {
         ui::RunGuarded([this] {
             TRouteBaseForm::Opening o;
@@ -206,8 +206,8 @@ TTransExpenFilterForm::TTransExpenFilterForm(AppContext& ctx) : TChildForm(ctx)
                                        });
         });
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     DependentWindows = {QStringLiteral("FilterTransExpenseBaseForm"), QStringLiteral("FilterSelectExpenseTransportForm")};
     ui::SetDesignedSize(this, {560, 260});
 }

@@ -165,31 +165,31 @@ TTransExpenseEditForm::TTransExpenseEditForm(AppContext& ctx) : TCatalogueCardFo
     PaymentLimitDate->setVisible(false);
     PayDate->setVisible(false);
 
-    connect(Storage, &QCheckBox::clicked, this, [this] { SetPlace(true); });
-    connect(Machine, &QCheckBox::clicked, this, [this] { SetPlace(false); });
+    connect(Storage, &QCheckBox::clicked, this, ui::Guard([this] { SetPlace(true); }));
+    connect(Machine, &QCheckBox::clicked, this, ui::Guard([this] { SetPlace(false); }));
     connect(PaymentLimit, &QCheckBox::toggled, PaymentLimitDate, &QWidget::setVisible);
     connect(Payment, &QCheckBox::toggled, PayDate, &QWidget::setVisible);
-    connect(Payment, &QCheckBox::clicked, this, [this](bool on) {
+    connect(Payment, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         if (on)
             Paid->setValue(Summ->value());
-    });
+    }));
     connect(Count, &QSpinBox::valueChanged, this, [this] { recompute(); });
     connect(Price, &QLineEdit::textEdited, this, [this] { recompute(); });
     for (QComboBox* box : {CLT_Firm, ExpenceType, Transport, PayType})
-        connect(box, &QComboBox::activated, this, [this] { CancelBtn->setFocus(); });
-    connect(SellerBtn, &QPushButton::clicked, this, [this] {
+        connect(box, &QComboBox::activated, this, ui::Guard([this] { CancelBtn->setFocus(); }));
+    connect(SellerBtn, &QPushButton::clicked, this, ui::Guard([this] {
         pick(QStringLiteral("Выбор поставщика"), m_store.Suppliers(), [this](const QString& v) {
             const qsizetype at = v.indexOf(QStringLiteral(" — "));
             Seller->setText(at < 0 ? v : v.left(at));
             SellerContact->setText(at < 0 ? QString() : v.mid(at + 3));
         });
-    });
-    connect(TitleBtn, &QPushButton::clicked, this, [this] {
+    }));
+    connect(TitleBtn, &QPushButton::clicked, this, ui::Guard([this] {
         pick(QStringLiteral("Выбор наименования расхода"), m_store.Titles(), [this](const QString& v) { Title->setText(v); });
-    });
-    connect(PersonBtn, &QPushButton::clicked, this, [this] {
+    }));
+    connect(PersonBtn, &QPushButton::clicked, this, ui::Guard([this] {
         pick(QStringLiteral("Выбор ответственного лица"), m_store.Persons(), [this](const QString& v) { Person->setText(v); });
-    });
+    }));
     connect(TransportBtn, &QPushButton::clicked, this, [this] {
         ui::RunGuarded([this] {
             QPointer<TTransExpenseEditForm> self(this);
@@ -203,7 +203,7 @@ TTransExpenseEditForm::TTransExpenseEditForm(AppContext& ctx) : TCatalogueCardFo
                                        });
         });
     });
-    connect(DocumentBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DocumentBtnClick(); }); });
+    connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard([this] { DocumentBtnClick(); }));
     DependentWindows = {QStringLiteral("TransExpenseBaseForm"), QStringLiteral("SelectExpenseTransportForm"),
                         QStringLiteral("TransExpenseDocForm")};
     HelpPage = QStringLiteral("transportnye_raskhody.html");

@@ -147,12 +147,12 @@ TTransportExpensesForm::TTransportExpensesForm(AppContext& ctx) : TChildForm(ctx
     CopyTransExpenseBtn->setVisible(r.ACCESS_OPERATION_TRANSEXPEN_EDIT);
     DeleteTransExpenseBtn->setVisible(r.ACCESS_OPERATION_TRANSEXPEN_DEL);
 
-    connect(OperationsBtn, &ui::TLinkLabel::clicked, this, [this] { showMenu(QCursor::pos()); });
+    connect(OperationsBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { showMenu(QCursor::pos()); }));
     connect(Actions, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { showMenu(Actions->viewport()->mapToGlobal(p)); });
-    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { EditTransExpense(1); }); });
-    connect(NewBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { NewBtnClick(); }); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+            ui::Guard([this](const QPoint& p) { showMenu(Actions->viewport()->mapToGlobal(p)); }));
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { EditTransExpense(1); }));
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard([this] { NewBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(CLT_Firm, &QComboBox::activated, this, [this] {
         CloseBtn->setFocus();
         ui::RunGuarded([this] { LoadData(); });

@@ -6,6 +6,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -153,14 +154,14 @@ TAddPayDocsForm::TAddPayDocsForm(AppContext& ctx) : TFinanceCard(ctx)
     connect(WithoutNDS, &QCheckBox::toggled, this, [this](bool on) { NDS->setEnabled(!on); });
     connect(Literal, &QCheckBox::toggled, this, [this](bool on) { showLiteral(on); });
     for (int k = 1; k < 4; ++k) {
-        connect(EqualBtns[std::size_t(k - 1)], &QToolButton::clicked, this, [this, k] {
+        connect(EqualBtns[std::size_t(k - 1)], &QToolButton::clicked, this, ui::Guard([this, k] {
             if (const int from = copySource(k); from >= 0)
                 Numbers[std::size_t(k)]->setText(Numbers[std::size_t(from)]->text());
-        });
-        connect(EqualBtns[std::size_t(k + 2)], &QToolButton::clicked, this, [this, k] {
+        }));
+        connect(EqualBtns[std::size_t(k + 2)], &QToolButton::clicked, this, ui::Guard([this, k] {
             if (const int from = copySource(k); from >= 0)
                 Dates[std::size_t(k)]->setDate(Dates[std::size_t(from)]->date());
-        });
+        }));
     }
     m_focusFollow = connect(qApp, &QApplication::focusChanged, this, [this] { updateEqualButtons(); });
     HelpPage = QStringLiteral("platezhnye_dokumenty_ot_ispolnitelya.html");

@@ -3,6 +3,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -43,7 +44,7 @@ TExpenseEditForm::TExpenseEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m
     col->addLayout(ButtonRow());
     // After a choice the focus moves on to "Отмена".
     for (QComboBox* box : {ExpenseMode, NDS})
-        connect(box, &QComboBox::activated, this, [this] { CancelBtn->setFocus(); });
+        connect(box, &QComboBox::activated, this, ui::Guard([this] { CancelBtn->setFocus(); }));
     HelpPage = QStringLiteral("vidy_raskhodov.html");
     ui::SetDesignedSize(this, {420, 260});
 }

@@ -44,8 +44,8 @@ TFinanceCard::TFinanceCard(AppContext& ctx) : TChildForm(ctx)
     row->addWidget(OKBtn);
     row->addWidget(CancelBtn);
     m_buttons = row;
-    connect(OKBtn, &QPushButton::clicked, this, &TFinanceCard::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TFinanceCard::OKBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TFinanceCard::OKBtnClick()

@@ -127,7 +127,7 @@ TPDEditForm::TPDEditForm(AppContext& ctx, BookSide side) : TFinanceCard(ctx), m_
         g->addWidget(box, row, 0);
         g->addWidget(date, row, 1);
         date->hide();
-        connect(box, &QCheckBox::clicked, this, [this, box = box, date = date] { markClicked(box, date); });
+        connect(box, &QCheckBox::clicked, this, ui::Guard([this, box = box, date = date] { markClicked(box, date); }));
         ++row;
     }
     g->setColumnStretch(1, 1);
@@ -137,18 +137,18 @@ TPDEditForm::TPDEditForm(AppContext& ctx, BookSide side) : TFinanceCard(ctx), m_
 
     for (QWidget* w : paymentWidgets())
         w->hide();
-    connect(SummCopyBtn, &ui::TLinkLabel::clicked, this, [this] { NewMoney->setValue(Summ); });
-    connect(ZeroBtn, &ui::TLinkLabel::clicked, this, [this] { NewMoney->setValue(Money()); });
-    connect(PaymentHistoryBtn, &ui::TLinkLabel::clicked, this, [this] { PaymentHistoryBtnClick(); });
+    connect(SummCopyBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { NewMoney->setValue(Summ); }));
+    connect(ZeroBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { NewMoney->setValue(Money()); }));
+    connect(PaymentHistoryBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PaymentHistoryBtnClick(); }));
     connect(NewMoney, &QLineEdit::textChanged, this, [this] { PayDate->setEnabled(NewMoney->value() != Money()); });
-    connect(TarifMode, &QCheckBox::clicked, this, [this](bool on) {
+    connect(TarifMode, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         if (on)
             UseDetails->setChecked(true);
-    });
-    connect(UseDetails, &QCheckBox::clicked, this, [this](bool on) {
+    }));
+    connect(UseDetails, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         if (!on)
             TarifMode->setChecked(false);
-    });
+    }));
     // The invoice's part payments changed: its paid sum is read again.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == (m_side == BookSide::Worker ? u"ИспЧастПлат" : u"КлтЧастПлат") && c.id == ID && ID != 0 && m_data.kind == 1)

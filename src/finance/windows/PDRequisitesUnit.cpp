@@ -178,14 +178,14 @@ TPDRequisitesForm::TPDRequisitesForm(AppContext& ctx)
     col->addLayout(bottom);
 
     connect(WithoutNDS, &QCheckBox::toggled, this, [ndsStack](bool on) { ndsStack->setCurrentIndex(on ? 1 : 0); });
-    connect(TarifMode, &QCheckBox::clicked, this, [this](bool on) {
+    connect(TarifMode, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         if (on)
             UseDetails->setChecked(true);
-    });
-    connect(UseDetails, &QCheckBox::clicked, this, [this](bool on) {
+    }));
+    connect(UseDetails, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         if (!on)
             TarifMode->setChecked(false);
-    });
+    }));
     // A party clicked: its accounts, its main one chosen.
     connect(Parties, &QTableWidget::cellClicked, this, [this] {
         ui::RunGuarded([this] { loadPartyBanks(selectedParty(), true); });
@@ -204,11 +204,11 @@ TPDRequisitesForm::TPDRequisitesForm(AppContext& ctx)
             }
         }
     });
-    connect(ContragentBank, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { showAccountNumber(); }); });
+    connect(ContragentBank, &QComboBox::currentIndexChanged, this, ui::Guard([this] { showAccountNumber(); }));
     for (QComboBox* box : {Bank, ContragentBank})
-        connect(box, &QComboBox::activated, this, [this] { OKBtn->setFocus(); });
-    connect(AddOrderBtn, &QPushButton::clicked, this, [this] { AddOrderClick(); });
-    connect(RemoveOrderBtn, &QPushButton::clicked, this, [this] { RemoveOrderClick(); });
+        connect(box, &QComboBox::activated, this, ui::Guard([this] { OKBtn->setFocus(); }));
+    connect(AddOrderBtn, &QPushButton::clicked, this, ui::Guard([this] { AddOrderClick(); }));
+    connect(RemoveOrderBtn, &QPushButton::clicked, this, ui::Guard([this] { RemoveOrderClick(); }));
     DependentWindows << QStringLiteral("SelectOrderForm");
     HelpPage = QStringLiteral("zhurnal_platezhnykh_dokumentov.html");
     ui::SetDesignedSize(this, {560, 400});
@@ -417,9 +417,9 @@ TSelectOrderForm::TSelectOrderForm(AppContext& ctx) : TChildForm(ctx)
     row->addWidget(OKBtn);
     row->addWidget(CancelBtn);
     col->addLayout(row);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {420, 320});
 }
 

@@ -4,6 +4,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -66,7 +67,7 @@ TPDTotalForm::TPDTotalForm(AppContext& ctx) : TChildForm(ctx)
     bottom->addStretch(1);
     bottom->addWidget(CancelBtn);
     col->addLayout(bottom);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     SetTotals({});
     ui::SetDesignedSize(this, {330, 260});
 }

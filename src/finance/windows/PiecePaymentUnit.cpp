@@ -75,11 +75,11 @@ TPiecePaymentForm::TPiecePaymentForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addStretch(1);
     buttons->addWidget(CloseBtn);
     col->addLayout(buttons);
-    connect(NewBtn, &QPushButton::clicked, this, [this] { NewBtnClick(); });
-    connect(EditBtn, &QPushButton::clicked, this, [this] { EditBtnClick(); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { EditBtnClick(); });
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard([this] { NewBtnClick(); }));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard([this] { EditBtnClick(); }));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { EditBtnClick(); }));
     // A payment stored anywhere (this list's dialogs, a card, another
     // workstation's window of this run) shows here.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {

@@ -4,6 +4,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/RibbonIcons.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,12 +74,12 @@ TSetOrigForm::TSetOrigForm(AppContext& ctx) : TFinanceCard(ctx)
         // Ticking or unticking sets the date to today and shows it while
         // ticked; either, or a date changed by hand, makes the mark the
         // user's for every document.
-        connect(m.box, &QCheckBox::clicked, this, [this, i] {
+        connect(m.box, &QCheckBox::clicked, this, ui::Guard([this, i] {
             Mark& k = m_marks[i];
             k.touched = true;
             k.date->setDate(this->ctx().clock().now().date());
             k.date->setVisible(k.box->isChecked());
-        });
+        }));
         connect(m.date, &QDateEdit::userDateChanged, this, [this, i] { m_marks[i].touched = true; });
     }
     g->setColumnStretch(1, 1);
@@ -176,7 +177,7 @@ TPDBankChangeForm::TPDBankChangeForm(AppContext& ctx) : TFinanceCard(ctx)
     col->addWidget(PDCountLabel);
     col->addLayout(ButtonRow());
     // A choice moves on to "Сохранить".
-    connect(Bank, &QComboBox::activated, this, [this] { QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); }); });
+    connect(Bank, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); }));
     HelpPage = QStringLiteral("zhurnal_platezhnykh_dokumentov.html");
     ui::SetDesignedSize(this, {360, 180});
 }

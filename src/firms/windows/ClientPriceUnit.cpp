@@ -4,6 +4,7 @@
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -23,7 +24,7 @@ TClientPriceForm::TClientPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     setWindowTitle(QStringLiteral("Условия клиента"));
     Source = new QComboBox(this);
     Source->setObjectName(QStringLiteral("Source"));
-    connect(Source, &QComboBox::activated, this, [this] { QTimer::singleShot(1, CancelBtn, [this] { CancelBtn->setFocus(); }); });
+    connect(Source, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, CancelBtn, ui::Guard([this] { CancelBtn->setFocus(); })); }));
     auto percent = [this](const char* name, const QString& caption) {
         auto* e = new ui::TNumberEdit(4, 0, 100, this, caption);
         e->setObjectName(QString::fromLatin1(name));

@@ -114,21 +114,21 @@ TDogovorEditForm::TDogovorEditForm(AppContext& ctx, ContractSide side) : TChildF
 
     for (auto [box, date] : {std::pair{Scan, ScanDate}, std::pair{Sent, SentDate}, std::pair{Orig, OrigDate}}) {
         date->hide();
-        connect(box, &QCheckBox::clicked, this, [this, date = date](bool on) {
+        connect(box, &QCheckBox::clicked, this, ui::Guard([this, date = date](bool on) {
             date->setDate(this->ctx().clock().today());
             date->setVisible(on);
-        });
+        }));
     }
     connect(Expiration, &QCheckBox::toggled, this, [this](bool on) {
         ExpirationDate->setEnabled(on);
         if (on)
             ExpirationDate->setDate(this->ctx().clock().today());
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(DocumentBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DocumentBtnClick(); }); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard([this] { DocumentBtnClick(); }));
     Literal->installEventFilter(this);
-    connect(ManagerChangeBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ManagerChangeBtnClick(); }); });
+    connect(ManagerChangeBtn, &QPushButton::clicked, this, ui::Guard([this] { ManagerChangeBtnClick(); }));
     DependentWindows = {client ? QStringLiteral("ClientDocFileForm") : QStringLiteral("WorkerDocFileForm"),
                         client ? QStringLiteral("ContractManagerForm") : QStringLiteral("WorkerContractManagerForm")};
     const bool paper = client ? ctx.rights().ACCESS_CONTRACT_CLT_DOC : ctx.rights().ACCESS_CONTRACT_WRK_DOC;
@@ -217,10 +217,10 @@ bool TDogovorEditForm::eventFilter(QObject* watched, QEvent* e)
         // emptied again so that it is never stored.
         if (e->type() == QEvent::FocusIn && Literal->text().isEmpty() && !Number->text().isEmpty()) {
             Literal->setText(Number->text());
-            QTimer::singleShot(100, Literal, [l = Literal] {
+            QTimer::singleShot(100, Literal, ui::Guard([l = Literal] {
                 l->deselect();
                 l->setCursorPosition(0);
-            });
+            }));
         } else if (e->type() == QEvent::FocusOut && Literal->text() == Number->text()) {
             Literal->clear();
         }

@@ -197,15 +197,14 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     auto* col = new QVBoxLayout(this);
     col->addLayout(body);
 
-    auto guarded = [this](void (TDogovorForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
-    connect(ActionBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::ActionBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::EditBtnClick));
-    connect(SignedOpenBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OpenContract(true); }); });
-    connect(ExportBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::ExportBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::DeleteBtnClick));
-    connect(SendBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::SendBtnClick));
-    connect(SelectBtn, &QPushButton::clicked, this, guarded(&TDogovorForm::SelectBtnClick));
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(ActionBtn, &QPushButton::clicked, this, ui::Guard(this, &TDogovorForm::ActionBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard(this, &TDogovorForm::EditBtnClick));
+    connect(SignedOpenBtn, &QPushButton::clicked, this, ui::Guard([this] { OpenContract(true); }));
+    connect(ExportBtn, &QPushButton::clicked, this, ui::Guard(this, &TDogovorForm::ExportBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard(this, &TDogovorForm::DeleteBtnClick));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard(this, &TDogovorForm::SendBtnClick));
+    connect(SelectBtn, &QPushButton::clicked, this, ui::Guard(this, &TDogovorForm::SelectBtnClick));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(Grid, &QTableWidget::itemSelectionChanged, this, [this] { GridClick(); });
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] {
         ui::RunGuarded([this] {
@@ -218,10 +217,10 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
         });
     });
     connect(Search, &QLineEdit::textChanged, this, [this] { FindLine(false); });
-    connect(NextSearch, &QToolButton::clicked, this, [this] { FindLine(true); });
+    connect(NextSearch, &QToolButton::clicked, this, ui::Guard([this] { FindLine(true); }));
     Search->installEventFilter(this);
-    connect(CLT_Firm, &QComboBox::activated, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
-    connect(ContractType, &QComboBox::activated, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
+    connect(CLT_Firm, &QComboBox::activated, this, ui::Guard([this] { LoadData(); }));
+    connect(ContractType, &QComboBox::activated, this, ui::Guard([this] { LoadData(); }));
     const ContractStore s = store();
     EditBtn->setVisible(s.MayEdit());
     SignedOpenBtn->setVisible(client ? ctx.rights().ACCESS_CONTRACT_CLT_SIGNED : ctx.rights().ACCESS_CONTRACT_WRK_SIGNED);

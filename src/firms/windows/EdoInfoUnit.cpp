@@ -56,8 +56,8 @@ TEdoInfoForm::TEdoInfoForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(SaveBtn);
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SaveBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { SaveBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {420, 260});
     ui::KeepFrameAround(this);
 }

@@ -62,12 +62,11 @@ TFirmManagerForm::TFirmManagerForm(AppContext& ctx) : TCatalogueListForm(ctx, {Q
         }
         break;
     }
-    auto guarded = [this](void (TFirmManagerForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
-    connect(BankBtn, &QPushButton::clicked, this, guarded(&TFirmManagerForm::BankBtnClick));
-    connect(DefaultBtn, &QPushButton::clicked, this, guarded(&TFirmManagerForm::DefaultBtnClick));
-    connect(NoDefaultBtn, &QPushButton::clicked, this, guarded(&TFirmManagerForm::NoDefaultBtnClick));
-    connect(EdoInfoBtn, &QPushButton::clicked, this, guarded(&TFirmManagerForm::EdoInfoBtnClick));
-    connect(CleanDataBtn, &QPushButton::clicked, this, guarded(&TFirmManagerForm::CleanDataBtnClick));
+    connect(BankBtn, &QPushButton::clicked, this, ui::Guard(this, &TFirmManagerForm::BankBtnClick));
+    connect(DefaultBtn, &QPushButton::clicked, this, ui::Guard(this, &TFirmManagerForm::DefaultBtnClick));
+    connect(NoDefaultBtn, &QPushButton::clicked, this, ui::Guard(this, &TFirmManagerForm::NoDefaultBtnClick));
+    connect(EdoInfoBtn, &QPushButton::clicked, this, ui::Guard(this, &TFirmManagerForm::EdoInfoBtnClick));
+    connect(CleanDataBtn, &QPushButton::clicked, this, ui::Guard(this, &TFirmManagerForm::CleanDataBtnClick));
     DependentWindows = {QStringLiteral("PersonalDataForm"), QStringLiteral("BankManagerForm"), QStringLiteral("EdoInfoForm")};
     HelpPage = QStringLiteral("nashi_organizatsii.html");
     ui::SetDesignedSize(this, {460, 420});

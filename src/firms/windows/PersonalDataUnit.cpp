@@ -192,27 +192,26 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
     col->addStretch(1);
     col->addLayout(buttons);
 
-    auto guarded = [this](void (TPersonalDataForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
-    connect(SaveBtn, &QPushButton::clicked, this, guarded(&TPersonalDataForm::SaveBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(OpenBtn, &QPushButton::clicked, this, guarded(&TPersonalDataForm::OpenBtnClick));
-    connect(FillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { FillBtnClick(); }); });
-    connect(FillBankBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { FillBankBtnClick(); }); });
-    connect(BankBtn, &ui::TLinkLabel::clicked, this, guarded(&TPersonalDataForm::BankBtnClick));
-    connect(ColorBtn, &QPushButton::clicked, this, guarded(&TPersonalDataForm::ColorClick));
-    connect(GetAddress, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(0); }); });
-    connect(GetFaktAddress, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(1); }); });
-    connect(GetPostAddress, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(2); }); });
-    connect(EqualBtn1, &QToolButton::clicked, this, [this] {
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard(this, &TPersonalDataForm::SaveBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(OpenBtn, &QPushButton::clicked, this, ui::Guard(this, &TPersonalDataForm::OpenBtnClick));
+    connect(FillBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { FillBtnClick(); }));
+    connect(FillBankBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { FillBankBtnClick(); }));
+    connect(BankBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TPersonalDataForm::BankBtnClick));
+    connect(ColorBtn, &QPushButton::clicked, this, ui::Guard(this, &TPersonalDataForm::ColorClick));
+    connect(GetAddress, &ui::TLinkLabel::clicked, this, ui::Guard([this] { EnterAddress(0); }));
+    connect(GetFaktAddress, &ui::TLinkLabel::clicked, this, ui::Guard([this] { EnterAddress(1); }));
+    connect(GetPostAddress, &ui::TLinkLabel::clicked, this, ui::Guard([this] { EnterAddress(2); }));
+    connect(EqualBtn1, &QToolButton::clicked, this, ui::Guard([this] {
         if (!Phone->text().isEmpty())
             Fax->setText(Phone->text());
         else if (!Fax->text().isEmpty())
             Phone->setText(Fax->text());
-    });
-    connect(EqualBtn2, &QToolButton::clicked, this, [this] { FaktAddress->setText(Address->text()); });
-    connect(EqualBtn3, &QToolButton::clicked, this, [this] {
+    }));
+    connect(EqualBtn2, &QToolButton::clicked, this, ui::Guard([this] { FaktAddress->setText(Address->text()); }));
+    connect(EqualBtn3, &QToolButton::clicked, this, ui::Guard([this] {
         PostAddress->setText(FaktAddress->text().isEmpty() ? Address->text() : FaktAddress->text());
-    });
+    }));
     connect(INN, &QLineEdit::textEdited, this, [this] {
         if (FillBtn->isVisible() && INN->hasFocus() && INN->text().size() > 9 && Firm->text().isEmpty())
             ui::RunGuarded([this] { FillBtnClick(false); });
@@ -234,13 +233,13 @@ TPersonalDataForm::TPersonalDataForm(AppContext& ctx) : TChildForm(ctx)
         a->setData(code);
         group->addAction(a);
     }
-    connect(INNLabel, &ui::TLinkLabel::clicked, this, [this, menu] {
+    connect(INNLabel, &ui::TLinkLabel::clicked, this, ui::Guard([this, menu] {
         const int current = TaxNumberKind(INNLabel->text());
         for (QAction* a : menu->actions())
             a->setChecked(a->data().toInt() == current);
         if (QAction* chosen = menu->exec(QCursor::pos()))
             ChooseTaxNumberKind(chosen->data().toInt());
-    });
+    }));
 
     SetColor(clWhite);
     ActualizeView(0);

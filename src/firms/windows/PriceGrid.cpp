@@ -2,6 +2,7 @@
 
 #include "platform/db/Money.h"
 #include "ui/CaptionHeader.h"
+#include "ui/ErrorReport.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -87,7 +88,7 @@ TPriceGrid::TPriceGrid(const QString& nameHeader, const QStringList& valueHeader
     });
     // A zero value is emptied when clicked, so that the new value is typed
     // into an empty cell.
-    connect(this, &QTableWidget::cellClicked, this, [this](int row, int column) {
+    connect(this, &QTableWidget::cellClicked, this, ui::Guard([this](int row, int column) {
         if (column < kFirstValue)
             return;
         QTableWidgetItem* it = item(row, column);
@@ -97,7 +98,7 @@ TPriceGrid::TPriceGrid(const QString& nameHeader, const QStringList& valueHeader
             m_filling = false;
         }
         editItem(it);
-    });
+    }));
 }
 
 QString TPriceGrid::zeroText(PriceKind k) const

@@ -125,11 +125,11 @@ TStaffEditForm::TStaffEditForm(AppContext& ctx) : TChildForm(ctx)
     calendarMenu->addAction(calendarAction);
     P2Calendar->setMenu(calendarMenu);
     // The calendar starts at today and writes into the field only a chosen date.
-    connect(calendarMenu, &QMenu::aboutToShow, this, [this] { Calendar->setSelectedDate(this->ctx().clock().today()); });
-    connect(Calendar, &QCalendarWidget::clicked, this, [this, calendarMenu](const QDate& d) {
+    connect(calendarMenu, &QMenu::aboutToShow, this, ui::Guard([this] { Calendar->setSelectedDate(this->ctx().clock().today()); }));
+    connect(Calendar, &QCalendarWidget::clicked, this, ui::Guard([this, calendarMenu](const QDate& d) {
         P2->setText(d.toString(QStringLiteral("dd.MM.yyyy")));
         calendarMenu->hide();
-    });
+    }));
     auto* p2Row = new QHBoxLayout;
     p2Row->addWidget(P2, 1);
     p2Row->addWidget(P2Calendar);
@@ -172,9 +172,9 @@ TStaffEditForm::TStaffEditForm(AppContext& ctx) : TChildForm(ctx)
     col->addStretch(1);
     col->addLayout(buttons);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(PriceBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PriceBtnClick(); }); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(PriceBtn, &QPushButton::clicked, this, ui::Guard([this] { PriceBtnClick(); }));
     for (auto [box, date] : {std::pair{DR, DRDate}, std::pair{Med, MedDate}}) {
         connect(box, &QCheckBox::toggled, this, [this, date = date](bool on) {
             date->setEnabled(on);
@@ -182,10 +182,10 @@ TStaffEditForm::TStaffEditForm(AppContext& ctx) : TChildForm(ctx)
                 date->setDate(this->ctx().clock().now().date());
         });
     }
-    connect(CopyBtn, &QToolButton::clicked, this, [this] { Residence->setText(Registration->text()); });
+    connect(CopyBtn, &QToolButton::clicked, this, ui::Guard([this] { Residence->setText(Registration->text()); }));
     for (QLineEdit* e : {Registration, Residence})
         e->installEventFilter(this);
-    connect(DefaultService, &QComboBox::activated, this, [this] { QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); }); });
+    connect(DefaultService, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); }));
     DependentWindows = {QStringLiteral("StaffPriceForm")};
     LoadData(0);
     ui::SetDesignedSize(this, {460, 560});

@@ -42,10 +42,10 @@ TStaffPriceForm::TStaffPriceForm(AppContext& ctx) : TChildForm(ctx)
     auto* col = new QVBoxLayout(this);
     col->addWidget(Pages, 1);
     col->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     for (TPriceGrid* g : {FixGrid, ServiceGrid})
-        connect(g, &TPriceGrid::valueEdited, this, [this] { QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); }); });
+        connect(g, &TPriceGrid::valueEdited, this, [this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); });
     ui::SetDesignedSize(this, {520, 360});
     ui::KeepFrameAround(this);
 }

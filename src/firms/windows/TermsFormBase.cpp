@@ -133,20 +133,20 @@ TTermsFormBase::TTermsFormBase(AppContext& ctx, TermsOwner owner) : TChildForm(c
     col->addWidget(Pages, 1);
     col->addLayout(buttons);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(EditBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EditBtnClick(); }); });
-    connect(OpenBlankBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { OpenBlankBtnClick(); }); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(EditBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { EditBtnClick(); }));
+    connect(OpenBlankBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { OpenBlankBtnClick(); }));
     connect(Block, &QCheckBox::toggled, this, [this](bool on) {
         BlockReason->setVisible(on);
         BlockReasonLabel->setVisible(on);
         if (on && isVisible())
             BlockReason->setFocus();
     });
-    connect(Grid, &TPriceGrid::enterPressed, this, [this] { OKBtn->setFocus(); });
-    connect(PDPreset, &QComboBox::activated, this, [this] { QTimer::singleShot(1, CancelBtn, [this] { CancelBtn->setFocus(); }); });
+    connect(Grid, &TPriceGrid::enterPressed, this, ui::Guard([this] { OKBtn->setFocus(); }));
+    connect(PDPreset, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, CancelBtn, ui::Guard([this] { CancelBtn->setFocus(); })); }));
     for (TPriceGrid* g : {FixGrid, ServiceGrid})
-        connect(g, &TPriceGrid::valueEdited, this, [this] { QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); }); });
+        connect(g, &TPriceGrid::valueEdited, this, [this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); });
     BlockReason->hide();
     BlockReasonLabel->hide();
     DependentWindows = {owner == TermsOwner::Client ? QStringLiteral("ClientPayCondForm") : QStringLiteral("WorkerPayCondForm")};

@@ -99,17 +99,16 @@ TWorkerPriceForm::TWorkerPriceForm(AppContext& ctx) : TTermsFormBase(ctx, TermsO
     TagRemoveBtn = button("TagRemoveBtn", QStringLiteral("Убрать метку"));
     tagCol->addLayout(tagButtons);
     Pages->addTab(tags, QStringLiteral("Метки"));
-    auto guarded = [this](void (TWorkerPriceForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
-    connect(TagNewBtn, &QPushButton::clicked, this, guarded(&TWorkerPriceForm::TagNewBtnClick));
-    connect(TagRenameBtn, &QPushButton::clicked, this, guarded(&TWorkerPriceForm::TagRenameBtnClick));
-    connect(TagDeleteBtn, &QPushButton::clicked, this, guarded(&TWorkerPriceForm::TagDeleteBtnClick));
-    connect(TagAddBtn, &QPushButton::clicked, this, guarded(&TWorkerPriceForm::TagAddBtnClick));
-    connect(TagRemoveBtn, &QPushButton::clicked, this, guarded(&TWorkerPriceForm::TagRemoveBtnClick));
-    connect(BaseGrid, &QListWidget::itemDoubleClicked, this, guarded(&TWorkerPriceForm::TagAddBtnClick));
-    connect(TagGrid, &QListWidget::itemDoubleClicked, this, guarded(&TWorkerPriceForm::TagRemoveBtnClick));
+    connect(TagNewBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerPriceForm::TagNewBtnClick));
+    connect(TagRenameBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerPriceForm::TagRenameBtnClick));
+    connect(TagDeleteBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerPriceForm::TagDeleteBtnClick));
+    connect(TagAddBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerPriceForm::TagAddBtnClick));
+    connect(TagRemoveBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerPriceForm::TagRemoveBtnClick));
+    connect(BaseGrid, &QListWidget::itemDoubleClicked, this, ui::Guard(this, &TWorkerPriceForm::TagAddBtnClick));
+    connect(TagGrid, &QListWidget::itemDoubleClicked, this, ui::Guard(this, &TWorkerPriceForm::TagRemoveBtnClick));
     connect(TagSearch, &QLineEdit::textChanged, this, [this] { applySearch(); });
-    connect(NextSearch, &QToolButton::clicked, this, [this] { NextSearchClick(); });
-    connect(NoSearchBtn, &QToolButton::clicked, this, [this] { TagSearch->clear(); });
+    connect(NextSearch, &QToolButton::clicked, this, ui::Guard([this] { NextSearchClick(); }));
+    connect(NoSearchBtn, &QToolButton::clicked, this, ui::Guard([this] { TagSearch->clear(); }));
     connect(Verified, &QCheckBox::toggled, this, [this](bool on) {
         VerifiedComment->setVisible(on);
         VerifiedCommentLabel->setVisible(on);

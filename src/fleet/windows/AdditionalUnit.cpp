@@ -65,12 +65,12 @@ TAdditionalForm::TAdditionalForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
 
-    connect(AddBtn, &QPushButton::clicked, this, &TAdditionalForm::AddBtnClick);
-    connect(RemoveBtn, &QPushButton::clicked, this, &TAdditionalForm::RemoveBtnClick);
-    connect(BaseGrid, &ui::TSearchGrid::rowActivated, this, [this](int) { AddBtnClick(); });
-    connect(TagGrid, &ui::TSearchGrid::rowActivated, this, [this](int) { RemoveBtnClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(AddBtn, &QPushButton::clicked, this, ui::Guard(this, &TAdditionalForm::AddBtnClick));
+    connect(RemoveBtn, &QPushButton::clicked, this, ui::Guard(this, &TAdditionalForm::RemoveBtnClick));
+    connect(BaseGrid, &ui::TSearchGrid::rowActivated, this, ui::Guard([this](int) { AddBtnClick(); }));
+    connect(TagGrid, &ui::TSearchGrid::rowActivated, this, ui::Guard([this](int) { RemoveBtnClick(); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {620, 400});
     ui::KeepFrameAround(this);
 }

@@ -96,17 +96,16 @@ TAutoCondForm::TAutoCondForm(AppContext& ctx) : TChildForm(ctx)
     col->addLayout(lists, 1);
     col->addLayout(buttons);
 
-    auto guarded = [this](void (TAutoCondForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
-    connect(AddBtn, &QPushButton::clicked, this, guarded(&TAutoCondForm::AddBtnClick));
-    connect(RemoveBtn, &QPushButton::clicked, this, guarded(&TAutoCondForm::RemoveBtnClick));
-    connect(BaseGrid, &QListWidget::itemDoubleClicked, this, guarded(&TAutoCondForm::AddBtnClick));
-    connect(TagGrid, &QListWidget::itemDoubleClicked, this, guarded(&TAutoCondForm::RemoveBtnClick));
-    connect(NewBtn, &QPushButton::clicked, this, guarded(&TAutoCondForm::NewBtnClick));
-    connect(RenameBtn, &QPushButton::clicked, this, guarded(&TAutoCondForm::RenameBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this, guarded(&TAutoCondForm::DeleteBtnClick));
-    connect(OKBtn, &QPushButton::clicked, this, guarded(&TAutoCondForm::OKBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(NextSearch, &QToolButton::clicked, this, [this] { NextSearchClick(); });
+    connect(AddBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoCondForm::AddBtnClick));
+    connect(RemoveBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoCondForm::RemoveBtnClick));
+    connect(BaseGrid, &QListWidget::itemDoubleClicked, this, ui::Guard(this, &TAutoCondForm::AddBtnClick));
+    connect(TagGrid, &QListWidget::itemDoubleClicked, this, ui::Guard(this, &TAutoCondForm::RemoveBtnClick));
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoCondForm::NewBtnClick));
+    connect(RenameBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoCondForm::RenameBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoCondForm::DeleteBtnClick));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoCondForm::OKBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(NextSearch, &QToolButton::clicked, this, ui::Guard([this] { NextSearchClick(); }));
     connect(NoSearchBtn, &QToolButton::clicked, TagSearch, &QLineEdit::clear);
     connect(TagSearch, &QLineEdit::textChanged, this, [this] { applySearch(); });
     ui::SetDesignedSize(this, {560, 400});

@@ -144,38 +144,37 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     for (TTickedDate* d : {DiagCardDate, DOPOGCardDate, San})
         d->today = [&ctx] { return ctx.clock().today(); };
 
-    auto guarded = [this](void (TAutoEditForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
-    connect(TrailerBtn, &ui::TLinkLabel::clicked, this, [this] { TrailerMenu->popup(QCursor::pos()); });
-    connect(NewTrailerAction, &QAction::triggered, this, guarded(&TAutoEditForm::NewTrailer));
-    connect(SelectTrailerAction, &QAction::triggered, this, guarded(&TAutoEditForm::SelectTrailer));
-    connect(TrailerCardAction, &QAction::triggered, this, guarded(&TAutoEditForm::TrailerCard));
-    connect(NoTrailerAction, &QAction::triggered, this, guarded(&TAutoEditForm::NoTrailer));
-    connect(TrackerBtn, &ui::TLinkLabel::clicked, this, [this] { TrackerMenu->popup(QCursor::pos()); });
-    connect(CurrentTrackerPlaceAction, &QAction::triggered, this, guarded(&TAutoEditForm::CurrentTrackerPlace));
-    connect(ShowTrackerRouteAction, &QAction::triggered, this, guarded(&TAutoEditForm::ShowTrackerView));
-    connect(ShowTrackerMileageAction, &QAction::triggered, this, guarded(&TAutoEditForm::ShowTrackerView));
+    connect(TrailerBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { TrailerMenu->popup(QCursor::pos()); }));
+    connect(NewTrailerAction, &QAction::triggered, this, ui::Guard(this, &TAutoEditForm::NewTrailer));
+    connect(SelectTrailerAction, &QAction::triggered, this, ui::Guard(this, &TAutoEditForm::SelectTrailer));
+    connect(TrailerCardAction, &QAction::triggered, this, ui::Guard(this, &TAutoEditForm::TrailerCard));
+    connect(NoTrailerAction, &QAction::triggered, this, ui::Guard(this, &TAutoEditForm::NoTrailer));
+    connect(TrackerBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { TrackerMenu->popup(QCursor::pos()); }));
+    connect(CurrentTrackerPlaceAction, &QAction::triggered, this, ui::Guard(this, &TAutoEditForm::CurrentTrackerPlace));
+    connect(ShowTrackerRouteAction, &QAction::triggered, this, ui::Guard(this, &TAutoEditForm::ShowTrackerView));
+    connect(ShowTrackerMileageAction, &QAction::triggered, this, ui::Guard(this, &TAutoEditForm::ShowTrackerView));
     connect(TrackerSettingsAction, &QAction::triggered, this, [this] {
         ui::RunGuarded([this] {
             if (host())
                 TWialonSettingsForm::Open(*host());
         });
     });
-    connect(TypeEditBtn, &ui::TLinkLabel::clicked, this, guarded(&TAutoEditForm::TypeEditBtnClick));
-    connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::DocumentBtnClick));
-    connect(TagBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::TagBtnClick));
-    connect(AddBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::AddBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::EditBtnClick));
-    connect(DelBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::DelBtnClick));
-    connect(JoinBtn, &QPushButton::clicked, this, guarded(&TAutoEditForm::JoinBtnClick));
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, guarded(&TAutoEditForm::EditBtnClick));
+    connect(TypeEditBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TAutoEditForm::TypeEditBtnClick));
+    connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoEditForm::DocumentBtnClick));
+    connect(TagBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoEditForm::TagBtnClick));
+    connect(AddBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoEditForm::AddBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoEditForm::EditBtnClick));
+    connect(DelBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoEditForm::DelBtnClick));
+    connect(JoinBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoEditForm::JoinBtnClick));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard(this, &TAutoEditForm::EditBtnClick));
     // A choice in a list sends the focus on to the save button.
     for (QComboBox* c : {AutoType, Ownership, Tach, Navi})
-        connect(c, &QComboBox::activated, this, [this] {
-            QTimer::singleShot(1, this, [this] {
+        connect(c, &QComboBox::activated, this, ui::Guard([this] {
+            QTimer::singleShot(1, this, ui::Guard([this] {
                 if (OKBtn->isEnabled())
                     OKBtn->setFocus();
-            });
-        });
+            }));
+        }));
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (ID == 0)
             return;

@@ -123,8 +123,8 @@ TWorkerBusyInfoForm::TWorkerBusyInfoForm(AppContext& ctx) : TChildForm(ctx)
         PerValue->setText(QString::number(position * 5) + QStringLiteral(" %"));
         TimeValue->setText(BusyTimeText(position * 5));
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {360, 330});
     ui::KeepFrameAround(this);
 }
@@ -190,8 +190,8 @@ TSetLongStatusForm::TSetLongStatusForm(AppContext& ctx) : TChildForm(ctx)
     Memo = memo(this);
     col->addWidget(Memo, 1);
     col->addLayout(buttons(this, &OKBtn, &CancelBtn));
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {360, 300});
     ui::KeepFrameAround(this);
 }

@@ -110,12 +110,12 @@ TDriverEditForm::TDriverEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_s
 
     for (TTickedDate* d : {DR, Med, DOPOGCardDate})
         d->today = [&ctx] { return ctx.clock().today(); };
-    connect(CallBtn, &QPushButton::clicked, this, [this] { CallBtnClick(DriverPhone); });
-    connect(AddCallBtn, &QPushButton::clicked, this, [this] { CallBtnClick(AddDriverPhone); });
-    connect(WhatsAppBtn, &QPushButton::clicked, this, [this] { WhatsAppBtnClick(DriverPhone); });
-    connect(AddWhatsAppBtn, &QPushButton::clicked, this, [this] { WhatsAppBtnClick(AddDriverPhone); });
-    connect(PriceBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PriceBtnClick(); }); });
-    connect(DocumentBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DocumentBtnClick(); }); });
+    connect(CallBtn, &QPushButton::clicked, this, ui::Guard([this] { CallBtnClick(DriverPhone); }));
+    connect(AddCallBtn, &QPushButton::clicked, this, ui::Guard([this] { CallBtnClick(AddDriverPhone); }));
+    connect(WhatsAppBtn, &QPushButton::clicked, this, ui::Guard([this] { WhatsAppBtnClick(DriverPhone); }));
+    connect(AddWhatsAppBtn, &QPushButton::clicked, this, ui::Guard([this] { WhatsAppBtnClick(AddDriverPhone); }));
+    connect(PriceBtn, &QPushButton::clicked, this, ui::Guard([this] { PriceBtnClick(); }));
+    connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard([this] { DocumentBtnClick(); }));
     for (QLineEdit* e : {DriverName, DriverPhone, AddDriverPhone, Registration, Residence, P2})
         e->installEventFilter(this);
 
@@ -196,7 +196,7 @@ QWidget* TDriverEditForm::buildDocuments()
             P2->setText(d.toString(QStringLiteral("dd.MM.yyyy")));
     });
     connect(P2Date->calendarWidget(), &QCalendarWidget::clicked, this,
-            [this](const QDate& d) { P2->setText(d.toString(QStringLiteral("dd.MM.yyyy"))); });
+            ui::Guard([this](const QDate& d) { P2->setText(d.toString(QStringLiteral("dd.MM.yyyy"))); }));
     // The licence period gets its dots and its dash while it grows (not
     // while it is rubbed out).
     auto lastLength = std::make_shared<int>(0);
@@ -231,7 +231,7 @@ QWidget* TDriverEditForm::buildAddresses()
     CopyBtn->hide();
     form->addRow(QStringLiteral("Адрес прописки:"), Registration);
     form->addRow(QStringLiteral("Адрес фактического проживания:"), withButtons(Residence, {CopyBtn}));
-    connect(CopyBtn, &QToolButton::clicked, this, &TDriverEditForm::CopyBtnClick);
+    connect(CopyBtn, &QToolButton::clicked, this, ui::Guard(this, &TDriverEditForm::CopyBtnClick));
     return page;
 }
 

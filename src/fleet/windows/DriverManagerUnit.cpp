@@ -77,23 +77,23 @@ TDriverManagerForm::TDriverManagerForm(AppContext& ctx) : TCatalogueListForm(ctx
     QTableWidget* grid = list->Grid;
     if (r.ACCESS_BUSY) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+        connect(grid, &QWidget::customContextMenuRequested, this, ui::Guard([this, grid](const QPoint& at) {
             const int row = grid->rowAt(at.y());
             if (row >= 0)
                 Body->List->selectRow(row);
             if (Body->currentId())
                 BusyMenu->popup(grid->viewport()->mapToGlobal(at));
-        });
+        }));
     }
-    connect(BusyDayAction, &QAction::triggered, this, [this] { ui::RunGuarded([this] { BusyDayClick(); }); });
-    connect(BusyPeriodAction, &QAction::triggered, this, [this] { ui::RunGuarded([this] { BusyPeriodClick(); }); });
+    connect(BusyDayAction, &QAction::triggered, this, ui::Guard([this] { BusyDayClick(); }));
+    connect(BusyPeriodAction, &QAction::triggered, this, ui::Guard([this] { BusyPeriodClick(); }));
 
     connect(DriverList, &QComboBox::activated, this, [this] {
         ui::RunGuarded([this] { LoadData(); });
-        QTimer::singleShot(1, this, [this] { Body->CloseBtn->setFocus(); });
+        QTimer::singleShot(1, this, ui::Guard([this] { Body->CloseBtn->setFocus(); }));
     });
-    connect(JoinBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { JoinBtnClick(); }); });
-    connect(ExportBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ExportBtnClick(); }); });
+    connect(JoinBtn, &QPushButton::clicked, this, ui::Guard([this] { JoinBtnClick(); }));
+    connect(ExportBtn, &QPushButton::clicked, this, ui::Guard([this] { ExportBtnClick(); }));
 
     DependentWindows = {QStringLiteral("FreeDriverEditForm"), QStringLiteral("JoinTransportForm"),
                         QStringLiteral("WorkerBusyInfoForm"), QStringLiteral("SetLongStatusForm")};

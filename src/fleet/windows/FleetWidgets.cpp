@@ -1,6 +1,7 @@
 #include "fleet/windows/FleetWidgets.h"
 
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -137,10 +138,10 @@ TMakeSuggestions::TMakeSuggestions(QLineEdit* field, std::function<QStringList(c
     col->addWidget(Items);
     hide();
     connect(Items, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { Items->setCurrentItem(item); });
-    connect(Items, &QListWidget::itemPressed, this, [this](QListWidgetItem* item) {
+    connect(Items, &QListWidget::itemPressed, this, ui::Guard([this](QListWidgetItem* item) {
         Items->setCurrentItem(item);
         Take();
-    });
+    }));
     connect(m_field, &QLineEdit::textEdited, this, &TMakeSuggestions::ShowFindList);
     m_field->installEventFilter(this);
 }

@@ -56,8 +56,8 @@ TJoinTransportForm::TJoinTransportForm(AppContext& ctx)
     if (auto* col = qobject_cast<QVBoxLayout*>(layout()))
         col->insertWidget(0, head);
 
-    connect(NoJoinBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { NoJoinBtnClick(); }); });
-    connect(AddValueEditBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { AddValueEditBtnClick(); }); });
+    connect(NoJoinBtn, &QPushButton::clicked, this, ui::Guard([this] { NoJoinBtnClick(); }));
+    connect(AddValueEditBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { AddValueEditBtnClick(); }));
     // The further vehicles changed in their window.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (Mode == 1 && c.table == u"Привязки" && c.id == D_ID)

@@ -30,7 +30,7 @@ TJoinWorkerForm::TJoinWorkerForm(AppContext& ctx)
     current->addWidget(CurrentValueLabel, 1);
     if (auto* col = qobject_cast<QVBoxLayout*>(layout()))
         col->insertLayout(0, current);
-    connect(NoJoinBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { NoJoinBtnClick(); }); });
+    connect(NoJoinBtn, &QPushButton::clicked, this, ui::Guard([this] { NoJoinBtnClick(); }));
     HelpPage = QStringLiteral("ispolniteli.html");
 }
 

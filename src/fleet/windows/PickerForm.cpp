@@ -44,9 +44,9 @@ TFleetPickerForm::TFleetPickerForm(AppContext& ctx, const QString& caption, cons
     row->addWidget(CancelBtn);
     col->addLayout(row);
     m_buttons = row;
-    connect(SelectBtn, &QPushButton::clicked, this, &TFleetPickerForm::SelectBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(List, &ui::TSearchGrid::rowActivated, this, [this](int) { SelectBtnClick(); });
+    connect(SelectBtn, &QPushButton::clicked, this, ui::Guard(this, &TFleetPickerForm::SelectBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(List, &ui::TSearchGrid::rowActivated, this, ui::Guard([this](int) { SelectBtnClick(); }));
     ui::SetDesignedSize(this, {360, 420});
     ui::KeepFrameAround(this);
 }

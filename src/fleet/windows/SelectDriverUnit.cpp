@@ -21,7 +21,7 @@ TSelectDriverForm::TSelectDriverForm(AppContext& ctx)
     WhiteOnly->setChecked(true);
     if (auto* col = qobject_cast<QVBoxLayout*>(layout()))
         col->insertWidget(1, WhiteOnly);
-    connect(WhiteOnly, &QCheckBox::toggled, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
+    connect(WhiteOnly, &QCheckBox::toggled, this, ui::Guard([this] { LoadData(); }));
     HelpPage = QStringLiteral("sozdanie_zakaza.html");
 }
 

@@ -18,7 +18,7 @@ TSelectTrailerForm::TSelectTrailerForm(AppContext& ctx)
     NoTrailerBtn->setObjectName(QStringLiteral("NoTrailerBtn"));
     NoTrailerBtn->setAutoDefault(false);
     ButtonRow()->insertWidget(ButtonRow()->indexOf(CancelBtn), NoTrailerBtn);
-    connect(NoTrailerBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { NoTrailerBtnClick(); }); });
+    connect(NoTrailerBtn, &QPushButton::clicked, this, ui::Guard([this] { NoTrailerBtnClick(); }));
     HelpPage = QStringLiteral("sozdanie_zakaza.html");
 }
 

@@ -58,7 +58,7 @@ TTrailerEditForm::TTrailerEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m
         d->today = [&ctx] { return ctx.clock().today(); };
     FindPanel = new TMakeSuggestions(
         AutoName, [this](const QString& text) { return m_makes.MakeSuggestions(text, true); }, this);
-    connect(DocumentBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DocumentBtnClick(); }); });
+    connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard([this] { DocumentBtnClick(); }));
     DependentWindows = {QStringLiteral("TrailerDocForm")};
     HelpPage = QStringLiteral("pritsepy.html");
     ui::SetDesignedSize(this, {380, 490});

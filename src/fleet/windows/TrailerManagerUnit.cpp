@@ -32,7 +32,7 @@ TTrailerManagerForm::TTrailerManagerForm(AppContext& ctx) : TCatalogueListForm(c
     Body->setDeleteAllowed(r.ACCESS_EDITOR_TLR_DEL);
     Body->NewBtn->setVisible(r.ACCESS_EDITOR_TLR);
     JoinBtn->setVisible(r.ACCESS_EDITOR_TLR_EDIT);
-    connect(JoinBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { JoinBtnClick(); }); });
+    connect(JoinBtn, &QPushButton::clicked, this, ui::Guard([this] { JoinBtnClick(); }));
     DependentWindows = {QStringLiteral("TrailerEditForm"), QStringLiteral("JoinAutoForm")};
     HelpPage = QStringLiteral("pritsepy.html");
     ui::SetDesignedSize(this, {420, 480});

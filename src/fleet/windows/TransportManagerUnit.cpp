@@ -49,8 +49,8 @@ TTransportManagerForm::TTransportManagerForm(AppContext& ctx) : TCatalogueListFo
     Body->NewBtn->setVisible(r.ACCESS_EDITOR_TRP);
     ExportBtn->setVisible(r.ACCESS_EDITOR_TRP_XLS);
     JoinBtn->setVisible(r.ACCESS_EDITOR_TRP_EDIT);
-    connect(JoinBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { JoinBtnClick(); }); });
-    connect(ExportBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ExportBtnClick(); }); });
+    connect(JoinBtn, &QPushButton::clicked, this, ui::Guard([this] { JoinBtnClick(); }));
+    connect(ExportBtn, &QPushButton::clicked, this, ui::Guard([this] { ExportBtnClick(); }));
     DependentWindows = {QStringLiteral("FreeAutoEditForm"), QStringLiteral("JoinWorkerForm")};
     HelpPage = QStringLiteral("transport.html");
     ui::SetDesignedSize(this, {440, 500});

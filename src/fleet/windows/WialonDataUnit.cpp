@@ -70,8 +70,8 @@ TWialonDataForm::TWialonDataForm(AppContext& ctx) : TChildForm(ctx)
         g->addWidget(yesterday, 2, column);
         g->addWidget(today, 2, column + 1);
         QDateEdit* d = date;
-        connect(yesterday, &ui::TLinkLabel::clicked, this, [this, d] { d->setDate(this->ctx().clock().today().addDays(-1)); });
-        connect(today, &ui::TLinkLabel::clicked, this, [this, d] { d->setDate(this->ctx().clock().today()); });
+        connect(yesterday, &ui::TLinkLabel::clicked, this, ui::Guard([this, d] { d->setDate(this->ctx().clock().today().addDays(-1)); }));
+        connect(today, &ui::TLinkLabel::clicked, this, ui::Guard([this, d] { d->setDate(this->ctx().clock().today()); }));
     };
     calendar(0, QStringLiteral("начиная с"), BeginDate, BeginYesterday, BeginToday, "BeginDate");
     calendar(2, QStringLiteral("включительно по"), EndDate, EndYesterday, EndToday, "EndDate");
@@ -84,11 +84,11 @@ TWialonDataForm::TWialonDataForm(AppContext& ctx) : TChildForm(ctx)
     const QStringList names = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
                                "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
     for (int m = 1; m <= 12; ++m)
-        connect(months->addAction(names[m - 1]), &QAction::triggered, this, [this, m] { SetPeriod(m); });
+        connect(months->addAction(names[m - 1]), &QAction::triggered, this, ui::Guard([this, m] { SetPeriod(m); }));
     QMenu* quarters = PeriodMenu->addMenu(QStringLiteral("Квартал"));
     for (int q = 1; q <= 4; ++q)
-        connect(quarters->addAction(QStringLiteral("%1 квартал").arg(q)), &QAction::triggered, this, [this, q] { SetPeriod(30 + q); });
-    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, [this] { PeriodMenu->popup(QCursor::pos()); });
+        connect(quarters->addAction(QStringLiteral("%1 квартал").arg(q)), &QAction::triggered, this, ui::Guard([this, q] { SetPeriod(30 + q); }));
+    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PeriodMenu->popup(QCursor::pos()); }));
 
     auto* zone = new QHBoxLayout;
     zone->addWidget(new QLabel(QStringLiteral("<b>Часовой пояс</b>"), this));
@@ -115,10 +115,10 @@ TWialonDataForm::TWialonDataForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addStretch(1);
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
-    connect(PlaceBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PlaceBtnClick(); }); });
-    connect(RouteBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RouteBtnClick(); }); });
-    connect(MileageBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { MileageBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(PlaceBtn, &QPushButton::clicked, this, ui::Guard([this] { PlaceBtnClick(); }));
+    connect(RouteBtn, &QPushButton::clicked, this, ui::Guard([this] { RouteBtnClick(); }));
+    connect(MileageBtn, &QPushButton::clicked, this, ui::Guard([this] { MileageBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 
     const QDate today = ctx.clock().today();
     const DesktopEnvironment& env = ctx.env();

@@ -87,10 +87,10 @@ TWialonSettingsForm::TWialonSettingsForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
 
-    connect(RefreshBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { Store(false); }); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { Store(true); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(RefreshBtn, &QPushButton::clicked, this, ui::Guard([this] { LoadData(); }));
+    connect(ApplyBtn, &QPushButton::clicked, this, ui::Guard([this] { Store(false); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { Store(true); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(Token, &QLineEdit::textChanged, this, [this] {
         if (!m_loading)
             ui::RunGuarded([this] { SignIn(); });

@@ -8,6 +8,7 @@
 #include "shell/Opener.h"
 #include "shell/windows/CatalogueForms.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -73,11 +74,11 @@ TATICardForm::TATICardForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(CloseBtn);
     v->addLayout(buttons);
     for (QPushButton* b : {FirmCardBtn, FirmPassportBtn})
-        connect(b, &QPushButton::clicked, this, [this, b] {
+        connect(b, &QPushButton::clicked, this, ui::Guard([this, b] {
             if (webAddress(b->toolTip()))
                 this->ctx().opener().open(b->toolTip());
-        });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+        }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {520, 400});
 }
 

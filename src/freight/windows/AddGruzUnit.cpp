@@ -114,12 +114,12 @@ TAddGruzForm::TAddGruzForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(MyLoadsBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { MyLoadsClick(); }); });
-    connect(PayType, &QComboBox::activated, this, [this] {
-        QTimer::singleShot(0, this, [this] { OKBtn->setFocus(); });
-    });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(MyLoadsBtn, &QPushButton::clicked, this, ui::Guard([this] { MyLoadsClick(); }));
+    connect(PayType, &QComboBox::activated, this, ui::Guard([this] {
+        QTimer::singleShot(0, this, ui::Guard([this] { OKBtn->setFocus(); }));
+    }));
     DependentWindows = {QStringLiteral("AtiBaseForm")};
     applyColors();
     ui::SetDesignedSize(this, {470, 440});
@@ -319,11 +319,11 @@ TAtiBaseForm::TAtiBaseForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(SelectBtn);
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
-    connect(Find, &QLineEdit::textChanged, this, [this] { ui::RunGuarded([this] { FindChange(); }); });
-    connect(NextBtn, &ui::TLinkLabel::clicked, this, [this] { FindNext(); });
-    connect(SelectBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(Route, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(Find, &QLineEdit::textChanged, this, ui::Guard([this] { FindChange(); }));
+    connect(NextBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { FindNext(); }));
+    connect(SelectBtn, &QPushButton::clicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(Route, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {360, 420});
 }
 

@@ -156,17 +156,17 @@ TAtiForm::TAtiForm(AppContext& ctx, freight::AtiExchange& exchange, QWidget* par
     Timer = new QTimer(this);
     Timer->setInterval(500);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(LogoutBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { LogoutClick(); }); });
-    connect(GetTokenBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { GetTokenClick(); }); });
-    connect(Logo, &ui::TLinkLabel::clicked, this, [this] {
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
+    connect(LogoutBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { LogoutClick(); }));
+    connect(GetTokenBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { GetTokenClick(); }));
+    connect(Logo, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         const QString site = m_ctx.env().Settings.atiSite;
         if (!site.isEmpty())
             m_ctx.opener().open(site);
-    });
-    connect(Timer, &QTimer::timeout, this, [this] { ui::RunGuarded([this] { TimerTick(); }); });
-    connect(Token, &QLineEdit::textChanged, this, [this] { ui::RunGuarded([this] { checkTyped(); }); });
+    }));
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] { TimerTick(); }));
+    connect(Token, &QLineEdit::textChanged, this, ui::Guard([this] { checkTyped(); }));
     ShowAccount();
     ui::SetDesignedSize(this, {470, 250});
 }

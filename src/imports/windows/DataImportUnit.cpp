@@ -7,6 +7,7 @@
 #include "shell/UserMessages.h"
 #include "shell/UserSettings.h"
 #include "shell/windows/CatalogueForms.h"
+#include "ui/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -67,9 +68,9 @@ TDataImportForm::TDataImportForm(AppContext& ctx) : TChildForm(ctx)
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first() : QString();
     };
     connect(ImportFileName, &QLineEdit::textChanged, this, [this] { ImportFileNamePropertiesChange(); });
-    connect(OpenFileBtn, &QPushButton::clicked, this, [this] { OpenFileBtnClick(); });
-    connect(ImportBtn, &QPushButton::clicked, this, [this] { ImportBtnClick(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
+    connect(OpenFileBtn, &QPushButton::clicked, this, ui::Guard([this] { OpenFileBtnClick(); }));
+    connect(ImportBtn, &QPushButton::clicked, this, ui::Guard([this] { ImportBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseBtnClick(); }));
 }
 
 void TDataImportForm::ImportFileNamePropertiesChange()

@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "shell/UserMessages.h"
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -72,11 +73,11 @@ TImportTemplateManagerForm::TImportTemplateManagerForm(AppContext& ctx) : TChild
     buttons->addWidget(CloseBtn);
     root->addLayout(buttons);
     resize(460, 360);
-    connect(NewBtn, &QPushButton::clicked, this, [this] { NewBtnClick(); });
-    connect(EditBtn, &QPushButton::clicked, this, [this] { EditBtnClick(); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(Grid, &QTreeWidget::itemDoubleClicked, this, [this] { EditBtnClick(); });
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard([this] { NewBtnClick(); }));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard([this] { EditBtnClick(); }));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(Grid, &QTreeWidget::itemDoubleClicked, this, ui::Guard([this] { EditBtnClick(); }));
 }
 
 void TImportTemplateManagerForm::LoadData()
@@ -215,10 +216,10 @@ TImportTemplateEditForm::TImportTemplateEditForm(AppContext& ctx) : TChildForm(c
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
     resize(560, 460);
-    connect(NewBtn, &QPushButton::clicked, this, [this] { NewBtnClick(); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard([this] { NewBtnClick(); }));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteBtnClick(); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TImportTemplateEditForm::LoadTemplate(int id)
@@ -340,13 +341,13 @@ TAddTemplateFieldForm::TAddTemplateFieldForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
     resize(420, 460);
-    connect(OKBtn, &QPushButton::clicked, this, [this] {
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (AddSelected())
             CloseWindow();
-    });
-    connect(MoreBtn, &QPushButton::clicked, this, [this] { AddSelected(); });
-    connect(Grid, &QTreeWidget::itemDoubleClicked, this, [this] { AddSelected(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    }));
+    connect(MoreBtn, &QPushButton::clicked, this, ui::Guard([this] { AddSelected(); }));
+    connect(Grid, &QTreeWidget::itemDoubleClicked, this, ui::Guard([this] { AddSelected(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TAddTemplateFieldForm::LoadData()

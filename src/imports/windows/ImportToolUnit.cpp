@@ -14,6 +14,7 @@
 #include "shell/UserSettings.h"
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/FirmBox.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -106,10 +107,10 @@ TImportToolForm::TImportToolForm(AppContext& ctx) : TChildForm(ctx)
         EmptyLabels[p] = empty;
         LoadPageControl->addTab(page, QString::fromUtf8(kPageCaptions[p]));
         // A header click sorts by that column, except the first.
-        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid, [grid](int column) {
+        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid, ui::Guard([grid](int column) {
             if (column > 0)
                 grid->sortItems(column, grid->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
-        });
+        }));
     }
     root->addWidget(LoadPageControl, 1);
 
@@ -139,12 +140,12 @@ TImportToolForm::TImportToolForm(AppContext& ctx) : TChildForm(ctx)
         return QFileDialog::getOpenFileName(this, QStringLiteral("Указать файл"), LoadFilename->text().isEmpty() ? QString() : folder,
                                             QStringLiteral("Книга Excel  (*.xlsx; *.xls) (*.xlsx *.xls)"));
     };
-    connect(LoadOpenFileBtn, &QPushButton::clicked, this, [this] { LoadOpenFileBtnClick(); });
-    connect(ShowExampleBtn, &QPushButton::clicked, this, [this] { ShowExampleBtnClick(); });
-    connect(TemplateEditBtn, &QPushButton::clicked, this, [this] { TemplateEditBtnClick(); });
-    connect(UpdateBtn, &QPushButton::clicked, this, [this] { LoadWorkbook(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(LoadOpenFileBtn, &QPushButton::clicked, this, ui::Guard([this] { LoadOpenFileBtnClick(); }));
+    connect(ShowExampleBtn, &QPushButton::clicked, this, ui::Guard([this] { ShowExampleBtnClick(); }));
+    connect(TemplateEditBtn, &QPushButton::clicked, this, ui::Guard([this] { TemplateEditBtnClick(); }));
+    connect(UpdateBtn, &QPushButton::clicked, this, ui::Guard([this] { LoadWorkbook(); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CancelBtnClick(); }));
     connect(LoadFilename, &QLineEdit::textChanged, this, [this](const QString& t) { m_fileNames[LoadPageControl->currentIndex()] = t; });
     connect(Template, &QComboBox::currentTextChanged, this, [this] {
         if (!m_filling && !LoadFilename->text().isEmpty())

@@ -163,7 +163,7 @@ TInsuranceEditForm::TInsuranceEditForm(AppContext& ctx) : TChildForm(ctx), m_lis
     });
     // A pick in a list hands the focus on to "Закрыть" once the list has closed.
     for (QComboBox* box : {Firm, Contract, Product, Currency})
-        connect(box, &QComboBox::activated, this, [this] { QTimer::singleShot(1, CancelBtn, [this] { CancelBtn->setFocus(); }); });
+        connect(box, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, CancelBtn, ui::Guard([this] { CancelBtn->setFocus(); })); }));
     for (QCheckBox* k : {KindAuto, KindAir, KindTrain, KindSea, KindCourier})
         connect(k, &QCheckBox::toggled, this, [this] { applyKinds(); });
     connect(NoWaybillDate, &QCheckBox::toggled, this, [this](bool on) {
@@ -176,31 +176,31 @@ TInsuranceEditForm::TInsuranceEditForm(AppContext& ctx) : TChildForm(ctx), m_lis
             WaybillDate->setEnabled(!m_readOnly);
         }
     });
-    connect(SendBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(true); }); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(false); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(PdfBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PdfBtnClick(); }); });
-    connect(SettingsBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { OpenSettings(); }); });
-    connect(ManualBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(PdfBtn, &QPushButton::clicked, this, ui::Guard([this] { PdfBtnClick(); }));
+    connect(SettingsBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { OpenSettings(); }));
+    connect(ManualBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         const QString url = this->ctx().env().Settings.serviceUrl(QStringLiteral("/help/insurance.pdf"));
         if (!url.isEmpty())
             this->ctx().opener().open(url);
-    });
-    connect(AddRecipientBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { AddRecipient(); }); });
-    connect(EditRecipientBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { EditRecipient(); }); });
-    connect(Recipients, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { EditRecipient(); }); });
-    connect(DelRecipientBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DeleteRecipient(); }); });
-    connect(ClientMailBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { AddClientMail(); }); });
+    }));
+    connect(AddRecipientBtn, &QPushButton::clicked, this, ui::Guard([this] { AddRecipient(); }));
+    connect(EditRecipientBtn, &QPushButton::clicked, this, ui::Guard([this] { EditRecipient(); }));
+    connect(Recipients, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { EditRecipient(); }));
+    connect(DelRecipientBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteRecipient(); }));
+    connect(ClientMailBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { AddClientMail(); }));
     const auto menuOf = [this](QTableWidget* g, ui::TLinkLabel* more, std::function<void()> add, std::function<void()> remove) {
         auto* menu = new QMenu(this);
         menu->setObjectName(g->objectName() + QStringLiteral("Menu"));
         connect(menu->addAction(QStringLiteral("Добавить")), &QAction::triggered, this, [add] { ui::RunGuarded(add); });
         connect(menu->addAction(QStringLiteral("Удалить")), &QAction::triggered, this, [remove] { ui::RunGuarded(remove); });
-        connect(more, &ui::TLinkLabel::clicked, this, [menu] { menu->popup(QCursor::pos()); });
-        connect(g, &QWidget::customContextMenuRequested, this, [menu, g](const QPoint& p) {
+        connect(more, &ui::TLinkLabel::clicked, this, ui::Guard([menu] { menu->popup(QCursor::pos()); }));
+        connect(g, &QWidget::customContextMenuRequested, this, ui::Guard([menu, g](const QPoint& p) {
             if (g->isEnabled())
                 menu->popup(g->viewport()->mapToGlobal(p));
-        });
+        }));
     };
     menuOf(Transport, TransportMoreBtn, [this] { AddTransport(); }, [this] { RemoveTransport(); });
     menuOf(Drivers, DriversMoreBtn, [this] { AddDriver(); }, [this] { RemoveDriver(); });

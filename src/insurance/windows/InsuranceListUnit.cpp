@@ -201,8 +201,8 @@ TInsuranceListForm::TInsuranceListForm(AppContext& ctx) : TChildForm(ctx)
     connect(DateFrom, &QDateEdit::dateChanged, this, reload);
     connect(DateTo, &QDateEdit::dateChanged, this, reload);
     connect(CLT_Firm, &QComboBox::currentIndexChanged, this, reload);
-    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, [this] { PeriodMenu->popup(QCursor::pos()); });
-    connect(AddBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { AddClaim(); }); });
+    connect(PeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PeriodMenu->popup(QCursor::pos()); }));
+    connect(AddBtn, &QPushButton::clicked, this, ui::Guard([this] { AddClaim(); }));
     connect(RefreshBtn, &QPushButton::clicked, this, [this] {
         ui::RunGuarded([this] {
             this->ctx().CheckConnection();
@@ -216,20 +216,20 @@ TInsuranceListForm::TInsuranceListForm(AppContext& ctx) : TChildForm(ctx)
                 GetPrintPolicy(SelectedID());
         });
     });
-    connect(UpdateBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { LoadLog(true); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { OpenSelected(); }); });
-    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(UpdateBtn, &QPushButton::clicked, this, ui::Guard([this] { LoadLog(true); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OpenSelected(); }));
+    connect(Grid, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& pos) {
         if (!m_rows.isEmpty())
             PopupMenu->popup(Grid->viewport()->mapToGlobal(pos));
-    });
-    connect(DeleteAction, &QAction::triggered, this, [this] { ui::RunGuarded([this] { InsuranceDelete(); }); });
-    connect(SettingsBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { OpenSettings(); }); });
-    connect(ManualBtn, &ui::TLinkLabel::clicked, this, [this] {
+    }));
+    connect(DeleteAction, &QAction::triggered, this, ui::Guard([this] { InsuranceDelete(); }));
+    connect(SettingsBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { OpenSettings(); }));
+    connect(ManualBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         const QString url = this->ctx().env().Settings.serviceUrl(QStringLiteral("/help/insurance.pdf"));
         if (!url.isEmpty())
             this->ctx().opener().open(url);
-    });
+    }));
     // A claim stored or answered elsewhere shows here.
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == u"Полисы" && !m_loading && !m_pin.isEmpty() && GridTag != 1)

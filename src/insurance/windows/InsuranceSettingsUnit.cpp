@@ -144,13 +144,13 @@ TInsuranceSettingsForm::TInsuranceSettingsForm(AppContext& ctx) : TChildForm(ctx
             TryToShow();
         });
     });
-    connect(UpdateBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { UpdateBtnClick(); }); });
-    connect(PropertiesBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PropertiesBtnClick(); }); });
-    connect(Actions, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { PropertiesBtnClick(); }); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { Store(true); }); });
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { Store(false); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(LogoBtn, &ui::TLinkLabel::clicked, this, [this] { this->ctx().opener().open(QStringLiteral("https://sovcomins.ru")); });
+    connect(UpdateBtn, &QPushButton::clicked, this, ui::Guard([this] { UpdateBtnClick(); }));
+    connect(PropertiesBtn, &QPushButton::clicked, this, ui::Guard([this] { PropertiesBtnClick(); }));
+    connect(Actions, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { PropertiesBtnClick(); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { Store(true); }));
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { Store(false); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(LogoBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { this->ctx().opener().open(QStringLiteral("https://sovcomins.ru")); }));
 }
 
 TInsuranceSettingsForm* TInsuranceSettingsForm::Open(TChildWindowHost& host, QWidget* owner, std::function<void()> refresh)

@@ -11,6 +11,7 @@
 #include "shell/HiddenContacts.h"
 #include "shell/windows/Messages.h"
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,24 +52,24 @@ void TFilterForm::addEditingAids()
     };
     for (const auto& [field, entry] : defaults) {
         ConditionRow& row = m_rows[std::size_t(field)];
-        connect(row.box, &QCheckBox::clicked, this, [this, &row, e = entry](bool on) {
+        connect(row.box, &QCheckBox::clicked, this, ui::Guard([this, &row, e = entry](bool on) {
             if (on && m_editing && row.list->currentIndex() < 0) {
                 m_editing = false;
                 row.list->setCurrentIndex(e);
                 m_editing = true;
             }
-        });
+        }));
     }
     // Documents received: today's dates to start with.
     for (FilterField field : {FL::ClientDocuments, FL::WorkerDocuments}) {
         ConditionRow& row = m_rows[std::size_t(field)];
-        connect(row.list, &QComboBox::activated, this, [this, &row](int i) {
+        connect(row.list, &QComboBox::activated, this, ui::Guard([this, &row](int i) {
             if (i == 0 && m_editing) {
                 const QDate today = ctx().clock().today();
                 row.from->setDate(today);
                 row.to->setDate(today);
             }
-        });
+        }));
     }
     // A typed invoice number or postfix means an issued invoice.
     ConditionRow& pd = m_rows[std::size_t(FL::PD)];
@@ -109,16 +110,16 @@ void TFilterForm::addEditingAids()
             }
         };
         connect(search, &QLineEdit::textEdited, this, [find] { find(-1); });
-        connect(next, &QLabel::linkActivated, this, [find, &row] { find(row.list->currentIndex()); });
+        connect(next, &QLabel::linkActivated, this, ui::Guard([find, &row] { find(row.list->currentIndex()); }));
         // Enter on a text that no entry holds says so.
-        connect(search, &QLineEdit::returnPressed, this, [&row, search] {
+        connect(search, &QLineEdit::returnPressed, this, ui::Guard([&row, search] {
             const QString t = search->text().trimmed();
             for (int i = 0; i < row.list->count(); ++i) {
                 if (t.isEmpty() || row.list->itemText(i).contains(t, Qt::CaseInsensitive))
                     return;
             }
             tellNotFound();
-        });
+        }));
     }
 
     for (FilterField field : {FL::Client, FL::Worker, FL::CompanyGroup})
@@ -164,11 +165,11 @@ void TFilterForm::addGridSearch(FilterField f)
         row.grid->setCurrentRow(0);
         row.grid->setVisible(row.grid->count() > 0);
     });
-    connect(row.search, &QLineEdit::returnPressed, this, [this, f, &row] {
+    connect(row.search, &QLineEdit::returnPressed, this, ui::Guard([this, f, &row] {
         if (!takeGridRow(f) && !row.search->text().trimmed().isEmpty())
             tellNotFound();
-    });
-    connect(row.grid, &QListWidget::itemDoubleClicked, this, [this, f] { takeGridRow(f); });
+    }));
+    connect(row.grid, &QListWidget::itemDoubleClicked, this, ui::Guard([this, f] { takeGridRow(f); }));
 }
 
 bool TFilterForm::takeGridRow(FilterField f)
@@ -259,13 +260,13 @@ void TFilterForm::focusAfterChoice(QComboBox* list, QWidget* target)
     // choice has been handled.
     list->view()->installEventFilter(this);
     m_dropDowns.insert(list->view(), list);
-    connect(list, &QComboBox::activated, this, [this, list, target] {
+    connect(list, &QComboBox::activated, this, ui::Guard([this, list, target] {
         if (!list->property("kvDropped").toBool() || !m_editing)
             return;
         list->setProperty("kvDropped", false);
         // Once the drop-down has closed and the choice is handled.
-        QTimer::singleShot(0, target, [target] { target->setFocus(Qt::OtherFocusReason); });
-    });
+        QTimer::singleShot(0, target, ui::Guard([target] { target->setFocus(Qt::OtherFocusReason); }));
+    }));
 }
 
 bool TFilterForm::eventFilter(QObject* watched, QEvent* e)
@@ -274,7 +275,7 @@ bool TFilterForm::eventFilter(QObject* watched, QEvent* e)
         if (e->type() == QEvent::Show)
             list->setProperty("kvDropped", true);
         else if (e->type() == QEvent::Hide)
-            QTimer::singleShot(0, list, [list] { list->setProperty("kvDropped", false); });
+            QTimer::singleShot(0, list, ui::Guard([list] { list->setProperty("kvDropped", false); }));
         return false;
     }
     if (e->type() == QEvent::Wheel) {

@@ -263,7 +263,7 @@ void TFilterForm::build()
     const char* const months[] = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь",
                                   "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
     auto periodItem = [this](const QString& caption, int code) {
-        PeriodMenu->addAction(caption, this, [this, code] { SetPeriod(code); });
+        PeriodMenu->addAction(caption, this, ui::Guard([this, code] { SetPeriod(code); }));
     };
     PeriodMenu->addSection(QStringLiteral("Месяц"));
     for (int m = 1; m <= 12; ++m)
@@ -301,16 +301,16 @@ void TFilterForm::build()
     FilterList->setObjectName(QStringLiteral("FilterList"));
     FilterList->setMinimumWidth(250);
     FitNotToContents(FilterList);
-    connect(FilterList, &QComboBox::activated, this, [this] { ui::RunGuarded([this] { FilterListChange(); }); });
+    connect(FilterList, &QComboBox::activated, this, ui::Guard([this] { FilterListChange(); }));
     presets->addWidget(FilterList, 1);
     PDPresetMenuBtn = new QLabel(QStringLiteral("<a href=\"#\">Еще</a>"), this);
     PDPresetMenuBtn->setObjectName(QStringLiteral("PDPresetMenuBtn"));
     auto* menu = new QMenu(this);
-    menu->addAction(QStringLiteral("Создать"), this, [this] { ui::RunGuarded([this] { NewFilterPreset(); }); });
-    menu->addAction(QStringLiteral("Сохранить"), this, [this] { ui::RunGuarded([this] { SaveFilterPreset(); }); });
+    menu->addAction(QStringLiteral("Создать"), this, ui::Guard([this] { NewFilterPreset(); }));
+    menu->addAction(QStringLiteral("Сохранить"), this, ui::Guard([this] { SaveFilterPreset(); }));
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Удалить"), this, [this] { ui::RunGuarded([this] { RemoveFilterPreset(); }); });
-    connect(PDPresetMenuBtn, &QLabel::linkActivated, this, [menu] { menu->popup(QCursor::pos()); });
+    menu->addAction(QStringLiteral("Удалить"), this, ui::Guard([this] { RemoveFilterPreset(); }));
+    connect(PDPresetMenuBtn, &QLabel::linkActivated, this, ui::Guard([menu] { menu->popup(QCursor::pos()); }));
     presets->addWidget(PDPresetMenuBtn);
     column->addLayout(presets);
 
@@ -329,16 +329,16 @@ void TFilterForm::build()
     buttons->addStretch(1);
     button(CancelBtn, "CancelBtn", "Отмена", "");
     ApplyBtn->setDefault(true);
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ApplyBtnClick(Apply::Apply); }); });
-    connect(ShowBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ApplyBtnClick(Apply::Show); }); });
-    connect(PlusBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ApplyBtnClick(Apply::Plus); }); });
-    connect(ToDefaultBtn, &QPushButton::clicked, this, [this] { ToDefaultBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+    connect(ApplyBtn, &QPushButton::clicked, this, ui::Guard([this] { ApplyBtnClick(Apply::Apply); }));
+    connect(ShowBtn, &QPushButton::clicked, this, ui::Guard([this] { ApplyBtnClick(Apply::Show); }));
+    connect(PlusBtn, &QPushButton::clicked, this, ui::Guard([this] { ApplyBtnClick(Apply::Plus); }));
+    connect(ToDefaultBtn, &QPushButton::clicked, this, ui::Guard([this] { ToDefaultBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (QWidget* frame = SubWindow())
             frame->close();
         else
             close();
-    });
+    }));
     column->addLayout(buttons);
     // The fields scroll above the buttons where the screen is too small.
     ui::ScrollBodyAbove(this);
@@ -436,18 +436,18 @@ void TFilterForm::addRow(FilterField f)
         if (f == FL::GruzLoad || f == FL::GruzUnload) {
             // The loading and unloading types come from a small menu.
             row.text->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(row.text, &QWidget::customContextMenuRequested, this, [this, f](const QPoint&) {
+            connect(row.text, &QWidget::customContextMenuRequested, this, ui::Guard([this, f](const QPoint&) {
                 QMenu menu(this);
                 for (const QString& kind : {QStringLiteral("верхняя"), QStringLiteral("боковая"), QStringLiteral("задняя")}) {
-                    menu.addAction(kind, this, [this, f, kind] {
+                    menu.addAction(kind, this, ui::Guard([this, f, kind] {
                         ConditionRow& r = m_rows[std::size_t(f)];
                         r.text->setText(kind);
                         r.box->setChecked(true);
                         ApplyBtn->setFocus();
-                    });
+                    }));
                 }
                 menu.exec(QCursor::pos());
-            });
+            }));
         }
         break;
     case Editor::Money:
@@ -466,7 +466,7 @@ void TFilterForm::addRow(FilterField f)
         row.list2 = new QComboBox(p);
         FitNotToContents(row.list2);
         editors->addWidget(row.list2, 1);
-        connect(row.list, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { LoadTarifList(); }); });
+        connect(row.list, &QComboBox::currentIndexChanged, this, ui::Guard([this] { LoadTarifList(); }));
         break;
     case Editor::Invoice:
         entries(row.list, d.source);

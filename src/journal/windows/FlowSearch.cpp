@@ -50,12 +50,12 @@ TFlowSearchBar::TFlowSearchBar(AppContext& ctx, QWidget* parent) : QWidget(paren
     FlowSelection->hide();
     column->addWidget(FlowSelection);
     connect(Keyword, &QLineEdit::textEdited, this, [this](const QString& t) { ui::RunGuarded([&] { KeywordChanged(t); }); });
-    connect(Keyword, &QLineEdit::returnPressed, this, [this] { ui::RunGuarded([this] { KeywordEnter(); }); });
+    connect(Keyword, &QLineEdit::returnPressed, this, ui::Guard([this] { KeywordEnter(); }));
     connect(SearchResult, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { SearchResultClick(SearchResult->row(item)); });
+            ui::Guard([this](QListWidgetItem* item) { SearchResultClick(SearchResult->row(item)); }));
     connect(SearchResult, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { SearchResultClick(SearchResult->row(item)); });
-    connect(CloseSearchBtn, &QLabel::linkActivated, this, [this] { CloseFlowSearch(); });
+            ui::Guard([this](QListWidgetItem* item) { SearchResultClick(SearchResult->row(item)); }));
+    connect(CloseSearchBtn, &QLabel::linkActivated, this, ui::Guard([this] { CloseFlowSearch(); }));
     hide();
 }
 

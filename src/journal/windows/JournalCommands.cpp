@@ -7,6 +7,7 @@
 #include "journal/windows/SearchByKeywordUnit.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/Messages.h"
+#include "ui/ErrorReport.h"
 
 #include <QMenu>
 #include <QMetaObject>
@@ -41,7 +42,7 @@ QMenu* MakePeriodMenu(QWidget* owner, bool year, const std::function<void(int)>&
             menu->addSection(QStringLiteral("Год"));
         QAction* item = menu->addAction(QString::fromUtf8(p.caption));
         item->setData(p.code);
-        QObject::connect(item, &QAction::triggered, menu, [set, code = p.code] { set(code); });
+        QObject::connect(item, &QAction::triggered, menu, ui::Guard([set, code = p.code] { set(code); }));
     }
     return menu;
 }

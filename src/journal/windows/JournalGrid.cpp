@@ -3,6 +3,7 @@
 #include "journal/JournalHints.h"
 #include "platform/db/DbError.h"
 #include "shell/HtmlText.h"
+#include "ui/ErrorReport.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -415,15 +416,15 @@ TJournalGrid::TJournalGrid(OrdersJournal& journal, QWidget* parent)
     horizontalHeader()->setResizeContentsPrecision(200);
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     setColumnHidden(0, true);
-    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& pos) {
         const int column = horizontalHeader()->logicalIndexAt(pos);
         if (column > 0 && RightClickHeader)
             RightClickHeader(column, horizontalHeader()->mapToGlobal(pos));
-    });
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    }));
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, ui::Guard([this](int column) {
         if (column > 0 && ClickHeader)
             ClickHeader(column);
-    });
+    }));
 }
 
 QList<int> TJournalGrid::SelectedRows() const

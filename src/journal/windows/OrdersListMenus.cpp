@@ -95,26 +95,26 @@ void TOrdersListForm::buildMenus()
     AutoSizeColPopupMenu->setObjectName(QStringLiteral("AutoSizeColPopupMenu"));
     QAction* one = AutoSizeColPopupMenu->addAction(QStringLiteral("Автоширина столбца"));
     one->setObjectName(CommandName(cmd::TOrdersListForm::AutoSizeColBtn));
-    connect(one, &QAction::triggered, this, [this] {
+    connect(one, &QAction::triggered, this, ui::Guard([this] {
         const int column = AutoSizeColPopupMenu->property("Tag").toInt();
         if (column > 0) {
             Grid->resizeColumnToContents(column);
             GridUpdateColumnSize(column, Grid->columnWidth(column));
         }
-    });
+    }));
     QAction* all = AutoSizeColPopupMenu->addAction(QStringLiteral("Автоширина всех столбцов"));
     all->setObjectName(CommandName(cmd::TOrdersListForm::AutoSizeAllCols1Btn));
-    connect(all, &QAction::triggered, this, [this] {
+    connect(all, &QAction::triggered, this, ui::Guard([this] {
         for (int p = 1; p <= kJournalKindCount; ++p) {
             if (!m_journal.columns().ColShow[std::size_t(p)])
                 continue;
             Grid->resizeColumnToContents(p);
             GridUpdateColumnSize(p, Grid->columnWidth(p));
         }
-    });
+    }));
     QAction* fit = AutoSizeColPopupMenu->addAction(QStringLiteral("Для всех столбцов по ширине окна"));
     fit->setObjectName(CommandName(cmd::TOrdersListForm::AutoSizeAllCols2Btn));
-    connect(fit, &QAction::triggered, this, [this] { FitColumnsToWidth(); });
+    connect(fit, &QAction::triggered, this, ui::Guard([this] { FitColumnsToWidth(); }));
     AutoSizeColPopupMenu->addSeparator();
     QAction* find = AutoSizeColPopupMenu->addAction(QStringLiteral("Найти в этом столбце"));
     find->setObjectName(CommandName(cmd::TOrdersListForm::SearchFieldBtn));
@@ -143,13 +143,13 @@ void TOrdersListForm::buildMenus()
                   &TDesktopForm::OrdersListSettingsBtnClick);
     columnCommand(QStringLiteral("Визуальные предпочтения"), cmd::TOrdersListForm::VisualPropertiesBtn,
                   &TDesktopForm::VisualPropertiesBtnClick);
-    connect(AutoSizeColPopupMenu, &QMenu::aboutToShow, this, [this] {
+    connect(AutoSizeColPopupMenu, &QMenu::aboutToShow, this, ui::Guard([this] {
         TDesktopForm* desk = desktop();
         for (CommandId id : {cmd::TOrdersListForm::OrderListDefaultBtn, cmd::TOrdersListForm::OrdersListSettingsBtn,
                              cmd::TOrdersListForm::VisualPropertiesBtn})
             if (auto* a = AutoSizeColPopupMenu->findChild<QAction*>(CommandName(id), Qt::FindDirectChildrenOnly))
                 a->setVisible(desk && desk->CommandAllowed(id));
-    });
+    }));
 
     PeriodPopupMenu = new QMenu(this);
     PeriodPopupMenu->setObjectName(QStringLiteral("PeriodPopupMenu"));
@@ -233,11 +233,11 @@ void TOrdersListForm::buildMenus()
             });
         });
     }
-    connect(PageOrderCountMenu, &QMenu::aboutToShow, this, [this] {
+    connect(PageOrderCountMenu, &QMenu::aboutToShow, this, ui::Guard([this] {
         for (QAction* a : PageOrderCountMenu->actions())
             a->setChecked(a->text() == (m_journal.PageSize == 0 ? QStringLiteral("Все заказы")
                                                                 : QStringLiteral("%1 заказов").arg(m_journal.PageSize)));
-    });
+    }));
 }
 
 void TOrdersListForm::GridClickHeader(int column)

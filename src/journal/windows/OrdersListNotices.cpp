@@ -67,11 +67,11 @@ void TOrdersListForm::buildNotices()
     News->setWordWrap(true);
     News->setOpenExternalLinks(false);
     // The news comes from outside: only its web links open.
-    connect(News, &QLabel::linkActivated, this, [this](const QString& link) {
+    connect(News, &QLabel::linkActivated, this, ui::Guard([this](const QString& link) {
         const QString scheme = QUrl(link).scheme().toLower();
         if (scheme == u"http" || scheme == u"https")
             this->ctx().opener().open(link);
-    });
+    }));
     QLabel* hideNews = closeLabel(NewsPanel, QStringLiteral("Скрыть новость"));
     hideNews->setObjectName(QStringLiteral("HideNewsBtn"));
     hideNews->installEventFilter(this);

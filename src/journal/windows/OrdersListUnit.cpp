@@ -156,21 +156,21 @@ void TOrdersListForm::buildPages()
     row->addWidget(GoPrevPageBtn);
     row->addSpacing(12);
     row->addWidget(GoNextPageBtn);
-    connect(Page, &QLabel::linkActivated, this, [this](const QString& a) { PageAnchorClick(a); });
-    connect(GoPrevPageBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(Page, &QLabel::linkActivated, this, ui::Guard([this](const QString& a) { PageAnchorClick(a); }));
+    connect(GoPrevPageBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (GoPrevPageBtn->isEnabled())
             goPage(m_journal.Page - 1);
-    });
-    connect(GoNextPageBtn, &ui::TLinkLabel::clicked, this, [this] {
+    }));
+    connect(GoNextPageBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (GoNextPageBtn->isEnabled())
             goPage(m_journal.Page + 1);
-    });
+    }));
     // A right click anywhere on the bar offers the page sizes.
     for (QWidget* w : {PagesPanel, static_cast<QWidget*>(title), static_cast<QWidget*>(Page),
                        static_cast<QWidget*>(GoPrevPageBtn), static_cast<QWidget*>(GoNextPageBtn)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint& pos) { PageOrderCountMenu->popup(w->mapToGlobal(pos)); });
+                ui::Guard([this, w](const QPoint& pos) { PageOrderCountMenu->popup(w->mapToGlobal(pos)); }));
     }
     PagesPanel->hide();
 }

@@ -67,7 +67,7 @@ TSearchByDocForm::TSearchByDocForm(AppContext& ctx) : TChildForm(ctx)
         DocType[i]->setToolTip(QString::fromUtf8(kDocAreas[i].hint));
         grid->addWidget(DocType[i], i % 4, i / 4);
         // The seven boxes act as one choice.
-        connect(DocType[i], &QCheckBox::clicked, this, [this, i] { SetArea(i + 1); });
+        connect(DocType[i], &QCheckBox::clicked, this, ui::Guard([this, i] { SetArea(i + 1); }));
     }
     column->addLayout(grid);
     column->addStretch(1);
@@ -81,13 +81,13 @@ TSearchByDocForm::TSearchByDocForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(ApplyBtn);
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ApplyBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+    connect(ApplyBtn, &QPushButton::clicked, this, ui::Guard([this] { ApplyBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (QWidget* frame = SubWindow())
             frame->close();
         else
             close();
-    });
+    }));
     int stored = 3;
     try {
         stored = IniFile(searchIniPath(ctx)).readInteger(QStringLiteral("SearchByDoc"), QStringLiteral("DocType"), 3);

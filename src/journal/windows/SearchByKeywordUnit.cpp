@@ -94,17 +94,17 @@ TSearchByKeywordForm::TSearchByKeywordForm(AppContext& ctx) : TChildForm(ctx)
         SearchWord->setFocus();
     });
     connect(SearchWord, &QLineEdit::textEdited, this, [this] { showSuggestions(); });
-    connect(FindList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    connect(FindList, &QListWidget::itemClicked, this, ui::Guard([this](QListWidgetItem* item) {
         SearchWord->setText(item->text());
         FindList->hide();
-    });
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ApplyBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+    }));
+    connect(ApplyBtn, &QPushButton::clicked, this, ui::Guard([this] { ApplyBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (QWidget* frame = SubWindow())
             frame->close();
         else
             close();
-    });
+    }));
     ui::SetDesignedSize(this, {420, 220});
     ui::KeepFrameAround(this);
 }

@@ -3,6 +3,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -58,12 +59,12 @@ TTotalForm::TTotalForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addStretch(1);
     CancelBtn = new QPushButton(QStringLiteral("Закрыть"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (QWidget* frame = SubWindow())
             frame->close();
         else
             close();
-    });
+    }));
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
     ui::SetDesignedSize(this, {330, 330});

@@ -5,6 +5,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,7 +51,7 @@ TCallSettingsForm::TCallSettingsForm(AppContext& ctx, QWidget* parent) : QDialog
         l->setObjectName(QString::fromLatin1(name) + QStringLiteral("Copy"));
         l->setToolTip(csText(hint));
         link = l;
-        connect(l, &ui::TLinkLabel::clicked, this, [field] { QApplication::clipboard()->setText(field->text()); });
+        connect(l, &ui::TLinkLabel::clicked, this, ui::Guard([field] { QApplication::clipboard()->setText(field->text()); }));
         auto* row = new QHBoxLayout;
         row->addWidget(field, 1);
         row->addWidget(l);
@@ -78,7 +79,7 @@ TCallSettingsForm::TCallSettingsForm(AppContext& ctx, QWidget* parent) : QDialog
     connectLink->setObjectName(QStringLiteral("ConnectBtn"));
     ConnectBtn = connectLink;
     mf->addRow(QString(), ConnectBtn);
-    connect(connectLink, &ui::TLinkLabel::clicked, this, [this] { ConnectBtnClick(); });
+    connect(connectLink, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ConnectBtnClick(); }));
     Pages->addTab(mango, csText("Манго Офис"));
 
     auto* megafon = new QWidget(Pages);
@@ -106,9 +107,9 @@ TCallSettingsForm::TCallSettingsForm(AppContext& ctx, QWidget* parent) : QDialog
     buttons->addWidget(SaveBtn);
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(balance, &ui::TLinkLabel::clicked, this, [this] { BalanceBtnClick(); });
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { SaveBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
+    connect(balance, &ui::TLinkLabel::clicked, this, ui::Guard([this] { BalanceBtnClick(); }));
 }
 
 void TCallSettingsForm::ConnectBtnClick()

@@ -1,4 +1,5 @@
 #include "messaging/windows/IncomeCallUnit.h"
+#include "ui/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,12 +52,12 @@ TIncomeCallForm::TIncomeCallForm(QWidget* parent) : QDialog(parent)
     root->addLayout(buttons);
     Timer = new QTimer(this);
     Timer->setInterval(300);
-    connect(Timer, &QTimer::timeout, this, [this] { poll(); });
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] { poll(); }));
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_changed = true; });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(Grid, &QListWidget::itemDoubleClicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(Grid, &QListWidget::itemDoubleClicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
     resize(280, 320);
 }
 

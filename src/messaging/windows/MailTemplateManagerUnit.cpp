@@ -79,7 +79,7 @@ TMailTemplateManagerForm::TMailTemplateManagerForm(AppContext& ctx)
     Body->List->setCaption(QStringLiteral("Шаблоны писем в системе:"));
     SendingBtn = Body->addButton(QStringLiteral("Настройка отправки"));
     SendingBtn->setObjectName(QStringLiteral("SendingBtn"));
-    connect(SendingBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SendingBtnClick(); }); });
+    connect(SendingBtn, &QPushButton::clicked, this, ui::Guard([this] { SendingBtnClick(); }));
     DependentWindows = {QStringLiteral("MailTemplateForm"), QStringLiteral("SendingForm")};
     HelpPage = QStringLiteral("rassylka_pisem.html");
     ui::SetDesignedSize(this, {480, 420});
@@ -190,9 +190,9 @@ TMailTemplateForm::TMailTemplateForm(AppContext& ctx) : TCatalogueCardForm(ctx)
             link->setObjectName(QStringLiteral("Var") + v);
             grid->addWidget(link, row / 2, (row % 2) * 2);
             grid->addWidget(new QLabel(QStringLiteral("— ") + variableHints().value(v), w), row / 2, (row % 2) * 2 + 1);
-            connect(link, &ui::TLinkLabel::clicked, this, [this, v] {
+            connect(link, &ui::TLinkLabel::clicked, this, ui::Guard([this, v] {
                 InsertVariable(v, m_lastFocus == Subject);
-            });
+            }));
             ++row;
         }
         grid->setRowStretch(grid->rowCount(), 1);
@@ -295,7 +295,7 @@ TSendingForm::TSendingForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     root->addLayout(form);
     root->addStretch(1);
     root->addLayout(ButtonRow());
-    connect(Event, &QComboBox::activated, this, [this] { CancelBtn->setFocus(); });
+    connect(Event, &QComboBox::activated, this, ui::Guard([this] { CancelBtn->setFocus(); }));
     ui::SetDesignedSize(this, {480, 260});
 }
 

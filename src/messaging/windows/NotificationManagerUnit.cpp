@@ -194,24 +194,24 @@ TNotificationManagerForm::TNotificationManagerForm(AppContext& ctx) : TChildForm
     connect(WorkerCategory, &QComboBox::currentIndexChanged, this, [this] { LoadWorker(); WorkerGrid->setFocus(); });
     connect(WRKCategory, &QComboBox::currentIndexChanged, this, [this] { LoadWRK(); WRKGrid->setFocus(); });
     connect(WRKVehicleType, &QComboBox::currentIndexChanged, this, [this] { LoadWRK(); WRKGrid->setFocus(); });
-    connect(EveryWorkerTag, &QCheckBox::clicked, this, [this] { ui::RunGuarded([this] { LoadWorker(); }); });
+    connect(EveryWorkerTag, &QCheckBox::clicked, this, ui::Guard([this] { LoadWorker(); }));
     for (QCheckBox* every : {EveryWRKWorkerTag, EveryWRKAutoTag})
-        connect(every, &QCheckBox::clicked, this, [this] { ui::RunGuarded([this] { LoadWRK(); }); });
-    connect(SelectWorkerTag, &ui::TLinkLabel::clicked, this, [this] { OpenTagPicker(WorkerTag); });
-    connect(SelectWRKWorkerTag, &ui::TLinkLabel::clicked, this, [this] { OpenTagPicker(WRKWorkerTag); });
-    connect(SelectWRKAutoTag, &ui::TLinkLabel::clicked, this, [this] { OpenTagPicker(WRKAutoTag); });
-    connect(CheckAll, &QCheckBox::clicked, this, [this] { CheckAllClick(); });
+        connect(every, &QCheckBox::clicked, this, ui::Guard([this] { LoadWRK(); }));
+    connect(SelectWorkerTag, &ui::TLinkLabel::clicked, this, ui::Guard([this] { OpenTagPicker(WorkerTag); }));
+    connect(SelectWRKWorkerTag, &ui::TLinkLabel::clicked, this, ui::Guard([this] { OpenTagPicker(WRKWorkerTag); }));
+    connect(SelectWRKAutoTag, &ui::TLinkLabel::clicked, this, ui::Guard([this] { OpenTagPicker(WRKAutoTag); }));
+    connect(CheckAll, &QCheckBox::clicked, this, ui::Guard([this] { CheckAllClick(); }));
     connect(SearchEdit, &QLineEdit::textChanged, this, [this](const QString& t) { Search(t); });
     connect(Pages, &QTabWidget::currentChanged, this, [this] { Search(SearchEdit->text()); });
-    connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
+    connect(CopyBtn, &QPushButton::clicked, this, ui::Guard([this] { CopyBtnClick(); }));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard([this] { SendBtnClick(); }));
     // During a run "Остановить" stops it before the next recipient.
-    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (m_running)
             m_stop = true;
         else
             CloseWindow();
-    });
+    }));
     for (QTableWidget* g : {ClientGrid, CLTGrid, WorkerGrid, WRKGrid}) {
         connect(g, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
             if (item->column() != 0)
@@ -383,7 +383,7 @@ bool TNotificationManagerForm::eventFilter(QObject* watched, QEvent* e)
             SearchEdit->clear();
             setIdle(SearchEdit, false);
         } else if (e->type() == QEvent::FocusOut) {
-            QTimer::singleShot(500, this, [this] { showSearchIdle(); });
+            QTimer::singleShot(500, this, ui::Guard([this] { showSearchIdle(); }));
         } else if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {

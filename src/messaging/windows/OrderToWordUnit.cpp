@@ -7,6 +7,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "ui/TextLimits.h"
 #include "ui/UFileCatcher.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,7 +111,7 @@ void TOrderToWordForm::build()
         if (i >= 0 && i < Posta.size())
             PostaLabel->setText(Posta[i]);
     });
-    connect(Template, &QComboBox::activated, this, [this](int i) {
+    connect(Template, &QComboBox::activated, this, ui::Guard([this](int i) {
         if (i <= 0) {
             GetDefaultMessage();
         } else {
@@ -118,26 +119,26 @@ void TOrderToWordForm::build()
             FillTemplate();
         }
         OKBtn->setFocus();
-    });
-    connect(AddFileBtn, &QPushButton::clicked, this, [this] {
+    }));
+    connect(AddFileBtn, &QPushButton::clicked, this, ui::Guard([this] {
         AddFiles(QFileDialog::getOpenFileNames(this, QStringLiteral("Добавить файл")));
-    });
-    connect(AttachmentList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    }));
+    connect(AttachmentList, &QListWidget::itemDoubleClicked, this, ui::Guard([this](QListWidgetItem* item) {
         m_ctx.opener().open(item->data(Qt::UserRole).toString());
-    });
+    }));
     AttachmentList->installEventFilter(this);
-    connect(PlusBtn, &QPushButton::clicked, this, [this] {
+    connect(PlusBtn, &QPushButton::clicked, this, ui::Guard([this] {
         UserFileList = FileList;
         reject();
-    });
-    connect(SaveBtn, &QPushButton::clicked, this, [this] {
+    }));
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] {
         const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Куда сохранить:"),
                                                                  QDir::homePath());
         if (!folder.isEmpty())
             SaveFilesTo(folder);
-    });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
     // Files dropped from the file manager join the attachments.
     new ui::TFileDropTarget(this, [this](ui::TFileCatcher& drop) {
         QStringList files;

@@ -15,6 +15,7 @@
 #include "ui/RibbonIcons.h"
 #include "ui/Theme.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,7 +98,7 @@ TPartnerForm::TPartnerForm(AppContext& ctx) : TChildForm(ctx)
     steps->addWidget(Profit);
     steps->addWidget(WorkMessage, 1);
     work->addLayout(steps, 1);
-    connect(WorkMessage, &QLabel::linkActivated, this, [this] { SendBtnClick(); });
+    connect(WorkMessage, &QLabel::linkActivated, this, ui::Guard([this] { SendBtnClick(); }));
     PageControl->addTab(WorkPage, QStringLiteral("Суть дела"));
 
     CLT_UNLOAD = new QWidget;
@@ -132,13 +133,13 @@ TPartnerForm::TPartnerForm(AppContext& ctx) : TChildForm(ctx)
         w->hide();
     col->addLayout(buttons);
 
-    connect(NextBtn, &QPushButton::clicked, this, &TPartnerForm::NextBtnClick);
-    connect(StartBtn, &QPushButton::clicked, this, &TPartnerForm::StartBtnClick);
-    connect(UpdateBtn, &QPushButton::clicked, this, &TPartnerForm::LoadData);
-    connect(ReportBtn, &QPushButton::clicked, this, [this] { ReportBtnClick(); });
-    connect(SendBtn, &QPushButton::clicked, this, &TPartnerForm::SendBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(UNLOAD_SelectAll, &QCheckBox::clicked, this, &TPartnerForm::UNLOAD_SelectAllClick);
+    connect(NextBtn, &QPushButton::clicked, this, ui::Guard(this, &TPartnerForm::NextBtnClick));
+    connect(StartBtn, &QPushButton::clicked, this, ui::Guard(this, &TPartnerForm::StartBtnClick));
+    connect(UpdateBtn, &QPushButton::clicked, this, ui::Guard(this, &TPartnerForm::LoadData));
+    connect(ReportBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(); }));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard(this, &TPartnerForm::SendBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(UNLOAD_SelectAll, &QCheckBox::clicked, this, ui::Guard(this, &TPartnerForm::UNLOAD_SelectAllClick));
     ui::SetDesignedSize(this, {760, 520});
 }
 
@@ -156,12 +157,12 @@ QTableWidget* TPartnerForm::makeGrid(QWidget* page, const QString& caption, cons
     grid->verticalHeader()->setDefaultSectionSize(21);
     grid->horizontalHeader()->setStretchLastSection(true);
     // A click on the heading of the boxes ticks or unticks them all.
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, ui::Guard([this](int section) {
         if (section == 0) {
             UNLOAD_SelectAll->setChecked(!UNLOAD_SelectAll->isChecked());
             UNLOAD_SelectAllClick();
         }
-    });
+    }));
     col->addWidget(grid, 1);
     return grid;
 }

@@ -88,9 +88,9 @@ TPostaSettingsForm::TPostaSettingsForm(AppContext& ctx, QWidget* parent) : QDial
     buttons->addWidget(SaveBtn);
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(true); }); });
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(false); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
     connect(CLT_Firm, &QComboBox::activated, this, [this] {
         ui::RunGuarded([this] {
             LoadData();

@@ -205,35 +205,34 @@ TSenderForm::TSenderForm(AppContext& ctx) : TChildForm(ctx)
     const int at = Firm->findText(firm);
     Firm->setCurrentIndex(at >= 0 ? at : (Firm->count() > 0 ? 0 : -1));
 
-    const auto guarded = [](auto f) { return [f] { ui::RunGuarded(f); }; };
-    connect(ClientGroup, &QComboBox::activated, this, guarded([this] {
+    connect(ClientGroup, &QComboBox::activated, this, ui::Guard([this] {
                 LoadCLT();
                 Grid->setFocus();
             }));
     for (QComboBox* box : {AutoType, WorkerGroup}) {
-        connect(box, &QComboBox::activated, this, guarded([this] {
+        connect(box, &QComboBox::activated, this, ui::Guard([this] {
                     LoadWRK();
                     WGrid->setFocus();
                 }));
     }
     for (QCheckBox* box : {EveryWorkerTag, EveryAutoTag})
-        connect(box, &QCheckBox::clicked, this, guarded([this] { LoadWRK(); }));
-    connect(OnlyUnique, &QCheckBox::clicked, this, guarded([this] {
+        connect(box, &QCheckBox::clicked, this, ui::Guard([this] { LoadWRK(); }));
+    connect(OnlyUnique, &QCheckBox::clicked, this, ui::Guard([this] {
                 if (CRMMode)
                     return;
                 LoadCLT();
                 LoadWRK();
             }));
-    connect(SelectWorkerTag, &ui::TLinkLabel::clicked, this, [this] { OpenTagPicker(false); });
-    connect(SelectAutoTag, &ui::TLinkLabel::clicked, this, [this] { OpenTagPicker(true); });
-    connect(SelectAllBtn, &QCheckBox::clicked, this, [this](bool on) {
+    connect(SelectWorkerTag, &ui::TLinkLabel::clicked, this, ui::Guard([this] { OpenTagPicker(false); }));
+    connect(SelectAutoTag, &ui::TLinkLabel::clicked, this, ui::Guard([this] { OpenTagPicker(true); }));
+    connect(SelectAllBtn, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         QTableWidget* g = ShownGrid();
         for (int r = 0; r < g->rowCount(); ++r)
             g->item(r, Tick)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    });
+    }));
     connect(Search, &QLineEdit::textChanged, this, &TSenderForm::ApplySearch);
-    connect(TemplateList, &QComboBox::activated, this, guarded([this] { TemplateChange(); }));
-    connect(Firm, &QComboBox::activated, this, guarded([this] {
+    connect(TemplateList, &QComboBox::activated, this, ui::Guard([this] { TemplateChange(); }));
+    connect(Firm, &QComboBox::activated, this, ui::Guard([this] {
                 Firm_ID = MassMailLists(this->ctx()).FirmID(Firm->currentText());
                 FindDebtors();
             }));
@@ -247,26 +246,26 @@ TSenderForm::TSenderForm(AppContext& ctx) : TChildForm(ctx)
             ui::RunGuarded([this] { LoadData(true); });
     });
     connect(AddFileLink, &ui::TLinkLabel::clicked, this,
-            [this] { AddFiles(QFileDialog::getOpenFileNames(this, QStringLiteral("Добавить файл"))); });
-    connect(FileList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            ui::Guard([this] { AddFiles(QFileDialog::getOpenFileNames(this, QStringLiteral("Добавить файл"))); }));
+    connect(FileList, &QListWidget::itemClicked, this, ui::Guard([this](QListWidgetItem* item) {
         const QString path = item->data(Qt::UserRole).toString();
         if (!path.isEmpty())
             this->ctx().opener().open(path);
-    });
-    connect(FileList, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    }));
+    connect(FileList, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& p) {
         if (QListWidgetItem* item = FileList->itemAt(p))
             RemoveFile(FileList->row(item));
-    });
-    connect(CopyBtn, &QPushButton::clicked, this, &TSenderForm::CopyBtnClick);
-    connect(SendBtn, &QPushButton::clicked, this, guarded([this] { SendBtnClick(); }));
-    connect(AcceptBtn, &QPushButton::clicked, this, &TSenderForm::AcceptBtnClick);
+    }));
+    connect(CopyBtn, &QPushButton::clicked, this, ui::Guard(this, &TSenderForm::CopyBtnClick));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard([this] { SendBtnClick(); }));
+    connect(AcceptBtn, &QPushButton::clicked, this, ui::Guard(this, &TSenderForm::AcceptBtnClick));
     // During a run "Остановить" stops it before the next recipient.
-    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (m_sending)
             m_stop = true;
         else
             CloseWindow();
-    });
+    }));
     for (QTableWidget* g : {Grid, WGrid}) {
         connect(g, &QTableWidget::itemChanged, this, [this, g](QTableWidgetItem* item) {
             if (m_loading || item->column() != Tick)
@@ -279,14 +278,14 @@ TSenderForm::TSenderForm(AppContext& ctx) : TChildForm(ctx)
             address->setFont(f);
             address->setForeground(item->checkState() == Qt::Checked ? palette().link() : palette().text());
         });
-        connect(g, &QTableWidget::cellClicked, this, [this, g](int row, int column) {
+        connect(g, &QTableWidget::cellClicked, this, ui::Guard([this, g](int row, int column) {
             if (column != Address || g->item(row, Tick)->checkState() != Qt::Checked)
                 return;
             const QString body = QStringLiteral("Здравствуйте!\r\r\r\r\r\rС уважением,\r") + this->ctx().session().UserFullName;
             this->ctx().opener().open(QStringLiteral("mailto:") + g->item(row, Address)->text()
                                       + QStringLiteral("?subject=") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("Сообщение")))
                                       + QStringLiteral("&body=") + QString::fromLatin1(QUrl::toPercentEncoding(body)));
-        });
+        }));
     }
     new ui::TFileDropTarget(this, [this](ui::TFileCatcher& drop) {
         QStringList dropped;
@@ -754,14 +753,14 @@ bool TSenderForm::eventFilter(QObject* watched, QEvent* e)
         if (e->type() == QEvent::FocusIn) {
             Search->clear();
         } else if (e->type() == QEvent::FocusOut) {
-            QTimer::singleShot(500, this, [this] {
+            QTimer::singleShot(500, this, ui::Guard([this] {
                 if (Search->hasFocus())
                     return;
                 Search->clear();
                 QTableWidget* g = ShownGrid();
                 if (m_lastTicked >= 0 && m_lastTicked < g->rowCount())
                     g->scrollToItem(g->item(m_lastTicked, Recipient), QAbstractItemView::PositionAtCenter);
-            });
+            }));
         } else if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {

@@ -105,9 +105,9 @@ TSentLogForm::TSentLogForm(AppContext& ctx) : TChildForm(ctx)
             LoadLog(true);
         });
     });
-    connect(FindBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { LoadLog(AllPeriod->isChecked()); }); });
+    connect(FindBtn, &QPushButton::clicked, this, ui::Guard([this] { LoadLog(AllPeriod->isChecked()); }));
     connect(Search, &QLineEdit::returnPressed, FindBtn, &QPushButton::click);
-    connect(CloseBtn, &QPushButton::clicked, this, &TChildForm::CloseWindow);
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard(this, &TChildForm::CloseWindow));
     ui::SetDesignedSize(this, {900, 480});
 }
 

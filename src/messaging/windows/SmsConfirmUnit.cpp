@@ -11,6 +11,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -160,14 +161,14 @@ void TSMSConfirmForm::build()
         OKBtn->setFocus();
     });
     connect(SMSPage, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
-    connect(static_cast<ui::TLinkLabel*>(CopyBtn), &ui::TLinkLabel::clicked, this, [this] { CopyBtnClick(); });
-    connect(static_cast<ui::TLinkLabel*>(ClearBtn), &ui::TLinkLabel::clicked, this, [this] { ClearBtnClick(); });
-    connect(static_cast<ui::TLinkLabel*>(PasteBtn), &ui::TLinkLabel::clicked, this, [this] { PasteBtnClick(); });
+    connect(static_cast<ui::TLinkLabel*>(CopyBtn), &ui::TLinkLabel::clicked, this, ui::Guard([this] { CopyBtnClick(); }));
+    connect(static_cast<ui::TLinkLabel*>(ClearBtn), &ui::TLinkLabel::clicked, this, ui::Guard([this] { ClearBtnClick(); }));
+    connect(static_cast<ui::TLinkLabel*>(PasteBtn), &ui::TLinkLabel::clicked, this, ui::Guard([this] { PasteBtnClick(); }));
     connect(NumberEdit, &QLineEdit::textChanged, this, [this] { numberEdited(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(WhatsAppBtn, &QPushButton::clicked, this, [this] { WhatsAppBtnClick(); });
-    connect(MassBtn, &QPushButton::clicked, this, [this] { MassBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(WhatsAppBtn, &QPushButton::clicked, this, ui::Guard([this] { WhatsAppBtnClick(); }));
+    connect(MassBtn, &QPushButton::clicked, this, ui::Guard([this] { MassBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
     pageChanged();
 }
 

@@ -127,10 +127,10 @@ TSMSLogForm::TSMSLogForm(AppContext& ctx) : TChildForm(ctx)
             LoadLog(true);
         });
     });
-    connect(RefreshBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RefreshBtnClick(); }); });
-    connect(RefreshAllBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RefreshAllBtnClick(); }); });
-    connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(); });
-    connect(ExportBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ExportBtnClick(); }); });
+    connect(RefreshBtn, &QPushButton::clicked, this, ui::Guard([this] { RefreshBtnClick(); }));
+    connect(RefreshAllBtn, &QPushButton::clicked, this, ui::Guard([this] { RefreshAllBtnClick(); }));
+    connect(CopyBtn, &QPushButton::clicked, this, ui::Guard([this] { CopyBtnClick(); }));
+    connect(ExportBtn, &QPushButton::clicked, this, ui::Guard([this] { ExportBtnClick(); }));
     ChooseExportFile = [this] {
         QFileDialog dialog(this, G("Экспорт в Excel"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -140,7 +140,7 @@ TSMSLogForm::TSMSLogForm(AppContext& ctx) : TChildForm(ctx)
             return QString();
         return dialog.selectedFiles().first();
     };
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {860, 480});
 }
 

@@ -111,12 +111,12 @@ void TSMSServiceManagerForm::build()
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
 
-    connect(update, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { UpdateSendersBtnClick(); }); });
-    connect(balance, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { BalanceBtnClick(); }); });
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SaveBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(update, &ui::TLinkLabel::clicked, this, ui::Guard([this] { UpdateSendersBtnClick(); }));
+    connect(balance, &ui::TLinkLabel::clicked, this, ui::Guard([this] { BalanceBtnClick(); }));
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { SaveBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
     connect(DeleteTemplateBtn, &QPushButton::clicked, this,
-            [this] { ui::RunGuarded([this] { DeleteTemplateBtnClick(); }); });
+            ui::Guard([this] { DeleteTemplateBtnClick(); }));
     // The editor opens as a child window of the main window; the dialog
     // closes first.
     auto openEditor = [this](bool existing) {
@@ -128,9 +128,9 @@ void TSMSServiceManagerForm::build()
         if (h)
             ui::RunGuarded([h, id] { TSMSTemplateForm::Open(*h, id, nullptr); });
     };
-    connect(NewTemplateBtn, &QPushButton::clicked, this, [openEditor] { openEditor(false); });
-    connect(EditTemplateBtn, &QPushButton::clicked, this, [openEditor] { openEditor(true); });
-    connect(Templates, &QTableWidget::cellDoubleClicked, this, [openEditor] { openEditor(true); });
+    connect(NewTemplateBtn, &QPushButton::clicked, this, ui::Guard([openEditor] { openEditor(false); }));
+    connect(EditTemplateBtn, &QPushButton::clicked, this, ui::Guard([openEditor] { openEditor(true); }));
+    connect(Templates, &QTableWidget::cellDoubleClicked, this, ui::Guard([openEditor] { openEditor(true); }));
 }
 
 void TSMSServiceManagerForm::Open(AppContext& ctx, TChildWindowHost* host, QWidget* parent)

@@ -128,11 +128,11 @@ TSMSTemplateManagerForm::TSMSTemplateManagerForm(AppContext& ctx) : TChildForm(c
     col->addLayout(buttons);
     DependentWindows << QStringLiteral("SMSTemplateForm");
 
-    connect(NewBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { NewBtnClick(); }); });
-    connect(EditBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { EditBtnClick(); }); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { EditBtnClick(); }); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DeleteBtnClick(); }); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard([this] { NewBtnClick(); }));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard([this] { EditBtnClick(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { EditBtnClick(); }));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {420, 360});
 }
 
@@ -241,8 +241,8 @@ TSMSTemplateForm::TSMSTemplateForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {640, 520});
 }
 
@@ -278,7 +278,7 @@ QWidget* TSMSTemplateForm::page(int index, QPlainTextEdit*& text, QComboBox*& in
         const QString p = QString::fromUtf8(placeholder);
         auto* link = new ui::TLinkLabel(p, list);
         link->setObjectName(prefix + QStringLiteral("Link") + QString::number(r));
-        connect(link, &ui::TLinkLabel::clicked, this, [this, index, p] { InsertPlaceholder(index, p); });
+        connect(link, &ui::TLinkLabel::clicked, this, ui::Guard([this, index, p] { InsertPlaceholder(index, p); }));
         grid->addWidget(link, r, 0);
         grid->addWidget(new QLabel(QString::fromUtf8(description), list), r, 1);
         ++r;
@@ -297,10 +297,10 @@ QWidget* TSMSTemplateForm::page(int index, QPlainTextEdit*& text, QComboBox*& in
             OKBtn->setFocus();
         });
     });
-    connect(codeLink, &ui::TLinkLabel::clicked, this, [this, index, codeLabel] {
+    connect(codeLink, &ui::TLinkLabel::clicked, this, ui::Guard([this, index, codeLabel] {
         if (!codeLabel->text().isEmpty())
             InsertPlaceholder(index, codeLabel->text());
-    });
+    }));
     return w;
 }
 

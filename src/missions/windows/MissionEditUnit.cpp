@@ -298,7 +298,7 @@ void TMissionEditForm::build()
 
     m_countdown = new QTimer(this);
     m_countdown->setInterval(1000);
-    connect(m_countdown, &QTimer::timeout, this, [this] { refreshCountdown(); });
+    connect(m_countdown, &QTimer::timeout, this, ui::Guard([this] { refreshCountdown(); }));
 
     // The page size of the feed, kept for every card of the data folder.
     {
@@ -308,46 +308,46 @@ void TMissionEditForm::build()
         PageSize->setCurrentIndex(index < 0 ? 0 : index);
     }
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(AcceptBtn, &QPushButton::clicked, this, [this] { RunCommand(Command::Accept); });
-    connect(DiscardBtn, &QPushButton::clicked, this, [this] { RunCommand(Command::Discard); });
-    connect(FinishBtn, &QPushButton::clicked, this, [this] { RunCommand(Command::Finish); });
-    connect(ShelveBtn, &QPushButton::clicked, this, [this] { RunCommand(Command::Shelve); });
-    connect(ReturnBtn, &QPushButton::clicked, this, [this] { RunCommand(Command::Return); });
-    connect(SelectWorkerBtn, &QPushButton::clicked, this, [this] { openWorkerPicker(); });
-    connect(WorkGroupManagerBtn, &QPushButton::clicked, this, [this] { openWorkGroup(); });
-    connect(AddFileBtn, &QPushButton::clicked, this, [this] { AddFiles(PickFiles ? PickFiles() : QStringList()); });
-    connect(DeleteFileBtn, &QPushButton::clicked, this, [this] { DeleteMissionAttachment(MissionAttachment->currentRow()); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(AcceptBtn, &QPushButton::clicked, this, ui::Guard([this] { RunCommand(Command::Accept); }));
+    connect(DiscardBtn, &QPushButton::clicked, this, ui::Guard([this] { RunCommand(Command::Discard); }));
+    connect(FinishBtn, &QPushButton::clicked, this, ui::Guard([this] { RunCommand(Command::Finish); }));
+    connect(ShelveBtn, &QPushButton::clicked, this, ui::Guard([this] { RunCommand(Command::Shelve); }));
+    connect(ReturnBtn, &QPushButton::clicked, this, ui::Guard([this] { RunCommand(Command::Return); }));
+    connect(SelectWorkerBtn, &QPushButton::clicked, this, ui::Guard([this] { openWorkerPicker(); }));
+    connect(WorkGroupManagerBtn, &QPushButton::clicked, this, ui::Guard([this] { openWorkGroup(); }));
+    connect(AddFileBtn, &QPushButton::clicked, this, ui::Guard([this] { AddFiles(PickFiles ? PickFiles() : QStringList()); }));
+    connect(DeleteFileBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteMissionAttachment(MissionAttachment->currentRow()); }));
     connect(MissionAttachment, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { OpenMissionAttachment(MissionAttachment->row(item)); });
+            ui::Guard([this](QListWidgetItem* item) { OpenMissionAttachment(MissionAttachment->row(item)); }));
     MissionAttachmentsMenu = new QMenu(this);
     MissionAttachmentsMenu->setObjectName(QStringLiteral("MissionAttachmentsMenu"));
     MissionOpenFileBtn = MissionAttachmentsMenu->addAction(QStringLiteral("Открыть"), this,
-                                                          [this] { OpenMissionAttachment(m_menuRow); });
+                                                          ui::Guard([this] { OpenMissionAttachment(m_menuRow); }));
     MissionSaveFileBtn = MissionAttachmentsMenu->addAction(QStringLiteral("Сохранить как"), this,
-                                                          [this] { SaveMissionAttachment(m_menuRow); });
+                                                          ui::Guard([this] { SaveMissionAttachment(m_menuRow); }));
     MissionAttachmentsMenu->addSeparator();
     MissionDeleteFileBtn = MissionAttachmentsMenu->addAction(QStringLiteral("Удалить"), this,
-                                                            [this] { DeleteMissionAttachment(m_menuRow); });
+                                                            ui::Guard([this] { DeleteMissionAttachment(m_menuRow); }));
     MissionAttachment->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MissionAttachment, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(MissionAttachment, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& pos) {
         ShowMissionFilesMenu(MissionAttachment->row(MissionAttachment->itemAt(pos)), MissionAttachment->viewport()->mapToGlobal(pos));
-    });
+    }));
     MissionActionFileMenu = new QMenu(this);
     MissionActionFileMenu->setObjectName(QStringLiteral("MissionActionFileMenu"));
     const auto remembered = [this] {
         return m_menuNames.contains(m_hoveredActionFile) ? m_hoveredActionFile : m_menuNames.value(0);
     };
-    MissionActionOpenFileBtn = MissionActionFileMenu->addAction(QStringLiteral("Открыть"), this, [this, remembered] {
+    MissionActionOpenFileBtn = MissionActionFileMenu->addAction(QStringLiteral("Открыть"), this, ui::Guard([this, remembered] {
         OpenActionFile(m_menuAction, remembered());
-    });
-    MissionActionSaveFileBtn = MissionActionFileMenu->addAction(QStringLiteral("Сохранить как"), this, [this, remembered] {
+    }));
+    MissionActionSaveFileBtn = MissionActionFileMenu->addAction(QStringLiteral("Сохранить как"), this, ui::Guard([this, remembered] {
         SaveActionFile(m_menuAction, remembered());
-    });
+    }));
     connect(AddActionAttachmentBtn, &QPushButton::clicked, this,
-            [this] { addActionFiles(PickFiles ? PickFiles() : QStringList()); });
-    connect(DeleteActionAttachmentBtn, &QPushButton::clicked, this, [this] {
+            ui::Guard([this] { addActionFiles(PickFiles ? PickFiles() : QStringList()); }));
+    connect(DeleteActionAttachmentBtn, &QPushButton::clicked, this, ui::Guard([this] {
         const int row = ActionAttachment->currentRow();
         if (row < 0)
             return;
@@ -355,10 +355,10 @@ void TMissionEditForm::build()
                                          QStringLiteral("Вы действительно хотите <b>удалить файл</b> — ")
                                              + ActionAttachment->item(row)->text().toHtmlEscaped() + u'?'))
             delete ActionAttachment->takeItem(row);
-    });
+    }));
     connect(ActionAttachment, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { ctx().opener().open(OpenableCopy(ctx(), fileOf(item))); });
-    connect(SaveActionBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SaveActionBtnClick(); }); });
+            ui::Guard([this](QListWidgetItem* item) { ctx().opener().open(OpenableCopy(ctx(), fileOf(item))); }));
+    connect(SaveActionBtn, &QPushButton::clicked, this, ui::Guard([this] { SaveActionBtnClick(); }));
     connect(GoPrevPageBtn, &QPushButton::clicked, this, [this] {
         CurrentPage = qMax(1, CurrentPage - 1);
         ui::RunGuarded([this] { LoadActions(); });
@@ -375,7 +375,7 @@ void TMissionEditForm::build()
         CurrentPage = qBound(1, link.toInt(), qMax(1, PageCount));
         ui::RunGuarded([this] { LoadActions(); });
     });
-    connect(PageSize, &QComboBox::activated, this, [this] { SetPostCount(PageSize->currentData().toInt()); });
+    connect(PageSize, &QComboBox::activated, this, ui::Guard([this] { SetPostCount(PageSize->currentData().toInt()); }));
     connect(Pager, &QTabWidget::currentChanged, this, [this](int page) {
         OKBtn->setVisible(page == 0 && OKBtn->property("offered").toBool());
     });
@@ -797,15 +797,15 @@ void TMissionEditForm::LoadActions()
             const int action = e.id;
             const QStringList names = e.files;
             connect(files, &QLabel::linkActivated, this,
-                    [this, action, names](const QString& link) { OpenActionFile(action, names.value(link.toInt())); });
+                    ui::Guard([this, action, names](const QString& link) { OpenActionFile(action, names.value(link.toInt())); }));
             connect(files, &QLabel::linkHovered, this, [this, names](const QString& link) {
                 if (!link.isEmpty())
                     m_hoveredActionFile = names.value(link.toInt());
             });
             files->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(files, &QWidget::customContextMenuRequested, this, [this, files, action, names](const QPoint& pos) {
+            connect(files, &QWidget::customContextMenuRequested, this, ui::Guard([this, files, action, names](const QPoint& pos) {
                 ShowActionFilesMenu(action, names, files->mapToGlobal(pos));
-            });
+            }));
             Grid->setCellWidget(row, 3, files);
         }
         Grid->setItem(row, 4, new QTableWidgetItem(QString::number(e.id)));

@@ -6,6 +6,7 @@
 #include "shell/AuditLog.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ TMissionInfoForm::TMissionInfoForm(AppContext& ctx) : TChildForm(ctx)
     root->addLayout(form);
     root->addStretch();
     CloseBtn = closeButton(this, root);
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {420, 260});
 }
 
@@ -124,7 +125,7 @@ TUserInfoForm::TUserInfoForm(AppContext& ctx) : TChildForm(ctx)
     root->addLayout(form);
     root->addStretch();
     CloseBtn = closeButton(this, root);
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {380, 160});
 }
 

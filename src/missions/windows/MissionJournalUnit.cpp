@@ -114,9 +114,9 @@ TMissionForm::TMissionForm(AppContext& ctx) : TChildForm(ctx)
         connect(a, &QAction::toggled, this, [this, c] { MissionColumn(c); });
         MissionColumn(c);
     }
-    connect(Grid->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(Grid->horizontalHeader(), &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& pos) {
         MissionGridColumnsMenu->popup(Grid->horizontalHeader()->mapToGlobal(pos));
-    });
+    }));
     right->addWidget(Grid, 1);
     NoResult = new QLabel(QStringLiteral("Нет поручений"), this);
     NoResult->setObjectName(QStringLiteral("NoResult"));
@@ -155,15 +155,15 @@ TMissionForm::TMissionForm(AppContext& ctx) : TChildForm(ctx)
     item("MissionMakeUnReadForCreatorBtn", QStringLiteral("Напомнить автору"), &TMissionForm::MakeUnReadForCreator);
     MissionGridPopupMenu->addSeparator();
     item("MissionPropertiesBtn", QStringLiteral("Свойства"), &TMissionForm::OpenInfo);
-    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(Grid, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& pos) {
         if (!m_rows.isEmpty() && Grid->rowAt(pos.y()) >= 0) {
             Grid->selectRow(Grid->rowAt(pos.y()));
             MissionGridPopupMenu->popup(Grid->viewport()->mapToGlobal(pos));
         }
-    });
-    connect(OpenBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OpenBtnClick(); }); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { OpenBtnClick(); }); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    }));
+    connect(OpenBtn, &QPushButton::clicked, this, ui::Guard([this] { OpenBtnClick(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OpenBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {860, 520});
 }
 

@@ -102,7 +102,7 @@ TMissionSearchForm::TMissionSearchForm(AppContext& ctx) : TChildForm(ctx)
     grid->setColumnStretch(2, 1);
     root->addLayout(grid);
     root->addStretch();
-    connect(Status, &QComboBox::activated, UseStatus, [this] { UseStatus->setChecked(true); });
+    connect(Status, &QComboBox::activated, UseStatus, ui::Guard([this] { UseStatus->setChecked(true); }));
 
     auto* buttons = new QHBoxLayout;
     OKBtn = new QPushButton(QStringLiteral("Найти"), this);
@@ -118,9 +118,9 @@ TMissionSearchForm::TMissionSearchForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(ShowBtn);
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(true); }); });
-    connect(ShowBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(false); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(ShowBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     const auto picker = [this](bool creator) {
         QPointer<TMissionSearchForm> self(this);
         this->ctx().CheckConnection();
@@ -134,8 +134,8 @@ TMissionSearchForm::TMissionSearchForm(AppContext& ctx) : TChildForm(ctx)
                                   (creator ? self->UseCreator : self->UseWorker)->setChecked(true);
                               });
     };
-    connect(SelectCreatorBtn, &QPushButton::clicked, this, [picker] { picker(true); });
-    connect(SelectWorkerBtn, &QPushButton::clicked, this, [picker] { picker(false); });
+    connect(SelectCreatorBtn, &QPushButton::clicked, this, ui::Guard([picker] { picker(true); }));
+    connect(SelectWorkerBtn, &QPushButton::clicked, this, ui::Guard([picker] { picker(false); }));
     ui::SetDesignedSize(this, {440, 420});
 }
 

@@ -8,6 +8,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildForm.h"
 #include "shell/windows/DesktopUnit.h"
+#include "ui/ErrorReport.h"
 
 #include <QLineEdit>
 #include <QShortcut>
@@ -54,7 +55,7 @@ void MissionsHelpOnF1(TChildForm& window)
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &window);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(help, &QShortcut::activated, &window,
-                     [&window] { OpenHelpPage(window.ctx(), QStringLiteral("porucheniya.html")); });
+                     ui::Guard([&window] { OpenHelpPage(window.ctx(), QStringLiteral("porucheniya.html")); }));
 }
 
 }  // namespace kv

@@ -59,11 +59,11 @@ TSelectUserForm::TSelectUserForm(AppContext& ctx) : TChildForm(ctx)
     NextSearch->hide();
     SearchField->installEventFilter(this);
     connect(SearchField, &QLineEdit::textEdited, this, [this] { Search(false); });
-    connect(SearchField, &QLineEdit::returnPressed, this, [this] { Search(true); });
-    connect(NextSearch, &QPushButton::clicked, this, [this] { Search(true); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(UserGrid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(SearchField, &QLineEdit::returnPressed, this, ui::Guard([this] { Search(true); }));
+    connect(NextSearch, &QPushButton::clicked, this, ui::Guard([this] { Search(true); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(UserGrid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {360, 420});
 }
 

@@ -11,6 +11,7 @@
 #include "order/windows/PropertiesUnit.h"
 #include "shell/windows/ChildForm.h"
 #include "shell/windows/DesktopUnit.h"
+#include "ui/ErrorReport.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -180,7 +181,7 @@ void AttachBulkCommandsToJournal(TDesktopForm& desktop)
     TDesktopForm* d = &desktop;
     QAction* copy = m->addAction(QStringLiteral("В буфер обмена"));
     copy->setObjectName(QStringLiteral("CopyDataBtn"));
-    QObject::connect(copy, &QAction::triggered, m, [d] { CopyCurrentOrder(*d); });
+    QObject::connect(copy, &QAction::triggered, m, ui::Guard([d] { CopyCurrentOrder(*d); }));
     m->addSeparator();
     const std::pair<const char*, const char*> items[] = {{"CopyClientData", "Клиент"},
                                                          {"CopyWorkerData", "Исполнитель"},

@@ -108,8 +108,8 @@ TSetStatusForm::TSetStatusForm(AppContext& ctx) : TChildForm(ctx)
     NoStatusBtn->setObjectName(QStringLiteral("NoStatusBtn"));
     state->addWidget(NoStatusBtn);
     state->addStretch(1);
-    connect(NoStatusBtn, &ui::TLinkLabel::clicked, this, [this] { OrderState->setCurrentIndex(-1); });
-    connect(OrderState, &QComboBox::activated, this, [this] { QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); }); });
+    connect(NoStatusBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { OrderState->setCurrentIndex(-1); }));
+    connect(OrderState, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); }));
 
     auto pair = [](QWidget* page, QRadioButton*& a, const char* an, const QString& at, QRadioButton*& b,
                    const char* bn, const QString& bt) {
@@ -141,8 +141,8 @@ TSetStatusForm::TSetStatusForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, &TChildForm::CloseWindow);
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &TChildForm::CloseWindow));
     ui::SetDesignedSize(this, {400, 250});
 }
 
@@ -291,7 +291,7 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
         row->addWidget(WorkerNext);
         static_cast<QVBoxLayout*>(data->layout())->addLayout(row);
         connect(WorkerSearch, &QLineEdit::textEdited, this, &TMultiSetForm::WorkerSearchChange);
-        connect(WorkerNext, &ui::TLinkLabel::clicked, this, &TMultiSetForm::WorkerNextClick);
+        connect(WorkerNext, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TMultiSetForm::WorkerNextClick));
     }
     addGroup(data, QStringLiteral("ChangeCLT_Firm"), QStringLiteral("Фирма для клиента"), QStringLiteral("CLT_Firm"), {},
              {});
@@ -315,15 +315,15 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
     // While the marks are stored, "Остановить" stops them after the part
     // under way.
-    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (m_running)
             m_stop = true;
         else
             CloseWindow();
-    });
+    }));
     ui::SetDesignedSize(this, {520, 330});
 }
 
@@ -387,12 +387,12 @@ void TMultiSetForm::addGroup(QWidget* page, const QString& tick, const QString& 
     static_cast<QVBoxLayout*>(page->layout())->addWidget(box);
     m_groups.insert(tick, g);
     connect(g.choice, &QComboBox::currentIndexChanged, this, [this, tick] { groupChanged(tick); });
-    connect(g.choice, &QComboBox::activated, this, [this] {
-        QTimer::singleShot(1, this, [this] {
+    connect(g.choice, &QComboBox::activated, this, ui::Guard([this] {
+        QTimer::singleShot(1, this, ui::Guard([this] {
             if (!WorkerSearch->hasFocus())
                 OKBtn->setFocus();
-        });
-    });
+        }));
+    }));
 }
 
 void TMultiSetForm::groupChanged(const QString& tick)

@@ -7,6 +7,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/PeriodSheet.h"
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,10 +64,10 @@ TickPage MakeTickPage(DebtReportControls& c, const QString& prompt)
     row->addWidget(p.Search);
     l->addLayout(row);
 
-    QObject::connect(all, &QCheckBox::clicked, grid, [grid, all] {
+    QObject::connect(all, &QCheckBox::clicked, grid, ui::Guard([grid, all] {
         for (int r = 0; r < grid->rowCount(); ++r)
             grid->item(r, 1)->setCheckState(all->isChecked() ? Qt::Checked : Qt::Unchecked);
-    });
+    }));
     QObject::connect(p.Search, &QLineEdit::textChanged, grid, [grid](const QString& text) {
         const QString t = text.trimmed().isEmpty() ? QString() : text.toLower();
         for (int r = 0; r < grid->rowCount(); ++r)
@@ -112,14 +113,14 @@ void MakeChoosePeriodPage(DebtReportControls& c, TChildForm& owner, const std::f
     l->setRowStretch(5, 1);
     QMenu* menu = c.SelectPeriodMenu = MakePeriodMenu(&owner, true, setPeriod);
     menu->setObjectName(QStringLiteral("SelectPeriodMenu"));
-    QObject::connect(c.SelectPeriodBtn, &ui::TLinkLabel::clicked, &owner, [menu] { menu->popup(QCursor::pos()); });
+    QObject::connect(c.SelectPeriodBtn, &ui::TLinkLabel::clicked, &owner, ui::Guard([menu] { menu->popup(QCursor::pos()); }));
     TChildForm* w = &owner;
     for (int i = 0; i < 4; ++i) {
         QDateEdit* date = i < 2 ? c.BeginDate : c.EndDate;
-        QObject::connect(c.FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, w, [w, date, i] {
+        QObject::connect(c.FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, w, ui::Guard([w, date, i] {
             const QDate today = w->ctx().clock().now().date();
             date->setDate(i % 2 == 0 ? today.addDays(-1) : today);
-        });
+        }));
     }
 }
 

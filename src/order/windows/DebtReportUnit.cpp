@@ -70,10 +70,10 @@ TDebtReportForm::TDebtReportForm(AppContext& ctx, DebtSide side) : TChildForm(ct
     EndDate->setDate(today);
 
     connect(AllPeriod, &QCheckBox::clicked, this,
-            [this] { FollowAllPeriod(*this, ClientSheet); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+            ui::Guard([this] { FollowAllPeriod(*this, ClientSheet); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
+    connect(PrintOutBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TDebtReportForm::LoadData()

@@ -77,18 +77,18 @@ TDispCreditReportForm::TDispCreditReportForm(AppContext& ctx) : TChildForm(ctx),
     m_searchIdle = new QTimer(this);
     m_searchIdle->setSingleShot(true);
     m_searchIdle->setInterval(500);
-    connect(m_searchIdle, &QTimer::timeout, this, [this] {
+    connect(m_searchIdle, &QTimer::timeout, this, ui::Guard([this] {
         // Back to idle: every row shown, the last ticked one in view.
         DispSearch->clear();
         for (int r = 0; r < DispGrid->rowCount(); ++r)
             DispGrid->setRowHidden(r, false);
         if (m_lastTicked >= 0 && m_lastTicked < DispGrid->rowCount())
             DispGrid->scrollToItem(DispGrid->item(m_lastTicked, 1), QAbstractItemView::PositionAtCenter);
-    });
+    }));
 
     connect(AllPeriod, &QCheckBox::toggled, this,
             [this] { FollowAllPeriod(*this, DispSheet); });
-    connect(Firm, &QComboBox::activated, this, [this] { focusBuild(); });
+    connect(Firm, &QComboBox::activated, this, ui::Guard([this] { focusBuild(); }));
     connect(Pager, &QTabWidget::currentChanged, this, [this] {
         if (Pager->currentWidget() == FirmSheet)
             focusBuild();
@@ -97,14 +97,14 @@ TDispCreditReportForm::TDispCreditReportForm(AppContext& ctx) : TChildForm(ctx),
         if (item->column() == 1)
             m_lastTicked = item->row();
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
+    connect(PrintOutBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TDispCreditReportForm::focusBuild()
 {
-    QTimer::singleShot(1, this, [this] { OKBtn->setFocus(); });
+    QTimer::singleShot(1, this, ui::Guard([this] { OKBtn->setFocus(); }));
 }
 
 void TDispCreditReportForm::LoadData()

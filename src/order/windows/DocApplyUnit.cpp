@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -97,8 +98,8 @@ TDocApplyForm::TDocApplyForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, &TDocApplyForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TChildForm::CloseWindow);
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TDocApplyForm::OKBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &TChildForm::CloseWindow));
     connect(DocGrid, &QTableWidget::itemChanged, this, &TDocApplyForm::docItemChanged);
     connect(SelectAll, &QCheckBox::toggled, this, [this](bool on) {
         for (int r = 0; r < Grid->rowCount(); ++r)

@@ -220,8 +220,8 @@ void TFormulaForm::build()
     AllFirms->setVisible(CommonRules->isChecked());
     m_loading = false;
 
-    connect(CommonRules, &QCheckBox::toggled, this, [this] { ui::RunGuarded([this] { CommonRulesClick(); }); });
-    connect(CLT_Firm, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
+    connect(CommonRules, &QCheckBox::toggled, this, ui::Guard([this] { CommonRulesClick(); }));
+    connect(CLT_Firm, &QComboBox::currentIndexChanged, this, ui::Guard([this] { LoadData(); }));
     connect(ClientPayType, &QComboBox::currentIndexChanged, this, &TFormulaForm::ShowProfitFormula);
     connect(WorkerPayType, &QComboBox::currentIndexChanged, this, &TFormulaForm::ShowProfitFormula);
     connect(Profit->Edit, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -232,9 +232,9 @@ void TFormulaForm::build()
         if (c >= 0 && w >= 0 && c < m_set.Profit.size() && w < m_set.Profit[c].size())
             m_set.Profit[c][w] = t;
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { SubWindow() ? SubWindow()->close() : close(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { SubWindow() ? SubWindow()->close() : close(); }));
 }
 
 QWidget* TFormulaForm::wordLinks(const QStringList& words, const std::function<QLineEdit*()>& target)
@@ -258,12 +258,12 @@ QWidget* TFormulaForm::wordLinks(const QStringList& words, const std::function<Q
         auto* link = new ui::TLinkLabel(word, box);
         link->setToolTip(hints.value(word));
         // The word goes where the caret stands, without the clipboard.
-        connect(link, &ui::TLinkLabel::clicked, this, [target, word] {
+        connect(link, &ui::TLinkLabel::clicked, this, ui::Guard([target, word] {
             if (QLineEdit* e = target()) {
                 e->insert(word);
                 e->setFocus();
             }
-        });
+        }));
         row->addWidget(link);
     }
     row->addStretch(1);

@@ -19,7 +19,7 @@ TMissionPoll::TMissionPoll(TDesktopForm& desktop) : QObject(&desktop), m_desktop
     MissionTimer->setInterval(5000);
     // A failing count reaches the error report at each tick until the
     // connection works again.
-    connect(MissionTimer, &QTimer::timeout, this, [this] { ui::RunGuarded([this] { MissionTimerTimer(); }); });
+    connect(MissionTimer, &QTimer::timeout, this, ui::Guard([this] { MissionTimerTimer(); }));
 }
 
 TMissionPoll* TMissionPoll::Of(TDesktopForm& desktop)

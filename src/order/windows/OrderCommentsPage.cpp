@@ -4,6 +4,7 @@
 #include "order/windows/OrderUnit.h"
 #include "shell/AppContext.h"
 #include "ui/LinkLabel.h"
+#include "ui/ErrorReport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,9 +56,9 @@ OrderCommentsPage::OrderCommentsPage(TOrderForm& w) : QObject(&w), m_w(w)
     DeleteCommentBtn = new ui::TLinkLabel(QStringLiteral("Удалить"), m_page);
     DeleteCommentBtn->setObjectName(QStringLiteral("DeleteCommentBtn"));
     DeleteCommentBtn->setToolTip(QStringLiteral("Удалить комментарий"));
-    connect(SaveCommentBtn, &QPushButton::clicked, this, &OrderCommentsPage::SaveCommentBtnClick);
-    connect(RefreshCommentsBtn, &ui::TLinkLabel::clicked, this, &OrderCommentsPage::LoadComments);
-    connect(DeleteCommentBtn, &ui::TLinkLabel::clicked, this, &OrderCommentsPage::DeleteCommentBtnClick);
+    connect(SaveCommentBtn, &QPushButton::clicked, this, ui::Guard(this, &OrderCommentsPage::SaveCommentBtnClick));
+    connect(RefreshCommentsBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &OrderCommentsPage::LoadComments));
+    connect(DeleteCommentBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &OrderCommentsPage::DeleteCommentBtnClick));
 
     auto* v = new QVBoxLayout(m_page);
     auto* top = new QHBoxLayout;

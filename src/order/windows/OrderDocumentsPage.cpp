@@ -113,26 +113,26 @@ OrderDocumentsPage::OrderDocumentsPage(TOrderForm& w) : QObject(&w), m_w(w)
     Attachments->setSelectionBehavior(QAbstractItemView::SelectRows);
     Attachments->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(Attachments, &QTableWidget::itemSelectionChanged, this, &OrderDocumentsPage::fileChosen);
-    connect(Attachments, &QTableWidget::cellDoubleClicked, this, [this] { OpenFileBtnClick(); });
+    connect(Attachments, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OpenFileBtnClick(); }));
 
     AddFileBtn = fileButton("AddFileBtn", QStringLiteral("Добавить"), m_page);
     OpenFileBtn = fileButton("OpenFileBtn", QStringLiteral("Открыть"), m_page);
     SaveFileBtn = fileButton("SaveFileBtn", QStringLiteral("Сохранить как"), m_page);
     RenameBtn = fileButton("RenameBtn", QStringLiteral("Изменить"), m_page);
     DelFileBtn = fileButton("DelFileBtn", QStringLiteral("Удалить"), m_page);
-    connect(AddFileBtn, &QPushButton::clicked, this, &OrderDocumentsPage::AddFileBtnClick);
-    connect(OpenFileBtn, &QPushButton::clicked, this, &OrderDocumentsPage::OpenFileBtnClick);
-    connect(SaveFileBtn, &QPushButton::clicked, this, &OrderDocumentsPage::SaveFileBtnClick);
-    connect(RenameBtn, &QPushButton::clicked, this, &OrderDocumentsPage::RenameBtnClick);
-    connect(DelFileBtn, &QPushButton::clicked, this, &OrderDocumentsPage::DelFileBtnClick);
+    connect(AddFileBtn, &QPushButton::clicked, this, ui::Guard(this, &OrderDocumentsPage::AddFileBtnClick));
+    connect(OpenFileBtn, &QPushButton::clicked, this, ui::Guard(this, &OrderDocumentsPage::OpenFileBtnClick));
+    connect(SaveFileBtn, &QPushButton::clicked, this, ui::Guard(this, &OrderDocumentsPage::SaveFileBtnClick));
+    connect(RenameBtn, &QPushButton::clicked, this, ui::Guard(this, &OrderDocumentsPage::RenameBtnClick));
+    connect(DelFileBtn, &QPushButton::clicked, this, ui::Guard(this, &OrderDocumentsPage::DelFileBtnClick));
     SendDocsBtn = fileButton("SendDocsBtn", QStringLiteral("Отправить @"), m_page);
     SendDocsBtn->setToolTip(QStringLiteral("Отправить файлы по E-mail"));
-    connect(SendDocsBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SendDocsBtnClick(); }); });
+    connect(SendDocsBtn, &QPushButton::clicked, this, ui::Guard([this] { SendDocsBtnClick(); }));
 
     DocManagerBtn = new ui::TLinkLabel(QStringLiteral("Редактировать"), m_page);
     DocManagerBtn->setObjectName(QStringLiteral("DocEditBtn"));
     DocManagerBtn->setToolTip(QStringLiteral("Виды документов"));
-    connect(DocManagerBtn, &ui::TLinkLabel::clicked, this, &OrderDocumentsPage::DocManagerBtnClick);
+    connect(DocManagerBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &OrderDocumentsPage::DocManagerBtnClick));
     // Kinds added, changed or deleted in their catalogue show at once.
     connect(&w.ctx().notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == QStringLiteral("ВидыДокументов"))

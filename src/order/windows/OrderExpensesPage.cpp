@@ -87,16 +87,16 @@ OrderExpensesPage::OrderExpensesPage(TOrderForm& w) : QObject(&w), m_w(w)
     auto* v = new QVBoxLayout(m_page);
     ExpenPDLogBtn = new ui::TLinkLabel(QStringLiteral("Журнал ПД"), m_page);
     ExpenPDLogBtn->setObjectName(QStringLiteral("ExpenPDLogBtn"));
-    connect(ExpenPDLogBtn, &ui::TLinkLabel::clicked, this, [this] { m_w.SubFirmPDLogFastBtnClick(); });
+    connect(ExpenPDLogBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { m_w.SubFirmPDLogFastBtnClick(); }));
     ExpenseManagerBtn = new ui::TLinkLabel(QStringLiteral("Редактировать"), m_page);
     ExpenseManagerBtn->setObjectName(QStringLiteral("ExpenseManagerBtn"));
     ExpenseManagerBtn->setToolTip(QStringLiteral("Виды расходов"));
-    connect(ExpenseManagerBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(ExpenseManagerBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (m_w.host()) {
             m_w.Model().ctx().CheckConnection();
             TExpensesManagerForm::Open(*m_w.host(), ExpenseSort::Order);
         }
-    });
+    }));
     ExpenseManagerBtn->setVisible(w.ctx().rights().ACCESS_EDITOR_EXPEN);
     // Kinds added, changed or archived in their catalogue show at once.
     connect(&w.ctx().notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
@@ -113,14 +113,14 @@ OrderExpensesPage::OrderExpensesPage(TOrderForm& w) : QObject(&w), m_w(w)
     ExpenPDBtn->setObjectName(QStringLiteral("ExpenPDBtn"));
     ExpenPDBtn->setToolTip(QStringLiteral("Сформировать отдельные платежные документы на оплату расхода по заказу"));
     links->insertWidget(2, ExpenPDBtn);
-    connect(ExpenPDBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ExpenPDBtnClick(); }); });
+    connect(ExpenPDBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ExpenPDBtnClick(); }));
     connect(Grid, &QTableWidget::itemChanged, this, &OrderExpensesPage::cellChanged);
     // A click opens the editor of the cell at once.
-    connect(Grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+    connect(Grid, &QTableWidget::cellClicked, this, ui::Guard([this](int row, int column) {
         if (column != ColInvoice && editable() && row < m_kinds.size() && Grid->item(row, column) &&
             (Grid->item(row, column)->flags() & Qt::ItemIsEditable))
             Grid->editItem(Grid->item(row, column));
-    });
+    }));
 }
 
 bool OrderExpensesPage::editable() const

@@ -3,6 +3,7 @@
 #include "order/windows/OrderMenuItems.h"
 #include "order/windows/OrderUnit.h"
 #include "shell/windows/CounterpartMailer.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -70,7 +71,7 @@ void AddOrderMailItems(TOrderForm& w)
         a->setObjectName(QString::fromLatin1(it.name));
         // Shown only while the program offers its composer.
         QObject::connect(it.menu, &QMenu::aboutToShow, a,
-                         [form, a] { a->setVisible(form && bool(FindCounterpartMailer(form->host()))); });
+                         ui::Guard([form, a] { a->setVisible(form && bool(FindCounterpartMailer(form->host()))); }));
     }
 }
 

@@ -30,11 +30,11 @@ OrderPayDocsPanel::OrderPayDocsPanel(TOrderForm& w, QWidget* parent) : QWidget(p
     PayDocGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     PayDocShowBtn = new QPushButton(QStringLiteral("Показать"), this);
     PayDocShowBtn->setObjectName(QStringLiteral("PayDocShowBtn"));
-    connect(PayDocShowBtn, &QPushButton::clicked, this, [this] { PayDocShowBtnClick(); });
+    connect(PayDocShowBtn, &QPushButton::clicked, this, ui::Guard([this] { PayDocShowBtnClick(); }));
     PayDocPrintBtn = new QPushButton(QStringLiteral("Печать"), this);
     PayDocPrintBtn->setObjectName(QStringLiteral("PayDocPrintBtn"));
-    connect(PayDocPrintBtn, &QPushButton::clicked, this, [this] { PayDocPrintBtnClick(); });
-    connect(PayDocGrid, &QTableWidget::cellDoubleClicked, this, [this] { PayDocShowBtnClick(); });
+    connect(PayDocPrintBtn, &QPushButton::clicked, this, ui::Guard([this] { PayDocPrintBtnClick(); }));
+    connect(PayDocGrid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { PayDocShowBtnClick(); }));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;

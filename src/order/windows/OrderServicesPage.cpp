@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -83,15 +84,15 @@ OrderServicesPage::OrderServicesPage(TOrderForm& w) : QObject(&w), m_w(w)
                                  QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     ServiceGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(ServiceGrid, &QTableWidget::itemChanged, this, &OrderServicesPage::cellChanged);
-    connect(ServiceGrid, &QTableWidget::cellClicked, this, &OrderServicesPage::cellClicked);
+    connect(ServiceGrid, &QTableWidget::cellClicked, this, ui::Guard(this, &OrderServicesPage::cellClicked));
     TarificationServiceBtn = new ui::TLinkLabel(QStringLiteral("Редактировать"), m_page);
     TarificationServiceBtn->setObjectName(QStringLiteral("TarificationServiceBtn"));
     TarificationServiceBtn->setToolTip(QStringLiteral("Дополнительные услуги"));
     // The catalogue reports its changes in the window's slot 46.
-    connect(TarificationServiceBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(TarificationServiceBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (m_w.host())
             TServiceManagerForm::Open(*m_w.host(), QStringLiteral("ServiceManagerForm"), m_w.Ref(), 46);
-    });
+    }));
     auto* v = new QVBoxLayout(m_page);
     auto* head = new QHBoxLayout;
     head->addWidget(new QLabel(QStringLiteral("Дополнительные услуги:"), m_page));

@@ -6,6 +6,7 @@
 #include "order/windows/OrderUnit.h"
 #include "order/windows/RouteBaseUnit.h"
 #include "shell/AppContext.h"
+#include "ui/ErrorReport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -68,16 +69,16 @@ OrderStaffPage::OrderStaffPage(TOrderForm& w) : QObject(&w), m_w(w)
     connect(StaffGrid, &QTableWidget::itemChanged, this, &OrderStaffPage::cellChanged);
     AddStaffBtn = new QPushButton(QStringLiteral("Добавить"), m_page);
     AddStaffBtn->setObjectName(QStringLiteral("AddStaffBtn"));
-    connect(AddStaffBtn, &QPushButton::clicked, this, &OrderStaffPage::AddStaffBtnClick);
+    connect(AddStaffBtn, &QPushButton::clicked, this, ui::Guard(this, &OrderStaffPage::AddStaffBtnClick));
     RemoveStaffBtn = new QPushButton(QStringLiteral("Удалить"), m_page);
     RemoveStaffBtn->setObjectName(QStringLiteral("RemoveStaffBtn"));
-    connect(RemoveStaffBtn, &QPushButton::clicked, this, &OrderStaffPage::RemoveStaff);
+    connect(RemoveStaffBtn, &QPushButton::clicked, this, ui::Guard(this, &OrderStaffPage::RemoveStaff));
     StaffPopup = new QMenu(StaffGrid);
     StaffPopup->setObjectName(QStringLiteral("StaffPopup"));
-    StaffAddItem = StaffPopup->addAction(QStringLiteral("Добавить"), this, &OrderStaffPage::AddStaffBtnClick);
-    StaffRemoveItem = StaffPopup->addAction(QStringLiteral("Удалить"), this, &OrderStaffPage::RemoveStaff);
+    StaffAddItem = StaffPopup->addAction(QStringLiteral("Добавить"), this, ui::Guard(this, &OrderStaffPage::AddStaffBtnClick));
+    StaffRemoveItem = StaffPopup->addAction(QStringLiteral("Удалить"), this, ui::Guard(this, &OrderStaffPage::RemoveStaff));
     StaffGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StaffGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(StaffGrid, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& at) {
         if (!editable())
             return;
         const int row = StaffGrid->rowAt(at.y());
@@ -85,8 +86,8 @@ OrderStaffPage::OrderStaffPage(TOrderForm& w) : QObject(&w), m_w(w)
             StaffGrid->setCurrentCell(row, ColName);
         StaffRemoveItem->setEnabled(row >= 0 && recordIndex(row) >= 0);
         StaffPopup->popup(StaffGrid->viewport()->mapToGlobal(at));
-    });
-    connect(StaffGrid, &QTableWidget::cellClicked, this, &OrderStaffPage::StaffGridClickCell);
+    }));
+    connect(StaffGrid, &QTableWidget::cellClicked, this, ui::Guard(this, &OrderStaffPage::StaffGridClickCell));
     // The time panel, over the grid.
     TimePanel = new QFrame(StaffGrid->viewport());
     TimePanel->setObjectName(QStringLiteral("TimePanel"));
@@ -103,11 +104,11 @@ OrderStaffPage::OrderStaffPage(TOrderForm& w) : QObject(&w), m_w(w)
     CurTime->setDisplayFormat(QStringLiteral("HH:mm"));
     auto* ok = new ui::TLinkLabel(QStringLiteral("Готово"), TimePanel);
     ok->setObjectName(QStringLiteral("OKTimePanelBtn"));
-    connect(ok, &ui::TLinkLabel::clicked, this, &OrderStaffPage::OKTimePanelBtnClick);
+    connect(ok, &ui::TLinkLabel::clicked, this, ui::Guard(this, &OrderStaffPage::OKTimePanelBtnClick));
     OKTimePanelBtn = ok;
     auto* cancel = new ui::TLinkLabel(QStringLiteral("Отмена"), TimePanel);
     cancel->setObjectName(QStringLiteral("CancelTimePanelBtn"));
-    connect(cancel, &ui::TLinkLabel::clicked, this, &OrderStaffPage::CancelTimePanelBtnClick);
+    connect(cancel, &ui::TLinkLabel::clicked, this, ui::Guard(this, &OrderStaffPage::CancelTimePanelBtnClick));
     CancelTimePanelBtn = cancel;
     auto* panel = new QHBoxLayout(TimePanel);
     panel->setContentsMargins(4, 2, 4, 2);

@@ -36,11 +36,11 @@ OrderStagesPage::OrderStagesPage(TOrderForm& w) : QObject(&w), m_w(w)
     SubWorkerSumm->setTextFormat(Qt::RichText);
     DelSubWorkerBtn = new QPushButton(QStringLiteral("Удалить"), m_page);
     DelSubWorkerBtn->setObjectName(QStringLiteral("DelSubWorkerBtn"));
-    connect(DelSubWorkerBtn, &QPushButton::clicked, this, &OrderStagesPage::DelSubWorkerBtnClick);
+    connect(DelSubWorkerBtn, &QPushButton::clicked, this, ui::Guard(this, &OrderStagesPage::DelSubWorkerBtnClick));
     PDWorkerOrderBtn = new QPushButton(QStringLiteral("ПД от Исп"), m_page);
     PDWorkerOrderBtn->setObjectName(QStringLiteral("PDWorkerOrderBtn"));
     PDWorkerOrderBtn->setToolTip(QStringLiteral("Платежные документы от субподрядчика по этапу"));
-    connect(PDWorkerOrderBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PDWorkerOrderBtnClick(); }); });
+    connect(PDWorkerOrderBtn, &QPushButton::clicked, this, ui::Guard([this] { PDWorkerOrderBtnClick(); }));
     const auto button = [this](const QString& caption, const char* name, const QString& hint, void (OrderStagesPage::*click)()) {
         auto* b = new QPushButton(caption, m_page);
         b->setObjectName(QString::fromLatin1(name));
@@ -57,7 +57,7 @@ OrderStagesPage::OrderStagesPage(TOrderForm& w) : QObject(&w), m_w(w)
     PDWorkerOrderLogBtn = new QPushButton(QStringLiteral("Журнал ПД от Исп"), m_page);
     PDWorkerOrderLogBtn->setObjectName(QStringLiteral("PDWorkerOrderLogBtn"));
     PDWorkerOrderLogBtn->setToolTip(QStringLiteral("Журнал платежных документов от субподрядчика по этапу"));
-    connect(PDWorkerOrderLogBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { PDWorkerOrderLogBtnClick(); }); });
+    connect(PDWorkerOrderLogBtn, &QPushButton::clicked, this, ui::Guard([this] { PDWorkerOrderLogBtnClick(); }));
 
     auto* v = new QVBoxLayout(m_page);
     auto* top = new QHBoxLayout;

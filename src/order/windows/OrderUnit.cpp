@@ -112,10 +112,10 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
     Timer = new QTimer(this);
     Timer->setSingleShot(true);
     Timer->setInterval(1);
-    connect(Timer, &QTimer::timeout, this, [this] {
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] {
         if (OKBtn->isEnabled())
             OKBtn->setFocus();
-    });
+    }));
     buildMenus();
     connectOrderPage();
     connectPaymentPage();
@@ -124,9 +124,9 @@ TOrderForm::TOrderForm(AppContext& ctx) : TChildForm(ctx)
     // (a small screen, a larger font); the buttons below stay in sight.
     for (QWidget* p : {InfoPage, ServicePage, StaffPage, MultiModalPage, ExpensesPage, DocPage, CommentPage})
         ui::ScrollBodyAbove(p, 0);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
+    connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     // An order another command of this workstation changed meanwhile: a
     // window with nothing typed reads the whole order again; one with changes
     // of its own reads the payment marks and keeps the version it read, so
@@ -686,7 +686,7 @@ bool TOrderForm::eventFilter(QObject* watched, QEvent* event)
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && sumField) {
             auto* field = static_cast<QLineEdit*>(watched);
             if (!field->isReadOnly() && OKBtn->isEnabled()) {
-                QTimer::singleShot(0, this, [this] { OKBtnClick(false); });
+                QTimer::singleShot(0, this, ui::Guard([this] { OKBtnClick(false); }));
                 return true;
             }
         }

@@ -10,6 +10,7 @@
 #include "performers/windows/ContragentDocUnit.h"
 #include "shell/AppContext.h"
 #include "shell/windows/ChildWindowHost.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -42,7 +43,7 @@ void TOrderForm::buildCommandMenus()
         menu->setObjectName(QString::fromLatin1(name));
         field->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(field, &QWidget::customContextMenuRequested, this,
-                [this, menu, field](const QPoint& p) { PopupFieldMenu(menu, field->mapToGlobal(p)); });
+                ui::Guard([this, menu, field](const QPoint& p) { PopupFieldMenu(menu, field->mapToGlobal(p)); }));
         return menu;
     };
 

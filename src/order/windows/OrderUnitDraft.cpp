@@ -56,10 +56,10 @@ public:
                 QPointer<QWidget> d(date);
                 QPointer<TOrderForm> form(m_form);
                 // After the field has placed its caret.
-                QTimer::singleShot(0, m_form, [form, d, at] {
+                QTimer::singleShot(0, m_form, ui::Guard([form, d, at] {
                     if (form && d)
                         form->SelectDatePartAt(d, at);
-                });
+                }));
             }
             break;
         }
@@ -116,7 +116,7 @@ void TOrderForm::buildDraftMenus()
         auto* link = new ui::TLinkLabel(QStringLiteral("Еще"), beside->parentWidget());
         link->setObjectName(QString::fromLatin1(name));
         ordermenu::placeBeside(beside, link);
-        connect(link, &ui::TLinkLabel::clicked, this, [this, link, side, find, fill] {
+        connect(link, &ui::TLinkLabel::clicked, this, ui::Guard([this, link, side, find, fill] {
             if (!m_model)
                 return;
             const bool free = !m_model->viewOnly() && m_model->rules.editable(QStringLiteral("LoadFace"));
@@ -124,7 +124,7 @@ void TOrderForm::buildDraftMenus()
             fill->setEnabled(free && !m_model->record.ClientName.isEmpty());
             DraftPopupMenu->setProperty("Tag", side);
             DraftPopupMenu->popup(link->mapToGlobal(QPoint(0, link->height())));
-        });
+        }));
         return link;
     };
     OpenLoadFaceMenu = opener(LoadFacePhone, "OpenLoadFaceMenu", 1);
@@ -143,7 +143,7 @@ void TOrderForm::buildDraftMenus()
     OpenTimer = new QTimer(this);
     OpenTimer->setSingleShot(true);
     OpenTimer->setInterval(500);
-    connect(OpenTimer, &QTimer::timeout, this, [this] { OpenTimerTimer(); });
+    connect(OpenTimer, &QTimer::timeout, this, ui::Guard([this] { OpenTimerTimer(); }));
     auto* hover = new HoverLinks(this);
     for (ui::TLinkLabel* l : {OpenClientMenu, OpenClientFaceMenu, OpenAutoTypeMenu, OpenWorkerMenu, OpenAgentMenu,
                               OpenAutoMenu, OpenTrailerMenu, OpenDriverMenu, OpenLoadMenu, OpenUploadMenu,

@@ -113,10 +113,10 @@ void suggest(TOrderForm* form, AppContext& ctx, QLineEdit* edit, int list)
     });
     // A suggestion taken is what the user typed.
     QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), edit,
-                     [edit](const QString& text) {
+                     ui::Guard([edit](const QString& text) {
                          edit->setText(text);
                          Q_EMIT edit->textEdited(text);
-                     });
+                     }));
 }
 
 QLineEdit* panelEdit(const char* name, QWidget* parent)
@@ -172,8 +172,8 @@ QGroupBox* TOrderForm::buildContactPanel(QWidget* page)
 
 void TOrderForm::buildMainPage()
 {
-    connect(CltContract, &QLabel::linkActivated, this, [this] { ui::RunGuarded([this] { ContractAnchorClick(1); }); });
-    connect(WrkContract, &QLabel::linkActivated, this, [this] { ui::RunGuarded([this] { ContractAnchorClick(2); }); });
+    connect(CltContract, &QLabel::linkActivated, this, ui::Guard([this] { ContractAnchorClick(1); }));
+    connect(WrkContract, &QLabel::linkActivated, this, ui::Guard([this] { ContractAnchorClick(2); }));
     auto* keys = new MainPageKeys(this);
     for (QLineEdit* e : {Load, Unload, GOGP, GOGPData, ContactFace, ContactPhone, Gruz, GruzCnt, ClientSearch, WorkerSearch})
         e->installEventFilter(keys);
@@ -187,10 +187,10 @@ void TOrderForm::buildMainPage()
     // whether the field is empty or not.
     for (QLineEdit* e : {GruzLoad, GruzComplect}) {
         e->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(e, &QLineEdit::customContextMenuRequested, this, [this, e](const QPoint& p) {
+        connect(e, &QLineEdit::customContextMenuRequested, this, ui::Guard([this, e](const QPoint& p) {
             if (e->isEnabled() && !e->isReadOnly())
                 PopupCargoMenu(e, e->mapToGlobal(p));
-        });
+        }));
     }
     GruzCnt->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), GruzCnt));
     suggest(this, ctx(), Load, AutoCompleteLists::LoadAddress);
@@ -206,14 +206,14 @@ void TOrderForm::buildMainPage()
                 contactEdited(i);
         });
     }
-    connect(HideContactBtn, &ui::TLinkLabel::clicked, this, [this] { HideContactPanel(); });
-    connect(FindContactBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(HideContactBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { HideContactPanel(); }));
+    connect(FindContactBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         // The earlier values of the side's name.
         const QString code = ContactPanelCodes(GOGP->property("Tag").toInt() == 1 ? 1 : 2).first();
         for (int i = 0; i < m_model->record.Info.size(); ++i)
             if (m_model->record.Info[i].code == code)
                 OpenInfoBase(i);
-    });
+    }));
 
     // The phones of the chosen contact persons, unless the user may not see contacts.
     connect(ClientFaceCombo, &QComboBox::currentIndexChanged, this, [this] {
@@ -238,9 +238,9 @@ void TOrderForm::buildMainPage()
     OpenClientMenu->setObjectName(QStringLiteral("OpenClientMenu"));
     ClientMenu = new QMenu(this);
     ClientMenu->setObjectName(QStringLiteral("ClientMenu"));
-    NewClientItem = ClientMenu->addAction(QStringLiteral("Создать"), this, [this] { NewClient(); });
-    ClientCardItem = ClientMenu->addAction(QStringLiteral("Карточка клиента"), this, [this] { ClientCard(); });
-    ClientDocItem = ClientMenu->addAction(QStringLiteral("Документы"), this, [this] { ui::RunGuarded([this] { ClientDocBtnClick(); }); });
+    NewClientItem = ClientMenu->addAction(QStringLiteral("Создать"), this, ui::Guard([this] { NewClient(); }));
+    ClientCardItem = ClientMenu->addAction(QStringLiteral("Карточка клиента"), this, ui::Guard([this] { ClientCard(); }));
+    ClientDocItem = ClientMenu->addAction(QStringLiteral("Документы"), this, ui::Guard([this] { ClientDocBtnClick(); }));
     ClientDocItem->setObjectName(QStringLiteral("ClientDocBtn"));
     ClientDocItem->setProperty(ordermenu::kNeed, int(ordermenu::Chosen));
     ClientDocItem->setProperty(ordermenu::kField, QVariant::fromValue(static_cast<QObject*>(ClientName)));
@@ -258,12 +258,12 @@ void TOrderForm::buildMainPage()
         g->addLayout(box, row, column, rows, columns);
         break;
     }
-    connect(OpenClientMenu, &ui::TLinkLabel::clicked, this, [this] {
+    connect(OpenClientMenu, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         PopupFieldMenu(ClientMenu, OpenClientMenu->mapToGlobal(QPoint(0, OpenClientMenu->height())));
-    });
+    }));
     ClientName->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ClientName, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupFieldMenu(ClientMenu, ClientName->mapToGlobal(p)); });
+            ui::Guard([this](const QPoint& p) { PopupFieldMenu(ClientMenu, ClientName->mapToGlobal(p)); }));
     buildFieldMenus();
     buildPickMenus();
     buildDraftMenus();
@@ -327,17 +327,17 @@ void TOrderForm::buildMainPage()
             if (m_filling == 0 && m_model)
                 ui::RunGuarded([this] { OpenInfoBase(InfoGrid->currentRow()); });
         });
-    connect(FillInfoBtn, &QPushButton::clicked, this, [this] {
+    connect(FillInfoBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (m_filling == 0 && m_model)
             FillInfoBtnClick();
-    });
+    }));
     InfoGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                               QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     InfoGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    connect(InfoGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    connect(InfoGrid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this](int row, int column) {
         if (column == 0 && m_filling == 0 && m_model)
             OpenInfoBase(row);
-    });
+    }));
     connect(InfoGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling > 0 || !m_model || item->column() != 1)
             return;
@@ -370,10 +370,10 @@ void TOrderForm::PopupCargoMenu(QLineEdit* field, const QPoint& at)
     menu->addSeparator();
     for (const QString& kind : kinds) {
         QAction* a = menu->addAction(kind);
-        connect(a, &QAction::triggered, field, [field, kind] {
+        connect(a, &QAction::triggered, field, ui::Guard([field, kind] {
             field->setText(kind);
             Q_EMIT field->textEdited(kind);
-        });
+        }));
     }
     menu->addSeparator();
     menu->addAction(QStringLiteral("Отмена"));

@@ -124,12 +124,12 @@ void TOrderForm::buildFieldMenus()
         opener = new ui::TLinkLabel(QStringLiteral("Еще"), field->parentWidget());
         opener->setObjectName(QStringLiteral("Open") + QString::fromLatin1(name));
         placeBeside(field, opener);
-        connect(opener, &ui::TLinkLabel::clicked, this, [this, menu, opener] {
+        connect(opener, &ui::TLinkLabel::clicked, this, ui::Guard([this, menu, opener] {
             PopupFieldMenu(menu, opener->mapToGlobal(QPoint(0, opener->height())));
-        });
+        }));
         field->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(field, &QWidget::customContextMenuRequested, this,
-                [this, menu, field](const QPoint& p) { PopupFieldMenu(menu, field->mapToGlobal(p)); });
+                ui::Guard([this, menu, field](const QPoint& p) { PopupFieldMenu(menu, field->mapToGlobal(p)); }));
         return menu;
     };
 
@@ -178,12 +178,12 @@ void TOrderForm::buildFieldMenus()
     OpenWorkerMenu = new ui::TLinkLabel(QStringLiteral("Еще"), WorkerSearch->parentWidget());
     OpenWorkerMenu->setObjectName(QStringLiteral("OpenWorkerMenu"));
     placeBeside(WorkerSearch, OpenWorkerMenu);
-    connect(OpenWorkerMenu, &ui::TLinkLabel::clicked, this, [this] {
+    connect(OpenWorkerMenu, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         PopupFieldMenu(WorkerMenu, OpenWorkerMenu->mapToGlobal(QPoint(0, OpenWorkerMenu->height())));
-    });
+    }));
     WorkerName->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(WorkerName, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupFieldMenu(WorkerMenu, WorkerName->mapToGlobal(p)); });
+            ui::Guard([this](const QPoint& p) { PopupFieldMenu(WorkerMenu, WorkerName->mapToGlobal(p)); }));
     addItem(WorkerMenu, QStringLiteral("Создать"), FreeField, &rights.ACCESS_EDITOR_WRK, WorkerName, [this] { NewWorker(); });
     addItem(WorkerMenu, QStringLiteral("Выбрать исполнителя"), FreeField, nullptr, WorkerName, [this] { SelectWorker(); });
     addItem(WorkerMenu, QStringLiteral("Карточка исполнителя"), Chosen, &rights.ACCESS_EDITOR_WRK, WorkerName,
@@ -251,12 +251,12 @@ void TOrderForm::buildFieldMenus()
     LoadRouteItem->setObjectName(QStringLiteral("OrderRouteBtn"));
     UploadRouteItem->setObjectName(QStringLiteral("OrderRouteBtn"));
     for (QMenu* menu : {LoadMenu, UploadMenu})
-        connect(menu, &QMenu::aboutToShow, this, [this] {
+        connect(menu, &QMenu::aboutToShow, this, ui::Guard([this] {
             // A route of several points a side is edited in the route window only.
             const bool simple = m_model && RoutePointCount(m_model->record.Load, m_model->record.Unload) == 0;
             LoadRouteItem->setVisible(simple);
             UploadRouteItem->setVisible(simple);
-        });
+        }));
 
     buildSourceMenus();
     AddOrderMailItems(*this);
@@ -284,12 +284,12 @@ void TOrderForm::buildSourceMenus()
         opener = new ui::TLinkLabel(QStringLiteral("Еще"), field->parentWidget());
         opener->setObjectName(QStringLiteral("Open") + QString::fromLatin1(name));
         placeBeside(field, opener);
-        connect(opener, &ui::TLinkLabel::clicked, this, [this, menu, opener] {
+        connect(opener, &ui::TLinkLabel::clicked, this, ui::Guard([this, menu, opener] {
             PopupFieldMenu(menu, opener->mapToGlobal(QPoint(0, opener->height())));
-        });
+        }));
         field->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(field, &QWidget::customContextMenuRequested, this,
-                [this, menu, field](const QPoint& p) { PopupFieldMenu(menu, field->mapToGlobal(p)); });
+                ui::Guard([this, menu, field](const QPoint& p) { PopupFieldMenu(menu, field->mapToGlobal(p)); }));
         return menu;
     };
 
@@ -337,7 +337,7 @@ void TOrderForm::buildSourceMenus()
     });
     // The catalogue the source asks for, with its right; another source
     // keeps what was offered last.
-    connect(SpecMenu, &QMenu::aboutToShow, this, [this, disp, adv] {
+    connect(SpecMenu, &QMenu::aboutToShow, this, ui::Guard([this, disp, adv] {
         const QString source = OrderSourceCombo->currentText();
         if (source == kDispatcherSourceName) {
             disp->setVisible(ctx().rights().ACCESS_EDITOR_DSP);
@@ -346,7 +346,7 @@ void TOrderForm::buildSourceMenus()
             adv->setVisible(ctx().rights().ACCESS_EDITOR_ADV);
             disp->setVisible(false);
         }
-    });
+    }));
 
     TarifMenu = menuFor("TarifMenu", TarifName, OpenTarifMenu);
     addItem(TarifMenu, QStringLiteral("Создать"), FreeField, &rights.ACCESS_EDITOR_FIX, TarifName, [this] { NewTarif(); });
@@ -378,13 +378,13 @@ void TOrderForm::buildSourceMenus()
         m_model->record.TarifName = TarifName->itemText(0);
         TarifNameChange();
     });
-    connect(TarifMenu, &QMenu::aboutToShow, this, [this] {
+    connect(TarifMenu, &QMenu::aboutToShow, this, ui::Guard([this] {
         if (m_model)
             OnlyClientTarif->setChecked(m_model->onlyClientTariffs);
         // The card of the list's first entry ("(по умолчанию)") is none.
         if (QAction* card = MenuItem(TarifMenu, QStringLiteral("Карточка тарифа")))
             card->setEnabled(card->isEnabled() && TarifName->currentIndex() > 0);
-    });
+    }));
 }
 
 void TOrderForm::NewTarif()

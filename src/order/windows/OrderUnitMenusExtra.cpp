@@ -14,6 +14,7 @@
 #include "ui/LinkLabel.h"
 
 #include "ui/MoneyEdit.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,12 +38,12 @@ void TOrderForm::buildExtraMenus()
                                 [this] { AtiInfo(true); }, workerList);
     WorkerAtiInfoItem->setObjectName(QStringLiteral("WorkerAtiInfoBtn"));
     for (QMenu* menu : {ClientMenu, WorkerMenu})
-        connect(menu, &QMenu::aboutToShow, this, [this] {
+        connect(menu, &QMenu::aboutToShow, this, ui::Guard([this] {
             // Only while the program has the card and the exchange is installed.
             const bool shown = ctx().env().Ati && bool(FindAtiCardOpener(host()));
             ClientAtiInfoItem->setVisible(shown);
             WorkerAtiInfoItem->setVisible(shown);
-        });
+        }));
     ClientAtiInfoItem->setVisible(false);
     WorkerAtiInfoItem->setVisible(false);
 
@@ -66,13 +67,13 @@ void TOrderForm::holdFieldWhileOpen(QMenu* menu, QWidget* field)
     static const char* const kHeld = "kvHeldByMenu";
     if (!menu || !field)
         return;
-    connect(menu, &QMenu::aboutToShow, this, [field] {
+    connect(menu, &QMenu::aboutToShow, this, ui::Guard([field] {
         // Its list cannot drop down over the menu; what was off stays off.
         if (field->isEnabled()) {
             field->setEnabled(false);
             field->setProperty(kHeld, true);
         }
-    });
+    }));
     connect(menu, &QMenu::aboutToHide, this, [field] {
         if (field->property(kHeld).toBool()) {
             field->setProperty(kHeld, false);

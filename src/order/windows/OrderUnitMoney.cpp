@@ -16,6 +16,7 @@
 #include "ui/HtmlLabel.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/ErrorReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,118 +42,119 @@ namespace kv {
 
 void TOrderForm::connectPaymentPage()
 {
-    auto guarded = [this](auto f) {
-        return [this, f](auto&&...) {
+    // What the user changes, not what filling the form sets.
+    auto unlessFilling = [this](auto f) {
+        return [this, f] {
             if (m_filling == 0 && m_model)
                 f();
         };
     };
     for (ui::TMoneyEdit* e : {Summ, ClientSumm, WorkerMoney, DispMoney, BonusSum, Mileage, TonnSumm, KubSumm, WRK_Mileage,
                               WRK_TonnSumm, WRK_KubSumm, SubSum, CargoCost, Insurance})
-        connect(e, &QLineEdit::textEdited, this, guarded([this, e] { moneyTyped(e); }));
-    connect(KM, &QLineEdit::textEdited, this, guarded([this] { quantityChanged('K'); }));
-    connect(TN, &QLineEdit::textEdited, this, guarded([this] { quantityChanged('T'); }));
-    connect(KB, &QLineEdit::textEdited, this, guarded([this] { quantityChanged('B'); }));
+        connect(e, &QLineEdit::textEdited, this, unlessFilling([this, e] { moneyTyped(e); }));
+    connect(KM, &QLineEdit::textEdited, this, unlessFilling([this] { quantityChanged('K'); }));
+    connect(TN, &QLineEdit::textEdited, this, unlessFilling([this] { quantityChanged('T'); }));
+    connect(KB, &QLineEdit::textEdited, this, unlessFilling([this] { quantityChanged('B'); }));
     connect(ClientCurrency, &QLineEdit::textEdited, this,
-            guarded([this] { m_model->record.ClientCurrency = ParseQuantity(ClientCurrency->text()); }));
+            unlessFilling([this] { m_model->record.ClientCurrency = ParseQuantity(ClientCurrency->text()); }));
     connect(WorkerCurrency, &QLineEdit::textEdited, this,
-            guarded([this] { m_model->record.WorkerCurrency = ParseQuantity(WorkerCurrency->text()); }));
-    connect(CurrencyType, &QComboBox::currentIndexChanged, this, guarded([this] { currencyChanged(); }));
-    connect(ClientPayType, &QComboBox::currentIndexChanged, this, guarded([this] {
+            unlessFilling([this] { m_model->record.WorkerCurrency = ParseQuantity(WorkerCurrency->text()); }));
+    connect(CurrencyType, &QComboBox::currentIndexChanged, this, unlessFilling([this] { currencyChanged(); }));
+    connect(ClientPayType, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 m_model->record.ClientPayType = ClientPayType->currentIndex();
                 m_model->PayTypeChanged();
                 showMoney();
             }));
-    connect(WorkerPayType, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(WorkerPayType, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 m_model->record.WorkerPayType = WorkerPayType->currentIndex();
                 m_model->PayTypeChanged();
                 showMoney();
             }));
     // The conditions: a wording typed or chosen; the last item opens their window.
-    auto condition = [this, guarded](QComboBox* box, PaySide side) {
-        connect(box, &QComboBox::editTextChanged, this, guarded([this, box, side] {
+    auto condition = [this, unlessFilling](QComboBox* box, PaySide side) {
+        connect(box, &QComboBox::editTextChanged, this, unlessFilling([this, box, side] {
                     if (box->currentText() == kPayCondMoreItem)
                         return;
                     (side == PaySide::Client ? m_model->record.ClientPayCond : m_model->record.WorkerPayCond) =
                         box->currentText();
                 }));
-        connect(box, &QComboBox::activated, this, [this, box, side](int index) {
+        connect(box, &QComboBox::activated, this, ui::Guard([this, box, side](int index) {
             if (m_filling > 0 || !m_model)
                 return;
             if (index == box->count() - 1)
                 PayCondChosen(side);
             Timer->start();
-        });
+        }));
     };
     condition(ClientPayCond, PaySide::Client);
     condition(WorkerPayCond, PaySide::Worker);
 
-    connect(ClientPayment, &QCheckBox::clicked, this, guarded([this] { paymentClicked(PaySide::Client, ClientPayment->isChecked()); }));
-    connect(WorkerPayment, &QCheckBox::clicked, this, guarded([this] { paymentClicked(PaySide::Worker, WorkerPayment->isChecked()); }));
+    connect(ClientPayment, &QCheckBox::clicked, this, ui::Guard(unlessFilling([this] { paymentClicked(PaySide::Client, ClientPayment->isChecked()); })));
+    connect(WorkerPayment, &QCheckBox::clicked, this, ui::Guard(unlessFilling([this] { paymentClicked(PaySide::Worker, WorkerPayment->isChecked()); })));
     connect(DispPayment, &QCheckBox::clicked, this,
-            guarded([this] { paymentClicked(PaySide::Dispatcher, DispPayment->isChecked()); }));
-    connect(BonusPayment, &QCheckBox::clicked, this, guarded([this] { bonusPaymentClicked(BonusPayment->isChecked()); }));
-    connect(ClientPayDate, &QDateEdit::dateChanged, this, guarded([this] { payDateChanged(PaySide::Client); }));
-    connect(WorkerPayDate, &QDateEdit::dateChanged, this, guarded([this] { payDateChanged(PaySide::Worker); }));
-    connect(DispPayDate, &QDateEdit::dateChanged, this, guarded([this] { m_model->record.DispPayment.date = DispPayDate->date(); }));
+            ui::Guard(unlessFilling([this] { paymentClicked(PaySide::Dispatcher, DispPayment->isChecked()); })));
+    connect(BonusPayment, &QCheckBox::clicked, this, ui::Guard(unlessFilling([this] { bonusPaymentClicked(BonusPayment->isChecked()); })));
+    connect(ClientPayDate, &QDateEdit::dateChanged, this, unlessFilling([this] { payDateChanged(PaySide::Client); }));
+    connect(WorkerPayDate, &QDateEdit::dateChanged, this, unlessFilling([this] { payDateChanged(PaySide::Worker); }));
+    connect(DispPayDate, &QDateEdit::dateChanged, this, unlessFilling([this] { m_model->record.DispPayment.date = DispPayDate->date(); }));
     connect(BonusPayDate, &QDateEdit::dateChanged, this,
-            guarded([this] { m_model->record.BonusPayment.date = BonusPayDate->date(); }));
+            unlessFilling([this] { m_model->record.BonusPayment.date = BonusPayDate->date(); }));
     connect(ClientPaymentLimit, &QCheckBox::clicked, this,
-            guarded([this] { dueClicked(PaySide::Client, ClientPaymentLimit->isChecked()); }));
+            ui::Guard(unlessFilling([this] { dueClicked(PaySide::Client, ClientPaymentLimit->isChecked()); })));
     connect(WorkerPaymentLimit, &QCheckBox::clicked, this,
-            guarded([this] { dueClicked(PaySide::Worker, WorkerPaymentLimit->isChecked()); }));
+            ui::Guard(unlessFilling([this] { dueClicked(PaySide::Worker, WorkerPaymentLimit->isChecked()); })));
     connect(ClientPaymentLimitDate, &QDateEdit::dateChanged, this,
-            guarded([this] { m_model->record.ClientPaymentLimit.date = ClientPaymentLimitDate->date(); }));
+            unlessFilling([this] { m_model->record.ClientPaymentLimit.date = ClientPaymentLimitDate->date(); }));
     connect(WorkerPaymentLimitDate, &QDateEdit::dateChanged, this,
-            guarded([this] { m_model->record.WorkerPaymentLimit.date = WorkerPaymentLimitDate->date(); }));
-    connect(ClientLimitPlusBtn, &ui::TLinkLabel::clicked, this, guarded([this] { addDueTerm(PaySide::Client); }));
-    connect(WorkerLimitPlusBtn, &ui::TLinkLabel::clicked, this, guarded([this] { addDueTerm(PaySide::Worker); }));
-    auto docs = [this, guarded](QCheckBox* box, QDateEdit* date, QLineEdit* info, DatedFlag OrderRecord::*flag,
+            unlessFilling([this] { m_model->record.WorkerPaymentLimit.date = WorkerPaymentLimitDate->date(); }));
+    connect(ClientLimitPlusBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] { addDueTerm(PaySide::Client); })));
+    connect(WorkerLimitPlusBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] { addDueTerm(PaySide::Worker); })));
+    auto docs = [this, unlessFilling](QCheckBox* box, QDateEdit* date, QLineEdit* info, DatedFlag OrderRecord::*flag,
                                 QString OrderRecord::*text) {
-        connect(box, &QCheckBox::clicked, this, guarded([this, box, date, flag] {
+        connect(box, &QCheckBox::clicked, this, ui::Guard(unlessFilling([this, box, date, flag] {
                     DatedFlag& f = m_model->record.*flag;
                     f.on = box->isChecked();
                     f.date = ctx().clock().now().date();
                     showPaymentMarks();
                     Q_UNUSED(date);
-                }));
-        connect(date, &QDateEdit::dateChanged, this, guarded([this, date, flag] { (m_model->record.*flag).date = date->date(); }));
-        connect(info, &QLineEdit::textEdited, this, guarded([this, info, text] { m_model->record.*text = info->text(); }));
+                })));
+        connect(date, &QDateEdit::dateChanged, this, unlessFilling([this, date, flag] { (m_model->record.*flag).date = date->date(); }));
+        connect(info, &QLineEdit::textEdited, this, unlessFilling([this, info, text] { m_model->record.*text = info->text(); }));
     };
     docs(ClientDocsPass, ClientDocsPassDate, ClientDocsPassInfo, &OrderRecord::ClientDocsPass, &OrderRecord::ClientDocsPassInfo);
     docs(DocsPass, DocsPassDate, DocsPassInfo, &OrderRecord::DocsPass, &OrderRecord::DocsPassInfo);
 
-    connect(PiecePaymentBtn, &ui::TLinkLabel::clicked, this, guarded([this] { PiecePaymentBtnClick(); }));
-    connect(DispPiecePaymentBtn, &ui::TLinkLabel::clicked, this, guarded([this] { DispPiecePaymentBtnClick(); }));
-    connect(WorkPiecePaymentBtn, &ui::TLinkLabel::clicked, this, guarded([this] { WorkPiecePaymentBtnClick(); }));
-    connect(BonusBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
+    connect(PiecePaymentBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] { PiecePaymentBtnClick(); })));
+    connect(DispPiecePaymentBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] { DispPiecePaymentBtnClick(); })));
+    connect(WorkPiecePaymentBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] { WorkPiecePaymentBtnClick(); })));
+    connect(BonusBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] {
                 m_model->pricing.BonusPanelShown = true;
                 showMoney();
-            }));
-    connect(DispBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
+            })));
+    connect(DispBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] {
                 m_model->pricing.BonusPanelShown = false;
                 showMoney();
-            }));
-    connect(CalcSubMenu, &ui::TLinkLabel::clicked, this, guarded([this] { CalcSubMenuClick(); }));
-    connect(CondSubMenu, &ui::TLinkLabel::clicked, this, guarded([this] { CondSubMenuClick(); }));
+            })));
+    connect(CalcSubMenu, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] { CalcSubMenuClick(); })));
+    connect(CondSubMenu, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] { CondSubMenuClick(); })));
     for (QLabel* calc : {ClientCalcBtn, WorkerCalcBtn, DispCalcBtn, ClientSummCalcBtn})
         calc->installEventFilter(this);
-    connect(Insurer1, &QCheckBox::clicked, this, guarded([this] {
+    connect(Insurer1, &QCheckBox::clicked, this, ui::Guard(unlessFilling([this] {
                 m_model->InsurerClicked(true);
                 showMoney();
-            }));
-    connect(Insurer2, &QCheckBox::clicked, this, guarded([this] {
+            })));
+    connect(Insurer2, &QCheckBox::clicked, this, ui::Guard(unlessFilling([this] {
                 m_model->InsurerClicked(false);
                 showMoney();
-            }));
-    connect(CopyInsuranceSumBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
+            })));
+    connect(CopyInsuranceSumBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] {
                 if (!CopyInsuranceSumBtn->isEnabled())
                     return;
                 m_model->CopyInsuranceSum();
                 showPages();
                 if (Pager->isTabVisible(Pager->indexOf(ExpensesPage)))
                     Pager->setCurrentWidget(ExpensesPage);
-            }));
+            })));
 }
 
 // ---- Typed values ------------------------------------------------------------------------------
@@ -415,10 +417,10 @@ void TOrderForm::CalcSubMenuClick()
     auto item = [&](const QString& name, const QString& text, auto handler) {
         QAction* a = CalcMenu->addAction(text);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, handler] {
+        connect(a, &QAction::triggered, this, ui::Guard([this, handler] {
             handler();
             showMoney();
-        });
+        }));
         return a;
     };
     item(QStringLiteral("CalcBtn"), QStringLiteral("По тарифам"), [&m] { m.CalcByTariffs(); });
@@ -453,18 +455,18 @@ void TOrderForm::CondSubMenuClick()
     nal->setObjectName(QStringLiteral("NalToWorker"));
     nal->setCheckable(true);
     nal->setChecked(m.record.NalToWorker);
-    connect(nal, &QAction::triggered, this, [this, &m](bool on) {
+    connect(nal, &QAction::triggered, this, ui::Guard([this, &m](bool on) {
         m.SetNalToWorker(on);
         showMoney();
-    });
+    }));
     QAction* freeze = CondMenu->addAction(QStringLiteral("Заморозить сумму"));
     freeze->setObjectName(QStringLiteral("FixWorkerMoney"));
     freeze->setCheckable(true);
     freeze->setChecked(m.record.FixWorkerMoney);
-    connect(freeze, &QAction::triggered, this, [this, &m](bool on) {
+    connect(freeze, &QAction::triggered, this, ui::Guard([this, &m](bool on) {
         m.FreezeWorker(on);
         showMoney();
-    });
+    }));
     CondMenu->popup(QCursor::pos());
 }
 
@@ -486,7 +488,7 @@ void TOrderForm::OpenCalculator(ui::TMoneyEdit* field)
     auto* action = new QWidgetAction(menu);
     action->setDefaultWidget(line);
     menu->addAction(action);
-    connect(line, &QLineEdit::returnPressed, this, [this, menu, line, field] {
+    connect(line, &QLineEdit::returnPressed, this, ui::Guard([this, menu, line, field] {
         TFormula f;
         f.setText(line->text());
         if (f.MistakeCode() != 0 || f.IsBoolean() || !std::isfinite(f.FloatResult())) {
@@ -496,7 +498,7 @@ void TOrderForm::OpenCalculator(ui::TMoneyEdit* field)
         field->setValue(Money::fromDouble(f.FloatResult()));
         menu->close();
         moneyTyped(field);
-    });
+    }));
     menu->popup(field->mapToGlobal(QPoint(0, field->height())));
     line->setFocus();
 }

@@ -322,7 +322,7 @@ QWidget* TOrderForm::buildOrderPage()
         auto* route = new QHBoxLayout;
         RouteEditBtn = link("RouteEditBtn", "Маршрут", page);
         RouteEditBtn->setToolTip(QStringLiteral("Пункты загрузки и разгрузки"));
-        connect(RouteEditBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { RouteEditBtnClick(); }); });
+        connect(RouteEditBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { RouteEditBtnClick(); }));
         route->addWidget(RouteEditBtn);
         route->addWidget(RouteMore, 1);
         left->addLayout(route, r++, 1, 1, 2);
@@ -623,7 +623,7 @@ QWidget* TOrderForm::buildPaymentPage()
     PDBtn = link("PDBtn", "Платежные документы", page);
     PDBtn->setToolTip(QStringLiteral("Платежные документы по заказу"));
     PDBtn->hide();
-    connect(PDBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { PDBtnClick(); }); });
+    connect(PDBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PDBtnClick(); }));
     links->addWidget(PDBtn);
     v->addLayout(links);
 
@@ -661,17 +661,17 @@ QWidget* TOrderForm::buildPaymentPage()
         SubFirmPDLogFastBtn = new ui::TLinkLabel(QStringLiteral("Журнал ПД"), SubFirmPanel);
         SubFirmPDLogFastBtn->setObjectName(QStringLiteral("SubFirmPDLogFastBtn"));
         connect(SubFirmPDLogFastBtn, &ui::TLinkLabel::clicked, this,
-                [this] { ui::RunGuarded([this] { SubFirmPDLogFastBtnClick(); }); });
+                ui::Guard([this] { SubFirmPDLogFastBtnClick(); }));
         h->addWidget(SubFirmPDLogFastBtn);
         SubFirmPDFastBtn = link("SubFirmPDFastBtn", "Счет от фирмы", SubFirmPanel);
         SubFirmPDFastBtn->setToolTip(QStringLiteral("Платежные документы от фирмы-исполнителя фирме заказа"));
         h->addWidget(SubFirmPDFastBtn);
-        connect(SubFirmPDFastBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { SubFirmPDFastBtnClick(); }); });
+        connect(SubFirmPDFastBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SubFirmPDFastBtnClick(); }));
         SubFirmPrintOrderFastBtn = link("SubFirmPrintOrderFastBtn", "Печатная заявка", SubFirmPanel);
         SubFirmPrintOrderFastBtn->setToolTip(QStringLiteral("Заявка фирмы заказа фирме-исполнителю"));
         h->addWidget(SubFirmPrintOrderFastBtn);
         connect(SubFirmPrintOrderFastBtn, &ui::TLinkLabel::clicked, this,
-                [this] { ui::RunGuarded([this] { SubFirmPrintOrderFastBtnClick(); }); });
+                ui::Guard([this] { SubFirmPrintOrderFastBtnClick(); }));
     }
     auto* panels = new QGridLayout;
     panels->setObjectName(QStringLiteral("MoneyPanels"));
@@ -722,7 +722,7 @@ QWidget* TOrderForm::buildInsurancePage()
     g->addWidget(CargoInsuranceBtn, 3, 0);
     ClaimInfo = named(new ui::THtmlLabel(page), "ClaimInfo");
     g->addWidget(ClaimInfo, 4, 0, 1, 2);
-    connect(CargoInsuranceBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { InsureCargo(); }); });
+    connect(CargoInsuranceBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { InsureCargo(); }));
     // Any link of the claim text opens the claim.
     connect(ClaimInfo, &QLabel::linkActivated, this, [this] {
         ui::RunGuarded([this] {
@@ -761,7 +761,7 @@ void TOrderForm::buildOtherPages()
         head->addStretch(1);
         head->addWidget(InfoPositionsBtn);
         static_cast<QVBoxLayout*>(InfoPage->layout())->insertLayout(0, head);
-        connect(InfoPositionsBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { InfoPositionsBtnClick(); }); });
+        connect(InfoPositionsBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { InfoPositionsBtnClick(); }));
     }
     ServicesPageUnit = new OrderServicesPage(*this);
     ServicePage = ServicesPageUnit->page();

@@ -86,10 +86,10 @@ void TOrderForm::buildChoiceFocus()
     for (QComboBox* box : {ClientName, ClientFaceCombo, AutoType, TarifName, WorkerName, AutoCombo, DriverCombo,
                            OrderSourceCombo, SpecCombo, AgentCombo, ClientPayType, CurrencyType, WorkerPayType,
                            OrderState, CLT_Firm, WRK_Firm})
-        connect(box, &QComboBox::activated, this, [this] {
+        connect(box, &QComboBox::activated, this, ui::Guard([this] {
             if (m_model && !ClientSearch->hasFocus() && !WorkerSearch->hasFocus())
                 focusOk();
-        });
+        }));
 }
 
 void TOrderForm::ShowSearchPictures()

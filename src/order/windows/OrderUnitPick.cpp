@@ -121,27 +121,27 @@ void TOrderForm::buildPickMenus()
     GruzMenu->addAction(QStringLiteral("Классификатор грузов"), this, [f = pick(4)] { ui::RunGuarded(f); })
         ->setObjectName(QStringLiteral("GruzBaseBtn"));
     ATISeparator = GruzMenu->addSeparator();
-    ATIGruzItem = GruzMenu->addAction(QStringLiteral("Разместить груз  →  АТИ"), this, [this] { ui::RunGuarded([this] { ATIGruz(); }); });
+    ATIGruzItem = GruzMenu->addAction(QStringLiteral("Разместить груз  →  АТИ"), this, ui::Guard([this] { ATIGruz(); }));
     ATIGruzItem->setObjectName(QStringLiteral("ATIGruzBtn"));
-    connect(GruzMenu, &QMenu::aboutToShow, this, [this] {
+    connect(GruzMenu, &QMenu::aboutToShow, this, ui::Guard([this] {
         // Only with the exchange installed, the right to post and the
         // program's posting window.
         const bool shown = ctx().env().Ati && ctx().rights().ATI_GRUZ_ADD && bool(FindAtiPostingOpener(host()));
         ATISeparator->setVisible(shown);
         ATIGruzItem->setVisible(shown);
-    });
+    }));
     OpenGruzMenu = new ui::TLinkLabel(QStringLiteral("Еще"), Gruz->parentWidget());
     OpenGruzMenu->setObjectName(QStringLiteral("OpenGruzMenu"));
     ordermenu::placeBeside(Gruz, OpenGruzMenu);
-    connect(OpenGruzMenu, &ui::TLinkLabel::clicked, this, [this] {
+    connect(OpenGruzMenu, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (writable(Gruz))
             GruzMenu->popup(OpenGruzMenu->mapToGlobal(QPoint(0, OpenGruzMenu->height())));
-    });
+    }));
     Gruz->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Gruz, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& p) {
+    connect(Gruz, &QLineEdit::customContextMenuRequested, this, ui::Guard([this](const QPoint& p) {
         if (writable(Gruz))
             GruzMenu->popup(Gruz->mapToGlobal(p));
-    });
+    }));
     auto* clicks = new PickDoubleClicks(this);
     for (QLineEdit* e : {Load, Unload, Gruz})
         e->installEventFilter(clicks);
@@ -160,8 +160,8 @@ void TOrderForm::buildPickMenus()
     item(DriverMenu, "Подбор водителя", FreeField, DriverCombo, busy(3), "DriverBusyListBtn", driverPick);
     item(DriverMenu, "Поиск водителя", FreeField, DriverCombo, search(3), "DriverSearchBtn", driverPick);
     // The contract kinds are offered while there is more than one.
-    connect(ClientMenu, &QMenu::aboutToShow, this, [this] { CltContractBtn->setVisible(ctx().caches().ContractType.size() > 1); });
-    connect(WorkerMenu, &QMenu::aboutToShow, this, [this] { WrkContractBtn->setVisible(ctx().caches().ContractType.size() > 1); });
+    connect(ClientMenu, &QMenu::aboutToShow, this, ui::Guard([this] { CltContractBtn->setVisible(ctx().caches().ContractType.size() > 1); }));
+    connect(WorkerMenu, &QMenu::aboutToShow, this, ui::Guard([this] { WrkContractBtn->setVisible(ctx().caches().ContractType.size() > 1); }));
 }
 
 void TOrderForm::SearchWorker(int fieldType)

@@ -62,10 +62,10 @@ void TOrderForm::buildSubWorkerButtons()
     buttons->addStretch(1);
     if (auto* box = qobject_cast<QBoxLayout*>(MultiModalPage->layout()))
         box->addLayout(buttons);
-    connect(AddSubWorkerBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { AddSubWorkerBtnClick(); }); });
-    connect(EditSubWorkerBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { EditSubWorkerBtnClick(); }); });
+    connect(AddSubWorkerBtn, &QPushButton::clicked, this, ui::Guard([this] { AddSubWorkerBtnClick(); }));
+    connect(EditSubWorkerBtn, &QPushButton::clicked, this, ui::Guard([this] { EditSubWorkerBtnClick(); }));
     connect(SubWorkerList, &QTableWidget::cellDoubleClicked, this,
-            [this] { ui::RunGuarded([this] { EditSubWorkerBtnClick(); }); });
+            ui::Guard([this] { EditSubWorkerBtnClick(); }));
 }
 
 void TOrderForm::LoadWorkerList()

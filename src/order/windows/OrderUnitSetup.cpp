@@ -194,77 +194,78 @@ void TOrderForm::layoutMoneyPanels()
 
 void TOrderForm::connectOrderPage()
 {
-    auto guarded = [this](auto f) {
-        return [this, f](auto&&...) {
+    // What the user changes, not what filling the form sets.
+    auto unlessFilling = [this](auto f) {
+        return [this, f] {
             if (m_filling == 0 && m_model)
                 f();
         };
     };
-    connect(ClientName, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(ClientName, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 takeChoice(List::Clients);
                 ClientNameChange();
             }));
-    connect(ClientFaceCombo, &QComboBox::currentIndexChanged, this, guarded([this] { takeChoice(List::Contacts); }));
-    connect(AutoType, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(ClientFaceCombo, &QComboBox::currentIndexChanged, this, unlessFilling([this] { takeChoice(List::Contacts); }));
+    connect(AutoType, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 takeChoice(List::VehicleTypes);
                 AutoTypeChange();
             }));
-    connect(TarifName, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(TarifName, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 takeChoice(List::Tariffs);
                 TarifNameChange();
             }));
-    connect(FixTarif, &QCheckBox::toggled, this, guarded([this] { FixTarifClick(); }));
-    connect(WorkerName, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(FixTarif, &QCheckBox::toggled, this, unlessFilling([this] { FixTarifClick(); }));
+    connect(WorkerName, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 takeChoice(List::Performers);
                 WorkerNameChange();
             }));
-    connect(AgentCombo, &QComboBox::currentIndexChanged, this, guarded([this] { takeChoice(List::Agents); }));
-    connect(AutoCombo, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(AgentCombo, &QComboBox::currentIndexChanged, this, unlessFilling([this] { takeChoice(List::Agents); }));
+    connect(AutoCombo, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 takeChoice(List::Vehicles);
                 AutoComboChange();
             }));
-    connect(DriverCombo, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(DriverCombo, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 takeChoice(List::Drivers);
                 DriverComboChange();
             }));
-    connect(OrderSourceCombo, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(OrderSourceCombo, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 takeChoice(List::Sources);
                 OrderSourceComboChange();
             }));
-    connect(SpecCombo, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(SpecCombo, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 takeChoice(List::SourceDetail);
                 SpecComboChange();
             }));
-    connect(CLT_Firm, &QComboBox::currentIndexChanged, this, guarded([this] {
+    connect(CLT_Firm, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 m_model->record.Firm = CLT_Firm->currentText();
                 m_model->PayTypeChanged();
                 showMoney();
             }));
     connect(WRK_Firm, &QComboBox::currentIndexChanged, this,
-            guarded([this] { m_model->record.WRK_Firm = WRK_Firm->currentText(); }));
+            unlessFilling([this] { m_model->record.WRK_Firm = WRK_Firm->currentText(); }));
     connect(OrderState, &QComboBox::currentIndexChanged, this,
-            guarded([this] { m_model->record.OrderState = OrderState->currentText(); }));
-    connect(GoToDone, &QCheckBox::toggled, this, guarded([this] {
+            unlessFilling([this] { m_model->record.OrderState = OrderState->currentText(); }));
+    connect(GoToDone, &QCheckBox::toggled, this, unlessFilling([this] {
                 m_model->record.GoToDone = GoToDone->isChecked();
                 UpdateOrdersList = true;
             }));
-    connect(CloseOrder, &QCheckBox::toggled, this, guarded([this] {
+    connect(CloseOrder, &QCheckBox::toggled, this, unlessFilling([this] {
                 m_model->record.CloseOrder = CloseOrder->isChecked();
                 m_model->record.CloseOrderShown = true;
             }));
-    connect(OrderNumber, &QLineEdit::textEdited, this, guarded([this] { m_model->record.OrderNumber = OrderNumber->text(); }));
-    connect(ClientOrder, &QLineEdit::textEdited, this, guarded([this] { m_model->record.ClientOrder = ClientOrder->text(); }));
+    connect(OrderNumber, &QLineEdit::textEdited, this, unlessFilling([this] { m_model->record.OrderNumber = OrderNumber->text(); }));
+    connect(ClientOrder, &QLineEdit::textEdited, this, unlessFilling([this] { m_model->record.ClientOrder = ClientOrder->text(); }));
 
     // A new first day is the last one as well; a new start time of an
     // order with a minimum time moves the end by it.
-    connect(StartDate, &QDateEdit::dateChanged, this, guarded([this] {
+    connect(StartDate, &QDateEdit::dateChanged, this, unlessFilling([this] {
                 {
                     OrderFilling f(m_filling);
                     EndDate->setDate(StartDate->date());
                 }
                 periodChanged();
             }));
-    connect(StartTime, &QTimeEdit::timeChanged, this, guarded([this] {
+    connect(StartTime, &QTimeEdit::timeChanged, this, unlessFilling([this] {
                 const int minutes = m_model->pricing.rates.MinTimeValue;
                 if (minutes > 0) {
                     const QDateTime end =
@@ -275,18 +276,18 @@ void TOrderForm::connectOrderPage()
                 }
                 periodChanged();
             }));
-    connect(EndDate, &QDateEdit::dateChanged, this, guarded([this] { periodChanged(); }));
-    connect(EndTime, &QTimeEdit::timeChanged, this, guarded([this] { periodChanged(); }));
-    connect(StartTimeTo, &QTimeEdit::timeChanged, this, guarded([this] { m_model->record.StartTimeTo = StartTimeTo->time(); }));
-    connect(EndTimeTo, &QTimeEdit::timeChanged, this, guarded([this] { m_model->record.EndTimeTo = EndTimeTo->time(); }));
-    connect(ShowTimePeriodBtn, &ui::TLinkLabel::clicked, this, guarded([this] { ShowTimePeriodBtnClick(); }));
-    connect(HideTimePeriodBtn, &ui::TLinkLabel::clicked, this, guarded([this] { HideTimePeriodBtnClick(); }));
-    connect(AddTime, &QTimeEdit::timeChanged, this, guarded([this] {
+    connect(EndDate, &QDateEdit::dateChanged, this, unlessFilling([this] { periodChanged(); }));
+    connect(EndTime, &QTimeEdit::timeChanged, this, unlessFilling([this] { periodChanged(); }));
+    connect(StartTimeTo, &QTimeEdit::timeChanged, this, unlessFilling([this] { m_model->record.StartTimeTo = StartTimeTo->time(); }));
+    connect(EndTimeTo, &QTimeEdit::timeChanged, this, unlessFilling([this] { m_model->record.EndTimeTo = EndTimeTo->time(); }));
+    connect(ShowTimePeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] { ShowTimePeriodBtnClick(); })));
+    connect(HideTimePeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] { HideTimePeriodBtnClick(); })));
+    connect(AddTime, &QTimeEdit::timeChanged, this, unlessFilling([this] {
                 m_model->record.AddTimeValue = AddTime->time().hour() * 60 + AddTime->time().minute();
                 m_model->PeriodChanged();
                 showMoney();
             }));
-    connect(Freight, &QCheckBox::toggled, this, guarded([this] {
+    connect(Freight, &QCheckBox::toggled, this, unlessFilling([this] {
                 m_model->record.Freight = Freight->isChecked();
                 m_model->FreightChanged();
                 showMoney();
@@ -319,7 +320,7 @@ void TOrderForm::connectOrderPage()
     };
     text(Gruz, &OrderRecord::Gruz);
     // Leaving the cargo: an earlier order's insurance of the same cargo is offered.
-    connect(Gruz, &QLineEdit::editingFinished, this, guarded([this] {
+    connect(Gruz, &QLineEdit::editingFinished, this, unlessFilling([this] {
                 if (m_model->OfferPrevInsurance())
                     showMoney();
             }));
@@ -334,9 +335,9 @@ void TOrderForm::connectOrderPage()
     text(LoadFacePhone, &OrderRecord::LoadFacePhone);
     text(UnloadFace, &OrderRecord::UnloadFace);
     text(UnloadFacePhone, &OrderRecord::UnloadFacePhone);
-    connect(Comment, &QPlainTextEdit::textChanged, this, guarded([this] { m_model->record.Comment = Comment->toPlainText(); }));
-    connect(DraftSumm, &QLineEdit::textEdited, this, guarded([this] { m_model->record.DraftSumm = DraftSumm->value().toDouble(); }));
-    connect(DraftKM, &QLineEdit::textEdited, this, guarded([this] {
+    connect(Comment, &QPlainTextEdit::textChanged, this, unlessFilling([this] { m_model->record.Comment = Comment->toPlainText(); }));
+    connect(DraftSumm, &QLineEdit::textEdited, this, unlessFilling([this] { m_model->record.DraftSumm = DraftSumm->value().toDouble(); }));
+    connect(DraftKM, &QLineEdit::textEdited, this, unlessFilling([this] {
                 // The kilometres of a preorder are those of the order's pricing.
                 m_model->record.DraftKM = ParseQuantity(DraftKM->text());
                 m_typing = DraftKM;
@@ -345,7 +346,7 @@ void TOrderForm::connectOrderPage()
                 showMoney();
                 m_typing = nullptr;
             }));
-    connect(ManagerBtn, &ui::TLinkLabel::clicked, this, guarded([this] {
+    connect(ManagerBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] {
                 if (!ManagerBtn->isEnabled() || !host() || m_model->viewOnly())
                     return;
                 QPointer<TOrderForm> self(this);
@@ -362,8 +363,8 @@ void TOrderForm::connectOrderPage()
                         self->m_model->record.CoManagerName = id > 0 ? name : QString();
                         self->ManagerNameLabel->setText(id > 0 ? name : QStringLiteral("—"));
                     });
-            }));
-    connect(TarifChangeBtn, &ui::TLinkLabel::clicked, this, guarded([this] { TarifChangeBtnClick(); }));
+            })));
+    connect(TarifChangeBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] { TarifChangeBtnClick(); })));
 }
 
 void TOrderForm::periodChanged()

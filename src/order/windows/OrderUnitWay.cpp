@@ -18,6 +18,7 @@
 #include "ui/FieldTint.h"
 #include "ui/LinkLabel.h"
 #include "ui/Theme.h"
+#include "ui/ErrorReport.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -65,7 +66,7 @@ void TOrderForm::buildWayMenus()
     // With neither the helper nor the web service the link has nothing to offer.
     GetWayBtn->setVisible(routeAnswered(ctx()));
     connect(GetWayBtn, &ui::TLinkLabel::clicked, this,
-            [this] { PopupFieldMenu(WayMenu, GetWayBtn->mapToGlobal(QPoint(0, GetWayBtn->height()))); });
+            ui::Guard([this] { PopupFieldMenu(WayMenu, GetWayBtn->mapToGlobal(QPoint(0, GetWayBtn->height()))); }));
 
     // The distance changes the kilometres: only while they may be changed.
     const auto addRouteItems = [this](QMenu* menu, QAction* before) {
@@ -80,13 +81,13 @@ void TOrderForm::buildWayMenus()
         QAction* map = addItem(menu, QStringLiteral("Маршрут на карте"), Nothing, nullptr, nullptr,
                                [this] { ShowRouteOnMap(); }, before);
         map->setObjectName(QStringLiteral("ShowRouteOnMapBtn"));
-        connect(menu, &QMenu::aboutToShow, this, [this, distance, map] {
+        connect(menu, &QMenu::aboutToShow, this, ui::Guard([this, distance, map] {
             // Without the helper and without the web service there is nothing
             // to ask.
             const bool shown = routeAnswered(ctx());
             distance->setVisible(shown);
             map->setVisible(shown);
-        });
+        }));
     };
     addRouteItems(WayMenu, nullptr);
 
@@ -96,10 +97,10 @@ void TOrderForm::buildWayMenus()
         QAction* address = addItem(menu, QStringLiteral("Адрес на карте"), Nothing, nullptr, nullptr,
                                    [this, side] { ShowAddressOnMap(side); }, route);
         address->setObjectName(side == 1 ? QStringLiteral("LoadMapBtn") : QStringLiteral("UnloadMapBtn"));
-        connect(menu, &QMenu::aboutToShow, this, [this, address] {
+        connect(menu, &QMenu::aboutToShow, this, ui::Guard([this, address] {
             address->setVisible(
                 !ProgramSettings::outsideUrl(ctx().env().Settings.mapHost, QStringLiteral("/maps/")).isEmpty());
-        });
+        }));
         addRouteItems(menu, route);
     }
 }
@@ -248,14 +249,14 @@ void TOrderForm::GetWayDistance()
             field->setStyleSheet(ownSheet);
         };
         for (int i = 0; i < 6; ++i)
-            QTimer::singleShot(200 * i, this, [field, i, hot, restore] {
+            QTimer::singleShot(200 * i, this, ui::Guard([field, i, hot, restore] {
                 if (!field)
                     return;
                 if (i % 2 == 0)
                     ui::TintField(field, hot);
                 else
                     restore();
-            });
+            }));
         QTimer::singleShot(1200, this, restore);
     };
     connect(wait, &QTimer::timeout, this, look);

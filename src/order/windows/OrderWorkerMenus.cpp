@@ -41,26 +41,25 @@ void empty(QComboBox* box)
 
 void TOrderWorkerForm::buildMenus()
 {
-    auto guarded = [this](void (TOrderWorkerForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
     WorkerMenu = new QMenu(this);
     WorkerMenu->setObjectName(QStringLiteral("WorkerMenu"));
-    WorkerMenu->addAction(QStringLiteral("Выбрать исполнителя"), this, guarded(&TOrderWorkerForm::SearchWorker));
-    WorkerMenu->addAction(QStringLiteral("Справочник исполнителей"), this, guarded(&TOrderWorkerForm::OpenWorkerList));
-    WorkerMenu->addAction(QStringLiteral("Отменить"), this, guarded(&TOrderWorkerForm::ClearWorker));
+    WorkerMenu->addAction(QStringLiteral("Выбрать исполнителя"), this, ui::Guard(this, &TOrderWorkerForm::SearchWorker));
+    WorkerMenu->addAction(QStringLiteral("Справочник исполнителей"), this, ui::Guard(this, &TOrderWorkerForm::OpenWorkerList));
+    WorkerMenu->addAction(QStringLiteral("Отменить"), this, ui::Guard(this, &TOrderWorkerForm::ClearWorker));
     AutoMenu = new QMenu(this);
     AutoMenu->setObjectName(QStringLiteral("AutoMenu"));
-    AutoMenu->addAction(QStringLiteral("Выбрать транспорт"), this, guarded(&TOrderWorkerForm::SelectTransport));
-    AutoMenu->addAction(QStringLiteral("Отменить"), this, guarded(&TOrderWorkerForm::ClearTransport));
+    AutoMenu->addAction(QStringLiteral("Выбрать транспорт"), this, ui::Guard(this, &TOrderWorkerForm::SelectTransport));
+    AutoMenu->addAction(QStringLiteral("Отменить"), this, ui::Guard(this, &TOrderWorkerForm::ClearTransport));
     DriverMenu = new QMenu(this);
     DriverMenu->setObjectName(QStringLiteral("DriverMenu"));
-    DriverMenu->addAction(QStringLiteral("Выбрать водителя"), this, guarded(&TOrderWorkerForm::SelectDriver));
-    DriverMenu->addAction(QStringLiteral("Отменить"), this, guarded(&TOrderWorkerForm::ClearDriver));
+    DriverMenu->addAction(QStringLiteral("Выбрать водителя"), this, ui::Guard(this, &TOrderWorkerForm::SelectDriver));
+    DriverMenu->addAction(QStringLiteral("Отменить"), this, ui::Guard(this, &TOrderWorkerForm::ClearDriver));
     const QList<std::tuple<QComboBox*, ui::TLinkLabel*, QMenu*>> fields = {
         {WorkerName, OpenWorkerMenu, WorkerMenu}, {AutoCombo, OpenAutoMenu, AutoMenu}, {DriverCombo, OpenDriverMenu, DriverMenu}};
     for (const auto& [box, link, menu] : fields) {
         box->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(box, &QComboBox::customContextMenuRequested, this, [box, menu](const QPoint& p) { menu->popup(box->mapToGlobal(p)); });
-        connect(link, &ui::TLinkLabel::clicked, this, [link, menu] { menu->popup(link->mapToGlobal(QPoint(0, link->height()))); });
+        connect(box, &QComboBox::customContextMenuRequested, this, ui::Guard([box, menu](const QPoint& p) { menu->popup(box->mapToGlobal(p)); }));
+        connect(link, &ui::TLinkLabel::clicked, this, ui::Guard([link, menu] { menu->popup(link->mapToGlobal(QPoint(0, link->height()))); }));
     }
 }
 

@@ -191,12 +191,12 @@ TOrderWorkerForm::TOrderWorkerForm(AppContext& ctx) : TChildForm(ctx)
     // The fields scroll above the buttons where the screen is too small.
     ui::ScrollBodyAbove(this);
 
-    connect(WorkerName, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { WorkerNameChange(); }); });
-    connect(AutoCombo, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { AutoComboChange(); }); });
-    connect(DriverCombo, &QComboBox::currentIndexChanged, this, [this] { ui::RunGuarded([this] { DriverComboChange(); }); });
+    connect(WorkerName, &QComboBox::currentIndexChanged, this, ui::Guard([this] { WorkerNameChange(); }));
+    connect(AutoCombo, &QComboBox::currentIndexChanged, this, ui::Guard([this] { AutoComboChange(); }));
+    connect(DriverCombo, &QComboBox::currentIndexChanged, this, ui::Guard([this] { DriverComboChange(); }));
     connect(CurrencyType, &QComboBox::currentIndexChanged, this, [this] { ApplyCurrency(); });
-    connect(WorkerPayment, &QCheckBox::toggled, this, [this] { ui::RunGuarded([this] { convert(); }); });
-    connect(WorkerPayDate, &QDateEdit::dateChanged, this, [this] { ui::RunGuarded([this] { convert(); }); });
+    connect(WorkerPayment, &QCheckBox::toggled, this, ui::Guard([this] { convert(); }));
+    connect(WorkerPayDate, &QDateEdit::dateChanged, this, ui::Guard([this] { convert(); }));
     connect(WorkerLimit, &QCheckBox::toggled, this, [this](bool on) {
         if (on && !m_filling)
             WorkerLimitDate->setDate(workingDaysAfter(this->ctx().clock().now().date(), this->ctx().options().system.DayForPay()));
@@ -213,12 +213,12 @@ TOrderWorkerForm::TOrderWorkerForm(AppContext& ctx) : TChildForm(ctx)
             OrderTimeTo->setTime(OrderTimeFrom->time());
         takePoint();
     });
-    connect(WorkerSearch, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { SearchWorker(); }); });
+    connect(WorkerSearch, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SearchWorker(); }));
     buildMenus();
     DependentWindows = {QStringLiteral("SelectOrderWorkerForm"), QStringLiteral("SelectSubTransportForm"),
                         QStringLiteral("SelectSubDriverForm")};
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {520, 560});
 }
 

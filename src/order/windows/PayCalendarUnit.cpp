@@ -54,13 +54,13 @@ TPayCalendarForm::TPayCalendarForm(AppContext& ctx) : TChildForm(ctx), m_calenda
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
 
-    connect(EndDate, &QCalendarWidget::currentPageChanged, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
+    connect(EndDate, &QCalendarWidget::currentPageChanged, this, ui::Guard([this] { LoadData(); }));
     connect(Pager, &QTabWidget::currentChanged, this, [this] {
         showOpenPDLog();
         ui::RunGuarded([this] { LoadData(); });
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TPayCalendarForm::showOpenPDLog()

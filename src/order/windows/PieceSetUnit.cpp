@@ -169,10 +169,10 @@ TPieceSetForm::TPieceSetForm(AppContext& ctx, PieceSide side) : TChildForm(ctx),
             ui::RunGuarded([this] { LoadOrderList(); });
     };
     connect(Firm, &QComboBox::currentIndexChanged, this, reload);
-    connect(AllFirms, &QCheckBox::clicked, this, [this, reload] {
+    connect(AllFirms, &QCheckBox::clicked, this, ui::Guard([this, reload] {
         Firm->setEnabled(!AllFirms->isChecked());
         reload();
-    });
+    }));
     connect(ClientGrid->Grid, &QTableWidget::itemSelectionChanged, this, [this, reload] {
         if (m_loading)
             return;
@@ -183,28 +183,28 @@ TPieceSetForm::TPieceSetForm(AppContext& ctx, PieceSide side) : TChildForm(ctx),
         m_loading = false;
         reload();
     });
-    connect(UseDriver, &QCheckBox::clicked, this, [this, reload] {
+    connect(UseDriver, &QCheckBox::clicked, this, ui::Guard([this, reload] {
         Driver->setVisible(UseDriver->isChecked());
         reload();
-    });
+    }));
     connect(Driver, &QComboBox::currentIndexChanged, this, reload);
     connect(OnlyCashless, &QCheckBox::clicked, this, reload);
     connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_loading && item->column() == 1)
             UpdateMustSumm();
     });
-    connect(SelectAll, &QCheckBox::clicked, this, [this] {
+    connect(SelectAll, &QCheckBox::clicked, this, ui::Guard([this] {
         m_loading = true;
         for (int r = 0; r < Grid->rowCount(); ++r)
             Grid->item(r, 1)->setCheckState(SelectAll->isChecked() ? Qt::Checked : Qt::Unchecked);
         m_loading = false;
         UpdateMustSumm();
-    });
-    connect(CopyMustBtn, &ui::TLinkLabel::clicked, this, [this] { NewMoney->setValue(MustSumm->value()); });
-    connect(EditBtn, &ui::TLinkLabel::clicked, this, [this] { EditBtnClick(); });
-    connect(SaveBtn, &ui::TLinkLabel::clicked, this, [this] { SaveBtnClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    }));
+    connect(CopyMustBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { NewMoney->setValue(MustSumm->value()); }));
+    connect(EditBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { EditBtnClick(); }));
+    connect(SaveBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SaveBtnClick(); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(Pager, &QTabWidget::currentChanged, this, [this] {
         if (Pager->currentWidget() == SummSheet)
             NewMoney->setFocus();

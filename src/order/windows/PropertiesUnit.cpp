@@ -8,6 +8,7 @@
 #include "shell/windows/DesktopUnit.h"
 #include "ui/LinkLabel.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -67,10 +68,10 @@ TPropertiesForm::TPropertiesForm(AppContext& ctx) : TChildForm(ctx)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
-    connect(CancelBtn, &QPushButton::clicked, this, &TChildForm::CloseWindow);
-    connect(DateChangeBtn, &ui::TLinkLabel::clicked, this, &TPropertiesForm::DateChangeBtnClick);
-    connect(SaveDateBtn, &ui::TLinkLabel::clicked, this, &TPropertiesForm::SaveDateBtnClick);
-    connect(ManagerChangeBtn, &ui::TLinkLabel::clicked, this, &TPropertiesForm::ManagerChangeBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &TChildForm::CloseWindow));
+    connect(DateChangeBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TPropertiesForm::DateChangeBtnClick));
+    connect(SaveDateBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TPropertiesForm::SaveDateBtnClick));
+    connect(ManagerChangeBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TPropertiesForm::ManagerChangeBtnClick));
     const bool edit = ctx.rights().ACCESS_MANAGER_EDIT;
     DateChangeBtn->setVisible(edit);
     ManagerChangeBtn->setVisible(edit);

@@ -6,6 +6,7 @@
 #include "shell/windows/Messages.h"
 #include "ui/CatalogueList.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -76,8 +77,8 @@ TReferenceListForm::TReferenceListForm(AppContext& ctx, ReferenceList l, const Q
         NoDefaultBtn = Body->addButton(QStringLiteral("Откл."));
         NoDefaultBtn->setObjectName(QStringLiteral("NoDefaultBtn"));
         NoDefaultBtn->setToolTip(QStringLiteral("Не использовать по умолчанию"));
-        connect(DefaultBtn, &QPushButton::clicked, this, [this] { DefaultBtnClick(); });
-        connect(NoDefaultBtn, &QPushButton::clicked, this, [this] { NoDefaultBtnClick(); });
+        connect(DefaultBtn, &QPushButton::clicked, this, ui::Guard([this] { DefaultBtnClick(); }));
+        connect(NoDefaultBtn, &QPushButton::clicked, this, ui::Guard([this] { NoDefaultBtnClick(); }));
     }
     ui::SetDesignedSize(this, {420, 400});
 }

@@ -31,7 +31,7 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     next->setObjectName(QStringLiteral("NextSearch"));
     NextSearch = next;
     search->addWidget(next);
-    connect(next, &ui::TLinkLabel::clicked, this, [this] { Search(true); });
+    connect(next, &ui::TLinkLabel::clicked, this, ui::Guard([this] { Search(true); }));
     v->addLayout(search);
     Route = new QListWidget(this);
     Route->setObjectName(QStringLiteral("Route"));
@@ -71,9 +71,9 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
     v->addLayout(buttons);
 
     connect(RouteSearch, &QLineEdit::textChanged, this, [this] { Search(false); });
-    connect(Route, &QListWidget::itemDoubleClicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(SelectBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SelectBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(Route, &QListWidget::itemDoubleClicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(SelectBtn, &QPushButton::clicked, this, ui::Guard([this] { SelectBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(NoneBtn, &QPushButton::clicked, this, [this] {
         if (!m_opening.none)
             return;
@@ -81,8 +81,8 @@ TRouteBaseForm::TRouteBaseForm(AppContext& ctx) : TChildForm(ctx)
         ui::RunGuarded([&none] { none(); });
         CloseWindow();
     });
-    connect(HideBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { HideBtnClick(); }); });
-    connect(RestoreBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RestoreBtnClick(); }); });
+    connect(HideBtn, &QPushButton::clicked, this, ui::Guard([this] { HideBtnClick(); }));
+    connect(RestoreBtn, &QPushButton::clicked, this, ui::Guard([this] { RestoreBtnClick(); }));
     for (QCheckBox* box : {OnlyClientBase, UseArchive, UseStop})
         connect(box, &QCheckBox::toggled, this, [this] {
             RestoreBtn->setVisible(UseStop->isChecked() && m_opening.canHide);

@@ -163,20 +163,19 @@ TRouteEditForm::TRouteEditForm(AppContext& ctx) : TChildForm(ctx)
     QAction* enter = RouteItemMenu->addAction(QStringLiteral("Ввод адреса"));
     enter->setObjectName(QStringLiteral("RouteItemEnterBtn"));
 
-    auto guarded = [this](void (TRouteEditForm::*f)()) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
-    connect(search, &QAction::triggered, this, guarded(&TRouteEditForm::OpenRouteBase));
-    connect(enter, &QAction::triggered, this, guarded(&TRouteEditForm::GoEnterAddress));
-    connect(MoreLabel, &ui::TLinkLabel::clicked, this, [this] { RouteItemMenu->popup(QCursor::pos()); });
-    connect(OKBtn, &QPushButton::clicked, this, guarded(&TRouteEditForm::OKBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(DeleteRowBtn, &QPushButton::clicked, this, guarded(&TRouteEditForm::DeleteRowClick));
-    connect(ClearAllBtn, &QPushButton::clicked, this, guarded(&TRouteEditForm::ClearAllClick));
-    connect(UpBtn, &QPushButton::clicked, this, [this] { MoveRowClick(-1); });
-    connect(DownBtn, &QPushButton::clicked, this, [this] { MoveRowClick(1); });
-    connect(HidePanelBtn, &QPushButton::clicked, this, [this] { HideContactPanel(); });
+    connect(search, &QAction::triggered, this, ui::Guard(this, &TRouteEditForm::OpenRouteBase));
+    connect(enter, &QAction::triggered, this, ui::Guard(this, &TRouteEditForm::GoEnterAddress));
+    connect(MoreLabel, &ui::TLinkLabel::clicked, this, ui::Guard([this] { RouteItemMenu->popup(QCursor::pos()); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TRouteEditForm::OKBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(DeleteRowBtn, &QPushButton::clicked, this, ui::Guard(this, &TRouteEditForm::DeleteRowClick));
+    connect(ClearAllBtn, &QPushButton::clicked, this, ui::Guard(this, &TRouteEditForm::ClearAllClick));
+    connect(UpBtn, &QPushButton::clicked, this, ui::Guard([this] { MoveRowClick(-1); }));
+    connect(DownBtn, &QPushButton::clicked, this, ui::Guard([this] { MoveRowClick(1); }));
+    connect(HidePanelBtn, &QPushButton::clicked, this, ui::Guard([this] { HideContactPanel(); }));
     connect(Grid, &QTableWidget::cellChanged, this, [this](int r, int c) { cellEdited(r, c); });
-    connect(Grid, &QTableWidget::cellClicked, this, [this](int r, int c) { ShowContactPanel(r, c); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { OpenRouteBase(); }); });
+    connect(Grid, &QTableWidget::cellClicked, this, ui::Guard([this](int r, int c) { ShowContactPanel(r, c); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OpenRouteBase(); }));
     for (QLineEdit* e : {GOGP, GOGPData, ContactFace, ContactPhone})
         connect(e, &QLineEdit::editingFinished, this, [this] { panelLeft(); });
     connect(OrderDate, &QDateEdit::editingFinished, this, [this] { panelLeft(); });
@@ -433,7 +432,7 @@ void TRouteEditForm::changeEvent(QEvent* e)
 {
     TChildForm::changeEvent(e);
     if (e->type() == QEvent::FontChange)
-        QTimer::singleShot(0, this, [this] { fitCaptions(Grid); });
+        QTimer::singleShot(0, this, ui::Guard([this] { fitCaptions(Grid); }));
 }
 
 void TRouteEditForm::keyPressEvent(QKeyEvent* e)

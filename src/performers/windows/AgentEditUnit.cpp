@@ -71,11 +71,11 @@ TAgentEditForm::TAgentEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_sto
     form->addRow(QStringLiteral("E-Mail:"), withButtons(ContactMail, {SendBtn}));
     form->addRow(QStringLiteral("Skype:"), withButtons(Skype, {ChatBtn}));
     form->addRow(QStringLiteral("ICQ:"), ICQ);
-    connect(CallBtn, &QPushButton::clicked, this, [this] { CallBtnClick(AgentPhone); });
-    connect(AddCallBtn, &QPushButton::clicked, this, [this] { CallBtnClick(AddAgentPhone); });
-    connect(WhatsAppBtn, &QPushButton::clicked, this, &TAgentEditForm::WhatsAppBtnClick);
-    connect(SendBtn, &QPushButton::clicked, this, &TAgentEditForm::SendBtnClick);
-    connect(ChatBtn, &QPushButton::clicked, this, &TAgentEditForm::ChatBtnClick);
+    connect(CallBtn, &QPushButton::clicked, this, ui::Guard([this] { CallBtnClick(AgentPhone); }));
+    connect(AddCallBtn, &QPushButton::clicked, this, ui::Guard([this] { CallBtnClick(AddAgentPhone); }));
+    connect(WhatsAppBtn, &QPushButton::clicked, this, ui::Guard(this, &TAgentEditForm::WhatsAppBtnClick));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard(this, &TAgentEditForm::SendBtnClick));
+    connect(ChatBtn, &QPushButton::clicked, this, ui::Guard(this, &TAgentEditForm::ChatBtnClick));
     col->addLayout(form);
     col->addStretch(1);
     col->addLayout(ButtonRow());

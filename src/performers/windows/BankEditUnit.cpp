@@ -55,7 +55,7 @@ TBankEditForm::TBankEditForm(AppContext& ctx) : TCatalogueCardForm(ctx)
     col->addStretch(1);
     col->addLayout(ButtonRow());
     OKBtn->setDefault(true);
-    connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { BIKFillClick(); }); });
+    connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { BIKFillClick(); }));
     connect(BIK, &QLineEdit::textEdited, this, [this] {
         if (BIKFillBtn->isVisible() && BIK->hasFocus() && BIK->text().size() == 9 && BankName->text().isEmpty())
             ui::RunGuarded([this] { BIKFillClick(false); });

@@ -21,7 +21,7 @@ TBankManagerForm::TBankManagerForm(AppContext& ctx)
     Body->List->setSearchVisible(false);
     DefaultBtn = Body->addButton(QStringLiteral("По умолчанию"));
     DefaultBtn->setObjectName(QStringLiteral("DefaultBtn"));
-    connect(DefaultBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DefaultBtnClick(); }); });
+    connect(DefaultBtn, &QPushButton::clicked, this, ui::Guard([this] { DefaultBtnClick(); }));
     DependentWindows = {QStringLiteral("BankEditForm")};
     HelpPage = QStringLiteral("bankovskie_scheta.html");
     ui::SetDesignedSize(this, {420, 300});

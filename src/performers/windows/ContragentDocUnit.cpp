@@ -96,15 +96,15 @@ TContragentDocForm::TContragentDocForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
 
-    connect(AddBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { AddBtnClick(); }); });
-    connect(OpenBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OpenCurrent(); }); });
-    connect(Attachment, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { OpenCurrent(); }); });
-    connect(SaveAsBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SaveAsBtnClick(); }); });
-    connect(RenameBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { RenameBtnClick(); }); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DeleteCurrent(); }); });
-    connect(SendBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { SendBtnClick(); }); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(AddBtn, &QPushButton::clicked, this, ui::Guard([this] { AddBtnClick(); }));
+    connect(OpenBtn, &QPushButton::clicked, this, ui::Guard([this] { OpenCurrent(); }));
+    connect(Attachment, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OpenCurrent(); }));
+    connect(SaveAsBtn, &QPushButton::clicked, this, ui::Guard([this] { SaveAsBtnClick(); }));
+    connect(RenameBtn, &QPushButton::clicked, this, ui::Guard([this] { RenameBtnClick(); }));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteCurrent(); }));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard([this] { SendBtnClick(); }));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     new ui::TFileDropTarget(this, [this](ui::TFileCatcher& drop) {
         QStringList paths;
         for (int i = 0; i < drop.GetDroppedCount(); ++i)

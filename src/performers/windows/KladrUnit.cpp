@@ -115,10 +115,10 @@ TKladrForm::TKladrForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
 
-    connect(ClearBtn, &QPushButton::clicked, this, &TKladrForm::ClearFields);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { OKBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(ClassifierBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { ClassifierBtnClick(); }); });
+    connect(ClearBtn, &QPushButton::clicked, this, ui::Guard(this, &TKladrForm::ClearFields));
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(ClassifierBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ClassifierBtnClick(); }));
     ui::SetDesignedSize(this, {460, 280});
     ui::KeepFrameAround(this);
 }

@@ -109,13 +109,13 @@ TRelationHistoryForm::TRelationHistoryForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(CloseBtn);
     col->addLayout(buttons);
 
-    connect(AddBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { AddBtnClick(); }); });
-    connect(ExportBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ExportBtnClick(); }); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(RefreshBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { LoadData(); }); });
-    connect(DeleteBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { DeleteBtnClick(); }); });
+    connect(AddBtn, &QPushButton::clicked, this, ui::Guard([this] { AddBtnClick(); }));
+    connect(ExportBtn, &QPushButton::clicked, this, ui::Guard([this] { ExportBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(RefreshBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { LoadData(); }));
+    connect(DeleteBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { DeleteBtnClick(); }));
     connect(GridSearch, &QLineEdit::textChanged, this, [this] { Search(false); });
-    connect(GridSearchNext, &QToolButton::clicked, this, [this] { Search(true); });
+    connect(GridSearchNext, &QToolButton::clicked, this, ui::Guard([this] { Search(true); }));
     GridSearch->installEventFilter(this);
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == u"Взаимоотношения" && Client_ID != 0)

@@ -5,6 +5,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/ChildWindowHost.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -64,14 +65,14 @@ TSelectTagForm::TSelectTagForm(AppContext& ctx) : TChildForm(ctx)
         if (!m_loading && item->column() == 1)
             m_lastChanged = item->row();
     });
-    connect(SelectAll, &QCheckBox::clicked, this, [this](bool on) {
+    connect(SelectAll, &QCheckBox::clicked, this, ui::Guard([this](bool on) {
         for (int r = 0; r < TagGrid->rowCount(); ++r)
             TagGrid->item(r, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    });
+    }));
     connect(Search, &QLineEdit::textChanged, this, &TSelectTagForm::ApplySearch);
-    connect(ReadyBtn, &QPushButton::clicked, this, &TSelectTagForm::ReadyBtnClick);
-    connect(NoTagsBtn, &QPushButton::clicked, this, &TSelectTagForm::NoTagsBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TChildForm::CloseWindow);
+    connect(ReadyBtn, &QPushButton::clicked, this, ui::Guard(this, &TSelectTagForm::ReadyBtnClick));
+    connect(NoTagsBtn, &QPushButton::clicked, this, ui::Guard(this, &TSelectTagForm::NoTagsBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &TChildForm::CloseWindow));
     ui::SetDesignedSize(this, {320, 400});
 }
 
@@ -151,13 +152,13 @@ bool TSelectTagForm::eventFilter(QObject* watched, QEvent* e)
             Search->clear();
         } else if (e->type() == QEvent::FocusOut) {
             // A moment later the whole list is back, the last ticked row in view.
-            QTimer::singleShot(500, this, [this] {
+            QTimer::singleShot(500, this, ui::Guard([this] {
                 if (Search->hasFocus())
                     return;
                 Search->clear();
                 if (m_lastChanged >= 0 && m_lastChanged < TagGrid->rowCount())
                     TagGrid->scrollToItem(TagGrid->item(m_lastChanged, 2), QAbstractItemView::PositionAtCenter);
-            });
+            }));
         } else if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_Backspace && (k->modifiers() & Qt::ControlModifier)) {

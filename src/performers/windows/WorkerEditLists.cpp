@@ -121,10 +121,10 @@ QWidget* TWorkerEditForm::buildList()
     };
     switcher(ChangeBtn);
     switcher(ReChangeBtn);
-    connect(AddBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { AddBtnClick(); }); });
-    connect(EditBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { EditBtnClick(); }); });
-    connect(DelBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DelBtnClick(); }); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] { ui::RunGuarded([this] { EditBtnClick(); }); });
+    connect(AddBtn, &QPushButton::clicked, this, ui::Guard([this] { AddBtnClick(); }));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard([this] { EditBtnClick(); }));
+    connect(DelBtn, &QPushButton::clicked, this, ui::Guard([this] { DelBtnClick(); }));
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { EditBtnClick(); }));
     return panel;
 }
 

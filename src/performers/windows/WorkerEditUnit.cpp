@@ -295,35 +295,34 @@ void TWorkerEditForm::buildFields()
         e->setMinimumWidth(fieldWidth);
     WorkerGroup->setMinimumWidth(fieldWidth);
 
-    auto guarded = [this](auto f) { return [this, f] { ui::RunGuarded([this, f] { (this->*f)(); }); }; };
-    connect(OKBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::OKBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
-    connect(INNFillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { INNFillClick(); }); });
-    connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { BIKFillClick(); }); });
-    connect(ClipboardBtn, &QToolButton::clicked, this, guarded(&TWorkerEditForm::ClipboardBtnClick));
-    connect(DocumentBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::DocumentBtnClick));
-    connect(TermsBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::TermsBtnClick));
-    connect(ContractBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::ContractClick));
-    connect(ATIBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::ATIBtnClick));
-    connect(RelationBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::RelationBtnClick));
-    connect(BanksBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::BanksBtnClick));
-    connect(GroupEditBtn, &ui::TLinkLabel::clicked, this, guarded(&TWorkerEditForm::GroupEditBtnClick));
-    connect(CallBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::CallBtnClick));
-    connect(WhatsAppBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::WhatsAppBtnClick));
-    connect(SendBtn, &QPushButton::clicked, this, guarded(&TWorkerEditForm::SendBtnClick));
-    connect(AddressBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(0); }); });
-    connect(FaktAddressBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(1); }); });
-    connect(PostAddressBtn, &ui::TLinkLabel::clicked, this, [this] { ui::RunGuarded([this] { EnterAddress(2); }); });
-    connect(INN, &QLineEdit::textEdited, this, [this] { ui::RunGuarded([this] { innEdited(); }); });
-    connect(BIK, &QLineEdit::textEdited, this, [this] { ui::RunGuarded([this] { bikEdited(); }); });
-    connect(CopyPhoneBtn, &QToolButton::clicked, this, [this] { Fax->setText(Phone->text()); });
-    connect(CopyFaktBtn, &QToolButton::clicked, this, [this] { FaktAddress->setText(Address->text()); });
-    connect(CopyPostBtn, &QToolButton::clicked, this, [this] {
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerEditForm::OKBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
+    connect(INNFillBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { INNFillClick(); }));
+    connect(BIKFillBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { BIKFillClick(); }));
+    connect(ClipboardBtn, &QToolButton::clicked, this, ui::Guard(this, &TWorkerEditForm::ClipboardBtnClick));
+    connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerEditForm::DocumentBtnClick));
+    connect(TermsBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerEditForm::TermsBtnClick));
+    connect(ContractBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerEditForm::ContractClick));
+    connect(ATIBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerEditForm::ATIBtnClick));
+    connect(RelationBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerEditForm::RelationBtnClick));
+    connect(BanksBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TWorkerEditForm::BanksBtnClick));
+    connect(GroupEditBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TWorkerEditForm::GroupEditBtnClick));
+    connect(CallBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerEditForm::CallBtnClick));
+    connect(WhatsAppBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerEditForm::WhatsAppBtnClick));
+    connect(SendBtn, &QPushButton::clicked, this, ui::Guard(this, &TWorkerEditForm::SendBtnClick));
+    connect(AddressBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { EnterAddress(0); }));
+    connect(FaktAddressBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { EnterAddress(1); }));
+    connect(PostAddressBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { EnterAddress(2); }));
+    connect(INN, &QLineEdit::textEdited, this, ui::Guard([this] { innEdited(); }));
+    connect(BIK, &QLineEdit::textEdited, this, ui::Guard([this] { bikEdited(); }));
+    connect(CopyPhoneBtn, &QToolButton::clicked, this, ui::Guard([this] { Fax->setText(Phone->text()); }));
+    connect(CopyFaktBtn, &QToolButton::clicked, this, ui::Guard([this] { FaktAddress->setText(Address->text()); }));
+    connect(CopyPostBtn, &QToolButton::clicked, this, ui::Guard([this] {
         PostAddress->setText(FaktAddress->text().isEmpty() ? Address->text() : FaktAddress->text());
-    });
+    }));
     // A choice of pay type or category moves on to the save button.
     for (QComboBox* box : {PayType, WorkerGroup})
-        connect(box, &QComboBox::activated, this, [this] { QTimer::singleShot(1, OKBtn, [this] { OKBtn->setFocus(); }); });
+        connect(box, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); }));
 
     // The kinds of taxpayer number, chosen by a click on the label.
     auto* menu = new QMenu(this);
@@ -334,13 +333,13 @@ void TWorkerEditForm::buildFields()
         a->setData(code);
         group->addAction(a);
     }
-    connect(INNLabel, &ui::TLinkLabel::clicked, this, [this, menu] {
+    connect(INNLabel, &ui::TLinkLabel::clicked, this, ui::Guard([this, menu] {
         const int current = TaxNumberKind(INNLabel->text());
         for (QAction* a : menu->actions())
             a->setChecked(a->data().toInt() == current);
         if (QAction* chosen = menu->exec(QCursor::pos()))
             ChooseTaxNumberKind(chosen->data().toInt());
-    });
+    }));
 }
 
 TWorkerEditForm* TWorkerEditForm::Open(TChildWindowHost& host, int id, WindowRef wnd, int prm, const QString& baseName)
@@ -813,7 +812,7 @@ bool TWorkerEditForm::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::FocusIn:
-        QTimer::singleShot(0, this, [this] { showCopyButtons(); });
+        QTimer::singleShot(0, this, ui::Guard([this] { showCopyButtons(); }));
         break;
     case QEvent::FocusOut:
         if (watched == Phone || watched == Fax) {
@@ -826,7 +825,7 @@ bool TWorkerEditForm::eventFilter(QObject* watched, QEvent* event)
                                     QStringLiteral("Исполнитель с данным ИНН <b>уже существует</b> в системе."));
             });
         }
-        QTimer::singleShot(0, this, [this] { showCopyButtons(); });
+        QTimer::singleShot(0, this, ui::Guard([this] { showCopyButtons(); }));
         break;
     default:
         break;

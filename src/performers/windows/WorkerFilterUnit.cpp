@@ -91,17 +91,17 @@ TWorkerFilterForm::TWorkerFilterForm(AppContext& ctx) : TChildForm(ctx)
 
     // Choosing a value ticks its criterion and moves on to "Применить".
     auto ticks = [this](QComboBox* box, QCheckBox* tick) {
-        connect(box, &QComboBox::activated, this, [this, tick] {
+        connect(box, &QComboBox::activated, this, ui::Guard([this, tick] {
             tick->setChecked(true);
-            QTimer::singleShot(1, this, [this] { ApplyBtn->setFocus(); });
-        });
+            QTimer::singleShot(1, this, ui::Guard([this] { ApplyBtn->setFocus(); }));
+        }));
     };
     ticks(WorkerGroup, WorkerGroupFilter);
     ticks(WorkerList, WorkerListFilter);
     ticks(PaymentType, PaymentTypeFilter);
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ApplyBtnClick(); }); });
-    connect(ResetBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ResetBtnClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(ApplyBtn, &QPushButton::clicked, this, ui::Guard([this] { ApplyBtnClick(); }));
+    connect(ResetBtn, &QPushButton::clicked, this, ui::Guard([this] { ResetBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     DependentWindows = {QStringLiteral("WorkerCardSelectWorkerTagForm")};
     ui::SetDesignedSize(this, {420, 200});
     ui::KeepFrameAround(this);

@@ -82,10 +82,10 @@ TWorkerManagerForm::TWorkerManagerForm(AppContext& ctx)
     ExportBtn->setVisible(r.ACCESS_EDITOR_WRK_XLS);
     DefaultPanel->setVisible(r.ACCESS_EDITOR_WRK_EDIT);
 
-    connect(FilterBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { FilterBtnClick(); }); });
-    connect(ExportBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { ExportBtnClick(); }); });
-    connect(DefaultOnBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DefaultOnBtnClick(); }); });
-    connect(DefaultOffBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([this] { DefaultOffBtnClick(); }); });
+    connect(FilterBtn, &QPushButton::clicked, this, ui::Guard([this] { FilterBtnClick(); }));
+    connect(ExportBtn, &QPushButton::clicked, this, ui::Guard([this] { ExportBtnClick(); }));
+    connect(DefaultOnBtn, &QPushButton::clicked, this, ui::Guard([this] { DefaultOnBtnClick(); }));
+    connect(DefaultOffBtn, &QPushButton::clicked, this, ui::Guard([this] { DefaultOffBtnClick(); }));
 
     DependentWindows = {QStringLiteral("WorkerEditForm"), QStringLiteral("WorkerFilterForm")};
     HelpPage = QStringLiteral("ispolniteli.html");

@@ -110,10 +110,10 @@ TBookReportForm::TBookReportForm(AppContext& ctx) : TChildForm(ctx)
             if (QTableWidgetItem* box = Grid->item(r, 3))
                 box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     });
-    connect(Grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    connect(Grid, &QTableWidget::cellClicked, this, ui::Guard([this](int row, int col) {
         if (col == 1)
             ChooseQuarter(row / 3);
-    });
+    }));
     // The quarter captions act as links: a hand and an underline under the
     // mouse.
     Grid->setMouseTracking(true);
@@ -128,8 +128,8 @@ TBookReportForm::TBookReportForm(AppContext& ctx) : TChildForm(ctx)
         if (ok && y + by >= 1000 && y + by <= 9999)
             Year->setText(QString::number(y + by));
     };
-    connect(PrevDayBtn, &QToolButton::clicked, this, [step] { step(-1); });
-    connect(NextDayBtn, &QToolButton::clicked, this, [step] { step(1); });
+    connect(PrevDayBtn, &QToolButton::clicked, this, ui::Guard([step] { step(-1); }));
+    connect(NextDayBtn, &QToolButton::clicked, this, ui::Guard([step] { step(1); }));
     WireReportFoot(*this, foot, Firm, Pager, FirmSheet, [this](bool) { OKBtnClick(); });
     ui::SetDesignedSize(this, {420, 440});
 }

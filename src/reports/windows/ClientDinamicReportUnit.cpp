@@ -152,15 +152,15 @@ TClientDinamicReportForm::TClientDinamicReportForm(AppContext& ctx) : TChildForm
     ui::FollowSearchFocus(ClientSearch, nullptr);
     connect(ClientSearch, &QLineEdit::textChanged, this, [this] { filterList(); });
     connect(ClientSearch, &QLineEdit::editingFinished, this, [this] { SearchTimer->start(); });
-    connect(SearchTimer, &QTimer::timeout, this, [this] { showWholeList(); });
-    connect(ASelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] {
+    connect(SearchTimer, &QTimer::timeout, this, ui::Guard([this] { showWholeList(); }));
+    connect(ASelectPeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         CurDateType = 1;
         SelectPeriodMenu->popup(QCursor::pos());
-    });
-    connect(BSelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] {
+    }));
+    connect(BSelectPeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         CurDateType = 2;
         SelectPeriodMenu->popup(QCursor::pos());
-    });
+    }));
     for (QDateEdit* d : {AFrom, ATo, BFrom, BTo})
         connect(d, &QDateEdit::dateChanged, this, [this] { Timer->start(); });
     WireReportFoot(*this, foot, Firm, Pager, FirmSheet, [this](bool) { OKBtnClick(); });

@@ -5,6 +5,7 @@
 #include "reports/windows/ReportPages.h"
 #include "shell/AppContext.h"
 #include "shell/windows/CatalogueForms.h"
+#include "ui/ErrorReport.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -55,9 +56,9 @@ void TReportChoiceForm::AddButtons()
     buttons->addWidget(CancelBtn);
     m_root->addLayout(buttons);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
-    connect(PrintOutBtn, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
+    connect(PrintOutBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 
 void TReportChoiceForm::LoadChoices(db::Query& q, const QString& column)

@@ -68,16 +68,16 @@ ReportPeriodPage AddPeriodPage(QTabWidget* pager, TChildForm& owner, QMenu* cons
     TChildForm* w = &owner;
     for (int i = 0; i < 4; ++i) {
         QDateEdit* date = i < 2 ? p.BeginDate : p.EndDate;
-        QObject::connect(p.FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, w, [w, date, i] {
+        QObject::connect(p.FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, w, ui::Guard([w, date, i] {
             const QDate day = w->ctx().clock().now().date();
             date->setDate(i % 2 == 0 ? day.addDays(-1) : day);
-        });
+        }));
     }
     // The menu may be made after the page: it is looked up at the click.
-    QObject::connect(p.SelectPeriodBtn, &ui::TLinkLabel::clicked, w, [&menu] {
+    QObject::connect(p.SelectPeriodBtn, &ui::TLinkLabel::clicked, w, ui::Guard([&menu] {
         if (menu)
             menu->popup(QCursor::pos());
-    });
+    }));
     pager->addTab(p.page, QStringLiteral("Период >"));
     return p;
 }
@@ -110,7 +110,7 @@ ReportChoicePage::ReportChoicePage(QTabWidget* pager, const QString& tab, const 
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     v->addWidget(Grid, 1);
     connect(SearchField, &QLineEdit::textChanged, this, [this] { search(false); });
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, [this] { search(true); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, ui::Guard([this] { search(true); }));
     // As the other search lists: "далее" only while the field is in use,
     // Ctrl+Backspace empties it; F3, Down and Page Down find the next row,
     // Home goes to the first one.
@@ -118,12 +118,12 @@ ReportChoicePage::ReportChoicePage(QTabWidget* pager, const QString& tab, const 
     NextSearch->hide();
     for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_PageDown)})
         connect(new QShortcut(key, SearchField, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
-                [this] { search(true); });
+                ui::Guard([this] { search(true); }));
     connect(new QShortcut(QKeySequence(Qt::Key_Home), SearchField, nullptr, nullptr, Qt::WidgetShortcut),
-            &QShortcut::activated, this, [this] {
+            &QShortcut::activated, this, ui::Guard([this] {
                 if (!m_rows.isEmpty())
                     Grid->setCurrentCell(0, 0);
-            });
+            }));
     pager->addTab(page, tab);
 }
 
@@ -190,16 +190,16 @@ void WireReportFoot(TChildForm& owner, const ReportFoot& foot, QComboBox* firm, 
     QTimer* timer = foot.Timer;
     QPushButton* ok = foot.OKBtn;
     TChildForm* w = &owner;
-    QObject::connect(firm, &QComboBox::activated, w, [timer] { timer->start(); });
+    QObject::connect(firm, &QComboBox::activated, w, ui::Guard([timer] { timer->start(); }));
     QObject::connect(pager, &QTabWidget::currentChanged, w, [pager, firmSheet, timer] {
         if (pager->currentWidget() == firmSheet)
             timer->start();
     });
-    QObject::connect(timer, &QTimer::timeout, w, [ok] { ok->setFocus(); });
-    QObject::connect(ok, &QPushButton::clicked, w, [make] { make(false); });
+    QObject::connect(timer, &QTimer::timeout, w, ui::Guard([ok] { ok->setFocus(); }));
+    QObject::connect(ok, &QPushButton::clicked, w, ui::Guard([make] { make(false); }));
     if (foot.PrintOutBtn)
-        QObject::connect(foot.PrintOutBtn, &QPushButton::clicked, w, [make] { make(true); });
-    QObject::connect(foot.CancelBtn, &QPushButton::clicked, w, [w] { w->CloseWindow(); });
+        QObject::connect(foot.PrintOutBtn, &QPushButton::clicked, w, ui::Guard([make] { make(true); }));
+    QObject::connect(foot.CancelBtn, &QPushButton::clicked, w, ui::Guard([w] { w->CloseWindow(); }));
 }
 
 bool RunReport(AppContext& ctx, const ReportRun& run)

@@ -54,7 +54,7 @@ TSelectDispForm::TSelectDispForm(AppContext& ctx)
     m_root->addWidget(OrderCountLabel);
     AddButtons();
 
-    connect(DispGrid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
+    connect(DispGrid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OKBtnClick(false); }));
     const auto count = [this] {
         if (!m_loading)
             ui::RunGuarded([this] { ShowOrderCount(); });

@@ -186,14 +186,14 @@ TSelectManagerForm::TSelectManagerForm(AppContext& ctx) : TChildForm(ctx)
         }
         DocActionPanel->setVisible(on);
     });
-    connect(DocActionName, &QComboBox::activated, this, [this] {
+    connect(DocActionName, &QComboBox::activated, this, ui::Guard([this] {
         DocActionDone->setChecked(true);
         Timer->start();
-    });
+    }));
     ui::FollowSearchFocus(SearchField, NextSearch);
     connect(SearchField, &QLineEdit::textChanged, this, [this] { filterManagers(); });
-    connect(NextSearch, &ui::TLinkLabel::clicked, this, &TSelectManagerForm::NextSearchClick);
-    connect(ManagerGrid, &QTableWidget::cellDoubleClicked, this, [this] { OKBtnClick(false); });
+    connect(NextSearch, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TSelectManagerForm::NextSearchClick));
+    connect(ManagerGrid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OKBtnClick(false); }));
     WireReportFoot(*this, foot, Firm, Pager, FirmSheet, [this](bool print) { OKBtnClick(print); });
     GetLastSelection();
     ui::SetDesignedSize(this, {460, 400});

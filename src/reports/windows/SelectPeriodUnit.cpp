@@ -191,12 +191,12 @@ TSelectPeriodForm::TSelectPeriodForm(AppContext& ctx) : TChildForm(ctx)
     connect(BeginDate, &QDateEdit::dateChanged, this, dayPicked);
     connect(EndDate, &QDateEdit::dateChanged, this, dayPicked);
     for (int i = 0; i < 4; ++i) {
-        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, [this, i] {
+        connect(FastDay[std::size_t(i)], &ui::TLinkLabel::clicked, this, ui::Guard([this, i] {
             const QDate day = this->ctx().clock().now().date();
             (i < 2 ? BeginDate : EndDate)->setDate(i % 2 == 0 ? day.addDays(-1) : day);
-        });
+        }));
     }
-    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, [this] { SelectPeriodMenu->popup(QCursor::pos()); });
+    connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SelectPeriodMenu->popup(QCursor::pos()); }));
     // The two kinds of paid orders exclude each other.
     connect(OnlyPaid, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -218,8 +218,8 @@ TSelectPeriodForm::TSelectPeriodForm(AppContext& ctx) : TChildForm(ctx)
                 it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     });
     // A firm, user or department chosen: on to "Сформировать".
-    connect(Manager, &QComboBox::activated, this, [this] { Timer->start(); });
-    connect(Department, &QComboBox::activated, this, [this] { Timer->start(); });
+    connect(Manager, &QComboBox::activated, this, ui::Guard([this] { Timer->start(); }));
+    connect(Department, &QComboBox::activated, this, ui::Guard([this] { Timer->start(); }));
     WireReportFoot(*this, foot, Firm, Pager, FirmSheet, [this](bool print) { OKBtnClick(print); });
     ui::SetDesignedSize(this, {440, 380});
 }

@@ -152,18 +152,18 @@ TUserStatisticForm::TUserStatisticForm(AppContext& ctx) : TChildForm(ctx)
     connect(Year, &QLineEdit::textChanged, this, reload);
     connect(OnlyPaid, &QCheckBox::toggled, this, reload);
     connect(OnlyOutsiders, &QCheckBox::toggled, this, reload);
-    connect(Month, &QComboBox::activated, this, [this] { Timer->start(); });
-    connect(CLT_Firm, &QComboBox::activated, this, [this] { Timer->start(); });
-    connect(Timer, &QTimer::timeout, this, [this] { CancelBtn->setFocus(); });
+    connect(Month, &QComboBox::activated, this, ui::Guard([this] { Timer->start(); }));
+    connect(CLT_Firm, &QComboBox::activated, this, ui::Guard([this] { Timer->start(); }));
+    connect(Timer, &QTimer::timeout, this, ui::Guard([this] { CancelBtn->setFocus(); }));
     const auto step = [this](int by) {
         bool ok = false;
         const int y = Year->text().toInt(&ok);
         if (ok && y + by >= 1000 && y + by <= 9999)
             Year->setText(QString::number(y + by));
     };
-    connect(PrevYearBtn, &QToolButton::clicked, this, [step] { step(-1); });
-    connect(NextYearBtn, &QToolButton::clicked, this, [step] { step(1); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(PrevYearBtn, &QToolButton::clicked, this, ui::Guard([step] { step(-1); }));
+    connect(NextYearBtn, &QToolButton::clicked, this, ui::Guard([step] { step(1); }));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     m_ready = true;
     ui::SetDesignedSize(this, {460, 300});
 }

@@ -44,12 +44,12 @@ TCatalogueListForm::TCatalogueListForm(AppContext& ctx, const QStringList& table
     Body = new ui::TCatalogueList(this);
     col->addWidget(Body);
 
-    connect(Body, &ui::TCatalogueList::newRequested, this, [this] { ui::RunGuarded([this] { NewBtnClick(); }); });
+    connect(Body, &ui::TCatalogueList::newRequested, this, ui::Guard([this] { NewBtnClick(); }));
     connect(Body, &ui::TCatalogueList::editRequested, this,
             [this](int id) { ui::RunGuarded([this, id] { EditBtnClick(id); }); });
     connect(Body, &ui::TCatalogueList::deleteRequested, this,
             [this](int id) { ui::RunGuarded([this, id] { DeleteBtnClick(id); }); });
-    connect(Body, &ui::TCatalogueList::closeRequested, this, [this] { CloseWindow(); });
+    connect(Body, &ui::TCatalogueList::closeRequested, this, ui::Guard([this] { CloseWindow(); }));
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this, tables](const Change& c) {
         if (!tables.contains(c.table))
             return;
@@ -100,8 +100,8 @@ TCatalogueCardForm::TCatalogueCardForm(AppContext& ctx) : TChildForm(ctx)
     row->addWidget(OKBtn);
     row->addWidget(CancelBtn);
     m_buttonRow = row;
-    connect(OKBtn, &QPushButton::clicked, this, &TCatalogueCardForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TCatalogueCardForm::OKBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     SetMode(0);
 }
 

@@ -30,7 +30,7 @@ TChildWindowHost::TChildWindowHost(AppContext& ctx, QWidget* frame, QWidget* wor
     : QObject(frame), m_ctx(ctx), m_frame(frame), m_workArea(workArea), m_mdi(area), m_bar(bar)
 {
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TChildWindowHost::subWindowActivated);
-    connect(m_bar, &ui::TWindowBar::buttonClicked, this, &TChildWindowHost::ActivateWindowButton);
+    connect(m_bar, &ui::TWindowBar::buttonClicked, this, ui::Guard(this, &TChildWindowHost::ActivateWindowButton));
 }
 
 TChildWindowHost::~TChildWindowHost()

@@ -3,6 +3,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/RowHover.h"
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -92,11 +93,11 @@ TColumnListPage::TColumnListPage(QWidget* parent) : QWidget(parent)
 
     connect(DefaultGridSettingsBtn, &ui::TLinkLabel::clicked, this, &TColumnListPage::resetRequested);
     connect(FieldSearch, &QLineEdit::textChanged, this, &TColumnListPage::searchChanged);
-    connect(SearchTimer, &QTimer::timeout, this, &TColumnListPage::SearchTimerTimer);
-    connect(Grid, &QTreeWidget::itemDoubleClicked, this, &TColumnListPage::toggleAt);
-    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(SearchTimer, &QTimer::timeout, this, ui::Guard(this, &TColumnListPage::SearchTimerTimer));
+    connect(Grid, &QTreeWidget::itemDoubleClicked, this, ui::Guard(this, &TColumnListPage::toggleAt));
+    connect(Grid, &QWidget::customContextMenuRequested, this, ui::Guard([this](const QPoint& pos) {
         toggleAt(Grid->itemAt(pos), Grid->columnAt(pos.x()));
-    });
+    }));
     connect(Grid, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (m_loading || column != ShowCol)
             return;

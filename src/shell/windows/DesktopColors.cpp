@@ -14,6 +14,7 @@
 #include "ui/Ribbon.h"
 #include "ui/Theme.h"
 #include "ui/WindowBar.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,7 +69,7 @@ void TDesktopForm::buildViewSheet()
     ColorScheme2->setChecked(true);
     for (QCheckBox* b : {ColorScheme1, ColorScheme2, ColorScheme3}) {
         themes->addWidget(b);
-        connect(b, &QCheckBox::clicked, this, [this, b] { ColorScheme1Click(b); });
+        connect(b, &QCheckBox::clicked, this, ui::Guard([this, b] { ColorScheme1Click(b); }));
     }
 
     QVBoxLayout* accents = column();
@@ -83,7 +84,7 @@ void TDesktopForm::buildViewSheet()
     Accent1->setChecked(true);
     for (QCheckBox* b : {Accent1, Accent2, Accent3, Accent4, Accent5}) {
         accents->addWidget(b);
-        connect(b, &QCheckBox::clicked, this, [this, b] { Accent1Click(b); });
+        connect(b, &QCheckBox::clicked, this, ui::Guard([this, b] { Accent1Click(b); }));
     }
 
     // Each box keeps its option in the run's options as it is clicked.
@@ -102,7 +103,7 @@ void TDesktopForm::buildViewSheet()
                         &PersonalOptions::MirrorView);
     ColorButtons = option(QStringLiteral("ColorButtons"), QStringLiteral("Разноцветные кнопки главного меню"),
                           &PersonalOptions::ColorButtons);
-    connect(ColorButtons, &QCheckBox::clicked, this, [this] { ApplyColorScheme(); });
+    connect(ColorButtons, &QCheckBox::clicked, this, ui::Guard([this] { ApplyColorScheme(); }));
     for (QCheckBox* b : {ColorFields, MirrorView, ColorButtons})
         looks->addWidget(b);
     looks->addWidget(heading(QStringLiteral("Цвет фона")));
@@ -110,7 +111,7 @@ void TDesktopForm::buildViewSheet()
     BackgroundColor->setObjectName(QStringLiteral("BackgroundColor"));
     BackgroundColor->setFixedSize(64, 24);
     BackgroundColor->setToolTip(QStringLiteral("Цвет фона журнала заказов"));
-    connect(BackgroundColor, &QToolButton::clicked, this, &TDesktopForm::BackgroundColorMouseDown);
+    connect(BackgroundColor, &QToolButton::clicked, this, ui::Guard(this, &TDesktopForm::BackgroundColorMouseDown));
     looks->addWidget(BackgroundColor, 0, Qt::AlignLeft);
     paintBackgroundButton();
 
@@ -134,7 +135,7 @@ void TDesktopForm::buildViewSheet()
     auto follow = [favorites, open] { favorites->setVisible(open->isVisible()); };
     connect(open, &QAction::changed, favorites, follow);
     follow();
-    connect(favorites, &ui::TLinkLabel::clicked, this, [this] { RunCommand(cmd::QuickAccessFavoritesBtn); });
+    connect(favorites, &ui::TLinkLabel::clicked, this, ui::Guard([this] { RunCommand(cmd::QuickAccessFavoritesBtn); }));
     quick->addSpacing(4);
     quick->addWidget(favorites, 0, Qt::AlignLeft);
 

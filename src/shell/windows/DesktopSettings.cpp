@@ -189,7 +189,7 @@ void TDesktopForm::rebuildFirmMenu()
         a->setCheckable(true);
         a->setData(id);
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, id] { SetActiveFirm(id); });
+        connect(a, &QAction::triggered, this, ui::Guard([this, id] { SetActiveFirm(id); }));
         return a;
     };
     item(QStringLiteral("Firm0"), kAllFirms, 0);
@@ -244,7 +244,7 @@ void TDesktopForm::rebuildBlankMenu()
         a->setChecked(id == blanks.chosenId);
         a->setData(id);
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, id] { SetActiveBlank(id); });
+        connect(a, &QAction::triggered, this, ui::Guard([this, id] { SetActiveBlank(id); }));
     };
     item(QStringLiteral("Blank0"), BlankKinds::kMainBlank, 0);
     int n = 0;

@@ -151,7 +151,7 @@ void TDesktopForm::BuildSettingsPages()
     OrderListColumnsSheet = new TColumnListPage;
     OrderListColumnsSheet->SetHoverColor(CurLiteColor);
     connect(OrderListColumnsSheet, &TColumnListPage::resetRequested, this,
-            &TDesktopForm::DefaultGridSettingsBtnClick);
+            ui::Guard(this, &TDesktopForm::DefaultGridSettingsBtnClick));
     RibbonBackstageView->setPageWidget(CommandName(cmd::OrderListColumnsSheet), OrderListColumnsSheet);
     auto* pages = new TSettingsPages(*this);
     RibbonBackstageView->setPageWidget(CommandName(cmd::OrderListSettingsSheet), pages->OrderListSettingsSheet);
@@ -194,7 +194,7 @@ void TDesktopForm::buildFrame()
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     MainMenu->addFromTables(MainRibbonTabs(), MainRibbonGroups(), MainCommands());
     MainMenu->setCurrentTab(CommandName(cmd::OrdersTab));
-    connect(MainMenu, &ui::TRibbon::applicationButtonClicked, this, &TDesktopForm::MainMenuApplicationMenuClick);
+    connect(MainMenu, &ui::TRibbon::applicationButtonClicked, this, ui::Guard(this, &TDesktopForm::MainMenuApplicationMenuClick));
     connect(MainMenu, &ui::TRibbon::tabHovered, this, &TDesktopForm::MainMenuTabHovered);
     setMenuWidget(MainMenu);
 
@@ -205,7 +205,7 @@ void TDesktopForm::buildFrame()
 
     RibbonBackstageView = new ui::TBackstageView(m_central);
     connect(RibbonBackstageView, &ui::TBackstageView::closeRequested, this,
-            &TDesktopForm::RibbonBackstageViewCloseUp);
+            ui::Guard(this, &TDesktopForm::RibbonBackstageViewCloseUp));
     m_central->addWidget(RibbonBackstageView);
     setCentralWidget(m_central);
     // The pages in their order, the journal's column set first. Their
@@ -233,7 +233,7 @@ void TDesktopForm::buildFrame()
     StatusBar = new ui::TStatusPanels(this);
     setStatusBar(StatusBar);
     connect(StatusBar, &ui::TStatusPanels::mouseMovedAt, this, &TDesktopForm::StatusBarMouseMove);
-    connect(StatusBar, &ui::TStatusPanels::mousePressedAt, this, &TDesktopForm::StatusBarMouseDown);
+    connect(StatusBar, &ui::TStatusPanels::mousePressedAt, this, ui::Guard(this, &TDesktopForm::StatusBarMouseDown));
     FirmMenu = new QMenu(this);
     FirmMenu->setObjectName(QStringLiteral("FirmMenu"));
     FirmMenu->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "shell/windows/InputBoxUnit.h"
 
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,8 +53,8 @@ TInputBoxForm::TInputBoxForm(QWidget* parent) : TSharedDialog(parent, 178)
     CancelBtn->setMinimumWidth(96);
     buttonLayout()->addWidget(OKBtn);
     buttonLayout()->addWidget(CancelBtn);
-    connect(OKBtn, &QPushButton::clicked, this, &TInputBoxForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TInputBoxForm::CancelBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TInputBoxForm::OKBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &TInputBoxForm::CancelBtnClick));
     InputBoxForm.adopt(this);
 }
 

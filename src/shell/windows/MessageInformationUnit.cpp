@@ -1,6 +1,7 @@
 #include "shell/windows/MessageInformationUnit.h"
 
 #include "shell/windows/BellPlayer.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,20 +65,20 @@ void TMessageInformation::build(bool longText)
     AutoClose = new QCheckBox(QStringLiteral("Скрыть автоматически"), buttonStrip());
     AutoClose->setObjectName(QStringLiteral("AutoClose"));
     AutoClose->setChecked(true);
-    connect(AutoClose, &QCheckBox::clicked, this, &TMessageInformation::AutoCloseClick);
+    connect(AutoClose, &QCheckBox::clicked, this, ui::Guard(this, &TMessageInformation::AutoCloseClick));
     buttonLayout()->addWidget(AutoClose);
     buttonLayout()->addStretch(1);
     OKBtn = new QPushButton(QStringLiteral("OK"), buttonStrip());
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
     OKBtn->setMinimumWidth(100);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::accept));
     buttonLayout()->addWidget(OKBtn);
 
     CloseTimer = new QTimer(this);
     CloseTimer->setObjectName(QStringLiteral("CloseTimer"));
     CloseTimer->setInterval(1000);
-    connect(CloseTimer, &QTimer::timeout, this, &TMessageInformation::CloseTimerTimer);
+    connect(CloseTimer, &QTimer::timeout, this, ui::Guard(this, &TMessageInformation::CloseTimerTimer));
 
     // The box sees every key first.
     for (QWidget* w : {static_cast<QWidget*>(OKBtn), static_cast<QWidget*>(AutoClose)})

@@ -1,6 +1,7 @@
 #include "shell/windows/MessageQuestionUnit.h"
 
 #include "shell/windows/BellPlayer.h"
+#include "ui/ErrorReport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,10 +21,10 @@ TMessageQuestion::TMessageQuestion(QWidget* parent) : TSharedDialog(parent, 162)
     QPalette links = Message->palette();
     links.setColor(QPalette::Link, QColor(0x00, 0x80, 0xC0));
     Message->setPalette(links);
-    connect(Message, &QLabel::linkActivated, this, [this](const QString& href) {
+    connect(Message, &QLabel::linkActivated, this, ui::Guard([this](const QString& href) {
         if (href == u"update")
             Q_EMIT UpdateLinkClicked();
-    });
+    }));
     placeMessage(MessageIcon, Message);
 
     buttonLayout()->addStretch(1);
@@ -39,14 +40,14 @@ TMessageQuestion::TMessageQuestion(QWidget* parent) : TSharedDialog(parent, 162)
     NoBtn->setMinimumWidth(96);
     buttonLayout()->addWidget(YesBtn);
     buttonLayout()->addWidget(NoBtn);
-    connect(YesBtn, &QPushButton::clicked, this, [this] {
+    connect(YesBtn, &QPushButton::clicked, this, ui::Guard([this] {
         Tag = 1;
         accept();
-    });
-    connect(NoBtn, &QPushButton::clicked, this, [this] {
+    }));
+    connect(NoBtn, &QPushButton::clicked, this, ui::Guard([this] {
         Tag = 0;
         reject();
-    });
+    }));
     MessageQuestion.adopt(this);
 }
 

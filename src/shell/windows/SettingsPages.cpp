@@ -277,10 +277,10 @@ QButtonGroup* TSettingsPages::makeGroup(Column& col, const QString& key, const Q
     }
     m_groups.insert(names.first(), g);
     m_groupKeys.insert(g, key);
-    connect(g, &QButtonGroup::idClicked, this, [this, key](int value) {
+    connect(g, &QButtonGroup::idClicked, this, ui::Guard([this, key](int value) {
         if (!m_loading)
             groupClicked(key, value);
-    });
+    }));
     return g;
 }
 
@@ -330,7 +330,7 @@ ui::TLinkLabel* TSettingsPages::makeLink(QWidget* page, CommandId command, const
     auto follow = [link, action] { link->setVisible(action->isVisible()); };
     connect(action, &QAction::changed, link, follow);
     follow();
-    connect(link, &ui::TLinkLabel::clicked, this, [this, command] { m_desk.RunCommand(command); });
+    connect(link, &ui::TLinkLabel::clicked, this, ui::Guard([this, command] { m_desk.RunCommand(command); }));
     return link;
 }
 
@@ -455,7 +455,7 @@ void TSettingsPages::buildSystemPage()
         for (const auto& [action, command] : {std::pair{client, cmd::ClientPayCondManagerBtn},
                                               std::pair{worker, cmd::WorkerPayCondManagerBtn}}) {
             QAction* item = PayCondMenu->addAction(action->text());
-            connect(item, &QAction::triggered, this, [this, command = command] { m_desk.RunCommand(command); });
+            connect(item, &QAction::triggered, this, ui::Guard([this, command = command] { m_desk.RunCommand(command); }));
             auto follow = [item, action = action] { item->setVisible(action->isVisible()); };
             connect(action, &QAction::changed, item, follow);
             follow();
@@ -464,7 +464,7 @@ void TSettingsPages::buildSystemPage()
         connect(client, &QAction::changed, link, follow);
         connect(worker, &QAction::changed, link, follow);
         follow();
-        connect(link, &ui::TLinkLabel::clicked, this, [this] { PayCondMenu->popup(QCursor::pos()); });
+        connect(link, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PayCondMenu->popup(QCursor::pos()); }));
         c1.add(link);
         new HeadingFollower(payments, {paymentTypes, link});
     }
@@ -538,10 +538,10 @@ void TSettingsPages::buildDocumentsPage()
         for (const QString& size : {QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("12")}) {
             auto* preset = new ui::TLinkLabel(size, page);
             preset->setObjectName(QStringLiteral("ReportFontSize") + size);
-            connect(preset, &ui::TLinkLabel::clicked, this, [this, size] {
+            connect(preset, &ui::TLinkLabel::clicked, this, ui::Guard([this, size] {
                 ReportFontSizeValue->setText(size);
                 m_ctx.options().system.FinishText(Field::ReportFontSizeValue);
-            });
+            }));
             line->addWidget(preset);
         }
         line->addStretch(1);
@@ -641,7 +641,7 @@ void TSettingsPages::buildAdditionalPage()
         ShowDocTitle[size_t(c)]->setPlaceholderText(QStringLiteral("Заголовок столбца"));
         ShowDocTitle[size_t(c)]->setMinimumWidth(150);
         line->addWidget(ShowDocTitle[size_t(c)], 1);
-        connect(ShowDoc[size_t(c)], &QComboBox::activated, this, [this, c](int index) {
+        connect(ShowDoc[size_t(c)], &QComboBox::activated, this, ui::Guard([this, c](int index) {
             SystemOptions& o = m_ctx.options().system;
             o.ChooseDocumentKind(c, index <= 0 ? kNoDocumentKind : ShowDoc[size_t(c)]->itemText(index),
                                  m_ctx.options().documentKinds);
@@ -650,11 +650,11 @@ void TSettingsPages::buildAdditionalPage()
             m_loading = false;
             // After a choice the focus leaves the list, so that the wheel does
             // not change it by chance.
-            QTimer::singleShot(1, this, [this] {
+            QTimer::singleShot(1, this, ui::Guard([this] {
                 if (QCheckBox* tracking = box(QStringLiteral("DocTracking")))
                     tracking->setFocus();
-            });
-        });
+            }));
+        }));
     }
     c2.heading(QStringLiteral("Специальные тарифы"));
     boxes(c2, {{QStringLiteral("UseTKM"), QStringLiteral("Использовать тонно-километры")}});

@@ -43,10 +43,10 @@ TDesktopLife::TDesktopLife(TDesktopForm& desk) : QObject(&desk), m_desk(desk), m
 {
     PingTimer = new QTimer(this);
     PingTimer->setInterval(60000);
-    connect(PingTimer, &QTimer::timeout, this, &TDesktopLife::PingTimerTimer);
+    connect(PingTimer, &QTimer::timeout, this, ui::Guard(this, &TDesktopLife::PingTimerTimer));
     SendTime = new QTimer(this);
     SendTime->setInterval(15000);
-    connect(SendTime, &QTimer::timeout, this, &TDesktopLife::SendTimeTimer);
+    connect(SendTime, &QTimer::timeout, this, ui::Guard(this, &TDesktopLife::SendTimeTimer));
     desk.OnCloseQuery = [this] { return FormCloseQuery(); };
     desk.OnClose = [this] { FormClose(); };
     Update = new TDesktopUpdate(desk);

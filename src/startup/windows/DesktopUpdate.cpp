@@ -7,6 +7,7 @@
 #include "startup/DesktopStartup.h"
 #include "startup/windows/InnovationsUnit.h"
 #include "startup/windows/UpdatePanelsUnit.h"
+#include "ui/ErrorReport.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -23,12 +24,12 @@ TDesktopUpdate::TDesktopUpdate(TDesktopForm& desk) : QObject(&desk), m_desk(desk
     Check = new UpdateCheck(desk.ctx(), *this, this);
     Panels = new TUpdatePanels;
     desk.AddNoticePanel(Panels);
-    connect(Panels, &TUpdatePanels::newVersionClicked, this, &TDesktopUpdate::CheckUpdateBtnClick);
-    connect(Panels, &TUpdatePanels::linkClicked, this, [this](const QString& href) {
+    connect(Panels, &TUpdatePanels::newVersionClicked, this, ui::Guard(this, &TDesktopUpdate::CheckUpdateBtnClick));
+    connect(Panels, &TUpdatePanels::linkClicked, this, ui::Guard([this](const QString& href) {
         const QString scheme = QUrl(href).scheme().toLower();
         if (scheme == u"http" || scheme == u"https")
             m_desk.ctx().opener().open(href);
-    });
+    }));
     startProcess = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
     };
@@ -45,7 +46,7 @@ void TDesktopUpdate::Start()
         m_linked = true;
         MessageQuestion.whenMade([self = QPointer<TDesktopUpdate>(this)](TMessageQuestion* question) {
             if (self)
-                connect(question, &TMessageQuestion::UpdateLinkClicked, self, [self] { self->OpenInnovations(true); });
+                connect(question, &TMessageQuestion::UpdateLinkClicked, self, ui::Guard([self] { self->OpenInnovations(true); }));
         });
     }
     Check->StartTimers();

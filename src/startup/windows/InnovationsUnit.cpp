@@ -1,6 +1,7 @@
 #include "startup/windows/InnovationsUnit.h"
 
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QRegularExpression>
 #include <QTextBrowser>
@@ -19,11 +20,11 @@ TInnovationsForm::TInnovationsForm(QWidget* parent) : QDialog(parent)
     Innovations->setObjectName(QStringLiteral("Innovations"));
     Innovations->setOpenLinks(false);
     col->addWidget(Innovations);
-    connect(Innovations, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    connect(Innovations, &QTextBrowser::anchorClicked, this, ui::Guard([this](const QUrl& url) {
         const QString scheme = url.scheme().toLower();
         if (openLink && (scheme == u"http" || scheme == u"https"))
             openLink(url.toString());
-    });
+    }));
     ui::SetDesignedSize(this, {640, 520});
 }
 

@@ -2,6 +2,7 @@
 #include "ui/TextLimits.h"
 #include "ui/Theme.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,7 +83,7 @@ TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session&
     OKBtn->setStyleSheet(QStringLiteral(
         "QPushButton { background: #F2A93B; color: #1F2A37; border: none; border-radius: 4px; font-size: 14px;"
         " font-weight: bold; } QPushButton:pressed { padding-left: 2px; padding-top: 2px; background: #E0962A; }"));
-    connect(OKBtn, &QPushButton::clicked, this, &TLoginForm::OKBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TLoginForm::OKBtnClick));
 
     CloseBtn = new QPushButton(QStringLiteral("✕"), this);
     CloseBtn->setMinimumSize(24, 24);
@@ -91,7 +92,7 @@ TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session&
     CloseBtn->setToolTip(QStringLiteral("Закрыть"));
     CloseBtn->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; font-size: 14px; }"
                                            "QPushButton:hover { color: #F2A93B; }"));
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CloseBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
 
     // The cross sits in the corner, nearer the edges than the rest.
     auto* col = new QVBoxLayout(this);
@@ -134,7 +135,7 @@ TLoginForm::TLoginForm(SignInService& service, SettingsStore& settings, Session&
 
     Timer = new QTimer(this);
     Timer->setInterval(10);
-    connect(Timer, &QTimer::timeout, this, &TLoginForm::TimerTimer);
+    connect(Timer, &QTimer::timeout, this, ui::Guard(this, &TLoginForm::TimerTimer));
     Timer->start();
 }
 

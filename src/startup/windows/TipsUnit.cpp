@@ -1,6 +1,7 @@
 #include "startup/windows/TipsUnit.h"
 
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -79,9 +80,9 @@ TTipsForm::TTipsForm(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
 
-    connect(NextBtn, &QPushButton::clicked, this, &TTipsForm::NextBtnClick);
-    connect(PrevBtn, &QPushButton::clicked, this, &TTipsForm::PrevBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(NextBtn, &QPushButton::clicked, this, ui::Guard(this, &TTipsForm::NextBtnClick));
+    connect(PrevBtn, &QPushButton::clicked, this, ui::Guard(this, &TTipsForm::PrevBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
     for (QPushButton* b : {PrevBtn, NextBtn, CancelBtn})
         b->installEventFilter(this);
     ShowTip(1);
@@ -203,7 +204,7 @@ TLicenseForm::TLicenseForm(QWidget* parent) : QDialog(parent)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     buttons->addWidget(CancelBtn);
     col->addLayout(buttons);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
     ui::SetDesignedSize(this, {790, 584});
 }
 

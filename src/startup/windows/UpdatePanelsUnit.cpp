@@ -1,6 +1,7 @@
 #include "startup/windows/UpdatePanelsUnit.h"
 
 #include "ui/HtmlLabel.h"
+#include "ui/ErrorReport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,10 +35,10 @@ TUpdatePanels::TUpdatePanels(QWidget* parent) : QFrame(parent)
     NewVersionTimer = new QTimer(this);
     NewVersionTimer->setSingleShot(true);
     NewVersionTimer->setInterval(7000);
-    connect(NewVersionTimer, &QTimer::timeout, this, [this] {
+    connect(NewVersionTimer, &QTimer::timeout, this, ui::Guard([this] {
         NewVersionPanel->hide();
         updateVisibility();
-    });
+    }));
     connect(NewVersionLabel, &QPushButton::clicked, this, &TUpdatePanels::newVersionClicked);
     col->addWidget(NewVersionPanel);
 
