@@ -49,7 +49,7 @@ TDropSearch::TDropSearch(QLineEdit* box, QWidget* anchor, Loader loader)
 
     Box->installEventFilter(this);
     Grid->installEventFilter(this);
-    connect(Box, &QLineEdit::textEdited, this, &TDropSearch::Change);
+    connect(Box, &QLineEdit::textEdited, this, Guard(this, &TDropSearch::Change));
     connect(NextSearch, &TLinkLabel::clicked, this, Guard(this, &TDropSearch::FindNext));
     connect(Grid, &QListWidget::itemDoubleClicked, this, Guard([this] { Pick(); }));
     connect(NoSearchBtn, &TLinkLabel::clicked, this, Guard([this] {

@@ -71,13 +71,13 @@ void TClientEditForm::wireTools()
                        static_cast<QWidget*>(FullName), static_cast<QWidget*>(P2)})
         w->installEventFilter(this);
 
-    connect(P2, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(P2, &QLineEdit::textEdited, this, ui::Guard([this](const QString& t) {
         // The dots of a date appear after the day and the month.
         if ((t.size() == 2 || t.size() == 5) && !t.endsWith(u'.')) {
             P2->setText(t + u'.');
             P2->end(false);
         }
-    });
+    }));
     connect(P2Date, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!m_filling && P2Date->isEnabled())
             P2->setText(d.toString(QStringLiteral("dd.MM.yyyy")));

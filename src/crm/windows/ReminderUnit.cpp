@@ -321,10 +321,10 @@ void TRemForm::buildEditor()
         if (!m_filling)
             ScheduleChanged = true;
     };
-    connect(RemindEdit, &QLineEdit::textEdited, this, [this] {
+    connect(RemindEdit, &QLineEdit::textEdited, this, ui::Guard([this] {
         if (!m_filling)
             TextChanged = true;
-    });
+    }));
     connect(DateEdit, &QDateEdit::dateChanged, this, schedule);
     connect(DaysEdit, &QComboBox::currentIndexChanged, this, schedule);
     connect(DayOfM, &QSpinBox::valueChanged, this, schedule);

@@ -140,7 +140,7 @@ TWorkerListForm::TWorkerListForm(AppContext& ctx) : TChildForm(ctx)
         h->addWidget(list, 2);
         h->addWidget(box, 1);
         h->addWidget(next);
-        connect(box, &QLineEdit::textEdited, this, [this, list](const QString& t) { FindInList(list, t, false); });
+        connect(box, &QLineEdit::textEdited, this, ui::Guard([this, list](const QString& t) { FindInList(list, t, false); }));
         connect(next, &QPushButton::clicked, this, ui::Guard([this, list, box] { FindInList(list, box->text(), true); }));
         return w;
     };

@@ -78,7 +78,7 @@ TFastFilterForm::TFastFilterForm(AppContext& ctx) : TChildForm(ctx)
     for (auto [list, search, next] :
          {std::tuple{Client, ClientSearch, NextSearch}, std::tuple{Worker, WorkerSearch, WorkerNext}}) {
         ui::FollowSearchFocus(search, next);
-        connect(search, &QLineEdit::textEdited, this, [this, list](const QString& t) { Search(list, t, false); });
+        connect(search, &QLineEdit::textEdited, this, ui::Guard([this, list](const QString& t) { Search(list, t, false); }));
         connect(next, &ui::TLinkLabel::clicked, this, ui::Guard([this, list, search] { Search(list, search->text(), true); }));
         // Only a pick of the user's moves the focus on.
         connect(list, &QComboBox::activated, this, ui::Guard([this] {

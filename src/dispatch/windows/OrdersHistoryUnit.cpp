@@ -249,7 +249,7 @@ TOrdersHistoryForm::TOrdersHistoryForm(AppContext& ctx) : TChildForm(ctx)
     }));
     connect(m_workerSearch, &ui::TDropSearch::cancelled, this, ui::Guard([this] { ApplyBtn->setFocus(); }));
     ui::FollowSearchFocus(AutoSearch, AutoNext);
-    connect(AutoSearch, &QLineEdit::textEdited, this, [this](const QString& t) { ChooseMake(t, 0); });
+    connect(AutoSearch, &QLineEdit::textEdited, this, ui::Guard([this](const QString& t) { ChooseMake(t, 0); }));
     connect(AutoNext, &ui::TLinkLabel::clicked, this,
             ui::Guard([this] { ChooseMake(AutoSearch->text(), AutoCombo->currentIndex()); }));
     for (QComboBox* b : {Worker, AutoType, AutoCombo, WorkerPayType})

@@ -237,11 +237,11 @@ TPreorderFilterForm::TPreorderFilterForm(AppContext& ctx) : TChildForm(ctx)
     ui::FollowSearchFocus(CustomerSearch, CustomerNext);
     ui::FollowSearchFocus(GruzSearch, GruzNext);
     connect(CustomerSearch, &QLineEdit::textEdited, this,
-            [this](const QString& t) { chooseContaining(Customer, CustomerFilter, t, -1); });
+            ui::Guard([this](const QString& t) { chooseContaining(Customer, CustomerFilter, t, -1); }));
     connect(CustomerNext, &ui::TLinkLabel::clicked, this,
             ui::Guard([this] { chooseContaining(Customer, CustomerFilter, CustomerSearch->text(), Customer->currentIndex()); }));
     connect(GruzSearch, &QLineEdit::textEdited, this,
-            [this](const QString& t) { chooseContaining(Gruz, GruzFilter, t, -1); });
+            ui::Guard([this](const QString& t) { chooseContaining(Gruz, GruzFilter, t, -1); }));
     connect(GruzNext, &ui::TLinkLabel::clicked, this,
             ui::Guard([this] { chooseContaining(Gruz, GruzFilter, GruzSearch->text(), Gruz->currentIndex()); }));
 

@@ -218,7 +218,7 @@ TPDLogForm::TPDLogForm(AppContext& ctx, bool workers) : TChildForm(ctx), m_log(c
             popupDocMenu(Actions->viewport()->mapToGlobal(at));
     }));
     connect(ReportBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ReportMenu->popup(QCursor::pos()); }));
-    connect(ClientSearch, &QLineEdit::textEdited, this, [this] { searchClient(false); });
+    connect(ClientSearch, &QLineEdit::textEdited, this, ui::Guard([this] { searchClient(false); }));
     connect(NextSearch, &ui::TLinkLabel::clicked, this, ui::Guard([this] { searchClient(true); }));
     connect(m_goLoad, &QTimer::timeout, this, ui::Guard([this] { LoadLog(); }));
     connect(Actions, &QTableWidget::cellDoubleClicked, this, ui::Guard([this](int row, int column) { doubleClicked(row, column); }));

@@ -149,7 +149,7 @@ TWayListLogForm::TWayListLogForm(AppContext& ctx) : TPeriodLogForm(ctx, QStringL
     }));
     connect(WayListDeleteBtn, &QAction::triggered, this, ui::Guard([this] { PDDelete(); }));
     connect(WayListExportReportBtn, &QAction::triggered, this, ui::Guard([this] { DocExport(); }));
-    connect(WorkerSearch, &QLineEdit::textEdited, this, [this] { searchWorker(false); });
+    connect(WorkerSearch, &QLineEdit::textEdited, this, ui::Guard([this] { searchWorker(false); }));
     connect(NextSearch, &ui::TLinkLabel::clicked, this, ui::Guard([this] { searchWorker(true); }));
     connect(m_goLoad, &QTimer::timeout, this, [this] {
         if (WorkerSearch->text().size() == m_searchLength)

@@ -238,9 +238,9 @@ void TWorkerPayDocsForm::build()
         if (const auto* it = WorkerGrid->item(WorkerGrid->currentRow(), 2))
             WithoutNDS->setChecked(it->text() == u"1");
     });
-    connect(SearchField, &QLineEdit::textEdited, this, [this] { searchGrid(WorkerGrid, SearchField, {1, 3}, false, true); });
+    connect(SearchField, &QLineEdit::textEdited, this, ui::Guard([this] { searchGrid(WorkerGrid, SearchField, {1, 3}, false, true); }));
     connect(PayFaceSearchField, &QLineEdit::textEdited, this,
-            [this] { searchGrid(PayFaceGrid, PayFaceSearchField, {1, 2}, false, true); });
+            ui::Guard([this] { searchGrid(PayFaceGrid, PayFaceSearchField, {1, 2}, false, true); }));
     connect(ContractType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { ContractTypeChange(); });
     connect(WorkerBank, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { WorkerBankChange(); });
     connect(ContractBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {

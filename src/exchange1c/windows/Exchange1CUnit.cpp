@@ -505,7 +505,7 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
 
     connect(UnLoadOpenFileBtn, &TLinkLabel::clicked, this, ui::Guard([this] { chooseFile(false); }));
     connect(UNLOAD_SelectAll, &QCheckBox::clicked, this, ui::Guard([this] { applyUnloadSelection(); }));
-    connect(ContragentSearch, &QLineEdit::textEdited, this, [this] { applySearch(); });
+    connect(ContragentSearch, &QLineEdit::textEdited, this, ui::Guard([this] { applySearch(); }));
     connect(NoSearchBtn, &TLinkLabel::clicked, this, ui::Guard([this] {
         ContragentSearch->setFocus();
         ContragentSearch->clear();

@@ -157,7 +157,7 @@ TTransExpenFilterForm::TTransExpenFilterForm(AppContext& ctx) : TChildForm(ctx)
         if (on && ExpenceType->currentIndex() < 0 && ExpenceType->count() > 0)
             ExpenceType->setCurrentIndex(0);
     }));
-    connect(Title, &QLineEdit::textEdited, this, [this] { TitleFilter->setChecked(true); });
+    connect(Title, &QLineEdit::textEdited, this, ui::Guard([this] { TitleFilter->setChecked(true); }));
     connect(Storage, &QCheckBox::clicked, this, ui::Guard([this] {
         PlaceFilter->setChecked(true);
         setPlace(true);

@@ -174,7 +174,7 @@ TTransExpenseEditForm::TTransExpenseEditForm(AppContext& ctx) : TCatalogueCardFo
             Paid->setValue(Summ->value());
     }));
     connect(Count, &QSpinBox::valueChanged, this, [this] { recompute(); });
-    connect(Price, &QLineEdit::textEdited, this, [this] { recompute(); });
+    connect(Price, &QLineEdit::textEdited, this, ui::Guard([this] { recompute(); }));
     for (QComboBox* box : {CLT_Firm, ExpenceType, Transport, PayType})
         connect(box, &QComboBox::activated, this, ui::Guard([this] { CancelBtn->setFocus(); }));
     connect(SellerBtn, &QPushButton::clicked, this, ui::Guard([this] {

@@ -192,7 +192,7 @@ TPDRequisitesForm::TPDRequisitesForm(AppContext& ctx)
     });
     // Typing selects the first party whose name holds the text; the
     // accounts stay (only a click reloads them).
-    connect(PartySearch, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(PartySearch, &QLineEdit::textEdited, this, ui::Guard([this](const QString& text) {
         const QString t = text.trimmed().toLower();
         if (t.isEmpty())
             return;
@@ -203,7 +203,7 @@ TPDRequisitesForm::TPDRequisitesForm(AppContext& ctx)
                 return;
             }
         }
-    });
+    }));
     connect(ContragentBank, &QComboBox::currentIndexChanged, this, ui::Guard([this] { showAccountNumber(); }));
     for (QComboBox* box : {Bank, ContragentBank})
         connect(box, &QComboBox::activated, this, ui::Guard([this] { OKBtn->setFocus(); }));

@@ -45,7 +45,7 @@ TStaffPriceForm::TStaffPriceForm(AppContext& ctx) : TChildForm(ctx)
     connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     for (TPriceGrid* g : {FixGrid, ServiceGrid})
-        connect(g, &TPriceGrid::valueEdited, this, [this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); });
+        connect(g, &TPriceGrid::valueEdited, this, ui::Guard([this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); }));
     ui::SetDesignedSize(this, {520, 360});
     ui::KeepFrameAround(this);
 }

@@ -146,7 +146,7 @@ TTermsFormBase::TTermsFormBase(AppContext& ctx, TermsOwner owner) : TChildForm(c
     connect(Grid, &TPriceGrid::enterPressed, this, ui::Guard([this] { OKBtn->setFocus(); }));
     connect(PDPreset, &QComboBox::activated, this, ui::Guard([this] { QTimer::singleShot(1, CancelBtn, ui::Guard([this] { CancelBtn->setFocus(); })); }));
     for (TPriceGrid* g : {FixGrid, ServiceGrid})
-        connect(g, &TPriceGrid::valueEdited, this, [this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); });
+        connect(g, &TPriceGrid::valueEdited, this, ui::Guard([this] { QTimer::singleShot(1, OKBtn, ui::Guard([this] { OKBtn->setFocus(); })); }));
     BlockReason->hide();
     BlockReasonLabel->hide();
     DependentWindows = {owner == TermsOwner::Client ? QStringLiteral("ClientPayCondForm") : QStringLiteral("WorkerPayCondForm")};

@@ -175,7 +175,7 @@ QWidget* TDriverEditForm::buildDocuments()
     // The date of issue gets its dots as it is typed; the calendar shows it
     // and writes the date picked there.
     auto issueLength = std::make_shared<int>(0);
-    connect(P2, &QLineEdit::textEdited, this, [this, issueLength](const QString& text) {
+    connect(P2, &QLineEdit::textEdited, this, ui::Guard([this, issueLength](const QString& text) {
         if (text.size() <= *issueLength)
             return;
         const QString aided = IssueDateTyped(text);
@@ -183,7 +183,7 @@ QWidget* TDriverEditForm::buildDocuments()
             P2->setText(aided);
             P2->setCursorPosition(int(aided.size()));
         }
-    });
+    }));
     connect(P2, &QLineEdit::textChanged, this, [this, issueLength](const QString& text) {
         *issueLength = int(text.size());
         const QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
@@ -203,7 +203,7 @@ QWidget* TDriverEditForm::buildDocuments()
     connect(DriveCatInfo, &QLineEdit::textChanged, this, [lastLength](const QString& text) {
         *lastLength = int(text.size());
     });
-    connect(DriveCatInfo, &QLineEdit::textEdited, this, [this, lastLength](const QString& text) {
+    connect(DriveCatInfo, &QLineEdit::textEdited, this, ui::Guard([this, lastLength](const QString& text) {
         const int before = *lastLength;
         if (text.size() <= before)
             return;
@@ -212,7 +212,7 @@ QWidget* TDriverEditForm::buildDocuments()
             DriveCatInfo->setText(aided.left(driver_limits::DriveCatInfo));
             DriveCatInfo->setCursorPosition(int(DriveCatInfo->text().size()));
         }
-    });
+    }));
     return page;
 }
 

@@ -142,7 +142,7 @@ TMakeSuggestions::TMakeSuggestions(QLineEdit* field, std::function<QStringList(c
         Items->setCurrentItem(item);
         Take();
     }));
-    connect(m_field, &QLineEdit::textEdited, this, &TMakeSuggestions::ShowFindList);
+    connect(m_field, &QLineEdit::textEdited, this, ui::Guard(this, &TMakeSuggestions::ShowFindList));
     m_field->installEventFilter(this);
 }
 

@@ -74,14 +74,14 @@ void TFilterForm::addEditingAids()
     // A typed invoice number or postfix means an issued invoice.
     ConditionRow& pd = m_rows[std::size_t(FL::PD)];
     for (QLineEdit* e : {pd.text2, pd.text3}) {
-        connect(e, &QLineEdit::textEdited, this, [this, &pd] {
+        connect(e, &QLineEdit::textEdited, this, ui::Guard([this, &pd] {
             if (!m_editing)
                 return;
             m_editing = false;
             pd.box->setChecked(true);
             pd.list->setCurrentIndex(0);
             m_editing = true;
-        });
+        }));
     }
     // List search: the first entry containing the typed text is chosen;
     // "далее" goes to the next one.
@@ -109,7 +109,7 @@ void TFilterForm::addEditingAids()
                 }
             }
         };
-        connect(search, &QLineEdit::textEdited, this, [find] { find(-1); });
+        connect(search, &QLineEdit::textEdited, this, ui::Guard([find] { find(-1); }));
         connect(next, &QLabel::linkActivated, this, ui::Guard([find, &row] { find(row.list->currentIndex()); }));
         // Enter on a text that no entry holds says so.
         connect(search, &QLineEdit::returnPressed, this, ui::Guard([&row, search] {
@@ -153,7 +153,7 @@ void TFilterForm::addGridSearch(FilterField f)
     row.search->setPlaceholderText(QStringLiteral(" Найти"));
     ui::LimitToFormat(row.search, 60);
     row.editors->addWidget(row.search);
-    connect(row.search, &QLineEdit::textEdited, this, [this, f, &row](const QString& typed) {
+    connect(row.search, &QLineEdit::textEdited, this, ui::Guard([this, f, &row](const QString& typed) {
         const QString t = typed.trimmed();
         row.grid->clear();
         for (const GridRow& g : m_gridRows[std::size_t(f)]) {
@@ -164,7 +164,7 @@ void TFilterForm::addGridSearch(FilterField f)
         }
         row.grid->setCurrentRow(0);
         row.grid->setVisible(row.grid->count() > 0);
-    });
+    }));
     connect(row.search, &QLineEdit::returnPressed, this, ui::Guard([this, f, &row] {
         if (!takeGridRow(f) && !row.search->text().trimmed().isEmpty())
             tellNotFound();

@@ -93,7 +93,7 @@ TSearchByKeywordForm::TSearchByKeywordForm(AppContext& ctx) : TChildForm(ctx)
                        : QStringList();
         SearchWord->setFocus();
     });
-    connect(SearchWord, &QLineEdit::textEdited, this, [this] { showSuggestions(); });
+    connect(SearchWord, &QLineEdit::textEdited, this, ui::Guard([this] { showSuggestions(); }));
     connect(FindList, &QListWidget::itemClicked, this, ui::Guard([this](QListWidgetItem* item) {
         SearchWord->setText(item->text());
         FindList->hide();

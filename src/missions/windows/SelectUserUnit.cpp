@@ -58,7 +58,7 @@ TSelectUserForm::TSelectUserForm(AppContext& ctx) : TChildForm(ctx)
     ui::FollowSearchFocus(SearchField, NextSearch);
     NextSearch->hide();
     SearchField->installEventFilter(this);
-    connect(SearchField, &QLineEdit::textEdited, this, [this] { Search(false); });
+    connect(SearchField, &QLineEdit::textEdited, this, ui::Guard([this] { Search(false); }));
     connect(SearchField, &QLineEdit::returnPressed, this, ui::Guard([this] { Search(true); }));
     connect(NextSearch, &QPushButton::clicked, this, ui::Guard([this] { Search(true); }));
     connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));

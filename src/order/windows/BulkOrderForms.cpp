@@ -290,7 +290,7 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
         row->addWidget(WorkerSearch, 1);
         row->addWidget(WorkerNext);
         static_cast<QVBoxLayout*>(data->layout())->addLayout(row);
-        connect(WorkerSearch, &QLineEdit::textEdited, this, &TMultiSetForm::WorkerSearchChange);
+        connect(WorkerSearch, &QLineEdit::textEdited, this, ui::Guard(this, &TMultiSetForm::WorkerSearchChange));
         connect(WorkerNext, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TMultiSetForm::WorkerNextClick));
     }
     addGroup(data, QStringLiteral("ChangeCLT_Firm"), QStringLiteral("Фирма для клиента"), QStringLiteral("CLT_Firm"), {},

@@ -6,6 +6,7 @@
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
 #include "ui/WindowSize.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,7 +76,7 @@ TDispEditForm::TDispEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
         row = QStringList(n, QString());
     QLineEdit* const fields[3] = {SumPercent, WorkerPercent, ProfitPercent};
     for (int r = 0; r < 3; ++r) {
-        connect(fields[r], &QLineEdit::textEdited, this, [this, r](const QString& t) { percentEdited(r, t); });
+        connect(fields[r], &QLineEdit::textEdited, this, ui::Guard([this, r](const QString& t) { percentEdited(r, t); }));
         fields[r]->installEventFilter(this);
     }
     connect(ClientPayType, &QComboBox::currentIndexChanged, this, &TDispEditForm::ShowValues);

@@ -108,9 +108,9 @@ void suggest(TOrderForm* form, AppContext& ctx, QLineEdit* edit, int list)
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setMaxVisibleItems(3);
     edit->setCompleter(completer);
-    QObject::connect(edit, &QLineEdit::textEdited, form, [&ctx, model, list](const QString& text) {
+    QObject::connect(edit, &QLineEdit::textEdited, form, ui::Guard([&ctx, model, list](const QString& text) {
         model->setStringList(OrderSuggestions(ctx, text, list));
-    });
+    }));
     // A suggestion taken is what the user typed.
     QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), edit,
                      ui::Guard([edit](const QString& text) {
@@ -201,10 +201,10 @@ void TOrderForm::buildMainPage()
     for (int i = 0; i < panel.size(); ++i) {
         panel[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), panel[i]));
         ui::RefuseIllFormedText(panel[i]);
-        connect(panel[i], &QLineEdit::textEdited, this, [this, i] {
+        connect(panel[i], &QLineEdit::textEdited, this, ui::Guard([this, i] {
             if (m_filling == 0 && m_model)
                 contactEdited(i);
-        });
+        }));
     }
     connect(HideContactBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { HideContactPanel(); }));
     connect(FindContactBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
@@ -278,14 +278,14 @@ void TOrderForm::buildMainPage()
     // The quick searches.
     ClientSearch->setPlaceholderText(QStringLiteral("Найти"));
     WorkerSearch->setPlaceholderText(QStringLiteral("Найти"));
-    connect(ClientSearch, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(ClientSearch, &QLineEdit::textEdited, this, ui::Guard([this](const QString& t) {
         if (m_filling == 0 && m_model)
             ClientSearchChange(t);
-    });
-    connect(WorkerSearch, &QLineEdit::textEdited, this, [this](const QString& t) {
+    }));
+    connect(WorkerSearch, &QLineEdit::textEdited, this, ui::Guard([this](const QString& t) {
         if (m_filling == 0 && m_model)
             WorkerSearchChange(t);
-    });
+    }));
     buildSearchPictures();
     buildChoiceFocus();
     connect(ClientSearch, &QLineEdit::editingFinished, this, [this] {

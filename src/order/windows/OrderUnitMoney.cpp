@@ -51,14 +51,14 @@ void TOrderForm::connectPaymentPage()
     };
     for (ui::TMoneyEdit* e : {Summ, ClientSumm, WorkerMoney, DispMoney, BonusSum, Mileage, TonnSumm, KubSumm, WRK_Mileage,
                               WRK_TonnSumm, WRK_KubSumm, SubSum, CargoCost, Insurance})
-        connect(e, &QLineEdit::textEdited, this, unlessFilling([this, e] { moneyTyped(e); }));
-    connect(KM, &QLineEdit::textEdited, this, unlessFilling([this] { quantityChanged('K'); }));
-    connect(TN, &QLineEdit::textEdited, this, unlessFilling([this] { quantityChanged('T'); }));
-    connect(KB, &QLineEdit::textEdited, this, unlessFilling([this] { quantityChanged('B'); }));
+        connect(e, &QLineEdit::textEdited, this, ui::Guard(unlessFilling([this, e] { moneyTyped(e); })));
+    connect(KM, &QLineEdit::textEdited, this, ui::Guard(unlessFilling([this] { quantityChanged('K'); })));
+    connect(TN, &QLineEdit::textEdited, this, ui::Guard(unlessFilling([this] { quantityChanged('T'); })));
+    connect(KB, &QLineEdit::textEdited, this, ui::Guard(unlessFilling([this] { quantityChanged('B'); })));
     connect(ClientCurrency, &QLineEdit::textEdited, this,
-            unlessFilling([this] { m_model->record.ClientCurrency = ParseQuantity(ClientCurrency->text()); }));
+            ui::Guard(unlessFilling([this] { m_model->record.ClientCurrency = ParseQuantity(ClientCurrency->text()); })));
     connect(WorkerCurrency, &QLineEdit::textEdited, this,
-            unlessFilling([this] { m_model->record.WorkerCurrency = ParseQuantity(WorkerCurrency->text()); }));
+            ui::Guard(unlessFilling([this] { m_model->record.WorkerCurrency = ParseQuantity(WorkerCurrency->text()); })));
     connect(CurrencyType, &QComboBox::currentIndexChanged, this, unlessFilling([this] { currencyChanged(); }));
     connect(ClientPayType, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 m_model->record.ClientPayType = ClientPayType->currentIndex();
@@ -119,7 +119,7 @@ void TOrderForm::connectPaymentPage()
                     Q_UNUSED(date);
                 })));
         connect(date, &QDateEdit::dateChanged, this, unlessFilling([this, date, flag] { (m_model->record.*flag).date = date->date(); }));
-        connect(info, &QLineEdit::textEdited, this, unlessFilling([this, info, text] { m_model->record.*text = info->text(); }));
+        connect(info, &QLineEdit::textEdited, this, ui::Guard(unlessFilling([this, info, text] { m_model->record.*text = info->text(); })));
     };
     docs(ClientDocsPass, ClientDocsPassDate, ClientDocsPassInfo, &OrderRecord::ClientDocsPass, &OrderRecord::ClientDocsPassInfo);
     docs(DocsPass, DocsPassDate, DocsPassInfo, &OrderRecord::DocsPass, &OrderRecord::DocsPassInfo);

@@ -16,6 +16,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
 #include "ui/TextLimits.h"
+#include "ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -253,8 +254,8 @@ void TOrderForm::connectOrderPage()
                 m_model->record.CloseOrder = CloseOrder->isChecked();
                 m_model->record.CloseOrderShown = true;
             }));
-    connect(OrderNumber, &QLineEdit::textEdited, this, unlessFilling([this] { m_model->record.OrderNumber = OrderNumber->text(); }));
-    connect(ClientOrder, &QLineEdit::textEdited, this, unlessFilling([this] { m_model->record.ClientOrder = ClientOrder->text(); }));
+    connect(OrderNumber, &QLineEdit::textEdited, this, ui::Guard(unlessFilling([this] { m_model->record.OrderNumber = OrderNumber->text(); })));
+    connect(ClientOrder, &QLineEdit::textEdited, this, ui::Guard(unlessFilling([this] { m_model->record.ClientOrder = ClientOrder->text(); })));
 
     // A new first day is the last one as well; a new start time of an
     // order with a minimum time moves the end by it.
@@ -293,7 +294,7 @@ void TOrderForm::connectOrderPage()
                 showMoney();
             }));
     auto point = [this](QLineEdit* e, QStringList OrderRecord::*list) {
-        connect(e, &QLineEdit::textEdited, this, [this, e, list](const QString& text) {
+        connect(e, &QLineEdit::textEdited, this, ui::Guard([this, e, list](const QString& text) {
             if (m_filling > 0 || !m_model)
                 return;
             QStringList& points = m_model->record.*list;
@@ -308,15 +309,15 @@ void TOrderForm::connectOrderPage()
             m_model->pricing.in.Load = m_model->record.Load.value(0);
             m_model->pricing.in.Unload = m_model->record.Unload.value(0);
             Q_UNUSED(e);
-        });
+        }));
     };
     point(Load, &OrderRecord::Load);
     point(Unload, &OrderRecord::Unload);
     auto text = [this](QLineEdit* e, QString OrderRecord::*field) {
-        connect(e, &QLineEdit::textEdited, this, [this, field](const QString& t) {
+        connect(e, &QLineEdit::textEdited, this, ui::Guard([this, field](const QString& t) {
             if (m_filling == 0 && m_model)
                 m_model->record.*field = t;
-        });
+        }));
     };
     text(Gruz, &OrderRecord::Gruz);
     // Leaving the cargo: an earlier order's insurance of the same cargo is offered.
@@ -336,8 +337,8 @@ void TOrderForm::connectOrderPage()
     text(UnloadFace, &OrderRecord::UnloadFace);
     text(UnloadFacePhone, &OrderRecord::UnloadFacePhone);
     connect(Comment, &QPlainTextEdit::textChanged, this, unlessFilling([this] { m_model->record.Comment = Comment->toPlainText(); }));
-    connect(DraftSumm, &QLineEdit::textEdited, this, unlessFilling([this] { m_model->record.DraftSumm = DraftSumm->value().toDouble(); }));
-    connect(DraftKM, &QLineEdit::textEdited, this, unlessFilling([this] {
+    connect(DraftSumm, &QLineEdit::textEdited, this, ui::Guard(unlessFilling([this] { m_model->record.DraftSumm = DraftSumm->value().toDouble(); })));
+    connect(DraftKM, &QLineEdit::textEdited, this, ui::Guard(unlessFilling([this] {
                 // The kilometres of a preorder are those of the order's pricing.
                 m_model->record.DraftKM = ParseQuantity(DraftKM->text());
                 m_typing = DraftKM;
@@ -345,7 +346,7 @@ void TOrderForm::connectOrderPage()
                 m_model->QuantityChanged('K');
                 showMoney();
                 m_typing = nullptr;
-            }));
+            })));
     connect(ManagerBtn, &ui::TLinkLabel::clicked, this, ui::Guard(unlessFilling([this] {
                 if (!ManagerBtn->isEnabled() || !host() || m_model->viewOnly())
                     return;
