@@ -161,8 +161,10 @@ Statement ReadStatement(const QByteArray& bytes, Side side)
             s.purpose = valueOf(l, eq + 1).trimmed();
         else if (key == QStringLiteral("НазначениеПлатежа2=")) {
             const QString more = valueOf(l, eq + 1).trimmed();
+            // The purpose is its first line and the second: a second line
+            // repeated adds on only while the two lines' room lasts.
             if (!more.isEmpty())
-                s.purpose = s.purpose.isEmpty() ? more : s.purpose + u' ' + more;
+                s.purpose = LeftText(s.purpose.isEmpty() ? more : s.purpose + u' ' + more, 2 * 255 + 1);
         }
     }
     if (inDocument)

@@ -116,6 +116,22 @@ TEST(BankExchange, ReadsTheRowsOfEachSide)
     EXPECT_EQ(worker.rows[1].name, QStringLiteral("ИНН 7700000001 Банк ПАО"));
 }
 
+// A file that repeats the purpose's second line gives no longer a purpose
+// than its two lines can hold.
+TEST(BankExchange, ARepeatedSecondPurposeLineStaysWithinTwoLines)
+{
+    const QString first(255, QChar(u'а')), second(255, QChar(u'б'));
+    const QStringList lines = kHeader
+        + section(QStringLiteral("Платежное поручение"),
+                  {QStringLiteral("Номер=101"), QStringLiteral("Дата=17.03.2023"), QStringLiteral("Сумма=10"),
+                   QStringLiteral("НазначениеПлатежа1=") + first, QStringLiteral("НазначениеПлатежа2=") + second,
+                   QStringLiteral("НазначениеПлатежа2=") + second, QStringLiteral("НазначениеПлатежа2=") + second})
+        + QStringList{QStringLiteral("КонецФайла")};
+    const Statement st = ReadStatement(cp1251(lines), Side::Client);
+    ASSERT_EQ(st.rows.size(), 1);
+    EXPECT_EQ(st.rows[0].purpose, first + u' ' + second);
+}
+
 TEST(BankExchange, EncodingsAndOddFiles)
 {
     const QStringList lines = kHeader
