@@ -117,8 +117,8 @@ ui::HighlightRowUnderMouse(Grid, [this] { return ui::ToQColor(AccentColors(this-
             ui::RunGuarded([&] { ReportListChange(i); });
     });
     connect(ReportList, &QComboBox::activated, this, ui::Guard([this](int) { QTimer::singleShot(1, ReportBtn, ui::Guard([this] { ReportBtn->setFocus(); })); }));
-    connect(SaveAsBtn, &QToolButton::clicked, this, [this] { ui::RunGuarded([&] { SaveAsBtnClick(); }); });
-    connect(DeleteBtn, &QToolButton::clicked, this, [this] { ui::RunGuarded([&] { DeleteBtnClick(); }); });
+    connect(SaveAsBtn, &QToolButton::clicked, this, ui::Guard([this] { SaveAsBtnClick(); }));
+    connect(DeleteBtn, &QToolButton::clicked, this, ui::Guard([this] { DeleteBtnClick(); }));
     connect(SelectAll, &QCheckBox::clicked, this, ui::Guard([this](bool on) { SelectAllClick(on); }));
     connect(Grid, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (!m_filling && column == 1)

@@ -105,9 +105,9 @@ TReportConstructorForm::TReportConstructorForm(AppContext& ctx) : TOrderReportFo
     root->addLayout(buttons);
     resize(520, 480);
 
-    connect(NewBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([&] { NewBtnClick(); }); });
-    connect(EditBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([&] { EditBtnClick(); }); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([&] { DeleteBtnClick(); }); });
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard([this] { NewBtnClick(); }));
+    connect(EditBtn, &QPushButton::clicked, this, ui::Guard([this] { EditBtnClick(); }));
+    connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteBtnClick(); }));
     connect(ReportBtn, &QPushButton::clicked, this, ui::Guard([this] { ReportBtnClick(); }));
     connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseBtnClick(); }));
     connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this](int, int) { ReportBtnClick(); }));

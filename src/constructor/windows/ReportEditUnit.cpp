@@ -135,9 +135,9 @@ TReportEditForm::TReportEditForm(AppContext& ctx) : TChildForm(ctx)
     root->addLayout(buttons);
     resize(720, 560);
 
-    connect(NewBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([&] { NewBtnClick(); }); });
+    connect(NewBtn, &QPushButton::clicked, this, ui::Guard([this] { NewBtnClick(); }));
     connect(DeleteBtn, &QPushButton::clicked, this, ui::Guard([this] { DeleteBtnClick(); }));
-    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::RunGuarded([&] { OKBtnClick(); }); });
+    connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
 }
 

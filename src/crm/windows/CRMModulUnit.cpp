@@ -203,7 +203,7 @@ void TCRMModulForm::buildControls()
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         side->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [handler] { ui::RunGuarded(handler); });
+        connect(b, &QPushButton::clicked, this, ui::Guard(handler));
         return b;
     };
     RelationBtn = button("Взаимоотношения", "RelationBtn", [this] { RelationBtnClick(); });
@@ -229,7 +229,7 @@ void TCRMModulForm::buildControls()
     auto item = [this](const char* caption, const char* name, auto handler) {
         QAction* a = PopupMenu->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [handler] { ui::RunGuarded(handler); });
+        connect(a, &QAction::triggered, this, ui::Guard(handler));
         return a;
     };
     ToNewRemBtn = item("Создать напоминание", "ToNewRemBtn", [this] { ToNewRem(); });

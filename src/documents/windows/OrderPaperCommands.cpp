@@ -112,11 +112,11 @@ void BindOrderPaperCommands(TDesktopForm& desktop)
             }
         });
     });
-    desktop.BindCommand(cmd::CargoMissionBtn, [d] { ui::RunGuarded([d] { forwardingPaper(*d, ForwardingPaper::Instruction); }); });
-    desktop.BindCommand(cmd::CargoNoteBtn, [d] { ui::RunGuarded([d] { forwardingPaper(*d, ForwardingPaper::Receipt); }); });
+    desktop.BindCommand(cmd::CargoMissionBtn, ui::Guard([d] { forwardingPaper(*d, ForwardingPaper::Instruction); }));
+    desktop.BindCommand(cmd::CargoNoteBtn, ui::Guard([d] { forwardingPaper(*d, ForwardingPaper::Receipt); }));
     for (const auto& [id, paper] : {std::pair{cmd::TripOrderDocumentBtn, TripPaper::Order}, std::pair{cmd::TripTicketBtn, TripPaper::Certificate},
                                     std::pair{cmd::ServiceJobToTripBtn, TripPaper::ServiceJob}}) {
-        desktop.BindCommand(id, [d, paper] { ui::RunGuarded([d, paper] { TripPaperBtnClick(*d, paper); }); });
+        desktop.BindCommand(id, ui::Guard([d, paper] { TripPaperBtnClick(*d, paper); }));
     }
 }
 

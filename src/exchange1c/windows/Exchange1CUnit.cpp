@@ -466,13 +466,13 @@ void TExchange1CForm::buildUnloadPage(QWidget* page)
     for (int m = 1; m <= 12; ++m) {
         QAction* a = SelectPeriodMenu->addAction(months[m - 1]);
         a->setObjectName(QStringLiteral("PeriodMonth%1").arg(m));
-        connect(a, &QAction::triggered, this, [this, m] { ui::RunGuarded([this, m] { SetPeriod(m); }); });
+        connect(a, &QAction::triggered, this, ui::Guard([this, m] { SetPeriod(m); }));
     }
     SelectPeriodMenu->addSection(QStringLiteral("Квартал"));
     for (int q = 1; q <= 4; ++q) {
         QAction* a = SelectPeriodMenu->addAction(QStringLiteral("%1 квартал").arg(q));
         a->setObjectName(QStringLiteral("PeriodQ%1Btn").arg(q));
-        connect(a, &QAction::triggered, this, [this, q] { ui::RunGuarded([this, q] { SetPeriod(30 + q); }); });
+        connect(a, &QAction::triggered, this, ui::Guard([this, q] { SetPeriod(30 + q); }));
     }
     connect(SelectPeriodBtn, &TLinkLabel::clicked, this,
             ui::Guard([this] { SelectPeriodMenu->popup(SelectPeriodBtn->mapToGlobal(QPoint(0, SelectPeriodBtn->height()))); }));

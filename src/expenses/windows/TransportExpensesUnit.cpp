@@ -125,7 +125,7 @@ TTransportExpensesForm::TTransportExpensesForm(AppContext& ctx) : TChildForm(ctx
     auto item = [this](const QString& caption, const char* name, std::function<void()> run) {
         QAction* a = OperationsMenu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [run] { ui::RunGuarded(run); });
+        connect(a, &QAction::triggered, this, ui::Guard(run));
         return a;
     };
     NewTransExpenseBtn = item(QStringLiteral("Создать"), "NewTransExpenseBtn", [this] { NewBtnClick(); });

@@ -70,7 +70,7 @@ TAddGruzForm::TAddGruzForm(AppContext& ctx) : TChildForm(ctx)
             link->setObjectName(QStringLiteral("Change%1").arg(kind));
             g->addWidget(link, row, 2);
             ChangeLinks[kind] = link;
-            connect(link, &ui::TLinkLabel::clicked, this, [this, kind] { ui::RunGuarded([this, kind] { ChangeClick(kind); }); });
+            connect(link, &ui::TLinkLabel::clicked, this, ui::Guard([this, kind] { ChangeClick(kind); }));
         }
         ++row;
         return e;

@@ -194,8 +194,8 @@ TInsuranceEditForm::TInsuranceEditForm(AppContext& ctx) : TChildForm(ctx), m_lis
     const auto menuOf = [this](QTableWidget* g, ui::TLinkLabel* more, std::function<void()> add, std::function<void()> remove) {
         auto* menu = new QMenu(this);
         menu->setObjectName(g->objectName() + QStringLiteral("Menu"));
-        connect(menu->addAction(QStringLiteral("Добавить")), &QAction::triggered, this, [add] { ui::RunGuarded(add); });
-        connect(menu->addAction(QStringLiteral("Удалить")), &QAction::triggered, this, [remove] { ui::RunGuarded(remove); });
+        connect(menu->addAction(QStringLiteral("Добавить")), &QAction::triggered, this, ui::Guard(add));
+        connect(menu->addAction(QStringLiteral("Удалить")), &QAction::triggered, this, ui::Guard(remove));
         connect(more, &ui::TLinkLabel::clicked, this, ui::Guard([menu] { menu->popup(QCursor::pos()); }));
         connect(g, &QWidget::customContextMenuRequested, this, ui::Guard([menu, g](const QPoint& p) {
             if (g->isEnabled())

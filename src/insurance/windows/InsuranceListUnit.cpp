@@ -117,7 +117,7 @@ TInsuranceListForm::TInsuranceListForm(AppContext& ctx) : TChildForm(ctx)
     for (const PeriodCommand& p : PeriodCommands()) {
         QAction* a = PeriodMenu->addAction(QString::fromUtf8(p.caption));
         a->setData(p.code);
-        connect(a, &QAction::triggered, this, [this, code = p.code] { ui::RunGuarded([this, code] { SetPeriod(code); }); });
+        connect(a, &QAction::triggered, this, ui::Guard([this, code = p.code] { SetPeriod(code); }));
     }
     CLT_Firm = new QComboBox(this);
     CLT_Firm->setObjectName(QStringLiteral("CLT_Firm"));

@@ -156,7 +156,7 @@ void TOrdersListForm::buildMenus()
     auto item = [this](QMenu* menu, int tag, CommandId id) {
         QAction* a = menu->addAction(JournalPeriodCaption(tag));
         a->setObjectName(CommandName(id));
-        connect(a, &QAction::triggered, this, [this, tag] { ui::RunGuarded([&] { M1BtnClick(tag); }); });
+        connect(a, &QAction::triggered, this, ui::Guard([this, tag] { M1BtnClick(tag); }));
     };
     item(PeriodPopupMenu, 21, cmd::TOrdersListForm::TomorrowBtn);
     item(PeriodPopupMenu, 22, cmd::TOrdersListForm::TodayBtn);

@@ -143,7 +143,7 @@ TMissionForm::TMissionForm(AppContext& ctx) : TChildForm(ctx)
     const auto item = [this](const char* name, const QString& text, void (TMissionForm::*handler)()) {
         QAction* a = MissionGridPopupMenu->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, handler] { ui::RunGuarded([&] { (this->*handler)(); }); });
+        connect(a, &QAction::triggered, this, ui::Guard([this, handler] { (this->*handler)(); }));
     };
     item("OpenMissionBtn", QStringLiteral("Открыть"), &TMissionForm::OpenBtnClick);
     MissionGridPopupMenu->addSeparator();

@@ -325,7 +325,7 @@ bool OrderDocumentsPage::eventFilter(QObject* watched, QEvent* e)
             const QRect cell = DocGrid->visualRect(at);
             if (me->position().toPoint().x() < cell.left() + DocGrid->iconSize().width() + 8) {
                 const int row = at.row();
-                QMetaObject::invokeMethod(this, [this, row] { ui::RunGuarded([this, row] { TrackRow(row); }); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, ui::Guard([this, row] { TrackRow(row); }), Qt::QueuedConnection);
             }
         }
     }

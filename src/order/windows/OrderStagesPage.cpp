@@ -45,7 +45,7 @@ OrderStagesPage::OrderStagesPage(TOrderForm& w) : QObject(&w), m_w(w)
         auto* b = new QPushButton(caption, m_page);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);
-        connect(b, &QPushButton::clicked, this, [this, click] { ui::RunGuarded([this, click] { (this->*click)(); }); });
+        connect(b, &QPushButton::clicked, this, ui::Guard([this, click] { (this->*click)(); }));
         return b;
     };
     PrintWorkerOrderBtn = button(QStringLiteral("Заявка Исп"), "PrintWorkerOrderBtn", QStringLiteral("Заявка субподрядчику"),

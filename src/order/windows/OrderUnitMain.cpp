@@ -366,7 +366,7 @@ void TOrderForm::PopupCargoMenu(QLineEdit* field, const QPoint& at)
     menu->clear();
     // "Выбор типа": the whole list of kinds.
     const int routeType = field == GruzComplect ? 7 : field == GruzUnload ? 6 : 5;
-    menu->addAction(QStringLiteral("Выбор типа"), this, [this, routeType] { ui::RunGuarded([this, routeType] { OpenRouteBase(routeType); }); });
+    menu->addAction(QStringLiteral("Выбор типа"), this, ui::Guard([this, routeType] { OpenRouteBase(routeType); }));
     menu->addSeparator();
     for (const QString& kind : kinds) {
         QAction* a = menu->addAction(kind);

@@ -71,7 +71,7 @@ void TOrderForm::buildSearchPictures()
         b->setSizePolicy(keep);
         b->hide();
         placeAfter(box, b);
-        connect(b, &QToolButton::clicked, this, [this, next] { ui::RunGuarded([this, next] { (this->*next)(); }); });
+        connect(b, &QToolButton::clicked, this, ui::Guard([this, next] { (this->*next)(); }));
         new SearchPictureFocus(this, box);
         return b;
     };

@@ -116,9 +116,9 @@ void TOrderForm::buildPickMenus()
     item(UploadMenu, "Поиск адреса", FreeField, Unload, pick(2), "UnloadSearchBtn", UploadMenu->actions().value(0));
     GruzMenu = new QMenu(this);
     GruzMenu->setObjectName(QStringLiteral("GruzMenu"));
-    GruzMenu->addAction(QStringLiteral("Поиск наименования груза"), this, [f = pick(3)] { ui::RunGuarded(f); })
+    GruzMenu->addAction(QStringLiteral("Поиск наименования груза"), this, ui::Guard(pick(3)))
         ->setObjectName(QStringLiteral("GruzSearchBtn"));
-    GruzMenu->addAction(QStringLiteral("Классификатор грузов"), this, [f = pick(4)] { ui::RunGuarded(f); })
+    GruzMenu->addAction(QStringLiteral("Классификатор грузов"), this, ui::Guard(pick(4)))
         ->setObjectName(QStringLiteral("GruzBaseBtn"));
     ATISeparator = GruzMenu->addSeparator();
     ATIGruzItem = GruzMenu->addAction(QStringLiteral("Разместить груз  →  АТИ"), this, ui::Guard([this] { ATIGruz(); }));
