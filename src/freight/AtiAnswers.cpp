@@ -75,7 +75,8 @@ std::optional<qint64> wholeNumber(const QJsonValue& v)
 {
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (d != double(qint64(d)) || d > 9e15 || d < -9e15)
+        // The range first: a double out of it has no whole number to compare.
+        if (!(d > -9e15 && d < 9e15) || d != double(qint64(d)))
             return std::nullopt;
         return qint64(d);
     }

@@ -135,7 +135,7 @@ TEST(ExchangeAnswers, TheFirstFirmOfASummary)
 TEST(ExchangeAnswers, ActivityCountsThatAreNoWholeNumberAreSkipped)
 {
     const FirmActivity a = ParseStatistics(
-        R"({"statisticItems":{"other":{"stats":{"a":10,"b":"5","c":"x","d":1.5}},"add_truck":{"stats":[1,2]},)"
+        R"({"statisticItems":{"other":{"stats":{"a":10,"b":"5","c":"x","d":1.5,"e":6.7e19,"f":-1e300}},"add_truck":{"stats":[1,2]},)"
         R"("deals_declined":{"stats":{"a":9007199254740000,"b":9007199254740000}},"unknown":{"stats":{"a":1}}}})");
     EXPECT_EQ(a.sums[0], 15);  // site visits
     EXPECT_EQ(a.sums[1], 0);

@@ -132,6 +132,8 @@ TEST(InsurerWire, ListsAndAnswers)
     EXPECT_FALSE(risks[1].required);
     EXPECT_EQ(ParseProducts(R"([{"productId":5,"productName":"Грузы"}])").value(0).name, "Грузы");
     EXPECT_EQ(ParseCurrencies(R"([{"id":643,"name":"RUB"}])").value(0).id, "643");
+    // A number no whole type holds is kept as written.
+    EXPECT_EQ(ParseCurrencies(R"([{"id":5.5e84,"name":"X"},{"id":-7e19,"name":"Y"}])").value(1).id, "-7e+19");
 
     // Not what is expected: empty.
     for (const char* bad : {"", "{", "{\"a\":1}", "null", "[1,2", "<html>"}) {
