@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         && !img.contains(source),
                     "a picture left names the program's own sources only");
         }
-        require(!safe.contains(url), "no CSS url is left");
+        // A text without a tag is no markup: a "url(" in it is words, and
+        // stays as it is.
+        require(!safe.contains(url) || !text.contains(u'<'), "no CSS url is left in markup");
         require(kv::WithoutOutsideResources(safe) == safe, "the result is what it gives");
         break;
     }

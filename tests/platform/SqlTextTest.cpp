@@ -132,6 +132,10 @@ TEST(WrittenColumns, PairEachParameterWithTheColumnItIsWrittenTo)
         {"select * from T where A=:A", "", P{}},
         {"delete from T where A=:A", "", P{}},
         {"insert into", "", P{}},
+        // A quoted name with nothing in it names no table or column.
+        {"insert into `` (A) values (:A)", "", P{}, true},
+        {"insert into \"\" (A) values (:A)", "", P{}},
+        {"update T set ``=:A, B=:B", "T", P{{"B", "B"}}, true},
         {"update T set", "T", P{}},
     };
     for (const Case& c : cases) {

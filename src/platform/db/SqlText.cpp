@@ -179,10 +179,11 @@ bool isPunct(const Token& t, char16_t c)
 std::optional<QString> qualifiedName(const QList<Token>& t, qsizetype* at)
 {
     qsizetype i = *at;
-    if (i >= t.size() || t[i].kind != Token::Name)
+    // An empty quoted name ("" or ``) names nothing.
+    if (i >= t.size() || t[i].kind != Token::Name || t[i].text.isEmpty())
         return std::nullopt;
     QString name = t[i++].text;
-    while (i + 1 < t.size() && isPunct(t[i], u'.') && t[i + 1].kind == Token::Name) {
+    while (i + 1 < t.size() && isPunct(t[i], u'.') && t[i + 1].kind == Token::Name && !t[i + 1].text.isEmpty()) {
         name = t[i + 1].text;
         i += 2;
     }
