@@ -105,13 +105,11 @@ QString WithoutOutsideResources(const QString& html)
             continue;
         out += QStringView(html).mid(from, m.capturedStart() - from);
         from = m.capturedEnd();
-        // A "<" left just before the tag taken out would make a tag of what
-        // follows it: it stays a character.
-        qsizetype k = out.size();
-        while (k > 0 && out[k - 1].isSpace())
-            --k;
-        if (k > 0 && out[k - 1] == u'<')
-            out.replace(k - 1, 1, QStringLiteral("&lt;"));
+        // A tag left open before the one taken out ("<", "<IM") would make
+        // a tag of what follows it: its "<" stays a character.
+        const qsizetype open = out.lastIndexOf(u'<');
+        if (open >= 0 && out.indexOf(u'>', open) < 0)
+            out.replace(open, 1, QStringLiteral("&lt;"));
     }
     out += QStringView(html).mid(from);
     out.replace(background, QStringLiteral("data-background="));

@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 1: {
         // Nothing of the text is markup: the tags are the program's links
-        // and line breaks alone.
+        // (an address's scheme in any case, as it was written) and line
+        // breaks alone.
         const QString html = kv::PlainTextToHtml(text);
-        static const QRegularExpression tag(QStringLiteral("<(?!a href=\"https?://[^\"<>]*\">|/a>|br>)"));
+        static const QRegularExpression tag(QStringLiteral("<(?!a href=\"(?i:https?)://[^\"<>]*\">|/a>|br>)"));
         require(!html.contains(tag), "a plain text makes no tag of its own");
         break;
     }

@@ -95,6 +95,8 @@ TEST(TextInputRules, RichTextLoadsNoOutsidePicture)
     // and one naming a program's source beside an outside one goes too.
     EXPECT_EQ(kv::WithoutOutsideResources(QStringLiteral("<<img src=x>img src=/dev/zero>")),
               QStringLiteral("&lt;img src=/dev/zero>"));
+    EXPECT_EQ(kv::WithoutOutsideResources(QStringLiteral("<IM<img x>G SRC=/dev/zero> <b >т</b>")),
+              QStringLiteral("&lt;IMG SRC=/dev/zero> <b >т</b>"));
     EXPECT_EQ(kv::WithoutOutsideResources(QStringLiteral("<img data-a='src=:/x' src=\"/dev/zero\">т")), QStringLiteral("т"));
 
     // A control's hint: shown without what would load.
