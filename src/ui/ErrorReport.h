@@ -53,7 +53,11 @@ struct GuardedCall<F, R (C::*)(A...)> {
 // A handler for a signal that runs through RunGuarded: an error is shown
 // where it happened and never travels back through Qt's signal code. The
 // handler takes the same arguments as the function it wraps, so Qt passes
-// it exactly what it passed before:
+// it exactly what it passed before. Handlers of value changes (toggled,
+// currentIndexChanged, textChanged…) are connected bare: code that sets a
+// value runs them inside its own handler, and their error is to stop that
+// handler, not to be shown while it goes on.
+//
 //   connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { Save(); }));
 //   connect(OKBtn, &QPushButton::clicked, this, ui::Guard(this, &TForm::OKBtnClick));
 template <class F>
