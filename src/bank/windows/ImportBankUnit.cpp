@@ -137,12 +137,10 @@ TImportBankForm::TImportBankForm(AppContext& ctx, bank::Side side) : TChildForm(
 
     m_import = std::make_unique<bank::StatementImport>(ctx, side, 0);
 
-    auto reload = [this] {
-        ui::RunGuarded([this] {
-            if (!LoadFile())
-                CloseWindow();
-        });
-    };
+    auto reload = ui::Guard([this] {
+        if (!LoadFile())
+            CloseWindow();
+    });
     connect(UpdateBtn, &QPushButton::clicked, this, reload);
     connect(UseOwnPay, &QCheckBox::clicked, this, reload);
     connect(OnlyNew, &QCheckBox::clicked, this, reload);

@@ -438,12 +438,10 @@ void TClientEditForm::linkCategories()
     GroupManagerBtn->setVisible(ctx().rights().ACCESS_EDITOR_CAT && bool(CardLinks().Categories));
     if (GroupManagerBtn->isHidden())
         return;
-    connect(GroupManagerBtn, &QPushButton::clicked, this, [this] {
-        ui::RunGuarded([this] {
-            if (CardLinks().Categories)
-                CardLinks().Categories(*this);
-        });
-    });
+    connect(GroupManagerBtn, &QPushButton::clicked, this, ui::Guard([this] {
+        if (CardLinks().Categories)
+            CardLinks().Categories(*this);
+    }));
 }
 
 void TClientEditForm::placeStars()

@@ -105,9 +105,7 @@ TTarificationForm::TTarificationForm(AppContext& ctx) : TChildForm(ctx), m_store
 
     connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { SubWindow() ? SubWindow()->close() : close(); }));
-    connect(EditServicesBtn, &ui::TLinkLabel::clicked, this, [this] {
-        ui::RunGuarded([this] { TServiceManagerForm::Open(*host(), QStringLiteral("ServiceManagerForm")); });
-    });
+    connect(EditServicesBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { TServiceManagerForm::Open(*host(), QStringLiteral("ServiceManagerForm")); }));
     connect(&ctx.notices(), &ChangeNotifier::changed, this, [this](const Change& c) {
         if (c.table == u"Услуги")
             ui::RunGuarded([this] { LoadData(); });

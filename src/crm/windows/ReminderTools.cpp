@@ -66,19 +66,15 @@ public:
         buttons->addStretch(1);
         grid->addLayout(buttons, 0, 2, 5, 1);
         FindNextBtn->setDefault(true);
-        connect(FindNextBtn, &QPushButton::clicked, this, [this] {
-            ui::RunGuarded([this] {
-                m_owner->FindNext(FindText->text(), !Backward->isChecked() || m_replace, MatchCase->isChecked(),
-                                  WholeCell->isChecked());
-            });
-        });
+        connect(FindNextBtn, &QPushButton::clicked, this, ui::Guard([this] {
+            m_owner->FindNext(FindText->text(), !Backward->isChecked() || m_replace, MatchCase->isChecked(),
+                              WholeCell->isChecked());
+        }));
         // Both replace buttons work once on the reminder found.
         for (QPushButton* b : {ReplaceBtn, ReplaceAllBtn})
-            connect(b, &QPushButton::clicked, this, [this] {
-                ui::RunGuarded([this] {
-                    m_owner->ReplaceSelected(FindText->text(), ReplaceText->text(), MatchCase->isChecked());
-                });
-            });
+            connect(b, &QPushButton::clicked, this, ui::Guard([this] {
+                m_owner->ReplaceSelected(FindText->text(), ReplaceText->text(), MatchCase->isChecked());
+            }));
         connect(close, &QPushButton::clicked, this, &QDialog::hide);
     }
 

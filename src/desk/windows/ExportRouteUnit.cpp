@@ -106,15 +106,13 @@ TExportRouteForm::TExportRouteForm(AppContext& ctx) : TChildForm(ctx)
             [this](const QString& t) { setColumn(RouteColumn::CentreAddress, t); });
     connect(AutoType, &QLineEdit::textChanged, this, [this] { vehicleColumn(); });
     // The hourglass while the grid is rebuilt, gone before an error shows.
-    const auto reload = [this] {
-        ui::RunGuarded([this] {
-            struct Hourglass {
-                Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-                ~Hourglass() { QApplication::restoreOverrideCursor(); }
-            } hourglass;
-            LoadData();
-        });
-    };
+    const auto reload = ui::Guard([this] {
+        struct Hourglass {
+            Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~Hourglass() { QApplication::restoreOverrideCursor(); }
+        } hourglass;
+        LoadData();
+    });
     connect(ShowSubWorkers, &QCheckBox::clicked, this, reload);
     connect(UpdateBtn, &QPushButton::clicked, this, reload);
     connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));

@@ -469,12 +469,10 @@ QWidget* TClientPayDocsForm::buildParams()
     });
     connect(LimitDateOption, &QCheckBox::toggled, LimitDate, &QDateEdit::setEnabled);
     for (QCheckBox* b : {OnlyCashless, OnlyUnpaid}) {
-        connect(b, &QCheckBox::clicked, this, [this] {
-            ui::RunGuarded([this] {
-                LoadOrderList();
-                UpdateInfo();
-            });
-        });
+        connect(b, &QCheckBox::clicked, this, ui::Guard([this] {
+            LoadOrderList();
+            UpdateInfo();
+        }));
     }
     connect(SettingsBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
         if (host())

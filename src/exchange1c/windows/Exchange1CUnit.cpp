@@ -194,26 +194,22 @@ TExchange1CForm::TExchange1CForm(AppContext& ctx) : TChildForm(ctx), m_exchange(
         if (!m_opening)
             QTimer::singleShot(0, OKBtn, ui::Guard([b = OKBtn] { b->setFocus(); }));
     });
-    const auto dateChanged = [this] {
-        ui::RunGuarded([this] {
-            if (m_opening)
-                return;
-            if (UnLoadPageControl->currentWidget()->objectName() == u"DOC_UNLOAD")
-                LoadData(false, true, false, false);
-            else if (UnLoadPageControl->currentWidget()->objectName() == u"BUY_UNLOAD")
-                LoadData(false, false, false, true);
-        });
-    };
+    const auto dateChanged = ui::Guard([this] {
+        if (m_opening)
+            return;
+        if (UnLoadPageControl->currentWidget()->objectName() == u"DOC_UNLOAD")
+            LoadData(false, true, false, false);
+        else if (UnLoadPageControl->currentWidget()->objectName() == u"BUY_UNLOAD")
+            LoadData(false, false, false, true);
+    });
     connect(BeginDate, &QDateEdit::dateChanged, this, dateChanged);
     connect(EndDate, &QDateEdit::dateChanged, this, dateChanged);
-    connect(UpdateBtn, &QPushButton::clicked, this, [this] {
-        ui::RunGuarded([this] {
-            if (PageControl->currentIndex() == 0)
-                ReadExchangeFile();
-            else
-                LoadData(true, true, true, true);
-        });
-    });
+    connect(UpdateBtn, &QPushButton::clicked, this, ui::Guard([this] {
+        if (PageControl->currentIndex() == 0)
+            ReadExchangeFile();
+        else
+            LoadData(true, true, true, true);
+    }));
     connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(Exchange1CFilesBtn, &TLinkLabel::clicked, this, ui::Guard([this] {

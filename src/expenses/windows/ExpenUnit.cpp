@@ -197,13 +197,11 @@ TExpenForm::TExpenForm(AppContext& ctx) : TChildForm(ctx)
     connect(Grid, &QTableWidget::cellClicked, this, [this](int row) { ui::RunGuarded([this, row] { OpenExpenseBook(row); }); });
     connect(CondMenu, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ExpenOptionsMenu->popup(QCursor::pos()); }));
     connect(ReportSubMenu, &ui::TLinkLabel::clicked, this, ui::Guard([this] { ExpenReportPopupMenu->popup(QCursor::pos()); }));
-    connect(ExpenseManagerBtn, &ui::TLinkLabel::clicked, this, [this] {
-        ui::RunGuarded([this] {
-            LoadExpenses();
-            this->ctx().CheckConnection();
-            TExpensesManagerForm::Open(*host(), ExpenseSort::Office);
-        });
-    });
+    connect(ExpenseManagerBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
+        LoadExpenses();
+        this->ctx().CheckConnection();
+        TExpensesManagerForm::Open(*host(), ExpenseSort::Office);
+    }));
     connect(ExpenUseWorkerFirm, &QAction::toggled, this, [this](bool on) {
         if (Options().useWorkerFirm != on) {
             Options().useWorkerFirm = on;

@@ -177,35 +177,31 @@ TTransExpenFilterForm::TTransExpenFilterForm(AppContext& ctx) : TChildForm(ctx)
             Payment->setCurrentIndex(0);
     }));
     connect(SelectPeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { SelectPeriodMenu->popup(QCursor::pos()); }));
-    connect(TitleBtn, &QPushButton::clicked, this, [this] {
-        ui::RunGuarded([this] {
-            TRouteBaseForm::Opening o;
-            o.baseName = QStringLiteral("FilterTransExpenseBaseForm");
-            o.caption = QStringLiteral("Выбор наименования расхода");
-            o.fixed = TransExpenseStore(this->ctx()).Titles();
-            QPointer<TTransExpenFilterForm> self(this);
-            o.deliver = [self](const QString& v) {
-                if (self) {
-                    self->Title->setText(v);
-                    self->TitleFilter->setChecked(true);
-                }
-            };
-            TRouteBaseForm::Open(*host(), o);
-        });
-    });
-    connect(TransportBtn, &QPushButton::clicked, this, [this] {
-        ui::RunGuarded([this] {
-            QPointer<TTransExpenFilterForm> self(this);
-            TSelectTransportForm::Open(*host(), QStringLiteral("FilterSelectExpenseTransportForm"), Ref(), 4,
-                                       [self](int id, const QString&) {
-                                           if (self) {
-                                               const int at = self->Transport->findData(id);
-                                               if (at >= 0)
-                                                   self->Transport->setCurrentIndex(at);
-                                           }
-                                       });
-        });
-    });
+    connect(TitleBtn, &QPushButton::clicked, this, ui::Guard([this] {
+        TRouteBaseForm::Opening o;
+        o.baseName = QStringLiteral("FilterTransExpenseBaseForm");
+        o.caption = QStringLiteral("Выбор наименования расхода");
+        o.fixed = TransExpenseStore(this->ctx()).Titles();
+        QPointer<TTransExpenFilterForm> self(this);
+        o.deliver = [self](const QString& v) {
+            if (self) {
+                self->Title->setText(v);
+                self->TitleFilter->setChecked(true);
+            }
+        };
+        TRouteBaseForm::Open(*host(), o);
+    }));
+    connect(TransportBtn, &QPushButton::clicked, this, ui::Guard([this] {
+        QPointer<TTransExpenFilterForm> self(this);
+        TSelectTransportForm::Open(*host(), QStringLiteral("FilterSelectExpenseTransportForm"), Ref(), 4,
+                                   [self](int id, const QString&) {
+                                       if (self) {
+                                           const int at = self->Transport->findData(id);
+                                           if (at >= 0)
+                                               self->Transport->setCurrentIndex(at);
+                                       }
+                                   });
+    }));
     connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     DependentWindows = {QStringLiteral("FilterTransExpenseBaseForm"), QStringLiteral("FilterSelectExpenseTransportForm")};

@@ -190,19 +190,17 @@ TTransExpenseEditForm::TTransExpenseEditForm(AppContext& ctx) : TCatalogueCardFo
     connect(PersonBtn, &QPushButton::clicked, this, ui::Guard([this] {
         pick(QStringLiteral("Выбор ответственного лица"), m_store.Persons(), [this](const QString& v) { Person->setText(v); });
     }));
-    connect(TransportBtn, &QPushButton::clicked, this, [this] {
-        ui::RunGuarded([this] {
-            QPointer<TTransExpenseEditForm> self(this);
-            TSelectTransportForm::Open(*host(), QStringLiteral("SelectExpenseTransportForm"), Ref(), 3,
-                                       [self](int id, const QString&) {
-                                           if (self) {
-                                               const int at = self->Transport->findData(id);
-                                               if (at >= 0)
-                                                   self->Transport->setCurrentIndex(at);
-                                           }
-                                       });
-        });
-    });
+    connect(TransportBtn, &QPushButton::clicked, this, ui::Guard([this] {
+        QPointer<TTransExpenseEditForm> self(this);
+        TSelectTransportForm::Open(*host(), QStringLiteral("SelectExpenseTransportForm"), Ref(), 3,
+                                   [self](int id, const QString&) {
+                                       if (self) {
+                                           const int at = self->Transport->findData(id);
+                                           if (at >= 0)
+                                               self->Transport->setCurrentIndex(at);
+                                       }
+                                   });
+    }));
     connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard([this] { DocumentBtnClick(); }));
     DependentWindows = {QStringLiteral("TransExpenseBaseForm"), QStringLiteral("SelectExpenseTransportForm"),
                         QStringLiteral("TransExpenseDocForm")};

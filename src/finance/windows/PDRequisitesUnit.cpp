@@ -187,9 +187,7 @@ TPDRequisitesForm::TPDRequisitesForm(AppContext& ctx)
             TarifMode->setChecked(false);
     }));
     // A party clicked: its accounts, its main one chosen.
-    connect(Parties, &QTableWidget::cellClicked, this, [this] {
-        ui::RunGuarded([this] { loadPartyBanks(selectedParty(), true); });
-    });
+    connect(Parties, &QTableWidget::cellClicked, this, ui::Guard([this] { loadPartyBanks(selectedParty(), true); }));
     // Typing selects the first party whose name holds the text; the
     // accounts stay (only a click reloads them).
     connect(PartySearch, &QLineEdit::textEdited, this, ui::Guard([this](const QString& text) {

@@ -206,16 +206,14 @@ TDogovorForm::TDogovorForm(AppContext& ctx, ContractSide side) : TChildForm(ctx)
     connect(SelectBtn, &QPushButton::clicked, this, ui::Guard(this, &TDogovorForm::SelectBtnClick));
     connect(CloseBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(Grid, &QTableWidget::itemSelectionChanged, this, [this] { GridClick(); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] {
-        ui::RunGuarded([this] {
-            if (!ActionBtn->isVisible())
-                return;
-            if (CurrentHasContract())
-                EditBtnClick();
-            else
-                ActionBtnClick();
-        });
-    });
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] {
+        if (!ActionBtn->isVisible())
+            return;
+        if (CurrentHasContract())
+            EditBtnClick();
+        else
+            ActionBtnClick();
+    }));
     connect(Search, &QLineEdit::textChanged, this, [this] { FindLine(false); });
     connect(NextSearch, &QToolButton::clicked, this, ui::Guard([this] { FindLine(true); }));
     Search->installEventFilter(this);

@@ -153,12 +153,10 @@ TAutoEditForm::TAutoEditForm(AppContext& ctx) : TCatalogueCardForm(ctx), m_store
     connect(CurrentTrackerPlaceAction, &QAction::triggered, this, ui::Guard(this, &TAutoEditForm::CurrentTrackerPlace));
     connect(ShowTrackerRouteAction, &QAction::triggered, this, ui::Guard(this, &TAutoEditForm::ShowTrackerView));
     connect(ShowTrackerMileageAction, &QAction::triggered, this, ui::Guard(this, &TAutoEditForm::ShowTrackerView));
-    connect(TrackerSettingsAction, &QAction::triggered, this, [this] {
-        ui::RunGuarded([this] {
-            if (host())
-                TWialonSettingsForm::Open(*host());
-        });
-    });
+    connect(TrackerSettingsAction, &QAction::triggered, this, ui::Guard([this] {
+        if (host())
+            TWialonSettingsForm::Open(*host());
+    }));
     connect(TypeEditBtn, &ui::TLinkLabel::clicked, this, ui::Guard(this, &TAutoEditForm::TypeEditBtnClick));
     connect(DocumentBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoEditForm::DocumentBtnClick));
     connect(TagBtn, &QPushButton::clicked, this, ui::Guard(this, &TAutoEditForm::TagBtnClick));

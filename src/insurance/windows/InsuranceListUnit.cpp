@@ -203,19 +203,15 @@ TInsuranceListForm::TInsuranceListForm(AppContext& ctx) : TChildForm(ctx)
     connect(CLT_Firm, &QComboBox::currentIndexChanged, this, reload);
     connect(PeriodBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { PeriodMenu->popup(QCursor::pos()); }));
     connect(AddBtn, &QPushButton::clicked, this, ui::Guard([this] { AddClaim(); }));
-    connect(RefreshBtn, &QPushButton::clicked, this, [this] {
-        ui::RunGuarded([this] {
-            this->ctx().CheckConnection();
-            if (Grid->currentRow() >= 0 && SelectedID() != 0)
-                refreshRow(Grid->currentRow());
-        });
-    });
-    connect(PrintBtn, &QPushButton::clicked, this, [this] {
-        ui::RunGuarded([this] {
-            if (SelectedID() != 0)
-                GetPrintPolicy(SelectedID());
-        });
-    });
+    connect(RefreshBtn, &QPushButton::clicked, this, ui::Guard([this] {
+        this->ctx().CheckConnection();
+        if (Grid->currentRow() >= 0 && SelectedID() != 0)
+            refreshRow(Grid->currentRow());
+    }));
+    connect(PrintBtn, &QPushButton::clicked, this, ui::Guard([this] {
+        if (SelectedID() != 0)
+            GetPrintPolicy(SelectedID());
+    }));
     connect(UpdateBtn, &QPushButton::clicked, this, ui::Guard([this] { LoadLog(true); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     connect(Grid, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { OpenSelected(); }));

@@ -137,13 +137,11 @@ TInsuranceSettingsForm::TInsuranceSettingsForm(AppContext& ctx) : TChildForm(ctx
     resize(640, 460);
 
     AddOwnFirms(ctx.caches().Firms, CLT_Firm);
-    connect(CLT_Firm, &QComboBox::currentIndexChanged, this, [this] {
-        ui::RunGuarded([this] {
-            LoadData();
-            OKBtn->setFocus();
-            TryToShow();
-        });
-    });
+    connect(CLT_Firm, &QComboBox::currentIndexChanged, this, ui::Guard([this] {
+        LoadData();
+        OKBtn->setFocus();
+        TryToShow();
+    }));
     connect(UpdateBtn, &QPushButton::clicked, this, ui::Guard([this] { UpdateBtnClick(); }));
     connect(PropertiesBtn, &QPushButton::clicked, this, ui::Guard([this] { PropertiesBtnClick(); }));
     connect(Actions, &QTableWidget::cellDoubleClicked, this, ui::Guard([this] { PropertiesBtnClick(); }));

@@ -91,12 +91,10 @@ TPostaSettingsForm::TPostaSettingsForm(AppContext& ctx, QWidget* parent) : QDial
     connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(true); }));
     connect(SaveBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(false); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard(this, &QDialog::reject));
-    connect(CLT_Firm, &QComboBox::activated, this, [this] {
-        ui::RunGuarded([this] {
-            LoadData();
-            OKBtn->setFocus();
-        });
-    });
+    connect(CLT_Firm, &QComboBox::activated, this, ui::Guard([this] {
+        LoadData();
+        OKBtn->setFocus();
+    }));
     resize(520, 480);
 }
 

@@ -98,13 +98,11 @@ TSentLogForm::TSentLogForm(AppContext& ctx) : TChildForm(ctx)
         SetDays(d, d);
         ui::RunGuarded([this] { LoadLog(false); });
     });
-    connect(AllLink, &ui::TLinkLabel::clicked, this, [this] {
-        ui::RunGuarded([this] {
-            const auto [from, to] = SentLogPeriod(this->ctx());
-            SetDays(from, to);
-            LoadLog(true);
-        });
-    });
+    connect(AllLink, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
+        const auto [from, to] = SentLogPeriod(this->ctx());
+        SetDays(from, to);
+        LoadLog(true);
+    }));
     connect(FindBtn, &QPushButton::clicked, this, ui::Guard([this] { LoadLog(AllPeriod->isChecked()); }));
     connect(Search, &QLineEdit::returnPressed, FindBtn, &QPushButton::click);
     connect(CloseBtn, &QPushButton::clicked, this, ui::Guard(this, &TChildForm::CloseWindow));

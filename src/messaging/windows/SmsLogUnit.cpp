@@ -120,13 +120,11 @@ TSMSLogForm::TSMSLogForm(AppContext& ctx) : TChildForm(ctx)
         setPeriod(d, d);
         ui::RunGuarded([this] { LoadLog(false); });
     });
-    connect(all, &ui::TLinkLabel::clicked, this, [this] {
-        ui::RunGuarded([this] {
-            const auto [from, to] = SmsLog(this->ctx()).Span();
-            setPeriod(from, to);
-            LoadLog(true);
-        });
-    });
+    connect(all, &ui::TLinkLabel::clicked, this, ui::Guard([this] {
+        const auto [from, to] = SmsLog(this->ctx()).Span();
+        setPeriod(from, to);
+        LoadLog(true);
+    }));
     connect(RefreshBtn, &QPushButton::clicked, this, ui::Guard([this] { RefreshBtnClick(); }));
     connect(RefreshAllBtn, &QPushButton::clicked, this, ui::Guard([this] { RefreshAllBtnClick(); }));
     connect(CopyBtn, &QPushButton::clicked, this, ui::Guard([this] { CopyBtnClick(); }));

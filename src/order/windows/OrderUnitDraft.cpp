@@ -103,15 +103,11 @@ void TOrderForm::buildDraftMenus()
     DraftPopupMenu->setObjectName(QStringLiteral("DraftPopupMenu"));
     QAction* find = DraftPopupMenu->addAction(QStringLiteral("Найти"));
     QAction* fill = DraftPopupMenu->addAction(QStringLiteral("Заполнить все"));
-    connect(find, &QAction::triggered, this, [this] {
-        ui::RunGuarded([this] { OpenDraftInfoBase(DraftPopupMenu->property("Tag").toInt() == 2 ? 2 : 1); });
-    });
-    connect(fill, &QAction::triggered, this, [this] {
-        ui::RunGuarded([this] {
-            if (m_model)
-                FillInfoBtnClick();
-        });
-    });
+    connect(find, &QAction::triggered, this, ui::Guard([this] { OpenDraftInfoBase(DraftPopupMenu->property("Tag").toInt() == 2 ? 2 : 1); }));
+    connect(fill, &QAction::triggered, this, ui::Guard([this] {
+        if (m_model)
+            FillInfoBtnClick();
+    }));
     const auto opener = [this, find, fill](QWidget* beside, const char* name, int side) {
         auto* link = new ui::TLinkLabel(QStringLiteral("Еще"), beside->parentWidget());
         link->setObjectName(QString::fromLatin1(name));

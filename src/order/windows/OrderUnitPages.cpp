@@ -724,12 +724,10 @@ QWidget* TOrderForm::buildInsurancePage()
     g->addWidget(ClaimInfo, 4, 0, 1, 2);
     connect(CargoInsuranceBtn, &ui::TLinkLabel::clicked, this, ui::Guard([this] { InsureCargo(); }));
     // Any link of the claim text opens the claim.
-    connect(ClaimInfo, &QLabel::linkActivated, this, [this] {
-        ui::RunGuarded([this] {
-            if (OpenInsurance && m_model && m_model->record.stored())
-                OpenInsurance(m_model->record.ID, false);
-        });
-    });
+    connect(ClaimInfo, &QLabel::linkActivated, this, ui::Guard([this] {
+        if (OpenInsurance && m_model && m_model->record.stored())
+            OpenInsurance(m_model->record.ID, false);
+    }));
     g->setRowStretch(5, 1);
     g->setColumnStretch(2, 1);
     return tab;
