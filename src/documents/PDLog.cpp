@@ -195,9 +195,8 @@ QHash<int, PDLogRow> PDLog::Rows(const QList<int>& ids)
     if (ids.isEmpty())
         return rows;
     Query q(m_ctx.db());
-    q.add(kLogColumns);
-    q.add(m_ctx.session().UserCond);
-    q.add(QStringLiteral("and Платежи.ID in (") + bindDocIds(q, ids) + u')');
+    addScope(q);
+    q.add(QStringLiteral("and %1.ID in (").arg(table()) + bindDocIds(q, ids) + u')');
     for (q.open(); !q.eof(); q.next()) {
         const PDLogRow r = read(q);
         rows.insert(r.id, r);

@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kv;
@@ -338,6 +339,16 @@ TEST_P(WorkerPDJournalWindow, PayingInvoicesFromTheJournalAndTheInvoicesToPay)
     EXPECT_EQ(flags(), (QList<bool>{true, true, true}));
     EXPECT_EQ(value(QStringLiteral("select PaymentOrder from ИспПлатежи where ID=%1").arg(invoice)).toString(), QStringLiteral("ПП 9"));
     EXPECT_EQ(mails, QStringList{QStringLiteral("WRK_PAY %1 %1,%2,%3").arg(o1).arg(o2).arg(o3)});
+    // The journal's row is read again from the performers' documents: paid
+    // in full on the payment's date, the rest of it as it was.
+    const auto paidRow = std::find_if(j->Rows().cbegin(), j->Rows().cend(), [&](const PDLogRow& r) { return r.id == invoice; });
+    ASSERT_NE(paidRow, j->Rows().cend());
+    EXPECT_EQ(paidRow->kind, 1);
+    EXPECT_EQ(paidRow->number, 15);
+    EXPECT_EQ(paidRow->client, QStringLiteral("ООО «Перевозчик»"));
+    EXPECT_EQ(paidRow->sum, Money::fromKopecks(600000));
+    EXPECT_EQ(paidRow->paid, Money::fromKopecks(600000));
+    EXPECT_EQ(paidRow->payDate, QDate(2023, 3, 19));
 
     // The invoices to pay of the orders: none now; one after the payment is
     // taken back, every row selected, the firm's caption "Плательщик:".
