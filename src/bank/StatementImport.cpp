@@ -235,6 +235,9 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
                 chosen = &i;
                 break;
             }
+    // What a pass chooses is what the row books: invoices chosen before
+    // (by hand, or of another payer) stay only when a pass chooses them again.
+    bool chose = chosen != nullptr;
     if (chosen) {
         row.invoiceNumbers = chosen->full;
         row.invoiceIds = QString::number(chosen->id);
@@ -250,8 +253,9 @@ void StatementImport::MatchRow(ImportRow& row, bool byName)
         }
         row.invoiceNumbers = numbers.join(QStringLiteral(", "));
         row.invoiceIds = ids.join(u',');
+        chose = !ids.isEmpty();
     }
-    row.on = !row.invoiceIds.isEmpty();
+    row.on = chose;
     if (!row.on) {
         row.invoiceNumbers.clear();
         row.invoiceIds.clear();

@@ -173,6 +173,30 @@ TEST_P(StatementImportTest, InvoicesAreChosenByTheThreePasses)
     EXPECT_EQ(none.counterparty, south);
     EXPECT_FALSE(none.on);
     EXPECT_TRUE(none.invoiceNumbers.isEmpty());
+
+    // Another payer picked for a matched row: the first payer's invoices
+    // go; the new payer's are chosen only by an exact sum.
+    const int south300 = invoice(south, 21, {30000});
+    invoice(south, 22, {40000});
+    for (const std::int64_t amount : {25000, 30000}) {
+        SCOPED_TRACE(amount);
+        ImportRow moved;
+        moved.inn = QStringLiteral("7712345678");
+        moved.amount = Money::fromKopecks(amount);
+        imp.MatchRow(moved, false);
+        ASSERT_TRUE(moved.on);
+        imp.SetCounterparty(moved, QStringLiteral("ООО Юг"));
+        EXPECT_EQ(moved.counterparty, south);
+        if (amount == 30000) {
+            EXPECT_TRUE(moved.on);
+            EXPECT_EQ(moved.invoiceIds, QString::number(south300));
+            EXPECT_EQ(moved.invoiceNumbers, QStringLiteral("21"));
+        } else {
+            EXPECT_FALSE(moved.on);
+            EXPECT_TRUE(moved.invoiceIds.isEmpty());
+            EXPECT_TRUE(moved.invoiceNumbers.isEmpty());
+        }
+    }
 }
 
 TEST_P(StatementImportTest, AStatementBooksFullAndPartPaymentsOnce)
