@@ -1,5 +1,6 @@
 #include "documents/OrderPayDocs.h"
 
+#include "documents/PDSettings.h"
 #include "documents/PDWorkerDoc.h"
 
 #include "platform/db/Query.h"
@@ -167,6 +168,8 @@ StoredClientDocument prepareStored(AppContext& ctx, TPDForm& pd, int documentId)
     pd.WithoutNDS = rate < 0;
     pd.NDS = rate < 0 ? StandardVatRate(q.dateTime(QStringLiteral("ДатаДок")).date()) : rate;
     pd.NDSRule = pd.WithoutNDS ? 0 : std::clamp(ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt(), 0, 2);
+    // The VAT of the total, when so set, as the issue and the journal count it.
+    pd.RecountNDS = PDSettingsStore(ctx).LoadVat().RecountNDS;
     pd.UseDetails = q.boolean(QStringLiteral("ПдрДок"));
     pd.TarifMode = q.boolean(QStringLiteral("TarifMode"));
     StoredClientDocument d;

@@ -1,6 +1,7 @@
 #include "DocumentsFixture.h"
 
 #include "documents/InvoiceSheet.h"
+#include "documents/OrderPayDocs.h"
 #include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
 #include "support/Contender.h"
@@ -636,6 +637,42 @@ TEST_P(InvoiceTest, RebuildKeepsTheVatRuleItWasIssuedWith)
         EXPECT_EQ(copy.document.VatLabel, r.document.VatLabel);
         EXPECT_EQ(again.GetNDSSumm(r.document.ID), pd.GetNDSSumm(r.document.ID));
     }
+}
+
+// With the document's VAT recounted from its total (a setting), what the
+// journal rebuilds, recounts after a change of requisites and hands to the
+// EDO export is what was issued: the setting holds for them as for the
+// issue.
+TEST_P(InvoiceTest, RebuiltRecountedAndExportedWithTheVatOfTheTotal)
+{
+    fillFirm();
+    client = addClient();
+    OrderPlan s;
+    s.client = client;
+    s.kopecks = 10001;
+    for (int i = 0; i < 3; ++i)
+        addOrder(s);
+    ctx.settings().SaveConstantValue(QStringLiteral("НДС_Пересчет"), QStringLiteral("1"));
+    ctx.settings().SaveConstantValue(QStringLiteral("НДС_Правило"), QString::number(int(NdsOnTop)));
+    TPDForm pd(ctx);
+    prepare(pd, client);
+    pd.NDSRule = NdsOnTop;
+    pd.RecountNDS = true;
+    const IssuedDocument r = pd.CLT_DOC(1, 0, QString(), QDate(2023, 3, 20));
+    ASSERT_TRUE(r.issued);
+    // 3 × 100,01 and the VAT of 300,03 on top, not the lines' 3 × 20,00.
+    EXPECT_EQ(r.document.Vat, kopecks(6001));
+    EXPECT_EQ(Money::fromVariant(cell("Платежи", "СуммаДок", r.document.ID)), kopecks(36004));
+
+    const IssuedDocument rebuilt = RebuildClientDocument(ctx, r.document.ID);
+    ASSERT_TRUE(rebuilt.issued);
+    EXPECT_EQ(rebuilt.document.Total, r.document.Total);
+    EXPECT_EQ(rebuilt.document.Vat, kopecks(6001));
+    EXPECT_EQ(RecountClientDocument(ctx, r.document.ID), std::optional<Money>(kopecks(36004)));
+    const std::optional<PaymentDocument> exported = ClientDocumentMoney(ctx, r.document.ID);
+    ASSERT_TRUE(exported.has_value());
+    EXPECT_EQ(exported->Total, r.document.Total);
+    EXPECT_EQ(exported->Vat, kopecks(6001));
 }
 
 TEST_P(InvoiceTest, SentPrintedAndTheirFailures)
