@@ -79,7 +79,6 @@ inline constexpr office::Cell Shipping{11, 5};      // E11
 inline constexpr office::Cell Buyer{5, 35};         // AI5
 inline constexpr office::Cell BuyerAddress{6, 35};  // AI6
 inline constexpr office::Cell BuyerInn{7, 35};      // AI7
-inline constexpr office::Cell Currency{8, 35};      // AI8
 inline constexpr office::Cell ContractId2021{9, 35};  // AI9: the government contract identifier
 inline constexpr int LineRow = 16;                  // the template line
 inline constexpr int ColNumber = 2, ColText = 3, ColKind = 8, ColUnitCode = 13, ColUnit = 14, ColQuantity = 17,

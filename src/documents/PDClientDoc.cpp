@@ -79,10 +79,18 @@ QList<TPDForm::OrderRow> TPDForm::selectOrders(int kind)
     db::Database& db = m_ctx.db();
     Query q(db);
     q.add(QStringLiteral("select Заказы.ID as OrderID, Заказы.НачалоЗаказа, Заказы.ОкончаниеЗаказа, Заказы.Межгород,"));
-    // The universal transfer document is in roubles only: the client's
-    // currency amount plays no part in it.
-    q.add(kind == 4 ? QStringLiteral("Заказы.Загрузка, Заказы.Разгрузка, 0 as ВалютаКлт, Оплата.СуммаКлиенту, 1 as Валюта_ID,")
-                    : QStringLiteral("Заказы.Загрузка, Заказы.Разгрузка, Оплата.ВалютаКлт, Оплата.СуммаКлиенту, Оплата.Валюта_ID,"));
+    // The VAT invoice and the universal transfer document are in roubles
+    // only: the client's currency amount plays no part in them. The act
+    // takes the currency amount only for an order without a rouble sum;
+    // the invoice takes it whenever the order has one.
+    if (kind == 2 || kind == 4)
+        q.add(QStringLiteral("Заказы.Загрузка, Заказы.Разгрузка, 0 as ВалютаКлт, Оплата.СуммаКлиенту, 1 as Валюта_ID,"));
+    else if (kind == 3)
+        q.add(QStringLiteral("Заказы.Загрузка, Заказы.Разгрузка, case when %1 then 0 else Оплата.ВалютаКлт end as ВалютаКлт,"
+                             " Оплата.СуммаКлиенту, Оплата.Валюта_ID,")
+                  .arg(db::Dialect::compareMoney(QStringLiteral("Оплата.СуммаКлиенту"), QStringLiteral("<>"), QStringLiteral("0"))));
+    else
+        q.add(QStringLiteral("Заказы.Загрузка, Заказы.Разгрузка, Оплата.ВалютаКлт, Оплата.СуммаКлиенту, Оплата.Валюта_ID,"));
     q.add(QStringLiteral("Заказы.Груз, Заказы.Экспедирование, Заказы.ОбщееВремя, Оплата.Пробег as КМ, Оплата.Тоннаж,"));
     q.add(QStringLiteral("Оплата.Кубометры, Авто.Марка, Авто.Номер, Водители.Водитель, ТС.Наименование"));
     // Orders without a vehicle, a driver or a vehicle type are documented
@@ -117,7 +125,7 @@ void TPDForm::addOrderConditions(Query& q, int kind) const
         // An order stored without the link (a column added later, without a
         // default) has none: null counts as 0.
         q.add(QStringLiteral("and coalesce(%1, 0)=0").arg(link));
-        if (kind == 4)
+        if (kind == 2 || kind == 4)
             q.add(QStringLiteral("and ")
                   + db::Dialect::compareMoney(QStringLiteral("Оплата.СуммаКлиенту"), QStringLiteral("<>"), QStringLiteral("0")));
         else
@@ -513,8 +521,6 @@ VatInvoiceHeader TPDForm::vatInvoiceHeader(const PaymentDocument& doc)
     h.dirMark = ex.DirMark;
     h.buhMark = ex.BuhMark;
     h.basis = ex.ClientBasis;
-    if (doc.CurrencyID > 1)
-        h.currency = doc.CurrencyName;
     Query b(db, QStringLiteral("select ПолноеНаим, ИННКПП, Адрес from Клиенты where ID=:ID"));
     b.bind(QStringLiteral("ID"), m_buyer).open();
     if (!b.eof()) {
@@ -559,7 +565,6 @@ VatInvoiceHeader TPDForm::updHeader(const PaymentDocument& doc)
     VatInvoiceHeader h = vatInvoiceHeader(doc);
     // The universal transfer document is itself the shipping document.
     h.shipping = ShippingLine(int(doc.lines.size()), doc.Prefix + QString::number(doc.DocNum) + doc.Postfix, doc.DocDate);
-    h.currency.clear();
     // A detailed document names the government contract of its first order.
     if (UseDetails && !doc.OrderIDs.isEmpty())
         h.contractId = OrderInfoPosition(m_ctx.db(), doc.OrderIDs.first(), QStringLiteral("$КОНТРАКТ$")).trimmed();

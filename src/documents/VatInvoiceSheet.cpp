@@ -36,8 +36,6 @@ void FillVatInvoiceSheet(office::Sheet& sheet, const VatInvoiceHeader& h, const 
     for (const auto& [cell, text] : texts)
         if (!text.isEmpty())
             sheet.set(cell, text);
-    if (!h.currency.isEmpty())
-        sheet.set(Currency, h.currency);
     // The contract identifier: beside the consignee since 1 July 2021, in
     // a row of its own before.
     const Cell contractId = form2021 ? ContractId2021 : Cell{ContractIdRow2017, Shipping.col};

@@ -19,7 +19,6 @@ struct VatInvoiceHeader {
     QString consignor, consignee;  // "" leaves the blank's dash
     QString paymentDocument;       // "15 от 01.03.2023"; "" leaves the dash
     QString shipping;              // "№ п/п 1-3: № 7 от 05.03.2023"; "" leaves the dash
-    QString currency;              // a foreign currency's name; "" roubles
     QString contractId;            // the government contract identifier; "" leaves the dash
     bool soleTrader = false;
     QString dirMark, buhMark, basis;

@@ -634,6 +634,50 @@ TEST_P(ActTest, UpdWithoutVatInRoubles)
     EXPECT_EQ(s.text(actCell("AJ18")), "1\u00a0500,00");
 }
 
+// The act and the VAT invoice are made in roubles: the act takes an
+// order's currency amount only when it has no rouble sum, the VAT invoice
+// never (an order with only a currency amount stays out of it).
+TEST_P(ActTest, ActAndVatInvoiceInRoublesWhereTheOrderHasThem)
+{
+    fillFirm();
+    const int cl = addClient();
+    OrderPlan o;
+    o.client = cl;
+    o.kopecks = 120000;
+    const int roubles = addOrder(o);
+    o.kopecks = 900000;
+    o.foreignKopecks = 10000;
+    o.currency = 2;
+    const int both = addOrder(o);
+    for (const int kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        TPDForm pd(ctx);
+        prepare(pd, cl);
+        pd.Invisible = false;
+        const IssuedDocument r = pd.CLT_DOC(kind, 0, QString(), QDate(2023, 3, 20));
+        ASSERT_TRUE(r.issued);
+        EXPECT_EQ(r.document.CurrencyID, 1);
+        EXPECT_EQ(r.document.Total, actKopecks(1020000));
+        EXPECT_EQ(cell("Заказы", kind == 2 ? "СФ_ID" : "Акт_ID", roubles).toInt(), r.document.ID);
+        EXPECT_EQ(cell("Заказы", kind == 2 ? "СФ_ID" : "Акт_ID", both).toInt(), r.document.ID);
+    }
+    // An order with only a currency amount: the act takes it in its
+    // currency, the VAT invoice leaves it out.
+    o.kopecks = 0;
+    o.foreignKopecks = 5000;
+    const int foreign = addOrder(o);
+    TPDForm vat(ctx);
+    prepare(vat, cl);
+    EXPECT_FALSE(vat.CLT_DOC(2, 0, QString(), QDate(2023, 3, 21)).issued);
+    EXPECT_EQ(cell("Заказы", "СФ_ID", foreign).toInt(), 0);
+    TPDForm act(ctx);
+    prepare(act, cl);
+    const IssuedDocument r = act.CLT_DOC(3, 0, QString(), QDate(2023, 3, 21));
+    ASSERT_TRUE(r.issued);
+    EXPECT_EQ(r.document.CurrencyID, 2);
+    EXPECT_EQ(r.document.Total, actKopecks(5000));
+}
+
 // The sheet count comes from the printed document: a long one says how
 // many sheets it takes and heads every sheet but the first.
 TEST_P(ActTest, PdfOfTheUpdCountsItsSheets)
