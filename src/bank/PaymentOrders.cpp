@@ -152,7 +152,7 @@ PaymentOrderPlan PaymentOrders::Plan(const QList<JournalInvoice>& selected, cons
     }
     if (plan.orders.isEmpty())
         throw BookingError(QStringLiteral("Ошибка"), QStringLiteral("<b>Нет счетов</b> для оплаты, согласно заданным настройкам."));
-    plan.nextNumber = int(next);
+    plan.nextNumber = next;
 
     for (PlannedOrder& g : plan.orders) {
         Query w(m_ctx.db(), QStringLiteral("select * from Исполнители where ID=:ID"));

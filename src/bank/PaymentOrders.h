@@ -57,7 +57,7 @@ struct PlannedOrder {
 struct PaymentOrderPlan {
     PaymentOrderFile file;
     QList<PlannedOrder> orders;
-    int nextNumber = 0;  // the next free number after this run
+    qlonglong nextNumber = 0;  // the next free number after this run
     Money total;
     QList<int> invoices;  // every invoice taken, in journal order
 };

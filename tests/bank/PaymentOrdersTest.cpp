@@ -113,6 +113,13 @@ TEST_P(PaymentOrdersTest, InvoicesAreGroupedByPerformerAccountAndRate)
     EXPECT_EQ(orderOf(a), QString());
     EXPECT_EQ(orderOf(b), QString());
 
+    // A start number beyond what a 32-bit number holds goes on as it is.
+    PaymentOrderOptions large = options(true);
+    large.startNumber = QStringLiteral("2147483646");
+    const PaymentOrderPlan far = po.Plan(rows, large);
+    EXPECT_EQ(far.file.orders[2].number, QStringLiteral("2147483648"));
+    EXPECT_EQ(far.nextNumber, 2147483649LL);
+
     const PaymentOrderPlan single = po.Plan(rows, options(false));
     EXPECT_EQ(single.file.orders.size(), 5);
     EXPECT_EQ(single.file.orders[0].number, QStringLiteral("40"));
