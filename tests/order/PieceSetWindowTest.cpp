@@ -177,6 +177,32 @@ TEST_F(PieceSetWindow, TheBalanceIsEditedThroughItsLinks)
     EXPECT_EQ(q.money(QStringLiteral("КлтОстаток")), Money::fromKopecks(5000));
 }
 
+// A balance typed and not saved yet is part of what "Провести оплату"
+// spreads, as the window shows it: 500 typed and 1 000 paid pay the order
+// of 1 500 in full.
+TEST_F(PieceSetWindow, ABalanceTypedAndNotSavedIsSpreadWithThePayment)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::CLT_SetPiecePaymentBtn));
+    auto* w = qobject_cast<TPieceSetForm*>(desk->FindChildWindow(QStringLiteral("ClientPieceSetForm1")));
+    ASSERT_TRUE(w);
+    Query(m_db->db(), QStringLiteral("update Оплата set СуммаКлиенту=:S where Заказ_ID=:ID"))
+        .bind(QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(150000)))
+        .bind(QStringLiteral("ID"), orders[0])
+        .exec();
+    w->Grid->item(1, 1)->setCheckState(Qt::Unchecked);
+    Q_EMIT w->EditBtn->clicked();
+    w->HasSumm->setValue(Money::fromKopecks(50000));
+    w->NewMoney->setValue(Money::fromKopecks(100000));
+    w->OKBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_TRUE(paid(orders[0]));
+    EXPECT_FALSE(paid(orders[1]));
+    Query q(m_db->db(), QStringLiteral("select КлтОстаток from Клиенты where ID=:ID"));
+    q.bind(QStringLiteral("ID"), client).open();
+    EXPECT_EQ(q.money(QStringLiteral("КлтОстаток")), Money());
+}
+
 TEST_F(PieceSetWindow, TheCalendarMarksTheDueDaysAndHandsTheDayToTheJournal)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::PayCalendarBtn));

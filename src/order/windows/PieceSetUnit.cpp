@@ -292,6 +292,10 @@ bool TPieceSetForm::OKBtnClick()
     const PieceSetChoice c = choice();
     if (c.counterparty == 0)
         return false;
+    // A balance typed and not saved yet is what the payment adds to: it is
+    // stored first, as "Сохранить" stores it.
+    if (!HasSumm->isReadOnly() && !SaveBtnClick())
+        return false;
     QList<int> ticked;
     for (int r = 0; r < Grid->rowCount(); ++r) {
         if (Grid->item(r, 1)->checkState() == Qt::Checked)
