@@ -204,8 +204,12 @@ Node parseTree(const QByteArray& bytes)
                 stack.last().text += r.text();
         } else if (t == QXmlStreamReader::EndElement) {
             Node n = stack.takeLast();
+            // A value enters as the writer writes it: without the
+            // characters no field keeps (a name of them alone is none).
             if (!n.children.isEmpty())
                 n.text.clear();
+            else
+                n.text = db::WithoutControlCharacters(n.text, true);
             if (stack.isEmpty()) {
                 root = std::move(n);
                 haveRoot = true;

@@ -217,6 +217,10 @@ TEST(ExchangeFilesTest, BrokenFilesRefusedWithTheirPlace)
         {"no amount", "<ПлатежныеДокументы>\n<Акт><Номер>5</Номер><Дата>01.03.2023</Дата>\n<Итого>много</Итого></Акт>\n</ПлатежныеДокументы>", 3},
         {"unknown root", "<?xml version=\"1.0\"?>\n<Заказы/>", 2},
         {"a nameless counterparty", "<Контрагенты>\n<Клиент><ИНН>1</ИНН></Клиент>\n</Контрагенты>", 2},
+        {"a name of control characters alone",
+         "<Контрагенты>\n<Клиент><Наименование>\x7f\x7f\xc2\x85</Наименование></Клиент>\n</Контрагенты>", 2},
+        {"a number of control characters alone",
+         "<ПлатежныеДокументы>\n<Акт><Номер>\x7f</Номер><Дата>01.03.2023</Дата></Акт>\n</ПлатежныеДокументы>", 2},
         {"empty", "", 1},
     };
     for (const Case& c : cases) {
