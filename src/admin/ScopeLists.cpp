@@ -25,9 +25,8 @@ QList<Candidate> UserCandidates(AppContext& ctx, const QList<int>& except)
 QList<Candidate> ClientCandidates(AppContext& ctx)
 {
     ctx.CheckConnection();
-    // The signed-in user picks among the clients he may see himself.
-    db::Query q(ctx.db(), QStringLiteral("select ID, Организация from Клиенты where Активно=:Активно ")
-                              + ctx.session().UserCond + QStringLiteral(" order by Организация, ID"));
+    db::Query q(ctx.db(), QStringLiteral("select ID, Организация from Клиенты where Активно=:Активно "
+                                         "order by Организация, ID"));
     q.bind(QStringLiteral("Активно"), ctx.dialect().GetBool(true));
     QList<Candidate> list;
     for (q.open(); !q.eof(); q.next())

@@ -27,7 +27,9 @@ struct Candidate {
 
 // The active users by name (without the IDs of `except`).
 QList<Candidate> UserCandidates(AppContext& ctx, const QList<int>& except = {});
-// The active clients by name, within the signed-in user's own scope.
+// Every active client by name: the limit given to another user may name
+// clients outside the signed-in user's own scope, and a client left out of
+// the list would be lost from it on "Готово".
 QList<Candidate> ClientCandidates(AppContext& ctx);
 
 // One row of a check-list as it stands when "Готово" is pressed.

@@ -217,6 +217,50 @@ TEST_F(AdminWindows, AUserIsMadeChangedAndDeactivatedThroughTheWindows)
     EXPECT_EQ(list->Body->List->rowCount(), 1);
 }
 
+// An administrator who sees only some clients himself still limits a user
+// to any of them: the card's client list offers every active client, and a
+// limit to one he cannot see survives "Готово" and the card.
+TEST_F(AdminWindows, TheClientListOffersEveryActiveClient)
+{
+    const auto client = [&](const char* name) {
+        db::Query q(ctx.db(), QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"));
+        q.bind(QStringLiteral("N"), QString::fromUtf8(name)).bind(QStringLiteral("A"), ctx.dialect().GetBool(true)).exec();
+        return int(q.lastInsertId());
+    };
+    const int own = client("Альфа");
+    const int foreign = client("Бета");
+    UserCard c;
+    c.FullName = QStringLiteral("Петров");
+    c.Login = QStringLiteral("petrov");
+    c.Status_ID = 1;
+    c.ClientLimit = QString::number(foreign);
+    ASSERT_FALSE(UserStore(ctx).Save(c, QStringLiteral("1"), QStringLiteral("1"), false).refusal);
+    ctx.session().UserCond = QStringLiteral("and (ID in (%1))").arg(own);
+
+    ASSERT_TRUE(desk->RunCommand(cmd::UserManagerBtn));
+    auto* list = window<TUserManagerForm>(QStringLiteral("UserManagerForm"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Body->List->selectId(c.ID));
+    list->Body->EditBtn->click();
+    flush();
+    auto* card = window<TUserEditForm>(QStringLiteral("UserEditForm1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->ClientLimit->isChecked());
+    auto* clients = qobject_cast<TCheckListForm*>(card->ClientLimitEditBtnClick());
+    ASSERT_NE(clients, nullptr);
+    QStringList rows;
+    for (int i = 0; i < clients->List->count(); ++i)
+        rows << clients->List->item(i)->text()
+                    + QString::fromLatin1(clients->List->item(i)->checkState() == Qt::Checked ? "+" : "-");
+    EXPECT_EQ(rows, (QStringList{"Альфа-", "Бета+"}));
+    clients->OKBtn->click();
+    flush();
+    EXPECT_TRUE(card->ClientLimit->isChecked());
+    card->OKBtn->click();
+    flush();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Пользователи where ClientLimit='%1'").arg(foreign)), 1);
+}
+
 TEST_F(AdminWindows, DepartmentsFromTheCardAndTheSalary)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::UserManagerBtn));
