@@ -181,13 +181,14 @@ Refusal RightsProfileStore::Save(int id, const ProfileGrants& grants, const Righ
     drop.add(QStringLiteral("delete from Полномочия where Status_ID=:ID and Поле in ("));
     drop.add(drop.bindList(QStringLiteral("K"), keys) + u')');
     drop.bind(QStringLiteral("ID"), id).exec();
+    // A key not offered here cannot be ticked in the editor: it comes back
+    // as loaded and is stored so.
     for (const QString& key : keys) {
-        const bool on = offered.offered(key);
         const Grant g = grants.byKey.value(key);
         const bool field = isFieldRight(key);
         // Changing a field group needs seeing it.
-        const bool view = on && field && (g.view || g.change);
-        const bool change = on && g.change;
+        const bool view = field && (g.view || g.change);
+        const bool change = g.change;
         db::Query q(db);
         q.add(QStringLiteral("insert into Полномочия (Status_ID, Поле, Чтение, Изменение)"));
         q.add(QStringLiteral("values (:Status_ID, :Поле, :Чтение, :Изменение)"));

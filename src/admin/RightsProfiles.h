@@ -1,10 +1,12 @@
 // The rights profiles (Статусы) and their grants (Полномочия): one row per
 // profile and key, the view and change boxes of a field key, the one box of
 // a rights key (in Изменение). A profile is stored in one transaction with a
-// row for every key the program knows; a key the profile cannot have on this
-// installation (the freight exchange without its dictionary, the
-// performers' checks without their option) is stored as not granted. Rows of
-// keys the program does not know are left as they are.
+// row for every key the program knows; a key this installation does not
+// offer (the freight exchange without its dictionary, the performers' checks
+// without their option) is not shown in the editor and is stored as it was
+// loaded, so that a save here does not take away a right that other
+// workstations offer (a new profile loads it as not granted). Rows of keys
+// the program does not know are left as they are.
 //
 // Every command needs the right ACCESS_CONTROL_STATUS. A profile that active
 // users hold is not deleted, and no change may leave the database without an
@@ -61,7 +63,8 @@ public:
     Refusal Delete(int id);
 
     ProfileGrants Load(int id);
-    // Stores every key of the profile (see above). Refused when no box is
+    // Stores every key of the profile (see above), those not offered here as
+    // the editor loaded them into grants. Refused when no box offered here is
     // ticked.
     Refusal Save(int id, const ProfileGrants& grants, const RightsAvailability& offered);
 

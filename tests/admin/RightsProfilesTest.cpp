@@ -1,8 +1,8 @@
 // The rights profiles on both databases: names unique, a profile held by
 // active users never deleted, every key stored in one go (one row each,
 // duplicates gone, keys the program does not know left alone), keys this
-// installation does not offer stored as not granted, and the rights read at
-// sign-in as stored.
+// installation does not offer kept as the editor loaded them, and the rights
+// read at sign-in as stored.
 #include "admin/AdminRules.h"
 #include "admin/RightCaptions.h"
 #include "admin/RightsProfiles.h"
@@ -124,7 +124,6 @@ TEST_P(Profiles, AProfileIsStoredWithEveryKeyOnce)
     EXPECT_TRUE(loaded.byKey.value(QStringLiteral("ACCESS_PD_CLT")).change);
     EXPECT_FALSE(loaded.byKey.contains(QStringLiteral("OLD_KEY")));
     loaded.byKey.insert(QStringLiteral("FIELD_CLT_SUMM"), {false, true});  // change without view
-    loaded.byKey.insert(QStringLiteral("ATI_GRUZ_ADD"), {false, true});    // not offered here
     loaded.byKey.insert(QStringLiteral("ACCESS_WORKER_CHECK"), {false, true});
     RightsAvailability offered;
     offered.checkWorkers = true;
@@ -136,11 +135,52 @@ TEST_P(Profiles, AProfileIsStoredWithEveryKeyOnce)
     r.LoadRights(db(), id);
     EXPECT_TRUE(r.ACCESS_PD_CLT);
     EXPECT_TRUE(r.ACCESS_WORKER_CHECK);
-    EXPECT_FALSE(r.ATI_GRUZ_ADD);
     EXPECT_FALSE(r.ACCESS_ORDER_NEW);
     EXPECT_TRUE(r.FIELD_CLT_SUMM.View);
     EXPECT_TRUE(r.FIELD_CLT_SUMM.Change);
     EXPECT_EQ(logActions().last(), "Редактирование полномочий статуса Бухгалтер");
+}
+
+// A key this workstation does not offer is never shown in the editor: a new
+// profile gets it as not granted, a stored one keeps what it had, granted or
+// not, whatever else the save changes.
+TEST_P(Profiles, AKeyNotOfferedHereKeepsWhatTheEditorLoaded)
+{
+    int id = 0;
+    ASSERT_FALSE(store.Create(QStringLiteral("Логист"), &id));
+    ProfileGrants g = store.Load(id);
+    EXPECT_FALSE(g.stored);
+    g.byKey[QStringLiteral("ACCESS_ORDER_NEW")].change = true;
+    ASSERT_FALSE(store.Save(id, g, {}));
+    Rights fresh;
+    fresh.LoadRights(db(), id);
+    EXPECT_TRUE(fresh.ACCESS_ORDER_NEW);
+    EXPECT_FALSE(fresh.ATI_GRUZ_ADD);
+    EXPECT_FALSE(fresh.ACCESS_WORKER_CHECK);
+    EXPECT_FALSE(fresh.ACCESS_VERIFIED_EDIT);
+    EXPECT_EQ(rows(id, QStringLiteral("ATI_GRUZ_ADD")), 1);
+
+    // Granted where the freight exchange and the checks are offered.
+    RightsAvailability everything;
+    everything.ati = true;
+    everything.checkWorkers = true;
+    g = store.Load(id);
+    g.byKey[QStringLiteral("ATI_GRUZ_ADD")].change = true;
+    g.byKey[QStringLiteral("ACCESS_WORKER_CHECK")].change = true;
+    ASSERT_FALSE(store.Save(id, g, everything));
+    // Saved where neither is: kept; the keys offered take their boxes.
+    g = store.Load(id);
+    g.byKey[QStringLiteral("ACCESS_ORDER_NEW")].change = false;
+    g.byKey[QStringLiteral("ACCESS_PD_CLT")].change = true;
+    ASSERT_FALSE(store.Save(id, g, {}));
+    Rights kept;
+    kept.LoadRights(db(), id);
+    EXPECT_TRUE(kept.ATI_GRUZ_ADD);
+    EXPECT_TRUE(kept.ACCESS_WORKER_CHECK);
+    EXPECT_FALSE(kept.ACCESS_VERIFIED_EDIT);
+    EXPECT_TRUE(kept.ACCESS_PD_CLT);
+    EXPECT_FALSE(kept.ACCESS_ORDER_NEW);
+    EXPECT_EQ(rows(id), keyCount());
 }
 
 TEST_P(Profiles, TheLastProfileThatKeepsTheAccountsKeepsTheRight)
