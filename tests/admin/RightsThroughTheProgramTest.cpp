@@ -4,11 +4,13 @@
 // the favourites try it: it runs (its window opens) or is refused with the
 // access message, and its button shows exactly when it runs. A profile
 // changed meanwhile reaches the user at the next sign-in; the scope given in
-// the card is the session's.
+// the card is the session's; "Печатать" offers only the requests the profile
+// may print.
 #include "admin/RightsProfiles.h"
 #include "admin/Users.h"
 #include "admin/windows/AdminCommands.h"
 #include "app/ProgramCommands.h"
+#include "documents/windows/PrintConfirmUnit.h"
 #include "platform/db/Query.h"
 #include "shell/CommandRights.h"
 #include "shell/RightsList.h"
@@ -25,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -98,23 +101,27 @@ protected:
         admin.db().open(tdb().params());
         admin.session().UserID = 1;
         admin.rights().LoadRights(admin.db(), 1);
-        RightsProfileStore store(admin);
-        for (const ProfileDef& p : profiles()) {
-            int id = 0;
-            ASSERT_FALSE(store.Create(QString::fromUtf8(p.name), &id));
-            ProfileGrants g;
-            for (const QString& r : p.rights)
-                g.byKey.insert(r, {false, true});
-            ASSERT_FALSE(store.Save(id, g, {}));
-            UserCard c;
-            c.FullName = QString::fromUtf8(p.name) + QStringLiteral(" Петров");
-            c.Login = QString::fromUtf8(p.name).left(5).toLower();
-            c.Status_ID = id;
-            ASSERT_FALSE(UserStore(admin).Save(c, QStringLiteral("пароль"), QStringLiteral("пароль"), false).refusal);
-            profileIds.insert(QString::fromUtf8(p.name), id);
-            logins.insert(QString::fromUtf8(p.name), c.Login);
-        }
+        for (const ProfileDef& p : profiles())
+            addProfile(QString::fromUtf8(p.name), p.rights);
         logins.insert(QStringLiteral("Администратор"), test::kAdminLogin);
+    }
+    // A profile with these rights and a user who holds it (password "пароль").
+    void addProfile(const QString& name, const QStringList& rights)
+    {
+        RightsProfileStore store(admin);
+        int id = 0;
+        ASSERT_FALSE(store.Create(name, &id));
+        ProfileGrants g;
+        for (const QString& r : rights)
+            g.byKey.insert(r, {false, true});
+        ASSERT_FALSE(store.Save(id, g, {}));
+        UserCard c;
+        c.FullName = name + QStringLiteral(" Петров");
+        c.Login = name.left(5).toLower();
+        c.Status_ID = id;
+        ASSERT_FALSE(UserStore(admin).Save(c, QStringLiteral("пароль"), QStringLiteral("пароль"), false).refusal);
+        profileIds.insert(name, id);
+        logins.insert(name, c.Login);
     }
     void TearDown() override
     {
@@ -231,6 +238,40 @@ TEST_P(RightsThroughTheProgram, AChangedProfileReachesTheUserAtTheNextSignIn)
     EXPECT_FALSE(tryCommand(status, &titles));
     ASSERT_TRUE(signIn(login, QStringLiteral("пароль")));
     EXPECT_TRUE(tryCommand(status, &titles));
+}
+
+// "Печатать" builds its confirmation anew each time: a request the user may
+// not print is neither ticked nor shown, though the client's is ticked as
+// the dialog is made.
+TEST_P(RightsThroughTheProgram, ThePrintConfirmationOffersOnlyTheRequestsTheUserMayPrint)
+{
+    struct Case {
+        const char* profile;
+        const char* right;
+        bool client, performer;
+    };
+    for (const Case& c : {Case{"Клиентские заявки", "ACCESS_ORDER_PRINT", true, false},
+                          Case{"Заявки исполнителям", "ACCESS_ORDER_PRINT_WRK", false, true}}) {
+        SCOPED_TRACE(c.profile);
+        const QString profile = QString::fromUtf8(c.profile);
+        addProfile(profile, {QString::fromLatin1(c.right)});
+        ASSERT_TRUE(signIn(logins.value(profile), QStringLiteral("пароль")));
+        QStringList boxes;
+        test::ModalAnswerer answer([&](QDialog* d) {
+            if (auto* p = qobject_cast<TPrintConfirmForm*>(d))
+                for (const QCheckBox* b : {p->CLT, p->WRK})
+                    boxes << b->objectName() + QString::fromLatin1(b->isChecked() ? "+" : "-")
+                                 + QString::fromLatin1(b->isHidden() ? " hidden" : "");
+            d->reject();
+        });
+        ASSERT_TRUE(desk->RunCommand(cmd::OrderPrintBtn));
+        flush();
+        const auto box = [](const char* name, bool offered, bool ticked) -> QString {
+            return QString::fromLatin1(name) + QString::fromLatin1(ticked ? "+" : "-")
+                   + QString::fromLatin1(offered ? "" : " hidden");
+        };
+        EXPECT_EQ(boxes, (QStringList{box("CLT", c.client, c.client), box("WRK", c.performer, false)}));
+    }
 }
 
 TEST_P(RightsThroughTheProgram, TheScopeOfTheCardIsTheSessions)

@@ -18,6 +18,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/DesktopUnit.h"
 #include "shell/windows/PayDocsMailer.h"
+#include "shell/windows/PrintConfirmRights.h"
 #include "ui/ErrorReport.h"
 #include "ui/Ribbon.h"
 #include "ui/TextLimits.h"
@@ -396,6 +397,8 @@ void BindRequestCommands(TDesktopForm& desktop)
             TPrintConfirmForm dialog(d);
             dialog.Context = &d->ctx();
             dialog.OrderCountLabel->setText(QStringLiteral("Количество заказов:  ") + QString::number(chosen.size()));
+            // Made anew after sign-in, so the rights are applied to it here.
+            ApplyPrintConfirmRights(dialog, d->rights());
             if (dialog.exec() != QDialog::Accepted)
                 return;
             if (dialog.CLT->isChecked())

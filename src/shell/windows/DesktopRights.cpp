@@ -4,6 +4,7 @@
 
 #include "shell/CommandRights.h"
 #include "shell/windows/MessageInformationUnit.h"
+#include "shell/windows/PrintConfirmRights.h"
 #include "ui/BackstageView.h"
 #include "ui/Ribbon.h"
 
@@ -74,22 +75,25 @@ void TDesktopForm::ApplyRights()
     for (CommandId item : RightsRuleItems())
         if (HiddenByRights(item, rights(), here))
             hideItem(item);
-    // The print confirmation never offers a request the user may not print,
-    // whatever was ticked before.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() != kPrintConfirmFormName)
-            continue;
-        for (const DialogBoxRight& box : PrintConfirmBoxRights()) {
-            if (rights().granted(box.right))
-                continue;
-            if (auto* b = w->findChild<QCheckBox*>(CommandName(box.box))) {
-                b->setChecked(false);
-                b->hide();
-            }
-        }
-    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == kPrintConfirmFormName)
+            ApplyPrintConfirmRights(*w, rights());
     updateRightsContainers();
     MainMenu->endUpdate();
+}
+
+void ApplyPrintConfirmRights(QWidget& dialog, const Rights& rights)
+{
+    // The print confirmation never offers a request the user may not print,
+    // whatever was ticked before.
+    for (const DialogBoxRight& box : PrintConfirmBoxRights()) {
+        if (rights.granted(box.right))
+            continue;
+        if (auto* b = dialog.findChild<QCheckBox*>(CommandName(box.box))) {
+            b->setChecked(false);
+            b->hide();
+        }
+    }
 }
 
 void TDesktopForm::updateRightsContainers()
