@@ -158,9 +158,14 @@ ConnectionPlan PlanConnection(const ConfigEntries& config, const QString& progra
         plan.InternetServer = false;
         plan.WorkBase = config[1];
         if (!plan.WorkBase.isEmpty()) {
-            // A folder, or a database file of any name ending in ".KV" (the
-            // database settings store the file chosen).
-            const bool namedFile = plan.WorkBase.endsWith(QStringLiteral(".KV")) && QFileInfo(plan.WorkBase).isFile();
+            // A folder, or a database file of any name: the database settings
+            // store the file chosen, whatever it is called. Only the program's
+            // own name in another letter case ("database.kv") still gets the
+            // name appended, and is then reported missing.
+            const QFileInfo named(plan.WorkBase);
+            const bool namedFile = named.isFile()
+                                   && (plan.WorkBase.endsWith(QStringLiteral(".KV"))
+                                       || named.fileName().compare(kDatabaseFileName, Qt::CaseInsensitive) != 0);
             if (!namedFile && !plan.WorkBase.contains(kDatabaseFileName))
                 plan.WorkBase = withSlash(plan.WorkBase) + kDatabaseFileName;
             plan.WorkDir = withSlash(QFileInfo(plan.WorkBase).absolutePath());

@@ -127,6 +127,16 @@ TEST_F(DatabaseSettings, AGoodFileIsSwitchedToThenStored)
     ASSERT_FALSE(ApplyDatabaseSettings(ctx, DefaultDatabaseFile(ctx.env().ProgramDir), backup, upgrade).refusal);
     EXPECT_TRUE(onFirst());
     EXPECT_EQ(storedPath(), "");
+
+    // A file named otherwise than the program names its files.
+    test::TempDir elsewhere;
+    const QString named = elsewhere.file(QStringLiteral("main.kv"));
+    ASSERT_EQ(BackupDatabaseTo(other.db(), named), "");
+    ASSERT_FALSE(ApplyDatabaseSettings(ctx, named, backup, upgrade).refusal);
+    EXPECT_FALSE(onFirst());
+    EXPECT_EQ(storedPath(), QDir::cleanPath(named));
+    const ConnectionPlan next = PlanConnection(ReadConnectionConfig(ctx.env().ProgramDir), ctx.env().ProgramDir, {});
+    EXPECT_EQ(QFileInfo(next.WorkBase).canonicalFilePath(), QFileInfo(named).canonicalFilePath());
 }
 
 TEST_F(DatabaseSettings, AFailedSwitchLeavesTheProgramOnItsFile)

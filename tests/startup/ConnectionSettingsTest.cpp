@@ -208,6 +208,14 @@ TEST(ConnectionPlan, FileMode)
     p = PlanConnection(e, dir.path(), s);
     EXPECT_EQ(p.WorkBase, data.path() + "DataBASE.KV");
     EXPECT_EQ(p.WorkDir, data.path());
+    // So is a database file of another name, as the database settings store it.
+    for (const QString name : {"main.kv", "копия.KV", "база"}) {
+        data.write(name, "x");
+        e[1] = data.path() + name;
+        p = PlanConnection(e, dir.path(), s);
+        EXPECT_EQ(p.WorkBase, data.path() + name);
+        EXPECT_EQ(p.WorkDir, data.path());
+    }
 
     e[0] = "terminal";
     e[1].clear();
