@@ -345,6 +345,7 @@ IssuedDocument RebuildWorkerDocument(AppContext& ctx, int documentId, const Rebu
     pd.WithoutNDS = rate < 0;
     pd.NDS = rate < 0 ? StandardVatRate(q.dateTime(QStringLiteral("ДатаДок")).date()) : rate;
     pd.NDSRule = pd.WithoutNDS ? NdsInside : std::clamp(ctx.settings().LoadConstantValue(QStringLiteral("НДС_Правило")).toInt(), 0, 2);
+    pd.RecountNDS = PDSettingsStore(ctx).LoadVat().RecountNDS;
     pd.LoadData();
     const int kind = q.integer(QStringLiteral("ПлатДок"));
     const int number = q.integer(QStringLiteral("НомерДок"));

@@ -1,6 +1,7 @@
 #include "WorkerDocsFixture.h"
 
 #include "documents/DocumentBlanks.h"
+#include "documents/OrderPayDocs.h"
 #include "documents/PDWorkerDoc.h"
 #include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
@@ -265,6 +266,33 @@ TEST_P(WorkerDocTest, RebuildWritesNothing)
     EXPECT_EQ(r.document.Total, Money::fromKopecks(634567));
     EXPECT_EQ(count("select count(*) from ИспПлатежи"), 1);
     EXPECT_EQ(logActions(), log);
+}
+
+// With the VAT recounted from the total (a setting), the document the
+// journal makes again is the one issued and stored.
+TEST_P(WorkerDocTest, RebuiltWithTheVatOfTheTotal)
+{
+    scene();
+    for (int day = 2; day <= 4; ++day)
+        workerOrder(QDate(2023, 5, day), 10001);
+    ctx.settings().SaveConstantValue(QStringLiteral("НДС_Пересчет"), QStringLiteral("1"));
+    ctx.settings().SaveConstantValue(QStringLiteral("НДС_Правило"), QString::number(int(NdsOnTop)));
+    TPDForm pd(ctx);
+    prepareWorker(pd);
+    pd.NDSRule = NdsOnTop;
+    pd.RecountNDS = true;
+    pd.BeginDate = QDate(2023, 5, 1);
+    pd.EndDate = QDate(2023, 5, 31);
+    pd.Invisible = true;
+    const IssuedDocument made = WRK_DOC(pd, 1, 9, QString(), QDate(2023, 5, 20));
+    ASSERT_TRUE(made.issued);
+    // 3 × 100,01 and the VAT of 300,03 on top, not the lines' 3 × 20,00.
+    EXPECT_EQ(made.document.Vat, Money::fromKopecks(6001));
+    EXPECT_EQ(Money::fromVariant(cell("ИспПлатежи", "СуммаДок", made.document.ID)), Money::fromKopecks(36004));
+    const IssuedDocument again = RebuildWorkerDocument(ctx, made.document.ID);
+    ASSERT_TRUE(again.issued);
+    EXPECT_EQ(again.document.Vat, Money::fromKopecks(6001));
+    EXPECT_EQ(again.document.Total, made.document.Total);
 }
 
 // A subcontracted vehicle row: one line from the row's route, sum, vehicle
