@@ -309,6 +309,10 @@ BulkOutcome ApplyBulkStatus(AppContext& ctx, const QList<int>& orderIds, const B
         }
         SaveToLog(db, ctx.session(), log);
     });
+    // A status, the archive or the lock may take orders into the journal's
+    // selection or out of it: the whole journal is read again.
+    if (out.done > 0)
+        ctx.notices().post({QStringLiteral("Заказы"), 0, Change::Kind::Reloaded});
     return out;
 }
 

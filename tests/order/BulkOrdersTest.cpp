@@ -81,8 +81,11 @@ TEST_P(BulkOrdersTest, StatusArchiveAndLockAreWrittenToEveryOrderLoggedAndNotice
         }
         EXPECT_EQ(logActions().mid(logBefore).value(0), c.log);
         EXPECT_EQ(logActions().size(), logBefore + 2);
-        EXPECT_EQ(notices.size(), 2);
+        // Each order changed, then the journal read again as a whole.
+        ASSERT_EQ(notices.size(), 3);
         EXPECT_EQ(notices.value(1).id, 3);
+        EXPECT_EQ(notices.value(2).kind, Change::Kind::Reloaded);
+        EXPECT_EQ(notices.value(2).table, QStringLiteral("Заказы"));
         // A status sends its event for each order; no status sends none.
         const bool status = c.change.page == BulkStatus::Page::Status && !c.change.statusName.isEmpty();
         EXPECT_EQ(out.events.size(), status ? 2 : 0);

@@ -145,6 +145,18 @@ KV_INSTANTIATE_DB_TEST(BulkWindows);
 
 TEST_P(BulkWindows, StatusWindowArchivesTheSelectedOrders)
 {
+    // The journal of the active orders: the archived ones leave it.
+    journal->SetFilterMode(1);
+    journal->Reload(true);
+    settle();
+    const auto listed = [this](int id) {
+        for (int r = 0; r < journal->Journal().rows.rowCount(); ++r)
+            if (journal->Journal().rows.id(r) == id)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(listed(4));
     select({1, 4});
     run(cmd::SetStatusBtn);
     TSetStatusForm* w = window<TSetStatusForm>();
@@ -157,6 +169,8 @@ TEST_P(BulkWindows, StatusWindowArchivesTheSelectedOrders)
     settle();
     EXPECT_EQ(window<TSetStatusForm>(), nullptr);
     EXPECT_EQ(value(QStringLiteral("select count(*) from Заказы where Done<>0 and ID in (1, 4)")).toInt(), 2);
+    EXPECT_FALSE(listed(1));
+    EXPECT_FALSE(listed(4));
 }
 
 TEST_P(BulkWindows, MarksWindowSetsTheClientPaymentAndRefusesAVanishedPerformer)
