@@ -13,18 +13,28 @@ const QString kDispatcherExists = QStringLiteral("Диспетчер с данн
 
 }  // namespace
 
-QStringList ExpandPercentText(const QString& text, int payTypes)
+QStringList PercentLines(const QString& text)
 {
     QStringList lines = QString(text).remove(u'\r').split(u'\n');
+    // The line break after the last line opens no line; empty lines before
+    // it are pay types without a percent.
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
+    for (QString& l : lines)
+        l = l.trimmed();
+    return lines;
+}
+
+QStringList ExpandPercentText(const QString& text, int payTypes)
+{
+    const QStringList lines = PercentLines(text);
     const int n = qBound(0, payTypes, kMaxPayTypes);
     QStringList entries;
     for (int i = 0; i < n; ++i) {
         if (lines.size() == 1)
-            entries << lines.first().trimmed();
+            entries << lines.first();
         else
-            entries << (i < lines.size() ? lines[i].trimmed() : QString());
+            entries << lines.value(i);
     }
     return entries;
 }

@@ -29,6 +29,9 @@ struct Dispatcher {
     QStringList ProfitPercents;
 };
 
+// The lines of a stored percent text, trimmed: one a payment type in turn,
+// or a single line for every type.
+QStringList PercentLines(const QString& text);
 // The entries of a stored percent text for payTypes payment types: one line
 // serves every type; otherwise line i is entry i ("" where a line is
 // missing).

@@ -1,11 +1,10 @@
 #include "order/OrderLists.h"
 
+#include "order/Dispatchers.h"
 #include "order/OrderPricing.h"
 #include "order/OrderRecord.h"
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
-
-#include <QRegularExpression>
 
 namespace kv {
 
@@ -320,10 +319,7 @@ std::optional<OrderDispatcherTerms> OrderDispatcherByName(db::Database& db, cons
         const QString c = QString::fromUtf8(column);
         if (!q.hasField(c))
             return QStringList();
-        QStringList l = q.str(c).split(QRegularExpression(QStringLiteral("\r?\n")));
-        while (!l.isEmpty() && l.last().trimmed().isEmpty())
-            l.removeLast();
-        return l;
+        return PercentLines(q.str(c));
     };
     t.sumPercents = lines("SumPercent");
     t.workerPercents = lines("WorkerPercent");

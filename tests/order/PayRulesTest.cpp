@@ -1,7 +1,11 @@
 #include "order/CalcFormulas.h"
 #include "order/Dispatchers.h"
+#include "order/OrderLists.h"
+#include "order/OrderPricing.h"
+#include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
 #include "support/ContextDbTest.h"
+#include "support/RecordingMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +267,33 @@ TEST_P(DispatcherStoreTest, CreateEditAndDeleteOnlyWhileNoOrderNamesThem)
     EXPECT_TRUE(log.contains("Создание диспетчера Д'Артаньян"));
     EXPECT_TRUE(log.contains("Редактирование диспетчера Д'Артаньян"));
     EXPECT_TRUE(log.contains("Удаление диспетчера Портос"));
+}
+
+TEST_P(DispatcherStoreTest, AnOrderTakesThePercentTheCardShowsForItsPayType)
+{
+    // Texts as the card writes them: a percent typed for the first pay type
+    // only, and one line for every pay type (with a decimal comma, which no
+    // backend reads as a number).
+    const QList<QPair<QString, QString>> stored = {{"Первый", "2,5\r\n\r\n\r\n\r\n"}, {"Всем", "2,5\r\n"}};
+    DispatcherStore store(ctx);
+    for (const auto& [name, text] : stored) {
+        Query q(db(), QStringLiteral("insert into Диспетчеры (ФИО, SumPercent, CashMode) values (:N, :T, 1)"));
+        q.bind("N", name).bind("T", text).exec();
+        const std::optional<OrderDispatcherTerms> terms = OrderDispatcherByName(db(), name);
+        ASSERT_TRUE(terms) << name.toStdString();
+        const QStringList card = store.Load(int(q.lastInsertId()), 4).SumPercents;
+        EXPECT_EQ(card, name == u"Всем" ? QStringList({"2,5", "2,5", "2,5", "2,5"}) : QStringList({"2,5", "", "", ""}));
+        for (int payType : {0, kCashPayType}) {
+            test::RecordingMessages messages;
+            OrderPricing p(db(), {.PayTypes = PayTypeNames()}, CalcFormulaTable(), messages);
+            p.in.OrderSource = kDispatcherSourceName;
+            p.in.ClientPayType = payType;
+            p.disp.DispCashMode = terms->cashMode;
+            p.disp.SumPercents = terms->sumPercents;
+            p.Mileage = Money::fromDouble(1000);
+            p.CalcSumm();
+            EXPECT_EQ(p.DispMoney(), Money::fromDouble(ParseQuantity(card[payType]) * 10))
+                << name.toStdString() << ", pay type " << payType;
+        }
+    }
 }
