@@ -517,6 +517,8 @@ void OrderWindowModel::ClientChanged()
     pricing.CalcSumm();
     pricing.StopProfit = false;
     pricing.ProfitCalc();
+    // The services grid shows and stores the prices the sums now count.
+    takeServices();
     takeSums();
 }
 
@@ -536,6 +538,7 @@ void OrderWindowModel::VehicleTypeChanged()
     pricing.CalcSumm();
     pricing.StopProfit = false;
     pricing.ProfitCalc();
+    takeServices();
     takeSums();
 }
 
@@ -543,6 +546,7 @@ void OrderWindowModel::TariffChanged()
 {
     syncInput();
     pricing.TarifNameChange();
+    takeServices();
     takeSums();
 }
 
@@ -550,6 +554,7 @@ void OrderWindowModel::FixTarifChanged()
 {
     syncInput();
     pricing.FixTarifClick();
+    takeServices();
     takeSums();
 }
 
@@ -569,6 +574,7 @@ void OrderWindowModel::PerformerChanged()
     pricing.CalcSumm();
     pricing.StopProfit = false;
     pricing.ProfitCalc();
+    takeServices();
     takeSums();
 }
 

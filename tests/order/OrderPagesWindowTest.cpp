@@ -1015,6 +1015,64 @@ TEST_P(OrderPagesWindows, ServicesTickedAndCountedInTheGridAreStoredWithTheSave)
     EXPECT_EQ(taken(), 0);
 }
 
+TEST_P(OrderPagesWindows, TheServicesGridShowsThePricesOfAnotherVehicleTypeAndTariff)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(8, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    r.Files.clear();
+    // "Услуга 2" taken twice at 100.
+    ASSERT_EQ(r.Services[1].count, 2);
+    ASSERT_EQ(r.Services[1].client, Money::fromDouble(200));
+    stored(r);
+    const int service2 = r.Services[1].serviceId;
+    auto insert = [&](const QString& sql, const QList<QPair<QString, QVariant>>& binds) {
+        db::Query q(ctx.db(), sql);
+        for (const auto& [n, v] : binds)
+            q.bind(n, v);
+        q.exec();
+        return int(q.lastInsertId());
+    };
+    const int van = insert(QStringLiteral("insert into ТС (Наименование, Активно) values ('Фургон', :A)"), {{QStringLiteral("A"), yes()}});
+    const QString tariff = QStringLiteral("insert into Тарифы (ТипТС_ID, Тариф, Активно) values (:T, :N, :A)");
+    const QString rate = QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, :C, 0)");
+    for (const auto& [name, typeId, price] : {std::tuple{QStringLiteral("Тариф Ф"), van, 150}, {QStringLiteral("Тариф Ф2"), 0, 170}}) {
+        const int t = insert(tariff, {{QStringLiteral("T"), van}, {QStringLiteral("N"), name}, {QStringLiteral("A"), yes()}});
+        insert(rate, {{QStringLiteral("S"), service2}, {QStringLiteral("T"), typeId}, {QStringLiteral("R"), t}, {QStringLiteral("C"), price}});
+    }
+
+    TOrderForm* w = commands->LoadOrder(r.ID, 1);
+    ASSERT_NE(w, nullptr);
+    QTableWidget* g = w->ServiceGrid;
+    ASSERT_EQ(g->rowCount(), 6);
+    EXPECT_EQ(g->item(1, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(200)));
+    auto pick = [](QComboBox* box, const QString& text) {
+        const int i = box->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+        pagesSettle();
+    };
+    struct Step {
+        QComboBox* box;
+        QString item;
+        double price;
+    };
+    for (const Step& s : {Step{w->AutoType, QStringLiteral("Фургон"), 150}, Step{w->TarifName, QStringLiteral("Тариф Ф2"), 170}}) {
+        pick(s.box, s.item);
+        ASSERT_EQ(g->rowCount(), 6) << s.item.toStdString();
+        EXPECT_EQ(g->item(1, OrderServicesPage::ColClientPrice)->text(), MoneyToStr(Money::fromDouble(s.price))) << s.item.toStdString();
+        EXPECT_EQ(g->item(1, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(2 * s.price))) << s.item.toStdString();
+        // The other services have no price for the new rates.
+        EXPECT_EQ(g->item(5, OrderServicesPage::ColClientCost)->text(), MoneyToStr(Money::fromDouble(2 * s.price)))
+            << s.item.toStdString();
+    }
+    dialogs.defaultAnswer = false;
+    w->CloseWindow();
+    pagesSettle();
+}
+
 TEST_P(OrderPagesWindows, StaffAddedFromThePickerIsBookedWithTheSave)
 {
     ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));

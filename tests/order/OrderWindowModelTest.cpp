@@ -504,6 +504,113 @@ TEST_P(OrderWindowModelTest, TheServicesGridListsEveryActiveServiceAndStoresOnly
     EXPECT_EQ(again->record.Services[2].rowId, 0);
 }
 
+TEST_P(OrderWindowModelTest, AChangeThatPricesTheServicesAnewShowsAndStoresTheNewPrices)
+{
+    ctx.settings().SaveConstantValue(QStringLiteral("TarificationService"), QStringLiteral("1"));
+    ctx.options().system.TarificationService = true;
+    OrderRecord r = samples->order(3, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    r.Staff.clear();
+    // "Услуга 2" taken twice at 100 (80 to the performer), as the order's tariff prices it.
+    ASSERT_EQ(r.Services[1].serviceName, QStringLiteral("Услуга 2"));
+    ASSERT_EQ(r.Services[1].count, 2);
+    ASSERT_EQ(r.Services[1].client, Money::fromDouble(200));
+    const int service = r.Services[1].serviceId;
+    const OrderRecord other = samples->order(4, r.Start);
+    const QString otherClient = other.ClientName;
+    const QString otherPerformer = other.WorkerName;
+    ASSERT_NE(otherClient, r.ClientName);
+    ASSERT_NE(otherPerformer, r.WorkerName);
+    const int type = idOf(QStringLiteral("ТС"), QStringLiteral("Наименование"), r.AutoType);
+    auto insert = [&](const QString& sql, const QList<QPair<QString, QVariant>>& binds) {
+        db::Query q(ctx.db(), sql);
+        for (const auto& [n, v] : binds)
+            q.bind(n, v);
+        q.exec();
+        return int(q.lastInsertId());
+    };
+    const int van = insert(QStringLiteral("insert into ТС (Наименование, Аренда, Активно) values ('Фургон', 1000, :A)"),
+                           {{QStringLiteral("A"), yes()}});
+    const int vanTariff = insert(QStringLiteral("insert into Тарифы (ТипТС_ID, Тариф, Аренда, Активно) values (:T, 'Тариф Ф', 1000, :A)"),
+                                 {{QStringLiteral("T"), van}, {QStringLiteral("A"), yes()}});
+    const int secondTariff = insert(QStringLiteral("insert into Тарифы (ТипТС_ID, Тариф, Активно) values (:T, 'Тариф 2', :A)"),
+                                    {{QStringLiteral("T"), type}, {QStringLiteral("A"), yes()}});
+    insert(QStringLiteral("insert into ФиксТарифы (ФиксТариф, КлнФиксЦена, ИспФиксЦена, Активно) values ('Москва—Тверь', 5000, 4000, :A)"),
+           {{QStringLiteral("A"), yes()}});
+    const QString rate = QStringLiteral("insert into Тарификация (Услуга_ID, ТипТС_ID, Тариф_ID, ЦенаКлт, ЦенаИсп) values (:S, :T, :R, :C, :W)");
+    auto tarification = [&](int typeId, int tariffId, double client, double worker) {
+        insert(rate, {{QStringLiteral("S"), service}, {QStringLiteral("T"), typeId}, {QStringLiteral("R"), tariffId},
+                      {QStringLiteral("C"), client}, {QStringLiteral("W"), worker}});
+    };
+    tarification(0, idOf(QStringLiteral("Тарифы"), QStringLiteral("Тариф"), r.TarifName), 100, 80);
+    tarification(0, vanTariff, 150, 120);
+    tarification(0, secondTariff, 150, 120);
+    tarification(type, 0, 150, 120);  // the type's own, for a fixed rate
+    auto ownPrice = [&](const QString& column, int whoId, double price) {
+        insert(QStringLiteral("insert into УслугиПрайс (Услуга_ID, %1, ЦенаЧас, Ставка) values (:S, :K, :P, 0)").arg(column),
+               {{QStringLiteral("S"), service}, {QStringLiteral("K"), whoId}, {QStringLiteral("P"), price}});
+    };
+    ownPrice(QStringLiteral("Клт_ID"), idOf(QStringLiteral("Клиенты"), QStringLiteral("Организация"), otherClient), 150);
+    ownPrice(QStringLiteral("Исп_ID"), idOf(QStringLiteral("Исполнители"), QStringLiteral("Исполнитель"), otherPerformer), 120);
+
+    struct Case {
+        const char* what;
+        std::function<void(OrderWindowModel&)> change;
+        double client, worker;  // the service's new prices
+    };
+    const QList<Case> cases = {
+        {"another vehicle type", [](OrderWindowModel& m) {
+             m.record.AutoType = QStringLiteral("Фургон");
+             m.record.TarifName = QStringLiteral("Тариф Ф");
+             m.VehicleTypeChanged();
+         }, 150, 120},
+        {"another tariff", [](OrderWindowModel& m) {
+             m.record.TarifName = QStringLiteral("Тариф 2");
+             m.TariffChanged();
+         }, 150, 120},
+        {"a fixed rate", [](OrderWindowModel& m) {
+             m.record.FixTarif = true;
+             m.record.TarifName = QStringLiteral("Москва—Тверь");
+             m.FixTarifChanged();
+         }, 150, 120},
+        {"a client with his own price", [&](OrderWindowModel& m) {
+             m.record.ClientName = otherClient;
+             m.record.ClientFaceCombo = other.ClientFaceCombo;
+             m.ClientChanged();
+         }, 150, 80},
+        {"a performer with his own price", [&](OrderWindowModel& m) {
+             m.record.WorkerName = otherPerformer;
+             m.PerformerChanged();
+         }, 100, 120},
+    };
+    for (const Case& c : cases) {
+        OrderRecord o = r;
+        o.ID = 0;
+        stored(o);
+        auto m = opened(o.ID);
+        ASSERT_EQ(m->record.Services[1].serviceId, service) << c.what;
+        c.change(*m);
+        const OrderServiceRow& s = m->record.Services[1];
+        EXPECT_EQ(s.clientPrice, Money::fromDouble(c.client)) << c.what;
+        EXPECT_EQ(s.workerPrice, Money::fromDouble(c.worker)) << c.what;
+        EXPECT_EQ(s.client, Money::fromDouble(2 * c.client)) << c.what;
+        EXPECT_EQ(s.worker, Money::fromDouble(2 * c.worker)) << c.what;
+        // The sums count what the rows show.
+        Money shown;
+        for (const OrderServiceRow& row : m->record.Services)
+            shown += row.client;
+        EXPECT_EQ(m->pricing.ServiceClientTotal(), shown) << c.what;
+        const OrderWindowModel::StoreOutcome out = m->Store(false, store());
+        ASSERT_TRUE(out.stored) << c.what << ": " << dialogs.lastText().toStdString();
+        db::Query q(ctx.db(), QStringLiteral("select СуммаКлт, СуммаИсп from УчетУслуг where Заказ_ID=:O and Услуга_ID=:S"));
+        q.bind(QStringLiteral("O"), o.ID).bind(QStringLiteral("S"), service).open();
+        ASSERT_FALSE(q.eof()) << c.what;
+        EXPECT_EQ(q.money(QStringLiteral("СуммаКлт")), Money::fromDouble(2 * c.client)) << c.what;
+        EXPECT_EQ(q.money(QStringLiteral("СуммаИсп")), Money::fromDouble(2 * c.worker)) << c.what;
+        dialogs.clear();
+    }
+}
+
 TEST_P(OrderWindowModelTest, TheStagesSumsLeaveTheProfitAndAnAmountTypedByHandMakesTheOrdersOwnRate)
 {
     OrderRecord r = samples->order(4, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));

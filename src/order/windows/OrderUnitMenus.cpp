@@ -13,6 +13,7 @@
 #include "order/OrderMainPage.h"
 #include "order/windows/OrderMailItems.h"
 #include "order/windows/OrderMenuItems.h"
+#include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderUnit.h"
 
 #include "clients/Clients.h"
@@ -632,6 +633,7 @@ void TOrderForm::ClearWorker()
     clearPerformerBlock();
     DriverCombo->setToolTip({});
     m_model->PerformerChanged();
+    ServicesPageUnit->LoadService();
     showMoney();
 }
 

@@ -1,6 +1,7 @@
 // The order window set up by the company's settings, the user's rights and
 // the locks of the order; the order page's choices and fields.
 #include "order/windows/OrderUnit.h"
+#include "order/windows/OrderServicesPage.h"
 #include "order/windows/OrderStaffPage.h"
 
 #include "order/OrderLists.h"
@@ -401,6 +402,8 @@ void TOrderForm::ClientNameChange()
     ClientName->setToolTip(m.client && !ctx().session().HideContacts ? m.client->hint : QString());
     LoadPayCond(1);
     showContracts();
+    // The grid shows the services priced by the client's rates.
+    ServicesPageUnit->LoadService();
     showMoney();
     offerUsualFirm();
     CurCLT = m.record.ClientName;
@@ -413,6 +416,7 @@ void TOrderForm::AutoTypeChange()
     m.record.TarifName = items.value(0);
     setItems(TarifName, items, m.record.TarifName);
     m.VehicleTypeChanged();
+    ServicesPageUnit->LoadService();
     showMoney();
 }
 
@@ -424,6 +428,7 @@ void TOrderForm::TarifNameChange()
         Load->setText(m_model->record.Load.value(0));
         Unload->setText(m_model->record.Unload.value(0));
     }
+    ServicesPageUnit->LoadService();
     showMoney();
     if (Pager->currentWidget() == OrderPage && StartDate->isEnabled())
         StartDate->setFocus();
@@ -437,6 +442,7 @@ void TOrderForm::FixTarifClick()
     m.record.TarifName = items.value(0);
     setItems(TarifName, items, m.record.TarifName);
     m.FixTarifChanged();
+    ServicesPageUnit->LoadService();
     showMoney();
 }
 
@@ -446,6 +452,7 @@ void TOrderForm::WorkerNameChange()
     OrderRecord& r = m.record;
     if (!performerChoiceAllowed()) {
         m.PerformerChanged();
+        ServicesPageUnit->LoadService();
         showMoney();
         return;
     }
@@ -473,6 +480,7 @@ void TOrderForm::WorkerNameChange()
         AutoComboChange();
     showContracts();
     StaffPageUnit->LoadStaff();
+    ServicesPageUnit->LoadService();
     showMoney();
 }
 
