@@ -446,6 +446,41 @@ QString Context::programFile(const QString& relative) const
     return QDir(options.programDir).filePath(relative);
 }
 
+// The dispatchers' percent texts (a line for each payment type) were added
+// as numbers and then made texts, which changes nothing in SQLite: the
+// columns kept their numeric affinity, and a text that reads as a number
+// ("10" with empty lines after it) was stored as that number. Each such
+// column is made again as a text column, its values as the program read
+// them (a whole number without its ".0"). The key the step looks for is
+// written with them.
+void dispatcherPercentTexts(Context& c)
+{
+    const QString table = S("Диспетчеры");
+    const QStringList columns = {S("SumPercent"), S("WorkerPercent"), S("ProfitPercent")};
+    for (const QString& column : c.server() ? QStringList() : columns) {
+        Query info(c.db, S("select type from pragma_table_info('Диспетчеры') where name=:C"));
+        info.bind(S("C"), column).open();
+        if (info.eof())
+            continue;
+        const QString declared = info.str(S("type")).toLower();
+        if (declared.contains(u"char") || declared.contains(u"clob") || declared.contains(u"text"))
+            continue;
+        db::ColumnDef text;
+        text.name = column + S("Текст");
+        text.kind = db::ColumnKind::Memo;
+        c.db.exec(c.db.dialect().addColumn(table, text));
+        c.db.exec(QStringLiteral("update Диспетчеры set %1Текст=case when typeof(%1)='real' and %1=cast(%1 as integer) "
+                                 "then cast(cast(%1 as integer) as text) else cast(%1 as text) end")
+                      .arg(column));
+        c.db.exec(c.db.dialect().dropColumn(table, column));
+        c.db.exec(QStringLiteral("alter table Диспетчеры rename column %1Текст to %1").arg(column));
+    }
+    Query done(c.db, S("select Ключ from Константы where Ключ='ПроцентыДиспетчеровТекстом'"));
+    done.open();
+    if (done.eof())
+        c.db.exec(S("insert into Константы (Ключ, Значение) values ('ПроцентыДиспетчеровТекстом', '1')"));
+}
+
 Routine FindRoutine(const QString& name)
 {
     static const QHash<QString, Routine> routines = {
@@ -467,6 +502,7 @@ Routine FindRoutine(const QString& name)
         {S("palletsToInteger"), &palletsToInteger},
         {S("foldInfoRows"), &foldInfoRows},
         {S("foldCardFileNames"), &foldCardFileNames},
+        {S("dispatcherPercentTexts"), &dispatcherPercentTexts},
     };
     return routines.value(name, nullptr);
 }

@@ -475,6 +475,7 @@ TEST_P(SchemaUpgradeRun, AMissingChangeIsMadeAndConfirmedAtTheNextStart)
     dropColumn(db(), "ЧастОпл", "Счет_ID");
     dropColumn(db(), "ВодЧастОпл", "ИспСчет_ID");
     dropColumn(db(), "SendTask", "Claim");
+    db().exec("delete from Константы where Ключ='ПроцентыДиспетчеровТекстом'");
     setCounter(db(), 206);
     SchemaUpgradeResult r = RunSchemaUpgrade(db(), ws.options());
     EXPECT_EQ(r.stepsChanged, trailingProbes());
@@ -635,6 +636,53 @@ TEST_P(SchemaUpgradeRun, CapacityAndPalletsBecomeNumbers)
         EXPECT_TRUE(q.isNull("ГП"));
         EXPECT_TRUE(q.isNull("КЕ"));
     }
+}
+
+// The dispatchers' percent texts: on the file database their columns read
+// texts that look like numbers as numbers until the step makes them text
+// columns; the values stay as the program read them, and a text of one
+// filled line keeps its empty lines afterwards. The server's are texts.
+TEST_P(SchemaUpgradeRun, DispatcherPercentsBecomeTextColumns)
+{
+    const auto store = [this](const QString& name, const QString& sum) {
+        Query q(db(), "insert into Диспетчеры (ФИО, SumPercent, WorkerPercent) values (:N, :S, :W)");
+        q.bind("N", name).bind("S", sum).bind("W", QStringLiteral("2,5\r\n\r\n3"));
+        q.exec();
+    };
+    const auto stored = [this](const QString& name, const char* column) {
+        Query q(db(), QStringLiteral("select %1 from Диспетчеры where ФИО=:N").arg(QString::fromUtf8(column)));
+        q.bind("N", name).open();
+        return q.isNull(QString::fromUtf8(column)) ? QStringLiteral("null") : q.str(QString::fromUtf8(column));
+    };
+    // The columns as steps 108 and 109 leave them in a file database.
+    db().exec("delete from Константы where Ключ='ПроцентыДиспетчеровТекстом'");
+    if (!server()) {
+        for (const char* column : {"SumPercent", "WorkerPercent", "ProfitPercent"}) {
+            dropColumn(db(), "Диспетчеры", column);
+            db().exec(QStringLiteral("alter table Диспетчеры add column %1 double").arg(QString::fromUtf8(column)));
+        }
+    }
+    const QString firstOnly = QStringLiteral("10\r\n\r\n\r\n\r\n");
+    store(QStringLiteral("до"), firstOnly);
+    db().exec("insert into Диспетчеры (ФИО, SumPercent) values ('дробь', 2.5)");
+    if (!server())  // the fault the step mends: the empty lines are gone
+        EXPECT_EQ(stored(QStringLiteral("до"), "SumPercent"), QStringLiteral("10"));
+    Workstation ws;
+    SchemaUpgradeOptions o = ws.options();
+    const QList<UpgradeStep> step219 = onlySteps({219});
+    o.steps = &step219;
+    RunSchemaUpgrade(db(), o);
+    // What the file database had made a number reads as the program read it.
+    EXPECT_EQ(stored(QStringLiteral("до"), "SumPercent"), server() ? firstOnly : QStringLiteral("10"));
+    EXPECT_EQ(stored(QStringLiteral("до"), "WorkerPercent"), QStringLiteral("2,5\r\n\r\n3"));
+    EXPECT_EQ(stored(QStringLiteral("до"), "ProfitPercent"), QStringLiteral("null"));
+    EXPECT_EQ(stored(QStringLiteral("дробь"), "SumPercent"), QStringLiteral("2.5"));
+    store(QStringLiteral("после"), firstOnly);
+    EXPECT_EQ(stored(QStringLiteral("после"), "SumPercent"), firstOnly);
+    // Run again: nothing left to do.
+    forgetCounter(db());
+    RunSchemaUpgrade(db(), o);
+    EXPECT_EQ(stored(QStringLiteral("после"), "SumPercent"), firstOnly);
 }
 
 // Orders of an older version: their version is 0, and the rows of
