@@ -222,7 +222,6 @@ EdoDocument LoadEdoDocument(AppContext& ctx, int pdId)
     db::Database& db = ctx.db();
     EdoDocument d;
     d.PD_ID = pdId;
-    d.RecountNDS = ctx.settings().LoadConstantValue(QStringLiteral("НДС_Пересчет")) == u"1";
 
     Query pd(db);
     pd.add(QStringLiteral("select НомерДок, ДатаДок, Постфикс, ПлатДок, СуммаДок, ПдрДок, Налог, TarifMode, Клиент_ID,"));

@@ -69,7 +69,6 @@ struct EdoDocument {
     int Firm_ID = 0;
     int NDS = 0;         // Платежи.Налог: -1 without VAT
     bool TarifMode = false;
-    bool RecountNDS = false;
     QString ServiceTitle = QStringLiteral("Транспортные услуги");
     QString ShowRequisites = QStringLiteral("111111111");
     QString OrderBasisNumber, OrderBasisDate;
