@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -265,6 +266,49 @@ TEST_P(DispatchWindows, APreorderBecomesAnOrderAndLeavesTheJournal)
     ASSERT_NE(limited, nullptr);
     EXPECT_FALSE(limited->DeletePreorderBtn->isVisible());
     EXPECT_TRUE(limited->CreateBtn->isHidden());
+}
+
+// A title click sorts numbers and moments by value, not by their text.
+TEST_P(DispatchWindows, TheJournalSortsSumsAndPeriodsByValue)
+{
+    const int a = makePreorder(1), b = makePreorder(2), c = makePreorder(3);
+    ASSERT_TRUE(a > 0 && b > 0 && c > 0);
+    const struct {
+        int id;
+        double sum;
+        QDateTime start;
+    } rows[] = {{a, 200, QDateTime(QDate(2025, 1, 15), QTime(9, 0))},
+                {b, 1000, QDateTime(QDate(2025, 2, 1), QTime(9, 0))},
+                {c, 30, QDateTime(QDate(2024, 12, 20), QTime(9, 0))}};
+    for (const auto& r : rows)
+        db::Query(ctx.db(), QStringLiteral("update Предзаказы set Сумма=:S, НачалоЗаказа=:N, ОкончаниеЗаказа=:N where ID=:ID"))
+            .bind(QStringLiteral("S"), r.sum)
+            .bind(QStringLiteral("N"), r.start)
+            .bind(QStringLiteral("ID"), r.id)
+            .exec();
+    TPreorderForm* j = openJournal();
+    ASSERT_NE(j, nullptr);
+    const auto shown = [j] {
+        QList<int> ids;
+        for (int r = 0; r < j->Actions->rowCount(); ++r)
+            ids << j->Actions->item(r, 0)->data(Qt::UserRole).toInt();
+        return ids;
+    };
+    QHeaderView* header = j->Actions->horizontalHeader();
+    const QList<int> loaded = shown();
+    EXPECT_EQ(loaded, (QList<int>{c, a, b})) << "in order of start";
+
+    const struct {
+        int column;
+        QList<int> ids;
+    } clicks[] = {{9, {c, a, b}}, {9, {b, a, c}}, {9, loaded}, {1, {c, a, b}}, {1, {b, a, c}}, {0, {a, b, c}}};
+    for (const auto& k : clicks) {
+        Q_EMIT header->sectionClicked(k.column);
+        EXPECT_EQ(shown(), k.ids) << "column " << k.column;
+    }
+    // The selection still names the preorder of its row.
+    selectPreorder(j, b);
+    EXPECT_EQ(j->Actions->item(j->Actions->currentRow(), 0)->data(Qt::UserRole).toInt(), b);
 }
 
 TEST_P(DispatchWindows, TheStatusesAreKeptInTheirList)

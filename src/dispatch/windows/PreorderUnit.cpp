@@ -29,6 +29,21 @@ namespace kv {
 namespace {
 
 const QString kAll = QStringLiteral("(Все)");
+
+// A cell sorted by a value of its own (a number, a moment) rather than by its
+// text: "1000.00" after "200.00", 15 January before 1 February.
+constexpr int kSortRole = Qt::UserRole + 1;
+class SortedCell : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        const QVariant a = data(kSortRole), b = other.data(kSortRole);
+        if (a.isValid() && b.isValid())
+            return QVariant::compare(a, b) == QPartialOrdering::Less;
+        return QTableWidgetItem::operator<(other);
+    }
+};
 const QString kSection = QStringLiteral("TPreorderForm");
 
 const QStringList& titles()
@@ -286,7 +301,7 @@ void TPreorderForm::fillRow(int r, const PreorderRow& p)
     const PersonalOptions& o = ctx().options().personal;
     const bool hidden = ctx().session().HideContacts;
     const auto cell = [&](int c, const QString& text, const QString& hint = {}, bool bold = false) {
-        auto* item = new QTableWidgetItem(text);
+        auto* item = new SortedCell(text);
         if (!hint.isEmpty())
             item->setToolTip(hint);
         if (bold) {
@@ -299,7 +314,8 @@ void TPreorderForm::fillRow(int r, const PreorderRow& p)
     };
     QTableWidgetItem* id = cell(0, QString::number(p.id));
     id->setData(Qt::UserRole, p.id);
-    cell(1, PreorderPeriodText(p.start, p.end, o.HideTime), {}, true);
+    id->setData(kSortRole, p.id);
+    cell(1, PreorderPeriodText(p.start, p.end, o.HideTime), {}, true)->setData(kSortRole, p.start);
     cell(2, p.client, hidden ? QString() : QString(p.clientPhone + u'\n' + p.clientContacts).trimmed(), true);
     cell(3, p.contact, hidden ? QString() : p.contactPhone);
     cell(4, p.vehicleType);
@@ -310,6 +326,7 @@ void TPreorderForm::fillRow(int r, const PreorderRow& p)
     cell(8, p.notes.section(u'\n', 0, 0).trimmed(), p.notes);
     QTableWidgetItem* sum = cell(9, QString::number(p.sum, 'f', o.HideZeros ? 0 : 2), {}, true);
     sum->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sum->setData(kSortRole, p.sum);
     cell(10, p.manager);
     cell(11, p.firm);
     // The loaded order, for the third click on a title.
