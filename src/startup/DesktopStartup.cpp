@@ -81,7 +81,13 @@ int NormaliseVat(db::Database& db, SettingsStore& settings, const QDate& today)
         return standard;
     // A standard rate of an earlier law is today's standard rate.
     if (VatRateOn(today, v) != v) {
-        settings.SaveConstantValue(QStringLiteral("НДС"), QString::number(standard));
+        // A database that takes no writes now (a read-only file, another
+        // workstation's lock) still opens with the rate of the law; the next
+        // start stores it.
+        try {
+            settings.SaveConstantValue(QStringLiteral("НДС"), QString::number(standard));
+        } catch (const db::DbError&) {
+        }
         return standard;
     }
     return v;

@@ -143,6 +143,35 @@ TEST_P(DesktopCreate, VatFollowsTheLawOfTheDay)
     }
 }
 
+// A database that refuses the rate's write (read-only, locked by another
+// workstation) still opens, with the rate of the law; the stored one stays.
+TEST_P(DesktopCreate, ARefusedVatWriteStillStarts)
+{
+    TempDir prog;
+    pointAt(tdb(), prog);
+    setConstant(db(), "НДС", QStringLiteral("20"));
+    const QStringList refuse = server()
+        ? QStringList{QStringLiteral("create trigger kv_refuse_vat before update on Константы for each row "
+                                     "begin if new.Ключ='НДС' then signal sqlstate '45000' set message_text='refused'; "
+                                     "end if; end")}
+        : QStringList{QStringLiteral("create trigger kv_refuse_vat before update on Константы when new.Ключ='НДС' "
+                                     "begin select raise(abort, 'refused'); end")};
+    for (const QString& sql : refuse)
+        db::Query(db(), sql).exec();
+    const std::shared_ptr<void> dropped(nullptr, [this](void*) {
+        db::Query(db(), QStringLiteral("drop trigger kv_refuse_vat")).exec();
+    });
+    Session session;
+    SettingsStore settings(db(), session);
+    EXPECT_EQ(NormaliseVat(db(), settings, QDate(2026, 1, 1)), 22);
+    EXPECT_EQ(constant(db(), "НДС"), QStringLiteral("20"));
+
+    StartRun r;
+    EXPECT_NO_THROW(r.create(prog));
+    EXPECT_EQ(r.env.NDS, StandardVatRate(QDate::currentDate()));
+    EXPECT_EQ(r.upgrades, 1);
+}
+
 TEST_P(DesktopCreate, ForeignFormatIsRefused)
 {
     TempDir prog;

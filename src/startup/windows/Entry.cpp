@@ -77,6 +77,16 @@ int fatal(const StartupFailure& f, const ProgramSettings& settings)
     return 1;
 }
 
+// Any other failure of the start (a database error the steps do not expect)
+// ends the program with its reason told, not with an abort.
+StartupFailure unexpectedFailure(const std::exception& e)
+{
+    const auto* d = dynamic_cast<const db::DbError*>(&e);
+    return StartupFailure(QStringLiteral("Ошибка"),
+                          QStringLiteral("Ошибка при запуске программы.\nПричина: %1")
+                              .arg(d ? d->message() : QString::fromLocal8Bit(e.what())));
+}
+
 // Qt's own texts (the file and colour dialogs, the standard buttons) in
 // Russian, from the translations that come with Qt.
 void loadQtTranslations(QApplication& app)
@@ -125,6 +135,8 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
             RunDesktopCreate(ctx.env(), ctx.db(), ctx.settings(), &UpgradeDatabaseSchema);
         } catch (const StartupFailure& f) {
             return fatal(f, ProgramSettings::read(programDir));
+        } catch (const std::exception& e) {
+            return fatal(unexpectedFailure(e), ProgramSettings::read(programDir));
         }
         return RunSendMode(ctx);
     }
@@ -161,6 +173,9 @@ int RunKalvaro(int argc, char** argv, const CommandBinder& bindCommands, const F
     } catch (const StartupFailure& f) {
         splash->close();
         return fatal(f, ProgramSettings::read(programDir));
+    } catch (const std::exception& e) {
+        splash->close();
+        return fatal(unexpectedFailure(e), ProgramSettings::read(programDir));
     }
     ctx.setOpener(std::make_shared<DesktopOpener>());
     ctx.setMessages(std::make_shared<DialogMessages>());
