@@ -96,6 +96,13 @@ DatabaseSwitchResult ApplyDatabaseSettings(AppContext& ctx, const QString& typed
         r.refusal = {kTitle, QStringLiteral("Путь к базе данных указан неверно.")};
         return r;
     }
+    // A path the next start would take for a folder is not stored.
+    if (!StartOpensAsFile(path)) {
+        r.refusal = {kTitle, QStringLiteral("Файл базы данных <b>%1</b> не может быть открыт при запуске программы: "
+                                            "переименуйте его в <b>%2</b> или дайте ему другое имя.")
+                                 .arg(QFileInfo(path).fileName().toHtmlEscaped(), kDatabaseFileName)};
+        return r;
+    }
     const bool other = !SameDatabaseFile(path, env.WorkBase);
     if (other) {
         if (const QString why = checkDatabaseFile(path); !why.isEmpty()) {

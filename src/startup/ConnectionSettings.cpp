@@ -148,6 +148,14 @@ ConfigEntries ReadConnectionConfig(const QString& programDir)
     return e;
 }
 
+bool StartOpensAsFile(const QString& path)
+{
+    const QFileInfo named(path);
+    return named.isFile()
+           && (path.endsWith(QStringLiteral(".KV"))
+               || named.fileName().compare(kDatabaseFileName, Qt::CaseInsensitive) != 0);
+}
+
 ConnectionPlan PlanConnection(const ConfigEntries& config, const QString& programDir,
                               const ProgramSettings& settings)
 {
@@ -158,15 +166,10 @@ ConnectionPlan PlanConnection(const ConfigEntries& config, const QString& progra
         plan.InternetServer = false;
         plan.WorkBase = config[1];
         if (!plan.WorkBase.isEmpty()) {
-            // A folder, or a database file of any name: the database settings
-            // store the file chosen, whatever it is called. Only the program's
-            // own name in another letter case ("database.kv") still gets the
-            // name appended, and is then reported missing.
-            const QFileInfo named(plan.WorkBase);
-            const bool namedFile = named.isFile()
-                                   && (plan.WorkBase.endsWith(QStringLiteral(".KV"))
-                                       || named.fileName().compare(kDatabaseFileName, Qt::CaseInsensitive) != 0);
-            if (!namedFile && !plan.WorkBase.contains(kDatabaseFileName))
+            // A folder, or a database file the settings stored; a file of the
+            // program's own name in another letter case gets the name
+            // appended, and is then reported missing.
+            if (!StartOpensAsFile(plan.WorkBase) && !plan.WorkBase.contains(kDatabaseFileName))
                 plan.WorkBase = withSlash(plan.WorkBase) + kDatabaseFileName;
             plan.WorkDir = withSlash(QFileInfo(plan.WorkBase).absolutePath());
         } else {

@@ -40,6 +40,11 @@ struct ConnectionPlan {
     db::ConnectionParams params;
 };
 
+// Whether a stored database path naming this existing file is opened as that
+// file at start-up: a file of any name, but for the program's own name in
+// another letter case ("database.kv"), which is taken for a folder.
+bool StartOpensAsFile(const QString& path);
+
 // Decides the mode, the file or server and the data folder. Throws
 // StartupFailure for a missing database file and a port that is not a number.
 ConnectionPlan PlanConnection(const ConfigEntries& config, const QString& programDir,

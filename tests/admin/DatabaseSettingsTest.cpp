@@ -137,6 +137,17 @@ TEST_F(DatabaseSettings, AGoodFileIsSwitchedToThenStored)
     EXPECT_EQ(storedPath(), QDir::cleanPath(named));
     const ConnectionPlan next = PlanConnection(ReadConnectionConfig(ctx.env().ProgramDir), ctx.env().ProgramDir, {});
     EXPECT_EQ(QFileInfo(next.WorkBase).canonicalFilePath(), QFileInfo(named).canonicalFilePath());
+
+    // The program's own name in another letter case: the next start would take
+    // it for a folder, so it is refused and nothing changes.
+    test::TempDir cased;
+    const QString lower = cased.file(QStringLiteral("database.kv"));
+    ASSERT_EQ(BackupDatabaseTo(other.db(), lower), "");
+    const DatabaseSwitchResult refused = ApplyDatabaseSettings(ctx, lower, backup, upgrade);
+    EXPECT_EQ(refused.refusal.title, "Ошибка настроек");
+    EXPECT_TRUE(refused.refusal.html.contains(QStringLiteral("database.kv"))) << refused.refusal.html.toStdString();
+    EXPECT_EQ(storedPath(), QDir::cleanPath(named));
+    EXPECT_EQ(ctx.env().WorkBase, QDir::cleanPath(named));
 }
 
 TEST_F(DatabaseSettings, AFailedSwitchLeavesTheProgramOnItsFile)
