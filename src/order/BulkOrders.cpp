@@ -132,7 +132,7 @@ QHash<int, StoredOrderLinks> readLinks(db::Database& db, const QList<int>& ids)
 
 // The paid part of the invoices of the orders on one side (each invoice
 // once, after its orders' marks), counted as every booking counts it, and
-// their payment order when paid.
+// their payment order when paid; an unpaid invoice keeps no payment order.
 void updateInvoices(AppContext& ctx, const QHash<int, StoredOrderLinks>& links, bool client, const PaymentMark& m,
                     const QDate& today)
 {
@@ -147,7 +147,9 @@ void updateInvoices(AppContext& ctx, const QHash<int, StoredOrderLinks>& links, 
     std::sort(invoices.begin(), invoices.end());
     PaymentBooking(ctx, client ? BookSide::Client : BookSide::Worker)
         .RecountInvoices(invoices, m.paid ? std::optional<QDate>(m.date.isValid() ? m.date : today) : std::nullopt,
-                         m.paid && !m.paymentOrder.isEmpty() ? std::optional<QString>(m.paymentOrder) : std::nullopt);
+                         !m.paid                      ? std::optional<QString>(QString())
+                         : !m.paymentOrder.isEmpty() ? std::optional<QString>(m.paymentOrder)
+                                                     : std::nullopt);
 }
 
 // One paper-copy mark of the client payment documents of the orders.

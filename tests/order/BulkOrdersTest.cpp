@@ -264,6 +264,28 @@ TEST_P(BulkOrdersTest, UnpaidWithClearPrepayDeletesThePartialPaymentsAndRetotals
     ASSERT_TRUE(ApplyBulkMarks(ctx, {1, 4}, unpaid).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from ЧастОпл")), 0);
     EXPECT_DOUBLE_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("СуммаОплач"), 1).toDouble(), 0.0);
+    EXPECT_EQ(cell(QStringLiteral("Платежи"), QStringLiteral("PaymentOrder"), 1).toString(), QString())
+        << "an unpaid invoice names no payment order";
+}
+
+// The performer side alike: "Не оплачено" takes the payment order off the invoice.
+TEST_P(BulkOrdersTest, UnpaidTakesThePaymentOrderOffThePerformersInvoice)
+{
+    ctx.rights().FIELD_WRK_PAY.Change = true;
+    db().exec(QStringLiteral("insert into ИспПлатежи (ПлатДок, Исполнитель_ID, СуммаДок, СуммаОплач) values (1, 1, 300, 0)"));
+    db().exec(QStringLiteral("update Заказы set ИспСчет_ID=1 where ID in (1, 4)"));
+    db().exec(QStringLiteral("update Оплата set СуммаИсполнителю=100 where Заказ_ID=1"));
+    db().exec(QStringLiteral("update Оплата set СуммаИсполнителю=200 where Заказ_ID=4"));
+    BulkMarks paid;
+    paid.workerPayment = PaymentMark{true, QDate(2024, 3, 7), QStringLiteral("п/п 40"), false};
+    ASSERT_TRUE(ApplyBulkMarks(ctx, {1, 4}, paid).ok());
+    EXPECT_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("PaymentOrder"), 1).toString(), QStringLiteral("п/п 40"));
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("СуммаОплач"), 1).toDouble(), 300.0);
+    BulkMarks unpaid;
+    unpaid.workerPayment = PaymentMark{false, {}, {}, false};
+    ASSERT_TRUE(ApplyBulkMarks(ctx, {1, 4}, unpaid).ok());
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("СуммаОплач"), 1).toDouble(), 0.0);
+    EXPECT_EQ(cell(QStringLiteral("ИспПлатежи"), QStringLiteral("PaymentOrder"), 1).toString(), QString());
 }
 
 TEST_P(BulkOrdersTest, AVanishedOrEmptyNameIsRefusedAndNothingIsWritten)
