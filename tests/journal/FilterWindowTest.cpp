@@ -19,6 +19,8 @@
 #include "support/TestDatabase.h"
 #include "ui/Theme.h"
 
+#include <algorithm>
+
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -75,6 +77,22 @@ TEST_P(FilterWindows, ConditionsGroupsAndPresets)
     EXPECT_EQ(start.to->dateTime(), QDateTime(QDate(2024, 9, 30), QTime(23, 59, 59)));
     f->ToDefaultBtn->click();
     EXPECT_FALSE(start.box->isChecked());
+
+    // The statuses by name, as every status list shows them (a preset keeps
+    // the entry's place): one made later with a name before the others.
+    db::Query(ctx.db(), QStringLiteral("insert into Состояния (Состояние) values ('В работе')")).exec();
+    f->LoadData();
+    QStringList statuses;
+    for (int i = 0; i < f->Row(FilterField::OrderUserState).list->count(); ++i)
+        statuses << f->Row(FilterField::OrderUserState).list->itemText(i);
+    ASSERT_GT(statuses.size(), 3);
+    EXPECT_EQ(statuses.value(0), QStringLiteral("(нет статуса)"));
+    EXPECT_EQ(statuses.value(1), QStringLiteral("В работе"));
+    QStringList byName = statuses.mid(1);
+    std::sort(byName.begin(), byName.end());
+    EXPECT_EQ(statuses.mid(1), byName);
+    db::Query(ctx.db(), QStringLiteral("delete from Состояния where Состояние='В работе'")).exec();
+    f->LoadData();
     // The main window's period items reach the active window's SetPeriod.
     f->CurDateType = 3;
     desk->Command(cmd::ThisYearBtn)->trigger();

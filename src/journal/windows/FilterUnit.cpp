@@ -117,7 +117,7 @@ void TFilterForm::LoadData()
     (mode == 1 ? OrderStatus1 : mode == 2 ? OrderStatus2 : OrderStatus0)->setChecked(true);
     const bool statuses = j && const_cast<TOrdersListForm*>(j)->Journal().settings().UseOrderState;
     ConditionRow& status = m_rows[std::size_t(FL::OrderUserState)];
-    fillList(status.list, QStringLiteral("select Состояние from Состояния where Активно=1 order by ID"),
+    fillList(status.list, QStringLiteral("select Состояние from Состояния where Активно=1 order by Состояние"),
              {QStringLiteral("(нет статуса)")});
     status.box->setVisible(statuses);
     status.list->setVisible(statuses);
