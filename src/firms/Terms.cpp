@@ -3,10 +3,12 @@
 #include "firms/PerformerTags.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextColumns.h"
+#include "platform/office/BlankLocator.h"
 #include "shell/AppContext.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace kv {
 
@@ -173,10 +175,26 @@ Refusal TermsStore::Save(const CounterpartyTerms& in, const TermsPrices& prices)
     });
 }
 
-QString TermsStore::BlankFolder(const QString& programDir) const
+QString TermsStore::BlankFolder(const QString& programDir, Refusal* refusal) const
 {
-    const QString kind = m_owner == TermsOwner::Client ? QStringLiteral("Клиенты") : QStringLiteral("Исполнители");
-    return QDir(programDir).filePath(QStringLiteral("Бланки/%1/%2/").arg(kind).arg(m_id));
+    const bool client = m_owner == TermsOwner::Client;
+    const QString column = client ? QStringLiteral("Организация") : QStringLiteral("Исполнитель");
+    Query q(m_ctx.db(), QStringLiteral("select %1 from %2 where ID=:ID").arg(column, table()));
+    q.bind(QStringLiteral("ID"), m_id).open();
+    const QString name = q.isEmpty() ? QString() : q.str(column);
+    // The request documents look for the blanks under the name; a name
+    // that names no folder of its own finds none there, so none is made.
+    const QString folder = office::BlankLocator::counterpartFolder(name);
+    if (folder == QString::fromUtf8(office::BlankLocator::kNoFolder)) {
+        if (refusal)
+            *refusal = {QStringLiteral("Ошибка"),
+                        QStringLiteral("Наименование %1 <b>%2</b> не может быть именем папки бланков.<br>"
+                                       "Оно не должно быть пустым, «.» или «..» и содержать знаки <b>/</b> и <b>\\</b>.")
+                            .arg(client ? QStringLiteral("клиента") : QStringLiteral("исполнителя"), name.toHtmlEscaped())};
+        return {};
+    }
+    const QString kind = client ? QStringLiteral("Клиенты") : QStringLiteral("Исполнители");
+    return QDir(programDir).filePath(QStringLiteral("Бланки/%1/%2/").arg(kind, folder));
 }
 
 QStringList TermsStore::BlankNames() const
@@ -188,16 +206,27 @@ QStringList TermsStore::BlankNames() const
             QStringLiteral("ММ_Заявка_Исп_печать.doc")};
 }
 
+bool TermsStore::HasBlank(const QString& programDir) const
+{
+    const QString folder = BlankFolder(programDir);
+    return !folder.isEmpty() && !office::BlankLocator(folder).existing(BlankNames().first()).isEmpty();
+}
+
 bool TermsStore::PrepareBlanks(const QString& programDir)
 {
     const QString folder = BlankFolder(programDir);
-    if (!QDir().mkpath(folder))
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
-    const QDir common(QDir(programDir).filePath(QStringLiteral("Бланки")));
+    const office::BlankLocator common(QDir(programDir).filePath(QStringLiteral("Бланки")));
+    const office::BlankLocator own(folder);
     for (const QString& name : BlankNames()) {
-        const QString target = QDir(folder).filePath(name);
-        if (!QFile::exists(target) && QFile::exists(common.filePath(name)))
-            QFile::copy(common.filePath(name), target);
+        // A blank of either format there is the counterparty's own: a copy
+        // in the new format would be taken before an old one.
+        if (!own.existing(name).isEmpty())
+            continue;
+        const QString source = common.existing(name);
+        if (!source.isEmpty())
+            QFile::copy(source, QDir(folder).filePath(QFileInfo(source).fileName()));
     }
     return true;
 }

@@ -82,12 +82,18 @@ public:
     Refusal Save(const CounterpartyTerms& t, const TermsPrices& prices);
 
     // The counterparty's folder of individual request blanks, named by its
-    // ID under the blanks of the program ("Бланки/Клиенты/12/").
-    QString BlankFolder(const QString& programDir) const;
-    // The blanks the folder takes from the common ones.
+    // name under the blanks of the program ("Бланки/Клиенты/ООО Ромашка/"),
+    // where the request documents look for them; "" and the refusal when
+    // the name cannot be a folder's.
+    QString BlankFolder(const QString& programDir, Refusal* refusal = nullptr) const;
+    // The blanks the folder takes from the common ones, as the request
+    // documents name them (each found in the new format first).
     QStringList BlankNames() const;
-    // Copies the missing blanks into the folder (never overwriting one);
-    // false when the folder cannot be made.
+    // Whether the folder holds the request blank, in either format.
+    bool HasBlank(const QString& programDir) const;
+    // Copies the missing blanks into the folder under the names they have
+    // among the common ones (never overwriting one); false when there is no
+    // folder or it cannot be made.
     bool PrepareBlanks(const QString& programDir);
 
 private:

@@ -1,11 +1,14 @@
 // A client's own Word blank filled with an order: the placeholder values
 // of the rules (number, contract, conditions, VAT, routes, passport,
 // trailer, dimensions, positions), the filled copy, and the power of
-// attorney taking the client's blank instead of its form.
+// attorney taking the client's blank instead of its form, as the request
+// takes the one made for him in his terms.
 #include "DocumentsFixture.h"
 
+#include "documents/ClientRequest.h"
 #include "documents/OrderBlankDocument.h"
 #include "documents/ProxyDocument.h"
+#include "firms/Terms.h"
 #include "platform/office/Converter.h"
 #include "platform/office/WordDocument.h"
 
@@ -230,4 +233,26 @@ TEST_P(OrderBlankTest, ThePowerOfAttorneyTakesTheClientsBlank)
     // A client name that would lead out of the blanks folder finds nothing.
     update(QStringLiteral("Клиенты"), client, {{QStringLiteral("Организация"), QStringLiteral("../Бланки/Клиенты/АО «Клиент»")}});
     EXPECT_EQ(ProxyWordBlank(ctx, order, false), "");
+}
+
+// "Бланк заявки клиента" in the client's terms copies the common request
+// blank of this build into his folder; edited there, it is the one his
+// request is made of.
+TEST_P(OrderBlankTest, TheRequestTakesTheBlankPreparedInTheClientsTerms)
+{
+    test::TempDir program;
+    const QString common = QDir(qEnvironmentVariable("KV_PROGRAM_DIR")).filePath(QStringLiteral("Бланки/Заявка_Клт.docx"));
+    ASSERT_TRUE(QDir().mkpath(program.file(QStringLiteral("Бланки"))));
+    ASSERT_TRUE(QFile::copy(common, program.file(QStringLiteral("Бланки/Заявка_Клт.docx")))) << common.toStdString();
+    ctx.env().ProgramDir = program.path();
+    ASSERT_TRUE(TermsStore(ctx, TermsOwner::Client, client).PrepareBlanks(ctx.env().ProgramDir));
+
+    const QString own = program.file(QStringLiteral("Бланки/Клиенты/АО «Клиент»/Заявка_Клт.docx"));
+    ASSERT_TRUE(QFileInfo::exists(own));
+    office::WordDocument doc = office::WordDocument::open(own);
+    doc.appendParagraph({office::Run{QStringLiteral("Свой бланк: заявка $НОМЕР$"), {}}});
+    doc.save(own);
+    const kv::ClientRequest r = BuildClientRequest(ctx, ReadClientRequestHead(ctx, order), 4, false);
+    EXPECT_EQ(r.blankFile, own);
+    EXPECT_TRUE(r.document.text().contains(QStringLiteral("Свой бланк: заявка"))) << r.document.text().toStdString();
 }

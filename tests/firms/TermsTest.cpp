@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -197,27 +198,62 @@ TEST_P(TermsTest, PerformerTermsKeepTheirSecurityCheckByRight)
     EXPECT_TRUE(s.Load()->Verified);
 }
 
-TEST_P(TermsTest, RequestBlanksGoIntoAFolderNamedByTheCounterpartysId)
+// The request documents look for a counterparty's own blanks in the folder
+// of its name, and the common request blanks are in the new format.
+TEST_P(TermsTest, RequestBlanksGoIntoAFolderNamedByTheCounterpartysName)
 {
     test::TempDir dir;
-    const QString program = dir.path() + QStringLiteral("/");
-    QDir().mkpath(program + QStringLiteral("Бланки"));
-    QFile common(program + QStringLiteral("Бланки/Заявка_Клт.doc"));
-    ASSERT_TRUE(common.open(QIODevice::WriteOnly));
-    common.write("общий");
-    common.close();
-    const int id = client(QStringLiteral("..\\..\\Клиент/с/косыми"));
+    const QString program = dir.path();
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
+    };
+    write(program + QStringLiteral("Бланки/Заявка_Клт.docx"), "общий");
+    write(program + QStringLiteral("Бланки/Заявка_Клт_печать.doc"), "общий старый");
+    write(program + QStringLiteral("Бланки/Заявка_Исп.docx"), "общий");
+
+    const int id = client(QStringLiteral("ООО «Ромашка»"));
     TermsStore s(ctx, TermsOwner::Client, id);
-    EXPECT_EQ(QDir::cleanPath(s.BlankFolder(program)), QDir::cleanPath(program + QStringLiteral("Бланки/Клиенты/%1").arg(id)));
+    const QString folder = program + QStringLiteral("Бланки/Клиенты/ООО «Ромашка»/");
+    EXPECT_EQ(QDir::cleanPath(s.BlankFolder(program)), QDir::cleanPath(folder));
+    EXPECT_FALSE(s.HasBlank(program));
     ASSERT_TRUE(s.PrepareBlanks(program));
-    QFile copied(s.BlankFolder(program) + QStringLiteral("Заявка_Клт.doc"));
-    ASSERT_TRUE(copied.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    copied.write("свой");
-    copied.close();
+    EXPECT_TRUE(s.HasBlank(program));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"Заявка_Клт.docx", "Заявка_Клт_печать.doc"}))
+        << "each under the name it has among the common blanks";
+    EXPECT_EQ(read(folder + QStringLiteral("Заявка_Клт.docx")), "общий");
     // A blank already there is never overwritten.
+    write(folder + QStringLiteral("Заявка_Клт.docx"), "свой");
     ASSERT_TRUE(s.PrepareBlanks(program));
-    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(copied.readAll()), QStringLiteral("свой"));
+    EXPECT_EQ(read(folder + QStringLiteral("Заявка_Клт.docx")), "свой");
+
+    // A performer's own blank in the old format gets no common one of the
+    // new format beside it, which would be taken first.
+    TermsStore w(ctx, TermsOwner::Worker, worker(QStringLiteral("ИП Петров")));
+    const QString own = program + QStringLiteral("Бланки/Исполнители/ИП Петров/");
+    write(own + QStringLiteral("Заявка_Исп.doc"), "свой");
+    EXPECT_TRUE(w.HasBlank(program));
+    ASSERT_TRUE(w.PrepareBlanks(program));
+    EXPECT_EQ(QDir(own).entryList(QDir::Files), QStringList{"Заявка_Исп.doc"});
+
+    // A name that cannot be a folder's is refused, and nothing is made.
+    for (const QString& name : {QStringLiteral("..\\..\\Клиент/с/косыми"), QStringLiteral(".."), QStringLiteral("")}) {
+        TermsStore bad(ctx, TermsOwner::Client, client(name));
+        Refusal refused;
+        EXPECT_EQ(bad.BlankFolder(program, &refused), "") << name.toStdString();
+        EXPECT_EQ(refused.title, "Ошибка");
+        EXPECT_TRUE(refused.html.contains(QStringLiteral("не может быть именем папки бланков"))) << refused.html.toStdString();
+        EXPECT_FALSE(bad.HasBlank(program));
+        EXPECT_FALSE(bad.PrepareBlanks(program));
+    }
+    EXPECT_EQ(QDir(program + QStringLiteral("Бланки/Клиенты")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"ООО «Ромашка»"});
 }
 
 TEST_P(TermsTest, StaffNamesAreUniqueAcrossPerformersAndPassportAndRatesRoundTrip)

@@ -39,6 +39,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QLineEdit>
@@ -216,6 +218,21 @@ TEST_F(TermsWindows, TheClientCardOpensItsTermsWhichStoreTheGridsAndTheWordingsL
     }
     flushTermEvents();
     EXPECT_GE(terms->PayCond->findText(QStringLiteral("по сканам")), 0);
+    // "Бланк заявки клиента": the common blank copied, after a question,
+    // into the folder of the client's name; asked once.
+    {
+        QFile common(files.file(QStringLiteral("Бланки/Заявка_Клт.docx")));
+        ASSERT_TRUE(common.open(QIODevice::WriteOnly));
+    }
+    const QString folder = files.file(QStringLiteral("Бланки/Клиенты/ООО Клиент/"));
+    for (const QStringList& asked : {QStringList{"Подтверждение"}, QStringList{}}) {
+        test::ModalAnswerer answer(typeAndConfirm({}));
+        opener->opened.clear();
+        terms->OpenBlankBtn->clicked();
+        EXPECT_EQ(answer.titles, asked);
+        EXPECT_EQ(opener->opened, QStringList{folder});
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("Заявка_Клт.docx")));
+    }
     terms->PayCond->setEditText(QStringLiteral("по сканам"));
     terms->Block->setChecked(true);
     EXPECT_FALSE(terms->BlockReason->isHidden());

@@ -15,8 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -246,8 +244,13 @@ void TTermsFormBase::OpenBlankBtnClick()
 {
     TermsStore s = store();
     const QString programDir = ctx().env().ProgramDir;
-    const QString folder = s.BlankFolder(programDir);
-    if (!QFileInfo::exists(QDir(folder).filePath(s.BlankNames().first()))) {
+    Refusal refused;
+    const QString folder = s.BlankFolder(programDir, &refused);
+    if (refused) {
+        ShowInformation(refused.title, refused.html);
+        return;
+    }
+    if (!s.HasBlank(programDir)) {
         const QString who = m_owner == TermsOwner::Client ? QStringLiteral("клиента") : QStringLiteral("исполнителя");
         if (!AskQuestion(QStringLiteral("Подтверждение"),
                          QStringLiteral("Действительно ли требуется использовать <b>индивидуальный бланк заявки</b> для %1 <b>%2</b>?")
