@@ -50,6 +50,7 @@ void FigureCell(Sheet& s, int y, int col, double v)
 Workbook BuildDailyTurnover(AppContext& ctx, const PeriodRequest& r)
 {
     PeriodFrame f(ctx, r, QStringLiteral("Обороты по дням"));
+    f.ReadAtLeastTheFirstDay();
     Sheet& s = f.sheet();
     const QChar br(10);
     f.Headings({QStringLiteral("Дата"), QStringLiteral("Количество") + br + QStringLiteral("заказов"),

@@ -130,6 +130,7 @@ Side ReadSide(PeriodFrame& f, bool client)
 Workbook BuildPaymentsByDays(AppContext& ctx, const PeriodRequest& r)
 {
     PeriodFrame f(ctx, r, QStringLiteral("Платежи за период"));
+    f.ReadAtLeastTheFirstDay();
     Sheet& s = f.sheet();
     const QChar br(10);
     f.Headings({QStringLiteral("Фирма"), QStringLiteral("Дата оплаты"), QStringLiteral("№ заказа"), QStringLiteral("Клиент"),

@@ -80,7 +80,7 @@ QString MakePeriodReport(AppContext& ctx, const PeriodRequest& r)
 // ---- The frame --------------------------------------------------------------
 
 PeriodFrame::PeriodFrame(AppContext& ctx, const PeriodRequest& r, const QString& sheetName)
-    : m_ctx(ctx), m_r(r), m_wb(NewReport(ctx, sheetName))
+    : m_ctx(ctx), m_r(r), m_wb(NewReport(ctx, sheetName)), m_readEnd(r.end)
 {
     if (!r.allFirms) {
         Query q(ctx.db(), QStringLiteral("select FirmFullName from Фирмы where ID=:ID"));
@@ -117,7 +117,7 @@ void PeriodFrame::Headings(const QStringList& captions)
 
 void PeriodFrame::PeriodCondition(Query& q, const QString& column, bool leadingAnd) const
 {
-    AddPeriod(q, column, m_r.begin, m_r.end, leadingAnd);
+    AddPeriod(q, column, m_r.begin, m_readEnd, leadingAnd);
 }
 
 void PeriodFrame::FirmCondition(Query& q, const QString& column) const

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMap>
 
+#include <algorithm>
 #include <optional>
 
 namespace kv::report {
@@ -98,6 +99,9 @@ public:
     // period on a column; the firm (unless all firms); the user's order
     // scope; the user's client scope (statements that join Клиенты).
     void PeriodCondition(db::Query& q, const QString& column, bool leadingAnd = true) const;
+    // For the reports listing day by day from the first day: an end before
+    // the begin still reads the first day (the title keeps the dates given).
+    void ReadAtLeastTheFirstDay() { m_readEnd = std::max(m_r.begin, m_r.end); }
     void FirmCondition(db::Query& q, const QString& column = QStringLiteral("Заказы.Фирма_ID")) const;
     void OrderScope(db::Query& q) const;
     void ClientScope(db::Query& q) const;
@@ -117,6 +121,7 @@ private:
     const PeriodRequest& m_r;
     office::Workbook m_wb;
     QString m_firmFullName;
+    QDate m_readEnd;
 };
 
 // The payment type as the lists name it, from its stored value.

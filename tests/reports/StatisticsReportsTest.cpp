@@ -120,10 +120,15 @@ TEST_P(StatisticsReportsTest, DailyTurnoverEqualsItsComputation)
         EXPECT_TRUE(s.font({y, 5}).bold);
         EXPECT_EQ(s.mergedArea({1, 1})->last.col, 11);
     }
-    // A period that ends before it starts: one day.
+    // A period that ends before it starts: one day, with its figures (as a
+    // period of that day alone gives them).
     office::Workbook one = report::BuildDailyTurnover(ctx, request(12, QDate(2023, 3, 14), QDate(2023, 3, 10)));
+    office::Workbook day = report::BuildDailyTurnover(ctx, request(12, QDate(2023, 3, 14), QDate(2023, 3, 14)));
     EXPECT_EQ(one.sheet(1).text({3, 1}), "14.03.2023");
     EXPECT_EQ(one.sheet(1).text({4, 1}), "");
+    ASSERT_GT(num(day.sheet(1), {3, 2}), 0) << "the fixture has orders that day";
+    for (int col = 2; col <= 11; ++col)
+        EXPECT_EQ(one.sheet(1).text({3, col}), day.sheet(1).text({3, col})) << "column " << col;
 }
 
 // Per active client: its category, last order of all time (of the firm),
@@ -337,6 +342,19 @@ TEST_P(StatisticsReportsTest, PaymentsByDaysEqualTheirComputation)
             }
         }
         EXPECT_TRUE(sawO1 && sawO2 && sawDoc);
+    }
+    // A period that ends before it starts: its first day, as a period of
+    // that day alone.
+    {
+        office::Workbook back = report::BuildPaymentsByDays(ctx, request(14, QDate(2023, 3, 17), QDate(2023, 3, 10)));
+        office::Workbook day = report::BuildPaymentsByDays(ctx, request(14, QDate(2023, 3, 17), QDate(2023, 3, 17)));
+        int y = 3;
+        for (; !day.sheet(1).text({y, 2}).isEmpty(); ++y)
+            for (int col = 2; col <= 12; ++col)
+                EXPECT_EQ(back.sheet(1).text({y, col}), day.sheet(1).text({y, col})) << "row " << y << " column " << col;
+        ASSERT_GT(y, 3) << "the fixture has payments that day";
+        EXPECT_EQ(back.sheet(1).text({y, 2}), "");
+        EXPECT_EQ(back.sheet(1).text({y, 10}), day.sheet(1).text({y, 10}));
     }
     // No payment: the totals row on row 3.
     office::Workbook none = report::BuildPaymentsByDays(ctx, request(14, QDate(2023, 5, 1), QDate(2023, 5, 1)));
