@@ -57,11 +57,15 @@ void FinishDocumentMoney(PaymentDocument& doc, const VatTerms& t)
         // The VAT of the total: the amounts bearing it taken together.
         const Money once = vatOf(bearingAmounts, true, t);
         const Money diff = once - doc.Vat;
-        if (diff != Money() && largest >= 0) {
-            const DocumentAmount& a = doc.Amounts[largest];
-            DocumentLine& l = doc.lines[a.line];
-            const Money vat = l.vat + diff;
-            show(l, t.rule == NdsOnTop ? a.amount + vat : l.gross, vat, true, t);
+        if (diff != Money()) {
+            // The largest line shown takes the difference; amounts shown by
+            // lines of their own (tariffs) leave it to the totals alone.
+            if (largest >= 0) {
+                const DocumentAmount& a = doc.Amounts[largest];
+                DocumentLine& l = doc.lines[a.line];
+                const Money vat = l.vat + diff;
+                show(l, t.rule == NdsOnTop ? a.amount + vat : l.gross, vat, true, t);
+            }
             doc.Vat = once;
             if (t.rule == NdsOnTop)
                 doc.Total += diff;

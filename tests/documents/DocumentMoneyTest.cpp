@@ -116,6 +116,18 @@ TEST(DocumentMoney, LinesAddUpToTheTotalsUnderEveryRule)
             EXPECT_EQ(doc.lines[3].vat, Money());
         }
     }
+    // Amounts shown by lines of their own (an order by its tariffs): the VAT
+    // of the total all the same, under each rule.
+    for (const int rule : {NdsInside, NdsApart, NdsOnTop}) {
+        SCOPED_TRACE(rule);
+        PaymentDocument tariffs;
+        for (int i = 0; i < 3; ++i)
+            AddDocumentAmount(tariffs, kopecksOf(100004), true, -1);
+        FinishDocumentMoney(tariffs, VatTerms{20, rule, false, true});
+        const std::int64_t once = rule == NdsOnTop ? share(300012, 20, 100) : share(300012, 20, 120);
+        EXPECT_EQ(tariffs.Vat.kopecks(), once);
+        EXPECT_EQ(tariffs.Total.kopecks(), rule == NdsOnTop ? 300012 + once : 300012);
+    }
     PaymentDocument free;
     free.lines << DocumentLine{};
     AddDocumentAmount(free, kopecksOf(100000), false, 0);
