@@ -46,6 +46,19 @@
 using namespace kv;
 using kv::db::Query;
 
+// The cases that read or mark orders, on each database.
+class MessagingWindowsOnDb : public MessagingWindows, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend backend() const override { return GetParam(); }
+    int sentState(int order)
+    {
+        Query q(db(), "select SentState from Заказы where ID=:ID");
+        q.bind("ID", order).open();
+        return q.integer("SentState");
+    }
+};
+KV_INSTANTIATE_DB_TEST(MessagingWindowsOnDb);
+
 TEST_F(MessagingWindows, MailAboutAnOrderGoesFromTheComposerToTheJournal)
 {
     const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"Active", yes()}});
@@ -317,6 +330,49 @@ TEST_F(MessagingWindows, ARefusingServerIsToldAndTheShownMessageStaysForAnotherT
     c.OKBtn->click();
     EXPECT_FALSE(c.isVisible());
     EXPECT_EQ(sink.messages().size(), 1);
+}
+
+// A request mail that did not go (a mistyped address here) stays in the
+// composer with its order, so that the next try marks the order's sent state.
+TEST_P(MessagingWindowsOnDb, ARequestMailThatFailedMarksItsOrderWhenItGoesAtTheNextTry)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспПолнНаим", "ИП Перевозчик"},
+                                              {"ИспEMAIL", "wrk@example.test"}, {"Активно", yes()}});
+    const int order = insert("Заказы", {{"OrderNum", "7"}, {"Фирма_ID", firm}, {"Исполнитель_ID", worker}, {"SentState", 0}});
+    program.write("Заявка 7.pdf", "%PDF");
+
+    int keptOrder = 0;
+    QString keptOrders;
+    test::ModalAnswerer answer([&](QDialog* d) {
+        auto* composer = qobject_cast<TOrderToWordForm*>(d);
+        if (!composer) {
+            d->reject();
+            return;
+        }
+        composer->PostaLabel->setText("wrk(at)example.test");
+        composer->OKBtn->click();
+        keptOrder = composer->Order_ID;
+        keptOrders = composer->ByOrders;
+        composer->PostaLabel->setText("wrk@example.test");
+        composer->OKBtn->click();
+        if (composer->isVisible())
+            composer->reject();
+    });
+    const RequestMailer request = FindRequestMailer(&desk->Host());
+    ASSERT_TRUE(request);
+    request({.workerId = worker, .firmId = firm, .file = program.file("Заявка 7.pdf"), .fileNumber = "7", .orderId = order});
+    EXPECT_EQ(messages->titles(), QStringList{"Ошибка отправки"});
+    EXPECT_EQ(keptOrder, order);  // a template picked now is filled for it
+    EXPECT_EQ(keptOrders, QString::number(order));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0].to, QStringList{"wrk@example.test"});
+    EXPECT_EQ(sentState(order), 10100);
+    // The message that went gives its order up.
+    TOrderToWordForm& c = Composer(*desk);
+    EXPECT_EQ(c.Order_ID, 0);
+    EXPECT_EQ(c.SendType, 0);
+    EXPECT_TRUE(c.ByOrders.isEmpty());
 }
 
 TEST_F(MessagingWindows, TheMailSettingsOfTheUserCommonAndForAFirm)

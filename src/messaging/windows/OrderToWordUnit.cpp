@@ -769,10 +769,14 @@ bool TOrderToWordForm::send(bool ask, bool quiet)
     draft.PlainConfirmed = plainConfirmed;
     Mailer single(m_ctx);
     m_lastRun = (m_runMailer ? *m_runMailer : single).Send(draft, settings);
-    Order_ID = 0;
-    SendType = 0;
-    ByOrders.clear();
     const MailResult r = m_lastRun.Results.value(0);
+    // The order stays with a message that did not go: another try marks it,
+    // and a template picked meanwhile is filled for it.
+    if (r.Outcome == MailOutcome::Sent || r.Outcome == MailOutcome::SentNotJournalled) {
+        Order_ID = 0;
+        SendType = 0;
+        ByOrders.clear();
+    }
     if (r.Outcome == MailOutcome::SentNotJournalled) {
         if (quiet) {
             accept();
