@@ -653,3 +653,36 @@ TEST_F(MessagingWindows, OrderFilesAndRequestsGoToTheComposer)
     EXPECT_TRUE(c.CurMessage->toPlainText().contains("Направляю заявку № 7.")) << c.CurMessage->toPlainText().toStdString();
     EXPECT_EQ(c.SendInfo, "Заявка Исп № 7");
 }
+
+// A request mail given up keeps its sent mark to itself: the next message,
+// about another order, marks nothing.
+TEST_P(MessagingWindowsOnDb, ACancelledRequestMailLeavesNoSentMarkForTheNextMail)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"},
+                                          {"EMAIL", "client@example.test"}, {"Активно", yes()}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспПолнНаим", "ИП Перевозчик"},
+                                              {"ИспEMAIL", "wrk@example.test"}, {"Активно", yes()}});
+    const int requested = insert("Заказы", {{"OrderNum", "7"}, {"Фирма_ID", firm}, {"Исполнитель_ID", worker}, {"SentState", 0}});
+    const int other = insert("Заказы", {{"OrderNum", "8"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"SentState", 0}});
+    program.write("Заявка 7.pdf", "%PDF");
+
+    bool send = false;
+    test::ModalAnswerer answer([&](QDialog* d) {
+        auto* composer = qobject_cast<TOrderToWordForm*>(d);
+        if (composer && send)
+            composer->OKBtn->click();
+        if (d->isVisible())
+            d->reject();
+    });
+    const RequestMailer request = FindRequestMailer(&desk->Host());
+    ASSERT_TRUE(request);
+    request({.workerId = worker, .firmId = firm, .file = program.file("Заявка 7.pdf"), .fileNumber = "7", .orderId = requested});
+    EXPECT_TRUE(sink.messages().isEmpty());
+    send = true;
+    MailAboutOrder(*desk, other, QString::number(other));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0].to, QStringList{"client@example.test"});
+    EXPECT_EQ(sentState(other), 0);
+    EXPECT_EQ(sentState(requested), 0);
+}

@@ -243,6 +243,9 @@ void TOrderToWordForm::ClearFields()
     FileList.clear();
     CurSubject->clear();
     CurMessage->clear();
+    // A mark left by a message given up would go to the next one's order;
+    // the callers that mark one set it after clearing.
+    SendType = 0;
     refreshAttachments();
 }
 
