@@ -474,13 +474,24 @@ TEST_F(MessagingWindows, AContractGoesFromItsJournalToTheComposerWithItsFileAndT
     EXPECT_EQ(c.SendInfo, "Договор Исп № 12");
 }
 
-TEST_F(MessagingWindows, PaymentDocumentsGoToTheComposerWithTheOrdersContactChosen)
+// "Отправка документов контактному лицу" chooses the one contact person
+// with an address of the documents' orders, and none when they have two;
+// without it, and for the mail of a waybill or a power of attorney, the
+// first recipient is chosen.
+TEST_P(MessagingWindowsOnDb, PaymentDocumentsGoToTheComposerWithTheContactTheSettingChooses)
 {
     const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
     const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"}, {"EMAIL", "client@example.test"}, {"Активно", yes()}});
-    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
+    const int anna = insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
     const int boris = insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Борис"}, {"ContactMail", "boris@example.test"}, {"Активно", yes()}});
-    const int order = insert("Заказы", {{"OrderNum", "31"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"Заказчик_ID", boris}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспПолнНаим", "ИП Перевозчик"},
+                                              {"ИспEMAIL", "wrk@example.test"}, {"Активно", yes()}});
+    insert("ИспКонтакты", {{"Исп_ID", worker}, {"ФИО", "Олег"}, {"ContactMail", "oleg@example.test"}, {"Активно", yes()}});
+    const int yakov = insert("ИспКонтакты", {{"Исп_ID", worker}, {"ФИО", "Яков"}, {"ContactMail", "yak@example.test"}, {"Активно", yes()}});
+    const int order = insert("Заказы", {{"OrderNum", "31"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"Заказчик_ID", boris},
+                                        {"Исполнитель_ID", worker}, {"ИспКонтакт_ID", yakov}});
+    const int second = insert("Заказы", {{"OrderNum", "32"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"Заказчик_ID", anna},
+                                         {"Исполнитель_ID", worker}, {"ИспКонтакт_ID", yakov}});
     program.write("Счет 5.pdf", "%PDF");
     program.write("Акт 5.pdf", "%PDF");
 
@@ -491,32 +502,61 @@ TEST_F(MessagingWindows, PaymentDocumentsGoToTheComposerWithTheOrdersContactChos
     QString chosen;
     test::ModalAnswerer answer([&](QDialog* d) {
         if (auto* composer = qobject_cast<TOrderToWordForm*>(d)) {
-            for (int i = 0; faces.size() < composer->Faces->count(); ++i)
+            faces.clear();
+            for (int i = 0; i < composer->Faces->count(); ++i)
                 faces << composer->Faces->itemText(i) + u' ' + composer->Posta.value(i);
-            chosen = composer->PostaLabel->text();
+            // No one chosen, no address.
+            chosen = composer->Faces->currentIndex() < 0 ? QStringLiteral("(none) ") + composer->PostaLabel->text()
+                                                         : composer->PostaLabel->text();
             attached = composer->FileList;
             composer->CancelBtn->click();
         } else {
             d->reject();
         }
     });
-    PayDocsMail m;
-    m.counterpartyId = client;
-    m.firmId = firm;
-    m.orderId = order;
-    m.byOrders = QString::number(order);
-    m.files = {program.file("Счет 5.pdf"), program.file("Акт 5.pdf")};
-    m.description = QStringLiteral("Счет № 5; Акт № 5");
-    mail(m);
-    EXPECT_EQ(faces, QStringList({"ООО «Клиент» client@example.test", "Анна anna@example.test", "Борис boris@example.test"}));
-    EXPECT_EQ(chosen, "boris@example.test");
-    EXPECT_EQ(attached, QStringList({program.file("Счет 5.pdf"), program.file("Акт 5.pdf")}));
-    EXPECT_EQ(c.Order_ID, order);
-    EXPECT_EQ(c.Client_ID, client);
-    EXPECT_EQ(c.Firm, "ООО «Фирма»");
-    EXPECT_EQ(c.CurSubject->text(), "Счет за услуги");
-    EXPECT_TRUE(c.CurMessage->toPlainText().contains("Высылаю платежные документы."));
-    EXPECT_EQ(c.SendInfo, "Счет № 5; Акт № 5");
+    const QString both = QString::number(order) + u',' + QString::number(second);
+    struct Case {
+        const char* what;
+        bool setting;
+        bool client;
+        QString orders;
+        QString chosen;
+        bool contactOfOrders = true;
+    };
+    const Case cases[] = {
+        {"setting off: the first recipient", false, true, QString::number(order), "client@example.test"},
+        {"one contact of the orders", true, true, QString::number(order), "boris@example.test"},
+        {"two contacts of the orders: none", true, true, both, "(none) "},
+        {"the performer's contact of the orders", true, false, both, "yak@example.test"},
+        {"the performer's, setting off", false, false, both, "wrk@example.test"},
+        {"a waybill's mail", true, false, both, "wrk@example.test", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ctx.options().system.SendToContactFace = k.setting;
+        PayDocsMail m;
+        m.client = k.client;
+        m.counterpartyId = k.client ? client : worker;
+        m.firmId = firm;
+        m.orderId = k.client ? order : 0;
+        m.byOrders = k.orders;
+        m.files = {program.file("Счет 5.pdf"), program.file("Акт 5.pdf")};
+        m.description = QStringLiteral("Счет № 5; Акт № 5");
+        m.contactOfOrders = k.contactOfOrders;
+        mail(m);
+        EXPECT_EQ(chosen, k.chosen);
+        EXPECT_EQ(faces, k.client ? QStringList({"ООО «Клиент» client@example.test", "Анна anna@example.test", "Борис boris@example.test"})
+                                  : QStringList({"ИП Перевозчик wrk@example.test", "Олег oleg@example.test", "Яков yak@example.test"}));
+        EXPECT_EQ(attached, QStringList({program.file("Счет 5.pdf"), program.file("Акт 5.pdf")}));
+        EXPECT_EQ(c.Order_ID, k.client ? order : 0);
+        EXPECT_EQ(c.Client_ID, k.client ? client : 0);
+        EXPECT_EQ(c.Worker_ID, k.client ? 0 : worker);
+        EXPECT_EQ(c.ByOrders, k.orders);
+        EXPECT_EQ(c.Firm, "ООО «Фирма»");
+        EXPECT_EQ(c.CurSubject->text(), "Счет за услуги");
+        EXPECT_TRUE(c.CurMessage->toPlainText().contains("Высылаю платежные документы."));
+        EXPECT_EQ(c.SendInfo, "Счет № 5; Акт № 5");
+    }
 }
 
 // "Отправить E-mail" of the order window's menus: the composer holds the one
