@@ -46,6 +46,19 @@
 using namespace kv;
 using kv::db::Query;
 
+// The cases that read or mark orders, on each database.
+class MessagingWindowsOnDb : public MessagingWindows, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend backend() const override { return GetParam(); }
+    int sentState(int order)
+    {
+        Query q(db(), "select SentState from Заказы where ID=:ID");
+        q.bind("ID", order).open();
+        return q.integer("SentState");
+    }
+};
+KV_INSTANTIATE_DB_TEST(MessagingWindowsOnDb);
+
 TEST_F(MessagingWindows, MailAboutAnOrderGoesFromTheComposerToTheJournal)
 {
     const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"Active", yes()}});
@@ -319,6 +332,49 @@ TEST_F(MessagingWindows, ARefusingServerIsToldAndTheShownMessageStaysForAnotherT
     EXPECT_EQ(sink.messages().size(), 1);
 }
 
+// A request mail that did not go (a mistyped address here) stays in the
+// composer with its order, so that the next try marks the order's sent state.
+TEST_P(MessagingWindowsOnDb, ARequestMailThatFailedMarksItsOrderWhenItGoesAtTheNextTry)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспПолнНаим", "ИП Перевозчик"},
+                                              {"ИспEMAIL", "wrk@example.test"}, {"Активно", yes()}});
+    const int order = insert("Заказы", {{"OrderNum", "7"}, {"Фирма_ID", firm}, {"Исполнитель_ID", worker}, {"SentState", 0}});
+    program.write("Заявка 7.pdf", "%PDF");
+
+    int keptOrder = 0;
+    QString keptOrders;
+    test::ModalAnswerer answer([&](QDialog* d) {
+        auto* composer = qobject_cast<TOrderToWordForm*>(d);
+        if (!composer) {
+            d->reject();
+            return;
+        }
+        composer->PostaLabel->setText("wrk(at)example.test");
+        composer->OKBtn->click();
+        keptOrder = composer->Order_ID;
+        keptOrders = composer->ByOrders;
+        composer->PostaLabel->setText("wrk@example.test");
+        composer->OKBtn->click();
+        if (composer->isVisible())
+            composer->reject();
+    });
+    const RequestMailer request = FindRequestMailer(&desk->Host());
+    ASSERT_TRUE(request);
+    request({.workerId = worker, .firmId = firm, .file = program.file("Заявка 7.pdf"), .fileNumber = "7", .orderId = order});
+    EXPECT_EQ(messages->titles(), QStringList{"Ошибка отправки"});
+    EXPECT_EQ(keptOrder, order);  // a template picked now is filled for it
+    EXPECT_EQ(keptOrders, QString::number(order));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0].to, QStringList{"wrk@example.test"});
+    EXPECT_EQ(sentState(order), 10100);
+    // The message that went gives its order up.
+    TOrderToWordForm& c = Composer(*desk);
+    EXPECT_EQ(c.Order_ID, 0);
+    EXPECT_EQ(c.SendType, 0);
+    EXPECT_TRUE(c.ByOrders.isEmpty());
+}
+
 TEST_F(MessagingWindows, TheMailSettingsOfTheUserCommonAndForAFirm)
 {
     const int firm = insert("Фирмы", {{"Firm", "Северный ветер"}, {"Active", yes()}});
@@ -418,13 +474,24 @@ TEST_F(MessagingWindows, AContractGoesFromItsJournalToTheComposerWithItsFileAndT
     EXPECT_EQ(c.SendInfo, "Договор Исп № 12");
 }
 
-TEST_F(MessagingWindows, PaymentDocumentsGoToTheComposerWithTheOrdersContactChosen)
+// "Отправка документов контактному лицу" chooses the one contact person
+// with an address of the documents' orders, and none when they have two;
+// without it, and for the mail of a waybill or a power of attorney, the
+// first recipient is chosen.
+TEST_P(MessagingWindowsOnDb, PaymentDocumentsGoToTheComposerWithTheContactTheSettingChooses)
 {
     const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
     const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"}, {"EMAIL", "client@example.test"}, {"Активно", yes()}});
-    insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
+    const int anna = insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Анна"}, {"ContactMail", "anna@example.test"}, {"Активно", yes()}});
     const int boris = insert("Заказчики", {{"Клиент_ID", client}, {"ФИО", "Борис"}, {"ContactMail", "boris@example.test"}, {"Активно", yes()}});
-    const int order = insert("Заказы", {{"OrderNum", "31"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"Заказчик_ID", boris}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспПолнНаим", "ИП Перевозчик"},
+                                              {"ИспEMAIL", "wrk@example.test"}, {"Активно", yes()}});
+    insert("ИспКонтакты", {{"Исп_ID", worker}, {"ФИО", "Олег"}, {"ContactMail", "oleg@example.test"}, {"Активно", yes()}});
+    const int yakov = insert("ИспКонтакты", {{"Исп_ID", worker}, {"ФИО", "Яков"}, {"ContactMail", "yak@example.test"}, {"Активно", yes()}});
+    const int order = insert("Заказы", {{"OrderNum", "31"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"Заказчик_ID", boris},
+                                        {"Исполнитель_ID", worker}, {"ИспКонтакт_ID", yakov}});
+    const int second = insert("Заказы", {{"OrderNum", "32"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"Заказчик_ID", anna},
+                                         {"Исполнитель_ID", worker}, {"ИспКонтакт_ID", yakov}});
     program.write("Счет 5.pdf", "%PDF");
     program.write("Акт 5.pdf", "%PDF");
 
@@ -435,32 +502,61 @@ TEST_F(MessagingWindows, PaymentDocumentsGoToTheComposerWithTheOrdersContactChos
     QString chosen;
     test::ModalAnswerer answer([&](QDialog* d) {
         if (auto* composer = qobject_cast<TOrderToWordForm*>(d)) {
-            for (int i = 0; faces.size() < composer->Faces->count(); ++i)
+            faces.clear();
+            for (int i = 0; i < composer->Faces->count(); ++i)
                 faces << composer->Faces->itemText(i) + u' ' + composer->Posta.value(i);
-            chosen = composer->PostaLabel->text();
+            // No one chosen, no address.
+            chosen = composer->Faces->currentIndex() < 0 ? QStringLiteral("(none) ") + composer->PostaLabel->text()
+                                                         : composer->PostaLabel->text();
             attached = composer->FileList;
             composer->CancelBtn->click();
         } else {
             d->reject();
         }
     });
-    PayDocsMail m;
-    m.counterpartyId = client;
-    m.firmId = firm;
-    m.orderId = order;
-    m.byOrders = QString::number(order);
-    m.files = {program.file("Счет 5.pdf"), program.file("Акт 5.pdf")};
-    m.description = QStringLiteral("Счет № 5; Акт № 5");
-    mail(m);
-    EXPECT_EQ(faces, QStringList({"ООО «Клиент» client@example.test", "Анна anna@example.test", "Борис boris@example.test"}));
-    EXPECT_EQ(chosen, "boris@example.test");
-    EXPECT_EQ(attached, QStringList({program.file("Счет 5.pdf"), program.file("Акт 5.pdf")}));
-    EXPECT_EQ(c.Order_ID, order);
-    EXPECT_EQ(c.Client_ID, client);
-    EXPECT_EQ(c.Firm, "ООО «Фирма»");
-    EXPECT_EQ(c.CurSubject->text(), "Счет за услуги");
-    EXPECT_TRUE(c.CurMessage->toPlainText().contains("Высылаю платежные документы."));
-    EXPECT_EQ(c.SendInfo, "Счет № 5; Акт № 5");
+    const QString both = QString::number(order) + u',' + QString::number(second);
+    struct Case {
+        const char* what;
+        bool setting;
+        bool client;
+        QString orders;
+        QString chosen;
+        bool contactOfOrders = true;
+    };
+    const Case cases[] = {
+        {"setting off: the first recipient", false, true, QString::number(order), "client@example.test"},
+        {"one contact of the orders", true, true, QString::number(order), "boris@example.test"},
+        {"two contacts of the orders: none", true, true, both, "(none) "},
+        {"the performer's contact of the orders", true, false, both, "yak@example.test"},
+        {"the performer's, setting off", false, false, both, "wrk@example.test"},
+        {"a waybill's mail", true, false, both, "wrk@example.test", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ctx.options().system.SendToContactFace = k.setting;
+        PayDocsMail m;
+        m.client = k.client;
+        m.counterpartyId = k.client ? client : worker;
+        m.firmId = firm;
+        m.orderId = k.client ? order : 0;
+        m.byOrders = k.orders;
+        m.files = {program.file("Счет 5.pdf"), program.file("Акт 5.pdf")};
+        m.description = QStringLiteral("Счет № 5; Акт № 5");
+        m.contactOfOrders = k.contactOfOrders;
+        mail(m);
+        EXPECT_EQ(chosen, k.chosen);
+        EXPECT_EQ(faces, k.client ? QStringList({"ООО «Клиент» client@example.test", "Анна anna@example.test", "Борис boris@example.test"})
+                                  : QStringList({"ИП Перевозчик wrk@example.test", "Олег oleg@example.test", "Яков yak@example.test"}));
+        EXPECT_EQ(attached, QStringList({program.file("Счет 5.pdf"), program.file("Акт 5.pdf")}));
+        EXPECT_EQ(c.Order_ID, k.client ? order : 0);
+        EXPECT_EQ(c.Client_ID, k.client ? client : 0);
+        EXPECT_EQ(c.Worker_ID, k.client ? 0 : worker);
+        EXPECT_EQ(c.ByOrders, k.orders);
+        EXPECT_EQ(c.Firm, "ООО «Фирма»");
+        EXPECT_EQ(c.CurSubject->text(), "Счет за услуги");
+        EXPECT_TRUE(c.CurMessage->toPlainText().contains("Высылаю платежные документы."));
+        EXPECT_EQ(c.SendInfo, "Счет № 5; Акт № 5");
+    }
 }
 
 // "Отправить E-mail" of the order window's menus: the composer holds the one
@@ -596,4 +692,37 @@ TEST_F(MessagingWindows, OrderFilesAndRequestsGoToTheComposer)
     EXPECT_EQ(c.CurSubject->text(), "Заявка № 7");
     EXPECT_TRUE(c.CurMessage->toPlainText().contains("Направляю заявку № 7.")) << c.CurMessage->toPlainText().toStdString();
     EXPECT_EQ(c.SendInfo, "Заявка Исп № 7");
+}
+
+// A request mail given up keeps its sent mark to itself: the next message,
+// about another order, marks nothing.
+TEST_P(MessagingWindowsOnDb, ACancelledRequestMailLeavesNoSentMarkForTheNextMail)
+{
+    const int firm = insert("Фирмы", {{"Firm", "Фирма"}, {"FirmFullName", "ООО «Фирма»"}, {"Active", yes()}});
+    const int client = insert("Клиенты", {{"Организация", "Клиент"}, {"ПолноеНаим", "ООО «Клиент»"},
+                                          {"EMAIL", "client@example.test"}, {"Активно", yes()}});
+    const int worker = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспПолнНаим", "ИП Перевозчик"},
+                                              {"ИспEMAIL", "wrk@example.test"}, {"Активно", yes()}});
+    const int requested = insert("Заказы", {{"OrderNum", "7"}, {"Фирма_ID", firm}, {"Исполнитель_ID", worker}, {"SentState", 0}});
+    const int other = insert("Заказы", {{"OrderNum", "8"}, {"Фирма_ID", firm}, {"Клиент_ID", client}, {"SentState", 0}});
+    program.write("Заявка 7.pdf", "%PDF");
+
+    bool send = false;
+    test::ModalAnswerer answer([&](QDialog* d) {
+        auto* composer = qobject_cast<TOrderToWordForm*>(d);
+        if (composer && send)
+            composer->OKBtn->click();
+        if (d->isVisible())
+            d->reject();
+    });
+    const RequestMailer request = FindRequestMailer(&desk->Host());
+    ASSERT_TRUE(request);
+    request({.workerId = worker, .firmId = firm, .file = program.file("Заявка 7.pdf"), .fileNumber = "7", .orderId = requested});
+    EXPECT_TRUE(sink.messages().isEmpty());
+    send = true;
+    MailAboutOrder(*desk, other, QString::number(other));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0].to, QStringList{"client@example.test"});
+    EXPECT_EQ(sentState(other), 0);
+    EXPECT_EQ(sentState(requested), 0);
 }

@@ -1,6 +1,6 @@
-// The main window of a run on the file database with the mail settings of
-// user 1 pointing at a mail sink on 127.0.0.1, every right granted, and the
-// e-mail commands bound.
+// The main window of a run on the file database (a suite that overrides
+// backend() runs on its own) with the mail settings of user 1 pointing at a
+// mail sink on 127.0.0.1, every right granted, and the e-mail commands bound.
 #pragma once
 
 #include "messaging/windows/MessagingCommands.h"
@@ -44,8 +44,13 @@ class MessagingWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        test::StartContext(ctx, *m_db);
+        m_db = std::make_unique<test::TestDatabase>(backend());
+        // The start-up finds the file database in its folder; the server's
+        // scratch database is opened as it is.
+        if (backend() == db::Backend::SQLite)
+            test::StartContext(ctx, *m_db);
+        else
+            ctx.db().open(m_db->params());
         ctx.env().ProgramDir = program.path();
         ctx.session().UserID = 1;
         ctx.session().UserFullName = QStringLiteral("Иванов Иван");
@@ -79,6 +84,7 @@ protected:
         desk.reset();
         settle();
     }
+    virtual db::Backend backend() const { return db::Backend::SQLite; }
     db::Database& db() { return m_db->db(); }
     QVariant yes() { return db().dialect().GetBool(true); }
     int insert(const QString& table, const QVariantMap& values)

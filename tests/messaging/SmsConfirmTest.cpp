@@ -141,22 +141,54 @@ TEST_P(SmsConfirmDialog, TemplateSendsGoToClientThenDriverAndMarkTheOrder)
         EXPECT_FALSE(m.html.contains("s3cr"));
 }
 
-TEST_P(SmsConfirmDialog, AFreeTextToThePerformersContactAndATypedNumberMarksNoDriverSms)
+TEST_P(SmsConfirmDialog, ThePerformersContactGetsThePerformerSidesMarkATypedNumberNone)
 {
+    // A typed number alone marks nothing.
     ASSERT_TRUE(form->Prepare(order));
     form->SMSPage->setCurrentIndex(1);
     EXPECT_FALSE(form->NumberEdit->isHidden());
     form->CLT_SMS->setChecked(false);
     form->WRK_SMS->setChecked(false);
-    form->AGT_SMS->setChecked(true);
+    form->AGT_SMS->setChecked(false);
     QTest::keyClicks(form->NumberEdit, "89031234567");
     EXPECT_EQ(form->NumberEdit->text(), "79031234567");  // the eleventh digit turns 8 into 7
     EXPECT_TRUE(form->NumberSMS->isChecked());
     form->SMSMessage->setPlainText("Машина будет в 9:00 & <вовремя>");
     form->OKBtn->click();
-    EXPECT_EQ(sent(), (QStringList{"+79265557788 Машина будет в 9:00 & <вовремя>",
-                                   "+79031234567 Машина будет в 9:00 & <вовремя>"}));
-    EXPECT_EQ(sentState(order), 0);  // neither the client's nor the driver's mark
+    EXPECT_EQ(sent(), QStringList{"+79031234567 Машина будет в 9:00 & <вовремя>"});
+    EXPECT_EQ(sentState(order), 0);
+
+    // The performer's contact, with a free text and with the template's
+    // text, marks the performer's side.
+    struct Case {
+        const char* what;
+        bool write;
+        QString text;
+    };
+    const Case cases[] = {
+        {"free text", true, "Машина будет в 9:00 & <вовремя>"},
+        {"template", false, QStringLiteral("Заказ %1 для ООО \"Ромашка\" o'k").arg(order)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Query(db(), QStringLiteral("update Заказы set SentState=0, WrkSmsDate=NULL where ID=%1").arg(order)).exec();
+        server.clearRequests();
+        ASSERT_TRUE(form->Prepare(order));
+        form->NumberEdit->clear();
+        form->CLT_SMS->setChecked(false);
+        form->WRK_SMS->setChecked(false);
+        form->AGT_SMS->setChecked(true);
+        if (k.write) {
+            form->SMSPage->setCurrentIndex(1);
+            form->SMSMessage->setPlainText(k.text);
+        } else {
+            form->Template->setCurrentIndex(form->Template->findText("Машина"));
+        }
+        form->OKBtn->click();
+        EXPECT_EQ(sent(), QStringList{"+79265557788 " + k.text});
+        EXPECT_EQ(sentState(order), 10001);
+        EXPECT_FALSE(cell("Заказы", "WrkSmsDate", order).isNull());
+    }
 
     // A number that is not a mobile one is refused before sending.
     server.clearRequests();

@@ -234,6 +234,7 @@ PayDocsMail ProxyMailMessage(const ProxyMail& mail, int orderId, int number)
     // The client's own blank is mailed with its own subject.
     m.subject = (mail.word ? QStringLiteral("Доверенность № ") : QStringLiteral("Доверенность - ")) + n;
     m.text = QStringLiteral("Направляю доверенность № ") + n + QStringLiteral(".");
+    m.contactOfOrders = false;
     return m;
 }
 

@@ -194,6 +194,7 @@ bool TWayBillForm::OKBtnClick(QPushButton* sender)
         m.byOrders = QString::number(Order_ID);
         m.subject = QStringLiteral("Транспортная накладная  - ") + QString::number(Order_ID);
         m.text = QStringLiteral("Направляю транспортную накладную № ") + QString::number(Order_ID) + QStringLiteral(".");
+        m.contactOfOrders = false;
         CloseWindow();
         mailer(m);
         return true;

@@ -100,6 +100,8 @@ void BindMessagingCommands(TDesktopForm& desktop)
             return;
         c.PreparePayDocsMail(m.client, m.counterpartyId, m.firmId, m.orderId, m.files, m.description);
         c.ByOrders = m.byOrders;
+        if (m.contactOfOrders)
+            c.SetDefaultContact(m.byOrders, m.client ? 1 : 2);
         if (!m.subject.isEmpty()) {
             c.Subj = m.subject;
             c.MesText = m.text;

@@ -243,6 +243,9 @@ void TOrderToWordForm::ClearFields()
     FileList.clear();
     CurSubject->clear();
     CurMessage->clear();
+    // A mark left by a message given up would go to the next one's order;
+    // the callers that mark one set it after clearing.
+    SendType = 0;
     refreshAttachments();
 }
 
@@ -275,6 +278,35 @@ void TOrderToWordForm::AddRecipient(const QString& name, const QString& address)
 {
     Posta << address;
     Faces->addItem(name);
+}
+
+void TOrderToWordForm::SetDefaultContact(const QString& orders, int contactType)
+{
+    QStringList ids;
+    for (const QString& id : orders.split(u',', Qt::SkipEmptyParts)) {
+        bool number = false;
+        const qlonglong n = id.trimmed().toLongLong(&number);
+        if (number)
+            ids << QString::number(n);
+    }
+    if (m_ctx.options().system.SendToContactFace && !ids.isEmpty()) {
+        m_ctx.CheckConnection();
+        const bool client = contactType == 1;
+        const QString contacts = client ? QStringLiteral("Заказчики") : QStringLiteral("ИспКонтакты");
+        Query q(m_ctx.db(), QStringLiteral("select distinct %1.ФИО as ФИО from Заказы, %1 where Заказы.ID in (%2) "
+                                           "and %1.ID=Заказы.%3 and %1.ContactMail<>''")
+                                .arg(contacts, ids.join(u','),
+                                     client ? QStringLiteral("Заказчик_ID") : QStringLiteral("ИспКонтакт_ID")));
+        q.open();
+        // Orders of different contact persons leave the choice to the user.
+        Faces->setCurrentIndex(q.recordCount() == 1 ? Faces->findText(q.str(QStringLiteral("ФИО")), Qt::MatchFixedString)
+                                                    : -1);
+        if (Faces->currentIndex() < 0 && Faces->count() == 1)
+            Faces->setCurrentIndex(0);
+    } else if (Faces->currentIndex() < 0 && Faces->count() > 0) {
+        Faces->setCurrentIndex(0);
+    }
+    PostaLabel->setText(Faces->currentIndex() >= 0 ? Posta.value(Faces->currentIndex()) : QString());
 }
 
 void TOrderToWordForm::TemplateListUpdate(int setId)
@@ -431,14 +463,6 @@ void TOrderToWordForm::PreparePayDocsMail(bool client, int counterpartyId, int f
 {
     PrepareContractMail(client, counterpartyId, firmId, QString(), QString());
     Order_ID = client ? orderId : 0;
-    if (client && orderId > 0) {
-        const OrderParties p = readOrder(m_ctx, orderId);
-        const int chosen = p.contact.isEmpty() ? -1 : Faces->findText(p.contact);
-        if (chosen >= 0) {
-            Faces->setCurrentIndex(chosen);
-            PostaLabel->setText(Posta.value(chosen));
-        }
-    }
     Subj = QStringLiteral("Счет за услуги");
     MesText = QStringLiteral("Высылаю платежные документы.");
     GetDefaultMessage();
@@ -769,10 +793,14 @@ bool TOrderToWordForm::send(bool ask, bool quiet)
     draft.PlainConfirmed = plainConfirmed;
     Mailer single(m_ctx);
     m_lastRun = (m_runMailer ? *m_runMailer : single).Send(draft, settings);
-    Order_ID = 0;
-    SendType = 0;
-    ByOrders.clear();
     const MailResult r = m_lastRun.Results.value(0);
+    // The order stays with a message that did not go: another try marks it,
+    // and a template picked meanwhile is filled for it.
+    if (r.Outcome == MailOutcome::Sent || r.Outcome == MailOutcome::SentNotJournalled) {
+        Order_ID = 0;
+        SendType = 0;
+        ByOrders.clear();
+    }
     if (r.Outcome == MailOutcome::SentNotJournalled) {
         if (quiet) {
             accept();

@@ -72,6 +72,12 @@ public:
     // The active own firm of that name, else the first active one.
     void GetFirmID(const QString& name);
     void AddRecipient(const QString& name, const QString& address);
+    // Chooses the recipient among Faces. With "Отправка документов
+    // контактному лицу" and orders (IDs separated by commas): the one
+    // contact person with an address of those orders (contactType 1 the
+    // client's, 2 the performer's); with several or none, no one, unless
+    // Faces holds only one. Otherwise the first when no one is chosen.
+    void SetDefaultContact(const QString& orders, int contactType);
     void TemplateListUpdate(int setId);
     void OpenTemplate();
     // Fills the placeholders of the open template for the order, client,
@@ -90,8 +96,8 @@ public:
     void PrepareContractMail(bool client, int counterpartyId, int firmId, const QString& file, const QString& numberText);
     // "Отправить @" of the client payment documents: the composer cleared
     // and filled with the firm, the client and its active contacts that have
-    // an address (the order's contact person chosen), the saved documents
-    // attached, the subject "Счет за услуги" and the list of documents.
+    // an address (the first chosen), the saved documents attached, the
+    // subject "Счет за услуги" and the list of documents.
     void PreparePayDocsMail(bool client, int counterpartyId, int firmId, int orderId, const QStringList& files,
                             const QString& documentList);
     // "Отправить E-mail" of the order window: the composer cleared and

@@ -374,13 +374,14 @@ void TSMSConfirmForm::OKBtnClick()
         const QString text = SMSMessage->toPlainText();
         if (text.trimmed().isEmpty())
             return;
-        // The performer's contact is not the driver: no sent mark for it.
+        // The performer's contact counts for the performer's side, as the
+        // driver does; a typed number belongs to no side.
         if (CLT_SMS->isChecked())
             sendOne(gateway, CLT_Phone->text(), text, SmsKind::Free, 3);
         if (WRK_SMS->isChecked())
             sendOne(gateway, WRK_Phone->text(), text, SmsKind::Free, 4);
         if (AGT_SMS->isChecked())
-            sendOne(gateway, AGT_Phone->text(), text, SmsKind::Free, 0);
+            sendOne(gateway, AGT_Phone->text(), text, SmsKind::Free, 4);
         if (typed) {
             const QString number = NormalizeSMSPhone(NumberEdit->text());
             if (number.isEmpty()) {
@@ -413,7 +414,7 @@ void TSMSConfirmForm::OKBtnClick()
             sendOne(gateway, d.phone, d.text, SmsKind::DriverNotice, 4);
     }
     if (AGT_SMS->isChecked() && !driverText.isEmpty())
-        sendOne(gateway, AGT_Phone->text(), driverText, SmsKind::Free, 0);
+        sendOne(gateway, AGT_Phone->text(), driverText, SmsKind::Free, 4);
     accept();
 }
 

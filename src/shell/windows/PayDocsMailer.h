@@ -16,12 +16,15 @@ struct PayDocsMail {
     bool client = true;       // to a client, else to a performer
     int counterpartyId = 0;   // Клиенты.ID or Исполнители.ID
     int firmId = 0;           // our firm
-    int orderId = 0;          // the first order documented (its contact is chosen)
+    int orderId = 0;          // the first order documented
     QStringList files;        // the documents, ready to attach
     QString description;      // "Счет № 12; Акт № 12"
     QString byOrders;         // the orders documented, "12,15"
     QString subject;          // "" the payment documents' own subject and text
     QString text;
+    // The recipient is the orders' contact person as the settings say (the
+    // payment documents); false: the first one.
+    bool contactOfOrders = true;
 };
 using PayDocsMailer = std::function<void(const PayDocsMail&)>;
 
