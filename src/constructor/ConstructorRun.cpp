@@ -6,7 +6,6 @@
 #include "documents/PDUnit.h"
 #include "platform/db/Query.h"
 #include "platform/office/BlankLocator.h"
-#include "platform/office/OfficeError.h"
 #include "reports/ReportFrame.h"
 #include "shell/AppContext.h"
 #include "shell/Clock.h"
@@ -17,7 +16,6 @@
 #include "shell/SpreadsheetHelpers.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace kv::constructor {
 
@@ -44,15 +42,14 @@ const QStringList& RowColumns()
     return names;
 }
 
-// The blank of a definition, when it exists: a workbook of the blanks
-// folder named as the definition says.
+// The blank of a definition, when it exists: a file of the blanks folder
+// named as the definition says (the .xlsx first, else the old .xls).
 QString BlankPath(AppContext& ctx, const QString& name)
 {
     if (name.trimmed().isEmpty() || !colreport::ConstructorDefinitions::PlainTemplateName(name))
         return {};
     const office::BlankLocator blanks(QDir(ctx.env().ProgramDir).filePath(QStringLiteral("Бланки")));
-    const QString path = blanks.existing(name + QStringLiteral(".xls"));
-    return !path.isEmpty() && QFileInfo::exists(path) && path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? path : QString();
+    return blanks.existing(name + QStringLiteral(".xls"));
 }
 
 bool Viewable(AppContext& ctx, const char* key)
@@ -70,16 +67,13 @@ Workbook BuildConstructorReport(AppContext& ctx, const colreport::ConstructorDef
     const int f = std::max(1, d.firstRow);
     const int h = d.showName ? f + 1 : f;
 
-    // The workbook: a copy of the blank, or a new one.
+    // The workbook: a copy of the blank, or a new one when there is none.
+    // A blank that is there but does not open stops the run with its own
+    // error: a report on a plain sheet is not what the definition asks for.
     const QString blank = BlankPath(ctx, d.templateFile);
     std::optional<Workbook> book;
-    if (!blank.isEmpty()) {
-        try {
-            book = Workbook::open(blank);
-        } catch (const office::OfficeError&) {
-            book.reset();
-        }
-    }
+    if (!blank.isEmpty())
+        book = Workbook::open(blank);
     const bool fromBlank = book.has_value();
     if (!fromBlank)
         book = report::NewReport(ctx, QStringLiteral("Отчет"));

@@ -163,6 +163,21 @@ void checkMoney(const Node& n, const QString& v)
         refuse(n, QStringLiteral("<b>%1</b> «%2» — не сумма").arg(n.name.toHtmlEscaped(), v.left(40).toHtmlEscaped()));
 }
 
+// A tax as the files write it: "0" without VAT, "0%" the zero rate, else
+// the rate as a whole number; a rate in any other form ("20%", words) would
+// enter as the zero rate.
+void checkTax(const Node& n, const QString& v)
+{
+    const QString t = v.trimmed();
+    if (t.isEmpty() || t == u"0%")
+        return;
+    bool ok = false;
+    if (std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        t.toInt(&ok);  // and a rate the tax column holds
+    if (!ok)
+        refuse(n, QStringLiteral("<b>%1</b> «%2» — не ставка НДС").arg(n.name.toHtmlEscaped(), v.left(40).toHtmlEscaped()));
+}
+
 QList<ExchangeLine> readLines(const Node& parent)
 {
     QList<ExchangeLine> out;
@@ -180,6 +195,8 @@ QList<ExchangeLine> readLines(const Node& parent)
         l.tax = n.value(QStringLiteral("Налог"));
         if (const Node* s = n.child(QStringLiteral("Сумма")))
             checkMoney(*s, l.sum);
+        if (const Node* t = n.child(QStringLiteral("Налог")))
+            checkTax(*t, l.tax);
         out << l;
     }
     return out;

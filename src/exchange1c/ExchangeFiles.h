@@ -139,7 +139,8 @@ struct ExchangeFile {
 
 // Reads a file of any kind. Throws ExchangeFileError for bytes that are no
 // well-formed XML, a root the exchange does not know, a document without a
-// number, a date that is no dd.mm.yyyy date or an amount that is no amount.
+// number, a date that is no dd.mm.yyyy date, an amount that is no amount or
+// a tax other than "0", "0%" or a whole number.
 ExchangeFile ReadExchangeBytes(const QByteArray& bytes);
 
 }  // namespace kv::exchange1c

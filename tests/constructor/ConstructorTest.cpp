@@ -1,13 +1,14 @@
 // The report constructor's column codes and run, against the fixture's own
 // values: every title, the value of each code for chosen orders (one table
 // of code × order → text), the VAT and rate arithmetic, the totals, the
-// heading and signature variants, rights and the data scope.
+// heading and signature variants, the blank, rights and the data scope.
 #include "colreports/ColumnReportFixture.h"
 
 #include "colreports/ReportDefinitions.h"
 #include "constructor/ConstructorColumns.h"
 #include "constructor/ConstructorRun.h"
 #include "platform/office/Converter.h"
+#include "platform/office/OfficeError.h"
 #include "platform/office/Spreadsheet.h"
 #include "support/OfficeTools.h"
 #include "shell/DesktopEnvironment.h"
@@ -16,6 +17,8 @@
 #include "shell/Session.h"
 #include "shell/UserSettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -431,6 +434,58 @@ TEST_P(ConstructorTest, MakeWritesTheFileAndTheAuditLine)
     EXPECT_TRUE(wb.sheet(1).pageSetup().landscape.value_or(false));
     EXPECT_EQ(wb.sheet(1).text({2, 2}), "Клиент");
     EXPECT_EQ(count("select count(*) from Протокол where Действие='Формирование отчета Мой отчет'"), 1);
+}
+
+// A blank that is there is the report's workbook; one that does not open
+// stops the run with the document layer's message, and nothing is logged.
+TEST_P(ConstructorTest, BlankOpenedOrItsErrorShown)
+{
+    const QDir blanks(QDir(ctx.env().ProgramDir).filePath(QStringLiteral("Бланки")));
+    ASSERT_TRUE(blanks.mkpath(QStringLiteral(".")));
+    office::Workbook own = office::Workbook::create(QStringLiteral("Бланк"));
+    own.sheet(1).set(1, 1, QStringLiteral("Шапка бланка"));
+    own.save(blanks.filePath(QStringLiteral("Свой.xlsx")));
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(blanks.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(QStringLiteral("Старый.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + QByteArray(504, '\0'));
+    put(QStringLiteral("Битый.xlsx"), "не книга");
+    const auto make = [&](const QString& blank) {
+        ConstructorDefinition d;
+        d.name = QStringLiteral("По бланку ") + blank;
+        d.codes = {1};
+        d.firstRow = 2;
+        d.showName = d.showSign = false;
+        d.templateFile = blank;
+        colreport::ConstructorDefinitions(db(), 1).Save(d);
+        ConstructorRequest r;
+        r.definitionId = d.id;
+        r.orders = {o1};
+        return MakeConstructorReport(ctx, r);
+    };
+
+    office::Workbook wb = office::Workbook::open(make(QStringLiteral("Свой")));
+    EXPECT_EQ(wb.sheet(1).name(), "Бланк");
+    EXPECT_EQ(wb.sheet(1).text({1, 1}), "Шапка бланка");
+    EXPECT_EQ(wb.sheet(1).text({3, 1}), QString::number(o1));
+
+    const struct {
+        const char* blank;
+        const char* file;
+        const char* says;
+    } broken[] = {{"Старый", "Старый.xls", "в старом формате"}, {"Битый", "Битый.xlsx", "поврежден"}};
+    for (const auto& b : broken) {
+        try {
+            make(QString::fromUtf8(b.blank));
+            ADD_FAILURE() << b.blank << ": made";
+        } catch (const office::OfficeError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(b.file))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(b.says))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(count("select count(*) from Протокол where Действие like 'Формирование отчета По бланку %'"), 1);
 }
 
 // The workbook opens in LibreOffice as it is: converted to PDF, the heading,

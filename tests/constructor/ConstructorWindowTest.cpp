@@ -317,6 +317,14 @@ TEST_P(ConstructorWindow, SearchAndDelete)
     messages->answers = {true};
     w->DeleteBtn->click();
     EXPECT_EQ(names(w), QStringList({"Альфа месяц", "Гамма"}));
+    // The Delete key on the list asks once and deletes one definition.
+    w->Grid->setFocus();
+    w->Grid->setCurrentCell(0, 1);
+    messages->shown.clear();
+    messages->answers = {true, true};
+    QTest::keyClick(w->Grid, Qt::Key_Delete);
+    EXPECT_EQ(messages->titles(), QStringList({"Подтверждение удаления"}));
+    EXPECT_EQ(names(w), QStringList({"Гамма"}));
     EXPECT_EQ(count("select count(*) from ОтчетНабор where Отчет_ID not in (select ID from Отчеты)"), 0);
 }
 

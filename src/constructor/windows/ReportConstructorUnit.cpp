@@ -263,8 +263,10 @@ bool TReportConstructorForm::formKey(QKeyEvent* e)
         ui::RunGuarded([&] { EditBtnClick(); });
         return true;
     case Qt::Key_Delete:
+        // Consumed: the list leaves the key to the window, which would ask
+        // again and delete the next definition.
         ui::RunGuarded([&] { DeleteBtnClick(); });
-        return false;
+        return true;
     case Qt::Key_F3:
         NextSearchClick();
         return true;
