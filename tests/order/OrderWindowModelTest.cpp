@@ -164,6 +164,40 @@ TEST_P(OrderWindowModelTest, RecalculatingALoadedOrderTwiceKeepsItsSums)
     EXPECT_EQ(m->record.WorkerMoney, worker);
 }
 
+TEST_P(OrderWindowModelTest, TheOrdersFirmBringsItsClientFormulasAndThePerformersFirm)
+{
+    exec(QStringLiteral("insert into Фирмы (Firm, Active) values ('Вторая фирма', :A)"), {{QStringLiteral("A"), yes()}});
+    const QString second = QString::number(idOf(QStringLiteral("Фирмы"), QStringLiteral("Firm"), QStringLiteral("Вторая фирма")));
+    // Each firm its own rules: the second one doubles the client's sum.
+    const QList<QPair<QString, QString>> formulas = {{QStringLiteral("CommonRules"), QStringLiteral("0")},
+                                                     {QStringLiteral("Client_Cash_") + second, QStringLiteral("Сумма*2")},
+                                                     {QStringLiteral("Client_Cashless_") + second, QStringLiteral("Сумма*2")}};
+    for (const auto& [key, formula] : formulas) {
+        exec(QStringLiteral("delete from Формулы where ID=:K"), {{QStringLiteral("K"), key}});
+        exec(QStringLiteral("insert into Формулы (ID, Formula) values (:K, :F)"),
+             {{QStringLiteral("K"), key}, {QStringLiteral("F"), formula}});
+    }
+    LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+    // The sum counted from the tariff's rent, not typed.
+    exec(QStringLiteral("update Тарифы set Аренда=500"));
+    auto m = opened(storedOrder(4));
+    m->CalcByTariffs();
+    const Money own = m->record.Summ;
+    ASSERT_NE(own, Money());
+
+    m->record.Firm = QStringLiteral("Вторая фирма");
+    m->FirmChanged();
+    EXPECT_EQ(m->record.WRK_Firm, QStringLiteral("Вторая фирма"));
+    m->CalcByTariffs();
+    EXPECT_EQ(m->record.Summ, own + own);
+
+    m->record.Firm = QStringLiteral("Наша фирма");
+    m->FirmChanged();
+    EXPECT_EQ(m->record.WRK_Firm, QStringLiteral("Наша фирма"));
+    m->CalcByTariffs();
+    EXPECT_EQ(m->record.Summ, own);
+}
+
 TEST_P(OrderWindowModelTest, ADuplicateHoldsNoIdOfTheOrderItCopies)
 {
     const int id = storedOrder(5, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
