@@ -64,11 +64,12 @@ bool onlyDigits(const QString& text)
 QStringList RouteParse(const QString& stored)
 {
     QStringList points;
-    for (const QString& p : stored.split(u';')) {
-        const QString t = p.trimmed();
-        if (!t.isEmpty())
-            points << t;
-    }
+    for (const QString& p : stored.split(u';'))
+        points << p.trimmed();
+    // A blank point keeps its row's place (the route's details go by row
+    // number); after the last point there is no row to keep.
+    while (!points.isEmpty() && points.last().isEmpty())
+        points.removeLast();
     return points;
 }
 

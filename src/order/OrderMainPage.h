@@ -27,7 +27,8 @@ class Database;
 // ---- Route ---------------------------------------------------------------
 
 // The points of a stored route: split at every ";" (with or without a blank
-// after it), each point trimmed, empty points left out.
+// after it), each point trimmed. An empty point between two others stays, as
+// "" (a route row without a point of this side); empty ones at the end go.
 QStringList RouteParse(const QString& stored);
 // The route indicator: the larger count of loading and unloading points when
 // above 1, else 0 (one point per side shows no count).

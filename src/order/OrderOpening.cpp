@@ -139,6 +139,10 @@ void PrepareDuplicate(OrderRecord& r, const OrderWindowSettings& s, const QDate&
     r.Preorder_ID = 0;
     r.OrderNumber.clear();
     r.ClientOrder.clear();
+    // The number fields are the settings' again (a stored number kept them
+    // shown): with typed numbers off the copy takes no number of the series.
+    r.OrderNumberShown = s.ManualOrderNumber;
+    r.ClientOrderShown = s.ClientOrderNumber;
     r.memory = OrderMemory{};
     r.DispMoney = Money();
     r.BonusSum = Money();

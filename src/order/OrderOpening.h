@@ -65,7 +65,7 @@ struct DuplicateKeys {
     bool shiftHeld = false;  // the other way round for the expenses
 };
 // Turns a loaded order into a new one: no ID (the source's ID is never
-// kept), no number, no row IDs, no files, no marks, dates moved to today
+// kept), no number (its fields shown as the settings say), no row IDs, no files, no marks, dates moved to today
 // unless Ctrl is held, the expenses by the setting and Shift, the sums by
 // "Дублировать без сумм", the status emptied with statuses on, an order's
 // own tariff replaced by the first item of the tariff list.

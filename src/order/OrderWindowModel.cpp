@@ -729,6 +729,16 @@ void OrderWindowModel::PayTypeChanged()
     takeSums();
 }
 
+void OrderWindowModel::FirmChanged()
+{
+    record.WRK_Firm = record.Firm;
+    syncInput();
+    // The formulas of the client's sum are the firm's own (unless common).
+    pricing.LoadClientFormulas();
+    pricing.PayTypeChange();
+    takeSums();
+}
+
 void OrderWindowModel::CurrencyChanged()
 {
     syncInput();

@@ -141,6 +141,10 @@ public:
     void DispMoneyTyped(Money m);
     void BonusTyped(Money m);
     void PayTypeChanged();
+    // The order's own firm chosen (record.Firm): the firm's formulas of the
+    // client's sum, the same firm on the performer's side, then the sums as
+    // after a payment type change.
+    void FirmChanged();
     void CurrencyChanged();
     void CargoCostTyped(Money m);
     void InsuranceTyped(Money m);

@@ -18,13 +18,19 @@ TEST(OrderRoute, SemicolonsSplitWithOrWithoutABlankAndLoseNothing)
         QString stored;
         QStringList points;
     };
+    // A blank point holds its row's place (the route window writes one for a
+    // row without a point of that side); blanks after the last point go.
     const QList<Case> cases = {
         {"", {}},
+        {" ", {}},
         {"Москва", {"Москва"}},
         {"Москва; Тверь", {"Москва", "Тверь"}},
         {"Москва;Тверь", {"Москва", "Тверь"}},
         {"Москва;  Тверь;", {"Москва", "Тверь"}},
-        {" ул. Ленина, 5 ;Клин;; Тверь", {"ул. Ленина, 5", "Клин", "Тверь"}},
+        {"Москва;  ; ", {"Москва"}},
+        {" ул. Ленина, 5 ;Клин;; Тверь", {"ул. Ленина, 5", "Клин", "", "Тверь"}},
+        {"Москва;  ; Тверь", {"Москва", "", "Тверь"}},
+        {" ; Тверь", {"", "Тверь"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RouteParse(c.stored), c.points) << c.stored.toStdString();

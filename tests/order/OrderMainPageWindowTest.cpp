@@ -520,6 +520,9 @@ TEST_P(OrderPageWindows, TheCardsPaymentTypeAndTheUsualFirmFollowTheChosenClient
         EXPECT_TRUE(dialogs.titles().contains("Смена фирмы")) << dialogs.titles().join(',').toStdString();
         EXPECT_EQ(w->CLT_Firm->currentText(), "Вторая фирма");
         EXPECT_EQ(w->Model().record.Firm, "Вторая фирма");
+        // The performer's side takes the same firm.
+        EXPECT_EQ(w->WRK_Firm->currentText(), "Вторая фирма");
+        EXPECT_EQ(w->Model().record.WRK_Firm, "Вторая фирма");
     }
     dialogs.defaultAnswer = true;
     w->CloseWindow();

@@ -164,17 +164,59 @@ TEST_P(OrderWindowModelTest, RecalculatingALoadedOrderTwiceKeepsItsSums)
     EXPECT_EQ(m->record.WorkerMoney, worker);
 }
 
+TEST_P(OrderWindowModelTest, TheOrdersFirmBringsItsClientFormulasAndThePerformersFirm)
+{
+    exec(QStringLiteral("insert into Фирмы (Firm, Active) values ('Вторая фирма', :A)"), {{QStringLiteral("A"), yes()}});
+    const QString second = QString::number(idOf(QStringLiteral("Фирмы"), QStringLiteral("Firm"), QStringLiteral("Вторая фирма")));
+    // Each firm its own rules: the second one doubles the client's sum.
+    const QList<QPair<QString, QString>> formulas = {{QStringLiteral("CommonRules"), QStringLiteral("0")},
+                                                     {QStringLiteral("Client_Cash_") + second, QStringLiteral("Сумма*2")},
+                                                     {QStringLiteral("Client_Cashless_") + second, QStringLiteral("Сумма*2")}};
+    for (const auto& [key, formula] : formulas) {
+        exec(QStringLiteral("delete from Формулы where ID=:K"), {{QStringLiteral("K"), key}});
+        exec(QStringLiteral("insert into Формулы (ID, Formula) values (:K, :F)"),
+             {{QStringLiteral("K"), key}, {QStringLiteral("F"), formula}});
+    }
+    LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+    // The sum counted from the tariff's rent, not typed.
+    exec(QStringLiteral("update Тарифы set Аренда=500"));
+    auto m = opened(storedOrder(4));
+    m->CalcByTariffs();
+    const Money own = m->record.Summ;
+    ASSERT_NE(own, Money());
+
+    m->record.Firm = QStringLiteral("Вторая фирма");
+    m->FirmChanged();
+    EXPECT_EQ(m->record.WRK_Firm, QStringLiteral("Вторая фирма"));
+    m->CalcByTariffs();
+    EXPECT_EQ(m->record.Summ, own + own);
+
+    m->record.Firm = QStringLiteral("Наша фирма");
+    m->FirmChanged();
+    EXPECT_EQ(m->record.WRK_Firm, QStringLiteral("Наша фирма"));
+    m->CalcByTariffs();
+    EXPECT_EQ(m->record.Summ, own);
+}
+
 TEST_P(OrderWindowModelTest, ADuplicateHoldsNoIdOfTheOrderItCopies)
 {
     const int id = storedOrder(5, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
     exec(QStringLiteral("update Оплата set ОплатаКлиента=:Да, ОплКлтДата=:Д where Заказ_ID=:ID"),
          {{QStringLiteral("Да"), yes()}, {QStringLiteral("Д"), QDateTime(QDate(2024, 5, 11), QTime())}, {QStringLiteral("ID"), id}});
+    // A number typed while typed numbers were on.
+    exec(QStringLiteral("update Заказы set OrderNum='77', CltNum='К-5' where ID=:ID"), {{QStringLiteral("ID"), id}});
     const QStringList source = orderRows(id);
     UseNow(ctx, id);
 
     auto m = opened(id, OrderWindowMode::Duplicate);
     EXPECT_EQ(m->record.ID, 0);
     EXPECT_EQ(m->sourceOrderId, id);
+    // The number fields are as the settings have them: off, so the copy
+    // takes no number of the series.
+    EXPECT_TRUE(m->record.OrderNumber.isEmpty());
+    EXPECT_TRUE(m->record.ClientOrder.isEmpty());
+    EXPECT_FALSE(m->record.OrderNumberShown);
+    EXPECT_FALSE(m->record.ClientOrderShown);
     EXPECT_FALSE(m->record.ClientPayment.on);
     EXPECT_EQ(m->record.Start.date(), QDate(2024, 5, 15));
     EXPECT_EQ(m->record.Start.time(), QTime(9, 0));
@@ -183,15 +225,28 @@ TEST_P(OrderWindowModelTest, ADuplicateHoldsNoIdOfTheOrderItCopies)
         EXPECT_EQ(row.rowId, 0);
     EXPECT_TRUE(m->record.Expenses.isEmpty());  // "Копирование расходов" is off, Shift not held
 
-    // Ctrl keeps the dates; Shift copies the expenses.
+    // Ctrl keeps the dates; Shift copies the expenses. With typed numbers
+    // on, the copy's empty number field takes the next number at its save.
+    ctx.options().system.ManualOrderNumber = true;
     auto kept = opened(id, OrderWindowMode::Duplicate, {true, true});
+    ctx.options().system.ManualOrderNumber = false;
     EXPECT_EQ(kept->record.Start.date(), QDate(2024, 5, 10));
     EXPECT_FALSE(kept->record.Expenses.isEmpty());
+    EXPECT_TRUE(kept->record.OrderNumber.isEmpty());
+    EXPECT_TRUE(kept->record.OrderNumberShown);
 
     const OrderWindowModel::StoreOutcome out = m->Store(true, store());
     ASSERT_TRUE(out.stored) << dialogs.lastText().toStdString();
     EXPECT_NE(m->record.ID, id);
     EXPECT_EQ(m->mode, OrderWindowMode::StoredOrder);
+    auto numbers = [&](int order) -> QString {
+        db::Query q(ctx.db(), QStringLiteral("select OrderNum, CltNum from Заказы where ID=:ID"));
+        q.bind(QStringLiteral("ID"), order).open();
+        return q.str(QStringLiteral("OrderNum")) + u'/' + q.str(QStringLiteral("CltNum"));
+    };
+    EXPECT_EQ(numbers(m->record.ID), QStringLiteral("/"));
+    ASSERT_TRUE(kept->Store(true, store()).stored) << dialogs.lastText().toStdString();
+    EXPECT_EQ(numbers(kept->record.ID), QStringLiteral("78/"));
     // The source is untouched, its open mark too, even when the copy closes.
     m->Closed();
     kept->Closed();

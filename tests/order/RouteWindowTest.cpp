@@ -182,6 +182,8 @@ TEST_P(RouteWindows, PointsAreEditedInTheRouteWindowAndStoredWithTheOrder)
               (QStringList{QStringLiteral("Москва"), QStringLiteral("Клин"), QStringLiteral("Бологое")}));
     EXPECT_EQ(order->Model().record.Unload,
               (QStringList{QStringLiteral("Тверь"), QStringLiteral(" "), QStringLiteral("Ржев, база")}));
+    // Three points past the first ones: row 2's missing unloading point is no point.
+    EXPECT_EQ(order->RouteMore->text(), QStringLiteral("Еще точек маршрута: 3"));
     EXPECT_TRUE(order->Model().Changed());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Маршруты")), 0);  // not before the order's save
 
@@ -206,6 +208,10 @@ TEST_P(RouteWindows, PointsAreEditedInTheRouteWindowAndStoredWithTheOrder)
     ASSERT_NE(route, nullptr);
     ASSERT_EQ(route->Grid->rowCount(), 4);
     EXPECT_EQ(route->Model.details(1, 0).organisation, QStringLiteral("ООО 'Клин'"));
+    // Row 2 still has no unloading point, row 3 keeps its own.
+    EXPECT_EQ(route->Model.rows()[1].address[1].trimmed(), QString());
+    EXPECT_EQ(route->Grid->item(2, 2)->text(), QStringLiteral("Ржев, база"));
+    EXPECT_EQ(order->RouteMore->text(), QStringLiteral("Еще точек маршрута: 3"));
     route->Grid->setCurrentCell(1, 1);
     dialogs.answers = {true};
     route->DeleteRowBtn->click();

@@ -289,7 +289,11 @@ void TOrderForm::showOrderPage()
     Freight->setChecked(r.Freight);
     Load->setText(r.Load.value(0));
     Unload->setText(r.Unload.value(0));
-    const qsizetype more = std::max<qsizetype>(0, r.Load.size() - 1) + std::max<qsizetype>(0, r.Unload.size() - 1);
+    // The points past each side's first; a blank one only holds its row's place.
+    qsizetype more = 0;
+    for (const QStringList* points : {&r.Load, &r.Unload})
+        for (qsizetype i = 1; i < points->size(); ++i)
+            more += points->at(i).trimmed().isEmpty() ? 0 : 1;
     RouteMore->setText(more > 0 ? QStringLiteral("Еще точек маршрута: %1").arg(more) : QString());
     RouteMore->setVisible(more > 0);
     TrailerLabel->setText(r.TrailerLabel);

@@ -238,9 +238,14 @@ void TOrderForm::connectOrderPage()
                 takeChoice(List::SourceDetail);
                 SpecComboChange();
             }));
+    // Also the firm the client's last order had, taken when offered.
     connect(CLT_Firm, &QComboBox::currentIndexChanged, this, unlessFilling([this] {
                 m_model->record.Firm = CLT_Firm->currentText();
-                m_model->PayTypeChanged();
+                m_model->FirmChanged();
+                {
+                    OrderFilling f(m_filling);
+                    WRK_Firm->setCurrentIndex(WRK_Firm->findText(m_model->record.WRK_Firm));
+                }
                 showMoney();
             }));
     connect(WRK_Firm, &QComboBox::currentIndexChanged, this,
