@@ -511,6 +511,31 @@ TEST_P(PerformerRequest, OrderTextsAlikeOnBothRequests)
     }
 }
 
+// A sum in the order's currency names its pay kind as the pay-type list
+// shows it, on both requests: stored 0 cash, 1 with VAT, 2 without, 3 card,
+// a further kind by its own place, one beyond the list as the list's last.
+TEST_P(PerformerRequest, ForeignSumNamesThePayKindAsTheListShowsIt)
+{
+    const int id = orders[0];
+    ctx.caches().PAY_TYPE << QStringLiteral("взаимозачет");
+    const struct {
+        int stored;
+        QString shown;
+    } kinds[] = {{0, QStringLiteral("наличными")}, {1, QStringLiteral("с НДС")}, {2, QStringLiteral("без НДС")},
+                 {3, QStringLiteral("карта")},     {4, QStringLiteral("взаимозачет")}, {5, QStringLiteral("взаимозачет")}};
+    for (const auto& k : kinds) {
+        exec(QStringLiteral("update Оплата set Валюта_ID=3, ВалютаИсп=:S, ВалютаКлт=:S, WrkNal=:K, Нал=:K where Заказ_ID=:ID"),
+             {{QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(150000))}, {QStringLiteral("K"), k.stored},
+              {QStringLiteral("ID"), id}});
+        const QString wrk = valueOf(PerformerRequestPlaceholders(ctx, ReadPerformerRequestHead(ctx, id), id, false), QStringLiteral("$СУММА$"));
+        const QString clt = valueOf(ClientRequestPlaceholders(ctx, ReadClientRequestHead(ctx, id), id, false), QStringLiteral("$СУММА$"));
+        for (const QString& sum : {wrk, clt}) {
+            EXPECT_TRUE(sum.startsWith(QStringLiteral("1500 ("))) << k.stored << ' ' << sum.toStdString();
+            EXPECT_TRUE(sum.endsWith(QStringLiteral("), ") + k.shown)) << k.stored << ' ' << sum.toStdString();
+        }
+    }
+}
+
 // A request with a long route saved as PDF by LibreOffice: whole on paper.
 TEST_P(PerformerRequest, LongRouteWholeOnPaper)
 {
