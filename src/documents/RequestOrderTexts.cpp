@@ -181,7 +181,7 @@ void PutRequestCargo(RequestValues& v, Query& q)
     rqPut(v, "$ПРОПИСКА$", rqColumn(q, "Прописка"));
     rqPut(v, "$КМ$", GeneralNumber(q.number(QStringLiteral("КМ"))) + QStringLiteral(" км"));
     rqPut(v, "$ВЫПУСК$", rqColumn(q, "MadeYear"));
-    rqPut(v, "$ДК$", rqColumn(q, "DiagCard") + QStringLiteral(" до ") + rqColumn(q, "DiagDate"));
+    rqPut(v, "$ДК$", rqColumn(q, "DiagCard") + QStringLiteral(" до ") + RequestDate(RequestMoment(q, "DiagDate")));
     rqPut(v, "$ТАХ$", q.boolean(QStringLiteral("Tach")) ? QStringLiteral("Установлен") : QStringLiteral("Нет"));
     rqPut(v, "$НАВ$", q.boolean(QStringLiteral("Navi")) ? QStringLiteral("Установлен") : QStringLiteral("Нет"));
 }

@@ -456,6 +456,9 @@ TEST_P(PerformerRequest, OrderTextsAlikeOnBothRequests)
     exec(QStringLiteral("update Заказы set Загрузка='г. Тверь, ул. Мира, 1; г. Клин, ул. Ленина, 2', Разгрузка='Москва, ул. Тверская, 3', "
                         "Груз='Мебель', Мест='', Прицеп_ID=:T where ID=:ID"),
          {{QStringLiteral("T"), trailer}, {QStringLiteral("ID"), id}});
+    // The diagnostic card valid till a day, as the vehicle card stores it.
+    exec(QStringLiteral("update Авто set DiagCard='0123456789', DiagDate=:D where ID=(select Автомобиль_ID from Заказы where ID=:ID)"),
+         {{QStringLiteral("D"), QDateTime(QDate(2026, 1, 31), QTime(0, 0))}, {QStringLiteral("ID"), id}});
     exec(QStringLiteral("update Оплата set CargoCost=:C, Insurance=:I, Insurer=2 where Заказ_ID=:ID"),
          {{QStringLiteral("C"), QVariant::fromValue(Money::fromKopecks(50000000))},
           {QStringLiteral("I"), QVariant::fromValue(Money::fromKopecks(150000))},
@@ -481,6 +484,7 @@ TEST_P(PerformerRequest, OrderTextsAlikeOnBothRequests)
         {"$ГРУЗ$", QStringLiteral("Мебель")},
         {"$МЕСТ$", QString(QChar(0x2014))},
         {"$ПРИЦЕП$", QStringLiteral("МАЗ АВ 1234")},
+        {"$ДК$", QStringLiteral("0123456789 до 31.01.2026")},
         {"$ТРАНСПОРТ$", vehicle},
         {"$НОМЕР_ТС$", vehicle + QStringLiteral(", п/п МАЗ АВ 1234")},
         {"$ВОДИТЕЛЬ_ФИО$",
