@@ -634,6 +634,37 @@ TEST_P(PerformerRequest, IssuedFromTheJournal)
     }
 }
 
+// "Заявка Исп @" with a converter that makes no PDF: the Word file of the
+// same name goes to the mailer and the user is told; the number stays
+// stored.
+TEST_P(PerformerRequest, MailedAsWordWhenNoPdfIsMade)
+{
+    ctx.setConverter(std::make_shared<office::Converter>(QStringLiteral("/nonexistent/soffice")));
+    ctx.options().system.EnableOrderNumberControl = true;
+    openJournalWithOrders();
+    journal->Grid->clearSelection();
+    journal->Grid->selectRow(0);
+    const int id = int(journal->Grid->SelectedIDs().value(0));
+    QList<RequestMail> mails;
+    SetRequestMailer(desk->Host(), [&mails](const RequestMail& m) { mails << m; });
+    test::ModalAnswerer answerer([&](QDialog* d) {
+        if (auto* c = qobject_cast<TPrintOrderConfirmForm*>(d))
+            c->OKBtn->click();
+        else
+            d->reject();
+    });
+    desk->Command(cmd::WRK_SendOrderPrintFormBtn)->trigger();
+    settle();
+    ASSERT_EQ(mails.size(), 1) << dialogs.lastText().toStdString();
+    EXPECT_EQ(mails[0].orderId, id);
+    EXPECT_EQ(QFileInfo(mails[0].file).fileName(), QStringLiteral("Заявка 1.docx"));
+    EXPECT_TRUE(QFileInfo(mails[0].file).absolutePath().endsWith(QStringLiteral("/Заявки_Исп")));
+    EXPECT_TRUE(office::WordDocument::open(mails[0].file).text().contains(QStringLiteral("ЗАЯВКА № 1")));
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Заявка Исполнителю"));
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("не удалось сохранить в PDF"))) << dialogs.lastText().toStdString();
+    EXPECT_EQ(storedNumber(id), 1);
+}
+
 // Refusals and failures: nothing chosen, an unchecked performer, a
 // cancelled number dialog, a missing blank — each told, no number stored.
 TEST_P(PerformerRequest, RefusalsAndFailuresStoreNothing)
