@@ -79,7 +79,8 @@ office::Workbook OrderFinanceSheet(AppContext& ctx, int orderId, QString* title)
     };
     const auto payName = [&](const char* column) {
         const int stored = has ? p.integer(QString::fromUtf8(column)) : 0;
-        return ctx.caches().PAY_TYPE.value(GetPayTypeForField(stored), kDash);
+        const QStringList& names = ctx.caches().PAY_TYPE;
+        return names.value(GetPayTypeForField(stored, int(names.size()) - 1), kDash);
     };
     Query e(db);
     e.add(QStringLiteral("select sum(Расходные) as Расходные from Расходные"));

@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "shell/ExtractData.h"
 #include "shell/NamesAddresses.h"
+#include "shell/PayTypes.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/ValueHelpers.h"
 
@@ -133,7 +134,9 @@ void PutRequestSum(AppContext& ctx, RequestValues& v, Query& q, const RequestSum
     QString language = QStringLiteral("Ruble.lng");
     const int currencyId = q.integer(QStringLiteral("Валюта_ID"));
     if (currencyId > 1 && s.foreign) {
-        vatNote = QStringLiteral(", ") + caches.PAY_TYPE.value(s.payKind);
+        // The kind as the pay-type list shows it, which is not the order of
+        // the stored kinds.
+        vatNote = QStringLiteral(", ") + caches.PAY_TYPE.value(GetPayTypeForField(s.payKind, int(caches.PAY_TYPE.size()) - 1));
         Query l(db, QStringLiteral("select Язык from Валюты where ID=:ID"));
         l.bind(QStringLiteral("ID"), currencyId).open();
         if (!l.isEmpty() && !l.str(QStringLiteral("Язык")).isEmpty())
@@ -178,7 +181,7 @@ void PutRequestCargo(RequestValues& v, Query& q)
     rqPut(v, "$ПРОПИСКА$", rqColumn(q, "Прописка"));
     rqPut(v, "$КМ$", GeneralNumber(q.number(QStringLiteral("КМ"))) + QStringLiteral(" км"));
     rqPut(v, "$ВЫПУСК$", rqColumn(q, "MadeYear"));
-    rqPut(v, "$ДК$", rqColumn(q, "DiagCard") + QStringLiteral(" до ") + rqColumn(q, "DiagDate"));
+    rqPut(v, "$ДК$", rqColumn(q, "DiagCard") + QStringLiteral(" до ") + RequestDate(RequestMoment(q, "DiagDate")));
     rqPut(v, "$ТАХ$", q.boolean(QStringLiteral("Tach")) ? QStringLiteral("Установлен") : QStringLiteral("Нет"));
     rqPut(v, "$НАВ$", q.boolean(QStringLiteral("Navi")) ? QStringLiteral("Установлен") : QStringLiteral("Нет"));
 }

@@ -64,7 +64,7 @@ void PutRequestCoManager(db::Database& db, RequestValues& v, int coManagerId);
 struct RequestSum {
     Money sum;
     bool foreign = false;  // in the order's currency (Валюта_ID of the row)
-    int payKind = 0;
+    int payKind = 0;  // as stored: 0 cash, 1 with VAT, 2 without, 3 card, then the further kinds
     QString vatNote;
     QString payName;
     QString condition;  // the payment condition, "" none

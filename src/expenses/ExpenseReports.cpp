@@ -97,6 +97,7 @@ Workbook TransExpensesListWorkbook(AppContext& ctx, const QList<TransExpenseRow>
     };
     int row = 2;
     Money cost, paid;
+    const QStringList& payTypes = ctx.caches().PAY_TYPE;
     for (const TransExpenseRow& r : sorted) {
         ++row;
         s.set(row, 1, day(r.Date));
@@ -105,7 +106,7 @@ Workbook TransExpensesListWorkbook(AppContext& ctx, const QList<TransExpenseRow>
         s.set(row, 4, r.Kind);
         s.set(row, 5, r.Title);
         boldMoney(row, 6, r.Cost);
-        s.set(row, 7, ctx.caches().PAY_TYPE.value(GetPayTypeForField(r.PayType)));
+        s.set(row, 7, payTypes.value(GetPayTypeForField(r.PayType, int(payTypes.size()) - 1)));
         s.set(row, 8, r.HasDeadline ? day(r.Deadline) : QString());
         boldMoney(row, 9, r.Paid);
         s.set(row, 10, r.PaidMark ? day(r.PaidDate) : QString());

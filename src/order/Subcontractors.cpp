@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "shell/AppContext.h"
 #include "shell/PayTypes.h"
+#include "shell/ReferenceCaches.h"
 
 namespace kv {
 
@@ -86,7 +87,8 @@ std::optional<Subcontractor> SubcontractorStore::Load(int id)
     s.load = q.str(QStringLiteral("Маршрут"));
     s.unload = q.str(QStringLiteral("Цель"));
     s.amount = q.money(QStringLiteral("ИспСум"));
-    s.payTypeIndex = GetPayTypeForField(q.isNull(QStringLiteral("SubPayType")) ? -1 : q.integer(QStringLiteral("SubPayType")));
+    s.payTypeIndex = GetPayTypeForField(q.isNull(QStringLiteral("SubPayType")) ? -1 : q.integer(QStringLiteral("SubPayType")),
+                                        int(m_ctx.caches().PAY_TYPE.size()) - 1);
     s.due = flagOf(q, QStringLiteral("ИспСрок"), QStringLiteral("ИспСрокДата"));
     s.paid = flagOf(q, QStringLiteral("ИспОпл"), QStringLiteral("ИспОплДата"));
     s.docs = flagOf(q, QStringLiteral("ИспДокПол"), QStringLiteral("ИспДокДата"));

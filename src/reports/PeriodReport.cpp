@@ -182,7 +182,7 @@ void PeriodFrame::Page(bool landscape)
 QString PayTypeText(AppContext& ctx, int stored)
 {
     const QStringList& names = ctx.caches().PAY_TYPE;
-    const int i = GetPayTypeForField(stored);
+    const int i = GetPayTypeForField(stored, int(names.size()) - 1);
     return i >= 0 && i < names.size() ? names[i] : QString();
 }
 

@@ -93,6 +93,14 @@ TEST_P(TransportExpenseListTest, ByDayWithDebtsAndTotals)
     EXPECT_TRUE(s.font({6, 11}).bold.value_or(false));
     EXPECT_DOUBLE_EQ(s.columnWidth(6), 12.0);
 
+    // A pay type the users added, by its own name; one stored beyond the
+    // list as the list's last.
+    ctx.caches().PAY_TYPE << QStringLiteral("взаимозачет");
+    for (const int stored : {4, 5}) {
+        a.PayType = stored;
+        EXPECT_EQ(TransExpensesListWorkbook(ctx, {a}, QString()).sheet(1).text({3, 7}), "взаимозачет") << stored;
+    }
+
     // Nothing listed: the header and a row of zero totals.
     office::Workbook none = TransExpensesListWorkbook(ctx, {}, QString());
     EXPECT_EQ(none.sheet(1).text({1, 1}), "\nЖурнал транспортных расходов");

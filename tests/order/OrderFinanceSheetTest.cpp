@@ -163,6 +163,29 @@ TEST_P(FinanceSheet, CellsOfTheSheet)
     EXPECT_EQ(s.font({7, 4}).color, office::Color::fromBgr(12632256));
 }
 
+// The way of payment of the client and of the performer by the pay-type
+// list: a kind the users added by its own name, one beyond the list as the
+// list's last.
+TEST_P(FinanceSheet, PayTypesByTheList)
+{
+    ctx.caches().PAY_TYPE << QStringLiteral("взаимозачет");
+    const struct {
+        int client, worker;
+        QString clientShown, workerShown;
+    } cases[] = {
+        {2, 3, QStringLiteral("без НДС"), QStringLiteral("карта")},
+        {4, 0, QStringLiteral("взаимозачет"), QStringLiteral("наличными")},
+        {1, 5, QStringLiteral("с НДС"), QStringLiteral("взаимозачет")},
+    };
+    for (const auto& c : cases) {
+        exec(QStringLiteral("update Оплата set Нал=:C, WrkNal=:W where Заказ_ID=:ID"),
+             {{QStringLiteral("C"), c.client}, {QStringLiteral("W"), c.worker}, {QStringLiteral("ID"), order}});
+        office::Workbook book = OrderFinanceSheet(ctx, order);
+        EXPECT_EQ(book.sheet(1).text({3, 4}), c.clientShown) << c.client;
+        EXPECT_EQ(book.sheet(1).text({4, 4}), c.workerShown) << c.worker;
+    }
+}
+
 TEST_P(FinanceSheet, AnOrderWithoutMoneyExpensesOrDispatcher)
 {
     const int bare = int(insertRow(QStringLiteral("Заказы"), {{QStringLiteral("OrderNum"), QString()}, {QStringLiteral("Диспетчер_ID"), 9999}}));

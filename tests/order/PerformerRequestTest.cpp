@@ -456,6 +456,9 @@ TEST_P(PerformerRequest, OrderTextsAlikeOnBothRequests)
     exec(QStringLiteral("update Заказы set Загрузка='г. Тверь, ул. Мира, 1; г. Клин, ул. Ленина, 2', Разгрузка='Москва, ул. Тверская, 3', "
                         "Груз='Мебель', Мест='', Прицеп_ID=:T where ID=:ID"),
          {{QStringLiteral("T"), trailer}, {QStringLiteral("ID"), id}});
+    // The diagnostic card valid till a day, as the vehicle card stores it.
+    exec(QStringLiteral("update Авто set DiagCard='0123456789', DiagDate=:D where ID=(select Автомобиль_ID from Заказы where ID=:ID)"),
+         {{QStringLiteral("D"), QDateTime(QDate(2026, 1, 31), QTime(0, 0))}, {QStringLiteral("ID"), id}});
     exec(QStringLiteral("update Оплата set CargoCost=:C, Insurance=:I, Insurer=2 where Заказ_ID=:ID"),
          {{QStringLiteral("C"), QVariant::fromValue(Money::fromKopecks(50000000))},
           {QStringLiteral("I"), QVariant::fromValue(Money::fromKopecks(150000))},
@@ -481,6 +484,7 @@ TEST_P(PerformerRequest, OrderTextsAlikeOnBothRequests)
         {"$ГРУЗ$", QStringLiteral("Мебель")},
         {"$МЕСТ$", QString(QChar(0x2014))},
         {"$ПРИЦЕП$", QStringLiteral("МАЗ АВ 1234")},
+        {"$ДК$", QStringLiteral("0123456789 до 31.01.2026")},
         {"$ТРАНСПОРТ$", vehicle},
         {"$НОМЕР_ТС$", vehicle + QStringLiteral(", п/п МАЗ АВ 1234")},
         {"$ВОДИТЕЛЬ_ФИО$",
@@ -508,6 +512,31 @@ TEST_P(PerformerRequest, OrderTextsAlikeOnBothRequests)
     for (const QString& key : alike) {
         EXPECT_NE(valueOf(wrk, key), QStringLiteral("<none>")) << key.toStdString();
         EXPECT_EQ(valueOf(wrk, key), valueOf(clt, key)) << key.toStdString();
+    }
+}
+
+// A sum in the order's currency names its pay kind as the pay-type list
+// shows it, on both requests: stored 0 cash, 1 with VAT, 2 without, 3 card,
+// a further kind by its own place, one beyond the list as the list's last.
+TEST_P(PerformerRequest, ForeignSumNamesThePayKindAsTheListShowsIt)
+{
+    const int id = orders[0];
+    ctx.caches().PAY_TYPE << QStringLiteral("взаимозачет");
+    const struct {
+        int stored;
+        QString shown;
+    } kinds[] = {{0, QStringLiteral("наличными")}, {1, QStringLiteral("с НДС")}, {2, QStringLiteral("без НДС")},
+                 {3, QStringLiteral("карта")},     {4, QStringLiteral("взаимозачет")}, {5, QStringLiteral("взаимозачет")}};
+    for (const auto& k : kinds) {
+        exec(QStringLiteral("update Оплата set Валюта_ID=3, ВалютаИсп=:S, ВалютаКлт=:S, WrkNal=:K, Нал=:K where Заказ_ID=:ID"),
+             {{QStringLiteral("S"), QVariant::fromValue(Money::fromKopecks(150000))}, {QStringLiteral("K"), k.stored},
+              {QStringLiteral("ID"), id}});
+        const QString wrk = valueOf(PerformerRequestPlaceholders(ctx, ReadPerformerRequestHead(ctx, id), id, false), QStringLiteral("$СУММА$"));
+        const QString clt = valueOf(ClientRequestPlaceholders(ctx, ReadClientRequestHead(ctx, id), id, false), QStringLiteral("$СУММА$"));
+        for (const QString& sum : {wrk, clt}) {
+            EXPECT_TRUE(sum.startsWith(QStringLiteral("1500 ("))) << k.stored << ' ' << sum.toStdString();
+            EXPECT_TRUE(sum.endsWith(QStringLiteral("), ") + k.shown)) << k.stored << ' ' << sum.toStdString();
+        }
     }
 }
 
@@ -603,6 +632,37 @@ TEST_P(PerformerRequest, IssuedFromTheJournal)
         EXPECT_EQ(QFileInfo(mails[i].file).fileName(), QStringLiteral("Заявка %1.pdf").arg(i + 1));
         EXPECT_TRUE(QFileInfo(mails[i].file).absolutePath().endsWith(QStringLiteral("/Заявки_Исп")));
     }
+}
+
+// "Заявка Исп @" with a converter that makes no PDF: the Word file of the
+// same name goes to the mailer and the user is told; the number stays
+// stored.
+TEST_P(PerformerRequest, MailedAsWordWhenNoPdfIsMade)
+{
+    ctx.setConverter(std::make_shared<office::Converter>(QStringLiteral("/nonexistent/soffice")));
+    ctx.options().system.EnableOrderNumberControl = true;
+    openJournalWithOrders();
+    journal->Grid->clearSelection();
+    journal->Grid->selectRow(0);
+    const int id = int(journal->Grid->SelectedIDs().value(0));
+    QList<RequestMail> mails;
+    SetRequestMailer(desk->Host(), [&mails](const RequestMail& m) { mails << m; });
+    test::ModalAnswerer answerer([&](QDialog* d) {
+        if (auto* c = qobject_cast<TPrintOrderConfirmForm*>(d))
+            c->OKBtn->click();
+        else
+            d->reject();
+    });
+    desk->Command(cmd::WRK_SendOrderPrintFormBtn)->trigger();
+    settle();
+    ASSERT_EQ(mails.size(), 1) << dialogs.lastText().toStdString();
+    EXPECT_EQ(mails[0].orderId, id);
+    EXPECT_EQ(QFileInfo(mails[0].file).fileName(), QStringLiteral("Заявка 1.docx"));
+    EXPECT_TRUE(QFileInfo(mails[0].file).absolutePath().endsWith(QStringLiteral("/Заявки_Исп")));
+    EXPECT_TRUE(office::WordDocument::open(mails[0].file).text().contains(QStringLiteral("ЗАЯВКА № 1")));
+    EXPECT_EQ(dialogs.lastTitle(), QStringLiteral("Заявка Исполнителю"));
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("не удалось сохранить в PDF"))) << dialogs.lastText().toStdString();
+    EXPECT_EQ(storedNumber(id), 1);
 }
 
 // Refusals and failures: nothing chosen, an unchecked performer, a

@@ -5,6 +5,7 @@
 
 #include "order/RoutePoints.h"
 #include "order/Subcontractors.h"
+#include "shell/ReferenceCaches.h"
 
 using namespace kv;
 using kv::test::OrderDbTest;
@@ -66,6 +67,14 @@ TEST_P(SubcontractorRows, StoredWithItsPointsAndReadBack)
     EXPECT_EQ(again.id, s.id);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Маршруты")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Привлечены")), 1);
+
+    // A pay type the users added reads back at its own place of the list,
+    // and so is stored as it was when saved again.
+    ctx.caches().PAY_TYPE << QStringLiteral("взаимозачет");
+    again.payTypeIndex = 4;
+    ASSERT_FALSE(store.Save(again));
+    EXPECT_EQ(scalar(QStringLiteral("select SubPayType from Привлечены where ID=:ID"), {{QStringLiteral("ID"), s.id}}), 4);
+    EXPECT_EQ(store.Load(s.id)->payTypeIndex, 4);
 }
 
 TEST_P(SubcontractorRows, UnknownNamesAreRefusedAndNothingIsWritten)

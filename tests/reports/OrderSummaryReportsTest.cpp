@@ -271,6 +271,24 @@ TEST_P(OrderSummaryReportsTest, SubcontractorsCellByCell)
     EXPECT_EQ(logActions().last(), "Отчет по субподрядчикам");
 }
 
+// A pay type the users added shows by its own name, one stored beyond the
+// list as the list's last: the client's and the performer's of an order,
+// the engaged performers'.
+TEST_P(OrderSummaryReportsTest, FurtherPayTypesByTheList)
+{
+    scene();
+    ctx.caches().PAY_TYPE << QStringLiteral("взаимозачет");
+    pay(a, {{QStringLiteral("Нал"), 4}, {QStringLiteral("WrkNal"), 5}});
+    db::Query q(db(), QStringLiteral("update Привлечены set SubPayType=4 where Заказ_ID=:Z"));
+    q.bind(QStringLiteral("Z"), a).exec();
+    office::Workbook total = report::BuildTotalSelectionReport(ctx, {a});
+    EXPECT_EQ(total.sheet(1).text({3, 9}), "взаимозачет");
+    EXPECT_EQ(total.sheet(1).text({3, 14}), "взаимозачет");
+    office::Workbook sub = report::BuildSubworkersReport(ctx, {a});
+    for (int row = 3; row <= 5; ++row)
+        EXPECT_EQ(sub.sheet(1).text({row, 8}), "взаимозачет") << row;
+}
+
 // The user's order scope leaves out the chosen orders it does not let
 // through.
 TEST_P(OrderSummaryReportsTest, ScopeLeavesOrdersOut)

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,31 +50,6 @@ QString folderOf(AppContext& ctx, const QString& name)
     if (!QDir().mkpath(folder))
         throw office::OfficeError(QStringLiteral("Не удалось создать папку ") + folder);
     return folder;
-}
-
-// The request saved for the mail: as PDF, else as the Word document of
-// the same name, which the user is told; the file.
-QString saveForMail(AppContext& ctx, const office::WordDocument& doc, const QString& pdf, int orderId)
-{
-    QFile::remove(pdf);
-    try {
-        SaveDocumentAsPdf(ctx, doc, pdf);
-        if (QFile::exists(pdf))
-            return pdf;
-    } catch (const office::OfficeError&) {
-        // Told below; the Word file goes instead.
-    }
-    QString word = pdf;
-    word.chop(4);
-    word += QStringLiteral(".docx");
-    QFile::remove(word);
-    doc.save(word);
-    if (!QFile::exists(word))
-        throw office::OfficeError(QStringLiteral("Не удалось сохранить файл ") + word);
-    ctx.messages().ShowInformation(kClientRequestTitle,
-                                   QStringLiteral("Заявку по заказу %1 <b>не удалось сохранить в PDF</b>.<br>К письму приложен документ Word.")
-                                       .arg(orderId));
-    return word;
 }
 
 // One order's request; false ends the run. single: the run's only order.
@@ -127,7 +101,7 @@ bool issueClient(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBl
             file = QDir(folder).filePath(file + QStringLiteral(".pdf"));
             if (ctrl)
                 file = UnsignedFileName(file);
-            file = saveForMail(ctx, doc, file, orderId);
+            file = SaveRequestForMail(ctx, doc, file, kClientRequestTitle, orderId);
             // The number is the order's once its request is saved.
             StoreClientRequestNumber(ctx, h, *number, control);
             QApplication::restoreOverrideCursor();

@@ -167,6 +167,8 @@ void TPrintOrderConfirmForm::keyPressEvent(QKeyEvent* e)
 
 namespace {
 
+const QString kWorkerRequestTitle = QStringLiteral("Заявка Исполнителю");
+
 // The number of the order's request: under number control through the
 // dialog (nullopt when cancelled), else the order's ID.
 std::optional<int> askNumber(AppContext& ctx, QWidget* parent, const PerformerRequestHead& h)
@@ -239,8 +241,7 @@ bool issueOne(TDesktopForm& d, qint64 id, RequestOutput output, bool signedBlank
             file = QDir(folder).filePath(file + QStringLiteral(".pdf"));
             if (ctrl)
                 file = UnsignedFileName(file);
-            QFile::remove(file);
-            SaveDocumentAsPdf(ctx, doc, file);
+            file = SaveRequestForMail(ctx, doc, file, kWorkerRequestTitle, orderId);
             QApplication::restoreOverrideCursor();
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             db::Query agent(ctx.db(), QStringLiteral("select ИспКонтакты.ФИО from Заказы, ИспКонтакты where Заказы.ID=:ID and ИспКонтакты.ID=Заказы.ИспКонтакт_ID"));
@@ -302,6 +303,28 @@ bool RequestPartiesVerified(AppContext& ctx, int orderId, int checkMode)
                                    QStringLiteral("<b>Невозможно сформировать</b> печатную заявку по данному заказу,<br>так как <b>") + culprit +
                                        QStringLiteral(" не проверен</b> службой безопасности."));
     return false;
+}
+
+QString SaveRequestForMail(AppContext& ctx, const office::WordDocument& doc, const QString& pdf, const QString& title, int orderId)
+{
+    QFile::remove(pdf);
+    try {
+        SaveDocumentAsPdf(ctx, doc, pdf);
+        if (QFile::exists(pdf))
+            return pdf;
+    } catch (const office::OfficeError&) {
+        // Told below; the Word file goes instead.
+    }
+    QString word = pdf;
+    word.chop(4);
+    word += QStringLiteral(".docx");
+    QFile::remove(word);
+    doc.save(word);
+    if (!QFile::exists(word))
+        throw office::OfficeError(QStringLiteral("Не удалось сохранить файл ") + word);
+    ctx.messages().ShowInformation(title, QStringLiteral("Заявку по заказу %1 <b>не удалось сохранить в PDF</b>.<br>К письму приложен документ Word.")
+                                              .arg(orderId));
+    return word;
 }
 
 bool IssueRequestTold(AppContext& ctx, int orderId, const std::function<void()>& issue)
@@ -377,7 +400,7 @@ void BindRequestRun(TDesktopForm& desktop, CommandId show, CommandId send, void 
 
 void WRK_OrderPrintFormBtnClick(TDesktopForm& d, RequestOutput output, bool signedBlank)
 {
-    RunOrderRequests(d, output, &Rights::ACCESS_ORDER_PRINT_WRK, QStringLiteral("Заявка Исполнителю"),
+    RunOrderRequests(d, output, &Rights::ACCESS_ORDER_PRINT_WRK, kWorkerRequestTitle,
                      [&d, output, signedBlank](qint64 id, bool ctrl, const RequestMailer& mailer, bool single) {
                          return issueOne(d, id, output, signedBlank, ctrl, mailer, single);
                      });

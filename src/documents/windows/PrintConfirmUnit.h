@@ -23,6 +23,10 @@ class AppContext;
 struct Rights;
 class TDesktopForm;
 
+namespace office {
+class WordDocument;
+}
+
 // "Печать заявок": accepted only with one of the two boxes ticked.
 class TPrintConfirmForm : public QDialog {
     Q_OBJECT
@@ -83,6 +87,10 @@ std::optional<int> AskRequestNumber(TPrintOrderConfirmForm& dialog, int storedNu
 // request (check mode 0 every kind, else the given mode) and a party of the
 // order is not verified by the security service.
 bool RequestPartiesVerified(AppContext& ctx, int orderId, int checkMode);
+// The request saved for the mail at the PDF path given: as PDF, else as the
+// Word document of the same name, which the user is told under the title;
+// the file. Throws office::OfficeError when neither can be written.
+QString SaveRequestForMail(AppContext& ctx, const office::WordDocument& doc, const QString& pdf, const QString& title, int orderId);
 // Makes and gives out one order's request; a document failure is told and
 // gives false.
 bool IssueRequestTold(AppContext& ctx, int orderId, const std::function<void()>& issue);
@@ -100,9 +108,10 @@ void BindRequestRun(TDesktopForm& desktop, CommandId show, CommandId send, void 
 
 // The performer's request of every order chosen in the journal, in the
 // journal's order: the security check, the number dialog under number
-// control, the document, then shown, mailed or printed. Signed takes the
-// "_печать" blanks first. A refusal, a cancelled dialog or a failure ends
-// the run with a message; what was issued before stays issued.
+// control, the document, then shown, mailed (as PDF, the Word file when no
+// PDF can be made) or printed. Signed takes the "_печать" blanks first. A
+// refusal, a cancelled dialog or a failure ends the run with a message;
+// what was issued before stays issued.
 void WRK_OrderPrintFormBtnClick(TDesktopForm& desktop, RequestOutput output, bool signedBlank);
 
 // Binds "Заявка Исп-телю", "Заявка Исп @" and "Печатать" of the journal.
