@@ -130,7 +130,7 @@ office::WordDocument BuildForwardingPaper(AppContext& ctx, ForwardingPaper paper
         doc.emplace(office::WordDocument::open(blanks.find(QStringList{ForwardingPaperBlank(paper)})));
     } catch (const office::OfficeError& e) {
         throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Не открылся бланк <b>%1</b>:<br>%2")
-                                                          .arg(ForwardingPaperBlank(paper), e.message().toHtmlEscaped()));
+                                                          .arg(ForwardingPaperBlank(paper), e.message()));
     }
     office::FillBlank(*doc, values);
     return std::move(*doc);
@@ -144,7 +144,7 @@ QString ForwardingPaperShown(AppContext& ctx, ForwardingPaper paper, int orderId
     try {
         file = ShowDocument(ctx, doc, title + QStringLiteral(" № ") + QString::number(orderId));
     } catch (const office::OfficeError& e) {
-        throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Документ <b>не выведен</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+        throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Документ <b>не выведен</b>:<br>%1").arg(e.message()));
     }
     ctx.SaveToLog(paper == ForwardingPaper::Instruction ? QStringLiteral("Поручение экспедитору (по форме) № ") + QString::number(orderId)
                                                         : QStringLiteral("Экспедиторская расписка (форма) № ") + QString::number(orderId));

@@ -289,7 +289,7 @@ Workbook BuildGoodsWayBill(AppContext& ctx, int orderId, bool ourCarrier)
         try {
             return Workbook::open(blanks.find({.blank = kGoodsBlank}));
         } catch (const office::OfficeError& e) {
-            throw DocumentError(kGoodsError, QStringLiteral("Не открылся бланк <b>ТТН</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+            throw DocumentError(kGoodsError, QStringLiteral("Не открылся бланк <b>ТТН</b>:<br>%1").arg(e.message()));
         }
     }();
     if (wb.sheetCount() < 2)
@@ -357,7 +357,7 @@ QString GoodsWayBill(AppContext& ctx, int orderId, bool ourCarrier)
                             waybill::kWayBillFolder);
     } catch (const office::OfficeError& e) {
         throw DocumentError(kGoodsError, QStringLiteral("Товарно-транспортная накладная <b>не выведена</b>:<br>%1")
-                                        .arg(e.message().toHtmlEscaped()));
+                                        .arg(e.message()));
     }
     ctx.SaveToLog(QStringLiteral("Формирование товарно-транспортной накладной № ") + QString::number(orderId));
     return file;

@@ -385,7 +385,7 @@ office::WordDocument FilledOrderBlank(AppContext& ctx, const OrderBlankRequest& 
             return office::WordDocument::open(r.blankFile);
         } catch (const office::OfficeError& e) {
             throw DocumentError(QStringLiteral("Ошибка"),
-                                QStringLiteral("Бланк <b>не открыт</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+                                QStringLiteral("Бланк <b>не открыт</b>:<br>%1").arg(e.message()));
         }
     }();
     const bool headers = ctx.options().system.HeaderData;

@@ -137,7 +137,7 @@ QString ShowOrderFinanceSheet(AppContext& ctx, int orderId)
     try {
         file = ShowDocument(ctx, book, QStringLiteral("Финансы по заказу ") + title.mid(QStringLiteral("Заказ № ").size()));
     } catch (const office::OfficeError& e) {
-        throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Отчет <b>не выведен</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+        throw DocumentError(QStringLiteral("Ошибка"), QStringLiteral("Отчет <b>не выведен</b>:<br>%1").arg(e.message()));
     }
     ctx.SaveToLog(QStringLiteral("Финансы по заказу ") + QString::number(orderId));
     return file;

@@ -127,7 +127,7 @@ QString OrderInfoReport(AppContext& ctx, int orderId)
         file = ShowDocument(ctx, OrderInfoDocument(info), QStringLiteral("Сведения по заказу № ") + QString::number(orderId));
     } catch (const office::OfficeError& e) {
         throw DocumentError(QStringLiteral("Сведения по заказу"),
-                            QStringLiteral("Документ <b>не выведен</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+                            QStringLiteral("Документ <b>не выведен</b>:<br>%1").arg(e.message()));
     }
     ctx.SaveToLog(QStringLiteral("Сведения по заказу № ") + QString::number(orderId));
     return file;

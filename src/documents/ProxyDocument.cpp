@@ -290,7 +290,7 @@ office::Workbook BuildProxyDocument(AppContext& ctx, const ProxyRequest& r)
         try {
             return Workbook::open(file);
         } catch (const office::OfficeError& e) {
-            throw DocumentError(kError, QStringLiteral("Доверенность <b>не сформирована</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+            throw DocumentError(kError, QStringLiteral("Доверенность <b>не сформирована</b>:<br>%1").arg(e.message()));
         }
     }();
     Sheet& s = wb.sheet(1);
@@ -453,7 +453,7 @@ QString CreateProxyDocument(AppContext& ctx, const ProxyRequest& r, bool toPrint
             file = ShowDocument(ctx, BuildProxyDocument(ctx, r), name, kProxyFolder);
         }
     } catch (const office::OfficeError& e) {
-        throw DocumentError(kError, QStringLiteral("Доверенность <b>не выведена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+        throw DocumentError(kError, QStringLiteral("Доверенность <b>не выведена</b>:<br>%1").arg(e.message()));
     }
     ctx.SaveToLog(QStringLiteral("Формирование доверенности № ") + QString::number(r.number));
     // The client's own blank, shown, comes to the front.
@@ -490,7 +490,7 @@ ProxyMail SaveProxyForMail(AppContext& ctx, const ProxyRequest& r)
     try {
         m.file = doc ? SaveIssuedDocument(ctx, *doc, base, kProxyFolder) : SaveIssuedDocument(ctx, *wb, base, kProxyFolder);
     } catch (const office::OfficeError& e) {
-        throw DocumentError(kError, QStringLiteral("Доверенность <b>не сохранена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+        throw DocumentError(kError, QStringLiteral("Доверенность <b>не сохранена</b>:<br>%1").arg(e.message()));
     }
     ctx.SaveToLog(QStringLiteral("Формирование доверенности № ") + QString::number(r.number));
     return m;

@@ -231,7 +231,7 @@ void SubFirmOrder(AppContext& ctx, int orderId)
         ctx.messages().ShowInformation(e.title(), e.html());
     } catch (const office::OfficeError& e) {
         ctx.messages().ShowInformation(QStringLiteral("Ошибка"),
-                                       QStringLiteral("Не удалось сформировать заявку.<br>") + e.message().toHtmlEscaped());
+                                       QStringLiteral("Не удалось сформировать заявку.<br>") + e.message());
     }
 }
 

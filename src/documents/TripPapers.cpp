@@ -147,7 +147,7 @@ int IssueTripPaper(AppContext& ctx, TripPaper paper, const TripData& d, int type
             else
                 ShowDocument(ctx, BuildTripDocument(ctx, paper, d, n), name);
         } catch (const office::OfficeError& e) {
-            throw DocumentError(k.title, QStringLiteral("Документ <b>не выведен</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+            throw DocumentError(k.title, QStringLiteral("Документ <b>не выведен</b>:<br>%1").arg(e.message()));
         }
     });
     ctx.SaveToLog(k.logText + QString::number(d.orderId));

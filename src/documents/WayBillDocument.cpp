@@ -303,7 +303,7 @@ office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r)
             return Workbook::open(file);
         } catch (const office::OfficeError& e) {
             throw DocumentError(kNoteError,
-                                QStringLiteral("Транспортная накладная <b>не сформирована</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+                                QStringLiteral("Транспортная накладная <b>не сформирована</b>:<br>%1").arg(e.message()));
         }
     }();
     if (wb.sheetCount() < 2)
@@ -458,7 +458,7 @@ QString CreateWayBill(AppContext& ctx, const WayBillRequest& r)
     try {
         file = ShowDocument(ctx, wb, QStringLiteral("Транспортная накладная ") + QString::number(r.orderId), waybill::kWayBillFolder);
     } catch (const office::OfficeError& e) {
-        throw DocumentError(kNoteError, QStringLiteral("Транспортная накладная <b>не выведена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+        throw DocumentError(kNoteError, QStringLiteral("Транспортная накладная <b>не выведена</b>:<br>%1").arg(e.message()));
     }
     ctx.SaveToLog(QStringLiteral("Формирование транспортной накладной № ") + QString::number(r.orderId));
     return file;
@@ -484,7 +484,7 @@ WayBillMail SaveWayBillForMail(AppContext& ctx, const WayBillRequest& r)
         m.file = SaveIssuedDocument(ctx, wb, QString::number(r.orderId) + QStringLiteral(" - ТН"), waybill::kWayBillFolder);
     } catch (const office::OfficeError& e) {
         throw DocumentError(kNoteError,
-                            QStringLiteral("Транспортная накладная <b>не сохранена</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+                            QStringLiteral("Транспортная накладная <b>не сохранена</b>:<br>%1").arg(e.message()));
     }
     ctx.SaveToLog(QStringLiteral("Формирование транспортной накладной № ") + QString::number(r.orderId));
     return m;

@@ -349,7 +349,7 @@ Workbook olderOpenBlank(AppContext& ctx, const QString& name)
             return Workbook::open(blanks.find({.blank = name}));
         } catch (const office::OfficeError& e) {
             throw DocumentError(kOlderError,
-                                QStringLiteral("Транспортная накладная <b>не сформирована</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+                                QStringLiteral("Транспортная накладная <b>не сформирована</b>:<br>%1").arg(e.message()));
         }
     }();
     if (wb.sheetCount() < 2)

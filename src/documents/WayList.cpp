@@ -225,7 +225,7 @@ Result Build(AppContext& ctx, const Input& in, bool newDoc)
         try {
             return office::Workbook::open(file);
         } catch (const office::OfficeError& e) {
-            throw DocumentError(kError, QStringLiteral("Путевой лист <b>не сформирован</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+            throw DocumentError(kError, QStringLiteral("Путевой лист <b>не сформирован</b>:<br>%1").arg(e.message()));
         }
     }();
 
@@ -245,7 +245,7 @@ Result Build(AppContext& ctx, const Input& in, bool newDoc)
         // does not hold wraps, and the box grows with it.
         GrowFilledBoxes(book, edition->cells);
     } catch (const office::OfficeError& e) {
-        throw DocumentError(kError, QStringLiteral("Путевой лист <b>не сформирован</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+        throw DocumentError(kError, QStringLiteral("Путевой лист <b>не сформирован</b>:<br>%1").arg(e.message()));
     }
 
     Result r;
@@ -293,7 +293,7 @@ Result Build(AppContext& ctx, const Input& in, bool newDoc)
         r.file = ShowDocument(ctx, book, QStringLiteral("Путевой лист ") + (number.isEmpty() ? QStringLiteral("б-н") : number),
                               QStringLiteral("Путевые листы"));
     } catch (const office::OfficeError& e) {
-        throw DocumentError(kError, QStringLiteral("Путевой лист <b>не выведен</b>:<br>%1").arg(e.message().toHtmlEscaped()));
+        throw DocumentError(kError, QStringLiteral("Путевой лист <b>не выведен</b>:<br>%1").arg(e.message()));
     }
     return r;
 }

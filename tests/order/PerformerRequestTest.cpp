@@ -707,6 +707,20 @@ TEST_P(PerformerRequest, RefusalsAndFailuresStoreNothing)
     EXPECT_TRUE(opener->opened.isEmpty());
     for (int id : orders)
         EXPECT_EQ(storedNumber(id), 0);
+    // A damaged blank: the document layer's message shown as it is written,
+    // bold and all.
+    const QString broken = tdb().dir().path() + QStringLiteral("/broken/");
+    ASSERT_TRUE(QDir().mkpath(broken + QStringLiteral("Бланки")));
+    for (const QString& name : {QStringLiteral("Заявка_Исп.docx"), QStringLiteral("Заявка_Исп_Подпись.docx")}) {
+        QFile junk(broken + QStringLiteral("Бланки/") + name);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("not a document");
+    }
+    ctx.env().ProgramDir = broken;
+    desk->Command(cmd::WRK_OrderPrintFormBtn)->trigger();
+    settle();
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("<b>не является документом</b>"))) << dialogs.lastText().toStdString();
+    EXPECT_FALSE(dialogs.lastText().contains(QStringLiteral("&lt;"))) << dialogs.lastText().toStdString();
     // Without the right to the performer's requests nothing runs.
     ctx.rights().ACCESS_ORDER_PRINT_WRK = false;
     ctx.env().ProgramDir = qEnvironmentVariable("KV_PROGRAM_DIR") + u'/';

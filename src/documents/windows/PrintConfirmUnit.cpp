@@ -333,7 +333,7 @@ bool IssueRequestTold(AppContext& ctx, int orderId, const std::function<void()>&
         issue();
     } catch (const office::OfficeError& e) {
         ctx.messages().ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось сформировать заявку по заказу %1.<br>").arg(orderId) +
-                                                                   e.message().toHtmlEscaped());
+                                                                   e.message());
         return false;
     } catch (const DocumentError& e) {
         ctx.messages().ShowInformation(e.title(), e.html());

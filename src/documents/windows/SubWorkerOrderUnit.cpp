@@ -72,7 +72,7 @@ void SubWorkerOrder(TChildWindowHost& host, QWidget* parent, int orderId, int st
         }
     } catch (const office::OfficeError& e) {
         ctx.messages().ShowInformation(QStringLiteral("Ошибка"),
-                                       QStringLiteral("Не удалось сформировать заявку.<br>") + e.message().toHtmlEscaped());
+                                       QStringLiteral("Не удалось сформировать заявку.<br>") + e.message());
     } catch (const DocumentError& e) {
         ctx.messages().ShowInformation(e.title(), e.html());
     }

@@ -369,7 +369,7 @@ void TDogovorForm::OpenContract(bool signedBlank)
         const office::WordDocument doc = FilledContract(ctx(), m_side, *c, signedBlank);
         ShowDocument(ctx(), doc, QStringLiteral("Договор ") + ContractFileName(c->NumberText()));
     } catch (const office::OfficeError& e) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось заполнить договор.<br>") + e.message().toHtmlEscaped());
+        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось заполнить договор.<br>") + e.message());
     }
 }
 
@@ -409,7 +409,7 @@ void TDogovorForm::ExportBtnClick()
         PB->setValue(PB->maximum());
         ShowDocument(ctx(), book, client ? QStringLiteral("Договоры с клиентами") : QStringLiteral("Договоры с исполнителями"));
     } catch (const office::OfficeError& e) {
-        ShowInformation(QStringLiteral("Ошибка"), e.message().toHtmlEscaped());
+        ShowInformation(QStringLiteral("Ошибка"), e.message());
         return;
     }
     ctx().SaveToLog(client ? QStringLiteral("Экспорт договоров с клиентами в Excel") : QStringLiteral("Экспорт договоров с исполнителями в Excel"));
@@ -448,7 +448,7 @@ void TDogovorForm::SendBtnClick()
     try {
         file = ContractPdf(ctx(), m_side, *c);
     } catch (const office::OfficeError& e) {
-        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось подготовить договор к отправке.<br>") + e.message().toHtmlEscaped());
+        ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось подготовить договор к отправке.<br>") + e.message());
         return;
     }
     mailer({m_side, id, FirmID(), file, c->NumberText()});
