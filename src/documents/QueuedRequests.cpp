@@ -20,18 +20,26 @@ QString SaveQueuedRequest(AppContext& ctx, const office::WordDocument& doc, cons
     if (!QDir().mkpath(dir))
         throw office::OfficeError(QStringLiteral("Не удалось создать папку ") + dir);
     const QString base = QDir(dir).filePath(FileNameStem(QStringLiteral("Заявка ") + name, 8));
-    const QString pdf = base + QStringLiteral(".pdf");
+    return SaveRequestPdfOrWord(ctx, doc, base + QStringLiteral(".pdf"));
+}
+
+QString SaveRequestPdfOrWord(AppContext& ctx, const office::WordDocument& doc, const QString& pdf)
+{
     QFile::remove(pdf);
     try {
         SaveDocumentAsPdf(ctx, doc, pdf);
         if (QFile::exists(pdf))
             return pdf;
     } catch (const office::OfficeError&) {
-        // the document itself goes instead
+        // The document itself goes instead.
     }
-    const QString word = base + QStringLiteral(".docx");
+    QString word = pdf;
+    word.chop(4);
+    word += QStringLiteral(".docx");
     QFile::remove(word);
     doc.save(word);
+    if (!QFile::exists(word))
+        throw office::OfficeError(QStringLiteral("Не удалось сохранить файл <b>%1</b>.").arg(word.toHtmlEscaped()));
     return word;
 }
 

@@ -14,6 +14,11 @@ namespace office {
 class WordDocument;
 }
 
+// The request saved for the mail at pdf, else (no PDF could be made) as the
+// Word document of the same name; the file written. Throws
+// office::OfficeError when neither can be written.
+QString SaveRequestPdfOrWord(AppContext& ctx, const office::WordDocument& doc, const QString& pdf);
+
 // "Заявка <name>" in the folder of the data folder (made when missing), as
 // PDF, else as the Word document; the file. Throws office::OfficeError when
 // neither can be written.

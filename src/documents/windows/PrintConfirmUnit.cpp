@@ -4,6 +4,7 @@
 
 #include "documents/PDUnit.h"
 #include "documents/PerformerRequest.h"
+#include "documents/QueuedRequests.h"
 #include "journal/windows/JournalGrid.h"
 #include "journal/windows/OrdersListUnit.h"
 #include "journal/windows/JournalCommands.h"
@@ -307,21 +308,9 @@ bool RequestPartiesVerified(AppContext& ctx, int orderId, int checkMode)
 
 QString SaveRequestForMail(AppContext& ctx, const office::WordDocument& doc, const QString& pdf, const QString& title, int orderId)
 {
-    QFile::remove(pdf);
-    try {
-        SaveDocumentAsPdf(ctx, doc, pdf);
-        if (QFile::exists(pdf))
-            return pdf;
-    } catch (const office::OfficeError&) {
-        // Told below; the Word file goes instead.
-    }
-    QString word = pdf;
-    word.chop(4);
-    word += QStringLiteral(".docx");
-    QFile::remove(word);
-    doc.save(word);
-    if (!QFile::exists(word))
-        throw office::OfficeError(QStringLiteral("Не удалось сохранить файл ") + word);
+    const QString word = SaveRequestPdfOrWord(ctx, doc, pdf);
+    if (word == pdf)
+        return pdf;
     ctx.messages().ShowInformation(title, QStringLiteral("Заявку по заказу %1 <b>не удалось сохранить в PDF</b>.<br>К письму приложен документ Word.")
                                               .arg(orderId));
     return word;
