@@ -318,6 +318,7 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
             listed.insert(r.storedName.isEmpty() ? r.name : r.storedName, r.name);
     }
     QStringList taken;    // the names of the order's files
+    QStringList keys;     // where the order's kept files lie
     Query stored(db, QStringLiteral("select ID, Описание, ИмяФайла from Файлы where Заказ_ID=:ID order by ID"));
     stored.bind(QStringLiteral("ID"), orderId).open();
     for (; !stored.eof(); stored.next()) {
@@ -335,6 +336,7 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
                     .exec();
             }
             taken << now;
+            keys << storedAs;
             step.keep(storedAs);
             continue;
         }
@@ -372,9 +374,14 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
                 work.failed.append({name, f.errorString()});
                 continue;
             }
-            q.add(QStringLiteral("insert into Файлы (Заказ_ID, Файл, Описание)"));
-            q.add(QStringLiteral("values (:Заказ_ID, :Файл, :Описание)"));
+            // A kept file renamed in the window is still found by its old
+            // name: a new file of that name is kept under another one.
+            for (int n = 2; keys.contains(storedAs); ++n)
+                storedAs = QStringLiteral("%1 (%2)").arg(name).arg(n);
+            q.add(QStringLiteral("insert into Файлы (Заказ_ID, Файл, Описание, ИмяФайла)"));
+            q.add(QStringLiteral("values (:Заказ_ID, :Файл, :Описание, :ИмяФайла)"));
             q.bind(QStringLiteral("Файл"), QVariant(content));
+            q.bind(QStringLiteral("ИмяФайла"), storedAs == name ? QVariant() : QVariant(storedAs));
         } else {
             storedAs = step.put(r.sourcePath, name, &error);
             work.written = step.written();
@@ -389,6 +396,7 @@ void StoreFiles(db::Database& db, OrderFileStore& store, int orderId, QList<Orde
         q.bind(QStringLiteral("Заказ_ID"), orderId).bind(QStringLiteral("Описание"), Cut(name, 255)).exec();
         r.sourcePath.clear();
         r.storedName = storedAs;
+        keys << storedAs;
         taken << name;
     }
     work.written = step.written();

@@ -140,8 +140,11 @@ QString OrderFileWorkingCopy(db::Database& db, OrderFileStore& store, const QStr
     if (QFileInfo::exists(target) && !QFile::remove(target))
         return fail(QStringLiteral("не удается заменить ") + target);
     db::Query q(db);
-    q.add(QStringLiteral("select Файл from Файлы where Заказ_ID=:ID and Описание=:Описание"));
-    q.bind(QStringLiteral("ID"), orderId).bind(QStringLiteral("Описание"), row.name).open();
+    // The row by where the file lies: a file renamed in the window keeps its
+    // old name in the row until the order is saved.
+    q.add(QStringLiteral("select Файл from Файлы where Заказ_ID=:ID and (ИмяФайла=:Ключ"));
+    q.add(QStringLiteral("or ((ИмяФайла is null or ИмяФайла='') and Описание=:Имя)) order by ID"));
+    q.bind(QStringLiteral("ID"), orderId).bind(QStringLiteral("Ключ"), stored).bind(QStringLiteral("Имя"), stored).open();
     const QByteArray content = q.eof() ? QByteArray() : q.value(QStringLiteral("Файл")).toByteArray();
     if (!content.isEmpty() || store.inDatabase()) {
         if (q.eof())

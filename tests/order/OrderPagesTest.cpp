@@ -178,6 +178,45 @@ TEST_P(OrderPagesData, TheWorkingCopyOfAFileComesFromWhereItIsKept)
     EXPECT_TRUE(OrderFileWorkingCopy(ctx.db(), inRows, work.path(), r.ID, bad, &error).isEmpty());
 }
 
+// Kept in the rows: a file renamed in the window is read by where it lies
+// before the save, and a new file of its old name is a file of its own.
+TEST_P(OrderPagesData, ARenamedFileInTheRowsAndANewOneOfItsOldName)
+{
+    DatabaseOrderFileStore inRows;
+    const auto save = [&](OrderRecord& r) { ASSERT_TRUE(SaveOrder(ctx, r, options, {dialogs, inRows, false}).saved()); };
+    const auto contents = [&](int id) {
+        QStringList out;
+        db::Query q(ctx.db(), QStringLiteral("select Описание, Файл from Файлы where Заказ_ID=:ID order by Описание"));
+        q.bind(QStringLiteral("ID"), id).open();
+        for (; !q.eof(); q.next())
+            out << q.str(QStringLiteral("Описание")) + u'=' + QString::fromUtf8(q.value(QStringLiteral("Файл")).toByteArray());
+        return out;
+    };
+    OrderRecord r = sample(1);
+    r.Files = {{QStringLiteral("скан.pdf"), writeFile(QStringLiteral("скан.pdf"), "old")}};
+    save(r);
+    r.Files[0].name = QStringLiteral("скан старый.pdf");
+    QTemporaryDir work;
+    QString error;
+    QFile copy(OrderFileWorkingCopy(ctx.db(), inRows, work.path(), r.ID, r.Files[0], &error));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << error.toStdString();
+    EXPECT_EQ(copy.readAll(), QByteArray("old"));
+    save(r);
+    r.Files.append({QStringLiteral("скан.pdf"), writeFile(QStringLiteral("скан2.pdf"), "new"), {}});
+    save(r);
+    EXPECT_EQ(contents(r.ID), QStringList({"скан старый.pdf=old", "скан.pdf=new"}));
+    // Read again and saved unchanged: both stay as they are.
+    OrderRecord again;
+    ASSERT_TRUE(LoadOrderRecord(ctx, r.ID, again, options));
+    save(again);
+    EXPECT_EQ(contents(r.ID), QStringList({"скан старый.pdf=old", "скан.pdf=new"}));
+    for (const OrderFileRow& f : again.Files) {
+        QFile c(OrderFileWorkingCopy(ctx.db(), inRows, work.path(), r.ID, f, &error));
+        ASSERT_TRUE(c.open(QIODevice::ReadOnly)) << error.toStdString();
+        EXPECT_EQ(c.readAll(), f.name == QStringLiteral("скан.pdf") ? QByteArray("new") : QByteArray("old"));
+    }
+}
+
 TEST(OrderDocActions, AKindsActionSetsTheMarksItNames)
 {
     struct Case {
