@@ -436,6 +436,60 @@ TEST_F(ImportBankWindow, TheInvoicePickerPaysChosenInvoicesInFullAndAsksForAPaid
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// A picker left open while the rows change (read again, a payer chosen)
+// hands nothing back: its row may hold another payment now.
+TEST_F(ImportBankWindow, APickerOpenWhileTheRowsChangeIsRefused)
+{
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    TImportBankForm* w = importFile(j, QStringLiteral("выписка.txt"));
+    ASSERT_NE(w, nullptr);
+    const auto openInvoices = [&] {
+        const QPoint at = w->Grid->visualRect(w->Grid->model()->index(0, 5)).center();
+        QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, at);
+        settle();
+        return window<TSelectPDForm>();
+    };
+    // A payer chosen for the other row meanwhile.
+    TSelectPDForm* invoices = openInvoices();
+    ASSERT_NE(invoices, nullptr);
+    clickCell(w->Grid, 1, 1);
+    settle();
+    TUniSearchForm* names = window<TUniSearchForm>();
+    ASSERT_NE(names, nullptr);
+    names->SearchField->setText(QStringLiteral("юг"));
+    names->OKBtn->click();
+    settle();
+    ASSERT_EQ(w->Grid->item(1, 1)->text(), QStringLiteral("ООО Юг"));
+    const QString southInvoice = w->Grid->item(1, 6)->text();
+    const qsizetype before = messages->shown.size();
+    invoices->Actions->selectRow(0);
+    invoices->OKBtn->click();
+    settle();
+    ASSERT_EQ(messages->shown.size(), before + 1);
+    EXPECT_TRUE(messages->shown.last().html.contains(QStringLiteral("изменились")));
+    EXPECT_EQ(w->Grid->item(1, 6)->text(), southInvoice);
+
+    // The rows read again ("Платежи нам"): the first row is another payment.
+    invoices = openInvoices();
+    ASSERT_NE(invoices, nullptr);
+    w->UseOwnPay->click();
+    settle();
+    QList<QString> rowsBefore;
+    for (const bank::ImportRow& r : w->Rows())
+        rowsBefore << r.invoiceIds;
+    invoices->Actions->selectRow(0);
+    invoices->OKBtn->click();
+    settle();
+    EXPECT_TRUE(messages->shown.last().html.contains(QStringLiteral("изменились")));
+    QList<QString> rowsAfter;
+    for (const bank::ImportRow& r : w->Rows())
+        rowsAfter << r.invoiceIds;
+    EXPECT_EQ(rowsAfter, rowsBefore);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 // The performer invoice picker's document menu: the card and the marks
 // (mode 4, the picker's list read again) of the chosen invoice, and
 // deletion.

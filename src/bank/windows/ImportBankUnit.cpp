@@ -218,6 +218,7 @@ bool TImportBankForm::LoadFile()
     m_import->LoadLists();
     m_statement = bank::Statement();
     m_rows.clear();
+    ++m_rowsStamp;
     fillGrid();
     ImportBtn->setEnabled(false);
     bank::Statement st;
@@ -310,6 +311,7 @@ void TImportBankForm::ChooseClient(int row)
     auto prepare = [this, row, client](TUniSearchForm& w) {
         w.Temp = m_import->Names();
         w.CurRow = row;
+        w.RowsStamp = m_rowsStamp;
         w.OwnerForm = this;
         if (!client) {
             w.setWindowTitle(QStringLiteral("Выбор получателя"));
@@ -345,6 +347,7 @@ void TImportBankForm::ChooseAccount(int row)
         w.Firm_ID = Firm_ID;
         w.CLT_ID = id;
         w.CurRow = row;
+        w.RowsStamp = m_rowsStamp;
         w.OwnerForm = this;
         w.LoadLog();
         w.setWindowTitle(w.windowTitle() + QStringLiteral(": ") + payer);
@@ -358,19 +361,30 @@ void TImportBankForm::ChooseAccount(int row)
                                               .load = [load](TSelectWorkerPDForm& w) { load(w); }});
 }
 
-void TImportBankForm::SetClient(const QString& name, int row)
+bool TImportBankForm::staleChoice(int stamp)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (stamp == m_rowsStamp)
+        return false;
+    ctx().messages().ShowInformation(QStringLiteral("Информация"),
+                                     QStringLiteral("Строки выписки <b>изменились</b> после открытия окна выбора.<br>"
+                                                    "Выберите снова."));
+    return true;
+}
+
+void TImportBankForm::SetClient(const QString& name, int row, int stamp)
+{
+    if (row < 0 || row >= m_rows.size() || staleChoice(stamp))
         return;
+    ++m_rowsStamp;
     m_import->SetCounterparty(m_rows[row], name);
     showRow(row);
     Grid->resizeColumnToContents(ColName);
     fitColumn(Grid, ColName, Grid->columnWidth(ColName));
 }
 
-void TImportBankForm::SetAccount(const QString& numbers, const QString& ids, int row)
+void TImportBankForm::SetAccount(const QString& numbers, const QString& ids, int row, int stamp)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_rows.size() || staleChoice(stamp))
         return;
     m_rows[row].invoiceNumbers = numbers;
     QString plain = ids;

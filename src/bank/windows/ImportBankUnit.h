@@ -62,9 +62,12 @@ public:
     void MatchRow(int row, bool byName);
     void ChooseClient(int row);
     void ChooseAccount(int row);
-    // The hand-backs of the pickers.
-    void SetClient(const QString& name, int row);
-    void SetAccount(const QString& numbers, const QString& ids, int row);
+    // The hand-backs of the pickers, with the rows' stamp the picker was
+    // opened with: rows read again or a payer chosen since make the pick
+    // stale, and it is refused (it may name another payment now).
+    int RowsStamp() const { return m_rowsStamp; }
+    void SetClient(const QString& name, int row, int stamp);
+    void SetAccount(const QString& numbers, const QString& ids, int row, int stamp);
     // "Провести".
     void ImportBtnClick();
 
@@ -73,6 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool staleChoice(int stamp);
     void fillGrid();
     void showRow(int row);
     void cellClicked(int row, int column, bool twice);
@@ -83,6 +87,7 @@ private:
     QList<bank::ImportRow> m_rows;
     bool m_busy = false;
     bool m_opening = false;
+    int m_rowsStamp = 0;
 };
 
 class TImportWrkBankForm : public TImportBankForm {
@@ -90,7 +95,7 @@ class TImportWrkBankForm : public TImportBankForm {
 
 public:
     explicit TImportWrkBankForm(AppContext& ctx) : TImportBankForm(ctx, bank::Side::Worker) {}
-    void SetWorker(const QString& name, int row) { SetClient(name, row); }
+    void SetWorker(const QString& name, int row, int stamp) { SetClient(name, row, stamp); }
     void ChooseWorker(int row) { ChooseClient(row); }
 };
 

@@ -174,7 +174,7 @@ void TUniSearchForm::OKBtnClick()
     if (name.isEmpty())
         return;
     if (OwnerForm)
-        OwnerForm->SetClient(name, CurRow);
+        OwnerForm->SetClient(name, CurRow, RowsStamp);
     CloseWindow();
 }
 
@@ -445,7 +445,7 @@ void TSelectPDForm::OKBtnClick()
         ids << Actions->item(r, 0)->text();
     }
     if (OwnerForm)
-        OwnerForm->SetAccount(numbers.join(QStringLiteral(", ")), ids.join(QStringLiteral(", ")), CurRow);
+        OwnerForm->SetAccount(numbers.join(QStringLiteral(", ")), ids.join(QStringLiteral(", ")), CurRow, RowsStamp);
     CloseWindow();
 }
 

@@ -31,6 +31,7 @@ public:
     explicit TUniSearchForm(AppContext& ctx);
 
     int CurRow = 0;
+    int RowsStamp = 0;  // the owner's rows when opened
     QPointer<TImportBankForm> OwnerForm;
     QStringList Temp;  // the names, one an entry
 
@@ -62,6 +63,7 @@ public:
     int Firm_ID = 0;
     int CLT_ID = 0;  // the client (the performer in TSelectWorkerPDForm)
     int CurRow = 0;
+    int RowsStamp = 0;  // the owner's rows when opened
     QPointer<TImportBankForm> OwnerForm;
 
     QLabel* GridLabel = nullptr;
