@@ -282,21 +282,22 @@ void TOrderToWordForm::AddRecipient(const QString& name, const QString& address)
 
 void TOrderToWordForm::SetDefaultContact(const QString& orders, int contactType)
 {
-    QStringList ids;
+    QList<qlonglong> ids;
     for (const QString& id : orders.split(u',', Qt::SkipEmptyParts)) {
         bool number = false;
         const qlonglong n = id.trimmed().toLongLong(&number);
         if (number)
-            ids << QString::number(n);
+            ids << n;
     }
     if (m_ctx.options().system.SendToContactFace && !ids.isEmpty()) {
         m_ctx.CheckConnection();
         const bool client = contactType == 1;
         const QString contacts = client ? QStringLiteral("Заказчики") : QStringLiteral("ИспКонтакты");
-        Query q(m_ctx.db(), QStringLiteral("select distinct %1.ФИО as ФИО from Заказы, %1 where Заказы.ID in (%2) "
-                                           "and %1.ID=Заказы.%3 and %1.ContactMail<>''")
-                                .arg(contacts, ids.join(u','),
-                                     client ? QStringLiteral("Заказчик_ID") : QStringLiteral("ИспКонтакт_ID")));
+        Query q(m_ctx.db());
+        q.sql(QStringLiteral("select distinct %1.ФИО as ФИО from Заказы, %1 where Заказы.ID in (%2) "
+                             "and %1.ID=Заказы.%3 and %1.ContactMail<>''")
+                  .arg(contacts, q.bindList(QStringLiteral("Заказы"), ids),
+                       client ? QStringLiteral("Заказчик_ID") : QStringLiteral("ИспКонтакт_ID")));
         q.open();
         // Orders of different contact persons leave the choice to the user.
         Faces->setCurrentIndex(q.recordCount() == 1 ? Faces->findText(q.str(QStringLiteral("ФИО")), Qt::MatchFixedString)
