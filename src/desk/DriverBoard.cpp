@@ -105,8 +105,12 @@ QList<BoardRow> DriverBoard::Rows(const BoardFilter& f)
     if (chosen(f.category))
         q.add(QStringLiteral("and Категория_ID in (select ID from Категории where Наименование=:Категория)"))
             .bind(QStringLiteral("Категория"), f.category);
+    // A performer whose own mark was never set (an import, a short card
+    // save) is an engaged one, as in the orders journal's filter.
     if (f.ownership == 1 || f.ownership == 2)
-        q.add(QStringLiteral("and Исполнители.Наш=:Наш")).bind(QStringLiteral("Наш"), m_ctx.dialect().GetBool(f.ownership == 1));
+        q.add(QStringLiteral("and coalesce(Исполнители.Наш, :НашНет)=:Наш"))
+            .bind(QStringLiteral("НашНет"), m_ctx.dialect().GetBool(false))
+            .bind(QStringLiteral("Наш"), m_ctx.dialect().GetBool(f.ownership == 1));
     if (chosen(f.parking))
         contains(q, QStringLiteral("Стоянка"), QStringLiteral("Стоянка"), f.parking);
     range(q, QStringLiteral("ГП"), QStringLiteral("ГП"), f.tonnageFrom, f.tonnageTo);

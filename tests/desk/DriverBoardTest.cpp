@@ -115,6 +115,19 @@ TEST_P(Board, FiltersNarrowTheRowsAndTakeTextAsText)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Водители")), driversBefore);
 }
 
+TEST_P(Board, OwnershipTakesAPerformerWithoutTheOwnMarkAsEngaged)
+{
+    // A performer made by an import or a short card save has no own mark at all.
+    db::Query(db(), QStringLiteral("update Исполнители set Наш=:Да where ID=:ID")).bind("Да", db().dialect().GetBool(true)).bind("ID", p1).exec();
+    db::Query(db(), QStringLiteral("update Исполнители set Наш=null where ID=:ID")).bind("ID", p2).exec();
+    BoardFilter own;
+    own.ownership = 1;
+    EXPECT_EQ(drivers(own), QStringList{QStringLiteral("Иванов")});
+    BoardFilter engaged;
+    engaged.ownership = 2;
+    EXPECT_EQ(drivers(engaged), QStringList{QStringLiteral("Петров")});
+}
+
 TEST_P(Board, AMonthOfBusyRowsBecomesCellsInOneRead)
 {
     const QDate first(2024, 5, 1);
