@@ -155,8 +155,10 @@ QString SalaryBreakdown(const ManagerSalary& pay, int parts, const QString& curr
 void AddSalarySelection(AppContext& ctx, Query& q, const SalarySelection& s)
 {
     const db::Dialect& d = ctx.dialect();
+    // A performer whose own mark was never set (the order import and the
+    // CRM card leave it empty) is not one of the company's own.
     if (s.onlyOutsiders)
-        q.add(QStringLiteral("and Заказы.Исполнитель_ID in (select ID from Исполнители where Наш=:ЗпЧужие)"))
+        q.add(QStringLiteral("and Заказы.Исполнитель_ID in (select ID from Исполнители where coalesce(Наш, :ЗпЧужие)=:ЗпЧужие)"))
             .bind(QStringLiteral("ЗпЧужие"), d.GetBool(false));
     if (s.byPayment) {
         q.add(QStringLiteral("and Оплата.ОплатаКлиента=:ЗпОплачен"));

@@ -327,3 +327,30 @@ TEST_P(ManagerSalaryReportTest, PaySlipColumnsAndDocumentEvent)
     EXPECT_NEAR(num(s, {3, 6}), 150, 0.005);
     EXPECT_EQ(s.text({4, 1}), "Бонусы по заказам:");
 }
+
+// "Только привлеченные исполнители": a performer whose own mark was never
+// set (a row put in by the order import or the CRM card) is not one of the
+// company's own and its orders count. Only o2 has such a performer (the
+// others are ours): Сидоров its main manager (0.3 % of 3 000, 4 % of 600),
+// Петров its co-manager (0.7 % and 8 %) and the manager of its client Бета
+// (2.5 % of 600), Андреев the head of its creator (10 % of 600).
+TEST_P(ManagerSalaryReportTest, OnlyOutsidersTakesPerformersWithoutTheOwnMark)
+{
+    managers();
+    update(QStringLiteral("Исполнители"), perf2, {{QStringLiteral("Наш"), QVariant()}});
+    office::Workbook wb = report::BuildManagerSalary(ctx, request(true, {"OnlyOutsiders"}));
+    office::Sheet& s = wb.sheet(1);
+    const int sidorov = rowOf(s, "Сидоров С.С."), petrov = rowOf(s, "Петров П.П."), andreev = rowOf(s, "Андреев А.А.");
+    ASSERT_GT(sidorov, 0);
+    ASSERT_GT(petrov, 0);
+    ASSERT_GT(andreev, 0);
+    EXPECT_EQ(int(num(s, {sidorov, 7})), 0);
+    EXPECT_NEAR(num(s, {sidorov, 9}), 9 + 24, 0.005);
+    EXPECT_NEAR(num(s, {sidorov, 12}), 30000 + 33, 0.005);
+    EXPECT_EQ(int(num(s, {petrov, 7})), 1);
+    EXPECT_NEAR(num(s, {petrov, 9}), 21 + 48, 0.005);
+    EXPECT_NEAR(num(s, {petrov, 10}), 15, 0.005);
+    EXPECT_NEAR(num(s, {petrov, 12}), 25000 + 69 + 15, 0.005);
+    EXPECT_NEAR(num(s, {andreev, 11}), 60, 0.005);
+    EXPECT_NEAR(num(s, {andreev, 12}), 50000 + 60, 0.005);
+}
