@@ -193,15 +193,18 @@ std::optional<QDate> ReadDate(const QString& text)
             return std::nullopt;
         t = t.left(blank);
     }
-    for (const char* f : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy"}) {
-        QDate d = QDate::fromString(t, QString::fromLatin1(f));
-        if (d.isValid()) {
-            if (d.year() < 1930)
-                d = d.addYears(100);
+    for (const char* f : {"dd.MM.yyyy", "d.M.yyyy"}) {
+        const QDate d = QDate::fromString(t, QString::fromLatin1(f));
+        if (d.isValid())
             return d;
-        }
     }
-    return std::nullopt;
+    // A year of two digits: 30..99 are the 1900s, 00..29 the 2000s.
+    QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yy"));
+    if (!d.isValid())
+        return std::nullopt;
+    if (d.year() < 1930)
+        d = d.addYears(100);
+    return d;
 }
 
 std::optional<QDateTime> ReadDateTime(const QString& text)

@@ -146,6 +146,17 @@ TEST_P(SheetImportTest, DriversWithPassportAndPhones)
     EXPECT_EQ(count("select count(*) from Водители where Водитель=:N", {{"N", "Козлов Кирилл"}}), 0);
 }
 
+// A birth date written with its four-digit year before 1930 is stored in
+// that year, not a century later.
+TEST_P(SheetImportTest, DriverBornBefore1930KeepsTheYear)
+{
+    const SheetLayout layout = SheetLayout::Template(DriversMode, {400, 401, 409});
+    const ImportResult r = run(layout, {{"Старков Семен", "+79000000001", "15.03.1925"}, {"Юнов Юрий", "+79000000002", "15.03.25"}});
+    ASSERT_EQ(r.imported, 2);
+    EXPECT_EQ(one("select ДР from Водители where Водитель=:N", {{"N", "Старков Семен"}}).toDateTime().date(), QDate(1925, 3, 15));
+    EXPECT_EQ(one("select ДР from Водители where Водитель=:N", {{"N", "Юнов Юрий"}}).toDateTime().date(), QDate(2025, 3, 15));
+}
+
 // Orders of the default layout: each row an order and its money row, the
 // client made once and its first contact taken for a second name, the
 // performer, contact, vehicle and driver made, a bad date refusing its
