@@ -209,14 +209,20 @@ std::optional<QDate> ReadDate(const QString& text)
 
 std::optional<QDateTime> ReadDateTime(const QString& text)
 {
+    // The date as ReadDate reads it (a year of two digits too), then the
+    // time of day when one follows.
     const QString t = text.trimmed().simplified();
-    for (const char* f : {"dd.MM.yyyy H:mm", "dd.MM.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy H:mm:ss"}) {
-        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
-        if (dt.isValid())
-            return dt;
-    }
-    if (const std::optional<QDate> d = ReadDate(t))
+    const int blank = int(t.indexOf(u' '));
+    const std::optional<QDate> d = ReadDate(blank > 0 ? t.left(blank) : t);
+    if (!d)
+        return std::nullopt;
+    if (blank < 0)
         return QDateTime(*d, QTime(0, 0));
+    for (const char* f : {"H:mm", "H:mm:ss"}) {
+        const QTime time = QTime::fromString(t.mid(blank + 1), QString::fromLatin1(f));
+        if (time.isValid())
+            return QDateTime(*d, time);
+    }
     return std::nullopt;
 }
 

@@ -71,6 +71,11 @@ TEST(ImportValues, RussianNumbersDatesAndPayTypes)
     EXPECT_EQ(ReadDateTime("21.12.2026 8:00"), QDateTime(QDate(2026, 12, 21), QTime(8, 0)));
     EXPECT_EQ(ReadDateTime("21.12.2026 08:00:15"), QDateTime(QDate(2026, 12, 21), QTime(8, 0, 15)));
     EXPECT_EQ(ReadDateTime("21.12.2026"), QDateTime(QDate(2026, 12, 21), QTime(0, 0)));
+    // A year of two digits keeps its time of day.
+    EXPECT_EQ(ReadDateTime("21.12.26 9:30"), QDateTime(QDate(2026, 12, 21), QTime(9, 30)));
+    EXPECT_EQ(ReadDateTime("21.12.26 09:30:15"), QDateTime(QDate(2026, 12, 21), QTime(9, 30, 15)));
+    EXPECT_EQ(ReadDateTime("1.2.2026 7:05"), QDateTime(QDate(2026, 2, 1), QTime(7, 5)));
+    EXPECT_FALSE(ReadDateTime("21.12.26 утром"));
     EXPECT_FALSE(ReadDateTime("завтра"));
     const std::pair<const char*, int> pays[] = {{"без НДС", 2}, {"наличными", 0}, {"карта", 3}, {"с НДС", 1}, {"", 1},
                                                 {"c НДС", 1}, {"НДС 20% включен", 1}, {"Безнал", 2}};
