@@ -193,27 +193,36 @@ std::optional<QDate> ReadDate(const QString& text)
             return std::nullopt;
         t = t.left(blank);
     }
-    for (const char* f : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy"}) {
-        QDate d = QDate::fromString(t, QString::fromLatin1(f));
-        if (d.isValid()) {
-            if (d.year() < 1930)
-                d = d.addYears(100);
+    for (const char* f : {"dd.MM.yyyy", "d.M.yyyy"}) {
+        const QDate d = QDate::fromString(t, QString::fromLatin1(f));
+        if (d.isValid())
             return d;
-        }
     }
-    return std::nullopt;
+    // A year of two digits: 30..99 are the 1900s, 00..29 the 2000s.
+    QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yy"));
+    if (!d.isValid())
+        return std::nullopt;
+    if (d.year() < 1930)
+        d = d.addYears(100);
+    return d;
 }
 
 std::optional<QDateTime> ReadDateTime(const QString& text)
 {
+    // The date as ReadDate reads it (a year of two digits too), then the
+    // time of day when one follows.
     const QString t = text.trimmed().simplified();
-    for (const char* f : {"dd.MM.yyyy H:mm", "dd.MM.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy H:mm:ss"}) {
-        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
-        if (dt.isValid())
-            return dt;
-    }
-    if (const std::optional<QDate> d = ReadDate(t))
+    const int blank = int(t.indexOf(u' '));
+    const std::optional<QDate> d = ReadDate(blank > 0 ? t.left(blank) : t);
+    if (!d)
+        return std::nullopt;
+    if (blank < 0)
         return QDateTime(*d, QTime(0, 0));
+    for (const char* f : {"H:mm", "H:mm:ss"}) {
+        const QTime time = QTime::fromString(t.mid(blank + 1), QString::fromLatin1(f));
+        if (time.isValid())
+            return QDateTime(*d, time);
+    }
     return std::nullopt;
 }
 

@@ -59,7 +59,7 @@ const QList<Col> kPerformers = {{"Исполнитель", Text}, {"ИспПол
                                 {"ИспВЛице", Text}, {"ИспНаОсновании", Text}, {"ИспПодпись", Text}, {"PayType", Integer}};
 const QList<Col> kVehicles = {{"Марка", Text}, {"Номер", Text}, {"Описание", Text}, {"Стоянка", Text}, {"Длина", AsRead},
                               {"Ширина", AsRead}, {"Высота", AsRead}, {"ГП", AsRead}, {"КЕ", AsRead}, {"San", AsRead},
-                              {"MadeYear", AsRead}, {"DiagCard", AsRead}, {"DiagDate", AsRead}, {"Tach", AsRead}, {"Navi", AsRead}};
+                              {"MadeYear", AsRead}, {"DiagCard", AsRead}, {"DiagDate", AsRead}, {"Tach", Flag}, {"Navi", Flag}};
 const QList<Col> kTrailers = {{"ПрицепМарка", Text}, {"ПрицепНомер", Text}, {"Стоянка", Text}, {"Длина", AsRead}, {"Ширина", AsRead},
                               {"Высота", AsRead}, {"ГП", AsRead}, {"КЕ", AsRead}, {"San", AsRead}};
 const QList<Col> kDrivers = {{"Водитель", Text}, {"Телефон", Text}, {"Паспорт", Text}, {"Процент", Integer}, {"DriverDoc", Text},

@@ -62,9 +62,20 @@ TEST(ImportValues, RussianNumbersDatesAndPayTypes)
     EXPECT_FALSE(ReadInteger("3,5"));
     EXPECT_EQ(ReadDate("17.05.1985"), QDate(1985, 5, 17));
     EXPECT_FALSE(ReadDate("32.12.2026"));
+    // Only a year of two digits is placed in a century: 30..99 the 1900s,
+    // 00..29 the 2000s; four digits are the year as written.
+    EXPECT_EQ(ReadDate("15.03.1925"), QDate(1925, 3, 15));
+    EXPECT_EQ(ReadDate("01.01.1900"), QDate(1900, 1, 1));
+    EXPECT_EQ(ReadDate("15.03.25"), QDate(2025, 3, 15));
+    EXPECT_EQ(ReadDate("15.03.45"), QDate(1945, 3, 15));
     EXPECT_EQ(ReadDateTime("21.12.2026 8:00"), QDateTime(QDate(2026, 12, 21), QTime(8, 0)));
     EXPECT_EQ(ReadDateTime("21.12.2026 08:00:15"), QDateTime(QDate(2026, 12, 21), QTime(8, 0, 15)));
     EXPECT_EQ(ReadDateTime("21.12.2026"), QDateTime(QDate(2026, 12, 21), QTime(0, 0)));
+    // A year of two digits keeps its time of day.
+    EXPECT_EQ(ReadDateTime("21.12.26 9:30"), QDateTime(QDate(2026, 12, 21), QTime(9, 30)));
+    EXPECT_EQ(ReadDateTime("21.12.26 09:30:15"), QDateTime(QDate(2026, 12, 21), QTime(9, 30, 15)));
+    EXPECT_EQ(ReadDateTime("1.2.2026 7:05"), QDateTime(QDate(2026, 2, 1), QTime(7, 5)));
+    EXPECT_FALSE(ReadDateTime("21.12.26 утром"));
     EXPECT_FALSE(ReadDateTime("завтра"));
     const std::pair<const char*, int> pays[] = {{"без НДС", 2}, {"наличными", 0}, {"карта", 3}, {"с НДС", 1}, {"", 1},
                                                 {"c НДС", 1}, {"НДС 20% включен", 1}, {"Безнал", 2}};

@@ -184,6 +184,30 @@ TEST_P(OfficeImportTest, NumbersAndAStoppedRun)
     EXPECT_EQ(one("select OrderNum from Заказы where ID=:ID", {{"ID", r.ids[1]}}).toString(), "42");
 }
 
+// A vehicle whose tachograph and navigator marks the file keeps as an
+// old "true" (-1) arrives with both marks set; an unmarked one without.
+TEST_P(OfficeImportTest, VehicleMarksKeepTheirMeaning)
+{
+    db::Database& r = remote->db();
+    const int worker = there("Исполнители", {{"Исполнитель", "ИП Отметкин"}});
+    const int marked = there("Авто", {{"Исполнитель_ID", worker}, {"Марка", "МАЗ"}, {"Номер", "М001ММ77"}});
+    db::Query(r, QStringLiteral("update Авто set Tach=-1, Navi=-1 where ID=%1").arg(marked)).exec();
+    const int plain = there("Авто", {{"Исполнитель_ID", worker}, {"Марка", "МАЗ"}, {"Номер", "М002ММ77"}, {"Tach", 0}, {"Navi", 0}});
+    auto order = [&](int car, const QTime& at) {
+        return there("Заказы", {{"Клиент_ID", 0}, {"Исполнитель_ID", worker}, {"Автомобиль_ID", car}, {"НачалоЗаказа", QDateTime(QDate(2026, 12, 4), QTime(9, 0))},
+                                {"Создано", QDateTime(QDate(2026, 12, 4), at)}});
+    };
+    order(marked, QTime(7, 0, 1));
+    order(plain, QTime(7, 0, 2));
+    OfficeImport source(ctx, remote->params().filePath);
+    ASSERT_EQ(source.Run(false, false).copied, 4);
+    const QVariantMap m{{"N", "М001ММ77"}}, p{{"N", "М002ММ77"}};
+    EXPECT_TRUE(db().dialect().GetBoolValue(one("select Tach from Авто where Номер=:N", m)));
+    EXPECT_TRUE(db().dialect().GetBoolValue(one("select Navi from Авто where Номер=:N", m)));
+    EXPECT_FALSE(db().dialect().GetBoolValue(one("select Tach from Авто where Номер=:N", p)));
+    EXPECT_FALSE(db().dialect().GetBoolValue(one("select Navi from Авто where Номер=:N", p)));
+}
+
 TEST_P(OfficeImportTest, RefusesWhatIsNoDatabase)
 {
     EXPECT_THROW(OfficeImport(ctx, remote->dir().path() + "/нет.KV"), db::DbError);

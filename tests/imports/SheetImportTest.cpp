@@ -146,6 +146,30 @@ TEST_P(SheetImportTest, DriversWithPassportAndPhones)
     EXPECT_EQ(count("select count(*) from Водители where Водитель=:N", {{"N", "Козлов Кирилл"}}), 0);
 }
 
+// A birth date written with its four-digit year before 1930 is stored in
+// that year, not a century later.
+TEST_P(SheetImportTest, DriverBornBefore1930KeepsTheYear)
+{
+    const SheetLayout layout = SheetLayout::Template(DriversMode, {400, 401, 409});
+    const ImportResult r = run(layout, {{"Старков Семен", "+79000000001", "15.03.1925"}, {"Юнов Юрий", "+79000000002", "15.03.25"}});
+    ASSERT_EQ(r.imported, 2);
+    EXPECT_EQ(one("select ДР from Водители where Водитель=:N", {{"N", "Старков Семен"}}).toDateTime().date(), QDate(1925, 3, 15));
+    EXPECT_EQ(one("select ДР from Водители where Водитель=:N", {{"N", "Юнов Юрий"}}).toDateTime().date(), QDate(2025, 3, 15));
+}
+
+// Start and end typed with a two-digit year keep their times: the order
+// runs 9:30 to 12:00 (150 minutes).
+TEST_P(SheetImportTest, OrderTimesWithTwoDigitYears)
+{
+    const SheetLayout layout = SheetLayout::Template(OrdersMode, {1, 2, 4, 5});
+    const ImportResult r = run(layout, {{"ООО Альфа", "Иванов", "20.12.26 9:30", "20.12.26 12:00"}});
+    ASSERT_EQ(r.imported, 1);
+    const QVariantMap a{{"ID", r.ids[0]}};
+    EXPECT_EQ(one("select НачалоЗаказа from Заказы where ID=:ID", a).toDateTime(), QDateTime(QDate(2026, 12, 20), QTime(9, 30)));
+    EXPECT_EQ(one("select ОкончаниеЗаказа from Заказы where ID=:ID", a).toDateTime(), QDateTime(QDate(2026, 12, 20), QTime(12, 0)));
+    EXPECT_EQ(count("select ОбщееВремя from Заказы where ID=:ID", a), 150);
+}
+
 // Orders of the default layout: each row an order and its money row, the
 // client made once and its first contact taken for a second name, the
 // performer, contact, vehicle and driver made, a bad date refusing its
