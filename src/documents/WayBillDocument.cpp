@@ -98,6 +98,7 @@ Workbook noteBlank()
     noteHeading(s, 18, QStringLiteral("2. Грузополучатель"));
     noteField(s, Receiver, kNoteLastCol, QStringLiteral("грузополучатель"));
     s.setRowHeight(Receiver.row, 24);
+    noteField(s, DeliveryAddress, kNoteLastCol, QStringLiteral("адрес места доставки груза"));
     noteHeading(s, 23, QStringLiteral("3. Груз"));
     noteField(s, Cargo, 56, QStringLiteral("наименование груза"));
     noteField(s, Places, kNoteLastCol, QStringLiteral("количество грузовых мест, упаковка"));
@@ -148,7 +149,6 @@ Workbook noteBlank()
     noteHeading(t, 19, QStringLiteral("12. Расчеты за перевозку"));
     noteField(t, Payer, 56, QStringLiteral("плательщик"));
     noteField(t, PayerClient, kNoteLastCol, QStringLiteral("грузоотправитель (грузовладелец)"));
-    noteField(t, UnloadLine, 56);
     noteField(t, ClientLine, kNoteLastCol, QStringLiteral("клиент"));
     noteLabelled(t, PayerSign, 2, 56, QStringLiteral("Подпись:"));
     noteLabelled(t, PayerSign2, 2, 56, QStringLiteral("Расшифровка:"));
@@ -218,12 +218,12 @@ office::BlankSource WayBillBlankSource()
     src.path = kNoteBlank;
     src.workbook = noteBlank;
     const auto empty = [](int sheet, Cell c) { return office::BlankCell{sheet, c, QString()}; };
-    for (const Cell c : {Copy, Number, DocNumber, Date, Created, Sender, ForwarderMark, Receiver, Customer, Cargo, Places,
-                         WeightVolume, CargoCost, Papers, Conditions, Carrier, DriverLine, Vehicle, VehicleNumber, Ownership,
-                         TakenFrom, LoadPlace, LoadPerson, LoadTime, LoadWeight, LoadPlaces, LoadPacking, LoadDriver})
+    for (const Cell c : {Copy, Number, DocNumber, Date, Created, Sender, ForwarderMark, Receiver, DeliveryAddress, Customer,
+                         Cargo, Places, WeightVolume, CargoCost, Papers, Conditions, Carrier, DriverLine, Vehicle, VehicleNumber,
+                         Ownership, TakenFrom, LoadPlace, LoadPerson, LoadTime, LoadWeight, LoadPlaces, LoadPacking, LoadDriver})
         src.cells << empty(1, c);
-    for (const Cell c : {UnloadPlace, UnloadTime, UnloadPlaces, UnloadWeight, UnloadDriver, Payer, UnloadLine, PayerClient,
-                         ClientLine, PayerSign, PayerSign2})
+    for (const Cell c : {UnloadPlace, UnloadTime, UnloadPlaces, UnloadWeight, UnloadDriver, Payer, PayerClient, ClientLine,
+                         PayerSign, PayerSign2})
         src.cells << empty(2, c);
     src.cells << office::BlankCell{1, {5, 2}, QStringLiteral("ТРАНСПОРТНАЯ НАКЛАДНАЯ")}
               << office::BlankCell{2, Sum, kSumMark};
@@ -419,8 +419,10 @@ office::Workbook BuildWayBill(AppContext& ctx, const WayBillRequest& r)
     const QString unloadPoint = WayBillPoint(q.str(QStringLiteral("Разгрузка")), true);
     const QString unloadInfo = WayBillInfo(db, r.orderId, QStringLiteral("$СГ$"));
     t.set(UnloadPlace, unloadInfo.isEmpty() ? unloadPoint : unloadInfo);
-    t.set(UnloadLine, unloadPoint);
-    t.cell(UnloadLine).setAlignment(std::nullopt, VAlign::Top);
+    // The delivery address of the consignee's box is the route's point
+    // whatever the position says.
+    s.set(DeliveryAddress, unloadPoint);
+    s.cell(DeliveryAddress).setAlignment(std::nullopt, VAlign::Top);
     t.set(UnloadTime, WayBillDateTime(q.dateTime(QStringLiteral("ОкончаниеЗаказа"))));
     t.set(UnloadPlaces, places);
     if (!weight.isEmpty())

@@ -32,6 +32,8 @@ inline constexpr office::Cell Created{9, 73};
 inline constexpr office::Cell Sender{15, 2};
 inline constexpr office::Cell ForwarderMark{13, 23};
 inline constexpr office::Cell Receiver{20, 2};
+// The address the cargo is delivered to, under the consignee.
+inline constexpr office::Cell DeliveryAddress{22, 2};
 inline constexpr office::Cell Customer{15, 68};
 inline constexpr office::Cell Cargo{25, 2};
 inline constexpr office::Cell Places{25, 58};
@@ -60,7 +62,6 @@ inline constexpr office::Cell UnloadWeight{9, 2};
 inline constexpr office::Cell UnloadDriver{11, 70};
 inline constexpr office::Cell Sum{17, 2};
 inline constexpr office::Cell Payer{21, 2};
-inline constexpr office::Cell UnloadLine{22, 2};
 inline constexpr office::Cell PayerClient{21, 58};
 inline constexpr office::Cell ClientLine{25, 58};
 inline constexpr office::Cell PayerSign{27, 14};

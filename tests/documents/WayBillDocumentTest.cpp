@@ -117,7 +117,7 @@ TEST_P(WayBillDocumentTest, TheSheetsCarryTheOrderWithTheFirstChoices)
     EXPECT_EQ(s.text(LoadPacking), "коробки");
     EXPECT_EQ(s.text(LoadDriver), "Кузнецов О.И.");
     EXPECT_EQ(t.text(UnloadPlace), "Тверь, Советская 3") << "the last point";
-    EXPECT_EQ(t.text(UnloadLine), "Тверь, Советская 3");
+    EXPECT_EQ(s.text(DeliveryAddress), "Тверь, Советская 3");
     EXPECT_EQ(t.text(UnloadTime), "14.03.2023  13:00");
     EXPECT_EQ(t.text(UnloadPlaces), "3");
     EXPECT_EQ(t.text(UnloadWeight), "12");
@@ -192,7 +192,7 @@ TEST_P(WayBillDocumentTest, PositionsNumbersAndDeliveredDocument)
     EXPECT_EQ(s.text(LoadPlace), "Склад № 3");
     EXPECT_EQ(s.text(LoadPerson), "Петров П.П.");
     EXPECT_EQ(t.text(UnloadPlace), "Склад получателя");
-    EXPECT_EQ(t.text(UnloadLine), "Тверь, Советская 3") << "the route's point all the same";
+    EXPECT_EQ(s.text(DeliveryAddress), "Тверь, Советская 3") << "the route's point all the same";
     EXPECT_TRUE(s.text(CargoCost).startsWith("150000")) << s.text(CargoCost).toStdString();
     EXPECT_EQ(t.text(waybill::Sum), "12500,5");
     EXPECT_EQ(s.text(VehicleNumber), "а/м А123ВС77") << "trailer 0 prints none";
@@ -204,6 +204,19 @@ TEST_P(WayBillDocumentTest, PositionsNumbersAndDeliveredDocument)
     EXPECT_EQ(again.sheet(1).text(waybill::Date), "18.03.2023") << "delivered: its date";
     EXPECT_EQ(again.sheet(1).text(Number), QString::number(order)) << "no number: the order's ID";
     EXPECT_EQ(again.sheet(1).text(VehicleNumber), "а/м А123ВС77") << "trailer 1 prints none";
+}
+
+// The form's consignee box is followed by the address the cargo is
+// delivered to (the last point of the route, whatever "$СГ$" says); the
+// settlements on the second sheet name the payer and the client only.
+TEST_P(WayBillDocumentTest, TheDeliveryAddressStandsWithTheConsignee)
+{
+    scene();
+    info(QStringLiteral("$СГ$"), QStringLiteral("Склад получателя"));
+    office::Workbook wb = BuildWayBill(ctx, request());
+    EXPECT_EQ(wb.sheet(1).text({22, 2}), "Тверь, Советская 3");
+    EXPECT_TRUE(wb.sheet(2).text({22, 2}).isEmpty()) << wb.sheet(2).text({22, 2}).toStdString();
+    EXPECT_EQ(wb.sheet(2).text({3, 2}), "Склад получателя") << "the unloading place takes the position";
 }
 
 TEST_P(WayBillDocumentTest, TextsOfTheRules)
