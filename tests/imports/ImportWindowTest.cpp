@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -294,3 +295,53 @@ TEST_P(ImportWindow, CopiesTheOrdersOfAnotherOfficesFile)
     EXPECT_EQ(messages->last(), "Импортировано новых заказов: <b>0</b>");
     EXPECT_EQ(count("select count(*) from Заказы"), 1);
 }
+
+// The run holds its transaction open while the event loop turns: a click on
+// another window meanwhile is dropped (its save would go into the run's
+// transaction), the run's own stop button is heard, and once the run is over
+// the other window takes clicks again.
+TEST_P(ImportWindow, WhileTheOrdersAreCopiedOnlyTheStopReachesAWindow)
+{
+    test::TestDatabase remote(db::Backend::SQLite);
+    for (int i = 0; i < 3; ++i)
+        db::Query(remote.db(), "insert into Заказы (Клиент_ID, Исполнитель_ID, Груз) values (0, 1, 'Мебель')").exec();
+    QPushButton other(QStringLiteral("Сохранить"));
+    int saves = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++saves; });
+    other.show();
+    const auto postClick = [](QWidget* button) {
+        const QPointF at(button->width() / 2.0, button->height() / 2.0);
+        const QPointF global = button->mapToGlobal(at);
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    };
+    const auto openWindow = [&] {
+        desk->Command(cmd::ImportDataBtn)->trigger();
+        QCoreApplication::processEvents();
+        auto* w = qobject_cast<TDataImportForm*>(desk->FindChildWindow("DataImportForm"));
+        w->ImportFileName->setText(remote.params().filePath);
+        return w;
+    };
+
+    TDataImportForm* w = openWindow();
+    ASSERT_TRUE(w);
+    postClick(&other);
+    w->ImportBtn->click();
+    EXPECT_EQ(saves, 0) << "the other window's click reached it during the run";
+    EXPECT_EQ(messages->last(), "Импортировано новых заказов: <b>3</b>");
+    postClick(&other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saves, 1) << "the other window stays deaf after the run";
+
+    // The stop button, clicked while the run goes, stops it.
+    db::Query(remote.db(), "insert into Заказы (Клиент_ID, Исполнитель_ID, Груз) values (0, 1, 'Пианино')").exec();
+    w = openWindow();
+    ASSERT_TRUE(w);
+    postClick(w->CloseBtn);
+    postClick(&other);
+    w->ImportBtn->click();
+    EXPECT_EQ(messages->last(), "Импорт остановлен: <b>ничего не записано</b>.");
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(count("select count(*) from Заказы where Груз='Пианино'"), 0);
+}
+

@@ -8,6 +8,7 @@
 #include "shell/UserSettings.h"
 #include "shell/windows/CatalogueForms.h"
 #include "ui/ErrorReport.h"
+#include "ui/InputGate.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -134,6 +135,7 @@ void TDataImportForm::ImportBtnClick()
     imports::OfficeImport::Result r;
     {
         Restore restore{this};
+        const ui::InputOnlyTo gate(this);
         r = source.Run(ctx().options().system.ManualOrderNumber, ctx().options().system.SeparateNumber, [this](int done, int total) {
             PB->setMaximum(total);
             PB->setValue(done);

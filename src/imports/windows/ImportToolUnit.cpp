@@ -15,6 +15,7 @@
 #include "shell/windows/CatalogueForms.h"
 #include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
+#include "ui/InputGate.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -347,12 +348,15 @@ void TImportToolForm::OKBtnClick()
                 c->setEnabled(true);
         }
     } restore{this};
-    const ImportResult result = ImportRows(ctx(), layout, GridRows(), options, [this](int done, int) {
+    const ImportResult result = [&] {
+        const ui::InputOnlyTo gate(this);
+        return ImportRows(ctx(), layout, GridRows(), options, [this](int done, int) {
         Progress->setValue(done);
         if (done % 20 == 0)
             QCoreApplication::processEvents();
         return !m_stop;
     });
+    }();
     ctx().messages().ShowInformation(result.stopped ? QStringLiteral("Импорт остановлен") : QStringLiteral("Выполнено"), ResultMessage(mode, result));
 }
 
