@@ -87,10 +87,11 @@ std::optional<OrderClientInfo> clientInfo(Query& q)
     c.payCond = q.str(QStringLiteral("PayCond"));
     c.insure = q.number(QStringLiteral("Insure"));
     c.bonus = q.number(QStringLiteral("Bonus"));
+    c.sourceId = q.integer(QStringLiteral("Source_ID"));
     return c;
 }
 
-const QString kClientInfo = QStringLiteral("select ID, КлтТел, Контакты, PayCond, Insure, Bonus from Клиенты");
+const QString kClientInfo = QStringLiteral("select ID, КлтТел, Контакты, PayCond, Insure, Bonus, Source_ID from Клиенты");
 
 }  // namespace
 

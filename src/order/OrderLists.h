@@ -42,6 +42,7 @@ struct OrderClientInfo {
     QString payCond;   // the card's payment condition
     double insure = 0; // insurance percent
     double bonus = 0;  // bonus percent
+    int sourceId = 0;  // the order source its terms name (Источники.ID), 0 none
 };
 // The active client of that name within the user's scope.
 std::optional<OrderClientInfo> OrderClientByName(AppContext& ctx, const QString& name);

@@ -93,10 +93,17 @@ QStringList termRows(const QTableWidget* grid)
 
 class TermsWindows : public ::testing::Test {
 protected:
+    // The database the windows work on; the file database unless a test
+    // runs on each one.
+    virtual db::Backend backend() const { return db::Backend::SQLite; }
+
     void SetUp() override
     {
-        m_db = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-        test::StartContext(ctx, *m_db);
+        m_db = std::make_unique<test::TestDatabase>(backend());
+        if (backend() == db::Backend::SQLite)
+            test::StartContext(ctx, *m_db);
+        else
+            ctx.db().open(m_db->params());
         ctx.session().UserID = 1;
         ctx.session().UserFullName = QStringLiteral("Иванов Иван");
 #define KV_GRANT_ACCESS(section, key) ctx.rights().key = true;
@@ -252,6 +259,67 @@ TEST_F(TermsWindows, TheClientCardOpensItsTermsWhichStoreTheGridsAndTheWordingsL
             EXPECT_EQ(l.values, QList<qint64>({0, 0, 150050, 0, 0, 0}));
         }
     }
+}
+
+// The terms windows on each database.
+class TermsWindowsDb : public TermsWindows, public ::testing::WithParamInterface<db::Backend> {
+protected:
+    db::Backend backend() const override { return GetParam(); }
+};
+KV_INSTANTIATE_DB_TEST(TermsWindowsDb);
+
+TEST_P(TermsWindowsDb, AStoredTimeOfADayOrMoreIsKeptWhenTheTermsAreSavedUntouched)
+{
+    db::Database& db = m_db->db();
+    const int truck = insert(QStringLiteral("insert into ТС (Наименование, Активно) values (:N, :A)"), QStringLiteral("Газель"));
+    const int van = insert(QStringLiteral("insert into ТС (Наименование, Активно) values (:N, :A)"), QStringLiteral("Фургон"));
+    const int client = insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QStringLiteral("ООО Клиент"));
+    // A day's minimum (24:00) and a delivery time of 25 hours, as older
+    // versions stored them.
+    for (const int type : {truck, van}) {
+        Query p(db, QStringLiteral("insert into Прайс (Клиент_ID, ТипТС_ID, ВремяПодачи, Минимал, Аренда, Пробег, Тонна, Куб) "
+                                   "values (:C, :T, 1500, 1440, 1000, 0, 0, 0)"));
+        p.bind(QStringLiteral("C"), client).bind(QStringLiteral("T"), type).exec();
+    }
+    auto* terms = TClientPriceForm::Open(desk->Host(), client, QStringLiteral("ООО Клиент"));
+    ASSERT_NE(terms, nullptr);
+    int truckRow = -1, vanRow = -1;
+    for (int r = 0; r < terms->Grid->rowCount(); ++r) {
+        const int id = terms->Grid->item(r, 0)->text().toInt();
+        if (id == truck)
+            truckRow = r;
+        else if (id == van)
+            vanRow = r;
+    }
+    ASSERT_GE(truckRow, 0);
+    ASSERT_GE(vanRow, 0);
+    EXPECT_EQ(terms->Grid->item(truckRow, 3)->text(), "25:00");
+    EXPECT_EQ(terms->Grid->item(truckRow, 4)->text(), "24:00");
+    // The van's hour price changes; its times, like all of the truck's
+    // values, are not touched.
+    terms->Grid->setValueText(vanRow, 2, QStringLiteral("1200"));
+    EXPECT_TRUE(terms->Grid->ticked(vanRow));
+    terms->OKBtn->click();
+    flushTermEvents();
+    EXPECT_EQ(desk->FindChildWindow("ClientPriceForm1"), nullptr);
+    Query q(db, QStringLiteral("select ТипТС_ID, ВремяПодачи, Минимал, Аренда from Прайс where Клиент_ID=:C order by ТипТС_ID"));
+    q.bind(QStringLiteral("C"), client).open();
+    QStringList stored;
+    for (; !q.eof(); q.next())
+        stored << QStringLiteral("%1 %2 %3 %4")
+                      .arg(q.integer(QStringLiteral("ТипТС_ID")) == truck ? QStringLiteral("truck") : QStringLiteral("van"))
+                      .arg(q.integer(QStringLiteral("ВремяПодачи")))
+                      .arg(q.integer(QStringLiteral("Минимал")))
+                      .arg(q.money(QStringLiteral("Аренда")).kopecks());
+    EXPECT_EQ(stored, QStringList({QStringLiteral("truck 1500 1440 100000"), QStringLiteral("van 1500 1440 120000")}));
+    // A time typed over such a value is taken as typed.
+    terms = TClientPriceForm::Open(desk->Host(), client, QStringLiteral("ООО Клиент"));
+    ASSERT_NE(terms, nullptr);
+    terms->Grid->setValueText(truckRow, 1, QStringLiteral("02:00"));
+    const QList<PriceLine> lines = terms->Grid->lines();
+    EXPECT_EQ(lines[truckRow].values, QList<qint64>({1500, 120, 100000, 0, 0, 0}));
+    terms->CloseWindow();
+    flushTermEvents();
 }
 
 TEST_F(TermsWindows, ThePerformerCardOpensItsTermsStaffCardAndStaffRates)

@@ -529,6 +529,32 @@ TEST_P(OrderPageWindows, TheCardsPaymentTypeAndTheUsualFirmFollowTheChosenClient
     pagewin::settle();
 }
 
+TEST_P(OrderPageWindows, TheOrderSourceOfTheClientsTermsIsTakenWhenTheClientIsChosen)
+{
+    const int advert = idOf("Источники", "Наименование", "Реклама");
+    exec("update Клиенты set Source_ID=:S where Организация='Клиент 2'", {{"S", advert}});
+    exec("update Клиенты set Source_ID=0 where Организация='Клиент 1'");
+    TOrderForm* w = commands->OrderCreateBtnClick();
+    ASSERT_NE(w, nullptr);
+    dialogs.defaultAnswer = true;
+    pagewin::pick(w->OrderSourceCombo, "Диспетчер");
+    // A client without a source of its own leaves the order's as it is.
+    pagewin::pick(w->ClientName, "Клиент 1");
+    EXPECT_EQ(w->Model().record.OrderSourceCombo, "Диспетчер");
+    EXPECT_EQ(w->OrderSourceCombo->currentText(), "Диспетчер");
+    // The client's own source is chosen, with its detail list.
+    pagewin::pick(w->ClientName, "Клиент 2");
+    EXPECT_EQ(w->Model().record.OrderSourceCombo, "Реклама");
+    EXPECT_EQ(w->OrderSourceCombo->currentText(), "Реклама");
+    Q_EMIT w->OpenSpecMenu->clicked();
+    QAction* adv = TOrderForm::MenuItem(w->SpecMenu, "Справочник видов рекламы");
+    ASSERT_NE(adv, nullptr);
+    EXPECT_TRUE(adv->isVisible());
+    w->SpecMenu->hide();
+    w->CloseWindow();
+    pagewin::settle();
+}
+
 TEST_P(OrderPageWindows, APerformersOnlyVehicleComesWithItsTrailerAndDriver)
 {
     exec("insert into Исполнители (Исполнитель, Активно, PayType) values ('ИП Единственный', :A, 0)", {{"A", yes()}});

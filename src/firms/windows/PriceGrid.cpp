@@ -17,6 +17,8 @@ namespace kv {
 namespace {
 
 constexpr int kFirstValue = 3;
+// The value a cell was filled with, kept beside the text it shows.
+constexpr int kLoadedRole = Qt::UserRole + 1;
 
 QString moneyText(qint64 kopecks)
 {
@@ -132,8 +134,9 @@ void TPriceGrid::setLines(const QList<PriceLine>& lines)
         setItem(r, 2, name);
         for (int i = 0; i < m_kinds.size(); ++i) {
             const qint64 v = i < l.values.size() ? l.values[i] : 0;
-            setItem(r, kFirstValue + i,
-                    new QTableWidgetItem(m_kinds[i] == PriceKind::Minutes ? MinutesText(v) : moneyText(v)));
+            auto* value = new QTableWidgetItem(m_kinds[i] == PriceKind::Minutes ? MinutesText(v) : moneyText(v));
+            value->setData(kLoadedRole, v);
+            setItem(r, kFirstValue + i, value);
         }
         paintLine(r);
     }
@@ -149,10 +152,15 @@ QList<PriceLine> TPriceGrid::lines() const
         l.name = item(r, 2)->text();
         l.on = item(r, 1)->checkState() == Qt::Checked;
         for (int i = 0; i < m_kinds.size(); ++i) {
-            const QString text = item(r, kFirstValue + i)->text();
+            const QTableWidgetItem* cell = item(r, kFirstValue + i);
+            const QString text = cell->text();
             qint64 v = 0;
             if (m_kinds[i] == PriceKind::Minutes) {
-                ParseMinutes(text, &v);
+                // A stored time the editor does not take (a day or more)
+                // stays as it is while its cell shows it untouched.
+                const QVariant loaded = cell->data(kLoadedRole);
+                if (!ParseMinutes(text, &v) && loaded.isValid() && text == MinutesText(loaded.toLongLong()))
+                    v = loaded.toLongLong();
             } else {
                 Money m;
                 if (Money::parse(text, &m))

@@ -5,6 +5,7 @@
 #include "order/windows/OrderStaffPage.h"
 
 #include "order/OrderLists.h"
+#include "order/OrderLookups.h"
 #include "order/OrderMainPage.h"
 #include "order/OrderValidation.h"
 
@@ -397,6 +398,12 @@ void TOrderForm::ClientNameChange()
     settlePayType(false);
     m.record.ClientFaceCombo.clear();
     m.ClientChanged();
+    // The order source the client's terms name is chosen with the client.
+    if (m.client && m.client->sourceId > 0) {
+        const QString source = orderdb::NameOf(ctx().db(), QStringLiteral("Источники"), QStringLiteral("Наименование"), m.client->sourceId);
+        if (!source.isEmpty() && select(List::Sources, source))
+            OrderSourceComboChange();
+    }
     // The client's first contact person is taken at once.
     const QStringList contacts = m.ContactItems();
     m.record.ClientFaceCombo = contacts.value(0);
