@@ -90,7 +90,7 @@ protected:
         first = order(client, contact, performer, QDateTime(QDate(2026, 12, 1), QTime(10, 0, 1)), "A-1");
         there("Оплата", {{"Заказ_ID", first}, {"Сумма", 15000.5}, {"СуммаКлиенту", 15000.5}, {"СуммаИсполнителю", 11000}, {"ОплатаКлиента", yes},
                          {"ОплКлтДата", QDateTime(QDate(2026, 12, 5), QTime(0, 0))}, {"КлтДокПол", no}, {"КлтДокДата", QDateTime(QDate(2026, 12, 6), QTime(0, 0))},
-                         {"Нал", 2}, {"WrkNal", 0}});
+                         {"Нал", 2}, {"WrkNal", 0}, {"Пробег", 12.5}, {"Тоннаж", 1.5}, {"Кубометры", 2.25}});
         there("Инфо", {{"Заказ_ID", first}, {"Позиция_ID", 3}, {"ПозИнфо", "Этаж 5"}});
         there("Расходные", {{"Заказ_ID", first}, {"Расход_ID", 2}, {"Расходные", 300}, {"Исп_Расходные", 200}, {"ВклСчет", yes}});
         there("Доставлены", {{"Заказ_ID", first}, {"ВидДок_ID", 1}, {"НомерДокумента", "15"}, {"Доставлен", yes}});
@@ -155,6 +155,10 @@ TEST_P(OfficeImportTest, CopiesNewOrdersWithTheirRows)
     EXPECT_EQ(one("select ОплКлтДата from Оплата where Заказ_ID=:ID", a).toDateTime().date(), QDate(2026, 12, 5));
     EXPECT_TRUE(one("select КлтДокДата from Оплата where Заказ_ID=:ID", a).isNull());
     EXPECT_EQ(count("select Нал from Оплата where Заказ_ID=:ID", a), 2);
+    // Distance and the extra units keep their fractions, as the order holds them.
+    EXPECT_DOUBLE_EQ(one("select Пробег from Оплата where Заказ_ID=:ID", a).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(one("select Тоннаж from Оплата where Заказ_ID=:ID", a).toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(one("select Кубометры from Оплата where Заказ_ID=:ID", a).toDouble(), 2.25);
     EXPECT_EQ(one("select ПозИнфо from Инфо where Заказ_ID=:ID", a).toString(), "Этаж 5");
     EXPECT_DOUBLE_EQ(one("select Расходные from Расходные where Заказ_ID=:ID", a).toDouble(), 300);
     EXPECT_EQ(one("select НомерДокумента from Доставлены where Заказ_ID=:ID", a).toString(), "15");
