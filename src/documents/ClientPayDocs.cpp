@@ -247,12 +247,7 @@ void ClientPayDocs::addSelection(Query& q, const PayDocsSelection& s, bool kinds
         if (ids.isEmpty()) {
             q.add(QStringLiteral("and Заказы.ID=0"));
         } else {
-            QStringList marks;
-            for (int i = 0; i < ids.size(); ++i) {
-                marks << QStringLiteral(":Заказ%1").arg(i);
-                q.bind(QStringLiteral("Заказ%1").arg(i), ids[i]);
-            }
-            q.add(QStringLiteral("and Заказы.ID in (%1)").arg(marks.join(u',')));
+            q.add(QStringLiteral("and Заказы.ID in (%1)").arg(q.bindList(QStringLiteral("Заказ"), ids)));
         }
     }
     q.add(QStringLiteral("and Заказы.Фирма_ID=:Фирма")).bind(QStringLiteral("Фирма"), s.firmId);
@@ -395,12 +390,7 @@ bool ClientPayDocs::explainEmpty(const PayDocsIssue& issue, const std::function<
         .bind(QStringLiteral("Начало"), QDateTime(s.begin, QTime(0, 0)))
         .bind(QStringLiteral("Конец"), QDateTime(s.end, QTime(23, 59, 59)));
     if (s.needOrderCheck && !s.ticked.isEmpty()) {
-        QStringList marks;
-        for (int i = 0; i < s.ticked.size(); ++i) {
-            marks << QStringLiteral(":Заказ%1").arg(i);
-            q.bind(QStringLiteral("Заказ%1").arg(i), s.ticked[i]);
-        }
-        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(marks.join(u',')));
+        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(q.bindList(QStringLiteral("Заказ"), s.ticked)));
     }
     q.add(QStringLiteral("and Заказы.Фирма_ID=:Фирма order by Заказы.ID")).bind(QStringLiteral("Фирма"), s.firmId);
     q.open();

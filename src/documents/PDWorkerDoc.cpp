@@ -103,12 +103,7 @@ void addOrderConditions(const TPDForm& pd, Query& q, int kind)
     if (pd.AddCond.DocumentID != 0)
         q.add(QStringLiteral("and %1=:Документ").arg(link)).bind(QStringLiteral("Документ"), pd.AddCond.DocumentID);
     if (!pd.AddCond.OrderIDs.isEmpty()) {
-        QStringList marks;
-        for (int i = 0; i < pd.AddCond.OrderIDs.size(); ++i) {
-            marks << QStringLiteral(":O%1").arg(i);
-            q.bind(QStringLiteral("O%1").arg(i), pd.AddCond.OrderIDs[i]);
-        }
-        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(marks.join(u',')));
+        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(q.bindList(QStringLiteral("O"), pd.AddCond.OrderIDs)));
     }
     if (!pd.NewDoc)
         return;

@@ -228,12 +228,7 @@ WorkerPayDocs::Count WorkerPayDocs::CountOrders(const WorkerDocsChoice& c)
     }
     addKindLines(q, c, QStringLiteral("Заказы"));
     if (c.pickOrders) {
-        QStringList marks;
-        for (int i = 0; i < c.ticked.size(); ++i) {
-            marks << QStringLiteral(":O%1").arg(i);
-            q.bind(QStringLiteral("O%1").arg(i), c.ticked[i]);
-        }
-        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(marks.join(u',')));
+        q.add(QStringLiteral("and Заказы.ID in (%1)").arg(q.bindList(QStringLiteral("O"), c.ticked)));
     }
     q.add(QStringLiteral("and Заказы.ФирмаИсп_ID=:F order by Заказы.ID")).bind(QStringLiteral("F"), c.firmId);
     q.open();

@@ -115,6 +115,14 @@ TEST_P(ClientPayDocsTest, TheChoiceCoversTheOrdersItsConditionsName)
          },
          {cash}, 100000},
         {"nothing ticked", [](PayDocsSelection& s) { s.needOrderCheck = true; }, {}, 0},
+        {"a selection of any size ticked", [this](PayDocsSelection& s) {
+             s.needOrderCheck = true;
+             // More than either database takes as values of one statement.
+             for (int id = 1000000; id < 1070000; ++id)
+                 s.ticked << id;
+             s.ticked << cash;
+         },
+         {cash}, 100000},
         {"the other firm", [this](PayDocsSelection& s) { s.firmId = second; }, {otherFirm}, 70000},
     };
     ClientPayDocs docs(ctx);
