@@ -89,17 +89,6 @@ QString hm(const QDateTime& t)
     return QStringLiteral("%1:%2").arg(t.time().hour()).arg(t.time().minute(), 2, 10, QLatin1Char('0'));
 }
 
-// The binding marks of the IDs (:O0, :O1 …).
-QString bindAll(Query& q, const QList<int>& ids)
-{
-    QStringList marks;
-    for (int i = 0; i < ids.size(); ++i) {
-        marks << QStringLiteral(":O%1").arg(i);
-        q.bind(QStringLiteral("O%1").arg(i), ids[i]);
-    }
-    return marks.join(u',');
-}
-
 void setMark(Sheet& s, int row, int col)
 {
     s.set(row, col, QStringLiteral("x"));
@@ -188,7 +177,7 @@ Workbook BuildInvoiceRegister(AppContext& ctx, const QList<int>& orders, bool wi
     // The period: the first and the last start of the orders.
     Query period(db);
     period.add(QStringLiteral("select min(НачалоЗаказа) as Первый, max(НачалоЗаказа) as Последний from Заказы where ID in (%1)")
-                   .arg(bindAll(period, orders)));
+                   .arg(period.bindList(QStringLiteral("O"), orders)));
     period.open();
     const QDate begin = period.dateTime(QStringLiteral("Первый")).date();
     const QDate end = period.dateTime(QStringLiteral("Последний")).date();
