@@ -36,7 +36,7 @@ Workbook newSheet(const QString& sheetName, const QString& title, int boldLength
     const int last = int(headers.size());
     s.set(1, 1, title);
     if (boldLength > 0)
-        s.setCharactersFont({1, 1}, 0, boldLength, boldFont());
+        s.setCharactersFont({1, 1}, 1, boldLength, boldFont());
     s.range({{1, 1}, {1, last}}).merge().setWrap(true).setAlignment(std::nullopt, VAlign::Top);
     s.setRowHeight(1, 45);
     SetListHeaders(s, headers, 26, true);

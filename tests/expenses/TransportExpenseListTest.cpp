@@ -52,6 +52,13 @@ TEST_P(TransportExpenseListTest, ByDayWithDebtsAndTotals)
     office::Sheet& s = wb.sheet(1);
     EXPECT_EQ(s.name(), "Транспортные расходы");
     EXPECT_EQ(s.text({1, 1}), "Альфа\nЖурнал транспортных расходов");
+    // The firm's name bold, every letter of it; the title not.
+    const QList<office::Run> title = s.runs({1, 1});
+    ASSERT_EQ(title.size(), 2);
+    EXPECT_EQ(title[0].text, "Альфа");
+    EXPECT_TRUE(title[0].font.bold.value_or(false));
+    EXPECT_EQ(title[1].text, "\nЖурнал транспортных расходов");
+    EXPECT_FALSE(title[1].font.bold.value_or(false));
     EXPECT_EQ(s.mergedArea({1, 1})->last.col, 12);
     const QStringList captions = {"Дата расхода", "Поставщик", "Контакт", "Тип", "Наименование", "Стоимость",
                                   "Расчет", "Срок Опл", "Оплачено", "Дата Опл", "Долг", "Место"};
