@@ -93,7 +93,7 @@ office::Workbook BuildDriverWorkTime(AppContext& ctx, const DriverWorkRequest& r
     s.set(1, 1, name + QChar(10) + PeriodText(r.begin, r.end, true));
     office::Font bold;
     bold.bold = true;
-    s.setCharactersFont({1, 1}, 0, int(name.size()), bold);
+    s.setCharactersFont({1, 1}, 1, int(name.size()), bold);
     s.cell({1, 1}).setWrap(true).setAlignment({}, office::VAlign::Top);
     s.setRowHeight(1, 36);
     s.range(QStringLiteral("A1:G1")).merge();

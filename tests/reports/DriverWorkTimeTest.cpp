@@ -138,6 +138,12 @@ TEST_P(DriverWorkTimeReport, RowsOfTheDrivers)
         office::Sheet& s = wb.sheet(1);
         EXPECT_EQ(s.name(), "Трудовой отчет");
         EXPECT_EQ(s.text({1, 1}), "Суммарный трудовой отчет по водителям\nза период с 14.03.2023 по 17.03.2023");
+        // The report's name bold to its last letter, the period not.
+        const QList<office::Run> title = s.runs({1, 1});
+        ASSERT_EQ(title.size(), 2);
+        EXPECT_EQ(title[0].text, "Суммарный трудовой отчет по водителям");
+        EXPECT_TRUE(title[0].font.bold.value_or(false));
+        EXPECT_FALSE(title[1].font.bold.value_or(false));
         EXPECT_EQ(s.text({2, 1}), "ФИО водителя");
         ASSERT_TRUE(s.mergedArea({3, 1}));
         EXPECT_EQ(s.text({2, 2}), "Рабочее время");
