@@ -186,6 +186,9 @@ QString joinNames(const QStringList& names)
     return names.join(QStringLiteral(", ")).toHtmlEscaped();
 }
 
+// The audit log keeps the start of a title only.
+constexpr qsizetype kLoggedTitle = 200;
+
 QString shown(const QDateTime& dt)
 {
     return dt.toString(QStringLiteral("dd.MM.yyyy  HH:mm"));
@@ -384,7 +387,7 @@ Refusal MissionStore::Create(Mission* m)
         Query a(db, QStringLiteral("insert into MISSION_ATTACHMENT (MISSION_ID, FILENAME) values (:MISSION_ID, :FILENAME)"));
         a.bind(QStringLiteral("MISSION_ID"), id).bind(QStringLiteral("FILENAME"), f.name).exec();
     }
-    SaveToLog(db, m_ctx.session(), QStringLiteral("Создание поручения: ") + m->title);
+    SaveToLog(db, m_ctx.session(), QStringLiteral("Создание поручения: ") + db::LeftText(m->title, kLoggedTitle));
     // The files go before the rows are committed: a file that could not be
     // stored leaves no mission behind.
     if (!putFiles(*m_missionFiles, QString::number(id), m->files))
@@ -464,7 +467,7 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
             addEvent(m.id, QStringLiteral("Окончание выполнения поручения изменено на <b>") + shown(m.deadline)
                                + QStringLiteral("</b>."));
     }
-    SaveToLog(db, m_ctx.session(), QStringLiteral("Изменение поручения: ") + m.title);
+    SaveToLog(db, m_ctx.session(), QStringLiteral("Изменение поручения: ") + db::LeftText(m.title, kLoggedTitle));
     if (creator) {
         QSet<QString> kept;
         for (const MissionFile& f : m.files)

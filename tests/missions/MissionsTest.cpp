@@ -207,6 +207,24 @@ TEST_P(MissionsTest, AnOverdueMissionIsSavedWhileOnlyAChangedDeadlineIsChecked)
     EXPECT_EQ(s.Validate(m, {}).html, "Не выбран <b>адресат поручения</b>.");
 }
 
+TEST_P(MissionsTest, ALongTitleIsLoggedCutTo200Characters)
+{
+    // 250 characters: the log keeps the first 200 of them, on creation and
+    // on every save.
+    const QString title = QString(200, u'д') + QString(50, u'х');
+    Mission m;
+    m.title = title;
+    m.workerId = worker;
+    MissionStore s(ctx);
+    ASSERT_FALSE(s.Create(&m));
+    EXPECT_EQ(logActions().last(), QStringLiteral("Создание поручения: ") + QString(200, u'д'));
+    Mission loaded;
+    ASSERT_FALSE(s.Load(m.id, &loaded));
+    ASSERT_FALSE(s.Save(loaded, loaded));
+    EXPECT_EQ(logActions().last(), QStringLiteral("Изменение поручения: ") + QString(200, u'д'));
+    EXPECT_EQ(cell("MISSION", "TITLE", m.id).toString(), title) << "the title itself is kept whole";
+}
+
 TEST_P(MissionsTest, TheWorkGroupChangesAreEvents)
 {
     const int id = create(worker, {{member, QStringLiteral("Участников Глеб")}});
