@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace kv {
 
 using db::Query;
@@ -325,7 +327,8 @@ Refusal MissionStore::Validate(const Mission& m, const QDateTime& loadedDeadline
     return {};
 }
 
-bool MissionStore::putFiles(CounterpartyFileStore& store, const QString& folder, const QList<MissionFile>& files)
+bool MissionStore::putFiles(CounterpartyFileStore& store, const QString& folder, const QList<MissionFile>& files,
+                            const QSet<QString>& replacing)
 {
     QStringList put;
     for (const MissionFile& f : files) {
@@ -336,7 +339,8 @@ bool MissionStore::putFiles(CounterpartyFileStore& store, const QString& folder,
                 store.remove(folder, name);
             return false;
         }
-        put << f.name;
+        if (!replacing.contains(f.name))
+            put << f.name;
     }
     return true;
 }
@@ -497,11 +501,16 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
             a.bind(QStringLiteral("MISSION_ID"), m.id).bind(QStringLiteral("FILENAME"), file.name).exec();
             fresh << file;
         }
-        // A file removed and attached again in one save replaces the old one.
+        // A file removed and attached again in one save is put over the old
+        // one, after the files of new names: a file that cannot be stored
+        // then leaves the mission's stored files as they were.
+        QSet<QString> replacing;
         for (const MissionFile& file : std::as_const(fresh))
             if (removedFiles.removeAll(file.name) > 0)
-                m_missionFiles->remove(folder, file.name);
-        if (!putFiles(*m_missionFiles, folder, fresh))
+                replacing.insert(file.name);
+        std::stable_partition(fresh.begin(), fresh.end(),
+                              [&replacing](const MissionFile& f) { return !replacing.contains(f.name); });
+        if (!putFiles(*m_missionFiles, folder, fresh, replacing))
             return {QStringLiteral("Ошибка"), QStringLiteral("Поручение <b>не сохранено</b>: не удалось сохранить файлы.")};
     }
     t.commit();

@@ -366,6 +366,36 @@ TEST_P(MissionsTest, MissionFilesInALocalFolder)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION")), before);
 }
 
+TEST_P(MissionsTest, AFileReplacedByOneThatCannotBeStoredKeepsTheOldOne)
+{
+    Mission m;
+    m.title = QStringLiteral("С планом");
+    m.workerId = worker;
+    m.files = {{QStringLiteral("План.pdf"), sources.file("План.pdf")}};
+    MissionStore s(ctx);
+    ASSERT_FALSE(s.Create(&m));
+    const QString stored = ctx.env().MisDocDir + QString::number(m.id) + "/План.pdf";
+    Mission loaded;
+    ASSERT_FALSE(s.Load(m.id, &loaded));
+
+    // The stored plan taken off and a new "План.pdf" attached in its place,
+    // whose source is gone by the time of the save: nothing is saved, and
+    // the mission keeps its plan, in the database and in the store.
+    test::TempDir elsewhere;
+    Mission changed = loaded;
+    changed.files = {{QStringLiteral("План.pdf"), elsewhere.path() + "План.pdf"}};
+    EXPECT_TRUE(s.Save(changed, loaded).refused());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where ACTUAL=1 and MISSION_ID=%1").arg(m.id)), 1);
+    EXPECT_EQ(readFile(stored), "план");
+
+    // With a source that is there the new plan replaces the old one.
+    elsewhere.write("План.pdf", "новый план");
+    ASSERT_FALSE(s.Save(changed, loaded)) << messages->last().toStdString();
+    EXPECT_EQ(readFile(stored), "новый план");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where ACTUAL=1 and MISSION_ID=%1").arg(m.id)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where MISSION_ID=%1").arg(m.id)), 2);
+}
+
 TEST_P(MissionsTest, MissionFilesOnTheFtpStoreOverTls)
 {
     test::TestCertificateAuthority ca;
