@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace kv {
 
 using db::Query;
@@ -186,6 +188,9 @@ QString joinNames(const QStringList& names)
     return names.join(QStringLiteral(", ")).toHtmlEscaped();
 }
 
+// The audit log keeps the start of a title only.
+constexpr qsizetype kLoggedTitle = 200;
+
 QString shown(const QDateTime& dt)
 {
     return dt.toString(QStringLiteral("dd.MM.yyyy  HH:mm"));
@@ -322,7 +327,8 @@ Refusal MissionStore::Validate(const Mission& m, const QDateTime& loadedDeadline
     return {};
 }
 
-bool MissionStore::putFiles(CounterpartyFileStore& store, const QString& folder, const QList<MissionFile>& files)
+bool MissionStore::putFiles(CounterpartyFileStore& store, const QString& folder, const QList<MissionFile>& files,
+                            const QSet<QString>& replacing)
 {
     QStringList put;
     for (const MissionFile& f : files) {
@@ -333,7 +339,8 @@ bool MissionStore::putFiles(CounterpartyFileStore& store, const QString& folder,
                 store.remove(folder, name);
             return false;
         }
-        put << f.name;
+        if (!replacing.contains(f.name))
+            put << f.name;
     }
     return true;
 }
@@ -384,7 +391,7 @@ Refusal MissionStore::Create(Mission* m)
         Query a(db, QStringLiteral("insert into MISSION_ATTACHMENT (MISSION_ID, FILENAME) values (:MISSION_ID, :FILENAME)"));
         a.bind(QStringLiteral("MISSION_ID"), id).bind(QStringLiteral("FILENAME"), f.name).exec();
     }
-    SaveToLog(db, m_ctx.session(), QStringLiteral("Создание поручения: ") + m->title);
+    SaveToLog(db, m_ctx.session(), QStringLiteral("Создание поручения: ") + db::LeftText(m->title, kLoggedTitle));
     // The files go before the rows are committed: a file that could not be
     // stored leaves no mission behind.
     if (!putFiles(*m_missionFiles, QString::number(id), m->files))
@@ -464,7 +471,7 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
             addEvent(m.id, QStringLiteral("Окончание выполнения поручения изменено на <b>") + shown(m.deadline)
                                + QStringLiteral("</b>."));
     }
-    SaveToLog(db, m_ctx.session(), QStringLiteral("Изменение поручения: ") + m.title);
+    SaveToLog(db, m_ctx.session(), QStringLiteral("Изменение поручения: ") + db::LeftText(m.title, kLoggedTitle));
     if (creator) {
         QSet<QString> kept;
         for (const MissionFile& f : m.files)
@@ -494,11 +501,16 @@ Refusal MissionStore::Save(const Mission& m, const Mission& loaded)
             a.bind(QStringLiteral("MISSION_ID"), m.id).bind(QStringLiteral("FILENAME"), file.name).exec();
             fresh << file;
         }
-        // A file removed and attached again in one save replaces the old one.
+        // A file removed and attached again in one save is put over the old
+        // one, after the files of new names: a file that cannot be stored
+        // then leaves the mission's stored files as they were.
+        QSet<QString> replacing;
         for (const MissionFile& file : std::as_const(fresh))
             if (removedFiles.removeAll(file.name) > 0)
-                m_missionFiles->remove(folder, file.name);
-        if (!putFiles(*m_missionFiles, folder, fresh))
+                replacing.insert(file.name);
+        std::stable_partition(fresh.begin(), fresh.end(),
+                              [&replacing](const MissionFile& f) { return !replacing.contains(f.name); });
+        if (!putFiles(*m_missionFiles, folder, fresh, replacing))
             return {QStringLiteral("Ошибка"), QStringLiteral("Поручение <b>не сохранено</b>: не удалось сохранить файлы.")};
     }
     t.commit();

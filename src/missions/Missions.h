@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -172,8 +173,10 @@ private:
     bool concerns(int id);
     QString userName(int id);
     // Puts the files into the store's folder; false after taking back what
-    // was put.
-    bool putFiles(CounterpartyFileStore& store, const QString& folder, const QList<MissionFile>& files);
+    // was put. A file put over a stored one of the same name (replacing) is
+    // not taken back: the stored one is gone by then.
+    bool putFiles(CounterpartyFileStore& store, const QString& folder, const QList<MissionFile>& files,
+                  const QSet<QString>& replacing = {});
 
     AppContext& m_ctx;
     std::unique_ptr<CounterpartyFileStore> m_missionFiles;

@@ -207,6 +207,24 @@ TEST_P(MissionsTest, AnOverdueMissionIsSavedWhileOnlyAChangedDeadlineIsChecked)
     EXPECT_EQ(s.Validate(m, {}).html, "Не выбран <b>адресат поручения</b>.");
 }
 
+TEST_P(MissionsTest, ALongTitleIsLoggedCutTo200Characters)
+{
+    // 250 characters: the log keeps the first 200 of them, on creation and
+    // on every save.
+    const QString title = QString(200, u'д') + QString(50, u'х');
+    Mission m;
+    m.title = title;
+    m.workerId = worker;
+    MissionStore s(ctx);
+    ASSERT_FALSE(s.Create(&m));
+    EXPECT_EQ(logActions().last(), QStringLiteral("Создание поручения: ") + QString(200, u'д'));
+    Mission loaded;
+    ASSERT_FALSE(s.Load(m.id, &loaded));
+    ASSERT_FALSE(s.Save(loaded, loaded));
+    EXPECT_EQ(logActions().last(), QStringLiteral("Изменение поручения: ") + QString(200, u'д'));
+    EXPECT_EQ(cell("MISSION", "TITLE", m.id).toString(), title) << "the title itself is kept whole";
+}
+
 TEST_P(MissionsTest, TheWorkGroupChangesAreEvents)
 {
     const int id = create(worker, {{member, QStringLiteral("Участников Глеб")}});
@@ -346,6 +364,36 @@ TEST_P(MissionsTest, MissionFilesInALocalFolder)
     denied.workerId = worker;
     EXPECT_TRUE(s.Create(&denied).refused());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION")), before);
+}
+
+TEST_P(MissionsTest, AFileReplacedByOneThatCannotBeStoredKeepsTheOldOne)
+{
+    Mission m;
+    m.title = QStringLiteral("С планом");
+    m.workerId = worker;
+    m.files = {{QStringLiteral("План.pdf"), sources.file("План.pdf")}};
+    MissionStore s(ctx);
+    ASSERT_FALSE(s.Create(&m));
+    const QString stored = ctx.env().MisDocDir + QString::number(m.id) + "/План.pdf";
+    Mission loaded;
+    ASSERT_FALSE(s.Load(m.id, &loaded));
+
+    // The stored plan taken off and a new "План.pdf" attached in its place,
+    // whose source is gone by the time of the save: nothing is saved, and
+    // the mission keeps its plan, in the database and in the store.
+    test::TempDir elsewhere;
+    Mission changed = loaded;
+    changed.files = {{QStringLiteral("План.pdf"), elsewhere.path() + "План.pdf"}};
+    EXPECT_TRUE(s.Save(changed, loaded).refused());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where ACTUAL=1 and MISSION_ID=%1").arg(m.id)), 1);
+    EXPECT_EQ(readFile(stored), "план");
+
+    // With a source that is there the new plan replaces the old one.
+    elsewhere.write("План.pdf", "новый план");
+    ASSERT_FALSE(s.Save(changed, loaded)) << messages->last().toStdString();
+    EXPECT_EQ(readFile(stored), "новый план");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where ACTUAL=1 and MISSION_ID=%1").arg(m.id)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MISSION_ATTACHMENT where MISSION_ID=%1").arg(m.id)), 2);
 }
 
 TEST_P(MissionsTest, MissionFilesOnTheFtpStoreOverTls)
