@@ -304,6 +304,37 @@ TEST_F(ClientPayDocsWindow, TheContractLinkOpensTheClientsContracts)
     EXPECT_TRUE(found);
 }
 
+// The journal opens on the contract type chosen here and lists the
+// contracts of that type.
+TEST_F(ClientPayDocsWindow, TheContractLinkListsTheContractsOfTheChosenType)
+{
+    db::Database& d = m_db->db();
+    Query(d, QStringLiteral("delete from SMS where ServiceAddress='CONTR_BLANK'")).exec();
+    Query(d, QStringLiteral("insert into SMS (ServiceAddress, ServiceLogin, CLT_MSG) values ('CONTR_BLANK', 'Разовый', 'Разовый_Клт')")).exec();
+    for (const auto& [type, number] : {std::pair{1, 4}, std::pair{2, 9}}) {
+        Query q(d, QStringLiteral("insert into Договоры (Клиент_ID, Фирма_ID, Тип, Договор, ДатаДоговора) values (:C, 1, :T, :N, :D)"));
+        q.bind(QStringLiteral("C"), client).bind(QStringLiteral("T"), type).bind(QStringLiteral("N"), number);
+        q.bind(QStringLiteral("D"), QDateTime(QDate(2023, 1, 10), QTime(0, 0))).exec();
+    }
+    ASSERT_TRUE(desk->RunCommand(cmd::PDPackBtn));
+    TClientPayDocsForm* w = window();
+    ASSERT_TRUE(w);
+    w->ClientGrid->selectId(client);
+    ASSERT_EQ(w->ContractType->count(), 2);
+    w->ContractType->setCurrentIndex(1);
+    Q_EMIT w->ContractBtn->clicked();
+    EXPECT_EQ(errors, QStringList());
+    TDogovorForm* journal = nullptr;
+    for (QMdiSubWindow* sub : desk->findChildren<QMdiSubWindow*>())
+        if (auto* j = qobject_cast<TDogovorForm*>(sub->widget()))
+            journal = j;
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->FirmID(), 1);
+    EXPECT_EQ(journal->ContractType->currentText(), "Разовый");
+    ASSERT_EQ(journal->Grid->rowCount(), 1);
+    EXPECT_EQ(journal->Grid->item(0, 2)->text(), "9");
+}
+
 // "Отправить @" is offered once the program can mail; it issues the signed
 // documents, saves them and hands them to the mailer. F1 opens the help
 // page; a choice in the firm list moves the focus to "Сформировать".

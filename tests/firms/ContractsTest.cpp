@@ -205,6 +205,35 @@ TEST_P(ContractsTest, AContractFilledFromItsBlankHasEveryPlaceholderReplaced)
                  !QDir(ctx.env().WorkDir + QStringLiteral("Договоры_Клт")).isEmpty());
 }
 
+// A blank may hold the requisites twice (the text and the signatures):
+// both places get them.
+TEST_P(ContractsTest, RequisitesWrittenTwiceInTheBlankAreFilledInBothPlaces)
+{
+    test::TempDir program;
+    ctx.env().ProgramDir = program.path() + QStringLiteral("/");
+    ASSERT_TRUE(QDir().mkpath(program.path() + QStringLiteral("/Бланки")));
+    office::WordDocument blank = office::WordDocument::create();
+    for (const char* t : {"$FIRM_INFO$", "$CLIENT_INFO$", "Подписи сторон", "$FIRM_INFO$", "$CLIENT_INFO$", "$FIRM_INFO$"})
+        blank.appendParagraph({{QString::fromUtf8(t), {}}});
+    blank.save(program.path() + QStringLiteral("/Бланки/Договор_Клт.docx"));
+    Query cl(db(), QStringLiteral("insert into Клиенты (Организация, ИННКПП, Код, Адрес, Активно) "
+                                  "values ('Клиент', '7701000001/770101001', 0, 'Москва', :A)"));
+    cl.bind(QStringLiteral("A"), db().dialect().GetBool(true)).exec();
+    const int client = int(cl.lastInsertId());
+    Query f(db(), QStringLiteral("update Фирмы set INNKPP='7702000002/770201001', Address='Тверь' where ID=:F"));
+    f.bind(QStringLiteral("F"), firm).exec();
+    Contract c = contract(client, 3);
+    ASSERT_FALSE(ContractStore(ctx, ContractSide::Client).Save(c, QStringLiteral("Клиент")));
+
+    const QString text = FilledContract(ctx, ContractSide::Client, c, false).text();
+    EXPECT_EQ(text.count(QStringLiteral("ИНН 7702000002 КПП 770201001")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Юр. адрес: Тверь")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("ИНН 7701000001 КПП 770101001")), 2) << text.toStdString();
+    // Twice is what the contract gives; a third place keeps its placeholder.
+    EXPECT_EQ(text.count(QStringLiteral("$FIRM_INFO$")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("$CLIENT_INFO$")), 0) << text.toStdString();
+}
+
 TEST_P(ContractsTest, TheJournalExportHoldsTheContractRowsWithTheirMarks)
 {
     Contract c = contract(5, 3, {}, QDate(2026, 2, 1));

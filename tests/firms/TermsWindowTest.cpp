@@ -540,6 +540,45 @@ TEST_F(TermsWindows, TheContractCardOpensTheCounterpartysFilesFillsTheLiteralAnd
     EXPECT_FALSE(card->OpenOption->isVisibleTo(card));
 }
 
+// The journal switched to another firm while a new contract's card was
+// open: the contract the card stored is the one that opens.
+TEST_P(TermsWindowsDb, ANewContractOpensItselfEvenWhenTheJournalShowsAnotherFirmMeanwhile)
+{
+    const int client = insert(QStringLiteral("insert into Клиенты (Организация, Активно) values (:N, :A)"), QStringLiteral("ООО Клиент"));
+    const int other = insert(QStringLiteral("insert into Фирмы (Firm, Active) values (:N, :A)"), QStringLiteral("Яблоко"));
+    Contract theirs;
+    theirs.CounterpartyID = client;
+    theirs.FirmID = other;
+    theirs.Number = 5;
+    theirs.Literal = QStringLiteral("ЯБ-5");
+    theirs.Date = QDate(2026, 1, 20);
+    ASSERT_FALSE(ContractStore(ctx, ContractSide::Client).Save(theirs, QStringLiteral("ООО Клиент")));
+    desk->RunCommand(cmd::CLT_ContractBtn);
+    auto* journal = window<TDogovorForm>(QStringLiteral("DogovorForm1"));
+    ASSERT_NE(journal, nullptr);
+    ASSERT_NE(journal->FirmID(), other);
+    const int own = journal->FirmID();
+    journal->Grid->setCurrentCell(0, 1);
+    ASSERT_EQ(journal->ActionBtn->text(), "Создать");
+    journal->ActionBtn->click();
+    auto* card = window<TDogovorEditForm>(QStringLiteral("DogovorEditForm1"));
+    ASSERT_NE(card, nullptr);
+    card->Literal->setText(QStringLiteral("НШ-1"));
+    // The user picks the other firm in the journal, then stores the card.
+    journal->CLT_Firm->setCurrentIndex(journal->CLT_Firm->findData(other));
+    journal->LoadData();
+    const qsizetype openedBefore = opener->opened.size();
+    card->OKBtn->click();
+    flushTermEvents();
+    ASSERT_TRUE(ContractStore(ctx, ContractSide::Client).Find(client, own, kMainContractType));
+    ASSERT_EQ(opener->opened.size(), openedBefore + 1);
+    const QString text = office::WordDocument::open(opener->opened.last()).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("ДОГОВОР № НШ-1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("ЯБ-5"))) << text.toStdString();
+    // The journal still shows the other firm's contract.
+    EXPECT_EQ(journal->Grid->item(0, 2)->text(), "ЯБ-5");
+}
+
 TEST_F(TermsWindows, TheContractJournalSearchFindsNamesAndNumbersAndGoesOnWithNext)
 {
     for (const char* name : {"Альфа", "ООО 'Бета' 100%", "Гамма_бета"})

@@ -60,6 +60,14 @@ TEST(TemplateFiller, AFirstOnlyValueFillsOneOccurrenceOfAllTexts)
     EXPECT_EQ(f.fill(u"$МАРШРУТ$"), "$МАРШРУТ$");
 }
 
+TEST(TemplateFiller, AFirstOnlyValueGivenTwiceFillsTwoOccurrences)
+{
+    TemplateFiller f;
+    f.setFirstOnly(QStringLiteral("$И$"), QStringLiteral("а\nб")).setFirstOnly(QStringLiteral("$И$"), QStringLiteral("другое"));
+    f.set(QStringLiteral("$Д$"), QStringLiteral("1")).setFirstOnly(QStringLiteral("$Д$"), QStringLiteral("2"));
+    EXPECT_EQ(f.fill(u"$И$ $Д$ $И$ $Д$ $И$"), "а\nб 1 а\nб 1 $И$");
+}
+
 TEST(TemplateFiller, AWordBlankIsFilledInOnePassInTheTextAndTheNamedHeaders)
 {
     kv::office::WordDocument doc = kv::office::WordDocument::create();

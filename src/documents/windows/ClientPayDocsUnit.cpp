@@ -652,8 +652,11 @@ void TClientPayDocsForm::ContractBtnClick()
     if (!w)
         return;
     m_infoUpdate = true;
-    if (ContractType->currentIndex() < w->ContractType->count())
+    // The journal lists the contracts of the type chosen here.
+    if (ContractType->currentIndex() > 0 && ContractType->currentIndex() < w->ContractType->count()) {
         w->ContractType->setCurrentIndex(ContractType->currentIndex());
+        w->LoadData();
+    }
     w->Grid->setFocus();
 }
 

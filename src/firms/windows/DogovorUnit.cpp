@@ -341,13 +341,16 @@ void TDogovorForm::LoadData()
     GridClick();
 }
 
+bool TDogovorForm::mayPrint() const
+{
+    return m_side == ContractSide::Client ? ctx().rights().ACCESS_CONTRACT_CLT_PRINT : ctx().rights().ACCESS_CONTRACT_WRK_PRINT;
+}
+
 void TDogovorForm::GridClick()
 {
     const bool has = CurrentHasContract();
-    const bool client = m_side == ContractSide::Client;
     ActionBtn->setText(has ? QStringLiteral("Открыть") : QStringLiteral("Создать"));
-    const bool print = client ? ctx().rights().ACCESS_CONTRACT_CLT_PRINT : ctx().rights().ACCESS_CONTRACT_WRK_PRINT;
-    ActionBtn->setVisible(CurrentCounterparty() != 0 && (has ? print : store().MayCreate()));
+    ActionBtn->setVisible(CurrentCounterparty() != 0 && (has ? mayPrint() : store().MayCreate()));
     SendBtn->setVisible(bool(FindContractMailer(host())));
 }
 
@@ -365,9 +368,14 @@ void TDogovorForm::OpenContract(bool signedBlank)
         QPushButton* b;
         ~Enable() { b->setEnabled(true); }
     } enable{b};
+    showContract(*c, signedBlank);
+}
+
+void TDogovorForm::showContract(const Contract& c, bool signedBlank)
+{
     try {
-        const office::WordDocument doc = FilledContract(ctx(), m_side, *c, signedBlank);
-        ShowDocument(ctx(), doc, QStringLiteral("Договор ") + ContractFileName(c->NumberText()));
+        const office::WordDocument doc = FilledContract(ctx(), m_side, c, signedBlank);
+        ShowDocument(ctx(), doc, QStringLiteral("Договор ") + ContractFileName(c.NumberText()));
     } catch (const office::OfficeError& e) {
         ShowInformation(QStringLiteral("Ошибка"), QStringLiteral("Не удалось заполнить договор.<br>") + e.message());
     }
@@ -479,13 +487,14 @@ void TDogovorForm::ActionBtnClick()
     TDogovorEditForm* card = TDogovorEditForm::Open(*host(), m_side, c, Grid->item(Grid->currentRow(), 1)->text());
     QPointer<TDogovorForm> self(this);
     if (card)
-        card->Stored = [self, id, open = QPointer<QCheckBox>(card->OpenOption)](const Contract&) {
+        card->Stored = [self, open = QPointer<QCheckBox>(card->OpenOption)](const Contract& stored) {
             if (!self)
                 return;
             self->LoadData();
-            // The new contract opens filled from its blank when the card asks.
-            if (open && open->isChecked() && self->CurrentCounterparty() == id && self->ActionBtn->isVisible())
-                self->OpenContract(false);
+            // The new contract opens filled from its blank when the card asks:
+            // the contract stored, whichever firm the journal shows by now.
+            if (open && open->isChecked() && self->mayPrint())
+                self->showContract(stored, false);
         };
 }
 

@@ -104,6 +104,9 @@ protected:
 
 private:
     ContractStore store() const { return ContractStore(ctx(), m_side); }
+    bool mayPrint() const;
+    // Fills the contract from its blank and shows it.
+    void showContract(const Contract& c, bool signedBlank);
     void fillLists();
 
     ContractSide m_side;

@@ -16,8 +16,12 @@ TemplateFiller& TemplateFiller::add(Entry e)
     if (e.name.isEmpty())
         return *this;
     const QString folded = m_cs == Qt::CaseSensitive ? e.name : e.name.toCaseFolded();
-    if (m_index.contains(folded))
+    if (const auto known = m_index.constFind(folded); known != m_index.constEnd()) {
+        Entry& first = m_entries[*known];
+        if (first.times > 0 && e.times > 0)
+            ++first.times;
         return *this;
+    }
     const qsizetype at = m_entries.size();
     m_index.insert(folded, at);
     QList<qsizetype>& starting = m_byFirst[key(e.name.front())];
@@ -30,17 +34,17 @@ TemplateFiller& TemplateFiller::add(Entry e)
 
 TemplateFiller& TemplateFiller::set(const QString& name, const QString& value)
 {
-    return add(Entry{name, value, {}, false, false});
+    return add(Entry{name, value, {}, 0, 0});
 }
 
 TemplateFiller& TemplateFiller::setLazy(const QString& name, std::function<QString()> value)
 {
-    return add(Entry{name, {}, std::move(value), false, false});
+    return add(Entry{name, {}, std::move(value), 0, 0});
 }
 
 TemplateFiller& TemplateFiller::setFirstOnly(const QString& name, const QString& value)
 {
-    return add(Entry{name, value, {}, true, false});
+    return add(Entry{name, value, {}, 1, 0});
 }
 
 bool TemplateFiller::has(const QString& name) const
@@ -78,9 +82,9 @@ QList<TemplateFiller::Place> TemplateFiller::places(QStringView text) const
                 const qsizetype length = e.name.size();
                 if (length > text.size() - i || text.mid(i, length).compare(e.name, m_cs) != 0)
                     continue;
-                if (e.firstOnly && e.used)
+                if (e.times > 0 && e.used >= e.times)
                     continue;
-                e.used = true;
+                ++e.used;
                 out.append({i, length, valueOf(e)});
                 i += length;
                 found = true;

@@ -28,7 +28,9 @@ public:
     // A value worked out only when its name stands in a text filled (once).
     TemplateFiller& setLazy(const QString& name, std::function<QString()> value);
     // A value put in place of the name's first occurrence only, of all the
-    // texts this filler fills; later occurrences stay as they stand.
+    // texts this filler fills; later occurrences stay as they stand. Given
+    // again for the name, one more occurrence is taken (the first value
+    // holds).
     TemplateFiller& setFirstOnly(const QString& name, const QString& value);
 
     bool has(const QString& name) const;
@@ -54,8 +56,8 @@ private:
         QString name;
         QString value;
         std::function<QString()> lazy;
-        bool firstOnly = false;
-        bool used = false;
+        int times = 0;  // 0 every occurrence, else this many first ones
+        int used = 0;
     };
     TemplateFiller& add(Entry e);
     const QString& valueOf(Entry& e) const;

@@ -131,7 +131,7 @@ private:
 // text, and those of headerNames in the headers and footers too. With
 // multiLineFirstOnly a value of several lines (a line feed leading it does
 // not count) goes in place of its name's first occurrence only, as typing
-// it would.
+// it would; a name listed twice so takes its first two occurrences.
 int FillBlank(WordDocument& doc, const QList<QPair<QString, QString>>& values, const QStringList& headerNames = {},
               bool multiLineFirstOnly = false);
 
