@@ -60,12 +60,16 @@ TEST(TemplateFiller, AFirstOnlyValueFillsOneOccurrenceOfAllTexts)
     EXPECT_EQ(f.fill(u"$МАРШРУТ$"), "$МАРШРУТ$");
 }
 
-TEST(TemplateFiller, AFirstOnlyValueGivenTwiceFillsTwoOccurrences)
+// A name given again takes what its first listing left, each listing with
+// its own value: a first-only one the next occurrence, a plain one the rest.
+TEST(TemplateFiller, ANameGivenAgainTakesTheOccurrencesItsFirstListingLeft)
 {
     TemplateFiller f;
     f.setFirstOnly(QStringLiteral("$И$"), QStringLiteral("а\nб")).setFirstOnly(QStringLiteral("$И$"), QStringLiteral("другое"));
     f.set(QStringLiteral("$Д$"), QStringLiteral("1")).setFirstOnly(QStringLiteral("$Д$"), QStringLiteral("2"));
-    EXPECT_EQ(f.fill(u"$И$ $Д$ $И$ $Д$ $И$"), "а\nб 1 а\nб 1 $И$");
+    f.setFirstOnly(QStringLiteral("$К$"), QStringLiteral("x\ny")).set(QStringLiteral("$К$"), QStringLiteral("z"));
+    f.setFirstOnly(QStringLiteral("$К$"), QStringLiteral("никогда"));
+    EXPECT_EQ(f.fill(u"$И$ $Д$ $И$ $Д$ $И$ $К$ $К$ $К$"), "а\nб 1 другое 1 $И$ x\ny z z");
 }
 
 TEST(TemplateFiller, AWordBlankIsFilledInOnePassInTheTextAndTheNamedHeaders)

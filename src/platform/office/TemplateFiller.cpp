@@ -17,9 +17,17 @@ TemplateFiller& TemplateFiller::add(Entry e)
         return *this;
     const QString folded = m_cs == Qt::CaseSensitive ? e.name : e.name.toCaseFolded();
     if (const auto known = m_index.constFind(folded); known != m_index.constEnd()) {
+        // The same name again takes what its first listing left, as a
+        // second replacement in the document would.
         Entry& first = m_entries[*known];
-        if (first.times > 0 && e.times > 0)
+        if (first.times == 0 || first.rest)
+            return *this;
+        if (e.times > 0) {
+            first.later.append(e.value);
             ++first.times;
+        } else {
+            first.rest = std::make_shared<Entry>(std::move(e));
+        }
         return *this;
     }
     const qsizetype at = m_entries.size();
@@ -82,10 +90,17 @@ QList<TemplateFiller::Place> TemplateFiller::places(QStringView text) const
                 const qsizetype length = e.name.size();
                 if (length > text.size() - i || text.mid(i, length).compare(e.name, m_cs) != 0)
                     continue;
-                if (e.times > 0 && e.used >= e.times)
+                QString value;
+                if (e.times == 0 || e.used == 0)
+                    value = valueOf(e);
+                else if (e.used < e.times)
+                    value = e.later.value(e.used - 1);
+                else if (e.rest)
+                    value = valueOf(*e.rest);
+                else
                     continue;
                 ++e.used;
-                out.append({i, length, valueOf(e)});
+                out.append({i, length, value});
                 i += length;
                 found = true;
                 break;

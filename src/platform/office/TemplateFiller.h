@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace kv::office {
 
@@ -28,9 +29,10 @@ public:
     // A value worked out only when its name stands in a text filled (once).
     TemplateFiller& setLazy(const QString& name, std::function<QString()> value);
     // A value put in place of the name's first occurrence only, of all the
-    // texts this filler fills; later occurrences stay as they stand. Given
-    // again for the name, one more occurrence is taken (the first value
-    // holds).
+    // texts this filler fills; later occurrences stay as they stand. A name
+    // given again takes the next occurrence with its new value (first only),
+    // or every occurrence left (set); once every occurrence is taken, a name
+    // given again changes nothing.
     TemplateFiller& setFirstOnly(const QString& name, const QString& value);
 
     bool has(const QString& name) const;
@@ -58,6 +60,8 @@ private:
         std::function<QString()> lazy;
         int times = 0;  // 0 every occurrence, else this many first ones
         int used = 0;
+        QStringList later;             // the values of occurrences 2 … times
+        std::shared_ptr<Entry> rest;   // the value of every occurrence after them
     };
     TemplateFiller& add(Entry e);
     const QString& valueOf(Entry& e) const;
