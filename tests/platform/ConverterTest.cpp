@@ -235,4 +235,9 @@ TEST(BlankLocator, FindsTheFirstCandidateInTheNewFormatFirst)
                            QStringLiteral("5/B_печать.doc"), QStringLiteral("B_печать.doc"), QStringLiteral("5/B.doc"),
                            QStringLiteral("B.doc")}));
     EXPECT_TRUE(blanks.existing(QStringLiteral("Клиенты/../Счет.xls")).isEmpty());
+    // A blank's own name that steps up a folder is not opened outside it,
+    // not even as the last, unchecked candidate.
+    const BlankLocator inner(dir.path() + QStringLiteral("3/"));
+    EXPECT_EQ(inner.find({.blank = QStringLiteral("../Счет.xls")}), dir.path() + QStringLiteral("3/Счет.xlsx"));
+    EXPECT_EQ(inner.find({.blank = QStringLiteral("..\\..\\Счет.xls")}), dir.path() + QStringLiteral("3/Счет.xlsx"));
 }

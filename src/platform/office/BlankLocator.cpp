@@ -73,7 +73,12 @@ QString BlankLocator::find(const QStringList& candidates) const
     }
     if (candidates.isEmpty())
         return {};
-    return m_dir + twins(candidates.last()).first();
+    // None there: the last one, named for the message of a missing blank,
+    // inside the folder whatever its name says (a kind's blank name that
+    // steps up a folder opens nothing outside it).
+    QStringList pieces = twins(candidates.last()).first().replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    pieces.removeIf([](const QString& p) { return p == u'.' || p == QStringLiteral(".."); });
+    return m_dir + pieces.join(u'/');
 }
 
 QString BlankLocator::counterpartFolder(const QString& name)
