@@ -147,7 +147,7 @@ QList<QPair<QString, QString>> ContractPlaceholders(AppContext& ctx, ContractSid
     q.bind(QStringLiteral("ID"), c.CounterpartyID).open();
     auto col = [&q](const char* name) { return q.isEmpty() ? QString() : q.str(QString::fromUtf8(name)); };
     const int payLimit = q.isEmpty() || q.integer(QStringLiteral("DayForPay")) == 0 ? o.DayForPay() : q.integer(QStringLiteral("DayForPay"));
-    const QString maxDebt = q.isEmpty() ? QStringLiteral("0") : QString::number(q.number(QStringLiteral("MaxDebt")), 'g', 15);
+    const QString maxDebt = q.isEmpty() ? QStringLiteral("0") : QString::number(q.number(QStringLiteral("MaxDebt")), 'g', 15).replace(u'.', u',');
     const int code = q.isEmpty() ? 0 : q.integer(QStringLiteral("Код"));
     if (client) {
         const bool person = !q.isEmpty() && q.integer(QStringLiteral("FaceType")) == 1;

@@ -174,9 +174,9 @@ TEST_P(ContractsTest, AContractFilledFromItsBlankHasEveryPlaceholderReplaced)
     test::TempDir program;
     ctx.env().ProgramDir = program.path() + QStringLiteral("/");
     ASSERT_EQ(office::WriteBlanks(ContractBlanks(), program.path() + QStringLiteral("/Бланки")), QStringList());
-    Query cl(db(), QStringLiteral("insert into Клиенты (Организация, ПолноеНаим, ВЛице, ИННКПП, Код, Адрес, КлтТел, Активно) "
+    Query cl(db(), QStringLiteral("insert into Клиенты (Организация, ПолноеНаим, ВЛице, ИННКПП, Код, Адрес, КлтТел, MaxDebt, Активно) "
                                   "values ('Клиент', 'ООО \"Клиент\"', 'директора Петрова П.П.', '7701000001/770101001', 0, "
-                                  "'Москва', '+7 495', :A)"));
+                                  "'Москва', '+7 495', 150000.5, :A)"));
     cl.bind(QStringLiteral("A"), db().dialect().GetBool(true)).exec();
     const int client = int(cl.lastInsertId());
     Query f(db(), QStringLiteral("update Фирмы set FirmFullName='ООО \"Наша\"', City='Москва', INNKPP='7702000002/770201001' where ID=:F"));
@@ -192,6 +192,7 @@ TEST_P(ContractsTest, AContractFilledFromItsBlankHasEveryPlaceholderReplaced)
     EXPECT_TRUE(text.contains(QStringLiteral("«05»  марта  2025 г.")));
     EXPECT_TRUE(text.contains(QStringLiteral("ИНН 7701000001 КПП 770101001")));
     EXPECT_TRUE(text.contains(QStringLiteral("в лице директора Петрова П.П.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Предельная сумма задолженности: 150000,5."))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral(" ,"))) << text.toStdString();
     // A literal never makes a path.
     for (const char* bad : {"../../etc/passwd", "a\\b", "..", "C:x"}) {
