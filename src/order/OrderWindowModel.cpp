@@ -530,11 +530,22 @@ void OrderWindowModel::ContactChanged()
 void OrderWindowModel::VehicleTypeChanged()
 {
     syncInput();
-    pricing.StopProfit = true;
+    pricing.StopCalc = pricing.StopProfit = true;
     pricing.LoadConditions();
     pricing.LoadPrice();
     pricing.LoadTarification();
     pricing.CalcServiceTotals();
+    pricing.CalcTotal();
+    // The kilometres, tonnes and cubic metres typed are priced at the new
+    // type's rates.
+    if (pricing.in.KMVisible)
+        pricing.KMPropertiesChange();
+    if (pricing.in.TNVisible)
+        pricing.TNPropertiesChange();
+    if (pricing.in.KBVisible)
+        pricing.KBPropertiesChange();
+    pricing.CalcServiceTotals();
+    pricing.StopCalc = false;
     pricing.CalcSumm();
     pricing.StopProfit = false;
     pricing.ProfitCalc();

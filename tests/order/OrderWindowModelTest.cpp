@@ -706,3 +706,32 @@ TEST_P(OrderWindowModelTest, TheStagesSumsLeaveTheProfitAndAnAmountTypedByHandMa
 }
 
 KV_INSTANTIATE_DB_TEST(OrderWindowModelTest);
+
+TEST_P(OrderWindowModelTest, AnotherVehicleTypePricesTheTypedKilometresAtItsOwnRates)
+{
+    // The sample order runs 120 km on a type without a kilometre rate.
+    db::Query q(ctx.db(), QStringLiteral("insert into ТС (Наименование, Аренда, Пробег, ПробегИсполнителя, Активно) "
+                                         "values ('Фургон', 100, 30, 25, :A)"));
+    q.bind(QStringLiteral("A"), yes()).exec();
+    auto changed = [&](double km) {
+        const int id = storedOrder(3);
+        auto m = opened(id);
+        EXPECT_EQ(m->record.KM, 120);
+        if (km != 120) {
+            m->KMText = QStringLiteral("0");
+            m->QuantityChanged('K');
+        }
+        m->record.AutoType = QStringLiteral("Фургон");
+        m->record.TarifName = QStringLiteral("(по умолчанию)");
+        m->VehicleTypeChanged();
+        return m;
+    };
+    auto m = changed(120);
+    // 120 km at the new type's 30 and 25 a kilometre.
+    EXPECT_EQ(m->record.Mileage, Money::fromDouble(3600));
+    EXPECT_EQ(m->record.WRK_Mileage, Money::fromDouble(3000));
+    // The client's sum counts them: 3600 more than the same order without kilometres.
+    auto none = changed(0);
+    EXPECT_EQ(none->record.Mileage, Money());
+    EXPECT_EQ(m->record.Summ - none->record.Summ, Money::fromDouble(3600));
+}
