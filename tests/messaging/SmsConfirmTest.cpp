@@ -8,6 +8,7 @@
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
+#include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrlQuery>
@@ -203,6 +205,47 @@ TEST_P(SmsConfirmDialog, ThePerformersContactGetsThePerformerSidesMarkATypedNumb
     form->OKBtn->click();
     EXPECT_TRUE(server.received().isEmpty());
     EXPECT_EQ(messages->titles(), QStringList{"Ошибка заполнения"});
+}
+
+// An SMS the gateway took stays sent when the order's mark cannot be stored:
+// the next person still gets theirs and the dialog closes, so that pressing
+// "Отправить" again cannot send the first one twice.
+TEST_P(SmsConfirmDialog, AMarkTheDatabaseRefusesStopsNeitherTheOtherSendsNorTheDialog)
+{
+    QStringList errors;
+    ui::SetApplicationErrorReporter([&errors](const QString& m) { errors << m; });
+    const auto restore = qScopeGuard([] { ui::SetApplicationErrorReporter({}); });
+    for (const bool write : {true, false}) {
+        SCOPED_TRACE(write ? "free text" : "template");
+        server.clearRequests();
+        messages->shown.clear();
+        ASSERT_TRUE(form->Prepare(order));
+        form->Template->setCurrentIndex(form->Template->findText("Машина"));
+        form->CLT_SMS->setChecked(true);
+        form->WRK_SMS->setChecked(true);
+        form->AGT_SMS->setChecked(false);
+        if (write) {
+            form->SMSPage->setCurrentIndex(1);
+            form->SMSMessage->setPlainText("Машина выехала");
+        }
+        // The marks' column is gone by the time the answers come.
+        Query(db(), QStringLiteral("alter table Заказы rename column SentState to SentStateAway")).exec();
+        form->show();
+        form->OKBtn->click();
+        Query(db(), QStringLiteral("alter table Заказы rename column SentStateAway to SentState")).exec();
+        const QStringList expected =
+            write ? QStringList{"+79161112233 Машина выехала", "+79034445566 Машина выехала"}
+                  : QStringList{QStringLiteral("+79161112233 Заказ %1: ГАЗель А123ВС77").arg(order),
+                                QStringLiteral("+79034445566 Заказ %1 для ООО \"Ромашка\" o'k").arg(order)};
+        EXPECT_EQ(sent(), expected);
+        EXPECT_EQ(messages->titles(), (QStringList{"Результат отправки", "Результат отправки"}));
+        for (const auto& m : messages->shown)
+            EXPECT_TRUE(m.html.contains("не сохранена")) << m.html.toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(sentState(order), 0);
+        errors.clear();
+    }
 }
 
 TEST_P(SmsConfirmDialog, NothingIsSentWithoutARecipientOrText)

@@ -5,6 +5,7 @@
 #include "messaging/Mailer.h"
 #include "messaging/SmsOrderTexts.h"
 #include "messaging/SmsTemplates.h"
+#include "platform/db/DbError.h"
 #include "shell/AppContext.h"
 #include "shell/ValueHelpers.h"
 #include "shell/windows/CatalogueForms.h"
@@ -343,10 +344,20 @@ void TSMSConfirmForm::numberEdited()
 
 void TSMSConfirmForm::sendOne(SmsGateway& gateway, const QString& phone, const QString& text, SmsKind kind, int sentState)
 {
-    const SmsSendResult r = gateway.Send(phone, text, kind);
+    SmsSendResult r = gateway.Send(phone, text, kind);
+    if (r.accepted && sentState != 0) {
+        // The message went (and is paid for): a mark the database does not
+        // take is told with its result, and the other sends and the closing
+        // go on, so that "Отправить" pressed again sends nobody's twice.
+        try {
+            SetOrderSentState(m_ctx, Order_ID, sentState);
+        } catch (const std::exception& e) {
+            const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+            r.message += textOf8("<br><br>Отметка об отправке в заказе <b>не сохранена</b>: ")
+                         + (dbError ? dbError->message() : QString::fromLocal8Bit(e.what())).toHtmlEscaped();
+        }
+    }
     m_ctx.messages().ShowInformation(textOf8("Результат отправки"), r.message);
-    if (r.accepted && sentState != 0)
-        SetOrderSentState(m_ctx, Order_ID, sentState);
 }
 
 void TSMSConfirmForm::OKBtnClick()
