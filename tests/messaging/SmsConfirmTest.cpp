@@ -248,6 +248,27 @@ TEST_P(SmsConfirmDialog, AMarkTheDatabaseRefusesStopsNeitherTheOtherSendsNorTheD
     }
 }
 
+// The performer's contact of an order without a driver has no driver's text
+// to get: nothing goes out, and the user is told so instead of the dialog
+// closing as if it had been sent.
+TEST_P(SmsConfirmDialog, ThePerformersContactWithoutADriversTextIsToldNothingWent)
+{
+    Query(db(), QStringLiteral("update Заказы set ИспКонтакт_ID=:A where ID=:ID")).bind("A", agent).bind("ID", bare).exec();
+    ASSERT_TRUE(form->Prepare(bare));
+    EXPECT_FALSE(form->AGT_Frame->isHidden());
+    form->Template->setCurrentIndex(form->Template->findText("Машина"));
+    form->CLT_SMS->setChecked(false);
+    form->WRK_SMS->setChecked(false);
+    form->AGT_SMS->setChecked(true);
+    form->show();
+    form->OKBtn->click();
+    EXPECT_TRUE(server.received().isEmpty());
+    ASSERT_EQ(messages->titles(), QStringList{"Результат отправки"});
+    EXPECT_TRUE(messages->shown[0].html.startsWith("Ошибка отправки сообщения:")) << messages->shown[0].html.toStdString();
+    EXPECT_EQ(sentState(bare), 0);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_P(SmsConfirmDialog, NothingIsSentWithoutARecipientOrText)
 {
     ASSERT_TRUE(form->Prepare(bare));

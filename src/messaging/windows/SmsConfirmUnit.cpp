@@ -424,7 +424,9 @@ void TSMSConfirmForm::OKBtnClick()
         if (WRK_SMS->isChecked() && d.composed)
             sendOne(gateway, d.phone, d.text, SmsKind::DriverNotice, 4);
     }
-    if (AGT_SMS->isChecked() && !driverText.isEmpty())
+    // The performer's contact gets the driver's text; without one (no
+    // driver) the send is refused with its result shown, not skipped unsaid.
+    if (AGT_SMS->isChecked())
         sendOne(gateway, AGT_Phone->text(), driverText, SmsKind::Free, 4);
     accept();
 }
