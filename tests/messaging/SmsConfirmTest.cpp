@@ -248,6 +248,33 @@ TEST_P(SmsConfirmDialog, AMarkTheDatabaseRefusesStopsNeitherTheOtherSendsNorTheD
     }
 }
 
+// Both texts of a template are made before anything goes out: when the
+// driver's cannot be made, the client's is not sent either, so that
+// "Отправить" pressed again once the database answers sends each SMS once.
+TEST_P(SmsConfirmDialog, ATextThatCannotBeMadeSendsNothingSoARetrySendsEachOnce)
+{
+    QStringList errors;
+    ui::SetApplicationErrorReporter([&errors](const QString& m) { errors << m; });
+    const auto restore = qScopeGuard([] { ui::SetApplicationErrorReporter({}); });
+    ASSERT_TRUE(form->Prepare(order));
+    form->Template->setCurrentIndex(form->Template->findText("Машина"));
+    form->CLT_SMS->setChecked(true);
+    form->WRK_SMS->setChecked(true);
+    form->AGT_SMS->setChecked(false);
+    form->show();
+    // Only the driver's text reads the cargo.
+    Query(db(), QStringLiteral("alter table Заказы rename column Груз to ГрузAway")).exec();
+    form->OKBtn->click();
+    Query(db(), QStringLiteral("alter table Заказы rename column ГрузAway to Груз")).exec();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(server.received().isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    form->OKBtn->click();
+    EXPECT_EQ(sent(), (QStringList{QStringLiteral("+79161112233 Заказ %1: ГАЗель А123ВС77").arg(order),
+                                   QStringLiteral("+79034445566 Заказ %1 для ООО \"Ромашка\" o'k").arg(order)}));
+    EXPECT_FALSE(form->isVisible());
+}
+
 // The performer's contact of an order without a driver has no driver's text
 // to get: nothing goes out, and the user is told so instead of the dialog
 // closing as if it had been sent.

@@ -411,23 +411,23 @@ void TSMSConfirmForm::OKBtnClick()
     const std::optional<SmsTemplate> t = SmsTemplates(m_ctx).LoadByName(Template->currentText());
     if (!t)
         return;
+    // Both texts are made before anything goes out: a text the database
+    // cannot give stops the sends before the first, not between two, so
+    // that "Отправить" pressed again sends nobody's twice.
     SmsOrderTexts texts(m_ctx);
-    if (CLT_SMS->isChecked()) {
-        const SmsOrderText c = texts.ClientText(Order_ID, t->clientText);
-        if (c.composed)
-            sendOne(gateway, c.phone, c.text, SmsKind::ClientNotice, 3);
-    }
-    QString driverText = WRK_Text;
-    if (WRK_SMS->isChecked() || AGT_SMS->isChecked()) {
-        const SmsOrderText d = texts.DriverText(Order_ID, t->driverText);
-        driverText = d.text;
-        if (WRK_SMS->isChecked() && d.composed)
-            sendOne(gateway, d.phone, d.text, SmsKind::DriverNotice, 4);
-    }
+    SmsOrderText c, d;
+    if (CLT_SMS->isChecked())
+        c = texts.ClientText(Order_ID, t->clientText);
+    if (WRK_SMS->isChecked() || AGT_SMS->isChecked())
+        d = texts.DriverText(Order_ID, t->driverText);
+    if (CLT_SMS->isChecked() && c.composed)
+        sendOne(gateway, c.phone, c.text, SmsKind::ClientNotice, 3);
+    if (WRK_SMS->isChecked() && d.composed)
+        sendOne(gateway, d.phone, d.text, SmsKind::DriverNotice, 4);
     // The performer's contact gets the driver's text; without one (no
     // driver) the send is refused with its result shown, not skipped unsaid.
     if (AGT_SMS->isChecked())
-        sendOne(gateway, AGT_Phone->text(), driverText, SmsKind::Free, 4);
+        sendOne(gateway, AGT_Phone->text(), d.text, SmsKind::Free, 4);
     accept();
 }
 
