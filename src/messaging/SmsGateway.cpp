@@ -233,30 +233,31 @@ SmsSendResult SmsGateway::Send(const QString& phone, const QString& text, SmsKin
 {
     SmsSendResult r;
     const QString number = NormalizeSMSPhone(phone);
-    const QString failure = S("Ошибка отправки сообщения:") + QStringLiteral("<br><br>");
+    // The result as plain text (a mass run's result lines), the message as
+    // the HTML the user is shown.
+    const auto fail = [&r](const QString& why) {
+        r.result = S("Ошибка отправки сообщения:") + QStringLiteral("\n\n") + why;
+        r.message = S("Ошибка отправки сообщения:") + QStringLiteral("<br><br>") + why.toHtmlEscaped();
+    };
     if (number.isEmpty()) {
-        r.result = failure + S("Неверный номер мобильного телефона: ") + phone.toHtmlEscaped();
-        r.message = r.result;
+        fail(S("Неверный номер мобильного телефона: ") + phone);
         return r;
     }
     if (text.trimmed().isEmpty()) {
-        r.result = failure + S("Пустой текст сообщения.");
-        r.message = r.result;
+        fail(S("Пустой текст сообщения."));
         return r;
     }
     QString error;
     const std::optional<QString> answer = request(SendUrl(number, text), &error);
     if (!answer) {
-        r.result = failure + error.toHtmlEscaped();
-        r.message = r.result;
+        fail(error);
         log(r, phone, text, S("Ошибка: ") + error);
         return r;
     }
     const QString first = firstLine(*answer);
     if (!first.contains(QStringLiteral("accepted"))) {
         // What the user reads of a refusal: its first thousand characters.
-        r.result = failure + db::LeftText(*answer, 1000).toHtmlEscaped();
-        r.message = r.result;
+        fail(db::LeftText(*answer, 1000));
     } else {
         r.accepted = true;
         r.result = S("Сообщение отправлено.");

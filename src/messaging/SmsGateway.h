@@ -59,7 +59,7 @@ private:
 
 struct SmsSendResult {
     bool accepted = false;
-    QString result;   // "Сообщение отправлено." or "Ошибка отправки сообщения:…"
+    QString result;   // plain text: "Сообщение отправлено." or "Ошибка отправки сообщения:…"
     QString message;  // the HTML the user is shown under "Результат отправки"
     qint64 logId = 0; // the SMS_Log row, 0 when none was written
 };

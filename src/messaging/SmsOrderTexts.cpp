@@ -180,8 +180,10 @@ SmsOrderText SmsOrderTexts::ClientText(int orderId, const QString& tmpl)
     if (const int id = q.integer(QStringLiteral("Автомобиль_ID")); id >= 2) {
         Query a(m_ctx.db(), QStringLiteral("select Марка, Номер from Авто where ID=:ID"));
         a.bind(QStringLiteral("ID"), id).open();
-        car = a.str(QStringLiteral("Марка"));
-        plate = a.str(QStringLiteral("Номер"));
+        if (!a.eof()) {
+            car = a.str(QStringLiteral("Марка"));
+            plate = a.str(QStringLiteral("Номер"));
+        }
     }
     if (const int id = q.integer(QStringLiteral("Прицеп_ID")); id >= 2) {
         Query t(m_ctx.db(), QStringLiteral("select ПрицепМарка, ПрицепНомер from Прицепы where ID=:ID"));

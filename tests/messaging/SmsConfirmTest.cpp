@@ -8,6 +8,7 @@
 #include "support/LayoutCheck.h"
 #include "support/ModalAnswerer.h"
 #include "support/RecordingOpener.h"
+#include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrlQuery>
@@ -203,6 +205,95 @@ TEST_P(SmsConfirmDialog, ThePerformersContactGetsThePerformerSidesMarkATypedNumb
     form->OKBtn->click();
     EXPECT_TRUE(server.received().isEmpty());
     EXPECT_EQ(messages->titles(), QStringList{"Ошибка заполнения"});
+}
+
+// An SMS the gateway took stays sent when the order's mark cannot be stored:
+// the next person still gets theirs and the dialog closes, so that pressing
+// "Отправить" again cannot send the first one twice.
+TEST_P(SmsConfirmDialog, AMarkTheDatabaseRefusesStopsNeitherTheOtherSendsNorTheDialog)
+{
+    QStringList errors;
+    ui::SetApplicationErrorReporter([&errors](const QString& m) { errors << m; });
+    const auto restore = qScopeGuard([] { ui::SetApplicationErrorReporter({}); });
+    for (const bool write : {true, false}) {
+        SCOPED_TRACE(write ? "free text" : "template");
+        server.clearRequests();
+        messages->shown.clear();
+        ASSERT_TRUE(form->Prepare(order));
+        form->Template->setCurrentIndex(form->Template->findText("Машина"));
+        form->CLT_SMS->setChecked(true);
+        form->WRK_SMS->setChecked(true);
+        form->AGT_SMS->setChecked(false);
+        if (write) {
+            form->SMSPage->setCurrentIndex(1);
+            form->SMSMessage->setPlainText("Машина выехала");
+        }
+        // The marks' column is gone by the time the answers come.
+        Query(db(), QStringLiteral("alter table Заказы rename column SentState to SentStateAway")).exec();
+        form->show();
+        form->OKBtn->click();
+        Query(db(), QStringLiteral("alter table Заказы rename column SentStateAway to SentState")).exec();
+        const QStringList expected =
+            write ? QStringList{"+79161112233 Машина выехала", "+79034445566 Машина выехала"}
+                  : QStringList{QStringLiteral("+79161112233 Заказ %1: ГАЗель А123ВС77").arg(order),
+                                QStringLiteral("+79034445566 Заказ %1 для ООО \"Ромашка\" o'k").arg(order)};
+        EXPECT_EQ(sent(), expected);
+        EXPECT_EQ(messages->titles(), (QStringList{"Результат отправки", "Результат отправки"}));
+        for (const auto& m : messages->shown)
+            EXPECT_TRUE(m.html.contains("не сохранена")) << m.html.toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(sentState(order), 0);
+        errors.clear();
+    }
+}
+
+// Both texts of a template are made before anything goes out: when the
+// driver's cannot be made, the client's is not sent either, so that
+// "Отправить" pressed again once the database answers sends each SMS once.
+TEST_P(SmsConfirmDialog, ATextThatCannotBeMadeSendsNothingSoARetrySendsEachOnce)
+{
+    QStringList errors;
+    ui::SetApplicationErrorReporter([&errors](const QString& m) { errors << m; });
+    const auto restore = qScopeGuard([] { ui::SetApplicationErrorReporter({}); });
+    ASSERT_TRUE(form->Prepare(order));
+    form->Template->setCurrentIndex(form->Template->findText("Машина"));
+    form->CLT_SMS->setChecked(true);
+    form->WRK_SMS->setChecked(true);
+    form->AGT_SMS->setChecked(false);
+    form->show();
+    // Only the driver's text reads the cargo.
+    Query(db(), QStringLiteral("alter table Заказы rename column Груз to ГрузAway")).exec();
+    form->OKBtn->click();
+    Query(db(), QStringLiteral("alter table Заказы rename column ГрузAway to Груз")).exec();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(server.received().isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    form->OKBtn->click();
+    EXPECT_EQ(sent(), (QStringList{QStringLiteral("+79161112233 Заказ %1: ГАЗель А123ВС77").arg(order),
+                                   QStringLiteral("+79034445566 Заказ %1 для ООО \"Ромашка\" o'k").arg(order)}));
+    EXPECT_FALSE(form->isVisible());
+}
+
+// The performer's contact of an order without a driver has no driver's text
+// to get: nothing goes out, and the user is told so instead of the dialog
+// closing as if it had been sent.
+TEST_P(SmsConfirmDialog, ThePerformersContactWithoutADriversTextIsToldNothingWent)
+{
+    Query(db(), QStringLiteral("update Заказы set ИспКонтакт_ID=:A where ID=:ID")).bind("A", agent).bind("ID", bare).exec();
+    ASSERT_TRUE(form->Prepare(bare));
+    EXPECT_FALSE(form->AGT_Frame->isHidden());
+    form->Template->setCurrentIndex(form->Template->findText("Машина"));
+    form->CLT_SMS->setChecked(false);
+    form->WRK_SMS->setChecked(false);
+    form->AGT_SMS->setChecked(true);
+    form->show();
+    form->OKBtn->click();
+    EXPECT_TRUE(server.received().isEmpty());
+    ASSERT_EQ(messages->titles(), QStringList{"Результат отправки"});
+    EXPECT_TRUE(messages->shown[0].html.startsWith("Ошибка отправки сообщения:")) << messages->shown[0].html.toStdString();
+    EXPECT_EQ(sentState(bare), 0);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_P(SmsConfirmDialog, NothingIsSentWithoutARecipientOrText)

@@ -299,3 +299,23 @@ TEST_P(SmsMailingWindow, TheSearchFieldReturnsToRestAfterItIsLeft)
     EXPECT_TRUE(idle());
     EXPECT_EQ(rows(w->WRKGrid).size(), w->WRKGrid->rowCount());
 }
+
+// The result line of a refused send carries the gateway's answer as the
+// gateway wrote it: the lines are plain text, not HTML.
+TEST_P(SmsMailingWindow, TheResultLineOfARefusalHoldsTheAnswerAsWritten)
+{
+    const QByteArray refusal = "ERROR: sender \"Kalvaro\" & <text> isn't allowed";
+    server.setHandler([refusal](const test::FakeRequest&) -> std::optional<FakeAnswer> {
+        return FakeAnswer{200, refusal, {}};
+    });
+    TNotificationManagerForm* w = open();
+    ASSERT_NE(w, nullptr);
+    w->Pages->setCurrentIndex(2);
+    w->WorkerGrid->item(2, 0)->setCheckState(Qt::Checked);
+    w->Msg->setPlainText("Завтра работаем с 8:00");
+    w->SendBtn->click();
+    ASSERT_EQ(w->results().size(), 1);
+    EXPECT_TRUE(w->results()[0].startsWith("Перевозчик 2\t79162000003\tОшибка")) << w->results()[0].toStdString();
+    EXPECT_TRUE(w->results()[0].endsWith(QString::fromUtf8(refusal))) << w->results()[0].toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), w->results()[0]);
+}

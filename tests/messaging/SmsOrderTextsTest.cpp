@@ -90,3 +90,16 @@ TEST_P(SmsOrderTextsTest, ThePeopleOfTheOrderWithMobileNumbers)
     EXPECT_TRUE(b.agentPhone.isEmpty());
     EXPECT_FALSE(LoadSmsOrderPeople(ctx, 999999).found);
 }
+
+// A vehicle row that is no longer there (a database carried over from an
+// older program) gives empty vehicle placeholders, as no vehicle does; the
+// rest of the text is filled.
+TEST_P(SmsOrderTextsTest, AVehicleRowThatIsGoneLeavesItsPlaceholdersEmpty)
+{
+    db::Query(db(), QStringLiteral("update Заказы set Автомобиль_ID=:A where ID=:ID")).bind("A", car + 1000).bind("ID", order).exec();
+    SmsOrderText t;
+    ASSERT_NO_THROW(t = SmsOrderTexts(ctx).ClientText(order, QStringLiteral("$ЗАКАЗ$:$МАРКА$:$ГОСНОМЕР$:$ПРИЦЕП$:$ВОДИТЕЛЬ$")));
+    EXPECT_TRUE(t.composed);
+    EXPECT_EQ(t.text, QStringLiteral("%1:::МЗСА АА1234:Сидоров С.С.").arg(order));
+    EXPECT_EQ(t.phone, "+79161112233");
+}

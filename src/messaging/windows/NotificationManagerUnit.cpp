@@ -521,7 +521,7 @@ void TNotificationManagerForm::SendBtnClick()
         // window painting; a refusal still moves on to the next one.
         const SmsSendResult res = gateway.Send(who.phone, text, SmsKind::Free);
         QString answer = res.accepted ? nmText("Сообщение отправлено") : res.result;
-        answer.replace(QStringLiteral("<br><br>"), QStringLiteral(" "));
+        answer.replace(QStringLiteral("\n\n"), QStringLiteral(" "));
         m_results << SmsMailingResultLine(who, answer);
         Progress->setValue(++done);
     }

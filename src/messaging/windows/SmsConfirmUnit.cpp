@@ -5,6 +5,7 @@
 #include "messaging/Mailer.h"
 #include "messaging/SmsOrderTexts.h"
 #include "messaging/SmsTemplates.h"
+#include "platform/db/DbError.h"
 #include "shell/AppContext.h"
 #include "shell/ValueHelpers.h"
 #include "shell/windows/CatalogueForms.h"
@@ -343,10 +344,20 @@ void TSMSConfirmForm::numberEdited()
 
 void TSMSConfirmForm::sendOne(SmsGateway& gateway, const QString& phone, const QString& text, SmsKind kind, int sentState)
 {
-    const SmsSendResult r = gateway.Send(phone, text, kind);
+    SmsSendResult r = gateway.Send(phone, text, kind);
+    if (r.accepted && sentState != 0) {
+        // The message went (and is paid for): a mark the database does not
+        // take is told with its result, and the other sends and the closing
+        // go on, so that "Отправить" pressed again sends nobody's twice.
+        try {
+            SetOrderSentState(m_ctx, Order_ID, sentState);
+        } catch (const std::exception& e) {
+            const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+            r.message += textOf8("<br><br>Отметка об отправке в заказе <b>не сохранена</b>: ")
+                         + (dbError ? dbError->message() : QString::fromLocal8Bit(e.what())).toHtmlEscaped();
+        }
+    }
     m_ctx.messages().ShowInformation(textOf8("Результат отправки"), r.message);
-    if (r.accepted && sentState != 0)
-        SetOrderSentState(m_ctx, Order_ID, sentState);
 }
 
 void TSMSConfirmForm::OKBtnClick()
@@ -400,21 +411,23 @@ void TSMSConfirmForm::OKBtnClick()
     const std::optional<SmsTemplate> t = SmsTemplates(m_ctx).LoadByName(Template->currentText());
     if (!t)
         return;
+    // Both texts are made before anything goes out: a text the database
+    // cannot give stops the sends before the first, not between two, so
+    // that "Отправить" pressed again sends nobody's twice.
     SmsOrderTexts texts(m_ctx);
-    if (CLT_SMS->isChecked()) {
-        const SmsOrderText c = texts.ClientText(Order_ID, t->clientText);
-        if (c.composed)
-            sendOne(gateway, c.phone, c.text, SmsKind::ClientNotice, 3);
-    }
-    QString driverText = WRK_Text;
-    if (WRK_SMS->isChecked() || AGT_SMS->isChecked()) {
-        const SmsOrderText d = texts.DriverText(Order_ID, t->driverText);
-        driverText = d.text;
-        if (WRK_SMS->isChecked() && d.composed)
-            sendOne(gateway, d.phone, d.text, SmsKind::DriverNotice, 4);
-    }
-    if (AGT_SMS->isChecked() && !driverText.isEmpty())
-        sendOne(gateway, AGT_Phone->text(), driverText, SmsKind::Free, 4);
+    SmsOrderText c, d;
+    if (CLT_SMS->isChecked())
+        c = texts.ClientText(Order_ID, t->clientText);
+    if (WRK_SMS->isChecked() || AGT_SMS->isChecked())
+        d = texts.DriverText(Order_ID, t->driverText);
+    if (CLT_SMS->isChecked() && c.composed)
+        sendOne(gateway, c.phone, c.text, SmsKind::ClientNotice, 3);
+    if (WRK_SMS->isChecked() && d.composed)
+        sendOne(gateway, d.phone, d.text, SmsKind::DriverNotice, 4);
+    // The performer's contact gets the driver's text; without one (no
+    // driver) the send is refused with its result shown, not skipped unsaid.
+    if (AGT_SMS->isChecked())
+        sendOne(gateway, AGT_Phone->text(), d.text, SmsKind::Free, 4);
     accept();
 }
 
