@@ -519,6 +519,25 @@ TEST_P(DispatchWindows, TheHistoryFindsPerformersAndHandsThemToTheMailings)
     EXPECT_EQ(w->Actions->rowCount(), 3);
     w->Reset();
     EXPECT_TRUE(w->VOLFrom->text().isEmpty());
+
+    // Without the rights of the mailings the history offers neither.
+    for (TChildForm* m : QList<TChildForm*>{windows<TSenderForm>()[0], windows<TNotificationManagerForm>()[0], w})
+        m->CloseWindow();
+    settle();
+    ctx.rights().ACCESS_CONTROL_MAIL = false;
+    ctx.rights().ACCESS_CONTROL_SMS_LIST = false;
+    desk->Command(cmd::OrdersHistoryBtn)->trigger();
+    settle();
+    ASSERT_EQ(windows<TOrdersHistoryForm>().size(), 1);
+    w = windows<TOrdersHistoryForm>()[0];
+    ASSERT_EQ(w->Actions->rowCount(), 3);
+    EXPECT_FALSE(w->MailSenderBtn->isVisible());
+    EXPECT_FALSE(w->SMSSenderBtn->isVisible());
+    w->MailSenderBtn->click();
+    w->SMSSenderBtn->click();
+    settle();
+    EXPECT_TRUE(windows<TSenderForm>().isEmpty());
+    EXPECT_TRUE(windows<TNotificationManagerForm>().isEmpty());
 }
 
 // The history's performer search drops its list under "Исполнитель:":

@@ -257,9 +257,12 @@ TOrdersHistoryForm::TOrdersHistoryForm(AppContext& ctx) : TChildForm(ctx)
     for (QDateEdit* d : {DateFrom, DateTo})
         connect(d, &QDateEdit::dateChanged, this, [this] { LoadData(); });
     connect(ExportBtn, &QPushButton::clicked, this, ui::Guard(this, &TOrdersHistoryForm::ExportBtnClick));
+    // The mailings are offered to the users who may run them.
+    MailSenderBtn->setVisible(this->ctx().rights().ACCESS_CONTROL_MAIL);
+    SMSSenderBtn->setVisible(this->ctx().rights().ACCESS_CONTROL_SMS_LIST);
     connect(MailSenderBtn, &QPushButton::clicked, this, ui::Guard([this] {
         const QList<qlonglong> ids = FoundPerformers();
-        if (TDesktopForm* d = desk(); d && !ids.isEmpty() && MailPerformers()) {
+        if (TDesktopForm* d = desk(); d && !ids.isEmpty() && MailPerformers() && this->ctx().rights().ACCESS_CONTROL_MAIL) {
             MailSenderBtn->setEnabled(false);
             MailPerformers()(*d, ids);
             MailSenderBtn->setEnabled(true);
@@ -267,7 +270,7 @@ TOrdersHistoryForm::TOrdersHistoryForm(AppContext& ctx) : TChildForm(ctx)
     }));
     connect(SMSSenderBtn, &QPushButton::clicked, this, ui::Guard([this] {
         const QList<qlonglong> ids = FoundPerformers();
-        if (TDesktopForm* d = desk(); d && !ids.isEmpty() && SmsPerformers()) {
+        if (TDesktopForm* d = desk(); d && !ids.isEmpty() && SmsPerformers() && this->ctx().rights().ACCESS_CONTROL_SMS_LIST) {
             SMSSenderBtn->setEnabled(false);
             SmsPerformers()(*d, ids);
             SMSSenderBtn->setEnabled(true);
