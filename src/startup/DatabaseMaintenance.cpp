@@ -1,6 +1,7 @@
 #include "startup/DatabaseMaintenance.h"
 
 #include "platform/db/DateText.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteFunctions.h"
 #include "order/OrderFiles.h"
@@ -108,6 +109,9 @@ QString checkFile(db::Database& db)
                 problems << r;
         }
     } catch (const db::DbError& e) {
+        // A file another workstation holds is busy, not damaged.
+        if (e.message().startsWith(db::busyFileText()))
+            return e.message();
         problems << e.message();
     }
     if (problems.isEmpty())

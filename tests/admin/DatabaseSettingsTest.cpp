@@ -5,6 +5,7 @@
 // way leaves the program on its file. The backup is a consistent copy while
 // another workstation writes.
 #include "admin/DatabaseSettings.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AppContext.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -198,13 +200,18 @@ TEST(DatabaseBackup, AConsistentCopyWhileAnotherWorkstationWrites)
     std::thread writer([&] {
         auto second = t.openSecond();
         for (int pair = 1; !stop && pair < 100000; ++pair) {
-            db::Transaction tr(*second);
-            for (int half = 1; half <= 2; ++half) {
-                db::Query q(*second, QStringLiteral("insert into Пары (Пара, Половина) values (:P, :H)"));
-                q.bind(QStringLiteral("P"), pair).bind(QStringLiteral("H"), half).exec();
+            {
+                db::Transaction tr(*second);
+                for (int half = 1; half <= 2; ++half) {
+                    db::Query q(*second, QStringLiteral("insert into Пары (Пара, Половина) values (:P, :H)"));
+                    q.bind(QStringLiteral("P"), pair).bind(QStringLiteral("H"), half).exec();
+                }
+                tr.commit();
             }
-            tr.commit();
             ++written;
+            // A workstation pauses between its saves; a writer that never
+            // does keeps every reader out of the file on a busy machine.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     while (written < 50)
@@ -225,4 +232,22 @@ TEST(DatabaseBackup, AConsistentCopyWhileAnotherWorkstationWrites)
     db::Query all(copy, QStringLiteral("select count(*) as N from Пары"));
     all.open();
     EXPECT_GE(all.integer(QStringLiteral("N")), 100);
+}
+
+// A file another workstation holds for longer than the copy waits is told
+// as busy, not as damaged.
+TEST(DatabaseBackup, AFileHeldElsewhereIsBusyNotDamaged)
+{
+    test::TestDatabase t(db::Backend::SQLite);
+    db::ConnectionParams p = t.params();
+    p.busyTimeoutMs = 300;
+    db::Database impatient;
+    impatient.open(p);
+    auto holder = t.openSecond();
+    holder->exec(QStringLiteral("begin exclusive"));
+    test::TempDir out;
+    const QString error = BackupDatabaseTo(impatient, out.file(QStringLiteral("DataBASE_copy.KV")), 300);
+    holder->exec(QStringLiteral("rollback"));
+    EXPECT_EQ(error, db::busyFileText());
+    EXPECT_FALSE(QFile::exists(out.file(QStringLiteral("DataBASE_copy.KV"))));
 }
