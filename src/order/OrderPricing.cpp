@@ -535,12 +535,7 @@ void OrderPricing::TarifNameChange()
     LoadTarification();
     CalcServiceTotals();
     CalcTotal();
-    if (in.KMVisible)
-        KMPropertiesChange();
-    if (in.TNVisible)
-        TNPropertiesChange();
-    if (in.KBVisible)
-        KBPropertiesChange();
+    PriceTypedUnits();
     CalcServiceTotals();
     StopCalc = false;
     CalcSumm();
@@ -730,6 +725,16 @@ bool OrderPricing::tonKilometres()
     WRK_KubSumm = MulMoney(rates.WorkerKub, km * t);
     AmountsChanged();
     return true;
+}
+
+void OrderPricing::PriceTypedUnits()
+{
+    if (in.KMVisible)
+        KMPropertiesChange();
+    if (in.TNVisible)
+        TNPropertiesChange();
+    if (in.KBVisible)
+        KBPropertiesChange();
 }
 
 void OrderPricing::KMPropertiesChange()

@@ -261,6 +261,9 @@ public:
     void KMPropertiesChange();
     void TNPropertiesChange();
     void KBPropertiesChange();
+    // The kilometres, tonnes and cubic metres shown priced at the rates now
+    // read (the three changes above, for the units the order shows).
+    void PriceTypedUnits();
     // Mileage ... WRK_KubSumm and Freight edited: the sums and the profit.
     void AmountsChanged();
     void CalcExpenseSums();

@@ -538,12 +538,7 @@ void OrderWindowModel::VehicleTypeChanged()
     pricing.CalcTotal();
     // The kilometres, tonnes and cubic metres typed are priced at the new
     // type's rates.
-    if (pricing.in.KMVisible)
-        pricing.KMPropertiesChange();
-    if (pricing.in.TNVisible)
-        pricing.TNPropertiesChange();
-    if (pricing.in.KBVisible)
-        pricing.KBPropertiesChange();
+    pricing.PriceTypedUnits();
     pricing.CalcServiceTotals();
     pricing.StopCalc = false;
     pricing.CalcSumm();
@@ -801,12 +796,7 @@ void OrderWindowModel::CalcByTariffs()
 {
     syncInput();
     pricing.StopProfit = true;
-    if (pricing.in.KMVisible)
-        pricing.KMPropertiesChange();
-    if (pricing.in.TNVisible)
-        pricing.TNPropertiesChange();
-    if (pricing.in.KBVisible)
-        pricing.KBPropertiesChange();
+    pricing.PriceTypedUnits();
     pricing.CalcSumm();
     pricing.StopProfit = false;
     pricing.ProfitCalc();
