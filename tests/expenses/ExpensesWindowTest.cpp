@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include <QMouseEvent>
 
@@ -242,6 +243,68 @@ TEST_P(ExpenseReportWindows, TheReportsStepThroughTheItemRowsAndReadBack)
         EXPECT_EQ(std::get<double>(s.value({2 + 3, 14})), bookSum(0, 1, 12));
         EXPECT_EQ(std::get<double>(s.value({2 + 15, 2})), bookSum(0, 1, 12));
     }
+}
+
+// Enter in the sum of a new entry stores it quietly, a zero sum too, and the
+// card stays open for its cost lines; Enter in a cost line's price stores
+// the line once and closes its card.
+TEST_P(ExpenseReportWindows, EnterInTheSumStoresTheNewEntryAndKeepsItsCardOpen)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::OfficeExpencesBtn));
+    auto* w = window<TExpenForm>();
+    ASSERT_NE(w, nullptr);
+    Q_EMIT w->Grid->cellClicked(0, 1);
+    flushEvents();
+    auto* bookWindow = window<TExpenBookForm>();
+    ASSERT_NE(bookWindow, nullptr);
+    const auto audit = [&](const QString& action) {
+        db::Query q(ctx.db(), QStringLiteral("select count(*) as N from Протокол where Действие=:A"));
+        q.bind(QStringLiteral("A"), action).open();
+        return q.integer(QStringLiteral("N"));
+    };
+    for (const QString& typed : {QStringLiteral("0"), QStringLiteral("750,25")}) {
+        bookWindow->NewBtn->click();
+        flushEvents();
+        auto* entry = window<TExpenEditForm>();
+        ASSERT_NE(entry, nullptr);
+        entry->ExpenSumm->setFocus();
+        entry->ExpenSumm->setText(typed);
+        test::ModalAnswerer none;
+        QTest::keyClick(entry->ExpenSumm, Qt::Key_Return);
+        flushEvents();
+        EXPECT_TRUE(none.titles.isEmpty()) << none.titles.join(u'|').toStdString();
+        ASSERT_EQ(window<TExpenEditForm>(), entry) << typed.toStdString();
+        EXPECT_EQ(entry->OKBtn->text(), QStringLiteral("Сохранить"));
+        EXPECT_NE(entry->ID, 0);
+        entry->CancelBtn->click();
+        flushEvents();
+    }
+    db::Query q(ctx.db(), QStringLiteral("select count(*) as N, sum(СуммаРасхода) as S from РасходКнига"));
+    q.open();
+    EXPECT_EQ(q.integer(QStringLiteral("N")), 2);
+    EXPECT_EQ(q.money(QStringLiteral("S")), Money::fromKopecks(75025));
+    EXPECT_EQ(audit(QStringLiteral("Добавление расхода Аренда офиса (Июнь 2026)")), 2);
+    EXPECT_EQ(audit(QStringLiteral("Редактирование расхода Аренда офиса (Июнь 2026)")), 0);
+
+    // A cost line of the second entry, stored by Enter in its price.
+    bookWindow->Grid->setCurrentCell(1, 1);
+    bookWindow->EditBtn->click();
+    flushEvents();
+    auto* entry = window<TExpenEditForm>();
+    ASSERT_NE(entry, nullptr);
+    entry->NewBtn->click();
+    flushEvents();
+    auto* line = window<TExpenDetailForm>();
+    ASSERT_NE(line, nullptr);
+    line->Title->setText(QStringLiteral("Бумага"));
+    line->PaySumm->setFocus();
+    line->PaySumm->setText(QStringLiteral("300"));
+    QTest::keyClick(line->PaySumm, Qt::Key_Return);
+    flushEvents();
+    EXPECT_EQ(window<TExpenDetailForm>(), nullptr);
+    EXPECT_EQ(count(QStringLiteral("Затраты")), 1);
+    EXPECT_EQ(audit(QStringLiteral("Добавление затраты по расходу Аренда офиса (Июнь 2026)")), 1);
+    EXPECT_EQ(audit(QStringLiteral("Редактирование затраты по расходу Аренда офиса (Июнь 2026)")), 0);
 }
 
 TEST_F(ExpenseWindows, TheTransportJournalCreatesEditsCopiesFiltersExportsAndDeletes)

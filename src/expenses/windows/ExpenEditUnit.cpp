@@ -252,8 +252,21 @@ void TExpenEditForm::DocumentBtnClick()
     TContragentDocForm::Open(*host(), 6, ID, ActionName, QStringLiteral("ExpenDocForm"));
 }
 
+namespace {
+
+// Enter in a money field that stores on its own (returnPressed): the field
+// passes the key on, and the card must not store (and close) once more.
+bool storedByField(QKeyEvent* e, QWidget* focus, QWidget* field)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focus == field;
+}
+
+}  // namespace
+
 void TExpenEditForm::keyPressEvent(QKeyEvent* e)
 {
+    if (storedByField(e, focusWidget(), ExpenSumm))
+        return;
     TCatalogueCardForm::keyPressEvent(e);
 }
 
@@ -326,6 +339,8 @@ Refusal TExpenDetailForm::Store()
 
 void TExpenDetailForm::keyPressEvent(QKeyEvent* e)
 {
+    if (storedByField(e, focusWidget(), PaySumm))
+        return;
     TCatalogueCardForm::keyPressEvent(e);
 }
 
