@@ -518,3 +518,41 @@ TEST_F(PDJournalWindow, TheDetailedActRegisterOfTheChosenAct)
     EXPECT_EQ(s.value({14, 13}), office::Value(7500.0));  // two orders: rows 12 and 13, the total in 14
     EXPECT_EQ(s.value({15, 13}), office::Value(1250.0));
 }
+
+// A document issued at once for several orders keeps no order of its own
+// (ByOrderID -1) and no order names it: the registers say that no orders
+// were found rather than listing an order that does not exist.
+TEST_F(PDJournalWindow, RegistersOfADocumentForSeveralOrdersFindNoOrders)
+{
+    const int direct = insertDoc(1, client, 9, QDate(2023, 3, 19), 350000, {});
+    Query(m_db->db(), QStringLiteral("update Платежи set ByOrderID=-1 where ID=%1").arg(direct)).exec();
+    const int single = insertDoc(1, client, 10, QDate(2023, 3, 19), 100000, {});
+    Query(m_db->db(), QStringLiteral("update Платежи set ByOrderID=%1 where ID=%2").arg(o3).arg(single)).exec();
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    const int shown = int(opener->opened.size());
+    select(j, {direct});
+    j->GetInvoiceReestrBtn->trigger();
+    journalSettle();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(int(opener->opened.size()), shown);
+    ASSERT_FALSE(messages->shown.isEmpty());
+    EXPECT_EQ(messages->shown.last().title, QStringLiteral("Ошибка"));
+    EXPECT_EQ(messages->shown.last().html, QStringLiteral("<b>Не найдены заказы</b> для формирования счета-реестра."));
+
+    select(j, {direct});
+    j->PDActDetailedBtn->trigger();
+    journalSettle();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(int(opener->opened.size()), shown);
+    EXPECT_EQ(messages->shown.last().html, QStringLiteral("<b>Не найдены заказы</b> для формирования подробного акта."));
+
+    // A document of one order still lists that order.
+    select(j, {single});
+    j->GetInvoiceReestrBtn->trigger();
+    journalSettle();
+    ASSERT_EQ(int(opener->opened.size()), shown + 1);
+    office::Workbook book = office::Workbook::open(opener->opened.last());
+    EXPECT_EQ(book.sheet(1).text({11, 1}), QStringLiteral("Всего заказов:  1"));
+    EXPECT_TRUE(book.sheet(1).text({10, 1}).startsWith(QStringLiteral("№ %1 ").arg(o3))) << book.sheet(1).text({10, 1}).toStdString();
+}

@@ -102,7 +102,8 @@ bool reportAllowed(AppContext& ctx, CommandId item)
 }
 
 // The orders of each document: the one it was issued for, or those linked
-// to it (by ID, in order), a statement per kind whatever their number. A
+// to it (by ID, in order), a statement per kind whatever their number (a
+// document issued for several orders at once, ByOrderID -1, names none). A
 // performer document also counts the order of the subcontracted vehicle it
 // was issued for.
 QHash<int, QList<int>> documentsOrders(AppContext& ctx, const QList<PDLogRow>& rows, bool workers = false)
@@ -111,7 +112,7 @@ QHash<int, QList<int>> documentsOrders(AppContext& ctx, const QList<PDLogRow>& r
     QList<int> byKind[4];
     QList<int> all;
     for (const PDLogRow& r : rows) {
-        if (!workers && r.byOrder != 0)
+        if (!workers && r.byOrder > 0)
             orders[r.id] = {r.byOrder};
         else if (r.kind >= 1 && r.kind <= 4) {
             byKind[r.kind - 1] << r.id;
