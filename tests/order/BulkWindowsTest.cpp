@@ -225,6 +225,24 @@ TEST_P(BulkWindows, MarksWindowOffersOnlyTheUsersFirms)
     }
 }
 
+// Choosing a value moves the focus to "Установить" so that Enter applies at
+// once: Enter on it sets the marks.
+TEST_P(BulkWindows, MarksWindowAppliesOnEnterAtItsButton)
+{
+    select({2, 5});
+    run(cmd::SetPaymentBtn);
+    TMultiSetForm* w = window<TMultiSetForm>();
+    ASSERT_NE(w, nullptr);
+    w->Field<QComboBox>(QStringLiteral("ClientPayment"))->setCurrentIndex(1);
+    w->Field<QComboBox>(QStringLiteral("ClientPayment"))->setCurrentIndex(0);
+    ASSERT_TRUE(w->Field<QCheckBox>(QStringLiteral("CLT"))->isChecked());
+    w->OKBtn->setFocus();
+    QTest::keyClick(w->OKBtn, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(window<TMultiSetForm>(), nullptr);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Оплата where ОплатаКлиента<>0 and Заказ_ID in (2, 5)")).toInt(), 2);
+}
+
 TEST_P(BulkWindows, MarksWindowSetsTheScanMarkAndRecomputesTheProfit)
 {
     ctx.db().exec(QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID) values (3, 1)"));

@@ -313,6 +313,8 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OrderCountLabel, 1);
     buttons->addWidget(Progress, 1);
     OKBtn = button(this, QStringLiteral("OKBtn"), QStringLiteral("Установить"));
+    // A value chosen moves the focus here: Enter then applies at once.
+    OKBtn->setDefault(true);
     CancelBtn = button(this, QStringLiteral("CancelBtn"), QStringLiteral("Отмена"));
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
