@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <QSet>
 
+#include <tuple>
+
 namespace kv {
 
 using db::Query;
@@ -370,6 +372,18 @@ BulkOutcome ApplyBulkMarks(AppContext& ctx, const QList<int>& orderIds, const Bu
         l.id = activeId(db, l.table, l.nameColumn, l.activeColumn, *l.name);
         if (l.id == 0) {
             out.refusal = bulkNotFound(l.field, *l.name);
+            return out;
+        }
+    }
+    // A user limited to some own firms moves no order to another one: the
+    // order would leave the user's reach.
+    const QList<qlonglong> ownFirms = ParseIdList(ctx.session().UserFirmList).value_or(QList<qlonglong>());
+    for (const auto& [name, id, field] : {std::tuple{&m.clientFirm, clientFirmId, QStringLiteral("Фирма для клиента")},
+                                          std::tuple{&m.workerFirm, workerFirmId, QStringLiteral("Фирма для исполнителя")}}) {
+        if (*name && !ownFirms.isEmpty() && !ownFirms.contains(id)) {
+            out.refusal = OrderMessage{QStringLiteral("Доступ ограничен"),
+                                       QStringLiteral("Фирма <b>%1</b> поля <b>%2</b> не входит в список Ваших фирм.")
+                                           .arg((*name)->toHtmlEscaped(), field)};
             return out;
         }
     }

@@ -402,6 +402,22 @@ TEST_P(FilterWindows, SearchByDocument)
     EXPECT_EQ(again->Area(), 2);
 }
 
+// Enter in the number field searches, as "Найти" does.
+TEST_P(FilterWindows, SearchByDocumentSearchesOnEnter)
+{
+    desk->Command(cmd::SearchDocumentBtn)->trigger();
+    settleFilter();
+    TSearchByDocForm* s = active<TSearchByDocForm>();
+    ASSERT_NE(s, nullptr);
+    s->DocType[1]->click();
+    s->DocNum->setFocus();
+    s->DocNum->setText(QStringLiteral("15/2"));
+    QTest::keyClick(s->DocNum, Qt::Key_Return);
+    settleFilter();
+    EXPECT_EQ(journal->Journal().FilterType, SearchResult);
+    EXPECT_EQ(listedOrders(journal), (QList<qint64>{1, 3}));
+}
+
 // A header click in the quick-filter mode keeps the orders of the current
 // order's value; a second click on the same column shows all again. The
 // number search and the chips of the search bar.

@@ -338,6 +338,33 @@ TEST_P(BulkOrdersTest, PerformerAndFirmsAreSetAndTheDocumentsFollowTheFirm)
     EXPECT_TRUE(logActions().contains(QStringLiteral("Изменение исполнителя в заказе № 2: Перевозчик")));
 }
 
+// A user limited to some own firms cannot move orders to another firm: the
+// orders would leave the user's reach, their documents with them.
+TEST_P(BulkOrdersTest, AFirmOutsideTheUsersFirmsIsRefused)
+{
+    db().exec(QStringLiteral("update Пользователи set UserFirmList='1' where ID=1"));
+    ctx.session().UserFirmList = QStringLiteral("1");
+    db().exec(QStringLiteral("insert into Платежи (ПлатДок, Клиент_ID, Фир_ID) values (1, 1, 1)"));
+    db().exec(QStringLiteral("update Заказы set Счет_ID=1, ИспСчет_ID=0 where ID=1"));
+    const int before = count(QStringLiteral("select count(*) from Протокол"));
+    for (const bool client : {true, false}) {
+        SCOPED_TRACE(client ? "client firm" : "performer firm");
+        BulkMarks m;
+        (client ? m.clientFirm : m.workerFirm) = QStringLiteral("Вторая");
+        const BulkOutcome out = ApplyBulkMarks(ctx, {1, 4}, m);
+        ASSERT_FALSE(out.ok());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Заказы where ID in (1, 4) and (Фирма_ID<>1 or ФирмаИсп_ID>1)")), 0);
+        EXPECT_EQ(count(QStringLiteral("select Фир_ID from Платежи where ID=1")), 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Протокол")), before);
+    // The user's own firm is taken.
+    BulkMarks own;
+    Query f(db(), QStringLiteral("select Firm from Фирмы where ID=1"));
+    f.open();
+    own.clientFirm = f.str(QStringLiteral("Firm"));
+    EXPECT_TRUE(ApplyBulkMarks(ctx, {1, 4}, own).ok());
+}
+
 TEST_P(BulkOrdersTest, PaymentEventsOfOneClientGoOutOnceForAllItsOrders)
 {
     ctx.rights().FIELD_CLT_PAY.Change = true;

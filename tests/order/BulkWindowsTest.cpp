@@ -23,6 +23,7 @@
 #include "order/windows/PropertiesUnit.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/ReferenceCaches.h"
 #include "support/RecordingMessages.h"
 #include "support/TestDatabase.h"
 #include "ui/LinkLabel.h"
@@ -198,6 +199,45 @@ TEST_P(BulkWindows, MarksWindowSetsTheClientPaymentAndRefusesAVanishedPerformer)
     EXPECT_EQ(value(QStringLiteral("select count(*) from Оплата where ОплатаКлиента<>0")).toInt(), 0);
     w->Field<QCheckBox>(QStringLiteral("ChangeWorker"))->setChecked(false);
     w->OKBtn->click();
+    settle();
+    EXPECT_EQ(window<TMultiSetForm>(), nullptr);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Оплата where ОплатаКлиента<>0 and Заказ_ID in (2, 5)")).toInt(), 2);
+}
+
+// The firm lists offer the own firms the user may work with, as the order
+// window does, and no other.
+TEST_P(BulkWindows, MarksWindowOffersOnlyTheUsersFirms)
+{
+    ctx.db().exec(QStringLiteral("update Пользователи set UserFirmList='1' where ID=1"));
+    ctx.session().UserFirmList = QStringLiteral("1");
+    LoadFirmList(ctx.db(), ctx.session(), false, ctx.caches());
+    const QString own = value(QStringLiteral("select Firm from Фирмы where ID=1")).toString();
+    select({1, 4});
+    run(cmd::SetPaymentBtn);
+    TMultiSetForm* w = window<TMultiSetForm>();
+    ASSERT_NE(w, nullptr);
+    for (const char* name : {"CLT_Firm", "WRK_Firm"}) {
+        QComboBox* box = w->Field<QComboBox>(QString::fromLatin1(name));
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        EXPECT_EQ(items, QStringList{own}) << name;
+    }
+}
+
+// Choosing a value moves the focus to "Установить" so that Enter applies at
+// once: Enter on it sets the marks.
+TEST_P(BulkWindows, MarksWindowAppliesOnEnterAtItsButton)
+{
+    select({2, 5});
+    run(cmd::SetPaymentBtn);
+    TMultiSetForm* w = window<TMultiSetForm>();
+    ASSERT_NE(w, nullptr);
+    w->Field<QComboBox>(QStringLiteral("ClientPayment"))->setCurrentIndex(1);
+    w->Field<QComboBox>(QStringLiteral("ClientPayment"))->setCurrentIndex(0);
+    ASSERT_TRUE(w->Field<QCheckBox>(QStringLiteral("CLT"))->isChecked());
+    w->OKBtn->setFocus();
+    QTest::keyClick(w->OKBtn, Qt::Key_Return);
     settle();
     EXPECT_EQ(window<TMultiSetForm>(), nullptr);
     EXPECT_EQ(value(QStringLiteral("select count(*) from Оплата where ОплатаКлиента<>0 and Заказ_ID in (2, 5)")).toInt(), 2);

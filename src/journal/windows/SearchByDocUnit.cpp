@@ -82,6 +82,8 @@ TSearchByDocForm::TSearchByDocForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
     connect(ApplyBtn, &QPushButton::clicked, this, ui::Guard([this] { ApplyBtnClick(); }));
+    // "Найти" is the window's default: Enter in the number field searches.
+    connect(DocNum, &QLineEdit::returnPressed, ApplyBtn, &QPushButton::click);
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] {
         if (QWidget* frame = SubWindow())
             frame->close();

@@ -5,6 +5,8 @@
 #include "order/windows/OrderOpen.h"
 #include "platform/db/Query.h"
 #include "shell/windows/DesktopUnit.h"
+#include "shell/ReferenceCaches.h"
+#include "shell/windows/FirmBox.h"
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/TextLimits.h"
@@ -311,6 +313,8 @@ TMultiSetForm::TMultiSetForm(AppContext& ctx) : TChildForm(ctx)
     buttons->addWidget(OrderCountLabel, 1);
     buttons->addWidget(Progress, 1);
     OKBtn = button(this, QStringLiteral("OKBtn"), QStringLiteral("Установить"));
+    // A value chosen moves the focus here: Enter then applies at once.
+    OKBtn->setDefault(true);
     CancelBtn = button(this, QStringLiteral("CancelBtn"), QStringLiteral("Отмена"));
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
@@ -645,11 +649,8 @@ void OpenMultiSet(TDesktopForm& desktop)
     const QList<int> ids = selectedOrders(desktop);
     if (ids.isEmpty())
         return;
-    QStringList firms;
-    db::Query q(desktop.ctx().db(), QStringLiteral("select Firm from Фирмы where Active=:A order by Firm"));
-    q.bind(QStringLiteral("A"), true);
-    for (q.open(); !q.eof(); q.next())
-        firms << q.str(QStringLiteral("Firm"));
+    // The own firms the user may work with, as the order window offers them.
+    const QStringList firms = LoadedOwnFirms(desktop.ctx()).FirmList;
     const bool second = desktop.ctx().options().system.EnableSecondFirm;
     OpenChildWindow<TMultiSetForm>(desktop, {.name = QStringLiteral("MultiSetForm"), .command = desktop.Command(cmd::SetPaymentBtn)},
                                    {.prepare =
