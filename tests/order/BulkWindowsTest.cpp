@@ -166,7 +166,9 @@ TEST_P(BulkWindows, StatusWindowArchivesTheSelectedOrders)
     EXPECT_EQ(w->OrderCountLabel->text(), QStringLiteral("Количество заказов:  2"));
     w->Pager->setCurrentWidget(w->ArchiveSheet);
     w->Status1->click();
-    w->OKBtn->click();
+    // Enter at "Присвоить" (where a status chosen puts the focus) applies.
+    w->OKBtn->setFocus();
+    QTest::keyClick(w->OKBtn, Qt::Key_Return);
     settle();
     EXPECT_EQ(window<TSetStatusForm>(), nullptr);
     EXPECT_EQ(value(QStringLiteral("select count(*) from Заказы where Done<>0 and ID in (1, 4)")).toInt(), 2);

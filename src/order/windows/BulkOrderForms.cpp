@@ -139,6 +139,8 @@ TSetStatusForm::TSetStatusForm(AppContext& ctx) : TChildForm(ctx)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(OrderCountLabel, 1);
     OKBtn = button(this, QStringLiteral("OKBtn"), QStringLiteral("Присвоить"));
+    // A status chosen moves the focus here: Enter then applies at once.
+    OKBtn->setDefault(true);
     CancelBtn = button(this, QStringLiteral("CancelBtn"), QStringLiteral("Отмена"));
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
