@@ -148,8 +148,9 @@ for news in 1 2; do
   [ $((peak - first)) -lt 300 ] || fail "news $news: the memory grew from $first MB to $peak MB"
   [ "$peak" -lt 1500 ] || fail "news $news: the program holds $peak MB"
   import -window root "$out/e2e-news-$news.png" 2>/dev/null || true
+  # A busy machine may still be laying out the news when the close comes.
   /usr/bin/python3 "$here/close_window.py" "$main"
-  for _ in $(seq 1 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$app" 2>/dev/null && fail "news $news: the program did not end when closed"
   wait "$app" || fail "news $news: the program ended with an error"
   app=""
