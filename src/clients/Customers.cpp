@@ -2,7 +2,6 @@
 
 #include "clients/Clients.h"
 #include "platform/db/Query.h"
-#include "platform/db/TextColumns.h"
 #include "shell/AppContext.h"
 
 namespace kv {
@@ -83,8 +82,9 @@ Refusal CustomerStore::Save(CustomerRecord& r)
         q.bind(QStringLiteral("ID"), r.ID);
     }
     q.bind(QStringLiteral("ФИО"), r.Name)
-        .bind(QStringLiteral("Телефон"), JoinCustomerPhones(db::LeftText(r.Phone, customer_limits::Phone),
-                                                           db::LeftText(r.AddPhone, customer_limits::Phone)))
+        // The phones go whole: the field keeps a longer stored one (the outside
+        // CRM's exchange writes the whole column) rather than cut it.
+        .bind(QStringLiteral("Телефон"), JoinCustomerPhones(r.Phone, r.AddPhone))
         .bind(QStringLiteral("ContactMail"), r.Mail)
         .bind(QStringLiteral("Skype"), r.Skype)
         .bind(QStringLiteral("ICQ"), r.ICQ);

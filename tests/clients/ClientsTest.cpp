@@ -459,6 +459,32 @@ TEST_P(ClientsTest, ContactPersonsAreUniquePerClient)
     EXPECT_EQ(logActions().last(), "Удаление заказчика О'Брайен / Петр — 111, 222");
 }
 
+// A phone longer than the card's field (the outside CRM's exchange writes
+// the whole column) survives an edit of the contact person's other fields,
+// by a user who sees it and by one who may not.
+TEST_P(ClientsTest, EditingAContactKeepsAPhoneLongerThanTheField)
+{
+    const int a = client(QStringLiteral("А"), {{"Manager_ID", petrov}});
+    const QString longPhone = QStringLiteral("+7 (495) 123-45-67, доб. 1234");
+    const QString longAdd = QStringLiteral("+7 (916) 765-43-21 (мобильный)");
+    ASSERT_GT(longPhone.size(), customer_limits::Phone);
+    const int id = contact(a, QStringLiteral("Иванов"), longPhone + u'\n' + longAdd);
+    CustomerStore store(ctx);
+
+    CustomerRecord seen = *store.Load(id);
+    seen.Mail = QStringLiteral("ivanov@a.ru");
+    ASSERT_FALSE(store.Save(seen));
+    EXPECT_EQ(text("Заказчики", "Телефон", id), QString(longPhone + u'\n' + longAdd));
+
+    ctx.session().HideContacts = true;  // another manager's client
+    CustomerRecord hidden = *store.Load(id);
+    hidden.Name = QStringLiteral("Иванов И.И.");
+    hidden.Phone = QStringLiteral("●●●");
+    ASSERT_FALSE(store.Save(hidden));
+    EXPECT_EQ(text("Заказчики", "ФИО", id), "Иванов И.И.");
+    EXPECT_EQ(text("Заказчики", "Телефон", id), QString(longPhone + u'\n' + longAdd));
+}
+
 TEST_P(ClientsTest, DeletingAClientKeepsItsRowsInactive)
 {
     const int id = client(QStringLiteral("Удаляемый"));
