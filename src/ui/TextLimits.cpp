@@ -113,6 +113,13 @@ void LimitToFormat(QLineEdit* edit, int length, const QString& table, const QStr
     edit->setProperty(kKindProperty, QStringLiteral("format"));
 }
 
+void SetStoredText(QLineEdit* edit, const QString& text)
+{
+    if (text.size() > edit->maxLength())
+        edit->setMaxLength(int(text.size()));
+    edit->setText(text);
+}
+
 QString LimitColumn(const QLineEdit* edit)
 {
     return edit->property(kColumnProperty).toString();

@@ -38,6 +38,10 @@ void LimitToPartOf(QLineEdit* edit, int length, const QString& table, const QStr
 // the limit.
 void LimitToFormat(QLineEdit* edit, int length, const QString& table = {}, const QString& column = {});
 
+// Shows a stored text whole, however long: the editor's limit stands for
+// what is typed, and grows to the stored text rather than cut it.
+void SetStoredText(QLineEdit* edit, const QString& text);
+
 // What an editor declared: the column ("Таблица.Столбец") of LimitToColumn
 // or LimitToPartOf, whether it is a part, whether it declared a format.
 QString LimitColumn(const QLineEdit* edit);

@@ -329,6 +329,17 @@ TEST_F(ClientWindows, ReadOnlyCardsAndHiddenContacts)
     EXPECT_EQ(stored("EMAIL", foreign), "office@example.test");
     EXPECT_EQ(stored("Контакты", foreign), "заметка");
 
+    // A phone stored longer than the card's field (the outside CRM writes
+    // the whole column) is shown whole and kept by a save of the card.
+    ctx.session().HideContacts = false;
+    const QString longPhone = QStringLiteral("+7 (495) 123-45-67, доб. 1234");
+    Query(db(), QStringLiteral("update Заказчики set Телефон=:Т where Клиент_ID=:К")).bind("Т", longPhone).bind("К", foreign).exec();
+    Query who(db(), QStringLiteral("select ID from Заказчики where Клиент_ID=:К"));
+    who.bind("К", foreign).open();
+    TCustomerEditForm wide(ctx);
+    wide.LoadCard(*CustomerStore(ctx).Load(who.integer("ID")));
+    EXPECT_EQ(wide.CustomerPhone->text(), longPhone);
+
     // Without the right to change clients the card has no OK, and Enter
     // stores nothing.
     ctx.rights().ACCESS_EDITOR_CLT_EDIT = false;

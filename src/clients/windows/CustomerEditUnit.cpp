@@ -141,8 +141,10 @@ void TCustomerEditForm::LoadCard(const CustomerRecord& r)
     ID = r.ID;
     SetMode(r.ID != 0 ? 1 : 0);
     CustomerName->setText(r.Name);
-    CustomerPhone->setText(r.Phone);
-    AddCustomerPhone->setText(r.AddPhone);
+    // A phone stored longer than the field (the outside CRM writes the whole
+    // column) is shown and kept whole.
+    ui::SetStoredText(CustomerPhone, r.Phone);
+    ui::SetStoredText(AddCustomerPhone, r.AddPhone);
     ContactMail->setText(r.Mail);
     Skype->setText(r.Skype);
     ICQ->setText(r.ICQ);
