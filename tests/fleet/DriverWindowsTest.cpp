@@ -392,3 +392,14 @@ TEST_F(DriverWindows, TheBusyDaysOfADriverAreSetFromTheList)
     flushEvents();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from BusyInfo")), 5);
 }
+
+// A phone stored longer than the card's field (a spreadsheet import writes
+// the whole column) is shown whole, so that a save of the card keeps it.
+TEST_F(DriverWindows, AStoredPhoneLongerThanTheFieldIsShownWhole)
+{
+    const QString longPhone = QStringLiteral("+7 (495) 123-45-67, доб. 1234 (диспетчерская)");
+    const int id = addDriver(QStringLiteral("Длинный"), -1, longPhone);
+    TDriverEditForm card(ctx);
+    card.LoadCard(*DriverStore(ctx).Load(id));
+    EXPECT_EQ(card.DriverPhone->text(), longPhone);
+}

@@ -287,8 +287,10 @@ void TDriverEditForm::LoadCard(const Driver& d)
     ID = d.ID;
     SetMode(d.ID != 0 ? 1 : 0);
     DriverName->setText(d.Name);
-    DriverPhone->setText(d.Phone);
-    AddDriverPhone->setText(d.AddPhone);
+    // A phone stored longer than the field (an import writes the whole
+    // column) is shown and kept whole.
+    ui::SetStoredText(DriverPhone, d.Phone);
+    ui::SetStoredText(AddDriverPhone, d.AddPhone);
     INN->setText(d.INN);
     SNILS->setText(d.SNILS);
     P0->setText(d.PassportData.Series);

@@ -129,8 +129,10 @@ void TAgentEditForm::LoadCard(const ContactPerson& c)
     ID = c.ID;
     SetMode(c.ID != 0 ? 1 : 0);
     AgentName->setText(c.Name);
-    AgentPhone->setText(c.Phone);
-    AddAgentPhone->setText(c.AddPhone);
+    // A phone stored longer than the field (an import writes the whole
+    // column) is shown and kept whole.
+    ui::SetStoredText(AgentPhone, c.Phone);
+    ui::SetStoredText(AddAgentPhone, c.AddPhone);
     ContactMail->setText(c.Mail);
     Skype->setText(c.Skype);
     ICQ->setText(c.ICQ);
