@@ -306,6 +306,48 @@ TEST_P(RouteWindows, ASubcontractorIsAddedAndEditedFromTheOrdersPage)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены")), 1);
 }
 
+TEST_P(RouteWindows, ASubcontractorsPickedVehicleAndDriverOutsideItsListsSurviveAnEdit)
+{
+    // The pickers offer every active vehicle and driver, not only the
+    // performer's own: such a choice stays through a later edit.
+    exec(QStringLiteral("insert into Исполнители (Исполнитель, Активно) values ('ООО Чужой', :Да)"), {{"Да", yes()}});
+    exec(QStringLiteral("insert into Авто (Исполнитель_ID, Марка, Номер, Активно) select max(ID), 'Scania', 'Р777РР', :Да "
+                        "from Исполнители where Исполнитель='ООО Чужой'"),
+         {{"Да", yes()}});
+    exec(QStringLiteral("insert into Водители (Водитель, Авто_ID, Активно) values ('Петров', 1, :Да)"), {{"Да", yes()}});
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    Subcontractor s;
+    s.orderId = r.ID;
+    s.performer = r.WorkerName;
+    s.vehicle = QStringLiteral("Scania [Р777РР]");
+    s.driver = QStringLiteral("Петров");
+    s.load = QStringLiteral("Клин");
+    ASSERT_FALSE(SubcontractorStore(ctx).Save(s));
+    const int vehicleId = scalar(QStringLiteral("select max(ID) from Авто where Номер='Р777РР'"));
+    const int driverId = scalar(QStringLiteral("select max(ID) from Водители where Водитель='Петров'"));
+
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    order->Pager->setCurrentWidget(order->MultiModalPage);
+    ASSERT_EQ(order->SubWorkerList->rowCount(), 1);
+    order->SubWorkerList->setCurrentCell(0, 1);
+    order->EditSubWorkerBtn->click();
+    settle();
+    auto* sub = window<TOrderWorkerForm>();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->AutoCombo->currentText(), QStringLiteral("Scania [Р777РР]"));
+    EXPECT_EQ(sub->DriverCombo->currentText(), QStringLiteral("Петров"));
+    sub->Unload->setText(QStringLiteral("Ржев"));
+    sub->OKBtn->click();
+    settle();
+    EXPECT_EQ(window<TOrderWorkerForm>(), nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select Авто_ID from Привлечены")), vehicleId);
+    EXPECT_EQ(scalar(QStringLiteral("select Водитель_ID from Привлечены")), driverId);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены where Цель='Ржев'")), 1);
+}
+
 TEST_P(RouteWindows, TheOrderPagesFieldsOpenTheirPickLists)
 {
     OrderRecord past = samples->order(1, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
