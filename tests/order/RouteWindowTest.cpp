@@ -348,6 +348,29 @@ TEST_P(RouteWindows, ASubcontractorsPickedVehicleAndDriverOutsideItsListsSurvive
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены where Цель='Ржев'")), 1);
 }
 
+TEST_P(RouteWindows, EnterInTheSubcontractorsAmountStoresIt)
+{
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    order->Pager->setCurrentWidget(order->MultiModalPage);
+    order->AddSubWorkerBtn->click();
+    settle();
+    auto* sub = window<TOrderWorkerForm>();
+    ASSERT_NE(sub, nullptr);
+    ctx.exchange().Put(sub->Ref(), 32, r.WorkerName);
+    sub->TakeSlots();
+    ASSERT_EQ(sub->WorkerName->currentText(), r.WorkerName);
+    sub->WorkerMoney->setFocus();
+    sub->WorkerMoney->setValue(Money::fromDouble(2500));
+    QTest::keyClick(sub->WorkerMoney, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(window<TOrderWorkerForm>(), nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены where Заказ_ID=:З and ИспСум=2500"), {{"З", r.ID}}), 1);
+}
+
 TEST_P(RouteWindows, TheOrderPagesFieldsOpenTheirPickLists)
 {
     OrderRecord past = samples->order(1, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));

@@ -223,6 +223,8 @@ TOrderWorkerForm::TOrderWorkerForm(AppContext& ctx) : TChildForm(ctx)
     DependentWindows = {QStringLiteral("SelectOrderWorkerForm"), QStringLiteral("SelectSubTransportForm"),
                         QStringLiteral("SelectSubDriverForm")};
     connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    // Enter in the amount stores the subcontractor, as "OK" does.
+    connect(WorkerMoney, &QLineEdit::returnPressed, this, ui::Guard([this] { OKBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {520, 560});
 }
