@@ -306,6 +306,71 @@ TEST_P(RouteWindows, ASubcontractorIsAddedAndEditedFromTheOrdersPage)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены")), 1);
 }
 
+TEST_P(RouteWindows, ASubcontractorsPickedVehicleAndDriverOutsideItsListsSurviveAnEdit)
+{
+    // The pickers offer every active vehicle and driver, not only the
+    // performer's own: such a choice stays through a later edit.
+    exec(QStringLiteral("insert into Исполнители (Исполнитель, Активно) values ('ООО Чужой', :Да)"), {{"Да", yes()}});
+    exec(QStringLiteral("insert into Авто (Исполнитель_ID, Марка, Номер, Активно) select max(ID), 'Scania', 'Р777РР', :Да "
+                        "from Исполнители where Исполнитель='ООО Чужой'"),
+         {{"Да", yes()}});
+    exec(QStringLiteral("insert into Водители (Водитель, Авто_ID, Активно) values ('Петров', 1, :Да)"), {{"Да", yes()}});
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    Subcontractor s;
+    s.orderId = r.ID;
+    s.performer = r.WorkerName;
+    s.vehicle = QStringLiteral("Scania [Р777РР]");
+    s.driver = QStringLiteral("Петров");
+    s.load = QStringLiteral("Клин");
+    ASSERT_FALSE(SubcontractorStore(ctx).Save(s));
+    const int vehicleId = scalar(QStringLiteral("select max(ID) from Авто where Номер='Р777РР'"));
+    const int driverId = scalar(QStringLiteral("select max(ID) from Водители where Водитель='Петров'"));
+
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    order->Pager->setCurrentWidget(order->MultiModalPage);
+    ASSERT_EQ(order->SubWorkerList->rowCount(), 1);
+    order->SubWorkerList->setCurrentCell(0, 1);
+    order->EditSubWorkerBtn->click();
+    settle();
+    auto* sub = window<TOrderWorkerForm>();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->AutoCombo->currentText(), QStringLiteral("Scania [Р777РР]"));
+    EXPECT_EQ(sub->DriverCombo->currentText(), QStringLiteral("Петров"));
+    sub->Unload->setText(QStringLiteral("Ржев"));
+    sub->OKBtn->click();
+    settle();
+    EXPECT_EQ(window<TOrderWorkerForm>(), nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select Авто_ID from Привлечены")), vehicleId);
+    EXPECT_EQ(scalar(QStringLiteral("select Водитель_ID from Привлечены")), driverId);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены where Цель='Ржев'")), 1);
+}
+
+TEST_P(RouteWindows, EnterInTheSubcontractorsAmountStoresIt)
+{
+    OrderRecord r = samples->order(1, QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+    r.OrderNumberShown = false;
+    stored(r);
+    TOrderForm* order = openOrder(r.ID);
+    ASSERT_NE(order, nullptr);
+    order->Pager->setCurrentWidget(order->MultiModalPage);
+    order->AddSubWorkerBtn->click();
+    settle();
+    auto* sub = window<TOrderWorkerForm>();
+    ASSERT_NE(sub, nullptr);
+    ctx.exchange().Put(sub->Ref(), 32, r.WorkerName);
+    sub->TakeSlots();
+    ASSERT_EQ(sub->WorkerName->currentText(), r.WorkerName);
+    sub->WorkerMoney->setFocus();
+    sub->WorkerMoney->setValue(Money::fromDouble(2500));
+    QTest::keyClick(sub->WorkerMoney, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(window<TOrderWorkerForm>(), nullptr) << dialogs.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Привлечены where Заказ_ID=:З and ИспСум=2500"), {{"З", r.ID}}), 1);
+}
+
 TEST_P(RouteWindows, TheOrderPagesFieldsOpenTheirPickLists)
 {
     OrderRecord past = samples->order(1, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));

@@ -47,12 +47,17 @@ QDate workingDaysAfter(QDate day, int days)
     return day;
 }
 
+// A current entry missing from the items (a performer no longer active, a
+// vehicle or driver chosen through a picker outside the performer's own) is
+// added, so that it shows and is stored again as it was.
 void setList(QComboBox* box, const QStringList& items, const QString& current)
 {
     QSignalBlocker b(box);
     box->clear();
     box->addItem(QString());
     box->addItems(items);
+    if (!current.isEmpty() && box->findText(current) < 0)
+        box->addItem(current);
     box->setCurrentIndex(std::max(0, box->findText(current)));
 }
 
@@ -218,6 +223,8 @@ TOrderWorkerForm::TOrderWorkerForm(AppContext& ctx) : TChildForm(ctx)
     DependentWindows = {QStringLiteral("SelectOrderWorkerForm"), QStringLiteral("SelectSubTransportForm"),
                         QStringLiteral("SelectSubDriverForm")};
     connect(OKBtn, &QPushButton::clicked, this, ui::Guard([this] { OKBtnClick(); }));
+    // Enter in the amount stores the subcontractor, as "OK" does.
+    connect(WorkerMoney, &QLineEdit::returnPressed, this, ui::Guard([this] { OKBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, ui::Guard([this] { CloseWindow(); }));
     ui::SetDesignedSize(this, {520, 560});
 }
@@ -250,10 +257,6 @@ void TOrderWorkerForm::show(const Subcontractor& s)
     Data = s;
     SubcontractorStore store(ctx());
     setList(WorkerName, store.Performers(), s.performer);
-    if (!s.performer.isEmpty() && WorkerName->findText(s.performer) < 0) {
-        WorkerName->addItem(s.performer);
-        WorkerName->setCurrentText(s.performer);
-    }
     setList(AutoCombo, s.performer.isEmpty() ? QStringList() : store.Vehicles(s.performer), s.vehicle);
     setList(DriverCombo, s.vehicle.isEmpty() ? QStringList() : store.Drivers(s.vehicle), s.driver);
     Load->setText(s.load);
