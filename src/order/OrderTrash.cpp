@@ -158,7 +158,10 @@ void OrderTrash::Purge(db::Database& db, int orderId)
     }
     Query pre(db, QStringLiteral("update Предзаказы set Заказ_ID=null, Версия=coalesce(Версия, 0)+1 where Заказ_ID=:ID"));
     pre.bind(QStringLiteral("ID"), orderId).exec();
-    Query doc(db, QStringLiteral("update Платежи set ByOrderID=0 where ByOrderID=:ID"));
+    // A firm's document for the order names no order from now on, but stays
+    // a document for one amount (-1, as one for several orders): 0 would
+    // make it a document over linked orders, which it has none of.
+    Query doc(db, QStringLiteral("update Платежи set ByOrderID=-1 where ByOrderID=:ID"));
     doc.bind(QStringLiteral("ID"), orderId).exec();
     Query order(db, QStringLiteral("delete from Заказы where ID=:ID"));
     order.bind(QStringLiteral("ID"), orderId).exec();

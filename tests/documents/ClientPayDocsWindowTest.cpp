@@ -624,3 +624,39 @@ TEST_F(ClientPayDocsWindow, TheRateFollowsTheDayOfTheDocuments)
         offered << w->NDS->completer()->model()->index(i, 0).data().toString();
     EXPECT_EQ(offered, QStringList({"22", "10", "7", "5", "0"}));
 }
+
+// The documents for one amount go to the buyer they were opened for: a
+// buyer the dialog does not list (no longer active) leaves no other client
+// chosen in its place, and nothing is issued to anybody else.
+TEST_F(ClientPayDocsWindow, DirectDocumentsGoToNoClientButTheirBuyer)
+{
+    Query(m_db->db(), QStringLiteral("update Клиенты set Активно=:N where ID=%1").arg(client))
+        .bind(QStringLiteral("N"), m_db->db().dialect().GetBool(false))
+        .exec();
+    DirectDocuments d;
+    d.firmId = 1;
+    d.firm = QStringLiteral("ООО «Вектор»");
+    d.clientId = client;
+    d.amount = Money::fromKopecks(100000);
+    d.byOrder = first;
+    d.orderCount = 1;
+    d.countText = QStringLiteral("1 заказ");
+    d.title = QStringLiteral("Пакет платежных документов от фирмы");
+    TClientPayDocsForm* w = TClientPayDocsForm::OpenDirect(desk->Host(), d, nullptr);
+    ASSERT_TRUE(w);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->ClientID(), 0);
+    for (int k : {1, 2, 3})
+        if (w->KindDoc[std::size_t(k)]->isChecked())
+            w->KindDoc[std::size_t(k)]->click();
+    if (!w->KindDoc[0]->isChecked())
+        w->KindDoc[0]->click();
+    w->Invisible->setChecked(true);
+    w->ReportBtn->click();
+    QCoreApplication::processEvents();
+    Query n(m_db->db(), QStringLiteral("select count(*) as N from Платежи"));
+    n.open();
+    EXPECT_EQ(n.integer(QStringLiteral("N")), 0);
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].html, QStringLiteral("Не указан <b>клиент</b>."));
+}

@@ -3,7 +3,10 @@
 // and a failure at the last step that leaves nothing behind.
 #include "OrderTestSupport.h"
 
+#include "documents/OrderPayDocs.h"
+#include "documents/PDUnit.h"
 #include "order/OpenOrderMarks.h"
+#include "order/OrderTrash.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -393,4 +396,47 @@ TEST_P(OrderStore, StatusLineIsLoggedOnlyWithTheSave)
     EXPECT_EQ(scalar(QStringLiteral("select Состояние_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}),
               idOf(QStringLiteral("Состояния"), QStringLiteral("Состояние"), QStringLiteral("Новый")));
     EXPECT_EQ(r.memory.status, idOf(QStringLiteral("Состояния"), QStringLiteral("Состояние"), QStringLiteral("Новый")));
+}
+
+// A document of an own firm for one order stays that firm's document when
+// the order is deleted for good: it is issued again from its own row, with
+// its amount (1200,00 with 20 % VAT inside: 200,00 of VAT).
+TEST_P(OrderStore, AFirmDocumentOfAPurgedOrderIsIssuedAgain)
+{
+    OrderRecord r = sample();
+    stored(r);
+    const int client = int(scalar(QStringLiteral("select Клиент_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}));
+    const int firm = int(scalar(QStringLiteral("select Фирма_ID from Заказы where ID=:ID"), {{QStringLiteral("ID"), r.ID}}));
+    {
+        db::Query f(ctx.db(), QStringLiteral("update Фирмы set FirmFullName='Общество «Наша фирма»', "
+                                             "INNKPP='7701234567/770101001', Address='г. Москва' where ID=:ID"));
+        f.bind(QStringLiteral("ID"), firm).exec();
+    }
+    QString program = qEnvironmentVariable("KV_PROGRAM_DIR");
+    ctx.env().ProgramDir = program.endsWith(u'/') ? program : program + u'/';
+    TPDForm pd(ctx);
+    pd.NDS = 20;
+    pd.Firm_ID = firm;
+    pd.Client_ID = client;
+    pd.ContractType = 1;
+    pd.DirDocSum = Money::fromKopecks(120000);
+    pd.ByOrderID = r.ID;
+    pd.NewDoc = true;
+    pd.Invisible = true;
+    pd.LoadData();
+    const IssuedDocument act = pd.DIR_DOC(3, 0, QString(), QDate(2024, 5, 25));
+    ASSERT_TRUE(act.issued);
+
+    ctx.rights().ACCESS_ORDER_DEL = true;
+    ctx.rights().ACCESS_TRASH_EMPTY = true;
+    OrderTrash trash(ctx);
+    ASSERT_TRUE(trash.MoveToTrash(r.ID));
+    ASSERT_TRUE(trash.DeleteForGood(r.ID));
+    RebuildOutput out;
+    out.print = true;
+    out.copies = {0, 0, 0, 0};
+    const IssuedDocument again = RebuildClientDocument(ctx, act.document.ID, out);
+    EXPECT_TRUE(again.issued);
+    EXPECT_EQ(again.document.Total, Money::fromKopecks(120000));
+    EXPECT_EQ(again.document.Vat, Money::fromKopecks(20000));
 }

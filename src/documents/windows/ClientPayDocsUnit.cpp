@@ -678,7 +678,11 @@ void TClientPayDocsForm::clientBankChanged()
 void TClientPayDocsForm::SetParams(int clientId, const QDate& minDate, const QDate& maxDate)
 {
     m_loading = true;
-    ClientGrid->selectId(clientId);
+    // The documents for one amount are their buyer's alone: a buyer the
+    // list lacks (no longer active, or out of the user's clients) leaves no
+    // other client chosen in its place.
+    if (!ClientGrid->selectId(clientId) && DirectMode)
+        ClientGrid->Grid->setCurrentCell(-1, -1);
     m_loading = false;
     if (DirectMode)
         return;
