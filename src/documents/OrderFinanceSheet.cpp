@@ -79,8 +79,7 @@ office::Workbook OrderFinanceSheet(AppContext& ctx, int orderId, QString* title)
     };
     const auto payName = [&](const char* column) {
         const int stored = has ? p.integer(QString::fromUtf8(column)) : 0;
-        const QStringList& names = ctx.caches().PAY_TYPE;
-        return names.value(GetPayTypeForField(stored, int(names.size()) - 1), kDash);
+        return PayTypeName(ctx.caches().PAY_TYPE, stored, kDash);
     };
     Query e(db);
     e.add(QStringLiteral("select sum(Расходные) as Расходные from Расходные"));

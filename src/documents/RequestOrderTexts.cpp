@@ -136,7 +136,7 @@ void PutRequestSum(AppContext& ctx, RequestValues& v, Query& q, const RequestSum
     if (currencyId > 1 && s.foreign) {
         // The kind as the pay-type list shows it, which is not the order of
         // the stored kinds.
-        vatNote = QStringLiteral(", ") + caches.PAY_TYPE.value(GetPayTypeForField(s.payKind, int(caches.PAY_TYPE.size()) - 1));
+        vatNote = QStringLiteral(", ") + PayTypeName(caches.PAY_TYPE, s.payKind);
         Query l(db, QStringLiteral("select Язык from Валюты where ID=:ID"));
         l.bind(QStringLiteral("ID"), currencyId).open();
         if (!l.isEmpty() && !l.str(QStringLiteral("Язык")).isEmpty())

@@ -106,7 +106,7 @@ Workbook TransExpensesListWorkbook(AppContext& ctx, const QList<TransExpenseRow>
         s.set(row, 4, r.Kind);
         s.set(row, 5, r.Title);
         boldMoney(row, 6, r.Cost);
-        s.set(row, 7, payTypes.value(GetPayTypeForField(r.PayType, int(payTypes.size()) - 1)));
+        s.set(row, 7, PayTypeName(payTypes, r.PayType));
         s.set(row, 8, r.HasDeadline ? day(r.Deadline) : QString());
         boldMoney(row, 9, r.Paid);
         s.set(row, 10, r.PaidMark ? day(r.PaidDate) : QString());

@@ -181,9 +181,7 @@ void PeriodFrame::Page(bool landscape)
 
 QString PayTypeText(AppContext& ctx, int stored)
 {
-    const QStringList& names = ctx.caches().PAY_TYPE;
-    const int i = GetPayTypeForField(stored, int(names.size()) - 1);
-    return i >= 0 && i < names.size() ? names[i] : QString();
+    return PayTypeName(ctx.caches().PAY_TYPE, stored);
 }
 
 int PeriodOrderCount(AppContext& ctx, const PeriodRequest& r)

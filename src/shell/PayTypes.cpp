@@ -26,6 +26,11 @@ int GetPayTypeForField(int z, int lastIndex)
     return r;
 }
 
+QString PayTypeName(const QStringList& names, int stored, const QString& none)
+{
+    return names.value(GetPayTypeForField(stored, int(names.size()) - 1), none);
+}
+
 int GetPayTypeForBase(int z)
 {
     int r = z;

@@ -13,6 +13,10 @@ inline constexpr int kPayTypeLastIndex = 3;
 // Stored payment type -> index in the list. A result beyond lastIndex
 // becomes lastIndex; -1 becomes 0.
 int GetPayTypeForField(int z, int lastIndex = kPayTypeLastIndex);
+// The name a list of payment types (the built-in four, then the users' own)
+// gives a stored type: a kind beyond the list names its last entry; none
+// when the list is empty.
+QString PayTypeName(const QStringList& names, int stored, const QString& none = {});
 // Index in the list -> stored payment type; -1 (nothing chosen) is "с НДС".
 int GetPayTypeForBase(int z);
 

@@ -373,7 +373,7 @@ void TOrdersHistoryForm::LoadData()
         cell(7, h.weight, {}, true);
         cell(8, h.worker, hidden ? QString() : QString(h.workerPhone + u'\n' + h.workerNote).trimmed());
         cell(9, QString::number(h.workerSum, 'f', o.HideZeros ? 0 : 2), {}, true);
-        cell(10, payTypes.value(GetPayTypeForField(h.payType, int(payTypes.size()) - 1)));
+        cell(10, PayTypeName(payTypes, h.payType));
         QString driverHint;
         if (!hidden && !h.driverPhone.isEmpty()) {
             driverHint = h.driverPhone;
