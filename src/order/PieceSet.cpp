@@ -181,20 +181,30 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
         return std::nullopt;
     }
 
-    // The ticked orders of the counterparty (and the firm), by ID.
+    // The ticked orders of the counterparty (and the firm), by ID. An order
+    // marked paid since the list was read (elsewhere, or by another
+    // workstation) takes no money again: it is named in the report.
     Query q(db);
-    q.add(QStringLiteral("select ID, OrderNum from Заказы where %1=:Кто").arg(n.orderKey));
+    q.add(QStringLiteral("select Заказы.ID, Заказы.OrderNum, Оплата.%1 as Оплачен from Заказы, Оплата").arg(n.paidFlag));
+    q.add(QStringLiteral("where Оплата.Заказ_ID=Заказы.ID and Заказы.%1=:Кто").arg(n.orderKey));
     q.bind(QStringLiteral("Кто"), c.counterparty);
     if (!c.allFirms)
-        q.add(QStringLiteral("and %1=:Фирма").arg(n.firm)).bind(QStringLiteral("Фирма"), c.firmId);
-    q.add(QStringLiteral("and ID in (%1) order by ID").arg(q.bindList(QStringLiteral("Заказ"), ticked)));
+        q.add(QStringLiteral("and Заказы.%1=:Фирма").arg(n.firm)).bind(QStringLiteral("Фирма"), c.firmId);
+    q.add(QStringLiteral("and Заказы.ID in (%1) order by Заказы.ID").arg(q.bindList(QStringLiteral("Заказ"), ticked)));
     q.open();
     QList<int> orders;
     QHash<int, QString> labels;
+    QString skipped;
     for (; !q.eof(); q.next()) {
         const int id = q.integer(QStringLiteral("ID"));
         QString label = q.str(QStringLiteral("OrderNum")).trimmed();
-        labels.insert(id, label.isEmpty() ? QString::number(id) : label);
+        if (label.isEmpty())
+            label = QString::number(id);
+        if (q.boolean(QStringLiteral("Оплачен"))) {
+            skipped += QStringLiteral("<b>Заказ № ") + label.toHtmlEscaped() + QStringLiteral("</b> — уже оплачен, пропущен.<br>");
+            continue;
+        }
+        labels.insert(id, label);
         orders << id;
     }
 
@@ -204,6 +214,7 @@ std::optional<PieceSetResult> PieceSet::Distribute(const PieceSetChoice& c, cons
                           : m_side == PieceSide::Worker ? BookSide::Worker
                                                         : BookSide::Dispatcher;
     PieceSetResult r;
+    r.report = skipped;
     Booking booked;
     try {
         booked = PaymentBooking(m_ctx, side).PayOrders(orders, rest, payDate, paymentOrder, &shares, &rest);

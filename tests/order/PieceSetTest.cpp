@@ -197,6 +197,25 @@ TEST_P(PieceSetTest, AFailureRollsTheWholeDistributionBack)
     EXPECT_EQ(set.Balance(client), Money::fromKopecks(30000));
 }
 
+TEST_P(PieceSetTest, AnOrderPaidSinceTheListWasReadTakesNoMoneyAgain)
+{
+    // The list was read with big unpaid; meanwhile another workstation
+    // marked big paid (a paid mark, no part payment). The 1000 paid now go
+    // to small (debt 500) and the balance, not to big a second time.
+    PieceSet set(ctx, PieceSide::Client);
+    ASSERT_EQ(set.Orders(choice()).size(), 3);
+    Query(db(), QStringLiteral("update Оплата set ОплатаКлиента=:Да where Заказ_ID=:ID")).bind(QStringLiteral("Да"), yes()).bind(QStringLiteral("ID"), big).exec();
+    const std::optional<PieceSetResult> r =
+        set.Distribute(choice(), {big, small}, Money::fromKopecks(100000), QDate(2023, 3, 19), QString());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(partPaid(big), Money());
+    EXPECT_EQ(r->paidInFull, QList<int>{small});
+    EXPECT_EQ(partPaid(small), Money::fromKopecks(70000));
+    // 300 + 1000 - 500
+    EXPECT_EQ(set.Balance(client), Money::fromKopecks(80000));
+    EXPECT_TRUE(r->report.startsWith(QStringLiteral("<b>Заказ № %1</b> — уже оплачен, пропущен.<br>").arg(big)));
+}
+
 TEST_P(PieceSetTest, RefusalsWriteNothing)
 {
     PieceSet set(ctx, PieceSide::Client);
