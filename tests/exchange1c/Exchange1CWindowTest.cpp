@@ -378,3 +378,25 @@ TEST_F(Exchange1CWindow, FiltersNarrowTheClientAndPerformerLists)
     EXPECT_TRUE(w->FilterBtn->isEnabled());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
+
+TEST_F(Exchange1CWindow, ReloadAfterASearchShowsEveryRowAgain)
+{
+    TExchange1CForm* w = open();
+    ASSERT_NE(w, nullptr);
+    w->PageControl->setCurrentIndex(1);
+    w->ContragentSearch->setFocus();
+    QTest::sendKeyEvent(QTest::Click, w->ContragentSearch, Qt::Key_unknown, QStringLiteral("ю"), Qt::NoModifier);
+    EXPECT_EQ(shownRows(w->CLT_UNLOAD_Grid), 1);
+
+    // "Обновить данные" forgets the search: the box is empty and all three
+    // clients show, and "Отметить все" reaches every one of them.
+    w->UpdateBtn->click();
+    settle();
+    EXPECT_EQ(w->ContragentSearch->text(), QString());
+    EXPECT_FALSE(w->SearchPanel->isVisible());
+    EXPECT_EQ(shownRows(w->CLT_UNLOAD_Grid), 3);
+    w->UNLOAD_SelectAll->setChecked(false);
+    w->UNLOAD_SelectAll->click();
+    EXPECT_EQ(checkedRows(w->CLT_UNLOAD_Grid), 3);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}

@@ -679,6 +679,8 @@ void TExchange1CForm::fillUnloadGrid(QTableWidget* g, const QStringList& headers
     g->clear();
     g->setColumnCount(int(rows.isEmpty() ? headers.size() : std::max<qsizetype>(headers.size(), rows.first().cells.size())));
     g->setHorizontalHeaderLabels(headers);
+    // No row stays hidden by the search the reload forgets.
+    g->setRowCount(0);
     g->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         g->setItem(r, 0, checkItem());
