@@ -7,14 +7,17 @@
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderUnit.h"
 #include "order/windows/OrderWorkerUnit.h"
+#include "clients/windows/InfoBaseUnit.h"
 #include "clients/windows/TarifEditUnit.h"
 #include "fleet/windows/TrailerEditUnit.h"
 #include "shell/ReferenceCaches.h"
 #include "shell/windows/DesktopUnit.h"
 #include "support/LayoutCheck.h"
 #include "ui/LinkLabel.h"
+#include "ui/SearchGrid.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QCompleter>
 #include <QStringListModel>
@@ -508,6 +511,50 @@ TEST_P(OrderPanels, FindOfTheInformationPageOpensTheEarlierValuesOfTheCurrentRow
     Q_EMIT w->InfoFindBtn->clicked();
     panels::settle();
     EXPECT_NE(panels::window<TChildForm>(*desk, name), nullptr);
+    w->CloseWindow();
+    panels::settle();
+}
+
+TEST_P(OrderPanels, APreordersContactPickedFromAnEarlierOrderBringsThatOrdersPhoneOrNone)
+{
+    const int client = idOf("Клиенты", "Организация", "Клиент 1");
+    exec("insert into Заказы (Клиент_ID, Загрузка, Разгрузка) values (:C, 'Москва', 'Тверь')", {{"C", client}});
+    const int earlier = int(scalar("select max(ID) from Заказы"));
+    // The earlier order's loading contact has no phone.
+    exec("insert into Инфо (Заказ_ID, Позиция_ID, ПозИнфо) values (:O, (select ID from ИнфоПозиции where ИнфоКод=:K), :V)",
+         {{"O", earlier}, {"K", "$ПОГРУЗКА_ЛИЦО$"}, {"V", "Петров"}});
+    TOrderForm* w = commands->NewPreorder(ctx.caches().Firms.DefaultFirm);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Model().preorder());
+    const int clientRow = w->ClientName->findText("Клиент 1");
+    ASSERT_GE(clientRow, 0);
+    w->ClientName->setCurrentIndex(clientRow);
+    // The contact typed before, with its own phone.
+    for (auto [field, text] : {std::pair{w->LoadFace, "Сидоров"}, std::pair{w->LoadFacePhone, "999"},
+                               std::pair{w->UnloadFacePhone, "222"}}) {
+        field->setText(text);
+        Q_EMIT field->textEdited(text);
+    }
+    Q_EMIT w->OpenLoadFaceMenu->clicked();
+    QAction* find = TOrderForm::MenuItem(w->DraftPopupMenu, "Найти");
+    ASSERT_TRUE(find && find->isEnabled());
+    w->DraftPopupMenu->hide();
+    find->trigger();
+    panels::settle();
+    auto* picker = panels::window<TInfoBaseForm>(*desk, "InfoBaseForm" + QString::number(w->Tag));
+    ASSERT_NE(picker, nullptr);
+    picker->Route->SearchEdit->setText("Петров");
+    ASSERT_EQ(picker->Route->currentText(), "Петров");
+    picker->SelectBtn->click();
+    panels::settle();
+    EXPECT_EQ(w->LoadFace->text(), "Петров");
+    EXPECT_EQ(w->LoadFacePhone->text(), "");
+    EXPECT_EQ(w->Model().record.LoadFace, "Петров");
+    EXPECT_EQ(w->Model().record.LoadFacePhone, "");
+    // The other side stays as it was.
+    EXPECT_EQ(w->UnloadFacePhone->text(), "222");
+    EXPECT_EQ(w->Model().record.UnloadFacePhone, "222");
+    dialogs.defaultAnswer = true;
     w->CloseWindow();
     panels::settle();
 }

@@ -215,10 +215,13 @@ void TOrderForm::OpenDraftInfoBase(int side)
                                 self->setDraftContacts(values, true);
                                 return;
                             }
-                            QStringList values(4);
+                            // The chosen contact comes with its order's phone,
+                            // or none; the other side stays as it is.
+                            QStringList values = {self->LoadFace->text(), self->LoadFacePhone->text(),
+                                                  self->UnloadFace->text(), self->UnloadFacePhone->text()};
                             values[side == 2 ? 2 : 0] = pick.Value;
                             values[side == 2 ? 3 : 1] = pick.Phone;
-                            self->setDraftContacts(values, true);
+                            self->setDraftContacts(values, false);
                         });
 }
 
