@@ -95,9 +95,12 @@ int yearly(const Reminder& r, const QTime& t, const QDate& d, const QTime& n, Re
     const QDate last = lastOf(r);
     if (d.month() == *mo + 1 && d.day() == *k)
         return onTheDay(last, t, d, n);
-    // Missed: the date of the year of D - AfterDaysCount (no such date, as 29
-    // February in a common year, is no alert).
-    const QDate o(d.addDays(-counts.AfterDaysCount).year(), *mo + 1, *k);
+    // Missed: the last date before today, this year's or, early in January,
+    // last year's (no such date, as 29 February in a common year, is no
+    // alert).
+    QDate o(d.year(), *mo + 1, *k);
+    if (!o.isValid() || o > d)
+        o = QDate(d.year() - 1, *mo + 1, *k);
     if (o.isValid() && d > o && d <= o.addDays(counts.AfterDaysCount) && (!last.isValid() || last < o)) {
         if (d == o.addDays(1))
             return 3;
@@ -105,9 +108,11 @@ int yearly(const Reminder& r, const QTime& t, const QDate& d, const QTime& n, Re
             return 4;
         return 5;
     }
-    // In advance: once in the days before the date of the year of D +
-    // BeforeDaysCount, after the reminder's time of day.
-    const QDate a(d.addDays(counts.BeforeDaysCount).year(), *mo + 1, *k);
+    // In advance: once in the days before the next date, this year's or,
+    // late in December, next year's, after the reminder's time of day.
+    QDate a(d.year(), *mo + 1, *k);
+    if (!a.isValid() || a <= d)
+        a = QDate(d.year() + 1, *mo + 1, *k);
     const QDate from = a.isValid() ? a.addDays(-counts.BeforeDaysCount) : QDate();
     if (a.isValid() && from <= d && d < a && t <= n && (!last.isValid() || last < from)) {
         if (a == d.addDays(1))
