@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace kv;
@@ -294,6 +295,52 @@ TEST_F(ReminderCentre, ThePollAlertsPostponesAndDeletes)
     form->AlertWnd->DeleteBtn->click();
     EXPECT_EQ(form->AlertWnd->count(), 2);
     EXPECT_TRUE(file().Find(QStringLiteral("Еженедельное")));
+}
+
+// A question that lets the poll go on while it waits for the answer, as the
+// desktop's modal question does.
+class QuestionWhilePolling : public test::RecordingMessages {
+public:
+    std::function<void()> whileAsked;
+    bool AskQuestion(const QString& title, const QString& html) override
+    {
+        if (whileAsked)
+            whileAsked();
+        return RecordingMessages::AskQuestion(title, html);
+    }
+};
+
+TEST_F(ReminderCentre, DeletingFromAnAlertWhileFurtherAlertsComeDeletesThatAlertsReminder)
+{
+    auto asking = std::make_shared<QuestionWhilePolling>();
+    ctx.setMessages(asking);
+    Reminder weekly;
+    weekly.Text = QStringLiteral("Еженедельная планёрка");
+    weekly.Title = QStringLiteral("Планёрка");
+    weekly.HasType = true;
+    weekly.RemType = rem::Weekly;
+    weekly.DayOfWeek = QStringLiteral("0");
+    weekly.Time_H = QStringLiteral("9");
+    weekly.Time_M = QStringLiteral("30");
+    write(weekly);
+    // Missed once reminders that come one a second after it.
+    const int missed = 40;
+    for (int i = 0; i < missed; ++i)
+        write(once(QStringLiteral("Пропущенное %1").arg(i), 8, 0));
+    form->LoadReminders();
+    form->TimerTimer();
+    ASSERT_EQ(form->AlertWnd->count(), 1);
+    ASSERT_EQ(form->AlertWnd->Current()->Text, weekly.Text);
+
+    asking->answers = {true};
+    asking->whileAsked = [this] {
+        for (int i = 0; i < missed; ++i)
+            form->TimerTimer();
+    };
+    form->AlertWnd->Menu->findChild<QAction*>(QStringLiteral("DelRemBtn"))->trigger();
+    EXPECT_EQ(form->AlertWnd->count(), 1 + missed);
+    EXPECT_FALSE(file().Find(weekly.Text));
+    EXPECT_TRUE(file().ReadAll().isEmpty());
 }
 
 TEST_F(ReminderCentre, AFileThatCannotBeWrittenDoesNotRepeatTheAlert)

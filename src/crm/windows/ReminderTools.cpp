@@ -516,13 +516,16 @@ void TRemForm::ApplyAlertAction(Postponement p, const ReminderAlert& alert)
 
 void TRemForm::DeleteFromAlert(const ReminderAlert& alert)
 {
+    // The poll goes on while the question waits, and the alerts it adds
+    // may move the one asked about: its key is taken first.
+    const QString key = alert.Text;
     ReminderFile file(eventsPath());
-    if (!file.Find(alert.Text))
+    if (!file.Find(key))
         return;
     if (!m_ctx.messages().AskQuestion(text("ConfirmCaption"), text("ConfirmDelete").toHtmlEscaped()))
         return;
     stopSound();
-    file.Erase(alert.Text);
+    file.Erase(key);
     LoadReminders();
 }
 
