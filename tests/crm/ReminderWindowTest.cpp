@@ -215,6 +215,43 @@ TEST_F(ReminderCentre, YearlyFebruaryAllowsThe29th)
     EXPECT_EQ(form->DayOfM->maximum(), 30);
 }
 
+TEST_F(ReminderCentre, ChangingAYearlyReminderLimitsTheDayToItsMonthAfterAMonthlyOne)
+{
+    Reminder february = once(QStringLiteral("Годовой отчёт"), 10, 0);
+    february.RemType = rem::Yearly;
+    february.Date.clear();
+    february.Month = QStringLiteral("1");
+    february.DayOfMonth = QStringLiteral("20");
+    write(february);
+    Reminder monthly = once(QStringLiteral("Зарплата"), 10, 0);
+    monthly.RemType = rem::Monthly;
+    monthly.Date.clear();
+    monthly.DayOfMonth = QStringLiteral("31");
+    write(monthly);
+    form->LoadReminders();
+    form->show();
+    for (const QString& text : {february.Text, monthly.Text, february.Text}) {
+        ASSERT_TRUE(select(text));
+        form->ChangeBtn->trigger();
+        ASSERT_TRUE(form->EditorOpen());
+        if (text == february.Text) {
+            EXPECT_EQ(form->MonthEdit->currentIndex(), 1);
+            EXPECT_EQ(form->DayOfM->maximum(), 29) << "February";
+            EXPECT_EQ(form->DayOfM->value(), 20);
+        } else {
+            EXPECT_EQ(form->DayOfM->maximum(), 31);
+            EXPECT_EQ(form->DayOfM->value(), 31);
+        }
+        form->CancelBtn->click();
+    }
+    // The day typed past February's end stays within it.
+    ASSERT_TRUE(select(february.Text));
+    form->ChangeBtn->trigger();
+    form->DayOfM->setValue(31);
+    form->ReadyBtn->click();
+    EXPECT_EQ(file().Find(february.Text)->DayOfMonth, "29");
+}
+
 TEST_F(ReminderCentre, ThePollAlertsPostponesAndDeletes)
 {
     bool signedIn = false;

@@ -488,6 +488,10 @@ void TRemForm::ChangeBtnClick(bool pressed)
         break;
     case rem::Yearly:
         MonthEdit->setCurrentIndex(r.Month.isEmpty() ? -1 : qBound(-1, r.Month.toInt(), 11));
+        // The list may show that month already from an earlier change (and
+        // a monthly one since raised the maximum to 31): no change of the
+        // month sets the maximum then, so it is set here.
+        DayOfM->setMaximum(MonthEdit->currentIndex() >= 0 ? DaysInMonth(MonthEdit->currentIndex() + 1, 2004) : 31);
         DayOfM->setValue(r.DayOfMonth.toInt());
         break;
     default:
