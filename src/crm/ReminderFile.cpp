@@ -268,6 +268,11 @@ void ReminderFile::Erase(const QString& text)
 
 void ReminderFile::SetLast(const QString& text, const QDate& day)
 {
+    // A reminder erased meanwhile (by another workstation of the folder)
+    // stays erased: a section of Last alone is a reminder nobody sees whose
+    // text cannot be used again.
+    if (!Find(text))
+        return;
     iniOf(m_path).writeStrings(sectionFor(text), {{kLast, ReminderDateText(day)}}, {kPostponed});
 }
 

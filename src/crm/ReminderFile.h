@@ -82,7 +82,8 @@ public:
     void Write(const Reminder& r, bool clearLast = false);
     void Erase(const QString& text);
     // The alert of a recurring reminder: Last := the day, the postponement
-    // gone; of a postponed one: only the postponement gone.
+    // gone (nothing when the file no longer has it); of a postponed one:
+    // only the postponement gone.
     void SetLast(const QString& text, const QDate& day);
     void ClearPostponed(const QString& text);
     // Postpones the reminder of that text (and title) to the moment: a once

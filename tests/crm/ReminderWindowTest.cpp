@@ -380,6 +380,36 @@ TEST_F(ReminderCentre, DeletingFromAnAlertWhileFurtherAlertsComeDeletesThatAlert
     EXPECT_TRUE(file().ReadAll().isEmpty());
 }
 
+TEST_F(ReminderCentre, AReminderErasedElsewhereIsNotBroughtBackByItsAlert)
+{
+    Reminder weekly;
+    weekly.Text = QStringLiteral("Планёрка по понедельникам");
+    weekly.Title = QStringLiteral("Планёрка");
+    weekly.HasType = true;
+    weekly.RemType = rem::Weekly;
+    weekly.DayOfWeek = QStringLiteral("0");
+    weekly.Time_H = QStringLiteral("9");
+    weekly.Time_M = QStringLiteral("30");
+    write(weekly);
+    write(once(QStringLiteral("Другое"), 18, 0));
+    form->LoadReminders();
+    // Another workstation of the data folder deletes it; this one still
+    // lists it and alerts it when it is due.
+    file().Erase(weekly.Text);
+    form->TimerTimer();
+    ASSERT_EQ(form->AlertWnd->count(), 1);
+    EXPECT_FALSE(file().Find(weekly.Text));
+    EXPECT_EQ(file().ReadAll().size(), 1);
+    // So its text can be used again.
+    form->NewWeeklyBtn->trigger();
+    form->RemindEdit->setText(weekly.Text);
+    form->DaysEdit->setCurrentIndex(2);
+    form->ReadyBtn->click();
+    EXPECT_FALSE(form->EditorOpen());
+    ASSERT_TRUE(file().Find(weekly.Text));
+    EXPECT_EQ(file().Find(weekly.Text)->RemType, rem::Weekly);
+}
+
 TEST_F(ReminderCentre, AFileThatCannotBeWrittenDoesNotRepeatTheAlert)
 {
     // A data folder so deep that its file is read and rewritten in place but
