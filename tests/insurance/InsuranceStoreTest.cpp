@@ -343,6 +343,30 @@ TEST_P(InsuranceStore, StatusRefreshAndPolicy)
     EXPECT_EQ(FetchPolicy(ctx, service, confirmed)->fileName, "Полис - 15-А.pdf");
 }
 
+// An answer that names no status (the service's error written as an
+// answer) tells nothing of the claim; an answer without a number keeps the
+// number the claim was given.
+TEST_P(InsuranceStore, AStatusAnswerWithoutStatusOrNumberKeepsTheClaim)
+{
+    FakeHttpServer api(ca.issueServer());
+    insurer(api);
+    api.serve("/cargo-service/cargo-claim/PIN-777/status?claim_id=700", R"({"errorMessage":"Сервис недоступен"})");
+    api.serve("/cargo-service/cargo-claim/PIN-777/status?claim_id=701",
+              R"({"statusName":"Отклонена","addInfo":"","riskResponseList":[]})");
+    const int a = claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("CL-7"), QStringLiteral("100 RUB"), 0, 700);
+    const int b = claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("CL-8"), {}, 0, 701);
+
+    EXPECT_FALSE(RefreshStatus(ctx, service, a, QStringLiteral("700")));
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("StatusName"), a).toString(), kUnderReview);
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimNumber"), a).toString(), "CL-7");
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("InsurancePremium"), a).toString(), "100 RUB");
+    EXPECT_FALSE(DeletePolicy(ctx, a)) << "still under review at the insurer";
+
+    EXPECT_TRUE(RefreshStatus(ctx, service, b, QStringLiteral("701")));
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("StatusName"), b).toString(), kRejected);
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimNumber"), b).toString(), "CL-8");
+}
+
 TEST_P(InsuranceStore, TheAccessCodeComesFromTheSecretStore)
 {
     store->secrets.clear();

@@ -232,6 +232,32 @@ TEST_P(InsuranceWindows, JournalListsRefreshesAndDeletes)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// The service's error written as a status answer leaves the journal's row
+// and the stored claim as they were.
+TEST_P(InsuranceWindows, JournalKeepsAClaimWhoseStatusAnswerNamesNoStatus)
+{
+    const int review = claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("П-2"), QStringLiteral("1000 RUB"), 501);
+    api.serve(QStringLiteral("/cargo-service/cargo-claim/PIN-777/status?claim_id=501"),
+              R"({"errorMessage":"Анкета не найдена"})");
+
+    ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
+    settle();
+    TInsuranceListForm* j = openWindow<TInsuranceListForm>(*desk);
+    ASSERT_NE(j, nullptr);
+    EXPECT_TRUE(api.requests().contains(QStringLiteral("/cargo-service/cargo-claim/PIN-777/status?claim_id=501")));
+    ASSERT_EQ(j->Grid->rowCount(), 1);
+    EXPECT_EQ(j->Grid->item(0, 1)->text(), u"На рассмотрении");
+    EXPECT_EQ(j->Grid->item(0, 5)->text(), u"П-2");
+    EXPECT_EQ(j->CountLabel->text(), u"Всего полисов:   1");
+    EXPECT_EQ(value(QStringLiteral("select StatusName from Полисы where ID=%1").arg(review)), u"На рассмотрении");
+    EXPECT_EQ(value(QStringLiteral("select ClaimNumber from Полисы where ID=%1").arg(review)), u"П-2");
+    j->Grid->setCurrentCell(0, 1);
+    j->DeleteAction->trigger();
+    EXPECT_EQ(messages->shown.last().title, u"Запрещено");
+    EXPECT_FALSE(value(QStringLiteral("select ID from Полисы where ID=%1").arg(review)).isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_P(InsuranceWindows, SettingsStoreTheCodeAndListContracts)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
