@@ -376,6 +376,50 @@ TEST_P(InsuranceWindows, OrdersClaimIsCheckedStoredSentAndConfirmed)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// An order's loading address of several points may be longer than the
+// field lets a user type: the claim takes it whole, and storing a claim the
+// insurer sent back for changes writes it back into the order whole.
+TEST_P(InsuranceWindows, LongPointsOfTheOrderStayWhole)
+{
+    const int o = order();
+    QString loading;
+    for (int i = 1; i <= 12; ++i)
+        loading += QStringLiteral("г. Москва, ул. Складская, д. %1, ворота №%1; ").arg(i);
+    loading = loading.trimmed();
+    ASSERT_GT(loading.size(), 255);
+    Query(m_db->db(), QStringLiteral("update Заказы set Загрузка=:L where ID=:ID"))
+        .bind(QStringLiteral("L"), loading).bind(QStringLiteral("ID"), o).exec();
+
+    TInsuranceEditForm* f = SovComInsurance(*desk, o, true);
+    ASSERT_NE(f, nullptr);
+    settle();
+    EXPECT_EQ(f->DeparturePoint->text(), loading);
+    f->Contract->setCurrentIndex(0);
+    f->CargoSender->setText(QStringLiteral("ООО Отправитель"));
+    f->CargoReceiver->setText(QStringLiteral("АО Получатель"));
+    f->KindAuto->setChecked(false);
+    f->KindTrain->setChecked(true);
+    f->OKBtn->click();  // "Записать"
+    const QString id = value(QStringLiteral("select ID from Полисы"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select CargoDeparturePoint from Полисы")), loading);
+    f->CancelBtn->click();
+    settle();
+
+    // Sent back for changes, opened and stored again.
+    Query(m_db->db(), QStringLiteral("update Полисы set StatusName=:S")).bind(QStringLiteral("S"), kNeedsChanges).exec();
+    TInsuranceEditForm* again = SovComInsurance(*desk, o, false);
+    ASSERT_NE(again, nullptr);
+    settle();
+    ASSERT_FALSE(again->ReadOnly());
+    EXPECT_EQ(again->DeparturePoint->text(), loading);
+    again->Contract->setCurrentIndex(0);
+    again->OKBtn->click();
+    EXPECT_EQ(value(QStringLiteral("select Загрузка from Заказы where ID=%1").arg(o)), loading);
+    EXPECT_EQ(value(QStringLiteral("select CargoDeparturePoint from Полисы")), loading);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_P(InsuranceWindows, FailedSendKeepsTheDraftAndTheFormOpen)
 {
     const int o = order();

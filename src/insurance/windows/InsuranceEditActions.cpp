@@ -16,6 +16,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,15 +175,17 @@ void TInsuranceEditForm::LoadOrder(int orderId)
         CargoCost->setValue(f.CargoCost);
         StartDate->setDate(f.Start);
         EndDate->setDate(f.End);
-        DeparturePoint->setText(f.Loading);
-        ArrivalPoint->setText(f.Unloading);
+        // The order's points and parties may be longer than a user types:
+        // they are taken whole (and go back into the order whole).
+        ui::SetStoredText(DeparturePoint, f.Loading);
+        ui::SetStoredText(ArrivalPoint, f.Unloading);
         Forwarder->setText(f.Forwarder);
         for (const Vehicle& v : f.Vehicles)
             InsertTransport(v);
         for (const Driver& d : f.Drivers)
             InsertDriver(d);
-        CargoSender->setText(f.Sender);
-        CargoReceiver->setText(f.Receiver);
+        ui::SetStoredText(CargoSender, f.Sender);
+        ui::SetStoredText(CargoReceiver, f.Receiver);
     }
     StartDate->setEnabled(false);
     EndDate->setEnabled(false);
@@ -252,10 +255,10 @@ void TInsuranceEditForm::LoadPolicy()
     CargoCost->setValue(p->CargoCost);
     StartDate->setDate(p->StartDate);
     EndDate->setDate(p->EndDate);
-    CargoSender->setText(p->CargoSender);
-    CargoReceiver->setText(p->CargoReceiver);
-    DeparturePoint->setText(p->CargoDeparturePoint);
-    ArrivalPoint->setText(p->CargoArrivalPoint);
+    ui::SetStoredText(CargoSender, p->CargoSender);
+    ui::SetStoredText(CargoReceiver, p->CargoReceiver);
+    ui::SetStoredText(DeparturePoint, p->CargoDeparturePoint);
+    ui::SetStoredText(ArrivalPoint, p->CargoArrivalPoint);
     for (const Vehicle& v : p->Transport)
         appendRow(Transport, {v.brand, v.number, v.trailer});
     for (const Driver& d : p->Drivers)
