@@ -19,6 +19,7 @@
 #include "fleet/windows/SelectDriverUnit.h"
 #include "fleet/windows/SelectTransportUnit.h"
 #include "platform/db/Query.h"
+#include "shell/ChangeNotifier.h"
 #include "shell/Clock.h"
 #include "shell/ExtractData.h"
 #include "shell/ReferenceCaches.h"
@@ -255,6 +256,42 @@ TEST_P(InsuranceWindows, JournalKeepsAClaimWhoseStatusAnswerNamesNoStatus)
     j->DeleteAction->trigger();
     EXPECT_EQ(messages->shown.last().title, u"Запрещено");
     EXPECT_FALSE(value(QStringLiteral("select ID from Полисы where ID=%1").arg(review)).isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A firm without an access code: the journal asks nothing with the code of
+// the firm it showed before, whatever it lists afterwards.
+TEST_P(InsuranceWindows, JournalOfAFirmWithoutCodeSendsNoOtherFirmsCode)
+{
+    db::Database& d = m_db->db();
+    Query f(d, QStringLiteral("insert into Фирмы (Firm, Active) values ('ООО «Второй»', :A)"));
+    f.bind(QStringLiteral("A"), d.dialect().GetBool(true)).exec();
+    const int second = int(f.lastInsertId());
+    LoadFirmList(d, ctx.session(), false, ctx.caches());
+    const int other = claim(kConfirmed, QDate(2024, 3, 10), QStringLiteral("П-9"), QStringLiteral("10 RUB"), 777);
+    Query(d, QStringLiteral("update Полисы set Firm_ID=:F where ID=:ID"))
+        .bind(QStringLiteral("F"), second).bind(QStringLiteral("ID"), other).exec();
+    api.serve(QStringLiteral("/cargo-service/cargo-claim/PIN-777/printClaim?claim_id=777"), "%PDF-1.4");
+
+    ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
+    settle();
+    TInsuranceListForm* j = openWindow<TInsuranceListForm>(*desk);
+    ASSERT_NE(j, nullptr);
+    j->AskPolicyFile = [](const QString&) { return QString(); };
+    j->CLT_Firm->setCurrentIndex(j->CLT_Firm->findText(QStringLiteral("ООО «Вектор»")));
+    messages->shown.clear();
+    j->CLT_Firm->setCurrentIndex(j->CLT_Firm->findText(QStringLiteral("ООО «Второй»")));
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Отсутствует ПИН клиента")});
+    // A claim stored elsewhere, then the policy of what the journal lists.
+    ctx.notices().post({QStringLiteral("Полисы"), other, Change::Kind::Changed});
+    settle();
+    for (int r = 0; r < j->Grid->rowCount(); ++r) {
+        j->Grid->setCurrentCell(r, 1);
+        j->PrintBtn->click();
+        j->RefreshBtn->click();
+    }
+    for (const QString& r : api.requests())
+        EXPECT_FALSE(r.contains(u"claim_id=777")) << r.toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 

@@ -249,9 +249,12 @@ void TInsuranceListForm::LoadLog(bool ToRefresh)
 {
     ctx().CheckConnection();
     InsurerService s(ctx());
-    if (!s.LoadPin(CLT_Firm->currentText()))
-        return;
+    // The chosen firm's code, also none: the code of the firm shown before
+    // is never sent for another firm's claims.
+    const bool has = s.LoadPin(CLT_Firm->currentText());
     m_pin = s.Pin;
+    if (!has)
+        return;
     if (GridTag == 1)
         return;
     reloadGrid();
