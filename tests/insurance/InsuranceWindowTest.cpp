@@ -295,6 +295,30 @@ TEST_P(InsuranceWindows, JournalOfAFirmWithoutCodeSendsNoOtherFirmsCode)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// A claim started in the journal has no order to take its dates from: its
+// dates start at today, and so does a waybill date given back after
+// "Без даты".
+TEST_P(InsuranceWindows, NewClaimsDatesStartAtToday)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
+    settle();
+    TInsuranceListForm* j = openWindow<TInsuranceListForm>(*desk);
+    ASSERT_NE(j, nullptr);
+    j->AddBtn->click();
+    settle();
+    TInsuranceEditForm* f = openWindow<TInsuranceEditForm>(*desk);
+    ASSERT_NE(f, nullptr);
+    const QDate today(2024, 3, 10);
+    EXPECT_EQ(f->StartDate->date(), today);
+    EXPECT_EQ(f->EndDate->date(), today);
+    EXPECT_TRUE(f->StartDate->isEnabled());
+    EXPECT_EQ(f->TransDocDate->date(), today);
+    f->NoWaybillDate->setChecked(true);
+    f->NoWaybillDate->setChecked(false);
+    EXPECT_EQ(f->WaybillDate->date(), today);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_P(InsuranceWindows, SettingsStoreTheCodeAndListContracts)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
