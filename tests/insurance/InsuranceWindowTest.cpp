@@ -481,6 +481,46 @@ TEST_P(InsuranceWindows, LongPointsOfTheOrderStayWhole)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// The insurer took the claim but its confirmation could not be asked: the
+// claim is under review at the insurer, so the form that stays open no
+// longer sends it a second time.
+TEST_P(InsuranceWindows, ClaimAcceptedButNotConfirmedIsNotSentAgain)
+{
+    const int o = order();
+    api.answer("POST", QStringLiteral("/cargo-service/cargo-claim/PIN-777/createClaim/"),
+               {200, R"({"claimId":901,"claimNumber":"CL-901"})"});
+    api.answer("PUT", QStringLiteral("/cargo-service/cargo-claim/PIN-777/insureClaim?claim_id=901"),
+               {503, "Service Unavailable"});
+    TInsuranceEditForm* f = SovComInsurance(*desk, o, true);
+    ASSERT_NE(f, nullptr);
+    settle();
+    f->Contract->setCurrentIndex(0);
+    f->CargoSender->setText(QStringLiteral("ООО Отправитель"));
+    f->CargoReceiver->setText(QStringLiteral("АО Получатель"));
+    f->KindAuto->setChecked(false);
+    f->KindTrain->setChecked(true);
+    messages->shown.clear();
+    f->SendBtn->click();
+    settle();
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Ошибка запроса")});
+    EXPECT_EQ(value(QStringLiteral("select StatusName from Полисы")), u"На рассмотрении");
+    EXPECT_EQ(value(QStringLiteral("select ClaimID from Полисы")), u"901");
+    ASSERT_EQ(openWindow<TInsuranceEditForm>(*desk), f) << "the form stays open";
+    EXPECT_EQ(f->Status->text(), u"На рассмотрении");
+    EXPECT_TRUE(f->ReadOnly());
+    EXPECT_FALSE(f->SendBtn->isVisible());
+    EXPECT_FALSE(f->OKBtn->isVisible());
+    f->OKBtnClick(true);
+    f->OKBtnClick(false);
+    int posts = 0;
+    for (const test::FakeRequest& r : api.received())
+        posts += r.method == "POST";
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(value(QStringLiteral("select ClaimID from Полисы")), u"901");
+    EXPECT_EQ(value(QStringLiteral("select StatusName from Полисы")), u"На рассмотрении");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_P(InsuranceWindows, FailedSendKeepsTheDraftAndTheFormOpen)
 {
     const int o = order();

@@ -702,8 +702,12 @@ void TInsuranceEditForm::OKBtnClick(bool send)
     s.AutoAccept = m_lists->autoAccept;
     const SendOutcome out = SendStoredClaim(ctx(), s, ID, claim());
     if (!out.accepted || !out.finished) {
-        if (out.accepted)
+        if (out.accepted) {
+            // The insurer holds the claim: it is neither changed nor sent
+            // again from here.
             Status->setText(out.status);
+            setReadOnly();
+        }
         return;
     }
     Status->setText(out.status);
