@@ -521,6 +521,34 @@ TEST_P(InsuranceWindows, ClaimAcceptedButNotConfirmedIsNotSentAgain)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// An order of a firm the list does not offer (no longer active) is not
+// insured under another firm: no insuring firm is chosen, so nothing is
+// asked with another firm's code until the user chooses one.
+TEST_P(InsuranceWindows, OrderOfAFirmNotListedIsNotInsuredByAnother)
+{
+    db::Database& d = m_db->db();
+    Query f(d, QStringLiteral("insert into Фирмы (Firm, Active) values ('ООО «Закрытая»', :A)"));
+    f.bind(QStringLiteral("A"), d.dialect().GetBool(false)).exec();
+    const int closed = int(f.lastInsertId());
+    const int o = order();
+    Query(d, QStringLiteral("update Заказы set Фирма_ID=:F where ID=:ID"))
+        .bind(QStringLiteral("F"), closed).bind(QStringLiteral("ID"), o).exec();
+    api.clearRequests();
+    messages->shown.clear();
+
+    TInsuranceEditForm* w = SovComInsurance(*desk, o, true);
+    ASSERT_NE(w, nullptr);
+    settle();
+    EXPECT_NE(w->Firm->currentText(), u"ООО «Вектор»");
+    EXPECT_EQ(w->Contract->count(), 0);
+    EXPECT_TRUE(api.requests().isEmpty()) << api.requests().join(u' ').toStdString();
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Отсутствует ПИН клиента")});
+    // Chosen by the user, the firm's contracts come.
+    w->Firm->setCurrentIndex(w->Firm->findText(QStringLiteral("ООО «Вектор»")));
+    EXPECT_EQ(w->Contract->count(), 2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_P(InsuranceWindows, FailedSendKeepsTheDraftAndTheFormOpen)
 {
     const int o = order();

@@ -120,7 +120,9 @@ TInsuranceEditForm* TInsuranceEditForm::OpenForOrder(TChildWindowHost& host, int
              [&](TInsuranceEditForm& w) {
                  w.setWindowTitle(QStringLiteral("Оформление страхования груза по заказу — ") + orderNumber);
                  const int i = w.Firm->findText(firm);
-                 if (i >= 0)
+                 // An order's firm the list does not offer leaves the
+                 // insuring firm to the user, never another firm unawares.
+                 if (i >= 0 || !firm.isEmpty())
                      w.Firm->setCurrentIndex(i);
                  w.LoadOrder(orderId);
              },
