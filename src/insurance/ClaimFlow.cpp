@@ -56,11 +56,7 @@ bool RefreshStatus(AppContext& ctx, InsurerService& service, int policyId, const
 {
     if (claimId.isEmpty() || service.Pin.isEmpty())
         return false;
-    const StatusAnswer s = service.Status(claimId);
-    if (s.empty)
-        return false;
-    ApplyStatus(ctx, policyId, s);
-    return true;
+    return ApplyStatus(ctx, policyId, service.Status(claimId));
 }
 
 std::optional<PolicyFile> FetchPolicy(AppContext& ctx, InsurerService& service, int policyId)

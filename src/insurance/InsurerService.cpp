@@ -187,8 +187,20 @@ StatusAnswer InsurerService::Status(const QString& claimId)
 std::optional<QByteArray> InsurerService::PrintClaim(const QString& claimId)
 {
     // A policy is a document of a few pages.
-    return send("GET", pinPath() + QStringLiteral("/printClaim?claim_id=") + enc(claimId), {}, kRequestError,
-                32 * 1024 * 1024);
+    const auto a = send("GET", pinPath() + QStringLiteral("/printClaim?claim_id=") + enc(claimId), {}, kRequestError,
+                        32 * 1024 * 1024);
+    if (!a)
+        return std::nullopt;
+    // What is no PDF document (an error written as an answer, or nothing)
+    // is no policy to save.
+    if (!a->left(1024).contains("%PDF-")) {
+        QString text = QStringLiteral("<b>Невозможно получить полис</b>: ответ сервиса не является документом PDF.");
+        if (!a->trimmed().isEmpty())
+            text += QStringLiteral("<br>") + secretFree(QString::fromUtf8(a->left(4096))).toHtmlEscaped();
+        m_ctx.messages().ShowInformation(kRequestError, text);
+        return std::nullopt;
+    }
+    return a;
 }
 
 }  // namespace kv::insurance

@@ -71,8 +71,15 @@ public:
     {
         comma();
         m_out += '"';
-        for (const QChar ch : s) {
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar ch = s.at(i);
             const char16_t u = ch.unicode();
+            // A character outside the basic plane is two units: written whole.
+            if (ch.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+                m_out += s.mid(i, 2).toUtf8();
+                ++i;
+                continue;
+            }
             switch (u) {
             case '"': m_out += "\\\""; break;
             case '\\': m_out += "\\\\"; break;

@@ -313,12 +313,17 @@ void writeStatus(AppContext& ctx, int id, const QString& status, const std::opti
 
 }  // namespace
 
-void ApplyStatus(AppContext& ctx, int id, const StatusAnswer& a)
+bool ApplyStatus(AppContext& ctx, int id, const StatusAnswer& a)
 {
-    if (a.empty)
-        return;
-    writeStatus(ctx, id, a.statusName, a.claimNumber, a);
+    // An answer that names no status (an error the service wrote as an
+    // answer) tells nothing of the claim; one without a number leaves the
+    // number the claim was given.
+    if (a.empty || a.statusName.isEmpty())
+        return false;
+    writeStatus(ctx, id, a.statusName, a.claimNumber.isEmpty() ? std::nullopt : std::optional<QString>(a.claimNumber),
+                a);
     ctx.notices().post({kTable, id, Change::Kind::Changed});
+    return true;
 }
 
 void ApplyConfirmation(AppContext& ctx, int id, const StatusAnswer& a)

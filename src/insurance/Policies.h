@@ -78,9 +78,10 @@ std::optional<Policy> LoadPolicy(AppContext& ctx, int id, QString* firmName = nu
 // The insurer accepted the claim.
 void MarkAccepted(AppContext& ctx, int id, const QString& claimId, const QString& claimNumber);
 // A status answer: the journal's refresh stores the insurer's status and
-// number; a confirmation stores "Подтверждена" and keeps the number, and
-// sets the order's insurance cost to the premium when it reads as a number.
-void ApplyStatus(AppContext& ctx, int id, const StatusAnswer& a);
+// number (false, nothing stored, for an answer that names no status); a
+// confirmation stores "Подтверждена" and keeps the number, and sets the
+// order's insurance cost to the premium when it reads as a number.
+bool ApplyStatus(AppContext& ctx, int id, const StatusAnswer& a);
 void ApplyConfirmation(AppContext& ctx, int id, const StatusAnswer& a);
 // Deletes the claim with its log line; false (nothing done) for a claim the
 // insurer has under review or confirmed.

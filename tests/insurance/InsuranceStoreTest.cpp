@@ -343,6 +343,58 @@ TEST_P(InsuranceStore, StatusRefreshAndPolicy)
     EXPECT_EQ(FetchPolicy(ctx, service, confirmed)->fileName, "Полис - 15-А.pdf");
 }
 
+// An answer that names no status (the service's error written as an
+// answer) tells nothing of the claim; an answer without a number keeps the
+// number the claim was given.
+TEST_P(InsuranceStore, AStatusAnswerWithoutStatusOrNumberKeepsTheClaim)
+{
+    FakeHttpServer api(ca.issueServer());
+    insurer(api);
+    api.serve("/cargo-service/cargo-claim/PIN-777/status?claim_id=700", R"({"errorMessage":"Сервис недоступен"})");
+    api.serve("/cargo-service/cargo-claim/PIN-777/status?claim_id=701",
+              R"({"statusName":"Отклонена","addInfo":"","riskResponseList":[]})");
+    const int a = claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("CL-7"), QStringLiteral("100 RUB"), 0, 700);
+    const int b = claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("CL-8"), {}, 0, 701);
+
+    EXPECT_FALSE(RefreshStatus(ctx, service, a, QStringLiteral("700")));
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("StatusName"), a).toString(), kUnderReview);
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimNumber"), a).toString(), "CL-7");
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("InsurancePremium"), a).toString(), "100 RUB");
+    EXPECT_FALSE(DeletePolicy(ctx, a)) << "still under review at the insurer";
+
+    EXPECT_TRUE(RefreshStatus(ctx, service, b, QStringLiteral("701")));
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("StatusName"), b).toString(), kRejected);
+    EXPECT_EQ(cell(QStringLiteral("Полисы"), QStringLiteral("ClaimNumber"), b).toString(), "CL-8");
+}
+
+// A policy answer that is no PDF document (the service's error written as
+// an answer, or nothing) is no policy: nothing to save, and the user is
+// told why.
+TEST_P(InsuranceStore, APolicyAnswerThatIsNoPdfIsNoPolicy)
+{
+    FakeHttpServer api(ca.issueServer());
+    insurer(api);
+    api.serve("/cargo-service/cargo-claim/PIN-777/printClaim?claim_id=610", R"({"errorMessage":"Полис не найден"})");
+    api.serve("/cargo-service/cargo-claim/PIN-777/printClaim?claim_id=611", "");
+    api.serve("/cargo-service/cargo-claim/PIN-777/printClaim?claim_id=612", "\r\n%PDF-1.7\n...");
+    const int a = claim(kConfirmed, QDate(2024, 3, 10), QStringLiteral("П-10"), {}, 0, 610);
+    const int b = claim(kConfirmed, QDate(2024, 3, 10), QStringLiteral("П-11"), {}, 0, 611);
+    const int c = claim(kConfirmed, QDate(2024, 3, 10), QStringLiteral("П-12"), {}, 0, 612);
+
+    messages->shown.clear();
+    EXPECT_FALSE(FetchPolicy(ctx, service, a));
+    EXPECT_EQ(messages->titles(), QStringList{"Ошибка запроса"});
+    EXPECT_TRUE(messages->last().contains("Полис не найден"));
+    messages->shown.clear();
+    EXPECT_FALSE(FetchPolicy(ctx, service, b));
+    EXPECT_EQ(messages->titles(), QStringList{"Ошибка запроса"});
+    messages->shown.clear();
+    const std::optional<PolicyFile> f = FetchPolicy(ctx, service, c);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->pdf, "\r\n%PDF-1.7\n...");
+    EXPECT_TRUE(messages->shown.isEmpty());
+}
+
 TEST_P(InsuranceStore, TheAccessCodeComesFromTheSecretStore)
 {
     store->secrets.clear();

@@ -19,6 +19,7 @@
 #include "fleet/windows/SelectDriverUnit.h"
 #include "fleet/windows/SelectTransportUnit.h"
 #include "platform/db/Query.h"
+#include "shell/ChangeNotifier.h"
 #include "shell/Clock.h"
 #include "shell/ExtractData.h"
 #include "shell/ReferenceCaches.h"
@@ -232,6 +233,92 @@ TEST_P(InsuranceWindows, JournalListsRefreshesAndDeletes)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// The service's error written as a status answer leaves the journal's row
+// and the stored claim as they were.
+TEST_P(InsuranceWindows, JournalKeepsAClaimWhoseStatusAnswerNamesNoStatus)
+{
+    const int review = claim(kUnderReview, QDate(2024, 3, 10), QStringLiteral("П-2"), QStringLiteral("1000 RUB"), 501);
+    api.serve(QStringLiteral("/cargo-service/cargo-claim/PIN-777/status?claim_id=501"),
+              R"({"errorMessage":"Анкета не найдена"})");
+
+    ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
+    settle();
+    TInsuranceListForm* j = openWindow<TInsuranceListForm>(*desk);
+    ASSERT_NE(j, nullptr);
+    EXPECT_TRUE(api.requests().contains(QStringLiteral("/cargo-service/cargo-claim/PIN-777/status?claim_id=501")));
+    ASSERT_EQ(j->Grid->rowCount(), 1);
+    EXPECT_EQ(j->Grid->item(0, 1)->text(), u"На рассмотрении");
+    EXPECT_EQ(j->Grid->item(0, 5)->text(), u"П-2");
+    EXPECT_EQ(j->CountLabel->text(), u"Всего полисов:   1");
+    EXPECT_EQ(value(QStringLiteral("select StatusName from Полисы where ID=%1").arg(review)), u"На рассмотрении");
+    EXPECT_EQ(value(QStringLiteral("select ClaimNumber from Полисы where ID=%1").arg(review)), u"П-2");
+    j->Grid->setCurrentCell(0, 1);
+    j->DeleteAction->trigger();
+    EXPECT_EQ(messages->shown.last().title, u"Запрещено");
+    EXPECT_FALSE(value(QStringLiteral("select ID from Полисы where ID=%1").arg(review)).isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A firm without an access code: the journal asks nothing with the code of
+// the firm it showed before, whatever it lists afterwards.
+TEST_P(InsuranceWindows, JournalOfAFirmWithoutCodeSendsNoOtherFirmsCode)
+{
+    db::Database& d = m_db->db();
+    Query f(d, QStringLiteral("insert into Фирмы (Firm, Active) values ('ООО «Второй»', :A)"));
+    f.bind(QStringLiteral("A"), d.dialect().GetBool(true)).exec();
+    const int second = int(f.lastInsertId());
+    LoadFirmList(d, ctx.session(), false, ctx.caches());
+    const int other = claim(kConfirmed, QDate(2024, 3, 10), QStringLiteral("П-9"), QStringLiteral("10 RUB"), 777);
+    Query(d, QStringLiteral("update Полисы set Firm_ID=:F where ID=:ID"))
+        .bind(QStringLiteral("F"), second).bind(QStringLiteral("ID"), other).exec();
+    api.serve(QStringLiteral("/cargo-service/cargo-claim/PIN-777/printClaim?claim_id=777"), "%PDF-1.4");
+
+    ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
+    settle();
+    TInsuranceListForm* j = openWindow<TInsuranceListForm>(*desk);
+    ASSERT_NE(j, nullptr);
+    j->AskPolicyFile = [](const QString&) { return QString(); };
+    j->CLT_Firm->setCurrentIndex(j->CLT_Firm->findText(QStringLiteral("ООО «Вектор»")));
+    messages->shown.clear();
+    j->CLT_Firm->setCurrentIndex(j->CLT_Firm->findText(QStringLiteral("ООО «Второй»")));
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Отсутствует ПИН клиента")});
+    // A claim stored elsewhere, then the policy of what the journal lists.
+    ctx.notices().post({QStringLiteral("Полисы"), other, Change::Kind::Changed});
+    settle();
+    for (int r = 0; r < j->Grid->rowCount(); ++r) {
+        j->Grid->setCurrentCell(r, 1);
+        j->PrintBtn->click();
+        j->RefreshBtn->click();
+    }
+    for (const QString& r : api.requests())
+        EXPECT_FALSE(r.contains(u"claim_id=777")) << r.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A claim started in the journal has no order to take its dates from: its
+// dates start at today, and so does a waybill date given back after
+// "Без даты".
+TEST_P(InsuranceWindows, NewClaimsDatesStartAtToday)
+{
+    ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
+    settle();
+    TInsuranceListForm* j = openWindow<TInsuranceListForm>(*desk);
+    ASSERT_NE(j, nullptr);
+    j->AddBtn->click();
+    settle();
+    TInsuranceEditForm* f = openWindow<TInsuranceEditForm>(*desk);
+    ASSERT_NE(f, nullptr);
+    const QDate today(2024, 3, 10);
+    EXPECT_EQ(f->StartDate->date(), today);
+    EXPECT_EQ(f->EndDate->date(), today);
+    EXPECT_TRUE(f->StartDate->isEnabled());
+    EXPECT_EQ(f->TransDocDate->date(), today);
+    f->NoWaybillDate->setChecked(true);
+    f->NoWaybillDate->setChecked(false);
+    EXPECT_EQ(f->WaybillDate->date(), today);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_P(InsuranceWindows, SettingsStoreTheCodeAndListContracts)
 {
     ASSERT_TRUE(desk->RunCommand(cmd::InsuranceListBtn));
@@ -347,6 +434,118 @@ TEST_P(InsuranceWindows, OrdersClaimIsCheckedStoredSentAndConfirmed)
     EXPECT_EQ(v->Pages->currentWidget(), v->PolicyPage);
     EXPECT_EQ(v->PolicyNumber->text(), u"CL-900");
     EXPECT_EQ(v->PolicyFranchise->text(), u"");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// An order's loading address of several points may be longer than the
+// field lets a user type: the claim takes it whole, and storing a claim the
+// insurer sent back for changes writes it back into the order whole.
+TEST_P(InsuranceWindows, LongPointsOfTheOrderStayWhole)
+{
+    const int o = order();
+    QString loading;
+    for (int i = 1; i <= 12; ++i)
+        loading += QStringLiteral("г. Москва, ул. Складская, д. %1, ворота №%1; ").arg(i);
+    loading = loading.trimmed();
+    ASSERT_GT(loading.size(), 255);
+    Query(m_db->db(), QStringLiteral("update Заказы set Загрузка=:L where ID=:ID"))
+        .bind(QStringLiteral("L"), loading).bind(QStringLiteral("ID"), o).exec();
+
+    TInsuranceEditForm* f = SovComInsurance(*desk, o, true);
+    ASSERT_NE(f, nullptr);
+    settle();
+    EXPECT_EQ(f->DeparturePoint->text(), loading);
+    f->Contract->setCurrentIndex(0);
+    f->CargoSender->setText(QStringLiteral("ООО Отправитель"));
+    f->CargoReceiver->setText(QStringLiteral("АО Получатель"));
+    f->KindAuto->setChecked(false);
+    f->KindTrain->setChecked(true);
+    f->OKBtn->click();  // "Записать"
+    const QString id = value(QStringLiteral("select ID from Полисы"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select CargoDeparturePoint from Полисы")), loading);
+    f->CancelBtn->click();
+    settle();
+
+    // Sent back for changes, opened and stored again.
+    Query(m_db->db(), QStringLiteral("update Полисы set StatusName=:S")).bind(QStringLiteral("S"), kNeedsChanges).exec();
+    TInsuranceEditForm* again = SovComInsurance(*desk, o, false);
+    ASSERT_NE(again, nullptr);
+    settle();
+    ASSERT_FALSE(again->ReadOnly());
+    EXPECT_EQ(again->DeparturePoint->text(), loading);
+    again->Contract->setCurrentIndex(0);
+    again->OKBtn->click();
+    EXPECT_EQ(value(QStringLiteral("select Загрузка from Заказы where ID=%1").arg(o)), loading);
+    EXPECT_EQ(value(QStringLiteral("select CargoDeparturePoint from Полисы")), loading);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// The insurer took the claim but its confirmation could not be asked: the
+// claim is under review at the insurer, so the form that stays open no
+// longer sends it a second time.
+TEST_P(InsuranceWindows, ClaimAcceptedButNotConfirmedIsNotSentAgain)
+{
+    const int o = order();
+    api.answer("POST", QStringLiteral("/cargo-service/cargo-claim/PIN-777/createClaim/"),
+               {200, R"({"claimId":901,"claimNumber":"CL-901"})"});
+    api.answer("PUT", QStringLiteral("/cargo-service/cargo-claim/PIN-777/insureClaim?claim_id=901"),
+               {503, "Service Unavailable"});
+    TInsuranceEditForm* f = SovComInsurance(*desk, o, true);
+    ASSERT_NE(f, nullptr);
+    settle();
+    f->Contract->setCurrentIndex(0);
+    f->CargoSender->setText(QStringLiteral("ООО Отправитель"));
+    f->CargoReceiver->setText(QStringLiteral("АО Получатель"));
+    f->KindAuto->setChecked(false);
+    f->KindTrain->setChecked(true);
+    messages->shown.clear();
+    f->SendBtn->click();
+    settle();
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Ошибка запроса")});
+    EXPECT_EQ(value(QStringLiteral("select StatusName from Полисы")), u"На рассмотрении");
+    EXPECT_EQ(value(QStringLiteral("select ClaimID from Полисы")), u"901");
+    ASSERT_EQ(openWindow<TInsuranceEditForm>(*desk), f) << "the form stays open";
+    EXPECT_EQ(f->Status->text(), u"На рассмотрении");
+    EXPECT_TRUE(f->ReadOnly());
+    EXPECT_FALSE(f->SendBtn->isVisible());
+    EXPECT_FALSE(f->OKBtn->isVisible());
+    f->OKBtnClick(true);
+    f->OKBtnClick(false);
+    int posts = 0;
+    for (const test::FakeRequest& r : api.received())
+        posts += r.method == "POST";
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(value(QStringLiteral("select ClaimID from Полисы")), u"901");
+    EXPECT_EQ(value(QStringLiteral("select StatusName from Полисы")), u"На рассмотрении");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// An order of a firm the list does not offer (no longer active) is not
+// insured under another firm: no insuring firm is chosen, so nothing is
+// asked with another firm's code until the user chooses one.
+TEST_P(InsuranceWindows, OrderOfAFirmNotListedIsNotInsuredByAnother)
+{
+    db::Database& d = m_db->db();
+    Query f(d, QStringLiteral("insert into Фирмы (Firm, Active) values ('ООО «Закрытая»', :A)"));
+    f.bind(QStringLiteral("A"), d.dialect().GetBool(false)).exec();
+    const int closed = int(f.lastInsertId());
+    const int o = order();
+    Query(d, QStringLiteral("update Заказы set Фирма_ID=:F where ID=:ID"))
+        .bind(QStringLiteral("F"), closed).bind(QStringLiteral("ID"), o).exec();
+    api.clearRequests();
+    messages->shown.clear();
+
+    TInsuranceEditForm* w = SovComInsurance(*desk, o, true);
+    ASSERT_NE(w, nullptr);
+    settle();
+    EXPECT_NE(w->Firm->currentText(), u"ООО «Вектор»");
+    EXPECT_EQ(w->Contract->count(), 0);
+    EXPECT_TRUE(api.requests().isEmpty()) << api.requests().join(u' ').toStdString();
+    EXPECT_EQ(messages->titles(), QStringList{QStringLiteral("Отсутствует ПИН клиента")});
+    // Chosen by the user, the firm's contracts come.
+    w->Firm->setCurrentIndex(w->Firm->findText(QStringLiteral("ООО «Вектор»")));
+    EXPECT_EQ(w->Contract->count(), 2);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 

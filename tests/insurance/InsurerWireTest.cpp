@@ -114,6 +114,20 @@ TEST(InsurerWire, MixedSeaOnlyEndsWithTheFiveKinds)
     EXPECT_FALSE(body.contains("autoClaim"));
 }
 
+// Texts typed or pasted by users travel whole, also characters outside
+// the basic plane (written as two UTF-16 units).
+TEST(InsurerWire, TextsOutsideTheBasicPlaneTravelWhole)
+{
+    Claim c = roadClaim();
+    c.cargoName = QStringLiteral("Коробки \U0001F4E6 хрупкие");
+    c.additionalInfo = QStringLiteral("\U0001D11E нота");
+    const QByteArray body = ClaimBody(c, QDate(2024, 3, 1));
+    EXPECT_TRUE(body.contains(QByteArray("\"cargoName\":\"" + c.cargoName.toUtf8() + '"'))) << body.constData();
+    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    EXPECT_EQ(o.value(u"cargoName").toString(), c.cargoName);
+    EXPECT_EQ(o.value(u"additionalInfo").toString(), c.additionalInfo);
+}
+
 TEST(InsurerWire, ListsAndAnswers)
 {
     const QList<Contract> contracts = ParseContracts(

@@ -16,6 +16,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/LinkLabel.h"
 #include "ui/MoneyEdit.h"
+#include "ui/TextLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,7 +120,9 @@ TInsuranceEditForm* TInsuranceEditForm::OpenForOrder(TChildWindowHost& host, int
              [&](TInsuranceEditForm& w) {
                  w.setWindowTitle(QStringLiteral("Оформление страхования груза по заказу — ") + orderNumber);
                  const int i = w.Firm->findText(firm);
-                 if (i >= 0)
+                 // An order's firm the list does not offer leaves the
+                 // insuring firm to the user, never another firm unawares.
+                 if (i >= 0 || !firm.isEmpty())
                      w.Firm->setCurrentIndex(i);
                  w.LoadOrder(orderId);
              },
@@ -174,15 +177,17 @@ void TInsuranceEditForm::LoadOrder(int orderId)
         CargoCost->setValue(f.CargoCost);
         StartDate->setDate(f.Start);
         EndDate->setDate(f.End);
-        DeparturePoint->setText(f.Loading);
-        ArrivalPoint->setText(f.Unloading);
+        // The order's points and parties may be longer than a user types:
+        // they are taken whole (and go back into the order whole).
+        ui::SetStoredText(DeparturePoint, f.Loading);
+        ui::SetStoredText(ArrivalPoint, f.Unloading);
         Forwarder->setText(f.Forwarder);
         for (const Vehicle& v : f.Vehicles)
             InsertTransport(v);
         for (const Driver& d : f.Drivers)
             InsertDriver(d);
-        CargoSender->setText(f.Sender);
-        CargoReceiver->setText(f.Receiver);
+        ui::SetStoredText(CargoSender, f.Sender);
+        ui::SetStoredText(CargoReceiver, f.Receiver);
     }
     StartDate->setEnabled(false);
     EndDate->setEnabled(false);
@@ -252,10 +257,10 @@ void TInsuranceEditForm::LoadPolicy()
     CargoCost->setValue(p->CargoCost);
     StartDate->setDate(p->StartDate);
     EndDate->setDate(p->EndDate);
-    CargoSender->setText(p->CargoSender);
-    CargoReceiver->setText(p->CargoReceiver);
-    DeparturePoint->setText(p->CargoDeparturePoint);
-    ArrivalPoint->setText(p->CargoArrivalPoint);
+    ui::SetStoredText(CargoSender, p->CargoSender);
+    ui::SetStoredText(CargoReceiver, p->CargoReceiver);
+    ui::SetStoredText(DeparturePoint, p->CargoDeparturePoint);
+    ui::SetStoredText(ArrivalPoint, p->CargoArrivalPoint);
     for (const Vehicle& v : p->Transport)
         appendRow(Transport, {v.brand, v.number, v.trailer});
     for (const Driver& d : p->Drivers)
@@ -699,8 +704,12 @@ void TInsuranceEditForm::OKBtnClick(bool send)
     s.AutoAccept = m_lists->autoAccept;
     const SendOutcome out = SendStoredClaim(ctx(), s, ID, claim());
     if (!out.accepted || !out.finished) {
-        if (out.accepted)
+        if (out.accepted) {
+            // The insurer holds the claim: it is neither changed nor sent
+            // again from here.
             Status->setText(out.status);
+            setReadOnly();
+        }
         return;
     }
     Status->setText(out.status);

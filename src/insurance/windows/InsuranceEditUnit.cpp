@@ -149,6 +149,9 @@ TInsuranceEditForm::TInsuranceEditForm(AppContext& ctx) : TChildForm(ctx), m_lis
     resize(760, 560);
 
     AddOwnFirms(ctx.caches().Firms, Firm);
+    // The dates start at today until an order or the stored claim gives them.
+    for (QDateEdit* d : {StartDate, EndDate, WaybillDate, TransDocDate})
+        d->setDate(ctx.clock().today());
     Status->setText(kDrafting);
     KindAuto->setChecked(true);
     applyKinds();

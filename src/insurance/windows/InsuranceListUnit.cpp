@@ -249,9 +249,12 @@ void TInsuranceListForm::LoadLog(bool ToRefresh)
 {
     ctx().CheckConnection();
     InsurerService s(ctx());
-    if (!s.LoadPin(CLT_Firm->currentText()))
-        return;
+    // The chosen firm's code, also none: the code of the firm shown before
+    // is never sent for another firm's claims.
+    const bool has = s.LoadPin(CLT_Firm->currentText());
     m_pin = s.Pin;
+    if (!has)
+        return;
     if (GridTag == 1)
         return;
     reloadGrid();
@@ -300,13 +303,14 @@ void TInsuranceListForm::refreshRow(int r)
     InsurerService s(ctx());
     s.Pin = m_pin;
     const StatusAnswer a = s.Status(m_rows[r].ClaimID);
-    if (a.empty)
-        return;
     const bool loading = std::exchange(m_loading, true);
-    ApplyStatus(ctx(), m_rows[r].ID, a);
+    const bool stored = ApplyStatus(ctx(), m_rows[r].ID, a);
     m_loading = loading;
+    if (!stored)
+        return;
     m_rows[r].StatusName = a.statusName;
-    m_rows[r].ClaimNumber = a.claimNumber;
+    if (!a.claimNumber.isEmpty())
+        m_rows[r].ClaimNumber = a.claimNumber;
     m_rows[r].InsurancePremium = a.insurancePremium;
     showRow(r);
 }
