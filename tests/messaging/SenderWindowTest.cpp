@@ -349,6 +349,50 @@ TEST_F(SenderWindow, TheCrmMailsItsContactsAndNoClientTextIsFilledForThem)
     EXPECT_EQ(q.str("MesText"), "Для []");
 }
 
+// The CRM's mailing of one kind of contacts takes over the window that is
+// open: a mailing of potential clients, or the ribbon's mailing, then a
+// mailing of other contacts lists the other contacts.
+TEST_F(SenderWindow, TheCrmMailingOfAKindListsThatKindAlsoInAnOpenWindow)
+{
+    const auto contact = [this](int type, const QString& name, const QString& mail) {
+        insert("CRM_контакты", {{"ТипКонтакта", type}, {"Контакт", name}, {"EMAIL", mail},
+                                {"Личный", db().dialect().GetBool(false)}, {"User_ID", 1}});
+    };
+    contact(crm::Potential, "Будущий", "future@example.test");
+    contact(crm::Other, "Поставщик", "supplier@example.test");
+    insert("Клиенты", {{"Организация", "Клиент"}, {"EMAIL", "client@example.test"}, {"Активно", yes()}});
+
+    TSenderForm* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(rows(w->Grid), QStringList{"client@example.test"});
+    EXPECT_EQ(TSenderForm::OpenCrm(desk->Host(), crm::Potential), w);
+    settle();
+    EXPECT_TRUE(w->CRMMode);
+    EXPECT_EQ(w->ClientGroup->currentText(), "Потенциальные клиенты");
+    EXPECT_EQ(rows(w->Grid), QStringList{"future@example.test"});
+    EXPECT_EQ(TSenderForm::OpenCrm(desk->Host(), crm::Other), w);
+    settle();
+    EXPECT_EQ(w->ClientGroup->currentText(), "Прочие контакты");
+    EXPECT_EQ(rows(w->Grid), QStringList{"supplier@example.test"});
+
+    // A window opened for a list of performers (its client page hidden).
+    w->CloseWindow();
+    settle();
+    const int carrier = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспEMAIL", "carrier@example.test"},
+                                               {"Активно", yes()}});
+    FindMassSendOpener(&desk->Host(), MassSendKind::Mail)({carrier});
+    settle();
+    w = window<TSenderForm>("SenderForm");
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->Pages->isTabVisible(0));
+    EXPECT_EQ(TSenderForm::OpenCrm(desk->Host(), crm::Potential), w);
+    settle();
+    EXPECT_TRUE(w->Pages->isTabVisible(0));
+    EXPECT_FALSE(w->Pages->isTabVisible(1));
+    EXPECT_EQ(w->Pages->currentIndex(), 0);
+    EXPECT_EQ(rows(w->Grid), QStringList{"future@example.test"});
+}
+
 TEST_F(SenderWindow, AListOfPerformersOpensTheMailingOnThemAlone)
 {
     const int ivanov = insert("Исполнители", {{"Исполнитель", "Иванов"}, {"ИспEMAIL", "ivanov@example.test"}, {"Активно", yes()}});

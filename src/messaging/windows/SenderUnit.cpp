@@ -371,11 +371,15 @@ TSenderForm* TSenderForm::Open(TChildWindowHost& host, QAction* command)
 
 TSenderForm* TSenderForm::OpenCrm(TChildWindowHost& host, int contactType)
 {
+    // An open window is taken over for these contacts, unless it is sending.
+    const auto load = [contactType](TSenderForm& w) {
+        if (w.Sending())
+            return;
+        w.LoadData(true);
+        w.LoadCRM(contactType);
+    };
     return OpenChildWindow<TSenderForm>(host, {.name = QStringLiteral("SenderForm"), .single = true},
-                                        {.load = [contactType](TSenderForm& w) {
-                                            w.LoadData(true);
-                                            w.LoadCRM(contactType);
-                                        }});
+                                        {.load = load, .reactivated = load});
 }
 
 TSenderForm* TSenderForm::OpenWorkers(TChildWindowHost& host, const QList<int>& workers)
@@ -467,6 +471,7 @@ void TSenderForm::LoadWRK()
 void TSenderForm::LoadCRM(int contactType)
 {
     CRMMode = true;
+    Pages->setTabVisible(0, true);  // hidden in a window taken over from a list of performers
     Pages->setTabVisible(1, false);
     Pages->setTabText(0, QStringLiteral("CRM контакты"));
     Pages->setCurrentIndex(0);
