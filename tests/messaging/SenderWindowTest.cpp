@@ -393,6 +393,43 @@ TEST_F(SenderWindow, TheCrmMailingOfAKindListsThatKindAlsoInAnOpenWindow)
     EXPECT_EQ(rows(w->Grid), QStringList{"future@example.test"});
 }
 
+// A list of performers (the occupancy board, the order history) takes over
+// a window that mails CRM contacts: the performers are listed on a shown
+// page and a template is filled for them as performers.
+TEST_F(SenderWindow, AListOfPerformersTakesOverACrmMailing)
+{
+    insert("CRM_контакты", {{"ТипКонтакта", crm::Potential}, {"Контакт", "Будущий"}, {"EMAIL", "future@example.test"},
+                            {"Личный", db().dialect().GetBool(false)}, {"User_ID", 1}});
+    const int carrier = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспПолнНаим", "ИП Перевозчиков"},
+                                               {"ИспEMAIL", "carrier@example.test"}, {"Активно", yes()}});
+    MailTemplate t;
+    t.Name = "Предложение";
+    t.Subject = "Предложение";
+    t.Body = "Для [$ИСПОЛНИТЕЛЬ$]";
+    ASSERT_FALSE(MailTemplateStore(ctx).Save(t));
+    TSenderForm* w = TSenderForm::OpenCrm(desk->Host(), crm::Potential);
+    settle();
+    ASSERT_TRUE(w);
+    w->CaFile = caFile;
+    ASSERT_TRUE(w->CRMMode);
+    FindMassSendOpener(&desk->Host(), MassSendKind::Mail)({carrier});
+    settle();
+    ASSERT_EQ(window<TSenderForm>("SenderForm"), w);
+    EXPECT_FALSE(w->CRMMode);
+    EXPECT_TRUE(w->Pages->isTabVisible(1));
+    EXPECT_EQ(w->Pages->currentIndex(), 1);
+    EXPECT_EQ(rows(w->WGrid), QStringList{"carrier@example.test"});
+    const int index = w->TemplateList->findText("Предложение");
+    w->TemplateList->setCurrentIndex(index);
+    Q_EMIT w->TemplateList->activated(index);
+    tick(w->WGrid, 0);
+    w->SendBtn->click();
+    ASSERT_EQ(sink.messages().size(), 1);
+    Query q(db(), "select MesText from Отправленные");
+    q.open();
+    EXPECT_EQ(q.str("MesText"), "Для [ИП Перевозчиков]");
+}
+
 TEST_F(SenderWindow, AListOfPerformersOpensTheMailingOnThemAlone)
 {
     const int ivanov = insert("Исполнители", {{"Исполнитель", "Иванов"}, {"ИспEMAIL", "ivanov@example.test"}, {"Активно", yes()}});

@@ -389,8 +389,16 @@ TSenderForm* TSenderForm::OpenWorkers(TChildWindowHost& host, const QList<int>& 
         if (w.Sending())
             return;
         w.Cond = workers;
+        // A window that mailed CRM contacts mails performers now.
+        if (w.CRMMode) {
+            w.CRMMode = false;
+            w.Pages->setTabText(0, QStringLiteral("Клиенты"));
+            w.ClientGroup->setEnabled(true);
+            w.OnlyUnique->show();
+        }
         w.LoadData(false);
         w.Pages->setTabVisible(0, false);
+        w.Pages->setTabVisible(1, true);
         w.LoadWRK();
         w.Pages->setCurrentIndex(1);
         w.SendBtn->setFocus();
