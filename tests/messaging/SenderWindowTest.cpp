@@ -430,6 +430,39 @@ TEST_F(SenderWindow, AListOfPerformersTakesOverACrmMailing)
     EXPECT_EQ(q.str("MesText"), "Для [ИП Перевозчиков]");
 }
 
+// The CRM's mailing of its own clients, or of the performers, in a window
+// that mails CRM contacts: the clients and the performers are listed.
+TEST_F(SenderWindow, TheCrmMailingOfClientsTakesOverACrmContactsMailing)
+{
+    insert("CRM_контакты", {{"ТипКонтакта", crm::Potential}, {"Контакт", "Будущий"}, {"EMAIL", "future@example.test"},
+                            {"Личный", db().dialect().GetBool(false)}, {"User_ID", 1}});
+    insert("Клиенты", {{"Организация", "Клиент"}, {"EMAIL", "client@example.test"}, {"Активно", yes()}});
+    insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспEMAIL", "carrier@example.test"}, {"Активно", yes()}});
+    const CrmMailer mail = FindCrmMailer(&desk->Host());
+    ASSERT_TRUE(mail);
+    mail(crm::Potential);
+    settle();
+    TSenderForm* w = window<TSenderForm>("SenderForm");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->CRMMode);
+    mail(crm::Client);
+    settle();
+    ASSERT_EQ(window<TSenderForm>("SenderForm"), w);
+    EXPECT_FALSE(w->CRMMode);
+    EXPECT_EQ(w->Pages->tabText(0), "Клиенты");
+    EXPECT_TRUE(w->ClientGroup->isEnabled());
+    EXPECT_EQ(w->ClientGroup->currentText(), "(Все)");
+    EXPECT_EQ(rows(w->Grid), QStringList{"client@example.test"});
+    EXPECT_TRUE(w->Pages->isTabVisible(1));
+    mail(crm::Potential);
+    settle();
+    mail(crm::Performer);
+    settle();
+    EXPECT_FALSE(w->CRMMode);
+    EXPECT_EQ(w->Pages->currentIndex(), 1);
+    EXPECT_EQ(rows(w->WGrid), QStringList{"carrier@example.test"});
+}
+
 TEST_F(SenderWindow, AListOfPerformersOpensTheMailingOnThemAlone)
 {
     const int ivanov = insert("Исполнители", {{"Исполнитель", "Иванов"}, {"ИспEMAIL", "ivanov@example.test"}, {"Активно", yes()}});

@@ -389,13 +389,7 @@ TSenderForm* TSenderForm::OpenWorkers(TChildWindowHost& host, const QList<int>& 
         if (w.Sending())
             return;
         w.Cond = workers;
-        // A window that mailed CRM contacts mails performers now.
-        if (w.CRMMode) {
-            w.CRMMode = false;
-            w.Pages->setTabText(0, QStringLiteral("Клиенты"));
-            w.ClientGroup->setEnabled(true);
-            w.OnlyUnique->show();
-        }
+        w.LeaveCRM();
         w.LoadData(false);
         w.Pages->setTabVisible(0, false);
         w.Pages->setTabVisible(1, true);
@@ -491,6 +485,17 @@ void TSenderForm::LoadCRM(int contactType)
     const auto title = qScopeGuard([this] { setWindowTitle(kCaption); });
     m_clients = MassMailLists(ctx()).Crm(contactType);
     fillGrid(Grid, m_clients);
+}
+
+void TSenderForm::LeaveCRM()
+{
+    if (!CRMMode)
+        return;
+    CRMMode = false;
+    Pages->setTabText(0, QStringLiteral("Клиенты"));
+    Pages->setTabVisible(1, true);
+    ClientGroup->setEnabled(true);
+    OnlyUnique->show();
 }
 
 void TSenderForm::FindDebtors()
