@@ -349,6 +349,120 @@ TEST_F(SenderWindow, TheCrmMailsItsContactsAndNoClientTextIsFilledForThem)
     EXPECT_EQ(q.str("MesText"), "Для []");
 }
 
+// The CRM's mailing of one kind of contacts takes over the window that is
+// open: a mailing of potential clients, or the ribbon's mailing, then a
+// mailing of other contacts lists the other contacts.
+TEST_F(SenderWindow, TheCrmMailingOfAKindListsThatKindAlsoInAnOpenWindow)
+{
+    const auto contact = [this](int type, const QString& name, const QString& mail) {
+        insert("CRM_контакты", {{"ТипКонтакта", type}, {"Контакт", name}, {"EMAIL", mail},
+                                {"Личный", db().dialect().GetBool(false)}, {"User_ID", 1}});
+    };
+    contact(crm::Potential, "Будущий", "future@example.test");
+    contact(crm::Other, "Поставщик", "supplier@example.test");
+    insert("Клиенты", {{"Организация", "Клиент"}, {"EMAIL", "client@example.test"}, {"Активно", yes()}});
+
+    TSenderForm* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(rows(w->Grid), QStringList{"client@example.test"});
+    EXPECT_EQ(TSenderForm::OpenCrm(desk->Host(), crm::Potential), w);
+    settle();
+    EXPECT_TRUE(w->CRMMode);
+    EXPECT_EQ(w->ClientGroup->currentText(), "Потенциальные клиенты");
+    EXPECT_EQ(rows(w->Grid), QStringList{"future@example.test"});
+    EXPECT_EQ(TSenderForm::OpenCrm(desk->Host(), crm::Other), w);
+    settle();
+    EXPECT_EQ(w->ClientGroup->currentText(), "Прочие контакты");
+    EXPECT_EQ(rows(w->Grid), QStringList{"supplier@example.test"});
+
+    // A window opened for a list of performers (its client page hidden).
+    w->CloseWindow();
+    settle();
+    const int carrier = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспEMAIL", "carrier@example.test"},
+                                               {"Активно", yes()}});
+    FindMassSendOpener(&desk->Host(), MassSendKind::Mail)({carrier});
+    settle();
+    w = window<TSenderForm>("SenderForm");
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->Pages->isTabVisible(0));
+    EXPECT_EQ(TSenderForm::OpenCrm(desk->Host(), crm::Potential), w);
+    settle();
+    EXPECT_TRUE(w->Pages->isTabVisible(0));
+    EXPECT_FALSE(w->Pages->isTabVisible(1));
+    EXPECT_EQ(w->Pages->currentIndex(), 0);
+    EXPECT_EQ(rows(w->Grid), QStringList{"future@example.test"});
+}
+
+// A list of performers (the occupancy board, the order history) takes over
+// a window that mails CRM contacts: the performers are listed on a shown
+// page and a template is filled for them as performers.
+TEST_F(SenderWindow, AListOfPerformersTakesOverACrmMailing)
+{
+    insert("CRM_контакты", {{"ТипКонтакта", crm::Potential}, {"Контакт", "Будущий"}, {"EMAIL", "future@example.test"},
+                            {"Личный", db().dialect().GetBool(false)}, {"User_ID", 1}});
+    const int carrier = insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспПолнНаим", "ИП Перевозчиков"},
+                                               {"ИспEMAIL", "carrier@example.test"}, {"Активно", yes()}});
+    MailTemplate t;
+    t.Name = "Предложение";
+    t.Subject = "Предложение";
+    t.Body = "Для [$ИСПОЛНИТЕЛЬ$]";
+    ASSERT_FALSE(MailTemplateStore(ctx).Save(t));
+    TSenderForm* w = TSenderForm::OpenCrm(desk->Host(), crm::Potential);
+    settle();
+    ASSERT_TRUE(w);
+    w->CaFile = caFile;
+    ASSERT_TRUE(w->CRMMode);
+    FindMassSendOpener(&desk->Host(), MassSendKind::Mail)({carrier});
+    settle();
+    ASSERT_EQ(window<TSenderForm>("SenderForm"), w);
+    EXPECT_FALSE(w->CRMMode);
+    EXPECT_TRUE(w->Pages->isTabVisible(1));
+    EXPECT_EQ(w->Pages->currentIndex(), 1);
+    EXPECT_EQ(rows(w->WGrid), QStringList{"carrier@example.test"});
+    const int index = w->TemplateList->findText("Предложение");
+    w->TemplateList->setCurrentIndex(index);
+    Q_EMIT w->TemplateList->activated(index);
+    tick(w->WGrid, 0);
+    w->SendBtn->click();
+    ASSERT_EQ(sink.messages().size(), 1);
+    Query q(db(), "select MesText from Отправленные");
+    q.open();
+    EXPECT_EQ(q.str("MesText"), "Для [ИП Перевозчиков]");
+}
+
+// The CRM's mailing of its own clients, or of the performers, in a window
+// that mails CRM contacts: the clients and the performers are listed.
+TEST_F(SenderWindow, TheCrmMailingOfClientsTakesOverACrmContactsMailing)
+{
+    insert("CRM_контакты", {{"ТипКонтакта", crm::Potential}, {"Контакт", "Будущий"}, {"EMAIL", "future@example.test"},
+                            {"Личный", db().dialect().GetBool(false)}, {"User_ID", 1}});
+    insert("Клиенты", {{"Организация", "Клиент"}, {"EMAIL", "client@example.test"}, {"Активно", yes()}});
+    insert("Исполнители", {{"Исполнитель", "Перевозчик"}, {"ИспEMAIL", "carrier@example.test"}, {"Активно", yes()}});
+    const CrmMailer mail = FindCrmMailer(&desk->Host());
+    ASSERT_TRUE(mail);
+    mail(crm::Potential);
+    settle();
+    TSenderForm* w = window<TSenderForm>("SenderForm");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->CRMMode);
+    mail(crm::Client);
+    settle();
+    ASSERT_EQ(window<TSenderForm>("SenderForm"), w);
+    EXPECT_FALSE(w->CRMMode);
+    EXPECT_EQ(w->Pages->tabText(0), "Клиенты");
+    EXPECT_TRUE(w->ClientGroup->isEnabled());
+    EXPECT_EQ(w->ClientGroup->currentText(), "(Все)");
+    EXPECT_EQ(rows(w->Grid), QStringList{"client@example.test"});
+    EXPECT_TRUE(w->Pages->isTabVisible(1));
+    mail(crm::Potential);
+    settle();
+    mail(crm::Performer);
+    settle();
+    EXPECT_FALSE(w->CRMMode);
+    EXPECT_EQ(w->Pages->currentIndex(), 1);
+    EXPECT_EQ(rows(w->WGrid), QStringList{"carrier@example.test"});
+}
+
 TEST_F(SenderWindow, AListOfPerformersOpensTheMailingOnThemAlone)
 {
     const int ivanov = insert("Исполнители", {{"Исполнитель", "Иванов"}, {"ИспEMAIL", "ivanov@example.test"}, {"Активно", yes()}});

@@ -2,6 +2,7 @@
 
 #include "messaging/windows/NotificationManagerUnit.h"
 #include "messaging/windows/SmsCommands.h"
+#include "platform/net/Waiting.h"
 #include "performers/windows/SelectTagUnit.h"
 #include "shell/windows/MassSendOpeners.h"
 #include "ui/LinkLabel.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -318,4 +320,45 @@ TEST_P(SmsMailingWindow, TheResultLineOfARefusalHoldsTheAnswerAsWritten)
     EXPECT_TRUE(w->results()[0].startsWith("Перевозчик 2\t79162000003\tОшибка")) << w->results()[0].toStdString();
     EXPECT_TRUE(w->results()[0].endsWith(QString::fromUtf8(refusal))) << w->results()[0].toStdString();
     EXPECT_EQ(QApplication::clipboard()->text(), w->results()[0]);
+}
+
+// "Остановить" during a run: what was sent stays sent, the rest is listed as
+// not sent. The user's click reaches the window only while it does not wait
+// for the gateway (a wait holds the user's input back): the click below is
+// given only then, as the user's would be taken.
+TEST_P(SmsMailingWindow, StopDuringARunSendsNoFurtherMessage)
+{
+    TNotificationManagerForm* w = open();
+    ASSERT_NE(w, nullptr);
+    w->Pages->setCurrentIndex(2);
+    ASSERT_EQ(w->WorkerGrid->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        w->WorkerGrid->item(r, 0)->setCheckState(Qt::Checked);
+    w->Msg->setPlainText("Завтра работаем с 8:00");
+    bool clicked = false;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, w, [w, &clicked] {
+        if (clicked || !w->running() || net::IsWaiting())
+            return;
+        clicked = true;
+        EXPECT_EQ(w->CancelBtn->text(), "Остановить");
+        w->CancelBtn->click();
+    });
+    user.start();
+    w->SendBtn->click();
+    user.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(server.received().size(), 1);
+    ASSERT_EQ(w->results().size(), 3);
+    EXPECT_EQ(w->results()[0], "Перевозчик 1\t79162000001\tСообщение отправлено");
+    EXPECT_EQ(w->results()[1], "Перевозчик 1 — Агент\t79162000002\tНе отправлено: рассылка остановлена");
+    EXPECT_EQ(w->results()[2], "Перевозчик 2\t79162000003\tНе отправлено: рассылка остановлена");
+    EXPECT_EQ(messages->titles(), QStringList{"Рассылка остановлена"});
+    Query q(db(), QStringLiteral("select count(*) as N from SMS_Log"));
+    q.open();
+    EXPECT_EQ(q.integer("N"), 1);
+    EXPECT_FALSE(w->running());
+    EXPECT_EQ(w->CancelBtn->text(), "Отмена");
+    EXPECT_NE(desk->FindChildWindow("NotificationManagerForm"), nullptr) << "the window stays open";
 }

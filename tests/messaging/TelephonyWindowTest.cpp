@@ -126,6 +126,23 @@ TEST_P(TelephonyWindows, TheCallListFollowsTheFolderAndKeepsTheChoice)
     EXPECT_TRUE(callWaiting("79160000000"));
 }
 
+// A call file whose extension is written in capitals is listed, and taking
+// the call removes that very file: the call does not come back.
+TEST_P(TelephonyWindows, TakingACallRemovesItsFileWhateverTheCaseOfItsExtension)
+{
+    file("79160000007.TEL", {});
+    TIncomeCallForm f;
+    f.Folder = dir.path();
+    QStringList accepted;
+    f.IncomingCall = [&](const QString& n) { accepted << n; };
+    f.LoadData();
+    EXPECT_EQ(f.Calls(), QStringList{"79160000007"});
+    EXPECT_TRUE(f.OKBtnClick());
+    EXPECT_EQ(accepted, QStringList{"79160000007"});
+    EXPECT_FALSE(QFile::exists(dir.file("79160000007.TEL")));
+    EXPECT_TRUE(TIncomeCallForm::CallsIn(dir.path()).isEmpty());
+}
+
 // The folder is listed when it changes, off the window's thread, not every
 // 300 ms (a folder of many files held the window for good); the list shows
 // the first calls of a crowded folder.

@@ -165,10 +165,20 @@ bool TIncomeCallForm::OKBtnClick()
     if (IncomingCall)
         IncomingCall(number);
     // The name came from the folder's own listing; it is checked again
-    // before anything is deleted.
+    // before anything is deleted. The listing takes the extension in any
+    // case ("79160000001.TEL"), so the file is looked up the same way.
     const QString file = number + kExtension;
-    if (plainName(file))
-        QDir(Folder).remove(file);
+    if (!plainName(file))
+        return true;
+    QDir folder(Folder);
+    if (folder.remove(file))
+        return true;
+    for (const QString& name : folder.entryList({QStringLiteral("*") + kExtension}, QDir::Files)) {
+        if (name.size() == file.size() && name.startsWith(number) && name.endsWith(kExtension, Qt::CaseInsensitive)) {
+            folder.remove(name);
+            break;
+        }
+    }
     return true;
 }
 

@@ -88,6 +88,14 @@ void BindMessagingCommands(TDesktopForm& desktop)
         if (contactType == crm::Potential || contactType == crm::Other) {
             TSenderForm::OpenCrm(d->Host(), contactType);
         } else if (TSenderForm* w = TSenderForm::Open(d->Host())) {
+            // A window that mails CRM contacts lists the clients and the
+            // performers again.
+            if (w->CRMMode && !w->Sending()) {
+                w->LeaveCRM();
+                w->LoadData(false);
+                w->LoadCLT();
+                w->LoadWRK();
+            }
             if (contactType == crm::Performer && !w->CRMMode)
                 w->Pages->setCurrentIndex(1);
         }

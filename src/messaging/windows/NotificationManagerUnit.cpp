@@ -488,6 +488,11 @@ void TNotificationManagerForm::SendBtnClick()
         return;
     }
     SmsGateway gateway(ctx(), *account, httpOptions.value_or(SmsGateway::DefaultOptions()));
+    // The recipients as ticked now: a list reloaded during the run (a tag
+    // picker answered) does not change whom the run sends to.
+    QList<SmsRecipient> recipients;
+    for (const int r : rows)
+        recipients << m_lists[page].value(r);
     m_results.clear();
     m_running = true;
     m_stop = false;
@@ -509,8 +514,7 @@ void TNotificationManagerForm::SendBtnClick()
     });
     int done = 0;
     int notSent = 0;
-    for (const int r : rows) {
-        const SmsRecipient& who = m_lists[page].value(r);
+    for (const SmsRecipient& who : recipients) {
         // Stopped: what was sent stays sent; the rest is listed as not sent.
         if (m_stop) {
             m_results << SmsMailingResultLine(who, nmText("Не отправлено: рассылка остановлена"));
@@ -524,6 +528,11 @@ void TNotificationManagerForm::SendBtnClick()
         answer.replace(QStringLiteral("\n\n"), QStringLiteral(" "));
         m_results << SmsMailingResultLine(who, answer);
         Progress->setValue(++done);
+        // A send waits with the user's input held back: "Остановить" is
+        // taken here, between two sends.
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
     }
     m_running = false;
     QApplication::clipboard()->setText(m_results.join(u'\n'));

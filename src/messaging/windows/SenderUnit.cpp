@@ -371,11 +371,15 @@ TSenderForm* TSenderForm::Open(TChildWindowHost& host, QAction* command)
 
 TSenderForm* TSenderForm::OpenCrm(TChildWindowHost& host, int contactType)
 {
+    // An open window is taken over for these contacts, unless it is sending.
+    const auto load = [contactType](TSenderForm& w) {
+        if (w.Sending())
+            return;
+        w.LoadData(true);
+        w.LoadCRM(contactType);
+    };
     return OpenChildWindow<TSenderForm>(host, {.name = QStringLiteral("SenderForm"), .single = true},
-                                        {.load = [contactType](TSenderForm& w) {
-                                            w.LoadData(true);
-                                            w.LoadCRM(contactType);
-                                        }});
+                                        {.load = load, .reactivated = load});
 }
 
 TSenderForm* TSenderForm::OpenWorkers(TChildWindowHost& host, const QList<int>& workers)
@@ -385,8 +389,10 @@ TSenderForm* TSenderForm::OpenWorkers(TChildWindowHost& host, const QList<int>& 
         if (w.Sending())
             return;
         w.Cond = workers;
+        w.LeaveCRM();
         w.LoadData(false);
         w.Pages->setTabVisible(0, false);
+        w.Pages->setTabVisible(1, true);
         w.LoadWRK();
         w.Pages->setCurrentIndex(1);
         w.SendBtn->setFocus();
@@ -467,6 +473,7 @@ void TSenderForm::LoadWRK()
 void TSenderForm::LoadCRM(int contactType)
 {
     CRMMode = true;
+    Pages->setTabVisible(0, true);  // hidden in a window taken over from a list of performers
     Pages->setTabVisible(1, false);
     Pages->setTabText(0, QStringLiteral("CRM контакты"));
     Pages->setCurrentIndex(0);
@@ -478,6 +485,17 @@ void TSenderForm::LoadCRM(int contactType)
     const auto title = qScopeGuard([this] { setWindowTitle(kCaption); });
     m_clients = MassMailLists(ctx()).Crm(contactType);
     fillGrid(Grid, m_clients);
+}
+
+void TSenderForm::LeaveCRM()
+{
+    if (!CRMMode)
+        return;
+    CRMMode = false;
+    Pages->setTabText(0, QStringLiteral("Клиенты"));
+    Pages->setTabVisible(1, true);
+    ClientGroup->setEnabled(true);
+    OnlyUnique->show();
 }
 
 void TSenderForm::FindDebtors()

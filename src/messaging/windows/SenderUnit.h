@@ -86,6 +86,9 @@ public:
     void LoadCLT();
     void LoadWRK();
     void LoadCRM(int contactType);
+    // Back from mailing CRM contacts to the clients and performers (their
+    // lists are loaded by the caller).
+    void LeaveCRM();
     void FindDebtors();
     void TemplateChange();
     // "Отправить"; the run, when it went, is in LastRun().
