@@ -98,7 +98,9 @@ Workbook BuildTotalSelectionReport(AppContext& ctx, const QList<int>& orders, co
                QStringLiteral("№") + br + QStringLiteral("счета ")});
 
     // The journal's rows with the dispatcher, the way list and the invoice
-    // joined: a reference to a row that is gone leaves its cells empty.
+    // joined: a reference to a row that is gone leaves its cells empty. An
+    // order in the trash (its client reference negated) keeps its client,
+    // as the journal's trash lists it.
     Query q(ctx.db());
     q.add(QStringLiteral("select Заказы.ID as ID, OrderNum, НачалоЗаказа, ОкончаниеЗаказа, ОбщееВремя, Экспедирование, ДопПодача,"));
     q.add(QStringLiteral("Загрузка, Разгрузка, Груз, Мест, Объем, Вес, Комплектация, Оплата.Нал as Нал, Организация, КлтТел,"));
@@ -109,7 +111,7 @@ Workbook BuildTotalSelectionReport(AppContext& ctx, const QList<int>& orders, co
     q.add(QStringLiteral("СуммаПрибыли, Путевые.НомерДок as ПутНомер, Путевые.ДатаДок as ПутДата,"));
     q.add(QStringLiteral("Платежи.НомерДок as СчетНомер, Платежи.Постфикс as СчетПостфикс, Платежи.ДатаДок as СчетДата, Платежи.Фир_ID as СчетФирма"));
     q.add(QStringLiteral("from Заказы inner join Оплата on Оплата.Заказ_ID=Заказы.ID"));
-    q.add(QStringLiteral("left join Клиенты on Клиенты.ID=Заказы.Клиент_ID left join Заказчики on Заказчики.ID=Заказы.Заказчик_ID"));
+    q.add(QStringLiteral("left join Клиенты on Клиенты.ID=abs(Заказы.Клиент_ID) left join Заказчики on Заказчики.ID=Заказы.Заказчик_ID"));
     q.add(QStringLiteral("left join Исполнители on Исполнители.ID=Заказы.Исполнитель_ID left join ТС on ТС.ID=Заказы.ТипТС_ID"));
     q.add(QStringLiteral("left join Авто on Авто.ID=Заказы.Автомобиль_ID left join Водители on Водители.ID=Заказы.Водитель_ID"));
     q.add(QStringLiteral("left join Источники on Источники.ID=Заказы.Источник_ID"));

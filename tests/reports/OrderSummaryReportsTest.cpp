@@ -209,6 +209,19 @@ TEST_P(OrderSummaryReportsTest, SummaryWithReferencesGone)
     EXPECT_DOUBLE_EQ(num(s, {5, 12}), 500.00);
 }
 
+// An order chosen in the trash (its client reference negated) keeps its
+// client and the client's phone, as the journal's trash shows them.
+TEST_P(OrderSummaryReportsTest, SummaryOfTrashedOrderKeepsItsClient)
+{
+    scene();
+    update(QStringLiteral("Заказы"), b, {{QStringLiteral("Клиент_ID"), -client}});
+    office::Workbook wb = report::BuildTotalSelectionReport(ctx, {b});
+    office::Sheet& s = wb.sheet(1);
+    EXPECT_EQ(s.text({3, 10}), "ООО «Альфа»");
+    EXPECT_EQ(s.comment({3, 10}), "8 800 555-35-35");
+    EXPECT_DOUBLE_EQ(num(s, {5, 12}), 500.00);
+}
+
 TEST_P(OrderSummaryReportsTest, SubcontractorsCellByCell)
 {
     scene();
