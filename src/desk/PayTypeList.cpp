@@ -23,6 +23,16 @@ bool taken(const QStringList& list, const QString& name, int except = -1)
     return false;
 }
 
+// The position of the name in the list (letter case ignored); -1 when
+// the list does not hold it.
+int positionOf(const QStringList& list, const QString& name)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 Refusal emptyName()
 {
     return catalogue::RequiredFields();
@@ -101,7 +111,7 @@ Refusal PayTypeStore::Create(const QString& typed)
     return {};
 }
 
-Refusal PayTypeStore::Rename(int position, const QString& typed)
+Refusal PayTypeStore::Rename(const QString& old, const QString& typed)
 {
     const QString name = db::LeftText(typed.trimmed(), kPayTypeNameLength);
     if (name.isEmpty())
@@ -109,7 +119,9 @@ Refusal PayTypeStore::Rename(int position, const QString& typed)
     m_ctx.CheckConnection();
     db::Transaction tr(m_ctx.db());
     QStringList list = read();
-    if (position < 0 || position >= list.size() || list[position] == name)
+    // Found by its name: another workstation may have moved it meanwhile.
+    const int position = positionOf(list, old);
+    if (position < 0 || list[position] == name)
         return {};
     if (taken(list, name, position))
         return {QStringLiteral("Ошибка создания"), kPayTypeTaken};
@@ -139,17 +151,19 @@ bool PayTypeStore::NumberInUse(int position)
     return false;
 }
 
-Refusal PayTypeStore::Delete(int position)
+Refusal PayTypeStore::Delete(const QString& chosen)
 {
-    if (position < kStandardPayTypes)
-        return catalogue::DeleteRefused(QStringLiteral("<b>Невозможно удалить</b> стандартный способ расчета."));
     m_ctx.CheckConnection();
     if (!m_ctx.rights().ACCESS_EDITOR_ADV_DEL)
         return catalogue::AccessDenied();
     db::Transaction tr(m_ctx.db());
     QStringList list = read();
-    if (position >= list.size())
+    // Found by its name: another workstation may have moved it meanwhile.
+    const int position = positionOf(list, chosen);
+    if (position < 0)
         return {};
+    if (position < kStandardPayTypes)
+        return catalogue::DeleteRefused(QStringLiteral("<b>Невозможно удалить</b> стандартный способ расчета."));
     if (NumberInUse(position))
         return catalogue::DeleteRefused(
             QStringLiteral("<b>Невозможно удалить</b> способ расчета: он или следующие за ним способы "

@@ -32,10 +32,13 @@ public:
     // run's list takes it as well.
     QStringList List();
     Refusal Create(const QString& name);
-    // Renames the method at a position; the same text changes nothing, a
-    // change of letter case alone is allowed.
-    Refusal Rename(int position, const QString& name);
-    Refusal Delete(int position);
+    // Renames the method of that name (letter case ignored), wherever the
+    // stored list holds it now; the same text changes nothing, a change of
+    // letter case alone is allowed. A method no longer stored changes
+    // nothing.
+    Refusal Rename(const QString& old, const QString& name);
+    // Deletes the method of that name, found as Rename finds it.
+    Refusal Delete(const QString& name);
 
     // Whether stored rows hold the number of the method at position or of a
     // later one.

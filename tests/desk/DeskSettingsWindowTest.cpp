@@ -210,6 +210,48 @@ TEST_P(DeskSettingsWindows, PaymentMethodsAreCreatedRenamedAndDeletedWithoutMovi
     }
 }
 
+TEST_P(DeskSettingsWindows, AMethodChangedByNameWhenAnotherWorkstationMovedTheList)
+{
+    desk->RunCommand(cmd::PaymentTypeEditBtn);
+    auto* w = window<TPayTypeManagerForm>(QStringLiteral("PayTypeManagerForm"));
+    ASSERT_NE(w, nullptr);
+    for (const QString name : {QStringLiteral("Безнал"), QStringLiteral("Бартер"), QStringLiteral("Зачет")}) {
+        test::ModalAnswerer answer(typeAndConfirmDesk(name));
+        w->Body->NewBtn->click();
+    }
+    ASSERT_EQ(rows(w->Body), QStringList({"с НДС", "без НДС", "карта", "наличными", "Безнал", "Бартер", "Зачет"}));
+    // Another workstation deletes "Безнал" meanwhile; this window still
+    // shows it.
+    Query(db(), QStringLiteral("update SMS set CLT_MSG=:T where ServiceLogin='PAY_TYPE'"))
+        .bind(QStringLiteral("T"), QStringLiteral("с НДС\r\nбез НДС\r\nкарта\r\nналичными\r\nБартер\r\nЗачет\r\n"))
+        .exec();
+
+    // Renaming "Бартер" renames "Бартер", not the method now at its place.
+    select(w->Body, QStringLiteral("Бартер"));
+    {
+        test::ModalAnswerer answer(typeAndConfirmDesk(QStringLiteral("Бартер товаром")));
+        w->Body->EditBtn->click();
+    }
+    EXPECT_EQ(storedPayTypes(), "с НДС\r\nбез НДС\r\nкарта\r\nналичными\r\nБартер товаром\r\nЗачет\r\n");
+    EXPECT_EQ(logged(QStringLiteral("Переименование способа расчета Бартер товаром")), 1);
+
+    // Another workstation adds "Кредит"; deleting "Зачет" here deletes
+    // "Зачет" and keeps "Кредит".
+    Query(db(), QStringLiteral("update SMS set CLT_MSG=:T where ServiceLogin='PAY_TYPE'"))
+        .bind(QStringLiteral("T"),
+              QStringLiteral("с НДС\r\nбез НДС\r\nкарта\r\nналичными\r\nБезнал\r\nБартер товаром\r\nЗачет\r\nКредит\r\n"))
+        .exec();
+    select(w->Body, QStringLiteral("Зачет"));
+    {
+        test::ModalAnswerer answer(typeAndConfirmDesk({}));
+        w->Body->DeleteBtn->click();
+        EXPECT_EQ(answer.titles, QStringList{"Подтверждение удаления"});
+    }
+    EXPECT_EQ(storedPayTypes(), "с НДС\r\nбез НДС\r\nкарта\r\nналичными\r\nБезнал\r\nБартер товаром\r\nКредит\r\n");
+    EXPECT_EQ(logged(QStringLiteral("Удаление способа расчета Зачет")), 1);
+    EXPECT_EQ(rows(w->Body), QStringList({"с НДС", "без НДС", "карта", "наличными", "Безнал", "Бартер товаром", "Кредит"}));
+}
+
 TEST_P(DeskSettingsWindows, TheStoreKeepsNamesToFiftyCharactersAndRefusesAnEmptyOne)
 {
     PayTypeStore store(ctx);

@@ -84,7 +84,7 @@ void TPayTypeManagerForm::EditBtnClick(int id)
                                             QStringLiteral("Новое наименование:"), old, QStringLiteral("Сохранить"));
     if (!name || *name == old)
         return;
-    if (Refused(PayTypeStore(ctx()).Rename(id - 1, *name)))
+    if (Refused(PayTypeStore(ctx()).Rename(old, *name)))
         return;
     LoadData();
 }
@@ -94,6 +94,8 @@ void TPayTypeManagerForm::DeleteBtnClick(int id)
     if (id < 1 || id > m_list.size() || !Body->deleteAllowed())
         return;
     ctx().CheckConnection();
+    // The name now: the list may be read again while the question is open.
+    const QString chosen = m_list[id - 1];
     if (id - 1 < kStandardPayTypes) {
         Refused(catalogue::DeleteRefused(QStringLiteral("<b>Невозможно удалить</b> стандартный способ расчета.")));
         return;
@@ -102,7 +104,7 @@ void TPayTypeManagerForm::DeleteBtnClick(int id)
                      QStringLiteral("<b>Удаление</b> данного способа расчета <b>отразится на всех заказах</b>!<br>"
                                     "Вы действительно хотите <b>удалить способ расчета?</b>")))
         return;
-    if (Refused(PayTypeStore(ctx()).Delete(id - 1)))
+    if (Refused(PayTypeStore(ctx()).Delete(chosen)))
         return;
     LoadData();
 }
