@@ -179,10 +179,12 @@ void RebuildEdoLines(AppContext& ctx, EdoDocument& d)
         one.lines[0].kind = DocumentLine::Kind::Summary;
         one.lines[0].quantityText = QStringLiteral("1");
         one.lines[0].unit = QStringLiteral("услуга");
-        AddDocumentAmount(one, q.eof() ? Money() : q.money(QStringLiteral("СуммаДок")), d.NDS > 0, 0);
+        // At 0 % the amount still bears the VAT (of 0), as it was printed;
+        // only a document without VAT has none.
+        AddDocumentAmount(one, q.eof() ? Money() : q.money(QStringLiteral("СуммаДок")), d.NDS >= 0, 0);
         VatTerms terms;
         terms.rate = std::max(0, d.NDS);
-        terms.withoutVat = d.NDS <= 0;
+        terms.withoutVat = d.NDS < 0;
         FinishDocumentMoney(one, terms);
         doc = one;
     }
