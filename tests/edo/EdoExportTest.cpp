@@ -400,3 +400,36 @@ TEST_P(EdoTest, OneAmountAtZeroRateKeepsItsRate)
     EXPECT_EQ(lineVat, 1);
     EXPECT_EQ(lineFree, 0);
 }
+
+// A document without VAT is exported without it in every line, an included
+// expense whose kind bears VAT too: each line's amount without VAT is its
+// amount, and the lines add up to the totals.
+TEST_P(EdoTest, WithoutVatNoLineCarriesVat)
+{
+    const int id = issue(4, -1, {600000});
+    const int order = count(QStringLiteral("select max(ID) from Заказы"));
+    const int kind = insert(QStringLiteral("Расходы"), {{QStringLiteral("ПолнРасход"), QStringLiteral("Упаковка")},
+                                                         {QStringLiteral("Taxless"), no()},
+                                                         {QStringLiteral("UseNDS"), yes()}});
+    insert(QStringLiteral("Расходные"), {{QStringLiteral("Заказ_ID"), order}, {QStringLiteral("Расход_ID"), kind},
+                                         {QStringLiteral("Расходные"), money(50000)}, {QStringLiteral("ВклСчет"), yes()}});
+    EdoDocument d = LoadEdoDocument(ctx, id);
+    d.UseDetails = true;
+    RebuildEdoLines(ctx, d);
+    ASSERT_EQ(d.GoodNDS, "без НДС");
+    ASSERT_EQ(d.lines.size(), 2);
+    const QList<Element> upd = readBack(BuildEdoXml(d, QStringLiteral("ON_NSCHFDOPPR_X"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
+    const QList<Element> rows = all(upd, "СведТов");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].attrs.value("СтТовБезНДС"), "5500");
+    EXPECT_EQ(rows[1].attrs.value("СтТовБезНДС"), "500");
+    EXPECT_EQ(rows[1].attrs.value("СтТовУчНал"), "500");
+    EXPECT_EQ(first(upd, "ВсегоОпл").attrs.value("СтТовБезНДСВсего"), "6000");
+    d.PD_type = 1;
+    const QList<Element> invoice = readBack(BuildEdoXml(d, QStringLiteral("ON_SCHET_X"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
+    const QList<Element> lines = all(invoice, "СтрТабл");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].attrs.value("СуммаБезНал"), "500");
+    EXPECT_EQ(first(invoice, "ИтогТабл").attrs.value("СуммаБезНал"), "6000");
+    EXPECT_EQ(first(invoice, "НДС").attrs.value("Сумма"), "0");
+}
