@@ -27,7 +27,7 @@ void FillActSheet(office::Sheet& sheet, const ActParties& parties, const Payment
     sheet.set(ExecutorSign, parties.executorSign);
     sheet.set(CustomerSign, parties.customerSign);
 
-    sheet.set(Title, QStringLiteral("Акт № ") + doc.Prefix + QString::number(doc.DocNum) + doc.Postfix +
+    sheet.set(Title, QStringLiteral("Акт № ") + DocumentNumberText(doc) +
                          QStringLiteral(" от ") + DateInWords(doc.DocDate));
     GrowBoxToText(sheet, Title);
     sheet.set(Executor, parties.executorLine);

@@ -68,7 +68,7 @@ void FillInvoiceSheet(office::Sheet& sheet, const SellerRequisites& seller, cons
         if (!seller.BuhMark.isEmpty())
             sheet.set(AccountantName, seller.BuhMark);
     }
-    sheet.set(Title, QStringLiteral("Счет на оплату № ") + doc.Prefix + QString::number(doc.DocNum) + doc.Postfix
+    sheet.set(Title, QStringLiteral("Счет на оплату № ") + DocumentNumberText(doc)
                          + QStringLiteral(" от ") + DateInWords(doc.DocDate));
     sheet.set(Seller, seller.Line);
     sheet.set(Buyer, doc.BuyerLine);

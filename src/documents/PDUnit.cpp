@@ -442,6 +442,11 @@ bool TPDForm::marksPaid(int DocType) const
     return DocType == 1 && SetClientPayment && m_ctx.rights().ACCESS_PD_CLT_EDIT;
 }
 
+QString DocumentNumberText(const PaymentDocument& doc)
+{
+    return doc.Prefix + (doc.DocNum != 0 ? QString::number(doc.DocNum) : QString()) + doc.Postfix;
+}
+
 bool VatInvoiceForm2021(const QDate& date)
 {
     return date >= QDate(2021, 7, 1);

@@ -180,6 +180,11 @@ struct PaymentDocument {
     QString BuyerLine;
 };
 
+// The document's number as its title shows it: the prefix, the number and
+// the postfix; a document without a number (0, a letter designation) is
+// named by its prefix and postfix alone.
+QString DocumentNumberText(const PaymentDocument& doc);
+
 struct IssuedDocument {
     bool issued = false;     // false: no order qualified, nothing was made
     PaymentDocument document;

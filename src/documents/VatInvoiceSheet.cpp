@@ -169,8 +169,8 @@ void SetUpdSheetCount(office::Sheet& sheet, const PaymentDocument& doc, int page
     office::PageSetup page;
     page.headerMargin = 10;
     page.top = std::max(sheet.pageSetup().top.value_or(0), 40.0);
-    page.header = office::HeaderFooter{QStringLiteral("Универсальный передаточный документ № ") + doc.Prefix
-                                           + QString::number(doc.DocNum) + doc.Postfix + QStringLiteral(" от ")
+    page.header = office::HeaderFooter{QStringLiteral("Универсальный передаточный документ № ") + DocumentNumberText(doc)
+                                           + QStringLiteral(" от ")
                                            + doc.DocDate.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" г."),
                                        QString(), QStringLiteral("Лист &P")};
     page.differentFirst = true;

@@ -80,14 +80,16 @@ QString dotted(QString s)
     return s.replace(u',', u'.');
 }
 
-EdoLine fromDocumentLine(const DocumentLine& l)
+// vatBorne: the document bears VAT (its rate above 0); a document without it
+// carries none in any line, as its totals carry none.
+EdoLine fromDocumentLine(const DocumentLine& l, bool vatBorne)
 {
     EdoLine e;
     e.name = l.text;
     e.unit = (l.unit == kDash) ? QString() : l.unit;
     e.unitCode = l.unitCode;
     e.gross = l.gross;
-    e.vat = l.vatFree ? Money() : l.vat;
+    e.vat = l.vatFree || !vatBorne ? Money() : l.vat;
     e.vatFree = l.vatFree;
     const bool counted = l.quantity.has_value() || (l.unit != u"услуга" && l.unit != kDash && !l.centred);
     if (counted) {
@@ -179,10 +181,12 @@ void RebuildEdoLines(AppContext& ctx, EdoDocument& d)
         one.lines[0].kind = DocumentLine::Kind::Summary;
         one.lines[0].quantityText = QStringLiteral("1");
         one.lines[0].unit = QStringLiteral("услуга");
-        AddDocumentAmount(one, q.eof() ? Money() : q.money(QStringLiteral("СуммаДок")), d.NDS > 0, 0);
+        // At 0 % the amount still bears the VAT (of 0), as it was printed;
+        // only a document without VAT has none.
+        AddDocumentAmount(one, q.eof() ? Money() : q.money(QStringLiteral("СуммаДок")), d.NDS >= 0, 0);
         VatTerms terms;
         terms.rate = std::max(0, d.NDS);
-        terms.withoutVat = d.NDS <= 0;
+        terms.withoutVat = d.NDS < 0;
         FinishDocumentMoney(one, terms);
         doc = one;
     }
@@ -191,7 +195,7 @@ void RebuildEdoLines(AppContext& ctx, EdoDocument& d)
     d.lines.clear();
     if (!d.UseDetails || doc->lines.size() == 1) {
         // One line: the service's name and the fields of the page.
-        EdoLine l = doc->lines.isEmpty() ? EdoLine{} : fromDocumentLine(doc->lines.first());
+        EdoLine l = doc->lines.isEmpty() ? EdoLine{} : fromDocumentLine(doc->lines.first(), d.NDS > 0);
         l.name = d.UseDetails && !doc->lines.isEmpty() ? doc->lines.first().text : d.ServiceTitle;
         l.gross = d.Total;
         l.vat = d.Vat;
@@ -202,7 +206,7 @@ void RebuildEdoLines(AppContext& ctx, EdoDocument& d)
         d.lines << l;
     } else {
         for (const DocumentLine& l : doc->lines)
-            d.lines << fromDocumentLine(l);
+            d.lines << fromDocumentLine(l, d.NDS > 0);
     }
     d.GoodName = d.lines.size() == 1 ? d.lines.first().name : QStringLiteral("(несколько услуг)");
     if (d.lines.size() == 1 && d.TarifMode && !d.lines.first().quantity.isEmpty()) {

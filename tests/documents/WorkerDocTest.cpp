@@ -3,6 +3,7 @@
 #include "documents/DocumentBlanks.h"
 #include "documents/OrderPayDocs.h"
 #include "documents/PDWorkerDoc.h"
+#include "documents/VatInvoiceSheet.h"
 #include "platform/office/Converter.h"
 #include "platform/office/Spreadsheet.h"
 #include "shell/NamesAddresses.h"
@@ -427,4 +428,34 @@ TEST_P(WorkerDocTest, FormsByTheDocumentDate)
         EXPECT_EQ(s.text({TotalRow + 1, ColGross}), "6\u00a0345,67");
         EXPECT_EQ(s.text({TotalRow + 1, ColVat}), "1\u00a0057,61");
     }
+}
+
+// A document without a number (the letter designation is its postfix) is
+// named by the postfix alone in its title, never "№ 0А".
+TEST_P(WorkerDocTest, LetterDesignationTitlesWithoutZero)
+{
+    scene();
+    TPDForm pd(ctx);
+    prepareWorker(pd);
+    pd.Invisible = false;
+    const IssuedDocument invoice = WRK_DOC(pd, 1, 0, QStringLiteral("АБ-7"), QDate(2023, 3, 20));
+    ASSERT_TRUE(invoice.issued);
+    {
+        office::Workbook book = office::Workbook::open(invoice.file);
+        EXPECT_EQ(book.sheet(1).text(at1("B10")), "Счет на оплату № АБ-7 от 20 марта 2023 г.");
+    }
+    const IssuedDocument act = WRK_DOC(pd, 3, 0, QStringLiteral("АБ-7"), QDate(2023, 3, 20));
+    ASSERT_TRUE(act.issued);
+    {
+        office::Workbook book = office::Workbook::open(act.file);
+        EXPECT_EQ(book.sheet(1).text(at1("B3")), "Акт № АБ-7 от 20 марта 2023 г.");
+    }
+    // The transfer document of two sheets heads its later sheets the same.
+    PaymentDocument doc = act.document;
+    doc.DocType = 4;
+    office::Workbook upd = office::Workbook::open(invoice.file);
+    SetUpdSheetCount(upd.sheet(1), doc, 2);
+    const office::PageSetup page = upd.sheet(1).pageSetup();
+    ASSERT_TRUE(page.header.has_value());
+    EXPECT_EQ(page.header->left, "Универсальный передаточный документ № АБ-7 от 20.03.2023 г.");
 }

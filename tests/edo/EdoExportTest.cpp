@@ -374,3 +374,62 @@ TEST_P(EdoTest, ExportStoresSettingsAndTheSentMark)
     EXPECT_FALSE(WriteEdoFile(data.path() + QStringLiteral("none/a.xml"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// A firm's document for one amount at the rate 0 % is exported at 0 %, as
+// it was printed: its line carries the rate and a VAT of 0, never "без НДС".
+TEST_P(EdoTest, OneAmountAtZeroRateKeepsItsRate)
+{
+    const int id = issue(4, 0, {150000});
+    // The document of a firm for one order: tied to it by its own row only.
+    const int order = count(QStringLiteral("select max(ID) from Заказы"));
+    Query(db(), QStringLiteral("update Заказы set УПД_ID=0")).exec();
+    update(QStringLiteral("Платежи"), id, {{QStringLiteral("ByOrderID"), order}});
+    const EdoDocument d = LoadEdoDocument(ctx, id);
+    ASSERT_EQ(d.GoodNDS, "0%");
+    const QList<Element> els = readBack(BuildEdoXml(d, QStringLiteral("ON_NSCHFDOPPR_X"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
+    const QList<Element> rows = all(els, "СведТов");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].attrs.value("НалСт"), "0%");
+    EXPECT_EQ(rows[0].attrs.value("СтТовУчНал"), "1500");
+    EXPECT_EQ(rows[0].attrs.value("СтТовБезНДС"), "1500");
+    int lineVat = 0, lineFree = 0;
+    for (const Element& e : els) {
+        lineVat += e.path.endsWith(QStringLiteral("СведТов/СумНал/СумНал")) && e.text == u"0";
+        lineFree += e.path.endsWith(QStringLiteral("СведТов/СумНал/БезНДС"));
+    }
+    EXPECT_EQ(lineVat, 1);
+    EXPECT_EQ(lineFree, 0);
+}
+
+// A document without VAT is exported without it in every line, an included
+// expense whose kind bears VAT too: each line's amount without VAT is its
+// amount, and the lines add up to the totals.
+TEST_P(EdoTest, WithoutVatNoLineCarriesVat)
+{
+    const int id = issue(4, -1, {600000});
+    const int order = count(QStringLiteral("select max(ID) from Заказы"));
+    const int kind = insert(QStringLiteral("Расходы"), {{QStringLiteral("ПолнРасход"), QStringLiteral("Упаковка")},
+                                                         {QStringLiteral("Taxless"), no()},
+                                                         {QStringLiteral("UseNDS"), yes()}});
+    insert(QStringLiteral("Расходные"), {{QStringLiteral("Заказ_ID"), order}, {QStringLiteral("Расход_ID"), kind},
+                                         {QStringLiteral("Расходные"), money(50000)}, {QStringLiteral("ВклСчет"), yes()}});
+    EdoDocument d = LoadEdoDocument(ctx, id);
+    d.UseDetails = true;
+    RebuildEdoLines(ctx, d);
+    ASSERT_EQ(d.GoodNDS, "без НДС");
+    ASSERT_EQ(d.lines.size(), 2);
+    const QList<Element> upd = readBack(BuildEdoXml(d, QStringLiteral("ON_NSCHFDOPPR_X"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
+    const QList<Element> rows = all(upd, "СведТов");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].attrs.value("СтТовБезНДС"), "5500");
+    EXPECT_EQ(rows[1].attrs.value("СтТовБезНДС"), "500");
+    EXPECT_EQ(rows[1].attrs.value("СтТовУчНал"), "500");
+    EXPECT_EQ(first(upd, "ВсегоОпл").attrs.value("СтТовБезНДСВсего"), "6000");
+    d.PD_type = 1;
+    const QList<Element> invoice = readBack(BuildEdoXml(d, QStringLiteral("ON_SCHET_X"), QDateTime(QDate(2023, 3, 20), QTime(9, 0))));
+    const QList<Element> lines = all(invoice, "СтрТабл");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].attrs.value("СуммаБезНал"), "500");
+    EXPECT_EQ(first(invoice, "ИтогТабл").attrs.value("СуммаБезНал"), "6000");
+    EXPECT_EQ(first(invoice, "НДС").attrs.value("Сумма"), "0");
+}

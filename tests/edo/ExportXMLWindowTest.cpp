@@ -28,6 +28,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -327,4 +330,36 @@ TEST_F(ExportXMLWindow, FitsItsTextsAndOpensItsHelp)
         settle();
     }
     EXPECT_EQ(errors, QStringList());
+}
+
+// A name typed in the save dialog without its extension gets ".xml".
+TEST_F(ExportXMLWindow, ANameTypedWithoutExtensionIsSavedAsXml)
+{
+    TPDLogForm* j = journal();
+    ASSERT_NE(j, nullptr);
+    select(j, {upd});
+    QTest::mouseClick(j->ExportXMLBtn, Qt::LeftButton);
+    settle();
+    TExportXMLForm* w = dialog();
+    ASSERT_NE(w, nullptr);
+    w->SaveFolder = data.path();
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        poll.stop();
+        d->selectFile(QDir(data.path()).filePath(QStringLiteral("УПД для оператора")));
+        static_cast<QDialog*>(d)->accept();
+        answered = true;
+    });
+    poll.start();
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(answered);
+    const QString typed = QDir(data.path()).filePath(QStringLiteral("УПД для оператора"));
+    EXPECT_TRUE(QFileInfo::exists(typed + QStringLiteral(".xml")));
+    EXPECT_FALSE(QFileInfo::exists(typed));
 }

@@ -87,8 +87,11 @@ TExportXMLForm::TExportXMLForm(AppContext& ctx) : TChildForm(ctx)
     setObjectName(QStringLiteral("TExportXMLForm"));
     setWindowTitle(kCaption);
     AskSaveFile = [this](const QString& proposed) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Укажите имя XML-файла"), proposed,
-                                            QStringLiteral("XML-файлы (*.xml)"));
+        // A name typed without its extension is given ".xml".
+        QFileDialog dialog(this, QStringLiteral("Укажите имя XML-файла"), proposed, QStringLiteral("XML-файлы (*.xml)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("xml"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first() : QString();
     };
 
     Pager = new QTabWidget(this);
