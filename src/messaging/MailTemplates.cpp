@@ -114,6 +114,14 @@ Refusal MailTemplateStore::Save(MailTemplate& t)
     d.bind(QStringLiteral("N"), t.Name).bind(QStringLiteral("ID"), t.ID).open();
     if (!d.eof())
         return catalogue::Duplicate(t.ID == 0, QStringLiteral("Шаблон с данным наименованием <b>уже существует</b> в системе."));
+    // A template deleted elsewhere while it was being changed is stored
+    // again as a new one: what was typed is not lost to an update of nothing.
+    if (t.ID != 0) {
+        Query gone(m_ctx.db(), QStringLiteral("select ID from SMS where ID=:ID and ServicePass=:K"));
+        gone.bind(QStringLiteral("ID"), t.ID).bind(QStringLiteral("K"), kMailTemplateKind).open();
+        if (gone.eof())
+            t.ID = 0;
+    }
     return catalogue::StoreText([&]() -> Refusal {
         Query q(m_ctx.db());
         if (t.ID == 0) {

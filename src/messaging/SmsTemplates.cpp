@@ -85,6 +85,14 @@ SmsTemplates::SaveError SmsTemplates::Save(SmsTemplate& t) const
     check.bind(QStringLiteral("ServiceLogin"), t.name).bind(QStringLiteral("ID"), t.id).open();
     if (!check.isEmpty())
         return SaveError::NameTaken;
+    // A template deleted elsewhere while it was being changed is stored
+    // again as a new one: what was typed is not lost to an update of nothing.
+    if (t.id != 0) {
+        db::Query gone(m_ctx.db(), QStringLiteral("select ID from SMS where ID=:ID and ServiceAddress=:ServiceAddress"));
+        gone.bind(QStringLiteral("ID"), t.id).bind(QStringLiteral("ServiceAddress"), kMarker).open();
+        if (gone.isEmpty())
+            t.id = 0;
+    }
     if (t.id == 0) {
         insert(t);
         m_ctx.SaveToLog(U("Создание SMS-шаблона ") + t.name);

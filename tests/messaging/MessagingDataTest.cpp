@@ -126,6 +126,17 @@ TEST_P(MessagingData, TemplatesKeepUniqueNamesPlainBlanksAndTheirService)
     EXPECT_FALSE(store.Delete(t.ID));
     EXPECT_FALSE(store.Load(t.ID));
     EXPECT_EQ(logActions().last(), "Удаление шаблона письма Счёт клиенту");
+
+    // A card still open on the deleted template keeps what was typed: its
+    // save stores the template again, under a new ID.
+    s.Body = "Исправленный текст";
+    EXPECT_FALSE(store.Save(s));
+    EXPECT_NE(s.ID, t.ID);
+    const auto again = store.LoadByName("Счёт клиенту");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->ID, s.ID);
+    EXPECT_EQ(again->Body, "Исправленный текст");
+    EXPECT_EQ(logActions().last(), "Создание шаблона письма Счёт клиенту");
 }
 
 TEST_P(MessagingData, TemplatesAreFilledFromTheOrdersEvenWithoutVehicleOrDriver)

@@ -80,4 +80,23 @@ TEST_P(SmsTemplatesTest, RemoveTouchesOnlyTemplates)
     EXPECT_TRUE(cell(QStringLiteral("SMS"), QStringLiteral("ID"), int(block)).isValid());
 }
 
+TEST_P(SmsTemplatesTest, ATemplateDeletedWhileChangedIsStoredAgain)
+{
+    // Another workstation deletes the template while its card is open: the
+    // save keeps what was typed, as a template of its own.
+    SmsTemplates templates(ctx);
+    SmsTemplate t{0, QStringLiteral("Подача"), QStringLiteral("клиенту"), QStringLiteral("водителю")};
+    ASSERT_EQ(templates.Save(t), SmsTemplates::SaveError::None);
+    const qint64 first = t.id;
+    Query(db(), QStringLiteral("delete from SMS where ID=:ID")).bind(QStringLiteral("ID"), first).exec();
+    t.clientText = QStringLiteral("новый текст клиенту");
+    EXPECT_EQ(templates.Save(t), SmsTemplates::SaveError::None);
+    EXPECT_NE(t.id, first);
+    const std::optional<SmsTemplate> stored = templates.LoadByName(QStringLiteral("Подача"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->id, t.id);
+    EXPECT_EQ(stored->clientText, "новый текст клиенту");
+    EXPECT_EQ(stored->driverText, "водителю");
+}
+
 KV_INSTANTIATE_DB_TEST(SmsTemplatesTest);
