@@ -515,6 +515,26 @@ TEST_P(PerformerRequest, OrderTextsAlikeOnBothRequests)
     }
 }
 
+// The vehicle's sizes and tonnage, stored as numbers, are printed with the
+// decimal comma of the documents on both requests: 12 x 2,45 x 2,6 gives
+// 76,44 m3 (worked out by hand), 1,5 t.
+TEST_P(PerformerRequest, VehicleSizesWithADecimalComma)
+{
+    const int id = orders[0];
+    exec(QStringLiteral("update Авто set Длина=:L, Ширина=:W, Высота=:H, ГП=:G where ID=(select Автомобиль_ID from Заказы where ID=:ID)"),
+         {{QStringLiteral("L"), 12.0}, {QStringLiteral("W"), 2.45}, {QStringLiteral("H"), 2.6}, {QStringLiteral("G"), 1.5},
+          {QStringLiteral("ID"), id}});
+    const QList<QPair<QString, QString>> wrk = PerformerRequestPlaceholders(ctx, ReadPerformerRequestHead(ctx, id), id, false);
+    const QList<QPair<QString, QString>> clt = ClientRequestPlaceholders(ctx, ReadClientRequestHead(ctx, id), id, false);
+    for (const auto* v : {&wrk, &clt}) {
+        EXPECT_EQ(valueOf(*v, QStringLiteral("$ГАБАРИТЫ$")), QStringLiteral("12 x 2,45 x 2,6 (76,44 м3)"));
+        EXPECT_EQ(valueOf(*v, QStringLiteral("$ТОННАЖ$")), QStringLiteral("1,5 т"));
+    }
+    // A length of 0 prints no sizes.
+    exec(QStringLiteral("update Авто set Длина=0 where ID=(select Автомобиль_ID from Заказы where ID=:ID)"), {{QStringLiteral("ID"), id}});
+    EXPECT_EQ(valueOf(PerformerRequestPlaceholders(ctx, ReadPerformerRequestHead(ctx, id), id, false), QStringLiteral("$ГАБАРИТЫ$")), QString());
+}
+
 // A sum in the order's currency names its pay kind as the pay-type list
 // shows it, on both requests: stored 0 cash, 1 with VAT, 2 without, 3 card,
 // a further kind by its own place, one beyond the list as the list's last.
