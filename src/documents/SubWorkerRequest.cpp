@@ -272,6 +272,9 @@ QList<QPair<QString, QString>> SubRequestPlaceholders(AppContext& ctx, const Sub
     for (codes.open(); !codes.eof(); codes.next())
         if (!codes.str(QStringLiteral("ИнфоКод")).isEmpty())
             put(codes.str(QStringLiteral("ИнфоКод")), QString());
+    // The parties of the stage's points it has none of stay blank.
+    for (const QString& point : {QStringLiteral("$ГО$"), QStringLiteral("$ГО_АДРЕС$"), QStringLiteral("$ГП$"), QStringLiteral("$ГП_АДРЕС$")})
+        put(point, QString());
     return v;
 }
 

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kv;
@@ -216,6 +217,27 @@ TEST_P(StageRequest, Placeholders)
     EXPECT_TRUE(text.contains(QStringLiteral("05.03.2023 08:30"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("$НОМЕР$"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("$СУММА$"))) << text.toStdString();
+}
+
+// A stage without a loading or an unloading point of its own: the shipped
+// blank keeps none of the points' placeholders, whatever information
+// positions the database defines.
+TEST_P(StageRequest, NoPointPlaceholderLeftWithoutThePoints)
+{
+    exec(QStringLiteral("delete from ИнфоПозиции where ИнфоКод in ('$ГО$', '$ГП$', '$ГО_АДРЕС$', '$ГП_АДРЕС$')"));
+    const SubRequest r{.orderId = order, .stageId = stage, .number = order};
+    const SubRequestHeads h = ReadSubRequestHeads(ctx, order, stage);
+    const QRegularExpression left(QStringLiteral("\\$(ГО|ГП)(_АДРЕС)?\\$"));
+    // The loading point of the stage, no unloading point.
+    QString text = FilledSubRequest(ctx, r, h, false).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Склад №1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ул. Складская, 1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(left)) << text.toStdString();
+    // No point at all.
+    exec(QStringLiteral("delete from Маршруты where Суб_ID=:S"), {{QStringLiteral("S"), stage}});
+    text = FilledSubRequest(ctx, r, h, false).text();
+    EXPECT_FALSE(text.contains(left)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Склад №1")));
 }
 
 // "Заявка Исп" without number control: the request shown, the order's ID
