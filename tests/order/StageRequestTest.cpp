@@ -9,6 +9,7 @@
 #include "documents/windows/DocumentsCommands.h"
 #include "documents/windows/PrintConfirmUnit.h"
 #include "documents/windows/SubWorkerOrderUnit.h"
+#include "order/RoutePoints.h"
 #include "order/windows/OrderCommands.h"
 #include "order/windows/OrderOpen.h"
 #include "order/windows/OrderStagesPage.h"
@@ -238,6 +239,27 @@ TEST_P(StageRequest, NoPointPlaceholderLeftWithoutThePoints)
     text = FilledSubRequest(ctx, r, h, false).text();
     EXPECT_FALSE(text.contains(left)) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Склад №1")));
+}
+
+// The stage's point as its window writes it, a time from and a time to:
+// one time when both are the same, the span otherwise.
+TEST_P(StageRequest, PointTimeAsTheStageWindowWritesIt)
+{
+    const SubRequest r{.orderId = order, .stageId = stage, .number = order};
+    const SubRequestHeads h = ReadSubRequestHeads(ctx, order, stage);
+    const QDate day(2023, 3, 5);
+    const struct {
+        QTime from, to;
+        QString shown;
+    } cases[] = {{QTime(8, 30), QTime(8, 30), QStringLiteral("08:30")},
+                 {QTime(8, 30), QTime(10, 0), QStringLiteral("08:30 — 10:00")}};
+    for (const auto& c : cases) {
+        exec(QStringLiteral("update Маршруты set ДатаВремя=:D where Суб_ID=:S and Тип=1"),
+             {{QStringLiteral("D"), RouteDateTimeText(day, c.from, c.to)}, {QStringLiteral("S"), stage}});
+        const QList<QPair<QString, QString>> v = SubRequestPlaceholders(ctx, r, h, false);
+        EXPECT_EQ(valueOf(v, QStringLiteral("$ДАТА_ПОГРУЗКИ$")), QStringLiteral("05.03.2023"));
+        EXPECT_EQ(valueOf(v, QStringLiteral("$ВРЕМЯ_ПОГРУЗКИ$")), c.shown);
+    }
 }
 
 // "Заявка Исп" without number control: the request shown, the order's ID
