@@ -29,6 +29,7 @@
 #include "support/OfficeTools.h"
 #include "support/PaperCheck.h"
 #include "support/RecordingOpener.h"
+#include "ui/Ribbon.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -652,6 +653,35 @@ TEST_P(PerformerRequest, IssuedFromTheJournal)
         EXPECT_EQ(QFileInfo(mails[i].file).fileName(), QStringLiteral("Заявка %1.pdf").arg(i + 1));
         EXPECT_TRUE(QFileInfo(mails[i].file).absolutePath().endsWith(QStringLiteral("/Заявки_Исп")));
     }
+}
+
+// "Заявка Исп-телю" from the orders tab takes the blank with the stamp and
+// signature; from another tab the plain one.
+TEST_P(PerformerRequest, SignedBlankFromTheOrdersTab)
+{
+    const QString program = tdb().dir().path() + QStringLiteral("/program/");
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("Бланки")));
+    const QString shipped = QDir(qEnvironmentVariable("KV_PROGRAM_DIR")).filePath(QStringLiteral("Бланки/Заявка_Исп.docx"));
+    ASSERT_TRUE(QFile::copy(shipped, program + QStringLiteral("Бланки/Заявка_Исп.docx")));
+    office::WordDocument stamped = office::WordDocument::open(shipped);
+    stamped.appendParagraph({{QStringLiteral("М.П. Подписано"), {}}});
+    stamped.save(program + QStringLiteral("Бланки/Заявка_Исп_печать.docx"));
+    ctx.env().ProgramDir = program;
+    openJournalWithOrders();
+    journal->Grid->clearSelection();
+    journal->Grid->selectRow(0);
+    QAction* show = desk->Command(cmd::WRK_OrderPrintFormBtn);
+    ASSERT_TRUE(show);
+    desk->MainMenu->setCurrentTab(CommandName(cmd::OrdersTab));
+    show->trigger();
+    settle();
+    ASSERT_EQ(opener->opened.size(), 1) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(office::WordDocument::open(opener->opened[0]).text().contains(QStringLiteral("М.П. Подписано")));
+    desk->MainMenu->setCurrentTab(CommandName(cmd::ReportsTab));
+    show->trigger();
+    settle();
+    ASSERT_EQ(opener->opened.size(), 2) << dialogs.lastText().toStdString();
+    EXPECT_FALSE(office::WordDocument::open(opener->opened[1]).text().contains(QStringLiteral("М.П. Подписано")));
 }
 
 // "Заявка Исп @" with a converter that makes no PDF: the Word file of the
